@@ -1,0 +1,41 @@
+# Helpers that keep every layer's CMake file short and its dependencies visible.
+
+set(VLX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(VLX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Keep Qt from turning on implicit conversions we never want.
+add_compile_definitions(QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_KEYWORDS)
+
+# vlx_add_layer(<target> [SOURCES ...] [DEPENDS ...])
+# One static library per layer; a layer without sources yet is an INTERFACE library.
+function(vlx_add_layer target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${VLX_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS ...])
+# One GoogleTest executable, registered with CTest test by test.
+function(vlx_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VLX_WARNINGS} -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS quick)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()

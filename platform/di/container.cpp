@@ -1,0 +1,45 @@
+#include "platform/di/container.h"
+
+namespace vlx::di {
+
+TContainer::~TContainer() { Clear(); }
+
+void TContainer::Clear() {
+  for (auto& [type, reg] : FRegistrations) reg.Instance.reset();
+  while (!FCreatedSingletons.empty()) FCreatedSingletons.pop_back();  // newest first
+  FRegistrations.clear();
+  FOrder.clear();
+  FBuilt = false;
+}
+
+std::shared_ptr<void> TContainer::ResolveAny(std::type_index aType, const char* aName) {
+  if (!FBuilt) throw EDiContainerException(QStringLiteral("The container is not built yet"));
+  auto it = FRegistrations.find(aType);
+  if (it == FRegistrations.end())
+    throw EDiContainerException(QStringLiteral("No registration for interface %1").arg(QString::fromLatin1(aName)));
+  TRegistration& reg = it->second;
+  if (reg.Lifetime == TLifetime::Transient) return reg.Factory(*this);
+  if (reg.Instance) return reg.Instance;
+  if (reg.Creating)
+    throw EDiContainerException(QStringLiteral("Circular dependency while creating %1").arg(QString::fromLatin1(aName)));
+  reg.Creating = true;
+  std::shared_ptr<void> instance;
+  try {
+    instance = reg.Factory(*this);
+  } catch (...) {
+    reg.Creating = false;
+    throw;
+  }
+  reg.Creating = false;
+  // The map may have been rehashed by nested registrations; look the entry up again.
+  FRegistrations.at(aType).Instance = instance;
+  FCreatedSingletons.push_back(instance);
+  return instance;
+}
+
+TContainer& GlobalContainer() {
+  static TContainer container;
+  return container;
+}
+
+}  // namespace vlx::di

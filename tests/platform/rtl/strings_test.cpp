@@ -1,0 +1,77 @@
+#include "platform/rtl/strings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/exception.h"
+
+using namespace vlx::rtl;
+
+TEST(Strings, TrimDropsBlanksAndControlCharacters) {
+  EXPECT_EQ(Trim(QStringLiteral(" \t\r\n a b \x01")), QStringLiteral("a b"));
+  EXPECT_EQ(TrimLeft(QStringLiteral("  a ")), QStringLiteral("a "));
+  EXPECT_EQ(TrimRight(QStringLiteral("  a ")), QStringLiteral("  a"));
+  EXPECT_EQ(Trim(QStringLiteral("   ")), QString());
+  // A non-breaking space is not a blank for Trim.
+  EXPECT_EQ(Trim(QString::fromUtf16(u"\u00A0x")), QString::fromUtf16(u"\u00A0x"));
+}
+
+TEST(Strings, AsciiAndUnicodeCaseRulesDiffer) {
+  EXPECT_TRUE(SameText(QStringLiteral("Build"), QStringLiteral("bUILD")));
+  EXPECT_FALSE(SameText(QString::fromUtf16(u"\u00C9t\u00E9"), QString::fromUtf16(u"\u00E9T\u00C9")));
+  EXPECT_TRUE(AnsiSameText(QString::fromUtf16(u"\u00C9t\u00E9"), QString::fromUtf16(u"\u00E9T\u00C9")));
+  EXPECT_EQ(UpperCase(QString::fromUtf16(u"ab\u00E9")), QString::fromUtf16(u"AB\u00E9"));
+  EXPECT_EQ(AnsiUpperCase(QString::fromUtf16(u"ab\u00E9")), QString::fromUtf16(u"AB\u00C9"));
+  EXPECT_LT(CompareText(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+  EXPECT_GT(CompareText(QStringLiteral("abcd"), QStringLiteral("ABC")), 0);
+  // ASCII compare orders by upper-case code: '_' (0x5F) sorts after 'A'..'Z'.
+  EXPECT_GT(CompareText(QStringLiteral("_"), QStringLiteral("a")), 0);
+  EXPECT_TRUE(StartsText(QStringLiteral("tvlx"), QStringLiteral("TVlxService")));
+}
+
+TEST(Strings, PosAndCopyAreOneBasedAndClamped) {
+  EXPECT_EQ(Pos(QStringLiteral("b"), QStringLiteral("abcb")), 2);
+  EXPECT_EQ(Pos(QStringLiteral("b"), QStringLiteral("abcb"), 3), 4);
+  EXPECT_EQ(Pos(QStringLiteral("z"), QStringLiteral("abc")), 0);
+  EXPECT_EQ(Pos(QString(), QStringLiteral("abc")), 0);
+  EXPECT_EQ(Copy(QStringLiteral("abcdef"), 2, 3), QStringLiteral("bcd"));
+  EXPECT_EQ(Copy(QStringLiteral("abcdef"), 0, 2), QStringLiteral("ab"));
+  EXPECT_EQ(Copy(QStringLiteral("abcdef"), 5, 100), QStringLiteral("ef"));
+  EXPECT_EQ(Copy(QStringLiteral("abcdef"), 7, 1), QString());
+  EXPECT_EQ(Copy(QStringLiteral("abcdef"), 2, -1), QString());
+  QString s = QStringLiteral("abcdef");
+  Delete(s, 2, 2);
+  EXPECT_EQ(s, QStringLiteral("adef"));
+  Insert(QStringLiteral("XY"), s, 100);
+  EXPECT_EQ(s, QStringLiteral("adefXY"));
+}
+
+TEST(Strings, IntegerConversions) {
+  struct {
+    const char* Text;
+    bool Ok;
+    int Value;
+  } cases[] = {
+      {"12", true, 12},          {"-12", true, -12},      {"+7", true, 7},
+      {"$1F", true, 31},         {"0x1f", true, 31},      {"$FFFFFFFF", true, -1},
+      {" 5", true, 5},           {"5 ", false, 0},        {"", false, 0},
+      {"12a", false, 0},         {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},  {"-2147483648", true, INT32_MIN}, {"$", false, 0},
+  };
+  for (const auto& c : cases) {
+    int v = 0;
+    EXPECT_EQ(TryStrToInt(QString::fromLatin1(c.Text), v), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << c.Text;
+    }
+    EXPECT_EQ(StrToIntDef(QString::fromLatin1(c.Text), -99), c.Ok ? c.Value : -99) << c.Text;
+  }
+  try {
+    StrToInt(QStringLiteral("x1"));
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("'x1' is not a valid integer value"));
+  }
+  EXPECT_EQ(IntToStr(-5), QStringLiteral("-5"));
+  EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
+  EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+}
