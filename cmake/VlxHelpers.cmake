@@ -39,3 +39,12 @@ function(vlx_add_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vlx_add_bench(<name> SOURCES ... DEPENDS ...): a Google Benchmark executable in build/bench/.
+function(vlx_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VLX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
