@@ -1,0 +1,44 @@
+#include "platform/rtl/text_encoding.h"
+
+#include <QStringDecoder>
+
+namespace vlx::rtl {
+
+namespace {
+// Code points of the bytes 0x80..0x9F in Windows-1252.
+const char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+}  // namespace
+
+QString DecodeWindows1252(const QByteArray& aBytes) {
+  QString out(aBytes.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < aBytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(aBytes[i]);
+    out[i] = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+  }
+  return out;
+}
+
+bool IsValidUtf8(const QByteArray& aBytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(aBytes);
+  return !decoder.hasError();
+}
+
+QString DecodeTextBytes(const QByteArray& aBytes) {
+  if (aBytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(aBytes.mid(3));
+  if (aBytes.startsWith("\xFF\xFE")) {
+    QStringDecoder d(QStringDecoder::Utf16LE);
+    return d.decode(aBytes.mid(2));
+  }
+  if (aBytes.startsWith("\xFE\xFF")) {
+    QStringDecoder d(QStringDecoder::Utf16BE);
+    return d.decode(aBytes.mid(2));
+  }
+  if (IsValidUtf8(aBytes)) return QString::fromUtf8(aBytes);
+  return DecodeWindows1252(aBytes);
+}
+
+}  // namespace vlx::rtl

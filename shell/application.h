@@ -1,0 +1,64 @@
+// What one run of vlx6 does: initialise the systems, parse the command line, open the log, then
+// print an error, show the help, run the build or script command, or start the window.
+#pragma once
+
+#include <memory>
+
+#include "platform/di/container.h"
+#include "shared/vlx_service.h"
+#include "shell/command_line.h"
+#include "shell/console.h"
+#include "shell/debug_logging.h"
+#include "shell/logging.h"
+#include "shell/options/options.h"
+
+namespace vlx::shell {
+
+class IVlxCliServiceApplication : public virtual IVlxService {
+ public:
+  // The process exit code: 0 on success, 1 on failure.
+  virtual int Run() = 0;
+};
+
+class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceApplication {
+  VLX_CLASS_NAME(TVlxCliServiceApplication)
+ public:
+  void Inject(di::TInjector& aInjector) {
+    aInjector.Field(FOptionsBuild);
+    aInjector.Field(FOptionsGlobal);
+    aInjector.Field(FOptionsScript);
+    aInjector.Field(FSvcCommandLine);
+    aInjector.Field(FSvcConsole);
+    aInjector.Field(FSvcDebugLogging);
+    aInjector.Field(FSvcLogging);
+  }
+
+  int Run() override;
+
+  // The quoted form of a message and a value: "%s: \"%s\"".
+  static QString QuotedForm(const QString& aMessage, const QString& aValue);
+
+ protected:
+  // Localisation, then strings (the string system refuses to start before localisation).
+  virtual void InitSystems();
+  // Whether a window can be shown (a display server, or Qt's offscreen platform).
+  virtual bool HasDisplay() const;
+
+ private:
+  int DoHandleBuild();
+  int DoHandleScript();
+  int DoHandleWindow();
+  void DisplayCommandLineError(const QString& aMessage);
+  // The text of a script file: byte-order mark, else UTF-8, else Windows-1252.
+  static QString ReadScriptFile(const QString& aFileName);
+
+  std::shared_ptr<IVlxCliOptionsBuild> FOptionsBuild;
+  std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
+  std::shared_ptr<IVlxCliOptionsScript> FOptionsScript;
+  std::shared_ptr<IVlxCliServiceCommandLine> FSvcCommandLine;
+  std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
+  std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
+};
+
+}  // namespace vlx::shell

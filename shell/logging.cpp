@@ -1,0 +1,144 @@
+#include "shell/logging.h"
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/strings.h"
+
+namespace vlx::shell {
+
+namespace {
+IVlxCliServiceConsoleColor LevelColor(TVlxCliServiceLoggingLevel aLevel) {
+  switch (aLevel) {
+    case TVlxCliServiceLoggingLevel::llVerbose: return IVlxCliServiceConsoleColor::ccWhite;
+    case TVlxCliServiceLoggingLevel::llInfo: return IVlxCliServiceConsoleColor::ccCyan;
+    case TVlxCliServiceLoggingLevel::llWarning: return IVlxCliServiceConsoleColor::ccYellow;
+    case TVlxCliServiceLoggingLevel::llError: return IVlxCliServiceConsoleColor::ccLightRed;
+  }
+  return IVlxCliServiceConsoleColor::ccWhite;
+}
+
+TVlxMessageDialogPresenter& Presenter() {
+  static TVlxMessageDialogPresenter presenter;
+  return presenter;
+}
+}  // namespace
+
+QString TVlxCliServiceLogging::LevelTag(TVlxCliServiceLoggingLevel aLevel) {
+  switch (aLevel) {
+    case TVlxCliServiceLoggingLevel::llVerbose: return QStringLiteral("...");
+    case TVlxCliServiceLoggingLevel::llInfo: return QStringLiteral("(i)");
+    case TVlxCliServiceLoggingLevel::llWarning: return QStringLiteral("/!\\");
+    case TVlxCliServiceLoggingLevel::llError: return QStringLiteral("[X]");
+  }
+  return QString();
+}
+
+TVlxCliServiceLogging::~TVlxCliServiceLogging() = default;
+
+void TVlxCliServiceLogging::InitLogging() {
+  QString path = rtl::Trim(FOptionGlobal->GetLogFilePath());
+  if (path.isEmpty()) return;
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+    throw rtl::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file->errorString()));
+  FLogFileWriter = std::move(file);
+}
+
+void TVlxCliServiceLogging::WriteToLogFile(const QString& aLine) {
+  if (!FLogFileWriter) return;
+  // Line breaks inside the text become CR LF as well.
+  QString text = aLine;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+  FLogFileWriter->write((text + QStringLiteral("\r\n")).toUtf8());
+  FLogFileWriter->flush();
+}
+
+void TVlxCliServiceLogging::LogRaw(const QString& aValue) {
+  if (!FOptionGlobal->GetIsVerySilent()) FSvcConsole->WriteLn(aValue);
+  WriteToLogFile(aValue);
+}
+
+void TVlxCliServiceLogging::LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) {
+  LogRaw(rtl::Format(aFormat, aData));
+}
+
+void TVlxCliServiceLogging::Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) {
+  QString line = rtl::Format(QStringLiteral("%s [%s] - %s"), {LevelTag(aLevel), aService.toUpper(), aValue});
+  bool toConsole = !FOptionGlobal->GetIsVerySilent() &&
+                   (FOptionGlobal->GetIsVerbose() || aLevel != TVlxCliServiceLoggingLevel::llVerbose);
+  if (toConsole) {
+    FSvcConsole->SetTextColor(LevelColor(aLevel));
+    LogRaw(line);
+    FSvcConsole->ResetColors();
+  } else {
+    WriteToLogFile(line);
+  }
+}
+
+void TVlxCliServiceLogging::Log(const QString& aFormat, const rtl::TVarRecList& aData,
+                                TVlxCliServiceLoggingLevel aLevel, const QString& aService) {
+  Log(rtl::Format(aFormat, aData), aLevel, aService);
+}
+
+void TVlxCliServiceLogging::LogInfo(const QString& aValue, const QString& aService) {
+  Log(aValue, TVlxCliServiceLoggingLevel::llInfo, aService);
+}
+void TVlxCliServiceLogging::LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
+  LogInfo(rtl::Format(aFormat, aData), aService);
+}
+void TVlxCliServiceLogging::LogVerbose(const QString& aValue, const QString& aService) {
+  if (FOptionGlobal->GetIsVerbose()) Log(aValue, TVlxCliServiceLoggingLevel::llVerbose, aService);
+}
+void TVlxCliServiceLogging::LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData,
+                                       const QString& aService) {
+  if (FOptionGlobal->GetIsVerbose()) LogVerbose(rtl::Format(aFormat, aData), aService);
+}
+void TVlxCliServiceLogging::LogWarning(const QString& aValue, const QString& aService) {
+  Log(aValue, TVlxCliServiceLoggingLevel::llWarning, aService);
+}
+void TVlxCliServiceLogging::LogWarning(const QString& aFormat, const rtl::TVarRecList& aData,
+                                       const QString& aService) {
+  LogWarning(rtl::Format(aFormat, aData), aService);
+}
+void TVlxCliServiceLogging::LogError(const QString& aValue, const QString& aService) {
+  Log(aValue, TVlxCliServiceLoggingLevel::llError, aService);
+}
+void TVlxCliServiceLogging::LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
+  LogError(rtl::Format(aFormat, aData), aService);
+}
+
+void TVlxCliServiceLogging::WaitForUserInput() {
+  if (!FOptionGlobal->GetIsSilent()) FSvcConsole->Pause(QString());
+}
+
+QString TVlxCliServiceUserNotification::DialogPrefix(TMsgDlgType aType) {
+  switch (aType) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("/!\\ ");
+    case TMsgDlgType::mtError: return QStringLiteral("[X] ");
+    case TMsgDlgType::mtInformation: return QStringLiteral("-i- ");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("(?) ");
+    case TMsgDlgType::mtCustom: return QString();
+  }
+  return QString();
+}
+
+void TVlxCliServiceUserNotification::SetMessageDialogPresenter(TVlxMessageDialogPresenter aPresenter) {
+  Presenter() = std::move(aPresenter);
+}
+
+int TVlxCliServiceUserNotification::NotifyUser(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                               int HelpCtx) {
+  int result = -1;
+  if (!FOptionsGlobal->GetIsSilent()) {
+    if (FOptionsGlobal->GetIsRunningFromCommandLine() || !Presenter()) {
+      FSvcLogging->LogRaw(rtl::Format(QStringLiteral("%s%s"), {DialogPrefix(DlgType), Msg}));
+    } else {
+      if (HelpCtx >= 0) Buttons |= mbHelp;
+      result = Presenter()(Msg, DlgType, Buttons, HelpCtx);
+    }
+  }
+  FPastNotifications.append({Msg, DlgType, Buttons, HelpCtx, result});
+  return result;
+}
+
+}  // namespace vlx::shell

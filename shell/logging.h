@@ -1,0 +1,121 @@
+// Levelled, tagged lines and raw lines to the console of a command-line run and to the log file
+// named by the "log" option. Lines: "%s [%s] - %s" (level tag, service tag in upper case, text).
+// The log file is appended as UTF-8 without a byte-order mark, each line ended by CR LF and
+// flushed at once. InitLogging raises EFOpenError when the file cannot be opened.
+#pragma once
+
+#include <QFile>
+#include <memory>
+
+#include "platform/di/container.h"
+#include "platform/rtl/format.h"
+#include "shared/vlx_service.h"
+#include "shell/console.h"
+#include "shell/options/options.h"
+
+namespace vlx::shell {
+
+enum class TVlxCliServiceLoggingLevel { llVerbose, llInfo, llWarning, llError };
+
+class IVlxCliServiceLogging : public virtual IVlxService {
+ public:
+  virtual void InitLogging() = 0;
+  virtual void LogRaw(const QString& aValue) = 0;
+  virtual void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) = 0;
+  virtual void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) = 0;
+  virtual void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
+                   const QString& aService) = 0;
+  virtual void LogInfo(const QString& aValue, const QString& aService) = 0;
+  virtual void LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void LogVerbose(const QString& aValue, const QString& aService) = 0;
+  virtual void LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void LogWarning(const QString& aValue, const QString& aService) = 0;
+  virtual void LogWarning(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void LogError(const QString& aValue, const QString& aService) = 0;
+  virtual void LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void WaitForUserInput() = 0;
+};
+
+class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
+  VLX_CLASS_NAME(TVlxCliServiceLogging)
+ public:
+  ~TVlxCliServiceLogging() override;
+  void Inject(di::TInjector& aInjector) {
+    aInjector.Field(FOptionGlobal);
+    aInjector.Field(FSvcConsole);
+  }
+
+  void InitLogging() override;
+  void LogRaw(const QString& aValue) override;
+  void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) override;
+  void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) override;
+  void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
+           const QString& aService) override;
+  void LogInfo(const QString& aValue, const QString& aService) override;
+  void LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) override;
+  void LogVerbose(const QString& aValue, const QString& aService) override;
+  void LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) override;
+  void LogWarning(const QString& aValue, const QString& aService) override;
+  void LogWarning(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) override;
+  void LogError(const QString& aValue, const QString& aService) override;
+  void LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) override;
+  void WaitForUserInput() override;
+
+  static QString LevelTag(TVlxCliServiceLoggingLevel aLevel);
+
+ private:
+  void WriteToLogFile(const QString& aLine);
+
+  std::shared_ptr<IVlxCliOptionsGlobal> FOptionGlobal;
+  std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
+  std::unique_ptr<QFile> FLogFileWriter;
+};
+
+// Dialog types and buttons of a notification, as a message dialog knows them.
+enum class TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : std::uint16_t {
+  mbYes = 1 << 0, mbNo = 1 << 1, mbOK = 1 << 2, mbCancel = 1 << 3, mbAbort = 1 << 4, mbRetry = 1 << 5,
+  mbIgnore = 1 << 6, mbAll = 1 << 7, mbNoToAll = 1 << 8, mbYesToAll = 1 << 9, mbHelp = 1 << 10, mbClose = 1 << 11
+};
+using TMsgDlgButtons = std::uint16_t;
+
+struct TVlxCliServiceUserNotificationInfo {
+  QString Msg;
+  TMsgDlgType DlgType;
+  TMsgDlgButtons Buttons;
+  int HelpCtx;
+  int Result;
+};
+
+class IVlxCliServiceUserNotification : public virtual IVlxService {
+ public:
+  virtual int NotifyUser(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) = 0;
+  // Most recent last (the top of the stack).
+  virtual QList<TVlxCliServiceUserNotificationInfo>& GetPastNotifications() = 0;
+};
+
+// Shows a modal message dialog in a window run and returns its modal result; the window layer
+// installs it. Without one, a window-run notification is printed as in a command-line run.
+using TVlxMessageDialogPresenter =
+    std::function<int(const QString& aMsg, TMsgDlgType aType, TMsgDlgButtons aButtons, int aHelpCtx)>;
+
+class TVlxCliServiceUserNotification : public TVlxService, public IVlxCliServiceUserNotification {
+  VLX_CLASS_NAME(TVlxCliServiceUserNotification)
+ public:
+  void Inject(di::TInjector& aInjector) {
+    aInjector.Field(FOptionsGlobal);
+    aInjector.Field(FSvcLogging);
+  }
+  int NotifyUser(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
+  QList<TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPastNotifications; }
+
+  static void SetMessageDialogPresenter(TVlxMessageDialogPresenter aPresenter);
+  static QString DialogPrefix(TMsgDlgType aType);
+
+ private:
+  std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
+  std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
+  QList<TVlxCliServiceUserNotificationInfo> FPastNotifications;
+};
+
+}  // namespace vlx::shell
