@@ -51,7 +51,13 @@ void TTerminal::SetByteSource(TByteSource aSource, bool aIsTerminal) {
   FInputIsTerminal = aIsTerminal;
 }
 
+void TTerminal::SetOutput(TTextSink aSink, bool aIsTerminal) {
+  FSink = std::move(aSink);
+  FOutputIsTerminal = aIsTerminal;
+}
+
 void TTerminal::Write(const QString& aText) {
+  if (FSink) return FSink(aText);
   QByteArray bytes = aText.toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
   std::fflush(stdout);

@@ -37,11 +37,15 @@ class TTerminal {
   // Where key bytes come from (a test seam); the default reads standard input in raw mode.
   using TByteSource = std::function<int()>;  // next byte, or -1 at end
   void SetByteSource(TByteSource aSource, bool aIsTerminal);
+  // Where written text goes (a test seam); the default is standard output.
+  using TTextSink = std::function<void(const QString&)>;
+  void SetOutput(TTextSink aSink, bool aIsTerminal);
 
  private:
   bool FOutputIsTerminal;
   bool FInputIsTerminal;
   TByteSource FSource;
+  TTextSink FSink;
 };
 
 // Decodes one key from a byte stream of a terminal: a UTF-8 character, or an escape sequence

@@ -1,0 +1,50 @@
+#include "shell/application.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/rtl/exception.h"
+#include "shell/options/build.h"
+#include "shell/options/global.h"
+#include "shell/options/script.h"
+
+namespace vlx::shell {
+namespace {
+
+// The application with a start-up that fails, and arguments of the test's choosing.
+class TFailingStartApplication : public TVlxCliServiceApplication {
+ protected:
+  void InitSystems() override { throw rtl::Exception(QStringLiteral("no strings")); }
+};
+
+TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  di::TContainer c;
+  using di::TLifetime;
+  c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);
+  c.RegisterType<TFailingStartApplication, IVlxCliServiceApplication>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);
+  c.Build();
+  QString output;
+  std::dynamic_pointer_cast<TVlxCliServiceConsole>(c.Resolve<IVlxCliServiceConsole>())
+      ->Terminal()
+      .SetOutput([&](const QString& s) { output += s; }, false);
+  c.Resolve<IVlxCliOptionsGlobal>()->SetIsSilent(true);
+  auto app = c.Resolve<IVlxCliServiceApplication>();
+  EXPECT_EQ(app->ServiceName(), QStringLiteral("Application"));
+  EXPECT_EQ(app->Run(), 1);
+  EXPECT_TRUE(output.contains(QStringLiteral("[X] [APPLICATION] - Invalid command line\n"
+                                             "[X] [APPLICATION] - Internal Error: \"no strings\"\n")))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("usage : ")));
+  EXPECT_EQ(TVlxCliServiceApplication::QuotedForm(QStringLiteral("A"), QStringLiteral("b")), QStringLiteral("A: \"b\""));
+}
+
+}  // namespace
+}  // namespace vlx::shell

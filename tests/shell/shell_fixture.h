@@ -1,0 +1,40 @@
+// A container with the shell's real services whose console writes into a string.
+#pragma once
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/di/container.h"
+#include "shell/command_line.h"
+#include "shell/console.h"
+#include "shell/init.h"
+#include "shell/logging.h"
+#include "shell/options/options.h"
+
+namespace vlx::shell::testing {
+
+class ShellFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("HOME", FHome.path().toUtf8());
+    TVlxCliInit::BuildDiContainer(FContainer);
+    auto console = std::dynamic_pointer_cast<TVlxCliServiceConsole>(Console());
+    console->Terminal().SetOutput([this](const QString& s) { FOutput += s; }, false);
+  }
+
+  std::shared_ptr<IVlxCliOptionsGlobal> Global() { return FContainer.Resolve<IVlxCliOptionsGlobal>(); }
+  std::shared_ptr<IVlxCliOptionsBuild> Build() { return FContainer.Resolve<IVlxCliOptionsBuild>(); }
+  std::shared_ptr<IVlxCliOptionsScript> Script() { return FContainer.Resolve<IVlxCliOptionsScript>(); }
+  std::shared_ptr<IVlxCliServiceConsole> Console() { return FContainer.Resolve<IVlxCliServiceConsole>(); }
+  std::shared_ptr<IVlxCliServiceLogging> Logging() { return FContainer.Resolve<IVlxCliServiceLogging>(); }
+  std::shared_ptr<TVlxCliServiceCommandLine> CommandLine() {
+    return std::dynamic_pointer_cast<TVlxCliServiceCommandLine>(FContainer.Resolve<IVlxCliServiceCommandLine>());
+  }
+  bool Parse(const QStringList& aArguments) { return CommandLine()->ParseArguments(aArguments); }
+
+  QTemporaryDir FHome;
+  di::TContainer FContainer;
+  QString FOutput;
+};
+
+}  // namespace vlx::shell::testing
