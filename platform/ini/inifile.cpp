@@ -1,0 +1,214 @@
+#include "platform/ini/inifile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <vector>
+
+#include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
+
+namespace vlx::ini {
+
+bool TCustomIniFile::SectionExists(const QString& aSection) const { return !ReadSection(aSection).isEmpty(); }
+
+bool TCustomIniFile::ValueExists(const QString& aSection, const QString& aKey) const {
+  for (const QString& key : ReadSection(aSection))
+    if (key.compare(aKey, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool TryParseIniInteger(const QString& aText, int& aValue) {
+  QString text = vlx::rtl::Trim(aText);
+  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) text = u'$' + text.mid(2);
+  return vlx::rtl::TryStrToInt(text, aValue);
+}
+
+int TCustomIniFile::ReadInteger(const QString& aSection, const QString& aKey, int aDefault) const {
+  int value = 0;
+  return TryParseIniInteger(ReadString(aSection, aKey, QString()), value) ? value : aDefault;
+}
+
+void TCustomIniFile::WriteInteger(const QString& aSection, const QString& aKey, int aValue) {
+  WriteString(aSection, aKey, QString::number(aValue));
+}
+
+bool TCustomIniFile::ReadBool(const QString& aSection, const QString& aKey, bool aDefault) const {
+  return ReadInteger(aSection, aKey, aDefault ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const QString& aSection, const QString& aKey, bool aValue) {
+  WriteString(aSection, aKey, aValue ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TCustomIniFile::ReadFloat(const QString& aSection, const QString& aKey, double aDefault) const {
+  const QString text = vlx::rtl::Trim(ReadString(aSection, aKey, QString()));
+  bool ok = false;
+  const double value = text.toDouble(&ok);  // QString::toDouble is locale-independent
+  return ok ? value : aDefault;
+}
+
+void TCustomIniFile::WriteFloat(const QString& aSection, const QString& aKey, double aValue) {
+  WriteString(aSection, aKey, vlx::rtl::FloatToStr(aValue));
+}
+
+QStringList TCustomIniFile::ReadSectionValues(const QString& aSection) const {
+  QStringList result;
+  for (const QString& key : ReadSection(aSection)) result << key + u'=' + ReadString(aSection, key, QString());
+  return result;
+}
+
+namespace {
+
+struct TEntry {
+  QString Key;
+  QString Value;
+};
+
+struct TSection {
+  QString Name;
+  std::vector<TEntry> Entries;
+
+  TEntry* Find(const QString& aKey) {
+    for (TEntry& entry : Entries)
+      if (entry.Key.compare(aKey, Qt::CaseInsensitive) == 0) return &entry;
+    return nullptr;
+  }
+  const TEntry* Find(const QString& aKey) const { return const_cast<TSection*>(this)->Find(aKey); }
+};
+
+}  // namespace
+
+struct TMemIniFile::TImpl {
+  QString FileName;
+  std::vector<TSection> Sections;
+
+  TSection* Find(const QString& aName) {
+    for (TSection& section : Sections)
+      if (section.Name.compare(aName, Qt::CaseInsensitive) == 0) return &section;
+    return nullptr;
+  }
+  const TSection* Find(const QString& aName) const { return const_cast<TImpl*>(this)->Find(aName); }
+};
+
+TMemIniFile::TMemIniFile(const QString& aFileName) : FImpl(std::make_unique<TImpl>()) {
+  FImpl->FileName = aFileName;
+  Reload();
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+const QString& TMemIniFile::FileName() const { return FImpl->FileName; }
+
+void TMemIniFile::Clear() { FImpl->Sections.clear(); }
+
+void TMemIniFile::Reload() {
+  Clear();
+  if (FImpl->FileName.isEmpty()) return;
+  QFile file(FImpl->FileName);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  QByteArray bytes = file.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  SetText(QString::fromUtf8(bytes));
+}
+
+void TMemIniFile::SetText(const QString& aText) {
+  Clear();
+  TSection* current = nullptr;
+  QString text = aText;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  for (const QString& rawLine : text.split(u'\n')) {
+    const QString line = vlx::rtl::Trim(rawLine);
+    if (line.isEmpty() || line.startsWith(u';')) continue;
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      const QString name = line.mid(1, line.size() - 2);
+      current = FImpl->Find(name);
+      if (!current) {
+        FImpl->Sections.push_back(TSection{name, {}});
+        current = &FImpl->Sections.back();
+      }
+      continue;
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (!current || equals <= 0) continue;
+    const QString key = vlx::rtl::Trim(line.left(equals));
+    if (key.isEmpty() || current->Find(key)) continue;  // the first of duplicate keys counts
+    current->Entries.push_back(TEntry{key, vlx::rtl::Trim(line.mid(equals + 1))});
+  }
+}
+
+QString TMemIniFile::GetText() const {
+  QString result;
+  for (const TSection& section : FImpl->Sections) {
+    result += u'[' + section.Name + QStringLiteral("]\r\n");
+    for (const TEntry& entry : section.Entries) result += entry.Key + u'=' + entry.Value + QStringLiteral("\r\n");
+    result += QStringLiteral("\r\n");
+  }
+  return result;
+}
+
+QString TMemIniFile::ReadString(const QString& aSection, const QString& aKey, const QString& aDefault) const {
+  const TSection* section = FImpl->Find(aSection);
+  const TEntry* entry = section ? section->Find(aKey) : nullptr;
+  return entry ? entry->Value : aDefault;
+}
+
+void TMemIniFile::WriteString(const QString& aSection, const QString& aKey, const QString& aValue) {
+  TSection* section = FImpl->Find(aSection);
+  if (!section) {
+    FImpl->Sections.push_back(TSection{aSection, {}});
+    section = &FImpl->Sections.back();
+  }
+  if (TEntry* entry = section->Find(aKey)) entry->Value = aValue;
+  else section->Entries.push_back(TEntry{aKey, aValue});
+}
+
+QStringList TMemIniFile::ReadSection(const QString& aSection) const {
+  QStringList result;
+  if (const TSection* section = FImpl->Find(aSection))
+    for (const TEntry& entry : section->Entries) result << entry.Key;
+  return result;
+}
+
+QStringList TMemIniFile::ReadSections() const {
+  QStringList result;
+  for (const TSection& section : FImpl->Sections) result << section.Name;
+  return result;
+}
+
+void TMemIniFile::EraseSection(const QString& aSection) {
+  auto& sections = FImpl->Sections;
+  for (auto it = sections.begin(); it != sections.end(); ++it)
+    if (it->Name.compare(aSection, Qt::CaseInsensitive) == 0) {
+      sections.erase(it);
+      return;
+    }
+}
+
+void TMemIniFile::DeleteKey(const QString& aSection, const QString& aKey) {
+  TSection* section = FImpl->Find(aSection);
+  if (!section) return;
+  auto& entries = section->Entries;
+  for (auto it = entries.begin(); it != entries.end(); ++it)
+    if (it->Key.compare(aKey, Qt::CaseInsensitive) == 0) {
+      entries.erase(it);
+      return;
+    }
+}
+
+bool TMemIniFile::SectionExists(const QString& aSection) const { return FImpl->Find(aSection) != nullptr; }
+
+bool TMemIniFile::ValueExists(const QString& aSection, const QString& aKey) const {
+  const TSection* section = FImpl->Find(aSection);
+  return section && section->Find(aKey);
+}
+
+void TMemIniFile::UpdateFile() {
+  if (FImpl->FileName.isEmpty()) return;
+  QSaveFile file(FImpl->FileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(GetText().toUtf8()) < 0 || !file.commit())
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FImpl->FileName));
+}
+
+}  // namespace vlx::ini
