@@ -1,0 +1,105 @@
+// A thin RAII layer over the SQLite C API: one open database handle and its prepared statements.
+// Values reach SQL only through bound parameters; text is bound and read as UTF-16, blobs byte for
+// byte. Every failure raises EVlxSqliteError with SQLite's own message and extended result code.
+// Ownership: a statement must not outlive its database (SQLite keeps a closed handle alive until
+// its last statement is finalized, so a late statement is harmless but useless).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/rtl/exception.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vlx::server {
+
+class EVlxSqliteError : public rtl::Exception {
+  VLX_CLASS_NAME(EVlxSqliteError)
+ public:
+  EVlxSqliteError(QString aMessage, int aErrorCode) : rtl::Exception(std::move(aMessage)), FErrorCode(aErrorCode) {}
+  // SQLite's extended result code (SQLITE_CONSTRAINT_PRIMARYKEY ...), or -1 for our own checks.
+  int ErrorCode() const { return FErrorCode; }
+
+ private:
+  int FErrorCode;
+};
+
+enum class TVlxSqliteType { Integer, Float, Text, Blob, Null };
+
+class TVlxSqliteStatement {
+ public:
+  TVlxSqliteStatement() = default;
+  TVlxSqliteStatement(TVlxSqliteStatement&& aOther) noexcept;
+  TVlxSqliteStatement& operator=(TVlxSqliteStatement&& aOther) noexcept;
+  TVlxSqliteStatement(const TVlxSqliteStatement&) = delete;
+  TVlxSqliteStatement& operator=(const TVlxSqliteStatement&) = delete;
+  ~TVlxSqliteStatement();
+
+  bool IsValid() const { return FStmt != nullptr; }
+  QString Sql() const;
+
+  // Parameters by name with their prefix (":key"); an unknown name raises EVlxSqliteError.
+  // Text is never bound as NULL (an empty text stays empty); use BindNull for NULL.
+  void BindNull(const QString& aName);
+  void Bind(const QString& aName, qint64 aValue);
+  void Bind(const QString& aName, int aValue) { Bind(aName, qint64(aValue)); }
+  void Bind(const QString& aName, double aValue);
+  void Bind(const QString& aName, const QString& aValue);
+  // The bytes unchanged; an empty array is a zero-length blob, not NULL.
+  void BindBlob(const QString& aName, const QByteArray& aValue);
+  void ClearBindings();
+  int ParameterCount() const;
+
+  // One step: true while a row is ready. Step after the last row restarts nothing; call Reset.
+  bool Step();
+  // Resets, runs the statement to its end and resets again (bindings stay); returns the rows changed.
+  int Execute();
+  void Reset();
+
+  int ColumnCount() const;
+  QString ColumnName(int aIndex) const;
+  TVlxSqliteType ColumnType(int aIndex) const;
+  bool ColumnIsNull(int aIndex) const { return ColumnType(aIndex) == TVlxSqliteType::Null; }
+  qint64 ColumnInt64(int aIndex) const;
+  double ColumnDouble(int aIndex) const;
+  // NULL gives a null QString; numbers give their text.
+  QString ColumnText(int aIndex) const;
+  QByteArray ColumnBlob(int aIndex) const;
+
+ private:
+  friend class TVlxSqliteDatabase;
+  TVlxSqliteStatement(sqlite3* aDb, sqlite3_stmt* aStmt) : FDb(aDb), FStmt(aStmt) {}
+  int ParamIndex(const QString& aName) const;
+  void CheckBind(int aResult) const;
+  void CheckColumn(int aIndex) const;
+  sqlite3* FDb = nullptr;
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+class TVlxSqliteDatabase {
+ public:
+  // Opens the file at aPath for reading and writing; aCreate creates a missing file, otherwise a
+  // missing file raises. aPath is taken as a plain file name, never as a URI.
+  TVlxSqliteDatabase(const QString& aPath, bool aCreate);
+  TVlxSqliteDatabase(const TVlxSqliteDatabase&) = delete;
+  TVlxSqliteDatabase& operator=(const TVlxSqliteDatabase&) = delete;
+  ~TVlxSqliteDatabase();
+
+  // Runs SQL text without parameters (one or more statements): for fixed statements only.
+  void Exec(const QString& aSql);
+  // Prepares exactly one statement; text after it (other than blanks and ";") raises.
+  TVlxSqliteStatement Prepare(const QString& aSql);
+
+  qint64 LastInsertRowId() const;
+  bool InTransaction() const;
+  sqlite3* Handle() const { return FDb; }
+
+ private:
+  [[noreturn]] void Fail(int aResult) const;
+  sqlite3* FDb = nullptr;
+};
+
+}  // namespace vlx::server

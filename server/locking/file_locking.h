@@ -1,0 +1,49 @@
+// The project lock: while a project is open, a lock file next to it (the project's name with the
+// extension ".lck") is held open under an exclusive OS lock (flock). A second process is refused;
+// the OS drops the lock when the holder ends, also when it is killed, so a lock file left on disk
+// by a crash does not block the next Lock.
+// A resource is the project file path; the same file reached through another spelling of its path
+// (relative, other letter case on a case-insensitive file system, a linked folder) is the same
+// resource. The table has no lock of its own: the project service calls it one call at a time.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace vlx::server {
+
+class TVlxFileLocking {
+ public:
+  TVlxFileLocking() = default;
+  TVlxFileLocking(const TVlxFileLocking&) = delete;
+  TVlxFileLocking& operator=(const TVlxFileLocking&) = delete;
+  // Releases every lock it holds.
+  ~TVlxFileLocking();
+
+  // True when the lock is taken now or was already held by this table; false when another holder
+  // has it, the name is empty or holds a NUL, or the lock file cannot be made. Never raises.
+  bool Lock(const QString& aResourceName);
+  // Releases and deletes the lock file; an unknown name is ignored. Never raises.
+  void Unlock(const QString& aResourceName);
+  void UnlockAll();
+  int Count() const { return int(FLockedResources.size()); }
+
+  // aFileName with its extension replaced by ".lck" (appended when it has none).
+  static QString LockFileName(const QString& aFileName);
+
+ private:
+  struct TLock {
+    int Handle = -1;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    QString LockFile;
+  };
+  QString FindHeld(const QString& aLockFile) const;
+  void Release(const QString& aKey);
+  QHash<QString, TLock> FLockedResources;
+};
+
+// The one table of the library.
+TVlxFileLocking& ProjectFileLocking();
+
+}  // namespace vlx::server

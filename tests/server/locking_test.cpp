@@ -1,0 +1,169 @@
+// The project lock across processes, and the file-kind, read-only, memory and digest routines.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <vector>
+
+#include "server/locking/file_locking.h"
+#include "server/svr_utils.h"
+#include "tests/server/server_test_support.h"
+
+namespace vlx::server::test {
+namespace {
+
+void WriteFile(const QString& aName, const QByteArray& aBytes) {
+  QFile file(aName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(aBytes);
+}
+
+// A second server instance: a child process that takes the lock, reports, and waits to be killed.
+class TLockHolder {
+ public:
+  explicit TLockHolder(const QString& aProject) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(ready[0]);
+      TVlxFileLocking locking;
+      char answer = locking.Lock(aProject) ? 'L' : 'R';
+      if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    if (::read(ready[0], &FAnswer, 1) != 1) FAnswer = '?';
+    ::close(ready[0]);
+  }
+  ~TLockHolder() { Kill(); }
+  bool Locked() const { return FAnswer == 'L'; }
+  void Kill() {
+    if (FPid > 0) {
+      ::kill(FPid, SIGKILL);
+      ::waitpid(FPid, nullptr, 0);
+      FPid = -1;
+    }
+  }
+
+ private:
+  pid_t FPid = -1;
+  char FAnswer = '?';
+};
+
+TEST(FileLocking, LockFileName) {
+  EXPECT_EQ(TVlxFileLocking::LockFileName("/p/Manual.vlx"), u"/p/Manual.lck");
+  EXPECT_EQ(TVlxFileLocking::LockFileName("/p/Manual"), u"/p/Manual.lck");
+  EXPECT_EQ(TVlxFileLocking::LockFileName("/p.d/Manual"), u"/p.d/Manual.lck");
+  EXPECT_EQ(TVlxFileLocking::LockFileName("/p/a.b.vlx"), u"/p/a.b.lck");
+}
+
+TEST(FileLocking, SecondProcessIsRefusedUntilTheFirstLetsGo) {
+  TTempFolder folder;
+  const QString project = folder.File("Manual.vlx");
+  TVlxFileLocking locking;
+  ASSERT_TRUE(locking.Lock(project));
+  EXPECT_TRUE(QFile::exists(folder.File("Manual.lck")));
+  EXPECT_FALSE(TLockHolder(project).Locked());
+  // Taking it again in the same process is fine.
+  EXPECT_TRUE(locking.Lock(project));
+  locking.Unlock(project);
+  EXPECT_FALSE(QFile::exists(folder.File("Manual.lck")));
+  EXPECT_EQ(locking.Count(), 0);
+  TLockHolder other(project);
+  EXPECT_TRUE(other.Locked());
+  EXPECT_FALSE(locking.Lock(project));
+}
+
+TEST(FileLocking, AKilledHolderLeavesNoLock) {
+  TTempFolder folder;
+  const QString project = folder.File("Manual.vlx");
+  TLockHolder holder(project);
+  ASSERT_TRUE(holder.Locked());
+  TVlxFileLocking locking;
+  EXPECT_FALSE(locking.Lock(project));
+  holder.Kill();
+  EXPECT_TRUE(QFile::exists(folder.File("Manual.lck")));  // left on disk, yet no longer held
+  EXPECT_TRUE(locking.Lock(project));
+}
+
+TEST(FileLocking, SameFileThroughAnotherPath) {
+  TTempFolder folder;
+  ASSERT_TRUE(QDir(folder.Path()).mkdir("real"));
+  ASSERT_TRUE(QFile::link(folder.File("real"), folder.File("link")));
+  TVlxFileLocking locking;
+  ASSERT_TRUE(locking.Lock(folder.File("real/p.vlx")));
+  EXPECT_TRUE(locking.Lock(folder.File("link/p.vlx")));
+  EXPECT_TRUE(locking.Lock(folder.File("real/../real/p.vlx")));
+  EXPECT_EQ(locking.Count(), 1);
+  locking.Unlock(folder.File("link/p.vlx"));
+  EXPECT_EQ(locking.Count(), 0);
+  EXPECT_FALSE(QFile::exists(folder.File("real/p.lck")));
+}
+
+TEST(FileLocking, OddNamesAndUnknownUnlocks) {
+  TTempFolder folder;
+  TVlxFileLocking locking;
+  EXPECT_FALSE(locking.Lock(QString()));
+  EXPECT_FALSE(locking.Lock(folder.File(QStringLiteral("a") + QChar(0) + "b.vlx")));
+  EXPECT_FALSE(locking.Lock(folder.File("no/such/folder/p.vlx")));
+  locking.Unlock(folder.File("never.vlx"));
+  locking.UnlockAll();
+  EXPECT_EQ(locking.Count(), 0);
+  {
+    TVlxFileLocking scoped;
+    ASSERT_TRUE(scoped.Lock(folder.File("s.vlx")));
+  }
+  EXPECT_FALSE(QFile::exists(folder.File("s.lck")));
+}
+
+TEST(FileKind, ByTheFirstTwoBytes) {
+  TTempFolder folder;
+  const QList<QPair<QByteArray, int>> cases{{"SQLite format 3", VlxFileKindSQLite}, {"SQ", VlxFileKindSQLite},
+                                            {"<?xml version", VlxFileKindXml},     {"PK\x03\x04", VlxFileKindZip},
+                                            {"", VlxFileKindUnknown},               {"S", VlxFileKindUnknown},
+                                            {"sq", VlxFileKindUnknown},             {"\xEF\xBB\xBF<?", VlxFileKindUnknown}};
+  for (const auto& [bytes, kind] : cases) {
+    WriteFile(folder.File("f"), bytes);
+    EXPECT_EQ(DetectProjectFileKind(folder.File("f")), kind) << bytes.toStdString();
+  }
+  EXPECT_EQ(DetectProjectFileKind(folder.File("missing")), VlxFileKindUnknown);
+  EXPECT_EQ(DetectProjectFileKind(folder.Path()), VlxFileKindUnknown);
+  MakeNewProject(folder.File("p.vlx"));
+  EXPECT_EQ(DetectProjectFileKind(folder.File("p.vlx")), VlxFileKindSQLite);
+}
+
+TEST(FileKind, ReadOnlyByModeBits) {
+  TTempFolder folder;
+  const QString file = folder.File("p.vlx");
+  EXPECT_FALSE(IsProjectFileReadOnly(file));
+  WriteFile(file, "SQ");
+  EXPECT_FALSE(IsProjectFileReadOnly(file));
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  EXPECT_TRUE(IsProjectFileReadOnly(file));  // also when the tests run as root
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+  EXPECT_FALSE(IsProjectFileReadOnly(file));
+}
+
+TEST(ServerUtils, DigestAndMemory) {
+  QBuffer empty;
+  empty.open(QIODevice::ReadOnly);
+  EXPECT_EQ(StreamMD5Hex(empty), u"d41d8cd98f00b204e9800998ecf8427e");
+  QByteArray abc("abc");
+  QBuffer buffer(&abc);
+  buffer.open(QIODevice::ReadOnly);
+  buffer.seek(3);  // the digest covers the whole stream, wherever it stands
+  EXPECT_EQ(StreamMD5Hex(buffer), u"900150983cd24fb0d6963f7d28e17f72");
+
+  const quint32 before = GetMemoryManagerUsage();
+  std::vector<char> block(8 << 20, 'x');
+  EXPECT_GE(GetMemoryManagerUsage() - before, quint32(8 << 20));
+  EXPECT_GT(GetPageFileUsage(), 0u);
+}
+
+}  // namespace
+}  // namespace vlx::server::test
