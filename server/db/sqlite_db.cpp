@@ -137,9 +137,10 @@ double TVlxSqliteStatement::ColumnDouble(int aIndex) const {
 
 QString TVlxSqliteStatement::ColumnText(int aIndex) const {
   CheckColumn(aIndex);
-  auto* data = static_cast<const char16_t*>(sqlite3_column_text16(FStmt, aIndex));
+  // The database holds UTF-8; Qt's conversion is quicker than asking SQLite for UTF-16.
+  auto* data = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, aIndex));
   if (!data) return QString();
-  return QString::fromUtf16(data, sqlite3_column_bytes16(FStmt, aIndex) / qsizetype(sizeof(char16_t)));
+  return QString::fromUtf8(data, sqlite3_column_bytes(FStmt, aIndex));
 }
 
 QByteArray TVlxSqliteStatement::ColumnBlob(int aIndex) const {

@@ -54,26 +54,20 @@ bool MigrateTagLists(TVlxDbConnection& aConnection, const QString& aTable, const
 
 void TVlxSvrMigrations_V4ToV5::ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion,
                                               const TVlxMigrationProbe& aProbe) {
-  SvrLogged(rtl::Format(S("TVlxSvrMigrations_V4ToV5.ApplyMigration(CONNECTION, %d)"), {aSchemaVersion}), [&] {
-    if (aSchemaVersion >= VlxSchemaVersionV5) return;
-    auto op = [](const char* aName, void (*aRun)(TVlxDbConnection&)) {
-      return TOperation{S("TVlxSvrMigrations_V4ToV5.") + S(aName), aRun};
-    };
-    RunStep(aConnection,
-            {op("Migrate_Table_VlxMeta", &Migrate_Table_VlxMeta),
-             op("Migrate_Table_Project", &Migrate_Table_Project),
-             op("Migrate_Table_ProjectMeta", &Migrate_Table_ProjectMeta),
-             op("Migrate_Table_Keywords", &Migrate_Table_Keywords),
-             op("Migrate_Table_KeywordsMeta", &Migrate_Table_KeywordsMeta),
-             op("Migrate_Table_Library", &Migrate_Table_Library),
-             op("Migrate_Table_LibraryMeta", &Migrate_Table_LibraryMeta),
-             op("Migrate_Table_LibraryContent", &Migrate_Table_LibraryContent),
-             op("Migrate_Table_Status", &Migrate_Table_Status),
-             op("Migrate_Table_Topics", &Migrate_Table_Topics),
-             op("Migrate_Table_TopicsMeta", &Migrate_Table_TopicsMeta),
-             op("Migrate_Table_TopicsKeywords", &Migrate_Table_TopicsKeywords)},
-            VlxSchemaVersionV5, aProbe);
-  });
+  ApplyStep(aConnection, "TVlxSvrMigrations_V4ToV5", aSchemaVersion, VlxSchemaVersionV5,
+            {{"Migrate_Table_VlxMeta", &Migrate_Table_VlxMeta},
+             {"Migrate_Table_Project", &Migrate_Table_Project},
+             {"Migrate_Table_ProjectMeta", &Migrate_Table_ProjectMeta},
+             {"Migrate_Table_Keywords", &Migrate_Table_Keywords},
+             {"Migrate_Table_KeywordsMeta", &Migrate_Table_KeywordsMeta},
+             {"Migrate_Table_Library", &Migrate_Table_Library},
+             {"Migrate_Table_LibraryMeta", &Migrate_Table_LibraryMeta},
+             {"Migrate_Table_LibraryContent", &Migrate_Table_LibraryContent},
+             {"Migrate_Table_Status", &Migrate_Table_Status},
+             {"Migrate_Table_Topics", &Migrate_Table_Topics},
+             {"Migrate_Table_TopicsMeta", &Migrate_Table_TopicsMeta},
+             {"Migrate_Table_TopicsKeywords", &Migrate_Table_TopicsKeywords}},
+            aProbe);
 }
 
 void TVlxSvrMigrations_V4ToV5::Migrate_Table_VlxMeta(TVlxDbConnection& c) {

@@ -12,19 +12,13 @@ QString S(const char* aText) { return QString::fromLatin1(aText); }
 
 void TVlxSvrMigrations_V5ToV6::ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion,
                                               const TVlxMigrationProbe& aProbe) {
-  SvrLogged(rtl::Format(S("TVlxSvrMigrations_V5ToV6.ApplyMigration(CONNECTION, %d)"), {aSchemaVersion}), [&] {
-    if (aSchemaVersion >= VlxSchemaVersion) return;
-    auto op = [](const char* aName, void (*aRun)(TVlxDbConnection&)) {
-      return TOperation{S("TVlxSvrMigrations_V5ToV6.") + S(aName), aRun};
-    };
-    RunStep(aConnection,
-            {op("Migrate_Table_Builds_Tags", &Migrate_Table_Builds_Tags),
-             op("Migrate_Table_Status", &Migrate_Table_Status),
-             op("Migrate_Table_Topics", &Migrate_Table_Topics),
-             op("Migrate_Table_TopicProperties", &Migrate_Table_TopicProperties),
-             op("Migrate_Table_Topics_Tags", &Migrate_Table_Topics_Tags)},
-            VlxSchemaVersion, aProbe);
-  });
+  ApplyStep(aConnection, "TVlxSvrMigrations_V5ToV6", aSchemaVersion, VlxSchemaVersion,
+            {{"Migrate_Table_Builds_Tags", &Migrate_Table_Builds_Tags},
+             {"Migrate_Table_Status", &Migrate_Table_Status},
+             {"Migrate_Table_Topics", &Migrate_Table_Topics},
+             {"Migrate_Table_TopicProperties", &Migrate_Table_TopicProperties},
+             {"Migrate_Table_Topics_Tags", &Migrate_Table_Topics_Tags}},
+            aProbe);
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_Builds_Tags(TVlxDbConnection& c) {

@@ -77,33 +77,39 @@ void TVlxSvrMigration::VacuumDb(TVlxDbConnection& aConnection) {
             [&] { aConnection.ExecuteSql(QStringLiteral("VACUUM")); });
 }
 
-void TVlxSvrMigration::RunStep(TVlxDbConnection& aConnection, const QList<TOperation>& aOperations,
-                               int aTargetVersion, const TVlxMigrationProbe& aProbe) {
-  auto probe = [&](const QString& aName) {
-    if (aProbe) aProbe(aName);
-  };
-  aConnection.BeginTransaction();
-  try {
-    for (const TOperation& operation : aOperations) {
-      SvrLogged(operation.Name, [&] {
-        probe(operation.Name);
-        operation.Run(aConnection);
-      });
-    }
-    probe(QStringLiteral("TVlxSvrMigration.SaveSchemaVersion"));
-    SaveSchemaVersion(aConnection, aTargetVersion);
-    aConnection.CommitTransaction();
-  } catch (...) {
-    SvrLogError(QStringLiteral("Migration failed"));
+void TVlxSvrMigration::ApplyStep(TVlxDbConnection& aConnection, const char* aStepClass, int aSchemaVersion,
+                                 int aTargetVersion, const QList<TOperation>& aOperations,
+                                 const TVlxMigrationProbe& aProbe) {
+  const QString stepClass = QLatin1StringView(aStepClass);
+  SvrLogged(rtl::Format(QStringLiteral("%s.ApplyMigration(CONNECTION, %d)"), {stepClass, aSchemaVersion}), [&] {
+    if (aSchemaVersion >= aTargetVersion) return;
+    auto probe = [&](const QString& aName) {
+      if (aProbe) aProbe(aName);
+    };
+    aConnection.BeginTransaction();
     try {
-      aConnection.RollbackTransaction();
-    } catch (const std::exception& e) {
-      SvrLogException(QStringLiteral("TVlxSvrMigration.RunStep"), e);
+      for (const TOperation& operation : aOperations) {
+        const QString name = stepClass + u'.' + QLatin1StringView(operation.Name);
+        SvrLogged(name, [&] {
+          probe(name);
+          operation.Run(aConnection);
+        });
+      }
+      probe(QStringLiteral("TVlxSvrMigration.SaveSchemaVersion"));
+      SaveSchemaVersion(aConnection, aTargetVersion);
+      aConnection.CommitTransaction();
+    } catch (...) {
+      SvrLogError(QStringLiteral("Migration failed"));
+      try {
+        aConnection.RollbackTransaction();
+      } catch (const std::exception& e) {
+        SvrLogException(stepClass + QStringLiteral(".ApplyMigration"), e);
+      }
+      throw;
     }
-    throw;
-  }
-  probe(QStringLiteral("TVlxSvrMigration.VacuumDb"));
-  VacuumDb(aConnection);
+    probe(QStringLiteral("TVlxSvrMigration.VacuumDb"));
+    VacuumDb(aConnection);
+  });
 }
 
 QString TVlxSvrMigration::ColumnList(const QStringList& aColumns) {

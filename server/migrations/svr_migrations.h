@@ -107,13 +107,14 @@ class TVlxSvrMigration {
 
  protected:
   struct TOperation {
-    QString Name;
+    const char* Name;
     void (*Run)(TVlxDbConnection&);
   };
-  // Begin, the operations, the new version, commit; on failure "Migration failed" is logged, the
-  // transaction rolled back and the failure raised again. After the commit the file is compacted.
-  static void RunStep(TVlxDbConnection& aConnection, const QList<TOperation>& aOperations, int aTargetVersion,
-                      const TVlxMigrationProbe& aProbe);
+  // When aSchemaVersion is below aTargetVersion: begin, the operations, the new version, commit;
+  // on failure "Migration failed" is logged, the transaction rolled back and the failure raised
+  // again. After the commit the file is compacted. aStepClass names the step in the log.
+  static void ApplyStep(TVlxDbConnection& aConnection, const char* aStepClass, int aSchemaVersion,
+                        int aTargetVersion, const QList<TOperation>& aOperations, const TVlxMigrationProbe& aProbe);
 
   // Keeps, of each group of rows equal in aColumns, the one with the lowest rowid.
   static void RemoveDuplicates(TVlxDbConnection& aConnection, const QString& aTable, const QStringList& aColumns);
