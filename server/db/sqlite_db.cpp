@@ -58,8 +58,9 @@ void TVlxSqliteStatement::Bind(const QString& aName, const QString& aValue) {
   if (aValue.isEmpty()) {
     CheckBind(sqlite3_bind_text(FStmt, index, "", 0, SQLITE_STATIC));
   } else {
-    CheckBind(sqlite3_bind_text16(FStmt, index, aValue.utf16(), int(aValue.size() * sizeof(char16_t)),
-                                  SQLITE_TRANSIENT));
+    CheckBind(sqlite3_bind_text64(FStmt, index, reinterpret_cast<const char*>(aValue.utf16()),
+                                  sqlite3_uint64(aValue.size()) * sizeof(char16_t), SQLITE_TRANSIENT,
+                                  SQLITE_UTF16NATIVE));
   }
 }
 
