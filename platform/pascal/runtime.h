@@ -1,0 +1,92 @@
+// The state of one run: globals, the value stack of frames, the current source position, the
+// exceptions being handled, and the callbacks to the engine (print, exception events).
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/pascal/lexer.h"
+#include "platform/pascal/nodes.h"
+
+namespace vlx::pascal {
+
+// Frames' slots in chunks that never move, so references into them stay valid.
+class TValueStack {
+ public:
+  struct TMark {
+    size_t FChunk;
+    TValue* FTop;
+  };
+  TValue* Alloc(int n, TMark& aMark) {
+    aMark = {FChunk, FTop};
+    if (FTop + n > FEnd) NextChunk(n);
+    TValue* p = FTop;
+    FTop += n;
+    return p;
+  }
+  void Free(TValue* p, int n, const TMark& aMark) {
+    for (int i = 0; i < n; ++i) p[i].Clear();
+    if (aMark.FChunk != FChunk) {
+      FChunk = aMark.FChunk;
+      FEnd = FChunks[FChunk].get() + FSizes[FChunk];
+    }
+    FTop = aMark.FTop;
+  }
+  TValueStack() { NextChunk(0); }
+
+ private:
+  void NextChunk(int n);
+  std::vector<std::unique_ptr<TValue[]>> FChunks;
+  std::vector<size_t> FSizes;
+  size_t FChunk = 0;
+  TValue* FTop = nullptr;
+  TValue* FEnd = nullptr;
+};
+
+struct TRuntime {
+  TValue* FGlobals = nullptr;
+  int FModule = 0;
+  int FLine = 0;
+  const char* FStackLimit = nullptr;  // the lowest stack address a call may reach
+  TValueStack FStack;
+  std::vector<TValue> FHandling;      // exceptions whose handlers run (innermost last)
+  const QStringList* FModules = nullptr;
+  std::function<void(const QString&)> FPrint;
+  std::function<void(const TScriptError&)> FOnException;  // every exception raised
+  std::function<TClassInfo*(const QString&)> FFindClass;  // exception classes beyond the built-in ones
+  bool FInCompile = false;            // folding constants: no events
+};
+
+// Sets FStackLimit from the bounds of the calling thread's stack.
+void InitStackLimit(TRuntime& rt);
+// The exception object for a C++ exception thrown by host code or by the run-time library.
+TScriptError ErrorFromHost(TRuntime& rt, const std::exception* e);
+// A new instance of an exception class (by name, falling back to Exception) with a message.
+TValue NewException(TRuntime& rt, const QString& aClassName, const QString& aMessage);
+QString ExceptionObjMessage(const TValue& aObj);
+QString ExceptionObjClassName(const TValue& aObj);
+
+// Dynamic (Variant) operations.
+TValue VariantTo(TRuntime& rt, const TValue& v, const TType* aTarget);
+TValue VariantBinary(TRuntime& rt, TTok aOp, const TValue& a, const TValue& b);
+TValue VariantNot(TRuntime& rt, const TValue& v);
+// Object identity for "=": the same script object, or wrappers of the same host object.
+bool SameIdentity(const TValue& a, const TValue& b);
+// A new, zero-initialised instance of aClass.
+TValue NewObject(TClassInfo* aClass);
+// Free: runs the virtual destructor, then drops the fields and the owned host part.
+void FreeObject(TRuntime& rt, const TValue& aObj);
+
+// Frame slots for one call, freed when the guard leaves scope (also on exceptions).
+struct TFrameGuard {
+  TRuntime& FRt;
+  int FSize;
+  TValueStack::TMark FMark;
+  TValue* FSlots;
+  TFrameGuard(TRuntime& rt, int n) : FRt(rt), FSize(n), FSlots(rt.FStack.Alloc(n, FMark)) {}
+  ~TFrameGuard() { FRt.FStack.Free(FSlots, FSize, FMark); }
+};
+
+}  // namespace vlx::pascal
