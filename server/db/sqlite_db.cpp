@@ -60,7 +60,7 @@ void TVlxSqliteStatement::Bind(const QString& aName, const QString& aValue) {
   } else {
     CheckBind(sqlite3_bind_text64(FStmt, index, reinterpret_cast<const char*>(aValue.utf16()),
                                   sqlite3_uint64(aValue.size()) * sizeof(char16_t), SQLITE_TRANSIENT,
-                                  SQLITE_UTF16NATIVE));
+                                  SQLITE_UTF16));  // native byte order
   }
 }
 
