@@ -1,0 +1,24 @@
+#include "platform/dataset/rules.h"
+
+#include "platform/dataset/registry_p.h"
+
+namespace vlx::dataset {
+
+namespace {
+detail::TRulesRegistry<TDataTableRulesFactory>& Registry() {
+  static detail::TRulesRegistry<TDataTableRulesFactory> registry("table");
+  return registry;
+}
+}  // namespace
+
+void RegisterDataTableRules(const QString& aRulesID, TDataTableRulesFactory aFactory) {
+  Registry().Register(aRulesID, std::move(aFactory));
+}
+
+bool IsDataTableRulesRegistered(const QString& aRulesID) { return Registry().Contains(aRulesID); }
+
+std::unique_ptr<TDataTableRules> CreateDataTableRules(const QString& aRulesID, TMemDataTable& aTable) {
+  return Registry().Find(aRulesID)(aTable);
+}
+
+}  // namespace vlx::dataset
