@@ -46,8 +46,9 @@ struct TDesig {
 // A routine name used as a value: becomes a call or a procedure value depending on the target.
 class TRoutineRef final : public TExpr {
  public:
-  TRoutineRef(const TType* t, std::vector<TRoutine*> r, TExpr* self, bool selfIsClass)
-      : TExpr(t), FRoutines(std::move(r)), FSelf(self), FSelfIsClass(selfIsClass) {}
+  TRoutineRef(const TType* t, std::vector<TRoutine*> r, TExpr* self, bool selfIsClass, int line = 0, int col = 0)
+      : TExpr(t), FRoutines(std::move(r)), FSelf(self), FSelfIsClass(selfIsClass), FLine(line), FCol(col) {}
+  int FLine, FCol;
   TValue Eval(TFrame&) override { return TValue(); }
   std::vector<TRoutine*> FRoutines;
   TExpr* FSelf;
@@ -102,7 +103,10 @@ class TCompiler {
   void Expect(TTok k);
   QString ExpectIdent();
   bool IsIdent(const char* aLower) const { return Kind() == TTok::tIdent && Lower(Tok().FText) == QLatin1String(aLower); }
-  void Error(const QString& aMsg) { ErrorAt(aMsg, Tok().FLine, Tok().FCol); }
+  void Error(const QString& aMsg) {
+    if (FAnchorLine > 0) ErrorAt(aMsg, FAnchorLine, FAnchorCol);
+    else ErrorAt(aMsg, Tok().FLine, Tok().FCol);
+  }
   void ErrorAt(const QString& aMsg, int aLine, int aCol);
   [[noreturn]] void Fail(const QString& aMsg) { Error(aMsg); throw TAbort(); }
   [[noreturn]] void FailExpected(const QString& aWhat) {
@@ -208,6 +212,7 @@ class TCompiler {
   std::vector<TWithEntry> FWith;
   int FNesting = 0;
   int FHandlerDepth = 0;
+  int FAnchorLine = 0, FAnchorCol = 0;  // where Error() reports while set (the start of an expression)
   bool FInterface = false;  // a unit's interface: routine headings are forward declarations
   std::vector<TStmt*> FInits;  // initialised globals of the module being compiled
   std::vector<std::pair<TRoutine*, TToken>> FForwards;  // routines declared but not yet defined
@@ -867,7 +872,8 @@ class TConcat final : public TExpr {
 
 TExpr* TCompiler::Materialize(TExpr* e) {
   if (auto* ref = dynamic_cast<TRoutineRef*>(e))
-    return CallRoutines(ref->FRoutines, ref->FSelf, ref->FSelfIsClass, false, {}, ref->FRoutines[0]->FName, Tok().FLine, Tok().FCol);
+    return CallRoutines(ref->FRoutines, ref->FSelf, ref->FSelfIsClass, false, {}, ref->FRoutines[0]->FName,
+                        ref->FLine ? ref->FLine : Tok().FLine, ref->FLine ? ref->FCol : Tok().FCol);
   if (auto* ctor = dynamic_cast<TCtorExpr*>(e)) return SetCtor(ctor, nullptr);
   return e;
 }
@@ -943,6 +949,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
                                  (rt->FKind == TTypeKind::tkFloat && rt->FFloatKind == TFloatKind::fkCurrency)
                              ? T.Currency
                              : (lt == T.DateTime || rt == T.DateTime) && op != TTok::tStar ? T.DateTime : T.Extended;
+        l = Convert(l, T.Extended);
+        r = Convert(r, T.Extended);
         TExpr* n;
         if (op == TTok::tPlus) n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) + r->EvalFloat(f); });
         else if (op == TTok::tMinus) n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) - r->EvalFloat(f); });
@@ -953,6 +961,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
       return opError();
     case TTok::tSlash:
       if (lnum && rnum) {
+        l = Convert(l, T.Extended);
+        r = Convert(r, T.Extended);
         TExpr* n = A.Own<TFloatFnExpr>(T.Extended, [l, r](TFrame& f) {
           const double a = l->EvalFloat(f), b = r->EvalFloat(f);
           if (b == 0) {
@@ -1021,7 +1031,7 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
           case TCmpOp::cGe: return fold(A.Own<TIntCmp<TCmpOp::cGe>>(T.Boolean, l, r));
         }
       }
-      if (lnum && rnum) return fold(A.Own<TFloatCmp>(T.Boolean, c, l, r));
+      if (lnum && rnum) return fold(A.Own<TFloatCmp>(T.Boolean, c, Convert(l, T.Extended), Convert(r, T.Extended)));
       if (IsStrLike(lt) && IsStrLike(rt)) {
         if (lt->FKind == TTypeKind::tkChar && rt->FKind == TTypeKind::tkChar)
           return fold(A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) { return Compare(c, l->EvalInt(f), r->EvalInt(f)); }));
@@ -1251,7 +1261,7 @@ TExpr* TCompiler::DesigValue(TDesig& d) {
     case TDesig::TKind::dExpr: return d.FExpr;
     case TDesig::TKind::dRoutines:
       if (d.FInherited) return BuildCall(d.FRoutines[0], d.FExpr, d.FSelfIsClass, true, {}, d.FLine);
-      return A.Own<TRoutineRef>(T.Pointer, d.FRoutines, d.FExpr, d.FSelfIsClass);
+      return A.Own<TRoutineRef>(T.Pointer, d.FRoutines, d.FExpr, d.FSelfIsClass, d.FLine, d.FCol);
     case TDesig::TKind::dProperty: return PropertyRead(d);
     case TDesig::TKind::dStrChar: {
       TExpr* s = d.FExpr;
@@ -1895,10 +1905,8 @@ TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inh
     if (r->FKind == TRoutineKind::rkConstructor) {
       if (selfIsClass && !inherited) {
         call->FConstruct = true;
-        if (self->FType->FKind == TTypeKind::tkClassRef && self->FConst) {
-          // a constructor called on a class name yields that class
-          call->FType = self->FType->FClass->FType;
-        }
+        // a constructor called on a class reference yields that reference's class
+        if (self->FType->FKind == TTypeKind::tkClassRef) call->FType = self->FType->FClass->FType;
       } else {
         call->FInheritedCtor = true;
         call->FType = T.Void;
@@ -2351,10 +2359,15 @@ TStmt* TCompiler::AssignOrCall() {
     d = Designator();
   }
   if (Kind() == TTok::tAssign) {
-    const int aline = Tok().FLine, acol = Tok().FCol;
     Next();
+    const int vline = Tok().FLine, vcol = Tok().FCol;
     TExpr* v = Expression(true);
-    return MakeAssign(d, v, aline, acol);
+    struct TAnchor {
+      int& FL; int& FC; int FOldL, FOldC;
+      TAnchor(int& l, int& c, int nl, int nc) : FL(l), FC(c), FOldL(l), FOldC(c) { FL = nl; FC = nc; }
+      ~TAnchor() { FL = FOldL; FC = FOldC; }
+    } anchor(FAnchorLine, FAnchorCol, vline, vcol);
+    return MakeAssign(d, v, d.FLine, d.FCol);
   }
   if (d.FKind == TDesig::TKind::dError) return nullptr;
   if (d.FKind == TDesig::TKind::dType || d.FKind == TDesig::TKind::dUnit) {

@@ -101,7 +101,7 @@ class TLocalVar final : public TExpr {
   TLocalVar(const TType* t, int s) : TExpr(t), FSlot(s) {}
   TValue Eval(TFrame& f) override { return f.FSlots[FSlot]; }
   std::int64_t EvalInt(TFrame& f) override { return f.FSlots[FSlot].I(); }
-  double EvalFloat(TFrame& f) override { return f.FSlots[FSlot].F(); }
+  double EvalFloat(TFrame& f) override { const TValue& v = f.FSlots[FSlot]; return v.IsFloat() ? v.F() : double(v.I()); }
   bool EvalBool(TFrame& f) override { return f.FSlots[FSlot].I() != 0; }
   QString EvalStr(TFrame& f) override { return StrOf(f.FSlots[FSlot]); }
   TValue* Addr(TFrame& f) override { return &f.FSlots[FSlot]; }
@@ -120,7 +120,7 @@ class TRefVar final : public TExpr {
   }
   TValue Eval(TFrame& f) override { return *Target(f); }
   std::int64_t EvalInt(TFrame& f) override { return Target(f)->I(); }
-  double EvalFloat(TFrame& f) override { return Target(f)->F(); }
+  double EvalFloat(TFrame& f) override { const TValue* v = Target(f); return v->IsFloat() ? v->F() : double(v->I()); }
   QString EvalStr(TFrame& f) override { return StrOf(*Target(f)); }
   TValue* Addr(TFrame& f) override { return Target(f); }
   bool IsLValue() const override { return true; }
@@ -137,7 +137,7 @@ class TOuterVar final : public TExpr {
   }
   TValue Eval(TFrame& f) override { return *Target(f); }
   std::int64_t EvalInt(TFrame& f) override { return Target(f)->I(); }
-  double EvalFloat(TFrame& f) override { return Target(f)->F(); }
+  double EvalFloat(TFrame& f) override { const TValue* v = Target(f); return v->IsFloat() ? v->F() : double(v->I()); }
   QString EvalStr(TFrame& f) override { return StrOf(*Target(f)); }
   TValue* Addr(TFrame& f) override { return Target(f); }
   bool IsLValue() const override { return true; }
@@ -149,7 +149,7 @@ class TGlobalVar final : public TExpr {
   TGlobalVar(const TType* t, TValue** g, int s) : TExpr(t), FGlobals(g), FSlot(s) {}
   TValue Eval(TFrame&) override { return (*FGlobals)[FSlot]; }
   std::int64_t EvalInt(TFrame&) override { return (*FGlobals)[FSlot].I(); }
-  double EvalFloat(TFrame&) override { return (*FGlobals)[FSlot].F(); }
+  double EvalFloat(TFrame&) override { const TValue& v = (*FGlobals)[FSlot]; return v.IsFloat() ? v.F() : double(v.I()); }
   bool EvalBool(TFrame&) override { return (*FGlobals)[FSlot].I() != 0; }
   QString EvalStr(TFrame&) override { return StrOf((*FGlobals)[FSlot]); }
   TValue* Addr(TFrame&) override { return &(*FGlobals)[FSlot]; }
