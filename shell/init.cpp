@@ -9,6 +9,12 @@
 #include "shell/options/build.h"
 #include "shell/options/global.h"
 #include "shell/options/script.h"
+#include "shell/options/settings.h"
+#include "shell/services/events.h"
+#include "shell/services/files.h"
+#include "shell/services/localization.h"
+#include "shell/services/strings.h"
+#include "shell/services/utils.h"
 
 namespace vlx::shell {
 
@@ -18,28 +24,28 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   // The order is fixed; services that later work adds take their row in it.
   c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);                    // 1
   c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);                  // 2
-  // 3 user settings holder
+  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);              // 3
   c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);                  // 4
   c.RegisterType<TVlxCliServiceApplication, IVlxCliServiceApplication>(TLifetime::Singleton);        // 5
   c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);        // 6
   c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);                // 7
   c.RegisterType<TVlxCliServiceDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);      // 8
   // 9 UI kit
-  // 10 events
-  // 11 files
+  c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);                  // 10
+  c.RegisterType<TVlxCliServiceFiles, IVlxCliServiceFiles>(TLifetime::Singleton);                    // 11
   // 12 graphics
   // 13 hint manager
   // 14 HTTP server (transient)
-  // 15 localisation
+  c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);      // 15
   c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);                // 16
   // 17 rich text
   // 18 script engine (transient)
   // 19 script API registration
-  // 20 strings
+  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);                // 20
   // 21 syntax highlighter
   // 22 template HTML tags (transient)
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);  // 23
-  // 24 utils
+  c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                    // 24
   c.Build();
 }
 
