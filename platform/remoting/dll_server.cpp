@@ -1,0 +1,80 @@
+#include "platform/remoting/dll_server.h"
+
+#include <QByteArray>
+#include <QUuid>
+#include <QtEndian>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/remoting/dispatcher.h"
+#include "platform/remoting/exceptions.h"
+#include "platform/rtl/format.h"
+
+namespace vlx::remoting {
+
+namespace {
+
+void* MakeBlock(const QByteArray& aMessage) noexcept {
+  auto* block = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(aMessage.size()) + 4));
+  if (!block) return nullptr;
+  qToLittleEndian<quint32>(static_cast<quint32>(aMessage.size()), block);
+  if (!aMessage.isEmpty()) std::memcpy(block + 4, aMessage.constData(), static_cast<std::size_t>(aMessage.size()));
+  return block;
+}
+
+QByteArray ErrorResponse(const std::exception_ptr& aError) noexcept {
+  try {
+    TRoMessage m;
+    ExceptionToMessage(aError, m);
+    return EncodeMessage(m);
+  } catch (...) {
+    return QByteArray();
+  }
+}
+
+}  // namespace
+
+void* DllProcessMessage(TDispatcher* aDispatcher, const void* aRequest) noexcept {
+  QByteArray response;
+  try {
+    if (!aRequest) throw EMessageFormatError(QStringLiteral("No request block was given"));
+    quint32 size = qFromLittleEndian<quint32>(aRequest);
+    if (static_cast<std::int64_t>(size) > RoLimits().MaxMessageBytes)
+      throw EMessageFormatError(vlx::rtl::Format(QStringLiteral("The request of %u bytes is larger than %d bytes"),
+                                                 {static_cast<unsigned>(size), RoLimits().MaxMessageBytes}));
+    if (!aDispatcher) throw ERemotingError(QStringLiteral("The server is not running"));
+    QByteArray request(static_cast<const char*>(aRequest) + 4, static_cast<qsizetype>(size));
+    response = aDispatcher->ProcessMessage(request);
+  } catch (...) {
+    response = ErrorResponse(std::current_exception());
+  }
+  return MakeBlock(response);
+}
+
+void DllFreeMessage(void* aBlock) noexcept { std::free(aBlock); }
+
+int DllRegisterEventHandler(TDispatcher* aDispatcher, const unsigned char* aSessionId, TVlxDllEventCallback aCallback,
+                            void* aContext) noexcept {
+  if (!aDispatcher || !aSessionId) return 0;
+  if (!aCallback) return 1;
+  try {
+    QUuid id = QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(aSessionId), 16));
+    aDispatcher->Events().AddSession(id, [aCallback, aContext](const QByteArray& aMessage) {
+      aCallback(aContext, aMessage.constData(), static_cast<std::uint32_t>(aMessage.size()));
+    });
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void DllUnRegisterEventHandler(TDispatcher* aDispatcher, const unsigned char* aSessionId) noexcept {
+  if (!aDispatcher || !aSessionId) return;
+  try {
+    aDispatcher->Events().RemoveSession(
+        QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(aSessionId), 16)));
+  } catch (...) {
+  }
+}
+
+}  // namespace vlx::remoting

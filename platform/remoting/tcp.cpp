@@ -1,0 +1,346 @@
+#include "platform/remoting/tcp.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUuid>
+#include <QtEndian>
+#include <mutex>
+
+#include "platform/remoting/dispatcher.h"
+#include "platform/rtl/format.h"
+
+namespace vlx::remoting {
+
+using vlx::rtl::Format;
+
+namespace {
+
+constexpr int FrameHeader = 4;
+
+QByteArray Frame(const QByteArray& aMessage) {
+  QByteArray frame(FrameHeader, Qt::Uninitialized);
+  qToLittleEndian<quint32>(static_cast<quint32>(aMessage.size()), frame.data());
+  return frame + aMessage;
+}
+
+// Takes one whole frame off the front of aBuffer into aMessage; false when it is not all there.
+// A frame longer than the message limit raises EMessageFormatError.
+bool TakeFrame(QByteArray& aBuffer, QByteArray& aMessage) {
+  if (aBuffer.size() < FrameHeader) return false;
+  quint32 size = qFromLittleEndian<quint32>(aBuffer.constData());
+  if (static_cast<std::int64_t>(size) > RoLimits().MaxMessageBytes)
+    throw EMessageFormatError(Format(QStringLiteral("A frame of %u bytes is larger than %d bytes"),
+                                     {static_cast<unsigned>(size), RoLimits().MaxMessageBytes}));
+  if (aBuffer.size() - FrameHeader < static_cast<qsizetype>(size)) return false;
+  aMessage = aBuffer.mid(FrameHeader, size);
+  aBuffer.remove(0, FrameHeader + static_cast<qsizetype>(size));
+  return true;
+}
+
+int WindowsSocketError(QAbstractSocket::SocketError aError) {
+  switch (aError) {
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::RemoteHostClosedError: return 10054;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    case QAbstractSocket::NetworkError: return 10050;
+    case QAbstractSocket::SocketAccessError: return 10013;
+    case QAbstractSocket::SocketResourceError: return 10055;
+    case QAbstractSocket::AddressInUseError: return 10048;
+    default: return 0;
+  }
+}
+
+[[noreturn]] void RaiseSocketError(int aCode, const QString& aText) {
+  throw ESocketError(Format(QStringLiteral("Socket error %d: %s"), {aCode, aText}), aCode);
+}
+
+}  // namespace
+
+// ---- client ----
+
+struct TTcpChannel::TImpl {
+  std::unique_ptr<QTcpSocket> Socket;
+  QByteArray Buffer;
+};
+
+TTcpChannel::TTcpChannel(const QString& aHost, quint16 aPort)
+    : FHost(aHost), FPort(aPort), FImpl(std::make_unique<TImpl>()) {}
+
+TTcpChannel::~TTcpChannel() {
+  FOnDisconnected = nullptr;
+  Drop();
+}
+
+bool TTcpChannel::Active() const {
+  return FImpl->Socket && FImpl->Socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TTcpChannel::SetActive(bool aActive) {
+  if (aActive)
+    Connect();
+  else
+    Drop();
+}
+
+void TTcpChannel::Connect() {
+  if (Active()) return;
+  Drop();
+  auto socket = std::make_unique<QTcpSocket>();
+  socket->connectToHost(FHost, FPort);
+  if (!socket->waitForConnected(FConnectTimeout)) {
+    QAbstractSocket::SocketError error = socket->error();
+    int code = error == QAbstractSocket::UnknownSocketError ? 10060 : WindowsSocketError(error);
+    QString text = socket->errorString();
+    socket->abort();
+    RaiseSocketError(code, Format(QStringLiteral("Cannot connect to %s:%d: %s"), {FHost, static_cast<int>(FPort), text}));
+  }
+  FImpl->Socket = std::move(socket);
+  FImpl->Buffer.clear();
+  if (FOnConnected) FOnConnected();
+}
+
+void TTcpChannel::Drop() {
+  if (!FImpl->Socket) return;
+  bool wasConnected = FImpl->Socket->state() == QAbstractSocket::ConnectedState;
+  FImpl->Socket->abort();
+  FImpl->Socket.reset();
+  FImpl->Buffer.clear();
+  if (wasConnected && FOnDisconnected) FOnDisconnected();
+}
+
+QByteArray TTcpChannel::Dispatch(const QByteArray& aRequest) {
+  for (;;) {
+    try {
+      return DoDispatch(aRequest);
+    } catch (const vlx::rtl::Exception& e) {
+      bool retry = false;
+      if (FOnException) FOnException(e, retry);
+      if (!retry) throw;
+    }
+  }
+}
+
+QByteArray TTcpChannel::DoDispatch(const QByteArray& aRequest) {
+  Connect();
+  QTcpSocket& socket = *FImpl->Socket;
+  QDeadlineTimer deadline(FCallTimeout < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(FCallTimeout));
+  socket.write(Frame(aRequest));
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+      int code = socket.error() == QAbstractSocket::SocketTimeoutError ? 10060 : WindowsSocketError(socket.error());
+      QString text = socket.errorString();
+      Drop();
+      RaiseSocketError(code, text);
+    }
+  }
+  for (;;) {
+    QByteArray message;
+    bool complete = false;
+    try {
+      complete = TakeFrame(FImpl->Buffer, message);
+    } catch (...) {
+      Drop();
+      throw;
+    }
+    if (complete) {
+      if (PeekMessageKind(message) == static_cast<std::uint8_t>(TRoMessageKind::Event)) {
+        DeliverEvent(message);
+        continue;
+      }
+      return message;
+    }
+    if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+      QAbstractSocket::SocketError error = socket.error();
+      if (deadline.hasExpired() || error == QAbstractSocket::SocketTimeoutError) {
+        Drop();
+        RaiseSocketError(10060, QStringLiteral("The server did not answer in time"));
+      }
+      int code = error == QAbstractSocket::UnknownSocketError ? 10054 : WindowsSocketError(error);
+      QString text = socket.errorString();
+      Drop();
+      RaiseSocketError(code ? code : 10054, text);
+    }
+    FImpl->Buffer.append(socket.readAll());
+  }
+}
+
+int TTcpChannel::ProcessEvents(int aTimeout) {
+  if (!Active()) return 0;
+  QTcpSocket& socket = *FImpl->Socket;
+  if (socket.bytesAvailable() == 0 && FImpl->Buffer.size() < FrameHeader) socket.waitForReadyRead(aTimeout);
+  FImpl->Buffer.append(socket.readAll());
+  int delivered = 0;
+  QByteArray message;
+  try {
+    while (TakeFrame(FImpl->Buffer, message)) {
+      if (PeekMessageKind(message) == static_cast<std::uint8_t>(TRoMessageKind::Event)) {
+        DeliverEvent(message);
+        ++delivered;
+      }
+    }
+  } catch (...) {
+    Drop();
+    throw;
+  }
+  return delivered;
+}
+
+// ---- server ----
+
+namespace {
+
+struct TConnection {
+  QTcpSocket* Socket = nullptr;  // owned by the server object; touched only on the server's thread
+  QByteArray Buffer;
+  QSet<QUuid> Clients;
+};
+
+// What event sinks (on any thread) may reach: the server object while it serves.
+struct TShared {
+  std::mutex Lock;
+  QObject* Context = nullptr;
+};
+
+}  // namespace
+
+struct TTcpServer::TImpl {
+  explicit TImpl(TDispatcher& aDispatcher) : Dispatcher(aDispatcher) {}
+
+  TDispatcher& Dispatcher;
+  QThread Thread;
+  QObject* Worker = nullptr;      // lives on Thread; context of the calls made there
+  QTcpServer* Server = nullptr;   // made, used and deleted on Thread
+  QHash<QTcpSocket*, std::shared_ptr<TConnection>> Connections;  // on Thread only
+  std::shared_ptr<TShared> Shared = std::make_shared<TShared>();
+  quint16 Port = 0;
+  bool Listening = false;
+
+  void Accept() {
+    while (QTcpSocket* socket = Server->nextPendingConnection()) {
+      auto connection = std::make_shared<TConnection>();
+      connection->Socket = socket;
+      Connections.insert(socket, connection);
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, connection] { Read(*connection); });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] { Forget(socket); });
+    }
+  }
+
+  void Forget(QTcpSocket* aSocket) {
+    auto connection = Connections.take(aSocket);
+    if (!connection) return;
+    for (const QUuid& id : connection->Clients) Dispatcher.Events().RemoveSession(id);
+    connection->Socket = nullptr;
+    aSocket->deleteLater();
+  }
+
+  void Register(TConnection& aConnection, const QByteArray& aMessage) {
+    if (aMessage.size() < 23) return;
+    QUuid id = QUuid::fromRfc4122(QByteArrayView(aMessage.constData() + 7, 16));
+    if (id.isNull() || aConnection.Clients.contains(id)) return;
+    aConnection.Clients.insert(id);
+    std::weak_ptr<TShared> shared = Shared;
+    QTcpSocket* socket = aConnection.Socket;
+    Dispatcher.Events().AddSession(id, [this, shared, socket](const QByteArray& aEvent) {
+      auto alive = shared.lock();
+      if (!alive) return;
+      std::lock_guard lock(alive->Lock);
+      if (!alive->Context) return;
+      QMetaObject::invokeMethod(alive->Context, [this, socket, aEvent] {
+        if (Connections.contains(socket)) socket->write(Frame(aEvent));
+      }, Qt::QueuedConnection);
+    });
+  }
+
+  void Read(TConnection& aConnection) {
+    if (!aConnection.Socket) return;
+    aConnection.Buffer.append(aConnection.Socket->readAll());
+    QByteArray request;
+    for (;;) {
+      try {
+        if (!TakeFrame(aConnection.Buffer, request)) return;
+      } catch (...) {
+        aConnection.Socket->abort();  // a frame beyond the limit: the connection cannot go on
+        return;
+      }
+      Register(aConnection, request);
+      aConnection.Socket->write(Frame(Dispatcher.ProcessMessage(request)));
+      if (!aConnection.Socket) return;
+    }
+  }
+};
+
+TTcpServer::TTcpServer(TDispatcher& aDispatcher) : FImpl(std::make_unique<TImpl>(aDispatcher)) {}
+
+TTcpServer::~TTcpServer() { Close(); }
+
+void TTcpServer::Listen(const QString& aAddress, quint16 aPort) {
+  if (FImpl->Listening) throw EChannelError(QStringLiteral("The server is already listening"));
+  FImpl->Thread.start();
+  FImpl->Worker = new QObject;
+  FImpl->Worker->moveToThread(&FImpl->Thread);
+  bool ok = false;
+  QString error;
+  TImpl* impl = FImpl.get();
+  QMetaObject::invokeMethod(impl->Worker, [impl, &ok, &error, aAddress, aPort] {
+    impl->Server = new QTcpServer;
+    ok = impl->Server->listen(QHostAddress(aAddress), aPort);
+    if (!ok) {
+      error = impl->Server->errorString();
+      delete impl->Server;
+      impl->Server = nullptr;
+      return;
+    }
+    impl->Port = impl->Server->serverPort();
+    QObject::connect(impl->Server, &QTcpServer::newConnection, impl->Server, [impl] { impl->Accept(); });
+  }, Qt::BlockingQueuedConnection);
+  if (!ok) {
+    FImpl->Thread.quit();
+    FImpl->Thread.wait();
+    delete FImpl->Worker;
+    FImpl->Worker = nullptr;
+    throw EChannelError(
+        Format(QStringLiteral("Cannot listen on %s:%d: %s"), {aAddress, static_cast<int>(aPort), error}));
+  }
+  {
+    std::lock_guard lock(FImpl->Shared->Lock);
+    FImpl->Shared->Context = FImpl->Worker;
+  }
+  FImpl->Listening = true;
+}
+
+void TTcpServer::Close() {
+  if (!FImpl->Listening) return;
+  {
+    std::lock_guard lock(FImpl->Shared->Lock);
+    FImpl->Shared->Context = nullptr;
+  }
+  TImpl* impl = FImpl.get();
+  QMetaObject::invokeMethod(impl->Worker, [impl] {
+    for (auto it = impl->Connections.begin(); it != impl->Connections.end(); ++it) {
+      for (const QUuid& id : it.value()->Clients) impl->Dispatcher.Events().RemoveSession(id);
+      it.value()->Socket = nullptr;
+    }
+    impl->Connections.clear();
+    impl->Server->close();
+    delete impl->Server;  // and the connections' sockets, its children
+    impl->Server = nullptr;
+  }, Qt::BlockingQueuedConnection);
+  FImpl->Thread.quit();
+  FImpl->Thread.wait();
+  delete FImpl->Worker;
+  FImpl->Worker = nullptr;
+  FImpl->Listening = false;
+  FImpl->Port = 0;
+}
+
+bool TTcpServer::IsListening() const { return FImpl->Listening; }
+
+quint16 TTcpServer::Port() const { return FImpl->Port; }
+
+}  // namespace vlx::remoting
