@@ -96,25 +96,20 @@ TFilter TFilter::StartsWith(const QString& f, const QString& t, TFilterOptions o
 TFilter TFilter::EndsWith(const QString& f, const QString& t, TFilterOptions o) { return MakeTest(TFilterOp::EndsWith, f, t, o); }
 TFilter TFilter::Contains(const QString& f, const QString& t, TFilterOptions o) { return MakeTest(TFilterOp::Contains, f, t, o); }
 
-TFilter operator&&(const TFilter& a, const TFilter& b) {
-  if (!a.FNode) return b;
-  if (!b.FNode) return a;
+namespace {
+TFilter Combine(TFilterOp aOp, const TFilter& a, const TFilter& b, const TNodePtr& na, const TNodePtr& nb) {
+  if (!na) return b;
+  if (!nb) return a;
   auto n = std::make_shared<TFilter::TNode>();
-  n->Op = TFilterOp::And;
-  n->Left = a.FNode;
-  n->Right = b.FNode;
-  return TFilter(std::move(n));
+  n->Op = aOp;
+  n->Left = na;
+  n->Right = nb;
+  return TFilterFactory::Make(std::move(n));
 }
+}  // namespace
 
-TFilter operator||(const TFilter& a, const TFilter& b) {
-  if (!a.FNode) return b;
-  if (!b.FNode) return a;
-  auto n = std::make_shared<TFilter::TNode>();
-  n->Op = TFilterOp::Or;
-  n->Left = a.FNode;
-  n->Right = b.FNode;
-  return TFilter(std::move(n));
-}
+TFilter operator&&(const TFilter& a, const TFilter& b) { return Combine(TFilterOp::And, a, b, a.FNode, b.FNode); }
+TFilter operator||(const TFilter& a, const TFilter& b) { return Combine(TFilterOp::Or, a, b, a.FNode, b.FNode); }
 
 TFilter operator!(const TFilter& a) {
   auto n = std::make_shared<TFilter::TNode>();

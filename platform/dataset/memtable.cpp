@@ -771,7 +771,9 @@ static int FindInView(TMemDataTable::TStore& aStore, TMemDataTable::TCursor& aCu
     indexKey = &k;
     break;
   }
-  if (!indexKey) {
+  // A small view (a filtered one, typically) is scanned faster than the index is joined with it.
+  constexpr size_t SmallView = 64;
+  if (!indexKey || (!aCursor.PosValid && aCursor.View.size() <= SmallView)) {
     for (size_t i = 0; i < aCursor.View.size(); ++i)
       if (KeyMatches(aStore.Row(aCursor.View[i]), aKeys, aOptions)) return int(i);
     return -1;
@@ -790,20 +792,14 @@ static int FindInView(TMemDataTable::TStore& aStore, TMemDataTable::TCursor& aCu
 
 // ---- filter and sort ----
 
-void TMemDataTable::SetFilter(const TFilter& aFilter) {
+void TMemDataTable::SetFilter(const TFilter& aFilter) { ApplyFilter(aFilter, FFiltered); }
+void TMemDataTable::SetFiltered(bool aFiltered) { ApplyFilter(FFilter, aFiltered); }
+
+void TMemDataTable::ApplyFilter(const TFilter& aFilter, bool aFiltered) {
   TCompiledFilter compiled;
-  if (FStore && FFiltered) compiled = TCompiledFilter(aFilter, *FStore->Schema);
+  if (FStore && aFiltered) compiled = TCompiledFilter(aFilter, *FStore->Schema);
   if (Active()) CheckBrowseMode();
   FFilter = aFilter;
-  FCursor->Filter = std::move(compiled);
-  FCursor->ViewMask = FCursor->SortMask | FCursor->Filter.FieldsMask();
-  FCursor->ViewValid = false;
-}
-
-void TMemDataTable::SetFiltered(bool aFiltered) {
-  TCompiledFilter compiled;
-  if (FStore && aFiltered) compiled = TCompiledFilter(FFilter, *FStore->Schema);
-  if (Active()) CheckBrowseMode();
   FFiltered = aFiltered;
   FCursor->Filter = std::move(compiled);
   FCursor->ViewMask = FCursor->SortMask | FCursor->Filter.FieldsMask();
@@ -1054,9 +1050,12 @@ TDelta TMemDataTable::GetDelta() const {
 std::vector<TDeltaChange> TMemDataTable::MergeDelta(const TDelta& aDelta) {
   CheckBound();
   TStore& st = *FStore;
+  if (!aDelta.SchemaPtr() || !aDelta.Schema().SameLayout(*st.Schema))
+    RaiseError(QStringLiteral("The delta of '%1' does not match the table").arg(aDelta.TableName()));
   std::vector<TDeltaChange> failed;
   for (const TDeltaChange& ch : aDelta.Changes()) {
     if (ch.RecID < st.RecIDBase || ch.RecID - st.RecIDBase >= st.SlotCount()) continue;
+    if (ch.ChangeType != ctDelete && ch.NewValues.size() != size_t(st.FieldCount)) continue;
     const TSlot slot = ch.RecID - st.RecIDBase;
     if (ch.Status == csFailed) {
       failed.push_back(ch);

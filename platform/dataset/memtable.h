@@ -221,6 +221,7 @@ class TMemDataTable {
   void CheckBound() const;
   void CheckActive() const;
   void CheckBrowseMode();
+  void ApplyFilter(const TFilter& aFilter, bool aFiltered);
   void RaiseError(const QString& aMessage) const;
   int CurrentSlot() const;
   void ResetCursor();

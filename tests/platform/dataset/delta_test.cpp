@@ -108,6 +108,9 @@ TEST(MemTableDelta, MergeForgetsResolvedChangesAndKeepsFailedOnes) {
   EXPECT_EQ(failed[0].Message, "constraint failed");
   EXPECT_EQ(Describe(t->GetDelta()), (QStringList{"upd A 'x'->'y'", "ins N"}));
 
+  EXPECT_THROW(t->MergeDelta(TDelta(std::make_shared<const TTableSchema>(
+                   QStringLiteral("other"), std::vector<TFieldDef>{{QStringLiteral("id"), datWideString, 32, true, true, {}, {}}}))),
+               EDatabaseError);
   // Ids of another generation of rows are ignored.
   t->LoadData(t->SaveData());
   EXPECT_TRUE(t->MergeDelta(delta).empty());

@@ -171,6 +171,8 @@ TEST_F(TTypedRules, DeltaAccessorsRewriteTheNewValues) {
         r->SetorderValue(7);
         r->SetvisibilityValue(std::int8_t(0));
         r->SethelpidIsNull(true);
+        EXPECT_TRUE(r->GethelpidIsNull());
+        EXPECT_EQ(r->GethelpidValue(), "");
         r->SetdatemodifiedValue(45001.5);
         EXPECT_EQ(r->GetOldorderValue(), 1);
       },
