@@ -249,6 +249,13 @@ std::int32_t TBinaryReader::ReadLength() {
   return length;
 }
 
+QByteArray TBinaryReader::ReadCountedBytes() {
+  const std::int32_t length = ReadLength();
+  QByteArray bytes(length, Qt::Uninitialized);
+  Raw(bytes.data(), length);
+  return bytes;
+}
+
 std::int32_t TBinaryReader::ReadInteger() {
   switch (ReadValue()) {
     case TValueType::vaInt8: {
@@ -295,18 +302,8 @@ QString TBinaryReader::ReadString() {
       Raw(bytes.data(), length);
       return vlx::rtl::DecodeWindows1252(bytes);
     }
-    case TValueType::vaLString: {
-      const std::int32_t length = ReadLength();
-      QByteArray bytes(length, Qt::Uninitialized);
-      Raw(bytes.data(), length);
-      return vlx::rtl::DecodeWindows1252(bytes);
-    }
-    case TValueType::vaUTF8String: {
-      const std::int32_t length = ReadLength();
-      QByteArray bytes(length, Qt::Uninitialized);
-      Raw(bytes.data(), length);
-      return QString::fromUtf8(bytes);
-    }
+    case TValueType::vaLString: return vlx::rtl::DecodeWindows1252(ReadCountedBytes());
+    case TValueType::vaUTF8String: return QString::fromUtf8(ReadCountedBytes());
     case TValueType::vaWString: {
       std::int32_t count = 0;
       Raw(&count, 4);
@@ -336,10 +333,7 @@ QString TBinaryReader::ReadIdent() {
 
 QByteArray TBinaryReader::ReadBinary() {
   CheckValue(TValueType::vaBinary);
-  const std::int32_t length = ReadLength();
-  QByteArray bytes(length, Qt::Uninitialized);
-  Raw(bytes.data(), length);
-  return bytes;
+  return ReadCountedBytes();
 }
 
 QStringList TBinaryReader::ReadSet() {

@@ -138,6 +138,8 @@ class TBinaryReader {
 
  private:
   std::int32_t ReadLength();
+  // A 4-byte length and that many bytes.
+  QByteArray ReadCountedBytes();
   vlx::rtl::TStream& FStream;
   int FDepth = 0;
 };

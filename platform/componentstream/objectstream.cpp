@@ -300,7 +300,7 @@ void TReader::ReadProperty(TStreamable& aObject) {
     TStreamable* sub = (p && p->Kind == TPropKind::pkObject && p->ObjectForRead) ? p->ObjectForRead(*instance) : nullptr;
     if (!sub) {
       FPropName = parts[i];
-      PropertyError(path);
+      PropertyError(FPropName);
       return;
     }
     instance = sub;
@@ -311,7 +311,7 @@ void TReader::ReadProperty(TStreamable& aObject) {
     return;
   }
   if (!FPropName.isEmpty() && ReadDefinedProperty(*instance, FPropName)) return;
-  PropertyError(path);
+  PropertyError(FPropName);
 }
 
 void TReader::ReadCollection(TStreamCollection& aCollection) {

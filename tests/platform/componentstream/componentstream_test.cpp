@@ -394,6 +394,6 @@ TEST(ComponentStream, UnknownPropertiesGoToTheErrorHandler) {
     aHandled = true;
   });
   EXPECT_EQ(messages, (QStringList{QStringLiteral("Property Bogus does not exist"),
-                                   QStringLiteral("Property Borders.Nowhere does not exist")}));
+                                   QStringLiteral("Property Nowhere does not exist")}));
   EXPECT_EQ(lenient.Width, 9);
 }
