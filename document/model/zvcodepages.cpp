@@ -24,8 +24,6 @@ using TConverter = std::unique_ptr<UConverter, TConverterCloser>;
 
 // An ICU converter for a Windows code page number, or none when ICU has no table for it.
 TConverter OpenConverter(TZVCodePage aCodePage) {
-  aCodePage = ResolveCodePage(aCodePage);
-  if (aCodePage == 0) return {};
   const QByteArray number = QByteArray::number(aCodePage);
   for (const char* prefix : {"windows-", "cp", "ibm-"}) {
     UErrorCode error = U_ZERO_ERROR;
@@ -35,12 +33,31 @@ TConverter OpenConverter(TZVCodePage aCodePage) {
   return {};
 }
 
+// The converters of this thread by code page (opening one costs more than most conversions).
+UConverter* Converter(TZVCodePage aCodePage) {
+  aCodePage = ResolveCodePage(aCodePage);
+  if (aCodePage == 0) return nullptr;
+  struct TCached {
+    TZVCodePage CodePage;
+    TConverter Converter;
+  };
+  thread_local std::vector<TCached> cache;
+  for (TCached& entry : cache)
+    if (entry.CodePage == aCodePage) {
+      if (entry.Converter) ucnv_reset(entry.Converter.get());
+      return entry.Converter.get();
+    }
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.push_back(TCached{aCodePage, OpenConverter(aCodePage)});
+  return cache.back().Converter.get();
+}
+
 bool TryToUnicode(TZVCodePage aCodePage, const QByteArray& s, QString& aResult) {
-  TConverter converter = OpenConverter(aCodePage);
+  UConverter* converter = Converter(aCodePage);
   if (!converter) return false;
   UErrorCode error = U_ZERO_ERROR;
   std::vector<UChar> buffer(static_cast<size_t>(s.size()) * 2 + 2);
-  int32_t n = ucnv_toUChars(converter.get(), buffer.data(), static_cast<int32_t>(buffer.size()), s.constData(),
+  int32_t n = ucnv_toUChars(converter, buffer.data(), static_cast<int32_t>(buffer.size()), s.constData(),
                             static_cast<int32_t>(s.size()), &error);
   if (U_FAILURE(error)) return false;
   aResult = QString(reinterpret_cast<const QChar*>(buffer.data()), n);
@@ -48,14 +65,14 @@ bool TryToUnicode(TZVCodePage aCodePage, const QByteArray& s, QString& aResult) 
 }
 
 bool TryFromUnicode(TZVCodePage aCodePage, const QString& s, QByteArray& aResult) {
-  TConverter converter = OpenConverter(aCodePage);
+  UConverter* converter = Converter(aCodePage);
   if (!converter) return false;
   UErrorCode error = U_ZERO_ERROR;
-  ucnv_setSubstChars(converter.get(), "?", 1, &error);
+  ucnv_setSubstChars(converter, "?", 1, &error);
   error = U_ZERO_ERROR;
-  const int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(s.size(), ucnv_getMaxCharSize(converter.get()));
+  const int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(s.size(), ucnv_getMaxCharSize(converter));
   QByteArray buffer(capacity + 1, '\0');
-  int32_t n = ucnv_fromUChars(converter.get(), buffer.data(), capacity + 1,
+  int32_t n = ucnv_fromUChars(converter, buffer.data(), capacity + 1,
                               reinterpret_cast<const UChar*>(s.utf16()), static_cast<int32_t>(s.size()), &error);
   if (U_FAILURE(error)) return false;
   buffer.truncate(n);
@@ -79,8 +96,8 @@ TZVCodePage ResolveCodePage(TZVCodePage aCodePage) {
 }
 
 int MaxCharSizeOfCodePage(TZVCodePage aCodePage) {
-  TConverter converter = OpenConverter(aCodePage);
-  return converter ? ucnv_getMaxCharSize(converter.get()) : 0;
+  UConverter* converter = Converter(aCodePage);
+  return converter ? ucnv_getMaxCharSize(converter) : 0;
 }
 
 bool IsMultiByteSystemCodePage() { return MaxCharSizeOfCodePage(0) > 1; }

@@ -292,6 +292,10 @@ class TReader : public TBinaryReader {
   void ReadRootComponent(TStreamable& aRoot);
   // Creates the root from the registry; EClassNotFound "Class <name> not found" otherwise.
   std::unique_ptr<TStreamable> ReadRootComponentCreate();
+  // An object embedded in a value (written with WriteComponent, no signature): into aObject, or
+  // created from the registry. Loaded() runs for it and its children once they are read.
+  void ReadComponent(TStreamable& aObject);
+  std::unique_ptr<TStreamable> ReadComponentCreate();
   // Properties up to the end byte, which is consumed.
   void ReadProperties(TStreamable& aObject);
   void ReadProperty(TStreamable& aObject);
@@ -302,7 +306,10 @@ class TReader : public TBinaryReader {
 
  private:
   void ReadPrefix();
+  std::unique_ptr<TStreamable> CreateNamed(const QString& aClassName);
   void ReadObjectBody(TStreamable& aObject);
+  void FinishLoading(std::size_t aFirst);
+  void ReadBodyAndFinish(TStreamable& aObject);
   void ReadChildren(TStreamable& aParent);
   void ReadPropValue(TStreamable& aObject, const TPropInfo& aProperty);
   bool ReadDefinedProperty(TStreamable& aObject, const QString& aName);

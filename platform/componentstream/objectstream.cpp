@@ -227,28 +227,52 @@ void TReader::ReadPrefix() {
   if (flags & 0x02) ReadInteger();  // the child position of an inherited form
 }
 
+std::unique_ptr<TStreamable> TReader::CreateNamed(const QString& aClassName) {
+  const TClassInfo* info = FRegistry.Find(aClassName);
+  std::unique_ptr<TStreamable> object = info ? info->Create() : nullptr;
+  if (!object) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(aClassName));
+  return object;
+}
+
+void TReader::FinishLoading(std::size_t aFirst) {
+  // Objects read by this call (an embedded object's loading does not run the outer ones early).
+  std::vector<TStreamable*> loaded(FLoaded.begin() + static_cast<std::ptrdiff_t>(aFirst), FLoaded.end());
+  FLoaded.resize(aFirst);
+  for (TStreamable* object : loaded) object->Loaded();
+}
+
 void TReader::ReadRootComponent(TStreamable& aRoot) {
   ReadSignature();
-  ReadPrefix();
-  ReadShortString();  // the root's class is the caller's object
-  FLoaded.clear();
-  ReadObjectBody(aRoot);
-  for (TStreamable* object : FLoaded) object->Loaded();
-  FLoaded.clear();
+  ReadComponent(aRoot);
 }
 
 std::unique_ptr<TStreamable> TReader::ReadRootComponentCreate() {
   ReadSignature();
+  return ReadComponentCreate();
+}
+
+void TReader::ReadComponent(TStreamable& aObject) {
   ReadPrefix();
-  const QString className = ReadShortString();
-  const TClassInfo* info = FRegistry.Find(className);
-  std::unique_ptr<TStreamable> root = info ? info->Create() : nullptr;
-  if (!root) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
-  FLoaded.clear();
-  ReadObjectBody(*root);
-  for (TStreamable* object : FLoaded) object->Loaded();
-  FLoaded.clear();
-  return root;
+  ReadShortString();  // the class is the caller's object
+  ReadBodyAndFinish(aObject);
+}
+
+std::unique_ptr<TStreamable> TReader::ReadComponentCreate() {
+  ReadPrefix();
+  std::unique_ptr<TStreamable> object = CreateNamed(ReadShortString());
+  ReadBodyAndFinish(*object);
+  return object;
+}
+
+void TReader::ReadBodyAndFinish(TStreamable& aObject) {
+  const std::size_t first = FLoaded.size();
+  try {
+    ReadObjectBody(aObject);
+  } catch (...) {
+    FLoaded.resize(first);  // objects of a failed read get no Loaded() call
+    throw;
+  }
+  FinishLoading(first);
 }
 
 void TReader::ReadObjectBody(TStreamable& aObject) {
@@ -262,12 +286,15 @@ void TReader::ReadObjectBody(TStreamable& aObject) {
 void TReader::ReadChildren(TStreamable& aParent) {
   while (!EndOfList()) {
     ReadPrefix();
-    const QString className = ReadShortString();
-    const TClassInfo* info = FRegistry.Find(className);
-    std::unique_ptr<TStreamable> child = info ? info->Create() : nullptr;
-    if (!child) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+    std::unique_ptr<TStreamable> child = CreateNamed(ReadShortString());
+    const std::size_t first = FLoaded.size();
     ReadObjectBody(*child);
-    aParent.AdoptChild(std::move(child));
+    try {
+      aParent.AdoptChild(std::move(child));
+    } catch (...) {
+      FLoaded.resize(first);  // the refused child is gone
+      throw;
+    }
   }
   ReadListEnd();
 }

@@ -397,3 +397,28 @@ TEST(ComponentStream, UnknownPropertiesGoToTheErrorHandler) {
                                    QStringLiteral("Property Nowhere does not exist")}));
   EXPECT_EQ(lenient.Width, 9);
 }
+
+TEST(ComponentStream, ObjectsEmbeddedInDefinedValues) {
+  // A list of embedded objects, as a table writes its cells inside a defined property.
+  TTestShape first, second;
+  first.Width = 3;
+  second.Text = QStringLiteral("two");
+  vlx::rtl::TBytesStream stream;
+  TWriter writer(stream);
+  writer.WriteListBegin();
+  writer.WriteComponent(first);
+  writer.WriteComponent(second);
+  writer.WriteListEnd();
+  stream.SetPosition(0);
+  TReader reader(stream, TestRegistry());
+  reader.ReadListBegin();
+  TTestShape into;
+  reader.ReadComponent(into);
+  EXPECT_EQ(into.Width, 3);
+  EXPECT_EQ(into.LoadedCalls, 1);
+  std::unique_ptr<TStreamable> created = reader.ReadComponentCreate();
+  ASSERT_TRUE(dynamic_cast<TTestShape*>(created.get()));
+  EXPECT_EQ(static_cast<TTestShape*>(created.get())->Text, QStringLiteral("two"));
+  reader.ReadListEnd();
+  EXPECT_EQ(stream.Remaining(), 0);
+}
