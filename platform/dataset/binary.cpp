@@ -93,6 +93,7 @@ class TWriter {
         case datShortInt: U8(std::uint8_t(std::int8_t(v.Int()))); break;
         case datDateTime: Double(v.Float()); break;
         case datBlob: Blob(v.Bytes()); break;
+        case datBoolean: U8(std::uint8_t(v.Int())); break;
       }
     }
   }
@@ -225,6 +226,12 @@ class TReader {
           break;
         }
         case datBlob: row[size_t(i)] = Blob(); break;
+        case datBoolean: {
+          const std::uint8_t b = U8();
+          if (b > 1) Damaged(QStringLiteral("a Boolean of '%1' is neither 0 nor 1").arg(s.Name()));
+          row[size_t(i)] = int(b);
+          break;
+        }
       }
     }
     return row;

@@ -5,8 +5,8 @@
 // payload (32-bit little-endian). The payload holds a count of tables, and per table its name,
 // its field definitions and its rows (data) or changes (deltas); counts and lengths are LEB128
 // varints, integers zigzag varints, small integers one byte, date-times 8-byte little-endian
-// doubles, texts UTF-8 with their byte count, blobs their byte count and bytes; each row starts
-// with a bitmap of its null fields.
+// doubles, Booleans one byte (0 or 1), texts UTF-8 with their byte count, blobs their byte count
+// and bytes; each row starts with a bitmap of its null fields.
 //
 // The readers are strict: a wrong mark, version, length or checksum, a count or length beyond
 // the bytes that follow, an unknown field type, flag, change type or status, an integer out of

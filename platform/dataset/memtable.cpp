@@ -394,6 +394,7 @@ QString TField::AsString() const { return FTable->AsString(FIndex); }
 std::int32_t TField::AsInteger() const { return FTable->AsInteger(FIndex); }
 rtl::TDateTime TField::AsDateTime() const { return FTable->AsDateTime(FIndex); }
 QByteArray TField::AsBytes() const { return FTable->AsBytes(FIndex); }
+bool TField::AsBoolean() const { return FTable->AsBoolean(FIndex); }
 void TField::SetValue(const TValue& aValue) const { FTable->SetValue(FIndex, aValue); }
 void TField::SetAsString(const QString& aValue) const {
   if (IsIntegerType(Def().DataType)) FTable->SetValue(FIndex, rtl::StrToInt(aValue));
@@ -402,6 +403,7 @@ void TField::SetAsString(const QString& aValue) const {
 void TField::SetAsInteger(std::int32_t aValue) const { FTable->SetValue(FIndex, aValue); }
 void TField::SetAsDateTime(rtl::TDateTime aValue) const { FTable->SetValue(FIndex, aValue); }
 void TField::SetAsBytes(const QByteArray& aValue) const { FTable->SetValue(FIndex, aValue); }
+void TField::SetAsBoolean(bool aValue) const { FTable->SetValue(FIndex, aValue ? 1 : 0); }
 void TField::Clear() const { FTable->SetNull(FIndex); }
 
 // ---- TMemDataTable ----
@@ -965,7 +967,9 @@ QString TMemDataTable::AsString(int aField) const {
   const TValue& v = Value(aField);
   switch (v.Kind()) {
     case TValue::vkText: return v.Text();
-    case TValue::vkInt: return QString::number(v.Int());
+    case TValue::vkInt:
+      if (FStore->Schema->Field(aField).DataType == datBoolean) return v.Int() ? QStringLiteral("True") : QStringLiteral("False");
+      return QString::number(v.Int());
     case TValue::vkFloat: return rtl::DateTimeToQDateTime(v.Float()).toString(Qt::ISODateWithMs);
     case TValue::vkBytes: return QString::fromUtf8(v.Bytes());
     case TValue::vkNull: break;
@@ -989,6 +993,12 @@ rtl::TDateTime TMemDataTable::AsDateTime(int aField) const {
   if (v.Kind() == TValue::vkFloat || v.Kind() == TValue::vkInt) return v.Float();
   if (v.IsNull()) return 0;
   throw rtl::EConvertError(QStringLiteral("Field '%1' cannot be read as a date and time").arg(FStore->Schema->Field(aField).Name));
+}
+
+bool TMemDataTable::AsBoolean(int aField) const {
+  const TValue& v = Value(aField);
+  if (v.Kind() == TValue::vkInt || v.IsNull()) return v.Int() != 0;
+  throw rtl::EConvertError(QStringLiteral("Field '%1' cannot be read as a Boolean").arg(FStore->Schema->Field(aField).Name));
 }
 
 QByteArray TMemDataTable::AsBytes(int aField) const {

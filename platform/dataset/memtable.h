@@ -75,12 +75,14 @@ class TField {
   std::int32_t AsInteger() const;
   rtl::TDateTime AsDateTime() const;
   QByteArray AsBytes() const;
+  bool AsBoolean() const;
 
   void SetValue(const TValue& aValue) const;
   void SetAsString(const QString& aValue) const;
   void SetAsInteger(std::int32_t aValue) const;
   void SetAsDateTime(rtl::TDateTime aValue) const;
   void SetAsBytes(const QByteArray& aValue) const;
+  void SetAsBoolean(bool aValue) const;
   void Clear() const;
 
  private:
@@ -183,12 +185,14 @@ class TMemDataTable {
   // The stored value of the row being edited; null while inserting.
   TValue OldValue(int aField) const;
   bool IsNull(int aField) const { return Value(aField).IsNull(); }
-  // Conversions: null reads as "", 0 or empty bytes; AsString gives numbers in decimal and
-  // date-times in ISO form; AsInteger converts decimal text and raises EConvertError otherwise.
+  // Conversions: null reads as "", 0, false or empty bytes; AsString gives numbers in decimal,
+  // date-times in ISO form and Booleans as "True" or "False"; AsInteger converts decimal text and
+  // raises EConvertError otherwise; AsBoolean is true for a non-zero number.
   QString AsString(int aField) const;
   std::int32_t AsInteger(int aField) const;
   rtl::TDateTime AsDateTime(int aField) const;
   QByteArray AsBytes(int aField) const;
+  bool AsBoolean(int aField) const;
   // Only while editing or inserting; the value is converted with CoerceForField.
   void SetValue(int aField, const TValue& aValue);
   void SetNull(int aField) { SetValue(aField, TValue()); }

@@ -18,7 +18,7 @@ const QByteArray& EmptyBytes() {
 int Sign(qsizetype v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
-bool IsKnownDataType(int aCode) { return aCode >= datWideString && aCode <= datBlob; }
+bool IsKnownDataType(int aCode) { return aCode >= datWideString && aCode <= datBoolean; }
 
 QString DataTypeName(TDataType aType) {
   switch (aType) {
@@ -28,6 +28,7 @@ QString DataTypeName(TDataType aType) {
     case datShortInt: return QStringLiteral("datShortInt");
     case datDateTime: return QStringLiteral("datDateTime");
     case datBlob: return QStringLiteral("datBlob");
+    case datBoolean: return QStringLiteral("datBoolean");
   }
   return QStringLiteral("unknown");
 }
@@ -150,6 +151,12 @@ TValue ParseDefault(const TFieldDef& aField, const QString& aTableName) {
       if (ok) return v;
       break;
     }
+    case datBoolean: {
+      const QString t = aField.DefaultValue.trimmed();
+      if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) return 1;
+      if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return 0;
+      break;
+    }
     case datBlob: break;
   }
   throw EDatabaseError(QStringLiteral("%1: the default '%2' of field '%3' is not a %4 value")
@@ -235,6 +242,9 @@ TValue CoerceForField(const TFieldDef& aField, const TValue& aValue) {
       throw refuse();
     case datBlob:
       if (aValue.Kind() != TValue::vkBytes) throw refuse();
+      return aValue;
+    case datBoolean:
+      if (aValue.Kind() != TValue::vkInt || (aValue.Int() != 0 && aValue.Int() != 1)) throw refuse();
       return aValue;
   }
   throw refuse();

@@ -23,6 +23,7 @@ enum TDataType : std::uint8_t {
   datShortInt = 4,    // signed 8-bit
   datDateTime = 5,    // days since 1899-12-30, fraction = time of day
   datBlob = 6,        // bytes
+  datBoolean = 7,     // 0 or 1
 };
 
 bool IsKnownDataType(int aCode);
@@ -132,8 +133,9 @@ using TTableSchemaPtr = std::shared_ptr<const TTableSchema>;
 
 // Converts aValue to what a field of that definition stores (an integer for a date-time field
 // becomes a double, a double with no fraction for an integer field becomes an integer) and
-// checks that it fits: raises EDatabaseError for a wrong kind, a small integer outside -128..127
-// or a text longer than the field's size. Null always fits; Required is checked at post.
+// checks that it fits: raises EDatabaseError for a wrong kind, a small integer outside -128..127,
+// a Boolean other than 0 or 1 or a text longer than the field's size. Null always fits; Required
+// is checked at post.
 TValue CoerceForField(const TFieldDef& aField, const TValue& aValue);
 
 }  // namespace vlx::dataset

@@ -92,9 +92,11 @@ TEST(BinaryForm, TableDataRoundTripsEveryTypeAndNull) {
       QStringLiteral("other"),
       std::vector<TFieldDef>{{QStringLiteral("k"), datWideString, 255, true, true, QStringLiteral("x"), QStringLiteral("label")},
                              {QStringLiteral("memo"), datWideMemo, 0, false, false, {}, {}},
-                             {QStringLiteral("n"), datInteger, 0, false, false, QStringLiteral("1033"), {}}});
+                             {QStringLiteral("n"), datInteger, 0, false, false, QStringLiteral("1033"), {}},
+                             {QStringLiteral("b"), datBoolean, 0, false, false, {}, {}}});
   TTableData second(other);
-  second.AddRow({QStringLiteral("key"), QString(100000, QChar(u'm')), -5});
+  second.AddRow({QStringLiteral("key"), QString(100000, QChar(u'm')), -5, 1});
+  second.AddRow({QStringLiteral("k2"), TValue(), TValue(), 0});
   TTableData empty(ItemsSchema());
   const std::vector<TTableData> tables = LoadDataPacket(SaveDataPacket({EdgeRows(), second, empty}));
   ASSERT_EQ(tables.size(), 3u);
@@ -158,7 +160,7 @@ TEST(BinaryForm, WellFramedButMeaninglessContentIsRefused) {
       {"delta mark for data", OneValue(datInteger, "\x03").Frame("VXDD")},
       {"unknown mark", OneValue(datInteger, "\x03").Frame("ABCD")},
       {"unknown version", OneValue(datInteger, "\x03").Frame("VXDT", 2)},
-      {"unknown field type", OneValue(9, "\x03").Frame()},
+      {"unknown field type", OneValue(8, "\x03").Frame()},
       {"unknown field type 0", OneValue(0, "\x03").Frame()},
       {"unknown flags", TPayload().Var(1).Text("t").Var(1).Field("f", datInteger, 4).Var(0).Frame()},
       {"repeated field", TPayload().Var(1).Text("t").Var(2).Field("f", datInteger).Field("F", datInteger).Var(0).Frame()},
@@ -166,6 +168,7 @@ TEST(BinaryForm, WellFramedButMeaninglessContentIsRefused) {
       {"overlong number", OneValue(datInteger, QByteArray(11, '\x80')).Frame()},
       {"text longer than the message", OneValue(datWideString, "\x7F" "abc").Frame()},
       {"invalid UTF-8", OneValue(datWideString, badUtf8).Frame()},
+      {"Boolean neither 0 nor 1", OneValue(datBoolean, "\x02").Frame()},
       {"date-time not a number", OneValue(datDateTime, QByteArray("\0\0\0\0\0\0\xF8\x7F", 8)).Frame()},
       {"stray null bits", OneValue(datInteger, "", 0x03).Frame()},
       {"more rows than bytes", TPayload().Var(1).Text("t").Var(1).Field("f", datInteger).Var(1000000).U8(1).Frame()},

@@ -215,3 +215,23 @@ TEST(MemTableSchema, RefusesBadLayouts) {
   EXPECT_EQ(ok.PrimaryKey(), std::vector<int>{1});
   EXPECT_EQ(ok.FieldIndex("B"), 1);
 }
+
+TEST(MemTableEdit, BooleanFields) {
+  auto schema = std::make_shared<const TTableSchema>(
+      QStringLiteral("flags"), std::vector<TFieldDef>{{QStringLiteral("id"), datInteger, 0, true, true, {}, {}},
+                                                      {QStringLiteral("on"), datBoolean, 0, false, false, QStringLiteral("True"), {}}});
+  TMemDataTable t(schema);
+  t.Open();
+  t.Append();
+  t.SetValue(0, 1);
+  EXPECT_TRUE(t.AsBoolean(1));  // the default
+  EXPECT_EQ(t.AsString(1), "True");
+  t.FieldByName("on").SetAsBoolean(false);
+  EXPECT_THROW(t.SetValue(1, 2), EDatabaseError);
+  t.Post();
+  EXPECT_EQ(t.Value(1), TValue(0));
+  EXPECT_EQ(t.AsString(1), "False");
+  t.SetFilter(TFilter::Equal("on", 0));
+  t.SetFiltered(true);
+  EXPECT_EQ(t.RecordCount(), 1);
+}
