@@ -317,6 +317,20 @@ bool TZVBitmap::SetPixelFormatBits(int aBits) {
   return true;
 }
 
+bool TZVBitmap::ClearAlpha() {
+  if (Empty() || !SetPixelFormatBits(32)) return false;
+  QByteArray bytes = Data();
+  const qsizetype offset = static_cast<qsizetype>(U32(bytes, 10));
+  const qsizetype stride = static_cast<qsizetype>(Width()) * 4;  // 32-bit rows need no padding
+  for (int y = 0; y < Height(); ++y)
+    for (int x = 0; x < Width(); ++x) {
+      const qsizetype at = offset + y * stride + 4 * x + 3;
+      if (at < bytes.size()) bytes[at] = '\0';
+    }
+  SetData(bytes, Width(), Height());
+  return true;
+}
+
 bool TZVIcon::LoadFromBytes(const QByteArray& aBytes) {
   if (aBytes.size() < 22 || U16(aBytes, 0) != 0 || U16(aBytes, 2) != 1 || U16(aBytes, 4) == 0) return false;
   const int w = static_cast<unsigned char>(aBytes[6]);
@@ -516,6 +530,8 @@ std::unique_ptr<TZVBitmap> TZVGraphicHandler::ToBitmap(const TZVGraphic& aGraphi
   bitmap->SetPixelFormatBits(32);
   return bitmap;
 }
+
+void TZVGraphicHandler::MakeBitmapTransparent(TZVBitmap& aBitmap) const { aBitmap.ClearAlpha(); }
 
 std::unique_ptr<TZVGraphic> TZVGraphicHandler::BitmapToPng(const TZVGraphic& aBitmap) const {
   std::unique_ptr<TZVGraphic> png = CreateGraphicByType(TZVGraphicType::zvgtPNG);

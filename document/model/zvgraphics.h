@@ -117,6 +117,8 @@ class TZVBitmap : public TZVGraphic {
   int ScanLineWidth() const;
   // 24 or 32 bits per pixel: the pixels are stored again in that depth.
   bool SetPixelFormatBits(int aBits);
+  // Every alpha byte of the stored 32-bit pixels set to 0.
+  bool ClearAlpha();
   int PixelFormatBits() const;
 
  protected:
@@ -224,6 +226,10 @@ class TZVGraphicHandler {
   // The graphic's pixels in a new 32-bit bitmap; a white bitmap of its size when it has none.
   std::unique_ptr<TZVBitmap> ToBitmap(const TZVGraphic& aGraphic) const;
   void AssignToBitmap(const TZVGraphic& aGraphic, TZVBitmap& aBitmap) const;
+  // 32 bits per pixel with every alpha byte 0 (nothing for an empty bitmap).
+  void MakeBitmapTransparent(TZVBitmap& aBitmap) const;
+  void ConvertBitmapTo32Bit(TZVBitmap& aBitmap) const { aBitmap.SetPixelFormatBits(32); }
+  void ConvertBitmapTo24Bit(TZVBitmap& aBitmap) const { aBitmap.SetPixelFormatBits(24); }
   bool IsPngClassAssigned() const { return FDefaultClasses[static_cast<int>(TZVGraphicType::zvgtPNG)] != nullptr; }
   std::unique_ptr<TZVGraphic> GraphicToPng(const TZVGraphic& aGraphic) const;
   // The single bitmap embedded in an enhanced metafile, or nullptr.

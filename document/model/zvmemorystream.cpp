@@ -48,6 +48,11 @@ std::int64_t TZVMemoryStream::Read(void* aBuffer, std::int64_t aCount) {
   return n;
 }
 
+std::int64_t TZVMemoryStream::Read(QByteArray& aBuffer, qsizetype aOffset, std::int64_t aCount) {
+  if (aOffset < 0 || aCount < 0 || aCount > aBuffer.size() - aOffset) return 0;
+  return Read(aBuffer.data() + aOffset, aCount);
+}
+
 std::int64_t TZVMemoryStream::Write(const void* aBuffer, std::int64_t aCount) {
   if (FPosition < 0 || aCount < 0) return 0;
   if (aCount > std::numeric_limits<std::int64_t>::max() - FPosition) RaiseOutOfMemory();

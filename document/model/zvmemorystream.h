@@ -23,6 +23,8 @@ class TZVMemoryStream : public vlx::rtl::TStream {
 
   // Nothing (0) for a negative position or count or an end position that is not positive.
   std::int64_t Read(void* aBuffer, std::int64_t aCount) override;
+  // Into aBuffer from aOffset on; nothing when the range lies outside the buffer.
+  std::int64_t Read(QByteArray& aBuffer, qsizetype aOffset, std::int64_t aCount);
   std::int64_t Write(const void* aBuffer, std::int64_t aCount) override;
   std::int64_t Seek(std::int64_t aOffset, vlx::rtl::TSeekOrigin aOrigin) override;
   // Sets the capacity and the size; a position beyond the new size moves to the end.

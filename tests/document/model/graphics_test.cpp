@@ -171,6 +171,15 @@ TEST(ModelGraphics, RasterPicturesKeepTheirBytesAndDecodeOnDemand) {
   EXPECT_EQ(bitmap.ScanLineWidth(), 12);
   EXPECT_EQ(bitmap.Image().pixel(2, 1), qRgb(1, 2, 3));
 
+  TZVBitmap clear;
+  GlobalGraphicHandler().MakeBitmapTransparent(clear);  // an empty bitmap stays empty
+  EXPECT_TRUE(clear.Empty());
+  clear.SetImage(Solid(2, 2, qRgba(10, 20, 30, 255)));
+  GlobalGraphicHandler().MakeBitmapTransparent(clear);
+  EXPECT_EQ(clear.PixelFormatBits(), 32);
+  EXPECT_EQ(clear.Data().at(54 + 3), '\0');
+  EXPECT_EQ(static_cast<unsigned char>(clear.Data().at(54)), 30);
+
   // Conversions through the pixels.
   std::unique_ptr<TZVGraphic> converted = GlobalGraphicHandler().GraphicToPng(bitmap);
   ASSERT_TRUE(converted);

@@ -118,6 +118,11 @@ TEST(ModelLists, MemoryStreamGrowsInLargeSteps) {
   EXPECT_EQ(stream.Read(buffer, 4), 1);
   EXPECT_EQ(buffer[0], 'b');
   EXPECT_EQ(stream.Write(buffer, -1), 0);
+  QByteArray target(4, '-');
+  stream.SetPosition(4);
+  EXPECT_EQ(stream.Read(target, 2, 2), 2);
+  EXPECT_EQ(target, QByteArray("--ab"));
+  EXPECT_EQ(stream.Read(target, 3, 2), 0);  // would run past the buffer
 
   vlx::rtl::TBytesStream source(QByteArray("hello"));
   source.SetPosition(3);
