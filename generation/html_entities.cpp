@@ -25,14 +25,6 @@ bool IsAsciiAlnum(QChar c) {
   return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-int HexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  return -1;
-}
-
 qsizetype DecodeNumeric(QStringView aText, qsizetype aPos, QString& aOut) {
   qsizetype i = aPos + 2;
   const bool hex = i < aText.size() && (aText[i] == u'x' || aText[i] == u'X');
@@ -52,6 +44,14 @@ qsizetype DecodeNumeric(QStringView aText, qsizetype aPos, QString& aOut) {
 }
 
 }  // namespace
+
+int HexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
 
 qsizetype DecodeCharacterReference(QStringView aText, qsizetype aPos, QString& aOut) {
   if (aPos + 2 >= aText.size() || aText[aPos] != u'&') return 0;

@@ -10,6 +10,8 @@ namespace vlx::generation {
 // appends its text to aOut and returns the number of characters it spans; otherwise returns 0
 // and appends nothing.
 qsizetype DecodeCharacterReference(QStringView aText, qsizetype aPos, QString& aOut);
+// The value of a hexadecimal digit, or -1.
+int HexDigit(QChar c);
 // Every complete reference decoded; the others stay as written.
 QString DecodeCharacterReferences(QStringView aText);
 

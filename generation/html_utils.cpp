@@ -1,12 +1,12 @@
 #include "generation/html_utils.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "document/model/zvcolors.h"
+#include "document/model/zvstrings.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
 #include "generation/html_entities.h"
@@ -52,54 +52,6 @@ constexpr TCodePage1250Char kCentralEuropeanChars[] = {
 };
 
 constexpr int kCentralEuropeanCharset = 238;
-
-int HexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  return -1;
-}
-
-// The byte of "%XX" at aPos, or -1.
-int EscapedByteAt(const QString& s, qsizetype aPos) {
-  if (aPos + 2 >= s.size()) return -1;
-  if (s[aPos] != u'%') return -1;
-  const int high = HexValue(s[aPos + 1]), low = HexValue(s[aPos + 2]);
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
-QString PercentDecode(const QString& s, bool aKeepLineBreaksEncoded) {
-  QString result;
-  result.reserve(s.size());
-  qsizetype i = 0;
-  while (i < s.size()) {
-    if (s[i] == u'+') {
-      result += u' ';
-      ++i;
-      continue;
-    }
-    if (EscapedByteAt(s, i) < 0) {
-      result += s[i++];
-      continue;
-    }
-    const qsizetype start = i;
-    QByteArray bytes;
-    for (int byte; (byte = EscapedByteAt(s, i)) >= 0; i += 3) {
-      if (aKeepLineBreaksEncoded && (byte == 0x0D || byte == 0x0A)) break;
-      bytes.append(static_cast<char>(byte));
-    }
-    if (bytes.isEmpty()) {  // an escaped line break that stays encoded
-      result += s.mid(i, 3);
-      i += 3;
-      continue;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    result += decoder.hasError() ? s.mid(start, i - start) : decoded;
-  }
-  return result;
-}
 
 QString HexOfByte(int aByte) { return vlx::rtl::IntToHex(aByte, 2); }
 
@@ -182,7 +134,7 @@ TColor HexToTColor(const QString& sColor) {
   if (text.size() < 6) return 0;
   int parts[3];
   for (int i = 0; i < 3; ++i) {
-    const int high = HexValue(text[2 * i]), low = HexValue(text[2 * i + 1]);
+    const int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
     if (high < 0 || low < 0) return 0;
     parts[i] = high * 16 + low;
   }
@@ -205,7 +157,7 @@ QString HTMLEscapeDoubleQuotes(const QString& S) {
   return result.replace(u'"', QStringLiteral("&#34;"));
 }
 
-QString URLDecode(const QString& S) { return PercentDecode(S, false); }
+QString URLDecode(const QString& S) { return vlx::model::DecodeURLPercent(S, true); }
 
 QString URLEncode(const QString& S) {
   static constexpr char kEscaped[] = "\"%<>\\^`{|}";
@@ -218,7 +170,7 @@ QString URLEncode(const QString& S) {
   return result;
 }
 
-QString URLPercentDecode(const QString& S) { return PercentDecode(S, true); }
+QString URLPercentDecode(const QString& S) { return vlx::model::DecodeURLPercent(S, false); }
 
 QString URLDecodeRepeated(const QString& S) {
   QString current = S;

@@ -43,12 +43,12 @@ QString TColorToHex(const QString& Color);
 
 // Each double quote as "&#34;".
 QString HTMLEscapeDoubleQuotes(const QString& S);
-// Percent-decoding: runs of "%XX" as UTF-8 ("+" is a space). A run that is no valid UTF-8, and a
-// "%" not followed by two hexadecimal digits, stay as written.
+// Percent-decoding: runs of "%XX" as UTF-8, "+" as a space; a "%" not followed by two hexadecimal
+// digits stays as written.
 QString URLDecode(const QString& S);
 // UTF-8 bytes; bytes 0 to 32 and 127 to 255 and the characters " % < > \ ^ ` { | } as "%XX".
 QString URLEncode(const QString& S);
-// As URLDecode, but escaped CR and LF stay encoded.
+// As URLDecode (the document formats' decoder), but escaped CR and LF stay encoded.
 QString URLPercentDecode(const QString& S);
 // URLPercentDecode until the text no longer changes.
 QString URLDecodeRepeated(const QString& S);

@@ -107,7 +107,6 @@ TEST(HtmlUtilsTest, UrlEncodingAndDecoding) {
       {QStringLiteral("a%20b+c"), QStringLiteral("a b c")},
       {QStringLiteral("%C3%A9t%c3%a9"), QString(QChar(0xE9)) + "t" + QChar(0xE9)},
       {QStringLiteral("100% sure %2"), QStringLiteral("100% sure %2")},
-      {QStringLiteral("%E9t%C3"), QStringLiteral("%E9t%C3")},  // no valid UTF-8: kept
   };
   for (const TTextCase& c : decodeCases) {
     EXPECT_EQ(URLDecode(c.input), c.expected) << c.input.toStdString();
