@@ -13,44 +13,44 @@ using vlx::rtl::Format;
 namespace {
 
 struct TRegistry {
+  TRegistry();
   std::mutex Lock;
   QHash<QString, TRemoteExceptionFactory> Factories;
 };
 
 template <class E>
-void Insert(TRegistry& r) {
-  r.Factories.insert(E::StaticClassName(), RemoteExceptionFactoryOf<E>());
+void Insert(TRegistry* r) {
+  r->Factories.insert(E::StaticClassName(), RemoteExceptionFactoryOf<E>());
 }
 
-TRegistry* MakeRegistry() {
-  auto* r = new TRegistry;  // lives for the process: exceptions may be rebuilt during exit
-  Insert<vlx::rtl::Exception>(*r);
-  Insert<vlx::rtl::EConvertError>(*r);
-  Insert<vlx::rtl::EArgumentException>(*r);
-  Insert<vlx::rtl::EArgumentOutOfRangeException>(*r);
-  Insert<vlx::rtl::EInOutError>(*r);
-  Insert<vlx::rtl::EListError>(*r);
-  Insert<vlx::rtl::EAbort>(*r);
-  Insert<vlx::rtl::ENotSupportedException>(*r);
-  Insert<vlx::rtl::EStreamError>(*r);
-  Insert<vlx::rtl::EReadError>(*r);
-  Insert<vlx::rtl::EWriteError>(*r);
-  Insert<vlx::rtl::EFOpenError>(*r);
-  Insert<ERemoteError>(*r);
-  Insert<ERemotingError>(*r);
-  Insert<EMessageFormatError>(*r);
-  Insert<EChannelError>(*r);
-  Insert<EUnknownServiceError>(*r);
-  Insert<EUnknownOperationError>(*r);
-  Insert<ESessionNotFoundError>(*r);
-  Insert<ESessionLimitError>(*r);
-  Insert<EIntfCastError>(*r);
-  return r;
+TRegistry::TRegistry() {
+  TRegistry* r = this;
+  Insert<vlx::rtl::Exception>(r);
+  Insert<vlx::rtl::EConvertError>(r);
+  Insert<vlx::rtl::EArgumentException>(r);
+  Insert<vlx::rtl::EArgumentOutOfRangeException>(r);
+  Insert<vlx::rtl::EInOutError>(r);
+  Insert<vlx::rtl::EListError>(r);
+  Insert<vlx::rtl::EAbort>(r);
+  Insert<vlx::rtl::ENotSupportedException>(r);
+  Insert<vlx::rtl::EStreamError>(r);
+  Insert<vlx::rtl::EReadError>(r);
+  Insert<vlx::rtl::EWriteError>(r);
+  Insert<vlx::rtl::EFOpenError>(r);
+  Insert<ERemoteError>(r);
+  Insert<ERemotingError>(r);
+  Insert<EMessageFormatError>(r);
+  Insert<EChannelError>(r);
+  Insert<EUnknownServiceError>(r);
+  Insert<EUnknownOperationError>(r);
+  Insert<ESessionNotFoundError>(r);
+  Insert<ESessionLimitError>(r);
+  Insert<EIntfCastError>(r);
 }
 
 TRegistry& Registry() {
-  static TRegistry* registry = MakeRegistry();
-  return *registry;
+  static TRegistry registry;
+  return registry;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ int WindowsSocketError(QAbstractSocket::SocketError aError) {
 // ---- client ----
 
 struct TTcpChannel::TImpl {
-  std::unique_ptr<QTcpSocket> Socket;
+  std::unique_ptr<QTcpSocket> Socket;  // set while connected (it may have broken since)
   QByteArray Buffer;
 };
 
@@ -107,11 +107,10 @@ void TTcpChannel::Connect() {
 
 void TTcpChannel::Drop() {
   if (!FImpl->Socket) return;
-  bool wasConnected = FImpl->Socket->state() == QAbstractSocket::ConnectedState;
   FImpl->Socket->abort();
   FImpl->Socket.reset();
   FImpl->Buffer.clear();
-  if (wasConnected && FOnDisconnected) FOnDisconnected();
+  if (FOnDisconnected) FOnDisconnected();
 }
 
 QByteArray TTcpChannel::Dispatch(const QByteArray& aRequest) {

@@ -1,0 +1,157 @@
+#include "platform/remoting/tcp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <thread>
+
+#include "tests/platform/remoting/echo_service.h"
+
+namespace vlx::remoting {
+namespace {
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_platform_remoting";
+  static char* argv[] = {name, nullptr};
+  new QCoreApplication(argc, argv);  // lives for the process
+}
+
+struct TcpFixture : ::testing::Test {
+  static void SetUpTestSuite() { EnsureApplication(); }
+
+  TDispatcher Dispatcher;
+  TTcpServer Server{Dispatcher};
+  std::shared_ptr<TTcpChannel> Channel;
+  std::unique_ptr<TRemoteService> Open;
+  std::unique_ptr<TRemoteService> Guarded;
+
+  void SetUp() override {
+    RegisterRemoteException<test::ETestError>();
+    test::RegisterEchoServices(Dispatcher);
+    Server.Listen(QStringLiteral("127.0.0.1"), 0);
+    Channel = std::make_shared<TTcpChannel>(QStringLiteral("127.0.0.1"), Server.Port());
+    Channel->SetConnectTimeout(2000);
+    Open = std::make_unique<TRemoteService>(QStringLiteral("TestLib"), QStringLiteral("Open"), Channel);
+    Guarded = std::make_unique<TRemoteService>(QStringLiteral("TestLib"), QStringLiteral("Guarded"), Channel,
+                                               Open->ClientId());
+  }
+
+  int SocketErrorOf(const std::function<void()>& aCall) {
+    try {
+      aCall();
+    } catch (const ESocketError& e) {
+      return e.ErrorCode();
+    }
+    return -1;
+  }
+};
+
+TEST_F(TcpFixture, ResultsExceptionsAndSessionsTravelOverTcp) {
+  int connected = 0;
+  Channel->SetOnConnected([&] { ++connected; });
+  TRoParams in;
+  in.Add(QStringLiteral("aBlob"), TRoValue::Binary(QByteArray(1 << 20, 'x')));  // many TCP segments
+  in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("ü")));
+  TRoParams expected = in;
+  EXPECT_EQ(Open->Call(QStringLiteral("Echo"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Record).AsRecord().Fields,
+            expected);
+
+  TRoParams fail;
+  fail.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("over tcp")));
+  fail.Add(QStringLiteral("aCode"), TRoValue::Integer(9));
+  try {
+    Open->Call(QStringLiteral("Fail"), std::move(fail));
+    FAIL();
+  } catch (const test::ETestError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("over tcp"));
+    EXPECT_EQ(e.Code(), 9);
+  }
+
+  EXPECT_THROW(Guarded->Call(QStringLiteral("WhoAmI"), {}), ESessionNotFoundError);
+  TRoParams login;
+  login.Add(QStringLiteral("aUser"), TRoValue::Utf8String(QStringLiteral("remote")));
+  Open->Call(QStringLiteral("Login"), std::move(login));
+  EXPECT_EQ(Guarded->Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
+            QStringLiteral("remote"));
+  EXPECT_EQ(connected, 1);  // one connection for all calls
+  EXPECT_TRUE(Channel->Active());
+}
+
+TEST_F(TcpFixture, TheServerPushesEventsOverTheConnection) {
+  QStringList texts;
+  Channel->SetOnEvent([&](const TRoMessage& aEvent) {
+    texts << aEvent.Params.Get(QStringLiteral("aText"), TRoType::WideString).AsWideString();
+  });
+  TRoParams in;
+  in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("table changed")));
+  EXPECT_EQ(Open->Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger(), 1);
+  int delivered = 0;
+  for (int i = 0; i < 20 && delivered == 0; ++i) delivered += Channel->ProcessEvents(100);
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(texts, QStringList{QStringLiteral("table changed")});
+
+  Channel->SetActive(false);  // the connection's session takes no more events
+  for (int i = 0; i < 50 && Dispatcher.Events().HasSession(Open->ClientId()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(Dispatcher.Events().HasSession(Open->ClientId()));
+}
+
+TEST_F(TcpFixture, SocketFailuresCarryTheirErrorNumbersAndMayBeRetried) {
+  quint16 port = Server.Port();
+  Open->Call(QStringLiteral("Echo"), {});
+  int disconnected = 0;
+  Channel->SetOnDisconnected([&] { ++disconnected; });
+  Server.Close();
+  EXPECT_EQ(SocketErrorOf([&] { Open->Call(QStringLiteral("Echo"), {}); }), 10054);  // reset under the call
+  EXPECT_EQ(disconnected, 1);
+  EXPECT_FALSE(Channel->Active());
+
+  int reported = 0;
+  Channel->SetOnException([&](const vlx::rtl::Exception&, bool& aRetry) {
+    ++reported;
+    aRetry = false;
+  });
+  EXPECT_EQ(SocketErrorOf([&] { Open->Call(QStringLiteral("Echo"), {}); }), 10061);  // refused
+  EXPECT_EQ(reported, 1);
+
+  // The handler may bring the server back and ask for the call again.
+  Channel->SetOnException([&](const vlx::rtl::Exception&, bool& aRetry) {
+    Server.Listen(QStringLiteral("127.0.0.1"), port);
+    aRetry = true;
+  });
+  EXPECT_EQ(Open->Call(QStringLiteral("Echo"), {}).Count(), 1);
+}
+
+TEST_F(TcpFixture, ACallThatGetsNoAnswerInTimeFails) {
+  TServiceRegistration slow;
+  slow.InterfaceName = QStringLiteral("Slow");
+  slow.Operations.insert(QStringLiteral("Wait"),
+                         [](TCallContext&) { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+  Dispatcher.RegisterService(std::move(slow));
+  TRemoteService service(QStringLiteral("TestLib"), QStringLiteral("Slow"), Channel);
+  Channel->SetCallTimeout(100);
+  EXPECT_EQ(SocketErrorOf([&] { service.Call(QStringLiteral("Wait"), {}); }), 10060);
+  EXPECT_FALSE(Channel->Active());
+}
+
+TEST_F(TcpFixture, TheServerDropsAConnectionThatAnnouncesAnOversizedFrame) {
+  QTcpSocket raw;
+  raw.connectToHost(QStringLiteral("127.0.0.1"), Server.Port());
+  ASSERT_TRUE(raw.waitForConnected(2000));
+  QByteArray header(4, Qt::Uninitialized);
+  qToLittleEndian<quint32>(0xFFFFFFF0u, header.data());
+  raw.write(header);
+  raw.waitForBytesWritten(1000);
+  EXPECT_TRUE(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(2000));
+
+  // Others are still served.
+  EXPECT_EQ(Open->Call(QStringLiteral("Echo"), {}).Count(), 1);
+  EXPECT_THROW(Server.Listen(), EChannelError);  // already listening
+}
+
+}  // namespace
+}  // namespace vlx::remoting
