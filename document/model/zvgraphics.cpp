@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "document/model/zvmemorystream.h"
 #include "document/model/zvmodel.h"
@@ -67,13 +68,13 @@ namespace {
 
 // Class names that stored documents use for PNG pictures and for pictures of any format.
 const TZVGraphicClass& StoredPngClass() {
-  static const TZVGraphicClass c(QStringLiteral("TdxPNGImage"), &PNGClass(), [] { return std::make_unique<TZVPngImage>(); },
-                                 QStringLiteral("png"));
+  static const TZVGraphicClass c(QStringLiteral("TdxPNGImage"), &PNGClass(),
+                                 [] { return std::make_unique<TZVPngImage>(StoredPngClass()); }, QStringLiteral("png"));
   return c;
 }
 const TZVGraphicClass& StoredAnyImageClass() {
   static const TZVGraphicClass c(QStringLiteral("TdxSmartImage"), &WICImageClass(),
-                                 [] { return std::make_unique<TZVWICImage>(); }, QString());
+                                 [] { return std::make_unique<TZVWICImage>(StoredAnyImageClass()); }, QString());
   return c;
 }
 
@@ -273,7 +274,7 @@ bool TZVGraphic::SetImage(const QImage& aImage) {
 
 void TZVGraphic::Assign(const TZVGraphic& aSource) {
   if (&aSource == this) return;
-  if (&aSource.GraphicClass() == FClass) {
+  if (typeid(aSource) == typeid(*this)) {
     SetData(aSource.FData, aSource.FWidth, aSource.FHeight);
     FTransparent = aSource.FTransparent;
     return;

@@ -82,7 +82,7 @@ class TZVGraphic {
   virtual QImage Image() const;
   // Replaces the content by pixels in this class's own format; false when the class holds none.
   virtual bool SetImage(const QImage& aImage);
-  // Copies a graphic of the same class exactly; others through their pixels. EZediVeruError
+  // Copies a graphic of the same kind exactly; others through their pixels. EZediVeruError
   // "Cannot assign a <source class> to a <target class>" when that is impossible.
   virtual void Assign(const TZVGraphic& aSource);
 
@@ -149,7 +149,7 @@ class TZVJPEGImage : public TZVGraphic {
 
 class TZVPngImage : public TZVGraphic {
  public:
-  TZVPngImage() : TZVGraphic(PNGClass()) {}
+  explicit TZVPngImage(const TZVGraphicClass& aClass = PNGClass()) : TZVGraphic(aClass) {}
   bool LoadFromBytes(const QByteArray& aBytes) override { return TakeRasterData(aBytes, "PNG"); }
 
  protected:
@@ -160,7 +160,7 @@ class TZVPngImage : public TZVGraphic {
 class TZVWICImage : public TZVGraphic {
  public:
   enum class TFormat { wifBmp, wifPng, wifJpeg, wifGif, wifTiff, wifOther };
-  TZVWICImage() : TZVGraphic(WICImageClass()) {}
+  explicit TZVWICImage(const TZVGraphicClass& aClass = WICImageClass()) : TZVGraphic(aClass) {}
   bool LoadFromBytes(const QByteArray& aBytes) override;
   TFormat ImageFormat() const { return FFormat; }
 

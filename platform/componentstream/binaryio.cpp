@@ -179,28 +179,16 @@ void TBinaryWriter::WriteExtended(double aValue) {
   Raw(bytes, 10);
 }
 
-void TBinaryWriter::WriteDouble(double aValue) {
-  WriteValue(TValueType::vaDouble);
-  const auto v = qToLittleEndian(aValue);
-  Raw(&v, 8);
-}
+void TBinaryWriter::WriteDouble(double aValue) { WriteFixed(TValueType::vaDouble, aValue); }
+void TBinaryWriter::WriteSingle(float aValue) { WriteFixed(TValueType::vaSingle, aValue); }
+void TBinaryWriter::WriteCurrency(std::int64_t aTenThousandths) { WriteFixed(TValueType::vaCurrency, aTenThousandths); }
+void TBinaryWriter::WriteDate(double aValue) { WriteFixed(TValueType::vaDate, aValue); }
 
-void TBinaryWriter::WriteSingle(float aValue) {
-  WriteValue(TValueType::vaSingle);
-  const auto v = qToLittleEndian(aValue);
-  Raw(&v, 4);
-}
-
-void TBinaryWriter::WriteCurrency(std::int64_t aTenThousandths) {
-  WriteValue(TValueType::vaCurrency);
-  const auto v = qToLittleEndian(aTenThousandths);
-  Raw(&v, 8);
-}
-
-void TBinaryWriter::WriteDate(double aValue) {
-  WriteValue(TValueType::vaDate);
-  const auto v = qToLittleEndian(aValue);
-  Raw(&v, 8);
+template <class T>
+void TBinaryWriter::WriteFixed(TValueType aType, T aValue) {
+  WriteValue(aType);
+  const T v = qToLittleEndian(aValue);
+  Raw(&v, sizeof v);
 }
 
 // ---- reader ----

@@ -95,6 +95,9 @@ class TBinaryWriter {
   void Raw(const void* aData, std::int64_t aCount) { FStream.WriteBuffer(aData, aCount); }
 
  private:
+  // A value type and a little-endian number.
+  template <class T>
+  void WriteFixed(TValueType aType, T aValue);
   vlx::rtl::TStream& FStream;
 };
 

@@ -132,6 +132,12 @@ TEST(ModelGraphics, KindByExtensionAndClassQuestions) {
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->InheritsFrom(PNGClass()));
   EXPECT_EQ(handler.GetGraphicClass(QStringLiteral("TEvilImage")), nullptr);
+  // A picture made from a stored class name keeps that name.
+  std::unique_ptr<TZVGraphic> made = TZVGraphicHandler::CreateGraphic(stored);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->GraphicClass().Name(), QStringLiteral("TdxPNGImage"));
+  EXPECT_EQ(handler.GetGraphicType(*made), TZVGraphicType::zvgtPNG);
+  EXPECT_EQ(handler.Clone(made.get())->GraphicClass().Name(), QStringLiteral("TdxPNGImage"));
   EXPECT_EQ(handler.CreateGraphicByType(TZVGraphicType::zvgtGIF), nullptr);
 
   // A picture of any format holding a GIF: the kind whose entry holds its class, and "gif".
