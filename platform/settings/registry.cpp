@@ -15,11 +15,7 @@ TRegistry::~TRegistry() {
   }
 }
 
-QString TRegistry::Resolve(const QString& aKey) const {
-  const QStringList names = SplitKeyPath(aKey);
-  if (aKey.startsWith(u'\\') || !FOpen) return names.join(u'\\');
-  return (SplitKeyPath(FCurrentPath) + names).join(u'\\');
-}
+QString TRegistry::Resolve(const QString& aKey) const { return SplitKeyPath(aKey).join(u'\\'); }
 
 bool TRegistry::OpenKey(const QString& aKey, bool aCanCreate) {
   const QString path = Resolve(aKey);

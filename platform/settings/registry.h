@@ -1,7 +1,6 @@
 // A registry-style handle on a settings store: open a key, read and write its values, close.
 //
-// Paths that begin with "\" are taken from the root; others are relative to the open key (or the
-// root when none is open). Reads are lenient and never raise: a missing value, or one that cannot
+// Key paths always start at the root ("Software\Maker\App"; a leading "\" changes nothing). Reads are lenient and never raise: a missing value, or one that cannot
 // be read as the asked type, gives the default; an integer stored as text, or text stored for an
 // integer or Boolean, is converted when it parses. Booleans are written as the strings "0" and "1".
 // Writing without an open key, or through a key opened read-only, raises ERegistryException.

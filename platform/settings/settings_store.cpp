@@ -291,6 +291,8 @@ void TVlxSettingsStore::Flush() {
   QLockFile lock(FImpl->FileName + QStringLiteral(".lock"));
   lock.setStaleLockTime(10000);
   const bool locked = lock.tryLock(2000);
+  // Read the file again whatever its time stamp says: two writes can share one.
+  FImpl->Loaded = false;
   FImpl->Refresh();
   FImpl->Write();
   FImpl->Pending.clear();

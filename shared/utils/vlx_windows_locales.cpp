@@ -6,6 +6,12 @@ namespace vlx {
 
 QString TVlxWindowsLocale::Tag() const { return QString::fromLatin1(Iso639) + u'-' + QString::fromLatin1(Iso3166); }
 
+QString TVlxWindowsLocale::LocaleId() const {
+  const QString script = QString::fromLatin1(Script);
+  return QString::fromLatin1(Iso639) + (script.isEmpty() ? QString() : u'_' + script) + u'_' +
+         QString::fromLatin1(Iso3166);
+}
+
 const std::vector<TVlxWindowsLocale>& VlxWindowsLocales() {
   static const std::vector<TVlxWindowsLocale> table = {
       {0x0401, "ar", "SA", "ARA", ""},   {0x0402, "bg", "BG", "BGR", ""},   {0x0403, "ca", "ES", "CAT", ""},
@@ -83,18 +89,6 @@ const TVlxWindowsLocale* FindWindowsLocale(quint32 aLcid) {
 
 namespace {
 
-QLocale QtLocaleOf(const TVlxWindowsLocale& aRow) {
-  const QLocale::Language language = QLocale::codeToLanguage(QString::fromLatin1(aRow.Iso639));
-  const QLocale::Script script = QLocale::codeToScript(QString::fromLatin1(aRow.Script));
-  const QLocale::Territory territory = QLocale::codeToTerritory(QString::fromLatin1(aRow.Iso3166));
-  return QLocale(language, script, territory);
-}
-
-QString JoinName(QString aLanguage, QString aCountry, const QString& aSuffix) {
-  aCountry += aSuffix;
-  return aCountry.isEmpty() ? aLanguage : aLanguage + QStringLiteral(" (") + aCountry + u')';
-}
-
 QString EnglishLanguage(const TVlxWindowsLocale& aRow) {
   const QLocale::Language language = QLocale::codeToLanguage(QString::fromLatin1(aRow.Iso639));
   return language == QLocale::AnyLanguage ? QString::fromLatin1(aRow.Iso639) : QLocale::languageToString(language);
@@ -111,22 +105,12 @@ QString LocaleEnglishName(quint32 aLcid, const QString& aCountrySuffix) {
   const TVlxWindowsLocale* row = FindWindowsLocale(aLcid);
   if (!row) return QString();
   if (!IsSubLanguageId(aLcid)) return EnglishLanguage(*row);
-  return JoinName(EnglishLanguage(*row), EnglishCountry(*row), aCountrySuffix);
+  const QString country = EnglishCountry(*row);
+  return JoinLocaleName(EnglishLanguage(*row), country.isEmpty() ? country : country + aCountrySuffix);
 }
 
-QString LocaleNativeName(quint32 aLcid, const QString& aCountrySuffix) {
-  const TVlxWindowsLocale* row = FindWindowsLocale(aLcid);
-  if (!row) return QString();
-  const QLocale locale = QtLocaleOf(*row);
-  const bool known = locale.language() != QLocale::C && locale.language() != QLocale::AnyLanguage;
-  QString language = known ? locale.nativeLanguageName() : QString();
-  if (language.isEmpty()) language = EnglishLanguage(*row);
-  if (!IsSubLanguageId(aLcid)) return language;
-  QString country = known && locale.territory() == QLocale::codeToTerritory(QString::fromLatin1(row->Iso3166))
-                        ? locale.nativeTerritoryName()
-                        : QString();
-  if (country.isEmpty()) country = EnglishCountry(*row);
-  return JoinName(language, country, aCountrySuffix);
+QString JoinLocaleName(const QString& aLanguage, const QString& aCountry) {
+  return aCountry.isEmpty() ? aLanguage : aLanguage + QStringLiteral(" (") + aCountry + u')';
 }
 
 }  // namespace vlx

@@ -1,6 +1,6 @@
 // The Windows locale identifiers (LCIDs) the program knows, in the order in which locales are
-// enumerated, with their ISO codes and three-letter abbreviated language names, and their display
-// names from the Unicode locale data Qt carries.
+// enumerated, with their ISO codes and three-letter abbreviated language names, and their English
+// display names from the Unicode locale data Qt carries.
 #pragma once
 
 #include <QString>
@@ -16,6 +16,7 @@ struct TVlxWindowsLocale {
   const char* AbbrevName;  // "DEU"
   const char* Script;      // "Latn", "Cyrl" or ""
   QString Tag() const;     // "de-DE"
+  QString LocaleId() const;  // "de_DE", "sr_Latn_CS": the Unicode locale identifier
 };
 
 const std::vector<TVlxWindowsLocale>& VlxWindowsLocales();
@@ -29,10 +30,10 @@ inline bool IsSubLanguageId(quint32 aLcid) { return ((aLcid >> 10) & 0x3F) != 0;
 // nullptr when unknown.
 const TVlxWindowsLocale* FindWindowsLocale(quint32 aLcid);
 
-// Display names: the language, with " (country)" when the identifier names a sub-language.
-// Empty for an unknown identifier. The native form falls back to English where the locale data
-// has no native name.
+// The English display name: the language, with " (country" aCountrySuffix ")" when the
+// identifier names a sub-language. Empty for an unknown identifier.
 QString LocaleEnglishName(quint32 aLcid, const QString& aCountrySuffix = QString());
-QString LocaleNativeName(quint32 aLcid, const QString& aCountrySuffix = QString());
+// "language (country)", or the language alone when aCountry is empty.
+QString JoinLocaleName(const QString& aLanguage, const QString& aCountry);
 
 }  // namespace vlx

@@ -406,7 +406,7 @@ void TVlxCliOptionsSettings::ResetFormsDocksToolbars() {
   DefaultsForms();
   TRegistry reg(FStore);
   if (reg.OpenKey(RootKey, false)) {
-    for (const char* name : {"Forms", "Docking", "Bars"}) reg.DeleteKey(QString::fromLatin1(name));
+    for (const char* name : {"Forms", "Docking", "Bars"}) reg.DeleteKey(SubKey(name));
     try {
       reg.CloseKey();
     } catch (const std::exception& e) {

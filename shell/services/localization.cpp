@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTranslator>
 
+#include <unicode/uloc.h>
+
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
 #include "shared/stringres/vlx_resstrings.h"
@@ -47,6 +49,29 @@ QSet<QString> FolderFiles(const QString& aFolder) {
   if (aFolder.isEmpty()) return names;
   for (const QString& name : QDir(aFolder).entryList(QDir::Files | QDir::Hidden)) names.insert(name.toLower());
   return names;
+}
+
+// A display name from the Unicode locale data: aPart of aLocaleId as named in aLocaleId's language.
+using TIcuDisplayPart = int32_t (*)(const char*, const char*, UChar*, int32_t, UErrorCode*);
+QString IcuDisplay(TIcuDisplayPart aPart, const QString& aLocaleId) {
+  const QByteArray id = aLocaleId.toLatin1();
+  UChar buffer[160];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = aPart(id.constData(), id.constData(), buffer, 160, &status);
+  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0) return QString();
+  return QString(reinterpret_cast<const QChar*>(buffer), length);
+}
+
+// The native name of a locale: its language, and its country when the identifier names one.
+QString NativeLocaleName(quint32 aLcid, const QString& aCountrySuffix) {
+  const TVlxWindowsLocale* row = FindWindowsLocale(aLcid);
+  if (!row) return QString();
+  const QString id = IsSubLanguageId(aLcid) ? row->LocaleId() : QString::fromLatin1(row->Iso639);
+  QString language = IcuDisplay(uloc_getDisplayLanguage, id);
+  if (language.isEmpty() || language == QLatin1String(row->Iso639)) return LocaleEnglishName(aLcid, aCountrySuffix);
+  if (!IsSubLanguageId(aLcid)) return language;
+  const QString country = IcuDisplay(uloc_getDisplayCountry, id);
+  return JoinLocaleName(language, country.isEmpty() ? country : country + aCountrySuffix);
 }
 
 QString ShortAbbrev(const TVlxWindowsLocale& aRow) {
@@ -134,7 +159,7 @@ QString TVlxCliServiceLocalization::GetWindowsLocaleName(int aLocale, bool DoUse
     suffix = DoUseNative ? QStringLiteral(u", Alfabetizaci\u00F3n tradicional") : QStringLiteral(", ") + STraditionalSort();
   else if (lcid == 3082)
     suffix = DoUseNative ? QStringLiteral(u", Alfabetizaci\u00F3n internacional") : QStringLiteral(", ") + SInternationalSort();
-  if (DoUseNative) return LocaleNativeName(lcid, suffix);
+  if (DoUseNative) return NativeLocaleName(lcid, suffix);
   // The catalogue may name a locale by its identifier in decimal.
   const QByteArray key = QByteArray::number(lcid);
   const QString translated = QCoreApplication::translate("LocaleNames", key.constData());

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "shared/utils/vlx_utils.h"
+
+namespace vlx {
+namespace {
+
+QStringList VolatileEntries() {
+  return QDir(GetVolatileFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(ExecuteTest, CapturesOutputAndExitCodeAndLeavesNoCaptureFile) {
+  QString output;
+  // Both channels, line breaks cleaned; exit code 1 fails.
+  EXPECT_FALSE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("printf 'out\\r\\n\\r\\n\\r\\n'; echo err >&2; exit 1")},
+                                       output));
+  EXPECT_EQ(output, QStringLiteral("out\r\nerr"));
+  EXPECT_TRUE(VolatileEntries().isEmpty());
+
+  // Arguments reach the program as they are: no shell in between.
+  EXPECT_TRUE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/echo"),
+                                      {QStringLiteral("a b;"), QStringLiteral("$(x)")}, output));
+  EXPECT_EQ(output, QStringLiteral("a b; $(x)"));
+
+  // The exit-code check decides.
+  EXPECT_TRUE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("exit 3")}, output, false,
+                                      [](int aCode) { return aCode == 3; }));
+
+  // The working folder is the program's current folder.
+  QTemporaryDir work;
+  EXPECT_TRUE(ExecuteAndCaptureOutput(work.path(), QStringLiteral("/bin/pwd"), {}, output));
+  EXPECT_EQ(output, work.path());
+  EXPECT_TRUE(VolatileEntries().isEmpty());
+}
+
+TEST(ExecuteTest, DecodesOutputWithoutLosingCharacters) {
+  QString output;
+  // Valid UTF-8 is UTF-8; other bytes are Windows-1252.
+  ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/printf"), {QStringLiteral(u"Größe")}, output);
+  EXPECT_EQ(output, QStringLiteral(u"Größe"));
+  ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/printf"), {QStringLiteral("\\x80\\xe9")}, output);
+  EXPECT_EQ(output, QStringLiteral(u"€é"));
+  ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/printf"), {QStringLiteral("abc")}, output, false, {},
+                          [](const QByteArray& aBytes) { return QString::fromLatin1(aBytes).toUpper(); });
+  EXPECT_EQ(output, QStringLiteral("ABC"));
+}
+
+TEST(ExecuteTest, AProgramThatCannotStartFailsWithASystemError) {
+  QString output = QStringLiteral("stale");
+  EXPECT_FALSE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/no/such/program"), {}, output));
+  EXPECT_TRUE(output.startsWith(QStringLiteral("System Error: "))) << output.toStdString();
+  EXPECT_TRUE(VolatileEntries().isEmpty());
+
+  // A program that crashes has failed, whatever the check says.
+  EXPECT_FALSE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, output, false,
+                                       [](int) { return true; }));
+  EXPECT_TRUE(output.startsWith(QStringLiteral("System Error: ")));
+}
+
+}  // namespace
+}  // namespace vlx

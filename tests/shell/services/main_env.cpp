@@ -1,0 +1,5 @@
+#include "services_env.h"
+
+// Registered before main runs the tests.
+static ::testing::Environment* const VlxServicesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new vlx::shell::testing::TServicesEnvironment);
