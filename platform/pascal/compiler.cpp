@@ -48,11 +48,11 @@ class TRoutineRef final : public TExpr {
  public:
   TRoutineRef(const TType* t, std::vector<TRoutine*> r, TExpr* self, bool selfIsClass, int line = 0, int col = 0)
       : TExpr(t), FRoutines(std::move(r)), FSelf(self), FSelfIsClass(selfIsClass), FLine(line), FCol(col) {}
-  int FLine, FCol;
   TValue Eval(TFrame&) override { return TValue(); }
   std::vector<TRoutine*> FRoutines;
   TExpr* FSelf;
   bool FSelfIsClass;
+  int FLine, FCol;
 };
 
 // "[a, b..c]" before it is known whether it is a set or an array.
@@ -2987,7 +2987,7 @@ const TType* TCompiler::ParseType(const QString& aName) {
           a->FIndex = *it;
           a->FLow = (*it)->FLow;
           a->FHigh = (*it)->FHigh;
-          if (a->FHigh - a->FLow + 1 > 1024 * 1024 || a->FHigh < a->FLow) {
+          if (a->FHigh - a->FLow + 1 > (std::int64_t(1) << 31) || a->FHigh < a->FLow) {
             Error(QStringLiteral("Data type too large"));
             a->FHigh = a->FLow;
           }
@@ -3065,7 +3065,9 @@ const TType* TCompiler::ParseType(const QString& aName) {
         return s->FType;
       }
       if (!s && Peek().FKind != TTok::tDotDot && Peek().FKind != TTok::tDot) {
-        Fail(QStringLiteral("Undeclared identifier: '%1'").arg(Tok().FText));
+        Error(QStringLiteral("Undeclared identifier: '%1'").arg(Tok().FText));
+        Next();
+        return T.Error;
       }
       [[fallthrough]];
     }

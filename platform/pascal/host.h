@@ -79,6 +79,7 @@ class TCallArgs {
   void SetResult(const QString& s) { FSlots[0] = TValue::Str(s); }
   void SetResult(std::int64_t v);
   void SetResult(int v) { SetResult(std::int64_t(v)); }
+  void SetResult(long long v) { SetResult(std::int64_t(v)); }
   void SetResult(double v) { FSlots[0] = TValue::Float(v); }
   void SetResult(bool v) { FSlots[0] = TValue::Bool(v); }
   void SetResult(const char*) = delete;

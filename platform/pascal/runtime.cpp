@@ -62,6 +62,7 @@ void TObjectObj::FreeInstance() {
 }
 
 void SetCurrentRunId(std::uint64_t aRunId) { gRunId = aRunId; }
+std::uint64_t CurrentRunId() { return gRunId; }
 
 void ReleaseObjectsOfRun(std::uint64_t aRunId) {
   std::vector<TValue> keep;
@@ -242,6 +243,7 @@ TValue DefaultValue(const TType* t) {
       auto* ag = new TAggregate(t);
       TValue v = TValue::Heap(ag);
       const size_t n = size_t(t->FHigh - t->FLow + 1);
+      if (n > 4 * 1024 * 1024) throw std::bad_alloc();
       const TType* e = t->FBase;
       if (e->IsValueAggregate()) {
         ag->FItems.reserve(n);
@@ -434,6 +436,56 @@ TValue InvokeProcValue(TRuntime& rt, const TValue& aProc, std::vector<TValue> aA
   rt.FModule = savedModule;
   rt.FLine = savedLine;
   return r2;
+}
+
+namespace {
+TRoutine* FindMethod(TClassInfo* c, const QString& aName, size_t aArgs) {
+  const TMember* m = c->Find(aName.toLower());
+  if (!m || m->FKind != TMember::TKind::mkMethod) return nullptr;
+  for (TRoutine* r : m->FMethods)
+    if (r->FSig.FParams.size() >= aArgs && size_t(r->FSig.RequiredCount()) <= aArgs) {
+      if (r->FVmtIndex >= 0 && r->FVmtIndex < int(c->FVmt.size())) return c->FVmt[size_t(r->FVmtIndex)];
+      return r;
+    }
+  return nullptr;
+}
+
+TValue CallWithSelf(TRuntime& rt, TRoutine* r, const TValue& self, std::vector<TValue>& args) {
+  CheckStack(rt);
+  TFrameGuard g(rt, std::max<int>(r->FFrameSize, int(2 + r->FSig.FParams.size())));
+  for (size_t i = 0; i < r->FSig.FParams.size(); ++i) {
+    if (i >= args.size()) g.FSlots[2 + i] = r->FSig.FParams[i].FDefault;
+    else if (r->FSig.FParams[i].IsByRef()) g.FSlots[2 + i] = TValue::Ref(&args[i]);
+    else g.FSlots[2 + i] = args[i];
+  }
+  g.FSlots[1] = self;
+  const int savedModule = rt.FModule, savedLine = rt.FLine;
+  TValue res = InvokeRoutine(rt, r, g.FSlots, nullptr);
+  rt.FModule = savedModule;
+  rt.FLine = savedLine;
+  return res;
+}
+}  // namespace
+
+TValue ConstructInstance(TRuntime& rt, TClassInfo* aClass, const QString& aName, std::vector<TValue> aArgs) {
+  TRoutine* r = FindMethod(aClass, aName, aArgs.size());
+  if (!r || r->FKind != TRoutineKind::rkConstructor)
+    RaiseScript(rt, QStringLiteral("EAbstractError"), QStringLiteral("%1 has no constructor %2").arg(aClass->FName, aName));
+  TValue obj = NewObject(aClass);
+  try {
+    CallWithSelf(rt, r, obj, aArgs);
+  } catch (...) {
+    AsObject(obj)->FreeInstance();
+    throw;
+  }
+  return obj;
+}
+
+TValue InvokeMethod(TRuntime& rt, const TValue& aObj, const QString& aName, std::vector<TValue> aArgs) {
+  TObjectObj* o = CheckObject(rt, aObj);
+  TRoutine* r = FindMethod(o->FClass, aName, aArgs.size());
+  if (!r) RaiseScript(rt, QStringLiteral("EAbstractError"), QStringLiteral("%1 has no method %2").arg(o->FClass->FName, aName));
+  return CallWithSelf(rt, r, aObj, aArgs);
 }
 
 TValue TIntFnExpr::Eval(TFrame& f) {

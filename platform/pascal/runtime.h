@@ -79,6 +79,12 @@ TValue NewObject(TClassInfo* aClass);
 // Free: runs the virtual destructor, then drops the fields and the owned host part.
 void FreeObject(TRuntime& rt, const TValue& aObj);
 
+// Creates an instance of aClass through its constructor aName (virtual dispatch) with aArgs.
+TValue ConstructInstance(TRuntime& rt, TClassInfo* aClass, const QString& aName, std::vector<TValue> aArgs);
+// Calls method aName of an object (virtual dispatch), for host code.
+TValue InvokeMethod(TRuntime& rt, const TValue& aObj, const QString& aName, std::vector<TValue> aArgs);
+std::uint64_t CurrentRunId();
+
 // Frame slots for one call, freed when the guard leaves scope (also on exceptions).
 struct TFrameGuard {
   TRuntime& FRt;
