@@ -18,13 +18,6 @@ namespace {
 
 class FilesTest : public testing::ServicesTest {
  protected:
-  QString Touch(const QString& aName) {
-    const QString path = FDir.path() + u'/' + aName;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    return path;
-  }
   QStringList Sorted(QStringList aList) {
     aList.sort();
     return aList;

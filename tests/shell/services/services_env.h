@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -44,6 +47,14 @@ class ServicesTest : public ::testing::Test {
     settings::TVlxSettingsStore::User().SetFileName(SettingsFile());
   }
   QString SettingsFile() const { return FDir.path() + QStringLiteral("/settings.ini"); }
+  // Makes an empty file (and its folders) below the test's folder; answers its path.
+  QString Touch(const QString& aName) {
+    const QString path = FDir.path() + u'/' + aName;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+  }
 
   QTemporaryDir FDir;
 };

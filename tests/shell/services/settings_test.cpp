@@ -33,13 +33,6 @@ class SettingsTest : public testing::ServicesTest {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
   TVlxSettingsStore& Store() { return TVlxSettingsStore::User(); }
-  QString Touch(const QString& aName) {
-    const QString path = FDir.path() + u'/' + aName;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    return path;
-  }
 };
 
 TEST_F(SettingsTest, AFreshUserGetsTheDefaultsAndTheEndOfTheRunWritesThemAll) {
