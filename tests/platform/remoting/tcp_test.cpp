@@ -2,26 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <thread>
 
 #include "tests/platform/remoting/echo_service.h"
+#include "tests/platform/remoting/qt_application.h"
 
 namespace vlx::remoting {
 namespace {
 
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_platform_remoting";
-  static char* argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);  // lives for the process
-}
-
 struct TcpFixture : ::testing::Test {
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { test::EnsureApplication(); }
 
   TDispatcher Dispatcher;
   TTcpServer Server{Dispatcher};
