@@ -49,6 +49,8 @@ TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndReadWithTheirTypesAndAwkwardName
     store.CreateKey(key + QStringLiteral("\\Empty%Key\\Leaf"));
     store.Flush();
   }
+  // Only the user may read the file: it can hold credentials.
+  EXPECT_EQ(QFile::permissions(FileName()) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
   TVlxSettingsStore reread(FileName());
   QStringList names;
   for (const auto& v : values) names << v.first;
