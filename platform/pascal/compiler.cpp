@@ -714,10 +714,7 @@ TExpr* TCompiler::Convert(TExpr* e, const TType* t, bool aReport, bool aExplicit
     const TType* th = t->OrdinalHost();
     if (th->FSize >= 8 || (th->FSize >= s->OrdinalHost()->FSize && th->FSigned == s->OrdinalHost()->FSigned)) {
       if (e->FConst) return Const(t, static_cast<TConstExpr*>(Fold(e))->FValue);
-      // same representation: retype without a node
-      auto* c = A.Own<TIntFnExpr>(t, [e](TFrame& f) { return e->EvalInt(f); });
-      c->FConst = e->FConst;
-      r = c;
+      return e;  // every integer is held as 64 bits: widening changes nothing
     } else {
       auto* c = A.Own<TIntFnExpr>(t, [e, th](TFrame& f) { return Narrow(e->EvalInt(f), th); });
       c->FConst = e->FConst;
@@ -1855,6 +1852,79 @@ TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self,
   return BuildCall(best, self, selfIsClass, inherited, std::move(args), line);
 }
 
+// A call of a plain script routine: no Self, no dispatch.
+class TScriptCallExpr final : public TExpr {
+ public:
+  TScriptCallExpr(const TType* t, TCallSite site) : TExpr(t), FSite(std::move(site)) {}
+  template <class TTake>
+  auto Call(TFrame& f, TTake take) {
+    TRuntime& rt = *f.FRt;
+    CheckStack(rt);
+    TRoutine* r = FSite.FRoutine;
+    TFrameGuard g(rt, r->FFrameSize);
+    TValue* slots = g.FSlots;
+    const size_t n = FSite.FArgs.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (FSite.FByRef[i]) slots[2 + i] = TValue::Ref(FSite.FArgs[i]->Addr(f));
+      else slots[2 + i] = FSite.FArgs[i]->Eval(f);
+    }
+    TFrame* link = nullptr;
+    if (FSite.FHops >= 0) {
+      link = &f;
+      for (int i = 0; i < FSite.FHops && link; ++i) link = link->FParent;
+    }
+    const int savedModule = rt.FModule, savedLine = rt.FLine;
+    TFrame nf{slots, link, &rt};
+    r->FBody->Exec(nf);
+    rt.FModule = savedModule;
+    rt.FLine = savedLine;
+    return take(slots[0]);
+  }
+  TValue Eval(TFrame& f) override { return Call(f, [](TValue& v) { return std::move(v); }); }
+  std::int64_t EvalInt(TFrame& f) override { return Call(f, [](TValue& v) { return v.I(); }); }
+  double EvalFloat(TFrame& f) override { return Call(f, [](TValue& v) { return v.IsFloat() ? v.F() : double(v.I()); }); }
+  bool EvalBool(TFrame& f) override { return Call(f, [](TValue& v) { return v.I() != 0; }); }
+  QString EvalStr(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.IsString() ? std::move(v.SMut()) : v.AsString(); });
+  }
+  TCallSite FSite;
+};
+
+// A call of a global host routine.
+class THostCallExpr final : public TExpr {
+ public:
+  THostCallExpr(const TType* t, TCallSite site) : TExpr(t), FSite(std::move(site)) {}
+  template <class TTake>
+  auto Call(TFrame& f, TTake take) {
+    TRuntime& rt = *f.FRt;
+    TRoutine* r = FSite.FRoutine;
+    TFrameGuard g(rt, r->FFrameSize);
+    TValue* slots = g.FSlots;
+    const size_t n = FSite.FArgs.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (FSite.FByRef[i]) slots[2 + i] = TValue::Ref(FSite.FArgs[i]->Addr(f));
+      else slots[2 + i] = FSite.FArgs[i]->Eval(f);
+    }
+    TCallArgs args(rt, r, slots);
+    try {
+      r->FHost(args);
+    } catch (TScriptError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw ErrorFromHost(rt, &e);
+    }
+    return take(slots[0]);
+  }
+  TValue Eval(TFrame& f) override { return Call(f, [](TValue& v) { return std::move(v); }); }
+  std::int64_t EvalInt(TFrame& f) override { return Call(f, [](TValue& v) { return v.I(); }); }
+  double EvalFloat(TFrame& f) override { return Call(f, [](TValue& v) { return v.IsFloat() ? v.F() : double(v.I()); }); }
+  bool EvalBool(TFrame& f) override { return Call(f, [](TValue& v) { return v.I() != 0; }); }
+  QString EvalStr(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.IsString() ? std::move(v.SMut()) : v.AsString(); });
+  }
+  TCallSite FSite;
+};
+
 TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inherited, std::vector<TExpr*> args, int line) {
   TCallSite site;
   site.FRoutine = r;
@@ -1894,6 +1964,8 @@ TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inh
   }
   const TType* rt = r->FSig.FResult ? r->FSig.FResult : T.Void;
   if (r->FKind == TRoutineKind::rkConstructor && r->FOwner) rt = r->FOwner->FType;
+  if (!r->FOwner && r->IsHost()) return A.Own<THostCallExpr>(rt, std::move(site));
+  if (!r->FOwner && r->FKind != TRoutineKind::rkConstructor) return A.Own<TScriptCallExpr>(rt, std::move(site));
   auto* call = A.Own<TCallExpr>(rt, std::move(site));
   if (r->FOwner) {
     if (!self) self = SelfExpr();

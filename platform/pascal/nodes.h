@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/pascal/types.h"
@@ -56,17 +58,75 @@ class TStmt {
   int FLine = 0;
 };
 
+// Frames' slots in chunks that never move, so references into them stay valid.
+class TValueStack {
+ public:
+  struct TMark {
+    size_t FChunk;
+    TValue* FTop;
+  };
+  TValue* Alloc(int n, TMark& aMark) {
+    aMark = {FChunk, FTop};
+    if (FTop + n > FEnd) NextChunk(n);
+    TValue* p = FTop;
+    FTop += n;
+    return p;
+  }
+  void Free(TValue* p, int n, const TMark& aMark) {
+    for (int i = 0; i < n; ++i) p[i].Clear();
+    if (aMark.FChunk != FChunk) {
+      FChunk = aMark.FChunk;
+      FEnd = FChunks[FChunk].get() + FSizes[FChunk];
+    }
+    FTop = aMark.FTop;
+  }
+  TValueStack() { NextChunk(0); }
+
+ private:
+  void NextChunk(int n);
+  std::vector<std::unique_ptr<TValue[]>> FChunks;
+  std::vector<size_t> FSizes;
+  size_t FChunk = 0;
+  TValue* FTop = nullptr;
+  TValue* FEnd = nullptr;
+};
+
+struct TRuntime {
+  TValue* FGlobals = nullptr;
+  int FModule = 0;
+  int FLine = 0;
+  const char* FStackLimit = nullptr;  // the lowest stack address a call may reach
+  TValueStack FStack;
+  std::vector<TValue> FHandling;      // exceptions whose handlers run (innermost last)
+  const QStringList* FModules = nullptr;
+  std::function<void(const QString&)> FPrint;
+  std::function<void(const TScriptError&)> FOnException;  // every exception raised
+  std::function<TClassInfo*(const QString&)> FFindClass;  // exception classes beyond the built-in ones
+  bool FInCompile = false;            // folding constants: no events
+};
+
+
 // ---- run-time services the nodes call (runtime.cpp) ----
 
 [[noreturn]] void RaiseScript(TRuntime& rt, const QString& aClassName, const QString& aMessage);
 [[noreturn]] void RaiseScriptObj(TRuntime& rt, TValue aObj);
-void CheckStack(TRuntime& rt);
+[[noreturn]] void RaiseStackOverflow(TRuntime& rt);
+// Raises EStackOverflow when the native stack is close to its end.
+inline void CheckStack(TRuntime& rt) {
+  char probe = 0;
+  const char* here = &probe;
+  asm volatile("" : : "r"(here));
+  if (here < rt.FStackLimit && rt.FStackLimit) RaiseStackOverflow(rt);
+}
 TObjectObj* CheckObject(TRuntime& rt, const TValue& v);  // raises on nil or freed objects
 // A record or static array in *v, made unshared so that it can be written.
 TAggregate* WritableAggregate(TValue* v, const TType* aType);
 // A default value of aType (records and static arrays as fresh aggregates).
 TValue DefaultValue(const TType* aType);
-void SetLine(TRuntime& rt, int aModule, int aLine);
+inline void SetLine(TRuntime& rt, int aModule, int aLine) {
+  rt.FModule = aModule;
+  rt.FLine = aLine;
+}
 
 struct TCallSite {
   TRoutine* FRoutine = nullptr;
@@ -242,7 +302,10 @@ class TCallExpr final : public TExpr {
 class TFnStmt final : public TStmt {
  public:
   explicit TFnStmt(std::function<TFlow(TFrame&)> fn) : FFn(std::move(fn)) {}
-  TFlow Exec(TFrame& f) override;
+  TFlow Exec(TFrame& f) override {
+    SetLine(*f.FRt, FModule, FLine);
+    return FFn(f);
+  }
   std::function<TFlow(TFrame&)> FFn;
 };
 

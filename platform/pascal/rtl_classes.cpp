@@ -11,6 +11,15 @@
 #include "platform/pascal/runtime.h"
 #include "platform/rtl/strings.h"
 
+namespace vlx::pascal::rtlimpl {
+// One line of a string list with its object.
+struct TStrItem {
+  QString FStr;
+  TValue FObj;
+};
+}  // namespace vlx::pascal::rtlimpl
+Q_DECLARE_TYPEINFO(vlx::pascal::rtlimpl::TStrItem, Q_RELOCATABLE_TYPE);
+
 namespace vlx::pascal {
 
 VLX_DECLARE_EXCEPTION(EStringListError, rtl::Exception)
@@ -58,8 +67,8 @@ THostProperty P(const char* decl, THostFn get, THostFn set = nullptr, const char
 }
 
 // Delphi's QuickSort, so that equal items end in the same order as there.
-void QuickSort(std::int64_t L, std::int64_t R, const std::function<int(std::int64_t, std::int64_t)>& cmp,
-               const std::function<void(std::int64_t, std::int64_t)>& exch) {
+template <class TCmp, class TExch>
+void QuickSort(std::int64_t L, std::int64_t R, const TCmp& cmp, const TExch& exch) {
   std::int64_t I, J, Pv;
   do {
     I = L;
@@ -727,11 +736,8 @@ THostClassDef ResourceStreamClass() {
 // ---- TStrings and TStringList
 
 struct TStringsImpl : TPersistentImpl {
-  struct TItem {
-    QString FStr;
-    TValue FObj;
-  };
-  std::vector<TItem> FItems;
+  using TItem = rtlimpl::TStrItem;
+  QList<TItem> FItems;  // relocatable: grows without moving item by item
   bool FAbstract = false;
   bool FSorted = false;
   int FDuplicates = 0;  // dupIgnore, dupAccept, dupError
@@ -768,7 +774,7 @@ struct TStringsImpl : TPersistentImpl {
       std::int64_t i;
       return Find(s, i) ? i : -1;
     }
-    for (size_t i = 0; i < FItems.size(); ++i)
+    for (qsizetype i = 0; i < FItems.size(); ++i)
       if (Cmp(FItems[i].FStr, s) == 0) return std::int64_t(i);
     return -1;
   }
@@ -793,10 +799,31 @@ struct TStringsImpl : TPersistentImpl {
   }
   void Sort() {
     if (FItems.size() < 2) return;
+    // case-folded keys once, compared as code units: the same order as Cmp
+    struct TKey {
+      QString FKey;
+      size_t FIndex;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(FItems.size());
+    for (qsizetype i = 0; i < FItems.size(); ++i) keys.push_back({FItems[i].FStr.toCaseFolded(), size_t(i)});
     QuickSort(
-        0, std::int64_t(FItems.size()) - 1,
-        [this](std::int64_t i, std::int64_t j) { return Cmp(FItems[size_t(i)].FStr, FItems[size_t(j)].FStr); },
-        [this](std::int64_t i, std::int64_t j) { std::swap(FItems[size_t(i)], FItems[size_t(j)]); });
+        0, std::int64_t(keys.size()) - 1,
+        [&keys](std::int64_t i, std::int64_t j) {
+          const QString& a = keys[size_t(i)].FKey;
+          const QString& b = keys[size_t(j)].FKey;
+          const QChar* x = a.constData();
+          const QChar* y = b.constData();
+          const qsizetype n = std::min(a.size(), b.size());
+          for (qsizetype k = 0; k < n; ++k)
+            if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
+          return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+        },
+        [&keys](std::int64_t i, std::int64_t j) { std::swap(keys[size_t(i)], keys[size_t(j)]); });
+    QList<TItem> sorted;
+    sorted.reserve(FItems.size());
+    for (const TKey& k : keys) sorted.push_back(std::move(FItems[k.FIndex]));
+    FItems.swap(sorted);
   }
   QString Text() const {
     QString r;
@@ -818,7 +845,7 @@ struct TStringsImpl : TPersistentImpl {
   QString CommaText() const {
     if (FItems.size() == 1 && FItems[0].FStr.isEmpty()) return QStringLiteral("\"\"");
     QString r;
-    for (size_t k = 0; k < FItems.size(); ++k) {
+    for (qsizetype k = 0; k < FItems.size(); ++k) {
       const QString& s = FItems[k].FStr;
       bool quote = false;
       for (QChar c : s)
@@ -866,7 +893,7 @@ struct TStringsImpl : TPersistentImpl {
     }
   }
   std::int64_t IndexOfName(const QString& name) const {
-    for (size_t i = 0; i < FItems.size(); ++i) {
+    for (qsizetype i = 0; i < FItems.size(); ++i) {
       const qsizetype eq = FItems[i].FStr.indexOf(u'=');
       if (eq >= 0 && Cmp(FItems[i].FStr.left(eq), name) == 0) return std::int64_t(i);
     }
@@ -974,7 +1001,7 @@ THostClassDef StringsClass(bool list) {
         auto* s = Me<TStringsImpl>(a);
         auto* o = ArgObj<TStringsImpl>(a, 0);
         bool eq = o && o->FItems.size() == s->FItems.size();
-        for (size_t i = 0; eq && i < s->FItems.size(); ++i) eq = s->FItems[i].FStr == o->FItems[i].FStr;
+        for (qsizetype i = 0; eq && i < s->FItems.size(); ++i) eq = s->FItems[i].FStr == o->FItems[i].FStr;
         a.SetResult(eq);
       }),
       M("procedure Exchange(Index1, Index2: Integer); virtual;", [](A& a) {
@@ -988,7 +1015,7 @@ THostClassDef StringsClass(bool list) {
       M("function IndexOfName(const Name: string): Integer; virtual;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOfName(a.Str(0))); }),
       M("function IndexOfObject(AObject: TObject): Integer; virtual;", [](A& a) {
         auto* s = Me<TStringsImpl>(a);
-        for (size_t i = 0; i < s->FItems.size(); ++i)
+        for (qsizetype i = 0; i < s->FItems.size(); ++i)
           if (SameIdentity(s->FItems[i].FObj, a.Arg(0))) { a.SetResult(std::int64_t(i)); return; }
         a.SetResult(-1);
       }),

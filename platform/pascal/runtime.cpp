@@ -119,7 +119,9 @@ QString TValue::AsString() const {
 }
 
 void TValueStack::NextChunk(int n) {
-  const size_t want = std::max<size_t>(size_t(n), 16384);
+  // small first chunk (a run that makes few calls stays cheap), then doubling up to 64K slots
+  const size_t grow = FSizes.empty() ? 512 : std::min<size_t>(FSizes.back() * 2, 65536);
+  const size_t want = std::max<size_t>(size_t(n), grow);
   const size_t next = FChunks.empty() ? 0 : FChunk + 1;
   if (next >= FChunks.size()) {
     FChunks.push_back(std::make_unique<TValue[]>(want));
@@ -202,17 +204,7 @@ void InitStackLimit(TRuntime& rt) {
   rt.FStackLimit = static_cast<const char*>(addr) + margin;
 }
 
-void CheckStack(TRuntime& rt) {
-  char probe = 0;
-  const char* here = &probe;
-  asm volatile("" : : "r"(here));
-  if (rt.FStackLimit && here < rt.FStackLimit) RaiseScript(rt, QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
-}
-
-void SetLine(TRuntime& rt, int aModule, int aLine) {
-  rt.FModule = aModule;
-  rt.FLine = aLine;
-}
+void RaiseStackOverflow(TRuntime& rt) { RaiseScript(rt, QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow")); }
 
 TObjectObj* CheckObject(TRuntime& rt, const TValue& v) {
   TObjectObj* o = AsObject(v);
@@ -502,11 +494,6 @@ TValue TFloatFnExpr::Eval(TFrame& f) {
   return FType->FFloatKind == TFloatKind::fkCurrency ? TValue::Currency(v) : TValue::Float(v);
 }
 
-TFlow TFnStmt::Exec(TFrame& f) {
-  f.FRt->FModule = FModule;
-  f.FRt->FLine = FLine;
-  return FFn(f);
-}
 
 // ---- Variants
 

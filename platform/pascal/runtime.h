@@ -12,53 +12,6 @@
 
 namespace vlx::pascal {
 
-// Frames' slots in chunks that never move, so references into them stay valid.
-class TValueStack {
- public:
-  struct TMark {
-    size_t FChunk;
-    TValue* FTop;
-  };
-  TValue* Alloc(int n, TMark& aMark) {
-    aMark = {FChunk, FTop};
-    if (FTop + n > FEnd) NextChunk(n);
-    TValue* p = FTop;
-    FTop += n;
-    return p;
-  }
-  void Free(TValue* p, int n, const TMark& aMark) {
-    for (int i = 0; i < n; ++i) p[i].Clear();
-    if (aMark.FChunk != FChunk) {
-      FChunk = aMark.FChunk;
-      FEnd = FChunks[FChunk].get() + FSizes[FChunk];
-    }
-    FTop = aMark.FTop;
-  }
-  TValueStack() { NextChunk(0); }
-
- private:
-  void NextChunk(int n);
-  std::vector<std::unique_ptr<TValue[]>> FChunks;
-  std::vector<size_t> FSizes;
-  size_t FChunk = 0;
-  TValue* FTop = nullptr;
-  TValue* FEnd = nullptr;
-};
-
-struct TRuntime {
-  TValue* FGlobals = nullptr;
-  int FModule = 0;
-  int FLine = 0;
-  const char* FStackLimit = nullptr;  // the lowest stack address a call may reach
-  TValueStack FStack;
-  std::vector<TValue> FHandling;      // exceptions whose handlers run (innermost last)
-  const QStringList* FModules = nullptr;
-  std::function<void(const QString&)> FPrint;
-  std::function<void(const TScriptError&)> FOnException;  // every exception raised
-  std::function<TClassInfo*(const QString&)> FFindClass;  // exception classes beyond the built-in ones
-  bool FInCompile = false;            // folding constants: no events
-};
-
 // Sets FStackLimit from the bounds of the calling thread's stack.
 void InitStackLimit(TRuntime& rt);
 // The exception object for a C++ exception thrown by host code or by the run-time library.
