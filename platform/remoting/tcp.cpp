@@ -233,7 +233,16 @@ struct TTcpServer::TImpl {
   void Forget(QTcpSocket* aSocket) {
     auto connection = Connections.take(aSocket);
     if (!connection) return;
-    for (const QUuid& id : connection->Clients) Dispatcher.Events().RemoveSession(id);
+    for (const QUuid& id : connection->Clients) {
+      // A client that has connected again keeps its events on its newer connection.
+      QTcpSocket* other = nullptr;
+      for (auto it = Connections.cbegin(); it != Connections.cend() && !other; ++it)
+        if (it.value()->Clients.contains(id)) other = it.key();
+      if (other)
+        AddSink(id, other);
+      else
+        Dispatcher.Events().RemoveSession(id);
+    }
     connection->Socket = nullptr;
     aSocket->deleteLater();
   }
@@ -243,15 +252,19 @@ struct TTcpServer::TImpl {
     QUuid id = QUuid::fromRfc4122(QByteArrayView(aMessage.constData() + 7, 16));
     if (id.isNull() || aConnection.Clients.contains(id)) return;
     aConnection.Clients.insert(id);
+    AddSink(id, aConnection.Socket);
+  }
+
+  // Events for the session go out over the socket, written on the server's thread.
+  void AddSink(const QUuid& aSessionId, QTcpSocket* aSocket) {
     std::weak_ptr<TShared> shared = Shared;
-    QTcpSocket* socket = aConnection.Socket;
-    Dispatcher.Events().AddSession(id, [this, shared, socket](const QByteArray& aEvent) {
+    Dispatcher.Events().AddSession(aSessionId, [this, shared, aSocket](const QByteArray& aEvent) {
       auto alive = shared.lock();
       if (!alive) return;
       std::lock_guard lock(alive->Lock);
       if (!alive->Context) return;
-      QMetaObject::invokeMethod(alive->Context, [this, socket, aEvent] {
-        if (Connections.contains(socket)) socket->write(Frame(aEvent));
+      QMetaObject::invokeMethod(alive->Context, [this, aSocket, aEvent] {
+        if (Connections.contains(aSocket)) aSocket->write(Frame(aEvent));
       }, Qt::QueuedConnection);
     });
   }

@@ -39,54 +39,34 @@ const TRoArray& EmptyArray() {
 
 }  // namespace
 
-TRoValue TRoValue::WideString(const QString& aValue) {
+TRoValue TRoValue::Text(TRoType aType, const QString& aValue) {
   TRoValue v;
-  v.FType = TRoType::WideString;
+  v.FType = aType;
   v.FString = aValue;
   return v;
 }
 
-TRoValue TRoValue::Utf8String(const QString& aValue) {
+TRoValue TRoValue::Whole(TRoType aType, std::int64_t aValue) {
   TRoValue v;
-  v.FType = TRoType::Utf8String;
-  v.FString = aValue;
-  return v;
-}
-
-TRoValue TRoValue::Integer(std::int32_t aValue) {
-  TRoValue v;
-  v.FType = TRoType::Integer;
+  v.FType = aType;
   v.FInt = aValue;
   return v;
 }
 
-TRoValue TRoValue::Int64(std::int64_t aValue) {
+TRoValue TRoValue::Real(TRoType aType, double aValue) {
   TRoValue v;
-  v.FType = TRoType::Int64;
-  v.FInt = aValue;
-  return v;
-}
-
-TRoValue TRoValue::Boolean(bool aValue) {
-  TRoValue v;
-  v.FType = TRoType::Boolean;
-  v.FInt = aValue ? 1 : 0;
-  return v;
-}
-
-TRoValue TRoValue::Double(double aValue) {
-  TRoValue v;
-  v.FType = TRoType::Double;
+  v.FType = aType;
   v.FDouble = aValue;
   return v;
 }
 
-TRoValue TRoValue::DateTime(double aValue) {
-  TRoValue v;
-  v.FType = TRoType::DateTime;
-  v.FDouble = aValue;
-  return v;
-}
+TRoValue TRoValue::WideString(const QString& aValue) { return Text(TRoType::WideString, aValue); }
+TRoValue TRoValue::Utf8String(const QString& aValue) { return Text(TRoType::Utf8String, aValue); }
+TRoValue TRoValue::Integer(std::int32_t aValue) { return Whole(TRoType::Integer, aValue); }
+TRoValue TRoValue::Int64(std::int64_t aValue) { return Whole(TRoType::Int64, aValue); }
+TRoValue TRoValue::Boolean(bool aValue) { return Whole(TRoType::Boolean, aValue ? 1 : 0); }
+TRoValue TRoValue::Double(double aValue) { return Real(TRoType::Double, aValue); }
+TRoValue TRoValue::DateTime(double aValue) { return Real(TRoType::DateTime, aValue); }
 
 TRoValue TRoValue::Binary(const QByteArray& aValue) {
   TRoValue v;

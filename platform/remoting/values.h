@@ -78,6 +78,9 @@ class TRoValue {
   bool operator!=(const TRoValue& aOther) const { return !(*this == aOther); }
 
  private:
+  static TRoValue Text(TRoType aType, const QString& aValue);
+  static TRoValue Whole(TRoType aType, std::int64_t aValue);
+  static TRoValue Real(TRoType aType, double aValue);
   void Expect(TRoType aType) const;
 
   TRoType FType = TRoType::Null;
