@@ -92,6 +92,24 @@ TEST_F(TcpFixture, TheServerPushesEventsOverTheConnection) {
   EXPECT_FALSE(Dispatcher.Events().HasSession(Open->ClientId()));
 }
 
+TEST_F(TcpFixture, AClientThatConnectsAgainKeepsItsEventsOnTheNewConnection) {
+  Open->Call(QStringLiteral("Echo"), {});  // the first connection of the client id
+  auto second = std::make_shared<TTcpChannel>(QStringLiteral("127.0.0.1"), Server.Port());
+  QStringList texts;
+  second->SetOnEvent([&](const TRoMessage& aEvent) {
+    texts << aEvent.Params.Get(QStringLiteral("aText"), TRoType::WideString).AsWideString();
+  });
+  TRemoteService again(QStringLiteral("TestLib"), QStringLiteral("Open"), second, Open->ClientId());
+  again.Call(QStringLiteral("Echo"), {});
+  Channel->SetActive(false);  // the old connection closes after the new one has spoken
+  for (int i = 0; i < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TRoParams in;
+  in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("still heard")));
+  EXPECT_EQ(again.Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger(), 1);
+  for (int i = 0; i < 20 && texts.isEmpty(); ++i) second->ProcessEvents(100);
+  EXPECT_EQ(texts, QStringList{QStringLiteral("still heard")});
+}
+
 TEST_F(TcpFixture, SocketFailuresCarryTheirErrorNumbersAndMayBeRetried) {
   quint16 port = Server.Port();
   Open->Call(QStringLiteral("Echo"), {});
