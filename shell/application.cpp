@@ -7,8 +7,6 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/text_encoding.h"
-#include "platform/rtl/version.h"
-#include "shared/vlx_strings.h"
 
 namespace vlx::shell {
 
@@ -25,8 +23,8 @@ QString TVlxCliServiceApplication::QuotedForm(const QString& aMessage, const QSt
 }
 
 void TVlxCliServiceApplication::InitSystems() {
-  VlxVersionText = rtl::Format(QStringLiteral("%d.%d.%d.%d"), {rtl::VlxVersionMajor, rtl::VlxVersionMinor,
-                                                              rtl::VlxVersionRelease, rtl::VlxVersionBuild});
+  FSvcLocalization->InitLocalizationSystem();
+  FSvcStrings->InitStringSystem();
 }
 
 bool TVlxCliServiceApplication::HasDisplay() const {

@@ -11,6 +11,8 @@
 #include "shell/debug_logging.h"
 #include "shell/logging.h"
 #include "shell/options/options.h"
+#include "shell/services/localization.h"
+#include "shell/services/strings.h"
 
 namespace vlx::shell {
 
@@ -30,7 +32,9 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
     aInjector.Field(FSvcCommandLine);
     aInjector.Field(FSvcConsole);
     aInjector.Field(FSvcDebugLogging);
+    aInjector.Field(FSvcLocalization);
     aInjector.Field(FSvcLogging);
+    aInjector.Field(FSvcStrings);
   }
 
   int Run() override;
@@ -58,7 +62,9 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   std::shared_ptr<IVlxCliServiceCommandLine> FSvcCommandLine;
   std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
   std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<IVlxCliServiceLocalization> FSvcLocalization;
   std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
+  std::shared_ptr<IVlxCliServiceStrings> FSvcStrings;
 };
 
 }  // namespace vlx::shell

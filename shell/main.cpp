@@ -6,6 +6,7 @@
 #include "platform/rtl/exception.h"
 #include "shell/application.h"
 #include "shell/init.h"
+#include "shared/utils/vlx_utils.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
@@ -22,5 +23,7 @@ int main(int argc, char* argv[]) {
     exitCode = 1;
   }
   vlx::di::GlobalContainer().Clear();
+  // Also after a failed start: no process temp folder outlives the run.
+  vlx::DeleteProcessTempFolder();
   return exitCode;
 }

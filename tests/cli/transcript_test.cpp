@@ -146,3 +146,33 @@ TEST(LogFile, TwoRunsAppendCrLfLinesWithoutAByteOrderMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run leaves no process temp folder behind, also when the command fails, and a first run
+// writes the settings file with its defaults.
+TEST(Run, LeavesNoTempFolderAndWritesTheSettings) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  QDir(tmp.path()).mkpath(QStringLiteral("t"));
+  for (const QStringList& arguments : {QStringList{QStringLiteral("--silent"), QStringLiteral("--help")},
+                                       QStringList{QStringLiteral("--silent"), QStringLiteral("script"),
+                                                   QStringLiteral("--execute=begin end.")}}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), tmp.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TMPDIR"), tmp.filePath(QStringLiteral("t")));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(VLX6_PATH), arguments);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(QDir(tmp.filePath(QStringLiteral("t"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << arguments.join(u' ').toStdString();
+  }
+  QFile settings(tmp.filePath(QStringLiteral("config/vellarix/settings.ini")));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(settings.readAll().contains("ZoomLevel=100"));
+}
+
+}  // namespace

@@ -7,6 +7,10 @@
 #include "shell/options/build.h"
 #include "shell/options/global.h"
 #include "shell/options/script.h"
+#include "shell/options/settings.h"
+#include "shell/services/events.h"
+#include "shell/services/localization.h"
+#include "shell/services/strings.h"
 
 namespace vlx::shell {
 namespace {
@@ -30,6 +34,10 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
   c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);
   c.Build();
   QString output;
   std::dynamic_pointer_cast<TVlxCliServiceConsole>(c.Resolve<IVlxCliServiceConsole>())
