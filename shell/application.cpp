@@ -22,6 +22,23 @@ QString TVlxCliServiceApplication::QuotedForm(const QString& aMessage, const QSt
   return rtl::Format(QStringLiteral("%s: \"%s\""), {aMessage, aValue});
 }
 
+TVlxCliServiceLoggingLevel TVlxCliServiceApplication::LoggingLevelOf(generation::TVlxGeneratorLogType aLogType) {
+  using generation::TVlxGeneratorLogType;
+  switch (aLogType) {
+    case TVlxGeneratorLogType::ltInfo: return TVlxCliServiceLoggingLevel::llInfo;
+    case TVlxGeneratorLogType::ltWarning: return TVlxCliServiceLoggingLevel::llWarning;
+    case TVlxGeneratorLogType::ltError: return TVlxCliServiceLoggingLevel::llError;
+    case TVlxGeneratorLogType::ltText:
+    case TVlxGeneratorLogType::ltDebug:
+    case TVlxGeneratorLogType::ltVolatile: return TVlxCliServiceLoggingLevel::llVerbose;
+  }
+  return TVlxCliServiceLoggingLevel::llVerbose;
+}
+
+void TVlxCliServiceApplication::DoOnGeneratorLog(const QString& aLogLines, generation::TVlxGeneratorLogType aLogType) {
+  FSvcLogging->Log(aLogLines, LoggingLevelOf(aLogType), GlobalTag);
+}
+
 void TVlxCliServiceApplication::InitSystems() {
   FSvcLocalization->InitLocalizationSystem();
   FSvcStrings->InitStringSystem();

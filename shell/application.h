@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "generation/generator_types.h"
 #include "platform/di/container.h"
 #include "shared/vlx_service.h"
 #include "shell/command_line.h"
@@ -41,6 +42,10 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
 
   // The quoted form of a message and a value: "%s: \"%s\"".
   static QString QuotedForm(const QString& aMessage, const QString& aValue);
+
+  // The generators' log handler: the text at the level its type maps to, under the tag "Global".
+  void DoOnGeneratorLog(const QString& aLogLines, generation::TVlxGeneratorLogType aLogType);
+  static TVlxCliServiceLoggingLevel LoggingLevelOf(generation::TVlxGeneratorLogType aLogType);
 
  protected:
   // Localisation, then strings (the string system refuses to start before localisation).

@@ -54,5 +54,15 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
   EXPECT_EQ(TVlxCliServiceApplication::QuotedForm(QStringLiteral("A"), QStringLiteral("b")), QStringLiteral("A: \"b\""));
 }
 
+TEST(Application, GeneratorLogTypesMapToLoggingLevels) {
+  using generation::TVlxGeneratorLogType;
+  using L = TVlxCliServiceLoggingLevel;
+  const std::pair<TVlxGeneratorLogType, L> map[] = {
+      {TVlxGeneratorLogType::ltText, L::llVerbose},    {TVlxGeneratorLogType::ltDebug, L::llVerbose},
+      {TVlxGeneratorLogType::ltInfo, L::llInfo},       {TVlxGeneratorLogType::ltWarning, L::llWarning},
+      {TVlxGeneratorLogType::ltError, L::llError},     {TVlxGeneratorLogType::ltVolatile, L::llVerbose}};
+  for (const auto& [type, level] : map) EXPECT_EQ(TVlxCliServiceApplication::LoggingLevelOf(type), level);
+}
+
 }  // namespace
 }  // namespace vlx::shell
