@@ -89,22 +89,40 @@ TVlxDirectoryInfo TVlxCliServiceFiles::GetDirectoryInfo(const QString& aDirector
 void TVlxCliServiceFiles::GetDirectoryInfo_Async(const QString& aDirectory, const QString& aId, bool doCheckIfWritable,
                                                  const TVlxGetDirectoryInfoCallback& aCallBack, bool doSynchronize) {
   if (!aCallBack) return;
-  std::thread([aDirectory, aId, doCheckIfWritable, aCallBack, doSynchronize]() {
-    const TVlxDirectoryInfo info = InspectDirectory(aDirectory, doCheckIfWritable);
-    // A failing callback must not end the process from a thread nobody waits for.
-    auto call = [&]() {
-      try {
-        aCallBack(aId, info);
-      } catch (const std::exception& e) {
-        qWarning("Directory inspection callback failed: %s", e.what());
-      }
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (doSynchronize && app)
-      QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
-    else
-      call();
+  struct TJob {
+    QString Directory, Id;
+    bool CheckIfWritable, Synchronize;
+    TVlxGetDirectoryInfoCallback CallBack;
+  };
+  auto job = std::make_unique<TJob>(TJob{aDirectory, aId, doCheckIfWritable, doSynchronize, aCallBack});
+  ++RunningInspectionCount();
+  std::thread([job = std::move(job)]() mutable {
+    {
+      const TVlxDirectoryInfo info = InspectDirectory(job->Directory, job->CheckIfWritable);
+      // A failing callback must not end the process from a thread nobody waits for.
+      auto call = [&]() {
+        try {
+          job->CallBack(job->Id, info);
+        } catch (const std::exception& e) {
+          qWarning("Directory inspection callback failed: %s", e.what());
+        }
+      };
+      QCoreApplication* app = QCoreApplication::instance();
+      if (job->Synchronize && app)
+        QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+      else
+        call();
+      job.reset();
+    }
+    --RunningInspectionCount();  // nothing of the job is left once the count drops
   }).detach();
 }
+
+std::atomic<int>& TVlxCliServiceFiles::RunningInspectionCount() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+int TVlxCliServiceFiles::RunningInspections() { return RunningInspectionCount().load(); }
 
 }  // namespace vlx::shell

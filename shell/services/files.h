@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 #include "platform/rtl/exception.h"
@@ -52,11 +53,16 @@ class TVlxCliServiceFiles : public TVlxService, public IVlxCliServiceFiles {
   TVlxDirectoryInfo GetDirectoryInfo(const QString& aDirectory, bool doCheckIfWritable) override;
   void GetDirectoryInfo_Async(const QString& aDirectory, const QString& aId, bool doCheckIfWritable,
                               const TVlxGetDirectoryInfoCallback& aCallBack, bool doSynchronize) override;
+  // Inspections whose worker thread has not ended yet (a test waits for 0 before it ends).
+  static int RunningInspections();
 
   // The inspection both forms share.
   static TVlxDirectoryInfo InspectDirectory(const QString& aDirectory, bool doCheckIfWritable);
   // Creates and removes a uniquely named file in the folder; false when it cannot be created.
   static bool IsDirectoryWritable(const QString& aDirectory);
+
+ private:
+  static std::atomic<int>& RunningInspectionCount();
 };
 
 }  // namespace vlx::shell

@@ -115,8 +115,9 @@ TEST_F(FilesTest, TheAsyncFormReportsOnTheMainThreadAfterTheCallReturned) {
       },
       false);
   timer.restart();
-  while (!done && timer.elapsed() < 5000) QThread::msleep(5);
+  while ((!done || TVlxCliServiceFiles::RunningInspections() > 0) && timer.elapsed() < 5000) QThread::msleep(5);
   EXPECT_TRUE(onWorker);
+  EXPECT_EQ(TVlxCliServiceFiles::RunningInspections(), 0);
 }
 
 }  // namespace
