@@ -108,6 +108,12 @@ void TVlxFileLocking::Unlock(const QString& aResourceName) {
   }
 }
 
+bool TVlxFileLocking::IsHeld(const QString& aResourceName) const {
+  if (aResourceName.isEmpty() || aResourceName.contains(QChar(0))) return false;
+  const QString key = Key(aResourceName);
+  return FLockedResources.contains(key) || !FindHeld(LockFileName(key)).isEmpty();
+}
+
 void TVlxFileLocking::UnlockAll() {
   const QStringList keys = FLockedResources.keys();
   for (const QString& key : keys) Unlock(key);

@@ -27,6 +27,8 @@ class TVlxFileLocking {
   void Unlock(const QString& aResourceName);
   void UnlockAll();
   int Count() const { return int(FLockedResources.size()); }
+  // True when this table holds the lock of the resource (under any spelling of its path).
+  bool IsHeld(const QString& aResourceName) const;
 
   // aFileName with its extension replaced by ".lck" (appended when it has none).
   static QString LockFileName(const QString& aFileName);

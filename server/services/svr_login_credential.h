@@ -1,0 +1,23 @@
+// The login credential the server accepts: one text that is both the user name and the password.
+// It is a user setting shared with the program's automatic login: the string value
+// "LocalLoginCredential" of the key "Software\Orvane Software\Vellarix\V6" in the user's settings
+// store, "HomeSession" when the value is missing or empty. The value is read at each login and is
+// never logged.
+#pragma once
+
+#include <QString>
+
+namespace vlx::settings {
+class TVlxSettingsStore;
+}
+
+namespace vlx::server {
+
+inline constexpr const char* LoginCredentialKey = "Software\\Orvane Software\\Vellarix\\V6";
+inline constexpr const char* LoginCredentialValue = "LocalLoginCredential";
+inline constexpr const char* LoginCredentialDefault = "HomeSession";
+
+QString ServerLoginCredential();
+QString ServerLoginCredential(settings::TVlxSettingsStore& aStore);
+
+}  // namespace vlx::server
