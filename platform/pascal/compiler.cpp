@@ -190,7 +190,7 @@ class TCompiler {
   TExpr* Fold(TExpr* e);
   TExpr* Const(const TType* t, TValue v) { return A.Own<TConstExpr>(t, std::move(v)); }
   TExpr* Err() { return Const(T.Error, TValue()); }
-  bool IsErr(const TExpr* e) const { return !e || e->FType->FKind == TTypeKind::tkError; }
+  bool IsErr(const TExpr* e) const { return !e || !e->FType || e->FType->FKind == TTypeKind::tkError; }
   void Incompatible(const TType* aTarget, const TType* aSource);
   TType* NewType(TTypeKind k, const QString& n = QString()) { return A.NewType(k, n); }
   const TType* DynArrayOf(const TType* aElem);
@@ -374,7 +374,11 @@ void TCompiler::SetSource(const QString& aText, int aModule) {
   FToks = Tokenize(aText, lexErrors);
   FPos = 0;
   FModule = aModule;
-  for (const TLexError& e : lexErrors) ErrorAt(e.FMessage, e.FLine, e.FCol);
+  try {
+    for (const TLexError& e : lexErrors) ErrorAt(e.FMessage, e.FLine, e.FCol);
+  } catch (const TAbort&) {
+    // the error list is full; the compile that follows stops at its first error
+  }
 }
 
 void TCompiler::ErrorAt(const QString& aMsg, int aLine, int aCol) {
@@ -3402,6 +3406,7 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
           inheritedProp = parent->Find(Lower(p->FName));
           if (inheritedProp && inheritedProp->FKind == TMember::TKind::mkProperty) *p = *inheritedProp->FProperty;
           else ErrorAt(QStringLiteral("Property '%1' does not exist in base class").arg(p->FName), pl, pc);
+          if (!p->FType) p->FType = T.Error;
         }
         auto accessor = [&](bool write) {
           const int al = Tok().FLine, ac = Tok().FCol;
