@@ -51,7 +51,7 @@ TEST(PascalFuzz, DeepNestingIsAnErrorNotAStackOverflow) {
       QByteArray("{ unterminated comment"),
       QByteArray("begin s := 'unterminated\nend."),
       QByteArray("\xff\xfe\x00\x01garbage\x00", 12),
-      QByteArray(300, '\x01'),  // more lexer errors than the list holds
+      QByteArray(300, '?'),  // more lexer errors than the list holds
       QByteArray("type T = class F: string; property Name read F write F; end;\n"
                  "var t: T; begin t := T.Create; WriteLn(t.Name + 'x'); end."),  // property without a type
   };
