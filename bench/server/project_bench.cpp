@@ -11,46 +11,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/rtl/ids.h"
+#include "bench/server/bench_project.h"
 #include "server/db/db_driver.h"
 #include "server/migrations/svr_migrations.h"
 
 namespace {
 
 using namespace vlx::server;
+using vlx::server::bench::MakeProject;
 
 std::unique_ptr<TVlxDbConnection> Open(const QString& aFile) {
   return TVlxDbDriver::Connect(TVlxDbDriver::ProjectConnectionString(aFile));
-}
-
-void MakeProject(const QString& aFile, int aTopics) {
-  QFile::remove(aFile);
-  auto db = Open(aFile);
-  const QString projectId = TVlxSvrMigrations::CreateProjectContent(*db);
-  db->BeginTransaction();
-  TVlxSqliteStatement topic = db->Prepare(QStringLiteral(
-      "INSERT INTO topics (idtopics, idparent, `order`, caption, description, helpid, idproject, datecreated) "
-      "VALUES (:id, :parent, :order, :caption, :description, :helpid, :project, :created)"));
-  TVlxSqliteStatement content = db->Prepare(
-      QStringLiteral("INSERT INTO topicscontent (idtopics, content, idproject) VALUES (:id, :content, :project)"));
-  const QByteArray body(600, 'z');
-  for (int i = 0; i < aTopics; ++i) {
-    const QString id = vlx::rtl::CreateNewId();
-    topic.Bind(QStringLiteral(":id"), id);
-    topic.Bind(QStringLiteral(":parent"), VlxIdRootTopic);
-    topic.Bind(QStringLiteral(":order"), i);
-    topic.Bind(QStringLiteral(":caption"), QStringLiteral("Topic number %1").arg(i));
-    topic.Bind(QStringLiteral(":description"), QStringLiteral("What topic %1 is about, in a sentence or two.").arg(i));
-    topic.Bind(QStringLiteral(":helpid"), QStringLiteral("topic_%1").arg(i));
-    topic.Bind(QStringLiteral(":project"), projectId);
-    topic.Bind(QStringLiteral(":created"), QStringLiteral("2024-01-01 10:00:00.000"));
-    topic.Execute();
-    content.Bind(QStringLiteral(":id"), id);
-    content.BindBlob(QStringLiteral(":content"), body);
-    content.Bind(QStringLiteral(":project"), projectId);
-    content.Execute();
-  }
-  db->CommitTransaction();
 }
 
 // Opens the file, checks its version and reads every value of every table; returns the values read.

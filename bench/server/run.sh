@@ -36,3 +36,7 @@ report "open and read 10,000-topic project (process per run, $runs runs)" \
   "$(time_ms "$bin" --read "$file")" "$(time_ms sqlite3 "$file" "$sql")"
 report "read all tables $repeat times in one process ($runs runs)" \
   "$(time_ms "$bin" --read "$file" --repeat $repeat)" "$(time_ms sqlite3 "$file" "$repeated_sql")"
+
+# One round trip (open, fetch all tables, save one change, close) through vlx6lsvr's message entry
+# point against the same reads and update done straight on SQLite.
+"$VLX_BENCH_DIR/bench_server_roundtrip" --benchmark_min_time=2 --benchmark_format=json 2>/dev/null | python3 "$(dirname "$0")/../ratios.py"

@@ -27,6 +27,32 @@ rtl::TDateTime FromWallClock(const QDate& aDate, const QTime& aTime) {
   return rtl::QDateTimeToDateTime(QDateTime(aDate, aTime, Qt::UTC));
 }
 
+// The form this server writes, "YYYY-MM-DD HH:MM:SS.SSS", read without the general parser; only
+// from 1900 on, where a date-time is the day count plus the fraction of the day.
+std::optional<rtl::TDateTime> ReadWrittenForm(const QString& aText) {
+  if (aText.size() != 23) return std::nullopt;
+  const QChar* c = aText.constData();
+  auto digits = [&](int aFrom, int aCount, int& aValue) {
+    aValue = 0;
+    for (int i = aFrom; i < aFrom + aCount; ++i) {
+      const char16_t d = c[i].unicode();
+      if (d < u'0' || d > u'9') return false;
+      aValue = aValue * 10 + (d - u'0');
+    }
+    return true;
+  };
+  if (c[4] != u'-' || c[7] != u'-' || c[10] != u' ' || c[13] != u':' || c[16] != u':' || c[19] != u'.')
+    return std::nullopt;
+  int year, month, day, hour, minute, second, msec;
+  if (!digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day) || !digits(11, 2, hour) ||
+      !digits(14, 2, minute) || !digits(17, 2, second) || !digits(20, 3, msec) || year < 1900)
+    return std::nullopt;
+  rtl::TDateTime date, time;
+  if (!rtl::TryEncodeDate(year, month, day, date) || !rtl::TryEncodeTime(hour, minute, second, msec, time))
+    return std::nullopt;
+  return date + time;
+}
+
 }  // namespace
 
 QString DateTimeToStoredText(rtl::TDateTime aValue) {
@@ -50,6 +76,7 @@ std::optional<rtl::TDateTime> StoredTextToDateTime(const QString& aText) {
       "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?)?"
       "\\s*(Z|[+-]\\d{2}:?\\d{2})?$"));
   static const QRegularExpression TimeForm(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?$"));
+  if (auto written = ReadWrittenForm(aText)) return written;
   const QString text = aText.trimmed();
   if (text.isEmpty()) return std::nullopt;
 
