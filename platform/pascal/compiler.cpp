@@ -3231,7 +3231,13 @@ void TCompiler::ParseParams(TSignature& sig) {
         Next();
         Next();
         if (Accept(TTok::kConst)) t = T.ArrayOfConst;
-        else t = OpenArrayOf(ParseType());
+        else {
+          const TType* elem = ParseType();
+          // "array of TVarRec" is the host's spelling of "array of const"
+          t = elem->FName.compare(QLatin1String("TVarRec"), Qt::CaseInsensitive) == 0 && elem->FKind == TTypeKind::tkVariant
+                  ? T.ArrayOfConst
+                  : OpenArrayOf(elem);
+        }
       } else {
         t = ParseType();
       }
@@ -3935,6 +3941,7 @@ TSystem* BuildSystem() {
     T.EmptySet = A.NewType(TTypeKind::tkSet, QStringLiteral("Set"));
     addType(QStringLiteral("Variant"), T.Variant);
     addType(QStringLiteral("OleVariant"), T.Variant);
+    addType(QStringLiteral("TVarRec"), A.NewType(TTypeKind::tkVariant, QStringLiteral("TVarRec")));
     addType(QStringLiteral("Pointer"), T.Pointer);
   }
   T.Double = floatType("Double", TFloatKind::fkDouble);

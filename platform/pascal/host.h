@@ -97,15 +97,15 @@ class TCallArgs {
 };
 
 struct THostMethod {
-  QString FDecl;  // "function Add(const S: string): Integer;"
-  THostFn FFn;
+  QString FDecl{};  // "function Add(const S: string): Integer;"
+  THostFn FFn{};
 };
 
 struct THostProperty {
-  QString FDecl;      // "Count: Integer" or "Items[Index: Integer]: Pointer"
-  THostFn FGet;       // Self, the index arguments; SetResult the value
-  THostFn FSet;       // Self, the index arguments, then the value; empty: read-only
-  QString FAccessor;  // the name after "_Get"/"_Set"; empty: the property name
+  QString FDecl{};      // "Count: Integer" or "Items[Index: Integer]: Pointer"
+  THostFn FGet{};       // Self, the index arguments; SetResult the value
+  THostFn FSet{};       // Self, the index arguments, then the value; empty: read-only
+  QString FAccessor{};  // the name after "_Get"/"_Set"; empty: the property name
   bool FDefault = false;
   bool FField = false;  // a field of the host object: no accessor methods
 };

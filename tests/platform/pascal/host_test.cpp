@@ -166,3 +166,39 @@ TEST(PascalHost, RegistrationsLiveAcrossEnginesAndCompileNamesDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PascalHost, ArrayOfTVarRecIsArrayOfConst) {
+  TPascalEngine e(Registry());
+  QString printed;
+  e.RegisterHeader(QStringLiteral("procedure printf(const aFormat: string; const Args: array of TVarRec);"),
+                   [](TCallArgs& a) { TPascalEngine::PrintToRunning(vlx::rtl::Format(a.Str(0), a.ConstArray(1))); });
+  TScriptResult r = RunIn(e, "begin printf('%d-%s-%.1f', [3, 'x', 2.25]); printf('none', []); end.");
+  ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
+  EXPECT_EQ(r.FOutput, QStringLiteral("3-x-2.3none"));
+}
+
+TEST(PascalHost, ModulesShareDeclarationsAndReportTheirNames) {
+  TPascalEngine e(Registry());
+  e.AddModule(QStringLiteral("lib"));
+  e.AddCode(QStringLiteral("lib"), QStringLiteral("function Greet(const S: string): string; begin Result := 'hi ' + S; end;\nbegin end."));
+  e.AddModule(QStringLiteral("main"));
+  e.AddCode(QStringLiteral("main"), QStringLiteral("begin\n  WriteLn(Greet('you'));\n  raise Exception.Create('stop');\nend."));
+  QString out;
+  e.SetOnPrint([&out](const QString& s) { out += s; });
+  ASSERT_TRUE(e.Compile());
+  EXPECT_FALSE(e.Run());
+  EXPECT_EQ(out, QStringLiteral("hi you\r\n"));
+  EXPECT_EQ(e.LastError().FModule, QStringLiteral("main"));
+  EXPECT_EQ(e.LastError().FLine, 3);
+  e.Reset();
+  e.AddCode(QStringLiteral("other"), QStringLiteral("begin\n  Missing;\nend."));
+  EXPECT_FALSE(e.Compile());
+  ASSERT_EQ(e.Errors().size(), 1u);
+  EXPECT_EQ(e.Errors()[0].FModule, QStringLiteral("other"));
+  EXPECT_EQ(e.Errors()[0].FLine, 2);
+  EXPECT_EQ(e.Errors()[0].FCol, 3);
+}
+
+}  // namespace
