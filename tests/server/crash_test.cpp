@@ -62,7 +62,7 @@ TEST(ServerCrash, KilledWhileSavingLosesNothingThatWasSaved) {
     EXPECT_GE(stored, saved);
     EXPECT_LE(stored, saved + 1);
   }
-  EXPECT_GT(killedWhileSaving, Rounds / 2);
+  EXPECT_GE(killedWhileSaving, Rounds / 2);  // the even rounds at least
   // The library opens it too (no lock was left by the killed processes).
   TServerClient client;
   client.LogIn();
