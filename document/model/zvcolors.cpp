@@ -160,7 +160,7 @@ std::int32_t DocumentToDeviceY(std::int32_t y, const TZVScreenAndDevice& sad) { 
 std::int32_t DeviceToScreenX(std::int32_t x, const TZVScreenAndDevice& sad) { return MulDiv(x, sad.ppixScreen, sad.ppixDevice); }
 std::int32_t DeviceToScreenY(std::int32_t y, const TZVScreenAndDevice& sad) { return MulDiv(y, sad.ppiyScreen, sad.ppiyDevice); }
 
-TZVRect DeviceToScreenRect(const TZVRect& aRect, const TZVScreenAndDevice& sad) {
+TRect DeviceToScreenRect(const TRect& aRect, const TZVScreenAndDevice& sad) {
   return {DeviceToScreenX(aRect.Left, sad), DeviceToScreenY(aRect.Top, sad), DeviceToScreenX(aRect.Right, sad),
           DeviceToScreenY(aRect.Bottom, sad)};
 }

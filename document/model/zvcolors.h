@@ -34,9 +34,10 @@ struct TZVScreenAndDevice {
   std::int32_t ppiDocument = 96;
 };
 
-struct TZVRect {
+// An integer rectangle in pixels (the platform's rectangle).
+struct TRect {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TZVRect&) const = default;
+  bool operator==(const TRect&) const = default;
 };
 
 enum class TZVUnits { zvuInches, zvuCentimeters, zvuMillimeters, zvuPicas, zvuPixels, zvuPoints };
@@ -60,7 +61,7 @@ std::int32_t DocumentToDeviceX(std::int32_t x, const TZVScreenAndDevice& sad);
 std::int32_t DocumentToDeviceY(std::int32_t y, const TZVScreenAndDevice& sad);
 std::int32_t DeviceToScreenX(std::int32_t x, const TZVScreenAndDevice& sad);
 std::int32_t DeviceToScreenY(std::int32_t y, const TZVScreenAndDevice& sad);
-TZVRect DeviceToScreenRect(const TZVRect& aRect, const TZVScreenAndDevice& sad);
+TRect DeviceToScreenRect(const TRect& aRect, const TZVScreenAndDevice& sad);
 
 // The screen resolution of this build (fixed, so that layout is the same everywhere).
 inline constexpr int ScreenPixelsPerInch = 96;

@@ -51,7 +51,7 @@ TEST(ModelColors, ResolutionAndUnits) {
   EXPECT_EQ(ScreenToDeviceY(10, sad), 31);  // 31.25
   EXPECT_EQ(DocumentToDeviceX(12, sad), 60);
   EXPECT_EQ(DeviceToScreenX(63, sad), 10);
-  EXPECT_EQ(DeviceToScreenRect({600, 300, 1200, 600}, sad), (TZVRect{96, 96, 192, 192}));
+  EXPECT_EQ(DeviceToScreenRect({600, 300, 1200, 600}, sad), (TRect{96, 96, 192, 192}));
   EXPECT_EQ(DocumentPixelsPerInch(), 96);
   EXPECT_EQ(DocumentPixelsPerInch(144), 144);
   SetDocumentResolutionOverride(120);
