@@ -475,27 +475,17 @@ TExpr* TCompiler::SelfExpr() {
   return nullptr;
 }
 
-const TType* TCompiler::DynArrayOf(const TType* e) {
-  if (const TType* t = FDynArrays.value(e)) return t;
-  TType* t = NewType(TTypeKind::tkDynArray);
+// One type of kind aKind over each element type, made on first use.
+const TType* DerivedType(TArena& A, QHash<const TType*, const TType*>& aCache, TTypeKind aKind, const TType* e) {
+  if (const TType* t = aCache.value(e)) return t;
+  TType* t = A.NewType(aKind);
   t->FBase = e;
-  FDynArrays.insert(e, t);
+  aCache.insert(e, t);
   return t;
 }
-const TType* TCompiler::OpenArrayOf(const TType* e) {
-  if (const TType* t = FOpenArrays.value(e)) return t;
-  TType* t = NewType(TTypeKind::tkOpenArray);
-  t->FBase = e;
-  FOpenArrays.insert(e, t);
-  return t;
-}
-const TType* TCompiler::SetOf(const TType* e) {
-  if (const TType* t = FSets.value(e)) return t;
-  TType* t = NewType(TTypeKind::tkSet);
-  t->FBase = e;
-  FSets.insert(e, t);
-  return t;
-}
+const TType* TCompiler::DynArrayOf(const TType* e) { return DerivedType(A, FDynArrays, TTypeKind::tkDynArray, e); }
+const TType* TCompiler::OpenArrayOf(const TType* e) { return DerivedType(A, FOpenArrays, TTypeKind::tkOpenArray, e); }
+const TType* TCompiler::SetOf(const TType* e) { return DerivedType(A, FSets, TTypeKind::tkSet, e); }
 
 TRuntime& TCompiler::CompileRuntime() {
   static TRuntime* rt = [] {
@@ -1020,8 +1010,7 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
     case TTok::tLe:
     case TTok::tGt:
     case TTok::tGe: {
-      const TCmpOp c = op == TTok::tEq ? TCmpOp::cEq : op == TTok::tNe ? TCmpOp::cNe : op == TTok::tLt ? TCmpOp::cLt
-                       : op == TTok::tLe ? TCmpOp::cLe : op == TTok::tGt ? TCmpOp::cGt : TCmpOp::cGe;
+      const TCmpOp c = CmpOpOf(op);
       if (li && ri) {
         switch (c) {
           case TCmpOp::cEq: return fold(A.Own<TIntCmp<TCmpOp::cEq>>(T.Boolean, l, r));
@@ -1867,11 +1856,7 @@ class TScriptCallExpr final : public TExpr {
     TRoutine* r = FSite.FRoutine;
     TFrameGuard g(rt, r->FFrameSize);
     TValue* slots = g.FSlots;
-    const size_t n = FSite.FArgs.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (FSite.FByRef[i]) slots[2 + i] = TValue::Ref(FSite.FArgs[i]->Addr(f));
-      else slots[2 + i] = FSite.FArgs[i]->Eval(f);
-    }
+    FillArgs(FSite, f, slots);
     TFrame* link = nullptr;
     if (FSite.FHops >= 0) {
       link = &f;
@@ -1904,19 +1889,8 @@ class THostCallExpr final : public TExpr {
     TRoutine* r = FSite.FRoutine;
     TFrameGuard g(rt, r->FFrameSize);
     TValue* slots = g.FSlots;
-    const size_t n = FSite.FArgs.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (FSite.FByRef[i]) slots[2 + i] = TValue::Ref(FSite.FArgs[i]->Addr(f));
-      else slots[2 + i] = FSite.FArgs[i]->Eval(f);
-    }
-    TCallArgs args(rt, r, slots);
-    try {
-      r->FHost(args);
-    } catch (TScriptError&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw ErrorFromHost(rt, &e);
-    }
+    FillArgs(FSite, f, slots);
+    CallHost(rt, r, slots);
     return take(slots[0]);
   }
   TValue Eval(TFrame& f) override { return Call(f, [](TValue& v) { return std::move(v); }); }

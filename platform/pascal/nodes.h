@@ -136,6 +136,17 @@ struct TCallSite {
   int FModule = 0, FLine = 0;
 };
 
+// Puts a call's arguments into slots 2.. of a new frame: values, or references for var/out.
+inline void FillArgs(const TCallSite& aSite, TFrame& f, TValue* aSlots) {
+  const size_t n = aSite.FArgs.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (aSite.FByRef[i]) aSlots[2 + i] = TValue::Ref(aSite.FArgs[i]->Addr(f));
+    else aSlots[2 + i] = aSite.FArgs[i]->Eval(f);
+  }
+}
+// Runs a host routine on a filled frame; C++ exceptions become script exceptions.
+void CallHost(TRuntime& rt, TRoutine* r, TValue* aSlots);
+
 // Runs a routine of the script or host with argument values already in slots 2.. of aSlots.
 TValue InvokeRoutine(TRuntime& rt, TRoutine* r, TValue* aSlots, TFrame* aStaticLink);
 // Calls a procedure value (TProcObj or class method) with arguments, from host code.

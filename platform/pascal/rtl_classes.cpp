@@ -61,6 +61,24 @@ void Init(A& a, TRtlObject* p) { a.InitHost(p, &DeleteRtl); }
 [[noreturn]] void ListIndexError(std::int64_t i) { throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(i)); }
 [[noreturn]] void NotSupported(const QString& what) { throw rtl::ENotSupportedException(what); }
 
+// The position of an object in a list of references, -1 when absent.
+std::int64_t IndexOfIdentity(const std::vector<TValue>& v, const TValue& x) {
+  for (size_t i = 0; i < v.size(); ++i)
+    if (SameIdentity(v[i], x)) return std::int64_t(i);
+  return -1;
+}
+void RemoveIdentity(std::vector<TValue>& v, const TValue& x) {
+  const std::int64_t i = IndexOfIdentity(v, x);
+  if (i >= 0) v.erase(v.begin() + i);
+}
+void MoveIdentity(std::vector<TValue>& v, const TValue& x, std::int64_t to) {
+  const std::int64_t i = IndexOfIdentity(v, x);
+  if (i < 0) return;
+  TValue keep = v[size_t(i)];
+  v.erase(v.begin() + i);
+  v.insert(v.begin() + to, keep);
+}
+
 THostMethod M(const char* decl, THostFn fn) { return {QString::fromLatin1(decl), std::move(fn)}; }
 THostProperty P(const char* decl, THostFn get, THostFn set = nullptr, const char* acc = nullptr, bool def = false) {
   return {QString::fromLatin1(decl), std::move(get), std::move(set), acc ? QString::fromLatin1(acc) : QString(), def, false};
@@ -98,11 +116,7 @@ struct TListImpl : TRtlObject {
   void Check(std::int64_t i) const {
     if (i < 0 || i >= std::int64_t(FItems.size())) ListIndexError(i);
   }
-  std::int64_t IndexOf(const TValue& v) const {
-    for (size_t i = 0; i < FItems.size(); ++i)
-      if (SameIdentity(FItems[i], v)) return std::int64_t(i);
-    return -1;
-  }
+  std::int64_t IndexOf(const TValue& v) const { return IndexOfIdentity(FItems, v); }
 };
 
 THostClassDef ListClass() {
@@ -258,14 +272,7 @@ TCollectionImpl* CollOf(const TValue& v) {
 }
 
 void DetachItem(const TValue& item, TCollectionItemImpl* it) {
-  if (TCollectionImpl* c = CollOf(it->FCollection)) {
-    auto& v = c->FItems;
-    for (size_t i = 0; i < v.size(); ++i)
-      if (SameIdentity(v[i], item)) {
-        v.erase(v.begin() + std::ptrdiff_t(i));
-        break;
-      }
-  }
+  if (TCollectionImpl* c = CollOf(it->FCollection)) RemoveIdentity(c->FItems, item);
   it->FCollection.Clear();
 }
 
@@ -302,11 +309,8 @@ THostClassDef CollectionItemClass() {
       M("function GetNamePath: string; override;", [](A& a) {
         auto* it = Me<TCollectionItemImpl>(a);
         TCollectionImpl* c = CollOf(it->FCollection);
-        std::int64_t idx = -1;
-        if (c)
-          for (size_t i = 0; i < c->FItems.size(); ++i)
-            if (SameIdentity(c->FItems[i], a.Self())) idx = std::int64_t(i);
-        a.SetResult(c ? AsObject(it->FCollection)->FClass->FName + QStringLiteral("[%1]").arg(idx) : a.SelfObj()->FClass->FName);
+        a.SetResult(c ? AsObject(it->FCollection)->FClass->FName + QStringLiteral("[%1]").arg(IndexOfIdentity(c->FItems, a.Self()))
+                      : a.SelfObj()->FClass->FName);
       }),
       M("destructor Destroy; override;", [](A& a) {
         if (auto* it = dynamic_cast<TCollectionItemImpl*>(static_cast<TRtlObject*>(a.SelfObj()->FHost))) DetachItem(a.Self(), it);
@@ -323,27 +327,15 @@ THostClassDef CollectionItemClass() {
       P("ID: Integer", [](A& a) { a.SetResult(Me<TCollectionItemImpl>(a)->FId); }),
       P("Index: Integer",
         [](A& a) {
-          auto* it = Me<TCollectionItemImpl>(a);
-          std::int64_t idx = -1;
-          if (TCollectionImpl* c = CollOf(it->FCollection))
-            for (size_t i = 0; i < c->FItems.size(); ++i)
-              if (SameIdentity(c->FItems[i], a.Self())) idx = std::int64_t(i);
-          a.SetResult(idx);
+          TCollectionImpl* c = CollOf(Me<TCollectionItemImpl>(a)->FCollection);
+          a.SetResult(c ? IndexOfIdentity(c->FItems, a.Self()) : -1);
         },
         [](A& a) {
-          auto* it = Me<TCollectionItemImpl>(a);
-          TCollectionImpl* c = CollOf(it->FCollection);
+          TCollectionImpl* c = CollOf(Me<TCollectionItemImpl>(a)->FCollection);
           if (!c) return;
-          auto& v = c->FItems;
           const std::int64_t to = a.Int(0);
-          if (to < 0 || to >= std::int64_t(v.size())) ListIndexError(to);
-          for (size_t i = 0; i < v.size(); ++i)
-            if (SameIdentity(v[i], a.Self())) {
-              TValue keep = v[i];
-              v.erase(v.begin() + std::ptrdiff_t(i));
-              v.insert(v.begin() + to, keep);
-              break;
-            }
+          if (to < 0 || to >= std::int64_t(c->FItems.size())) ListIndexError(to);
+          MoveIdentity(c->FItems, a.Self(), to);
         }),
       P("DisplayName: string",
         [](A& a) {
@@ -394,9 +386,7 @@ THostClassDef CollectionClass() {
         if (a.Int(0) < 0 || a.Int(0) >= std::int64_t(c->FItems.size())) ListIndexError(a.Int(0));
         TValue item = c->FItems[size_t(a.Int(0))];
         FreeObject(a.Runtime(), item);
-        auto& v = c->FItems;
-        for (size_t i = 0; i < v.size(); ++i)
-          if (SameIdentity(v[i], item)) { v.erase(v.begin() + std::ptrdiff_t(i)); break; }
+        RemoveIdentity(c->FItems, item);
       }),
       M("procedure EndUpdate; virtual;", [](A& a) { auto* c = Me<TCollectionImpl>(a); if (c->FUpdate > 0) --c->FUpdate; }),
       M("function FindItemID(ID: Integer): TCollectionItem;", [](A& a) {
@@ -1296,11 +1286,7 @@ TComponentImpl* CompOf(const TValue& v) {
 }
 
 void RemoveFromOwner(const TValue& self, TComponentImpl* c) {
-  if (TComponentImpl* o = CompOf(c->FOwner)) {
-    auto& v = o->FComponents;
-    for (size_t i = 0; i < v.size(); ++i)
-      if (SameIdentity(v[i], self)) { v.erase(v.begin() + std::ptrdiff_t(i)); break; }
-  }
+  if (TComponentImpl* o = CompOf(c->FOwner)) RemoveIdentity(o->FComponents, self);
   c->FOwner.Clear();
 }
 
@@ -1377,26 +1363,13 @@ THostClassDef ComponentClass() {
       P("ComponentCount: Integer", [](A& a) { a.SetResult(std::int64_t(Me<TComponentImpl>(a)->FComponents.size())); }),
       P("ComponentIndex: Integer",
         [](A& a) {
-          auto* c = Me<TComponentImpl>(a);
-          std::int64_t idx = -1;
-          if (TComponentImpl* o = CompOf(c->FOwner))
-            for (size_t i = 0; i < o->FComponents.size(); ++i)
-              if (SameIdentity(o->FComponents[i], a.Self())) idx = std::int64_t(i);
-          a.SetResult(idx);
+          TComponentImpl* o = CompOf(Me<TComponentImpl>(a)->FOwner);
+          a.SetResult(o ? IndexOfIdentity(o->FComponents, a.Self()) : -1);
         },
         [](A& a) {
-          auto* c = Me<TComponentImpl>(a);
-          TComponentImpl* o = CompOf(c->FOwner);
+          TComponentImpl* o = CompOf(Me<TComponentImpl>(a)->FOwner);
           if (!o) return;
-          auto& v = o->FComponents;
-          std::int64_t to = std::clamp<std::int64_t>(a.Int(0), 0, std::int64_t(v.size()) - 1);
-          for (size_t i = 0; i < v.size(); ++i)
-            if (SameIdentity(v[i], a.Self())) {
-              TValue keep = v[i];
-              v.erase(v.begin() + std::ptrdiff_t(i));
-              v.insert(v.begin() + to, keep);
-              break;
-            }
+          MoveIdentity(o->FComponents, a.Self(), std::clamp<std::int64_t>(a.Int(0), 0, std::int64_t(o->FComponents.size()) - 1));
         }),
       P("ComponentState: TComponentState", [](A& a) {
         auto* s = new TSetObj;

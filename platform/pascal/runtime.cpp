@@ -328,16 +328,20 @@ bool SameIdentity(const TValue& a, const TValue& b) {
 
 // ---- calls
 
+void CallHost(TRuntime& rt, TRoutine* r, TValue* slots) {
+  TCallArgs args(rt, r, slots);
+  try {
+    r->FHost(args);
+  } catch (TScriptError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ErrorFromHost(rt, &e);
+  }
+}
+
 TValue InvokeRoutine(TRuntime& rt, TRoutine* r, TValue* slots, TFrame* aStaticLink) {
   if (r->IsHost()) {
-    TCallArgs args(rt, r, slots);
-    try {
-      r->FHost(args);
-    } catch (TScriptError&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw ErrorFromHost(rt, &e);
-    }
+    CallHost(rt, r, slots);
     return std::move(slots[0]);
   }
   if (!r->FBody || r->FAbstract) RaiseScript(rt, QStringLiteral("EAbstractError"), QStringLiteral("Abstract Error"));
@@ -383,10 +387,7 @@ TValue TCallExpr::Eval(TFrame& f) {
   const size_t nargs = FSite.FArgs.size();
   TFrameGuard g(rt, std::max<int>(r->FFrameSize, int(2 + nargs)));
   TValue* slots = g.FSlots;
-  for (size_t i = 0; i < nargs; ++i) {
-    if (FSite.FByRef[i]) slots[2 + i] = TValue::Ref(FSite.FArgs[i]->Addr(f));
-    else slots[2 + i] = FSite.FArgs[i]->Eval(f);
-  }
+  FillArgs(FSite, f, slots);
   slots[1] = self;
   TFrame* link = nullptr;
   if (FSite.FHops >= 0) {
@@ -585,8 +586,7 @@ TValue VariantBinary(TRuntime& rt, TTok op, const TValue& a, const TValue& b) {
         const double x = VariantNumber(rt, a), y = VariantNumber(rt, b);
         c = x < y ? -1 : x > y ? 1 : 0;
       }
-      const TCmpOp cop = op == TTok::tEq ? TCmpOp::cEq : op == TTok::tNe ? TCmpOp::cNe : op == TTok::tLt ? TCmpOp::cLt
-                         : op == TTok::tLe ? TCmpOp::cLe : op == TTok::tGt ? TCmpOp::cGt : TCmpOp::cGe;
+      const TCmpOp cop = CmpOpOf(op);
       return TValue::Bool(Compare(cop, c, 0));
     }
     case TTok::tPlus:

@@ -21,6 +21,18 @@ TValue NewException(TRuntime& rt, const QString& aClassName, const QString& aMes
 QString ExceptionObjMessage(const TValue& aObj);
 QString ExceptionObjClassName(const TValue& aObj);
 
+// The comparison a relational token stands for.
+inline TCmpOp CmpOpOf(TTok op) {
+  switch (op) {
+    case TTok::tNe: return TCmpOp::cNe;
+    case TTok::tLt: return TCmpOp::cLt;
+    case TTok::tLe: return TCmpOp::cLe;
+    case TTok::tGt: return TCmpOp::cGt;
+    case TTok::tGe: return TCmpOp::cGe;
+    default: return TCmpOp::cEq;
+  }
+}
+
 // Dynamic (Variant) operations.
 TValue VariantTo(TRuntime& rt, const TValue& v, const TType* aTarget);
 TValue VariantBinary(TRuntime& rt, TTok aOp, const TValue& a, const TValue& b);
