@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "generation/generator_info.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
@@ -15,7 +16,6 @@ const QString GlobalTag = QStringLiteral("Global");
 
 // What the build and script commands cannot do yet in this version.
 const QString NoProjectSupport = QStringLiteral("Opening a project is not supported by this version of vlx6");
-const QString NoScriptSupport = QStringLiteral("Running scripts is not supported by this version of vlx6");
 }  // namespace
 
 QString TVlxCliServiceApplication::QuotedForm(const QString& aMessage, const QString& aValue) {
@@ -145,10 +145,71 @@ int TVlxCliServiceApplication::DoHandleScript() {
   if (text.isEmpty()) {
     FSvcLogging->LogWarning(QStringLiteral("Empty script content or file. Aborting."), GlobalTag);
   } else {
-    throw rtl::ENotSupportedException(NoScriptSupport);
+    std::shared_ptr<IVlxCliServiceScripter> scripter = di::ServiceLocator<IVlxCliServiceScripter>();
+    scripter->SetUseHtmlFilter(false);
+    auto info = std::make_unique<generation::TVlxGeneratorInfo>();
+    generation::TVlxGeneratorInfo* infoRef = info.get();
+    scripter->SetVariableAddress_GeneratorInfo(&infoRef);
+    // Raw lines end with their own line break: a text that ends with one gives just that line.
+    TVlxEventSubscription printing = scripter->OnPrint().Subscribe([this](const QString& aText) {
+      QString line = aText;
+      if (line.endsWith(u'\n')) line.chop(line.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+      FSvcLogging->LogRaw(line);
+    });
+    result = BuildAndRunScript(*scripter, text) ? 0 : 1;
   }
   FSvcLogging->WaitForUserInput();
   return result;
+}
+
+// The data-aware controls stay as they are around the build and the run: this version has no
+// data connection module whose controls could be suspended.
+bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
+  FSvcLogging->LogInfo(QStringLiteral("Building") + QStringLiteral("..."), GlobalTag);
+  bool compiled = false;
+  try {
+    aScripter.LoadFromString(aScriptText, QString());
+    compiled = aScripter.CompileScript(true);
+    if (!compiled) {
+      const TVlxScriptMessageList& messages = aScripter.GetMessagesCompile();
+      FSvcLogging->Log(QStringLiteral("%d errors occurred while building the Templates"), {int(messages.size())},
+                       TVlxCliServiceLoggingLevel::llError, GlobalTag);
+      LogScriptMessages(messages);
+    }
+  } catch (...) {
+    FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+    throw;
+  }
+  FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+  return compiled;
+}
+
+bool TVlxCliServiceApplication::BuildAndRunScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
+  bool ok = false;
+  try {
+    if (BuildScript(aScripter, aScriptText)) {
+      FSvcLogging->LogInfo(QStringLiteral("Running") + QStringLiteral("..."), GlobalTag);
+      ok = aScripter.RunScript(true);
+      if (!ok) LogScriptMessages(aScripter.GetMessagesRuntime());
+    }
+  } catch (...) {
+    FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+    throw;
+  }
+  FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+  return ok;
+}
+
+void TVlxCliServiceApplication::LogScriptMessages(const TVlxScriptMessageList& aMessages) {
+  for (const TVlxScriptMessage& m : aMessages) {
+    QString format;
+    switch (m.kind) {
+      case TVlxCliServiceLoggingLevel::llWarning: format = QStringLiteral("[Warning] %s(%d, %d): %s"); break;
+      case TVlxCliServiceLoggingLevel::llError: format = QStringLiteral("[Error] %s(%d, %d): %s"); break;
+      default: format = QStringLiteral("%s(%d, %d): %s"); break;
+    }
+    FSvcLogging->Log(format, {m.module, m.line, m.col, m.msg}, m.kind, GlobalTag);
+  }
 }
 
 int TVlxCliServiceApplication::DoHandleWindow() {

@@ -12,6 +12,7 @@
 #include "shell/debug_logging.h"
 #include "shell/logging.h"
 #include "shell/options/options.h"
+#include "shell/scripter/scripter.h"
 #include "shell/services/localization.h"
 #include "shell/services/strings.h"
 
@@ -56,6 +57,11 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
  private:
   int DoHandleBuild();
   int DoHandleScript();
+  // Loads and compiles the script, logging the compile messages; "Done." in every case.
+  bool BuildScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText);
+  // BuildScript, then the run with its messages; true when both succeeded.
+  bool BuildAndRunScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText);
+  void LogScriptMessages(const TVlxScriptMessageList& aMessages);
   int DoHandleWindow();
   void DisplayCommandLineError(const QString& aMessage);
   // The text of a script file: byte-order mark, else UTF-8, else Windows-1252.

@@ -10,6 +10,8 @@
 #include "shell/options/global.h"
 #include "shell/options/script.h"
 #include "shell/options/settings.h"
+#include "shell/scripter/registration.h"
+#include "shell/scripter/scripter.h"
 #include "shell/services/events.h"
 #include "shell/services/files.h"
 #include "shell/services/localization.h"
@@ -39,8 +41,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);      // 15
   c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);                // 16
   // 17 rich text
-  // 18 script engine (transient)
-  // 19 script API registration
+  c.RegisterType<TVlxCliServiceScripter_Pax, IVlxCliServiceScripter>(TLifetime::Transient);           // 18
+  c.RegisterType<TVlxCliServiceScripter_Pax_Registration, IVlxCliServiceScripter_Registration>(TLifetime::Singleton);  // 19
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);                // 20
   // 21 syntax highlighter
   // 22 template HTML tags (transient)
