@@ -18,6 +18,7 @@
 #include "document/model/zvtextstyles.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/streams.h"
+#include "platform/settings/registry.h"
 
 namespace vlx::model {
 
@@ -631,6 +632,56 @@ void TZVStyle::SaveINI(const QString& aFileName, const QString& aSection) const 
 void TZVStyle::LoadINI(const QString& aFileName, const QString& aSection) {
   vlx::ini::TMemIniFile ini(aFileName);
   LoadFromINI(ini, aSection);
+}
+
+namespace {
+
+// The INI form over registry keys: a section is a sub-key of the base key, a key one of its values.
+class TRegistryIniFile : public TCustomIniFile {
+ public:
+  TRegistryIniFile(vlx::settings::TVlxSettingsStore& aStore, const QString& aBaseKey) : FRegistry(aStore), FBaseKey(aBaseKey) {}
+  ~TRegistryIniFile() override = default;
+
+  QString ReadString(const QString& aSection, const QString& aKey, const QString& aDefault) const override {
+    return FRegistry.OpenKeyReadOnly(Path(aSection)) ? FRegistry.ReadString(aKey, aDefault) : aDefault;
+  }
+  void WriteString(const QString& aSection, const QString& aKey, const QString& aValue) override {
+    if (FRegistry.OpenKey(Path(aSection), true)) FRegistry.WriteString(aKey, aValue);
+  }
+  QStringList ReadSection(const QString& aSection) const override {
+    return FRegistry.OpenKeyReadOnly(Path(aSection)) ? FRegistry.GetValueNames() : QStringList();
+  }
+  QStringList ReadSections() const override {
+    return FRegistry.OpenKeyReadOnly(FBaseKey) ? FRegistry.GetKeyNames() : QStringList();
+  }
+  void EraseSection(const QString& aSection) override {
+    FRegistry.CloseKey();
+    FRegistry.DeleteKey(Path(aSection));
+  }
+  void DeleteKey(const QString& aSection, const QString& aKey) override {
+    if (FRegistry.OpenKey(Path(aSection), false)) FRegistry.DeleteValue(aKey);
+  }
+  void UpdateFile() override { FRegistry.CloseKey(); }
+
+ private:
+  QString Path(const QString& aSection) const { return FBaseKey + u'\\' + aSection; }
+  mutable vlx::settings::TRegistry FRegistry;
+  QString FBaseKey;
+};
+
+const QString kRegistrySection = QStringLiteral("ZVStyle");
+
+}  // namespace
+
+void TZVStyle::SaveReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore) const {
+  TRegistryIniFile ini(aStore ? *aStore : vlx::settings::TVlxSettingsStore::User(), aBaseKey);
+  SaveToINI(ini, kRegistrySection);
+  ini.UpdateFile();
+}
+
+void TZVStyle::LoadReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore) {
+  TRegistryIniFile ini(aStore ? *aStore : vlx::settings::TVlxSettingsStore::User(), aBaseKey);
+  LoadFromINI(ini, kRegistrySection);
 }
 
 // ---- layout support ----

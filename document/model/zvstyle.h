@@ -24,6 +24,9 @@
 namespace vlx::ini {
 class TCustomIniFile;
 }
+namespace vlx::settings {
+class TVlxSettingsStore;
+}
 namespace vlx::rtl {
 class TStream;
 }
@@ -238,6 +241,10 @@ class TZVStyle {
   // Over an INI file (written when saving; EIniFileException when it cannot be written).
   void SaveINI(const QString& aFileName, const QString& aSection) const;
   void LoadINI(const QString& aFileName, const QString& aSection);
+  // Over the registry key aBaseKey of a settings store (the user's by default), the section being
+  // its sub-key "ZVStyle".
+  void SaveReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore = nullptr) const;
+  void LoadReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore = nullptr);
 
   // ---- layout support ----
   // The next tab stop after aX of paragraph style aParaNo, with aLimit the right limit (positions

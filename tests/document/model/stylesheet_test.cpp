@@ -11,6 +11,7 @@
 #include "document/model/zvtextstyles.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/streams.h"
+#include "platform/settings/settings_store.h"
 
 namespace vlx::model {
 namespace {
@@ -192,6 +193,22 @@ TEST(StyleSheet, IniSettingsRoundTrip) {
   TZVStyle fromFile;
   fromFile.LoadINI(file, QStringLiteral("ZVStyle"));
   EXPECT_EQ(fromFile.DefTabWidth, 720);
+}
+
+TEST(StyleSheet, RegistryForm) {
+  QTemporaryDir dir;
+  vlx::settings::TVlxSettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+  TZVStyle sheet;
+  sheet.DefTabWidth = 99;
+  sheet.TextStyles()[0].SetSize(14);
+  const QString key = QStringLiteral("Software\\Maker\\Styles");
+  sheet.SaveReg(key, &store);
+  EXPECT_TRUE(store.KeyExists(key + QStringLiteral("\\ZVStyle")));
+  TZVStyle back;
+  back.LoadReg(key, &store);
+  EXPECT_EQ(back.DefTabWidth, 99);
+  EXPECT_EQ(back.TextStyles()[0].Size(), 14);
+  EXPECT_EQ(back.TextStyles().Count(), 6);
 }
 
 TEST(StyleSheet, MainSheetLendsItsTemplates) {
