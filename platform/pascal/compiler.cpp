@@ -1363,6 +1363,7 @@ TDesig TCompiler::Designator() {
     case TSymbol::TKind::skVar:
       d.FKind = TDesig::TKind::dExpr;
       d.FExpr = SlotExpr(sym->FType, sym->FLevel, sym->FSlot, sym->FByRef);
+      if (sym->FReadOnly) d.FSym = sym;
       break;
     case TSymbol::TKind::skConst:
       d.FKind = TDesig::TKind::dExpr;
@@ -1591,6 +1592,9 @@ std::vector<TExpr*> TCompiler::ParseArgs(TTok close) {
 
 void TCompiler::DesigPostfix(TDesig& d) {
   while (true) {
+    if (d.FSym && d.FSym->FKind == TSymbol::TKind::skVar &&
+        (Kind() == TTok::tDot || Kind() == TTok::tLBrack || Kind() == TTok::tLParen))
+      d.FSym = nullptr;  // a member or element of a const parameter is not the parameter itself
     if (d.FKind == TDesig::TKind::dError) {
       // consume the rest of the chain quietly
       while (Kind() == TTok::tDot || Kind() == TTok::tLBrack || Kind() == TTok::tLParen) {
@@ -2444,6 +2448,10 @@ TStmt* TCompiler::MakeAssign(TDesig& d, TExpr* v, int line, int col) {
       break;
     case TDesig::TKind::dExpr: {
       TExpr* t = d.FExpr;
+      if (d.FSym && d.FSym->FKind == TSymbol::TKind::skVar) {
+        ErrorAt(QStringLiteral("Left side cannot be assigned to"), line, col);
+        return nullptr;
+      }
       if (!t->IsLValue() || d.FSym) {
         if (d.FSym && d.FSym->FKind == TSymbol::TKind::skHostVar && d.FSym->FSet) {
           TSymbol* hs = d.FSym;
@@ -3517,6 +3525,8 @@ void TCompiler::RoutineDecl() {
 }
 
 void TCompiler::RoutineBody(TRoutine* r, TClassInfo* cls) {
+  TNestGuard nest(FNesting);
+  if (FNesting > MaxNesting) Fail(QStringLiteral("Routines nested too deeply"));
   if (r->FDefined && !r->FAbstract) {
     Error(QStringLiteral("Identifier redeclared: '%1'").arg(r->FName));
   }
@@ -3542,6 +3552,7 @@ void TCompiler::RoutineBody(TRoutine* r, TClassInfo* cls) {
     s->FLevel = ctx.FLevel;
     s->FSlot = r->ParamSlot(int(i));
     s->FByRef = p.IsByRef();
+    s->FReadOnly = p.FMode == TParamMode::pmConst;
     Declare(s, r->FLine, r->FCol);
   }
   if (r->FSig.FResult) {

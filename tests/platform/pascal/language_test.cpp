@@ -198,6 +198,8 @@ const TCase kCases[] = {
      "var t1: T;\nbegin\n  t1 := T.Create;\n  t1.X := 2;\nend.",
      nullptr, "6:3: Cannot assign to a read-only property"},
 
+    {"ErrConstParam", "procedure P(const s: string);\nbegin\n  s := 'x';\nend;\nbegin end.", nullptr, "3:3: Left side cannot be assigned to"},
+
     // run-time errors
     {"RunUnhandled", "procedure Fail;\nbegin\n  raise EConvertError.Create('bad number');\nend;\nbegin\n  Fail;\nend.", nullptr, "EConvertError: bad number @3"},
     {"RunRange", "var a: array[1..3] of Integer; i: Integer;\nbegin\n  i := 4;\n  a[i] := 1;\nend.", nullptr, "ERangeError: Range check error @4"},
@@ -256,6 +258,17 @@ TEST(PascalMessages, SecondCompileStartsClean) {
   EXPECT_TRUE(r.FRan);
   EXPECT_TRUE(e.Errors().empty());
   EXPECT_EQ(r.FOutput, QStringLiteral("ok\r\n"));
+}
+
+TEST(PascalObjects, LongChainsAreFreedWithoutDeepRecursion) {
+  TScriptResult r = RunScript(QStringLiteral(
+      "type TNode = class Next: TNode; end;\n"
+      "var head, n: TNode; i: Integer; a: array of array of Integer;\n"
+      "begin for i := 1 to 200000 do begin n := TNode.Create; n.Next := head; head := n; end; head := nil;\n"
+      "  SetLength(a, 3, 2); a[2][1] := 5; WriteLn(a[2][1]);\n"
+      "  try SetLength(a, 100000000); except on E: EOutOfMemory do WriteLn(E.Message); end; end."));
+  EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
+  EXPECT_EQ(r.FOutput, QStringLiteral("5\r\nOut of memory\r\n"));
 }
 
 TEST(PascalObjects, CyclesAreReleasedAfterTheRun) {
