@@ -306,6 +306,28 @@ int TCustomZVInfos::AppendNonStandardCopy(const TCustomZVInfo& aStyle) {
   return index;
 }
 
+// ---- property sets ----
+
+std::uint64_t ReadPropertySet(TReader& aReader, const TIdentMap& aMembers, const QString& aWhat) {
+  if (aReader.NextValue() != TValueType::vaSet) {
+    aReader.SkipValue();
+    throw EZediVeruError(QStringLiteral("Invalid value of property %1").arg(aWhat));
+  }
+  std::uint64_t bits = 0;
+  for (const QString& name : aReader.ReadSet()) {
+    std::int64_t ordinal = 0;
+    if (aMembers.IdentToInt(name, ordinal) && ordinal >= 0 && ordinal < 64) bits |= std::uint64_t(1) << ordinal;
+  }
+  return bits;
+}
+
+void WritePropertySet(TWriter& aWriter, std::uint64_t aBits, const TIdentMap& aMembers) {
+  QStringList names;
+  for (const TIdentMap::TEntry& entry : aMembers.Entries())
+    if (entry.Value >= 0 && entry.Value < 64 && ((aBits >> entry.Value) & 1)) names << QLatin1String(entry.Name);
+  aWriter.WriteSet(names);
+}
+
 // ---- reading style collections ----
 
 namespace {

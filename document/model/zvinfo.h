@@ -202,6 +202,14 @@ class TCustomZVInfos : public vlx::componentstream::TStreamCollection {
   mutable std::unique_ptr<THashIndex> FIndex;
 };
 
+// A property set as a set value of its member names in ordinal order (aMembers names the ordinals).
+// Reading accepts only a set value: anything else is passed over and raises EZediVeruError
+// "Invalid value of property <aWhat>"; names that are no members are skipped.
+std::uint64_t ReadPropertySet(vlx::componentstream::TReader& aReader, const vlx::componentstream::TIdentMap& aMembers,
+                              const QString& aWhat);
+void WritePropertySet(vlx::componentstream::TWriter& aWriter, std::uint64_t aBits,
+                      const vlx::componentstream::TIdentMap& aMembers);
+
 // Reads a collection value of style entries (the ZVF style records and every stored style list go
 // through it). The platform reader's end-of-list test takes the length byte of a property name for a
 // value type and refuses names longer than 21 bytes, which the nested border and background paths

@@ -413,25 +413,9 @@ void TParaInfo::DefineProperties(TFiler& aFiler) {
   aFiler.DefineProperty(
       QStringLiteral("ModifiedProps"),
       [this](TReader& r) {
-        if (r.NextValue() != TValueType::vaSet) {
-          r.SkipValue();
-          throw EZediVeruError(QStringLiteral("Invalid value of property %1").arg(QStringLiteral("ModifiedProps (text)")));
-        }
-        TZVParaInfoProperties props;
-        for (const QString& name : r.ReadSet()) {
-          std::int64_t ordinal = 0;
-          if (ParaInfoPropertyIdents().IdentToInt(name, ordinal)) props.Include(static_cast<P>(ordinal));
-        }
-        SetModifiedProperties(props);
+        SetModifiedProperties(TZVParaInfoProperties::FromBits(ReadPropertySet(r, ParaInfoPropertyIdents(), QStringLiteral("ModifiedProps (text)"))));
       },
-      [this](TWriter& w) {
-        QStringList names;
-        QString name;
-        for (unsigned ordinal = 0; ordinal < TZVParaInfoProperties::Size; ++ordinal)
-          if (FModifiedProperties.Contains(static_cast<P>(ordinal)) && ParaInfoPropertyIdents().IntToIdent(ordinal, name))
-            names << name;
-        w.WriteSet(names);
-      },
+      [this](TWriter& w) { WritePropertySet(w, FModifiedProperties.Bits(), ParaInfoPropertyIdents()); },
       !FModifiedProperties.Empty() && !IgnoringStyleTemplates());
 }
 

@@ -351,24 +351,24 @@ TZVStyleLength TZVStyle::PixelsToStandardPixels(TZVStyleLength V, int aPPI) cons
   return Round(L(V) * UnitsPixelsPerInch / aPPI);
 }
 
-TZVStyleLength TZVStyle::GetAsDevicePixelsX(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin, int aPPI) const {
-  if (!aSaD) return GetAsPixels(V, aPPI, aMin);
-  switch (Units) {
-    case U::zvstuPixels: return Round(L(V) / UnitsPixelsPerInch * aSaD->ppixDevice);
-    case U::zvstuTwips: return NeverZero(L(aSaD->ppixDevice) * V / 1440, aMin);
-    case U::zvstuEMU: return NeverZero(L(aSaD->ppixDevice) * V / 914400, aMin);
+namespace {
+// A length in device pixels at aDevicePPI; pixels without the never-zero rule.
+TZVStyleLength DevicePixels(TZVStyleUnits aUnits, int aUnitsPPI, TZVStyleLength V, int aDevicePPI, int aMin) {
+  switch (aUnits) {
+    case U::zvstuPixels: return Round(L(V) / aUnitsPPI * aDevicePPI);
+    case U::zvstuTwips: return NeverZero(L(aDevicePPI) * V / 1440, aMin);
+    case U::zvstuEMU: return NeverZero(L(aDevicePPI) * V / 914400, aMin);
   }
   return 0;
 }
+}  // namespace
+
+TZVStyleLength TZVStyle::GetAsDevicePixelsX(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin, int aPPI) const {
+  return aSaD ? DevicePixels(Units, UnitsPixelsPerInch, V, aSaD->ppixDevice, aMin) : GetAsPixels(V, aPPI, aMin);
+}
 
 TZVStyleLength TZVStyle::GetAsDevicePixelsY(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin, int aPPI) const {
-  if (!aSaD) return GetAsPixels(V, aPPI, aMin);
-  switch (Units) {
-    case U::zvstuPixels: return Round(L(V) / UnitsPixelsPerInch * aSaD->ppiyDevice);
-    case U::zvstuTwips: return NeverZero(L(aSaD->ppiyDevice) * V / 1440, aMin);
-    case U::zvstuEMU: return NeverZero(L(aSaD->ppiyDevice) * V / 914400, aMin);
-  }
-  return 0;
+  return aSaD ? DevicePixels(Units, UnitsPixelsPerInch, V, aSaD->ppiyDevice, aMin) : GetAsPixels(V, aPPI, aMin);
 }
 
 TZVStyleLength TZVStyle::GetAsDevicePixelsX(TZVStyleLength V, const TZVScreenAndDevice& aSaD, int aMin) const {

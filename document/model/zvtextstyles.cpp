@@ -576,25 +576,9 @@ void TFontInfo::DefineProperties(TFiler& aFiler) {
   aFiler.DefineProperty(
       QStringLiteral("ModifiedProps"),
       [this](TReader& r) {
-        if (r.NextValue() != TValueType::vaSet) {
-          r.SkipValue();
-          throw EZediVeruError(QStringLiteral("Invalid value of property %1").arg(QStringLiteral("ModifiedProps (text)")));
-        }
-        TZVFontInfoProperties props;
-        for (const QString& name : r.ReadSet()) {
-          std::int64_t ordinal = 0;
-          if (FontInfoPropertyIdents().IdentToInt(name, ordinal)) props.Include(static_cast<F>(ordinal));
-        }
-        SetModifiedProperties(props);
+        SetModifiedProperties(TZVFontInfoProperties::FromBits(ReadPropertySet(r, FontInfoPropertyIdents(), QStringLiteral("ModifiedProps (text)"))));
       },
-      [this](TWriter& w) {
-        QStringList names;
-        QString name;
-        for (unsigned ordinal = 0; ordinal < TZVFontInfoProperties::Size; ++ordinal)
-          if (FModifiedProperties.Contains(static_cast<F>(ordinal)) && FontInfoPropertyIdents().IntToIdent(ordinal, name))
-            names << name;
-        w.WriteSet(names);
-      },
+      [this](TWriter& w) { WritePropertySet(w, FModifiedProperties.Bits(), FontInfoPropertyIdents()); },
       !FModifiedProperties.Empty() && !IgnoringStyleTemplates());
 }
 

@@ -20,15 +20,7 @@ QByteArray XmlEscapeTextA(const QByteArray& s, bool aQuotes, bool aFilter) {
   return aFilter ? ReplaceTabsA(result) : result;
 }
 
-QString XmlEscapeTextW(const QString& s) {
-  QString result = s;
-  result.replace(u'&', QStringLiteral("&amp;"));
-  result.replace(u'>', QStringLiteral("&gt;"));
-  result.replace(u'<', QStringLiteral("&lt;"));
-  result.replace(u'"', QStringLiteral("&quot;"));
-  result.replace(u'\'', QStringLiteral("&apos;"));
-  return SanitizeXMLAttrW(result);
-}
+QString XmlEscapeTextW(const QString& s) { return EscapeXMLAttrW(s); }
 
 QByteArray OoxmlText(const QString& s) { return XmlEscapeTextA(SanitizeXMLAttrW(s).toUtf8(), false, false); }
 

@@ -157,23 +157,19 @@ bool IsWideHexStr(const QString& s) {
   return true;
 }
 
-QByteArray EncodeZvfLineBreaks(const QByteArray& s) {
+namespace {
+QByteArray SwapBytes(const QByteArray& s, char aFrom1, char aTo1, char aFrom2, char aTo2) {
   QByteArray result = s;
   for (char& c : result) {
-    if (c == 13) c = 1;
-    else if (c == 10) c = 2;
+    if (c == aFrom1) c = aTo1;
+    else if (c == aFrom2) c = aTo2;
   }
   return result;
 }
+}  // namespace
 
-QByteArray DecodeZvfLineBreaks(const QByteArray& s) {
-  QByteArray result = s;
-  for (char& c : result) {
-    if (c == 1) c = 13;
-    else if (c == 2) c = 10;
-  }
-  return result;
-}
+QByteArray EncodeZvfLineBreaks(const QByteArray& s) { return SwapBytes(s, 13, 1, 10, 2); }
+QByteArray DecodeZvfLineBreaks(const QByteArray& s) { return SwapBytes(s, 1, 13, 2, 10); }
 
 QByteArray ZvfUtf8Str(const QString& s) { return s.isEmpty() ? QByteArray() : EncodeZvfLineBreaks(s.toUtf8()); }
 
