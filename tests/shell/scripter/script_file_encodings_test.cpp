@@ -1,0 +1,41 @@
+// The script command of the real program runs one script file saved in each encoding alike.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptCommand, FileEncodingsRunIdentically) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString script = QStringLiteral("begin\r\n  printfln('%s-%d', [UpperCase('ok'), 7]);\r\nend.\r\n");
+  QByteArray le("\xFF\xFE", 2);
+  for (QChar c : script) le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  const QByteArray files[] = {script.toLatin1(), QByteArray("\xEF\xBB\xBF") + script.toUtf8(), le};
+  QByteArray first;
+  int n = 0;
+  for (const QByteArray& bytes : files) {
+    SCOPED_TRACE(n);
+    const QString path = tmp.filePath(QStringLiteral("s%1.pas").arg(n++));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), tmp.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(VLX6_PATH), {QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--file=") + path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("\nOK-7\n")) << out.toStdString();
+    if (first.isEmpty()) first = out;
+    EXPECT_EQ(out, first);
+  }
+}
+
+}  // namespace

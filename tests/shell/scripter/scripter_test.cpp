@@ -1,0 +1,204 @@
+#include "shell/scripter/scripter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "generation/generator_info.h"
+#include "shell/init.h"
+
+namespace vlx::shell {
+namespace {
+
+using L = TVlxCliServiceLoggingLevel;
+
+class Scripter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("HOME", FHome.path().toUtf8());
+    TVlxCliInit::BuildDiContainer(FContainer);
+    FEngine = FContainer.Resolve<IVlxCliServiceScripter>();
+    FEngine->RegisterAll();
+    FSubscription = FEngine->OnPrint().Subscribe([this](const QString& s) { FPrinted.append(s); });
+  }
+  // Loads, compiles and runs; the compile result, then the run result.
+  std::pair<bool, bool> Run(const QString& aScript, const QString& aName = QString()) {
+    FPrinted.clear();
+    EXPECT_TRUE(FEngine->LoadFromString(aScript, aName));
+    if (!FEngine->CompileScript(true)) return {false, false};
+    return {true, FEngine->RunScript(true)};
+  }
+  QString Write(const QString& aName, const QByteArray& aBytes) {
+    const QString path = FHome.filePath(aName);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(aBytes);
+    return path;
+  }
+
+  QTemporaryDir FHome;
+  di::TContainer FContainer;
+  std::shared_ptr<IVlxCliServiceScripter> FEngine;
+  TVlxEventSubscription FSubscription;
+  QStringList FPrinted;
+};
+
+TEST_F(Scripter, EachResolutionIsANewEngineAndTheRegistrationRunsOnce) {
+  auto second = FContainer.Resolve<IVlxCliServiceScripter>();
+  EXPECT_NE(second.get(), FEngine.get());
+  EXPECT_EQ(FEngine->ServiceName(), QStringLiteral("Scripter_Pax"));
+  auto registration = FContainer.Resolve<IVlxCliServiceScripter_Registration>();
+  EXPECT_GT(registration->GetTypeId_TVlxGeneratorInfo(), 0);
+  ASSERT_TRUE(Run(QStringLiteral("begin printf('%s', [HTMLEscape('<')]); end.")).second);
+  ASSERT_TRUE(second->LoadFromString(QStringLiteral("begin printf('%s', [JSEncode(' ')]); end."), QString()));
+  EXPECT_TRUE(second->CompileScript(true));
+  EXPECT_TRUE(second->RunScript(true));
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("&lt;")}) << "each engine prints to its own handlers";
+}
+
+TEST_F(Scripter, ModuleNames) {
+  FEngine->LoadFromString(QStringLiteral("begin end."), QStringLiteral("  "));
+  EXPECT_EQ(dynamic_cast<TVlxCliServiceScripter&>(*FEngine).CurrentScriptName(), QStringLiteral("script"));
+  const QString path = Write(QStringLiteral("index.pas.htm"), "begin x; end.");
+  ASSERT_TRUE(FEngine->LoadFromFile(path, QString()));
+  ASSERT_FALSE(FEngine->CompileScript(true));
+  ASSERT_FALSE(FEngine->GetMessagesCompile().empty());
+  EXPECT_EQ(FEngine->GetMessagesCompile()[0].module, QStringLiteral("index.pas.htm"));
+  ASSERT_TRUE(FEngine->LoadFromFile(path, QStringLiteral("named")));
+  EXPECT_EQ(dynamic_cast<TVlxCliServiceScripter&>(*FEngine).CurrentScriptName(), QStringLiteral("named"));
+
+  EXPECT_FALSE(FEngine->LoadFromFile(FHome.filePath(QStringLiteral("missing.pas")), QStringLiteral("x")));
+  auto& base = dynamic_cast<TVlxCliServiceScripter&>(*FEngine);
+  EXPECT_TRUE(base.CurrentScriptName().isEmpty());
+  EXPECT_TRUE(base.ScriptContent().isEmpty());
+}
+
+TEST_F(Scripter, FileEncodingsGiveTheSameScript) {
+  const QString script = QStringLiteral("begin printf('%s', ['caf\u00E9']); end.");
+  QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+  for (QChar c : script) {
+    const char16_t u = c.unicode();
+    le.append(char(u & 0xFF)).append(char(u >> 8));
+    be.append(char(u >> 8)).append(char(u & 0xFF));
+  }
+  const QByteArray files[] = {QByteArray("\xEF\xBB\xBF") + script.toUtf8(), le, be, script.toUtf8(), script.toLatin1()};
+  int n = 0;
+  for (const QByteArray& bytes : files) {
+    SCOPED_TRACE(n);
+    FPrinted.clear();
+    ASSERT_TRUE(FEngine->LoadFromFile(Write(QStringLiteral("s%1.pas").arg(n++), bytes), QString()));
+    EXPECT_EQ(dynamic_cast<TVlxCliServiceScripter&>(*FEngine).ScriptContent(), script);
+    ASSERT_TRUE(FEngine->CompileScript(true));
+    ASSERT_TRUE(FEngine->RunScript(true));
+    EXPECT_EQ(FPrinted, QStringList{QStringLiteral("caf\u00E9")});
+  }
+}
+
+TEST_F(Scripter, CompileErrorsAreErrorMessagesAndASecondCompileClearsThem) {
+  EXPECT_FALSE(Run(QStringLiteral("begin\n  y := 1;\nend.")).first);
+  const TVlxScriptMessageList& m = FEngine->GetMessagesCompile();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].kind, L::llError);
+  EXPECT_EQ(m[0].line, 2);
+  EXPECT_GT(m[0].col, 0);
+  EXPECT_EQ(m[0].module, QStringLiteral("script"));
+  EXPECT_TRUE(m[0].msg.contains(u'y'));
+  EXPECT_TRUE(Run(QStringLiteral("begin end.")).second);
+  EXPECT_TRUE(FEngine->GetMessagesCompile().empty());
+  EXPECT_TRUE(FEngine->GetMessagesRuntime().empty());
+}
+
+TEST_F(Scripter, HandledAndUnhandledExceptions) {
+  EXPECT_TRUE(Run(QStringLiteral("begin try StrToInt('x'); except end; printf('on', []); end.")).second);
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("on")});
+  for (const TVlxScriptMessage& m : FEngine->GetMessagesRuntime()) {
+    EXPECT_EQ(m.kind, L::llWarning);
+    EXPECT_EQ(m.col, 0);
+  }
+  EXPECT_EQ(Run(QStringLiteral("begin\n  printf('a', []);\n  raise EConvertError.Create('bad value');\nend."), QStringLiteral("m")),
+            std::make_pair(true, false));
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("a")}) << "text printed before the failure was delivered";
+  const TVlxScriptMessageList& m = FEngine->GetMessagesRuntime();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().kind, L::llError);
+  EXPECT_EQ(m.back().msg, QStringLiteral("bad value"));
+  EXPECT_EQ(m.back().module, QStringLiteral("m"));
+  EXPECT_EQ(m.back().line, 3);
+  EXPECT_EQ(m.back().col, 0);
+}
+
+TEST_F(Scripter, RunWithoutACompiledScriptFails) {
+  FEngine->LoadFromString(QStringLiteral("begin end."), QString());
+  EXPECT_FALSE(FEngine->RunScript(true));
+  ASSERT_EQ(FEngine->GetMessagesRuntime().size(), 1u);
+  EXPECT_EQ(FEngine->GetMessagesRuntime()[0].kind, L::llError);
+}
+
+TEST_F(Scripter, Printing) {
+  ASSERT_TRUE(Run(QStringLiteral("begin printf('n=%d', [3]); printfln('plain', []); printf('', []); write(''); "
+                                 "printfln('%.2f|%s', [1.5, 'x']); writeln('w'); end."))
+                  .second);
+  ASSERT_EQ(FPrinted.size(), 4) << FPrinted.join(u'|').toStdString();
+  EXPECT_EQ(FPrinted.mid(0, 3), (QStringList{QStringLiteral("n=3"), QStringLiteral("plain\r\n"), QStringLiteral("1.50|x\r\n")}));
+  EXPECT_TRUE(FPrinted[3].startsWith(u'w') && FPrinted[3].endsWith(u'\n')) << "the language's own print statements";
+}
+
+TEST_F(Scripter, GeneratorInfoIsWhatTheVariableHoldsAtEachRead) {
+  generation::TVlxGeneratorInfo first, second;
+  first.OutputDir = QStringLiteral("one/");
+  second.SetCurrentBuildId(QStringLiteral("B2"));
+  generation::TVlxGeneratorInfo* holder = nullptr;
+  FEngine->SetVariableAddress_GeneratorInfo(&holder);
+  const QString script = QStringLiteral(
+      "begin if VlxGeneratorInfo = nil then printf('nil', []) else begin "
+      "printf('%s/%s', [VlxGeneratorInfo.OutputDir, VlxGeneratorInfo.CurrentBuildId]); "
+      "VlxGeneratorInfo.CurrentFile := './a.htm'; VlxGeneratorInfo.BOMOutput := True; end; end.");
+  ASSERT_TRUE(Run(script).second);
+  holder = &first;
+  ASSERT_TRUE(FEngine->RunScript(true));
+  holder = &second;
+  ASSERT_TRUE(FEngine->RunScript(true));
+  EXPECT_EQ(FPrinted, (QStringList{QStringLiteral("nil"), QStringLiteral("one//"), QStringLiteral("/B2")}));
+  EXPECT_EQ(second.CurrentFile(), QStringLiteral("a.htm"));
+  EXPECT_TRUE(second.BOMOutput);
+}
+
+TEST_F(Scripter, HelperFunctionsAndRuntimeLibrary) {
+  struct TCase {
+    const char* expr;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"JSEncode('a b/\u00E9')", "a%20b/%u00E9"},
+      {"HTMLEscape('\"&''<>x')", "&quot;&amp;&#39;&lt;&gt;x"},
+      {"HTMLEncode('<\u00E9>')", "&lt;&eacute;&gt;"},
+      {"HTMLDecode('&lt;&#233;&#xE9;&bogus;')", "<\u00E9\u00E9&bogus;"},
+      {"HTMLToText('<p>a</p><p>b</p>')", nullptr},
+      {"JSEscapeQuote('a\"b''c')", "a\\\"b\\'c"},
+      {"TColorToHex('255')", "FF0000"},
+      {"TColorToHex('not a number')", "000000"},
+      {"TColorToHex(HexToTColor('#00FF80'))", "00FF80"},
+      {"IntToStr(HexToTColor('zz'))", "0"},
+      {"FilterString('a-b_c d\u00E9')", "ab_cde"},
+      {"FilterString('a b', True)", "a b"},
+      {"FilterAlphaNumericString('a-b_c d', False, False, True)", "a-bcd"},
+      {"IntToStr(Pos(#2, toString)) + IntToStr(Length(toString + ''))", "11"},
+      {"IntToStr(fmCreate) + ' ' + IntToStr(faAnyFile)", "65280 511"},
+  };
+  for (const TCase& c : cases) {
+    const QString expr = QString::fromUtf8(c.expr);
+    SCOPED_TRACE(expr.toStdString());
+    ASSERT_TRUE(Run(QStringLiteral("begin printf('%s', [") + expr + QStringLiteral("]); end.")).second)
+        << (FEngine->GetMessagesCompile().empty() ? std::string() : FEngine->GetMessagesCompile()[0].msg.toStdString());
+    if (c.expected) EXPECT_EQ(FPrinted.join(QString()), QString::fromUtf8(c.expected));
+    else EXPECT_FALSE(FPrinted.join(QString()).contains(u'<'));
+  }
+  ASSERT_TRUE(Run(QStringLiteral("var s: TStringList; a: TVlxIntegerArray; begin s := TStringList.Create; "
+                                 "s.Values['k'] := '1'; s.Values['k'] := '2'; SetLength(a, 2); a[1] := 7; "
+                                 "printf('%s %d %d', [s.Values['k'], s.Count, a[1]]); s.Free; end."))
+                  .second);
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("2 1 7")});
+}
+
+}  // namespace
+}  // namespace vlx::shell
