@@ -39,3 +39,29 @@ TEST(ScriptCommand, FileEncodingsRunIdentically) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printed text goes to the log file as raw lines, after the log lines of the run.
+TEST(ScriptCommand, PrintedTextReachesTheLogFile) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString log = tmp.filePath(QStringLiteral("run.log"));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), tmp.path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+  p.setProcessEnvironment(env);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(QStringLiteral(VLX6_PATH), {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log, QStringLiteral("script"),
+                                      QStringLiteral("--execute=begin printfln('Hello %d', [42]); printf('tail', []); end.")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.contains("(i) [GLOBAL] - Running...\r\nHello 42\r\ntail\r\n(i) [GLOBAL] - Done.\r\n")) << bytes.toStdString();
+}
+
+}  // namespace
