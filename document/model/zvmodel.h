@@ -11,6 +11,12 @@
 // Random numbers, the clock and new ids come from ZVEnvironment() (zvenvironment.h), so fixtures
 // are repeatable. Everything runs on the thread that owns the documents; nothing is locked.
 //
+// Libraries: the foundations above (vlx_document_model_base), then the byte-level output helpers of
+// document/formats (vlx_document_formats_helpers: hex, ZVF lines, RTF text, HTML and OOXML values),
+// then the model proper (vlx_document_model: the style sheet and its styles, zvstyle.h), which
+// writes its own INI, CSS, RTF and DOCX forms through those helpers. Style collections are read
+// with ReadStyleCollection (zvinfo.h), never with the component reader's collection reading.
+//
 // This header holds the process-wide switches of the model, set once at start-up.
 #pragma once
 
