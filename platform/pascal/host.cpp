@@ -162,6 +162,12 @@ void TPascalRegistry::RegisterVariable(const QString& aName, const QString& aTyp
   DeclareHostVariable(*FArena, FScope, aName, t, std::move(aGet), std::move(aSet));
 }
 
+void TPascalRegistry::RegisterObjectVariable(const QString& aName, const QString& aClassName, void* const* aAddress) {
+  TClassInfo* cls = FindClass(aClassName);
+  if (!cls) throw EPascalRegistrationError(QStringLiteral("%1: unknown class %2").arg(aName, aClassName));
+  DeclareHostVariable(*FArena, FScope, aName, cls->FType, [cls, aAddress]() { return WrapHostObject(cls, *aAddress); }, nullptr);
+}
+
 const TType* TPascalRegistry::RegisterRecord(const QString& aName, const std::vector<THostRecordField>& aFields) {
   QString text = QStringLiteral("type %1 = record\n").arg(aName);
   for (const THostRecordField& f : aFields) text += QStringLiteral("  %1: %2;\n").arg(f.FName, f.FType);

@@ -145,6 +145,10 @@ class TPascalRegistry {
   void RegisterVariable(const QString& aName, const QString& aTypeName, std::function<TValue()> aGet,
                         std::function<void(const TValue&)> aSet = nullptr);
 
+  // A variable of a host class that reads *aAddress at each use: scripts always see the object
+  // the program holds at that moment (nil while it holds none).
+  void RegisterObjectVariable(const QString& aName, const QString& aClassName, void* const* aAddress);
+
   const TType* FindType(const QString& aName) const;
   TClassInfo* FindClass(const QString& aName) const;
   TScope* Scope() const { return FScope; }

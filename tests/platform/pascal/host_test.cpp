@@ -129,6 +129,27 @@ TEST(PascalHost, VariableSeesTheObjectTheHostHoldsNow) {
   EXPECT_EQ(r.FOutput, QStringLiteral("first second\r\nsecond\r\n"));
 }
 
+TEST(PascalHost, RegistryVariableFollowsTheProgramsGlobal) {
+  static TFakeTopic* global = nullptr;
+  static const bool once = [] {
+    Registry().RegisterObjectVariable(QStringLiteral("GlobalTopic"), QStringLiteral("TFakeTopic"), reinterpret_cast<void* const*>(&global));
+    return true;
+  }();
+  (void)once;
+  TFakeTopic a{QStringLiteral("a"), {}, 0}, b{QStringLiteral("b"), {}, 0};
+  TPascalEngine e(Registry());
+  e.AddCode(QStringLiteral("m"), QStringLiteral("begin if GlobalTopic = nil then WriteLn('none') else WriteLn(GlobalTopic.Caption); end."));
+  QString out;
+  e.SetOnPrint([&out](const QString& s) { out += s; });
+  ASSERT_TRUE(e.Compile());
+  for (TFakeTopic* t : {static_cast<TFakeTopic*>(nullptr), &a, &b}) {
+    global = t;
+    EXPECT_TRUE(e.Run());
+  }
+  global = nullptr;
+  EXPECT_EQ(out, QStringLiteral("none\r\na\r\nb\r\n"));
+}
+
 TEST(PascalHost, ScriptClassDerivesFromHostClass) {
   TPascalEngine e(Registry());
   TScriptResult r = RunIn(e,
