@@ -217,6 +217,13 @@ TValueType TBinaryReader::NextValue() {
   return value;
 }
 
+bool TBinaryReader::EndOfList() {
+  std::uint8_t byte = 0;
+  Raw(&byte, 1);
+  FStream.Seek(-1, vlx::rtl::TSeekOrigin::soCurrent);
+  return byte == static_cast<std::uint8_t>(TValueType::vaNull);
+}
+
 void TBinaryReader::CheckValue(TValueType aValue) {
   if (ReadValue() != aValue) InvalidValue();
 }

@@ -112,7 +112,9 @@ class TBinaryReader {
   void ReadSignature();
   TValueType ReadValue();
   TValueType NextValue();
-  bool EndOfList() { return NextValue() == TValueType::vaNull; }
+  // Looks at the next byte without judging it: in a property list that byte is a name's length,
+  // which may be any value.
+  bool EndOfList();
   void CheckValue(TValueType aValue);
   void ReadListBegin() { CheckValue(TValueType::vaList); }
   void ReadListEnd() { CheckValue(TValueType::vaNull); }

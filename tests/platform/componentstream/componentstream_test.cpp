@@ -422,3 +422,26 @@ TEST(ComponentStream, ObjectsEmbeddedInDefinedValues) {
   reader.ReadListEnd();
   EXPECT_EQ(stream.Remaining(), 0);
 }
+
+namespace {
+
+// A property list inside a collection may hold names of any length: the end-of-list test looks
+// at the length byte without taking it for a value type.
+TEST(ComponentStream, CollectionsWithLongPropertyNamesAreSkipped) {
+  using namespace vlx::componentstream;
+  vlx::rtl::TBytesStream stream;
+  TBinaryWriter w(stream);
+  w.WriteValue(TValueType::vaCollection);
+  w.WriteListBegin();
+  w.WriteShortString(QStringLiteral("Border.VisibleBorders.Bottom"));  // 28 bytes: above every value type
+  w.WriteBoolean(true);
+  w.WriteListEnd();
+  w.WriteListEnd();
+  w.WriteInteger(7);
+  stream.SetPosition(0);
+  TBinaryReader r(stream);
+  EXPECT_NO_THROW(r.SkipValue());
+  EXPECT_EQ(r.ReadInteger(), 7);
+}
+
+}  // namespace
