@@ -163,6 +163,29 @@ TEST_F(Scripter, GeneratorInfoIsWhatTheVariableHoldsAtEachRead) {
   EXPECT_TRUE(second.BOMOutput);
 }
 
+TEST_F(Scripter, GeneratorInfoTemplateAndCustomSettings) {
+  generation::TVlxGeneratorInfo info;
+  generation::TVlxTemplateInfo ti;
+  ti.name = QStringLiteral("Classic");
+  generation::TVlxTemplateVariableInfo count, title;
+  count.id = QStringLiteral("count");
+  count.kind = QStringLiteral("int");
+  count.default_ = QStringLiteral("12");
+  title.id = QStringLiteral("title");
+  title.kind = QStringLiteral("string");
+  title.default_ = QStringLiteral("Help");
+  ti.variables = {count, title};
+  info.SetTemplateInfo(ti);
+  generation::TVlxGeneratorInfo* holder = &info;
+  FEngine->SetVariableAddress_GeneratorInfo(&holder);
+  ASSERT_TRUE(Run(QStringLiteral("var v: Variant; i: Integer; t: string; begin v := VlxGeneratorInfo.GetCustomSettingValue('count'); i := v; "
+                                 "t := VlxGeneratorInfo.GetCustomSettingValue('var_title'); "
+                                 "printf('%s %d %s', [VlxGeneratorInfo.TemplateInfo.name, i + 1, t]); end."))
+                  .second)
+      << (FEngine->GetMessagesRuntime().empty() ? std::string() : FEngine->GetMessagesRuntime().back().msg.toStdString());
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("Classic 13 Help")});
+}
+
 TEST_F(Scripter, HelperFunctionsAndRuntimeLibrary) {
   struct TCase {
     const char* expr;
