@@ -1,26 +1,428 @@
 #include "document/model/zvliststyles.h"
 
+#include <algorithm>
+
+#include "document/model/zvcodepages.h"
+#include "document/model/zvenvironment.h"
+#include "document/model/zvmodel.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyleini.h"
+#include "document/model/zvsymbolfonts.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/strings.h"
 
 namespace vlx::model {
+
+// ---- marker font ----
+
+bool TZVMarkerFont::IsEqual(const TZVMarkerFont& aFont) const {
+  return Size == aFont.Size && Style == aFont.Style && Color == aFont.Color && Charset == aFont.Charset &&
+         Name.compare(aFont.Name, Qt::CaseInsensitive) == 0;
+}
+
+bool TZVMarkerFont::IsDefault() const { return IsEqual(TZVMarkerFont()); }
+
+// ---- number texts ----
+
+namespace {
+
+QString AlphaText(int aValue, bool aUpper) {
+  if (aValue < 1) return QStringLiteral("?");
+  QString result;
+  long long n = aValue;
+  const char16_t base = aUpper ? u'A' : u'a';
+  while (n > 0) {
+    --n;
+    result.prepend(QChar(char16_t(base + n % 26)));
+    n /= 26;
+  }
+  return result;
+}
+
+QString RomanText(int aValue, bool aUpper) {
+  if (aValue < 1) return QStringLiteral("?");
+  static const struct {
+    int Value;
+    const char* Text;
+  } kPairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  QString result;
+  int n = aValue;
+  for (const auto& p : kPairs) {
+    while (n >= p.Value) {
+      result += QLatin1String(p.Text);
+      n -= p.Value;
+    }
+  }
+  return aUpper ? result : result.toLower();
+}
+
+}  // namespace
+
+QString ZVListNumberText(int aValue, TZVListType aType) {
+  switch (aType) {
+    case TZVListType::zvlstDecimal:
+    case TZVListType::zvlstImageListCounter:
+      return QString::number(aValue);
+    case TZVListType::zvlstUpperAlpha:
+      return AlphaText(aValue, true);
+    case TZVListType::zvlstLowerAlpha:
+      return AlphaText(aValue, false);
+    case TZVListType::zvlstUpperRoman:
+      return RomanText(aValue, true);
+    case TZVListType::zvlstLowerRoman:
+      return RomanText(aValue, false);
+    default:
+      return {};
+  }
+}
+
+// ---- list level ----
+
+TZVListLevel::TZVListLevel() = default;
+TZVListLevel::~TZVListLevel() = default;
+
+TZVListLevel::TZVListLevel(const TZVListLevel& aSource) { *this = aSource; }
+
+TZVListLevel& TZVListLevel::operator=(const TZVListLevel& aSource) {
+  if (this == &aSource) return *this;
+  ListType = aSource.ListType;
+  ImageIndex = aSource.ImageIndex;
+  FormatString = aSource.FormatString;
+  FormatStringW = aSource.FormatStringW;
+  LeftIndent = aSource.LeftIndent;
+  FirstIndent = aSource.FirstIndent;
+  MarkerIndent = aSource.MarkerIndent;
+  MarkerAlignment = aSource.MarkerAlignment;
+  Options = aSource.Options;
+  StartFrom = aSource.StartFrom;
+  SetFont(aSource.FFont.get());
+  return *this;
+}
+
+TZVMarkerFont& TZVListLevel::Font() {
+  if (!FFont) FFont = std::make_unique<TZVMarkerFont>();
+  return *FFont;
+}
+
+void TZVListLevel::SetFont(const TZVMarkerFont* aFont) {
+  if (aFont)
+    FFont = std::make_unique<TZVMarkerFont>(*aFont);
+  else
+    FFont.reset();
+}
+
+QString TZVListLevel::FontName() const { return FFont ? FFont->Name : QStringLiteral("Arial"); }
+
+bool TZVListLevel::HasNumbering() const {
+  const int t = static_cast<int>(ListType);
+  return t >= 3 && t <= 8;
+}
+
+bool TZVListLevel::HasVariableWidth() const {
+  const int t = static_cast<int>(ListType);
+  return t >= 3 && t <= 7;
+}
+
+bool TZVListLevel::UsesFont() const {
+  const int t = static_cast<int>(ListType);
+  return t == 0 || (t >= 3 && t <= 7) || t == 9;
+}
+
+QString TZVListLevel::GetDisplayName() const {
+  static const char* const kNames[] = {"bullet",   "pic",      "image-list", "1,2,3",              "a,b,c",
+                                       "A,B,C",    "i,ii,iii", "I,II,III",   "image-list counter", "unicode bullet"};
+  return QStringLiteral("%1 %2/%3/%4")
+      .arg(QLatin1String(kNames[static_cast<int>(ListType)]))
+      .arg(LeftIndent)
+      .arg(MarkerIndent)
+      .arg(FirstIndent);
+}
+
+bool TZVListLevel::FontsEqual(const TZVListLevel& aValue) const {
+  const bool mineDefault = !FFont || FFont->IsDefault();
+  const bool otherDefault = !aValue.FFont || aValue.FFont->IsDefault();
+  if (mineDefault || otherDefault) return mineDefault && otherDefault;
+  return FFont->IsEqual(*aValue.FFont);
+}
+
+bool TZVListLevel::IsSimpleEqual(const TZVListLevel& aValue) const {
+  return ListType == aValue.ListType && (!HasNumbering() || StartFrom == aValue.StartFrom) &&
+         ImageIndex == aValue.ImageIndex && FormatString == aValue.FormatString &&
+         FormatStringW == aValue.FormatStringW && LeftIndent == aValue.LeftIndent &&
+         FirstIndent == aValue.FirstIndent && MarkerIndent == aValue.MarkerIndent &&
+         MarkerAlignment == aValue.MarkerAlignment && FontsEqual(aValue) && Options == aValue.Options;
+}
+
+int TZVListLevel::SimilarityValue(const TZVListLevel& aValue) const {
+  int result = ListType == aValue.ListType ? 5000 : 0;
+  const bool same[] = {StartFrom == aValue.StartFrom,
+                       true,  // image lists: none on either side
+                       ImageIndex == aValue.ImageIndex,
+                       FormatString == aValue.FormatString,
+                       FormatStringW == aValue.FormatStringW,
+                       LeftIndent == aValue.LeftIndent,
+                       FirstIndent == aValue.FirstIndent,
+                       MarkerIndent == aValue.MarkerIndent,
+                       MarkerAlignment == aValue.MarkerAlignment,
+                       Options == aValue.Options,
+                       FontsEqual(aValue),
+                       true};  // pictures: none on either side
+  for (bool b : same)
+    if (b) result += 100;
+  return result;
+}
+
+void TZVListLevel::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits,
+                                           TZVStyleUnits aNewUnits) {
+  LeftIndent = aZVStyle.GetAsDifferentUnitsEx(LeftIndent, aOldUnits, aNewUnits);
+  FirstIndent = aZVStyle.GetAsDifferentUnitsEx(FirstIndent, aOldUnits, aNewUnits);
+  MarkerIndent = aZVStyle.GetAsDifferentUnitsEx(MarkerIndent, aOldUnits, aNewUnits);
+}
+
+namespace {
+
+bool InList(char16_t aChar, std::initializer_list<char16_t> aList) {
+  return std::find(aList.begin(), aList.end(), aChar) != aList.end();
+}
+
+}  // namespace
+
+TZVBulletShape TZVListLevel::BulletShape() const {
+  QString text;
+  if (ListType == TZVListType::zvlstBullet)
+    text = FormatString;
+  else if (ListType == TZVListType::zvlstUnicodeBullet)
+    text = FormatStringW;
+  else
+    return TZVBulletShape::None;
+  if (text.size() != 1) return TZVBulletShape::None;
+  const QString font = FontName();
+  if (font.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) {
+    const QByteArray b = SymbolTextToBytes(text);
+    if (b.size() != 1) return TZVBulletShape::None;
+    const char16_t c = static_cast<quint8>(b[0]);
+    if (InList(c, {0x6C, 0xAD, 0xAE})) return TZVBulletShape::Disc;
+    if (InList(c, {0x6E, 0xA7})) return TZVBulletShape::Square;
+    if (InList(c, {0x6D, 0xA1, 0xA2, 0xA3, 0xA6})) return TZVBulletShape::Circle;
+    return TZVBulletShape::None;
+  }
+  if (font.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) {
+    const QByteArray b = SymbolTextToBytes(text);
+    return b.size() == 1 && static_cast<quint8>(b[0]) == 0xB7 ? TZVBulletShape::Disc : TZVBulletShape::None;
+  }
+  const char16_t c = text[0].unicode();
+  if (InList(c, {0x00B7, 0x2022, 0x2219, 0x25CF, 0x2B24, 0x2B2C, 0x2B2E})) return TZVBulletShape::Disc;
+  if (InList(c, {0x2B1B, 0x2B1D, 0x25A0, 0x25AA, 0x25AC, 0x25AE, 0x25FC, 0x25FE})) return TZVBulletShape::Square;
+  if (InList(c, {0x006F, 0x004F, 0x0030, 0x25EF, 0x25E6, 0x25CB, 0x2B2D, 0x2B2F, 0x2B55, 0x2B58}))
+    return TZVBulletShape::Circle;
+  return TZVBulletShape::None;
+}
+
+QString TZVListLevel::GetCSSListStyleType() const {
+  QString type;
+  switch (ListType) {
+    case TZVListType::zvlstBullet:
+    case TZVListType::zvlstUnicodeBullet:
+      switch (BulletShape()) {
+        case TZVBulletShape::Disc: type = QStringLiteral("disc"); break;
+        case TZVBulletShape::Square: type = QStringLiteral("square"); break;
+        case TZVBulletShape::Circle: type = QStringLiteral("circle"); break;
+        case TZVBulletShape::None: break;
+      }
+      break;
+    case TZVListType::zvlstDecimal: type = QStringLiteral("decimal"); break;
+    case TZVListType::zvlstLowerAlpha: type = QStringLiteral("lower-alpha"); break;
+    case TZVListType::zvlstUpperAlpha: type = QStringLiteral("upper-alpha"); break;
+    case TZVListType::zvlstLowerRoman: type = QStringLiteral("lower-roman"); break;
+    case TZVListType::zvlstUpperRoman: type = QStringLiteral("upper-roman"); break;
+    default: break;
+  }
+  return type.isEmpty() ? QString() : QStringLiteral(" list-style-type: ") + type + u';';
+}
+
+namespace {
+
+QString Utf16ToHex(const QString& aText) { return QString::fromLatin1(UnicodeToRawBytes(aText).toHex().toUpper()); }
+
+// An odd byte count raises EZediVeruError "Can't perform Unicode operation".
+QString HexToUtf16(const QString& aHex) { return RawBytesToUnicode(QByteArray::fromHex(aHex.toLatin1())); }
+
+}  // namespace
+
+void TZVListLevel::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const {
+  const auto key = [&](const char* aName) { return IniKey(aPattern, QLatin1String(aName)); };
+  IniWriteInteger(aIni, aSection, key("ListType"), static_cast<int>(ListType), 0);
+  IniWriteInteger(aIni, aSection, key("ImageIndex"), ImageIndex, 0);
+  IniWriteString(aIni, aSection, key("FormatString"), FormatString, QString());
+  IniWriteInteger(aIni, aSection, key("LeftIndent"), LeftIndent, 0);
+  IniWriteInteger(aIni, aSection, key("FirstIndent"), FirstIndent, 10);
+  IniWriteInteger(aIni, aSection, key("MarkerIndent"), MarkerIndent, 0);
+  IniWriteInteger(aIni, aSection, key("MarkerAlignment"), static_cast<int>(MarkerAlignment), 0);
+  IniWriteBool(aIni, aSection, key("Continuous"), (Options & zvloContinuous) != 0, true);
+  IniWriteBool(aIni, aSection, key("LevelReset"), (Options & zvloLevelReset) != 0, true);
+  if (!FormatStringW.isEmpty()) aIni.WriteString(aSection, key("FormatStringW"), Utf16ToHex(FormatStringW));
+}
+
+void TZVListLevel::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
+  const auto key = [&](const char* aName) { return IniKey(aPattern, QLatin1String(aName)); };
+  ListType = IniOrdinal(IniReadInteger(aIni, aSection, key("ListType"), 0), TZVListType::zvlstUnicodeBullet,
+                        TZVListType::zvlstBullet);
+  ImageIndex = IniReadInteger(aIni, aSection, key("ImageIndex"), 0);
+  FormatString = IniReadString(aIni, aSection, key("FormatString"), QString());
+  LeftIndent = IniReadInteger(aIni, aSection, key("LeftIndent"), 0);
+  FirstIndent = IniReadInteger(aIni, aSection, key("FirstIndent"), 10);
+  MarkerIndent = IniReadInteger(aIni, aSection, key("MarkerIndent"), 0);
+  MarkerAlignment = IniOrdinal(IniReadInteger(aIni, aSection, key("MarkerAlignment"), 0),
+                               TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
+  Options = 0;
+  if (IniReadBool(aIni, aSection, key("Continuous"), true)) Options |= zvloContinuous;
+  if (IniReadBool(aIni, aSection, key("LevelReset"), true)) Options |= zvloLevelReset;
+  FormatStringW = HexToUtf16(aIni.ReadString(aSection, key("FormatStringW"), QString()));
+}
+
+// ---- list style ----
 
 TZVListInfo::TZVListInfo(TCustomZVInfos* aCollection) : TCustomZVInfo(aCollection) {
   InitStyleName(QStringLiteral("List Style"));
 }
+
+TZVListInfo::~TZVListInfo() = default;
 
 const vlx::componentstream::TClassInfo& TZVListInfo::Info() {
   static vlx::componentstream::TClassInfo info(QStringLiteral("TZVListInfo"), &TCustomZVInfo::Info());
   return info;
 }
 
+TZVListLevel& TZVListInfo::Level(int aIndex) const {
+  if (aIndex < 0 || aIndex >= LevelCount())
+    throw vlx::rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(aIndex));
+  return *FLevels[static_cast<std::size_t>(aIndex)];
+}
+
+TZVListLevel& TZVListInfo::AddLevel() { return InsertLevel(LevelCount()); }
+
+TZVListLevel& TZVListInfo::InsertLevel(int aIndex) {
+  if (aIndex < 0 || aIndex > LevelCount())
+    throw vlx::rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(aIndex));
+  auto it = FLevels.insert(FLevels.begin() + aIndex, std::make_unique<TZVListLevel>());
+  return **it;
+}
+
+void TZVListInfo::DeleteLevel(int aIndex) {
+  Level(aIndex);
+  FLevels.erase(FLevels.begin() + aIndex);
+}
+
+void TZVListInfo::SetLevels(const std::vector<TZVListLevel>& aLevels) {
+  FLevels.clear();
+  for (const auto& l : aLevels) FLevels.push_back(std::make_unique<TZVListLevel>(l));
+}
+
+bool TZVListInfo::LevelsEqual(const TZVListInfo& aValue) const {
+  if (LevelCount() != aValue.LevelCount()) return false;
+  for (int i = 0; i < LevelCount(); ++i)
+    if (!Level(i).IsSimpleEqual(aValue.Level(i))) return false;
+  return true;
+}
+
+int TZVListInfo::ListID() const {
+  while (FListID == 0) FListID = ZVEnvironment().Random(2147483647);
+  return FListID;
+}
+
+bool TZVListInfo::HasNumbering() const {
+  return std::any_of(FLevels.begin(), FLevels.end(), [](const auto& l) { return l->HasNumbering(); });
+}
+
+bool TZVListInfo::AllNumbered() const {
+  return std::all_of(FLevels.begin(), FLevels.end(), [](const auto& l) { return l->HasNumbering(); });
+}
+
+bool TZVListInfo::HasVariableWidth() const {
+  return std::any_of(FLevels.begin(), FLevels.end(), [](const auto& l) { return l->HasVariableWidth(); });
+}
+
+void TZVListInfo::Assign(const TCustomZVInfo& aSource) {
+  const auto* src = dynamic_cast<const TZVListInfo*>(&aSource);
+  if (!src) AssignError(aSource);
+  if (src != this) {
+    FLevels.clear();
+    for (const auto& l : src->FLevels) FLevels.push_back(std::make_unique<TZVListLevel>(*l));
+    OneLevelPreview = src->OneLevelPreview;
+    const auto* coll = dynamic_cast<const TZVListInfos*>(Collection());
+    if (coll && coll->FZediVeruAllowAssignListID) FListID = src->FListID;
+  }
+  TCustomZVInfo::Assign(aSource);
+}
+
+bool TZVListInfo::IsSimpleEqual(const TCustomZVInfo& aValue, bool, bool aIgnoreID) const {
+  const auto* v = dynamic_cast<const TZVListInfo*>(&aValue);
+  if (!v || OneLevelPreview != v->OneLevelPreview || LevelCount() != v->LevelCount()) return false;
+  if (!aIgnoreID && ListID() != v->ListID()) return false;
+  if (!LevelsEqual(*v)) return false;
+  return !ProcessSwitches().CompareStyleNames || StyleName() == v->StyleName();
+}
+
+bool TZVListInfo::IsSimpleEqualEx(TCustomZVInfo& aValue, const TZVIntegerList&) const {
+  return IsSimpleEqual(aValue, true, false);
+}
+
+int TZVListInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
+  const auto* v = dynamic_cast<const TZVListInfo*>(&aValue);
+  if (!v) return 0;
+  int result = 0;
+  if (ListID() == v->ListID()) result += 50;
+  if (OneLevelPreview == v->OneLevelPreview) result += 100;
+  const int common = std::min(LevelCount(), v->LevelCount());
+  for (int i = 0; i < common; ++i) result += Level(i).SimilarityValue(v->Level(i));
+  result -= 100 * (std::max(LevelCount(), v->LevelCount()) - common);
+  return result;
+}
+
+void TZVListInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {
+  for (auto& l : FLevels) l->ConvertToDifferentUnits(aZVStyle, aOldUnits, aNewUnits);
+}
+
+void TZVListInfo::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const {
+  IniWriteString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), StyleName(), QString());
+  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), BaseStyleNo(), -1);
+  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), Standard() ? 1 : 0, 1);
+  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), LevelCount(), 0);
+  IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("OneLevelPreview")), OneLevelPreview, false);
+  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("ListId")), FListID, 0);
+  const QString levelPattern = IniKey(aPattern, QString()) + QStringLiteral("Lvl%s");
+  for (int j = 0; j < LevelCount(); ++j) Level(j).SaveToINI(aIni, aSection, levelPattern + QString::number(j));
+}
+
+void TZVListInfo::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
+  SetStyleName(IniReadString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), DefaultStyleName()));
+  SetBaseStyleNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), -1));
+  SetStandard(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), 1) != 0);
+  OneLevelPreview = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("OneLevelPreview")), false);
+  FListID = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("ListId")), 0);
+  const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), 0));
+  FLevels.clear();
+  const QString levelPattern = IniKey(aPattern, QString()) + QStringLiteral("Lvl%s");
+  for (int j = 0; j < count; ++j) AddLevel().LoadFromINI(aIni, aSection, levelPattern + QString::number(j));
+}
+
+// ---- collection ----
+
 TZVListInfos::TZVListInfos(TZVStyle* aOwner)
     : TCustomZVInfos([](TCustomZVInfos* c) { return std::make_unique<TZVListInfo>(c); }, aOwner) {}
 
 void TZVListInfos::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const {
   aIni.WriteInteger(aSection, QStringLiteral("ListCount"), Count());
+  for (int i = 0; i < Count(); ++i) ListAt(i).SaveToINI(aIni, aSection, QStringLiteral("List%s") + QString::number(i));
 }
 
-void TZVListInfos::LoadFromINI(const vlx::ini::TCustomIniFile&, const QString&) { Clear(); }
+void TZVListInfos::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection) {
+  Clear();
+  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("ListCount"), 0));
+  for (int i = 0; i < count; ++i) Add().LoadFromINI(aIni, aSection, QStringLiteral("List%s") + QString::number(i));
+}
 
 void TZVListInfos::SaveCSSToStream(vlx::rtl::TStream&, const QByteArray&, int) const {}
 

@@ -1,12 +1,16 @@
-// The list styles of a style sheet: the collection the sheet owns and streams with its other styles.
+// The list styles of a style sheet: each list style holds its levels (marker kind, pattern, indents,
+// marker font, numbering options); the collection the sheet owns and streams with its other styles.
 //
-// This is the collection's frame only: the list style entry (levels, markers, fonts, pictures) comes
-// with the list-style piece, which fills in the entry class and the per-entry forms below. Until then
-// the collection holds no entries: its INI form is the count alone, its CSS nothing.
+// A list style owns its levels; a level owns its marker font (made on first request). Level lookups
+// by index outside the levels raise EListError. The INI form holds "ListCount" and the levels of
+// every list style; the CSS form and the streamed form of the levels are not written yet.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 #include "document/model/zvinfo.h"
 
@@ -19,18 +23,145 @@ class TStream;
 
 namespace vlx::model {
 
+enum class TZVListType : quint8 {
+  zvlstBullet = 0,
+  zvlstPicture = 1,
+  zvlstImageList = 2,
+  zvlstDecimal = 3,
+  zvlstLowerAlpha = 4,
+  zvlstUpperAlpha = 5,
+  zvlstLowerRoman = 6,
+  zvlstUpperRoman = 7,
+  zvlstImageListCounter = 8,
+  zvlstUnicodeBullet = 9
+};
+
+enum class TZVMarkerAlignment : quint8 { zvmaLeft = 0, zvmaRight = 1, zvmaCenter = 2 };
+
+// Bits of a level's Options.
+enum TZVListLevelOption : quint8 { zvloContinuous = 1, zvloLevelReset = 2, zvloLegalStyleNumbering = 4 };
+
+enum class TZVBulletShape { None, Disc, Square, Circle };
+
+// The font of text markers. Defaults: "Arial", 8 points, clWindowText, character set 1, no style.
+struct TZVMarkerFont {
+  QString Name = QStringLiteral("Arial");
+  int Size = 8;
+  quint32 Color = 0xFF000008u;
+  int Charset = 1;
+  int Style = 0;  // bold 1, italic 2, underline 4, strike-out 8
+  // Same size, style, colour, character set and name (case-insensitive).
+  bool IsEqual(const TZVMarkerFont& aFont) const;
+  bool IsDefault() const;
+};
+
+// The text of the number aValue in the numbering of aType: decimal for the decimal and image-list
+// counter kinds, bijective A..Z letters for the alpha kinds, Roman numerals without an upper limit
+// for the Roman kinds ("?" for numbers below 1 in both), empty for the other kinds.
+QString ZVListNumberText(int aValue, TZVListType aType);
+
+class TZVListLevel {
+ public:
+  TZVListLevel();
+  TZVListLevel(const TZVListLevel& aSource);
+  TZVListLevel& operator=(const TZVListLevel& aSource);
+  ~TZVListLevel();
+
+  TZVListType ListType = TZVListType::zvlstBullet;
+  int ImageIndex = 0;
+  QString FormatString = QString(QChar(0x00B7));
+  QString FormatStringW;
+  TZVStyleLength LeftIndent = 0;
+  TZVStyleLength FirstIndent = 10;
+  TZVStyleLength MarkerIndent = 0;
+  TZVMarkerAlignment MarkerAlignment = TZVMarkerAlignment::zvmaLeft;
+  quint8 Options = zvloContinuous | zvloLevelReset;
+  int StartFrom = 1;
+
+  // The marker font, created ("Arial" 8 points) on first call.
+  TZVMarkerFont& Font();
+  bool HasFontObject() const { return FFont != nullptr; }
+  // Copies aFont into the level's font; nullptr frees it.
+  void SetFont(const TZVMarkerFont* aFont);
+  // The marker font's name, "Arial" when no font object exists (none is created).
+  QString FontName() const;
+
+  bool HasNumbering() const;      // decimal .. image-list counter
+  bool HasVariableWidth() const;  // decimal .. upper Roman
+  bool UsesFont() const;          // bullet, decimal .. upper Roman, Unicode bullet
+  // "bullet", "pic", ... followed by LeftIndent/MarkerIndent/FirstIndent.
+  QString GetDisplayName() const;
+  bool IsSimpleEqual(const TZVListLevel& aValue) const;
+  int SimilarityValue(const TZVListLevel& aValue) const;
+  void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits);
+
+  // Disc, square or circle for a one-character bullet in the bullet kinds; None otherwise.
+  TZVBulletShape BulletShape() const;
+  // " list-style-type: <type>;" or empty.
+  QString GetCSSListStyleType() const;
+  QString GetHTMLOpenTagForCSS() const { return HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul"); }
+
+  // Keys are aPattern with the property name in place of "%s"; values differing from the defaults.
+  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
+  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+
+ private:
+  bool FontsEqual(const TZVListLevel& aValue) const;
+  std::unique_ptr<TZVMarkerFont> FFont;
+};
+
 class TZVListInfo : public TCustomZVInfo {
  public:
   explicit TZVListInfo(TCustomZVInfos* aCollection);
+  ~TZVListInfo() override;
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
   QString DefaultStyleName() const override { return QStringLiteral("List Style"); }
-  void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) override {}
+
+  int LevelCount() const { return static_cast<int>(FLevels.size()); }
+  // EListError for an index outside the levels.
+  TZVListLevel& Level(int aIndex) const;
+  TZVListLevel& AddLevel();
+  TZVListLevel& InsertLevel(int aIndex);
+  void DeleteLevel(int aIndex);
+  void ClearLevels() { FLevels.clear(); }
+  // Copies of aLevels replace the levels.
+  void SetLevels(const std::vector<TZVListLevel>& aLevels);
+  bool LevelsEqual(const TZVListInfo& aValue) const;
+
+  bool OneLevelPreview = false;
+  // The list identifier; a random non-zero one is made on first read.
+  int ListID() const;
+  int StoredListID() const { return FListID; }
+  void SetListID(int aValue) { FListID = aValue; }
+
+  bool HasNumbering() const;
+  bool AllNumbered() const;  // true without levels
+  bool HasVariableWidth() const;
+
+  void Assign(const TCustomZVInfo& aSource) override;
+  bool IsSimpleEqual(const TCustomZVInfo& aValue, bool aIgnoreReferences, bool aIgnoreID) const override;
+  bool IsSimpleEqualEx(TCustomZVInfo& aValue, const TZVIntegerList& aMapping) const override;
+  int SimilarityValue(const TCustomZVInfo& aValue) const override;
+  void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) override;
+
+  // aPattern holds one "%s" for the property name ("List%s0").
+  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
+  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+
+ private:
+  std::vector<std::unique_ptr<TZVListLevel>> FLevels;
+  mutable int FListID = 0;
 };
 
 class TZVListInfos : public TCustomZVInfos {
  public:
   explicit TZVListInfos(TZVStyle* aOwner);
+
+  TZVListInfo& ListAt(int aIndex) const { return static_cast<TZVListInfo&>(InfoAt(aIndex)); }
+  TZVListInfo& Add() { return static_cast<TZVListInfo&>(AddInfo()); }
+  // While true, Assign of a list style also copies ListID.
+  bool FZediVeruAllowAssignListID = false;
 
   // "ListCount", then the list styles.
   void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;

@@ -1,0 +1,209 @@
+// List markers: counting, level rules, marker texts and the stored marker list.
+#include "document/model/zvlistmarkers.h"
+
+#include <gtest/gtest.h>
+
+#include "document/model/zvliststyles.h"
+#include "document/model/zvstyle.h"
+
+namespace vlx::model {
+namespace {
+
+// A sheet with one list style of the given level types; markers owned by the fixture.
+class ListMarkers : public ::testing::Test {
+ protected:
+  TZVListInfo& MakeList(std::initializer_list<TZVListType> aTypes, const QString& aPattern = QStringLiteral("%s.")) {
+    TZVListInfo& list = sheet.ListStyles().Add();
+    for (TZVListType t : aTypes) {
+      TZVListLevel& l = list.AddLevel();
+      l.ListType = t;
+      l.FormatString = aPattern;
+    }
+    return list;
+  }
+  void SetUp() override { sheet.ListStyles().Clear(); }
+  TZVMarker& Add(int aListNo, int aLevel, bool aReset = false, int aStartFrom = 1) {
+    owned.push_back(std::make_unique<TZVMarker>(aListNo, aLevel, aStartFrom, aReset));
+    markers.Add(owned.back().get());
+    return *owned.back();
+  }
+  std::vector<int> Counters() const {
+    std::vector<int> r;
+    for (int i = 0; i < markers.Count(); ++i) r.push_back(markers[i]->Counter);
+    return r;
+  }
+  TZVStyle sheet;
+  TZVMarkerList markers;
+  std::vector<std::unique_ptr<TZVMarker>> owned;
+};
+
+TEST_F(ListMarkers, CountsAndRestarts) {
+  MakeList({TZVListType::zvlstDecimal});
+  Add(0, 0);
+  TZVMarker& second = Add(0, 0);
+  Add(0, 0);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(Counters(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(markers[2]->DisplayString, QStringLiteral("3."));
+  second.Reset = true;
+  second.StartFrom = 5;
+  markers.RecalcCounters(1, sheet, false);
+  EXPECT_EQ(Counters(), (std::vector<int>{1, 5, 6}));
+}
+
+TEST_F(ListMarkers, LevelResetAndDeeperLevels) {
+  TZVListInfo& list = MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstDecimal});
+  for (int lev : {0, 1, 1, 0}) Add(0, lev);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(Counters(), (std::vector<int>{1, 1, 2, 2}));
+  Add(0, 1);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[4]->Counter, 1);  // restarted after the level-0 marker
+  list.Level(1).Options = zvloContinuous;
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[4]->Counter, 3);  // continues its level
+
+  // A deeper marker before every marker of the level makes it the level's second item.
+  markers.Clear();
+  Add(0, 1);
+  Add(0, 0);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[1]->Counter, 2);
+}
+
+TEST_F(ListMarkers, OtherListsAndDamagedListNumbers) {
+  MakeList({TZVListType::zvlstDecimal});
+  MakeList({TZVListType::zvlstLowerAlpha});
+  Add(0, 0);
+  Add(1, 0);
+  Add(7, 0);   // no such list style: no level information, nothing raises
+  Add(-1, 0);
+  Add(0, 0);
+  Add(1, 0);
+  markers.RecalcCounters(0, sheet, true);
+  EXPECT_EQ(Counters(), (std::vector<int>{1, 1, 0, 0, 2, 2}));
+  EXPECT_EQ(markers[5]->DisplayString, QStringLiteral("b."));
+  EXPECT_TRUE(markers[2]->DisplayString.isEmpty());
+  // A full recount starting at a marker without list still covers the others.
+  markers[0]->Reset = true;
+  markers[0]->StartFrom = 10;
+  markers.Insert(0, owned[3].get());
+  markers.RecalcCounters(0, sheet, true);
+  EXPECT_EQ(markers[1]->Counter, 10);
+}
+
+TEST_F(ListMarkers, MultiLevelTexts) {
+  TZVListInfo& list = MakeList({TZVListType::zvlstUpperRoman, TZVListType::zvlstDecimal, TZVListType::zvlstLowerAlpha},
+                               QStringLiteral("%0:s.%1:s."));
+  list.Level(0).FormatString = QStringLiteral("%0:s.");
+  list.Level(2).FormatString = QStringLiteral("%0:s-%1:s-%2:s");
+  list.Level(1).StartFrom = 4;
+  Add(0, 0);
+  Add(0, 0);
+  Add(0, 1);
+  Add(0, 2);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[1]->DisplayString, QStringLiteral("II."));
+  EXPECT_EQ(markers[2]->DisplayString, QStringLiteral("II.4."));
+  EXPECT_EQ(markers[3]->DisplayString, QStringLiteral("II-4-a"));
+
+  list.Level(1).Options |= zvloLegalStyleNumbering;
+  markers.RecalcDisplayStrings(sheet);
+  EXPECT_EQ(markers[2]->DisplayString, QStringLiteral("2.4."));
+
+  // Level 2 straight under level 0: level 1's place shows its StartFrom.
+  markers.Clear();
+  Add(0, 0);
+  Add(0, 2);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[1]->DisplayString, QStringLiteral("I-4-a"));
+}
+
+TEST_F(ListMarkers, PatternsAreSubstitutedOnly) {
+  TZVListInfo& list = MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstBullet});
+  list.Level(0).FormatString = QStringLiteral("%d%n%x");
+  list.Level(1).FormatString = QStringLiteral("%s");
+  Add(0, 0);
+  Add(0, 1);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[0]->DisplayString, QStringLiteral("%d%n%x"));
+  EXPECT_TRUE(markers[1]->DisplayString.isEmpty());
+  list.Level(1).FormatString = QStringLiteral("-");
+  markers.RecalcDisplayStrings(sheet);
+  EXPECT_EQ(markers[1]->DisplayString, QStringLiteral("-"));
+}
+
+TEST_F(ListMarkers, LevelsBeyondTheArgumentPlaces) {
+  TZVListInfo& list = MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstDecimal});
+  list.Level(1).FormatString = QStringLiteral("%0:s/%255:s");
+  Add(0, 0);
+  TZVMarker& deep = Add(0, 300);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(deep.Level, 300);
+  EXPECT_EQ(deep.DisplayString, QStringLiteral("1/1"));
+}
+
+TEST_F(ListMarkers, LockedRecountRunsOnce) {
+  MakeList({TZVListType::zvlstDecimal});
+  markers.LockRecalc();
+  for (int i = 0; i < 3; ++i) {
+    Add(0, 0).Counter = 0;
+    markers.RecalcCounters(markers.Count() - 1, sheet, false);
+  }
+  EXPECT_EQ(Counters(), (std::vector<int>{0, 0, 0}));
+  markers.LockRecalc();
+  markers.UnlockRecalc(sheet);
+  EXPECT_EQ(Counters(), (std::vector<int>{0, 0, 0}));
+  markers.UnlockRecalc(sheet);
+  EXPECT_EQ(Counters(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ListMarkers, ParentsAlongThePreviousList) {
+  MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstDecimal}, QStringLiteral("%0:s.%1:s"));
+  TZVMarkerList before;
+  TZVMarker outer(0, 0, 1, false);
+  outer.Counter = 3;
+  before.Add(&outer);
+  markers.PrevMarkerList = &before;
+  Add(0, 1);
+  int parent = 0;
+  TZVMarkerList* parentList = nullptr;
+  EXPECT_TRUE(markers.FindParentMarker(0, nullptr, parent, parentList));
+  EXPECT_EQ(parentList, &before);
+  EXPECT_EQ(parent, 0);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(markers[0]->DisplayString, QStringLiteral("3.1"));
+  EXPECT_FALSE(before.FindParentMarker(0, nullptr, parent, parentList));
+  EXPECT_EQ(parent, -1);
+}
+
+TEST_F(ListMarkers, StoredForm) {
+  MakeList({TZVListType::zvlstDecimal});
+  Add(0, 0);
+  Add(0, 0, true, 5);
+  markers.RecalcCounters(0, sheet, false);
+  const QByteArray bare = markers.SaveToBytes(2, false);
+  EXPECT_EQ(bare.size(), 42);
+  const QByteArray sized = markers.SaveToBytes(2, true);
+  EXPECT_EQ(sized.size(), 46);
+  EXPECT_EQ(sized.left(4), QByteArray::fromHex("2a000000"));
+  EXPECT_EQ(markers.SaveToBytes(1, false).size(), 25);
+
+  const auto loaded = TZVMarkerList::LoadText(markers.SaveText(2));
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_TRUE(loaded[1]->Reset);
+  EXPECT_EQ(loaded[1]->StartFrom, 5);
+  EXPECT_EQ(loaded[1]->Counter, 5);
+  EXPECT_EQ(loaded[0]->ListNo, 0);
+  EXPECT_TRUE(markers.SaveText(2).endsWith(QStringLiteral("\r\n")));
+
+  // A count beyond the bytes, or a cut-off record, gives no markers.
+  QByteArray damaged = bare;
+  damaged[4] = 100;
+  EXPECT_TRUE(TZVMarkerList::LoadBinary(damaged).empty());
+  EXPECT_TRUE(TZVMarkerList::LoadBinary(bare.left(30)).empty());
+  EXPECT_TRUE(TZVMarkerList::LoadBinary(QByteArray()).empty());
+}
+
+}  // namespace
+}  // namespace vlx::model
