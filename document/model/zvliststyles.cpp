@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/formats/zvf/zvfencoding.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvmodel.h"
@@ -76,6 +77,19 @@ QString ZVListNumberText(int aValue, TZVListType aType) {
     default:
       return {};
   }
+}
+
+// ---- CSS registry ----
+
+int TZVHTMLListCSSList::Find(const QByteArray& aText) const {
+  const auto it = std::find(FItems.begin(), FItems.end(), aText);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+bool TZVHTMLListCSSList::Add(const QByteArray& aText) {
+  if (Find(aText) >= 0) return false;
+  FItems.push_back(aText);
+  return true;
 }
 
 // ---- list level ----
@@ -242,6 +256,17 @@ QString TZVListLevel::GetCSSListStyleType() const {
   return type.isEmpty() ? QString() : QStringLiteral(" list-style-type: ") + type + u';';
 }
 
+QByteArray TZVListLevel::GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const {
+  const bool rtl = aBiDiMode == TZVBiDiMode::zvbdRightToLeft;
+  const QByteArray margin = rtl ? "margin-right" : "margin-left";
+  const QByteArray padding = rtl ? "padding-right" : "padding-left";
+  const TZVStyleLength d = MarkerIndent - LeftIndent;
+  if (d < 0)
+    return "text-indent: " + aZVStyle.GetCSSSize(d) + "; " + padding + ": " + aZVStyle.GetCSSSize(LeftIndent - MarkerIndent) +
+           "; " + margin + ": " + aZVStyle.GetCSSSize(MarkerIndent) + ";";
+  return "text-indent: " + aZVStyle.GetCSSSize(d) + "; " + margin + ": " + aZVStyle.GetCSSSize(LeftIndent) + ";";
+}
+
 namespace {
 
 QString Utf16ToHex(const QString& aText) { return QString::fromLatin1(UnicodeToRawBytes(aText).toHex().toUpper()); }
@@ -325,6 +350,33 @@ bool TZVListInfo::LevelsEqual(const TZVListInfo& aValue) const {
   for (int i = 0; i < LevelCount(); ++i)
     if (!Level(i).IsSimpleEqual(aValue.Level(i))) return false;
   return true;
+}
+
+QByteArray TZVListInfo::GetHTMLOpenCSS(int aLevel, const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const {
+  const TZVListLevel& l = Level(aLevel);
+  QByteArray left = aZVStyle.GetCSSSize(l.LeftIndent - (aLevel > 0 ? Level(aLevel - 1).LeftIndent : 0));
+  QByteArray right = "0";
+  if (aBiDiMode == TZVBiDiMode::zvbdRightToLeft) std::swap(left, right);
+  const QByteArray type = l.GetCSSListStyleType().toLatin1();
+  if (l.MarkerIndent >= l.LeftIndent)
+    return "text-indent: " + aZVStyle.GetCSSSize(l.MarkerIndent - l.LeftIndent) + "; padding: 0; margin: 0 " + right +
+           " 0 " + left + "; list-style-position: inside;" + type;
+  return "text-indent: " + aZVStyle.GetCSSSize(l.FirstIndent) + "; padding: 0; margin: 0 " + right + " 0 " + left +
+         "; list-style-position: outside;" + type;
+}
+
+void TZVListInfo::SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
+                                  const QByteArray& aTitle, int& aCount, int aOptions) const {
+  const TZVStyle* sheet = GetZVStyle();
+  const bool markersAsText = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssMarkersAsText))) != 0;
+  if (!sheet || markersAsText) return;  // the marker-font rules of markers written as text are not made yet
+  for (int j = 0; j < LevelCount(); ++j) {
+    const QByteArray css = GetHTMLOpenCSS(j, *sheet, aBiDiMode);
+    if (!aCSSList.Add(css) || !aStream) continue;
+    if (aCount == 0) vlx::formats::WriteLineToStream(*aStream, aTitle);
+    vlx::formats::WriteLineToStream(*aStream, ".list" + QByteArray::number(aCount) + " {" + css + "}");
+    ++aCount;
+  }
 }
 
 int TZVListInfo::ListID() const {
@@ -424,6 +476,16 @@ void TZVListInfos::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QStri
   for (int i = 0; i < count; ++i) Add().LoadFromINI(aIni, aSection, QStringLiteral("List%s") + QString::number(i));
 }
 
-void TZVListInfos::SaveCSSToStream(vlx::rtl::TStream&, const QByteArray&, int) const {}
+void TZVListInfos::SaveCSSToStream(vlx::rtl::TStream& aStream, const QByteArray& aTitle, int aOptions) const {
+  TZVHTMLListCSSList cssList;
+  SaveCSSToStream(&aStream, cssList, aTitle, aOptions);
+}
+
+void TZVListInfos::SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, const QByteArray& aTitle,
+                                   int aOptions) const {
+  int count = 0;
+  for (int i = 0; i < Count(); ++i)
+    ListAt(i).SaveCSSToStream(aStream, aCSSList, TZVBiDiMode::zvbdUnspecified, aTitle, count, aOptions);
+}
 
 }  // namespace vlx::model

@@ -3,7 +3,8 @@
 //
 // A list style owns its levels; a level owns its marker font (made on first request). Level lookups
 // by index outside the levels raise EListError. The INI form holds "ListCount" and the levels of
-// every list style; the CSS form and the streamed form of the levels are not written yet.
+// every list style, the CSS form the list classes of HTML output (the rules for markers written as
+// text are not written yet); the streamed form of the levels is not written yet.
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "document/model/zvinfo.h"
+#include "document/model/zvstyletypes.h"
 
 namespace vlx::ini {
 class TCustomIniFile;
@@ -60,6 +62,19 @@ struct TZVMarkerFont {
 // for the Roman kinds ("?" for numbers below 1 in both), empty for the other kinds.
 QString ZVListNumberText(int aValue, TZVListType aType);
 
+// The registry of distinct CSS texts of list levels; an index gives a class name ("list" + index).
+class TZVHTMLListCSSList {
+ public:
+  // The index of an equal text (exact comparison); -1 when none.
+  int Find(const QByteArray& aText) const;
+  // Appends aText when absent; true when it was new.
+  bool Add(const QByteArray& aText);
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  std::vector<QByteArray> FItems;
+};
+
 class TZVListLevel {
  public:
   TZVListLevel();
@@ -100,6 +115,8 @@ class TZVListLevel {
   // " list-style-type: <type>;" or empty.
   QString GetCSSListStyleType() const;
   QString GetHTMLOpenTagForCSS() const { return HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul"); }
+  // The indents of a marker written as text, as CSS declarations.
+  QByteArray GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
 
   // Keys are aPattern with the property name in place of "%s"; values differing from the defaults.
   void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
@@ -128,6 +145,12 @@ class TZVListInfo : public TCustomZVInfo {
   // Copies of aLevels replace the levels.
   void SetLevels(const std::vector<TZVListLevel>& aLevels);
   bool LevelsEqual(const TZVListInfo& aValue) const;
+  // The CSS of the list element of level aLevel (its left margin relative to the previous level).
+  QByteArray GetHTMLOpenCSS(int aLevel, const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
+  // Registers the CSS of every level; new texts are written as ".list<n> {...}" rules numbered by
+  // aCount (aTitle first, before the first rule). aStream may be nullptr (registration only).
+  void SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
+                       const QByteArray& aTitle, int& aCount, int aOptions) const;
 
   bool OneLevelPreview = false;
   // The list identifier; a random non-zero one is made on first read.
@@ -166,8 +189,11 @@ class TZVListInfos : public TCustomZVInfos {
   // "ListCount", then the list styles.
   void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
   void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection);
-  // The list classes of HTML output, under aTitle (written before the first rule only).
+  // The list classes of HTML output, under aTitle (written before the first rule only); aOptions
+  // holds the bits of TZVSaveCSSOptions.
   void SaveCSSToStream(vlx::rtl::TStream& aStream, const QByteArray& aTitle, int aOptions) const;
+  void SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, const QByteArray& aTitle,
+                       int aOptions) const;
 };
 
 }  // namespace vlx::model

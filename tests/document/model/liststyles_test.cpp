@@ -5,6 +5,7 @@
 
 #include "document/model/zvstyle.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/streams.h"
 
 namespace vlx::model {
 namespace {
@@ -156,6 +157,46 @@ TEST(ListStyles, IniRoundTripAndKeys) {
 
   ini.WriteString("S", "List0LvlFormatStringW1", "A0");  // odd byte count
   EXPECT_THROW(other.ListStyles().LoadFromINI(ini, QStringLiteral("S")), EZediVeruError);
+}
+
+TEST(ListStyles, CssOfLevelsAndTheListRules) {
+  TZVStyle sheet;
+  TZVListInfos& lists = sheet.ListStyles();
+  lists.Clear();
+  TZVListInfo& x = lists.Add();
+  TZVListLevel& l0 = x.AddLevel();
+  l0.LeftIndent = 24;
+  TZVListLevel& l1 = x.AddLevel();
+  l1.ListType = TZVListType::zvlstDecimal;
+  l1.LeftIndent = 48;
+  l1.MarkerIndent = 50;
+  const auto bd = TZVBiDiMode::zvbdUnspecified;
+  EXPECT_EQ(x.GetHTMLOpenCSS(0, sheet, bd),
+            QByteArray("text-indent: 10px; padding: 0; margin: 0 0 0 24px; list-style-position: outside; "
+                       "list-style-type: disc;"));
+  EXPECT_EQ(x.GetHTMLOpenCSS(1, sheet, bd),
+            QByteArray("text-indent: 2px; padding: 0; margin: 0 0 0 24px; list-style-position: inside; "
+                       "list-style-type: decimal;"));
+  EXPECT_TRUE(x.GetHTMLOpenCSS(0, sheet, TZVBiDiMode::zvbdRightToLeft).contains("margin: 0 24px 0 0;"));
+  EXPECT_EQ(l0.GetIndentCSSForTextVersion(sheet, bd),
+            QByteArray("text-indent: -24px; padding-left: 24px; margin-left: 0px;"));
+  EXPECT_EQ(l1.GetIndentCSSForTextVersion(sheet, TZVBiDiMode::zvbdRightToLeft),
+            QByteArray("text-indent: 2px; margin-right: 48px;"));
+
+  lists.Add().Assign(x);  // the same texts: registered once, no further rules
+  vlx::rtl::TBytesStream out;
+  lists.SaveCSSToStream(out, "/* Lists */", 0);
+  const QList<QByteArray> lines = out.Bytes().split('\n');
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], QByteArray("/* Lists */\r"));
+  EXPECT_TRUE(lines[1].startsWith(".list0 {text-indent: 10px;"));
+  EXPECT_TRUE(lines[2].startsWith(".list1 {text-indent: 2px;"));
+
+  vlx::rtl::TBytesStream none;
+  TZVStyle empty;
+  empty.ListStyles().Clear();
+  empty.ListStyles().SaveCSSToStream(none, "/* Lists */", 0);
+  EXPECT_TRUE(none.Bytes().isEmpty());
 }
 
 }  // namespace
