@@ -205,5 +205,49 @@ TEST_F(ListMarkers, StoredForm) {
   EXPECT_TRUE(TZVMarkerList::LoadBinary(QByteArray()).empty());
 }
 
+TEST_F(ListMarkers, ZvfTailAndPlainText) {
+  TZVListInfo& list = MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstPicture});
+  list.SetStyleName(QStringLiteral("My \"Num\" list"));
+  TZVMarker& m = Add(0, 0, true, 4);
+  markers.RecalcCounters(0, sheet, false);
+  EXPECT_EQ(ZvfMarkerHeaderTail(m, sheet, false), QByteArray("0 0 4 1"));
+  const QByteArray named = ZvfMarkerHeaderTail(m, sheet, true);
+  EXPECT_EQ(named, QByteArray("\"My \"\"Num\"\" list\" 0 4 1"));
+  TZVMarker damaged(9, 0, 1, false);
+  EXPECT_EQ(ZvfMarkerHeaderTail(damaged, sheet, true), QByteArray("9 0 1 0"));  // no such list: the number
+
+  struct Case {
+    const char* Tail;
+    bool Ok;
+    int ListNo, Level, StartFrom;
+    bool Reset, Named;
+  } const cases[] = {
+      {"0 0 4 1", true, 0, 0, 4, true, false},
+      {"\"My \"\"Num\"\" list\" 1 2 7", true, 0, 1, 2, true, true},
+      {"\"Unknown\" 1 2 0", true, 0, 1, 2, false, true},
+      {"3 -1 5 0", true, 3, -1, 5, false, false},
+      {"0 1 2", false, 0, 1, 2, false, false},
+      {"x 1 2 3", false, -1, -1, 1, false, false},
+  };
+  sheet.ListStyles().Add().SetStyleName(QStringLiteral("Other"));
+  for (const auto& c : cases) {
+    TZVMarker r;
+    bool named = false;
+    const char* p = c.Tail;
+    EXPECT_EQ(ReadZvfMarkerHeaderTail(p, r, sheet, true, named), c.Ok) << c.Tail;
+    if (!c.Ok) continue;
+    EXPECT_EQ(r.ListNo, c.ListNo) << c.Tail;
+    EXPECT_EQ(r.Level, c.Level) << c.Tail;
+    EXPECT_EQ(r.StartFrom, c.StartFrom) << c.Tail;
+    EXPECT_EQ(r.Reset, c.Reset) << c.Tail;
+    EXPECT_EQ(named, c.Named) << c.Tail;
+  }
+
+  EXPECT_EQ(MarkerAsText(m, sheet, false), QStringLiteral("4. "));
+  TZVMarker pic(0, 1, 1, false);
+  EXPECT_EQ(MarkerAsText(pic, sheet, false), QStringLiteral("* "));
+  EXPECT_TRUE(MarkerAsText(damaged, sheet, false).isEmpty());
+}
+
 }  // namespace
 }  // namespace vlx::model
