@@ -365,6 +365,42 @@ QByteArray TZVListInfo::GetHTMLOpenCSS(int aLevel, const TZVStyle& aZVStyle, TZV
          "; list-style-position: outside;" + type;
 }
 
+QByteArray TZVListInfo::HTMLOpenTag(int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode, const TZVHTMLListCSSList& aCSSList,
+                                    bool aXHTML, const TZVStyle& aZVStyle) const {
+  const TZVListLevel& l = Level(aLevel);
+  QByteArray attr;
+  if (aUseCSS) {
+    const QByteArray css = GetHTMLOpenCSS(aLevel, aZVStyle, aBiDiMode);
+    const int c = aCSSList.Find(css);
+    if (c >= 0) {
+      const QByteArray name = "list" + QByteArray::number(c);
+      attr = "class=" + (aXHTML ? '"' + name + '"' : name);
+    } else {
+      attr = "style=\"" + css + '"';
+    }
+  } else {
+    QByteArray type;
+    switch (l.ListType) {
+      case TZVListType::zvlstBullet:
+      case TZVListType::zvlstUnicodeBullet:
+        switch (l.BulletShape()) {
+          case TZVBulletShape::Disc: type = "disc"; break;
+          case TZVBulletShape::Square: type = "square"; break;
+          case TZVBulletShape::Circle: type = "circle"; break;
+          case TZVBulletShape::None: break;
+        }
+        break;
+      case TZVListType::zvlstLowerAlpha: type = "a"; break;
+      case TZVListType::zvlstUpperAlpha: type = "A"; break;
+      case TZVListType::zvlstLowerRoman: type = "i"; break;
+      case TZVListType::zvlstUpperRoman: type = "I"; break;
+      default: break;
+    }
+    if (!type.isEmpty()) attr = "type=\"" + type + '"';
+  }
+  return (l.HasNumbering() ? "<ol" : "<ul") + (attr.isEmpty() ? QByteArray() : ' ' + attr) + '>';
+}
+
 void TZVListInfo::SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
                                   const QByteArray& aTitle, int& aCount, int aOptions) const {
   const TZVStyle* sheet = GetZVStyle();

@@ -115,6 +115,8 @@ class TZVListLevel {
   // " list-style-type: <type>;" or empty.
   QString GetCSSListStyleType() const;
   QString GetHTMLOpenTagForCSS() const { return HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul"); }
+  // "</ol>" or "</ul>".
+  QByteArray HTMLCloseTag() const { return HasNumbering() ? "</ol>" : "</ul>"; }
   // The indents of a marker written as text, as CSS declarations.
   QByteArray GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
 
@@ -147,6 +149,11 @@ class TZVListInfo : public TCustomZVInfo {
   bool LevelsEqual(const TZVListInfo& aValue) const;
   // The CSS of the list element of level aLevel (its left margin relative to the previous level).
   QByteArray GetHTMLOpenCSS(int aLevel, const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
+  // "<ol ...>" or "<ul ...>" of level aLevel, no line end. With aUseCSS the level's CSS as
+  // class="list<n>" when aCSSList holds it (quoted for XHTML), else as a style attribute; without
+  // CSS a type attribute for bullet shapes and the alpha and Roman kinds.
+  QByteArray HTMLOpenTag(int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode, const TZVHTMLListCSSList& aCSSList,
+                         bool aXHTML, const TZVStyle& aZVStyle) const;
   // Registers the CSS of every level; new texts are written as ".list<n> {...}" rules numbered by
   // aCount (aTitle first, before the first rule). aStream may be nullptr (registration only).
   void SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,

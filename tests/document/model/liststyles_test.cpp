@@ -192,6 +192,19 @@ TEST(ListStyles, CssOfLevelsAndTheListRules) {
   EXPECT_TRUE(lines[1].startsWith(".list0 {text-indent: 10px;"));
   EXPECT_TRUE(lines[2].startsWith(".list1 {text-indent: 2px;"));
 
+  TZVHTMLListCSSList registry;
+  lists.SaveCSSToStream(nullptr, registry, "", 0);
+  EXPECT_EQ(registry.Count(), 2);
+  EXPECT_EQ(x.HTMLOpenTag(1, true, bd, registry, false, sheet), QByteArray("<ol class=list1>"));
+  EXPECT_EQ(x.HTMLOpenTag(1, true, bd, registry, true, sheet), QByteArray("<ol class=\"list1\">"));
+  EXPECT_TRUE(x.HTMLOpenTag(0, true, TZVBiDiMode::zvbdRightToLeft, registry, false, sheet).startsWith("<ul style=\"text-indent"));
+  EXPECT_EQ(x.HTMLOpenTag(0, false, bd, registry, false, sheet), QByteArray("<ul type=\"disc\">"));
+  EXPECT_EQ(x.HTMLOpenTag(1, false, bd, registry, false, sheet), QByteArray("<ol>"));
+  l1.ListType = TZVListType::zvlstUpperRoman;
+  EXPECT_EQ(x.HTMLOpenTag(1, false, bd, registry, false, sheet), QByteArray("<ol type=\"I\">"));
+  EXPECT_EQ(l1.HTMLCloseTag(), QByteArray("</ol>"));
+  EXPECT_EQ(l0.HTMLCloseTag(), QByteArray("</ul>"));
+
   vlx::rtl::TBytesStream none;
   TZVStyle empty;
   empty.ListStyles().Clear();
