@@ -501,6 +501,29 @@ void TZVListInfo::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QStrin
 TZVListInfos::TZVListInfos(TZVStyle* aOwner)
     : TCustomZVInfos([](TCustomZVInfos* c) { return std::make_unique<TZVListInfo>(c); }, aOwner) {}
 
+int TZVListInfos::FindSuchStyle(const TZVListInfo& aStyle, bool aAddIfNotFound) {
+  for (int i = 0; i < Count(); ++i)
+    if (ListAt(i).IsSimpleEqual(aStyle, false, true)) return i;
+  if (!aAddIfNotFound) return -1;
+  TZVListInfo& added = Add();
+  added.Assign(aStyle);
+  if (ProcessSwitches().ResetStandardOnMerge) added.SetStandard(false);
+  return Count() - 1;
+}
+
+int TZVListInfos::FindStyleWithLevels(const TZVListInfo& aLevels, const QString& aStyleNameForAdding,
+                                      bool aAddIfNotFound) {
+  for (int i = 0; i < Count(); ++i)
+    if (ListAt(i).LevelsEqual(aLevels)) return i;
+  if (!aAddIfNotFound) return -1;
+  TZVListInfo& added = Add();
+  if (ProcessSwitches().ResetStandardOnMerge) added.SetStandard(false);
+  added.SetStyleName(aStyleNameForAdding);
+  added.OneLevelPreview = true;
+  for (int j = 0; j < aLevels.LevelCount(); ++j) added.AddLevel() = aLevels.Level(j);
+  return Count() - 1;
+}
+
 void TZVListInfos::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const {
   aIni.WriteInteger(aSection, QStringLiteral("ListCount"), Count());
   for (int i = 0; i < Count(); ++i) ListAt(i).SaveToINI(aIni, aSection, QStringLiteral("List%s") + QString::number(i));

@@ -190,6 +190,12 @@ class TZVListInfos : public TCustomZVInfos {
 
   TZVListInfo& ListAt(int aIndex) const { return static_cast<TZVListInfo&>(InfoAt(aIndex)); }
   TZVListInfo& Add() { return static_cast<TZVListInfo&>(AddInfo()); }
+  // The first list style equal to aStyle (identifiers ignored); when none and aAddIfNotFound a copy
+  // is appended (not standard under ResetStandardOnMerge) and its index returned; else -1.
+  int FindSuchStyle(const TZVListInfo& aStyle, bool aAddIfNotFound);
+  // The first list style with these levels; when none and aAddIfNotFound a list style named
+  // aStyleNameForAdding with a copy of the levels and OneLevelPreview is appended; else -1.
+  int FindStyleWithLevels(const TZVListInfo& aLevels, const QString& aStyleNameForAdding, bool aAddIfNotFound);
   // While true, Assign of a list style also copies ListID.
   bool FZediVeruAllowAssignListID = false;
 

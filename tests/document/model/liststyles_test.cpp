@@ -113,6 +113,19 @@ TEST(ListStyles, EqualityAndPredicates) {
   EXPECT_TRUE(x.IsSimpleEqual(y, false, true));
   EXPECT_FALSE(x.IsSimpleEqualEx(y, TZVIntegerList()));
   EXPECT_THROW(x.Level(2), vlx::rtl::EListError);
+
+  EXPECT_EQ(lists.FindSuchStyle(y, false), 0);  // identifiers ignored
+  TZVListInfo probe(nullptr);
+  probe.AddLevel().ListType = TZVListType::zvlstUpperAlpha;
+  EXPECT_EQ(lists.FindSuchStyle(probe, false), -1);
+  EXPECT_EQ(lists.FindSuchStyle(probe, true), 2);
+  EXPECT_FALSE(lists.ListAt(2).Standard());
+  EXPECT_EQ(lists.FindStyleWithLevels(probe, QStringLiteral("New"), false), 2);
+  probe.Level(0).LeftIndent = 5;
+  EXPECT_EQ(lists.FindStyleWithLevels(probe, QStringLiteral("New"), true), 3);
+  EXPECT_EQ(lists.ListAt(3).StyleName(), QStringLiteral("New"));
+  EXPECT_TRUE(lists.ListAt(3).OneLevelPreview);
+  EXPECT_EQ(lists.ListAt(3).Level(0).LeftIndent, 5);
 }
 
 TEST(ListStyles, IniRoundTripAndKeys) {
