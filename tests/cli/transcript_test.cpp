@@ -70,6 +70,23 @@ std::vector<TTranscript> LoadTranscripts() {
   return result;
 }
 
+// Starts vlx6 as a user without a display would: HOME, the settings and the working folder in
+// aHome, no standard input; aTempFolder, when given, is the system's temporary folder.
+void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments,
+               const QString& aTempFolder = QString()) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), aHome);
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), aHome + QStringLiteral("/.config"));
+  if (!aTempFolder.isEmpty()) env.insert(QStringLiteral("TMPDIR"), aTempFolder);
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  aProcess.setProcessEnvironment(env);
+  aProcess.setWorkingDirectory(aHome);
+  aProcess.setStandardInputFile(QProcess::nullDevice());
+  aProcess.start(QStringLiteral(VLX6_PATH), aArguments);
+}
+
 class Transcript : public ::testing::TestWithParam<TTranscript> {};
 
 TEST_P(Transcript, OutputAndExitCode) {
@@ -89,16 +106,7 @@ TEST_P(Transcript, OutputAndExitCode) {
     }
   }
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), tmp.path());
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.path() + QStringLiteral("/.config"));
-  env.remove(QStringLiteral("DISPLAY"));
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(tmp.path());
-  p.setStandardInputFile(QProcess::nullDevice());
-  p.start(QStringLiteral(VLX6_PATH), SplitArguments(expand(t.Arguments)));
+  StartVlx6(p, tmp.path(), SplitArguments(expand(t.Arguments)));
   ASSERT_TRUE(p.waitForFinished(60000)) << "vlx6 did not finish";
   QString out = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_EQ(out, expand(t.ExpectedOutput)) << t.Title.toStdString();
@@ -109,9 +117,6 @@ TEST_P(Transcript, OutputAndExitCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(LoadTranscripts()),
                          [](const ::testing::TestParamInfo<TTranscript>& info) { return info.param.Name.toStdString(); });
 
-}  // namespace
-
-namespace {
 
 // The log file of two runs: appended, UTF-8 without a byte-order mark, CR LF line ends, and the
 // very silent option keeps the console empty while the file gets every line.
@@ -121,12 +126,7 @@ TEST(LogFile, TwoRunsAppendCrLfLinesWithoutAByteOrderMark) {
   const QString log = tmp.filePath(QStringLiteral("run.log"));
   for (int run = 0; run < 2; ++run) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), tmp.path());
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(VLX6_PATH), {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log,
-                                        QStringLiteral("script")});
+    StartVlx6(p, tmp.path(), {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log, QStringLiteral("script")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
@@ -145,9 +145,7 @@ TEST(LogFile, TwoRunsAppendCrLfLinesWithoutAByteOrderMark) {
   EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
-}  // namespace
 
-namespace {
 
 // A run leaves no process temp folder behind, also when the command fails, and a first run
 // writes the settings file with its defaults.
@@ -159,18 +157,12 @@ TEST(Run, LeavesNoTempFolderAndWritesTheSettings) {
                                        QStringList{QStringLiteral("--silent"), QStringLiteral("script"),
                                                    QStringLiteral("--execute=begin end.")}}) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), tmp.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), tmp.filePath(QStringLiteral("t")));
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(VLX6_PATH), arguments);
+    StartVlx6(p, tmp.path(), arguments, tmp.filePath(QStringLiteral("t")));
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_TRUE(QDir(tmp.filePath(QStringLiteral("t"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << arguments.join(u' ').toStdString();
   }
-  QFile settings(tmp.filePath(QStringLiteral("config/vellarix/settings.ini")));
+  QFile settings(tmp.filePath(QStringLiteral(".config/vellarix/settings.ini")));
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   EXPECT_TRUE(settings.readAll().contains("ZoomLevel=100"));
 }
