@@ -3,7 +3,7 @@
 #include "platform/remoting/dispatcher.h"
 #include "platform/remoting/session.h"
 #include "platform/rtl/strings.h"
-#include "server/services/svr_login_credential.h"
+#include "shared/utils/vlx_login_credential.h"
 #include "server/svr_data_module.h"
 #include "server/svr_log.h"
 #include "server/svr_session.h"
@@ -24,7 +24,7 @@ bool Tu_Svr_SvcLogin::Login(const QString& aUserID, const QString& aPassword, li
   // The credential is both name and password: the log title names neither.
   return SvrLogged(QStringLiteral("Tu_Svr_SvcLogin.Login"), [&] {
     aUserInfo = libvlx5::UserInfo();
-    const QString credential = ServerLoginCredential();
+    const QString credential = vlx::LocalLoginCredential();
     if (aUserID != credential || aPassword != credential) return false;
     remoting::TCallContext& call = Call();
     libvlx5::UserInfo info;

@@ -12,7 +12,7 @@
 #include "platform/settings/settings_store.h"
 #include "server/db/db_driver.h"
 #include "server/locking/file_locking.h"
-#include "server/services/svr_login_credential.h"
+#include "shared/utils/vlx_login_credential.h"
 #include "server/svr_connections.h"
 #include "server/svr_data_module.h"
 #include "server/svr_log.h"
@@ -89,16 +89,16 @@ TEST(ServerDataModule, ANewSessionStartsWithoutAProject) {
   EXPECT_EQ(module.SessionManager().SessionDuration(), TServerDataModule::SessionDurationMinutes);
 }
 
-TEST(ServerLoginCredential, ASettingWithADefault) {
+TEST(LocalLoginCredential, ASettingWithADefault) {
   TTempFolder folder;
   settings::TVlxSettingsStore store(folder.File(QStringLiteral("settings.ini")));
-  EXPECT_EQ(ServerLoginCredential(store), QStringLiteral("HomeSession"));
+  EXPECT_EQ(vlx::LocalLoginCredential(store), QStringLiteral("HomeSession"));
   {
     settings::TRegistry registry(store);
-    ASSERT_TRUE(registry.OpenKey(QLatin1String(LoginCredentialKey), true));
-    registry.WriteString(QLatin1String(LoginCredentialValue), QStringLiteral("Other Secret"));
+    ASSERT_TRUE(registry.OpenKey(QLatin1String(vlx::LoginCredentialKey), true));
+    registry.WriteString(QLatin1String(vlx::LoginCredentialValue), QStringLiteral("Other Secret"));
   }
-  EXPECT_EQ(ServerLoginCredential(store), QStringLiteral("Other Secret"));
+  EXPECT_EQ(vlx::LocalLoginCredential(store), QStringLiteral("Other Secret"));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "server/services/svr_login_credential.h"
+#include "shared/utils/vlx_login_credential.h"
 
 #include "platform/settings/registry.h"
 #include "platform/settings/settings_store.h"
 
-namespace vlx::server {
+namespace vlx {
 
-QString ServerLoginCredential(settings::TVlxSettingsStore& aStore) {
+QString LocalLoginCredential(settings::TVlxSettingsStore& aStore) {
   QString value;
   try {
     settings::TRegistry registry(aStore);
@@ -17,6 +17,6 @@ QString ServerLoginCredential(settings::TVlxSettingsStore& aStore) {
   return value.isEmpty() ? QString::fromLatin1(LoginCredentialDefault) : value;
 }
 
-QString ServerLoginCredential() { return ServerLoginCredential(settings::TVlxSettingsStore::User()); }
+QString LocalLoginCredential() { return LocalLoginCredential(settings::TVlxSettingsStore::User()); }
 
-}  // namespace vlx::server
+}  // namespace vlx

@@ -1,0 +1,153 @@
+// The base of every business object, and the two key/value meta bases.
+//
+// A business object works on one API clone (given at creation, may be null). Every operation
+// runs in the same frame: SaveState (false: the clone is missing or closed, so the operation
+// returns its empty result), the body, RestoreState in all cases, and on a failure a debug-log
+// entry under "<class>.<operation>(\"arg\", ...)" before the failure is raised again.
+// While LockState is held, SaveState saves nothing and RestoreState does nothing.
+//
+// Meta values are texts in `value`: Booleans "-1"/"0" (read: a non-zero number or "True" is
+// true, zero or "False" false, anything else the default), integers in decimal (read with "$",
+// "x" or "0x" hex), lists joined by "|" with quoting (see the .cpp). A stored value longer than
+// two characters loses one trailing CR LF when read as a string. Keys match ignoring case.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/dataset/filter.h"
+#include "platform/dataset/memtable.h"
+#include "platform/rtl/classname.h"
+
+namespace vlx::shell {
+class IVlxCliServiceDebugLogging;
+}
+
+namespace vlx::data {
+
+struct TVlxFuncTableState {
+  dataset::TMemDataTable* DataTable = nullptr;  // null: nothing was saved
+  int RecNo = 0;
+  dataset::TFilter Filter;
+  bool Filtered = false;
+  std::vector<dataset::TSortDirection> SortDirections;
+  QStringList SortFieldNames;
+};
+
+class TVlxFuncBase {
+  VLX_ROOT_CLASS_NAME(TVlxFuncBase)
+ public:
+  explicit TVlxFuncBase(dataset::TMemDataTable* aDataTable);
+  virtual ~TVlxFuncBase();
+  TVlxFuncBase(const TVlxFuncBase&) = delete;
+  TVlxFuncBase& operator=(const TVlxFuncBase&) = delete;
+
+  dataset::TMemDataTable* DataTable() const { return FDataTable; }
+  void LockState();
+  void UnlockState();
+  int LockStateCount() const { return FLockStateCount; }
+
+ protected:
+  bool SaveState(TVlxFuncTableState& aState, dataset::TMemDataTable* aDataTable = nullptr);
+  void RestoreState(const TVlxFuncTableState& aState);
+  // The title "<class>.<operation>" followed by the text arguments as ("a", "b").
+  QString Title(const QString& anOperation, const QStringList& anArgs = {}) const;
+  // Logs the exception being handled under aTitle (call inside a catch block, then rethrow).
+  void LogException(const QString& aTitle) const;
+  shell::IVlxCliServiceDebugLogging* DebugLogging() const { return FSvcDebugLogging.get(); }
+
+  // The frame: aBody runs between SaveState and RestoreState; aEmpty is returned when the state
+  // cannot be saved. Failures are logged under aTitle and raised again.
+  template <class R>
+  R Frame(const QString& aTitle, R aEmpty, const std::function<R()>& aBody, dataset::TMemDataTable* aTable = nullptr) {
+    TVlxFuncTableState state;
+    try {
+      if (!SaveState(state, aTable)) return aEmpty;
+      R result = aBody();
+      RestoreState(state);
+      return result;
+    } catch (...) {
+      RestoreAfterFailure(state);
+      LogException(aTitle);
+      throw;
+    }
+  }
+  void FrameVoid(const QString& aTitle, const std::function<void()>& aBody, dataset::TMemDataTable* aTable = nullptr);
+
+  dataset::TMemDataTable* FDataTable;
+
+ private:
+  void RestoreAfterFailure(const TVlxFuncTableState& aState) noexcept;
+  int FLockStateCount = 0;
+  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+};
+
+// Keys without an owner (vlxmeta).
+class TVlxFuncBaseMeta : public TVlxFuncBase {
+  VLX_CLASS_NAME(TVlxFuncBaseMeta)
+ public:
+  using TVlxFuncBase::TVlxFuncBase;
+
+  QString GetItemMetaStringValue(const QString& aKey, const QString& aDefaultValue);
+  bool GetItemMetaBoolValue(const QString& aKey, bool aDefaultValue);
+  int GetItemMetaIntValue(const QString& aKey, int aDefaultValue);
+  // A new list; aDefaultValue may be null.
+  QStringList GetItemMetaListValue(const QString& aKey, const QStringList* aDefaultValue);
+  void SetItemMetaStringValue(const QString& aKey, const QString& aStringValue);
+  void SetItemMetaBoolValue(const QString& aKey, bool aBoolValue);
+  void SetItemMetaIntValue(const QString& aKey, int anIntValue);
+  void SetItemMetaListValue(const QString& aKey, const QStringList* aListValue);
+
+ private:
+  QString GetItemMetaRawValue(const QString& aKey);
+  void SetItemMetaRawValue(const QString& aKey, const QString& aValue);
+};
+
+// Keys per owning item (projectsmeta, buildsmeta, topicsmeta, libraryitemsmeta).
+class TVlxFuncBaseMetaWithId : public TVlxFuncBase {
+  VLX_CLASS_NAME(TVlxFuncBaseMetaWithId)
+ public:
+  using TVlxFuncBase::TVlxFuncBase;
+
+  virtual QString GetItemIdFieldName() const = 0;
+
+  QString GetItemMetaStringValue(const QString& anItemId, const QString& aKey, const QString& aDefaultValue);
+  bool GetItemMetaBoolValue(const QString& anItemId, const QString& aKey, bool aDefaultValue);
+  int GetItemMetaIntValue(const QString& anItemId, const QString& aKey, int aDefaultValue);
+  QStringList GetItemMetaListValue(const QString& anItemId, const QString& aKey, const QStringList* aDefaultValue);
+  void SetItemMetaStringValue(const QString& anItemId, const QString& aKey, const QString& aStringValue);
+  void SetItemMetaBoolValue(const QString& anItemId, const QString& aKey, bool aBoolValue);
+  void SetItemMetaIntValue(const QString& anItemId, const QString& aKey, int anIntValue);
+  void SetItemMetaListValue(const QString& anItemId, const QString& aKey, const QStringList* aListValue);
+  void DeleteAllKeysForItemId(const QString& anItemId);
+
+ private:
+  QString GetItemMetaRawValue(const QString& anItemId, const QString& aKey);
+  void SetItemMetaRawValue(const QString& anItemId, const QString& aKey, const QString& aValue);
+};
+
+// The file-wide meta object over vlxmeta.
+class TVlxMeta : public TVlxFuncBaseMeta {
+  VLX_CLASS_NAME(TVlxMeta)
+ public:
+  using TVlxFuncBaseMeta::TVlxFuncBaseMeta;
+};
+
+class TVlxLibraryItemsMeta : public TVlxFuncBaseMetaWithId {
+  VLX_CLASS_NAME(TVlxLibraryItemsMeta)
+ public:
+  using TVlxFuncBaseMetaWithId::TVlxFuncBaseMetaWithId;
+  QString GetItemIdFieldName() const override { return QStringLiteral("idlibraryitem"); }
+};
+
+// The list forms of the meta values (exposed for tests): the "|" join with quoting, and the two
+// readers (strict: an unquoted item runs to the next "|"; wide: spaces and control characters
+// also separate).
+QString JoinMetaList(const QStringList& aItems);
+QStringList SplitMetaListStrict(const QString& aText);
+QStringList SplitMetaListWide(const QString& aText);
+
+}  // namespace vlx::data
