@@ -1,5 +1,7 @@
 #include "data/func_base.h"
 
+#include "data/func_edit_p.h"
+
 #include "platform/di/container.h"
 #include "platform/rtl/boolstr.h"
 #include "platform/rtl/strings.h"
@@ -31,17 +33,6 @@ std::shared_ptr<shell::IVlxCliServiceDebugLogging> ResolveDebugLogging() {
 
 bool SameSort(const TMemDataTable& aTable, const TVlxFuncTableState& aState) {
   return aTable.SortDirections() == aState.SortDirections && aTable.SortFieldNames() == aState.SortFieldNames;
-}
-
-// Assigns fields of the row being appended or edited and posts it; cancels on a failure.
-void PostOrCancel(TMemDataTable& aTable, const std::function<void()>& anAssign) {
-  try {
-    anAssign();
-    aTable.Post();
-  } catch (...) {
-    aTable.Cancel();
-    throw;
-  }
 }
 
 bool IsListSpace(QChar c) { return c.unicode() >= 1 && c.unicode() <= 0x20; }
@@ -113,6 +104,21 @@ QString DropTrailingCrLf(const QString& aRaw, const QString& aDefault) {
 
 }  // namespace
 
+void PostOrCancel(TMemDataTable& aTable, const std::function<void()>& anAssign) {
+  try {
+    anAssign();
+    aTable.Post();
+  } catch (...) {
+    aTable.Cancel();
+    throw;
+  }
+}
+
+bool RowExists(TMemDataTable* aTable, const QString& aField, const QString& anId) {
+  if (!aTable || !aTable->Active()) return false;
+  return !aTable->Lookup(aField, {TValue(anId)}, aField).isEmpty();
+}
+
 // ---- lists ----
 
 QString JoinMetaList(const QStringList& aItems) {
@@ -155,9 +161,10 @@ void TVlxFuncBase::UnlockState() {
 }
 
 bool TVlxFuncBase::SaveState(TVlxFuncTableState& aState, TMemDataTable* aDataTable) {
-  if (FLockStateCount > 0) return true;
   TMemDataTable* table = aDataTable ? aDataTable : FDataTable;
+  // Checked before the lock: a body must never run on a missing or closed table.
   if (!table || !table->Active()) return false;
+  if (FLockStateCount > 0) return true;
   aState.DataTable = table;
   aState.RecNo = table->RecNo();
   aState.Filter = table->Filter();
