@@ -1,0 +1,52 @@
+// The general module's project life cycle, as every run mode needs it: opening a project by file
+// name with every refusal of the project server turned into one user notification, the question
+// whether the current project may be closed, and saving with its messages. One global instance
+// (modGeneral) exists between the application run's creation and freeing of it; it subscribes to
+// the project events it reacts to. The window's actions and dialogs build on it. Main thread only.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace vlx::shell {
+class IVlxCliServiceDebugLogging;
+class IVlxCliServiceEvents;
+class IVlxCliServiceUserNotification;
+class TVlxEventSubscription;
+}  // namespace vlx::shell
+
+namespace vlx::ui {
+
+class TmodGeneral {
+ public:
+  TmodGeneral();
+  ~TmodGeneral();
+  TmodGeneral(const TmodGeneral&) = delete;
+  TmodGeneral& operator=(const TmodGeneral&) = delete;
+
+  static QString ClassName() { return QStringLiteral("TmodGeneral"); }
+
+  void _DoFinishLoading();
+
+  // True when the project is open. Never raises for a refused file: the refusal is shown (in a
+  // command-line run as a console line; the migration question counts as not answered).
+  bool OpenProject(const QString& aFileName, bool isAlreadyClosed, bool doApplyMigrations);
+  // True unless the user cancels the question about saving a modified project.
+  bool CanCloseCurrentProject();
+  // Saves through the projects object; a failure is shown and answers false. A project never
+  // saved needs a file name, which only the window's save-as dialog can give: false here.
+  bool SaveCurrentProject();
+
+ private:
+  void ShowSaveFailure(const QString& aMessage);
+
+  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::vector<std::unique_ptr<shell::TVlxEventSubscription>> FSubscriptions;
+};
+
+extern TmodGeneral* modGeneral;
+
+}  // namespace vlx::ui
