@@ -8,12 +8,16 @@
 #include <map>
 
 #include "data/cli_globals.h"
+#if __has_include("data/client_rules.h")
+#include "data/client_rules.h"
+#endif
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
 #include "data/func_topics_content.h"
 #include "data/service_access.h"
 #include "platform/dataset/binary.h"
 #include "platform/dataset/errors.h"
+#include "platform/dataset/rules.h"
 #include "platform/remoting/channel.h"
 #include "platform/remoting/dll_channel.h"
 #include "platform/remoting/tcp.h"
@@ -205,6 +209,9 @@ const QStringList& TmodDataConnection::TableNames() {
 void TmodDataConnection::SetupDataTables() {
   try {
     schema::RegisterTypedTableRules();
+#if __has_include("data/client_rules.h")
+    RegisterClientRules();
+#endif
     for (const TTableDef& d : TableDefs) {
       const QString name = ComponentName(d.Name);
       auto table = std::make_unique<TMemDataTable>(schema::DatasetSchema(QLatin1String(d.Name)), name);
@@ -216,7 +223,7 @@ void TmodDataConnection::SetupDataTables() {
         t->SetAfterDelete(changed);
         t->SetAfterPost(changed);
       }
-      table->SetBusinessRulesID(QLatin1String(d.RulesId));
+      if (dataset::IsDataTableRulesRegistered(QLatin1String(d.RulesId))) table->SetBusinessRulesID(QLatin1String(d.RulesId));
       FImpl->TableList.insert(name, table.get());
       FImpl->ClonedTableList.insert(name, clone.get());
       FImpl->Tables.push_back(std::move(table));
