@@ -3,19 +3,51 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/cli_globals.h"
+#include "data/data_connection.h"
 #include "generation/generator_info.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/text_encoding.h"
+#include "shell/loader.h"
+#include "ui/general/general_module.h"
 
 namespace vlx::shell {
 
 namespace {
 const QString GlobalTag = QStringLiteral("Global");
 
-// What the build and script commands cannot do yet in this version.
-const QString NoProjectSupport = QStringLiteral("Opening a project is not supported by this version of vlx6");
+// The general module and the data connection module of a command run: made in that order and
+// freed in the other, whatever happens between.
+class TCommandModules {
+ public:
+  TCommandModules() {
+    ui::modGeneral = new ui::TmodGeneral();
+    data::modDataConnection = new data::TmodDataConnection();
+  }
+  ~TCommandModules() {
+    delete data::modDataConnection;
+    data::modDataConnection = nullptr;
+    delete ui::modGeneral;
+    ui::modGeneral = nullptr;
+  }
+  TCommandModules(const TCommandModules&) = delete;
+  TCommandModules& operator=(const TCommandModules&) = delete;
+};
+
+// Suspends the data-aware controls of every group for the length of a scope.
+class TDataControlsUpdate {
+ public:
+  TDataControlsUpdate() {
+    if (data::modDataConnection) data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  }
+  ~TDataControlsUpdate() {
+    if (data::modDataConnection) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
+  }
+  TDataControlsUpdate(const TDataControlsUpdate&) = delete;
+  TDataControlsUpdate& operator=(const TDataControlsUpdate&) = delete;
+};
 }  // namespace
 
 QString TVlxCliServiceApplication::QuotedForm(const QString& aMessage, const QString& aValue) {
@@ -81,7 +113,16 @@ int TVlxCliServiceApplication::Run() {
   if (isBuild || rtl::SameText(command, QStringLiteral("script"))) {
     FSvcConsole->AllocConsole();
     try {
-      result = isBuild ? DoHandleBuild() : DoHandleScript();
+      TCommandModules modules;
+      LoadApplication();
+      try {
+        FSvcLocalization->LocalizeFormsAndModules();
+        result = isBuild ? DoHandleBuild() : DoHandleScript();
+      } catch (...) {
+        UnloadApplication();
+        throw;
+      }
+      UnloadApplication();
     } catch (const std::exception& e) {
       DisplayCommandLineError(rtl::ExceptionMessage(e));
     }
@@ -106,10 +147,14 @@ int TVlxCliServiceApplication::DoHandleBuild() {
     return 0;
   }
   FSvcCommandLine->DisplayHeader();
+  OpenCommandProject();
+  return GenerateSelectedBuilds();
+}
+
+void TVlxCliServiceApplication::OpenCommandProject() {
   const QString path = FOptionsGlobal->GetProjectPath();
-  if (path.isEmpty() || !QFileInfo(path).isFile())
+  if (!ui::modGeneral || !ui::modGeneral->OpenProject(path, false, false))
     throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing project file specified"), path));
-  throw rtl::ENotSupportedException(QuotedForm(NoProjectSupport, path));
 }
 
 QString TVlxCliServiceApplication::ReadScriptFile(const QString& aFileName) {
@@ -132,12 +177,7 @@ int TVlxCliServiceApplication::DoHandleScript() {
         "Both the \"execute\" and \"file\" command line options are empty. Make sure you specify one of them."));
   if (!fileName.isEmpty() && !QFileInfo(fileName).isFile())
     throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing script file specified"), fileName));
-  const QString path = FOptionsGlobal->GetProjectPath();
-  if (!path.isEmpty()) {
-    if (!QFileInfo(path).isFile())
-      throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing project file specified"), path));
-    throw rtl::ENotSupportedException(QuotedForm(NoProjectSupport, path));
-  }
+  if (!FOptionsGlobal->GetProjectPath().isEmpty()) OpenCommandProject();
 
   FSvcLogging->LogInfo(QStringLiteral("Loading script content") + QStringLiteral("..."), GlobalTag);
   const QString text = !content.isEmpty() ? content : ReadScriptFile(fileName);
@@ -162,12 +202,11 @@ int TVlxCliServiceApplication::DoHandleScript() {
   return result;
 }
 
-// The data-aware controls stay as they are around the build and the run: this version has no
-// data connection module whose controls could be suspended.
 bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
   FSvcLogging->LogInfo(QStringLiteral("Building") + QStringLiteral("..."), GlobalTag);
   bool compiled = false;
   try {
+    TDataControlsUpdate suspended;
     aScripter.LoadFromString(aScriptText, QString());
     compiled = aScripter.CompileScript(true);
     if (!compiled) {
@@ -187,6 +226,7 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
 bool TVlxCliServiceApplication::BuildAndRunScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
   bool ok = false;
   try {
+    TDataControlsUpdate suspended;
     if (BuildScript(aScripter, aScriptText)) {
       FSvcLogging->LogInfo(QStringLiteral("Running") + QStringLiteral("..."), GlobalTag);
       ok = aScripter.RunScript(true);

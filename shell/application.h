@@ -16,6 +16,10 @@
 #include "shell/services/localization.h"
 #include "shell/services/strings.h"
 
+namespace vlx::data {
+struct TVlxBuildInfo;
+}
+
 namespace vlx::shell {
 
 class IVlxCliServiceApplication : public virtual IVlxService {
@@ -56,6 +60,13 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
 
  private:
   int DoHandleBuild();
+  // Opens the global options' project through the general module; raises the quoted
+  // "Invalid or missing project file specified" when it does not open.
+  void OpenCommandProject();
+  // The overrides, the selection and the generation of each selected build; the exit code.
+  int GenerateSelectedBuilds();
+  // One build: false when it failed; raises "Invalid build kind" for a kind without a generator.
+  bool GenerateBuild(const data::TVlxBuildInfo& aBuild);
   int DoHandleScript();
   // Loads and compiles the script, logging the compile messages; "Done." in every case.
   bool BuildScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "vlx6_process.h"
+
 namespace {
 
 struct TTranscript {
@@ -68,23 +70,6 @@ std::vector<TTranscript> LoadTranscripts() {
     result.push_back(t);
   }
   return result;
-}
-
-// Starts vlx6 as a user without a display would: HOME, the settings and the working folder in
-// aHome, no standard input; aTempFolder, when given, is the system's temporary folder.
-void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments,
-               const QString& aTempFolder = QString()) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), aHome);
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), aHome + QStringLiteral("/.config"));
-  if (!aTempFolder.isEmpty()) env.insert(QStringLiteral("TMPDIR"), aTempFolder);
-  env.remove(QStringLiteral("DISPLAY"));
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  aProcess.setProcessEnvironment(env);
-  aProcess.setWorkingDirectory(aHome);
-  aProcess.setStandardInputFile(QProcess::nullDevice());
-  aProcess.start(QStringLiteral(VLX6_PATH), aArguments);
 }
 
 class Transcript : public ::testing::TestWithParam<TTranscript> {};

@@ -1,0 +1,67 @@
+// The build command after the project opened: overrides, selection and one generation per build.
+#include <QStringList>
+
+#include "data/func_builds.h"
+#include "shell/application.h"
+
+namespace vlx::shell {
+
+namespace {
+const QString GlobalTag = QStringLiteral("Global");
+
+// The build kinds that name a generator.
+bool IsKnownBuildKind(const QString& aKind) {
+  static const QStringList kinds = {QStringLiteral("chm"),  QStringLiteral("html"),   QStringLiteral("word"),
+                                    QStringLiteral("pdf"),  QStringLiteral("epub"),   QStringLiteral("mobi"),
+                                    QStringLiteral("qthelp"), QStringLiteral("code")};
+  return kinds.contains(aKind, Qt::CaseInsensitive);
+}
+}  // namespace
+
+int TVlxCliServiceApplication::GenerateSelectedBuilds() {
+  using namespace vlx::data;
+  if (!VlxBuilds || !VlxBuildsEx) throw rtl::Exception(QStringLiteral("The builds objects do not exist"));
+  for (const auto& [name, value] : FOptionsBuild->GetOutputOverrides()) {
+    const QString id = VlxBuildsEx->GetBuildByName(name);
+    if (!id.isEmpty()) VlxBuilds->SetBuildOutput(id, value);
+  }
+  for (const auto& [name, value] : FOptionsBuild->GetTemplateOverrides()) {
+    const QString id = VlxBuildsEx->GetBuildByName(name);
+    if (!id.isEmpty()) VlxBuilds->SetBuildTemplate(id, value);
+  }
+  const QStringList only = FOptionsBuild->GetOnly();
+  const QStringList except = FOptionsBuild->GetExcept();
+  const TVlxBuildInfoArray builds = VlxBuildsEx->GetBuildListFilteredByName(&only, &except);
+  if (builds.empty()) {
+    FSvcLogging->LogWarning(QStringLiteral("No valid build to generate."), GlobalTag);
+    return 1;
+  }
+  // Variable, status and tag overrides need the library, status and tag objects.
+  if (FOptionsBuild->GetVariableOverrides().Count() > 0 || FOptionsBuild->GetStatusesOverrides().Count() > 0 ||
+      FOptionsBuild->GetTagOverrides().Count() > 0)
+    FSvcLogging->LogWarning(QStringLiteral("Variable, status and tag overrides are not applied by this version of vlx6."),
+                            GlobalTag);
+
+  bool anyFailed = false;
+  for (const TVlxBuildInfo& build : builds)
+    if (!GenerateBuild(build)) anyFailed = true;
+  FSvcLogging->WaitForUserInput();
+  // A build that failed makes the command fail, so that callers can tell.
+  return anyFailed ? 1 : 0;
+}
+
+bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild) {
+  if (!IsKnownBuildKind(aBuild.Kind)) throw rtl::Exception(QStringLiteral("Invalid build kind"));
+  FSvcLogging->LogRaw(QString());
+  FSvcLogging->LogInfo(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}), GlobalTag);
+  // The generators of the output kinds are not part of this version: the build is handed over
+  // here and reported as failed.
+  FSvcLogging->LogError(rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."),
+                                    {aBuild.Kind}),
+                        GlobalTag);
+  FSvcLogging->LogError(QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."),
+                        GlobalTag);
+  return false;
+}
+
+}  // namespace vlx::shell

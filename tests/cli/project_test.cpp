@@ -1,0 +1,159 @@
+// Projects through the real vlx6: created by a script, refused files, the lock between two
+// runs, and a run that does not save leaving the file untouched.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "vlx6_process.h"
+
+namespace {
+
+struct TRun {
+  int ExitCode = -1;
+  QString Output;
+};
+
+TRun RunVlx6(const QString& aHome, const QStringList& aArguments) {
+  QProcess p;
+  StartVlx6(p, aHome, aArguments);
+  TRun run;
+  if (!p.waitForFinished(60000)) return run;
+  run.ExitCode = p.exitCode();
+  run.Output = QString::fromUtf8(p.readAllStandardOutput());
+  return run;
+}
+
+QString Query(const QString& aFile, const QString& aSql) {
+  sqlite3* db = nullptr;
+  QString result;
+  if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, aSql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+        sqlite3_column_type(st, 0) != SQLITE_NULL)
+      result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+QByteArray Digest(const QString& aFile) {
+  QFile f(aFile);
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class ProjectRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(FHome.isValid()); }
+  QString Path(const char* aName) const { return FHome.filePath(QString::fromLatin1(aName)); }
+  // A new project made and saved by a script.
+  void MakeProject(const QString& aFile) {
+    const TRun run = RunVlx6(FHome.path(), {QStringLiteral("--silent"), QStringLiteral("script"),
+                                            QStringLiteral("--execute=begin VlxProjects.NewProject('") + aFile +
+                                                QStringLiteral("'); VlxProjects.SetProjectTitle('Sea Guide'); "
+                                                               "VlxProjects.SaveProject; VlxProjects.CloseProject; end.")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  }
+  QTemporaryDir FHome;
+};
+
+TEST_F(ProjectRun, AScriptCreatesSavesAndClosesAProject) {
+  const QString file = Path("sea.vlx");
+  MakeProject(file);
+  EXPECT_EQ(Query(file, QStringLiteral("SELECT caption FROM topics WHERE idtopics = '923BBCA384CB4BD1B935C8C7AA8AB7CC'")),
+            QStringLiteral("Sea Guide"));
+  EXPECT_EQ(Query(file, QStringLiteral("SELECT value FROM vlxmeta WHERE key = 'SchemaVersion'")), QStringLiteral("6000"));
+  EXPECT_EQ(Query(file, QStringLiteral("SELECT count(*) FROM builds")), QStringLiteral("7"));
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+
+  // A script that changes the project without saving leaves the file as it was, byte for byte.
+  const QByteArray before = Digest(file);
+  const TRun run = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
+                                          QStringLiteral("--execute=begin VlxProjects.SetProjectAuthor('Someone'); "
+                                                         "printfln(VlxProjects.GetProjectTitle); end.")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("Sea Guide"))) << run.Output.toStdString();
+  EXPECT_EQ(Digest(file), before);
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+}
+
+TEST_F(ProjectRun, RefusedFilesEndTheBuildWithTheirReason) {
+  const QString good = Path("good.vlx");
+  MakeProject(good);
+  auto copyWith = [&](const char* aName, const QString& aSql) {
+    const QString f = Path(aName);
+    QFile::copy(good, f);
+    Query(f, aSql);
+    return f;
+  };
+  const QString older = copyWith("older.vlx", QStringLiteral("UPDATE vlxmeta SET value = '5000' WHERE key = 'SchemaVersion'"));
+  const QString newer = copyWith("newer.vlx", QStringLiteral("UPDATE vlxmeta SET value = '9000' WHERE key = 'SchemaVersion'"));
+  const QString readOnly = copyWith("readonly.vlx", QString());
+  QFile(readOnly).setPermissions(QFileDevice::ReadOwner);
+  auto write = [&](const char* aName, const QByteArray& aBytes) {
+    QFile f(Path(aName));
+    if (f.open(QIODevice::WriteOnly)) f.write(aBytes);
+    return Path(aName);
+  };
+  const QString empty = write("empty.vlx", QByteArray());
+  const QString zip = write("old.vlx", QByteArray("PK\x03\x04", 4) + QByteArray(60, '\0'));
+  const QString xml = write("older2.vlx", "<?xml version=\"1.0\"?><project/>");
+
+  struct TCase {
+    QString File;
+    QString Reason;
+  };
+  const std::vector<TCase> cases = {
+      {Path("missing.vlx"), QStringLiteral("The specified file doesn't exist")},
+      {empty, QStringLiteral("This project is not a valid Vellarix project.")},
+      {zip, QStringLiteral("Please open it and save it using Vellarix version 3.9 to convert it first.")},
+      {xml, QStringLiteral("Please open it and save it using Vellarix version 2.9 to convert it first.")},
+      {readOnly, QStringLiteral("This VLX project file is marked as read-only.")},
+      {newer, QStringLiteral("it has been edited with a newer version of Vellarix")},
+      {older, QStringLiteral("This project can't be opened because it needs a migration first.")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.toStdString());
+    // Not silent, so that the reason is printed; without standard input nothing waits for a key.
+    const TRun run = RunVlx6(FHome.path(), {c.File, QStringLiteral("build")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Output.contains(c.Reason)) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("Invalid or missing project file specified: \"") + c.File + u'"'))
+        << run.Output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.File + QStringLiteral(".lck")));
+  }
+}
+
+TEST_F(ProjectRun, ASecondRunIsRefusedWhileTheFirstHoldsTheProjectUntilItIsKilled) {
+  const QString file = Path("shared.vlx");
+  MakeProject(file);
+  // Without --silent the first run waits for a key before it closes the project.
+  QProcess holder;
+  StartVlx6(holder, FHome.path(), {file, QStringLiteral("script"), QStringLiteral("--execute=begin printfln('held'); end.")},
+            QString(), true);
+  ASSERT_TRUE(holder.waitForStarted(10000));
+  QByteArray seen;
+  while (!seen.contains("held") && holder.waitForReadyRead(30000)) seen += holder.readAllStandardOutput();
+  ASSERT_TRUE(seen.contains("held")) << seen.toStdString();
+
+  const TRun refused = RunVlx6(FHome.path(), {file, QStringLiteral("build")});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_TRUE(refused.Output.contains(QStringLiteral("This project is already opened by another software or instance of Vellarix.")))
+      << refused.Output.toStdString();
+
+  ::kill(pid_t(holder.processId()), SIGKILL);
+  ASSERT_TRUE(holder.waitForFinished(10000));
+  const TRun again = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
+                                            QStringLiteral("--execute=begin printfln(VlxProjects.GetProjectTitle); end.")});
+  EXPECT_EQ(again.ExitCode, 0) << again.Output.toStdString();
+  EXPECT_TRUE(again.Output.contains(QStringLiteral("Sea Guide"))) << again.Output.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The data connection module and the projects object against the real server library.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "data/cli_globals.h"
+#include "data/data_connection.h"
+#include "data/func_library_items.h"
+#include "data/func_projects.h"
+#include "data/func_topics.h"
+#include "data/func_topics_content.h"
+#include "platform/di/container.h"
+#include "shared/remoting/libvlx5_types.h"
+#include "shell/services/events.h"
+#include "shell/services/user_notification.h"
+
+using namespace vlx;
+using namespace vlx::data;
+using dataset::TMemDataTable;
+using dataset::TValue;
+
+namespace {
+
+// No user setting of the machine reaches the tests.
+struct TIsolatedHome {
+  QTemporaryDir Dir;
+  TIsolatedHome() {
+    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
+    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
+  }
+};
+TIsolatedHome IsolatedHome;
+
+class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
+  VLX_CLASS_NAME(TRecordingNotification)
+ public:
+  int NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override {
+    Messages << Msg;
+    return -1;
+  }
+  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
+  static QStringList Messages;
+
+ private:
+  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
+};
+QStringList TRecordingNotification::Messages;
+
+void BuildContainerOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  di::TContainer& c = di::GlobalContainer();
+  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
+  c.RegisterType<TRecordingNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
+  c.Build();
+}
+
+QString QueryText(const QString& aFile, const char* aSql) {
+  sqlite3* db = nullptr;
+  QString result;
+  if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, aSql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+class DataConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildContainerOnce();
+    TRecordingNotification::Messages.clear();
+    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
+    VlxProjects = new TVlxProjects(modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
+    VlxTopics = new TVlxTopics(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+    VlxTopicsContent = new TVlxTopicsContent(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+    VlxLibraryItems = new TVlxLibraryItems(modDataConnection->GetAPITable(QStringLiteral("tbl_libraryitems")));
+    FEvents = di::ServiceLocator<shell::IVlxCliServiceEvents>();
+    auto record = [this](const char* aName) { return [this, aName] { FSeen << QString::fromLatin1(aName); }; };
+#define VLX_RECORD(Name) FSubs.push_back(FEvents->Name().Subscribe(record(#Name)));
+    VLX_RECORD(OnBeforeProjectNew) VLX_RECORD(OnAfterProjectNew) VLX_RECORD(OnBeforeProjectOpen)
+    VLX_RECORD(OnAfterProjectOpen) VLX_RECORD(OnBeforeProjectSave) VLX_RECORD(OnAfterProjectSave)
+    VLX_RECORD(OnBeforeProjectClose) VLX_RECORD(OnAfterProjectClose) VLX_RECORD(OnProjectNameChanged)
+#undef VLX_RECORD
+  }
+  void TearDown() override {
+    FSubs.clear();
+    try {
+      VlxProjects->CloseProject();
+    } catch (...) {
+    }
+    delete VlxLibraryItems;
+    delete VlxTopicsContent;
+    delete VlxTopics;
+    delete VlxProjects;
+    delete modDataConnection;
+    VlxLibraryItems = nullptr;
+    VlxTopicsContent = nullptr;
+    VlxTopics = nullptr;
+    VlxProjects = nullptr;
+    modDataConnection = nullptr;
+  }
+  QString File(const char* aName) const { return FDir.filePath(QString::fromLatin1(aName)); }
+  TMemDataTable& Api(const char* aName) {
+    return *modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+  }
+
+  QTemporaryDir FDir;
+  std::shared_ptr<shell::IVlxCliServiceEvents> FEvents;
+  std::vector<shell::TVlxEventSubscription> FSubs;
+  QStringList FSeen;
+};
+
+TEST_F(DataConnectionTest, TablesAndApiClones) {
+  ASSERT_EQ(TmodDataConnection::TableNames().size(), 18);
+  for (const QString& name : TmodDataConnection::TableNames()) {
+    ASSERT_NE(modDataConnection->GetTable(name), nullptr) << name.toStdString();
+    EXPECT_EQ(modDataConnection->GetAPITable(name)->Name(), name + QStringLiteral("_clone"));
+  }
+  EXPECT_EQ(modDataConnection->GetAPITable(QStringLiteral("topics")), nullptr);  // a logical name
+  EXPECT_EQ(modDataConnection->GetTable(QStringLiteral("tbl_topics"))->BusinessRulesID(), QStringLiteral("ClientRules.Topics"));
+}
+
+TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesControls) {
+  TmodDataConnection& m = *modDataConnection;
+  const QString topics = QStringLiteral("tbl_topics");
+  m.BeginUpdateDataControls(DataCtrlGroups({dcgTopics}));
+  m.BeginUpdateDataControls(DataCtrlGroups({dcgTopics}));
+  EXPECT_EQ(m.ControlsDisabledCount(topics), 1);
+  m.EndUpdateDataControls(DataCtrlGroups({dcgTopics}));
+  EXPECT_EQ(m.ControlsDisabledCount(topics), 1);
+  m.EndUpdateDataControls(DataCtrlGroups({dcgTopics}));
+  EXPECT_EQ(m.ControlsDisabledCount(topics), 0);
+  EXPECT_EQ(m.ControlsDisabledCount(QStringLiteral("tbl_topicsmeta")), 0);
+
+  // Ending an unopened bracket re-enables the group (vlxmeta brings status along) and keeps 0.
+  m.ForceDataControlsDeactivation(dcgAll);
+  EXPECT_EQ(m.ControlsDisabledCount(QStringLiteral("tbl_status")), 1);
+  m.EndUpdateDataControls(DataCtrlGroups({dcgVlx}));
+  EXPECT_EQ(m.DataControlsUpdateCount(), 0);
+  EXPECT_EQ(m.ControlsDisabledCount(QStringLiteral("tbl_vlxmeta")), 0);
+  EXPECT_EQ(m.ControlsDisabledCount(QStringLiteral("tbl_status")), 0);
+  EXPECT_EQ(m.ControlsDisabledCount(topics), 1);
+  m.ForceDataControlsActivation(dcgAll);
+}
+
+TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {
+  const QString file = File("guide.vlx");
+  const QString id = VlxProjects->NewProject(file);
+  ASSERT_EQ(id.size(), 32);
+  EXPECT_EQ(FSeen, (QStringList{"OnBeforeProjectNew", "OnBeforeProjectClose", "OnAfterProjectClose", "OnProjectNameChanged",
+                                "OnAfterProjectNew"}));
+  EXPECT_TRUE(VlxProjects->GetProjectIsOpen());
+  EXPECT_TRUE(VlxProjects->GetProjectModified());
+  EXPECT_TRUE(VlxProjects->GetProjectNeverSaved());
+  EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".lck")) || QFileInfo::exists(file));
+
+  VlxProjects->SetProjectAuthor(QStringLiteral("Ann Writer"));
+  VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
+  EXPECT_EQ(VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
+  EXPECT_EQ(VlxProjects->GetProjectTitle(), QStringLiteral("The Guide"));
+  EXPECT_EQ(VlxProjects->GetProjectLanguage(), 1033);
+  FSeen.clear();
+  VlxProjects->SaveProject();
+  EXPECT_EQ(FSeen, (QStringList{"OnBeforeProjectSave", "OnAfterProjectSave"}));
+  EXPECT_FALSE(VlxProjects->GetProjectModified());
+  EXPECT_FALSE(VlxProjects->GetProjectNeverSaved());
+  VlxProjects->CloseProject();
+  EXPECT_FALSE(VlxProjects->GetProjectIsOpen());
+  EXPECT_FALSE(VlxProjects->GetProjectBusy());
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+  EXPECT_EQ(QueryText(file, "SELECT author FROM projects"), QStringLiteral("Ann Writer"));
+
+  EXPECT_EQ(VlxProjects->OpenProject(file, false), id);
+  EXPECT_EQ(VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
+  EXPECT_EQ(VlxProjects->GetProjectName(), file);
+  EXPECT_FALSE(VlxProjects->GetProjectModified());
+  // Posting a row of any table marks the project modified.
+  TMemDataTable& tags = Api("tags");
+  tags.Append();
+  tags.SetValue(tags.FieldIndex(QStringLiteral("name")), TValue(QStringLiteral("Beta")));
+  tags.Post();
+  EXPECT_TRUE(VlxProjects->GetProjectModified());
+}
+
+TEST_F(DataConnectionTest, RefusedChangesKeepTheProjectModifiedAndPending) {
+  ASSERT_FALSE(VlxProjects->NewProject(File("refused.vlx")).isEmpty());
+  VlxProjects->SaveProject();
+  TMemDataTable& keywords = Api("keywords");
+  keywords.Append();  // the root keyword's key again: the file refuses it
+  keywords.SetValue(keywords.FieldIndex(QStringLiteral("idkeywords")), TValue(QString::fromUtf16(RootKeywordId)));
+  keywords.Post();
+  FSeen.clear();
+  EXPECT_THROW(VlxProjects->SaveProject(), EVlxSaveFailedError);
+  EXPECT_EQ(FSeen, QStringList{"OnBeforeProjectSave"});
+  EXPECT_TRUE(VlxProjects->GetProjectModified());
+  EXPECT_FALSE(VlxProjects->GetProjectBusy());
+  EXPECT_EQ(keywords.ChangeCount(), 1);
+}
+
+TEST_F(DataConnectionTest, RefusedOpenClearsTheIdAndTheFlag) {
+  ASSERT_FALSE(VlxProjects->NewProject(File("first.vlx")).isEmpty());
+  EXPECT_THROW(VlxProjects->OpenProject(File("missing.vlx"), false), libvlx5::EVlxProjectFileDoesntExistException);
+  EXPECT_TRUE(VlxProjects->GetProjectId().isEmpty());
+  EXPECT_FALSE(VlxProjects->GetProjectBusy());
+  EXPECT_FALSE(VlxProjects->GetProjectIsOpen());  // the previous project was closed first
+  EXPECT_FALSE(QFileInfo::exists(File("first.vlx") + QStringLiteral(".lck")));
+}
+
+TEST_F(DataConnectionTest, TopicFieldEventsNameTheEditedRowAndStayQuietInABracket) {
+  ASSERT_FALSE(VlxProjects->NewProject(File("events.vlx")).isEmpty());
+  std::vector<std::tuple<QString, int, int>> seen;
+  auto sub = FEvents->OnTopicHelpContextChanged().Subscribe(
+      [&](const QString& aId, int aOld, int aNew) { seen.emplace_back(aId, aOld, aNew); });
+  TMemDataTable& designed = *modDataConnection->GetTable(QStringLiteral("tbl_topics"));
+  TMemDataTable& clone = Api("topics");
+  designed.First();  // the user's current row stays on the first topic
+  clone.Append();
+  clone.SetValue(clone.FieldIndex(QStringLiteral("idtopics")), TValue(QStringLiteral("T2")));
+  clone.Post();
+  ASSERT_TRUE(clone.Locate(QStringLiteral("idtopics"), {TValue(QStringLiteral("T2"))}));
+  clone.Edit();
+  clone.SetValue(clone.FieldIndex(QStringLiteral("helpcontext")), TValue(7));
+  clone.Post();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], std::make_tuple(QStringLiteral("T2"), 0, 7));
+  modDataConnection->BeginUpdateDataControls(dcgAll);
+  clone.Edit();
+  clone.SetValue(clone.FieldIndex(QStringLiteral("helpcontext")), TValue(8));
+  clone.Post();
+  modDataConnection->EndUpdateDataControls(dcgAll);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(DataConnectionTest, UnnamedProjectStaysUnnamedAndDeleteRemovesTheFile) {
+  ASSERT_FALSE(VlxProjects->NewProject(QString()).isEmpty());
+  EXPECT_TRUE(VlxProjects->GetProjectName().isEmpty());
+  EXPECT_TRUE(VlxProjects->GetProjectModified());
+  VlxProjects->SaveProject();
+  EXPECT_TRUE(VlxProjects->GetProjectName().isEmpty());
+
+  const QString file = File("doomed.vlx");
+  ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());
+  VlxProjects->SaveProject();
+  EXPECT_TRUE(VlxProjects->DeleteProject());
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(VlxProjects->GetProjectIsOpen());
+}
+
+TEST_F(DataConnectionTest, MoveKeepsTheProjectOpenUnderItsNewName) {
+  const QString from = File("old.vlx"), to = File("new.vlx");
+  ASSERT_FALSE(VlxProjects->NewProject(from).isEmpty());
+  VlxProjects->SetProjectAuthor(QStringLiteral("Moved"));
+  VlxProjects->SaveProject();
+  EXPECT_TRUE(VlxProjects->MoveProject(to));
+  EXPECT_EQ(VlxProjects->GetProjectName(), to);
+  EXPECT_FALSE(QFileInfo::exists(from));
+  EXPECT_EQ(VlxProjects->GetProjectAuthor(), QStringLiteral("Moved"));
+  VlxProjects->CloseProject();
+  EXPECT_EQ(QueryText(to, "SELECT author FROM projects"), QStringLiteral("Moved"));
+}
+
+}  // namespace
