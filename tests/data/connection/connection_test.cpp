@@ -14,6 +14,7 @@
 #include "data/func_topics.h"
 #include "data/func_topics_content.h"
 #include "platform/di/container.h"
+#include "platform/rtl/exception.h"
 #include "shared/remoting/libvlx5_types.h"
 #include "shell/services/events.h"
 #include "shell/services/user_notification.h"
@@ -64,7 +65,7 @@ void BuildContainerOnce() {
 QString QueryText(const QString& aFile, const char* aSql) {
   sqlite3* db = nullptr;
   QString result;
-  if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, aSql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
       result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -214,6 +215,23 @@ TEST_F(DataConnectionTest, RefusedOpenClearsTheIdAndTheFlag) {
   EXPECT_FALSE(VlxProjects->GetProjectBusy());
   EXPECT_FALSE(VlxProjects->GetProjectIsOpen());  // the previous project was closed first
   EXPECT_FALSE(QFileInfo::exists(File("first.vlx") + QStringLiteral(".lck")));
+}
+
+TEST_F(DataConnectionTest, AFailureAfterTheServerOpenedTheFileGivesItBack) {
+  const QString file = File("damaged.vlx");
+  ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());
+  VlxProjects->SaveProject();
+  VlxProjects->CloseProject();
+  {
+    // A subscriber that fails while the project opens.
+    auto failing = FEvents->OnAfterProjectOpen().Subscribe([] { throw rtl::Exception(QStringLiteral("subscriber failed")); });
+    EXPECT_TRUE(VlxProjects->OpenProject(file, false).isEmpty());
+  }
+  EXPECT_FALSE(VlxProjects->GetProjectIsOpen());
+  EXPECT_FALSE(VlxProjects->GetProjectBusy());
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+  // The file is free again.
+  EXPECT_FALSE(VlxProjects->OpenProject(file, false).isEmpty());
 }
 
 TEST_F(DataConnectionTest, TopicFieldEventsNameTheEditedRowAndStayQuietInABracket) {
