@@ -114,6 +114,27 @@ void PostOrCancel(TMemDataTable& aTable, const std::function<void()>& anAssign) 
   }
 }
 
+void EditOrAppend(TMemDataTable& aTable, bool aFound, const QString& anEditField, const QString& anEditValue,
+                  const QList<QPair<QString, QString>>& anAppendFields) {
+  if (aFound) {
+    aTable.Edit();
+    PostOrCancel(aTable, [&] { aTable.FieldByName(anEditField).SetAsString(anEditValue); });
+  } else {
+    aTable.Append();
+    PostOrCancel(aTable, [&] {
+      for (const auto& [field, value] : anAppendFields) aTable.FieldByName(field).SetAsString(value);
+    });
+  }
+}
+
+void DeleteViewRows(TMemDataTable& aTable) {
+  // Each delete either removes a row of the view or raises, so the loop ends.
+  while (!aTable.IsEmpty()) {
+    aTable.First();
+    aTable.Delete();
+  }
+}
+
 bool RowExists(TMemDataTable* aTable, const QString& aField, const QString& anId) {
   if (!aTable || !aTable->Active()) return false;
   return !aTable->Lookup(aField, {TValue(anId)}, aField).isEmpty();
@@ -177,8 +198,9 @@ bool TVlxFuncBase::SaveState(TVlxFuncTableState& aState, TMemDataTable* aDataTab
 void TVlxFuncBase::RestoreState(const TVlxFuncTableState& aState) {
   TMemDataTable* table = aState.DataTable;
   if (!table || FLockStateCount != 0) return;
-  table->SetFilter(aState.Filter);
-  table->SetFiltered(aState.Filtered);
+  // Setting a filter rebuilds the view; an unchanged one is left alone.
+  if (!(table->Filter() == aState.Filter)) table->SetFilter(aState.Filter);
+  if (table->Filtered() != aState.Filtered) table->SetFiltered(aState.Filtered);
   if (!SameSort(*table, aState)) table->Sort(aState.SortFieldNames, aState.SortDirections);
   table->SetRecNo(aState.RecNo);
 }
@@ -239,17 +261,8 @@ QString TVlxFuncBaseMeta::GetItemMetaRawValue(const QString& aKey) {
 void TVlxFuncBaseMeta::SetItemMetaRawValue(const QString& aKey, const QString& aValue) {
   if (aKey.isEmpty()) return;
   FrameVoid(Title(QStringLiteral("SetItemMetaRawValue"), {aKey, aValue}), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.Locate(kKeyField, {TValue(aKey)}, loCaseInsensitive)) {
-      table.Edit();
-      PostOrCancel(table, [&] { table.FieldByName(kValueField).SetAsString(aValue); });
-    } else {
-      table.Append();
-      PostOrCancel(table, [&] {
-        table.FieldByName(kKeyField).SetAsString(aKey);
-        table.FieldByName(kValueField).SetAsString(aValue);
-      });
-    }
+    const bool found = FDataTable->Locate(kKeyField, {TValue(aKey)}, loCaseInsensitive);
+    EditOrAppend(*FDataTable, found, kValueField, aValue, {{kKeyField, aKey}, {kValueField, aValue}});
   });
 }
 
@@ -348,18 +361,10 @@ void TVlxFuncBaseMetaWithId::SetItemMetaRawValue(const QString& anItemId, const 
   const QString idField = GetItemIdFieldName();
   if (anItemId.isEmpty() || aKey.isEmpty() || idField.isEmpty()) return;
   FrameVoid(Title(QStringLiteral("SetItemMetaRawValue"), {anItemId, aKey, aValue}), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.Locate(idField + u';' + kKeyField, {TValue(anItemId), TValue(aKey)}, loCaseInsensitive)) {
-      table.Edit();
-      PostOrCancel(table, [&] { table.FieldByName(kValueField).SetAsString(aValue); });
-    } else {
-      table.Append();
-      PostOrCancel(table, [&] {
-        table.FieldByName(idField).SetAsString(anItemId);
-        table.FieldByName(kKeyField).SetAsString(aKey);
-        table.FieldByName(kValueField).SetAsString(aValue);
-      });
-    }
+    const bool found =
+        FDataTable->Locate(idField + u';' + kKeyField, {TValue(anItemId), TValue(aKey)}, loCaseInsensitive);
+    EditOrAppend(*FDataTable, found, kValueField, aValue,
+                 {{idField, anItemId}, {kKeyField, aKey}, {kValueField, aValue}});
   });
 }
 
@@ -454,11 +459,7 @@ void TVlxFuncBaseMetaWithId::DeleteAllKeysForItemId(const QString& anItemId) {
     TMemDataTable& table = *FDataTable;
     table.SetFilter(TFilter::Equal(idField, TValue(id)));
     table.SetFiltered(true);
-    // Each delete either removes a row of the view or raises, so the loop ends.
-    while (!table.IsEmpty()) {
-      table.First();
-      table.Delete();
-    }
+    DeleteViewRows(table);
   });
 }
 

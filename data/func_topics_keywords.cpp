@@ -54,11 +54,7 @@ bool TVlxTopicsKeywords::DissociateTopicFromKeyword(const QString& aTopicId, con
   return Frame<bool>(Title(QStringLiteral("DissociateTopicFromKeyword"), {aTopicId, aKeywordId}), false, [&] {
     TMemDataTable& table = *FDataTable;
     RestrictTo(table, PairFilter(aTopicId, aKeywordId));
-    // Each delete removes a row of the view or raises, so the loop ends.
-    while (!table.IsEmpty()) {
-      table.First();
-      table.Delete();
-    }
+    DeleteViewRows(table);
     return true;
   });
 }

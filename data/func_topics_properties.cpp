@@ -58,18 +58,9 @@ void TVlxTopicsProperties::SetTopicCustomPropertyValue(const QString& aTopicId, 
                                                        const QString& aValue) {
   FrameVoid(Title(QStringLiteral("SetTopicCustomPropertyValue"), {aTopicId, aCustomPropertyName, aValue}), [&] {
     if (!RowExists(VlxTopics ? VlxTopics->DataTable() : nullptr, QStringLiteral("idtopics"), aTopicId)) return;
-    TMemDataTable& table = *FDataTable;
-    if (FindProperty(aTopicId, aCustomPropertyName)) {
-      table.Edit();
-      PostOrCancel(table, [&] { table.FieldByName(kValueField).SetAsString(aValue); });
-    } else {
-      table.Append();
-      PostOrCancel(table, [&] {
-        table.FieldByName(kKeyField).SetAsString(aCustomPropertyName);
-        table.FieldByName(kValueField).SetAsString(aValue);
-        table.FieldByName(kTopicField).SetAsString(aTopicId);
-      });
-    }
+    const bool found = FindProperty(aTopicId, aCustomPropertyName);
+    EditOrAppend(*FDataTable, found, kValueField, aValue,
+                 {{kKeyField, aCustomPropertyName}, {kValueField, aValue}, {kTopicField, aTopicId}});
   });
 }
 
