@@ -110,8 +110,9 @@ QStringList TTestTable::Rows(const QStringList& aFields) const {
   return rows;
 }
 
+TFuncTest::TFuncTest() { RegisterOnce(); }
+
 void TFuncTest::SetUp() {
-  RegisterOnce();
   LoggedTitles().clear();
   RefuseChanges = false;
 }

@@ -31,9 +31,11 @@ struct TTestTable {
   QStringList Rows(const QStringList& aFields) const;
 };
 
-// Registers the recording log in the process container once and clears the titles.
+// Registers the recording log in the process container once (before the fixture's business
+// objects resolve it) and clears the titles.
 class TFuncTest : public ::testing::Test {
  protected:
+  TFuncTest();
   void SetUp() override;
 };
 

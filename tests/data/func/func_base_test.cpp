@@ -130,6 +130,13 @@ TEST_F(FuncFrameTest, WhileLockedTheBodyLeavesItsStateInForce) {
     return 0;
   });
   EXPECT_FALSE(Meta.Clone->Filtered());
+  // A lock taken inside an operation keeps even the state saved before it.
+  probe.Run([&] {
+    probe.LockState();
+    Meta.Clone->SetFiltered(true);
+    return 0;
+  });
+  EXPECT_TRUE(Meta.Clone->Filtered());
 }
 
 // ---- meta values ----
