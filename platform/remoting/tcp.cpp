@@ -4,6 +4,10 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QSet>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -60,6 +64,24 @@ int WindowsSocketError(QAbstractSocket::SocketError aError) {
   throw ESocketError(Format(QStringLiteral("Socket error %d: %s"), {aCode, aText}), aCode);
 }
 
+void EnsureTls() {
+  if (!QSslSocket::supportsSsl())
+    throw EChannelError(Format(QStringLiteral("TLS is not available: %s"), {QSslSocket::sslLibraryVersionString()}));
+}
+
+QSslConfiguration TlsConfiguration() {
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.setProtocol(QSsl::TlsV1_2OrLater);
+  return config;
+}
+
+QString JoinErrors(const QList<QSslError>& aErrors) {
+  QStringList texts;
+  for (const QSslError& error : aErrors) texts << error.errorString();
+  texts.removeDuplicates();
+  return texts.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 // ---- client ----
@@ -67,6 +89,7 @@ int WindowsSocketError(QAbstractSocket::SocketError aError) {
 struct TTcpChannel::TImpl {
   std::unique_ptr<QTcpSocket> Socket;  // set while connected (it may have broken since)
   QByteArray Buffer;
+  QList<QSslCertificate> Anchors;
 };
 
 TTcpChannel::TTcpChannel(const QString& aHost, quint16 aPort)
@@ -88,17 +111,65 @@ void TTcpChannel::SetActive(bool aActive) {
     Drop();
 }
 
+void TTcpChannel::SetTrustedCertificates(const QByteArray& aPem) {
+  if (aPem.trimmed().isEmpty()) {
+    FImpl->Anchors.clear();
+    return;
+  }
+  EnsureTls();
+  QList<QSslCertificate> anchors = QSslCertificate::fromData(aPem, QSsl::Pem);
+  if (anchors.isEmpty()) throw EChannelError(QStringLiteral("No certificate could be read from the trusted certificates"));
+  FImpl->Anchors = anchors;
+  FSecurity = TTcpSecurity::Tls;
+}
+
+QByteArray TTcpChannel::TrustedCertificates() const {
+  QByteArray pem;
+  for (const QSslCertificate& anchor : FImpl->Anchors) pem += anchor.toPem();
+  return pem;
+}
+
 void TTcpChannel::Connect() {
   if (Active()) return;
   Drop();
-  auto socket = std::make_unique<QTcpSocket>();
-  socket->connectToHost(FHost, FPort);
-  if (!socket->waitForConnected(FConnectTimeout)) {
+  const bool tls = FSecurity == TTcpSecurity::Tls;
+  if (tls) EnsureTls();
+  const QString target = Format(QStringLiteral("%s:%d"), {FHost, static_cast<int>(FPort)});
+  QDeadlineTimer deadline(FConnectTimeout < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(FConnectTimeout));
+  std::unique_ptr<QTcpSocket> socket;
+  if (tls) {
+    auto ssl = std::make_unique<QSslSocket>();
+    QSslConfiguration config = TlsConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!FImpl->Anchors.isEmpty()) config.setCaCertificates(FImpl->Anchors);
+    ssl->setSslConfiguration(config);
+    ssl->connectToHostEncrypted(FHost, FPort, FPeerName.isEmpty() ? FHost : FPeerName);
+    socket = std::move(ssl);
+  } else {
+    socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(FHost, FPort);
+  }
+  if (!socket->waitForConnected(static_cast<int>(deadline.remainingTime()))) {
     QAbstractSocket::SocketError error = socket->error();
     int code = error == QAbstractSocket::UnknownSocketError ? 10060 : WindowsSocketError(error);
     QString text = socket->errorString();
     socket->abort();
-    RaiseSocketError(code, Format(QStringLiteral("Cannot connect to %s:%d: %s"), {FHost, static_cast<int>(FPort), text}));
+    RaiseSocketError(code, Format(QStringLiteral("Cannot connect to %s: %s"), {target, text}));
+  }
+  if (tls) {
+    auto& ssl = static_cast<QSslSocket&>(*socket);
+    if (!ssl.waitForEncrypted(static_cast<int>(deadline.remainingTime()))) {
+      const QList<QSslError> refused = ssl.sslHandshakeErrors();
+      const QAbstractSocket::SocketError error = ssl.error();
+      const QString text = ssl.errorString();
+      ssl.abort();
+      if (!refused.isEmpty())
+        RaiseSocketError(10053, Format(QStringLiteral("The certificate of %s was refused: %s"), {target, JoinErrors(refused)}));
+      if (deadline.hasExpired() || error == QAbstractSocket::SocketTimeoutError)
+        RaiseSocketError(10060, Format(QStringLiteral("The TLS handshake with %s did not finish in time"), {target}));
+      int code = WindowsSocketError(error);
+      RaiseSocketError(code ? code : 10053, Format(QStringLiteral("The TLS handshake with %s failed: %s"), {target, text}));
+    }
   }
   FImpl->Socket = std::move(socket);
   FImpl->Buffer.clear();
@@ -200,6 +271,20 @@ struct TConnection {
   QSet<QUuid> Clients;
 };
 
+// Serves a dispatcher: its messages and its event repository.
+class TDispatcherTarget : public ITcpServerTarget {
+ public:
+  explicit TDispatcherTarget(TDispatcher& aDispatcher) : FDispatcher(aDispatcher) {}
+  QByteArray ProcessMessage(const QByteArray& aRequest) noexcept override { return FDispatcher.ProcessMessage(aRequest); }
+  void AddEventSink(const QUuid& aSessionId, TEventRepository::TEventSink aSink) override {
+    FDispatcher.Events().AddSession(aSessionId, std::move(aSink));
+  }
+  void RemoveEventSink(const QUuid& aSessionId) override { FDispatcher.Events().RemoveSession(aSessionId); }
+
+ private:
+  TDispatcher& FDispatcher;
+};
+
 // What event sinks (on any thread) may reach: the server object while it serves.
 struct TShared {
   std::mutex Lock;
@@ -209,9 +294,13 @@ struct TShared {
 }  // namespace
 
 struct TTcpServer::TImpl {
-  explicit TImpl(TDispatcher& aDispatcher) : Dispatcher(aDispatcher) {}
+  explicit TImpl(TDispatcher& aDispatcher) : Own(std::make_unique<TDispatcherTarget>(aDispatcher)), Target(*Own) {}
+  explicit TImpl(ITcpServerTarget& aTarget) : Target(aTarget) {}
 
-  TDispatcher& Dispatcher;
+  std::unique_ptr<ITcpServerTarget> Own;
+  ITcpServerTarget& Target;
+  QList<QSslCertificate> Chain;  // empty: in the clear
+  QSslKey Key;
   QThread Thread;
   QObject* Worker = nullptr;      // lives on Thread; context of the calls made there
   QTcpServer* Server = nullptr;   // made, used and deleted on Thread
@@ -227,6 +316,7 @@ struct TTcpServer::TImpl {
       Connections.insert(socket, connection);
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, connection] { Read(*connection); });
       QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] { Forget(socket); });
+      if (socket->bytesAvailable() > 0) Read(*connection);
     }
   }
 
@@ -241,7 +331,7 @@ struct TTcpServer::TImpl {
       if (other)
         AddSink(id, other);
       else
-        Dispatcher.Events().RemoveSession(id);
+        Target.RemoveEventSink(id);
     }
     connection->Socket = nullptr;
     aSocket->deleteLater();
@@ -258,7 +348,7 @@ struct TTcpServer::TImpl {
   // Events for the session go out over the socket, written on the server's thread.
   void AddSink(const QUuid& aSessionId, QTcpSocket* aSocket) {
     std::weak_ptr<TShared> shared = Shared;
-    Dispatcher.Events().AddSession(aSessionId, [this, shared, aSocket](const QByteArray& aEvent) {
+    Target.AddEventSink(aSessionId, [this, shared, aSocket](const QByteArray& aEvent) {
       auto alive = shared.lock();
       if (!alive) return;
       std::lock_guard lock(alive->Lock);
@@ -281,7 +371,7 @@ struct TTcpServer::TImpl {
         return;
       }
       Register(aConnection, request);
-      aConnection.Socket->write(Frame(Dispatcher.ProcessMessage(request)));
+      aConnection.Socket->write(Frame(Target.ProcessMessage(request)));
       if (!aConnection.Socket) return;
     }
   }
@@ -289,18 +379,57 @@ struct TTcpServer::TImpl {
 
 TTcpServer::TTcpServer(TDispatcher& aDispatcher) : FImpl(std::make_unique<TImpl>(aDispatcher)) {}
 
+TTcpServer::TTcpServer(ITcpServerTarget& aTarget) : FImpl(std::make_unique<TImpl>(aTarget)) {}
+
+void TTcpServer::SetIdentity(const QByteArray& aCertificatePem, const QByteArray& aPrivateKeyPem) {
+  const bool noCertificate = aCertificatePem.trimmed().isEmpty();
+  const bool noKey = aPrivateKeyPem.trimmed().isEmpty();
+  if (noCertificate && noKey) {
+    FImpl->Chain.clear();
+    FImpl->Key = QSslKey();
+    return;
+  }
+  if (noCertificate) throw EChannelError(QStringLiteral("The server's identity has a private key but no certificate"));
+  if (noKey) throw EChannelError(QStringLiteral("The server's identity has a certificate but no private key"));
+  EnsureTls();
+  QList<QSslCertificate> chain = QSslCertificate::fromData(aCertificatePem, QSsl::Pem);
+  if (chain.isEmpty()) throw EChannelError(QStringLiteral("The server's certificate cannot be read"));
+  QSslKey key(aPrivateKeyPem, QSsl::Rsa);
+  if (key.isNull()) key = QSslKey(aPrivateKeyPem, QSsl::Ec);
+  if (key.isNull()) throw EChannelError(QStringLiteral("The server's private key cannot be read"));
+  FImpl->Chain = chain;
+  FImpl->Key = key;
+}
+
+bool TTcpServer::IsSecure() const { return !FImpl->Chain.isEmpty(); }
+
 TTcpServer::~TTcpServer() { Close(); }
 
 void TTcpServer::Listen(const QString& aAddress, quint16 aPort) {
   if (FImpl->Listening) throw EChannelError(QStringLiteral("The server is already listening"));
+  const bool tls = IsSecure();
+  QSslConfiguration config;
+  if (tls) {
+    EnsureTls();
+    config = TlsConfiguration();
+    config.setLocalCertificateChain(FImpl->Chain);
+    config.setPrivateKey(FImpl->Key);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients show no certificate
+  }
   FImpl->Thread.start();
   FImpl->Worker = new QObject;
   FImpl->Worker->moveToThread(&FImpl->Thread);
   bool ok = false;
   QString error;
   TImpl* impl = FImpl.get();
-  QMetaObject::invokeMethod(impl->Worker, [impl, &ok, &error, aAddress, aPort] {
-    impl->Server = new QTcpServer;
+  QMetaObject::invokeMethod(impl->Worker, [impl, &ok, &error, aAddress, aPort, tls, config] {
+    if (tls) {
+      auto* server = new QSslServer;
+      server->setSslConfiguration(config);
+      impl->Server = server;
+    } else {
+      impl->Server = new QTcpServer;
+    }
     ok = impl->Server->listen(QHostAddress(aAddress), aPort);
     if (!ok) {
       error = impl->Server->errorString();
@@ -309,7 +438,8 @@ void TTcpServer::Listen(const QString& aAddress, quint16 aPort) {
       return;
     }
     impl->Port = impl->Server->serverPort();
-    QObject::connect(impl->Server, &QTcpServer::newConnection, impl->Server, [impl] { impl->Accept(); });
+    // Emitted once a connection is ready, after its handshake for TLS.
+    QObject::connect(impl->Server, &QTcpServer::pendingConnectionAvailable, impl->Server, [impl] { impl->Accept(); });
   }, Qt::BlockingQueuedConnection);
   if (!ok) {
     FImpl->Thread.quit();
@@ -335,7 +465,7 @@ void TTcpServer::Close() {
   TImpl* impl = FImpl.get();
   QMetaObject::invokeMethod(impl->Worker, [impl] {
     for (auto it = impl->Connections.begin(); it != impl->Connections.end(); ++it) {
-      for (const QUuid& id : it.value()->Clients) impl->Dispatcher.Events().RemoveSession(id);
+      for (const QUuid& id : it.value()->Clients) impl->Target.RemoveEventSink(id);
       it.value()->Socket = nullptr;
     }
     impl->Connections.clear();

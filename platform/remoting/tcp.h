@@ -1,25 +1,40 @@
 // The TCP channel and server: the same messages as over the in-process channel, each sent as one
-// frame (a 32-bit little-endian byte count and the message) over one connection.
+// frame (a 32-bit little-endian byte count and the message) over one connection, in the clear or
+// inside TLS.
 //
 // TTcpChannel is used from one thread and blocks that thread for the length of a call; events the
 // server pushes are delivered on that thread, while a call waits or by ProcessEvents. A failure
 // raises ESocketError with the Windows socket error number (remoting.h), after the exception
 // callback has had the chance to ask for a retry.
 //
-// TTcpServer serves a dispatcher on a thread of its own. Each connection's requests are answered
-// in order; the client id of a connection's requests is registered with the dispatcher's event
-// repository, so events for that session go out over that connection until it closes.
+// TLS: a server given an identity (SetIdentity: certificate and private key in PEM) speaks only
+// TLS; a server without one speaks in the clear. A channel speaks TLS once it has trust anchors
+// (SetTrustedCertificates) or is switched to TTcpSecurity::Tls (then the system's anchors are
+// used); it is in the clear only while it has neither. Over TLS the server's certificate is always
+// verified: it must chain to an anchor and name the host (or the peer name set). A certificate that
+// does not verify fails the connection with ESocketError 10053 naming what was wrong; a handshake
+// that does not finish within the connect timeout fails with 10060.
+//
+// TTcpServer serves a dispatcher, or any ITcpServerTarget, on a thread of its own. Each
+// connection's requests are answered in order; the client id of a connection's requests is
+// registered with the target's events, so events for that session go out over that connection
+// until it closes.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUuid>
 #include <functional>
 #include <memory>
 
 #include "platform/remoting/channel.h"
+#include "platform/remoting/events.h"
 
 namespace vlx::remoting {
 
 class TDispatcher;
+
+enum class TTcpSecurity { Plain, Tls };
 
 class TTcpChannel : public TClientChannel {
  public:
@@ -37,6 +52,19 @@ class TTcpChannel : public TClientChannel {
   void SetConnectTimeout(int aMilliseconds) { FConnectTimeout = aMilliseconds; }
   // How long a call waits for its response; -1 waits as long as it takes.
   void SetCallTimeout(int aMilliseconds) { FCallTimeout = aMilliseconds; }
+
+  // TLS settings; they take effect at the next connection.
+  TTcpSecurity Security() const { return FSecurity; }
+  void SetSecurity(TTcpSecurity aSecurity) { FSecurity = aSecurity; }
+  // The certificates (PEM, one or more) the server's certificate must chain to, in place of the
+  // system's; a self-signed server certificate may be its own anchor. Switches the channel to TLS;
+  // empty PEM drops the anchors (and TLS stays as set). Raises EChannelError when the PEM holds no
+  // certificate.
+  void SetTrustedCertificates(const QByteArray& aPem);
+  QByteArray TrustedCertificates() const;
+  // The name the server's certificate must carry; empty (the default) checks the host.
+  void SetPeerName(const QString& aPeerName) { FPeerName = aPeerName; }
+  const QString& PeerName() const { return FPeerName; }
 
   // Connects (raising ESocketError when it cannot) or disconnects; a call connects when needed.
   void SetActive(bool aActive);
@@ -59,6 +87,8 @@ class TTcpChannel : public TClientChannel {
 
   QString FHost;
   quint16 FPort;
+  TTcpSecurity FSecurity = TTcpSecurity::Plain;
+  QString FPeerName;
   int FConnectTimeout = 10000;
   int FCallTimeout = 600000;
   std::unique_ptr<TImpl> FImpl;
@@ -67,16 +97,34 @@ class TTcpChannel : public TClientChannel {
   TExceptionHandler FOnException;
 };
 
+// What a TTcpServer serves. ProcessMessage runs on the server's thread and must not raise; the
+// event calls run there too. A sink may be called on any thread, also after RemoveEventSink.
+class ITcpServerTarget {
+ public:
+  virtual ~ITcpServerTarget() = default;
+  virtual QByteArray ProcessMessage(const QByteArray& aRequest) noexcept = 0;
+  // Adds or replaces the sink of a session's events.
+  virtual void AddEventSink(const QUuid& aSessionId, TEventRepository::TEventSink aSink) = 0;
+  virtual void RemoveEventSink(const QUuid& aSessionId) = 0;
+};
+
 class TTcpServer {
  public:
-  // The dispatcher must outlive the server.
+  // The dispatcher (or target) must outlive the server.
   explicit TTcpServer(TDispatcher& aDispatcher);
+  explicit TTcpServer(ITcpServerTarget& aTarget);
   ~TTcpServer();  // Close
   TTcpServer(const TTcpServer&) = delete;
   TTcpServer& operator=(const TTcpServer&) = delete;
 
+  // The certificate (PEM, followed by its chain if any) and unencrypted private key (PEM, RSA or
+  // EC) the server shows; both empty serve in the clear (the default). Takes effect at the next
+  // Listen. Raises EChannelError when either cannot be read, or one is missing.
+  void SetIdentity(const QByteArray& aCertificatePem, const QByteArray& aPrivateKeyPem);
+  bool IsSecure() const;
+
   // Starts serving on aAddress (a numeric address) and aPort (0: any free port); raises
-  // EChannelError when it cannot listen or already listens.
+  // EChannelError when it cannot listen, already listens, or has an identity but no TLS support.
   void Listen(const QString& aAddress = QStringLiteral("127.0.0.1"), quint16 aPort = 0);
   // Closes every connection and stops serving.
   void Close();

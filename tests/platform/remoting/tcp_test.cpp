@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QtEndian>
 #include <thread>
 
 #include "tests/platform/remoting/echo_service.h"
 #include "tests/platform/remoting/qt_application.h"
+#include "tests/support/tcp_host/certificate.h"
 
 namespace vlx::remoting {
 namespace {
 
-struct TcpFixture : ::testing::Test {
-  static void SetUpTestSuite() { test::EnsureApplication(); }
+// Every case runs in the clear and over TLS.
+struct TcpFixture : ::testing::TestWithParam<TTcpSecurity> {
+  static void SetUpTestSuite() {
+    test::EnsureApplication();
+    Identity = vlx::test::MakeSelfSignedCertificate();
+  }
+  static inline vlx::test::TVlxTestCertificate Identity;
 
   TDispatcher Dispatcher;
   TTcpServer Server{Dispatcher};
@@ -24,12 +31,22 @@ struct TcpFixture : ::testing::Test {
   void SetUp() override {
     RegisterRemoteException<test::ETestError>();
     test::RegisterEchoServices(Dispatcher);
+    if (Tls()) Server.SetIdentity(Identity.CertificatePem, Identity.PrivateKeyPem);
     Server.Listen(QStringLiteral("127.0.0.1"), 0);
-    Channel = std::make_shared<TTcpChannel>(QStringLiteral("127.0.0.1"), Server.Port());
-    Channel->SetConnectTimeout(2000);
+    Channel = MakeChannel();
     Open = std::make_unique<TRemoteService>(QStringLiteral("TestLib"), QStringLiteral("Open"), Channel);
     Guarded = std::make_unique<TRemoteService>(QStringLiteral("TestLib"), QStringLiteral("Guarded"), Channel,
                                                Open->ClientId());
+  }
+
+  bool Tls() const { return GetParam() == TTcpSecurity::Tls; }
+
+  std::shared_ptr<TTcpChannel> MakeChannel() {
+    auto channel = std::make_shared<TTcpChannel>(QStringLiteral("127.0.0.1"), Server.Port());
+    channel->SetConnectTimeout(2000);
+    if (Tls()) channel->SetTrustedCertificates(Identity.CertificatePem);
+    EXPECT_EQ(channel->Security(), GetParam());
+    return channel;
   }
 
   int SocketErrorOf(const std::function<void()>& aCall) {
@@ -42,7 +59,7 @@ struct TcpFixture : ::testing::Test {
   }
 };
 
-TEST_F(TcpFixture, ResultsExceptionsAndSessionsTravelOverTcp) {
+TEST_P(TcpFixture, ResultsExceptionsAndSessionsTravelOverTcp) {
   int connected = 0;
   Channel->SetOnConnected([&] { ++connected; });
   TRoParams in;
@@ -73,7 +90,7 @@ TEST_F(TcpFixture, ResultsExceptionsAndSessionsTravelOverTcp) {
   EXPECT_TRUE(Channel->Active());
 }
 
-TEST_F(TcpFixture, TheServerPushesEventsOverTheConnection) {
+TEST_P(TcpFixture, TheServerPushesEventsOverTheConnection) {
   QStringList texts;
   Channel->SetOnEvent([&](const TRoMessage& aEvent) {
     texts << aEvent.Params.Get(QStringLiteral("aText"), TRoType::WideString).AsWideString();
@@ -92,9 +109,9 @@ TEST_F(TcpFixture, TheServerPushesEventsOverTheConnection) {
   EXPECT_FALSE(Dispatcher.Events().HasSession(Open->ClientId()));
 }
 
-TEST_F(TcpFixture, AClientThatConnectsAgainKeepsItsEventsOnTheNewConnection) {
+TEST_P(TcpFixture, AClientThatConnectsAgainKeepsItsEventsOnTheNewConnection) {
   Open->Call(QStringLiteral("Echo"), {});  // the first connection of the client id
-  auto second = std::make_shared<TTcpChannel>(QStringLiteral("127.0.0.1"), Server.Port());
+  auto second = MakeChannel();
   QStringList texts;
   second->SetOnEvent([&](const TRoMessage& aEvent) {
     texts << aEvent.Params.Get(QStringLiteral("aText"), TRoType::WideString).AsWideString();
@@ -110,7 +127,7 @@ TEST_F(TcpFixture, AClientThatConnectsAgainKeepsItsEventsOnTheNewConnection) {
   EXPECT_EQ(texts, QStringList{QStringLiteral("still heard")});
 }
 
-TEST_F(TcpFixture, SocketFailuresCarryTheirErrorNumbersAndMayBeRetried) {
+TEST_P(TcpFixture, SocketFailuresCarryTheirErrorNumbersAndMayBeRetried) {
   quint16 port = Server.Port();
   Open->Call(QStringLiteral("Echo"), {});
   int disconnected = 0;
@@ -136,7 +153,7 @@ TEST_F(TcpFixture, SocketFailuresCarryTheirErrorNumbersAndMayBeRetried) {
   EXPECT_EQ(Open->Call(QStringLiteral("Echo"), {}).Count(), 1);
 }
 
-TEST_F(TcpFixture, ACallThatGetsNoAnswerInTimeFails) {
+TEST_P(TcpFixture, ACallThatGetsNoAnswerInTimeFails) {
   TServiceRegistration slow;
   slow.InterfaceName = QStringLiteral("Slow");
   slow.Operations.insert(QStringLiteral("Wait"),
@@ -148,10 +165,18 @@ TEST_F(TcpFixture, ACallThatGetsNoAnswerInTimeFails) {
   EXPECT_FALSE(Channel->Active());
 }
 
-TEST_F(TcpFixture, TheServerDropsAConnectionThatAnnouncesAnOversizedFrame) {
-  QTcpSocket raw;
-  raw.connectToHost(QStringLiteral("127.0.0.1"), Server.Port());
-  ASSERT_TRUE(raw.waitForConnected(2000));
+TEST_P(TcpFixture, TheServerDropsAConnectionThatAnnouncesAnOversizedFrame) {
+  QSslSocket raw;
+  if (Tls()) {
+    QSslConfiguration config = raw.sslConfiguration();
+    config.setCaCertificates(QSslCertificate::fromData(Identity.CertificatePem));
+    raw.setSslConfiguration(config);
+    raw.connectToHostEncrypted(QStringLiteral("127.0.0.1"), Server.Port());
+    ASSERT_TRUE(raw.waitForEncrypted(2000)) << raw.errorString().toStdString();
+  } else {
+    raw.connectToHost(QStringLiteral("127.0.0.1"), Server.Port());
+    ASSERT_TRUE(raw.waitForConnected(2000));
+  }
   QByteArray header(4, Qt::Uninitialized);
   qToLittleEndian<quint32>(0xFFFFFFF0u, header.data());
   raw.write(header);
@@ -162,6 +187,12 @@ TEST_F(TcpFixture, TheServerDropsAConnectionThatAnnouncesAnOversizedFrame) {
   EXPECT_EQ(Open->Call(QStringLiteral("Echo"), {}).Count(), 1);
   EXPECT_THROW(Server.Listen(), EChannelError);  // already listening
 }
+
+std::string SecurityName(const ::testing::TestParamInfo<TTcpSecurity>& aInfo) {
+  return aInfo.param == TTcpSecurity::Tls ? "Tls" : "Plain";
+}
+
+INSTANTIATE_TEST_SUITE_P(Security, TcpFixture, ::testing::Values(TTcpSecurity::Plain, TTcpSecurity::Tls), SecurityName);
 
 }  // namespace
 }  // namespace vlx::remoting
