@@ -1,0 +1,404 @@
+#include "data/func_builds.h"
+
+#include "data/cli_globals.h"
+#include "data/func_edit_p.h"
+#include "data/func_projects.h"
+#include "data/service_access.h"
+#include "platform/dataset/rules.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/ids.h"
+#include "platform/rtl/strings.h"
+#include "shared/schema/table_rules.h"
+#include "shared/stringres/vlx_resstrings.h"
+#include "shell/options/settings.h"
+#include "shell/services/strings.h"
+
+namespace vlx::data {
+
+using dataset::loCaseInsensitive;
+using dataset::TMemDataTable;
+using dataset::TValue;
+
+TVlxBuilds* VlxBuilds = nullptr;
+TVlxBuildsEx* VlxBuildsEx = nullptr;
+
+namespace {
+
+const QString kIdField = QStringLiteral("idbuilds");
+const QString kOrderField = QStringLiteral("order");
+const QString kNameField = QStringLiteral("name");
+const QString kKindField = QStringLiteral("kind");
+const QString kEnabledField = QStringLiteral("enabled");
+const QString kOutputField = QStringLiteral("output");
+const QString kTemplateField = QStringLiteral("template");
+
+TVlxBuildTemplateLookup& TemplateLookup() {
+  static TVlxBuildTemplateLookup lookup;
+  return lookup;
+}
+
+QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// A folder name that stays one level below its parent.
+QString SafeFolderName(const QString& aName) {
+  QString name = aName;
+  name.replace(u'/', u'_').replace(u'\\', u'_');
+  bool dotsOnly = true;
+  for (QChar c : name)
+    if (c != u'.') {
+      dotsOnly = false;
+      break;
+    }
+  if (dotsOnly) name.replace(u'.', u'_');
+  return name;
+}
+
+}  // namespace
+
+void SetBuildTemplateLookup(TVlxBuildTemplateLookup aLookup) { TemplateLookup() = std::move(aLookup); }
+
+QString GeneratedBuildName(const QString& aBuildKind) {
+  return rtl::Format(VlxTranslate("Build %s documentation"), {aBuildKind});
+}
+
+QString DefaultBuildOutput(const QString& aFolder, const QString& aBuildName, const QString& aBuildKind,
+                           const QString& aProjectTitle, const QString& anExtension,
+                           const std::function<QString(const QString&)>& aFilterTitle) {
+  QString name = rtl::Trim(aBuildName);
+  if (name.isEmpty()) name = aBuildKind;
+  const QString title = aFilterTitle(rtl::Trim(aProjectTitle));
+  return rtl::Format(QStringLiteral("%s%s/%s.%s"), {aFolder, SafeFolderName(name), title, anExtension});
+}
+
+// ---- TVlxBuilds ----
+
+bool TVlxBuilds::LocateBuild(const QString& aBuildId) { return FDataTable->Locate(kIdField, {TValue(aBuildId)}); }
+
+void TVlxBuilds::SortInBuildOrder() { FDataTable->Sort({kOrderField}, {dataset::sdAscending}); }
+
+QString TVlxBuilds::CurrentName() {
+  if (schema::Ibuilds* rules = dataset::TypedRules<schema::Ibuilds>(*FDataTable)) {
+    const QString name = rules->GetnameValue();
+    if (!name.isEmpty()) return name;
+  }
+  const QString name = FDataTable->AsString(FDataTable->FieldIndex(kNameField));
+  return name.isEmpty() ? GeneratedBuildName(FDataTable->AsString(FDataTable->FieldIndex(kKindField))) : name;
+}
+
+QString TVlxBuilds::CreateBuild() {
+  return Frame<QString>(Title(QStringLiteral("CreateBuild")), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    const QString id = rtl::CreateNewId();
+    table.Append();
+    PostOrCancel(table, [&] {
+      table.FieldByName(kIdField).SetAsString(id);
+      table.FieldByName(kNameField).SetAsString(QStringLiteral("New build"));
+    });
+    MoveBuildLast(id);
+    return id;
+  });
+}
+
+void TVlxBuilds::DeleteBuild(const QString& aBuildId) {
+  FrameVoid(Title(QStringLiteral("DeleteBuild"), {aBuildId}), [&] {
+    if (LocateBuild(aBuildId)) FDataTable->Delete();
+  });
+}
+
+void TVlxBuilds::DeleteAllBuilds() {
+  FrameVoid(Title(QStringLiteral("DeleteAllBuilds")), [&] {
+    TMemDataTable& table = *FDataTable;
+    // Each delete removes a row of the view or raises, so the loop ends.
+    table.First();
+    while (!table.IsEmpty()) table.Delete();
+  });
+}
+
+bool TVlxBuilds::GetBuildEnabled(const QString& aBuildId) {
+  return Frame<bool>(Title(QStringLiteral("GetBuildEnabled"), {aBuildId}), true, [&] {
+    if (!LocateBuild(aBuildId)) return true;
+    return FDataTable->AsInteger(FDataTable->FieldIndex(kEnabledField)) != 0;
+  });
+}
+
+QString TVlxBuilds::GetTextField(const QString& anOperation, const QString& aBuildId, const QString& aField) {
+  return Frame<QString>(Title(anOperation, {aBuildId}), QString(), [&] {
+    if (!LocateBuild(aBuildId)) return QString();
+    return FDataTable->AsString(FDataTable->FieldIndex(aField));
+  });
+}
+
+QString TVlxBuilds::GetBuildKind(const QString& aBuildId) {
+  return GetTextField(QStringLiteral("GetBuildKind"), aBuildId, kKindField);
+}
+
+QString TVlxBuilds::GetBuildName(const QString& aBuildId) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildName"), {aBuildId}), QString(), [&] {
+    if (!LocateBuild(aBuildId)) return QString();
+    return CurrentName();
+  });
+}
+
+QString TVlxBuilds::GetBuildOutput(const QString& aBuildId) {
+  return GetTextField(QStringLiteral("GetBuildOutput"), aBuildId, kOutputField);
+}
+
+QString TVlxBuilds::GetBuildTemplate(const QString& aBuildId) {
+  return GetTextField(QStringLiteral("GetBuildTemplate"), aBuildId, kTemplateField);
+}
+
+int TVlxBuilds::GetBuildOrder(const QString& aBuildId) {
+  return Frame<int>(Title(QStringLiteral("GetBuildOrder"), {aBuildId}), 0, [&] {
+    if (!LocateBuild(aBuildId)) return 0;
+    return int(FDataTable->AsInteger(FDataTable->FieldIndex(kOrderField)));
+  });
+}
+
+QString TVlxBuilds::GetBuildFirst() {
+  return Frame<QString>(Title(QStringLiteral("GetBuildFirst")), QString(), [&] {
+    if (FDataTable->IsEmpty()) return QString();
+    SortInBuildOrder();
+    FDataTable->First();
+    return FDataTable->AsString(FDataTable->FieldIndex(kIdField));
+  });
+}
+
+QString TVlxBuilds::GetBuildLast() {
+  return Frame<QString>(Title(QStringLiteral("GetBuildLast")), QString(), [&] {
+    if (FDataTable->IsEmpty()) return QString();
+    SortInBuildOrder();
+    FDataTable->Last();
+    return FDataTable->AsString(FDataTable->FieldIndex(kIdField));
+  });
+}
+
+QString TVlxBuilds::GetBuildNext(const QString& aBuildId) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildNext"), {aBuildId}), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    if (table.RecordCount() < 2) return QString();
+    SortInBuildOrder();
+    if (!LocateBuild(aBuildId)) return QString();
+    table.Next();
+    if (table.Eof()) return QString();
+    return table.AsString(table.FieldIndex(kIdField));
+  });
+}
+
+QString TVlxBuilds::GetBuildPrevious(const QString& aBuildId) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildPrevious"), {aBuildId}), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    if (table.IsEmpty()) return QString();
+    SortInBuildOrder();
+    if (!LocateBuild(aBuildId)) return QString();
+    table.Prior();
+    if (table.Bof()) return QString();
+    return table.AsString(table.FieldIndex(kIdField));
+  });
+}
+
+QString TVlxBuilds::GetBuildFirstOfKind(const QString& aBuildKind) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildFirstOfKind"), {aBuildKind}), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    if (table.IsEmpty()) return QString();
+    SortInBuildOrder();
+    if (!table.Locate(kKindField, {TValue(aBuildKind)}, loCaseInsensitive)) return QString();
+    return table.AsString(table.FieldIndex(kIdField));
+  });
+}
+
+QString TVlxBuilds::GetBuildWithName(const QString& aBuildName) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildWithName"), {aBuildName}), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    // Off before the emptiness test: a caller's filter must not hide the builds from the search.
+    table.SetFiltered(false);
+    if (table.IsEmpty()) return QString();
+    for (table.First(); !table.Eof(); table.Next())
+      if (rtl::SameText(CurrentName(), aBuildName)) return table.AsString(table.FieldIndex(kIdField));
+    return QString();
+  });
+}
+
+TVlxBuildInfoArray TVlxBuilds::GetBuildList() {
+  return Frame<TVlxBuildInfoArray>(Title(QStringLiteral("GetBuildList")), {}, [&] {
+    TMemDataTable& table = *FDataTable;
+    TVlxBuildInfoArray list;
+    if (table.IsEmpty()) return list;
+    SortInBuildOrder();
+    list.reserve(size_t(table.RecordCount()));
+    const int id = table.FieldIndex(kIdField), kind = table.FieldIndex(kKindField),
+              enabled = table.FieldIndex(kEnabledField), order = table.FieldIndex(kOrderField),
+              output = table.FieldIndex(kOutputField), templ = table.FieldIndex(kTemplateField);
+    for (table.First(); !table.Eof(); table.Next())
+      list.push_back({table.AsString(id), table.AsString(kind), CurrentName(), table.AsInteger(enabled) != 0,
+                      int(table.AsInteger(order)), table.AsString(output), table.AsString(templ)});
+    return list;
+  });
+}
+
+void TVlxBuilds::_SetBuildOrder(const QString& aBuildId, int aOrder) {
+  const QString title =
+      ClassName() + QStringLiteral("._SetBuildOrder(\"") + aBuildId + QStringLiteral("\", ") + QString::number(aOrder) + u')';
+  FrameVoid(title, [&] {
+    if (!LocateBuild(aBuildId)) return;
+    TMemDataTable& table = *FDataTable;
+    table.Edit();
+    PostOrCancel(table, [&] { table.FieldByName(kOrderField).SetAsInteger(aOrder); });
+  });
+}
+
+void TVlxBuilds::MoveBuildLast(const QString& aBuildId) {
+  FrameVoid(Title(QStringLiteral("MoveBuildLast"), {aBuildId}), [&] {
+    TMemDataTable& table = *FDataTable;
+    if (!LocateBuild(aBuildId)) return;
+    SortInBuildOrder();
+    table.Last();
+    const int order = table.FieldIndex(kOrderField);
+    _SetBuildOrder(aBuildId, table.IsNull(order) ? 0 : table.AsInteger(order) + 1);
+  });
+}
+
+void TVlxBuilds::MoveBuildFirst(const QString& aBuildId) {
+  FrameVoid(Title(QStringLiteral("MoveBuildFirst"), {aBuildId}), [&] {
+    const QString first = GetBuildFirst();
+    if (first == aBuildId) return;
+    if (!first.isEmpty())
+      MoveBuildBefore(aBuildId, first);
+    else
+      _SetBuildOrder(aBuildId, 0);
+  });
+}
+
+void TVlxBuilds::MoveBuildNextTo(const QString& anOperation, const QString& aBuildId, const QString& aRefBuildId,
+                                 bool aAfter) {
+  FrameVoid(Title(anOperation, {aBuildId, aRefBuildId}), [&] {
+    if (aBuildId == aRefBuildId) return;
+    TMemDataTable& table = *FDataTable;
+    if (!LocateBuild(aBuildId)) return;
+    SortInBuildOrder();
+    if (!LocateBuild(aRefBuildId)) return;
+    const int idField = table.FieldIndex(kIdField);
+    const int c = table.AsInteger(table.FieldIndex(kOrderField));
+    // The rows to renumber, taken in build order before any of them moves in the sorted view.
+    QStringList following;
+    if (aAfter) table.Next();
+    for (; !table.Eof(); table.Next()) following << table.AsString(idField);
+    int next = aAfter ? c + 2 : c + 1;
+    for (const QString& id : following) _SetBuildOrder(id, next++);
+    _SetBuildOrder(aBuildId, aAfter ? c + 1 : c);
+  });
+}
+
+void TVlxBuilds::MoveBuildAfter(const QString& aBuildId, const QString& aAfterBuildId) {
+  MoveBuildNextTo(QStringLiteral("MoveBuildAfter"), aBuildId, aAfterBuildId, true);
+}
+
+void TVlxBuilds::MoveBuildBefore(const QString& aBuildId, const QString& aBeforeBuildId) {
+  MoveBuildNextTo(QStringLiteral("MoveBuildBefore"), aBuildId, aBeforeBuildId, false);
+}
+
+void TVlxBuilds::SetBuildEnabled(const QString& aBuildId, bool aIsEnabled) {
+  const QString title =
+      ClassName() + QStringLiteral(".SetBuildEnabled(\"") + aBuildId + QStringLiteral("\", ") + BoolText(aIsEnabled) + u')';
+  FrameVoid(title, [&] {
+    if (!LocateBuild(aBuildId)) return;
+    TMemDataTable& table = *FDataTable;
+    table.Edit();
+    PostOrCancel(table, [&] { table.FieldByName(kEnabledField).SetAsInteger(aIsEnabled ? -1 : 0); });
+  });
+}
+
+void TVlxBuilds::SetTextField(const QString& anOperation, const QString& aBuildId, const QString& aField,
+                              const QString& aValue) {
+  FrameVoid(Title(anOperation, {aBuildId, aValue}), [&] {
+    if (!LocateBuild(aBuildId)) return;
+    TMemDataTable& table = *FDataTable;
+    table.Edit();
+    PostOrCancel(table, [&] { table.FieldByName(aField).SetAsString(aValue); });
+  });
+}
+
+void TVlxBuilds::SetBuildKind(const QString& aBuildId, const QString& aBuildKind) {
+  SetTextField(QStringLiteral("SetBuildKind"), aBuildId, kKindField, aBuildKind);
+}
+
+void TVlxBuilds::SetBuildName(const QString& aBuildId, const QString& aName) {
+  SetTextField(QStringLiteral("SetBuildName"), aBuildId, kNameField, aName);
+}
+
+void TVlxBuilds::SetBuildOutput(const QString& aBuildId, const QString& aOutput) {
+  SetTextField(QStringLiteral("SetBuildOutput"), aBuildId, kOutputField, aOutput);
+}
+
+void TVlxBuilds::SetBuildTemplate(const QString& aBuildId, const QString& aTemplateName) {
+  SetTextField(QStringLiteral("SetBuildTemplate"), aBuildId, kTemplateField, aTemplateName);
+}
+
+// ---- TVlxBuildsEx ----
+
+TVlxBuildsEx::TVlxBuildsEx(TMemDataTable* aDataTable)
+    : TVlxFuncBase(aDataTable),
+      FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
+      FSvcStrings(TryService<shell::IVlxCliServiceStrings>()) {}
+
+TVlxBuildsEx::~TVlxBuildsEx() = default;
+
+TVlxBuilds& TVlxBuildsEx::Builds() {
+  if (VlxBuilds) return *VlxBuilds;
+  if (!FOwnBuilds) FOwnBuilds = std::make_unique<TVlxBuilds>(FDataTable);
+  return *FOwnBuilds;
+}
+
+QString TVlxBuildsEx::FilterTitle(const QString& aTitle) {
+  if (FSvcStrings) return FSvcStrings->FilterAlphaNumericString(aTitle, true, true, true);
+  shell::TVlxCliServiceStrings strings;
+  return strings.FilterAlphaNumericString(aTitle, true, true, true);
+}
+
+QString TVlxBuildsEx::GetBuildByName(const QString& aBuildName) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildByName"), {aBuildName}), QString(),
+                        [&] { return Builds().GetBuildWithName(aBuildName); });
+}
+
+TVlxBuildInfoArray TVlxBuildsEx::GetBuildListFilteredByName(const QStringList* aOnlyBuildsNamed,
+                                                            const QStringList* aExceptBuildsNamed) {
+  return Frame<TVlxBuildInfoArray>(Title(QStringLiteral("GetBuildListFilteredByName")), {}, [&] {
+    auto named = [](const QStringList& aNames, const QString& aName) {
+      for (const QString& name : aNames)
+        if (rtl::SameText(name, aName)) return true;
+      return false;
+    };
+    TVlxBuildInfoArray list = Builds().GetBuildList();
+    if (aOnlyBuildsNamed && !aOnlyBuildsNamed->isEmpty())
+      std::erase_if(list, [&](const TVlxBuildInfo& b) { return !named(*aOnlyBuildsNamed, b.Name); });
+    if (aExceptBuildsNamed && !aExceptBuildsNamed->isEmpty())
+      std::erase_if(list, [&](const TVlxBuildInfo& b) { return named(*aExceptBuildsNamed, b.Name); });
+    return list;
+  });
+}
+
+QString TVlxBuildsEx::GetBuildTemplateOrDefault(const QString& aBuildId) {
+  return Frame<QString>(Title(QStringLiteral("GetBuildTemplateOrDefault"), {aBuildId}), QString(), [&] {
+    const QString templ = Builds().GetBuildTemplate(aBuildId);
+    if (!templ.isEmpty()) return templ;
+    const QString kind = Builds().GetBuildKind(aBuildId);
+    if (kind.isEmpty() || !TemplateLookup().DefaultTemplateName) return QString();
+    return TemplateLookup().DefaultTemplateName(kind);
+  });
+}
+
+QString TVlxBuildsEx::GetValidBuildOutput(const QString& aBuildId, const QString& aBuildOutput) {
+  return Frame<QString>(Title(QStringLiteral("GetValidBuildOutput"), {aBuildId, aBuildOutput}), QString(), [&] {
+    const QString given = rtl::Trim(aBuildOutput);
+    if (!given.isEmpty()) return given;
+    const QString folder = FOptionsSettings ? FOptionsSettings->GetOutputUserPath() : QString();
+    const QString kind = Builds().GetBuildKind(aBuildId);
+    const QString title = VlxProjects ? VlxProjects->GetProjectTitle() : QString();
+    const QString templ = GetBuildTemplateOrDefault(aBuildId);
+    const QString extension =
+        TemplateLookup().TemplateExtension ? TemplateLookup().TemplateExtension(templ, kind) : QString();
+    return DefaultBuildOutput(folder, Builds().GetBuildName(aBuildId), kind, title, extension,
+                              [&](const QString& aTitle) { return FilterTitle(aTitle); });
+  });
+}
+
+}  // namespace vlx::data
