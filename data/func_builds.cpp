@@ -154,46 +154,43 @@ int TVlxBuilds::GetBuildOrder(const QString& aBuildId) {
   });
 }
 
-QString TVlxBuilds::GetBuildFirst() {
-  return Frame<QString>(Title(QStringLiteral("GetBuildFirst")), QString(), [&] {
-    if (FDataTable->IsEmpty()) return QString();
+QString TVlxBuilds::BuildAtEnd(const QString& anOperation, bool aLast) {
+  return Frame<QString>(Title(anOperation), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    if (table.IsEmpty()) return QString();
     SortInBuildOrder();
-    FDataTable->First();
-    return FDataTable->AsString(FDataTable->FieldIndex(kIdField));
+    if (aLast)
+      table.Last();
+    else
+      table.First();
+    return table.AsString(table.FieldIndex(kIdField));
   });
 }
 
-QString TVlxBuilds::GetBuildLast() {
-  return Frame<QString>(Title(QStringLiteral("GetBuildLast")), QString(), [&] {
-    if (FDataTable->IsEmpty()) return QString();
+QString TVlxBuilds::GetBuildFirst() { return BuildAtEnd(QStringLiteral("GetBuildFirst"), false); }
+QString TVlxBuilds::GetBuildLast() { return BuildAtEnd(QStringLiteral("GetBuildLast"), true); }
+
+QString TVlxBuilds::BuildBeside(const QString& anOperation, const QString& aBuildId, bool aNext) {
+  return Frame<QString>(Title(anOperation, {aBuildId}), QString(), [&] {
+    TMemDataTable& table = *FDataTable;
+    if (table.RecordCount() < (aNext ? 2 : 1)) return QString();
     SortInBuildOrder();
-    FDataTable->Last();
-    return FDataTable->AsString(FDataTable->FieldIndex(kIdField));
+    if (!LocateBuild(aBuildId)) return QString();
+    if (aNext)
+      table.Next();
+    else
+      table.Prior();
+    if (aNext ? table.Eof() : table.Bof()) return QString();
+    return table.AsString(table.FieldIndex(kIdField));
   });
 }
 
 QString TVlxBuilds::GetBuildNext(const QString& aBuildId) {
-  return Frame<QString>(Title(QStringLiteral("GetBuildNext"), {aBuildId}), QString(), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.RecordCount() < 2) return QString();
-    SortInBuildOrder();
-    if (!LocateBuild(aBuildId)) return QString();
-    table.Next();
-    if (table.Eof()) return QString();
-    return table.AsString(table.FieldIndex(kIdField));
-  });
+  return BuildBeside(QStringLiteral("GetBuildNext"), aBuildId, true);
 }
 
 QString TVlxBuilds::GetBuildPrevious(const QString& aBuildId) {
-  return Frame<QString>(Title(QStringLiteral("GetBuildPrevious"), {aBuildId}), QString(), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.IsEmpty()) return QString();
-    SortInBuildOrder();
-    if (!LocateBuild(aBuildId)) return QString();
-    table.Prior();
-    if (table.Bof()) return QString();
-    return table.AsString(table.FieldIndex(kIdField));
-  });
+  return BuildBeside(QStringLiteral("GetBuildPrevious"), aBuildId, false);
 }
 
 QString TVlxBuilds::GetBuildFirstOfKind(const QString& aBuildKind) {

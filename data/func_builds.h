@@ -98,6 +98,9 @@ class TVlxBuilds : public TVlxFuncBase {
   // (aAfter) or from the reference itself renumbered from c + 2 or c + 1, then the build c + 1
   // or c.
   void MoveBuildNextTo(const QString& anOperation, const QString& aBuildId, const QString& aRefBuildId, bool aAfter);
+  // The first or last build in build order; the build after or before aBuildId.
+  QString BuildAtEnd(const QString& anOperation, bool aLast);
+  QString BuildBeside(const QString& anOperation, const QString& aBuildId, bool aNext);
   bool LocateBuild(const QString& aBuildId);
   void SortInBuildOrder();
   // The name of the current row as the client rule reads it.

@@ -49,10 +49,9 @@ void RegisterOnce() {
 
 const QStringList Kinds = {"chm", "html", "word", "pdf", "epub", "mobi", "qthelp"};
 
-class BuildsTest : public TFuncTest {
+class FuncBuildsTest : public TFuncTest {
  protected:
   void SetUp() override {
-    RegisterOnce();
     TFuncTest::SetUp();
     // As a new project has them: one per kind, orders 0..6, no names, enabled.
     for (int i = 0; i < Kinds.size(); ++i)
@@ -79,12 +78,16 @@ class BuildsTest : public TFuncTest {
     for (const TVlxBuildInfo& b : aList) ids << b.Id;
     return ids;
   }
+  // Before the objects, which resolve the services when made.
+  struct TRegistered {
+    TRegistered() { RegisterOnce(); }
+  } Registered;
   TTestTable Table{QStringLiteral("builds")};
   TVlxBuilds Builds{Table.Clone.get()};
   TVlxBuildsEx Ex{Table.Clone.get()};
 };
 
-TEST_F(BuildsTest, CreateBuildIsNamedNewBuildAndPlacedLast) {
+TEST_F(FuncBuildsTest, CreateBuildIsNamedNewBuildAndPlacedLast) {
   const QString id = Builds.CreateBuild();
   EXPECT_TRUE(rtl::IsValidId(id)) << id.toStdString();
   EXPECT_EQ(Builds.GetBuildOrder(id), 7);
@@ -100,7 +103,7 @@ TEST_F(BuildsTest, CreateBuildIsNamedNewBuildAndPlacedLast) {
   EXPECT_TRUE(LoggedTitles().isEmpty());
 }
 
-TEST_F(BuildsTest, MovesRenumberTheBuildsInBuildOrder) {
+TEST_F(FuncBuildsTest, MovesRenumberTheBuildsInBuildOrder) {
   const QString unknown = QStringLiteral("NOPE");
   const struct {
     const char* Move;
@@ -150,7 +153,7 @@ TEST_F(BuildsTest, MovesRenumberTheBuildsInBuildOrder) {
   EXPECT_TRUE(LoggedTitles().isEmpty());
 }
 
-TEST_F(BuildsTest, WalksFollowBuildOrderWithNullOrdersFirst) {
+TEST_F(FuncBuildsTest, WalksFollowBuildOrderWithNullOrdersFirst) {
   Builds.MoveBuildFirst(Id(3));  // B3 first
   EXPECT_EQ(Builds.GetBuildFirst(), Id(3));
   EXPECT_EQ(Builds.GetBuildLast(), Id(6));
@@ -172,7 +175,7 @@ TEST_F(BuildsTest, WalksFollowBuildOrderWithNullOrdersFirst) {
   EXPECT_EQ(Builds.GetBuildFirstOfKind(QStringLiteral("code")), QString());
 }
 
-TEST_F(BuildsTest, WalksOverASingleBuildAndAnEmptyTable) {
+TEST_F(FuncBuildsTest, WalksOverASingleBuildAndAnEmptyTable) {
   for (int i = 1; i < Kinds.size(); ++i) Builds.DeleteBuild(Id(i));
   EXPECT_EQ(Builds.GetBuildFirst(), Id(0));
   EXPECT_EQ(Builds.GetBuildLast(), Id(0));
@@ -186,7 +189,7 @@ TEST_F(BuildsTest, WalksOverASingleBuildAndAnEmptyTable) {
   EXPECT_TRUE(Builds.GetBuildList().empty());
 }
 
-TEST_F(BuildsTest, EnabledFlagReadsAndWrites) {
+TEST_F(FuncBuildsTest, EnabledFlagReadsAndWrites) {
   EXPECT_TRUE(Builds.GetBuildEnabled(Id(0)));
   EXPECT_TRUE(Builds.GetBuildEnabled(QStringLiteral("NOPE")));
   Builds.SetBuildEnabled(Id(0), false);
@@ -204,7 +207,7 @@ TEST_F(BuildsTest, EnabledFlagReadsAndWrites) {
   EXPECT_EQ((std::vector<bool>{list[0].Enabled, list[1].Enabled, list[2].Enabled}), (std::vector<bool>{false, true, false}));
 }
 
-TEST_F(BuildsTest, FieldsAndTheListCarryEveryValue) {
+TEST_F(FuncBuildsTest, FieldsAndTheListCarryEveryValue) {
   Builds.SetBuildName(Id(1), QStringLiteral("Web"));
   Builds.SetBuildKind(Id(1), QStringLiteral("code"));
   Builds.SetBuildOutput(Id(1), QStringLiteral("/out/web.h"));
@@ -225,7 +228,7 @@ TEST_F(BuildsTest, FieldsAndTheListCarryEveryValue) {
   EXPECT_EQ(Builds.GetBuildOrder(QStringLiteral("NOPE")), 0);
 }
 
-TEST_F(BuildsTest, NamesMatchIgnoringCaseIncludingTheGeneratedName) {
+TEST_F(FuncBuildsTest, NamesMatchIgnoringCaseIncludingTheGeneratedName) {
   Builds.SetBuildName(Id(1), QStringLiteral("Web"));
   // A caller's filter that hides every build does not hide them from the search, and stays.
   Table.Clone->SetFilter(TFilter::Equal(QStringLiteral("kind"), TValue("none")));
@@ -246,7 +249,7 @@ TEST_F(BuildsTest, NamesMatchIgnoringCaseIncludingTheGeneratedName) {
   VlxBuilds = nullptr;
 }
 
-TEST_F(BuildsTest, NamesAreReadThroughTheTablesRule) {
+TEST_F(FuncBuildsTest, NamesAreReadThroughTheTablesRule) {
   Table.Clone->SetBusinessRulesID(MarkingRulesId);
   Builds.SetBuildName(Id(1), QStringLiteral("Web"));
   EXPECT_EQ(Builds.GetBuildName(Id(1)), QStringLiteral("rule:Web"));
@@ -258,7 +261,7 @@ TEST_F(BuildsTest, NamesAreReadThroughTheTablesRule) {
   EXPECT_EQ(Builds.GetBuildName(Id(1)), QStringLiteral("Web"));
 }
 
-TEST_F(BuildsTest, FilteredListKeepsOnlyAndDropsExceptInBuildOrder) {
+TEST_F(FuncBuildsTest, FilteredListKeepsOnlyAndDropsExceptInBuildOrder) {
   Builds.SetBuildName(Id(1), QStringLiteral("Web"));
   Builds.MoveBuildFirst(Id(3));
   const QStringList web = {"Web"}, webLower = {"web"}, empty;
@@ -277,7 +280,7 @@ TEST_F(BuildsTest, FilteredListKeepsOnlyAndDropsExceptInBuildOrder) {
   for (const auto& c : cases) EXPECT_EQ(ListIds(Ex.GetBuildListFilteredByName(c.Only, c.Except)), c.Ids);
 }
 
-TEST_F(BuildsTest, TemplateOrTheDefaultOfTheKind) {
+TEST_F(FuncBuildsTest, TemplateOrTheDefaultOfTheKind) {
   Builds.SetBuildTemplate(Id(0), QStringLiteral("Mine"));
   Builds.SetBuildKind(Id(2), QString());
   EXPECT_EQ(Ex.GetBuildTemplateOrDefault(Id(1)), QString());  // no catalogue installed
@@ -288,9 +291,8 @@ TEST_F(BuildsTest, TemplateOrTheDefaultOfTheKind) {
   EXPECT_EQ(Ex.GetBuildTemplateOrDefault(QStringLiteral("NOPE")), QString());
 }
 
-TEST_F(BuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
+TEST_F(FuncBuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
   di::ServiceLocator<shell::IVlxCliOptionsSettings>()->SetOutputUserPath(QStringLiteral("/tmp/Out"));
-  TVlxBuildsEx ex(Table.Clone.get());
   QStringList asked;
   SetBuildTemplateLookup({[](const QString& aKind) { return QStringLiteral("default-") + aKind; },
                           [&](const QString& aName, const QString& aKind) {
@@ -299,15 +301,15 @@ TEST_F(BuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
                           }});
   Builds.SetBuildName(Id(1), QStringLiteral("  Web "));
   Builds.SetBuildTemplate(Id(1), QStringLiteral("Blue"));
-  EXPECT_EQ(ex.GetValidBuildOutput(Id(1), QStringLiteral(" D:\\x.chm ")), QStringLiteral("D:\\x.chm"));
+  EXPECT_EQ(Ex.GetValidBuildOutput(Id(1), QStringLiteral(" D:\\x.chm ")), QStringLiteral("D:\\x.chm"));
   EXPECT_TRUE(asked.isEmpty());
   // No projects object here, so the file has no title.
-  EXPECT_EQ(ex.GetValidBuildOutput(Id(1), QStringLiteral("  ")), QStringLiteral("/tmp/Out/Web/.html"));
-  EXPECT_EQ(ex.GetValidBuildOutput(Id(0), QString()), QStringLiteral("/tmp/Out/Build chm documentation/.chm"));
+  EXPECT_EQ(Ex.GetValidBuildOutput(Id(1), QStringLiteral("  ")), QStringLiteral("/tmp/Out/Web/.html"));
+  EXPECT_EQ(Ex.GetValidBuildOutput(Id(0), QString()), QStringLiteral("/tmp/Out/Build chm documentation/.chm"));
   EXPECT_EQ(asked, (QStringList{"Blue/html", "default-chm/chm"}));
 }
 
-TEST_F(BuildsTest, DefaultOutputNamesTheFolderAfterTheBuildAndTheFileAfterTheProject) {
+TEST_F(FuncBuildsTest, DefaultOutputNamesTheFolderAfterTheBuildAndTheFileAfterTheProject) {
   shell::TVlxCliServiceStrings strings;
   auto filter = [&](const QString& s) { return strings.FilterAlphaNumericString(s, true, true, true); };
   const struct {
@@ -325,7 +327,7 @@ TEST_F(BuildsTest, DefaultOutputNamesTheFolderAfterTheBuildAndTheFileAfterThePro
               c.Expected);
 }
 
-TEST_F(BuildsTest, NothingHappensWithoutAnOpenProject) {
+TEST_F(FuncBuildsTest, NothingHappensWithoutAnOpenProject) {
   Table.Clone->Close();
   EXPECT_EQ(Builds.CreateBuild(), QString());
   EXPECT_TRUE(Builds.GetBuildEnabled(Id(0)));
@@ -339,7 +341,7 @@ TEST_F(BuildsTest, NothingHappensWithoutAnOpenProject) {
   EXPECT_TRUE(LoggedTitles().isEmpty());
 }
 
-TEST_F(BuildsTest, RefusedChangesAreCancelledLoggedAndRaised) {
+TEST_F(FuncBuildsTest, RefusedChangesAreCancelledLoggedAndRaised) {
   Table.Clone->SetBusinessRulesID(RefusingRulesId);
   RefuseChanges = true;
   EXPECT_THROW(Builds.SetBuildEnabled(Id(0), false), dataset::EDatabaseError);
