@@ -387,6 +387,7 @@ QString TVlxBuildsEx::GetValidBuildOutput(const QString& aBuildId, const QString
   return Frame<QString>(Title(QStringLiteral("GetValidBuildOutput"), {aBuildId, aBuildOutput}), QString(), [&] {
     const QString given = rtl::Trim(aBuildOutput);
     if (!given.isEmpty()) return given;
+    if (!FDataTable->Locate(kIdField, {TValue(aBuildId)})) return QString();
     const QString folder = FOptionsSettings ? FOptionsSettings->GetOutputUserPath() : QString();
     const QString kind = Builds().GetBuildKind(aBuildId);
     const QString title = VlxProjects ? VlxProjects->GetProjectTitle() : QString();

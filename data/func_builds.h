@@ -123,7 +123,8 @@ class TVlxBuildsEx : public TVlxFuncBase {
   // The build's template, else the default template of its kind, else "".
   QString GetBuildTemplateOrDefault(const QString& aBuildId);
   // aBuildOutput trimmed when not blank; else DefaultBuildOutput of the user's output folder
-  // (empty without settings), the build's name, the project title and the template's extension.
+  // (empty without settings), the build's name, the project title and the template's extension;
+  // "" for an unknown build.
   QString GetValidBuildOutput(const QString& aBuildId, const QString& aBuildOutput);
 
  private:

@@ -306,6 +306,8 @@ TEST_F(FuncBuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
   // No projects object here, so the file has no title.
   EXPECT_EQ(Ex.GetValidBuildOutput(Id(1), QStringLiteral("  ")), QStringLiteral("/tmp/Out/Web/.html"));
   EXPECT_EQ(Ex.GetValidBuildOutput(Id(0), QString()), QStringLiteral("/tmp/Out/Build chm documentation/.chm"));
+  EXPECT_EQ(Ex.GetValidBuildOutput(QStringLiteral("NOPE"), QString()), QString());
+  EXPECT_EQ(Ex.GetValidBuildOutput(QStringLiteral("NOPE"), QStringLiteral("/x.chm")), QStringLiteral("/x.chm"));
   EXPECT_EQ(asked, (QStringList{"Blue/html", "default-chm/chm"}));
 }
 
