@@ -5,6 +5,7 @@
 
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
+#include "shell/scripter/script_api_data.h"
 
 namespace vlx::shell {
 
@@ -153,7 +154,9 @@ TVlxScriptClassTable GeneratorInfoClassTable(pascal::TPascalRegistry& aRegistry)
 
 std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& aRegistry) {
   // Project classes of later subsystems take their place here, in the order scripts expect.
-  return {GeneratorInfoClassTable(aRegistry)};
+  std::vector<TVlxScriptClassTable> tables{GeneratorInfoClassTable(aRegistry)};
+  for (TVlxScriptClassTable& t : DataClassTables(aRegistry)) tables.push_back(std::move(t));
+  return tables;
 }
 
 }  // namespace vlx::shell

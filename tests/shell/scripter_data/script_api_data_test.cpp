@@ -1,0 +1,381 @@
+#include "shell/scripter/script_api_data.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "data/cli_globals.h"
+#include "data/func_base.h"
+#include "data/func_library_items.h"
+#include "data/func_projects.h"
+#include "data/func_topics.h"
+#include "data/func_topics_keywords.h"
+#include "data/func_topics_meta.h"
+#include "data/func_topics_properties.h"
+#include "platform/dataset/errors.h"
+#include "platform/dataset/filter.h"
+#include "platform/dataset/memtable.h"
+#include "platform/dataset/rules.h"
+#include "platform/pascal/engine.h"
+#include "platform/pascal/rtl.h"
+#include "shared/schema/datasets.h"
+
+namespace vlx::shell {
+namespace {
+
+using dataset::TMemDataTable;
+
+const QString kRefusingRules = QStringLiteral("Test.ScriptApiRefusing");
+bool gRefuse = false;
+
+class TRefusingRules : public dataset::TDataTableRules {
+ public:
+  using TDataTableRules::TDataTableRules;
+  void BeforePost(TMemDataTable&) override {
+    if (gRefuse) throw dataset::EDatabaseError(QStringLiteral("refused post"));
+  }
+};
+
+// The registry that the data tables go into, as the registration service fills the global one.
+pascal::TPascalRegistry& Registry() {
+  static pascal::TPascalRegistry reg;
+  static const bool once = [] {
+    pascal::RegisterRuntimeLibrary(reg);
+    for (const TVlxScriptClassTable& t : ScriptApiClassTables(reg)) RegisterScriptClassTable(reg, t);
+    dataset::RegisterDataTableRulesClass<TRefusingRules>(kRefusingRules);
+    return true;
+  }();
+  (void)once;
+  return reg;
+}
+
+// A client table of the project schema and the clone a business object works on.
+struct TTable {
+  explicit TTable(const QString& aName, const QString& aRules = {})
+      : Source(std::make_unique<TMemDataTable>(schema::DatasetSchema(aName), aName)),
+        Clone(std::make_unique<TMemDataTable>(aName + QStringLiteral("_clone"))) {
+    if (!aRules.isEmpty()) Source->SetBusinessRulesID(aRules);
+    Source->Open();
+    Clone->CloneCursor(*Source);
+  }
+  void Add(std::initializer_list<std::pair<const char*, QString>> aFields) {
+    Source->Append();
+    for (const auto& [name, value] : aFields) Source->FieldByName(QString::fromUtf8(name)).SetAsString(value);
+    Source->Post();
+  }
+  // The value of aField in every row whose aKeyField is aKey, in natural order.
+  QStringList Values(const QString& aKeyField, const QString& aKey, const QString& aField) const {
+    QStringList out;
+    const dataset::TTableData data = Source->SaveData();
+    for (qsizetype r = 0; r < data.RowCount(); ++r)
+      if (data.Cell(r, Source->FieldIndex(aKeyField)).Text() == aKey) out << data.Cell(r, Source->FieldIndex(aField)).Text();
+    return out;
+  }
+  std::unique_ptr<TMemDataTable> Source;
+  std::unique_ptr<TMemDataTable> Clone;
+};
+
+struct TScriptRun {
+  bool Ran = false;
+  QString Output;  // printed lines joined by "\n"
+  pascal::TPascalRunError Error;
+};
+
+class ScriptData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gRefuse = false;
+    Topics.Add({{"idtopics", QString::fromUtf16(data::RootTopicId)}, {"caption", QStringLiteral("Root")}});
+    Topics.Add({{"idtopics", QStringLiteral("T1")}, {"caption", QStringLiteral("First")}});
+    Keywords.Add({{"idkeywords", QStringLiteral("K1")}, {"caption", QStringLiteral("one")}});
+    Keywords.Add({{"idkeywords", QStringLiteral("K2")}, {"caption", QStringLiteral("two")}});
+    data::VlxTopics = &FTopics;
+    data::VlxKeywords = &FKeywords;
+    data::VlxTopicsKeywords = &FTopicsKeywords;
+    data::VlxTopicsProperties = &FProperties;
+    data::VlxTopicsMeta = &FTopicsMeta;
+    data::VlxLibraryItemsMeta = &FItemsMeta;
+  }
+  void TearDown() override {
+    data::VlxTopics = nullptr;
+    data::VlxKeywords = nullptr;
+    data::VlxTopicsKeywords = nullptr;
+    data::VlxTopicsProperties = nullptr;
+    data::VlxTopicsMeta = nullptr;
+    data::VlxLibraryItemsMeta = nullptr;
+    data::VlxProjects = nullptr;
+    data::VlxLibraryItems = nullptr;
+    gRefuse = false;
+  }
+
+  // Compiles aScript into e (with e's own registrations) and runs it.
+  static TScriptRun Run(pascal::TPascalEngine& e, const QString& aScript) {
+    e.AddCode(QStringLiteral("main"), aScript);
+    if (!e.Compile()) {
+      for (const pascal::TPascalMessage& m : e.Errors()) ADD_FAILURE() << m.FLine << ": " << m.FMessage.toStdString();
+      return {};
+    }
+    return RunAgain(e);
+  }
+  // Runs the compiled program of e once more.
+  static TScriptRun RunAgain(pascal::TPascalEngine& e) {
+    TScriptRun r;
+    QString out;
+    e.SetOnPrint([&out](const QString& s) { out += s; });
+    r.Ran = e.Run();
+    r.Error = e.LastError();
+    out.remove(u'\r');
+    if (out.endsWith(u'\n')) out.chop(1);
+    r.Output = out;
+    return r;
+  }
+  static TScriptRun Run(const QString& aScript) {
+    pascal::TPascalEngine e(Registry());
+    return Run(e, aScript);
+  }
+
+  const bool FRegistered = (Registry(), true);  // the rules id must exist before the tables
+  TTable Topics{QStringLiteral("topics")};
+  TTable Keywords{QStringLiteral("keywords")};
+  TTable Links{QStringLiteral("topics_keywords")};
+  TTable Properties{QStringLiteral("topicsproperties"), kRefusingRules};
+  TTable TopicsMeta{QStringLiteral("topicsmeta")};
+  TTable ItemsMeta{QStringLiteral("libraryitemsmeta")};
+  data::TVlxTopics FTopics{Topics.Clone.get()};
+  data::TVlxKeywords FKeywords{Keywords.Clone.get()};
+  data::TVlxTopicsKeywords FTopicsKeywords{Links.Clone.get()};
+  data::TVlxTopicsProperties FProperties{Properties.Clone.get()};
+  data::TVlxTopicsMeta FTopicsMeta{TopicsMeta.Clone.get()};
+  data::TVlxLibraryItemsMeta FItemsMeta{ItemsMeta.Clone.get()};
+};
+
+TEST_F(ScriptData, CustomTopicPropertiesAreSetReadRenamedListedAndDeleted) {
+  const TScriptRun r = Run(QStringLiteral(
+      "var a: TVlxTopicsPropertyInfoArray; i: Integer;\n"
+      "begin\n"
+      "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'Color', 'red');\n"
+      "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'size', '10');\n"
+      "  VlxTopicsProperties.SetTopicCustomPropertyValue('NOPE', 'Color', 'blue');\n"
+      "  WriteLn(VlxTopicsProperties.GetTopicCustomPropertyValue('T1', 'COLOR'));\n"
+      "  WriteLn(VlxTopicsProperties.GetTopicCustomPropertyExists('T1', 'size'), ' ',\n"
+      "          VlxTopicsProperties.GetTopicCustomPropertyExists('NOPE', 'Color'));\n"
+      "  WriteLn(VlxTopicsProperties.RenameTopicCustomProperty('T1', 'size', 'color'), ' ',\n"
+      "          VlxTopicsProperties.RenameTopicCustomProperty('T1', 'size', 'Width'));\n"
+      "  a := VlxTopicsProperties.GetTopicCustomPropertiesList('T1');\n"
+      "  for i := 0 to High(a) do WriteLn(a[i].key, '=', a[i].value, '@', a[i].topicid);\n"
+      "  VlxTopicsProperties.DeleteTopicCustomProperty('T1', 'color');\n"
+      "  WriteLn(Length(VlxTopicsProperties.GetTopicCustomPropertiesList('T1')), ' ',\n"
+      "          Length(VlxTopicsProperties.GetTopicCustomPropertiesList('NOPE')));\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("red\nTRUE FALSE\nFALSE TRUE\nColor=red@T1\nWidth=10@T1\n1 0"));
+  EXPECT_EQ(Properties.Values(QStringLiteral("idtopic"), QStringLiteral("T1"), QStringLiteral("key")),
+            QStringList{QStringLiteral("Width")});
+}
+
+TEST_F(ScriptData, KeywordLinksOfATopicComeAsStringArrays) {
+  const TScriptRun r = Run(QStringLiteral(
+      "var k: TStringDynArray; i: Integer;\n"
+      "begin\n"
+      "  WriteLn(VlxTopicsKeywords.AssociateTopicWithKeyword('T1', 'K2'), ' ',\n"
+      "          VlxTopicsKeywords.AssociateTopicWithKeyword('T1', 'K1'), ' ',\n"
+      "          VlxTopicsKeywords.AssociateTopicWithKeyword('T1', 'KX'), ' ',\n"
+      "          VlxTopicsKeywords.AssociateTopicWithKeyword(VlxTopics.GetProjectTopic, 'K1'));\n"
+      "  k := VlxTopicsKeywords.GetKeywordsAssociatedWithTopic('T1');\n"
+      "  for i := 0 to High(k) do Write(k[i], ' ');\n"
+      "  WriteLn(Length(VlxTopicsKeywords.GetTopicsAssociatedWithKeyword('K1')));\n"
+      "  WriteLn(VlxTopicsKeywords.DissociateTopicFromKeyword('T1', 'K2'), ' ',\n"
+      "          VlxTopicsKeywords.AreTopicAndKeywordAssociated('T1', 'K2'), ' ',\n"
+      "          VlxTopicsKeywords.AreTopicAndKeywordAssociated('T1', 'K1'), ' ',\n"
+      "          Length(VlxTopicsKeywords.GetKeywordsAssociatedWithTopic('none')), ' ', VlxKeywords.ClassName);\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("TRUE TRUE FALSE FALSE\nK2 K1 1\nTRUE FALSE TRUE 0 TVlxKeywords"));
+}
+
+TEST_F(ScriptData, PerItemMetaValuesAreStoredAsTextAndReadBackTyped) {
+  TScriptRun r = Run(QStringLiteral(
+      "var l: TStringList;\n"
+      "begin\n"
+      "  VlxTopicsMeta.SetItemMetaBoolValue('T1', 'Flag', True);\n"
+      "  VlxTopicsMeta.SetItemMetaIntValue('T1', 'Count', -42);\n"
+      "  l := TStringList.Create; l.Add('a b'); l.Add('c');\n"
+      "  VlxTopicsMeta.SetItemMetaListValue('T1', 'Items', l); l.Free;\n"
+      "  VlxTopicsMeta.SetItemMetaListValue('T1', 'None', nil);\n"
+      "  VlxTopicsMeta.SetItemMetaStringValue('T1', 'Text', 'abc'#13#10);\n"
+      "  VlxLibraryItemsMeta.SetItemMetaStringValue('L1', 'Text', 'item');\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(TopicsMeta.Values(QStringLiteral("idtopic"), QStringLiteral("T1"), QStringLiteral("value")),
+            (QStringList{QStringLiteral("-1"), QStringLiteral("-42"), QStringLiteral("\"a b\"|c"), QStringLiteral("abc\r\n")}));
+  EXPECT_EQ(ItemsMeta.Values(QStringLiteral("idlibraryitem"), QStringLiteral("L1"), QStringLiteral("value")),
+            QStringList{QStringLiteral("item")});
+
+  r = Run(QStringLiteral(
+      "var l, d: TStringList;\n"
+      "begin\n"
+      "  WriteLn(VlxTopicsMeta.GetItemMetaBoolValue('t1', 'FLAG', False), ' ', VlxTopicsMeta.GetItemMetaIntValue('T1', 'count', 0),\n"
+      "          ' ', VlxTopicsMeta.GetItemMetaIntValue('T1', 'missing', 7), ' [', VlxTopicsMeta.GetItemMetaStringValue('T1', 'Text', 'x'), ']');\n"
+      "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'Items', nil);\n"
+      "  WriteLn(l.Count, ' [', l[0], '] [', l[1], ']'); l.Free;\n"
+      "  d := TStringList.Create; d.Add('default');\n"
+      "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', d);\n"
+      "  WriteLn(l.Count, ' ', l[0], ' ', l <> d); l.Free; d.Free;\n"
+      "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', nil);\n"
+      "  WriteLn(l.Count); l.Free;\n"
+      "  VlxTopicsMeta.DeleteAllKeysForItemId('T1');\n"
+      "  WriteLn(VlxTopicsMeta.GetItemMetaIntValue('T1', 'Count', 5), ' ', VlxLibraryItemsMeta.GetItemMetaStringValue('L1', 'Text', ''));\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("TRUE -42 7 [abc]\n2 [a b] [c]\n1 default TRUE\n0\n5 item"));
+  EXPECT_TRUE(TopicsMeta.Source->IsEmpty());
+}
+
+TEST_F(ScriptData, KeyOnlyMetaTakesTheKeyFirst) {
+  TTable vlxmeta(QStringLiteral("vlxmeta"));
+  data::TVlxMeta meta(vlxmeta.Clone.get());
+  data::TVlxFuncBase* held = &meta;
+  pascal::TPascalEngine e(Registry());
+  e.RegisterObjectVariable(QStringLiteral("TestMeta"), QStringLiteral("TVlxFuncBaseMeta"), reinterpret_cast<void* const*>(&held));
+  const TScriptRun r = Run(e, QStringLiteral(
+      "var l: TStringList;\n"
+      "begin\n"
+      "  TestMeta.SetItemMetaIntValue('n', 12); TestMeta.SetItemMetaBoolValue('b', False);\n"
+      "  TestMeta.SetItemMetaStringValue('s', 'text');\n"
+      "  l := TStringList.Create; l.Add('x'); TestMeta.SetItemMetaListValue('l', l); l.Free;\n"
+      "  l := TestMeta.GetItemMetaListValue('L', nil);\n"
+      "  WriteLn(TestMeta.GetItemMetaIntValue('N', 0), ' ', TestMeta.GetItemMetaBoolValue('b', True), ' ',\n"
+      "          TestMeta.GetItemMetaStringValue('s', ''), ' ', l.Count, l[0]); l.Free;\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("12 FALSE text 1x"));
+  EXPECT_EQ(vlxmeta.Values(QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("value")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
+  const QString script = QStringLiteral(
+      "begin\n"
+      "  WriteLn(Assigned(VlxProjects));\n"
+      "  WriteLn(VlxProjects.GetProjectLanguage, ' ', VlxProjects.GetProjectIsOpen, ' [', VlxProjects.GetProjectId, ']');\n"
+      "  VlxProjects.SetProjectModified(True);\n"
+      "  WriteLn(VlxProjects.GetProjectModified, ' ', VlxProjects.GetProjectCharsetAsHtml);\n"
+      "end.");
+  pascal::TPascalEngine e(Registry());
+  TScriptRun r = Run(e, script);
+  EXPECT_FALSE(r.Ran);
+  EXPECT_EQ(r.Output, QStringLiteral("FALSE"));
+  EXPECT_EQ(r.Error.FClassName, QStringLiteral("EAccessViolation"));
+  EXPECT_EQ(r.Error.FLine, 3);
+
+  TTable projects(QStringLiteral("projects"));
+  data::TVlxProjects object(projects.Clone.get());
+  data::VlxProjects = &object;
+  r = RunAgain(e);
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("TRUE\n1033 FALSE []\nTRUE windows-1252"));
+  EXPECT_TRUE(object.GetProjectModified());
+}
+
+TEST_F(ScriptData, AScriptSeesTheObjectTheProgramHoldsAtEachRun) {
+  TTable other(QStringLiteral("topics"));
+  other.Add({{"idtopics", QString::fromUtf16(data::RootTopicId)}, {"caption", QStringLiteral("Other root")}});
+  data::TVlxTopics replacement(other.Clone.get());
+  pascal::TPascalEngine e(Registry());
+  TScriptRun r = Run(e, QStringLiteral("begin WriteLn(VlxTopics.GetTopicCaption(VlxTopics.GetProjectTopic)); end."));
+  EXPECT_EQ(r.Output, QStringLiteral("Root"));
+  data::VlxTopics = &replacement;
+  r = RunAgain(e);
+  EXPECT_EQ(r.Output, QStringLiteral("Other root"));
+}
+
+TEST_F(ScriptData, AFailureOfABusinessObjectIsAScriptExceptionWithItsMessage) {
+  gRefuse = true;
+  const TScriptRun r = Run(QStringLiteral(
+      "begin\n"
+      "  try VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'a', 'b');\n"
+      "  except on E: Exception do WriteLn('caught ', E.Message); end;\n"
+      "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'a', 'b');\n"
+      "  WriteLn('not reached');\n"
+      "end."));
+  EXPECT_FALSE(r.Ran);
+  EXPECT_EQ(r.Output, QStringLiteral("caught refused post"));
+  EXPECT_EQ(r.Error.FMessage, QStringLiteral("refused post"));
+  EXPECT_EQ(r.Error.FLine, 4);
+  EXPECT_TRUE(Properties.Source->IsEmpty()) << "the refused append was cancelled";
+}
+
+TEST_F(ScriptData, ConstructorsMakeTheClassBeingCreatedOverAnotherObjectsTable) {
+  const TScriptRun r = Run(QStringLiteral(
+      "type TMyTopics = class(TVlxTopics) end;\n"
+      "var t: TVlxTopics;\n"
+      "begin\n"
+      "  t := TMyTopics.Create(VlxTopics.DataTable);\n"
+      "  WriteLn(t.ClassName, ' ', t.GetTopicCaption('T1'), ' ', t.DataTable = VlxTopics.DataTable);\n"
+      "  t.SetTopicCaption('T1', 'Renamed'); t.Free;\n"
+      "  t := TVlxTopics.Create(nil);\n"
+      "  WriteLn('[', t.GetTopicCaption('T1'), '] ', t.DataTable = nil); t.Free;\n"
+      "  WriteLn(VlxTopicsMeta is TVlxFuncBaseMetaWithId, ' ', VlxTopicsMeta.DataTable <> nil);\n"
+      "  VlxTopics.LockState; VlxTopics.LockState; VlxTopics.UnlockState;\n"
+      "  try TVlxFuncBaseMetaWithId.Create(nil); except on E: Exception do WriteLn(E.ClassName, ': ', E.Message); end;\n"
+      "  try TVlxTopics.Create(VlxTopics); except on E: Exception do WriteLn(E.ClassName); end;\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("TMyTopics First TRUE\n[] TRUE\nTRUE TRUE\n"
+                                     "EAbstractError: Cannot create an instance of the abstract class TVlxFuncBaseMetaWithId\n"
+                                     "EInvalidCast"));
+  EXPECT_EQ(FTopics.GetTopicCaption(QStringLiteral("T1")), QStringLiteral("Renamed"));
+  EXPECT_EQ(FTopics.LockStateCount(), 1);
+}
+
+TEST_F(ScriptData, LibraryItemsOperationsRun) {
+  TTable items(QStringLiteral("libraryitems"));
+  items.Add({{"idlibraryitems", QStringLiteral("L1")}, {"caption", QStringLiteral("pic")}, {"kind", QStringLiteral("1")}});
+  data::TVlxLibraryItems object(items.Clone.get());
+  data::VlxLibraryItems = &object;
+  const TScriptRun r = Run(QStringLiteral(
+      "begin VlxLibraryItems._CancelUpdates; WriteLn('[', VlxLibraryItems.GetItemContentAsText('L1'), ']'); end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("[]"));
+}
+
+TEST_F(ScriptData, SavedTableStateAsTheScriptRecord) {
+  Topics.Clone->Sort({QStringLiteral("caption"), QStringLiteral("idtopics")}, {dataset::sdAscending, dataset::sdDescending});
+  data::TVlxFuncTableState state;
+  state.DataTable = Topics.Clone.get();
+  state.RecNo = 2;
+  state.Filter = dataset::TFilter::Equal(QStringLiteral("idparent"), dataset::TValue(QStringLiteral("A1")));
+  state.Filtered = true;
+  state.SortDirections = Topics.Clone->SortDirections();
+  state.SortFieldNames = Topics.Clone->SortFieldNames();
+  const data::TVlxFuncTableState empty;
+  pascal::TPascalEngine e(Registry());
+  e.RegisterHeader(QStringLiteral("function SavedState(aEmpty: Boolean): TVlxFuncTableState;"),
+                   [&](pascal::TCallArgs& a) { a.SetResult(TableStateToScript(Registry(), a.Bool(0) ? empty : state)); });
+  const TScriptRun r = Run(e, QStringLiteral(
+      "var s: TVlxFuncTableState;\n"
+      "begin\n"
+      "  s := SavedState(False);\n"
+      "  WriteLn(s.DataTable = VlxTopics.DataTable, ' ', s.RecNo, ' ', s.Filter, ' ', s.Filtered, ' ',\n"
+      "          s.SortDirections[0], s.SortDirections[1], ' ', s.SortFieldNames[0], ',', s.SortFieldNames[1]);\n"
+      "  s := SavedState(True);\n"
+      "  WriteLn(s.DataTable = nil, ' ', s.RecNo, ' [', s.Filter, '] ', Length(s.SortFieldNames));\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("TRUE 2 ") + state.Filter.Text() + QStringLiteral(" TRUE 01 caption,idtopics\nTRUE 0 [] 0"));
+}
+
+TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
+  TMemDataTable table(QStringLiteral("t"));
+  auto same = [](auto* aObject) { return static_cast<void*>(static_cast<data::TVlxFuncBase*>(aObject)) == static_cast<void*>(aObject); };
+  data::TVlxProjects projects(&table);
+  data::TVlxTopicsMeta topicsMeta(&table);
+  data::TVlxLibraryItemsMeta itemsMeta(&table);
+  data::TVlxMeta meta(&table);
+  data::TVlxTopicsProperties properties(&table);
+  data::TVlxLibraryItems items(&table);
+  EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) && same(&items));
+}
+
+}  // namespace
+}  // namespace vlx::shell
