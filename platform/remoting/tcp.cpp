@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QtEndian>
 #include <mutex>
+#include <openssl/crypto.h>
 
 #include "platform/remoting/dispatcher.h"
 #include "platform/rtl/format.h"
@@ -308,6 +309,7 @@ struct TTcpServer::TImpl {
   std::shared_ptr<TShared> Shared = std::make_shared<TShared>();
   quint16 Port = 0;
   bool Listening = false;
+  bool Tls = false;  // while listening
 
   void Accept() {
     while (QTcpSocket* socket = Server->nextPendingConnection()) {
@@ -453,6 +455,7 @@ void TTcpServer::Listen(const QString& aAddress, quint16 aPort) {
     std::lock_guard lock(FImpl->Shared->Lock);
     FImpl->Shared->Context = FImpl->Worker;
   }
+  FImpl->Tls = tls;
   FImpl->Listening = true;
 }
 
@@ -472,6 +475,8 @@ void TTcpServer::Close() {
     impl->Server->close();
     delete impl->Server;  // and the connections' sockets, its children
     impl->Server = nullptr;
+    // The thread's TLS state goes now: the thread itself may end only after Close has returned.
+    if (impl->Tls) OPENSSL_thread_stop();
   }, Qt::BlockingQueuedConnection);
   FImpl->Thread.quit();
   FImpl->Thread.wait();

@@ -8,12 +8,13 @@
 // callback has had the chance to ask for a retry.
 //
 // TLS: a server given an identity (SetIdentity: certificate and private key in PEM) speaks only
-// TLS; a server without one speaks in the clear. A channel speaks TLS once it has trust anchors
-// (SetTrustedCertificates) or is switched to TTcpSecurity::Tls (then the system's anchors are
-// used); it is in the clear only while it has neither. Over TLS the server's certificate is always
-// verified: it must chain to an anchor and name the host (or the peer name set). A certificate that
-// does not verify fails the connection with ESocketError 10053 naming what was wrong; a handshake
-// that does not finish within the connect timeout fails with 10060.
+// TLS 1.2 or later; a server without one speaks in the clear. A channel speaks TLS while its
+// security is TTcpSecurity::Tls, which setting trust anchors (SetTrustedCertificates) selects; with
+// no anchors the system's are used. A new channel is Plain. Over TLS the server's certificate is
+// always verified: it must chain to an anchor and name the host (or the peer name set), by DNS
+// name or IP address. A certificate that does not verify fails the connection with ESocketError
+// 10053 ("... The certificate of <host>:<port> was refused: <reasons>"); a handshake that does not
+// finish within the connect timeout fails with 10060, one the server breaks off with 10054.
 //
 // TTcpServer serves a dispatcher, or any ITcpServerTarget, on a thread of its own. Each
 // connection's requests are answered in order; the client id of a connection's requests is
@@ -119,7 +120,8 @@ class TTcpServer {
 
   // The certificate (PEM, followed by its chain if any) and unencrypted private key (PEM, RSA or
   // EC) the server shows; both empty serve in the clear (the default). Takes effect at the next
-  // Listen. Raises EChannelError when either cannot be read, or one is missing.
+  // Listen. Raises EChannelError when either cannot be read, or one is missing. A key that does not
+  // belong to the certificate is not found out here: every handshake then fails (10054 at clients).
   void SetIdentity(const QByteArray& aCertificatePem, const QByteArray& aPrivateKeyPem);
   bool IsSecure() const;
 
