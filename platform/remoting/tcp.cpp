@@ -14,7 +14,12 @@
 #include <QUuid>
 #include <QtEndian>
 #include <mutex>
+#include <openssl/bio.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include "platform/remoting/dispatcher.h"
 #include "platform/rtl/format.h"
@@ -74,6 +79,22 @@ QSslConfiguration TlsConfiguration() {
   QSslConfiguration config = QSslConfiguration::defaultConfiguration();
   config.setProtocol(QSsl::TlsV1_2OrLater);
   return config;
+}
+
+// Whether the private key is the one of the certificate (both PEM, already known readable).
+bool KeyFitsCertificate(const QByteArray& aCertificatePem, const QByteArray& aPrivateKeyPem) {
+  auto noPassword = [](char*, int, int, void*) { return 0; };
+  BIO* certificateBio = BIO_new_mem_buf(aCertificatePem.constData(), static_cast<int>(aCertificatePem.size()));
+  BIO* keyBio = BIO_new_mem_buf(aPrivateKeyPem.constData(), static_cast<int>(aPrivateKeyPem.size()));
+  X509* certificate = certificateBio ? PEM_read_bio_X509(certificateBio, nullptr, noPassword, nullptr) : nullptr;
+  EVP_PKEY* key = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, noPassword, nullptr) : nullptr;
+  const bool fits = certificate && key && X509_check_private_key(certificate, key) == 1;
+  EVP_PKEY_free(key);
+  X509_free(certificate);
+  BIO_free(keyBio);
+  BIO_free(certificateBio);
+  ERR_clear_error();
+  return fits;
 }
 
 QString JoinErrors(const QList<QSslError>& aErrors) {
@@ -399,6 +420,8 @@ void TTcpServer::SetIdentity(const QByteArray& aCertificatePem, const QByteArray
   QSslKey key(aPrivateKeyPem, QSsl::Rsa);
   if (key.isNull()) key = QSslKey(aPrivateKeyPem, QSsl::Ec);
   if (key.isNull()) throw EChannelError(QStringLiteral("The server's private key cannot be read"));
+  if (!KeyFitsCertificate(aCertificatePem, aPrivateKeyPem))
+    throw EChannelError(QStringLiteral("The server's private key does not belong to its certificate"));
   FImpl->Chain = chain;
   FImpl->Key = key;
 }

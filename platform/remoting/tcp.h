@@ -120,8 +120,8 @@ class TTcpServer {
 
   // The certificate (PEM, followed by its chain if any) and unencrypted private key (PEM, RSA or
   // EC) the server shows; both empty serve in the clear (the default). Takes effect at the next
-  // Listen. Raises EChannelError when either cannot be read, or one is missing. A key that does not
-  // belong to the certificate is not found out here: every handshake then fails (10054 at clients).
+  // Listen. Raises EChannelError when either cannot be read, one is missing, or the key does not
+  // belong to the (first) certificate; the identity set before stays.
   void SetIdentity(const QByteArray& aCertificatePem, const QByteArray& aPrivateKeyPem);
   bool IsSecure() const;
 

@@ -154,16 +154,21 @@ TEST_F(TlsTest, UnreadableSettingsAreRefusedAndKeepThePreviousOnes) {
       {"unreadable key", Identity.CertificatePem, "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"},
       {"no key", Identity.CertificatePem, {}},
       {"no certificate", {}, Identity.PrivateKeyPem},
+      {"the key of another certificate", Identity.CertificatePem, Stranger.PrivateKeyPem},
   };
   TDispatcher dispatcher;
   TTcpServer server(dispatcher);
+  server.SetIdentity(Identity.CertificatePem, Identity.PrivateKeyPem);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_THROW(server.SetIdentity(c.Certificate, c.Key), EChannelError);
-    EXPECT_FALSE(server.IsSecure());
   }
-  server.SetIdentity(Identity.CertificatePem, Identity.PrivateKeyPem);
+  server.Listen();  // still with the identity set first
   EXPECT_TRUE(server.IsSecure());
+  auto client = std::make_shared<TTcpChannel>(QStringLiteral("127.0.0.1"), server.Port());
+  client->SetTrustedCertificates(Identity.CertificatePem);
+  test::RegisterEchoServices(dispatcher);
+  EXPECT_EQ(Echo(client).Count(), 1);
   server.SetIdentity({}, {});
   EXPECT_FALSE(server.IsSecure());
 }
