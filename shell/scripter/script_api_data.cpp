@@ -8,6 +8,7 @@
 #include "data/func_base.h"
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
+#include "data/func_projects_meta.h"
 #include "data/func_topics.h"
 #include "data/func_topics_keywords.h"
 #include "data/func_topics_meta.h"
@@ -107,6 +108,7 @@ const QHash<QString, TFactory>& Factories() {
       {QStringLiteral("TVlxFuncBaseMeta"), &Make<data::TVlxFuncBaseMeta>},
       {QStringLiteral("TVlxFuncBaseMetaWithId"), nullptr},
       {QStringLiteral("TVlxProjects"), &Make<data::TVlxProjects>},
+      {QStringLiteral("TVlxProjectsMeta"), &Make<data::TVlxProjectsMeta>},
       {QStringLiteral("TVlxKeywords"), &Make<data::TVlxKeywords>},
       {QStringLiteral("TVlxTopicsKeywords"), &Make<data::TVlxTopicsKeywords>},
       {QStringLiteral("TVlxTopics"), &Make<data::TVlxTopics>},
@@ -379,6 +381,7 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(FuncBaseMetaTable(aRegistry));
   tables.push_back(FuncBaseMetaWithIdTable(aRegistry));
   tables.push_back(ProjectsTable());
+  tables.push_back(Table("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxProjectsMeta", &data::VlxProjectsMeta));
   tables.push_back(Table("TVlxKeywords", "TVlxFuncBase", {}, "VlxKeywords", &data::VlxKeywords));
   tables.push_back(TopicsKeywordsTable(aRegistry));
   tables.push_back(TopicsTable());

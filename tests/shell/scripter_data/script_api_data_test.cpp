@@ -9,6 +9,7 @@
 #include "data/func_base.h"
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
+#include "data/func_projects_meta.h"
 #include "data/func_topics.h"
 #include "data/func_topics_keywords.h"
 #include "data/func_topics_meta.h"
@@ -96,6 +97,7 @@ class ScriptData : public ::testing::Test {
     data::VlxTopicsProperties = &FProperties;
     data::VlxTopicsMeta = &FTopicsMeta;
     data::VlxLibraryItemsMeta = &FItemsMeta;
+    data::VlxProjectsMeta = &FProjectsMeta;
   }
   void TearDown() override {
     data::VlxTopics = nullptr;
@@ -104,6 +106,7 @@ class ScriptData : public ::testing::Test {
     data::VlxTopicsProperties = nullptr;
     data::VlxTopicsMeta = nullptr;
     data::VlxLibraryItemsMeta = nullptr;
+    data::VlxProjectsMeta = nullptr;
     data::VlxProjects = nullptr;
     data::VlxLibraryItems = nullptr;
     gRefuse = false;
@@ -142,12 +145,14 @@ class ScriptData : public ::testing::Test {
   TTable Properties{QStringLiteral("topicsproperties"), kRefusingRules};
   TTable TopicsMeta{QStringLiteral("topicsmeta")};
   TTable ItemsMeta{QStringLiteral("libraryitemsmeta")};
+  TTable ProjectsMeta{QStringLiteral("projectsmeta")};
   data::TVlxTopics FTopics{Topics.Clone.get()};
   data::TVlxKeywords FKeywords{Keywords.Clone.get()};
   data::TVlxTopicsKeywords FTopicsKeywords{Links.Clone.get()};
   data::TVlxTopicsProperties FProperties{Properties.Clone.get()};
   data::TVlxTopicsMeta FTopicsMeta{TopicsMeta.Clone.get()};
   data::TVlxLibraryItemsMeta FItemsMeta{ItemsMeta.Clone.get()};
+  data::TVlxProjectsMeta FProjectsMeta{ProjectsMeta.Clone.get()};
 };
 
 TEST_F(ScriptData, CustomTopicPropertiesAreSetReadRenamedListedAndDeleted) {
@@ -205,12 +210,15 @@ TEST_F(ScriptData, PerItemMetaValuesAreStoredAsTextAndReadBackTyped) {
       "  VlxTopicsMeta.SetItemMetaListValue('T1', 'None', nil);\n"
       "  VlxTopicsMeta.SetItemMetaStringValue('T1', 'Text', 'abc'#13#10);\n"
       "  VlxLibraryItemsMeta.SetItemMetaStringValue('L1', 'Text', 'item');\n"
+      "  VlxProjectsMeta.SetItemMetaStringValue('P1', 'Text', 'project');\n"
       "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(TopicsMeta.Values(QStringLiteral("idtopic"), QStringLiteral("T1"), QStringLiteral("value")),
             (QStringList{QStringLiteral("-1"), QStringLiteral("-42"), QStringLiteral("\"a b\"|c"), QStringLiteral("abc\r\n")}));
   EXPECT_EQ(ItemsMeta.Values(QStringLiteral("idlibraryitem"), QStringLiteral("L1"), QStringLiteral("value")),
             QStringList{QStringLiteral("item")});
+  EXPECT_EQ(ProjectsMeta.Values(QStringLiteral("idproject"), QStringLiteral("P1"), QStringLiteral("value")),
+            QStringList{QStringLiteral("project")});
 
   r = Run(QStringLiteral(
       "var l, d: TStringList;\n"
@@ -225,10 +233,11 @@ TEST_F(ScriptData, PerItemMetaValuesAreStoredAsTextAndReadBackTyped) {
       "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', nil);\n"
       "  WriteLn(l.Count); l.Free;\n"
       "  VlxTopicsMeta.DeleteAllKeysForItemId('T1');\n"
-      "  WriteLn(VlxTopicsMeta.GetItemMetaIntValue('T1', 'Count', 5), ' ', VlxLibraryItemsMeta.GetItemMetaStringValue('L1', 'Text', ''));\n"
+      "  WriteLn(VlxTopicsMeta.GetItemMetaIntValue('T1', 'Count', 5), ' ', VlxLibraryItemsMeta.GetItemMetaStringValue('L1', 'Text', ''),\n"
+      "          ' ', VlxProjectsMeta.GetItemMetaStringValue('P1', 'Text', ''), ' ', VlxProjectsMeta is TVlxFuncBaseMetaWithId);\n"
       "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
-  EXPECT_EQ(r.Output, QStringLiteral("TRUE -42 7 [abc]\n2 [a b] [c]\n1 default TRUE\n0\n5 item"));
+  EXPECT_EQ(r.Output, QStringLiteral("TRUE -42 7 [abc]\n2 [a b] [c]\n1 default TRUE\n0\n5 item project TRUE"));
   EXPECT_TRUE(TopicsMeta.Source->IsEmpty());
 }
 
