@@ -139,6 +139,7 @@ TmodDataConnection::TmodDataConnection(const QString& aLibraryPath) : FImpl(std:
   });
 
   FImpl->ChannelTCP = std::make_shared<remoting::TTcpChannel>(QStringLiteral("127.0.0.1"), 8095);
+  FImpl->ChannelTCP->SetSecurity(remoting::TTcpSecurity::Tls);
   FImpl->ChannelTCP->SetOnConnected([this] { ChannelTCPConnected(); });
   FImpl->ChannelTCP->SetOnDisconnected([this] { ChannelTCPDisconnected(); });
   FImpl->ChannelTCP->SetOnException([this](const rtl::Exception& e, bool& aRetry) { ChannelTCPException(e, aRetry); });
@@ -441,15 +442,23 @@ remoting::TTcpChannel& TmodDataConnection::ChannelTCP() { return *FImpl->Channel
 
 bool TmodDataConnection::ServicesOnTcp() const { return FImpl->ServiceVlx5->Channel() == FImpl->ChannelTCP; }
 
-void TmodDataConnection::ConnectTcp(const QString& aHost, quint16 aPort) {
+void TmodDataConnection::ConnectTcp(const QString& aHost, quint16 aPort, const QByteArray& aTrustedCertificatesPem) {
   FImpl->ChannelTCP->SetActive(false);
   FImpl->ChannelTCP->SetHost(aHost);
   FImpl->ChannelTCP->SetPort(aPort);
+  FImpl->ChannelTCP->SetTrustedCertificates(aTrustedCertificatesPem);
+  FImpl->ChannelTCP->SetSecurity(remoting::TTcpSecurity::Tls);
   // A session of the other server does not carry over.
   FIsLoggedIn = false;
   FImpl->ServiceVlx5->SetChannel(FImpl->ChannelTCP);
   FImpl->ServiceLogin->SetChannel(FImpl->ChannelTCP);
-  FImpl->ChannelTCP->SetActive(true);
+  try {
+    FImpl->ChannelTCP->SetActive(true);
+  } catch (const rtl::Exception& e) {
+    bool retry = false;
+    ChannelTCPException(e, retry);
+    throw;
+  }
 }
 
 void TmodDataConnection::UseInProcessChannel() {

@@ -100,7 +100,11 @@ class TmodDataConnection {
   // Channel switching (the server-connection dialog and the close and disconnect commands):
   // ConnectTcp deactivates the TCP channel, sets host and port, binds both services to it and
   // activates it; UseInProcessChannel deactivates it and binds both back to the in-process one.
-  void ConnectTcp(const QString& aHost, quint16 aPort = 8095);
+  // The TCP channel always speaks TLS and verifies the server's certificate against
+  // aTrustedCertificatesPem, or the system's anchors when it is empty. A connection that fails
+  // goes through the channel's exception handling (message to the user, channel deactivated) and
+  // raises ESocketError.
+  void ConnectTcp(const QString& aHost, quint16 aPort = 8095, const QByteArray& aTrustedCertificatesPem = {});
   void UseInProcessChannel();
   bool ServicesOnTcp() const;
   remoting::TDllChannel& ChannelDLL();

@@ -14,6 +14,9 @@
 #include "data/func_topics.h"
 #include "data/func_topics_content.h"
 #include "platform/di/container.h"
+#include "platform/remoting/remoting.h"
+#include "platform/remoting/tcp.h"
+#include "tests/support/tcp_host/tcp_host.h"
 #include "platform/rtl/exception.h"
 #include "shared/remoting/libvlx5_types.h"
 #include "shell/services/events.h"
@@ -285,6 +288,78 @@ TEST_F(DataConnectionTest, MoveKeepsTheProjectOpenUnderItsNewName) {
   EXPECT_EQ(VlxProjects->GetProjectAuthor(), QStringLiteral("Moved"));
   VlxProjects->CloseProject();
   EXPECT_EQ(QueryText(to, "SELECT author FROM projects"), QStringLiteral("Moved"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the TCP road: a remote project server over TLS (the loopback test host) ----
+
+int GPromptCalls = 0;
+bool GPromptAnswers = true;
+bool TestPrompt(QString& aUserName, QString& aPassword, bool& doStorePassword) {
+  ++GPromptCalls;
+  if (!GPromptAnswers) return false;
+  aUserName = aPassword = QStringLiteral("HomeSession");  // what the test host's server accepts
+  doStorePassword = false;
+  return true;
+}
+
+class TcpRoadTest : public DataConnectionTest {
+ protected:
+  void SetUp() override {
+    DataConnectionTest::SetUp();
+    GPromptCalls = 0;
+    GPromptAnswers = true;
+    TmodDataConnection::SetLoginPrompt(&TestPrompt);
+    FHost = std::make_unique<test::TVlxTestTcpHost>(QStringLiteral(VLX_SERVER_LIBRARY));
+  }
+  void TearDown() override {
+    DataConnectionTest::TearDown();
+    TmodDataConnection::SetLoginPrompt(nullptr);
+    FHost.reset();
+  }
+  std::unique_ptr<test::TVlxTestTcpHost> FHost;
+};
+
+TEST_F(TcpRoadTest, LogsInWithTheUsersCredentialsThenCreatesAndSavesAProject) {
+  modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
+  EXPECT_TRUE(modDataConnection->ServicesOnTcp());
+  EXPECT_TRUE(modDataConnection->IsServerMode());
+  EXPECT_TRUE(modDataConnection->RefreshTimerEnabled());
+  const QString file = File("remote.vlx");
+  ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());
+  EXPECT_EQ(GPromptCalls, 1);
+  VlxProjects->SetProjectAuthor(QStringLiteral("Remote Writer"));
+  VlxProjects->SaveProject();
+  modDataConnection->tmrRefreshTimer();  // a refresh with nothing pending keeps the rows
+  EXPECT_EQ(VlxProjects->GetProjectAuthor(), QStringLiteral("Remote Writer"));
+  VlxProjects->CloseProject();
+  EXPECT_EQ(QueryText(file, "SELECT author FROM projects"), QStringLiteral("Remote Writer"));
+  modDataConnection->UseInProcessChannel();
+  EXPECT_FALSE(modDataConnection->IsServerMode());
+}
+
+TEST_F(TcpRoadTest, ACancelledPromptNeverFallsBackToTheLocalCredential) {
+  GPromptAnswers = false;
+  modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
+  EXPECT_TRUE(VlxProjects->NewProject(File("never.vlx")).isEmpty());
+  EXPECT_FALSE(modDataConnection->IsLoggedIn());
+  EXPECT_TRUE(TRecordingNotification::Messages.contains(
+      QStringLiteral("Login has been cancelled. Please try again to access the server.")));
+  EXPECT_TRUE(TRecordingNotification::Messages.contains(QStringLiteral(
+      "Incorrect login information. Please check the provided user name and password and try again.")));
+  EXPECT_FALSE(QFileInfo::exists(File("never.vlx")));
+}
+
+TEST_F(TcpRoadTest, AnUntrustedServerIsRefusedAndTheChannelEndsInactive) {
+  // No trust anchor given: the system's anchors do not know the host's self-signed certificate.
+  EXPECT_THROW(modDataConnection->ConnectTcp(FHost->Host(), FHost->Port()), remoting::ESocketError);
+  EXPECT_FALSE(modDataConnection->ChannelTCP().Active());
+  ASSERT_FALSE(TRecordingNotification::Messages.isEmpty());
+  EXPECT_TRUE(TRecordingNotification::Messages.last().startsWith(QStringLiteral("An error occurred while connecting to the server: ")))
+      << TRecordingNotification::Messages.last().toStdString();
 }
 
 }  // namespace
