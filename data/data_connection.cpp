@@ -8,9 +8,7 @@
 #include <map>
 
 #include "data/cli_globals.h"
-#if __has_include("data/client_rules.h")
 #include "data/client_rules.h"
-#endif
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
 #include "data/func_topics_content.h"
@@ -210,9 +208,7 @@ const QStringList& TmodDataConnection::TableNames() {
 void TmodDataConnection::SetupDataTables() {
   try {
     schema::RegisterTypedTableRules();
-#if __has_include("data/client_rules.h")
     RegisterClientRules();
-#endif
     for (const TTableDef& d : TableDefs) {
       const QString name = ComponentName(d.Name);
       auto table = std::make_unique<TMemDataTable>(schema::DatasetSchema(QLatin1String(d.Name)), name);
@@ -224,7 +220,7 @@ void TmodDataConnection::SetupDataTables() {
         t->SetAfterDelete(changed);
         t->SetAfterPost(changed);
       }
-      if (dataset::IsDataTableRulesRegistered(QLatin1String(d.RulesId))) table->SetBusinessRulesID(QLatin1String(d.RulesId));
+      table->SetBusinessRulesID(QLatin1String(d.RulesId));
       FImpl->TableList.insert(name, table.get());
       FImpl->ClonedTableList.insert(name, clone.get());
       FImpl->Tables.push_back(std::move(table));

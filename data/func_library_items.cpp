@@ -5,10 +5,7 @@
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
 #include "data/func_server.h"
-#if __has_include("data/variables.h")
 #include "data/variables.h"
-#define VLX_HAVE_VARIABLES 1
-#endif
 #include "shared/remoting/libvlx5_intf.h"
 #include "shell/services/debug_logging_service.h"
 
@@ -75,11 +72,7 @@ QString TVlxLibraryItems::GetItemContentAsText(const QString& anItemId) {
   return Frame<QString>(Title(QStringLiteral("GetItemContentAsText"), {anItemId}), QString(), [&]() -> QString {
     if (!FDataTable->Locate(QStringLiteral("idlibraryitems"), {TValue(anItemId)})) return QString();
     if (FDataTable->Value(FDataTable->FieldIndex(QStringLiteral("kind"))).Int() != 4) return QString();
-#ifdef VLX_HAVE_VARIABLES
     return GetSystemVariableValue(anItemId);
-#else
-    return QString();
-#endif
   });
 }
 

@@ -7,17 +7,19 @@
 #include "data/func_base.h"
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
-#if __has_include("data/func_projects_meta.h")
 #include "data/func_projects_meta.h"
-#define VLX_HAVE_PROJECTS_META 1
-#endif
 #include "data/func_builds.h"
 #include "data/func_topics.h"
 #include "data/func_topics_content.h"
+#include "data/func_topics_ex.h"
+#include "data/func_topics_fast.h"
 #include "data/func_topics_keywords.h"
 #include "data/func_topics_meta.h"
 #include "data/func_topics_properties.h"
+#include "data/service_access.h"
 #include "document/model/zvmodel.h"
+#include "generation/templates.h"
+#include "shell/options/settings.h"
 #include "shared/stringres/vlx_stringres.h"
 #include "shared/utils/vlx_utils.h"
 #include "ui/general/general_module.h"
@@ -48,14 +50,33 @@ void LoadApplication() {
   VlxMeta = new TVlxMeta(Api("vlxmeta"));
   VlxProjects = new TVlxProjects(Api("projects"));
   VlxProjectsEx = new TVlxProjectsEx(Api("projects"));
-#ifdef VLX_HAVE_PROJECTS_META
   VlxProjectsMeta = new TVlxProjectsMeta(Api("projectsmeta"));
   VlxProjectsMetaEx = new TVlxProjectsMetaEx(Api("projectsmeta"));
-#endif
   VlxBuilds = new TVlxBuilds(Api("builds"));
   VlxBuildsEx = new TVlxBuildsEx(Api("builds"));
+  {
+    // The template catalogue's roots come from the settings at each update.
+    std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
+    generation::TVlxTemplateFolders folders;
+    if (settings) {
+      folders.SystemPath = [settings] { return settings->GetTemplatesSystemPath(); };
+      folders.UserPath = [settings] { return settings->GetTemplatesUserPath(); };
+    }
+    generation::VlxTemplates = new generation::TVlxTemplates(std::move(folders));
+    generation::VlxTemplatesEx = new generation::TVlxTemplatesEx();
+    TVlxBuildTemplateLookup lookup;
+    lookup.DefaultTemplateName = [](const QString& aKind) {
+      return generation::VlxTemplates ? generation::VlxTemplates->GetDefaultTemplateFor(aKind).name : QString();
+    };
+    lookup.TemplateExtension = [](const QString& aName, const QString& aKind) {
+      return generation::VlxTemplates ? generation::VlxTemplates->GetTemplateFromName(aName, aKind).extension : QString();
+    };
+    SetBuildTemplateLookup(std::move(lookup));
+  }
   VlxTopics = new TVlxTopics(Api("topics"));
+  VlxTopicsEx = new TVlxTopicsEx(Api("topics"));
   VlxTopicsContent = new TVlxTopicsContent(Api("topics"));
+  VlxTopics_Fast = new TVlxTopics_Fast(Api("topics"));
   VlxTopicsMeta = new TVlxTopicsMeta(Api("topicsmeta"));
   VlxTopicsProperties = new TVlxTopicsProperties(Api("topicsproperties"));
   VlxKeywords = new TVlxKeywords(Api("keywords"));
@@ -71,14 +92,17 @@ void UnloadApplication() {
   Free(VlxMeta);
   Free(VlxProjects);
   Free(VlxProjectsEx);
-#ifdef VLX_HAVE_PROJECTS_META
   Free(VlxProjectsMetaEx);
   Free(VlxProjectsMeta);
-#endif
   Free(VlxBuilds);
   Free(VlxBuildsEx);
+  SetBuildTemplateLookup({});
+  Free(generation::VlxTemplates);
+  Free(generation::VlxTemplatesEx);
   Free(VlxTopics);
+  Free(VlxTopicsEx);
   Free(VlxTopicsProperties);
+  Free(VlxTopics_Fast);
   Free(VlxTopicsContent);
   Free(VlxTopicsMeta);
   Free(VlxKeywords);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The lock file beside a project: its name with ".lck" in place of the extension.
+QString LockOf(const QString& aFile) { return aFile.left(aFile.lastIndexOf(u'.')) + QStringLiteral(".lck"); }
+
 struct TRun {
   int ExitCode = -1;
   QString Output;
@@ -71,17 +74,17 @@ TEST_F(ProjectRun, AScriptCreatesSavesAndClosesAProject) {
             QStringLiteral("Sea Guide"));
   EXPECT_EQ(Query(file, QStringLiteral("SELECT value FROM vlxmeta WHERE key = 'SchemaVersion'")), QStringLiteral("6000"));
   EXPECT_EQ(Query(file, QStringLiteral("SELECT count(*) FROM builds")), QStringLiteral("7"));
-  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+  EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
 
   // A script that changes the project without saving leaves the file as it was, byte for byte.
   const QByteArray before = Digest(file);
   const TRun run = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
                                           QStringLiteral("--execute=begin VlxProjects.SetProjectAuthor('Someone'); "
-                                                         "printfln(VlxProjects.GetProjectTitle); end.")});
+                                                         "printfln('%s', [VlxProjects.GetProjectTitle]); end.")});
   EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
   EXPECT_TRUE(run.Output.contains(QStringLiteral("Sea Guide"))) << run.Output.toStdString();
   EXPECT_EQ(Digest(file), before);
-  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+  EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
 }
 
 TEST_F(ProjectRun, RefusedFilesEndTheBuildWithTheirReason) {
@@ -127,17 +130,18 @@ TEST_F(ProjectRun, RefusedFilesEndTheBuildWithTheirReason) {
     EXPECT_TRUE(run.Output.contains(c.Reason)) << run.Output.toStdString();
     EXPECT_TRUE(run.Output.contains(QStringLiteral("Invalid or missing project file specified: \"") + c.File + u'"'))
         << run.Output.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(c.File + QStringLiteral(".lck")));
+    EXPECT_FALSE(QFileInfo::exists(LockOf(c.File)));
   }
 }
 
 TEST_F(ProjectRun, ASecondRunIsRefusedWhileTheFirstHoldsTheProjectUntilItIsKilled) {
   const QString file = Path("shared.vlx");
   MakeProject(file);
-  // Without --silent the first run waits for a key before it closes the project.
+  // The first run keeps the project open in a script that never ends.
   QProcess holder;
-  StartVlx6(holder, FHome.path(), {file, QStringLiteral("script"), QStringLiteral("--execute=begin printfln('held'); end.")},
-            QString(), true);
+  StartVlx6(holder, FHome.path(),
+            {file, QStringLiteral("--silent"), QStringLiteral("script"),
+             QStringLiteral("--execute=begin printfln('%s', ['held']); repeat until False; end.")});
   ASSERT_TRUE(holder.waitForStarted(10000));
   QByteArray seen;
   while (!seen.contains("held") && holder.waitForReadyRead(30000)) seen += holder.readAllStandardOutput();
@@ -151,7 +155,7 @@ TEST_F(ProjectRun, ASecondRunIsRefusedWhileTheFirstHoldsTheProjectUntilItIsKille
   ::kill(pid_t(holder.processId()), SIGKILL);
   ASSERT_TRUE(holder.waitForFinished(10000));
   const TRun again = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
-                                            QStringLiteral("--execute=begin printfln(VlxProjects.GetProjectTitle); end.")});
+                                            QStringLiteral("--execute=begin printfln('%s', [VlxProjects.GetProjectTitle]); end.")});
   EXPECT_EQ(again.ExitCode, 0) << again.Output.toStdString();
   EXPECT_TRUE(again.Output.contains(QStringLiteral("Sea Guide"))) << again.Output.toStdString();
 }

@@ -2,8 +2,7 @@
 
 #include <QProcessEnvironment>
 
-void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments, const QString& aTempFolder,
-               bool aKeepInput) {
+void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments, const QString& aTempFolder) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), aHome);
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), aHome + QStringLiteral("/.config"));
@@ -13,6 +12,6 @@ void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArg
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   aProcess.setProcessEnvironment(env);
   aProcess.setWorkingDirectory(aHome);
-  if (!aKeepInput) aProcess.setStandardInputFile(QProcess::nullDevice());
+  aProcess.setStandardInputFile(QProcess::nullDevice());
   aProcess.start(QStringLiteral(VLX6_PATH), aArguments);
 }

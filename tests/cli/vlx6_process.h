@@ -6,7 +6,6 @@
 #include <QStringList>
 
 // Starts vlx6 as a user without a display would: HOME, the settings and the working folder in
-// aHome, no standard input (unless aKeepInput: a pipe the test writes to or closes);
-// aTempFolder, when given, is the system's temporary folder.
+// aHome, no standard input; aTempFolder, when given, is the system's temporary folder.
 void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments,
-               const QString& aTempFolder = QString(), bool aKeepInput = false);
+               const QString& aTempFolder = QString());

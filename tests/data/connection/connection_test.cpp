@@ -78,6 +78,9 @@ QString QueryText(const QString& aFile, const char* aSql) {
   return result;
 }
 
+// The lock file beside a project: its name with ".lck" in place of the extension.
+QString LockOf(const QString& aFile) { return aFile.left(aFile.lastIndexOf(u'.')) + QStringLiteral(".lck"); }
+
 class DataConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,7 +169,7 @@ TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {
   EXPECT_TRUE(VlxProjects->GetProjectIsOpen());
   EXPECT_TRUE(VlxProjects->GetProjectModified());
   EXPECT_TRUE(VlxProjects->GetProjectNeverSaved());
-  EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".lck")) || QFileInfo::exists(file));
+  EXPECT_TRUE(QFileInfo::exists(LockOf(file)));
 
   VlxProjects->SetProjectAuthor(QStringLiteral("Ann Writer"));
   VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
@@ -181,10 +184,11 @@ TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {
   VlxProjects->CloseProject();
   EXPECT_FALSE(VlxProjects->GetProjectIsOpen());
   EXPECT_FALSE(VlxProjects->GetProjectBusy());
-  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+  EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
   EXPECT_EQ(QueryText(file, "SELECT author FROM projects"), QStringLiteral("Ann Writer"));
 
   EXPECT_EQ(VlxProjects->OpenProject(file, false), id);
+  EXPECT_TRUE(QFileInfo::exists(LockOf(file)));
   EXPECT_EQ(VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
   EXPECT_EQ(VlxProjects->GetProjectName(), file);
   EXPECT_FALSE(VlxProjects->GetProjectModified());
@@ -217,7 +221,7 @@ TEST_F(DataConnectionTest, RefusedOpenClearsTheIdAndTheFlag) {
   EXPECT_TRUE(VlxProjects->GetProjectId().isEmpty());
   EXPECT_FALSE(VlxProjects->GetProjectBusy());
   EXPECT_FALSE(VlxProjects->GetProjectIsOpen());  // the previous project was closed first
-  EXPECT_FALSE(QFileInfo::exists(File("first.vlx") + QStringLiteral(".lck")));
+  EXPECT_FALSE(QFileInfo::exists(LockOf(File("first.vlx"))));
 }
 
 TEST_F(DataConnectionTest, AFailureAfterTheServerOpenedTheFileGivesItBack) {
@@ -232,7 +236,7 @@ TEST_F(DataConnectionTest, AFailureAfterTheServerOpenedTheFileGivesItBack) {
   }
   EXPECT_FALSE(VlxProjects->GetProjectIsOpen());
   EXPECT_FALSE(VlxProjects->GetProjectBusy());
-  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lck")));
+  EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
   // The file is free again.
   EXPECT_FALSE(VlxProjects->OpenProject(file, false).isEmpty());
 }
