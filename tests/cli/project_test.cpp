@@ -161,3 +161,36 @@ TEST_F(ProjectRun, ASecondRunIsRefusedWhileTheFirstHoldsTheProjectUntilItIsKille
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
+  const QString file = Path("builds.vlx");
+  MakeProject(file);
+  struct TCase {
+    QStringList Options;
+    QStringList Generated;  // the names of the "Generating" lines, in order
+  };
+  const std::vector<TCase> cases = {
+      {{QStringLiteral("--only=BUILD CHM DOCUMENTATION")}, {QStringLiteral("Build chm documentation")}},
+      {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--only=Build html documentation")},
+       {QStringLiteral("Build html documentation"), QStringLiteral("Build pdf documentation")}},
+      {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--except=build pdf documentation")}, {}},
+      {{QStringLiteral("--only=No such build")}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options.join(u' ').toStdString());
+    const TRun run = RunVlx6(FHome.path(), QStringList{file, QStringLiteral("--silent"), QStringLiteral("build")} + c.Options);
+    EXPECT_EQ(run.ExitCode, 1);  // no generator is available yet, so every selected build fails
+    QStringList generated;
+    for (const QString& line : run.Output.split(u'\n'))
+      if (line.contains(QStringLiteral("[Generating \"")))
+        generated << line.section(u'"', 1, 1);
+    EXPECT_EQ(generated, c.Generated) << run.Output.toStdString();
+    if (c.Generated.isEmpty()) EXPECT_TRUE(run.Output.contains(QStringLiteral("/!\\ [GLOBAL] - No valid build to generate.")))
+        << run.Output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
+  }
+}
+
+}  // namespace
