@@ -200,6 +200,28 @@ TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {
   EXPECT_TRUE(VlxProjects->GetProjectModified());
 }
 
+TEST_F(DataConnectionTest, LanguageCharsetAndStyleSheetTexts) {
+  EXPECT_EQ(VlxProjects->GetProjectLanguage(), 1033);  // no project: the defaults
+  EXPECT_EQ(VlxProjects->GetProjectCharset(), 0);
+  ASSERT_FALSE(VlxProjects->NewProject(File("texts.vlx")).isEmpty());
+  struct TCase {
+    int Language;
+    QString Short, Long;
+  };
+  for (const TCase& c : std::vector<TCase>{{1036, "fr", "fr-fr"}, {1033, "en", "en-us"}, {2057, "en", "en-gb"}, {0x7FFF, "en", "en"}}) {
+    VlxProjects->SetProjectLanguage(c.Language);
+    EXPECT_EQ(VlxProjects->GetProjectLanguageCodeAsHtml(true), c.Short) << c.Language;
+    EXPECT_EQ(VlxProjects->GetProjectLanguageCodeAsHtml(false), c.Long) << c.Language;
+  }
+  for (const auto& [charset, html] : std::vector<std::pair<int, QString>>{{0, "windows-1252"}, {204, "windows-1251"}, {128, "shift-jis"}, {77, "windows-1252"}}) {
+    VlxProjects->SetProjectCharset(charset);
+    EXPECT_EQ(VlxProjects->GetProjectCharsetAsHtml(), html) << charset;
+  }
+  EXPECT_EQ(VlxProjects->GetProjectCssContent(),
+            QStringLiteral("/* This HTML content is not available yet: it is only available when generating an HTML related "
+                           "documentation. */"));
+}
+
 TEST_F(DataConnectionTest, RefusedChangesKeepTheProjectModifiedAndPending) {
   ASSERT_FALSE(VlxProjects->NewProject(File("refused.vlx")).isEmpty());
   VlxProjects->SaveProject();
