@@ -3,9 +3,60 @@
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
 #include "data/func_server.h"
+#include "data/service_access.h"
+#include "platform/rtl/format.h"
 #include "shared/remoting/libvlx5_intf.h"
+#include "shared/stringres/vlx_resstrings.h"
+#include "shell/services/user_notification.h"
 
 namespace vlx::data {
+
+namespace {
+
+QString MessageOf(std::exception_ptr anError) {
+  try {
+    std::rethrow_exception(anError);
+  } catch (const std::exception& e) {
+    return rtl::ExceptionMessage(e);
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
+}
+
+}  // namespace
+
+TVlxTopicsContent::TVlxTopicsContent(dataset::TMemDataTable* aDataTable)
+    : TVlxFuncBase(aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
+
+TVlxTopicsContent::~TVlxTopicsContent() = default;
+
+std::optional<QByteArray> TVlxTopicsContent::FetchStoredContent(const QString& aTopicId) {
+  if (!modDataConnection || !EnforceLogin()) return std::nullopt;
+  return modDataConnection->ServiceVlx5().GetTopicContent(aTopicId);
+}
+
+QByteArray TVlxTopicsContent::GetTopicContent(const QString& aTopicId) {
+  const auto pending = FPending.constFind(aTopicId);
+  if (pending != FPending.constEnd()) return pending.value();
+  std::optional<QByteArray> stored;
+  try {
+    stored = FetchStoredContent(aTopicId);
+  } catch (...) {
+    const QString message =
+        rtl::Format(VlxTranslate("An error occurred while fetching the topic content from the project file. Make sure "
+                                 "this is a valid Vellarix project: %s"),
+                    {MessageOf(std::current_exception())});
+    if (FSvcUserNotification) FSvcUserNotification->NotifyUser(message, shell::TMsgDlgType::mtError, shell::mbOK, -1);
+    throw EVlxTopicContentError(message);
+  }
+  if (!stored) throw EVlxTopicContentError(VlxTranslate("The topic content could not be fetched: the login was refused."));
+  return *stored;
+}
+
+void TVlxTopicsContent::SetTopicContent(const QString& aTopicId, const QByteArray& aContent) {
+  if (aContent.isEmpty()) return;
+  SetPendingContent(aTopicId, aContent);
+}
 
 void TVlxTopicsContent::SetPendingContent(const QString& aTopicId, const QByteArray& aContent) {
   if (!FPending.contains(aTopicId)) FOrder << aTopicId;
