@@ -1,0 +1,239 @@
+// The rules, the project's date-time formats and the system variables on a real project of the
+// server library.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data/cli_globals.h"
+#include "data/client_rules.h"
+#include "data/data_connection.h"
+#include "data/func_projects.h"
+#include "data/func_projects_meta.h"
+#include "data/func_topics.h"
+#include "data/func_topics_content.h"
+#include "data/func_topics_meta.h"
+#include "data/variables.h"
+#include "platform/di/container.h"
+#include "shell/services/events.h"
+#include "shell/services/user_notification.h"
+
+namespace vlx::data {
+namespace {
+
+using dataset::TMemDataTable;
+using dataset::TValue;
+
+// No user setting of the machine reaches the tests.
+struct TIsolatedHome {
+  QTemporaryDir Dir;
+  TIsolatedHome() {
+    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
+    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
+  }
+};
+TIsolatedHome IsolatedHome;
+
+const QString RootTopic = QString::fromUtf16(RootTopicId);
+
+namespace Var {
+const QString Title = QStringLiteral("B9235B49A5C64DEEAD6502F78F73EC3D");
+const QString Author = QStringLiteral("CF7150479D3B46889E6D1C41742D7173");
+const QString Date = QStringLiteral("6B1CCA8480784B0DA83E2D173605ACEC");
+const QString DayLong = QStringLiteral("476707ED1F624EE48FF896D15DD5211A");
+const QString CurrentDateTime = QStringLiteral("48024B1A532C487987F5A4AC6F9F5148");
+const QString PageNumber = QStringLiteral("F8E10321CC6B4D6D981EB13776E2AA16");
+const QString PageCount = QStringLiteral("0A564A207AD24A2C8FA189CD7D5094E5");
+const QString TopicTitle = QStringLiteral("28B12790AD814335B259D5BF8DC67AD1");
+const QString YearLong = QStringLiteral("09911E0E49C44D75A706105FB8797E5A");
+}  // namespace Var
+
+QString SelectedTopic;
+QString UISelectedTopic() { return SelectedTopic; }
+
+class TGenerator : public IVlxRunningGenerator {
+ public:
+  bool IsHtmlScriptGenerator() const override { return false; }
+  QString GetHtmlPieceFromTopicPart(const QString&) const override { return QString(); }
+};
+
+// The connection's login check reports to the user through this service.
+class TSilentNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
+  VLX_CLASS_NAME(TSilentNotification)
+ public:
+  int NotifyUser(const QString&, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override { return -1; }
+  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
+
+ private:
+  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
+};
+
+class ProjectRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool built = false;
+    if (!built) {
+      built = true;
+      di::TContainer& c = di::GlobalContainer();
+      c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
+      c.RegisterType<TSilentNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
+      c.Build();
+    }
+    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
+    VlxProjects = new TVlxProjects(Api("projects"));
+    VlxProjectsMetaEx = new TVlxProjectsMetaEx(Api("projectsmeta"));
+    VlxTopics = new TVlxTopics(Api("topics"));
+    VlxTopicsContent = new TVlxTopicsContent(Api("topics"));
+    VlxTopicsMeta = new TVlxTopicsMeta(Api("topicsmeta"));
+    ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("rules.vlx"))).size(), 32);
+  }
+  void TearDown() override {
+    VlxUIGetCurrentTopic = nullptr;
+    VlxRunningGenerator = nullptr;
+    try {
+      VlxProjects->CloseProject();
+    } catch (...) {
+    }
+    delete VlxTopicsMeta;
+    delete VlxTopicsContent;
+    delete VlxTopics;
+    delete VlxProjectsMetaEx;
+    delete VlxProjects;
+    delete modDataConnection;
+    VlxTopicsMeta = nullptr;
+    VlxTopicsContent = nullptr;
+    VlxTopics = nullptr;
+    VlxProjectsMetaEx = nullptr;
+    VlxProjects = nullptr;
+    modDataConnection = nullptr;
+  }
+  static TMemDataTable* Api(const char* aName) {
+    return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+  }
+  static void Add(const char* aTable, std::initializer_list<std::pair<const char*, TValue>> aFields) {
+    TMemDataTable& t = *Api(aTable);
+    t.Append();
+    for (const auto& [field, value] : aFields) t.SetValue(t.FieldIndex(QLatin1String(field)), value);
+    t.Post();
+  }
+  static int CountOf(const char* aTable, const QString& aTopic) {
+    return Api(aTable)->Lookup(QStringLiteral("idtopic"), {TValue(aTopic)}, QStringLiteral("idtopic")).size();
+  }
+  static void SetFormat(const char* aKey, const QString& aValue) {
+    VlxProjectsMetaEx->SetItemMetaStringValue(VlxProjects->GetProjectId(), QLatin1String(aKey), aValue);
+  }
+
+  QTemporaryDir FDir;
+};
+
+TEST_F(ProjectRulesTest, PostedRowsCarryTheOpenProjectsId) {
+  Add("tags", {{"name", "Beta"}, {"idproject", "SOMEONE"}});
+  EXPECT_EQ(Api("tags")->AsString(Api("tags")->FieldIndex(QStringLiteral("idproject"))), VlxProjects->GetProjectId());
+  Add("status", {{"idstatus", "S1"}, {"caption", "Draft"}});
+  EXPECT_EQ(Api("status")->AsString(Api("status")->FieldIndex(QStringLiteral("idproject"))), VlxProjects->GetProjectId());
+}
+
+TEST_F(ProjectRulesTest, DeletingATopicDeletesItsLinksPropertiesAndMeta) {
+  for (const char* topic : {"A1000000000000000000000000000001", "A1000000000000000000000000000002"}) {
+    Add("topics", {{"idtopics", topic}, {"idparent", RootTopic}, {"caption", "Topic"}});
+    Add("topics_keywords", {{"idtopic", topic}, {"idkeyword", "C674637898DE49E3BB4167F6BFCE2FEB"}});
+    Add("topics_tags", {{"idtopic", topic}, {"tagName", "Beta"}});
+    Add("topicsproperties", {{"key", "color"}, {"value", "red"}, {"idtopic", topic}});
+    Add("topicsmeta", {{"key", "k"}, {"value", "v"}, {"idtopic", topic}});
+  }
+  const QString gone = QStringLiteral("A1000000000000000000000000000001");
+  const QString kept = QStringLiteral("A1000000000000000000000000000002");
+  // A caller's filter on a link table survives the clean-up.
+  TMemDataTable& links = *Api("topics_keywords");
+  links.SetFilter(dataset::TFilter::Equal(QStringLiteral("idtopic"), TValue(kept)));
+  links.SetFiltered(true);
+  TMemDataTable& topics = *Api("topics");
+  ASSERT_TRUE(topics.Locate(QStringLiteral("idtopics"), {TValue(gone)}));
+  topics.Delete();
+  EXPECT_TRUE(links.Filtered());
+  EXPECT_EQ(links.RecordCount(), 1);
+  links.SetFiltered(false);
+  for (const char* table : {"topics_keywords", "topics_tags", "topicsproperties", "topicsmeta"}) {
+    EXPECT_EQ(CountOf(table, gone), 0) << table;
+    EXPECT_EQ(CountOf(table, kept), 1) << table;
+  }
+}
+
+TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip) {
+  const TVlxProjectDateTimeFormat us = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  EXPECT_EQ(us.Date, QStringLiteral("m/d/yyyy"));
+  EXPECT_EQ(us.CurrentDateTime, QStringLiteral("m/d/yyyy h:nn AMPM"));
+  EXPECT_EQ(us.TimeLong, QStringLiteral("h:nn:ss AMPM"));
+  EXPECT_EQ(us.Day, QStringLiteral("dd"));
+  EXPECT_EQ(us.YearLong, QStringLiteral("yyyy"));
+
+  SetFormat("Day", QStringLiteral("d"));
+  SetFormat("daylong", QStringLiteral("dddd!"));  // keys match ignoring case
+  VlxProjects->SetProjectLanguage(1036);
+  const TVlxProjectDateTimeFormat fr = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  EXPECT_EQ(fr.Day, QStringLiteral("d"));
+  EXPECT_EQ(fr.DayLong, QStringLiteral("dddd!"));
+  EXPECT_EQ(fr.Date, QStringLiteral("dd/mm/yyyy"));
+  EXPECT_EQ(fr.DateLong, QStringLiteral("dddd d mmmm yyyy"));
+  EXPECT_EQ(fr.Time, QStringLiteral("hh:nn"));
+  EXPECT_EQ(fr.Month, QStringLiteral("mm"));
+
+  TVlxProjectDateTimeFormat all;
+  int n = 0;
+  for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) all.*k.Field = QStringLiteral("f%1").arg(++n);
+  VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
+  const TVlxProjectDateTimeFormat back = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) EXPECT_EQ(back.*k.Field, all.*k.Field) << k.Key;
+  // An empty text is stored and reads back as the default.
+  all.Day.clear();
+  VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
+  EXPECT_EQ(VlxProjectsMetaEx->GetProjectDateTimeFormat().Day, QStringLiteral("dd"));
+}
+
+TEST_F(ProjectRulesTest, SystemVariableValues) {
+  const rtl::TDateTime tuesday = rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(14, 7, 0, 0);
+  VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
+  VlxProjects->SetProjectAuthor(QStringLiteral("Ann"));
+  EXPECT_EQ(GetSystemVariableValueAt(Var::Title, tuesday), QStringLiteral("The Guide"));
+  EXPECT_EQ(GetSystemVariableValueAt(Var::Author, tuesday), QStringLiteral("Ann"));
+  EXPECT_EQ(GetSystemVariableValueAt(Var::CurrentDateTime, tuesday), QStringLiteral("3/5/2024 2:07 PM"));
+  EXPECT_EQ(GetSystemVariableValueAt(Var::YearLong, tuesday), QStringLiteral("2024"));
+  SetFormat("Date", QStringLiteral("yyyy-mm-dd"));
+  EXPECT_EQ(GetSystemVariableValueAt(Var::Date, tuesday), QStringLiteral("2024-03-05"));
+  VlxProjects->SetProjectLanguage(1036);
+  EXPECT_EQ(GetSystemVariableValueAt(Var::DayLong, tuesday), QStringLiteral("mardi"));
+  for (const QString& id : {Var::PageNumber, Var::PageCount, Var::Date.toLower(), QString()})
+    EXPECT_EQ(GetSystemVariableValueAt(id, tuesday), QString()) << id.toStdString();
+  EXPECT_FALSE(GetSystemVariableValue(Var::YearLong).isEmpty());
+
+  // Topic Title: the selected topic, or the generated one while a generator runs.
+  Add("topics", {{"idtopics", "A1000000000000000000000000000001"}, {"idparent", RootTopic}, {"caption", "Selected"}});
+  Add("topics", {{"idtopics", "A1000000000000000000000000000002"}, {"idparent", RootTopic}, {"caption", "Generated"}});
+  SelectedTopic = QStringLiteral("A1000000000000000000000000000001");
+  VlxUIGetCurrentTopic = &UISelectedTopic;
+  EXPECT_EQ(GetSystemVariableValueAt(Var::TopicTitle, tuesday), QStringLiteral("Selected"));
+  TGenerator generator;
+  VlxRunningGenerator = &generator;
+  EXPECT_EQ(GetSystemVariableValueAt(Var::TopicTitle, tuesday), QStringLiteral("Generated"));
+
+  // A missing business object is an "error" value, never an exception.
+  TVlxProjectsMetaEx* meta = VlxProjectsMetaEx;
+  VlxProjectsMetaEx = nullptr;
+  EXPECT_EQ(GetSystemVariableValueAt(Var::Date, tuesday), QStringLiteral("error"));
+  VlxProjectsMetaEx = meta;
+}
+
+TEST(SystemVariableCaptionTest, CaptionsByExactId) {
+  EXPECT_EQ(GetSystemVariableCaption(Var::Title), QStringLiteral("Project Title"));
+  EXPECT_EQ(GetSystemVariableCaption(Var::CurrentDateTime), QStringLiteral("Current Date/Time"));
+  EXPECT_EQ(GetSystemVariableCaption(Var::PageNumber), QStringLiteral("Current Page Number"));
+  EXPECT_EQ(GetSystemVariableCaption(Var::PageCount), QStringLiteral("Total Number of Pages"));
+  EXPECT_EQ(GetSystemVariableCaption(Var::YearLong), QStringLiteral("Year - long"));
+  EXPECT_EQ(GetSystemVariableCaption(Var::Title.toLower()), QString());
+  EXPECT_EQ(GetSystemVariableCaption(QString()), QString());
+}
+
+}  // namespace
+}  // namespace vlx::data
