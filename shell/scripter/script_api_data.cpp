@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <optional>
 
 #include "data/cli_globals.h"
 #include "data/func_base.h"
+#include "data/func_keywords.h"
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
@@ -92,6 +94,27 @@ TValue NewStringList(pascal::TPascalRegistry& aRegistry, TCallArgs& a, const QSt
   TValue list = pascal::ConstructInstance(rt, cls, QStringLiteral("Create"), {});
   for (const QString& s : aItems) pascal::InvokeMethod(rt, list, QStringLiteral("Add"), {TValue::Str(s)});
   return list;
+}
+
+// The items of an open "array of string" argument.
+QStringList OpenStringArray(TCallArgs& a, int i) {
+  QStringList items;
+  for (const TValue& v : a.Array(i)) items << v.AsString();
+  return items;
+}
+
+// A dynamic array of the routine's result type with one record per item, filled by aFill.
+template <class T, class F>
+TValue RecordArray(TCallArgs& a, const std::vector<T>& aItems, F aFill) {
+  const pascal::TType* arrayType = a.Routine()->FSig.FResult;
+  std::vector<TValue> values;
+  values.reserve(aItems.size());
+  for (const T& item : aItems) {
+    TValue v = pascal::NewRecordValue(arrayType->FBase);
+    aFill(v, item);
+    values.push_back(std::move(v));
+  }
+  return pascal::NewArrayValue(arrayType, std::move(values));
 }
 
 using TFactory = TVlxFuncBase* (*)(dataset::TMemDataTable*);
@@ -273,6 +296,64 @@ TVlxScriptClassTable ProjectsTable() {
       "VlxProjects", &data::VlxProjects);
 }
 
+TVlxScriptClassTable KeywordsTable() {
+  using K = data::TVlxKeywords;
+  auto infos = [](A& a, const data::TVlxKeywordsInfoArray& anItems) {
+    a.SetResult(RecordArray(a, anItems, [](TValue& v, const data::TVlxKeywordsInfo& i) {
+      pascal::RecordField(v, 0) = TValue::Str(i.Id);
+      pascal::RecordField(v, 1) = TValue::Str(i.Caption);
+      pascal::RecordField(v, 2) = TValue::Str(i.ParentId);
+    }));
+  };
+  TVlxScriptClassTable t = Table(
+      "TVlxKeywords", "TVlxFuncBase",
+      {
+          M("function CreateKeyword: string;", [](A& a) { a.SetResult(Me<K>(a)->CreateKeyword()); }),
+          M("procedure DeleteAllKeywords;", [](A& a) { Me<K>(a)->DeleteAllKeywords(); }),
+          M("function DeleteKeyword(const aKeywordId: string): Boolean;",
+            [](A& a) { a.SetResult(Me<K>(a)->DeleteKeyword(a.Str(0))); }),
+          M("function GenerateUniqueCaption(const aBaseCaption, aParentId: string; aFilteredItems: array of string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GenerateUniqueCaption(a.Str(0), a.Str(1), OpenStringArray(a, 2))); }),
+          M("function GetKeywordByCaption(const aCaption, aParentId: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordByCaption(a.Str(0), a.Str(1))); }),
+          M("function GetKeywordCaption(const aKeywordId: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordCaption(a.Str(0))); }),
+          M("function GetKeywordDirectChildrenCount(const aKeywordId: string): Integer;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordDirectChildrenCount(a.Str(0))); }),
+          M("function GetKeywordDirectChildrenList(const aParentId: string): TVlxKeywordsInfoArray;",
+            [infos](A& a) { infos(a, Me<K>(a)->GetKeywordDirectChildrenList(a.Str(0))); }),
+          M("function GetKeywordLevel(const aKeywordId: string): Integer;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordLevel(a.Str(0))); }),
+          M("function GetKeywordList(aIncludingProjectKeyword: Boolean): TVlxKeywordsInfoArray;",
+            [infos](A& a) { infos(a, Me<K>(a)->GetKeywordList(a.Bool(0))); }),
+          M("function GetKeywordNext(const aKeywordId: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordNext(a.Str(0))); }),
+          M("function GetKeywordNextSibbling(const aKeywordId: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordNextSibbling(a.Str(0))); }),
+          M("function GetKeywordParent(const aKeywordId: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordParent(a.Str(0))); }),
+          M("function GetKeywordPreviousSibbling(const aKeywordId: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->GetKeywordPreviousSibbling(a.Str(0))); }),
+          M("function GetProjectKeyword: string;", [](A& a) { a.SetResult(Me<K>(a)->GetProjectKeyword()); }),
+          M("function MoveKeyword(const aKeywordId, aReferencedKeywordId: string; oAttachMode: TVlxKeywordsAttachMode): Boolean;",
+            [](A& a) {
+              a.SetResult(Me<K>(a)->MoveKeyword(a.Str(0), a.Str(1), data::TVlxKeywordsAttachMode(int(a.Int(2)))));
+            }),
+          M("function MoveKeywordLeft(const aKeywordId: string): Boolean;",
+            [](A& a) { a.SetResult(Me<K>(a)->MoveKeywordLeft(a.Str(0))); }),
+          M("function MoveKeywordRight(const aKeywordId: string): Boolean;",
+            [](A& a) { a.SetResult(Me<K>(a)->MoveKeywordRight(a.Str(0))); }),
+          M("function SetKeywordCaption(const aKeywordId, sNewCaption: string): string;",
+            [](A& a) { a.SetResult(Me<K>(a)->SetKeywordCaption(a.Str(0), a.Str(1))); }),
+      },
+      "VlxKeywords", &data::VlxKeywords);
+  t.FDeclarationsBefore = QStringLiteral(
+      "type TVlxKeywordsInfo = record Id, Caption, ParentId: string; end; "
+      "TVlxKeywordsInfoArray = array of TVlxKeywordsInfo; "
+      "TVlxKeywordsAttachMode = (vkamAdd, vkamAddFirst, vkamAddChild, vkamAddChildFirst, vkamInsert);");
+  return t;
+}
+
 TVlxScriptClassTable TopicsKeywordsTable(pascal::TPascalRegistry& aRegistry) {
   using K = data::TVlxTopicsKeywords;
   pascal::TPascalRegistry* reg = &aRegistry;
@@ -294,18 +375,174 @@ TVlxScriptClassTable TopicsKeywordsTable(pascal::TPascalRegistry& aRegistry) {
       "VlxTopicsKeywords", &data::VlxTopicsKeywords);
 }
 
-TVlxScriptClassTable TopicsTable() {
+// A new script TMemoryStream holding aBytes, at position 0; the script owns it.
+TValue NewMemoryStream(pascal::TPascalRegistry& aRegistry, TCallArgs& a, const QByteArray& aBytes) {
+  pascal::TClassInfo* cls = aRegistry.FindClass(QStringLiteral("TMemoryStream"));
+  if (!cls) throw rtl::Exception(QStringLiteral("The script class TMemoryStream is not registered"));
+  pascal::TRuntime& rt = a.Runtime();
+  TValue stream = pascal::ConstructInstance(rt, cls, QStringLiteral("Create"), {});
+  // an untyped buffer given as a string carries one byte per character
+  pascal::InvokeMethod(rt, stream, QStringLiteral("Write"), {TValue::Str(QString::fromLatin1(aBytes)), TValue::Int(aBytes.size())});
+  pascal::InvokeMethod(rt, stream, QStringLiteral("_SetPosition"), {TValue::Int(0)});
+  return stream;
+}
+
+// Every byte of a script stream argument; nullopt for nil. The script's streams give their
+// bytes to host code only through a file, so the stream goes through a memory stream saved to
+// a temporary file.
+std::optional<QByteArray> StreamArg(pascal::TPascalRegistry& aRegistry, TCallArgs& a, int i) {
+  if (!a.Obj(i)) return std::nullopt;
+  pascal::TClassInfo* cls = aRegistry.FindClass(QStringLiteral("TMemoryStream"));
+  if (!cls) throw rtl::Exception(QStringLiteral("The script class TMemoryStream is not registered"));
+  QTemporaryFile file;
+  if (!file.open()) throw rtl::Exception(QStringLiteral("No temporary file for the stream: %1").arg(file.errorString()));
+  pascal::TRuntime& rt = a.Runtime();
+  TValue copy = pascal::ConstructInstance(rt, cls, QStringLiteral("Create"), {});
+  try {
+    pascal::InvokeMethod(rt, copy, QStringLiteral("LoadFromStream"), {a.Arg(i)});
+    pascal::InvokeMethod(rt, copy, QStringLiteral("SaveToFile"), {TValue::Str(file.fileName())});
+  } catch (...) {
+    pascal::FreeObject(rt, copy);
+    throw;
+  }
+  pascal::FreeObject(rt, copy);
+  file.seek(0);
+  return file.readAll();
+}
+
+TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   using T = data::TVlxTopics;
-  return Table("TVlxTopics", "TVlxFuncBase",
-               {
-                   M("function GetCurrentTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->GetCurrentTopic()); }),
-                   M("function GetProjectTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->GetProjectTopic()); }),
-                   M("function GetTopicCaption(const aTopicId: string): string;",
-                     [](A& a) { a.SetResult(Me<T>(a)->GetTopicCaption(a.Str(0))); }),
-                   M("procedure SetTopicCaption(const aTopicId, sNewCaption: string);",
-                     [](A& a) { Me<T>(a)->SetTopicCaption(a.Str(0), a.Str(1)); }),
-               },
-               "VlxTopics", &data::VlxTopics);
+  pascal::TPascalRegistry* reg = &aRegistry;
+  auto infos = [](A& a, const data::TVlxTopicsInfoArray& anItems) {
+    a.SetResult(RecordArray(a, anItems, [](TValue& v, const data::TVlxTopicsInfo& i) {
+      int f = 0;
+      for (const QString* s : {&i.Id, &i.Caption, &i.HelpId}) pascal::RecordField(v, f++) = TValue::Str(*s);
+      for (int n : {i.HelpContext, i.Kind, i.Order, i.Visibility}) pascal::RecordField(v, f++) = TValue::Int(n);
+    }));
+  };
+  auto str = [](QString (T::*aGet)(const QString&)) {
+    return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
+  };
+  auto num = [](int (T::*aGet)(const QString&)) {
+    return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
+  };
+  auto flag = [](bool (T::*aGet)(const QString&)) {
+    return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
+  };
+  auto setStr = [](void (T::*aSet)(const QString&, const QString&)) {
+    return [aSet](A& a) { (Me<T>(a)->*aSet)(a.Str(0), a.Str(1)); };
+  };
+  auto setNum = [](void (T::*aSet)(const QString&, int)) {
+    return [aSet](A& a) { (Me<T>(a)->*aSet)(a.Str(0), int(a.Int(1))); };
+  };
+  TVlxScriptClassTable t = Table(
+      "TVlxTopics", "TVlxFuncBase",
+      {
+          M("procedure CreateMultipleTopics(aTopicList: TStrings; const aParentTopic: string; aGeneratedIds: TStrings);",
+            [](A& a) {
+              QStringList ids;
+              Me<T>(a)->CreateMultipleTopics(StringListArg(a, 0).value_or(QStringList()), a.Str(1), &ids);
+              if (!a.Obj(2)) return;
+              for (const QString& id : ids) pascal::InvokeMethod(a.Runtime(), a.Arg(2), QStringLiteral("Add"), {TValue::Str(id)});
+            }),
+          M("function CreateTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->CreateTopic()); }),
+          M("procedure DeleteAllTopics;", [](A& a) { Me<T>(a)->DeleteAllTopics(); }),
+          M("function DeleteTopic(const aTopicId: string): Boolean;", flag(&T::DeleteTopic)),
+          M("function GenerateUniqueHelpContext(aBaseHelpContext: Integer; aFilteredTopics: array of string): Integer;",
+            [](A& a) { a.SetResult(Me<T>(a)->GenerateUniqueHelpContext(int(a.Int(0)), OpenStringArray(a, 1))); }),
+          M("function GenerateUniqueHelpId(const aBaseHelpId: string; aFilteredTopics: array of string): string;",
+            [](A& a) { a.SetResult(Me<T>(a)->GenerateUniqueHelpId(a.Str(0), OpenStringArray(a, 1))); }),
+          M("function GetCurrentTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->GetCurrentTopic()); }),
+          M("function GetProjectTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->GetProjectTopic()); }),
+          M("function GetTopicCaption(const aTopicId: string): string;", str(&T::GetTopicCaption)),
+          M("function GetTopicContent(const aTopicId: string): TMemoryStream;",
+            [reg](A& a) {
+              const std::optional<QByteArray> body = Me<T>(a)->GetTopicContent(a.Str(0));
+              a.SetResult(body ? NewMemoryStream(*reg, a, *body) : TValue());
+            }),
+          M("function GetTopicContentAsHtml(const aTopicId: string): string;", str(&T::GetTopicContentAsHtml)),
+          M("function GetTopicCount: Integer;", [](A& a) { a.SetResult(Me<T>(a)->GetTopicCount()); }),
+          M("function GetTopicCreationDateTime(const aTopicId: string): TDateTime;",
+            [](A& a) { a.SetResult(TValue::Float(Me<T>(a)->GetTopicCreationDateTime(a.Str(0)))); }),
+          M("function GetTopicDescription(const aTopicId: string): string;", str(&T::GetTopicDescription)),
+          M("function GetTopicDirectChildrenCount(const aParentId: string): Integer;", num(&T::GetTopicDirectChildrenCount)),
+          M("function GetTopicDirectChildrenList(const aParentId: string): TVlxTopicsInfoArray;",
+            [infos](A& a) { infos(a, Me<T>(a)->GetTopicDirectChildrenList(a.Str(0))); }),
+          M("function GetTopicFirst: string;", [](A& a) { a.SetResult(Me<T>(a)->GetTopicFirst()); }),
+          M("function GetTopicFooterKind(const aTopicId: string): Integer;", num(&T::GetTopicFooterKind)),
+          M("function GetTopicFooterText(const aTopicId: string): string;", str(&T::GetTopicFooterText)),
+          M("function GetTopicFooterTextCalculated(const aTopicId: string): string;", str(&T::GetTopicFooterTextCalculated)),
+          M("function GetTopicHeaderKind(const aTopicId: string): Integer;", num(&T::GetTopicHeaderKind)),
+          M("function GetTopicHeaderText(const aTopicId: string): string;", str(&T::GetTopicHeaderText)),
+          M("function GetTopicHeaderTextCalculated(const aTopicId: string): string;", str(&T::GetTopicHeaderTextCalculated)),
+          M("function GetTopicHelpContext(const aTopicId: string): Integer;", num(&T::GetTopicHelpContext)),
+          M("function GetTopicHelpId(const aTopicId: string): string;", str(&T::GetTopicHelpId)),
+          M("function GetTopicIconIndex(const aTopicId: string): Integer;", num(&T::GetTopicIconIndex)),
+          M("function GetTopicIndex(const aTopicId: string; isZeroBased: Boolean): Integer;",
+            [](A& a) { a.SetResult(Me<T>(a)->GetTopicIndex(a.Str(0), a.Bool(1))); }),
+          M("function GetTopicIndexHierarchy(const aTopicId: string; isZeroBased: Boolean): TVlxIntegerArray;",
+            [](A& a) {
+              std::vector<TValue> items;
+              for (int n : Me<T>(a)->GetTopicIndexHierarchy(a.Str(0), a.Bool(1))) items.push_back(TValue::Int(n));
+              a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
+            }),
+          M("function GetTopicKind(const aTopicId: string): Integer;", num(&T::GetTopicKind)),
+          M("function GetTopicLast: string;", [](A& a) { a.SetResult(Me<T>(a)->GetTopicLast()); }),
+          M("function GetTopicLevel(const aTopicId: string): Integer;", num(&T::GetTopicLevel)),
+          M("function GetTopicList(aIncludingProjectTopic: Boolean): TVlxTopicsInfoArray;",
+            [infos](A& a) { infos(a, Me<T>(a)->GetTopicList(a.Bool(0))); }),
+          M("function GetTopicListWithCaption(const aCaption: string; isPartialCaption: Boolean): TVlxTopicsInfoArray;",
+            [infos](A& a) { infos(a, Me<T>(a)->GetTopicListWithCaption(a.Str(0), a.Bool(1))); }),
+          M("function GetTopicModificationDateTime(const aTopicId: string): TDateTime;",
+            [](A& a) { a.SetResult(TValue::Float(Me<T>(a)->GetTopicModificationDateTime(a.Str(0)))); }),
+          M("function GetTopicNext(const aTopicId: string): string;", str(&T::GetTopicNext)),
+          M("function GetTopicNextSibbling(const aTopicId: string): string;", str(&T::GetTopicNextSibbling)),
+          M("function GetTopicOrder(const aTopicId: string): Integer;", num(&T::GetTopicOrder)),
+          M("function GetTopicParent(const aTopicId: string): string;", str(&T::GetTopicParent)),
+          M("function GetTopicPrevious(const aTopicId: string): string;", str(&T::GetTopicPrevious)),
+          M("function GetTopicPreviousSibbling(const aTopicId: string): string;", str(&T::GetTopicPreviousSibbling)),
+          M("function GetTopicStatusId(const aTopicId: string): string;", str(&T::GetTopicStatusId)),
+          M("function GetTopicUrlFile(const aTopicId: string): string;", str(&T::GetTopicUrlFile)),
+          M("function GetTopicUrlLink(const aTopicId: string): string;", str(&T::GetTopicUrlLink)),
+          M("function GetTopicVisibility(const aTopicId: string): Integer;", num(&T::GetTopicVisibility)),
+          M("function MoveTopic(const aTopicId, aReferencedTopicId: string; oAttachMode: TVlxTopicsAttachMode): Boolean;",
+            [](A& a) { a.SetResult(Me<T>(a)->MoveTopic(a.Str(0), a.Str(1), data::TVlxTopicsAttachMode(int(a.Int(2))))); }),
+          M("function MoveTopicDown(const aTopicId: string): Boolean;", flag(&T::MoveTopicDown)),
+          M("function MoveTopicLeft(const aTopicId: string): Boolean;", flag(&T::MoveTopicLeft)),
+          M("function MoveTopicRight(const aTopicId: string): Boolean;", flag(&T::MoveTopicRight)),
+          M("function MoveTopicUp(const aTopicId: string): Boolean;", flag(&T::MoveTopicUp)),
+          M("function SetCurrentTopic(const aTopicId: string): Boolean;", flag(&T::SetCurrentTopic)),
+          M("procedure SetTopicCaption(const aTopicId, sNewCaption: string);", setStr(&T::SetTopicCaption)),
+          M("procedure SetTopicContent(const aTopicId: string; aContentStream: TStream);",
+            [reg](A& a) {
+              const std::optional<QByteArray> body = StreamArg(*reg, a, 1);
+              if (body) Me<T>(a)->SetTopicContent(a.Str(0), *body);
+            }),
+          M("procedure SetTopicDescription(const aTopicId, aDescription: string);", setStr(&T::SetTopicDescription)),
+          M("procedure SetTopicFooterKind(const aTopicId: string; aFooterKind: Integer);", setNum(&T::SetTopicFooterKind)),
+          M("function SetTopicFooterText(const aTopicId, aFooterText: string): string;",
+            [](A& a) { a.SetResult(Me<T>(a)->SetTopicFooterText(a.Str(0), a.Str(1))); }),
+          M("procedure SetTopicHeaderKind(const aTopicId: string; anHeaderKind: Integer);", setNum(&T::SetTopicHeaderKind)),
+          M("function SetTopicHeaderText(const aTopicId, anHeaderText: string): string;",
+            [](A& a) { a.SetResult(Me<T>(a)->SetTopicHeaderText(a.Str(0), a.Str(1))); }),
+          M("function SetTopicHelpContext(const aTopicId: string; aHelpContext: Integer): Integer;",
+            [](A& a) { a.SetResult(Me<T>(a)->SetTopicHelpContext(a.Str(0), int(a.Int(1)))); }),
+          M("function SetTopicHelpId(const aTopicId, aHelpId: string): string;",
+            [](A& a) { a.SetResult(Me<T>(a)->SetTopicHelpId(a.Str(0), a.Str(1))); }),
+          M("procedure SetTopicIconIndex(const aTopicId: string; nIconIndex: Integer);", setNum(&T::SetTopicIconIndex)),
+          M("function SetTopicKind(const aTopicId: string; aNewKind: Integer): Integer;",
+            [](A& a) { a.SetResult(Me<T>(a)->SetTopicKind(a.Str(0), int(a.Int(1)))); }),
+          M("procedure SetTopicStatusId(const aTopicId, aStatusId: string);", setStr(&T::SetTopicStatusId)),
+          M("procedure SetTopicUrlFile(const aTopicId, anUrlFile: string);", setStr(&T::SetTopicUrlFile)),
+          M("procedure SetTopicUrlLink(const aTopicId, anUrlLink: string);", setStr(&T::SetTopicUrlLink)),
+          M("procedure SetTopicVisibility(const aTopicId: string; aVisibility: Integer);", setNum(&T::SetTopicVisibility)),
+      },
+      "VlxTopics", &data::VlxTopics);
+  t.FDeclarationsBefore = QStringLiteral(
+      "type TVlxTopicsAttachMode = (vtamAdd, vtamAddFirst, vtamAddChild, vtamAddChildFirst, vtamInsert); "
+      "TVlxTopicsInfo = record Id, Caption, HelpId: string; HelpContext, Kind, Order, Visibility: Integer; end; "
+      "TVlxTopicsInfoArray = array of TVlxTopicsInfo;");
+  return t;
 }
 
 TVlxScriptClassTable TopicsPropertiesTable(pascal::TPascalRegistry& aRegistry) {
@@ -382,9 +619,9 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(FuncBaseMetaWithIdTable(aRegistry));
   tables.push_back(ProjectsTable());
   tables.push_back(Table("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxProjectsMeta", &data::VlxProjectsMeta));
-  tables.push_back(Table("TVlxKeywords", "TVlxFuncBase", {}, "VlxKeywords", &data::VlxKeywords));
+  tables.push_back(KeywordsTable());
   tables.push_back(TopicsKeywordsTable(aRegistry));
-  tables.push_back(TopicsTable());
+  tables.push_back(TopicsTable(aRegistry));
   tables.push_back(Table("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta", &data::VlxTopicsMeta));
   tables.push_back(TopicsPropertiesTable(aRegistry));
   tables.push_back(LibraryItemsTable());

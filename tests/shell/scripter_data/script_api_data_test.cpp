@@ -7,10 +7,12 @@
 
 #include "data/cli_globals.h"
 #include "data/func_base.h"
+#include "data/func_keywords.h"
 #include "data/func_library_items.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
 #include "data/func_topics.h"
+#include "data/func_topics_content.h"
 #include "data/func_topics_keywords.h"
 #include "data/func_topics_meta.h"
 #include "data/func_topics_properties.h"
@@ -27,6 +29,7 @@ namespace {
 
 using dataset::TMemDataTable;
 
+const QString kParentOfRoots = QStringLiteral("B83B441ACA1447F09375D76FE462A435");
 const QString kRefusingRules = QStringLiteral("Test.ScriptApiRefusing");
 bool gRefuse = false;
 
@@ -43,6 +46,7 @@ pascal::TPascalRegistry& Registry() {
   static pascal::TPascalRegistry reg;
   static const bool once = [] {
     pascal::RegisterRuntimeLibrary(reg);
+    RegisterScriptHelperFunctions(reg, [] { return TVlxFilterFn([](const QString& s, bool, bool, bool) { return s; }); });
     for (const TVlxScriptClassTable& t : ScriptApiClassTables(reg)) RegisterScriptClassTable(reg, t);
     dataset::RegisterDataTableRulesClass<TRefusingRules>(kRefusingRules);
     return true;
@@ -87,10 +91,14 @@ class ScriptData : public ::testing::Test {
  protected:
   void SetUp() override {
     gRefuse = false;
-    Topics.Add({{"idtopics", QString::fromUtf16(data::RootTopicId)}, {"caption", QStringLiteral("Root")}});
-    Topics.Add({{"idtopics", QStringLiteral("T1")}, {"caption", QStringLiteral("First")}});
-    Keywords.Add({{"idkeywords", QStringLiteral("K1")}, {"caption", QStringLiteral("one")}});
-    Keywords.Add({{"idkeywords", QStringLiteral("K2")}, {"caption", QStringLiteral("two")}});
+    const QString root = QString::fromUtf16(data::RootTopicId), rootKeyword = QString::fromUtf16(data::RootKeywordId);
+    Topics.Add({{"idtopics", root}, {"idparent", kParentOfRoots}, {"caption", QStringLiteral("Root")}, {"order", QStringLiteral("0")}});
+    Topics.Add({{"idtopics", QStringLiteral("T1")}, {"idparent", root}, {"caption", QStringLiteral("First")},
+                {"helpid", QStringLiteral("First")}, {"order", QStringLiteral("0")}});
+    Keywords.Add({{"idkeywords", rootKeyword}, {"idparent", kParentOfRoots}, {"caption", QStringLiteral("Project keywords")}});
+    Keywords.Add({{"idkeywords", QStringLiteral("K1")}, {"idparent", rootKeyword}, {"caption", QStringLiteral("one")}});
+    Keywords.Add({{"idkeywords", QStringLiteral("K2")}, {"idparent", rootKeyword}, {"caption", QStringLiteral("two")}});
+    data::VlxTopicsContent = &FContent;
     data::VlxTopics = &FTopics;
     data::VlxKeywords = &FKeywords;
     data::VlxTopicsKeywords = &FTopicsKeywords;
@@ -101,6 +109,7 @@ class ScriptData : public ::testing::Test {
   }
   void TearDown() override {
     data::VlxTopics = nullptr;
+    data::VlxTopicsContent = nullptr;
     data::VlxKeywords = nullptr;
     data::VlxTopicsKeywords = nullptr;
     data::VlxTopicsProperties = nullptr;
@@ -147,6 +156,7 @@ class ScriptData : public ::testing::Test {
   TTable ItemsMeta{QStringLiteral("libraryitemsmeta")};
   TTable ProjectsMeta{QStringLiteral("projectsmeta")};
   data::TVlxTopics FTopics{Topics.Clone.get()};
+  data::TVlxTopicsContent FContent{Topics.Clone.get()};
   data::TVlxKeywords FKeywords{Keywords.Clone.get()};
   data::TVlxTopicsKeywords FTopicsKeywords{Links.Clone.get()};
   data::TVlxTopicsProperties FProperties{Properties.Clone.get()};
@@ -260,6 +270,55 @@ TEST_F(ScriptData, KeyOnlyMetaTakesTheKeyFirst) {
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("12 FALSE text 1x"));
   EXPECT_EQ(vlxmeta.Values(QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("value")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(ScriptData, KeywordTreeWithRecordArraysAndTheAttachModes) {
+  const TScriptRun r = Run(QStringLiteral(
+      "var k: TVlxKeywordsInfoArray; i: Integer; id: string;\n"
+      "begin\n"
+      "  id := VlxKeywords.CreateKeyword;\n"
+      "  WriteLn(VlxKeywords.GetKeywordCaption(id), '|', VlxKeywords.SetKeywordCaption(id, 'one'), '|',\n"
+      "          VlxKeywords.GenerateUniqueCaption('two', VlxKeywords.GetProjectKeyword, []), '|',\n"
+      "          VlxKeywords.GenerateUniqueCaption('two', VlxKeywords.GetProjectKeyword, ['K2']));\n"
+      "  WriteLn(VlxKeywords.MoveKeyword(id, 'K2', vkamAddChild), ' ', VlxKeywords.GetKeywordParent(id), ' ',\n"
+      "          VlxKeywords.GetKeywordLevel(id), ' ', VlxKeywords.GetKeywordByCaption('ONE', ''));\n"
+      "  k := VlxKeywords.GetKeywordList(False);\n"
+      "  for i := 0 to High(k) do Write(k[i].Caption, '<', Length(k[i].ParentId), ' ');\n"
+      "  WriteLn(Length(VlxKeywords.GetKeywordDirectChildrenList('K2')));\n"
+      "  WriteLn(VlxKeywords.DeleteKeyword('K2'), ' ', VlxKeywords.GetKeywordDirectChildrenCount(VlxKeywords.GetProjectKeyword));\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("New keyword|one 1|two 1|two\nTRUE K2 2 K1\none<32 two<32 one 1<2 1\nTRUE 1"));
+}
+
+TEST_F(ScriptData, TopicTreeFieldsListsAndContentStreams) {
+  const QByteArray body("\0\xff{\\rtf1}", 9);
+  FContent.SetPendingContent(QStringLiteral("T1"), body);
+  const TScriptRun r = Run(QStringLiteral(
+      "var l, ids: TStringList; t: TVlxTopicsInfoArray; h: TVlxIntegerArray; i: Integer; m: TMemoryStream;\n"
+      "begin\n"
+      "  l := TStringList.Create; l.Add('A'); l.Add(#9'B'); l.Add('C');\n"
+      "  ids := TStringList.Create;\n"
+      "  VlxTopics.CreateMultipleTopics(l, '', ids); l.Free;\n"
+      "  WriteLn(ids.Count, ' ', VlxTopics.GetTopicCount, ' ', VlxTopics.GetTopicLevel(ids[1]));\n"
+      "  h := VlxTopics.GetTopicIndexHierarchy(ids[1], False);\n"
+      "  for i := 0 to High(h) do Write(h[i], ' ');\n"
+      "  WriteLn(VlxTopics.SetTopicKind(ids[2], 2), ' ', VlxTopics.SetTopicHelpId(ids[2], 'First'));\n"
+      "  t := VlxTopics.GetTopicList(False);\n"
+      "  for i := 0 to High(t) do Write(t[i].Caption, ':', t[i].HelpId, ':', t[i].Kind, ' ');\n"
+      "  WriteLn(VlxTopics.MoveTopic(ids[2], 'T1', vtamAddChild), ' ', VlxTopics.GetTopicParent(ids[2]) = 'T1');\n"
+      "  WriteLn(VlxTopics.GetTopicContent('NOPE') = nil);\n"
+      "  m := VlxTopics.GetTopicContent('T1');\n"
+      "  WriteLn(m.Size, ' ', m.Position);\n"
+      "  VlxTopics.SetTopicContent(ids[0], m); m.Free;\n"
+      "  WriteLn(ids[0]); ids.Free;\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  const QStringList lines = r.Output.split(u'\n');
+  ASSERT_EQ(lines.size(), 6) << r.Output.toStdString();
+  EXPECT_EQ(lines.mid(0, 5).join(u'\n'), QStringLiteral("3 5 2\n2 1 2 First1\nFirst:First:0 A:A:0 B:B:0 C:First1:2 TRUE TRUE\nTRUE\n9 0"));
+  ASSERT_TRUE(FContent.HasPendingContent(lines[5])) << FContent.PendingTopicIds().join(u',').toStdString();
+  EXPECT_EQ(FContent.GetTopicContent(lines[5]), body) << "the bytes went through the script streams unchanged";
 }
 
 TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
