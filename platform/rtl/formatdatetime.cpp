@@ -186,6 +186,7 @@ class TFormatter {
   void DecodeDateOnce() {
     if (FDateDecoded) return;
     DecodeDate(FValue, FYear, FMonth, FDay);
+    if (FMonth < 1 || FMonth > 12) FMonth = 1;  // outside the calendar: keep the name tables in range
     FDateDecoded = true;
   }
   void DecodeTimeOnce() {
