@@ -12,6 +12,7 @@
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
 #include "data/func_topics.h"
+#include "data/func_topics_ex.h"
 #include "data/func_topics_keywords.h"
 #include "data/func_topics_meta.h"
 #include "data/func_topics_properties.h"
@@ -135,6 +136,7 @@ const QHash<QString, TFactory>& Factories() {
       {QStringLiteral("TVlxKeywords"), &Make<data::TVlxKeywords>},
       {QStringLiteral("TVlxTopicsKeywords"), &Make<data::TVlxTopicsKeywords>},
       {QStringLiteral("TVlxTopics"), &Make<data::TVlxTopics>},
+      {QStringLiteral("TVlxTopicsEx"), &Make<data::TVlxTopicsEx>},
       {QStringLiteral("TVlxTopicsMeta"), &Make<data::TVlxTopicsMeta>},
       {QStringLiteral("TVlxTopicsProperties"), &Make<data::TVlxTopicsProperties>},
       {QStringLiteral("TVlxLibraryItems"), &Make<data::TVlxLibraryItems>},
@@ -410,16 +412,24 @@ std::optional<QByteArray> StreamArg(pascal::TPascalRegistry& aRegistry, TCallArg
   return file.readAll();
 }
 
+void SetTopicsInfos(A& a, const data::TVlxTopicsInfoArray& anItems) {
+  a.SetResult(RecordArray(a, anItems, [](TValue& v, const data::TVlxTopicsInfo& i) {
+    int f = 0;
+    for (const QString* s : {&i.Id, &i.Caption, &i.HelpId}) pascal::RecordField(v, f++) = TValue::Str(*s);
+    for (int n : {i.HelpContext, i.Kind, i.Order, i.Visibility}) pascal::RecordField(v, f++) = TValue::Int(n);
+  }));
+}
+
+void SetIntegers(A& a, const data::TVlxIntegerArray& anItems) {
+  std::vector<TValue> items;
+  for (int n : anItems) items.push_back(TValue::Int(n));
+  a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
+}
+
 TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   using T = data::TVlxTopics;
   pascal::TPascalRegistry* reg = &aRegistry;
-  auto infos = [](A& a, const data::TVlxTopicsInfoArray& anItems) {
-    a.SetResult(RecordArray(a, anItems, [](TValue& v, const data::TVlxTopicsInfo& i) {
-      int f = 0;
-      for (const QString* s : {&i.Id, &i.Caption, &i.HelpId}) pascal::RecordField(v, f++) = TValue::Str(*s);
-      for (int n : {i.HelpContext, i.Kind, i.Order, i.Visibility}) pascal::RecordField(v, f++) = TValue::Int(n);
-    }));
-  };
+  auto infos = &SetTopicsInfos;
   auto str = [](QString (T::*aGet)(const QString&)) {
     return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
   };
@@ -481,11 +491,7 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
           M("function GetTopicIndex(const aTopicId: string; isZeroBased: Boolean): Integer;",
             [](A& a) { a.SetResult(Me<T>(a)->GetTopicIndex(a.Str(0), a.Bool(1))); }),
           M("function GetTopicIndexHierarchy(const aTopicId: string; isZeroBased: Boolean): TVlxIntegerArray;",
-            [](A& a) {
-              std::vector<TValue> items;
-              for (int n : Me<T>(a)->GetTopicIndexHierarchy(a.Str(0), a.Bool(1))) items.push_back(TValue::Int(n));
-              a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
-            }),
+            [](A& a) { SetIntegers(a, Me<T>(a)->GetTopicIndexHierarchy(a.Str(0), a.Bool(1))); }),
           M("function GetTopicKind(const aTopicId: string): Integer;", num(&T::GetTopicKind)),
           M("function GetTopicLast: string;", [](A& a) { a.SetResult(Me<T>(a)->GetTopicLast()); }),
           M("function GetTopicLevel(const aTopicId: string): Integer;", num(&T::GetTopicLevel)),
@@ -543,6 +549,47 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
       "TVlxTopicsInfo = record Id, Caption, HelpId: string; HelpContext, Kind, Order, Visibility: Integer; end; "
       "TVlxTopicsInfoArray = array of TVlxTopicsInfo;");
   return t;
+}
+
+// The generated topics of builds; the program holds no global object of it yet.
+TVlxScriptClassTable TopicsExTable() {
+  using X = data::TVlxTopicsEx;
+  auto walk = [](QString (X::*aWalk)(const QString&, bool)) {
+    return [aWalk](A& a) { a.SetResult((Me<X>(a)->*aWalk)(a.Str(0), a.Bool(1))); };
+  };
+  return Table(
+      "TVlxTopicsEx", "TVlxFuncBase",
+      {
+          M("function FindTopicWithHelpId(const aHelpId: string): string;",
+            [](A& a) { a.SetResult(Me<X>(a)->FindTopicWithHelpId(a.Str(0))); }),
+          M("function GetTopicDirectChildrenCountGenerated(const aParentId: string; doExcludeHiddenInToc: Boolean): Integer;",
+            [](A& a) { a.SetResult(Me<X>(a)->GetTopicDirectChildrenCountGenerated(a.Str(0), a.Bool(1))); }),
+          M("function GetTopicDirectChildrenListGenerated(const aParentId: string; doExcludeHiddenInToc: Boolean): "
+            "TVlxTopicsInfoArray;",
+            [](A& a) { SetTopicsInfos(a, Me<X>(a)->GetTopicDirectChildrenListGenerated(a.Str(0), a.Bool(1))); }),
+          M("function GetTopicIndexGenerated(const aTopicId: string; isZeroBased, doExcludeHiddenInToc: Boolean): Integer;",
+            [](A& a) { a.SetResult(Me<X>(a)->GetTopicIndexGenerated(a.Str(0), a.Bool(1), a.Bool(2))); }),
+          M("function GetTopicIndexHierarchyGenerated(const aTopicId: string; isZeroBased, doExcludeHiddenInToc: Boolean): "
+            "TVlxIntegerArray;",
+            [](A& a) { SetIntegers(a, Me<X>(a)->GetTopicIndexHierarchyGenerated(a.Str(0), a.Bool(1), a.Bool(2))); }),
+          M("function GetTopicIsGenerated(const aTopicId: string; doExcludeHiddenInToc, doCheckParentVisibilityToo: Boolean): "
+            "Boolean;",
+            [](A& a) { a.SetResult(Me<X>(a)->GetTopicIsGenerated(a.Str(0), a.Bool(1), a.Bool(2))); }),
+          M("function GetTopicIsGeneratedForBuild(const aTopicId, aBuildId: string; "
+            "doExcludeHiddenInToc, doCheckParentVisibilityToo: Boolean): Boolean;",
+            [](A& a) { a.SetResult(Me<X>(a)->GetTopicIsGeneratedForBuild(a.Str(0), a.Str(1), a.Bool(2), a.Bool(3))); }),
+          M("function GetTopicListGenerated(doExcludeHiddenInToc, aIncludingProjectTopic: Boolean): TVlxTopicsInfoArray;",
+            [](A& a) { SetTopicsInfos(a, Me<X>(a)->GetTopicListGenerated(a.Bool(0), a.Bool(1))); }),
+          M("function GetTopicNextGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
+            walk(&X::GetTopicNextGenerated)),
+          M("function GetTopicNextSibblingGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
+            walk(&X::GetTopicNextSibblingGenerated)),
+          M("function GetTopicPreviousGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
+            walk(&X::GetTopicPreviousGenerated)),
+          M("function GetTopicPreviousSibblingGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
+            walk(&X::GetTopicPreviousSibblingGenerated)),
+          M("procedure SynchronizeAllHelpIds;", [](A& a) { Me<X>(a)->SynchronizeAllHelpIds(); }),
+      });
 }
 
 TVlxScriptClassTable TopicsPropertiesTable(pascal::TPascalRegistry& aRegistry) {
@@ -622,6 +669,7 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(KeywordsTable());
   tables.push_back(TopicsKeywordsTable(aRegistry));
   tables.push_back(TopicsTable(aRegistry));
+  tables.push_back(TopicsExTable());
   tables.push_back(Table("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta", &data::VlxTopicsMeta));
   tables.push_back(TopicsPropertiesTable(aRegistry));
   tables.push_back(LibraryItemsTable());

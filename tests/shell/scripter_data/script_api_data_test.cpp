@@ -13,6 +13,7 @@
 #include "data/func_projects_meta.h"
 #include "data/func_topics.h"
 #include "data/func_topics_content.h"
+#include "data/func_topics_ex.h"
 #include "data/func_topics_keywords.h"
 #include "data/func_topics_meta.h"
 #include "data/func_topics_properties.h"
@@ -321,6 +322,21 @@ TEST_F(ScriptData, TopicTreeFieldsListsAndContentStreams) {
   EXPECT_EQ(FContent.GetTopicContent(lines[5]), body) << "the bytes went through the script streams unchanged";
 }
 
+TEST_F(ScriptData, GeneratedTopicsObjectMadeByTheScriptOverTheTopicsTable) {
+  FTopics.SetTopicVisibility(QStringLiteral("T1"), 2);
+  const TScriptRun r = Run(QStringLiteral(
+      "var x: TVlxTopicsEx; h: TVlxIntegerArray;\n"
+      "begin\n"
+      "  x := TVlxTopicsEx.Create(VlxTopics.DataTable);\n"
+      "  h := x.GetTopicIndexHierarchyGenerated(VlxTopics.GetProjectTopic, False, False);\n"
+      "  WriteLn(x.FindTopicWithHelpId('FIRST'), ' ', x.GetTopicIsGenerated('T1', False, True), ' ',\n"
+      "          Length(x.GetTopicListGenerated(False, True)), ' ', Length(h), ' ', x is TVlxFuncBase);\n"
+      "  x.Free;\n"
+      "end."));
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("T1 FALSE 1 0 TRUE"));
+}
+
 TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
   const QString script = QStringLiteral(
       "begin\n"
@@ -442,7 +458,9 @@ TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
   data::TVlxMeta meta(&table);
   data::TVlxTopicsProperties properties(&table);
   data::TVlxLibraryItems items(&table);
-  EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) && same(&items));
+  data::TVlxTopicsEx topicsEx(&table);
+  EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) && same(&items) &&
+              same(&topicsEx));
 }
 
 }  // namespace
