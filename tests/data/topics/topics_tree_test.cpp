@@ -353,14 +353,22 @@ TEST_F(TopicsNavigationTest, TheTreeFollowsEveryKindOfChange) {
   ASSERT_TRUE(ui.Locate(QStringLiteral("idtopics"), {TValue("A1")}));
   ui.Delete();  // A1 and its row only: A1a is left without a parent row
   EXPECT_EQ(TopicsObject.GetTopicNext(QStringLiteral("A")), QStringLiteral("A2"));
-  // Every row replaced by the same number of rows in another shape.
-  const int count = ui.RecordCount();
-  ui.Close();
-  ui.Open();
-  Topics.Clone->CloneCursor(ui);
-  Add(Root, RootParent, -9999);
-  for (int k = 1; k < count; ++k) Add(QStringLiteral("N%1").arg(k), Root, k);
-  EXPECT_EQ(TopicsObject.GetTopicFirst(), QStringLiteral("N1"));
+  // Every row replaced by the same number of rows in another shape, as a project is loaded.
+  const dataset::TTableData before = ui.SaveData();
+  dataset::TTableData data(ui.SchemaPtr());
+  const int idField = ui.FieldIndex(QStringLiteral("idtopics")), parentField = ui.FieldIndex(QStringLiteral("idparent"));
+  const int orderField = ui.FieldIndex(QStringLiteral("order"));
+  for (qsizetype r = 0; r < before.RowCount(); ++r) {
+    std::vector<TValue> row(before.Row(r), before.Row(r) + ui.FieldCount());
+    if (row[size_t(idField)].Text() != Root) {
+      row[size_t(idField)] = TValue(QStringLiteral("N%1").arg(r));
+      row[size_t(parentField)] = TValue(Root);
+      row[size_t(orderField)] = TValue(int(r));
+    }
+    data.AddRow(std::move(row));
+  }
+  ui.LoadData(data);
+  EXPECT_EQ(TopicsObject.GetTopicFirst(), QStringLiteral("N0"));
   EXPECT_EQ(TopicsObject.GetTopicLevel(QStringLiteral("A")), -1);
   ui.Close();
   EXPECT_EQ(TopicsObject.GetTopicFirst(), QString());
