@@ -23,7 +23,6 @@ namespace vlx::shell {
 using data::TVlxFuncBase;
 using pascal::TCallArgs;
 using pascal::THostMethod;
-using pascal::THostProperty;
 using pascal::TValue;
 using A = pascal::TCallArgs;
 
@@ -42,8 +41,8 @@ T* Me(TCallArgs& a) {
   return static_cast<T*>(static_cast<TVlxFuncBase*>(a.SelfHost<void>()));
 }
 
-void* const* GlobalAddress(void* aAddressOfReference) { return static_cast<void* const*>(aAddressOfReference); }
-
+// aAddressOfReference: the address of a "T* X" reference of data/cli_globals.h; the pointer it
+// holds is read as the object's address, which is that of its TVlxFuncBase part.
 TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods = {},
                            const char* aGlobal = nullptr, void* aAddressOfReference = nullptr) {
   TVlxScriptClassTable t;
@@ -52,7 +51,7 @@ TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<T
   t.FMethods = std::move(aMethods);
   if (aGlobal) {
     t.FGlobalName = QString::fromLatin1(aGlobal);
-    t.FGlobalAddress = GlobalAddress(aAddressOfReference);
+    t.FGlobalAddress = static_cast<void* const*>(aAddressOfReference);
   }
   return t;
 }

@@ -1,15 +1,17 @@
 // The data client's business objects as script classes: the class tables of the business-object
-// bases, the projects, topics, keywords, topic links, custom topic properties and library items,
-// with the records they use, in the order scripts expect; each object with a global name is
-// bound to the address of its reference in data/cli_globals.h.
+// bases, the projects and project meta, keywords, topic links, topics and generated topics,
+// topic meta, custom topic properties, library items and their meta, with the records, arrays
+// and attach modes they use, in the order scripts expect. Each object with a global name is
+// bound to the address of its reference in data/cli_globals.h (nil while the program holds none).
 //
 // Host parts are always held as the vlx::data::TVlxFuncBase they derive from (single
 // inheritance, so the address is the object's own). "Create(aDataTable)" makes an object of the
-// class being constructed over a table that a script got from another object's DataTable (or
-// nil: an object whose operations take their empty path); the script owns it. TStringList
-// values are real script string lists (the caller frees a returned one); lists of ids are
-// TStringDynArray. Failures of the business objects reach the script as exceptions with their
-// messages.
+// class being constructed over a table that a script got from another object's DataTable (nil:
+// an object whose operations take their empty path; any other object raises EInvalidCast; an
+// abstract class raises EAbstractError); the script owns it. TStringList and TMemoryStream
+// results are new script objects the caller frees; lists of ids are TStringDynArray. A stream
+// argument is read whole from its start. Failures of the business objects reach the script as
+// exceptions with their messages.
 #pragma once
 
 #include <vector>
