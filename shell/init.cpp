@@ -14,6 +14,7 @@
 #include "shell/scripter/scripter.h"
 #include "shell/services/events.h"
 #include "shell/services/files.h"
+#include "shell/services/graphics.h"
 #include "shell/services/localization.h"
 #include "shell/services/strings.h"
 #include "shell/services/utils.h"
@@ -35,7 +36,7 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   // 9 UI kit
   c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);                  // 10
   c.RegisterType<TVlxCliServiceFiles, IVlxCliServiceFiles>(TLifetime::Singleton);                    // 11
-  // 12 graphics
+  c.RegisterType<TVlxCliServiceGraphics, IVlxCliServiceGraphics>(TLifetime::Singleton);              // 12
   // 13 hint manager
   // 14 HTTP server (transient)
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);      // 15
