@@ -134,22 +134,8 @@ QString TVlxKeywords::GetKeywordByCaption(const QString& aCaption, const QString
 bool TVlxKeywords::DeleteKeyword(const QString& aKeywordId) {
   return Frame<bool>(FormatTitle("DeleteKeyword(\"%s\")", {aKeywordId}), false, [&] {
     if (aKeywordId == RootKeyword()) return false;
-    // The subtree breadth first, each keyword once; deleted deepest first.
-    QStringList subtree{aKeywordId};
-    QSet<QString> seen{aKeywordId};
-    for (qsizetype k = 0; k < subtree.size(); ++k)
-      for (const QString& child : Children(subtree[k]))
-        if (child != RootKeyword() && !seen.contains(child)) {
-          seen.insert(child);
-          subtree << child;
-        }
-    Unfilter();
-    TMemDataTable& table = *FDataTable;
-    for (qsizetype k = subtree.size() - 1; k >= 0; --k) {
-      if (!table.Locate(kIdField, {TValue(subtree[k])})) return false;
-      table.Delete();
-    }
-    return true;
+    return DeleteSubtree(*FDataTable, kIdField, aKeywordId, RootKeyword(),
+                         [&](const QString& anId) { return Children(anId); });
   });
 }
 

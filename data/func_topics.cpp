@@ -1,6 +1,5 @@
 #include "data/func_topics.h"
 
-#include <QSet>
 #include <algorithm>
 
 #include "data/cli_globals.h"
@@ -85,16 +84,17 @@ void TVlxTopics::SetTextField(const char* anOperation, const QString& aTopicId, 
             [&] { EditTopic(aTopicId, [&](TMemDataTable& t) { t.SetValue(aField, TValue(aValue)); }); });
 }
 
-TVlxTopicsInfo TVlxTopics::InfoOf(int aNode, bool withOrder) {
-  const TVlxTopicNode& n = FTree->Node(aNode);
+TVlxTopicsInfo TVlxTopics::InfoOf(int aNode, bool withOrder) { return TopicInfoOf(FTree->Node(aNode), withOrder); }
+
+TVlxTopicsInfo TopicInfoOf(const TVlxTopicNode& aNode, bool withOrder) {
   TVlxTopicsInfo info;
-  info.Id = n.Id;
-  info.Caption = n.Caption;
-  info.HelpId = n.HelpId;
-  info.HelpContext = n.HelpContext;
-  info.Kind = n.Kind;
-  info.Visibility = n.Visibility;
-  if (withOrder) info.Order = n.Order;
+  info.Id = aNode.Id;
+  info.Caption = aNode.Caption;
+  info.HelpId = aNode.HelpId;
+  info.HelpContext = aNode.HelpContext;
+  info.Kind = aNode.Kind;
+  info.Visibility = aNode.Visibility;
+  if (withOrder) info.Order = aNode.Order;
   return info;
 }
 
@@ -163,23 +163,9 @@ void TVlxTopics::CreateMultipleTopics(const QStringList& aTopicList, const QStri
 bool TVlxTopics::DeleteTopic(const QString& aTopicId) {
   return Frame<bool>(FormatTitle("DeleteTopic(\"%s\")", {aTopicId}), false, [&] {
     if (aTopicId == Root()) return false;
-    // The subtree breadth first, each topic once (a parent cycle cannot recurse forever); then
-    // deleted deepest first.
-    QStringList subtree{aTopicId};
-    QSet<QString> seen{aTopicId};
-    for (qsizetype k = 0; k < subtree.size(); ++k)
-      for (const QString& child : FTree->IdsWhere(TFilter::Equal(kParentField, TValue(subtree[k]))))
-        if (child != Root() && !seen.contains(child)) {
-          seen.insert(child);
-          subtree << child;
-        }
-    Unfilter();
-    TMemDataTable& table = *FDataTable;
-    for (qsizetype k = subtree.size() - 1; k >= 0; --k) {
-      if (!table.Locate(kIdField, {TValue(subtree[k])})) return false;
-      table.Delete();
-    }
-    return true;
+    return DeleteSubtree(*FDataTable, kIdField, aTopicId, Root(), [&](const QString& anId) {
+      return FTree->IdsWhere(TFilter::Equal(kParentField, TValue(anId)));
+    });
   });
 }
 

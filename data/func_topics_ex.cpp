@@ -156,16 +156,8 @@ TVlxTopicsInfoArray TVlxTopicsEx::GetTopicListGenerated(bool doExcludeHiddenInTo
             node = tree.NextAfterSubtree(node);
             continue;
           }
-          const TVlxTopicNode& n = tree.Node(node);
-          TVlxTopicsInfo info;
-          info.Id = n.Id;
-          info.Caption = n.Caption;
-          info.HelpId = n.HelpId;
-          info.HelpContext = n.HelpContext;
-          info.Kind = n.Kind;
-          info.Visibility = n.Visibility;
-          list.push_back(info);
-          const int child = tree.FirstChild(n.Id);
+          list.push_back(TopicInfoOf(tree.Node(node), false));
+          const int child = tree.FirstChild(tree.Node(node).Id);
           node = child >= 0 ? child : tree.NextAfterSubtree(node);
         }
         return list;
@@ -210,31 +202,26 @@ QString TVlxTopicsEx::GetTopicPreviousGenerated(const QString& aTopicId, bool do
 
 QString TVlxTopicsEx::GetTopicNextSibblingGenerated(const QString& aTopicId, bool doExcludeHiddenInToc) {
   return Frame<QString>(
-      FormatTitle("GetTopicNextSibblingGenerated(\"%s\", %s)", {aTopicId, BoolText(doExcludeHiddenInToc)}), QString(), [&] {
-        TVlxTopicTree& tree = Tree();
-        TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
-        const int node = tree.Find(aTopicId);
-        if (node < 0) return QString();
-        const int parent = tree.Node(node).Parent;
-        if (parent >= 0 && !PassesWithParents(memo, parent)) return QString();
-        for (int s = tree.NextSibling(node); s >= 0; s = tree.NextSibling(s))
-          if (Passes(memo, s)) return tree.Node(s).Id;
-        return QString();
-      });
+      FormatTitle("GetTopicNextSibblingGenerated(\"%s\", %s)", {aTopicId, BoolText(doExcludeHiddenInToc)}), QString(),
+      [&] { return SiblingGenerated(aTopicId, doExcludeHiddenInToc, true); });
 }
 
 QString TVlxTopicsEx::GetTopicPreviousSibblingGenerated(const QString& aTopicId, bool doExcludeHiddenInToc) {
-  return Quiet<QString>(QString(), [&] {
-    TVlxTopicTree& tree = Tree();
-    TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
-    const int node = tree.Find(aTopicId);
-    if (node < 0) return QString();
-    const int parent = tree.Node(node).Parent;
-    if (parent >= 0 && !PassesWithParents(memo, parent)) return QString();
-    for (int s = tree.PreviousSibling(node); s >= 0; s = tree.PreviousSibling(s))
-      if (Passes(memo, s)) return tree.Node(s).Id;
-    return QString();
-  });
+  return Quiet<QString>(QString(), [&] { return SiblingGenerated(aTopicId, doExcludeHiddenInToc, false); });
+}
+
+QString TVlxTopicsEx::SiblingGenerated(const QString& aTopicId, bool doExcludeHiddenInToc, bool isNext) {
+  TVlxTopicTree& tree = Tree();
+  TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
+  const int node = tree.Find(aTopicId);
+  if (node < 0) return QString();
+  // The siblings share the parent chain: when it is not generated, neither is any sibling.
+  const int parent = tree.Node(node).Parent;
+  if (parent >= 0 && !PassesWithParents(memo, parent)) return QString();
+  auto step = [&](int s) { return isNext ? tree.NextSibling(s) : tree.PreviousSibling(s); };
+  for (int s = step(node); s >= 0; s = step(s))
+    if (Passes(memo, s)) return tree.Node(s).Id;
+  return QString();
 }
 
 TVlxTopicsInfoArray TVlxTopicsEx::GetTopicDirectChildrenListGenerated(const QString& aParentId, bool doExcludeHiddenInToc) {
@@ -245,15 +232,7 @@ TVlxTopicsInfoArray TVlxTopicsEx::GetTopicDirectChildrenListGenerated(const QStr
         TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
         for (int s = tree.FirstChild(aParentId); s >= 0; s = tree.NextSibling(s)) {
           if (!Passes(memo, s)) continue;
-          const TVlxTopicNode& n = tree.Node(s);
-          TVlxTopicsInfo info;
-          info.Id = n.Id;
-          info.Caption = n.Caption;
-          info.HelpId = n.HelpId;
-          info.HelpContext = n.HelpContext;
-          info.Kind = n.Kind;
-          info.Visibility = n.Visibility;
-          list.push_back(info);
+          list.push_back(TopicInfoOf(tree.Node(s), false));
         }
         return list;
       });

@@ -76,6 +76,7 @@ class TVlxTopicsEx : public TVlxTreeFuncBase {
   bool PassesWithParents(TMemo& aMemo, int aNode);
   int TopmostFailing(TMemo& aMemo, int aNode);
   int GeneratedIndex(TMemo& aMemo, int aNode);
+  QString SiblingGenerated(const QString& aTopicId, bool doExcludeHiddenInToc, bool isNext);
 
   // The tree and the help-id rule over the same table, read through their own clones.
   std::unique_ptr<TVlxTopics> FTopics;

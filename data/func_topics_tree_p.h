@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/func_topics.h"
 #include "platform/dataset/filter.h"
 #include "platform/dataset/memtable.h"
 
@@ -58,6 +59,9 @@ std::shared_ptr<shell::IVlxCliServiceStrings> ResolveStringsService();
 // The help-id rule on an already filtered base: "Newtopic" for a blank base, cut to 32, then
 // the trailing number (taken off the base) counted up while isTaken(candidate).
 QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken);
+
+// The list entry of a node (Order left 0 unless withOrder).
+TVlxTopicsInfo TopicInfoOf(const TVlxTopicNode& aNode, bool withOrder);
 
 class TVlxTopicTree {
  public:

@@ -1,5 +1,7 @@
 #include "data/func_tree_base.h"
 
+#include <QSet>
+
 namespace vlx::data {
 
 QString TVlxTreeFuncBase::FormatTitle(const char* aFormat, const rtl::TVarRecList& anArgs) const {
@@ -19,6 +21,24 @@ void TVlxTreeFuncBase::RestoreQuietly(const TVlxFuncTableState& aState) noexcept
     RestoreState(aState);
   } catch (...) {
   }
+}
+
+bool DeleteSubtree(dataset::TMemDataTable& aTable, const QString& anIdField, const QString& aTopId,
+                   const QString& anUntouchable, const std::function<QStringList(const QString&)>& aChildren) {
+  QStringList subtree{aTopId};
+  QSet<QString> seen{aTopId};
+  for (qsizetype k = 0; k < subtree.size(); ++k)
+    for (const QString& child : aChildren(subtree[k]))
+      if (child != anUntouchable && !seen.contains(child)) {
+        seen.insert(child);
+        subtree << child;
+      }
+  if (aTable.Filtered()) aTable.SetFiltered(false);
+  for (qsizetype k = subtree.size() - 1; k >= 0; --k) {
+    if (!aTable.Locate(anIdField, {dataset::TValue(subtree[k])})) return false;
+    aTable.Delete();
+  }
+  return true;
 }
 
 }  // namespace vlx::data

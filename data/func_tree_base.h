@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "data/func_base.h"
@@ -40,5 +41,11 @@ class TVlxTreeFuncBase : public TVlxFuncBase {
  private:
   void RestoreQuietly(const TVlxFuncTableState& aState) noexcept;
 };
+
+// Deletes aTopId and every row below it (aChildren gives the ids under an id; anUntouchable is
+// never taken), each row once, deepest first, so that a parent cycle cannot recurse forever.
+// False, with the rest left, when a row cannot be located in aTable.
+bool DeleteSubtree(dataset::TMemDataTable& aTable, const QString& anIdField, const QString& aTopId,
+                   const QString& anUntouchable, const std::function<QStringList(const QString&)>& aChildren);
 
 }  // namespace vlx::data
