@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -282,6 +283,11 @@ void TVlxCliServiceGraphics::DrawLibItemFrame(QPainter& aCanvas, const QString& 
     }
   }
 
+  // Fonts need a GUI application (the offscreen platform will do); without one the texts are left out.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    aCanvas.restore();
+    return;
+  }
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(std::max(1, MulDiv(11, CurrentDpi, 96)));
   const int band = MulDiv(25, CurrentDpi, 96);

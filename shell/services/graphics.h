@@ -86,7 +86,8 @@ class IVlxCliServiceGraphics : public virtual IVlxService {
   // empty stream and for any failure (the stream may then be cleared).
   virtual bool ConvertPictureToJpeg(QByteArray* aStream) = 0;
   // Paints the placeholder of a library item; nothing when the width or the height is 0.
-  // anImageList may be null (no icon).
+  // anImageList may be null (no icon). The texts need a QGuiApplication (any platform, offscreen
+  // included); without one only the frame and the icon are painted.
   virtual void DrawLibItemFrame(QPainter& aCanvas, const QString& aTitle, const QString& aDescription, int XAtCurrentDpi,
                                 int YAtCurrentDpi, int WidthAtCurrentDpi, int HeightAtCurrentDpi, int CurrentDpi,
                                 const TVlxImageList* anImageList, int anImageIndex, TVlxColor aBackColor,
