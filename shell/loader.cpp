@@ -6,9 +6,15 @@
 #include "data/data_connection.h"
 #include "data/func_base.h"
 #include "data/func_library_items.h"
+#include "data/func_library_items_cache.h"
+#include "data/func_library_items_ex.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
+#include "data/func_status.h"
+#include "data/func_tags.h"
 #include "data/func_builds.h"
+#include "data/func_builds_meta.h"
+#include "data/func_builds_status.h"
 #include "data/func_topics.h"
 #include "data/func_topics_content.h"
 #include "data/func_topics_ex.h"
@@ -54,6 +60,13 @@ void LoadApplication() {
   VlxProjectsMetaEx = new TVlxProjectsMetaEx(Api("projectsmeta"));
   VlxBuilds = new TVlxBuilds(Api("builds"));
   VlxBuildsEx = new TVlxBuildsEx(Api("builds"));
+  VlxBuildsMeta = new TVlxBuildsMeta(Api("buildsmeta"));
+  VlxBuildsMetaEx = new TVlxBuildsMetaEx(Api("buildsmeta"));
+  VlxBuildsStatus = new TVlxBuildsStatus(Api("builds_status"));
+  VlxBuildsStatusEx = new TVlxBuildsStatusEx();
+  VlxBuildsTags = new TVlxBuildsTags(Api("builds_tags"));
+  VlxBuildsTagsEx = new TVlxBuildsTagsEx();
+  InstallTopicBuildRules();
   {
     // The template catalogue's roots come from the settings at each update.
     std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
@@ -79,10 +92,16 @@ void LoadApplication() {
   VlxTopics_Fast = new TVlxTopics_Fast(Api("topics"));
   VlxTopicsMeta = new TVlxTopicsMeta(Api("topicsmeta"));
   VlxTopicsProperties = new TVlxTopicsProperties(Api("topicsproperties"));
+  VlxTopicsTags = new TVlxTopicsTags(Api("topics_tags"));
   VlxKeywords = new TVlxKeywords(Api("keywords"));
   VlxTopicsKeywords = new TVlxTopicsKeywords(Api("topics_keywords"));
   VlxLibraryItems = new TVlxLibraryItems(Api("libraryitems"));
+  VlxLibraryItemsEx = new TVlxLibraryItemsEx(Api("libraryitems"));
+  VlxLibraryItemsCache = new TVlxLibraryItemsCache(Api("libraryitems"));
   VlxLibraryItemsMeta = new TVlxLibraryItemsMeta(Api("libraryitemsmeta"));
+  VlxStatus = new TVlxStatus(Api("status"));
+  VlxStatusCache = new TVlxStatusCache();
+  VlxTags = new TVlxTags(Api("tags"));
 
   if (ui::modGeneral) ui::modGeneral->_DoFinishLoading();
 }
@@ -94,8 +113,14 @@ void UnloadApplication() {
   Free(VlxProjectsEx);
   Free(VlxProjectsMetaEx);
   Free(VlxProjectsMeta);
+  Free(VlxBuildsStatus);
+  Free(VlxBuildsStatusEx);
+  Free(VlxBuildsTags);
+  Free(VlxBuildsTagsEx);
   Free(VlxBuilds);
   Free(VlxBuildsEx);
+  Free(VlxBuildsMeta);
+  Free(VlxBuildsMetaEx);
   SetBuildTemplateLookup({});
   Free(generation::VlxTemplates);
   Free(generation::VlxTemplatesEx);
@@ -105,10 +130,16 @@ void UnloadApplication() {
   Free(VlxTopics_Fast);
   Free(VlxTopicsContent);
   Free(VlxTopicsMeta);
+  Free(VlxTopicsTags);
   Free(VlxKeywords);
   Free(VlxTopicsKeywords);
+  Free(VlxLibraryItemsCache);
+  Free(VlxLibraryItemsEx);
   Free(VlxLibraryItems);
   Free(VlxLibraryItemsMeta);
+  Free(VlxStatusCache);
+  Free(VlxStatus);
+  Free(VlxTags);
   DeleteProcessTempFolder();
 }
 
