@@ -6,8 +6,6 @@
 #include "data/data_connection.h"
 #include "data/func_base.h"
 #include "data/func_library_items.h"
-#include "data/func_library_items_cache.h"
-#include "data/func_library_items_ex.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
 #include "data/func_status.h"
@@ -96,8 +94,6 @@ void LoadApplication() {
   VlxKeywords = new TVlxKeywords(Api("keywords"));
   VlxTopicsKeywords = new TVlxTopicsKeywords(Api("topics_keywords"));
   VlxLibraryItems = new TVlxLibraryItems(Api("libraryitems"));
-  VlxLibraryItemsEx = new TVlxLibraryItemsEx(Api("libraryitems"));
-  VlxLibraryItemsCache = new TVlxLibraryItemsCache(Api("libraryitems"));
   VlxLibraryItemsMeta = new TVlxLibraryItemsMeta(Api("libraryitemsmeta"));
   VlxStatus = new TVlxStatus(Api("status"));
   VlxStatusCache = new TVlxStatusCache();
@@ -133,8 +129,6 @@ void UnloadApplication() {
   Free(VlxTopicsTags);
   Free(VlxKeywords);
   Free(VlxTopicsKeywords);
-  Free(VlxLibraryItemsCache);
-  Free(VlxLibraryItemsEx);
   Free(VlxLibraryItems);
   Free(VlxLibraryItemsMeta);
   Free(VlxStatusCache);
