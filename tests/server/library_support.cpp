@@ -1,5 +1,7 @@
 #include "tests/server/library_support.h"
 
+#include "tests/support/isolated_home.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,18 +15,7 @@ namespace vlx::server::test {
 
 namespace {
 
-// The tests run with a home and configuration of their own, so that no user setting (the login
-// credential, the debug log configuration) reaches the server.
-struct TIsolatedHome {
-  QTemporaryDir Dir;
-  TIsolatedHome() {
-    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-    QDir().mkpath(Dir.filePath(QStringLiteral("Documents")));
-    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
-  }
-};
-TIsolatedHome IsolatedHome;
+vlx::test::TIsolatedHome IsolatedHome;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
 #include "data/func_library_items.h"
@@ -29,16 +30,7 @@ using dataset::TValue;
 
 namespace {
 
-// No user setting of the machine reaches the tests.
-struct TIsolatedHome {
-  QTemporaryDir Dir;
-  TIsolatedHome() {
-    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
-  }
-};
-TIsolatedHome IsolatedHome;
+vlx::test::TIsolatedHome IsolatedHome;
 
 class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
   VLX_CLASS_NAME(TRecordingNotification)

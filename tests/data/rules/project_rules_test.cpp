@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
 #include "data/client_rules.h"
 #include "data/data_connection.h"
@@ -25,16 +26,7 @@ namespace {
 using dataset::TMemDataTable;
 using dataset::TValue;
 
-// No user setting of the machine reaches the tests.
-struct TIsolatedHome {
-  QTemporaryDir Dir;
-  TIsolatedHome() {
-    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
-  }
-};
-TIsolatedHome IsolatedHome;
+vlx::test::TIsolatedHome IsolatedHome;
 
 const QString RootTopic = QString::fromUtf16(RootTopicId);
 

@@ -1,4 +1,5 @@
 // The test host: the real server library served over TLS TCP, in this process and as a child.
+#include "tests/support/isolated_home.h"
 #include "tests/support/tcp_host/tcp_host.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,7 @@ namespace {
 using namespace vlx::libvlx5;
 using remoting::TTcpChannel;
 
-// A home and configuration of the test's own, so that no user setting reaches the server.
-struct TIsolatedHome {
-  QTemporaryDir Dir;
-  TIsolatedHome() {
-    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
-  }
-};
-TIsolatedHome IsolatedHome;
+vlx::test::TIsolatedHome IsolatedHome;
 
 // Logs in, makes a project in aFolder and closes it, all through aChannel.
 void LoginNewAndClose(const std::shared_ptr<TTcpChannel>& aChannel, const QString& aFolder) {
