@@ -6,6 +6,8 @@
 #include "data/data_connection.h"
 #include "data/func_base.h"
 #include "data/func_library_items.h"
+#include "data/func_library_items_cache.h"
+#include "data/func_library_items_ex.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
 #include "data/func_status.h"
@@ -94,6 +96,8 @@ void LoadApplication() {
   VlxKeywords = new TVlxKeywords(Api("keywords"));
   VlxTopicsKeywords = new TVlxTopicsKeywords(Api("topics_keywords"));
   VlxLibraryItems = new TVlxLibraryItems(Api("libraryitems"));
+  VlxLibraryItemsEx = new TVlxLibraryItemsEx(Api("libraryitems"));
+  VlxLibraryItemsCache = new TVlxLibraryItemsCache(Api("libraryitems"));
   VlxLibraryItemsMeta = new TVlxLibraryItemsMeta(Api("libraryitemsmeta"));
   VlxStatus = new TVlxStatus(Api("status"));
   VlxStatusCache = new TVlxStatusCache();
@@ -129,6 +133,8 @@ void UnloadApplication() {
   Free(VlxTopicsTags);
   Free(VlxKeywords);
   Free(VlxTopicsKeywords);
+  Free(VlxLibraryItemsCache);
+  Free(VlxLibraryItemsEx);
   Free(VlxLibraryItems);
   Free(VlxLibraryItemsMeta);
   Free(VlxStatusCache);
