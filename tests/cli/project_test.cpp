@@ -194,3 +194,36 @@ TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectRun, TopicsAndKeywordsMadeByAScriptAreInTheSavedFile) {
+  const QString file = Path("topics.vlx");
+  MakeProject(file);
+  const TRun run = RunVlx6(
+      FHome.path(),
+      {file, QStringLiteral("--silent"), QStringLiteral("script"),
+       QStringLiteral("--execute=var i: Integer; begin for i := 1 to 3 do begin VlxTopics.CreateTopic; VlxKeywords.CreateKeyword; "
+                      "end; VlxProjects.SaveProject; end.")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  auto column = [&](const char* aSql) {
+    QStringList values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, aSql, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return values;
+  };
+  const char* root = "'923BBCA384CB4BD1B935C8C7AA8AB7CC'";
+  EXPECT_EQ(column((std::string("SELECT helpid || ' ' || helpcontext FROM topics WHERE idtopics <> ") + root +
+                    " AND datecreated IS NOT NULL ORDER BY helpcontext").c_str()),
+            (QStringList{"Newtopic 0", "Newtopic1 1", "Newtopic2 2"}));
+  EXPECT_EQ(column("SELECT caption FROM keywords WHERE idkeywords <> 'C674637898DE49E3BB4167F6BFCE2FEB' ORDER BY caption"),
+            (QStringList{"New keyword", "New keyword 1", "New keyword 2"}));
+}
+
+}  // namespace
