@@ -24,6 +24,8 @@
 #include "data/func_topics_properties.h"
 #include "data/service_access.h"
 #include "document/model/zvmodel.h"
+#include "generation/generator_base.h"
+#include "generation/generator_info.h"
 #include "generation/templates.h"
 #include "shell/options/settings.h"
 #include "shared/stringres/vlx_stringres.h"
@@ -67,6 +69,11 @@ void LoadApplication() {
   VlxBuildsTags = new TVlxBuildsTags(Api("builds_tags"));
   VlxBuildsTagsEx = new TVlxBuildsTagsEx();
   InstallTopicBuildRules();
+  // The build the running generator works on, for the generated-topic views.
+  VlxCurrentBuildIdHook = [] {
+    generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();
+    return generator ? generator->GeneratorInfo().CurrentBuildId() : QString();
+  };
   {
     // The template catalogue's roots come from the settings at each update.
     std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
@@ -108,6 +115,7 @@ void LoadApplication() {
 
 void UnloadApplication() {
   DoneGlobals();
+  VlxCurrentBuildIdHook = nullptr;
   Free(VlxMeta);
   Free(VlxProjects);
   Free(VlxProjectsEx);
