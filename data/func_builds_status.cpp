@@ -5,6 +5,7 @@
 #include "data/cli_globals.h"
 #include "data/func_builds.h"
 #include "data/func_edit_p.h"
+#include "data/func_links_p.h"
 #include "data/func_status.h"
 #include "data/func_tags.h"
 #include "data/func_topics.h"
@@ -58,11 +59,7 @@ bool TVlxBuildsStatus::AssociateBuildWithStatus(const QString& aBuildId, const Q
 }
 
 void TVlxBuildsStatus::DeleteWhere(const QString& aTitle, const TFilter& aFilter) {
-  FrameVoid(aTitle, [&] {
-    FDataTable->SetFilter(aFilter);
-    FDataTable->SetFiltered(true);
-    DeleteViewRows(*FDataTable);
-  });
+  FrameVoid(aTitle, [&] { DeleteFiltered(*FDataTable, aFilter); });
 }
 
 bool TVlxBuildsStatus::DissociateBuildFromStatus(const QString& aBuildId, const QString& aStatusId) {
@@ -88,16 +85,8 @@ void TVlxBuildsStatus::DeleteLinksOfStatus(const QString& aStatusId) {
 
 QStringList TVlxBuildsStatus::ValuesWhere(const QString& anOperation, const QString& aField, const QString& aValue,
                                           const QString& aResultField) {
-  return Frame<QStringList>(Title(anOperation, {aValue}), QStringList(), [&] {
-    TMemDataTable& table = *FDataTable;
-    table.SetFilter(TFilter::Equal(aField, TValue(aValue)));
-    table.SetFiltered(true);
-    QStringList values;
-    values.reserve(table.RecordCount());
-    const int field = table.FieldIndex(aResultField);
-    for (table.First(); !table.Eof(); table.Next()) values << table.AsString(field);
-    return values;
-  });
+  return Frame<QStringList>(Title(anOperation, {aValue}), QStringList(),
+                            [&] { return FilteredValues(*FDataTable, aField, aValue, aResultField); });
 }
 
 QStringList TVlxBuildsStatus::GetStatusAssociatedWithBuild(const QString& aBuildId) {

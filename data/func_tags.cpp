@@ -5,6 +5,7 @@
 #include "data/cli_globals.h"
 #include "data/func_builds.h"
 #include "data/func_edit_p.h"
+#include "data/func_links_p.h"
 #include "data/func_topics.h"
 #include "platform/rtl/strings.h"
 
@@ -45,6 +46,23 @@ QStringList TagList(const QStringList& aItems) {
     list.insert(at, item);
   }
   return list;
+}
+
+void DeleteFiltered(TMemDataTable& aTable, const TFilter& aFilter) {
+  aTable.SetFilter(aFilter);
+  aTable.SetFiltered(true);
+  DeleteViewRows(aTable);
+}
+
+QStringList FilteredValues(TMemDataTable& aTable, const QString& aField, const QString& aValue,
+                           const QString& aResultField) {
+  aTable.SetFilter(TFilter::Equal(aField, TValue(aValue)));
+  aTable.SetFiltered(true);
+  QStringList values;
+  values.reserve(aTable.RecordCount());
+  const int field = aTable.FieldIndex(aResultField);
+  for (aTable.First(); !aTable.Eof(); aTable.Next()) values << aTable.AsString(field);
+  return values;
 }
 
 // ---- TVlxTags ----
@@ -165,42 +183,28 @@ bool TVlxItemsTagsBase::DissociateItemFromTag(const QString& anOperation, const 
                                               const QString& aTagName) {
   return Frame<bool>(Title(anOperation, {anItemId, aTagName}), false, [&] {
     // The tag matches ignoring case, as association does, so any link it found goes.
-    FDataTable->SetFilter(TFilter::Equal(FItemField, TValue(anItemId)) &&
-                          TFilter::Equal(kTagNameField, TValue(aTagName), foCaseInsensitive));
-    FDataTable->SetFiltered(true);
-    DeleteViewRows(*FDataTable);
+    DeleteFiltered(*FDataTable, TFilter::Equal(FItemField, TValue(anItemId)) &&
+                                    TFilter::Equal(kTagNameField, TValue(aTagName), foCaseInsensitive));
     return true;
   });
 }
 
 void TVlxItemsTagsBase::DissociateAllFor(const QString& anOperation, const QString& aField, const QString& aValue) {
   FrameVoid(Title(anOperation, {aValue}), [&] {
-    FDataTable->SetFilter(TFilter::Equal(aField, TValue(aValue)));
-    FDataTable->SetFiltered(true);
-    DeleteViewRows(*FDataTable);
+    DeleteFiltered(*FDataTable, TFilter::Equal(aField, TValue(aValue)));
   });
 }
 
 void TVlxItemsTagsBase::DeleteLinksOfTag(const QString& aTagName) {
   FrameVoid(Title(QStringLiteral("DeleteLinksOfTag"), {aTagName}), [&] {
-    FDataTable->SetFilter(TFilter::Equal(kTagNameField, TValue(aTagName), foCaseInsensitive));
-    FDataTable->SetFiltered(true);
-    DeleteViewRows(*FDataTable);
+    DeleteFiltered(*FDataTable, TFilter::Equal(kTagNameField, TValue(aTagName), foCaseInsensitive));
   });
 }
 
 QStringList TVlxItemsTagsBase::ValuesWhere(const QString& anOperation, const QString& aField, const QString& aValue,
                                            const QString& aResultField) {
-  return Frame<QStringList>(Title(anOperation, {aValue}), QStringList(), [&] {
-    TMemDataTable& table = *FDataTable;
-    table.SetFilter(TFilter::Equal(aField, TValue(aValue)));
-    table.SetFiltered(true);
-    QStringList values;
-    values.reserve(table.RecordCount());
-    const int field = table.FieldIndex(aResultField);
-    for (table.First(); !table.Eof(); table.Next()) values << table.AsString(field);
-    return values;
-  });
+  return Frame<QStringList>(Title(anOperation, {aValue}), QStringList(),
+                            [&] { return FilteredValues(*FDataTable, aField, aValue, aResultField); });
 }
 
 TVlxTopicsTags::TVlxTopicsTags(TMemDataTable* aDataTable)
