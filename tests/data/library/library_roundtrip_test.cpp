@@ -1,0 +1,166 @@
+// Library contents through the real server library: saved, reopened, cancelled and deleted.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "data/cli_globals.h"
+#include "data/data_connection.h"
+#include "data/func_library_items.h"
+#include "data/func_library_items_cache.h"
+#include "data/func_projects.h"
+#include "platform/di/container.h"
+#include "shell/services/events.h"
+#include "shell/services/user_notification.h"
+
+using namespace vlx;
+using namespace vlx::data;
+
+namespace {
+
+// No user setting of the machine reaches the tests.
+struct TIsolatedHome {
+  QTemporaryDir Dir;
+  TIsolatedHome() {
+    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
+    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
+  }
+};
+TIsolatedHome IsolatedHome;
+
+class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
+  VLX_CLASS_NAME(TRecordingNotification)
+ public:
+  int NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override {
+    Messages << Msg;
+    return -1;
+  }
+  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
+  static QStringList Messages;
+
+ private:
+  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
+};
+QStringList TRecordingNotification::Messages;
+
+void BuildContainerOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  di::TContainer& c = di::GlobalContainer();
+  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
+  c.RegisterType<TRecordingNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
+  c.Build();
+}
+
+class LibraryRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildContainerOnce();
+    TRecordingNotification::Messages.clear();
+    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
+    VlxProjects = new TVlxProjects(modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
+    dataset::TMemDataTable* items = modDataConnection->GetAPITable(QStringLiteral("tbl_libraryitems"));
+    VlxLibraryItems = new TVlxLibraryItems(items);
+    VlxLibraryItemsCache = new TVlxLibraryItemsCache(items);
+  }
+  void TearDown() override {
+    try {
+      VlxProjects->CloseProject();
+    } catch (...) {
+    }
+    delete VlxLibraryItemsCache;
+    delete VlxLibraryItems;
+    delete VlxProjects;
+    delete modDataConnection;
+    VlxLibraryItemsCache = nullptr;
+    VlxLibraryItems = nullptr;
+    VlxProjects = nullptr;
+    modDataConnection = nullptr;
+  }
+  QString File(const char* aName) const { return FDir.filePath(QString::fromLatin1(aName)); }
+
+  QTemporaryDir FDir;
+};
+
+TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
+  const QString file = File("library.vlx");
+  ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());
+  TVlxLibraryItems& items = *VlxLibraryItems;
+  EXPECT_EQ(items.GetProjectItem(), QString::fromUtf16(LibraryRootId));
+  const QString pic = items.CreateItem(), copy = items.CreateItem(), gone = items.CreateItem();
+  ASSERT_FALSE(pic.isEmpty());
+  QByteArray bytes;
+  for (int i = 0; i < 70000; ++i) bytes += char(i * 7);
+  ASSERT_TRUE(items.SetItemContent(pic, bytes));
+  ASSERT_TRUE(items.SetItemContent(copy, bytes));
+  ASSERT_TRUE(items.SetItemContentFromText(gone, QStringLiteral("bye")));
+  EXPECT_EQ(items.GetItemContentChecksum(pic), QString());  // pending changes are not seen
+  VlxProjects->SaveProject();
+  EXPECT_FALSE(items.HasPendingContent(pic));
+  EXPECT_FALSE(items.GetItemContentChecksum(pic).isEmpty());
+  const TVlxLibraryItemsInfoArray same = items.GetItemsWithSameContent(pic, {});
+  ASSERT_EQ(same.size(), 1u);
+  EXPECT_EQ(same[0].Id, copy);
+  EXPECT_TRUE(items.GetItemsWithSameContent(pic, {copy}).empty());
+  EXPECT_TRUE(items.DeleteItem(gone));
+  VlxProjects->SaveProject();
+  VlxProjects->CloseProject();
+
+  ASSERT_FALSE(VlxProjects->OpenProject(file, false).isEmpty());
+  EXPECT_EQ(items.GetItemContent(pic), bytes);  // byte for byte
+  EXPECT_EQ(items.GetItemContentAsText(gone), QString());
+  EXPECT_EQ(items.GetItemCaption(pic), QStringLiteral("NewItem"));
+
+  // A change read back before the save, then dropped: the stored bytes again, no file left.
+  ASSERT_TRUE(items.SetItemContentFromText(pic, QStringLiteral("draft")));
+  EXPECT_EQ(items.GetItemContentAsText(pic), QStringLiteral("draft"));
+  const QString temp = items.PendingContentFile(pic);
+  ASSERT_TRUE(QFileInfo::exists(temp));
+  items._CancelUpdates();
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  EXPECT_EQ(items.GetItemContent(pic), bytes);
+  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
+}
+
+TEST_F(LibraryRoundTrip, AFailedSaveDropsWhatWasSentAndKeepsTheRest) {
+  ASSERT_FALSE(VlxProjects->NewProject(File("failing.vlx")).isEmpty());
+  TVlxLibraryItems& items = *VlxLibraryItems;
+  const QString first = items.CreateItem(), second = items.CreateItem();
+  ASSERT_TRUE(items.SetItemContentFromText(first, QStringLiteral("one")));
+  ASSERT_TRUE(items.SetItemContentFromText(second, QStringLiteral("two")));
+  // The second file cannot be read: a folder stands in its place.
+  const QString path = items.PendingContentFile(second);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkdir(path));
+  EXPECT_ANY_THROW(items._ApplyUpdates());
+  EXPECT_FALSE(items.HasPendingContent(first));
+  EXPECT_TRUE(items.HasPendingContent(second));
+  ASSERT_TRUE(QDir().rmdir(path));
+  ASSERT_TRUE(items.SetItemContentFromText(second, QStringLiteral("two")));
+  items._ApplyUpdates();  // the entry sent before is not sent again
+  EXPECT_FALSE(items.HasPendingContent(second));
+  EXPECT_EQ(items.GetItemContentAsText(first), QStringLiteral("one"));
+  EXPECT_EQ(items.GetItemContentAsText(second), QStringLiteral("two"));
+}
+
+TEST_F(LibraryRoundTrip, ExternalFilesRelativeToTheProjectFolder) {
+  ASSERT_FALSE(VlxProjects->NewProject(File("paths.vlx")).isEmpty());
+  QDir(FDir.path()).mkpath(QStringLiteral("images"));
+  QFile logo(File("images/logo.png"));
+  ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+  logo.write("png");
+  logo.close();
+  TVlxLibraryItems& items = *VlxLibraryItems;
+  const QString found = items.CreateItem(), missing = items.CreateItem();
+  items.SetItemUrlFile(found, QStringLiteral("images\\logo.png"));
+  items.SetItemUrlFile(missing, QStringLiteral("images\\other.png"));
+  EXPECT_EQ(items.GetItemUrlFileAbsolute(found), File("images/logo.png"));
+  EXPECT_EQ(items.GetItemUrlFileAbsolute(missing), QStringLiteral("images\\other.png"));
+  EXPECT_EQ(items.GetItemUrlFileAbsolute(QStringLiteral("nope")), QString());
+}
+
+}  // namespace
