@@ -4,13 +4,20 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "data/cli_globals.h"
 #include "data/func_base.h"
+#include "data/func_builds.h"
+#include "data/func_builds_meta.h"
 #include "data/func_keywords.h"
 #include "data/func_library_items.h"
+#include "data/func_library_items_ex.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
+#include "data/func_status.h"
+#include "data/func_tags.h"
 #include "data/func_topics.h"
 #include "data/func_topics_ex.h"
 #include "data/func_topics_keywords.h"
@@ -22,6 +29,7 @@ namespace vlx::shell {
 
 using data::TVlxFuncBase;
 using pascal::TCallArgs;
+using pascal::THostFn;
 using pascal::THostMethod;
 using pascal::TValue;
 using A = pascal::TCallArgs;
@@ -38,7 +46,31 @@ THostMethod M(const char* aDecl, pascal::THostFn aFn) { return {QString::fromLat
 // The host part of Self as the business-object class T.
 template <class T>
 T* Me(TCallArgs& a) {
-  return static_cast<T*>(static_cast<TVlxFuncBase*>(a.SelfHost<void>()));
+  if constexpr (std::is_base_of_v<TVlxFuncBase, T>) return static_cast<T*>(static_cast<TVlxFuncBase*>(a.SelfHost<void>()));
+  else return a.SelfHost<T>();
+}
+
+template <class P>
+P ArgAs(TCallArgs& a, int i) {
+  if constexpr (std::is_same_v<P, QString>) return a.Str(i);
+  else if constexpr (std::is_same_v<P, bool>) return a.Bool(i);
+  else {
+    static_assert(std::is_same_v<P, int>, "only string, Boolean and Integer arguments bind directly");
+    return int(a.Int(i));
+  }
+}
+
+// The host function of a business-object member whose arguments are strings, Booleans and
+// Integers taken in order from the script call, with its string, Boolean or Integer result.
+template <class T, class R, class... P>
+THostFn Bind(R (T::*aFn)(P...)) {
+  return [aFn](TCallArgs& a) {
+    auto call = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (Me<T>(a)->*aFn)(ArgAs<std::remove_cvref_t<P>>(a, int(I))...);
+    };
+    if constexpr (std::is_void_v<R>) call(std::index_sequence_for<P...>{});
+    else a.SetResult(call(std::index_sequence_for<P...>{}));
+  };
 }
 
 // aAddressOfReference: the address of a "T* X" reference of data/cli_globals.h; the pointer it
@@ -132,6 +164,14 @@ const QHash<QString, TFactory>& Factories() {
       {QStringLiteral("TVlxFuncBaseMetaWithId"), nullptr},
       {QStringLiteral("TVlxProjects"), &Make<data::TVlxProjects>},
       {QStringLiteral("TVlxProjectsMeta"), &Make<data::TVlxProjectsMeta>},
+      {QStringLiteral("TVlxBuilds"), &Make<data::TVlxBuilds>},
+      {QStringLiteral("TVlxBuildsEx"), &Make<data::TVlxBuildsEx>},
+      {QStringLiteral("TVlxBuildsMeta"), &Make<data::TVlxBuildsMeta>},
+      {QStringLiteral("TVlxBuildsMetaEx"), &Make<data::TVlxBuildsMetaEx>},
+      {QStringLiteral("TVlxBuildsTags"), &Make<data::TVlxBuildsTags>},
+      {QStringLiteral("TVlxStatus"), &Make<data::TVlxStatus>},
+      {QStringLiteral("TVlxTags"), &Make<data::TVlxTags>},
+      {QStringLiteral("TVlxTopicsTags"), &Make<data::TVlxTopicsTags>},
       {QStringLiteral("TVlxKeywords"), &Make<data::TVlxKeywords>},
       {QStringLiteral("TVlxTopicsKeywords"), &Make<data::TVlxTopicsKeywords>},
       {QStringLiteral("TVlxTopics"), &Make<data::TVlxTopics>},
@@ -139,6 +179,7 @@ const QHash<QString, TFactory>& Factories() {
       {QStringLiteral("TVlxTopicsMeta"), &Make<data::TVlxTopicsMeta>},
       {QStringLiteral("TVlxTopicsProperties"), &Make<data::TVlxTopicsProperties>},
       {QStringLiteral("TVlxLibraryItems"), &Make<data::TVlxLibraryItems>},
+      {QStringLiteral("TVlxLibraryItemsEx"), &Make<data::TVlxLibraryItemsEx>},
       {QStringLiteral("TVlxLibraryItemsMeta"), &Make<data::TVlxLibraryItemsMeta>},
   };
   return factories;
@@ -297,6 +338,296 @@ TVlxScriptClassTable ProjectsTable() {
       "VlxProjects", &data::VlxProjects);
 }
 
+void SetBuildInfos(A& a, const data::TVlxBuildInfoArray& anItems) {
+  a.SetResult(RecordArray(a, anItems, [](TValue& v, const data::TVlxBuildInfo& i) {
+    int f = 0;
+    for (const QString* s : {&i.Id, &i.Kind, &i.Name}) pascal::RecordField(v, f++) = TValue::Str(*s);
+    pascal::RecordField(v, f++) = TValue::Bool(i.Enabled);
+    pascal::RecordField(v, f++) = TValue::Int(i.Order);
+    for (const QString* s : {&i.Output, &i.Template}) pascal::RecordField(v, f++) = TValue::Str(*s);
+  }));
+}
+
+TVlxScriptClassTable BuildsTable() {
+  using B = data::TVlxBuilds;
+  TVlxScriptClassTable t = Table(
+      "TVlxBuilds", "TVlxFuncBase",
+      {
+          M("function CreateBuild: string;", Bind(&B::CreateBuild)),
+          M("procedure DeleteAllBuilds;", Bind(&B::DeleteAllBuilds)),
+          M("procedure DeleteBuild(const aBuildId: string);", Bind(&B::DeleteBuild)),
+          M("function GetBuildEnabled(const aBuildId: string): Boolean;", Bind(&B::GetBuildEnabled)),
+          M("function GetBuildFirst: string;", Bind(&B::GetBuildFirst)),
+          M("function GetBuildFirstOfKind(const aBuildKind: string): string;", Bind(&B::GetBuildFirstOfKind)),
+          M("function GetBuildKind(const aBuildId: string): string;", Bind(&B::GetBuildKind)),
+          M("function GetBuildLast: string;", Bind(&B::GetBuildLast)),
+          M("function GetBuildList: TVlxBuildInfoArray;", [](A& a) { SetBuildInfos(a, Me<B>(a)->GetBuildList()); }),
+          M("function GetBuildName(const aBuildId: string): string;", Bind(&B::GetBuildName)),
+          M("function GetBuildNext(const aBuildId: string): string;", Bind(&B::GetBuildNext)),
+          M("function GetBuildOrder(const aBuildId: string): Integer;", Bind(&B::GetBuildOrder)),
+          M("function GetBuildOutput(const aBuildId: string): string;", Bind(&B::GetBuildOutput)),
+          M("function GetBuildPrevious(const aBuildId: string): string;", Bind(&B::GetBuildPrevious)),
+          M("function GetBuildTemplate(const aBuildId: string): string;", Bind(&B::GetBuildTemplate)),
+          M("function GetBuildWithName(const aBuildName: string): string;", Bind(&B::GetBuildWithName)),
+          M("procedure MoveBuildAfter(const aBuildId, aAfterBuildId: string);", Bind(&B::MoveBuildAfter)),
+          M("procedure MoveBuildBefore(const aBuildId, aBeforeBuildId: string);", Bind(&B::MoveBuildBefore)),
+          M("procedure MoveBuildFirst(const aBuildId: string);", Bind(&B::MoveBuildFirst)),
+          M("procedure MoveBuildLast(const aBuildId: string);", Bind(&B::MoveBuildLast)),
+          M("procedure SetBuildEnabled(const aBuildId: string; const aIsEnabled: Boolean);", Bind(&B::SetBuildEnabled)),
+          M("procedure SetBuildKind(const aBuildId, aBuildKind: string);", Bind(&B::SetBuildKind)),
+          M("procedure SetBuildName(const aBuildId, aName: string);", Bind(&B::SetBuildName)),
+          M("procedure SetBuildOutput(const aBuildId, aOutput: string);", Bind(&B::SetBuildOutput)),
+          M("procedure SetBuildTemplate(const aBuildId, aTemplateName: string);", Bind(&B::SetBuildTemplate)),
+      },
+      "VlxBuilds", &data::VlxBuilds);
+  t.FDeclarationsBefore = QStringLiteral(
+      "type TVlxBuildInfo = record Id, Kind, Name: string; Enabled: Boolean; Order: Integer; Output, Template: string; end; "
+      "TVlxBuildInfoArray = array of TVlxBuildInfo;");
+  return t;
+}
+
+TVlxScriptClassTable BuildsExTable() {
+  using X = data::TVlxBuildsEx;
+  return Table(
+      "TVlxBuildsEx", "TVlxFuncBase",
+      {
+          M("function GetBuildByName(const aBuildName: string): string;", Bind(&X::GetBuildByName)),
+          M("function GetBuildListFilteredByName(const aOnlyBuildsNamed: TStringList; aExceptBuildsNamed: TStringList): "
+            "TVlxBuildInfoArray;",
+            [](A& a) {
+              const std::optional<QStringList> only = StringListArg(a, 0), except = StringListArg(a, 1);
+              SetBuildInfos(a, Me<X>(a)->GetBuildListFilteredByName(only ? &*only : nullptr, except ? &*except : nullptr));
+            }),
+          M("function GetBuildTemplateOrDefault(const aBuildId: string): string;", Bind(&X::GetBuildTemplateOrDefault)),
+          M("function GetValidBuildOutput(const aBuildId, aBuildOutput: string): string;", Bind(&X::GetValidBuildOutput)),
+      },
+      "VlxBuildsEx", &data::VlxBuildsEx);
+}
+
+TValue SettingsToScript(const pascal::TType* aType, const data::TVlxProjectSettings& s) {
+  TValue v = pascal::NewRecordValue(aType);
+  int f = 0;
+  for (const QString* t : {&s.Title, &s.Author, &s.DefaultTopic, &s.Version, &s.Copyright, &s.Summary, &s.Comment})
+    pascal::RecordField(v, f++) = TValue::Str(*t);
+  pascal::RecordField(v, f++) = TValue::Int(s.Language);
+  pascal::RecordField(v, f) = TValue::Int(s.Charset);
+  return v;
+}
+
+data::TVlxProjectSettings SettingsFromScript(TValue& aRecord) {
+  data::TVlxProjectSettings s;
+  int f = 0;
+  for (QString* t : {&s.Title, &s.Author, &s.DefaultTopic, &s.Version, &s.Copyright, &s.Summary, &s.Comment}) *t = pascal::RecordField(aRecord, f++).AsString();
+  s.Language = int(pascal::RecordField(aRecord, f++).AsInt());
+  s.Charset = int(pascal::RecordField(aRecord, f).AsInt());
+  return s;
+}
+
+TValue FormatToScript(const pascal::TType* aType, const data::TVlxProjectDateTimeFormat& aFormat) {
+  TValue v = pascal::NewRecordValue(aType);
+  int f = 0;
+  for (const data::TVlxProjectDateTimeFormatKey& k : data::ProjectDateTimeFormatKeys)
+    pascal::RecordField(v, f++) = TValue::Str(aFormat.*k.Field);
+  return v;
+}
+
+data::TVlxProjectDateTimeFormat FormatFromScript(TValue& aRecord) {
+  data::TVlxProjectDateTimeFormat format;
+  int f = 0;
+  for (const data::TVlxProjectDateTimeFormatKey& k : data::ProjectDateTimeFormatKeys)
+    format.*k.Field = pascal::RecordField(aRecord, f++).AsString();
+  return format;
+}
+
+TVlxScriptClassTable BuildsMetaExTable() {
+  using X = data::TVlxBuildsMetaEx;
+  TVlxScriptClassTable t = Table(
+      "TVlxBuildsMetaEx", "TVlxBuildsMeta",
+      {
+          M("function GetChmButtonVisibilityHex(const aBuildId: string): string;", Bind(&X::GetChmButtonVisibilityHex)),
+          M("function GetChmNavigationPaneStyleHex(const aBuildId: string): string;", Bind(&X::GetChmNavigationPaneStyleHex)),
+          M("function GetProjectDateTimeFormatOverrides(const aBuildId: string; const doIncludeDefaultProjectFormat: Boolean): "
+            "TVlxProjectDateTimeFormat;",
+            [](A& a) {
+              a.SetResult(FormatToScript(a.Routine()->FSig.FResult, Me<X>(a)->GetProjectDateTimeFormatOverrides(a.Str(0), a.Bool(1))));
+            }),
+          M("function GetProjectSettingsOverrides(const aBuildId: string; const doIncludeDefaultProjectSettings: Boolean): "
+            "TVlxProjectSettings;",
+            [](A& a) {
+              a.SetResult(SettingsToScript(a.Routine()->FSig.FResult, Me<X>(a)->GetProjectSettingsOverrides(a.Str(0), a.Bool(1))));
+            }),
+          M("procedure ResetProjectDateTimeFormatOverrides(const aBuildId: string);",
+            Bind(&X::ResetProjectDateTimeFormatOverrides)),
+          M("procedure ResetProjectSettingsOverrides(const aBuildId: string);", Bind(&X::ResetProjectSettingsOverrides)),
+          M("procedure SetProjectDateTimeOverrides(const aBuildId: string; const aDateTimeFormat: TVlxProjectDateTimeFormat);",
+            [](A& a) { Me<X>(a)->SetProjectDateTimeOverrides(a.Str(0), FormatFromScript(a.Arg(1))); }),
+          M("procedure SetProjectSettingsOverrides(const aBuildId: string; const aProjectSettings: TVlxProjectSettings);",
+            [](A& a) { Me<X>(a)->SetProjectSettingsOverrides(a.Str(0), SettingsFromScript(a.Arg(1))); }),
+      },
+      "VlxBuildsMetaEx", &data::VlxBuildsMetaEx);
+  t.FDeclarationsBefore = QStringLiteral(
+      "type TVlxProjectSettings = record Title, Author, DefaultTopic, Version, Copyright, Summary, Comment: string; "
+      "Language, Charset: Integer; end; "
+      "TVlxProjectDateTimeFormat = record CurrentDateTime, Date, DateLong, Day, DayLong, Month, MonthLong, Time, TimeLong, "
+      "Year, YearLong: string; end;");
+  return t;
+}
+
+// The ids or names of a link table's rows as the routine's TStringDynArray result.
+THostFn IdsOf(pascal::TPascalRegistry& aRegistry, std::function<QStringList(A&)> aRead) {
+  pascal::TPascalRegistry* reg = &aRegistry;
+  return [reg, aRead](A& a) { a.SetResult(StringArray(*reg, a.Routine()->FSig.FResult, aRead(a))); };
+}
+
+template <class T>
+THostFn IdsOf(pascal::TPascalRegistry& aRegistry, QStringList (T::*aFn)(const QString&)) {
+  return IdsOf(aRegistry, [aFn](A& a) { return (Me<T>(a)->*aFn)(a.Str(0)); });
+}
+
+TVlxScriptClassTable BuildsTagsTable(pascal::TPascalRegistry& aRegistry) {
+  using B = data::TVlxBuildsTags;
+  return Table(
+      "TVlxBuildsTags", "TVlxFuncBase",
+      {
+          M("function AreBuildAndTagAssociated(const aBuildId, aTagName: string): Boolean;", Bind(&B::AreBuildAndTagAssociated)),
+          M("function AssociateBuildWithTag(const aBuildId, aTagName: string): Boolean;", Bind(&B::AssociateBuildWithTag)),
+          M("procedure DissociateAllForTag(const aTagName: string);", Bind(&B::DissociateAllForTag)),
+          M("procedure DissociateAllForBuild(const aBuildId: string);", Bind(&B::DissociateAllForBuild)),
+          M("function DissociateBuildFromTag(const aBuildId, aTagName: string): Boolean;", Bind(&B::DissociateBuildFromTag)),
+          M("function GetTagsAssociatedWithBuild(const aBuildId: string): TStringDynArray;",
+            IdsOf(aRegistry, &B::GetTagsAssociatedWithBuild)),
+          M("function GetBuildsAssociatedWithTag(const aTagName: string): TStringDynArray;",
+            IdsOf(aRegistry, &B::GetBuildsAssociatedWithTag)),
+      },
+      "VlxBuildsTags", &data::VlxBuildsTags);
+}
+
+// A condition list operation over the lines of the script list argument i (nil: the operation
+// gets no list); the list gets the resulting lines.
+template <class R>
+R OnConditionList(TCallArgs& a, int i, const std::function<R(QStringList*)>& anOperation) {
+  std::optional<QStringList> lines = StringListArg(a, i);
+  if (!lines) return anOperation(nullptr);
+  const R result = anOperation(&*lines);
+  pascal::TRuntime& rt = a.Runtime();
+  pascal::InvokeMethod(rt, a.Arg(i), QStringLiteral("Clear"), {});
+  for (const QString& s : *lines) pascal::InvokeMethod(rt, a.Arg(i), QStringLiteral("Add"), {TValue::Str(s)});
+  return result;
+}
+
+TVlxScriptClassTable BuildsTagsExTable() {
+  using X = data::TVlxBuildsTagsEx;
+  using TListFn = void (X::*)(QStringList*);
+  auto onList = [](TListFn aFn) {
+    return [aFn](A& a) {
+      OnConditionList<bool>(a, 0, [&](QStringList* l) {
+        (Me<X>(a)->*aFn)(l);
+        return true;
+      });
+    };
+  };
+  TVlxScriptClassTable t = Table(
+      "TVlxBuildsTagsEx", "",
+      {
+          M("constructor Create;", [](A& a) { a.InitHost(new X); }),
+          M("procedure ConditionAdd(const aCondition: string; var aConditionList: TStringList);",
+            [](A& a) {
+              OnConditionList<bool>(a, 1, [&](QStringList* l) {
+                Me<X>(a)->ConditionAdd(a.Str(0), l);
+                return true;
+              });
+            }),
+          M("procedure ConditionInvert(var aConditionList: TStringList);", onList(&X::ConditionInvert)),
+          M("function ConditionRemove(const aCondition: string; var aConditionList: TStringList): Boolean;",
+            [](A& a) {
+              const QString condition = a.Str(0);
+              a.SetResult(OnConditionList<bool>(a, 1, [&](QStringList* l) { return Me<X>(a)->ConditionRemove(condition, l); }));
+            }),
+          M("procedure ConditionReset(var aConditionList: TStringList);", onList(&X::ConditionReset)),
+          M("function IsTopicIncludedInBuild(const aTopicId, aBuildId: string): Boolean;", Bind(&X::IsTopicIncludedInBuild)),
+      },
+      "VlxBuildsTagsEx", &data::VlxBuildsTagsEx);
+  t.FDeleter = [](void* p) { delete static_cast<X*>(p); };
+  return t;
+}
+
+TVlxScriptClassTable StatusTable() {
+  using S = data::TVlxStatus;
+  TVlxScriptClassTable t = Table(
+      "TVlxStatus", "TVlxFuncBase",
+      {
+          M("function CreateStatus: string;", Bind(&S::CreateStatus)),
+          M("procedure DeleteAllStatus;", Bind(&S::DeleteAllStatus)),
+          M("function DeleteStatus(const aStatusId: string): Boolean;", Bind(&S::DeleteStatus)),
+          M("function GetStatusByCaption(const aCaption: string): string;", Bind(&S::GetStatusByCaption)),
+          M("function GetStatusCaption(const aStatusId: string): string;", Bind(&S::GetStatusCaption)),
+          M("function GetStatusColor(const aStatusId: string): TColor;", Bind(&S::GetStatusColor)),
+          M("function GetStatusCount: Integer;", Bind(&S::GetStatusCount)),
+          M("function GetStatusFirst: string;", Bind(&S::GetStatusFirst)),
+          M("function GetStatusList: TVlxStatusInfoArray;",
+            [](A& a) {
+              a.SetResult(RecordArray(a, Me<S>(a)->GetStatusList(), [](TValue& v, const data::TVlxStatusInfo& i) {
+                pascal::RecordField(v, 0) = TValue::Str(i.Id);
+                pascal::RecordField(v, 1) = TValue::Str(i.Caption);
+                pascal::RecordField(v, 2) = TValue::Int(i.Color);
+                pascal::RecordField(v, 3) = TValue::Int(i.Order);
+              }));
+            }),
+          M("function GetStatusNext(const aStatusId: string): string;", Bind(&S::GetStatusNext)),
+          M("function GetStatusOrder(const aStatusId: string): Integer;", Bind(&S::GetStatusOrder)),
+          M("function GetStatusPrevious(const aStatusId: string): string;", Bind(&S::GetStatusPrevious)),
+          M("procedure MoveStatusAfter(const aStatusId, aAfterStatusId: string);", Bind(&S::MoveStatusAfter)),
+          M("procedure MoveStatusBefore(const aStatusId, aBeforeStatusId: string);", Bind(&S::MoveStatusBefore)),
+          M("procedure MoveStatusFirst(const aStatusId: string);", Bind(&S::MoveStatusFirst)),
+          M("procedure MoveStatusLast(const aStatusId: string);", Bind(&S::MoveStatusLast)),
+          M("procedure SetStatusCaption(const aStatusId, aCaption: string);", Bind(&S::SetStatusCaption)),
+          M("procedure SetStatusColor(const aStatusId: string; const aColor: TColor);", Bind(&S::SetStatusColor)),
+      },
+      "VlxStatus", &data::VlxStatus);
+  t.FDeclarationsBefore = QStringLiteral(
+      "type TVlxStatusInfo = record Id, Caption: string; Color: TColor; Order: Integer; end; "
+      "TVlxStatusInfoArray = array of TVlxStatusInfo;");
+  return t;
+}
+
+TVlxScriptClassTable TagsTable(pascal::TPascalRegistry& aRegistry) {
+  using T = data::TVlxTags;
+  pascal::TPascalRegistry* reg = &aRegistry;
+  auto list = [reg](QStringList (T::*aFn)()) {
+    return [reg, aFn](A& a) { a.SetResult(NewStringList(*reg, a, (Me<T>(a)->*aFn)())); };
+  };
+  return Table("TVlxTags", "TVlxFuncBase",
+               {
+                   M("function CreateTag(const aTagName: string): string;", Bind(&T::CreateTag)),
+                   M("procedure DeleteAllCustomTags;", Bind(&T::DeleteAllCustomTags)),
+                   M("procedure DeleteCustomTag(const aTagName: string);", Bind(&T::DeleteCustomTag)),
+                   M("function GetTagCount(const doIncludeSystemTags: Boolean): Integer;", Bind(&T::GetTagCount)),
+                   M("function GetTagListAll: TStringList;", list(&T::GetTagListAll)),
+                   M("function GetTagListCustom: TStringList;", list(&T::GetTagListCustom)),
+                   M("function GetTagListSystem: TStringList;", list(&T::GetTagListSystem)),
+                   M("function IsSystemTag(const aTagName: string): Boolean;", Bind(&T::IsSystemTag)),
+               },
+               "VlxTags", &data::VlxTags);
+}
+
+TVlxScriptClassTable TopicsTagsTable(pascal::TPascalRegistry& aRegistry) {
+  using T = data::TVlxTopicsTags;
+  return Table(
+      "TVlxTopicsTags", "TVlxFuncBase",
+      {
+          M("function AreTopicAndTagAssociated(const aTopicId, aTagName: string): Boolean;", Bind(&T::AreTopicAndTagAssociated)),
+          M("function AssociateTopicWithTag(const aTopicId, aTagName: string): Boolean;", Bind(&T::AssociateTopicWithTag)),
+          M("procedure DissociateAllForTag(const aTagName: string);", Bind(&T::DissociateAllForTag)),
+          M("procedure DissociateAllForTopic(const aTopicId: string);", Bind(&T::DissociateAllForTopic)),
+          M("function DissociateTopicFromTag(const aTopicId, aTagName: string): Boolean;", Bind(&T::DissociateTopicFromTag)),
+          M("function GetTagsAssociatedWithTopic(const aTopicId: string): TStringDynArray;",
+            IdsOf(aRegistry, &T::GetTagsAssociatedWithTopic)),
+          M("function GetTopicsAssociatedWithTag(const aTagName: string): TStringDynArray;",
+            IdsOf(aRegistry, &T::GetTopicsAssociatedWithTag)),
+      },
+      "VlxTopicsTags", &data::VlxTopicsTags);
+}
+
 TVlxScriptClassTable KeywordsTable() {
   using K = data::TVlxKeywords;
   auto infos = [](A& a, const data::TVlxKeywordsInfoArray& anItems) {
@@ -357,21 +688,19 @@ TVlxScriptClassTable KeywordsTable() {
 
 TVlxScriptClassTable TopicsKeywordsTable(pascal::TPascalRegistry& aRegistry) {
   using K = data::TVlxTopicsKeywords;
-  pascal::TPascalRegistry* reg = &aRegistry;
-  auto ids = [reg](A& a, const QStringList& aIds) { a.SetResult(StringArray(*reg, a.Routine()->FSig.FResult, aIds)); };
   return Table(
       "TVlxTopicsKeywords", "TVlxFuncBase",
       {
           M("function AreTopicAndKeywordAssociated(const aTopicId, aKeywordId: string): Boolean;",
-            [](A& a) { a.SetResult(Me<K>(a)->AreTopicAndKeywordAssociated(a.Str(0), a.Str(1))); }),
+            Bind(&K::AreTopicAndKeywordAssociated)),
           M("function AssociateTopicWithKeyword(const aTopicId, aKeywordId: string): Boolean;",
-            [](A& a) { a.SetResult(Me<K>(a)->AssociateTopicWithKeyword(a.Str(0), a.Str(1))); }),
+            Bind(&K::AssociateTopicWithKeyword)),
           M("function DissociateTopicFromKeyword(const aTopicId, aKeywordId: string): Boolean;",
-            [](A& a) { a.SetResult(Me<K>(a)->DissociateTopicFromKeyword(a.Str(0), a.Str(1))); }),
+            Bind(&K::DissociateTopicFromKeyword)),
           M("function GetKeywordsAssociatedWithTopic(const aTopicId: string): TStringDynArray;",
-            [ids](A& a) { ids(a, Me<K>(a)->GetKeywordsAssociatedWithTopic(a.Str(0))); }),
+            IdsOf(aRegistry, &K::GetKeywordsAssociatedWithTopic)),
           M("function GetTopicsAssociatedWithKeyword(const aKeywordId: string): TStringDynArray;",
-            [ids](A& a) { ids(a, Me<K>(a)->GetTopicsAssociatedWithKeyword(a.Str(0))); }),
+            IdsOf(aRegistry, &K::GetTopicsAssociatedWithKeyword)),
       },
       "VlxTopicsKeywords", &data::VlxTopicsKeywords);
 }
@@ -550,7 +879,6 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   return t;
 }
 
-// The generated topics of builds; the program holds no global object of it yet.
 TVlxScriptClassTable TopicsExTable() {
   using X = data::TVlxTopicsEx;
   auto walk = [](QString (X::*aWalk)(const QString&, bool)) {
@@ -588,7 +916,8 @@ TVlxScriptClassTable TopicsExTable() {
           M("function GetTopicPreviousSibblingGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
             walk(&X::GetTopicPreviousSibblingGenerated)),
           M("procedure SynchronizeAllHelpIds;", [](A& a) { Me<X>(a)->SynchronizeAllHelpIds(); }),
-      });
+      },
+      "VlxTopicsEx", &data::VlxTopicsEx);
 }
 
 TVlxScriptClassTable TopicsPropertiesTable(pascal::TPascalRegistry& aRegistry) {
@@ -665,8 +994,17 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(FuncBaseMetaWithIdTable(aRegistry));
   tables.push_back(ProjectsTable());
   tables.push_back(Table("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxProjectsMeta", &data::VlxProjectsMeta));
+  tables.push_back(BuildsTable());
+  tables.push_back(BuildsExTable());
+  tables.push_back(Table("TVlxBuildsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxBuildsMeta", &data::VlxBuildsMeta));
+  tables.push_back(BuildsMetaExTable());
+  tables.push_back(BuildsTagsTable(aRegistry));
+  tables.push_back(BuildsTagsExTable());
   tables.push_back(KeywordsTable());
   tables.push_back(TopicsKeywordsTable(aRegistry));
+  tables.push_back(StatusTable());
+  tables.push_back(TagsTable(aRegistry));
+  tables.push_back(TopicsTagsTable(aRegistry));
   tables.push_back(TopicsTable(aRegistry));
   tables.push_back(TopicsExTable());
   tables.push_back(Table("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta", &data::VlxTopicsMeta));
