@@ -1,8 +1,11 @@
 // The data client's business objects as script classes: the class tables of the business-object
-// bases, the projects and project meta, keywords, topic links, topics and generated topics,
-// topic meta, custom topic properties, library items and their meta, with the records, arrays
-// and attach modes they use, in the order scripts expect. Each object with a global name is
-// bound to the address of its reference in data/cli_globals.h (nil while the program holds none).
+// bases, the projects and project meta, builds with their meta, overrides and tags, keywords,
+// topic links, statuses, tags, topic tags, topics and generated topics, topic meta, custom topic
+// properties, library items with their extension and meta, with the records, arrays and attach
+// modes they use, in the order scripts expect. Each object with a global name is bound to the
+// address of its reference in data/ (nil while the program holds none). TVlxBuildsTagsEx has no
+// table: "constructor Create;". A TStringList given for a "var" condition list gets the lines
+// the operation leaves; nil is passed on as no list.
 //
 // Host parts are always held as the vlx::data::TVlxFuncBase they derive from (single
 // inheritance, so the address is the object's own). "Create(aDataTable)" makes an object of the
@@ -24,7 +27,7 @@ struct TVlxFuncTableState;
 
 namespace vlx::shell {
 
-// Class tables from the opaque data table class through TVlxLibraryItemsMeta.
+// Class tables from the opaque data table class through TVlxLibraryItemsMeta, in import order.
 std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegistry);
 
 // The script record TVlxFuncTableState of a saved state: the table (nil when nothing was saved),
