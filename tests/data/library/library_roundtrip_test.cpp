@@ -14,22 +14,14 @@
 #include "platform/di/container.h"
 #include "shell/services/events.h"
 #include "shell/services/user_notification.h"
+#include "tests/support/isolated_home.h"
 
 using namespace vlx;
 using namespace vlx::data;
 
 namespace {
 
-// No user setting of the machine reaches the tests.
-struct TIsolatedHome {
-  QTemporaryDir Dir;
-  TIsolatedHome() {
-    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
-  }
-};
-TIsolatedHome IsolatedHome;
+vlx::test::TIsolatedHome IsolatedHome;
 
 class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
   VLX_CLASS_NAME(TRecordingNotification)
