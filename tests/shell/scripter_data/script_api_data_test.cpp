@@ -6,11 +6,17 @@
 #include <utility>
 
 #include "data/cli_globals.h"
+#include "data/client_rules.h"
 #include "data/func_base.h"
+#include "data/func_builds.h"
+#include "data/func_builds_meta.h"
 #include "data/func_keywords.h"
 #include "data/func_library_items.h"
+#include "data/func_library_items_ex.h"
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
+#include "data/func_status.h"
+#include "data/func_tags.h"
 #include "data/func_topics.h"
 #include "data/func_topics_content.h"
 #include "data/func_topics_ex.h"
@@ -24,6 +30,7 @@
 #include "platform/pascal/engine.h"
 #include "platform/pascal/rtl.h"
 #include "shared/schema/datasets.h"
+#include "shared/schema/table_rules.h"
 
 namespace vlx::shell {
 namespace {
@@ -50,6 +57,8 @@ pascal::TPascalRegistry& Registry() {
     RegisterScriptHelperFunctions(reg, [] { return TVlxFilterFn([](const QString& s, bool, bool, bool) { return s; }); });
     for (const TVlxScriptClassTable& t : ScriptApiClassTables(reg)) RegisterScriptClassTable(reg, t);
     dataset::RegisterDataTableRulesClass<TRefusingRules>(kRefusingRules);
+    schema::RegisterTypedTableRules();
+    data::RegisterClientRules();
     return true;
   }();
   (void)once;
@@ -449,6 +458,183 @@ TEST_F(ScriptData, SavedTableStateAsTheScriptRecord) {
   EXPECT_EQ(r.Output, QStringLiteral("TRUE 2 ") + state.Filter.Text() + QStringLiteral(" TRUE 01 caption,idtopics\nTRUE 0 [] 0"));
 }
 
+// Builds as a new project has them (one per kind, no names), their tags and meta, tags,
+// statuses and library items, each object held by its global.
+class ScriptDataProject : public ScriptData {
+ protected:
+  void SetUp() override {
+    ScriptData::SetUp();
+    const char* kinds[] = {"chm", "html", "word"};
+    for (int i = 0; i < 3; ++i)
+      Builds.Add({{"idbuilds", QStringLiteral("B%1").arg(i)}, {"order", QString::number(i)}, {"kind", QString::fromLatin1(kinds[i])},
+                  {"enabled", i < 2 ? QStringLiteral("-1") : QStringLiteral("0")}});
+    Builds.Clone->SetBusinessRulesID(QStringLiteral("ClientRules.Builds"));
+    Status.Add({{"idstatus", QString::fromUtf16(data::DefaultStatusId)}, {"caption", QStringLiteral("Complete")},
+                {"color", QStringLiteral("65280")}, {"order", QStringLiteral("0")}});
+    const QString root = QString::fromUtf16(data::LibraryRootId);
+    Items.Add({{"idlibraryitems", root}, {"idparent", QString::fromUtf16(data::ProjectRootsParentId)},
+               {"caption", QStringLiteral("Library")}, {"kind", QStringLiteral("8")}});
+    const char* items[][3] = {{"F1", "folder", "8"}, {"L1", "pic", "1"}, {"M1", "map", "9"}, {"V1", "Version", "5"}};
+    for (const auto& item : items)
+      Items.Add({{"idlibraryitems", QString::fromLatin1(item[0])}, {"idparent", root}, {"caption", QString::fromLatin1(item[1])},
+                 {"kind", QString::fromLatin1(item[2])}});
+    data::VlxBuilds = &FBuilds;
+    data::VlxBuildsEx = &FBuildsEx;
+    data::VlxBuildsMeta = &FBuildsMeta;
+    data::VlxBuildsMetaEx = &FBuildsMetaEx;
+    data::VlxTags = &FTags;
+    data::VlxTopicsTags = &FTopicsTags;
+    data::VlxBuildsTags = &FBuildsTags;
+    data::VlxBuildsTagsEx = &FBuildsTagsEx;
+    data::VlxStatus = &FStatus;
+    data::VlxLibraryItems = &FItems;
+    data::VlxLibraryItemsEx = &FItemsEx;
+  }
+  void TearDown() override {
+    FItems._CancelUpdates();
+    data::VlxBuilds = nullptr;
+    data::VlxBuildsEx = nullptr;
+    data::VlxBuildsMeta = nullptr;
+    data::VlxBuildsMetaEx = nullptr;
+    data::VlxTags = nullptr;
+    data::VlxTopicsTags = nullptr;
+    data::VlxBuildsTags = nullptr;
+    data::VlxBuildsTagsEx = nullptr;
+    data::VlxStatus = nullptr;
+    data::VlxLibraryItemsEx = nullptr;
+    ScriptData::TearDown();
+  }
+  static void ExpectOutput(const QString& aScript, const QString& anOutput) {
+    const TScriptRun r = Run(aScript);
+    ASSERT_TRUE(r.Ran) << r.Error.FLine << ": " << r.Error.FMessage.toStdString();
+    EXPECT_EQ(r.Output, anOutput);
+  }
+
+  TTable Builds{QStringLiteral("builds")};
+  TTable BuildsMeta{QStringLiteral("buildsmeta")};
+  TTable Tags{QStringLiteral("tags")};
+  TTable TopicsTags{QStringLiteral("topics_tags")};
+  TTable BuildsTags{QStringLiteral("builds_tags")};
+  TTable Status{QStringLiteral("status")};
+  TTable Items{QStringLiteral("libraryitems")};
+  data::TVlxBuilds FBuilds{Builds.Clone.get()};
+  data::TVlxBuildsEx FBuildsEx{Builds.Clone.get()};
+  data::TVlxBuildsMeta FBuildsMeta{BuildsMeta.Clone.get()};
+  data::TVlxBuildsMetaEx FBuildsMetaEx{BuildsMeta.Clone.get()};
+  data::TVlxTags FTags{Tags.Clone.get()};
+  data::TVlxTopicsTags FTopicsTags{TopicsTags.Clone.get()};
+  data::TVlxBuildsTags FBuildsTags{BuildsTags.Clone.get()};
+  data::TVlxBuildsTagsEx FBuildsTagsEx;
+  data::TVlxStatus FStatus{Status.Clone.get()};
+  data::TVlxLibraryItems FItems{Items.Clone.get()};
+  data::TVlxLibraryItemsEx FItemsEx{Items.Clone.get()};
+};
+
+TEST_F(ScriptDataProject, AScriptWalksTheBuildsAndFiltersThemByTheNamesTheClientRuleReads) {
+  ExpectOutput(QStringLiteral(
+                   "var b: TVlxBuildInfoArray; only, excl: TStringList; i: Integer; id: string; x: TVlxBuildsEx;\n"
+                   "begin\n"
+                   "  id := VlxBuilds.GetBuildFirst;\n"
+                   "  while id <> '' do begin Write(VlxBuilds.GetBuildName(id), ';'); id := VlxBuilds.GetBuildNext(id); end;\n"
+                   "  WriteLn;\n"
+                   "  VlxBuilds.SetBuildName('B1', 'We'#9'b');\n"
+                   "  VlxBuilds.MoveBuildFirst('B2');\n"
+                   "  only := TStringList.Create; only.Add('WEB'); only.Add('build chm documentation'); only.Add('Build word documentation');\n"
+                   "  excl := TStringList.Create; excl.Add('web');\n"
+                   "  b := VlxBuildsEx.GetBuildListFilteredByName(only, nil);\n"
+                   "  for i := 0 to High(b) do Write(b[i].Id, ':', b[i].Name, ':', b[i].Kind, ':', b[i].Enabled, ':', b[i].Order, ' ');\n"
+                   "  WriteLn(Length(VlxBuildsEx.GetBuildListFilteredByName(only, excl)), Length(VlxBuildsEx.GetBuildListFilteredByName(nil, excl)),\n"
+                   "          Length(VlxBuildsEx.GetBuildListFilteredByName(nil, nil)));\n"
+                   "  only.Free; excl.Free;\n"
+                   "  WriteLn(VlxBuildsEx.GetBuildByName('BUILD CHM DOCUMENTATION'), ' ', VlxBuilds.GetBuildWithName('web'), ' [',\n"
+                   "          VlxBuildsEx.GetValidBuildOutput('B0', ' D:\\x.chm '), '] ', VlxBuilds.GetBuildEnabled('NOPE'));\n"
+                   "  x := TVlxBuildsEx.Create(VlxBuilds.DataTable);\n"
+                   "  VlxBuilds.SetBuildTemplate('B1', 'Mine');\n"
+                   "  WriteLn(x.GetBuildTemplateOrDefault('B1'), ' [', x.GetBuildTemplateOrDefault('B0'), '] ', x.ClassName); x.Free;\n"
+                   "end."),
+               QStringLiteral("Build chm documentation;Build html documentation;Build word documentation;\n"
+                              "B2:Build word documentation:word:FALSE:0 B0:Build chm documentation:chm:TRUE:1 B1:Web:html:TRUE:2 223\n"
+                              "B0 B1 [D:\\x.chm] TRUE\n"
+                              "Mine [] TVlxBuildsEx"));
+  EXPECT_EQ(Builds.Values(QStringLiteral("idbuilds"), QStringLiteral("B1"), QStringLiteral("name")), QStringList{QStringLiteral("Web")});
+  EXPECT_EQ(Builds.Values(QStringLiteral("idbuilds"), QStringLiteral("B0"), QStringLiteral("name")), QStringList{QString()})
+      << "the generated name is only read, never stored";
+}
+
+TEST_F(ScriptDataProject, BuildOverridesTravelAsWholeRecords) {
+  ExpectOutput(QStringLiteral(
+                   "var p: TVlxProjectSettings; f: TVlxProjectDateTimeFormat;\n"
+                   "begin\n"
+                   "  WriteLn(VlxBuildsMetaEx.GetChmButtonVisibilityHex('B0'), ' ', VlxBuildsMetaEx.GetChmNavigationPaneStyleHex('B0'));\n"
+                   "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
+                   "  WriteLn('[', p.Title, p.Comment, '] ', p.Language, ' ', p.Charset);\n"
+                   "  p.Title := 'Other title'; p.Comment := 'c'; p.Language := 1036;\n"
+                   "  VlxBuildsMetaEx.SetProjectSettingsOverrides('B0', p);\n"
+                   "  f.Date := 'yyyy'; f.YearLong := 'YY'; VlxBuildsMetaEx.SetProjectDateTimeOverrides('B0', f);\n"
+                   "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
+                   "  f := VlxBuildsMetaEx.GetProjectDateTimeFormatOverrides('B0', False);\n"
+                   "  WriteLn(p.Title, ' ', p.Comment, ' ', p.Language, ' ', p.Charset, ' ', f.Date, ' [', f.Time, '] ', f.YearLong, ' ',\n"
+                   "          VlxBuildsMeta.GetItemMetaStringValue('B0', 'ProjectSettingsOverride_caption', ''));\n"
+                   "  VlxBuildsMetaEx.ResetProjectSettingsOverrides('B0');\n"
+                   "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
+                   "  WriteLn('[', p.Title, '] ', p.Language, ' ', VlxBuildsMetaEx is TVlxBuildsMeta);\n"
+                   "end."),
+               QStringLiteral("0x304E 0x61520\n[] -1 -1\nOther title c 1036 -1 yyyy [] YY Other title\n[] -1 TRUE"));
+}
+
+TEST_F(ScriptDataProject, TagsLinksConditionListsAndStatuses) {
+  ExpectOutput(QStringLiteral(
+                   "var l: TStringList; a: TStringDynArray; s: TVlxStatusInfoArray; id: string; i: Integer;\n"
+                   "begin\n"
+                   "  WriteLn('[', VlxTags.CreateTag(' Beta '), '] [', VlxTags.CreateTag('chm'), '] ', VlxTags.GetTagCount(True), ' ',\n"
+                   "          VlxTags.IsSystemTag(' PDF '));\n"
+                   "  l := VlxTags.GetTagListAll; WriteLn(l.Count, ' ', l[0], ' ', l[8]); l.Free;\n"
+                   "  WriteLn(VlxTopicsTags.AssociateTopicWithTag('T1', 'Beta'), ' ', VlxTopicsTags.AssociateTopicWithTag('T1', 'nope'), ' ',\n"
+                   "          VlxBuildsTags.AssociateBuildWithTag('B1', 'Beta'), ' ', VlxBuildsTags.AssociateBuildWithTag('NOPE', 'Beta'));\n"
+                   "  a := VlxTopicsTags.GetTopicsAssociatedWithTag('Beta');\n"
+                   "  WriteLn(Length(a), a[0], ' ', Length(VlxBuildsTags.GetTagsAssociatedWithBuild('B1')), ' ',\n"
+                   "          VlxBuildsTagsEx.IsTopicIncludedInBuild('T1', 'B1'), ' ', VlxBuildsTagsEx.IsTopicIncludedInBuild('T1', 'B0'));\n"
+                   "  l := TStringList.Create;\n"
+                   "  VlxBuildsTagsEx.ConditionAdd('beta', l); VlxBuildsTagsEx.ConditionAdd('unknown', l); VlxBuildsTagsEx.ConditionAdd('Beta', l);\n"
+                   "  Write(l.CommaText, ' ');\n"
+                   "  VlxBuildsTagsEx.ConditionInvert(l); Write(l.CommaText, ' ');\n"
+                   "  WriteLn(VlxBuildsTagsEx.ConditionRemove('pdf', l), VlxBuildsTagsEx.ConditionRemove('pdf', l), ' ', l.Count);\n"
+                   "  VlxBuildsTagsEx.ConditionReset(l); WriteLn(l.Count); l.Free;\n"
+                   "  id := VlxStatus.CreateStatus;\n"
+                   "  VlxStatus.SetStatusColor(id, 16744512); VlxStatus.SetStatusCaption(id, 'Review');\n"
+                   "  s := VlxStatus.GetStatusList;\n"
+                   "  for i := 0 to High(s) do Write(s[i].Caption, ':', s[i].Color, ':', s[i].Order, ' ');\n"
+                   "  WriteLn(VlxStatus.GetStatusByCaption('REVIEW') = id, ' ', VlxStatus.GetStatusColor(id), ' ', VlxStatus.DeleteStatus(id), ' ',\n"
+                   "          VlxStatus.GetStatusCount);\n"
+                   "end."),
+               QStringLiteral("[Beta] [] 9 TRUE\n9 Beta word\nTRUE FALSE TRUE FALSE\n1T1 1 TRUE FALSE\n"
+                              "BETA chm,code,epub,html,mobi,pdf,qthelp,word TRUEFALSE 7\n9\n"
+                              "Complete:65280:0 Review:16744512:1 TRUE 16744512 TRUE 1"));
+}
+
+TEST_F(ScriptDataProject, LibraryItemsByKindMovesContentsAndVariables) {
+  ExpectOutput(QStringLiteral(
+                   "var l: TVlxLibraryItemsInfoArray; i: Integer; m: TStringStream; c: TMemoryStream;\n"
+                   "begin\n"
+                   "  l := VlxLibraryItems.GetItemList([9, 1]);\n"
+                   "  for i := 0 to High(l) do Write(l[i].Id, ':', l[i].Caption, ':', l[i].Kind, ' ');\n"
+                   "  WriteLn(Length(VlxLibraryItems.GetItemList([])));\n"
+                   "  WriteLn(VlxLibraryItems.MoveItem('L1', 'F1', vlamAddChild), ' ', VlxLibraryItems.GetItemParent('L1'), ' ',\n"
+                   "          VlxLibraryItems.MoveItem('F1', 'L1', vlamAdd));\n"
+                   "  m := TStringStream.Create('abc'#0'd');\n"
+                   "  WriteLn(VlxLibraryItems.SetItemContent('L1', m), ' ', VlxLibraryItems.SetItemContent('L1', nil), ' ',\n"
+                   "          VlxLibraryItems.SetItemContent('NOPE', m)); m.Free;\n"
+                   "  c := VlxLibraryItems.GetItemContent('L1');\n"
+                   "  WriteLn(c.Size, ' ', c.Position, ' ', VlxLibraryItems.GetItemContent('NOPE') = nil); c.Free;\n"
+                   "  VlxLibraryItemsEx.SetVariableValueByName('Version', '1.2');\n"
+                   "  WriteLn(VlxLibraryItems.GetItemContentAsText('V1'), ' ', VlxLibraryItemsEx.FilterCaptionString('My Picture (final).png'),\n"
+                   "          ' ', VlxLibraryItems.GetItemKind('NOPE'), ' ', VlxLibraryItems.GetItemByCaption('Version'));\n"
+                   "end."),
+               QStringLiteral("M1:map:9 L1:pic:1 5\nTRUE F1 FALSE\nTRUE FALSE FALSE\n5 0 TRUE\n1.2 My Picture finalpng -1 V1"));
+  ASSERT_TRUE(FItems.HasPendingContent(QStringLiteral("L1")));
+  EXPECT_EQ(FItems.GetItemContent(QStringLiteral("L1")), QByteArray("abc\0d", 5)) << "the bytes went through unchanged";
+}
+
 TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
   TMemDataTable table(QStringLiteral("t"));
   auto same = [](auto* aObject) { return static_cast<void*>(static_cast<data::TVlxFuncBase*>(aObject)) == static_cast<void*>(aObject); };
@@ -459,8 +645,18 @@ TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
   data::TVlxTopicsProperties properties(&table);
   data::TVlxLibraryItems items(&table);
   data::TVlxTopicsEx topicsEx(&table);
+  data::TVlxBuilds builds(&table);
+  data::TVlxBuildsEx buildsEx(&table);
+  data::TVlxBuildsMetaEx buildsMetaEx(&table);
+  data::TVlxTopicsTags topicsTags(&table);
+  data::TVlxBuildsTags buildsTags(&table);
+  data::TVlxTags tags(&table);
+  data::TVlxStatus status(&table);
+  data::TVlxLibraryItemsEx itemsEx(&table);
   EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) && same(&items) &&
               same(&topicsEx));
+  EXPECT_TRUE(same(&builds) && same(&buildsEx) && same(&buildsMetaEx) && same(&topicsTags) && same(&buildsTags) && same(&tags) &&
+              same(&status) && same(&itemsEx));
 }
 
 }  // namespace
