@@ -2,6 +2,9 @@
 #include <QStringList>
 
 #include "data/func_builds.h"
+#include "data/func_builds_status.h"
+#include "data/func_library_items_ex.h"
+#include "data/func_tags.h"
 #include "shell/application.h"
 
 namespace vlx::shell {
@@ -36,11 +39,23 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
     FSvcLogging->LogWarning(QStringLiteral("No valid build to generate."), GlobalTag);
     return 1;
   }
-  // Variable, status and tag overrides need the library, status and tag objects.
-  if (FOptionsBuild->GetVariableOverrides().Count() > 0 || FOptionsBuild->GetStatusesOverrides().Count() > 0 ||
-      FOptionsBuild->GetTagOverrides().Count() > 0)
-    FSvcLogging->LogWarning(QStringLiteral("Variable, status and tag overrides are not applied by this version of vlx6."),
-                            GlobalTag);
+  // For this run only: the command does not save the project.
+  if (VlxLibraryItemsEx)
+    for (const auto& [name, value] : FOptionsBuild->GetVariableOverrides()) VlxLibraryItemsEx->SetVariableValueByName(name, value);
+  if (VlxBuildsStatus)
+    for (const auto& [name, statuses] : FOptionsBuild->GetStatusesOverrides()) {
+      const QString id = VlxBuildsEx->GetBuildByName(name);
+      if (id.isEmpty()) continue;
+      VlxBuildsStatus->DissociateAllForBuild(id);
+      for (const QString& status : statuses) VlxBuildsStatus->AssociateBuildWithStatus(id, status);
+    }
+  if (VlxBuildsTags)
+    for (const auto& [name, tags] : FOptionsBuild->GetTagOverrides()) {
+      const QString id = VlxBuildsEx->GetBuildByName(name);
+      if (id.isEmpty()) continue;
+      VlxBuildsTags->DissociateAllForBuild(id);
+      for (const QString& tag : tags) VlxBuildsTags->AssociateBuildWithTag(id, tag);
+    }
 
   bool anyFailed = false;
   for (const TVlxBuildInfo& build : builds)

@@ -177,6 +177,11 @@ TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
        {QStringLiteral("Build html documentation"), QStringLiteral("Build pdf documentation")}},
       {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--except=build pdf documentation")}, {}},
       {{QStringLiteral("--only=No such build")}, {}},
+      // The overrides of one run: a new variable, no status, a tag; the selection stays.
+      {{QStringLiteral("--only=Build epub documentation"), QStringLiteral("--variable=Edition:Second"),
+        QStringLiteral("--statuses=Build epub documentation:"), QStringLiteral("--tags=Build epub documentation:pdf,Beta"),
+        QStringLiteral("--output=Build epub documentation:/tmp/x.epub")},
+       {QStringLiteral("Build epub documentation")}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options.join(u' ').toStdString());
