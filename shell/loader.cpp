@@ -1,6 +1,7 @@
 #include "shell/loader.h"
 
 #include <climits>
+#include <exception>
 
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
@@ -69,6 +70,30 @@ void LoadApplication() {
   VlxBuildsTags = new TVlxBuildsTags(Api("builds_tags"));
   VlxBuildsTagsEx = new TVlxBuildsTagsEx();
   InstallTopicBuildRules();
+  {
+    // The library's pictures report to the running generator's log.
+    TVlxLibraryPictureHooks hooks;
+    hooks.IsReportGenerator = [] {
+      generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();
+      return generator && (generator->Kind().compare(QStringLiteral("word"), Qt::CaseInsensitive) == 0 ||
+                           generator->Kind().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0);
+    };
+    hooks.LogWarning = [](const QString& aMessage) {
+      if (generation::TVlxGeneratorBase* generator = generation::ActiveGenerator())
+        generator->Log(aMessage, generation::TVlxGeneratorLogType::ltWarning);
+    };
+    hooks.LogException = [](const QString&) {
+      const std::exception_ptr current = std::current_exception();
+      if (!current) return;
+      try {
+        std::rethrow_exception(current);
+      } catch (const std::exception& e) {
+        generation::TVlxGeneratorBase::LogException(e);
+      } catch (...) {
+      }
+    };
+    SetLibraryPictureHooks(std::move(hooks));
+  }
   // The build the running generator works on, for the generated-topic views.
   VlxCurrentBuildIdHook = [] {
     generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();
@@ -116,6 +141,7 @@ void LoadApplication() {
 void UnloadApplication() {
   DoneGlobals();
   VlxCurrentBuildIdHook = nullptr;
+  SetLibraryPictureHooks({});
   Free(VlxMeta);
   Free(VlxProjects);
   Free(VlxProjectsEx);
