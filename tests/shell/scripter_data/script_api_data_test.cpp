@@ -344,6 +344,12 @@ TEST_F(ScriptData, GeneratedTopicsObjectMadeByTheScriptOverTheTopicsTable) {
       "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("T1 FALSE 1 0 TRUE"));
+
+  data::TVlxTopicsEx global(Topics.Clone.get());
+  data::VlxTopicsEx = &global;
+  const TScriptRun g = Run(QStringLiteral("begin WriteLn(VlxTopicsEx.FindTopicWithHelpId('first')); end."));
+  data::VlxTopicsEx = nullptr;
+  EXPECT_EQ(g.Output, QStringLiteral("T1")) << "the program's own generated-topics object";
 }
 
 TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
