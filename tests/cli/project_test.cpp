@@ -232,3 +232,32 @@ TEST_F(ProjectRun, TopicsAndKeywordsMadeByAScriptAreInTheSavedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectRun, AScriptReadsBuildsTagsAndLibraryCaptionsOfANewProject) {
+  const QString file = Path("library.vlx");
+  MakeProject(file);
+  const QString script = QStringLiteral(
+      "var b, t, pdf, html, item: string; begin "
+      "b := VlxBuilds.GetBuildFirst; "
+      "printfln('%s|%s|%s', [VlxBuildsMetaEx.GetChmButtonVisibilityHex(b), VlxBuildsMetaEx.GetChmNavigationPaneStyleHex(b), "
+      "VlxBuilds.GetBuildName(b)]); "
+      "printfln('[%s][%s]', [VlxTags.CreateTag('  Beta  '), VlxTags.CreateTag('HTML')]); "
+      "printfln('%d', [VlxTags.GetTagCount(True)]); "
+      "t := VlxTopics.CreateTopic; VlxTopicsTags.AssociateTopicWithTag(t, 'pdf'); "
+      "pdf := VlxBuilds.GetBuildFirstOfKind('pdf'); html := VlxBuilds.GetBuildFirstOfKind('html'); "
+      "printfln('%d %d', [Ord(VlxBuildsTagsEx.IsTopicIncludedInBuild(t, pdf)), "
+      "Ord(VlxBuildsTagsEx.IsTopicIncludedInBuild(t, html))]); "
+      "item := VlxLibraryItems.CreateItem; printfln('%s', [VlxLibraryItems.SetItemCaption(item, 'Photo: sea (1)')]); "
+      "end.");
+  const TRun run = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=") + script});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  QStringList printed;
+  for (const QString& line : run.Output.split(u'\n'))
+    if (!line.isEmpty() && !line.contains(QStringLiteral("[GLOBAL]")) && !line.startsWith(QStringLiteral("Vellarix v"))) printed << line;
+  EXPECT_EQ(printed, (QStringList{"0x304E|0x61520|Build chm documentation", "[Beta][]", "9", "1 0", "Photo sea 1"}))
+      << run.Output.toStdString();
+}
+
+}  // namespace
