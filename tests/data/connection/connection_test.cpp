@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
@@ -32,30 +33,6 @@ namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
 
-class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
-  VLX_CLASS_NAME(TRecordingNotification)
- public:
-  int NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override {
-    Messages << Msg;
-    return -1;
-  }
-  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
-  static QStringList Messages;
-
- private:
-  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
-};
-QStringList TRecordingNotification::Messages;
-
-void BuildContainerOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  di::TContainer& c = di::GlobalContainer();
-  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
-  c.RegisterType<TRecordingNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
-  c.Build();
-}
 
 QString QueryText(const QString& aFile, const char* aSql) {
   sqlite3* db = nullptr;
@@ -76,8 +53,8 @@ QString LockOf(const QString& aFile) { return aFile.left(aFile.lastIndexOf(u'.')
 class DataConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildContainerOnce();
-    TRecordingNotification::Messages.clear();
+    vlx::test::BuildDataClientContainerOnce();
+    vlx::test::TRecordingNotification::Messages.clear();
     modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
     VlxProjects = new TVlxProjects(modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
     VlxTopics = new TVlxTopics(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
@@ -364,9 +341,9 @@ TEST_F(TcpRoadTest, ACancelledPromptNeverFallsBackToTheLocalCredential) {
   modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
   EXPECT_TRUE(VlxProjects->NewProject(File("never.vlx")).isEmpty());
   EXPECT_FALSE(modDataConnection->IsLoggedIn());
-  EXPECT_TRUE(TRecordingNotification::Messages.contains(
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(
       QStringLiteral("Login has been cancelled. Please try again to access the server.")));
-  EXPECT_TRUE(TRecordingNotification::Messages.contains(QStringLiteral(
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(QStringLiteral(
       "Incorrect login information. Please check the provided user name and password and try again.")));
   EXPECT_FALSE(QFileInfo::exists(File("never.vlx")));
 }
@@ -375,9 +352,9 @@ TEST_F(TcpRoadTest, AnUntrustedServerIsRefusedAndTheChannelEndsInactive) {
   // No trust anchor given: the system's anchors do not know the host's self-signed certificate.
   EXPECT_THROW(modDataConnection->ConnectTcp(FHost->Host(), FHost->Port()), remoting::ESocketError);
   EXPECT_FALSE(modDataConnection->ChannelTCP().Active());
-  ASSERT_FALSE(TRecordingNotification::Messages.isEmpty());
-  EXPECT_TRUE(TRecordingNotification::Messages.last().startsWith(QStringLiteral("An error occurred while connecting to the server: ")))
-      << TRecordingNotification::Messages.last().toStdString();
+  ASSERT_FALSE(vlx::test::TRecordingNotification::Messages.isEmpty());
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.last().startsWith(QStringLiteral("An error occurred while connecting to the server: ")))
+      << vlx::test::TRecordingNotification::Messages.last().toStdString();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/di/container.h"
 #include "shell/services/events.h"
 #include "shell/services/user_notification.h"
+#include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
 
 using namespace vlx;
@@ -23,36 +24,12 @@ namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
 
-class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
-  VLX_CLASS_NAME(TRecordingNotification)
- public:
-  int NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override {
-    Messages << Msg;
-    return -1;
-  }
-  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
-  static QStringList Messages;
-
- private:
-  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
-};
-QStringList TRecordingNotification::Messages;
-
-void BuildContainerOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  di::TContainer& c = di::GlobalContainer();
-  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
-  c.RegisterType<TRecordingNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
-  c.Build();
-}
 
 class LibraryRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildContainerOnce();
-    TRecordingNotification::Messages.clear();
+    vlx::test::BuildDataClientContainerOnce();
+    vlx::test::TRecordingNotification::Messages.clear();
     modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
     VlxProjects = new TVlxProjects(modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
     dataset::TMemDataTable* items = modDataConnection->GetAPITable(QStringLiteral("tbl_libraryitems"));
@@ -115,7 +92,7 @@ TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
   items._CancelUpdates();
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_EQ(items.GetItemContent(pic), bytes);
-  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.isEmpty()) << vlx::test::TRecordingNotification::Messages.join(u'\n').toStdString();
 }
 
 TEST_F(LibraryRoundTrip, AFailedSaveDropsWhatWasSentAndKeepsTheRest) {

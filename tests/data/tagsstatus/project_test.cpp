@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/data_client_services.h"
+#include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
 #include "data/func_builds.h"
@@ -23,36 +25,8 @@ using namespace vlx::data;
 
 namespace {
 
-// No user setting of the machine reaches the tests.
-struct TIsolatedHome {
-  QTemporaryDir Dir;
-  TIsolatedHome() {
-    QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-    setenv("HOME", QFile::encodeName(Dir.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))).constData(), 1);
-  }
-};
-TIsolatedHome IsolatedHome;
+vlx::test::TIsolatedHome IsolatedHome;
 
-class TSilentNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
-  VLX_CLASS_NAME(TSilentNotification)
- public:
-  int NotifyUser(const QString&, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override { return -1; }
-  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
-
- private:
-  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
-};
-
-void BuildContainerOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  di::TContainer& c = di::GlobalContainer();
-  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
-  c.RegisterType<TSilentNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
-  c.Build();
-}
 
 template <class T>
 void Free(T*& anObject) {
@@ -63,7 +37,7 @@ void Free(T*& anObject) {
 class ProjectTagsStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildContainerOnce();
+    vlx::test::BuildDataClientContainerOnce();
     modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
     VlxProjects = new TVlxProjects(Api("projects"));
     VlxProjectsEx = new TVlxProjectsEx(Api("projects"));
