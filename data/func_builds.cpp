@@ -1,5 +1,7 @@
 #include "data/func_builds.h"
 
+#include "data/func_ordered_p.h"
+
 #include "data/cli_globals.h"
 #include "data/func_edit_p.h"
 #include "data/func_projects.h"
@@ -155,34 +157,15 @@ int TVlxBuilds::GetBuildOrder(const QString& aBuildId) {
 }
 
 QString TVlxBuilds::BuildAtEnd(const QString& anOperation, bool aLast) {
-  return Frame<QString>(Title(anOperation), QString(), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.IsEmpty()) return QString();
-    SortInBuildOrder();
-    if (aLast)
-      table.Last();
-    else
-      table.First();
-    return table.AsString(table.FieldIndex(kIdField));
-  });
+  return Frame<QString>(Title(anOperation), QString(), [&] { return OrderedRowAtEnd(OrderedRows(), aLast); });
 }
 
 QString TVlxBuilds::GetBuildFirst() { return BuildAtEnd(QStringLiteral("GetBuildFirst"), false); }
 QString TVlxBuilds::GetBuildLast() { return BuildAtEnd(QStringLiteral("GetBuildLast"), true); }
 
 QString TVlxBuilds::BuildBeside(const QString& anOperation, const QString& aBuildId, bool aNext) {
-  return Frame<QString>(Title(anOperation, {aBuildId}), QString(), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.RecordCount() < (aNext ? 2 : 1)) return QString();
-    SortInBuildOrder();
-    if (!LocateBuild(aBuildId)) return QString();
-    if (aNext)
-      table.Next();
-    else
-      table.Prior();
-    if (aNext ? table.Eof() : table.Bof()) return QString();
-    return table.AsString(table.FieldIndex(kIdField));
-  });
+  return Frame<QString>(Title(anOperation, {aBuildId}), QString(),
+                        [&] { return OrderedRowBeside(OrderedRows(), aBuildId, aNext); });
 }
 
 QString TVlxBuilds::GetBuildNext(const QString& aBuildId) {
@@ -244,14 +227,7 @@ void TVlxBuilds::_SetBuildOrder(const QString& aBuildId, int aOrder) {
 }
 
 void TVlxBuilds::MoveBuildLast(const QString& aBuildId) {
-  FrameVoid(Title(QStringLiteral("MoveBuildLast"), {aBuildId}), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (!LocateBuild(aBuildId)) return;
-    SortInBuildOrder();
-    table.Last();
-    const int order = table.FieldIndex(kOrderField);
-    _SetBuildOrder(aBuildId, table.IsNull(order) ? 0 : table.AsInteger(order) + 1);
-  });
+  FrameVoid(Title(QStringLiteral("MoveBuildLast"), {aBuildId}), [&] { MoveOrderedRowLast(OrderedRows(), aBuildId); });
 }
 
 void TVlxBuilds::MoveBuildFirst(const QString& aBuildId) {
@@ -267,22 +243,13 @@ void TVlxBuilds::MoveBuildFirst(const QString& aBuildId) {
 
 void TVlxBuilds::MoveBuildNextTo(const QString& anOperation, const QString& aBuildId, const QString& aRefBuildId,
                                  bool aAfter) {
-  FrameVoid(Title(anOperation, {aBuildId, aRefBuildId}), [&] {
-    if (aBuildId == aRefBuildId) return;
-    TMemDataTable& table = *FDataTable;
-    if (!LocateBuild(aBuildId)) return;
-    SortInBuildOrder();
-    if (!LocateBuild(aRefBuildId)) return;
-    const int idField = table.FieldIndex(kIdField);
-    const int c = table.AsInteger(table.FieldIndex(kOrderField));
-    // The rows to renumber, taken in build order before any of them moves in the sorted view.
-    QStringList following;
-    if (aAfter) table.Next();
-    for (; !table.Eof(); table.Next()) following << table.AsString(idField);
-    int next = aAfter ? c + 2 : c + 1;
-    for (const QString& id : following) _SetBuildOrder(id, next++);
-    _SetBuildOrder(aBuildId, aAfter ? c + 1 : c);
-  });
+  FrameVoid(Title(anOperation, {aBuildId, aRefBuildId}),
+            [&] { MoveOrderedRowNextTo(OrderedRows(), aBuildId, aRefBuildId, aAfter); });
+}
+
+TVlxOrderedRows TVlxBuilds::OrderedRows() {
+  return {*FDataTable, kIdField, kOrderField, [this](const QString& anId) { return LocateBuild(anId); },
+          [this] { SortInBuildOrder(); }, [this](const QString& anId, int anOrder) { _SetBuildOrder(anId, anOrder); }};
 }
 
 void TVlxBuilds::MoveBuildAfter(const QString& aBuildId, const QString& aAfterBuildId) {

@@ -28,6 +28,8 @@ class IVlxCliServiceStrings;
 
 namespace vlx::data {
 
+struct TVlxOrderedRows;
+
 struct TVlxBuildInfo {
   QString Id, Kind, Name;
   bool Enabled = false;
@@ -102,6 +104,7 @@ class TVlxBuilds : public TVlxFuncBase {
   QString BuildAtEnd(const QString& anOperation, bool aLast);
   QString BuildBeside(const QString& anOperation, const QString& aBuildId, bool aNext);
   bool LocateBuild(const QString& aBuildId);
+  TVlxOrderedRows OrderedRows();
   void SortInBuildOrder();
   // The name of the current row as the client rule reads it.
   QString CurrentName();

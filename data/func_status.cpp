@@ -1,5 +1,7 @@
 #include "data/func_status.h"
 
+#include "data/func_ordered_p.h"
+
 #include <QByteArray>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -129,28 +131,18 @@ int TVlxStatus::GetStatusCount() {
 }
 
 QString TVlxStatus::GetStatusFirst() {
-  return Frame<QString>(Title(QStringLiteral("GetStatusFirst")), QString(), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.IsEmpty()) return QString();
-    SortInStatusOrder();
-    table.First();
-    return table.AsString(table.FieldIndex(kIdField));
-  });
+  return Frame<QString>(Title(QStringLiteral("GetStatusFirst")), QString(),
+                        [&] { return OrderedRowAtEnd(OrderedRows(), false); });
 }
 
 QString TVlxStatus::StatusBeside(const QString& anOperation, const QString& aStatusId, bool aNext) {
-  return Frame<QString>(Title(anOperation, {aStatusId}), QString(), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (table.RecordCount() < (aNext ? 2 : 1)) return QString();
-    SortInStatusOrder();
-    if (!LocateStatus(aStatusId)) return QString();
-    if (aNext)
-      table.Next();
-    else
-      table.Prior();
-    if (aNext ? table.Eof() : table.Bof()) return QString();
-    return table.AsString(table.FieldIndex(kIdField));
-  });
+  return Frame<QString>(Title(anOperation, {aStatusId}), QString(),
+                        [&] { return OrderedRowBeside(OrderedRows(), aStatusId, aNext); });
+}
+
+TVlxOrderedRows TVlxStatus::OrderedRows() {
+  return {*FDataTable, kIdField, kOrderField, [this](const QString& anId) { return LocateStatus(anId); },
+          [this] { SortInStatusOrder(); }, [this](const QString& anId, int anOrder) { _SetStatusOrder(anId, anOrder); }};
 }
 
 QString TVlxStatus::GetStatusNext(const QString& aStatusId) {
@@ -183,14 +175,7 @@ void TVlxStatus::_SetStatusOrder(const QString& aStatusId, int aOrder) {
 }
 
 void TVlxStatus::MoveStatusLast(const QString& aStatusId) {
-  FrameVoid(Title(QStringLiteral("MoveStatusLast"), {aStatusId}), [&] {
-    TMemDataTable& table = *FDataTable;
-    if (!LocateStatus(aStatusId)) return;
-    SortInStatusOrder();
-    table.Last();
-    const int order = table.FieldIndex(kOrderField);
-    _SetStatusOrder(aStatusId, table.IsNull(order) ? 0 : table.AsInteger(order) + 1);
-  });
+  FrameVoid(Title(QStringLiteral("MoveStatusLast"), {aStatusId}), [&] { MoveOrderedRowLast(OrderedRows(), aStatusId); });
 }
 
 void TVlxStatus::MoveStatusFirst(const QString& aStatusId) {
@@ -205,41 +190,13 @@ void TVlxStatus::MoveStatusFirst(const QString& aStatusId) {
 }
 
 void TVlxStatus::MoveStatusAfter(const QString& aStatusId, const QString& aAfterStatusId) {
-  FrameVoid(Title(QStringLiteral("MoveStatusAfter"), {aStatusId, aAfterStatusId}), [&] {
-    if (aStatusId == aAfterStatusId) return;
-    TMemDataTable& table = *FDataTable;
-    if (!LocateStatus(aStatusId)) return;
-    SortInStatusOrder();
-    if (!LocateStatus(aAfterStatusId)) return;
-    const int idField = table.FieldIndex(kIdField);
-    const int c = table.AsInteger(table.FieldIndex(kOrderField));
-    // Taken in status order before any of them moves in the sorted view.
-    QStringList following;
-    for (table.Next(); !table.Eof(); table.Next()) following << table.AsString(idField);
-    int next = c + 2;
-    for (const QString& id : following) {
-      if (!LocateStatus(id)) continue;
-      _SetStatusOrder(id, next++);
-    }
-    _SetStatusOrder(aStatusId, c + 1);
-  });
+  FrameVoid(Title(QStringLiteral("MoveStatusAfter"), {aStatusId, aAfterStatusId}),
+            [&] { MoveOrderedRowNextTo(OrderedRows(), aStatusId, aAfterStatusId, true); });
 }
 
 void TVlxStatus::MoveStatusBefore(const QString& aStatusId, const QString& aBeforeStatusId) {
-  FrameVoid(Title(QStringLiteral("MoveStatusBefore"), {aStatusId, aBeforeStatusId}), [&] {
-    if (aStatusId == aBeforeStatusId || aStatusId.isEmpty() || aBeforeStatusId.isEmpty()) return;
-    TMemDataTable& table = *FDataTable;
-    if (!LocateStatus(aStatusId)) return;
-    SortInStatusOrder();
-    if (!LocateStatus(aBeforeStatusId)) return;
-    const int idField = table.FieldIndex(kIdField);
-    const int c = table.AsInteger(table.FieldIndex(kOrderField));
-    QStringList following;
-    for (; !table.Eof(); table.Next()) following << table.AsString(idField);
-    int next = c + 1;
-    for (const QString& id : following) _SetStatusOrder(id, next++);
-    _SetStatusOrder(aStatusId, c);
-  });
+  FrameVoid(Title(QStringLiteral("MoveStatusBefore"), {aStatusId, aBeforeStatusId}),
+            [&] { MoveOrderedRowNextTo(OrderedRows(), aStatusId, aBeforeStatusId, false); });
 }
 
 void TVlxStatus::SetField(const QString& aTitle, const QString& aStatusId, const QString& aField, const TValue& aValue) {

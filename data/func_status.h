@@ -35,6 +35,8 @@ class IVlxCliServiceGraphics;
 
 namespace vlx::data {
 
+struct TVlxOrderedRows;
+
 // A colour value: red in bits 0-7, green in 8-15, blue in 16-23.
 using TColor = std::int32_t;
 
@@ -84,6 +86,7 @@ class TVlxStatus : public TVlxFuncBase {
  private:
   void _SetStatusOrder(const QString& aStatusId, int aOrder);
   bool LocateStatus(const QString& aStatusId);
+  TVlxOrderedRows OrderedRows();
   void SortInStatusOrder();
   QString StatusBeside(const QString& anOperation, const QString& aStatusId, bool aNext);
   void SetField(const QString& aTitle, const QString& aStatusId, const QString& aField, const dataset::TValue& aValue);
