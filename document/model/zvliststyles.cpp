@@ -2,18 +2,24 @@
 
 #include <algorithm>
 
+#include "document/formats/html/htmlhelpers.h"
 #include "document/formats/zvf/zvfencoding.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvenvironment.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvmemorystream.h"
 #include "document/model/zvmodel.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyleini.h"
 #include "document/model/zvsymbolfonts.h"
+#include "platform/componentstream/classbuilder.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
 
 namespace vlx::model {
+
+using namespace vlx::componentstream;
 
 // ---- marker font ----
 
@@ -23,6 +29,119 @@ bool TZVMarkerFont::IsEqual(const TZVMarkerFont& aFont) const {
 }
 
 bool TZVMarkerFont::IsDefault() const { return IsEqual(TZVMarkerFont()); }
+
+namespace {
+
+int MulDivRound(int aValue, int aNumerator, int aDenominator) {
+  const long long p = static_cast<long long>(aValue) * aNumerator;
+  const long long half = aDenominator / 2;
+  return static_cast<int>(p >= 0 ? (p + half) / aDenominator : -((-p + half) / aDenominator));
+}
+
+const TIdentMap& PitchIdents() {
+  static const TIdentMap map = TIdentMap::Ordinals({"fpDefault", "fpVariable", "fpFixed"});
+  return map;
+}
+
+}  // namespace
+
+int TZVMarkerFont::Height() const { return -MulDivRound(Size, 96, 72); }
+
+void TZVMarkerFont::SetHeight(int aHeight) { Size = -MulDivRound(aHeight, 72, 96); }
+
+const TClassInfo& TZVMarkerFont::Info() {
+  using T = TZVMarkerFont;
+  static TClassInfo info(QStringLiteral("TZVMarkerFont"));
+  static const bool built = [] {
+    TClassBuilder<T>(info)
+        .Mapped(QStringLiteral("Charset"), CharsetIdents(), [](const T& o) { return o.Charset; },
+                [](T& o, std::int64_t v) { o.Charset = static_cast<int>(v); }, 1)
+        .Mapped(QStringLiteral("Color"), ColorIdents(), [](const T& o) { return static_cast<qint32>(o.Color); },
+                [](T& o, std::int64_t v) { o.Color = static_cast<quint32>(v); }, static_cast<qint32>(0xFF000008u))
+        .Integer(QStringLiteral("Height"), [](const T& o) { return o.Height(); },
+                 [](T& o, std::int64_t v) { o.SetHeight(static_cast<int>(v)); })
+        .Stored([](const T& o) { return o.Height() >= 0; })
+        .String(QStringLiteral("Name"), [](const T& o) { return o.Name; }, [](T& o, const QString& v) { o.Name = v; },
+                QStringLiteral("Arial"))
+        .Enum(QStringLiteral("Pitch"), PitchIdents(), [](const T& o) { return o.Pitch; },
+              [](T& o, std::int64_t v) { o.Pitch = static_cast<int>(v); }, 0)
+        .Integer(QStringLiteral("Size"), [](const T& o) { return o.Size; },
+                 [](T& o, std::int64_t v) { o.Size = static_cast<int>(v); })
+        .Stored([](const T& o) { return o.Size >= 1 && o.Size != 8; })
+        .Set(QStringLiteral("Style"), FontStyleIdents(), [](const T& o) { return o.Style; },
+             [](T& o, std::int64_t v) { o.Style = static_cast<int>(v); }, 0);
+    return true;
+  }();
+  (void)built;
+  return info;
+}
+
+namespace {
+
+QString ColorText(quint32 aColor) {
+  QString name;
+  if (ColorIdents().IntToIdent(static_cast<qint32>(aColor), name)) return name;
+  return u'$' + QStringLiteral("%1").arg(aColor, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// A colour name or an integer ("$" for hexadecimal); EConvertError otherwise.
+quint32 TextColor(const QString& aText) {
+  std::int64_t v = 0;
+  if (ColorIdents().IdentToInt(aText, v)) return static_cast<quint32>(v);
+  return static_cast<quint32>(vlx::rtl::StrToInt(aText));
+}
+
+}  // namespace
+
+QString MarkerFontToText(const TZVMarkerFont& aFont) {
+  return QStringLiteral("%1,%2,%3,%4,%5,%6")
+      .arg(aFont.Name)
+      .arg(aFont.Height())
+      .arg(FontStylesToText(TFontStyles::FromBits(static_cast<std::uint64_t>(aFont.Style))))
+      .arg(aFont.Pitch)
+      .arg(ColorText(aFont.Color))
+      .arg(aFont.Charset);
+}
+
+QString CssForMarkerFont(const TZVMarkerFont& aFont, bool aWithFamily) {
+  QStringList parts;
+  if (aFont.Style & 1) parts << QStringLiteral("font-weight: bold;");
+  if (aFont.Style & 2) parts << QStringLiteral("font-style: italic;");
+  if (aFont.Size >= 1)
+    parts << QStringLiteral("font-size: %1pt;").arg(aFont.Size);
+  else
+    parts << QStringLiteral("font-size: %1px;").arg(std::abs(aFont.Height()));
+  if (aWithFamily) {
+    TZVSymbolFontKind kind;
+    const QString family = GetSymbolFontKind(aFont.Name, kind)
+                               ? QStringLiteral("Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
+                                                "'Helvetica', sans-serif")
+                               : vlx::formats::CssFontFamilyValue(aFont.Name);
+    parts << QStringLiteral("font-family: %1;").arg(family);
+  }
+  QString result = parts.join(u' ');
+  QStringList decoration;
+  if (aFont.Style & 4) decoration << QStringLiteral("underline");
+  if (aFont.Style & 8) decoration << QStringLiteral("line-through");
+  if (!decoration.isEmpty()) result = QStringLiteral("%1 text-decoration: %2;").arg(result, decoration.join(u' '));
+  return QStringLiteral("%1 color: %2;")
+      .arg(result, QString::fromLatin1(vlx::formats::HtmlColorStrA(static_cast<TColor>(aFont.Color))));
+}
+
+void TextToMarkerFont(const QString& aText, TZVMarkerFont& aFont) {
+  const QStringList parts = aText.split(u',');
+  for (int i = 0; i < parts.size() && i < 6; ++i) {
+    const QString& f = parts[i];
+    switch (i) {
+      case 0: aFont.Name = f; break;
+      case 1: aFont.SetHeight(vlx::rtl::StrToInt(f)); break;
+      case 2: aFont.Style = static_cast<int>(TextToFontStyles(f).Bits()); break;
+      case 3: aFont.Pitch = vlx::rtl::StrToInt(f); break;
+      case 4: aFont.Color = TextColor(f); break;
+      case 5: aFont.Charset = vlx::rtl::StrToInt(f); break;
+    }
+  }
+}
 
 // ---- number texts ----
 
@@ -112,7 +231,162 @@ TZVListLevel& TZVListLevel::operator=(const TZVListLevel& aSource) {
   Options = aSource.Options;
   StartFrom = aSource.StartFrom;
   SetFont(aSource.FFont.get());
+  if (aSource.FPicture)
+    FPicture = GlobalGraphicHandler().Clone(aSource.FPicture.get());
+  else
+    FPicture.reset();
   return *this;
+}
+
+void TZVListLevel::SetPicture(const TZVGraphic* aGraphic) {
+  if (!aGraphic || aGraphic->Empty()) {
+    FPicture.reset();
+    return;
+  }
+  FPicture = GlobalGraphicHandler().Clone(aGraphic);
+  if (FPicture) FPicture->SetTransparent(true);
+}
+
+bool TZVListLevel::HasPicture() const { return FPicture && !FPicture->Empty(); }
+
+bool TZVListLevel::PicturesEqual(const TZVListLevel& aValue) const {
+  const bool mine = HasPicture(), other = aValue.HasPicture();
+  if (!mine || !other) return mine == other;
+  return &FPicture->GraphicClass() == &aValue.FPicture->GraphicClass() &&
+         FPicture->Width() == aValue.FPicture->Width() && FPicture->Height() == aValue.FPicture->Height() &&
+         FPicture->Data() == aValue.FPicture->Data();
+}
+
+namespace {
+
+// A picture streamed as an object with the defined binary property "Data": the graphic's class
+// name as a short string, then the graphic's bytes.
+class TZVListLevelPictureStream : public TStreamable {
+ public:
+  explicit TZVListLevelPictureStream(TZVListLevel* aLevel) : FLevel(aLevel) {}
+  static const TClassInfo& Info() {
+    static TClassInfo info(QStringLiteral("TPicture"));
+    return info;
+  }
+  const TClassInfo& StreamClass() const override { return Info(); }
+  void DefineProperties(TFiler& aFiler) override;
+
+ private:
+  TZVListLevel* FLevel;
+};
+
+}  // namespace
+
+class TZVListLevelPicture {
+ public:
+  static TZVGraphic* Get(const TZVListLevel& aLevel) { return aLevel.FPicture.get(); }
+  static void Set(TZVListLevel& aLevel, std::unique_ptr<TZVGraphic> aGraphic) { aLevel.FPicture = std::move(aGraphic); }
+  // One helper object per level, kept for the streaming of that level.
+  static TStreamable* StreamFor(const TZVListLevel& aLevel) {
+    if (!aLevel.FPictureStreamer)
+      aLevel.FPictureStreamer = std::make_unique<TZVListLevelPictureStream>(const_cast<TZVListLevel*>(&aLevel));
+    return aLevel.FPictureStreamer.get();
+  }
+};
+
+void TZVListLevelPictureStream::DefineProperties(TFiler& aFiler) {
+  const TZVGraphic* g = TZVListLevelPicture::Get(*FLevel);
+  aFiler.DefineBinaryProperty(
+      QStringLiteral("Data"),
+      [this](vlx::rtl::TStream& aStream) {
+        TBinaryReader r(aStream);
+        const QString className = r.ReadShortString();
+        const TZVGraphicClass* cls = GlobalGraphicHandler().GetGraphicClass(className);
+        std::unique_ptr<TZVGraphic> graphic = cls ? cls->Create() : nullptr;
+        if (graphic && !graphic->LoadFromStream(aStream)) graphic.reset();
+        if (graphic) graphic->SetTransparent(true);
+        TZVListLevelPicture::Set(*FLevel, std::move(graphic));
+      },
+      [g](vlx::rtl::TStream& aStream) {
+        TBinaryWriter w(aStream);
+        w.WriteShortString(g->GraphicClass().Name());
+        g->SaveToStream(aStream);
+      },
+      g && !g->Empty());
+}
+
+namespace {
+
+const TIdentMap& ListTypeIdents() {
+  static const TIdentMap map = TIdentMap::Ordinals({"zvlstBullet", "zvlstPicture", "zvlstImageList", "zvlstDecimal",
+                                                    "zvlstLowerAlpha", "zvlstUpperAlpha", "zvlstLowerRoman",
+                                                    "zvlstUpperRoman", "zvlstImageListCounter", "zvlstUnicodeBullet"});
+  return map;
+}
+const TIdentMap& MarkerAlignmentIdents() {
+  static const TIdentMap map = TIdentMap::Ordinals({"zvmaLeft", "zvmaRight", "zvmaCenter"});
+  return map;
+}
+const TIdentMap& LevelOptionIdents() {
+  static const TIdentMap map = TIdentMap::Ordinals({"zvloContinuous", "zvloLevelReset", "zvloLegalStyleNumbering"});
+  return map;
+}
+
+QString DefaultFormatString() { return QString(QChar(0x00B7)); }
+
+}  // namespace
+
+const TClassInfo& TZVListLevel::Info() {
+  using T = TZVListLevel;
+  static TClassInfo info(QStringLiteral("TZVListLevel"), nullptr, [] { return std::make_unique<TZVListLevel>(); });
+  static const bool built = [] {
+    TClassBuilder<T>(info)
+        .Enum(QStringLiteral("ListType"), ListTypeIdents(), [](const T& o) { return static_cast<int>(o.ListType); },
+              [](T& o, std::int64_t v) {
+                o.ListType = IniOrdinal(static_cast<int>(v), TZVListType::zvlstUnicodeBullet, TZVListType::zvlstBullet);
+              }, 0)
+        .Integer(QStringLiteral("StartFrom"), [](const T& o) { return o.StartFrom; },
+                 [](T& o, std::int64_t v) { o.StartFrom = static_cast<int>(v); }, 1)
+        .Integer(QStringLiteral("ImageIndex"), [](const T& o) { return o.ImageIndex; },
+                 [](T& o, std::int64_t v) { o.ImageIndex = static_cast<int>(v); }, 0)
+        .Integer(QStringLiteral("LeftIndent"), [](const T& o) { return o.LeftIndent; },
+                 [](T& o, std::int64_t v) { o.LeftIndent = static_cast<TZVStyleLength>(v); }, 0)
+        .Integer(QStringLiteral("FirstIndent"), [](const T& o) { return o.FirstIndent; },
+                 [](T& o, std::int64_t v) { o.FirstIndent = static_cast<TZVStyleLength>(v); }, 10)
+        .Integer(QStringLiteral("MarkerIndent"), [](const T& o) { return o.MarkerIndent; },
+                 [](T& o, std::int64_t v) { o.MarkerIndent = static_cast<TZVStyleLength>(v); }, 0)
+        .Enum(QStringLiteral("MarkerAlignment"), MarkerAlignmentIdents(),
+              [](const T& o) { return static_cast<int>(o.MarkerAlignment); },
+              [](T& o, std::int64_t v) {
+                o.MarkerAlignment =
+                    IniOrdinal(static_cast<int>(v), TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
+              }, 0)
+        .Object(QStringLiteral("Picture"),
+                [](const T& o) -> const TStreamable* {
+                  return o.HasPicture() ? TZVListLevelPicture::StreamFor(o) : nullptr;
+                },
+                [](T& o) -> TStreamable* { return TZVListLevelPicture::StreamFor(o); })
+        .Object(QStringLiteral("Font"), [](const T& o) -> const TStreamable* { return o.FontObject(); },
+                [](T& o) -> TStreamable* { return &o.Font(); })
+        .Set(QStringLiteral("Options"), LevelOptionIdents(), [](const T& o) { return o.Options; },
+             [](T& o, std::int64_t v) { o.Options = static_cast<quint8>(v & 7); }, zvloContinuous | zvloLevelReset);
+    return true;
+  }();
+  (void)built;
+  return info;
+}
+
+void TZVListLevel::DefineProperties(TFiler& aFiler) {
+  aFiler.DefineProperty(
+      QStringLiteral("FormatStringWCode"), [this](TReader& r) { vlx::formats::HexToWideStr(r.ReadString(), FormatStringW); },
+      [this](TWriter& w) { w.WriteString(vlx::formats::WideStrToHexW(FormatStringW)); }, !FormatStringW.isEmpty());
+  aFiler.DefineProperty(
+      QStringLiteral("FormatStringCodeW"), [this](TReader& r) { vlx::formats::HexToWideStr(r.ReadString(), FormatString); },
+      [this](TWriter& w) { w.WriteString(vlx::formats::WideStrToHexW(FormatString)); },
+      FormatString != DefaultFormatString());
+  aFiler.DefineProperty(
+      QStringLiteral("FormatStringCode"),
+      [this](TReader& r) {
+        QByteArray bytes;
+        vlx::formats::HexStrToBytes(r.ReadString().toLatin1(), bytes);
+        FormatString = AnsiToUnicodeCP(SystemAnsiCodePage(), bytes);
+      },
+      {}, false);
 }
 
 TZVMarkerFont& TZVListLevel::Font() {
@@ -166,7 +440,8 @@ bool TZVListLevel::IsSimpleEqual(const TZVListLevel& aValue) const {
          ImageIndex == aValue.ImageIndex && FormatString == aValue.FormatString &&
          FormatStringW == aValue.FormatStringW && LeftIndent == aValue.LeftIndent &&
          FirstIndent == aValue.FirstIndent && MarkerIndent == aValue.MarkerIndent &&
-         MarkerAlignment == aValue.MarkerAlignment && FontsEqual(aValue) && Options == aValue.Options;
+         MarkerAlignment == aValue.MarkerAlignment && FontsEqual(aValue) && Options == aValue.Options &&
+         PicturesEqual(aValue);
 }
 
 int TZVListLevel::SimilarityValue(const TZVListLevel& aValue) const {
@@ -182,7 +457,7 @@ int TZVListLevel::SimilarityValue(const TZVListLevel& aValue) const {
                        MarkerAlignment == aValue.MarkerAlignment,
                        Options == aValue.Options,
                        FontsEqual(aValue),
-                       true};  // pictures: none on either side
+                       PicturesEqual(aValue)};
   for (bool b : same)
     if (b) result += 100;
   return result;
@@ -256,6 +531,15 @@ QString TZVListLevel::GetCSSListStyleType() const {
   return type.isEmpty() ? QString() : QStringLiteral(" list-style-type: ") + type + u';';
 }
 
+QString TZVListLevel::GetMarkerTextCSS(const TZVStyle& aZVStyle) const {
+  QString css = CssForMarkerFont(FFont ? *FFont : TZVMarkerFont(), true);
+  const TZVStyleLength v = LeftIndent + FirstIndent - MarkerIndent;
+  if (v > 0)
+    css += QStringLiteral(" display: inline-block; text-indent: %1; min-width: %2;")
+               .arg(aZVStyle.GetCSSSizeW(0), aZVStyle.GetCSSSizeW(v));
+  return css;
+}
+
 QByteArray TZVListLevel::GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const {
   const bool rtl = aBiDiMode == TZVBiDiMode::zvbdRightToLeft;
   const QByteArray margin = rtl ? "margin-right" : "margin-left";
@@ -285,6 +569,13 @@ void TZVListLevel::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSec
   IniWriteInteger(aIni, aSection, key("FirstIndent"), FirstIndent, 10);
   IniWriteInteger(aIni, aSection, key("MarkerIndent"), MarkerIndent, 0);
   IniWriteInteger(aIni, aSection, key("MarkerAlignment"), static_cast<int>(MarkerAlignment), 0);
+  if (HasPicture()) {
+    aIni.WriteString(aSection, key("GraphicClass"), FPicture->GraphicClass().Name());
+    TZVMemoryStream stream;
+    FPicture->SaveToStream(stream);
+    IniWriteLongString(aIni, aSection, key("Picture"), QString::fromLatin1(vlx::formats::StreamToHexStr(stream)));
+  }
+  if (FFont) aIni.WriteString(aSection, key("Font"), MarkerFontToText(*FFont));
   IniWriteBool(aIni, aSection, key("Continuous"), (Options & zvloContinuous) != 0, true);
   IniWriteBool(aIni, aSection, key("LevelReset"), (Options & zvloLevelReset) != 0, true);
   if (!FormatStringW.isEmpty()) aIni.WriteString(aSection, key("FormatStringW"), Utf16ToHex(FormatStringW));
@@ -301,10 +592,42 @@ void TZVListLevel::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QStri
   MarkerIndent = IniReadInteger(aIni, aSection, key("MarkerIndent"), 0);
   MarkerAlignment = IniOrdinal(IniReadInteger(aIni, aSection, key("MarkerAlignment"), 0),
                                TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
+  FPicture.reset();
+  const TZVGraphicClass* cls = GlobalGraphicHandler().GetGraphicClass(aIni.ReadString(aSection, key("GraphicClass"), QString()));
+  if (cls) {
+    QByteArray bytes;
+    vlx::formats::HexStrToBytes(IniReadLongString(aIni, aSection, key("Picture")).toLatin1(), bytes);
+    std::unique_ptr<TZVGraphic> graphic = cls->Create();
+    if (graphic && graphic->LoadFromBytes(bytes)) {
+      graphic->SetTransparent(true);
+      FPicture = std::move(graphic);
+    }
+  }
+  const QString font = aIni.ReadString(aSection, key("Font"), QString());
+  if (font.isEmpty()) {
+    FFont.reset();
+  } else {
+    FFont = std::make_unique<TZVMarkerFont>();
+    TextToMarkerFont(font, *FFont);
+  }
   Options = 0;
   if (IniReadBool(aIni, aSection, key("Continuous"), true)) Options |= zvloContinuous;
   if (IniReadBool(aIni, aSection, key("LevelReset"), true)) Options |= zvloLevelReset;
   FormatStringW = HexToUtf16(aIni.ReadString(aSection, key("FormatStringW"), QString()));
+}
+
+// ---- level collection ----
+
+const TClassInfo& TZVListLevelCollection::Info() {
+  static TClassInfo info(QStringLiteral("TZVListLevelCollection"));
+  return info;
+}
+
+const TStreamable& TZVListLevelCollection::ItemAt(int aIndex) const { return *FItems.at(static_cast<std::size_t>(aIndex)); }
+
+TStreamable& TZVListLevelCollection::AddItem() {
+  FItems.push_back(std::make_unique<TZVListLevel>());
+  return *FItems.back();
 }
 
 // ---- list style ----
@@ -316,14 +639,30 @@ TZVListInfo::TZVListInfo(TCustomZVInfos* aCollection) : TCustomZVInfo(aCollectio
 TZVListInfo::~TZVListInfo() = default;
 
 const vlx::componentstream::TClassInfo& TZVListInfo::Info() {
-  static vlx::componentstream::TClassInfo info(QStringLiteral("TZVListInfo"), &TCustomZVInfo::Info());
+  using T = TZVListInfo;
+  static TClassInfo info(QStringLiteral("TZVListInfo"), &TCustomZVInfo::Info());
+  static const bool built = [] {
+    TClassBuilder<T>(info)
+        .Collection(QStringLiteral("Levels"), [](const T& o) { return &o.Levels(); }, [](T& o) { return &o.Levels(); })
+        .Boolean(QStringLiteral("OneLevelPreview"), [](const T& o) { return o.OneLevelPreview; },
+                 [](T& o, bool v) { o.OneLevelPreview = v; }, false);
+    return true;
+  }();
+  (void)built;
   return info;
+}
+
+void TZVListInfo::DefineProperties(TFiler& aFiler) {
+  TCustomZVInfo::DefineProperties(aFiler);
+  aFiler.DefineProperty(
+      QStringLiteral("LstID"), [this](TReader& r) { FListID = r.ReadInteger(); },
+      [this](TWriter& w) { w.WriteInteger(ListID()); }, true);
 }
 
 TZVListLevel& TZVListInfo::Level(int aIndex) const {
   if (aIndex < 0 || aIndex >= LevelCount())
     throw vlx::rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(aIndex));
-  return *FLevels[static_cast<std::size_t>(aIndex)];
+  return *FLevels.FItems[static_cast<std::size_t>(aIndex)];
 }
 
 TZVListLevel& TZVListInfo::AddLevel() { return InsertLevel(LevelCount()); }
@@ -331,18 +670,18 @@ TZVListLevel& TZVListInfo::AddLevel() { return InsertLevel(LevelCount()); }
 TZVListLevel& TZVListInfo::InsertLevel(int aIndex) {
   if (aIndex < 0 || aIndex > LevelCount())
     throw vlx::rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(aIndex));
-  auto it = FLevels.insert(FLevels.begin() + aIndex, std::make_unique<TZVListLevel>());
+  auto it = FLevels.FItems.insert(FLevels.FItems.begin() + aIndex, std::make_unique<TZVListLevel>());
   return **it;
 }
 
 void TZVListInfo::DeleteLevel(int aIndex) {
   Level(aIndex);
-  FLevels.erase(FLevels.begin() + aIndex);
+  FLevels.FItems.erase(FLevels.FItems.begin() + aIndex);
 }
 
 void TZVListInfo::SetLevels(const std::vector<TZVListLevel>& aLevels) {
-  FLevels.clear();
-  for (const auto& l : aLevels) FLevels.push_back(std::make_unique<TZVListLevel>(l));
+  FLevels.FItems.clear();
+  for (const auto& l : aLevels) FLevels.FItems.push_back(std::make_unique<TZVListLevel>(l));
 }
 
 bool TZVListInfo::LevelsEqual(const TZVListInfo& aValue) const {
@@ -405,12 +744,20 @@ void TZVListInfo::SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList
                                   const QByteArray& aTitle, int& aCount, int aOptions) const {
   const TZVStyle* sheet = GetZVStyle();
   const bool markersAsText = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssMarkersAsText))) != 0;
-  if (!sheet || markersAsText) return;  // the marker-font rules of markers written as text are not made yet
+  const bool utf8 = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssUTF8))) != 0;
+  if (!sheet) return;
   for (int j = 0; j < LevelCount(); ++j) {
-    const QByteArray css = GetHTMLOpenCSS(j, *sheet, aBiDiMode);
+    QByteArray css;
+    if (markersAsText) {
+      if (!Level(j).UsesFont()) continue;
+      css = UnicodeToUtf8OrAnsi(Level(j).GetMarkerTextCSS(*sheet), utf8);
+    } else {
+      css = GetHTMLOpenCSS(j, *sheet, aBiDiMode);
+    }
     if (!aCSSList.Add(css) || !aStream) continue;
     if (aCount == 0) vlx::formats::WriteLineToStream(*aStream, aTitle);
-    vlx::formats::WriteLineToStream(*aStream, ".list" + QByteArray::number(aCount) + " {" + css + "}");
+    vlx::formats::WriteLineToStream(*aStream, (markersAsText ? "span.bullet" : ".list") + QByteArray::number(aCount) +
+                                                  " {" + css + "}");
     ++aCount;
   }
 }
@@ -421,23 +768,23 @@ int TZVListInfo::ListID() const {
 }
 
 bool TZVListInfo::HasNumbering() const {
-  return std::any_of(FLevels.begin(), FLevels.end(), [](const auto& l) { return l->HasNumbering(); });
+  return std::any_of(FLevels.FItems.begin(), FLevels.FItems.end(), [](const auto& l) { return l->HasNumbering(); });
 }
 
 bool TZVListInfo::AllNumbered() const {
-  return std::all_of(FLevels.begin(), FLevels.end(), [](const auto& l) { return l->HasNumbering(); });
+  return std::all_of(FLevels.FItems.begin(), FLevels.FItems.end(), [](const auto& l) { return l->HasNumbering(); });
 }
 
 bool TZVListInfo::HasVariableWidth() const {
-  return std::any_of(FLevels.begin(), FLevels.end(), [](const auto& l) { return l->HasVariableWidth(); });
+  return std::any_of(FLevels.FItems.begin(), FLevels.FItems.end(), [](const auto& l) { return l->HasVariableWidth(); });
 }
 
 void TZVListInfo::Assign(const TCustomZVInfo& aSource) {
   const auto* src = dynamic_cast<const TZVListInfo*>(&aSource);
   if (!src) AssignError(aSource);
   if (src != this) {
-    FLevels.clear();
-    for (const auto& l : src->FLevels) FLevels.push_back(std::make_unique<TZVListLevel>(*l));
+    FLevels.FItems.clear();
+    for (const auto& l : src->FLevels.FItems) FLevels.FItems.push_back(std::make_unique<TZVListLevel>(*l));
     OneLevelPreview = src->OneLevelPreview;
     const auto* coll = dynamic_cast<const TZVListInfos*>(Collection());
     if (coll && coll->FZediVeruAllowAssignListID) FListID = src->FListID;
@@ -470,7 +817,7 @@ int TZVListInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
 }
 
 void TZVListInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {
-  for (auto& l : FLevels) l->ConvertToDifferentUnits(aZVStyle, aOldUnits, aNewUnits);
+  for (auto& l : FLevels.FItems) l->ConvertToDifferentUnits(aZVStyle, aOldUnits, aNewUnits);
 }
 
 void TZVListInfo::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const {
@@ -491,7 +838,7 @@ void TZVListInfo::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QStrin
   OneLevelPreview = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("OneLevelPreview")), false);
   FListID = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("ListId")), 0);
   const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), 0));
-  FLevels.clear();
+  FLevels.FItems.clear();
   const QString levelPattern = IniKey(aPattern, QString()) + QStringLiteral("Lvl%s");
   for (int j = 0; j < count; ++j) AddLevel().LoadFromINI(aIni, aSection, levelPattern + QString::number(j));
 }

@@ -1,10 +1,12 @@
 // The list styles of a style sheet: each list style holds its levels (marker kind, pattern, indents,
 // marker font, numbering options); the collection the sheet owns and streams with its other styles.
 //
-// A list style owns its levels; a level owns its marker font (made on first request). Level lookups
-// by index outside the levels raise EListError. The INI form holds "ListCount" and the levels of
-// every list style, the CSS form the list classes of HTML output (the rules for markers written as
-// text are not written yet); the streamed form of the levels is not written yet.
+// A list style owns its levels; a level owns its marker font and its picture (made on first
+// request). Level lookups by index outside the levels raise EListError. The INI form holds
+// "ListCount" and the levels of every list style; the CSS form the list classes of HTML output, or
+// the marker rules of markers written as text; the streamed form the levels as a collection with
+// the marker pattern as hexadecimal code properties and the list identifier "LstID". Damaged
+// streamed or INI data raises the reader's errors; a picture that does not load is left out.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +17,7 @@
 
 #include "document/model/zvinfo.h"
 #include "document/model/zvstyletypes.h"
+#include "platform/componentstream/componentstream.h"
 
 namespace vlx::ini {
 class TCustomIniFile;
@@ -24,6 +27,8 @@ class TStream;
 }
 
 namespace vlx::model {
+
+class TZVGraphic;
 
 enum class TZVListType : quint8 {
   zvlstBullet = 0,
@@ -46,16 +51,34 @@ enum TZVListLevelOption : quint8 { zvloContinuous = 1, zvloLevelReset = 2, zvloL
 enum class TZVBulletShape { None, Disc, Square, Circle };
 
 // The font of text markers. Defaults: "Arial", 8 points, clWindowText, character set 1, no style.
-struct TZVMarkerFont {
+// Streamed as a platform font: Charset, Color, Height (read only: the size at 96 pixels per inch),
+// Name (unless "Arial"), Pitch, Size (when at least 1 and not 8), Style.
+struct TZVMarkerFont : public vlx::componentstream::TStreamable {
   QString Name = QStringLiteral("Arial");
   int Size = 8;
   quint32 Color = 0xFF000008u;
   int Charset = 1;
   int Style = 0;  // bold 1, italic 2, underline 4, strike-out 8
+  int Pitch = 0;  // default, variable, fixed
   // Same size, style, colour, character set and name (case-insensitive).
   bool IsEqual(const TZVMarkerFont& aFont) const;
   bool IsDefault() const;
+  // The height in pixels at 96 per inch, negative (character height).
+  int Height() const;
+  void SetHeight(int aHeight);
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
 };
+
+// "name,height,style letters,pitch,colour,charset"; the colour as a colour name or "$" and eight
+// hexadecimal digits.
+QString MarkerFontToText(const TZVMarkerFont& aFont);
+// The CSS declarations of a marker font: weight, style, size, family (with aWithFamily; a Unicode
+// fallback list for symbol fonts), decoration and colour, joined by single spaces.
+QString CssForMarkerFont(const TZVMarkerFont& aFont, bool aWithFamily);
+// Takes the fields in that order, as many as are present. A height, pitch, charset or colour that
+// does not convert raises EConvertError; the fields before it stay applied.
+void TextToMarkerFont(const QString& aText, TZVMarkerFont& aFont);
 
 // The text of the number aValue in the numbering of aType: decimal for the decimal and image-list
 // counter kinds, bijective A..Z letters for the alpha kinds, Roman numerals without an upper limit
@@ -75,12 +98,17 @@ class TZVHTMLListCSSList {
   std::vector<QByteArray> FItems;
 };
 
-class TZVListLevel {
+class TZVListLevel : public vlx::componentstream::TStreamable {
  public:
   TZVListLevel();
   TZVListLevel(const TZVListLevel& aSource);
   TZVListLevel& operator=(const TZVListLevel& aSource);
-  ~TZVListLevel();
+  ~TZVListLevel() override;
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+  // "FormatStringWCode" and "FormatStringCodeW" (four hexadecimal digits per code unit, written
+  // when not the default), "FormatStringCode" (read only: bytes in the system code page).
+  void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
 
   TZVListType ListType = TZVListType::zvlstBullet;
   int ImageIndex = 0;
@@ -100,6 +128,13 @@ class TZVListLevel {
   void SetFont(const TZVMarkerFont* aFont);
   // The marker font's name, "Arial" when no font object exists (none is created).
   QString FontName() const;
+  const TZVMarkerFont* FontObject() const { return FFont.get(); }
+
+  // The marker picture of the picture kind; nullptr when there is none.
+  const TZVGraphic* Picture() const { return FPicture.get(); }
+  // A copy of a graphic that is not empty, made transparent; nullptr or an empty one frees it.
+  void SetPicture(const TZVGraphic* aGraphic);
+  bool HasPicture() const;
 
   bool HasNumbering() const;      // decimal .. image-list counter
   bool HasVariableWidth() const;  // decimal .. upper Roman
@@ -117,6 +152,9 @@ class TZVListLevel {
   QString GetHTMLOpenTagForCSS() const { return HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul"); }
   // "</ol>" or "</ul>".
   QByteArray HTMLCloseTag() const { return HasNumbering() ? "</ol>" : "</ul>"; }
+  // The style of a marker written as text: the marker font's CSS, then, when the text starts after
+  // the marker (LeftIndent + FirstIndent - MarkerIndent above 0), " display: inline-block; ...".
+  QString GetMarkerTextCSS(const TZVStyle& aZVStyle) const;
   // The indents of a marker written as text, as CSS declarations.
   QByteArray GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
 
@@ -126,7 +164,27 @@ class TZVListLevel {
 
  private:
   bool FontsEqual(const TZVListLevel& aValue) const;
+  bool PicturesEqual(const TZVListLevel& aValue) const;
   std::unique_ptr<TZVMarkerFont> FFont;
+  std::unique_ptr<TZVGraphic> FPicture;
+  // The object that streams the picture of this level (made on demand).
+  mutable std::unique_ptr<vlx::componentstream::TStreamable> FPictureStreamer;
+  friend class TZVListLevelPicture;
+};
+
+// The levels of a list style, streamed as a collection of TZVListLevel items.
+class TZVListLevelCollection : public vlx::componentstream::TStreamCollection {
+ public:
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+  int ItemCount() const override { return static_cast<int>(FItems.size()); }
+  const vlx::componentstream::TStreamable& ItemAt(int aIndex) const override;
+  vlx::componentstream::TStreamable& AddItem() override;
+  void ClearItems() override { FItems.clear(); }
+
+ private:
+  friend class TZVListInfo;
+  std::vector<std::unique_ptr<TZVListLevel>> FItems;
 };
 
 class TZVListInfo : public TCustomZVInfo {
@@ -136,14 +194,18 @@ class TZVListInfo : public TCustomZVInfo {
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
   QString DefaultStyleName() const override { return QStringLiteral("List Style"); }
+  // "LstID": the list identifier (made on demand), always written.
+  void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
 
-  int LevelCount() const { return static_cast<int>(FLevels.size()); }
+  int LevelCount() const { return static_cast<int>(FLevels.FItems.size()); }
   // EListError for an index outside the levels.
   TZVListLevel& Level(int aIndex) const;
   TZVListLevel& AddLevel();
   TZVListLevel& InsertLevel(int aIndex);
   void DeleteLevel(int aIndex);
-  void ClearLevels() { FLevels.clear(); }
+  void ClearLevels() { FLevels.FItems.clear(); }
+  const TZVListLevelCollection& Levels() const { return FLevels; }
+  TZVListLevelCollection& Levels() { return FLevels; }
   // Copies of aLevels replace the levels.
   void SetLevels(const std::vector<TZVListLevel>& aLevels);
   bool LevelsEqual(const TZVListInfo& aValue) const;
@@ -155,7 +217,8 @@ class TZVListInfo : public TCustomZVInfo {
   QByteArray HTMLOpenTag(int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode, const TZVHTMLListCSSList& aCSSList,
                          bool aXHTML, const TZVStyle& aZVStyle) const;
   // Registers the CSS of every level; new texts are written as ".list<n> {...}" rules numbered by
-  // aCount (aTitle first, before the first rule). aStream may be nullptr (registration only).
+  // aCount (aTitle first, before the first rule). aStream may be nullptr (registration only). With
+  // markers as text the rules are "span.bullet<n> {...}" of the marker fonts of the text levels.
   void SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
                        const QByteArray& aTitle, int& aCount, int aOptions) const;
 
@@ -180,7 +243,7 @@ class TZVListInfo : public TCustomZVInfo {
   void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
-  std::vector<std::unique_ptr<TZVListLevel>> FLevels;
+  TZVListLevelCollection FLevels;
   mutable int FListID = 0;
 };
 
