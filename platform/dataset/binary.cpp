@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <zlib.h>
 
 #include "platform/dataset/errors.h"
 
@@ -19,48 +21,67 @@ constexpr int HeaderSize = 4 + 1 + 4;
 constexpr std::uint8_t FlagRequired = 1, FlagInPrimaryKey = 2, KnownFlags = FlagRequired | FlagInPrimaryKey;
 
 std::uint32_t Crc32(const char* aData, qsizetype aSize) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (qsizetype i = 0; i < aSize; ++i) crc = table[(crc ^ std::uint8_t(aData[i])) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  // zlib's CRC-32 (the same polynomial), in pieces small enough for its length type.
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (aSize > 0) {
+    const uInt n = uInt(std::min<qsizetype>(aSize, 1 << 30));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(aData), n);
+    aData += n;
+    aSize -= n;
+  }
+  return std::uint32_t(crc);
 }
 
 // ---- writing ----
 
 class TWriter {
  public:
-  QByteArray Bytes;
+  // A plain byte buffer: appends without the copy-on-write checks of a shared array.
+  std::string Bytes;
 
-  void U8(std::uint8_t v) { Bytes.append(char(v)); }
+  void U8(std::uint8_t v) { Bytes.push_back(char(v)); }
   void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(std::uint8_t(v >> (8 * i)));
+    char b[4];
+    for (int i = 0; i < 4; ++i) b[i] = char(std::uint8_t(v >> (8 * i)));
+    Bytes.append(b, 4);
   }
   void VarUInt(std::uint64_t v) {
+    char b[10];
+    int n = 0;
     while (v >= 0x80) {
-      U8(std::uint8_t(v | 0x80));
+      b[n++] = char(std::uint8_t(v | 0x80));
       v >>= 7;
     }
-    U8(std::uint8_t(v));
+    b[n++] = char(std::uint8_t(v));
+    Bytes.append(b, size_t(n));
   }
   void VarInt(std::int32_t v) { VarUInt((std::uint32_t(v) << 1) ^ std::uint32_t(v >> 31)); }
   void Double(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i) U8(std::uint8_t(bits >> (8 * i)));
+    char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = char(std::uint8_t(bits >> (8 * i)));
+    Bytes.append(b, 8);
   }
   void Blob(const QByteArray& b) {
     VarUInt(std::uint64_t(b.size()));
-    Bytes.append(b);
+    Bytes.append(b.constData(), size_t(b.size()));
   }
-  void Text(const QString& s) { Blob(s.toUtf8()); }
+  void Text(const QString& s) {
+    // Most texts are ASCII: their UTF-8 form is their code units, written without a copy.
+    const char16_t* units = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && units[i] < 0x80) ++i;
+    if (i < n) {
+      Blob(s.toUtf8());
+      return;
+    }
+    VarUInt(std::uint64_t(n));
+    const size_t start = Bytes.size();
+    Bytes.resize(start + size_t(n));
+    for (qsizetype k = 0; k < n; ++k) Bytes[start + size_t(k)] = char(units[k]);
+  }
 
   void Fields(const TTableSchema& s) {
     Text(s.Name());
@@ -99,17 +120,20 @@ class TWriter {
   }
 };
 
-QByteArray Frame(const char (&aMark)[4], const QByteArray& aPayload) {
-  if (aPayload.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()))
+QByteArray Frame(const char (&aMark)[4], const std::string& aPayload) {
+  if (aPayload.size() > size_t(std::numeric_limits<std::uint32_t>::max()))
     throw EDataStreamError(QStringLiteral("The message is too large to send"));
-  TWriter w;
-  w.Bytes.reserve(aPayload.size() + HeaderSize + 4);
-  w.Bytes.append(aMark, 4);
-  w.U8(FormatVersion);
-  w.U32(std::uint32_t(aPayload.size()));
-  w.Bytes.append(aPayload);
-  w.U32(Crc32(aPayload.constData(), aPayload.size()));
-  return w.Bytes;
+  QByteArray bytes;
+  bytes.reserve(qsizetype(aPayload.size()) + HeaderSize + 4);
+  bytes.append(aMark, 4);
+  auto u32 = [&bytes](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.append(char(std::uint8_t(v >> (8 * i))));
+  };
+  bytes.append(char(FormatVersion));
+  u32(std::uint32_t(aPayload.size()));
+  bytes.append(aPayload.data(), qsizetype(aPayload.size()));
+  u32(Crc32(aPayload.data(), qsizetype(aPayload.size())));
+  return bytes;
 }
 
 // ---- reading ----
@@ -170,6 +194,13 @@ class TReader {
   }
   QString Text() {
     const qsizetype n = Count(1, "text bytes");
+    qsizetype ascii = 0;
+    while (ascii < n && std::uint8_t(FPos[ascii]) < 0x80) ++ascii;
+    if (ascii == n) {  // ASCII is valid UTF-8 as it stands
+      QString s = QString::fromLatin1(FPos, n);
+      FPos += n;
+      return s;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = decoder.decode(QByteArrayView(FPos, n));
     if (decoder.hasError()) Damaged(QStringLiteral("a text is not valid UTF-8"));
