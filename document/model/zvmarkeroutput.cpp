@@ -1,0 +1,140 @@
+#include "document/model/zvmarkeroutput.h"
+
+#include <algorithm>
+
+#include "document/formats/html/htmlhelpers.h"
+#include "document/formats/rtf/rtfescape.h"
+#include "document/model/zvlistmarkers.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvsymbolfonts.h"
+
+namespace vlx::model {
+
+namespace {
+
+const TZVListInfo* ListOf(const TZVMarker& aMarker, const TZVStyle& aZVStyle) {
+  const TZVListInfos& lists = aZVStyle.ListStyles();
+  if (aMarker.ListNo < 0 || aMarker.ListNo >= lists.Count()) return nullptr;
+  const TZVListInfo& list = lists.ListAt(aMarker.ListNo);
+  return list.LevelCount() > 0 ? &list : nullptr;
+}
+
+bool IsPictureKind(TZVListType aType) {
+  return aType == TZVListType::zvlstPicture || aType == TZVListType::zvlstImageList ||
+         aType == TZVListType::zvlstImageListCounter;
+}
+
+// The marker text: FormatStringW of a Unicode bullet, else the display text.
+QString MarkerText(const TZVMarker& aMarker, const TZVListLevel& aLevel) {
+  return aLevel.ListType == TZVListType::zvlstUnicodeBullet ? aLevel.FormatStringW : aMarker.DisplayString;
+}
+
+}  // namespace
+
+QByteArray MarkerHTMLOpenOrCloseTags(const TZVMarker& aMarker, int aOldLevel, int aNewLevel, const TZVStyle& aZVStyle,
+                                     const TZVHTMLListCSSList& aCSSList, const TZVMarkerHTMLOptions& aOptions) {
+  const TZVListInfo* list = ListOf(aMarker, aZVStyle);
+  if (!list) return {};
+  const int last = list->LevelCount() - 1;
+  QByteArray result;
+  for (int i = aOldLevel; i > aNewLevel; --i) result += list->Level(std::clamp(i, 0, last)).HTMLCloseTag();
+  for (int i = aOldLevel + 1; i <= aNewLevel; ++i)
+    result += list->HTMLOpenTag(std::clamp(i, 0, last), aOptions.UseCSS, aOptions.BiDiMode, aCSSList, aOptions.XHTML,
+                                aZVStyle);
+  if (aOldLevel != aNewLevel) result += "\r\n";
+  return result;
+}
+
+QByteArray MarkerSaveHTMLSpecial(const TZVMarker& aMarker, const TZVMarker* aPrev, const TZVStyle& aZVStyle,
+                                 const TZVHTMLListCSSList& aCSSList, const TZVMarkerHTMLOptions& aOptions) {
+  if (aPrev && aPrev->ListNo == aMarker.ListNo)
+    return MarkerHTMLOpenOrCloseTags(aMarker, aPrev->Level, aMarker.Level, aZVStyle, aCSSList, aOptions);
+  QByteArray result;
+  if (aPrev) result += MarkerHTMLOpenOrCloseTags(*aPrev, aPrev->Level, -1, aZVStyle, aCSSList, aOptions);
+  return result + MarkerHTMLOpenOrCloseTags(aMarker, -1, aMarker.Level, aZVStyle, aCSSList, aOptions);
+}
+
+QString MarkerLICSS(const TZVMarker& aMarker, const TZVStyle& aZVStyle, TZVStyleLength aParaLeftIndent,
+                    TZVStyleLength aParaFirstIndent, bool aHidden, const QString& aImageFile) {
+  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
+  QStringList parts;
+  if (v) {
+    if (IsPictureKind(v->ListType) && !aImageFile.isEmpty())
+      parts << QStringLiteral("list-style-image: url('%1')").arg(aImageFile);
+    if (aParaLeftIndent != 0) parts << QStringLiteral("margin-left: %1").arg(aZVStyle.GetCSSSizeW(0));
+    const TZVStyleLength t = v->MarkerIndent < v->LeftIndent ? v->FirstIndent : v->MarkerIndent - v->LeftIndent;
+    if (t != aParaFirstIndent) parts << QStringLiteral("text-indent: %1").arg(aZVStyle.GetCSSSizeW(t));
+  }
+  if (aHidden) parts << QStringLiteral("display : none");
+  return parts.join(QStringLiteral("; "));
+}
+
+QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const TZVHTMLListCSSList& aFontCSSList,
+                              bool aHidden, const TZVMarkerHTMLOptions& aOptions) {
+  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
+  if (!v || !v->UsesFont()) return {};
+  const QByteArray style = UnicodeToUtf8OrAnsi(v->GetMarkerTextCSS(aZVStyle), aOptions.UTF8);
+  QByteArray open;
+  const int f = aFontCSSList.Find(style);
+  if (f >= 0) {
+    const QByteArray name = "bullet" + QByteArray::number(f);
+    open = "<span class=" + (aOptions.XHTML ? '"' + name + '"' : name);
+    if (aHidden) open += " style=\"display: none;\"";
+    open += '>';
+  } else {
+    QByteArray s = style;
+    if (aHidden) {
+      s.replace("display: inline-block; ", "");
+      s += " display: none;";
+    }
+    open = "<span style=\"" + s + "\">";
+  }
+  const QString text = ConvertSymbolFontText(MarkerText(aMarker, *v), false, v->FontName());
+  const QByteArray body = aOptions.UTF8 ? vlx::formats::HtmlEscapeTextUTF8(text, false, false, false, true)
+                                        : vlx::formats::HtmlEscapeTextCP(text, false, false, false, true);
+  return open + body + "</span>";
+}
+
+namespace {
+
+bool RestartsNumbering(const TZVMarker& aMarker, const TZVStyle& aZVStyle) {
+  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
+  return aMarker.Reset && v && v->HasNumbering() && v->ListType != TZVListType::zvlstImageListCounter;
+}
+
+}  // namespace
+
+void MarkerFillRTFTables(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aOverrideCounts) {
+  if (!RestartsNumbering(aMarker, aZVStyle)) return;
+  const auto n = static_cast<std::size_t>(aMarker.ListNo);
+  if (aOverrideCounts.size() <= n) aOverrideCounts.resize(n + 1, 0);
+  ++aOverrideCounts[n];
+}
+
+int MarkerRTFOverrideNo(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aRunning,
+                        const std::vector<int>& aBase) {
+  if (aMarker.ListNo < 0) return 0;
+  const auto n = static_cast<std::size_t>(aMarker.ListNo);
+  if (RestartsNumbering(aMarker, aZVStyle)) {
+    if (aRunning.size() <= n) aRunning.resize(n + 1, 0);
+    return ++aRunning[n];
+  }
+  return n < aBase.size() ? aBase[n] : 0;
+}
+
+QByteArray MarkerRTFText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aListTables,
+                         const QByteArray& aFontFormatting, int aOverrideNo, bool aDuplicateUnicode) {
+  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
+  if (!v || IsPictureKind(v->ListType)) return {};
+  QByteArray result = aListTables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
+  result += aFontFormatting + ' ' +
+            vlx::formats::MakeRtfStrEx(MarkerText(aMarker, *v), aZVStyle.DefCodePage, aDuplicateUnicode, false, false,
+                                       false) +
+            "\\tab}";
+  if (aListTables)
+    result += "\\ls" + QByteArray::number(aOverrideNo) + "\\ilvl" + QByteArray::number(aMarker.Level) + ' ';
+  return result;
+}
+
+}  // namespace vlx::model

@@ -1,0 +1,61 @@
+// The marker's own pieces of HTML and RTF output: the ul/ol structure between markers, the CSS of
+// a marker's li element, a marker written as text in a span, and the marker text of RTF with its
+// list-override bookkeeping. The HTML and RTF writers call these for each marker item.
+//
+// Nothing here raises for a marker without level information (a ListNo outside the list styles):
+// it writes nothing. Pictures are written by the writers (they own the image files and tables);
+// these routines take the file name or the character formatting the writer made.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+#include "document/model/zvstyletypes.h"
+
+namespace vlx::model {
+
+class TZVStyle;
+class TZVHTMLListCSSList;
+struct TZVMarker;
+
+// What the HTML writer tells the marker about the output.
+struct TZVMarkerHTMLOptions {
+  bool UseCSS = true;
+  bool XHTML = false;
+  bool UTF8 = true;  // else character references for characters beyond ASCII
+  TZVBiDiMode BiDiMode = TZVBiDiMode::zvbdUnspecified;  // of the marker's paragraph
+};
+
+// Closing tags from aOldLevel down to aNewLevel + 1, then opening tags from aOldLevel + 1 up to
+// aNewLevel, of the marker's list style (levels clamped to its last one), and CR LF when the
+// levels differ.
+QByteArray MarkerHTMLOpenOrCloseTags(const TZVMarker& aMarker, int aOldLevel, int aNewLevel, const TZVStyle& aZVStyle,
+                                     const TZVHTMLListCSSList& aCSSList, const TZVMarkerHTMLOptions& aOptions);
+// The tags before a marker that follows aPrev (nullptr: the first marker) in HTML output.
+QByteArray MarkerSaveHTMLSpecial(const TZVMarker& aMarker, const TZVMarker* aPrev, const TZVStyle& aZVStyle,
+                                 const TZVHTMLListCSSList& aCSSList, const TZVMarkerHTMLOptions& aOptions);
+// The CSS of the marker's li element, parts joined with "; ". aImageFile is the saved bullet
+// picture of picture and image-list levels (empty: none).
+QString MarkerLICSS(const TZVMarker& aMarker, const TZVStyle& aZVStyle, TZVStyleLength aParaLeftIndent,
+                    TZVStyleLength aParaFirstIndent, bool aHidden, const QString& aImageFile);
+// A text marker written as text with CSS: "<span class=bullet<n>>" when aFontCSSList holds its
+// style, else "<span style="...">", the text, "</span>". Empty for other kinds.
+QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const TZVHTMLListCSSList& aFontCSSList,
+                              bool aHidden, const TZVMarkerHTMLOptions& aOptions);
+
+// One more list override for a restarting marker of a numbered level (not the image-list counter);
+// aCounts grows to hold the entry of the marker's ListNo.
+void MarkerFillRTFTables(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aOverrideCounts);
+// The override number of the marker: for a restarting numbered marker aRunning[ListNo] after adding
+// 1, else aBase[ListNo] (entries beyond the tables count as 0).
+int MarkerRTFOverrideNo(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aRunning,
+                        const std::vector<int>& aBase);
+// The RTF of a text marker: "{\listtext\pard\plain" (with list tables) or "{\pard\plain", the
+// marker font's formatting aFontFormatting, " ", the text, "\tab}", and with list tables
+// "\ls<override>\ilvl<level> ". Empty without level information or for picture kinds.
+QByteArray MarkerRTFText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aListTables,
+                         const QByteArray& aFontFormatting, int aOverrideNo, bool aDuplicateUnicode);
+
+}  // namespace vlx::model
