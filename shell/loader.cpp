@@ -12,6 +12,7 @@
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
 #include "data/func_status.h"
+#include "data/func_styles.h"
 #include "data/func_tags.h"
 #include "data/func_builds.h"
 #include "data/func_builds_meta.h"
@@ -56,6 +57,7 @@ void LoadApplication() {
   model::ProcessSwitches().KeepNumberedListsApart = true;
   model::ProcessSwitches().GraphicCacheLimit = INT_MAX;
 
+  VlxStyles = new TVlxStyles();
   VlxMeta = new TVlxMeta(Api("vlxmeta"));
   VlxProjects = new TVlxProjects(Api("projects"));
   VlxProjectsEx = new TVlxProjectsEx(Api("projects"));
@@ -171,6 +173,7 @@ void UnloadApplication() {
   Free(VlxLibraryItemsEx);
   Free(VlxLibraryItems);
   Free(VlxLibraryItemsMeta);
+  Free(VlxStyles);
   Free(VlxStatusCache);
   Free(VlxStatus);
   Free(VlxTags);

@@ -63,7 +63,7 @@ TZVStyle::TZVStyle()
     : FTextStyles(std::make_unique<TFontInfos>(this)),
       FParaStyles(std::make_unique<TParaInfos>(this)),
       FListStyles(std::make_unique<TZVListInfos>(this)),
-      FStyleTemplates(std::make_unique<TZVStyleTemplateCollection>()) {
+      FStyleTemplates(std::make_unique<TZVStyleTemplateCollection>(this)) {
   ResetParaStyles();
   ResetTextStyles();
 }

@@ -1,16 +1,24 @@
-// The style templates of a style sheet: the collection the sheet owns, and what the sheet asks of
-// it to record which style properties deviate from their templates.
+// Style templates: named, inheritable sets of text and paragraph properties with masks that say
+// which properties a template defines, and the collection a style sheet owns.
 //
-// This is the collection's frame only: the templates themselves (names, parents, masks, their text
-// and paragraph properties, ZVST files) come with the style-template piece, which fills in this
-// class. Until then the collection holds none; a style whose template is not found is measured
-// against the defaults, as the template operations define for a missing template.
+// The collection owns its templates (unique_ptr); template references (parent, next, children)
+// are plain pointers kept current by the collection. Ids are made on first read and avoid the other
+// templates' ids and the forbidden ids. While the collection loads (INI, ZVST) parent and next ids
+// are stored unresolved; UpdateReferences resolves them afterwards and drops a parent id that would
+// make a cycle or names a template of the wrong kind, so every walk up a chain ends. Setting a bad
+// parent on a loaded collection raises EZediVeruError and leaves ParentId -1.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "document/model/zvcolors.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvstyletypes.h"
+#include "document/model/zvtextstyles.h"
 
 namespace vlx::ini {
 class TCustomIniFile;
@@ -19,29 +27,209 @@ class TCustomIniFile;
 namespace vlx::model {
 
 class TZVStyle;
-class TFontInfo;
-class TParaInfo;
+class TZVStyleTemplate;
+class TZVStyleTemplateCollection;
+class TZVTabInfos;
+
+enum class TZVStyleTemplateKind : std::uint8_t { zvstkParaText, zvstkPara, zvstkText };
+using TZVStyleTemplateKinds = TZVSet<TZVStyleTemplateKind, 3>;
+
+// The text properties of a template; its style sheet is the one owning the template's collection.
+class TZVSTFontInfo : public TCustomZVFontInfo {
+ public:
+  explicit TZVSTFontInfo(TZVStyleTemplate* aOwner) : TCustomZVFontInfo(nullptr), FOwner(aOwner) {}
+  TZVStyle* GetZVStyle() const override;
+
+ private:
+  TZVStyleTemplate* FOwner;
+};
+
+class TZVSTParaInfo : public TCustomZVParaInfo {
+ public:
+  explicit TZVSTParaInfo(TZVStyleTemplate* aOwner) : TCustomZVParaInfo(nullptr), FOwner(aOwner) {}
+  TZVStyle* GetZVStyle() const override;
+
+ private:
+  TZVStyleTemplate* FOwner;
+};
+
+class TZVStyleTemplate {
+ public:
+  // Made by the collection only (Add); aCollection owns the template.
+  explicit TZVStyleTemplate(TZVStyleTemplateCollection* aCollection);
+  ~TZVStyleTemplate();
+  TZVStyleTemplate(const TZVStyleTemplate&) = delete;
+  TZVStyleTemplate& operator=(const TZVStyleTemplate&) = delete;
+
+  TZVStyleTemplateCollection* Collection() const { return FCollection; }
+  int Index() const;
+
+  const QString& Name() const { return FName; }
+  void SetName(const QString& aValue);
+  // Made on first read: a random id above 0 that no other template and no forbidden id has.
+  TZVStyleTemplateId Id() const;
+  // Stores an id as read from a file or copied (below 1: made again on the next read).
+  void SetIdDirect(TZVStyleTemplateId aValue) { FId = aValue; }
+  TZVStyleTemplateId ParentId() const { return FParentId; }
+  // EZediVeruError "Wrong kind of StyleTemplate parent" / "Circular references in StyleTemplates
+  // are not allowed"; ParentId is -1 after either.
+  void SetParentId(TZVStyleTemplateId aValue);
+  TZVStyleTemplateId NextId() const { return FNextId; }
+  void SetNextId(TZVStyleTemplateId aValue);
+  bool QuickAccess() const { return FQuickAccess; }
+  void SetQuickAccess(bool aValue) { FQuickAccess = aValue; }
+  TZVStyleTemplateKind Kind() const { return FKind; }
+  void SetKind(TZVStyleTemplateKind aValue);
+
+  TZVSTFontInfo& TextStyle() { return FTextStyle; }
+  const TZVSTFontInfo& TextStyle() const { return FTextStyle; }
+  void SetTextStyle(const TCustomZVFontInfo& aValue) { FTextStyle.Assign(aValue); }
+  TZVSTParaInfo& ParaStyle() { return FParaStyle; }
+  const TZVSTParaInfo& ParaStyle() const { return FParaStyle; }
+  void SetParaStyle(const TCustomZVParaInfo& aValue) { FParaStyle.Assign(aValue); }
+  TZVFontInfoProperties ValidTextProperties() const { return FValidTextProperties; }
+  void SetValidTextProperties(TZVFontInfoProperties aValue) { FValidTextProperties = aValue; }
+  TZVParaInfoProperties ValidParaProperties() const { return FValidParaProperties; }
+  void SetValidParaProperties(TZVParaInfoProperties aValue) { FValidParaProperties = aValue; }
+
+  TZVStyleTemplate* Parent() const { return FParent; }
+  TZVStyleTemplate* Next() const { return FNext; }
+  const std::vector<TZVStyleTemplate*>& Children() const { return FChildren; }
+
+  // Text and paragraph properties, masks, name, kind, QuickAccess; parent and next ids only
+  // within one collection; never the id.
+  void Assign(const TZVStyleTemplate& aSource);
+
+  // Each may be called on no template (aTemplate nullptr).
+  static void ApplyToTextStyle(const TZVStyleTemplate* aTemplate, TCustomZVFontInfo& aTextStyle,
+                               const TZVStyleTemplate* aParaStyleTemplate);
+  static void ApplyToParaStyle(const TZVStyleTemplate* aTemplate, TCustomZVParaInfo& aParaStyle);
+  static void UpdateModifiedTextStyleProperties(const TZVStyleTemplate* aTemplate, TFontInfo& aTextStyle,
+                                                const TZVStyleTemplate* aParaStyleTemplate);
+  static void UpdateModifiedParaStyleProperties(const TZVStyleTemplate* aTemplate, TParaInfo& aParaStyle);
+  // The tab stops the template defines along its chain; nullptr for none.
+  const TZVTabInfos* GetTabs() const;
+  // This template is aTemplate or one of its ancestors.
+  bool IsAncestorFor(const TZVStyleTemplate* aTemplate) const;
+  // This template or an ancestor is named aName (exact).
+  bool IsInheritedFrom(const QString& aName) const;
+  QString GetDisplayName() const { return FName; }
+
+  // Keys under aPattern (one "%s", e.g. "ST%s0").
+  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
+  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+
+ private:
+  friend class TZVStyleTemplateCollection;
+  void ApplyKindRules();
+  void RemoveChild(TZVStyleTemplate* aChild);
+  void AddChild(TZVStyleTemplate* aChild);
+
+  TZVStyleTemplateCollection* FCollection;
+  QString FName;
+  mutable TZVStyleTemplateId FId = 0;
+  TZVStyleTemplateId FParentId = -1;
+  bool FQuickAccess = true;
+  TZVStyleTemplateId FNextId = -1;
+  TZVSTFontInfo FTextStyle;
+  TZVSTParaInfo FParaStyle;
+  TZVFontInfoProperties FValidTextProperties;
+  TZVParaInfoProperties FValidParaProperties;
+  TZVStyleTemplate* FParent = nullptr;
+  TZVStyleTemplate* FNext = nullptr;
+  std::vector<TZVStyleTemplate*> FChildren;
+  TZVStyleTemplateKind FKind = TZVStyleTemplateKind::zvstkParaText;
+};
 
 class TZVStyleTemplateCollection {
  public:
-  TZVStyleTemplateCollection() = default;
+  // aOwner: the style sheet (nullptr for a free collection).
+  explicit TZVStyleTemplateCollection(TZVStyle* aOwner = nullptr);
+  ~TZVStyleTemplateCollection();
   TZVStyleTemplateCollection(const TZVStyleTemplateCollection&) = delete;
   TZVStyleTemplateCollection& operator=(const TZVStyleTemplateCollection&) = delete;
 
-  int Count() const { return 0; }
-  void Clear() {}
-  void Assign(const TZVStyleTemplateCollection& aSource) {}
-  void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {}
-  // Re-resolves the parent and next references of the templates.
-  void UpdateReferences() {}
-  // Empties the style's ModifiedProperties, then adds what differs from its template (found by
-  // StyleTemplateId) and, for text, its paragraph template (ParaStyleTemplateId); without
-  // templates, what differs from the defaults.
+  TZVStyle* Owner() const { return FOwner; }
+  // References are resolved at once unless the collection is loading.
+  bool IsLive() const { return FLoading == 0; }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TZVStyleTemplate& Items(int aIndex) const { return *FItems.at(static_cast<std::size_t>(aIndex)); }
+  TZVStyleTemplate& operator[](int aIndex) const { return Items(aIndex); }
+  TZVStyleTemplate& Add();
+  void Delete(int aIndex);
+  void Clear();
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
+  int UpdateCount() const { return FUpdateCount; }
+
+  const QString& DefStyleName() const { return FDefStyleName; }
+  void SetDefStyleName(const QString& aValue) { FDefStyleName = aValue; }
+  TZVStyleTemplate* NormalStyleTemplate() const { return FNormalStyleTemplate; }
+
+  // -1 for an id below 1 or not found.
+  int FindById(TZVStyleTemplateId aId) const;
+  TZVStyleTemplate* FindItemById(TZVStyleTemplateId aId) const;
+  int FindByName(const QString& aName) const;
+  TZVStyleTemplate* FindItemByName(const QString& aName) const;
+  // Ids that new ids must avoid.
+  std::vector<TZVStyleTemplateId>& GetForbiddenIds() { return FForbiddenIds; }
+  const std::vector<TZVStyleTemplateId>& ForbiddenIds() const { return FForbiddenIds; }
+  void ResetNameCounter() { FNameCounter = 0; }
+  int NameCounter() const { return FNameCounter; }
+  QString GetUniqueName(const TZVStyleTemplate* aIgnoreItem);
+  QString MakeNameUnique(const QString& aName) const;
+  // By name, locale-aware and case-sensitive.
+  void Sort();
+  // Names of the templates whose kind is in aKinds, without aExcludeItem and the templates that
+  // inherit from it; with aIds the matching ids, one per name.
+  void AssignToStrings(QStringList& aStrings, std::vector<TZVStyleTemplateId>* aIds,
+                       const TZVStyleTemplate* aExcludeItem, TZVStyleTemplateKinds aKinds) const;
+
+  void Assign(const TZVStyleTemplateCollection& aSource) { AssignStyleTemplates(aSource, false); }
+  void AssignStyleTemplates(const TZVStyleTemplateCollection& aSource, bool aCopyIds);
+  void ClearTextFormat(TCustomZVFontInfo& aTextStyle) const;
+  void ClearParaFormat(TCustomZVParaInfo& aParaStyle) const;
+  void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits);
+  // Resolves parent and next references; a parent id that would make a cycle or names a template
+  // of the wrong kind becomes -1.
+  void UpdateReferences();
+  // Appends copies of aValue's templates whose names are missing here; aMap (cleared) gets, per
+  // template of aValue, the index of its match here.
+  void MergeWith(const TZVStyleTemplateCollection& aValue, std::vector<int>* aMap);
+
+  // Empties the style's ModifiedProperties, then adds what differs from its templates (found by
+  // StyleTemplateId and, for text, ParaStyleTemplateId); without templates, from the defaults.
   void UpdateModifiedTextStyleProperties(TFontInfo& aTextStyle) const;
   void UpdateModifiedParaStyleProperties(TParaInfo& aParaStyle) const;
-  // "STItemCount", then the templates.
+
+  // "STItemCount", then template i under "ST%s<i>".
   void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection) { Clear(); }
+  // Clears, then reads the templates; the caller calls UpdateReferences.
+  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection);
+  // Style template files: section "Styles" with "Units". False when anything fails.
+  bool SaveToZVST(const QString& aFileName, TZVStyleUnits aUnits) const;
+  bool LoadFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
+  bool InsertFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
+
+ private:
+  friend class TZVStyleTemplate;
+  TZVStyle* FOwner;
+  std::vector<std::unique_ptr<TZVStyleTemplate>> FItems;
+  int FNameCounter = 0;
+  QString FDefStyleName = QStringLiteral("Style %d");
+  TZVStyleTemplate* FNormalStyleTemplate = nullptr;
+  std::vector<TZVStyleTemplateId> FForbiddenIds;
+  int FLoading = 0;
+  int FUpdateCount = 0;
 };
+
+// The mask as member names without their prefix, in ordinal order, separated by spaces; and back
+// (unknown words are skipped).
+QString FontInfoPropertiesToText(TZVFontInfoProperties aProps);
+TZVFontInfoProperties TextToFontInfoProperties(const QString& aText);
+QString ParaInfoPropertiesToText(TZVParaInfoProperties aProps);
+TZVParaInfoProperties TextToParaInfoProperties(const QString& aText);
 
 }  // namespace vlx::model

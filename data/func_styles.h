@@ -1,0 +1,54 @@
+// The style templates of a project: loaded from the project meta ("StyleTemplates", the lines of
+// an INI text with the section "Styles") into a style sheet, saved back, and reset to the default
+// set (the user's "default.vxs", else the system's, else the 44 standard templates).
+//
+// The start-up loader makes the one instance (VlxStyles) and frees it. It keeps no templates: they
+// live in the style sheet passed in. Nothing is caught or logged here; a failure reaches the caller
+// after the template collection's update bracket has been closed.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace vlx::model {
+class TZVStyle;
+}
+namespace vlx::shell {
+class IVlxCliOptionsSettings;
+class IVlxCliServiceEvents;
+}  // namespace vlx::shell
+
+namespace vlx::data {
+
+class TVlxStyles {
+ public:
+  // Resolves the user settings and the events hub through the service locator (either may be
+  // missing: no style files, no change events).
+  TVlxStyles();
+  // With the styles folders given instead of read from the settings (each ends with "/").
+  TVlxStyles(const QString& aStylesUserPath, const QString& aStylesSystemPath);
+
+  // Replaces the templates of aZVStyle by the open project's stored ones, or by the default set
+  // when none are stored; notifies.
+  void _LoadFromProject(model::TZVStyle* aZVStyle);
+  // Stores the templates of aZVStyle in the open project; nothing without an open project.
+  void _SaveToProject(model::TZVStyle* aZVStyle);
+  // Replaces the templates of aZVStyle by the default set; nothing for a null sheet.
+  void _ResetStyleTemplates(model::TZVStyle* aZVStyle, bool doNotify);
+  // Fires OnStyleTemplatesChanged (aSender is not passed on).
+  void _NotifyStyleTemplatesChange(QObject* aSender);
+
+  QString UserStyleFileName() const;
+  QString SystemStyleFileName() const;
+
+ private:
+  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
+  bool FFixedPaths = false;
+  QString FStylesUserPath, FStylesSystemPath;
+};
+
+extern TVlxStyles* VlxStyles;
+
+}  // namespace vlx::data
