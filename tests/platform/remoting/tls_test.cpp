@@ -60,13 +60,16 @@ struct TlsTest : ::testing::Test {
 
 TEST_F(TlsTest, ATrustedCertificateCarriesCallsByAddressAndByName) {
   EXPECT_TRUE(Server.IsSecure());
-  for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
-    auto channel = Channel(host);
+  // By address, and by the certificate's DNS name as the peer name (a machine need not resolve
+  // "localhost" for the name check to be shown).
+  for (const QString& peerName : {QString(), QStringLiteral("localhost")}) {
+    auto channel = Channel(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(channel->Security(), TTcpSecurity::Plain);
     channel->SetTrustedCertificates(Identity.CertificatePem);
+    channel->SetPeerName(peerName);
     EXPECT_EQ(channel->Security(), TTcpSecurity::Tls);
     EXPECT_EQ(Echo(channel).Get(QStringLiteral("aText"), TRoType::WideString).AsWideString(), QStringLiteral("sealed"))
-        << host.toStdString();
+        << peerName.toStdString();
     EXPECT_TRUE(channel->Active());
   }
 }
