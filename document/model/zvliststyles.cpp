@@ -221,6 +221,7 @@ TZVListLevel::TZVListLevel(const TZVListLevel& aSource) { *this = aSource; }
 TZVListLevel& TZVListLevel::operator=(const TZVListLevel& aSource) {
   if (this == &aSource) return *this;
   ListType = aSource.ListType;
+  ImageList = aSource.ImageList;
   ImageIndex = aSource.ImageIndex;
   FormatString = aSource.FormatString;
   FormatStringW = aSource.FormatStringW;
@@ -371,7 +372,27 @@ const TClassInfo& TZVListLevel::Info() {
   return info;
 }
 
+namespace {
+
+IZVImageListSource* AttachedDocument(const TZVListLevelCollection* aCollection) {
+  if (!aCollection || !aCollection->Owner()) return nullptr;
+  const auto* lists = dynamic_cast<const TZVListInfos*>(aCollection->Owner()->Collection());
+  return lists ? lists->FZVData : nullptr;
+}
+
+}  // namespace
+
 void TZVListLevel::DefineProperties(TFiler& aFiler) {
+  IZVImageListSource* doc = AttachedDocument(FCollection);
+  if (doc)
+    aFiler.DefineProperty(
+        QStringLiteral("ILTag"), [this, doc](TReader& r) { ImageList = doc->ImageListOfTag(r.ReadInteger()); },
+        [this](TWriter& w) { w.WriteInteger(ImageList->Tag()); }, ImageList != nullptr);
+  else
+    aFiler.DefineProperty(QStringLiteral("ILTag"), [this](TReader& r) {
+      r.ReadInteger();
+      ImageList = nullptr;
+    }, {}, false);
   aFiler.DefineProperty(
       QStringLiteral("FormatStringWCode"), [this](TReader& r) { vlx::formats::HexToWideStr(r.ReadString(), FormatStringW); },
       [this](TWriter& w) { w.WriteString(vlx::formats::WideStrToHexW(FormatStringW)); }, !FormatStringW.isEmpty());
@@ -437,7 +458,7 @@ bool TZVListLevel::FontsEqual(const TZVListLevel& aValue) const {
 
 bool TZVListLevel::IsSimpleEqual(const TZVListLevel& aValue) const {
   return ListType == aValue.ListType && (!HasNumbering() || StartFrom == aValue.StartFrom) &&
-         ImageIndex == aValue.ImageIndex && FormatString == aValue.FormatString &&
+         ImageList == aValue.ImageList && ImageIndex == aValue.ImageIndex && FormatString == aValue.FormatString &&
          FormatStringW == aValue.FormatStringW && LeftIndent == aValue.LeftIndent &&
          FirstIndent == aValue.FirstIndent && MarkerIndent == aValue.MarkerIndent &&
          MarkerAlignment == aValue.MarkerAlignment && FontsEqual(aValue) && Options == aValue.Options &&
@@ -447,7 +468,7 @@ bool TZVListLevel::IsSimpleEqual(const TZVListLevel& aValue) const {
 int TZVListLevel::SimilarityValue(const TZVListLevel& aValue) const {
   int result = ListType == aValue.ListType ? 5000 : 0;
   const bool same[] = {StartFrom == aValue.StartFrom,
-                       true,  // image lists: none on either side
+                       ImageList == aValue.ImageList,
                        ImageIndex == aValue.ImageIndex,
                        FormatString == aValue.FormatString,
                        FormatStringW == aValue.FormatStringW,
@@ -625,14 +646,16 @@ const TClassInfo& TZVListLevelCollection::Info() {
 
 const TStreamable& TZVListLevelCollection::ItemAt(int aIndex) const { return *FItems.at(static_cast<std::size_t>(aIndex)); }
 
-TStreamable& TZVListLevelCollection::AddItem() {
-  FItems.push_back(std::make_unique<TZVListLevel>());
-  return *FItems.back();
+TStreamable& TZVListLevelCollection::AddItem() { return Take(FItems.size(), std::make_unique<TZVListLevel>()); }
+
+TZVListLevel& TZVListLevelCollection::Take(std::size_t aIndex, std::unique_ptr<TZVListLevel> aLevel) {
+  aLevel->FCollection = this;
+  return **FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(aIndex), std::move(aLevel));
 }
 
 // ---- list style ----
 
-TZVListInfo::TZVListInfo(TCustomZVInfos* aCollection) : TCustomZVInfo(aCollection) {
+TZVListInfo::TZVListInfo(TCustomZVInfos* aCollection) : TCustomZVInfo(aCollection), FLevels(this) {
   InitStyleName(QStringLiteral("List Style"));
 }
 
@@ -670,8 +693,7 @@ TZVListLevel& TZVListInfo::AddLevel() { return InsertLevel(LevelCount()); }
 TZVListLevel& TZVListInfo::InsertLevel(int aIndex) {
   if (aIndex < 0 || aIndex > LevelCount())
     throw vlx::rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(aIndex));
-  auto it = FLevels.FItems.insert(FLevels.FItems.begin() + aIndex, std::make_unique<TZVListLevel>());
-  return **it;
+  return FLevels.Take(static_cast<std::size_t>(aIndex), std::make_unique<TZVListLevel>());
 }
 
 void TZVListInfo::DeleteLevel(int aIndex) {
@@ -681,7 +703,7 @@ void TZVListInfo::DeleteLevel(int aIndex) {
 
 void TZVListInfo::SetLevels(const std::vector<TZVListLevel>& aLevels) {
   FLevels.FItems.clear();
-  for (const auto& l : aLevels) FLevels.FItems.push_back(std::make_unique<TZVListLevel>(l));
+  for (const auto& l : aLevels) FLevels.Take(FLevels.FItems.size(), std::make_unique<TZVListLevel>(l));
 }
 
 bool TZVListInfo::LevelsEqual(const TZVListInfo& aValue) const {
@@ -784,7 +806,7 @@ void TZVListInfo::Assign(const TCustomZVInfo& aSource) {
   if (!src) AssignError(aSource);
   if (src != this) {
     FLevels.FItems.clear();
-    for (const auto& l : src->FLevels.FItems) FLevels.FItems.push_back(std::make_unique<TZVListLevel>(*l));
+    for (const auto& l : src->FLevels.FItems) FLevels.Take(FLevels.FItems.size(), std::make_unique<TZVListLevel>(*l));
     OneLevelPreview = src->OneLevelPreview;
     const auto* coll = dynamic_cast<const TZVListInfos*>(Collection());
     if (coll && coll->FZediVeruAllowAssignListID) FListID = src->FListID;
@@ -869,6 +891,14 @@ int TZVListInfos::FindStyleWithLevels(const TZVListInfo& aLevels, const QString&
   added.OneLevelPreview = true;
   for (int j = 0; j < aLevels.LevelCount(); ++j) added.AddLevel() = aLevels.Level(j);
   return Count() - 1;
+}
+
+void TZVListInfos::RemoveImageList(const IZVImageList* aImageList) {
+  for (int i = 0; i < Count(); ++i) {
+    TZVListInfo& list = ListAt(i);
+    for (int j = 0; j < list.LevelCount(); ++j)
+      if (list.Level(j).ImageList == aImageList) list.Level(j).ImageList = nullptr;
+  }
 }
 
 void TZVListInfos::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const {

@@ -29,6 +29,24 @@ class TStream;
 namespace vlx::model {
 
 class TZVGraphic;
+class TZVListInfo;
+class TZVListLevelCollection;
+
+// An image list of the document (known by reference; the document owns it). ZVF stores its Tag.
+class IZVImageList {
+ public:
+  virtual ~IZVImageList() = default;
+  virtual int Tag() const = 0;
+  virtual int Count() const = 0;
+};
+
+// What the list styles ask of the document being written or read: the image list of a tag
+// (nullptr when it has none).
+class IZVImageListSource {
+ public:
+  virtual ~IZVImageListSource() = default;
+  virtual IZVImageList* ImageListOfTag(int aTag) = 0;
+};
 
 enum class TZVListType : quint8 {
   zvlstBullet = 0,
@@ -111,6 +129,8 @@ class TZVListLevel : public vlx::componentstream::TStreamable {
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
 
   TZVListType ListType = TZVListType::zvlstBullet;
+  // The images of the image-list kinds; not owned (cleared by TZVListInfos::RemoveImageList).
+  IZVImageList* ImageList = nullptr;
   int ImageIndex = 0;
   QString FormatString = QString(QChar(0x00B7));
   QString FormatStringW;
@@ -167,6 +187,9 @@ class TZVListLevel : public vlx::componentstream::TStreamable {
   bool PicturesEqual(const TZVListLevel& aValue) const;
   std::unique_ptr<TZVMarkerFont> FFont;
   std::unique_ptr<TZVGraphic> FPicture;
+  // The levels this level belongs to (nullptr for a free level); not copied.
+  TZVListLevelCollection* FCollection = nullptr;
+  friend class TZVListLevelCollection;
   // The object that streams the picture of this level (made on demand).
   mutable std::unique_ptr<vlx::componentstream::TStreamable> FPictureStreamer;
   friend class TZVListLevelPicture;
@@ -181,9 +204,14 @@ class TZVListLevelCollection : public vlx::componentstream::TStreamCollection {
   const vlx::componentstream::TStreamable& ItemAt(int aIndex) const override;
   vlx::componentstream::TStreamable& AddItem() override;
   void ClearItems() override { FItems.clear(); }
+  TZVListInfo* Owner() const { return FOwner; }
 
  private:
   friend class TZVListInfo;
+  explicit TZVListLevelCollection(TZVListInfo* aOwner) : FOwner(aOwner) {}
+  // Takes aLevel into the collection at aIndex.
+  TZVListLevel& Take(std::size_t aIndex, std::unique_ptr<TZVListLevel> aLevel);
+  TZVListInfo* FOwner;
   std::vector<std::unique_ptr<TZVListLevel>> FItems;
 };
 
@@ -261,6 +289,11 @@ class TZVListInfos : public TCustomZVInfos {
   int FindStyleWithLevels(const TZVListInfo& aLevels, const QString& aStyleNameForAdding, bool aAddIfNotFound);
   // While true, Assign of a list style also copies ListID.
   bool FZediVeruAllowAssignListID = false;
+  // The document whose styles are being written or read (set around the streaming); while it is
+  // set, levels stream their image list as "ILTag" and find it again through it.
+  IZVImageListSource* FZVData = nullptr;
+  // Every level that uses aImageList loses it.
+  void RemoveImageList(const IZVImageList* aImageList);
 
   // "ListCount", then the list styles.
   void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;

@@ -160,6 +160,64 @@ TEST(ListStreams, ReadOnlyByteCodeOfThePattern) {
   EXPECT_EQ(level.FormatString, QStringLiteral("*."));
 }
 
+struct TFakeImageList : IZVImageList {
+  explicit TFakeImageList(int aTag) : FTag(aTag) {}
+  int Tag() const override { return FTag; }
+  int Count() const override { return 4; }
+  int FTag;
+};
+
+struct TFakeDocument : IZVImageListSource {
+  IZVImageList* ImageListOfTag(int aTag) override {
+    for (TFakeImageList* l : Lists)
+      if (l->Tag() == aTag) return l;
+    return nullptr;
+  }
+  std::vector<TFakeImageList*> Lists;
+};
+
+TEST(ListStreams, ImageListsGoByTagThroughTheAttachedDocument) {
+  TFakeImageList first(7), second(9);
+  TFakeDocument doc;
+  doc.Lists = {&first, &second};
+  TZVStyle sheet;
+  TZVListInfos& lists = sheet.ListStyles();
+  lists.Clear();
+  TZVListInfo& x = lists.Add();
+  TZVListLevel& l0 = x.AddLevel();
+  l0.ListType = TZVListType::zvlstImageListCounter;
+  l0.ImageList = &second;
+  l0.ImageIndex = 2;
+  TZVListLevel copy(l0);
+  EXPECT_TRUE(copy.IsSimpleEqual(l0));
+  copy.ImageList = &first;
+  EXPECT_FALSE(copy.IsSimpleEqual(l0));
+
+  EXPECT_FALSE(ComponentToBytes(x).contains("ILTag"));  // no document: no reference
+  lists.FZVData = &doc;
+  const QByteArray bytes = ComponentToBytes(x);
+  EXPECT_TRUE(bytes.contains("ILTag"));
+
+  TZVStyle other;
+  other.ListStyles().Clear();
+  TZVListInfo& y = other.ListStyles().Add();
+  other.ListStyles().FZVData = &doc;
+  BytesToComponent(bytes, y);
+  EXPECT_EQ(y.Level(0).ImageList, &second);
+  EXPECT_EQ(y.Level(0).ImageIndex, 2);
+  doc.Lists = {&first};  // a tag the document does not know, or no document: no image list
+  BytesToComponent(bytes, y);
+  EXPECT_EQ(y.Level(0).ImageList, nullptr);
+  other.ListStyles().FZVData = nullptr;
+  BytesToComponent(bytes, y);
+  EXPECT_EQ(y.Level(0).ImageList, nullptr);
+
+  lists.Add().Assign(x);
+  lists.RemoveImageList(&second);
+  EXPECT_EQ(lists.ListAt(0).Level(0).ImageList, nullptr);
+  EXPECT_EQ(lists.ListAt(1).Level(0).ImageList, nullptr);
+}
+
 TEST(ListStreams, MarkerFontText) {
   TZVMarkerFont f;
   EXPECT_EQ(MarkerFontToText(f), QStringLiteral("Arial,-11,,0,clWindowText,1"));
