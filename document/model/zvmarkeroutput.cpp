@@ -96,6 +96,36 @@ QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle
   return open + body + "</span>";
 }
 
+int MarkerImageIndex(const TZVMarker& aMarker, const TZVStyle& aZVStyle) {
+  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
+  if (!v) return -2;
+  switch (v->ListType) {
+    case TZVListType::zvlstPicture: return -1;
+    case TZVListType::zvlstImageList: return v->ImageIndex;
+    case TZVListType::zvlstImageListCounter: return v->ImageIndex + aMarker.Counter - 1;
+    default: return -2;
+  }
+}
+
+QByteArray MarkerPictureHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const QString& aFileName,
+                             const QByteArray& aIdAttr, const QByteArray& aBorderSizeAttrs, bool aHidden,
+                             const TZVMarkerHTMLOptions& aOptions) {
+  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
+  if (!v || !IsPictureKind(v->ListType) || aFileName.isEmpty()) return {};
+  const QByteArray src = vlx::formats::HtmlEscapeAttrW(aFileName).toUtf8();
+  const QByteArray end = aOptions.XHTML ? " /" : "";
+  if (v->ListType == TZVListType::zvlstPicture) {
+    const QByteArray hidden = aHidden && aOptions.UseCSS ? " style = \"display : none;\"" : "";
+    return "<img" + aIdAttr + aBorderSizeAttrs + "src=\"" + src + '"' + hidden + end + ">\r\n";
+  }
+  const QByteArray hidden = aHidden ? " style=\" display : none;\"" : "";
+  QByteArray img = "<img" + aIdAttr + aBorderSizeAttrs + "src=\"" + src + '"' + hidden + end + '>';
+  if (aOptions.UseCSS && v->MarkerIndent >= v->LeftIndent)
+    img = "<span style=\"width : " + aZVStyle.GetCSSSize(v->LeftIndent + v->FirstIndent - v->MarkerIndent) +
+          ';' + (aHidden ? " display : none;" : "") + "\">" + img + "</span>";
+  return img + "\r\n";
+}
+
 namespace {
 
 bool RestartsNumbering(const TZVMarker& aMarker, const TZVStyle& aZVStyle) {

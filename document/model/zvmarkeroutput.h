@@ -45,6 +45,18 @@ QString MarkerLICSS(const TZVMarker& aMarker, const TZVStyle& aZVStyle, TZVStyle
 QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const TZVHTMLListCSSList& aFontCSSList,
                               bool aHidden, const TZVMarkerHTMLOptions& aOptions);
 
+// The image a picture marker shows: -1 for the picture kind (the level's Picture), the image index
+// of the image-list kinds (ImageIndex, plus Counter - 1 for the counter kind); -2 for other kinds or
+// without level information.
+int MarkerImageIndex(const TZVMarker& aMarker, const TZVStyle& aZVStyle);
+// The img element of a picture or image-list marker saved as aFileName, CR LF after it: aIdAttr and
+// aBorderSizeAttrs are the writer's attribute texts; a hidden marker gets its display style (with
+// CSS); image-list images are wrapped in a span of the text start's width when CSS is used and the
+// marker stands at or right of the text. Empty for other kinds or an empty file name.
+QByteArray MarkerPictureHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const QString& aFileName,
+                             const QByteArray& aIdAttr, const QByteArray& aBorderSizeAttrs, bool aHidden,
+                             const TZVMarkerHTMLOptions& aOptions);
+
 // One more list override for a restarting marker of a numbered level (not the image-list counter);
 // aCounts grows to hold the entry of the marker's ListNo.
 void MarkerFillRTFTables(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aOverrideCounts);

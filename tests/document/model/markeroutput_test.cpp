@@ -89,6 +89,32 @@ TEST_F(MarkerOutput, TextSpans) {
   EXPECT_EQ(MarkerTextSpanHTML(bullet, sheet, css, false, options), QByteArray());
 }
 
+TEST_F(MarkerOutput, PictureMarkers) {
+  TZVListLevel& l0 = sheet.ListStyles().ListAt(0).Level(0);
+  l0.ListType = TZVListType::zvlstPicture;
+  TZVMarker m(0, 0, 1, false);
+  m.Counter = 3;
+  options.UseCSS = true;
+  EXPECT_EQ(MarkerImageIndex(m, sheet), -1);
+  EXPECT_EQ(MarkerPictureHTML(m, sheet, QStringLiteral("b&1.png"), " id=\"i1\"", " border=0 ", true, options),
+            QByteArray("<img id=\"i1\" border=0 src=\"b&amp;1.png\" style = \"display : none;\">\r\n"));
+  EXPECT_EQ(MarkerPictureHTML(m, sheet, QString(), "", " ", false, options), QByteArray());
+  l0.ListType = TZVListType::zvlstImageListCounter;
+  l0.ImageIndex = 4;
+  EXPECT_EQ(MarkerImageIndex(m, sheet), 6);
+  // The marker stands left of the text start: no span.
+  options.XHTML = true;
+  EXPECT_EQ(MarkerPictureHTML(m, sheet, QStringLiteral("b.png"), "", " ", false, options),
+            QByteArray("<img src=\"b.png\" />\r\n"));
+  l0.MarkerIndent = 24;
+  EXPECT_EQ(MarkerPictureHTML(m, sheet, QStringLiteral("b.png"), "", " ", true, options),
+            QByteArray("<span style=\"width : 10px; display : none;\"><img src=\"b.png\" style=\" display : none;\" "
+                       "/></span>\r\n"));
+  l0.ListType = TZVListType::zvlstDecimal;
+  EXPECT_EQ(MarkerImageIndex(m, sheet), -2);
+  EXPECT_EQ(MarkerPictureHTML(m, sheet, QStringLiteral("b.png"), "", " ", false, options), QByteArray());
+}
+
 TEST_F(MarkerOutput, RtfOverridesAndText) {
   const TZVMarker plain(0, 1, 1, false), restart(0, 1, 3, true), bulletRestart(0, 0, 1, true), other(1, 0, 1, true);
   std::vector<int> counts;
