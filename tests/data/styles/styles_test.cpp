@@ -1,0 +1,155 @@
+// A project's style templates: the default set from the style files or the standard templates,
+// and templates saved in a project and read back after reopening, through the real server library.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "tests/support/data_client_services.h"
+#include "tests/support/isolated_home.h"
+#include "data/cli_globals.h"
+#include "data/data_connection.h"
+#include "data/func_projects.h"
+#include "data/func_projects_meta.h"
+#include "data/func_styles.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "platform/di/container.h"
+#include "shell/services/events.h"
+
+using namespace vlx;
+using namespace vlx::data;
+using model::TZVStyle;
+using model::TZVStyleTemplateKind;
+
+namespace {
+
+vlx::test::TIsolatedHome IsolatedHome;
+
+template <class T>
+void Free(T*& anObject) {
+  delete anObject;
+  anObject = nullptr;
+}
+
+QStringList Names(const TZVStyle& aSheet) {
+  QStringList names;
+  for (int i = 0; i < aSheet.StyleTemplates().Count(); ++i) names << aSheet.StyleTemplates()[i].Name();
+  return names;
+}
+
+// A style file holding one template of the given name.
+void WriteStyleFile(const QString& aFolder, const QString& aName) {
+  QDir().mkpath(aFolder);
+  TZVStyle sheet;
+  sheet.StyleTemplates().Add().SetName(aName);
+  ASSERT_TRUE(sheet.StyleTemplates().SaveToZVST(aFolder + QStringLiteral("default.vxs"), model::TZVStyleUnits::zvstuPixels));
+}
+
+class ProjectStylesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vlx::test::BuildDataClientContainerOnce();
+    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
+    VlxProjects = new TVlxProjects(Api("projects"));
+    VlxProjectsMeta = new TVlxProjectsMeta(Api("projectsmeta"));
+    FUserPath = FDir.filePath(QStringLiteral("user")) + u'/';
+    FSystemPath = FDir.filePath(QStringLiteral("system")) + u'/';
+    FStyles = std::make_unique<TVlxStyles>(FUserPath, FSystemPath);
+    FSubscription = di::ServiceLocator<shell::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe(
+        [this] { ++FChanges; });
+    ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(), 32);
+  }
+  void TearDown() override {
+    FSubscription = {};
+    try {
+      VlxProjects->CloseProject();
+    } catch (...) {
+    }
+    Free(VlxProjectsMeta);
+    Free(VlxProjects);
+    Free(modDataConnection);
+  }
+  static dataset::TMemDataTable* Api(const char* aName) {
+    return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+  }
+  QTemporaryDir FDir;
+  QString FUserPath, FSystemPath;
+  std::unique_ptr<TVlxStyles> FStyles;
+  shell::TVlxEventSubscription FSubscription;
+  int FChanges = 0;
+};
+
+TEST_F(ProjectStylesTest, ProjectWithoutTemplatesGetsTheStandardSet) {
+  TZVStyle sheet;
+  sheet.StyleTemplates().Add().SetName(QStringLiteral("Old"));
+  FStyles->_LoadFromProject(&sheet);
+  const QStringList names = Names(sheet);
+  ASSERT_EQ(names.size(), 44);
+  EXPECT_EQ(names.mid(0, 5), QStringList({"Normal", "Normal Indent", "No Spacing", "heading 1", "heading 2"}));
+  EXPECT_EQ(names[11], QStringLiteral("heading 9"));
+  EXPECT_EQ(names[12], QStringLiteral("List Paragraph"));
+  EXPECT_EQ(FChanges, 2);
+  EXPECT_EQ(sheet.StyleTemplates().UpdateCount(), 0);
+  EXPECT_EQ(sheet.StyleTemplates().NameCounter(), 0);
+}
+
+TEST_F(ProjectStylesTest, DefaultSetComesFromTheUserFileElseTheSystemFile) {
+  TZVStyle sheet;
+  WriteStyleFile(FSystemPath, QStringLiteral("From system"));
+  FStyles->_ResetStyleTemplates(&sheet, false);
+  EXPECT_EQ(Names(sheet), QStringList{"From system"});
+  EXPECT_EQ(FChanges, 0);
+  WriteStyleFile(FUserPath, QStringLiteral("From user"));
+  FStyles->_ResetStyleTemplates(&sheet, true);
+  EXPECT_EQ(Names(sheet), QStringList{"From user"});
+  EXPECT_EQ(FChanges, 1);
+
+  FStyles->_ResetStyleTemplates(nullptr, true);
+  EXPECT_EQ(FChanges, 1);
+}
+
+TEST_F(ProjectStylesTest, TemplatesSurviveSaveAndReopen) {
+  TZVStyle sheet;
+  auto& templates = sheet.StyleTemplates();
+  auto& normal = templates.Add();
+  normal.SetName(QStringLiteral("Normal"));
+  auto& note = templates.Add();
+  note.SetName(QStringLiteral("Note with spaces, \"quotes\" | and bars"));
+  note.SetParentId(normal.Id());
+  note.SetNextId(normal.Id());
+  note.ParaStyle().SetLeftIndent(33);
+  note.SetValidParaProperties({model::TZVParaInfoProperty::zvpiLeftIndent});
+  auto& mark = templates.Add();
+  mark.SetName(QStringLiteral("Kr\u00e4ftig markiert"));
+  mark.SetKind(TZVStyleTemplateKind::zvstkText);
+  mark.TextStyle().SetStyle({model::TFontStyle::fsBold});
+  mark.SetValidTextProperties({model::TZVFontInfoProperty::zvfiBold});
+  FStyles->_SaveToProject(&sheet);
+  VlxProjects->SaveProject();
+  const QString file = VlxProjects->GetProjectName();
+  VlxProjects->CloseProject();
+  ASSERT_FALSE(VlxProjects->OpenProject(file, false).isEmpty());
+
+  TZVStyle reopened;
+  FStyles->_LoadFromProject(&reopened);
+  EXPECT_EQ(FChanges, 1);
+  EXPECT_EQ(Names(reopened), Names(sheet));
+  const auto& r = reopened.StyleTemplates();
+  ASSERT_EQ(r.Count(), 3);
+  EXPECT_EQ(r[1].Parent(), &r[0]);
+  EXPECT_EQ(r[1].Next(), &r[0]);
+  EXPECT_EQ(r[1].Id(), note.Id());
+  EXPECT_EQ(r[1].ParaStyle().LeftIndent(), 33);
+  EXPECT_EQ(r[2].Kind(), TZVStyleTemplateKind::zvstkText);
+  EXPECT_EQ(r[2].TextStyle().Style(), model::TFontStyles({model::TFontStyle::fsBold}));
+}
+
+TEST_F(ProjectStylesTest, NothingIsSavedWithoutAnOpenProject) {
+  VlxProjects->CloseProject();
+  TZVStyle sheet;
+  sheet.StyleTemplates().Add();
+  EXPECT_NO_THROW(FStyles->_SaveToProject(&sheet));
+}
+
+}  // namespace
