@@ -52,6 +52,18 @@ QByteArray ZvfMarkerHeaderTail(const TZVMarker& aMarker, const TZVStyle& aZVStyl
          (aMarker.Reset ? '1' : '0');
 }
 
+QList<QByteArray> ZvfMarkerExtraLines(const TZVMarker& aMarker) {
+  if (aMarker.NoHTMLImageSize) return {QByteArrayLiteral("nohtmlsize=1")};
+  return {};
+}
+
+bool ReadZvfMarkerExtraLine(const QByteArray& aLine, TZVMarker& aMarker) {
+  const qsizetype eq = aLine.indexOf('=');
+  if (eq < 0 || aLine.left(eq) != "nohtmlsize") return false;
+  aMarker.NoHTMLImageSize = aLine.mid(eq + 1) == "1";
+  return true;
+}
+
 bool ReadZvfMarkerHeaderTail(const char*& p, TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aUTF8Strings,
                              bool& aNameUsed) {
   aNameUsed = *p == '"';

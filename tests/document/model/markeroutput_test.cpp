@@ -89,6 +89,19 @@ TEST_F(MarkerOutput, TextSpans) {
   EXPECT_EQ(MarkerTextSpanHTML(bullet, sheet, css, false, options), QByteArray());
 }
 
+TEST_F(MarkerOutput, ZvfExtraLines) {
+  TZVMarker m(0, 0, 1, false);
+  EXPECT_TRUE(ZvfMarkerExtraLines(m).isEmpty());
+  m.NoHTMLImageSize = true;
+  ASSERT_EQ(ZvfMarkerExtraLines(m), QList<QByteArray>{"nohtmlsize=1"});
+  TZVMarker r;
+  EXPECT_FALSE(ReadZvfMarkerExtraLine("width=3", r));
+  EXPECT_TRUE(ReadZvfMarkerExtraLine(ZvfMarkerExtraLines(m).front(), r));
+  EXPECT_TRUE(r.NoHTMLImageSize);
+  EXPECT_TRUE(ReadZvfMarkerExtraLine("nohtmlsize=0", r));
+  EXPECT_FALSE(r.NoHTMLImageSize);
+}
+
 TEST_F(MarkerOutput, PictureMarkers) {
   TZVListLevel& l0 = sheet.ListStyles().ListAt(0).Level(0);
   l0.ListType = TZVListType::zvlstPicture;
