@@ -74,6 +74,8 @@ TEST_F(ProjectRun, AScriptCreatesSavesAndClosesAProject) {
             QStringLiteral("Sea Guide"));
   EXPECT_EQ(Query(file, QStringLiteral("SELECT value FROM vlxmeta WHERE key = 'SchemaVersion'")), QStringLiteral("6000"));
   EXPECT_EQ(Query(file, QStringLiteral("SELECT count(*) FROM builds")), QStringLiteral("7"));
+  // The general module stored the project's style templates before the save.
+  EXPECT_TRUE(Query(file, QStringLiteral("SELECT value FROM projectsmeta WHERE key = 'StyleTemplates'")).contains(QStringLiteral("heading 1")));
   EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
 
   // A script that changes the project without saving leaves the file as it was, byte for byte.

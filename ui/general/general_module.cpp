@@ -3,6 +3,8 @@
 #include "data/cli_globals.h"
 #include "data/data_connection.h"
 #include "data/func_projects.h"
+#include "data/func_styles.h"
+#include "document/model/zvstyle.h"
 #include "data/service_access.h"
 #include "platform/rtl/format.h"
 #include "shared/remoting/libvlx5_types.h"
@@ -24,7 +26,7 @@ const QString LockedText = QStringLiteral(
     "This project is already opened by another software or instance of Vellarix. Please close the project first.");
 }  // namespace
 
-TmodGeneral::TmodGeneral() {
+TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
   FSvcDebugLogging = data::TryService<shell::IVlxCliServiceDebugLogging>();
   FSvcEvents = data::TryService<shell::IVlxCliServiceEvents>();
   FSvcUserNotification = data::TryService<shell::IVlxCliServiceUserNotification>();
@@ -34,14 +36,33 @@ TmodGeneral::TmodGeneral() {
       FSvcEvents->OnLibraryItemCacheInvalidationNeeded().Invoke(QStringList());
       FSvcEvents->OnStatusListChanged().Invoke();
     };
-    FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectOpen().Subscribe(refresh)));
+    auto subscribe = [this](shell::TVlxEventSubscription aSubscription) {
+      FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(std::move(aSubscription)));
+    };
+    subscribe(FSvcEvents->OnAfterProjectOpen().Subscribe([this, refresh] {
+      refresh();
+      if (data::VlxStyles) data::VlxStyles->_LoadFromProject(FZVStyleTemplates.get());
+    }));
+    subscribe(FSvcEvents->OnBeforeProjectSave().Subscribe([this] {
+      if (data::VlxStyles) data::VlxStyles->_SaveToProject(FZVStyleTemplates.get());
+    }));
+    subscribe(FSvcEvents->OnBeforeProjectNew().Subscribe([this] {
+      if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
+    }));
     FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
   }
 }
 
 TmodGeneral::~TmodGeneral() = default;
 
-void TmodGeneral::_DoFinishLoading() {}
+void TmodGeneral::_DoFinishLoading() {
+  try {
+    if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral._DoFinishLoading"));
+    throw;
+  }
+}
 
 bool TmodGeneral::CanCloseCurrentProject() {
   if (!data::VlxProjects || !data::VlxProjects->GetProjectModified()) return true;

@@ -16,6 +16,10 @@ class IVlxCliServiceUserNotification;
 class TVlxEventSubscription;
 }  // namespace vlx::shell
 
+namespace vlx::model {
+class TZVStyle;
+}
+
 namespace vlx::ui {
 
 class TmodGeneral {
@@ -38,12 +42,17 @@ class TmodGeneral {
   // saved needs a file name, which only the window's save-as dialog can give: false here.
   bool SaveCurrentProject();
 
+  // The project's style templates: loaded after a project opened, stored before it is saved,
+  // reset to the defaults before a new one is made.
+  model::TZVStyle* ZVStyleTemplates() const { return FZVStyleTemplates.get(); }
+
  private:
   void ShowSaveFailure(const QString& aMessage);
 
   std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
   std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
   std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::unique_ptr<model::TZVStyle> FZVStyleTemplates;
   std::vector<std::unique_ptr<shell::TVlxEventSubscription>> FSubscriptions;
 };
 
