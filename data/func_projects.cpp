@@ -241,11 +241,11 @@ int TVlxProjects::GetIntField(const QString& aField, int aDefault) {
   return FDataTable->IsNull(field) ? aDefault : FDataTable->Value(field).Int();
 }
 
-void TVlxProjects::SetTextField(const QString& aField, const QString& aValue) {
+void TVlxProjects::SetField(const QString& aField, const TValue& aValue) {
   if (!LocateProjectRow()) return;
   try {
     FDataTable->Edit();
-    FDataTable->SetValue(FDataTable->FieldIndex(aField), TValue(aValue));
+    FDataTable->SetValue(FDataTable->FieldIndex(aField), aValue);
     FDataTable->Post();
   } catch (...) {
     FDataTable->Cancel();
@@ -253,17 +253,8 @@ void TVlxProjects::SetTextField(const QString& aField, const QString& aValue) {
   }
 }
 
-void TVlxProjects::SetIntField(const QString& aField, int aValue) {
-  if (!LocateProjectRow()) return;
-  try {
-    FDataTable->Edit();
-    FDataTable->SetValue(FDataTable->FieldIndex(aField), TValue(aValue));
-    FDataTable->Post();
-  } catch (...) {
-    FDataTable->Cancel();
-    throw;
-  }
-}
+void TVlxProjects::SetTextField(const QString& aField, const QString& aValue) { SetField(aField, TValue(aValue)); }
+void TVlxProjects::SetIntField(const QString& aField, int aValue) { SetField(aField, TValue(aValue)); }
 
 QString TVlxProjects::GetProjectAuthor() { return GetTextField(QStringLiteral("author")); }
 void TVlxProjects::SetProjectAuthor(const QString& anAuthor) { SetTextField(QStringLiteral("author"), anAuthor); }

@@ -96,6 +96,7 @@ class TVlxProjects : public TVlxFuncBase {
   void SetTextField(const QString& aField, const QString& aValue);
   int GetIntField(const QString& aField, int aDefault);
   void SetIntField(const QString& aField, int aValue);
+  void SetField(const QString& aField, const dataset::TValue& aValue);
 
   std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
   std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
