@@ -8,6 +8,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyleini.h"
 #include "document/model/zvtypes.h"
+#include "platform/componentstream/classbuilder.h"
 #include "platform/componentstream/componentstream.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/format.h"
@@ -685,6 +686,118 @@ bool TZVStyleTemplateCollection::InsertFromZVST(const QString& aFileName, TZVSty
       if (TZVStyleTemplate* n = FindItemByName(l.Next()->Name())) t->SetNextId(n->Id());
   }
   return true;
+}
+
+// ---- streamed form
+
+namespace {
+
+using vlx::componentstream::TClassBuilder;
+using vlx::componentstream::TClassInfo;
+using vlx::componentstream::TFiler;
+using vlx::componentstream::TIdentMap;
+using vlx::componentstream::TPropKind;
+using vlx::componentstream::TReader;
+using vlx::componentstream::TWriter;
+
+// The properties of aBase without the base properties a template's styles do not have.
+void AddWithoutBaseProperties(TClassInfo& aInfo, const TClassInfo& aBase) {
+  static const QStringList kBase = {QStringLiteral("BaseStyleNo"), QStringLiteral("Standard"),
+                                    QStringLiteral("StyleName"), QStringLiteral("StyleTemplateId")};
+  for (const vlx::componentstream::TPropInfo* p : aBase.AllProperties())
+    if (!kBase.contains(p->Name)) aInfo.AddProperty(*p);
+}
+
+const TIdentMap& StyleTemplateKindIdents() {
+  static const TIdentMap map = TIdentMap::Ordinals({"zvstkParaText", "zvstkPara", "zvstkText"});
+  return map;
+}
+
+}  // namespace
+
+const TClassInfo& TZVSTFontInfo::Info() {
+  static TClassInfo info(QStringLiteral("TZVSTFontInfo"));
+  static bool built = (AddWithoutBaseProperties(info, TCustomZVFontInfo::Info()), true);
+  (void)built;
+  return info;
+}
+
+const TClassInfo& TZVSTParaInfo::Info() {
+  static TClassInfo info(QStringLiteral("TZVSTParaInfo"));
+  static bool built = (AddWithoutBaseProperties(info, TCustomZVParaInfo::Info()), true);
+  (void)built;
+  return info;
+}
+
+const TClassInfo& TZVStyleTemplate::Info() {
+  using T = TZVStyleTemplate;
+  static TClassInfo info(QStringLiteral("TZVStyleTemplate"));
+  static bool built =
+      (TClassBuilder<T>(info)
+           .Object(QStringLiteral("TextStyle"), [](const T& t) { return &t.FTextStyle; }, [](T& t) { return &t.FTextStyle; })
+           .Object(QStringLiteral("ParaStyle"), [](const T& t) { return &t.FParaStyle; }, [](T& t) { return &t.FParaStyle; })
+           .String(QStringLiteral("Name"), [](const T& t) { return t.FName; }, [](T& t, const QString& v) { t.SetName(v); },
+                   QString())
+           .Integer(QStringLiteral("ParentId"), [](const T& t) { return t.FParentId; },
+                    [](T& t, std::int64_t v) { t.SetParentId(static_cast<TZVStyleTemplateId>(v)); }, -1)
+           .Integer(QStringLiteral("NextId"), [](const T& t) { return t.FNextId; },
+                    [](T& t, std::int64_t v) { t.SetNextId(static_cast<TZVStyleTemplateId>(v)); }, -1)
+           .Enum(QStringLiteral("Kind"), StyleTemplateKindIdents(), [](const T& t) { return static_cast<int>(t.FKind); },
+                 [](T& t, std::int64_t v) { t.SetKind(static_cast<TZVStyleTemplateKind>(v)); }, 0)
+           .Boolean(QStringLiteral("QuickAccess"), [](const T& t) { return t.FQuickAccess; },
+                    [](T& t, bool v) { t.FQuickAccess = v; }, true),
+       true);
+  (void)built;
+  return info;
+}
+
+void TZVStyleTemplate::DefineProperties(TFiler& aFiler) {
+  aFiler.DefineProperty(
+      QStringLiteral("IDProp"), [this](TReader& r) { FId = r.ReadInteger(); }, [this](TWriter& w) { w.WriteInteger(Id()); },
+      true);
+  aFiler.DefineProperty(
+      QStringLiteral("ValidParaProps"),
+      [this](TReader& r) {
+        FValidParaProperties =
+            TZVParaInfoProperties::FromBits(ReadPropertySet(r, ParaInfoPropertyIdents(), QStringLiteral("ValidParaProps")));
+      },
+      [this](TWriter& w) { WritePropertySet(w, FValidParaProperties.Bits(), ParaInfoPropertyIdents()); },
+      !FValidParaProperties.Empty());
+  aFiler.DefineProperty(
+      QStringLiteral("ValidTextProps"),
+      [this](TReader& r) {
+        FValidTextProperties =
+            TZVFontInfoProperties::FromBits(ReadPropertySet(r, FontInfoPropertyIdents(), QStringLiteral("ValidTextProps")));
+      },
+      [this](TWriter& w) { WritePropertySet(w, FValidTextProperties.Bits(), FontInfoPropertyIdents()); },
+      !FValidTextProperties.Empty());
+}
+
+const TClassInfo& TZVStyleTemplateCollection::Info() {
+  using T = TZVStyleTemplateCollection;
+  static TClassInfo info(QStringLiteral("TZVStyleTemplateCollection"));
+  static bool built = (TClassBuilder<T>(info).String(
+                           QStringLiteral("DefStyleName"), [](const T& c) { return c.FDefStyleName; },
+                           [](T& c, const QString& v) { c.FDefStyleName = v; }, QStringLiteral("Style %d")),
+                       true);
+  (void)built;
+  return info;
+}
+
+void TZVStyleTemplateCollection::DefineProperties(TFiler& aFiler) {
+  aFiler.DefineProperty(
+      QStringLiteral("Items"),
+      [this](TReader& r) {
+        try {
+          TLoadingGuard loading(FLoading);
+          r.ReadCollection(*this);
+        } catch (...) {
+          UpdateReferences();
+          throw;
+        }
+        UpdateReferences();
+      },
+      [this](TWriter& w) { w.WriteCollection(*this); }, true);
 }
 
 }  // namespace vlx::model

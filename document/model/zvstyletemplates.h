@@ -7,6 +7,13 @@
 // are stored unresolved; UpdateReferences resolves them afterwards and drops a parent id that would
 // make a cycle or names a template of the wrong kind, so every walk up a chain ends. Setting a bad
 // parent on a loaded collection raises EZediVeruError and leaves ParentId -1.
+//
+// Streamed form: a template streams its text and paragraph styles (without the base properties
+// BaseStyleNo, Standard, StyleName and StyleTemplateId), Name, ParentId, NextId, Kind, QuickAccess,
+// then "IDProp", "ValidParaProps" and "ValidTextProps" (set values). The collection streams as an
+// object of its own: "DefStyleName", then "Items", a collection value of its templates; reading
+// "Items" replaces the templates, stores parent and next ids unresolved and resolves them at the
+// end (also after a damaged stream, which raises EReadError or EZediVeruError).
 #pragma once
 
 #include <QString>
@@ -39,6 +46,9 @@ class TZVSTFontInfo : public TCustomZVFontInfo {
  public:
   explicit TZVSTFontInfo(TZVStyleTemplate* aOwner) : TCustomZVFontInfo(nullptr), FOwner(aOwner) {}
   TZVStyle* GetZVStyle() const override;
+  // The text style properties without the base ones.
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
 
  private:
   TZVStyleTemplate* FOwner;
@@ -48,16 +58,18 @@ class TZVSTParaInfo : public TCustomZVParaInfo {
  public:
   explicit TZVSTParaInfo(TZVStyleTemplate* aOwner) : TCustomZVParaInfo(nullptr), FOwner(aOwner) {}
   TZVStyle* GetZVStyle() const override;
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
 
  private:
   TZVStyleTemplate* FOwner;
 };
 
-class TZVStyleTemplate {
+class TZVStyleTemplate : public vlx::componentstream::TStreamable {
  public:
   // Made by the collection only (Add); aCollection owns the template.
   explicit TZVStyleTemplate(TZVStyleTemplateCollection* aCollection);
-  ~TZVStyleTemplate();
+  ~TZVStyleTemplate() override;
   TZVStyleTemplate(const TZVStyleTemplate&) = delete;
   TZVStyleTemplate& operator=(const TZVStyleTemplate&) = delete;
 
@@ -119,6 +131,12 @@ class TZVStyleTemplate {
   void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
   void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+  // "IDProp" (always), "ValidParaProps" and "ValidTextProps" (when not empty). A mask that is not a
+  // set value raises EZediVeruError "Invalid value of property <name>".
+  void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
+
  private:
   friend class TZVStyleTemplateCollection;
   void ApplyKindRules();
@@ -141,11 +159,11 @@ class TZVStyleTemplate {
   TZVStyleTemplateKind FKind = TZVStyleTemplateKind::zvstkParaText;
 };
 
-class TZVStyleTemplateCollection {
+class TZVStyleTemplateCollection : public vlx::componentstream::TStreamCollection {
  public:
   // aOwner: the style sheet (nullptr for a free collection).
   explicit TZVStyleTemplateCollection(TZVStyle* aOwner = nullptr);
-  ~TZVStyleTemplateCollection();
+  ~TZVStyleTemplateCollection() override;
   TZVStyleTemplateCollection(const TZVStyleTemplateCollection&) = delete;
   TZVStyleTemplateCollection& operator=(const TZVStyleTemplateCollection&) = delete;
 
@@ -212,6 +230,16 @@ class TZVStyleTemplateCollection {
   bool SaveToZVST(const QString& aFileName, TZVStyleUnits aUnits) const;
   bool LoadFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
   bool InsertFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
+
+  // Streamed form (see the header note).
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+  void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
+  int ItemCount() const override { return Count(); }
+  const vlx::componentstream::TStreamable& ItemAt(int aIndex) const override { return Items(aIndex); }
+  // While the collection reads its items: a template without an automatic name.
+  vlx::componentstream::TStreamable& AddItem() override { return Add(); }
+  void ClearItems() override { Clear(); }
 
  private:
   friend class TZVStyleTemplate;
