@@ -101,6 +101,8 @@ TZVParaInfoProperties TextToParaInfoProperties(const QString& aText) {
   return TextToMask<TZVParaInfoProperties>(aText, ParaInfoPropertyIdents(), QStringLiteral("zvpi"));
 }
 
+void RaisePropertyNotValidHere() { throw EZediVeruError(QStringLiteral("This property is not valid here")); }
+
 TZVStyle* TZVSTFontInfo::GetZVStyle() const {
   return FOwner && FOwner->Collection() ? FOwner->Collection()->Owner() : nullptr;
 }

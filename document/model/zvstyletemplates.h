@@ -41,7 +41,11 @@ class TZVTabInfos;
 enum class TZVStyleTemplateKind : std::uint8_t { zvstkParaText, zvstkPara, zvstkText };
 using TZVStyleTemplateKinds = TZVSet<TZVStyleTemplateKind, 3>;
 
+// Raises EZediVeruError "This property is not valid here".
+[[noreturn]] void RaisePropertyNotValidHere();
+
 // The text properties of a template; its style sheet is the one owning the template's collection.
+// The base properties are not available: setting one through this class raises (see above).
 class TZVSTFontInfo : public TCustomZVFontInfo {
  public:
   explicit TZVSTFontInfo(TZVStyleTemplate* aOwner) : TCustomZVFontInfo(nullptr), FOwner(aOwner) {}
@@ -49,6 +53,10 @@ class TZVSTFontInfo : public TCustomZVFontInfo {
   // The text style properties without the base ones.
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+  [[noreturn]] void SetBaseStyleNo(std::int32_t) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetStandard(bool) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetStyleName(const QString&) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetStyleTemplateId(TZVStyleTemplateId) { RaisePropertyNotValidHere(); }
 
  private:
   TZVStyleTemplate* FOwner;
@@ -60,6 +68,10 @@ class TZVSTParaInfo : public TCustomZVParaInfo {
   TZVStyle* GetZVStyle() const override;
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+  [[noreturn]] void SetBaseStyleNo(std::int32_t) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetStandard(bool) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetStyleName(const QString&) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetStyleTemplateId(TZVStyleTemplateId) { RaisePropertyNotValidHere(); }
 
  private:
   TZVStyleTemplate* FOwner;

@@ -368,3 +368,38 @@ TEST(StyleTemplates, StyleTemplateFilesConvertUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StyleTemplates, BasePropertiesOfATemplatesStylesAreRefused) {
+  TZVStyle sheet;
+  TZVStyleTemplate& t = sheet.StyleTemplates().Add();
+  TZVSTFontInfo& text = t.TextStyle();
+  TZVSTParaInfo& para = t.ParaStyle();
+  const std::pair<const char*, std::function<void()>> setters[] = {
+      {"text BaseStyleNo", [&] { text.SetBaseStyleNo(2); }},
+      {"text Standard", [&] { text.SetStandard(false); }},
+      {"text StyleName", [&] { text.SetStyleName(QStringLiteral("x")); }},
+      {"text StyleTemplateId", [&] { text.SetStyleTemplateId(5); }},
+      {"para BaseStyleNo", [&] { para.SetBaseStyleNo(2); }},
+      {"para Standard", [&] { para.SetStandard(false); }},
+      {"para StyleName", [&] { para.SetStyleName(QStringLiteral("x")); }},
+      {"para StyleTemplateId", [&] { para.SetStyleTemplateId(5); }},
+  };
+  for (const auto& [what, set] : setters) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(RaisedMessage(set), QStringLiteral("This property is not valid here"));
+  }
+  EXPECT_EQ(text.BaseStyleNo(), -1);
+  EXPECT_TRUE(para.Standard());
+  EXPECT_EQ(text.StyleTemplateId(), -1);
+  // The template's own operations still work on its styles.
+  TFontInfo sheetText(nullptr);
+  sheetText.SetStyleName(QStringLiteral("Body"));
+  t.SetTextStyle(sheetText);
+  text.Reset();
+  t.TextStyle().SetFontName(QStringLiteral("Arial"));
+  EXPECT_EQ(text.FontName(), QStringLiteral("Arial"));
+}
+
+}  // namespace
