@@ -101,14 +101,18 @@ TZVParaInfoProperties TextToParaInfoProperties(const QString& aText) {
   return TextToMask<TZVParaInfoProperties>(aText, ParaInfoPropertyIdents(), QStringLiteral("zvpi"));
 }
 
-void RaisePropertyNotValidHere() { throw EZediVeruError(QStringLiteral("This property is not valid here")); }
+template <class TBase>
+void TZVSTInfo<TBase>::RaiseNotValidHere() {
+  throw EZediVeruError(QStringLiteral("This property is not valid here"));
+}
 
-TZVStyle* TZVSTFontInfo::GetZVStyle() const {
+template <class TBase>
+TZVStyle* TZVSTInfo<TBase>::GetZVStyle() const {
   return FOwner && FOwner->Collection() ? FOwner->Collection()->Owner() : nullptr;
 }
-TZVStyle* TZVSTParaInfo::GetZVStyle() const {
-  return FOwner && FOwner->Collection() ? FOwner->Collection()->Owner() : nullptr;
-}
+
+template class TZVSTInfo<TCustomZVFontInfo>;
+template class TZVSTInfo<TCustomZVParaInfo>;
 
 // ---- template
 
@@ -702,12 +706,20 @@ using vlx::componentstream::TPropKind;
 using vlx::componentstream::TReader;
 using vlx::componentstream::TWriter;
 
-// The properties of aBase without the base properties a template's styles do not have.
-void AddWithoutBaseProperties(TClassInfo& aInfo, const TClassInfo& aBase) {
-  static const QStringList kBase = {QStringLiteral("BaseStyleNo"), QStringLiteral("Standard"),
-                                    QStringLiteral("StyleName"), QStringLiteral("StyleTemplateId")};
-  for (const vlx::componentstream::TPropInfo* p : aBase.AllProperties())
-    if (!kBase.contains(p->Name)) aInfo.AddProperty(*p);
+// The class of a template's style (one per TBase): the properties of TBase without the base
+// properties a template's styles do not have.
+template <class TBase>
+const TClassInfo& WithoutBaseProperties(const char* aName) {
+  static TClassInfo info{QString::fromLatin1(aName)};
+  static bool built = [] {
+    static const QStringList kBase = {QStringLiteral("BaseStyleNo"), QStringLiteral("Standard"),
+                                      QStringLiteral("StyleName"), QStringLiteral("StyleTemplateId")};
+    for (const vlx::componentstream::TPropInfo* p : TBase::Info().AllProperties())
+      if (!kBase.contains(p->Name)) info.AddProperty(*p);
+    return true;
+  }();
+  (void)built;
+  return info;
 }
 
 const TIdentMap& StyleTemplateKindIdents() {
@@ -718,17 +730,10 @@ const TIdentMap& StyleTemplateKindIdents() {
 }  // namespace
 
 const TClassInfo& TZVSTFontInfo::Info() {
-  static TClassInfo info(QStringLiteral("TZVSTFontInfo"));
-  static bool built = (AddWithoutBaseProperties(info, TCustomZVFontInfo::Info()), true);
-  (void)built;
-  return info;
+  return WithoutBaseProperties<TCustomZVFontInfo>("TZVSTFontInfo");
 }
-
 const TClassInfo& TZVSTParaInfo::Info() {
-  static TClassInfo info(QStringLiteral("TZVSTParaInfo"));
-  static bool built = (AddWithoutBaseProperties(info, TCustomZVParaInfo::Info()), true);
-  (void)built;
-  return info;
+  return WithoutBaseProperties<TCustomZVParaInfo>("TZVSTParaInfo");
 }
 
 const TClassInfo& TZVStyleTemplate::Info() {

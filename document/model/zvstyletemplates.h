@@ -41,41 +41,41 @@ class TZVTabInfos;
 enum class TZVStyleTemplateKind : std::uint8_t { zvstkParaText, zvstkPara, zvstkText };
 using TZVStyleTemplateKinds = TZVSet<TZVStyleTemplateKind, 3>;
 
-// Raises EZediVeruError "This property is not valid here".
-[[noreturn]] void RaisePropertyNotValidHere();
-
-// The text properties of a template; its style sheet is the one owning the template's collection.
-// The base properties are not available: setting one through this class raises (see above).
-class TZVSTFontInfo : public TCustomZVFontInfo {
+// A template's text or paragraph properties (TBase: TCustomZVFontInfo or TCustomZVParaInfo); the
+// template owns them and its collection's style sheet is theirs. The base properties are not
+// available: setting one through this class raises EZediVeruError "This property is not valid here".
+template <class TBase>
+class TZVSTInfo : public TBase {
  public:
-  explicit TZVSTFontInfo(TZVStyleTemplate* aOwner) : TCustomZVFontInfo(nullptr), FOwner(aOwner) {}
+  explicit TZVSTInfo(TZVStyleTemplate* aOwner) : TBase(nullptr), FOwner(aOwner) {}
   TZVStyle* GetZVStyle() const override;
-  // The text style properties without the base ones.
-  static const vlx::componentstream::TClassInfo& Info();
-  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
-  [[noreturn]] void SetBaseStyleNo(std::int32_t) { RaisePropertyNotValidHere(); }
-  [[noreturn]] void SetStandard(bool) { RaisePropertyNotValidHere(); }
-  [[noreturn]] void SetStyleName(const QString&) { RaisePropertyNotValidHere(); }
-  [[noreturn]] void SetStyleTemplateId(TZVStyleTemplateId) { RaisePropertyNotValidHere(); }
+  [[noreturn]] void SetBaseStyleNo(std::int32_t) { RaiseNotValidHere(); }
+  [[noreturn]] void SetStandard(bool) { RaiseNotValidHere(); }
+  [[noreturn]] void SetStyleName(const QString&) { RaiseNotValidHere(); }
+  [[noreturn]] void SetStyleTemplateId(TZVStyleTemplateId) { RaiseNotValidHere(); }
 
  private:
+  [[noreturn]] static void RaiseNotValidHere();
   TZVStyleTemplate* FOwner;
 };
 
-class TZVSTParaInfo : public TCustomZVParaInfo {
+// Both stream their properties without the base ones.
+class TZVSTFontInfo : public TZVSTInfo<TCustomZVFontInfo> {
  public:
-  explicit TZVSTParaInfo(TZVStyleTemplate* aOwner) : TCustomZVParaInfo(nullptr), FOwner(aOwner) {}
-  TZVStyle* GetZVStyle() const override;
+  using TZVSTInfo::TZVSTInfo;
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
-  [[noreturn]] void SetBaseStyleNo(std::int32_t) { RaisePropertyNotValidHere(); }
-  [[noreturn]] void SetStandard(bool) { RaisePropertyNotValidHere(); }
-  [[noreturn]] void SetStyleName(const QString&) { RaisePropertyNotValidHere(); }
-  [[noreturn]] void SetStyleTemplateId(TZVStyleTemplateId) { RaisePropertyNotValidHere(); }
-
- private:
-  TZVStyleTemplate* FOwner;
 };
+
+class TZVSTParaInfo : public TZVSTInfo<TCustomZVParaInfo> {
+ public:
+  using TZVSTInfo::TZVSTInfo;
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
+};
+
+extern template class TZVSTInfo<TCustomZVFontInfo>;
+extern template class TZVSTInfo<TCustomZVParaInfo>;
 
 class TZVStyleTemplate : public vlx::componentstream::TStreamable {
  public:
