@@ -27,7 +27,7 @@ function(vlx_add_layer target)
 endfunction()
 
 # vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS ...])
-# One GoogleTest executable, registered with CTest test by test.
+# One GoogleTest executable, registered with CTest as one test.
 function(vlx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -37,7 +37,10 @@ function(vlx_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS quick)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  # One test per program: a program runs all its cases in one process (its output names each
+  # case), which spares a process start per case.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # vlx_add_bench(<name> SOURCES ... DEPENDS ...): a Google Benchmark executable in build/bench/.

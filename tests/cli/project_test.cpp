@@ -194,8 +194,10 @@ TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
       if (line.contains(QStringLiteral("[Generating \"")))
         generated << line.section(u'"', 1, 1);
     EXPECT_EQ(generated, c.Generated) << run.Output.toStdString();
-    if (c.Generated.isEmpty()) EXPECT_TRUE(run.Output.contains(QStringLiteral("/!\\ [GLOBAL] - No valid build to generate.")))
-        << run.Output.toStdString();
+    if (c.Generated.isEmpty()) {
+      EXPECT_TRUE(run.Output.contains(QStringLiteral("/!\\ [GLOBAL] - No valid build to generate.")))
+          << run.Output.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
   }
 }
