@@ -1,5 +1,7 @@
 // Built-in routines of the language that take any type or a var argument; compiled inline.
-// Included by compiler.cpp inside its anonymous namespace.
+#include "platform/pascal/compiler_internal.h"
+
+namespace vlx::pascal::comp {
 
 enum TIntrinsicId {
   iLength = 1, iSetLength, iHigh, iLow, iCopy, iDelete, iInsert, iPos, iInc, iDec, iOrd, iChr, iSucc, iPred,
@@ -518,3 +520,5 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       return Err();
   }
 }
+
+}  // namespace vlx::pascal::comp
