@@ -1,9 +1,9 @@
 #include "document/model/zvstyletemplates.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <climits>
 
+#include "document/model/zvenvironment.h"
 #include "document/model/zvborders.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyleini.h"
@@ -175,7 +175,7 @@ void TZVStyleTemplate::SetKind(TZVStyleTemplateKind aValue) {
 TZVStyleTemplateId TZVStyleTemplate::Id() const {
   if (FId > 0) return FId;
   for (;;) {
-    TZVStyleTemplateId id = static_cast<TZVStyleTemplateId>(QRandomGenerator::global()->bounded(2147483647));
+    TZVStyleTemplateId id = static_cast<TZVStyleTemplateId>(ZVEnvironment().Random(2147483647));
     if (id == 0) id = 1;
     bool taken = false;
     if (FCollection) {
@@ -631,13 +631,34 @@ void TZVStyleTemplateCollection::LoadFromINI(vlx::ini::TCustomIniFile& aIni, con
   for (int i = 0; i < count; ++i) Add().LoadFromINI(aIni, aSection, QStringLiteral("ST%s") + QString::number(i));
 }
 
+void TZVStyleTemplateCollection::SaveToZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits) const {
+  const QString section = QStringLiteral("Styles");
+  aIni.EraseSection(section);
+  SaveToINI(aIni, section);
+  aIni.WriteInteger(section, QStringLiteral("Units"), static_cast<int>(aUnits));
+}
+
+void TZVStyleTemplateCollection::LoadFromZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits,
+                                                 const TZVStyle* aZVStyle) {
+  const QString section = QStringLiteral("Styles");
+  LoadFromINI(aIni, section);
+  const TZVStyleUnits stored = IniOrdinal(aIni.ReadInteger(section, QStringLiteral("Units"), 0),
+                                          TZVStyleUnits::zvstuEMU, TZVStyleUnits::zvstuPixels);
+  UpdateReferences();
+  if (stored == aUnits) return;
+  const TZVStyle* sheet = aZVStyle ? aZVStyle : FOwner;
+  if (sheet) {
+    ConvertToDifferentUnits(*sheet, stored, aUnits);
+  } else {
+    const TZVStyle scratch;
+    ConvertToDifferentUnits(scratch, stored, aUnits);
+  }
+}
+
 bool TZVStyleTemplateCollection::SaveToZVST(const QString& aFileName, TZVStyleUnits aUnits) const {
   try {
     vlx::ini::TMemIniFile ini(aFileName);
-    const QString section = QStringLiteral("Styles");
-    ini.EraseSection(section);
-    SaveToINI(ini, section);
-    ini.WriteInteger(section, QStringLiteral("Units"), static_cast<int>(aUnits));
+    SaveToZVSTIni(ini, aUnits);
     ini.UpdateFile();
     return true;
   } catch (const std::exception&) {
@@ -649,20 +670,7 @@ bool TZVStyleTemplateCollection::LoadFromZVST(const QString& aFileName, TZVStyle
                                               const TZVStyle* aZVStyle) {
   try {
     vlx::ini::TMemIniFile ini(aFileName);
-    const QString section = QStringLiteral("Styles");
-    LoadFromINI(ini, section);
-    const TZVStyleUnits stored = IniOrdinal(ini.ReadInteger(section, QStringLiteral("Units"), 0),
-                                            TZVStyleUnits::zvstuEMU, TZVStyleUnits::zvstuPixels);
-    UpdateReferences();
-    if (stored != aUnits) {
-      const TZVStyle* sheet = aZVStyle ? aZVStyle : FOwner;
-      if (sheet) {
-        ConvertToDifferentUnits(*sheet, stored, aUnits);
-      } else {
-        const TZVStyle scratch;
-        ConvertToDifferentUnits(scratch, stored, aUnits);
-      }
-    }
+    LoadFromZVSTIni(ini, aUnits, aZVStyle);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -239,6 +239,9 @@ class TZVStyleTemplateCollection : public vlx::componentstream::TStreamCollectio
   // Clears, then reads the templates; the caller calls UpdateReferences.
   void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection);
   // Style template files: section "Styles" with "Units". False when anything fails.
+  // The "Styles" section and its "Units" over an INI store; loading raises what the store raises.
+  void SaveToZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits) const;
+  void LoadFromZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
   bool SaveToZVST(const QString& aFileName, TZVStyleUnits aUnits) const;
   bool LoadFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
   bool InsertFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);

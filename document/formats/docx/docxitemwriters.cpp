@@ -1,0 +1,31 @@
+#include "document/formats/docx/docxitemwriters.h"
+
+namespace vlx::formats {
+
+namespace {
+
+void Run(TZVDocXItemWriter::TSave TZVDocXItemWriter::*aSlot, int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem,
+         TZVDocXItemContext& aContext) {
+  const TZVDocXItemWriter* writer = DocXItemWriters().Find(aStyleNo);
+  if (writer && writer->*aSlot) (writer->*aSlot)(aItem, aContext);
+}
+
+}  // namespace
+
+void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable) {}
+
+TZVDocXItemWriters& DocXItemWriters() { return FormatItemWriterTable(&RegisterDocXModelItemWriters); }
+
+void SaveItemToOOXML(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext) {
+  Run(&TZVDocXItemWriter::SaveOOXML, aStyleNo, aItem, aContext);
+}
+
+void SaveItemToOOXMLBeforeRun(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext) {
+  Run(&TZVDocXItemWriter::SaveOOXMLBeforeRun, aStyleNo, aItem, aContext);
+}
+
+void SaveItemToOOXMLAfterRun(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext) {
+  Run(&TZVDocXItemWriter::SaveOOXMLAfterRun, aStyleNo, aItem, aContext);
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,14 @@
+#include "document/formats/html/htmlitemwriters.h"
+
+namespace vlx::formats {
+
+void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {}
+
+TZVHTMLItemWriters& HTMLItemWriters() { return FormatItemWriterTable(&RegisterHTMLModelItemWriters); }
+
+void SaveItemToHTML(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVHTMLItemContext& aContext) {
+  const TZVHTMLItemWriter* writer = HTMLItemWriters().Find(aStyleNo);
+  if (writer && writer->SaveToHTML) writer->SaveToHTML(aItem, aContext);
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,56 @@
+#include "document/formats/ini/iniformat.h"
+
+#include "document/formats/registry.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/text_encoding.h"
+
+namespace vlx::formats {
+
+namespace {
+
+void LoadIniText(vlx::rtl::TStream& aStream, vlx::ini::TMemIniFile& aIni) {
+  aIni.SetText(vlx::rtl::DecodeTextBytes(aStream.ReadBytes(aStream.Remaining())));
+}
+
+void SaveIniText(vlx::rtl::TStream& aStream, const vlx::ini::TMemIniFile& aIni) {
+  aStream.WriteBytes(aIni.GetText().toUtf8());
+}
+
+QString Section(const TZVFormatOptions& aOptions) { return aOptions.Str(QStringLiteral("section"), QStringLiteral("ZVStyle")); }
+
+}  // namespace
+
+void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
+  aRegistry.Register(
+      {.Name = QStringLiteral("ini"),
+       .Extensions = {QStringLiteral("ini")},
+       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+         vlx::ini::TMemIniFile ini;
+         LoadIniText(aStream, ini);
+         aDocument.Style->LoadFromINI(ini, Section(aOptions));
+       },
+       .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+         vlx::ini::TMemIniFile ini;
+         aDocument.Style->SaveToINI(ini, Section(aOptions));
+         SaveIniText(aStream, ini);
+       }});
+  aRegistry.Register(
+      {.Name = QStringLiteral("zvst"),
+       .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
+       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+         vlx::ini::TMemIniFile ini;
+         LoadIniText(aStream, ini);
+         vlx::model::TZVStyle& sheet = *aDocument.Style;
+         sheet.StyleTemplates().LoadFromZVSTIni(ini, sheet.Units, &sheet);
+       },
+       .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+         vlx::ini::TMemIniFile ini;
+         aDocument.Style->StyleTemplates().SaveToZVSTIni(ini, aDocument.Style->Units);
+         SaveIniText(aStream, ini);
+       }});
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,171 @@
+#include "document/formats/registry.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "document/formats/ini/iniformat.h"
+#include "document/model/zvdump.h"
+#include "document/model/zvtypes.h"
+#include "platform/rtl/streams.h"
+
+namespace vlx::formats {
+
+using vlx::model::EZediVeruError;
+
+TZVFormatOptions::TZVFormatOptions(std::initializer_list<std::pair<QString, QString>> aValues) {
+  for (const auto& [key, value] : aValues) Set(key, value);
+}
+
+void TZVFormatOptions::Set(const QString& aKey, const QString& aValue) { FValues.insert(aKey.toLower(), aValue); }
+
+bool TZVFormatOptions::Has(const QString& aKey) const { return FValues.contains(aKey.toLower()); }
+
+QString TZVFormatOptions::Str(const QString& aKey, const QString& aDefault) const {
+  return FValues.value(aKey.toLower(), aDefault);
+}
+
+namespace {
+
+[[noreturn]] void InvalidOption(const QString& aKey, const QString& aValue) {
+  throw EZediVeruError(QStringLiteral("Invalid value of option %1: %2").arg(aKey, aValue));
+}
+
+}  // namespace
+
+int TZVFormatOptions::Int(const QString& aKey, int aDefault) const {
+  if (!Has(aKey)) return aDefault;
+  const QString text = Str(aKey);
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok) InvalidOption(aKey, text);
+  return value;
+}
+
+bool TZVFormatOptions::Bool(const QString& aKey, bool aDefault) const {
+  if (!Has(aKey)) return aDefault;
+  const QString text = Str(aKey).trimmed().toLower();
+  if (text == u"1" || text == u"true" || text == u"yes" || text == u"on") return true;
+  if (text == u"0" || text == u"false" || text == u"no" || text == u"off") return false;
+  InvalidOption(aKey, Str(aKey));
+}
+
+TZVFormatRegistry& TZVFormatRegistry::Global() {
+  static TZVFormatRegistry registry = [] {
+    TZVFormatRegistry r;
+    RegisterBuiltInFormats(r);
+    return r;
+  }();
+  return registry;
+}
+
+void TZVFormatRegistry::Register(TZVFormat aFormat) {
+  aFormat.Name = aFormat.Name.toLower();
+  for (QString& extension : aFormat.Extensions) extension = extension.toLower();
+  for (TZVFormat& format : FFormats)
+    if (format.Name == aFormat.Name) {
+      format = std::move(aFormat);
+      return;
+    }
+  FFormats.push_back(std::move(aFormat));
+}
+
+const TZVFormat* TZVFormatRegistry::Find(const QString& aName) const {
+  const QString name = aName.toLower();
+  for (const TZVFormat& format : FFormats)
+    if (format.Name == name) return &format;
+  return nullptr;
+}
+
+const TZVFormat* TZVFormatRegistry::FindByFileName(const QString& aFileName) const {
+  const QString name = QFileInfo(aFileName).fileName().toLower();
+  const TZVFormat* best = nullptr;
+  qsizetype bestLength = 0;
+  for (const TZVFormat& format : FFormats)
+    for (const QString& extension : format.Extensions) {
+      const QString suffix = u'.' + extension;
+      if (name.size() > suffix.size() && name.endsWith(suffix) && suffix.size() > bestLength) {
+        best = &format;
+        bestLength = suffix.size();
+      }
+    }
+  return best;
+}
+
+QStringList TZVFormatRegistry::Names() const {
+  QStringList names;
+  for (const TZVFormat& format : FFormats) names.append(format.Name);
+  names.sort();
+  return names;
+}
+
+const TZVFormat& TZVFormatRegistry::Get(const QString& aName) const {
+  if (const TZVFormat* format = Find(aName)) return *format;
+  throw EZediVeruError(QStringLiteral("Unknown document format: %1").arg(aName));
+}
+
+const TZVFormat& TZVFormatRegistry::GetForFile(const QString& aFileName) const {
+  if (const TZVFormat* format = FindByFileName(aFileName)) return *format;
+  throw EZediVeruError(QStringLiteral("Unknown document format of file: %1").arg(aFileName));
+}
+
+namespace {
+
+void CheckDocument(const TZVFormat& aFormat, const TZVDocumentRef& aDocument) {
+  if (!aDocument.Style) throw EZediVeruError(QStringLiteral("The document format %1 needs a style sheet").arg(aFormat.Name));
+  if (aFormat.NeedsDocument && !aDocument.Data)
+    throw EZediVeruError(QStringLiteral("The document format %1 needs a document").arg(aFormat.Name));
+}
+
+void ReadWith(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+              const TZVFormatOptions& aOptions) {
+  if (!aFormat.Read) throw EZediVeruError(QStringLiteral("The document format %1 cannot be read").arg(aFormat.Name));
+  CheckDocument(aFormat, aDocument);
+  aFormat.Read(aStream, aDocument, aOptions);
+}
+
+void WriteWith(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+               const TZVFormatOptions& aOptions) {
+  if (!aFormat.Write) throw EZediVeruError(QStringLiteral("The document format %1 cannot be written").arg(aFormat.Name));
+  CheckDocument(aFormat, aDocument);
+  aFormat.Write(aStream, aDocument, aOptions);
+}
+
+}  // namespace
+
+void TZVFormatRegistry::Read(const QString& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                             const TZVFormatOptions& aOptions) const {
+  ReadWith(Get(aFormat), aStream, aDocument, aOptions);
+}
+
+void TZVFormatRegistry::Write(const QString& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                              const TZVFormatOptions& aOptions) const {
+  WriteWith(Get(aFormat), aStream, aDocument, aOptions);
+}
+
+void TZVFormatRegistry::ReadFile(const QString& aFileName, const TZVDocumentRef& aDocument,
+                                 const TZVFormatOptions& aOptions) const {
+  const TZVFormat& format = GetForFile(aFileName);
+  vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
+  ReadWith(format, stream, aDocument, aOptions);
+}
+
+void TZVFormatRegistry::WriteFile(const QString& aFileName, const TZVDocumentRef& aDocument,
+                                  const TZVFormatOptions& aOptions) const {
+  const TZVFormat& format = GetForFile(aFileName);
+  // The whole output first, so a failed write leaves no half-written file.
+  vlx::rtl::TBytesStream bytes;
+  WriteWith(format, bytes, aDocument, aOptions);
+  vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
+  stream.WriteBytes(bytes.Bytes());
+}
+
+void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
+  RegisterINIFormats(aRegistry);
+  aRegistry.Register({.Name = QStringLiteral("model"),
+                      .Extensions = {QStringLiteral("model.txt")},
+                      .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+                        aStream.WriteBytes(vlx::model::ModelDumpText(*aDocument.Style, aDocument.Dumpable).toUtf8());
+                      }});
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,19 @@
+#include "document/formats/rtf/rtfitemwriters.h"
+
+namespace vlx::formats {
+
+void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable) {}
+
+TZVRTFItemWriters& RTFItemWriters() { return FormatItemWriterTable(&RegisterRTFModelItemWriters); }
+
+void SaveItemToRTF(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVRTFItemContext& aContext) {
+  const TZVRTFItemWriter* writer = RTFItemWriters().Find(aStyleNo);
+  if (writer && writer->SaveRTF) writer->SaveRTF(aItem, aContext);
+}
+
+void FillItemRTFTables(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables) {
+  const TZVRTFItemWriter* writer = RTFItemWriters().Find(aStyleNo);
+  if (writer && writer->FillRTFTables) writer->FillRTFTables(aItem, aTables);
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,14 @@
+#include "document/formats/text/textitemwriters.h"
+
+namespace vlx::formats {
+
+void RegisterTextModelItemWriters(TZVTextItemWriters& aTable) {}
+
+TZVTextItemWriters& TextItemWriters() { return FormatItemWriterTable(&RegisterTextModelItemWriters); }
+
+QString ItemAsText(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVTextItemContext& aContext) {
+  const TZVTextItemWriter* writer = TextItemWriters().Find(aStyleNo);
+  return writer && writer->AsText ? writer->AsText(aItem, aContext) : QString();
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,220 @@
+// The format registry, the item writer tables and the golden pairs of the style INI formats.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "document/formats/html/htmlitemwriters.h"
+#include "document/formats/registry.h"
+#include "document/formats/text/textitemwriters.h"
+#include "document/model/zvdump.h"
+#include "document/model/zvenvironment.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "document/model/zvtextstyles.h"
+#include "platform/rtl/streams.h"
+#include "tests/document/golden/golden.h"
+
+using namespace vlx::formats;
+using namespace vlx::model;
+using vlx::testing::GoldenCases;
+using vlx::testing::GoldenPath;
+using vlx::testing::MatchesGolden;
+
+namespace {
+
+QString MessageOf(const std::function<void()>& aAction) {
+  try {
+    aAction();
+  } catch (const EZediVeruError& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+QByteArray WriteAs(const QString& aFormat, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions = {}) {
+  vlx::rtl::TBytesStream out;
+  TZVFormatRegistry::Global().Write(aFormat, out, aDocument, aOptions);
+  return out.Bytes();
+}
+
+void ReadAs(const QString& aFormat, const QByteArray& aBytes, const TZVDocumentRef& aDocument) {
+  vlx::rtl::TBytesStream in(aBytes);
+  TZVFormatRegistry::Global().Read(aFormat, in, aDocument);
+}
+
+// A sheet with an extra text and paragraph style, a two-level list and two templates.
+void FillSampleSheet(TZVStyle& aSheet) {
+  aSheet.SpacesInTab = 4;
+  aSheet.UseSound = false;
+  TFontInfo& code = aSheet.TextStyles().AddFont(QStringLiteral("Courier New"), 9, clMaroon, clNone, {});
+  code.SetStyleName(QStringLiteral("Code \"inline\""));
+  TParaInfo& quote = aSheet.ParaStyles().Add();
+  quote.SetStyleName(QStringLiteral("Quote"));
+  quote.SetLeftIndent(24);
+  quote.SetSpaceAfter(6);
+  quote.SetAlignment(TZVAlignment::zvaJustify);
+  TZVListInfo& list = aSheet.ListStyles().Add();
+  list.SetStyleName(QStringLiteral("Steps"));
+  TZVListLevel& first = list.AddLevel();
+  first.ListType = TZVListType::zvlstDecimal;
+  first.FormatString = QStringLiteral("%0:s.");
+  first.LeftIndent = 24;
+  list.AddLevel().ListType = TZVListType::zvlstLowerAlpha;
+  TZVStyleTemplate& normal = aSheet.StyleTemplates().Add();
+  normal.SetName(QStringLiteral("Normal"));
+  normal.ParaStyle().SetSpaceAfter(4);
+  normal.SetValidParaProperties({TZVParaInfoProperty::zvpiSpaceAfter});
+  TZVStyleTemplate& heading = aSheet.StyleTemplates().Add();
+  heading.SetName(QStringLiteral("heading 1"));
+  heading.SetParentId(normal.Id());
+  heading.TextStyle().SetSizeDouble(32);
+  heading.ParaStyle().SetOutlineLevel(1);
+  heading.SetValidTextProperties({TZVFontInfoProperty::zvfiSize});
+}
+
+}  // namespace
+
+TEST(FormatRegistry, FindsFormatsByNameAndLongestExtension) {
+  const TZVFormatRegistry& registry = TZVFormatRegistry::Global();
+  for (const char* name : {"ini", "zvst", "model"}) EXPECT_TRUE(registry.Names().contains(QLatin1String(name))) << name;
+  const struct {
+    const char* File;
+    const char* Format;
+  } cases[] = {
+      {"a/b/sheet.ini", "ini"}, {"SHEET.INI", "ini"},     {"default.vxs", "zvst"}, {"t.zvst", "zvst"},
+      {"x.model.txt", "model"}, {"x.MODEL.TXT", "model"}, {"model.txt", ""},      {".ini", ""},
+      {"x.ini.bak", ""},        {"noextension", ""},
+  };
+  for (const auto& c : cases) {
+    const TZVFormat* format = registry.FindByFileName(QLatin1String(c.File));
+    EXPECT_EQ(format ? format->Name : QString(), QLatin1String(c.Format)) << c.File;
+  }
+  EXPECT_EQ(registry.Find(QStringLiteral("ZVST")), registry.Find(QStringLiteral("zvst")));
+}
+
+TEST(FormatRegistry, RefusesWhatAFormatCannotDo) {
+  TZVStyle sheet;
+  const TZVDocumentRef doc{&sheet};
+  EXPECT_EQ(MessageOf([&] { WriteAs(QStringLiteral("nope"), doc); }), QStringLiteral("Unknown document format: nope"));
+  EXPECT_EQ(MessageOf([&] { ReadAs(QStringLiteral("model"), {}, doc); }),
+            QStringLiteral("The document format model cannot be read"));
+  EXPECT_EQ(MessageOf([&] { WriteAs(QStringLiteral("ini"), TZVDocumentRef{}); }),
+            QStringLiteral("The document format ini needs a style sheet"));
+  EXPECT_EQ(MessageOf([&] { TZVFormatRegistry::Global().ReadFile(QStringLiteral("x.unknown"), doc); }),
+            QStringLiteral("Unknown document format of file: x.unknown"));
+
+  TZVFormatRegistry own;
+  own.Register({.Name = QStringLiteral("Body"), .Extensions = {QStringLiteral("BDY")},
+                .Write = [](vlx::rtl::TStream&, const TZVDocumentRef&, const TZVFormatOptions&) {
+                  throw EZediVeruError(QStringLiteral("broken"));
+                },
+                .NeedsDocument = true});
+  vlx::rtl::TBytesStream out;
+  EXPECT_EQ(MessageOf([&] { own.Write(QStringLiteral("body"), out, doc); }),
+            QStringLiteral("The document format body needs a document"));
+  EXPECT_EQ(own.FindByFileName(QStringLiteral("a.bdy"))->Name, QStringLiteral("body"));
+}
+
+TEST(FormatRegistry, AFailedWriteLeavesNoFile) {
+  TZVFormatRegistry own;
+  own.Register({.Name = QStringLiteral("bad"), .Extensions = {QStringLiteral("bad")},
+                .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef&, const TZVFormatOptions&) {
+                  aStream.WriteBytes("partial");
+                  throw EZediVeruError(QStringLiteral("broken"));
+                }});
+  QTemporaryDir dir;
+  TZVStyle sheet;
+  const QString file = dir.filePath(QStringLiteral("out.bad"));
+  EXPECT_THROW(own.WriteFile(file, TZVDocumentRef{&sheet}), EZediVeruError);
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(FormatRegistry, OptionsParseOrRefuse) {
+  const TZVFormatOptions options{{QStringLiteral("Width"), QStringLiteral(" 12 ")},
+                                 {QStringLiteral("xhtml"), QStringLiteral("Yes")},
+                                 {QStringLiteral("css"), QStringLiteral("off")},
+                                 {QStringLiteral("bad"), QStringLiteral("maybe")}};
+  EXPECT_EQ(options.Int(QStringLiteral("width"), 0), 12);
+  EXPECT_EQ(options.Int(QStringLiteral("height"), 7), 7);
+  EXPECT_TRUE(options.Bool(QStringLiteral("XHTML"), false));
+  EXPECT_FALSE(options.Bool(QStringLiteral("css"), true));
+  EXPECT_EQ(MessageOf([&] { options.Bool(QStringLiteral("bad"), false); }),
+            QStringLiteral("Invalid value of option bad: maybe"));
+  EXPECT_THROW(options.Int(QStringLiteral("xhtml"), 0), EZediVeruError);
+}
+
+TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
+  // The writers never look at the item here, so any object stands in for one.
+  const auto& item = *reinterpret_cast<const TCustomZVItemInfo*>(&FillSampleSheet);
+  TZVTextItemWriters& table = TextItemWriters();
+  table.Register(5, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext& c) { return QStringLiteral("text ") + QString::number(c.ItemNo); }});
+  table.Register(-3, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext&) { return QStringLiteral("picture"); }});
+  table.Register(-4, {});
+  const struct {
+    int StyleNo;
+    const char* Expected;
+  } cases[] = {{0, "text 7"}, {2147483647, "text 7"}, {-3, "picture"}, {-4, ""}, {-1, ""}, {-200, ""}};
+  for (const auto& c : cases) {
+    TZVTextItemContext context{*reinterpret_cast<const TCustomZVData*>(&table), 7};
+    EXPECT_EQ(ItemAsText(c.StyleNo, item, context), QLatin1String(c.Expected)) << c.StyleNo;
+  }
+  table.Unregister(0);
+  table.Unregister(-3);
+  table.Unregister(-4);
+  EXPECT_FALSE(table.Contains(12));
+
+  vlx::rtl::TBytesStream out;
+  TZVHTMLItemContext html{out, *reinterpret_cast<const TCustomZVData*>(&table)};
+  SaveItemToHTML(-77, item, html);
+  EXPECT_EQ(out.Size(), 0);
+}
+
+TEST(ModelDump, ShowsOnlyWhatDiffersAndQuotesText) {
+  TZVStyle plain;
+  const QString dump = ModelDumpText(plain);
+  EXPECT_TRUE(dump.startsWith(QStringLiteral("style sheet\n  text styles: 6\n    [0] TFontInfo\n"))) << dump.toStdString();
+  EXPECT_FALSE(dump.contains(QStringLiteral("SpacesInTab")));
+  plain.SpacesInTab = 2;
+  EXPECT_TRUE(ModelDumpText(plain).contains(QStringLiteral("\n  SpacesInTab = 2\n")));
+  EXPECT_EQ(TZVDumpWriter::Quoted(QStringLiteral("a\"b\\c\r\n\t") + QChar(1)), QStringLiteral("\"a\\\"b\\\\c\\r\\n\\t\\u0001\""));
+
+  struct TDoc : IZVDumpable {
+    void DumpTo(TZVDumpWriter& aWriter) const override {
+      aWriter.Open(QStringLiteral("document"));
+      aWriter.Property(QStringLiteral("item 0"), QStringLiteral("text"));
+      aWriter.Close();
+    }
+  } doc;
+  EXPECT_TRUE(ModelDumpText(plain, &doc).endsWith(QStringLiteral("\ndocument\n  item 0 = text\n")));
+}
+
+// The writer's golden: the sample sheet as INI and as a template file.
+TEST(StyleIniGoldens, SampleSheetWritesItsIniForms) {
+  const TZVEnvironmentScope fixed(std::make_shared<TZVSeededEnvironment>());
+  TZVStyle sheet;
+  FillSampleSheet(sheet);
+  EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("ini"), QStringLiteral("sample.ini")),
+                            WriteAs(QStringLiteral("ini"), TZVDocumentRef{&sheet})));
+  EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("ini"), QStringLiteral("templates.zvst")),
+                            WriteAs(QStringLiteral("zvst"), TZVDocumentRef{&sheet})));
+}
+
+// The readers' goldens: every INI and template file of the folder against its model dump.
+TEST(StyleIniGoldens, ReadFilesMatchTheirModelDumps) {
+  int count = 0;
+  for (const QString& extension : {QStringLiteral("ini"), QStringLiteral("zvst")}) {
+    for (const auto& c : GoldenCases(QStringLiteral("ini"), extension)) {
+      const TZVEnvironmentScope fixed(std::make_shared<TZVSeededEnvironment>());
+      TZVStyle sheet;
+      sheet.StyleTemplates().Clear();
+      TZVFormatRegistry::Global().ReadFile(c.Input, TZVDocumentRef{&sheet});
+      EXPECT_TRUE(MatchesGolden(c.Expected, WriteAs(QStringLiteral("model"), TZVDocumentRef{&sheet}))) << c.Input.toStdString();
+      ++count;
+    }
+  }
+  EXPECT_GE(count, 2);
+}
