@@ -51,3 +51,38 @@ function(vlx_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# vlx_add_test_tool(<name> SOURCES ... DEPENDS ...): a program tests and scripts run, kept in
+# tests/tools/<name>/. It lands in build/<kind>/bin/ beside vlx6 and is never installed.
+function(vlx_add_test_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VLX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+option(VLX_LIBFUZZER "Build the fuzz targets for libFuzzer (needs clang) instead of the corpus replayer" OFF)
+
+# vlx_add_fuzz_target(<reader> DEPENDS ...): tests/fuzz/<reader>_fuzzer.cpp defines
+# LLVMFuzzerTestOneInput. With g++ it is linked to a small runner that replays every file of
+# tests/fuzz/corpus/<reader>/ under CTest; with VLX_LIBFUZZER it is a libFuzzer program.
+function(vlx_add_fuzz_target reader)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/tests/fuzz)
+  set(name fuzz_${reader})
+  if(VLX_LIBFUZZER)
+    add_executable(${name} ${dir}/${reader}_fuzzer.cpp)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${dir}/${reader}_fuzzer.cpp ${dir}/replay_main.cpp)
+  endif()
+  target_compile_options(${name} PRIVATE ${VLX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT VLX_LIBFUZZER)
+    add_test(NAME ${name} COMMAND ${name} ${dir}/corpus/${reader})
+    set_tests_properties(${name} PROPERTIES LABELS quick)
+  endif()
+endfunction()

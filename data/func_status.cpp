@@ -4,13 +4,13 @@
 
 #include <QByteArray>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSvgRenderer>
 
 #include "data/cli_globals.h"
 #include "data/func_builds_status.h"
 #include "data/func_edit_p.h"
 #include "data/service_access.h"
+#include "platform/rtl/environment.h"
 #include "platform/rtl/ids.h"
 #include "platform/rtl/strings.h"
 #include "shell/services/events.h"
@@ -49,8 +49,8 @@ QString TVlxStatus::CreateStatus() {
   return Frame<QString>(Title(QStringLiteral("CreateStatus")), QString(), [&] {
     TMemDataTable& table = *FDataTable;
     const QString id = rtl::CreateNewId();
-    QRandomGenerator* random = QRandomGenerator::global();
-    const int red = int(random->bounded(256)), green = int(random->bounded(256)), blue = int(random->bounded(256));
+    rtl::IEnvironment& random = rtl::Environment();
+    const int red = random.Random(256), green = random.Random(256), blue = random.Random(256);
     table.Append();
     PostOrCancel(table, [&] {
       table.FieldByName(kCaptionField).SetAsString(QStringLiteral("New status"));

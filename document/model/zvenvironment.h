@@ -1,55 +1,19 @@
-// Where the model takes random numbers (list and template identifiers), the time and new row ids.
-// The default draws from the system; tests and fixtures install a seeded environment so that what
-// the model makes is the same on every run.
+// Where the model takes random numbers (list and template identifiers), the time and new row ids:
+// the run's environment of platform/rtl/environment.h under the model's names.
 #pragma once
 
-#include <QString>
-#include <cstdint>
-#include <memory>
-
-#include "platform/rtl/datetime.h"
+#include "platform/rtl/environment.h"
 
 namespace vlx::model {
 
-class IZVEnvironment {
- public:
-  virtual ~IZVEnvironment() = default;
-  // A number in 0 .. aRange - 1 (0 when aRange <= 0).
-  virtual std::int32_t Random(std::int32_t aRange) = 0;
-  virtual vlx::rtl::TDateTime Now() = 0;
-  // 32 upper-case hexadecimal digits.
-  virtual QString NewId() = 0;
-};
+using IZVEnvironment = vlx::rtl::IEnvironment;
+using TZVSeededEnvironment = vlx::rtl::TSeededEnvironment;
+using TZVEnvironmentScope = vlx::rtl::TEnvironmentScope;
 
-// Repeatable: a fixed seed, a fixed clock and ids counted up from the seed.
-class TZVSeededEnvironment : public IZVEnvironment {
- public:
-  explicit TZVSeededEnvironment(std::uint64_t aSeed = 1, vlx::rtl::TDateTime aNow = 45000.5);
-  std::int32_t Random(std::int32_t aRange) override;
-  vlx::rtl::TDateTime Now() override { return FNow; }
-  QString NewId() override;
-  void SetNow(vlx::rtl::TDateTime aNow) { FNow = aNow; }
-
- private:
-  std::uint64_t FState;
-  std::uint64_t FIdCounter = 0;
-  vlx::rtl::TDateTime FNow;
-};
-
-IZVEnvironment& ZVEnvironment();
+inline IZVEnvironment& ZVEnvironment() { return vlx::rtl::Environment(); }
 // Installs an environment (nullptr: the system one again).
-void SetZVEnvironment(std::shared_ptr<IZVEnvironment> aEnvironment);
-
-// Installs an environment for the lifetime of the guard and restores the previous one.
-class TZVEnvironmentScope {
- public:
-  explicit TZVEnvironmentScope(std::shared_ptr<IZVEnvironment> aEnvironment);
-  ~TZVEnvironmentScope();
-  TZVEnvironmentScope(const TZVEnvironmentScope&) = delete;
-  TZVEnvironmentScope& operator=(const TZVEnvironmentScope&) = delete;
-
- private:
-  std::shared_ptr<IZVEnvironment> FPrevious;
-};
+inline void SetZVEnvironment(std::shared_ptr<IZVEnvironment> aEnvironment) {
+  vlx::rtl::SetEnvironment(std::move(aEnvironment));
+}
 
 }  // namespace vlx::model

@@ -5,6 +5,7 @@
 
 #include "document/model/zvenvironment.h"
 #include "document/model/zvborders.h"
+#include "document/model/zvenvironment.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyleini.h"
 #include "document/model/zvtypes.h"

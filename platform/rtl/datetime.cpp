@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/rtl/environment.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::rtl {
@@ -77,7 +78,7 @@ TDateTime QDateTimeToDateTime(const QDateTime& aValue) {
   return days >= 0 ? days + frac : days - frac;
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() { return Environment().Now(); }
 
 TDateTime Date() { return std::trunc(Now()); }
 

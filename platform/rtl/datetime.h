@@ -20,6 +20,7 @@ bool TryEncodeTime(int aHour, int aMin, int aSec, int aMSec, TDateTime& aResult)
 void DecodeDate(TDateTime aValue, int& aYear, int& aMonth, int& aDay);
 void DecodeTime(TDateTime aValue, int& aHour, int& aMin, int& aSec, int& aMSec);
 
+// The installed environment's clock (environment.h).
 TDateTime Now();
 TDateTime Date();
 

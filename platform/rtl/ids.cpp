@@ -1,12 +1,10 @@
 #include "platform/rtl/ids.h"
 
-#include <QUuid>
+#include "platform/rtl/environment.h"
 
 namespace vlx::rtl {
 
-QString CreateNewId() {
-  return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex().toUpper());
-}
+QString CreateNewId() { return Environment().NewId(); }
 
 bool IsValidId(const QString& s) {
   if (s.size() != 32) return false;

@@ -5,6 +5,7 @@
 
 namespace vlx::rtl {
 
+// From the installed environment (environment.h): a new GUID unless a test fixed it.
 QString CreateNewId();
 
 // True when s is 32 hexadecimal digits (either case).

@@ -1,5 +1,5 @@
-// Safety limits of every reader of stored documents: how deep data may nest and how large a stored
-// count may be. Counts and lengths read from data are checked against the bytes that remain before
+// Safety limits of every reader of stored documents, the one place for them: how deep data may
+// nest, how large a stored count or size may be, how many warnings one read keeps. Counts and lengths read from data are checked against the bytes that remain before
 // anything is allocated. The limits are process-wide and set once at start-up (tests may lower them).
 #pragma once
 
@@ -15,6 +15,7 @@ struct TReadLimits {
   std::int32_t MaxGridRows = 100000;  // rows of one table
   std::int32_t MaxGridColumns = 10000;
   std::int64_t MaxGridCells = 10000000;
+  std::int64_t MaxWarnings = 1000;    // warnings one read keeps (platform/rtl/warnings.h)
 };
 
 const TReadLimits& ReadLimits();

@@ -12,12 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "platform/process/process.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/ids.h"
@@ -209,46 +209,33 @@ bool ExecuteAndCaptureOutput(const QString& aWorkingFolder, const QString& aProg
                              QString& aOutput, bool aUseAnsi, const TVlxExitCodeCheck& aExitCodeCheck,
                              const TVlxTextDecoder& aDecoder) {
   (void)aUseAnsi;
-  QString captureFile;
-  bool result = false;
-  auto finish = [&]() {
-    if (!captureFile.isEmpty() && QFileInfo::exists(captureFile)) QFile::remove(captureFile);
-    aOutput = CleanLineBreaks(aOutput);
-  };
-  try {
-    aOutput.clear();
-    captureFile = GetVolatileFolder() + rtl::CreateNewId();
-    QProcess process;
-    process.setProgram(aProgram);
-    process.setArguments(aParameters);
-    process.setWorkingDirectory(aWorkingFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(captureFile, QIODevice::Truncate);
-    process.start();
-    if (!process.waitForStarted(-1)) {
-      aOutput = rtl::Format(SSystemError(), {process.errorString()});
-      finish();
-      return false;
-    }
-    process.waitForFinished(-1);
-    const bool crashed = process.exitStatus() == QProcess::CrashExit;
-    const int exitCode = process.exitCode();
-    result = !crashed && (aExitCodeCheck ? aExitCodeCheck(exitCode) : exitCode == 0);
-    QFile capture(captureFile);
-    if (capture.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = capture.readAll();
-      aOutput = aDecoder ? aDecoder(bytes) : rtl::DecodeTextBytes(bytes);
-    } else {
-      aOutput = rtl::Format(SWarning(), {SCompilerOutputNotRetrieved() + u' ' + capture.errorString()});
-    }
-    if (!result && aOutput.isEmpty()) aOutput = rtl::Format(SSystemError(), {process.errorString()});
-  } catch (...) {
-    finish();
-    throw;
+  aOutput.clear();
+  const QString captureFile = GetVolatileFolder() + rtl::CreateNewId();
+  struct TRemoveCapture {
+    const QString& FFile;
+    ~TRemoveCapture() { QFile::remove(FFile); }
+  } removeCapture{captureFile};
+  process::TProcessRequest request;
+  request.Program = aProgram;
+  request.Arguments = aParameters;
+  request.WorkingFolder = aWorkingFolder;
+  request.OutputFile = captureFile;
+  request.ExitCodeCheck = aExitCodeCheck;
+  const process::TProcessResult run = process::RunProcess(request);
+  if (!run.Started) {
+    aOutput = rtl::Format(SSystemError(), {run.ErrorText});
+    return false;
   }
-  finish();
-  return result;
+  QFile capture(captureFile);
+  if (capture.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = capture.readAll();
+    aOutput = aDecoder ? aDecoder(bytes) : rtl::DecodeTextBytes(bytes);
+  } else {
+    aOutput = rtl::Format(SWarning(), {SCompilerOutputNotRetrieved() + u' ' + capture.errorString()});
+  }
+  if (!run.Succeeded && aOutput.isEmpty()) aOutput = rtl::Format(SSystemError(), {run.ErrorText});
+  aOutput = CleanLineBreaks(aOutput);
+  return run.Succeeded;
 }
 
 // --- Identifiers, versions, numbers ---

@@ -3,7 +3,7 @@
 
 #include <QRandomGenerator>
 
-#include "tests/fuzz/pascal_fuzz.cpp"
+#include "tests/fuzz/pascal_fuzzer.cpp"
 
 namespace {
 

@@ -1,8 +1,5 @@
-// libFuzzer target for the Pascal lexer and compiler: any input must give errors, never a crash.
-// Build by hand with clang, the engine's sources compiled in for coverage, for example:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. -I<build>/rtl/generated
-//     $(pkg-config --cflags Qt6Core) -fPIC tests/fuzz/pascal_fuzz.cpp platform/pascal/*.cpp
-//     platform/rtl/*.cpp $(pkg-config --libs Qt6Core) -o pascal_fuzz
+// Fuzz target for the Pascal lexer and compiler: any input must give errors, never a crash.
+// CTest replays corpus/pascal/ through replay_main.cpp; longer runs use libFuzzer (ARCHITECTURE.md).
 // The random-input test of tests/platform/pascal compiles this file too and feeds it mutations.
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,1 @@
+var i: Integer; s: string; begin for i := 1 to 3 do s := s + IntToStr(i) + Format('%d', [i]); if (s <> '') and not (i in [1..9]) then WriteLn(s) else try raise Exception.Create('x'); finally s := ''; end; end.

@@ -1,0 +1,1 @@
+unit U; interface uses SysUtils; const C = 'a' + #13#10; implementation initialization WriteLn(C); end.
