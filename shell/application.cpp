@@ -190,13 +190,10 @@ int TVlxCliServiceApplication::DoHandleScript() {
     auto info = std::make_unique<generation::TVlxGeneratorInfo>();
     generation::TVlxGeneratorInfo* infoRef = info.get();
     scripter->SetVariableAddress_GeneratorInfo(&infoRef);
-    // Raw lines end with their own line break: a text that ends with one gives just that line.
-    TVlxEventSubscription printing = scripter->OnPrint().Subscribe([this](const QString& aText) {
-      QString line = aText;
-      if (line.endsWith(u'\n')) line.chop(line.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
-      FSvcLogging->LogRaw(line);
-    });
+    TVlxEventSubscription printing =
+        scripter->OnPrint().Subscribe([this](const QString& aText) { FSvcLogging->LogRawText(aText); });
     result = BuildAndRunScript(*scripter, text) ? 0 : 1;
+    FSvcLogging->EndRawText();
   }
   FSvcLogging->WaitForUserInput();
   return result;

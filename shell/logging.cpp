@@ -33,7 +33,12 @@ QString TVlxCliServiceLogging::LevelTag(TVlxCliServiceLoggingLevel aLevel) {
   return QString();
 }
 
-TVlxCliServiceLogging::~TVlxCliServiceLogging() = default;
+TVlxCliServiceLogging::~TVlxCliServiceLogging() {
+  try {
+    EndRawText();
+  } catch (...) {
+  }
+}
 
 void TVlxCliServiceLogging::InitLogging() {
   QString path = rtl::Trim(FOptionGlobal->GetLogFilePath());
@@ -54,8 +59,32 @@ void TVlxCliServiceLogging::WriteToLogFile(const QString& aLine) {
 }
 
 void TVlxCliServiceLogging::LogRaw(const QString& aValue) {
+  EndRawText();
   if (!FOptionGlobal->GetIsVerySilent()) FSvcConsole->WriteLn(aValue);
   WriteToLogFile(aValue);
+}
+
+void TVlxCliServiceLogging::LogRawText(const QString& aText) {
+  if (aText.isEmpty()) return;
+  QString text = aText;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (!FOptionGlobal->GetIsVerySilent()) FSvcConsole->Write(text);
+  qsizetype start = 0;
+  for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
+    WriteToLogFile(FOpenLine + text.mid(start, end - start));
+    FOpenLine.clear();
+    start = end + 1;
+  }
+  FOpenLine += text.mid(start);
+  FLineOpen = start < text.size();
+}
+
+void TVlxCliServiceLogging::EndRawText() {
+  if (!FLineOpen) return;
+  FLineOpen = false;
+  if (!FOptionGlobal->GetIsVerySilent()) FSvcConsole->Write(QStringLiteral("\n"));
+  WriteToLogFile(FOpenLine);
+  FOpenLine.clear();
 }
 
 void TVlxCliServiceLogging::LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) {
@@ -66,6 +95,7 @@ void TVlxCliServiceLogging::Log(const QString& aValue, TVlxCliServiceLoggingLeve
   QString line = rtl::Format(QStringLiteral("%s [%s] - %s"), {LevelTag(aLevel), aService.toUpper(), aValue});
   bool toConsole = !FOptionGlobal->GetIsVerySilent() &&
                    (FOptionGlobal->GetIsVerbose() || aLevel != TVlxCliServiceLoggingLevel::llVerbose);
+  EndRawText();
   if (toConsole) {
     FSvcConsole->SetTextColor(LevelColor(aLevel));
     LogRaw(line);

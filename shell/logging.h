@@ -23,6 +23,11 @@ class IVlxCliServiceLogging : public virtual IVlxService {
   virtual void InitLogging() = 0;
   virtual void LogRaw(const QString& aValue) = 0;
   virtual void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) = 0;
+  // Printed text as it comes: its line ends end lines; text after the last one stays open until
+  // the next line end, the next logged line or EndRawText.
+  virtual void LogRawText(const QString& aText) = 0;
+  // Ends an open printed line, if any.
+  virtual void EndRawText() = 0;
   virtual void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) = 0;
   virtual void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
                    const QString& aService) = 0;
@@ -49,6 +54,8 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   void InitLogging() override;
   void LogRaw(const QString& aValue) override;
   void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) override;
+  void LogRawText(const QString& aText) override;
+  void EndRawText() override;
   void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) override;
   void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
            const QString& aService) override;
@@ -70,6 +77,8 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   std::shared_ptr<IVlxCliOptionsGlobal> FOptionGlobal;
   std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
   std::unique_ptr<QFile> FLogFileWriter;
+  QString FOpenLine;        // printed text after the last line end, not yet in the log file
+  bool FLineOpen = false;   // the console holds the start of a printed line
 };
 
 // Shows a modal message dialog in a window run and returns its modal result; the window layer

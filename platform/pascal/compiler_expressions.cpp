@@ -439,6 +439,24 @@ TExpr* TCompiler::IndexExpr(TExpr* base, TExpr* index) {
   if (bt->FKind == TTypeKind::tkDynArray || bt->FKind == TTypeKind::tkOpenArray || bt->FKind == TTypeKind::tkArrayOfConst) {
     index = Convert(index, T.Int64);
     const TType* et = bt->FKind == TTypeKind::tkArrayOfConst ? T.Variant : bt->FBase;
+    if (bt->FKind == TTypeKind::tkOpenArray && base->IsLValue()) {
+      // a var open array may be a static array shared with another variable: unshare it first
+      return A.Own<TAddrExpr>(et, [base, index, bt](TFrame& f) {
+        const std::int64_t i = index->EvalInt(f);
+        TValue* v = base->Addr(f);
+        const TAggregate* ag = AsAggregate(*v);
+        if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
+          RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+        return &WritableAggregate(v, bt)->FItems[size_t(i)];
+      }, [base, index](TFrame& f) {
+        const std::int64_t i = index->EvalInt(f);
+        TValue v = base->Eval(f);
+        const TAggregate* ag = AsAggregate(v);
+        if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
+          RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+        return ag->FItems[size_t(i)];
+      });
+    }
     const int tmp = NewTemp();
     auto at = [](TFrame& f, const TValue& arr, std::int64_t i) -> TValue* {
       TAggregate* ag = AsAggregate(arr);
@@ -797,6 +815,18 @@ class THostCallExpr final : public TExpr {
   TCallSite FSite;
 };
 
+// A value open array is the callee's own: an array the caller still holds is copied.
+TExpr* TCompiler::OwnCopy(TExpr* e) {
+  return A.Own<TFnExpr>(e->FType, [e](TFrame& f) {
+    TValue v = e->Eval(f);
+    const TAggregate* ag = AsAggregate(v);
+    if (!ag || ag->RefCount() <= 1) return v;
+    auto* copy = new TAggregate(ag->FType);
+    copy->FItems = ag->FItems;
+    return TValue::Heap(copy);
+  });
+}
+
 TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inherited, std::vector<TExpr*> args, int line) {
   TCallSite site;
   site.FRoutine = r;
@@ -812,7 +842,14 @@ TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inh
           Error(QStringLiteral("Variable required"));
           return Err();
         }
-        if (p.FType->FKind != TTypeKind::tkUntyped && a->FType != p.FType && a->FType->FKind != p.FType->FKind) {
+        if (p.FType->FKind == TTypeKind::tkOpenArray) {
+          const TTypeKind ak = a->FType->FKind;
+          const bool isArray = ak == TTypeKind::tkStaticArray || ak == TTypeKind::tkDynArray || ak == TTypeKind::tkOpenArray;
+          if (!isArray || a->FType->FBase != p.FType->FBase) {
+            Error(QStringLiteral("Types of actual and formal var parameters must be identical"));
+            return Err();
+          }
+        } else if (p.FType->FKind != TTypeKind::tkUntyped && a->FType != p.FType && a->FType->FKind != p.FType->FKind) {
           Error(QStringLiteral("Types of actual and formal var parameters must be identical"));
           return Err();
         }
@@ -821,6 +858,7 @@ TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inh
       } else {
         TExpr* c = Convert(a, p.FType);
         if (IsErr(c)) return Err();
+        if (p.FType->FKind == TTypeKind::tkOpenArray && p.FMode != TParamMode::pmConst) c = OwnCopy(c);
         site.FByRef.push_back(false);
         site.FArgs.push_back(c);
       }

@@ -180,6 +180,7 @@ class TCompiler {
   TExpr* CallRoutines(const std::vector<TRoutine*>& aCands, TExpr* aSelf, bool aSelfIsClass, bool aInherited,
                       std::vector<TExpr*> aArgs, const QString& aName, int aLine, int aCol);
   TExpr* BuildCall(TRoutine* r, TExpr* aSelf, bool aSelfIsClass, bool aInherited, std::vector<TExpr*> aArgs, int aLine);
+  TExpr* OwnCopy(TExpr* e);
   TExpr* TypeCast(const TType* aTarget, TExpr* e);
   TExpr* Intrinsic(TSymbol* aSym, int aLine, int aCol);
   TExpr* SetCtor(TCtorExpr* c, const TType* aSetType);

@@ -26,7 +26,12 @@ class TIntBin final : public TExpr {
     } else if constexpr (OP == TBinOp::opAnd) return a & b;
     else if constexpr (OP == TBinOp::opOr) return a | b;
     else if constexpr (OP == TBinOp::opXor) return a ^ b;
-    else if constexpr (OP == TBinOp::opShl) return (b < 0 || b > 63) ? 0 : std::int64_t(std::uint64_t(a) << b);
+    else if constexpr (OP == TBinOp::opShl) {
+      if (b < 0 || b > 63) return 0;
+      const std::uint64_t v = std::uint64_t(a) << b;
+      if (FType->FSize >= 8) return std::int64_t(v);
+      return FType->FSigned ? std::int64_t(std::int32_t(v)) : std::int64_t(std::uint32_t(v));
+    }
     else {
       // shr is a logical shift of the operand's width
       if (b < 0 || b > 63) return 0;
@@ -115,9 +120,17 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
   }
   const bool li = lt->FKind == TTypeKind::tkInteger, ri = rt->FKind == TTypeKind::tkInteger;
   const bool lnum = lt->IsNumeric(), rnum = rt->IsNumeric();
+  // +, -, *, div and mod compute in 64 bits; a store narrows to its type
+  auto arithType = [&]() -> const TType* { return T.Int64; };
   auto intType = [&]() -> const TType* {
     if (lt->OrdinalHost()->FSize >= 8 || rt->OrdinalHost()->FSize >= 8) return T.Int64;
     return T.Integer;
+  };
+  // shifts keep the width and signedness of their left operand (at least 32 bits)
+  auto shiftType = [&]() -> const TType* {
+    const TType* h = lt->OrdinalHost();
+    if (h->FSize >= 8) return h->FSigned ? T.Int64 : T.UInt64;
+    return h->FSigned ? T.Integer : T.Cardinal;
   };
   auto fold = [&](TExpr* n) { return n->FConst ? Fold(n) : n; };
   switch (op) {
@@ -153,7 +166,7 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
         return fold(n);
       }
       if (li && ri) {
-        const TType* t = intType();
+        const TType* t = arithType();
         if (op == TTok::tPlus) return fold(A.Own<TIntBin<TBinOp::opAdd>>(t, l, r));
         if (op == TTok::tMinus) return fold(A.Own<TIntBin<TBinOp::opSub>>(t, l, r));
         return fold(A.Own<TIntBin<TBinOp::opMul>>(t, l, r));
@@ -195,10 +208,10 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
     case TTok::kShl:
     case TTok::kShr:
       if (!li || !ri) return opError();
-      if (op == TTok::kDiv) return fold(A.Own<TIntBin<TBinOp::opDiv>>(intType(), l, r));
-      if (op == TTok::kMod) return fold(A.Own<TIntBin<TBinOp::opMod>>(intType(), l, r));
-      if (op == TTok::kShl) return fold(A.Own<TIntBin<TBinOp::opShl>>(lt->OrdinalHost()->FSize >= 8 ? T.Int64 : T.Integer, l, r));
-      return fold(A.Own<TIntBin<TBinOp::opShr>>(lt->OrdinalHost()->FSize >= 8 ? T.Int64 : T.Integer, l, r));
+      if (op == TTok::kDiv) return fold(A.Own<TIntBin<TBinOp::opDiv>>(arithType(), l, r));
+      if (op == TTok::kMod) return fold(A.Own<TIntBin<TBinOp::opMod>>(arithType(), l, r));
+      if (op == TTok::kShl) return fold(A.Own<TIntBin<TBinOp::opShl>>(shiftType(), l, r));
+      return fold(A.Own<TIntBin<TBinOp::opShr>>(shiftType(), l, r));
     case TTok::kAnd:
     case TTok::kOr:
     case TTok::kXor:
@@ -319,8 +332,7 @@ TExpr* TCompiler::Unary(TTok op, TExpr* e) {
       return fold(A.Own<TFnExpr>(T.Variant, [e](TFrame& f) { return VariantNot(*f.FRt, e->Eval(f)); }));
   } else if (op == TTok::tMinus) {
     if (t->FKind == TTypeKind::tkInteger)
-      return fold(A.Own<TIntFnExpr>(t->OrdinalHost()->FSize >= 8 ? T.Int64 : T.Integer,
-                                    [e](TFrame& f) { return std::int64_t(0 - std::uint64_t(e->EvalInt(f))); }));
+      return fold(A.Own<TIntFnExpr>(T.Int64, [e](TFrame& f) { return std::int64_t(0 - std::uint64_t(e->EvalInt(f))); }));
     if (t->FKind == TTypeKind::tkFloat) return fold(A.Own<TFloatFnExpr>(t, [e](TFrame& f) { return -e->EvalFloat(f); }));
     if (t->FKind == TTypeKind::tkVariant)
       return fold(A.Own<TFnExpr>(T.Variant, [e](TFrame& f) {
