@@ -52,6 +52,39 @@ void TCompiler::DeclSections(bool aAllowRoutines) {
   }
 }
 
+// "(a, b, c)" for a static array, "(f1: v; f2: v)" for a record; nested to any depth.
+TValue TCompiler::AggregateConst(const TType* type) {
+  const bool isArray = type->FKind == TTypeKind::tkStaticArray;
+  if (!isArray && type->FKind != TTypeKind::tkRecord) return ConstValue(Convert(Expression(), type));
+  TNestGuard guard(FNesting);
+  if (FNesting > MaxNesting) Fail(QStringLiteral("Expression too complex"));
+  Expect(TTok::tLParen);
+  auto* ag = new TAggregate(type);
+  TValue value = TValue::Heap(ag);
+  if (isArray) {
+    const std::int64_t count = type->FHigh - type->FLow + 1;
+    do {
+      ag->FItems.push_back(AggregateConst(type->FBase));
+    } while (Accept(TTok::tComma));
+    if (std::int64_t(ag->FItems.size()) != count) Error(QStringLiteral("Number of elements differs from declaration"));
+    ag->FItems.resize(size_t(count), DefaultValue(type->FBase));
+  } else {
+    for (const TField& fl : type->FFields) ag->FItems.push_back(DefaultValue(fl.FType));
+    while (Kind() == TTok::tIdent) {
+      const QString fname = ExpectIdent();
+      Expect(TTok::tColon);
+      const TField* field = nullptr;
+      for (const TField& fl : type->FFields)
+        if (Lower(fl.FName) == Lower(fname)) field = &fl;
+      if (!field) Fail(QStringLiteral("Undeclared identifier: '%1'").arg(fname));
+      ag->FItems[size_t(field->FSlot)] = AggregateConst(field->FType);
+      if (!Accept(TTok::tSemi)) break;
+    }
+  }
+  Expect(TTok::tRParen);
+  return value;
+}
+
 void TCompiler::ConstSection() {
   while (Kind() == TTok::tIdent) {
     const int line = Tok().FLine, col = Tok().FCol;
@@ -62,30 +95,7 @@ void TCompiler::ConstSection() {
     TValue value;
     const TType* vt = type;
     if (type && (type->FKind == TTypeKind::tkStaticArray || type->FKind == TTypeKind::tkRecord) && Kind() == TTok::tLParen) {
-      // (a, b, c) for arrays, (f1: v; f2: v) for records
-      Next();
-      auto* ag = new TAggregate(type);
-      value = TValue::Heap(ag);
-      if (type->FKind == TTypeKind::tkStaticArray) {
-        do {
-          ag->FItems.push_back(ConstValue(Convert(Expression(), type->FBase)));
-        } while (Accept(TTok::tComma));
-        if (std::int64_t(ag->FItems.size()) != type->FHigh - type->FLow + 1) Error(QStringLiteral("Number of elements differs from declaration"));
-        ag->FItems.resize(size_t(type->FHigh - type->FLow + 1));
-      } else {
-        for (const TField& fl : type->FFields) ag->FItems.push_back(DefaultValue(fl.FType));
-        while (Kind() == TTok::tIdent) {
-          const QString fname = ExpectIdent();
-          Expect(TTok::tColon);
-          TExpr* fe = Expression();
-          bool found = false;
-          for (const TField& fl : type->FFields)
-            if (Lower(fl.FName) == Lower(fname)) { ag->FItems[size_t(fl.FSlot)] = ConstValue(Convert(fe, fl.FType)); found = true; }
-          if (!found) Error(QStringLiteral("Undeclared identifier: '%1'").arg(fname));
-          if (!Accept(TTok::tSemi)) break;
-        }
-      }
-      Expect(TTok::tRParen);
+      value = AggregateConst(type);
     } else {
       TExpr* e = Expression();
       if (type) e = Convert(e, type);
@@ -107,6 +117,8 @@ void TCompiler::ConstSection() {
 }
 
 void TCompiler::TypeSection() {
+  // classes declared forward here; a program must complete them in the same section
+  std::vector<std::tuple<TClassInfo*, int, int>> forwards;
   while (Kind() == TTok::tIdent) {
     const int line = Tok().FLine, col = Tok().FCol;
     const QString name = ExpectIdent();
@@ -126,6 +138,7 @@ void TCompiler::TypeSection() {
         TSymbol* s = A.NewSymbol(TSymbol::TKind::skType, name);
         s->FType = c->FType;
         Declare(s, line, col);
+        forwards.push_back({c, line, col});
       }
       continue;
     }
@@ -144,6 +157,9 @@ void TCompiler::TypeSection() {
     }
     Expect(TTok::tSemi);
   }
+  if (FProgram)
+    for (auto& [c, line, col] : forwards)
+      if (!c->FDeclared) ErrorAt(QStringLiteral("Type '%1' is not yet completely defined").arg(c->FName), line, col);
 }
 
 void TCompiler::VarSection() {
@@ -158,7 +174,13 @@ void TCompiler::VarSection() {
     const TType* t = ParseType();
     TExpr* init = nullptr;
     const int iline = Tok().FLine;
-    if (Accept(TTok::tEq)) init = Convert(Expression(), t);
+    if (Accept(TTok::tEq)) {
+      if (FCtx && FCtx->FRoutine) Error(QStringLiteral("Initialised local variables are not supported"));
+      if ((t->FKind == TTypeKind::tkStaticArray || t->FKind == TTypeKind::tkRecord) && Kind() == TTok::tLParen)
+        init = Const(t, AggregateConst(t));
+      else
+        init = Convert(Expression(), t);
+    }
     Expect(TTok::tSemi);
     for (auto& [n, l, c] : names) {
       TSymbol* s = NewVar(n, t, l, c);

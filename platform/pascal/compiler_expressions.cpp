@@ -183,7 +183,8 @@ TDesig TCompiler::Designator() {
       if (c->FClass) { cls = c->FClass; cur = c->FRoutine; break; }
     if (!cls || !cls->FParent) Fail(QStringLiteral("'inherited' is only allowed in a method"));
     QString name = cur ? cur->FName : QString();
-    if (Kind() == TTok::tIdent) name = ExpectIdent();
+    const bool named = Kind() == TTok::tIdent;
+    if (named) name = ExpectIdent();
     TExpr* self = SelfExpr();
     bool selfIsClass = FCtx && FCtx->FClassMethod;
     ClassMember(d, cls->FParent, self, selfIsClass, name, true);
@@ -193,8 +194,7 @@ TDesig TCompiler::Designator() {
       d.FExpr = Const(T.Void, TValue());
       return d;
     }
-    if (d.FKind == TDesig::TKind::dRoutines && Kind() != TTok::tLParen && cur && Lower(name) == Lower(cur->FName) &&
-        !(Peek(0).FKind == TTok::tIdent)) {
+    if (d.FKind == TDesig::TKind::dRoutines && !named && cur) {
       // bare "inherited": pass the current method's own parameters
       std::vector<TExpr*> args;
       for (size_t i = 0; i < cur->FSig.FParams.size(); ++i) {
@@ -500,9 +500,12 @@ std::vector<TExpr*> TCompiler::ParseArgs(TTok close) {
 
 void TCompiler::DesigPostfix(TDesig& d) {
   while (true) {
+    // a member of a const parameter is not the parameter itself; an element of a const array is
     if (d.FSym && d.FSym->FKind == TSymbol::TKind::skVar &&
-        (Kind() == TTok::tDot || Kind() == TTok::tLBrack || Kind() == TTok::tLParen))
-      d.FSym = nullptr;  // a member or element of a const parameter is not the parameter itself
+        (Kind() == TTok::tDot || Kind() == TTok::tLBrack || Kind() == TTok::tLParen) &&
+        !(Kind() == TTok::tLBrack && d.FSym->FType &&
+          (d.FSym->FType->FKind == TTypeKind::tkOpenArray || d.FSym->FType->FKind == TTypeKind::tkStaticArray)))
+      d.FSym = nullptr;
     if (d.FKind == TDesig::TKind::dError) {
       // consume the rest of the chain quietly
       while (Kind() == TTok::tDot || Kind() == TTok::tLBrack || Kind() == TTok::tLParen) {
@@ -705,6 +708,12 @@ TExpr* TCompiler::PropertyRead(TDesig& d) {
   return BuildCall(p->FRead, d.FExpr, d.FSelfIsClass, false, d.FIndex, d.FLine);
 }
 
+// A var open array takes any array of exactly its element type.
+bool VarOpenArrayTakes(const TType* aParam, const TType* aArg) {
+  const TTypeKind k = aArg->FKind;
+  return (k == TTypeKind::tkStaticArray || k == TTypeKind::tkDynArray || k == TTypeKind::tkOpenArray) && aArg->FBase == aParam->FBase;
+}
+
 TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self, bool selfIsClass, bool inherited,
                                std::vector<TExpr*> args, const QString& name, int line, int col) {
   for (TExpr* a : args)
@@ -732,6 +741,7 @@ TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self,
       const TParam& p = r->FSig.FParams[i];
       if (p.IsByRef()) {
         if (!args[i]->IsLValue()) ok = false;
+        else if (p.FType->FKind == TTypeKind::tkOpenArray) ok = VarOpenArrayTakes(p.FType, args[i]->FType);
         else if (p.FType->FKind != TTypeKind::tkUntyped && args[i]->FType != p.FType &&
                  !(args[i]->FType->FKind == p.FType->FKind && p.FType->FKind != TTypeKind::tkRecord &&
                    p.FType->FKind != TTypeKind::tkEnum && p.FType->FKind != TTypeKind::tkClass))
@@ -843,9 +853,7 @@ TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inh
           return Err();
         }
         if (p.FType->FKind == TTypeKind::tkOpenArray) {
-          const TTypeKind ak = a->FType->FKind;
-          const bool isArray = ak == TTypeKind::tkStaticArray || ak == TTypeKind::tkDynArray || ak == TTypeKind::tkOpenArray;
-          if (!isArray || a->FType->FBase != p.FType->FBase) {
+          if (!VarOpenArrayTakes(p.FType, a->FType)) {
             Error(QStringLiteral("Types of actual and formal var parameters must be identical"));
             return Err();
           }

@@ -140,6 +140,7 @@ class TCompiler {
   TRoutine* ParseHeader(TClassInfo* aOwner, bool aInClassBody, QString* aQualifiedClass);
   void RoutineDecl();
   void RoutineBody(TRoutine* r, TClassInfo* aClass);
+  TValue AggregateConst(const TType* aType);
   TValue ConstValue(TExpr* e, const char* aWhat = "Constant expression expected");
   std::int64_t ConstInt(TExpr* e);
 

@@ -136,6 +136,19 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
   switch (op) {
     case TTok::tPlus:
       if (IsStrLike(lt) && IsStrLike(rt)) {
+        // A chain folds as it is parsed: the left operand is a node of this chain only, so it
+        // grows in place, keeping compile memory linear in the source.
+        auto* lc = dynamic_cast<TConstExpr*>(l);
+        if (lc && lt->FKind == TTypeKind::tkString && lc->FValue.IsString() && r->FConst) {
+          auto* rc = static_cast<TConstExpr*>(Fold(r));
+          lc->FValue.SMut() += rt->FKind == TTypeKind::tkChar ? QString(QChar(char16_t(rc->FValue.I()))) : StrOf(rc->FValue);
+          return lc;
+        }
+        if (auto* chain = dynamic_cast<TConcat*>(l)) {
+          chain->FParts.push_back(rt->FKind == TTypeKind::tkChar ? Convert(r, T.String) : r);
+          chain->FConst = false;
+          return chain;
+        }
         auto* c = A.Own<TConcat>(T.String);
         auto addPart = [&](TExpr* x) {
           if (auto* inner = dynamic_cast<TConcat*>(x)) c->FParts.insert(c->FParts.end(), inner->FParts.begin(), inner->FParts.end());

@@ -312,6 +312,18 @@ void FreeObject(TRuntime& rt, const TValue& aObj) {
   o->FreeInstance();
 }
 
+// A constructor that raised: its destructor runs on the half-built object, then it is freed;
+// the constructor's exception is the one that goes on.
+void FreeFailedInstance(TRuntime& rt, const TValue& aObj) {
+  TObjectObj* o = AsObject(aObj);
+  if (!o || o->FFreed) return;
+  try {
+    FreeObject(rt, aObj);
+  } catch (...) {
+  }
+  if (!o->FFreed) o->FreeInstance();
+}
+
 bool SameIdentity(const TValue& a, const TValue& b) {
   if (a.Kind() == TValueKind::vkClass || b.Kind() == TValueKind::vkClass) return a.C() == b.C();
   const TObjectObj* x = AsObject(a);
@@ -399,7 +411,7 @@ TValue TCallExpr::Eval(TFrame& f) {
     try {
       InvokeRoutine(rt, r, slots, link);
     } catch (...) {
-      if (TObjectObj* o = AsObject(self)) o->FreeInstance();
+      FreeFailedInstance(rt, self);
       throw;
     }
     rt.FModule = savedModule;
@@ -468,7 +480,7 @@ TValue ConstructInstance(TRuntime& rt, TClassInfo* aClass, const QString& aName,
   try {
     CallWithSelf(rt, r, obj, aArgs);
   } catch (...) {
-    AsObject(obj)->FreeInstance();
+    FreeFailedInstance(rt, obj);
     throw;
   }
   return obj;

@@ -199,6 +199,16 @@ const TCase kCases[] = {
      nullptr, "6:3: Cannot assign to a read-only property"},
 
     {"ErrConstParam", "procedure P(const s: string);\nbegin\n  s := 'x';\nend;\nbegin end.", nullptr, "3:3: Left side cannot be assigned to"},
+    {"ErrConstOpenArray", "procedure P(const a: array of Integer);\nbegin\n  a[0] := 1;\nend;\nbegin end.", nullptr,
+     "3:3: Left side cannot be assigned to"},
+    {"ErrVarOpenArrayElement", "procedure P(var a: array of Integer); begin end;\nvar s: array[0..1] of string;\nbegin\n  P(s);\nend.",
+     nullptr, "4:7: Types of actual and formal var parameters must be identical"},
+    {"ErrForwardClassIncomplete", "type\n  TLater = class;\n  TOther = class end;\nbegin end.", nullptr,
+     "2:3: Type 'TLater' is not yet completely defined"},
+    {"ErrInitialisedLocal", "procedure P;\nvar i: Integer = 1;\nbegin end;\nbegin end.", nullptr,
+     "2:18: Initialised local variables are not supported"},
+    {"ErrInitialisedArrayCount", "var a: array[1..3] of Integer = (1, 2);\nbegin end.", nullptr,
+     "1:38: Number of elements differs from declaration"},
 
     // run-time errors
     {"RunUnhandled", "procedure Fail;\nbegin\n  raise EConvertError.Create('bad number');\nend;\nbegin\n  Fail;\nend.", nullptr, "EConvertError: bad number @3"},
@@ -269,6 +279,16 @@ TEST(PascalObjects, LongChainsAreFreedWithoutDeepRecursion) {
       "  try SetLength(a, 100000000); except on E: EOutOfMemory do WriteLn(E.Message); end; end."));
   EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
   EXPECT_EQ(r.FOutput, QStringLiteral("5\r\nOut of memory\r\n"));
+}
+
+TEST(PascalCompile, LongConstantChainsFoldInOnePass) {
+  // 200,000 terms: folding that kept each intermediate string would need tens of gigabytes
+  QString src = QStringLiteral("const S = 'a'");
+  for (int i = 1; i < 200000; ++i) src += QStringLiteral(" + 'a'");
+  src += QStringLiteral(";\nvar x: string;\nbegin x := 'b'; WriteLn(Length(S), ' ', Length(S + x + 'c' + x), ' ', Copy(x + 'yz' + x, 2, 2)); end.");
+  TScriptResult r = RunScript(src);
+  ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
+  EXPECT_EQ(r.FOutput, QStringLiteral("200000 200003 yz\r\n"));
 }
 
 TEST(PascalObjects, CyclesAreReleasedAfterTheRun) {
