@@ -315,25 +315,50 @@ void TmodDataConnection::ApplyUpdates() {
   std::vector<dataset::TDelta> deltas;
   for (auto& t : FImpl->Tables)
     if (t->Active() && t->HasChanges()) deltas.push_back(t->GetDelta());
-  QStringList failures;
-  if (!deltas.empty()) {
-    const std::vector<dataset::TDelta> results =
-        dataset::LoadDeltaPacket(ServiceVlx5().UpdateData(dataset::SaveDeltaPacket(deltas)));
-    for (const dataset::TDelta& result : results) {
-      TMemDataTable* table = nullptr;
-      for (auto& t : FImpl->Tables)
-        if (t->LogicalName() == result.TableName()) table = t.get();
-      if (!table) continue;
-      for (const dataset::TDeltaChange& failed : table->MergeDelta(result))
-        failures << QStringLiteral("%1: %2").arg(result.TableName(), failed.Message);
+  const bool contents = (VlxLibraryItems && VlxLibraryItems->HasPendingContents()) ||
+                        (VlxTopicsContent && !VlxTopicsContent->PendingTopicIds().isEmpty());
+  if (deltas.empty() && !contents) return;
+  libvlx5::Iu_Svr_SvcVlx5& service = ServiceVlx5();
+  // One transaction on the server: rows, library contents and topic contents are stored
+  // together or not at all. Nothing is merged or dropped here before it commits.
+  service.BeginSave();
+  std::vector<dataset::TDelta> results;
+  bool refused = false;
+  try {
+    if (!deltas.empty()) results = dataset::LoadDeltaPacket(service.UpdateData(dataset::SaveDeltaPacket(deltas)));
+    for (const dataset::TDelta& result : results)
+      for (const dataset::TDeltaChange& change : result.Changes())
+        if (change.Status == dataset::csFailed) refused = true;
+    // With refused rows the resolved ones are stored alone; the contents wait for the next save.
+    if (!refused) {
+      if (VlxLibraryItems) VlxLibraryItems->_SendUpdates();
+      if (VlxTopicsContent) VlxTopicsContent->_SendUpdates();
     }
+    service.EndSave(true);
+  } catch (...) {
+    try {
+      service.EndSave(false);
+    } catch (...) {
+      FImpl->LogException(QStringLiteral("TmodDataConnection.ApplyUpdates.Rollback"));
+    }
+    throw;
+  }
+  QStringList failures;
+  for (const dataset::TDelta& result : results) {
+    TMemDataTable* table = nullptr;
+    for (auto& t : FImpl->Tables)
+      if (t->LogicalName() == result.TableName()) table = t.get();
+    if (!table) continue;
+    for (const dataset::TDeltaChange& failed : table->MergeDelta(result))
+      failures << QStringLiteral("%1: %2").arg(result.TableName(), failed.Message);
   }
   if (!failures.isEmpty())
     throw EVlxSaveFailedError(QStringLiteral("The server refused %1 change(s); they are kept for the next save. %2")
                                   .arg(failures.size())
                                   .arg(failures.join(QStringLiteral("; "))));
-  if (VlxLibraryItems) VlxLibraryItems->_ApplyUpdates();
-  if (VlxTopicsContent) VlxTopicsContent->_ApplyUpdates();
+  // Committed: the stores forget what they sent.
+  if (VlxLibraryItems) VlxLibraryItems->_CancelUpdates();
+  if (VlxTopicsContent) VlxTopicsContent->_CancelUpdates();
 }
 
 // ---- the bulk-change bracket ----

@@ -481,6 +481,26 @@ void TVlxLibraryItems::_ApplyUpdates() {
   }
 }
 
+void TVlxLibraryItems::_SendUpdates() {
+  try {
+    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    for (const QString& id : std::as_const(FOrder)) {
+      const QString path = FContentsToSave.value(id);
+      if (path.isEmpty()) {
+        modDataConnection->ServiceVlx5().DeleteLibraryItemContent(id);
+        continue;
+      }
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly))
+        throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
+      modDataConnection->ServiceVlx5().SetLibraryItemContent(id, file.readAll());
+    }
+  } catch (...) {
+    LogException(Title(QStringLiteral("_SendUpdates")));
+    throw;
+  }
+}
+
 void TVlxLibraryItems::_CancelUpdates() {
   try {
     for (const QString& id : FOrder) {

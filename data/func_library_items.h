@@ -125,12 +125,16 @@ class TVlxLibraryItems : public TVlxFuncBase {
   // Sends the pending contents after the login check; a failure is logged and raised (the
   // entries sent before it are gone, the rest stay).
   void _ApplyUpdates();
+  // Sends every pending content and keeps the entries and their files: the save drops them
+  // (_CancelUpdates) once its transaction committed, and sends them again after a failed one.
+  void _SendUpdates();
   // Deletes the temporary files (a file that cannot be deleted is only logged) and forgets all.
   void _CancelUpdates();
 
   // The pending entries (tests and diagnostics): the temporary file, "" for a stored content to
   // delete; HasPendingContent tells an entry apart from none.
   bool HasPendingContent(const QString& anItemId) const { return FContentsToSave.contains(anItemId); }
+  bool HasPendingContents() const { return !FOrder.isEmpty(); }
   QString PendingContentFile(const QString& anItemId) const { return FContentsToSave.value(anItemId); }
 
  private:

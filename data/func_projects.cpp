@@ -12,6 +12,7 @@
 #include "data/service_access.h"
 #include "platform/rtl/format.h"
 #include "shared/remoting/libvlx5_intf.h"
+#include "shared/stringres/vlx_resstrings.h"
 #include "shared/utils/vlx_utils.h"
 #include "shell/options/settings.h"
 #include "shell/services/debug_logging_service.h"
@@ -145,6 +146,10 @@ QString TVlxProjects::OpenProject(const QString& aProjectName, bool doApplyMigra
 }
 
 void TVlxProjects::SaveProject() {
+  if (!GetProjectIsOpen()) throw rtl::Exception(SNoProjectIsOpen());
+  // An unnamed project lives in a temporary file: saving there would store nothing lasting.
+  if (FProjectName.isEmpty())
+    throw rtl::Exception(VlxTranslate("The project has no file name yet: it can only be saved once it has one"));
   TFlagScope saving(FProjectSaving);
   VLX_FIRE(OnBeforeProjectSave);
   if (!EnforceLogin()) return;
@@ -294,7 +299,8 @@ QString TVlxProjects::GetProjectTitle() {
 void TVlxProjects::SetProjectTitle(const QString& aProjectTitle) {
   if (!VlxTopics) return;
   const QString root = VlxTopics->GetProjectTopic();
-  if (!root.isEmpty()) VlxTopics->SetTopicCaption(root, aProjectTitle);
+  if (root.isEmpty()) throw rtl::Exception(SNoProjectIsOpen());
+  VlxTopics->SetTopicCaption(root, aProjectTitle);
 }
 
 QString TVlxProjects::GetProjectLanguageCode() {

@@ -1,6 +1,7 @@
 #include "data/func_topics.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "data/cli_globals.h"
 #include "data/func_edit_p.h"
@@ -579,8 +580,13 @@ QString TVlxTopics::GenerateUniqueHelpId(const QString& aBaseHelpId, const QStri
 
 int TVlxTopics::GenerateUniqueHelpContext(int aBaseHelpContext, const QStringList& aFilteredTopics) {
   return Frame<int>(FormatTitle("GenerateUniqueHelpContext(%d, LIST)", {aBaseHelpContext}), 0, [&] {
-    int candidate = std::max(aBaseHelpContext, 0);
-    while (IsTaken(fld::topics_helpcontext, TValue(candidate), false, aFilteredTopics)) ++candidate;
+    // Upwards from the base; past the top of the range the search goes on from 0.
+    const int base = std::max(aBaseHelpContext, 0);
+    int candidate = base;
+    while (IsTaken(fld::topics_helpcontext, TValue(candidate), false, aFilteredTopics)) {
+      candidate = candidate == std::numeric_limits<int>::max() ? 0 : candidate + 1;
+      if (candidate == base) throw rtl::Exception(QStringLiteral("No help context number is free"));
+    }
     return candidate;
   });
 }

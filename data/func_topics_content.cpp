@@ -79,6 +79,16 @@ void TVlxTopicsContent::_ApplyUpdates() {
   }
 }
 
+void TVlxTopicsContent::_SendUpdates() {
+  try {
+    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    for (const QString& id : std::as_const(FOrder)) modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
+  } catch (...) {
+    LogException(Title(QStringLiteral("_SendUpdates")));
+    throw;
+  }
+}
+
 void TVlxTopicsContent::_CancelUpdates() {
   FPending.clear();
   FOrder.clear();

@@ -47,6 +47,9 @@ class TVlxTopicsContent : public TVlxFuncBase {
   QStringList PendingTopicIds() const { return FOrder; }
 
   void _ApplyUpdates();
+  // Sends every pending content and keeps them all: the save drops them (_CancelUpdates) once
+  // its transaction committed, and sends them again after a failed one.
+  void _SendUpdates();
   void _CancelUpdates();
   // Drops the topic's pending content; in server mode the others are sent at once.
   void DeleteItem(const QString& aTopicId);

@@ -113,8 +113,8 @@ void TServerDataModule::CloseSessionProject(remoting::TSession& aSession) {
   const QString name = aSession.Value(QLatin1String(SessionProjectName));
   try {
     if (!name.isEmpty()) {
-      FImpl->FileLocking.Unlock(name);
       FImpl->Connections.Disconnect(name);
+      FImpl->FileLocking.Unlock(name);
     }
   } catch (const std::exception& e) {
     SvrLogException(QStringLiteral("TServerDataModule.CloseSessionProject(\"%1\")").arg(name), e);

@@ -1,4 +1,4 @@
-// The wrapped error of the server: a plain error whose message is an operation's fixed text, ": ",
+// The wrapped error of the server: an error whose message is an operation's fixed text, ": ",
 // and in double quotes the caught error's message, " - " and its class name.
 #pragma once
 
@@ -10,9 +10,9 @@
 namespace vlx::server {
 
 QString WrappedMessage(const QString& aFixedText, const std::exception& aError);
-inline rtl::Exception WrappedError(const QString& aFixedText, const std::exception& aError) {
-  return rtl::Exception(WrappedMessage(aFixedText, aError));
-}
+// Raises the wrapped error of aError: a plain error, except that a lock refusal stays an
+// EVlxProjectIsLockedException (with the wrapped message), so the client knows it by its class.
+[[noreturn]] void RaiseWrapped(const QString& aFixedText, const std::exception& aError);
 
 // Runs aBody; a failure is logged under aTitle and raised as the wrapped error of aFixedText.
 template <class F>
@@ -31,6 +31,6 @@ decltype(auto) vlx::server::SvrWrapped(const QString& aTitle, const QString& aFi
     return std::forward<F>(aBody)();
   } catch (const std::exception& e) {
     SvrLogException(aTitle, e);
-    throw WrappedError(aFixedText, e);
+    RaiseWrapped(aFixedText, e);
   }
 }

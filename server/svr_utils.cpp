@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <cerrno>
 
 #include "platform/rtl/exception.h"
 
@@ -38,6 +39,13 @@ bool IsProjectFileReadOnly(const QString& aFileName) {
   if (::stat(path.constData(), &st) != 0) return false;
   if ((st.st_mode & S_IWUSR) == 0) return true;
   return ::access(path.constData(), W_OK) != 0;
+}
+
+bool IsProjectFileUnreadable(const QString& aFileName) {
+  const QByteArray path = aFileName.toLocal8Bit();
+  struct stat st;
+  if (::stat(path.constData(), &st) != 0) return errno == EACCES;
+  return ::access(path.constData(), R_OK) != 0;
 }
 
 quint32 GetMemoryManagerUsage() {

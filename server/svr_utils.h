@@ -22,6 +22,8 @@ int DetectProjectFileKind(const QString& aFileName);
 // Looks at the mode bits, so a file made read-only counts as such also for root. A missing file
 // is not read-only.
 bool IsProjectFileReadOnly(const QString& aFileName);
+// True when the file exists and the process may not read it (a missing file is not unreadable).
+bool IsProjectFileUnreadable(const QString& aFileName);
 
 // Bytes the process's allocator has handed out and not taken back (wraps at 32 bits).
 quint32 GetMemoryManagerUsage();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -16,9 +17,9 @@ namespace vlx::server {
 
 namespace {
 
-QString Key(const QString& aResourceName) { return QFileInfo(aResourceName).absoluteFilePath(); }
+QByteArray Local(const QString& aPath) { return aPath.toLocal8Bit(); }
 
-bool StatPath(const QString& aPath, struct stat& aStat) { return ::stat(aPath.toLocal8Bit().constData(), &aStat) == 0; }
+bool StatPath(const QString& aPath, struct stat& aStat) { return ::stat(Local(aPath).constData(), &aStat) == 0; }
 
 QString Title(const char* aOperation, const QString& aName) {
   return QStringLiteral("TVlxFileLocking.%1(\"%2\")").arg(QLatin1StringView(aOperation), aName);
@@ -38,23 +39,62 @@ QString TVlxFileLocking::LockFileName(const QString& aFileName) {
   return base + QStringLiteral(".lck");
 }
 
-QString TVlxFileLocking::FindHeld(const QString& aLockFile) const {
-  struct stat st;
-  if (!StatPath(aLockFile, st)) return QString();
-  for (auto it = FLockedResources.cbegin(); it != FLockedResources.cend(); ++it)
-    if (it->Device == quint64(st.st_dev) && it->Inode == quint64(st.st_ino)) return it.key();
+QString TVlxFileLocking::ResolvedPath(const QString& aFileName) {
+  const QFileInfo info(aFileName);
+  const QString real = info.canonicalFilePath();
+  if (!real.isEmpty()) return real;
+  // A file still to be made: the real folder and the name as given.
+  const QString folder = info.absoluteDir().canonicalPath();
+  return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+}
+
+QString TVlxFileLocking::FindHeld(const QString& aResolved) const {
+  if (FLockedResources.contains(aResolved)) return aResolved;
+  struct stat file, lock;
+  const bool hasFile = StatPath(aResolved, file);
+  const bool hasLock = StatPath(LockFileName(aResolved), lock);
+  if (!hasFile && !hasLock) return QString();
+  for (auto it = FLockedResources.cbegin(); it != FLockedResources.cend(); ++it) {
+    if (hasLock && it->Device == quint64(lock.st_dev) && it->Inode == quint64(lock.st_ino)) return it.key();
+    if (hasFile && it->FileHandle >= 0 && it->FileDevice == quint64(file.st_dev) && it->FileInode == quint64(file.st_ino))
+      return it.key();
+  }
   return QString();
+}
+
+// Holds the project file itself under flock as well, which every link to it shares; SQLite's own
+// locks are of another kind. -2 when another process holds it, -1 when there is no file to hold.
+int TVlxFileLocking::HoldProjectFile(const QString& aResolved, TLock& aLock) {
+  const int fd = ::open(Local(aResolved).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -2;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  aLock.FileHandle = fd;
+  aLock.FileDevice = quint64(st.st_dev);
+  aLock.FileInode = quint64(st.st_ino);
+  return fd;
 }
 
 bool TVlxFileLocking::Lock(const QString& aResourceName) {
   try {
     if (aResourceName.isEmpty() || aResourceName.contains(QChar(0))) return false;
-    const QString key = Key(aResourceName);
-    if (FLockedResources.contains(key)) return true;
-    const QString lockFile = LockFileName(key);
-    if (!FindHeld(lockFile).isEmpty()) return true;
-
-    const QByteArray path = lockFile.toLocal8Bit();
+    const QString resolved = ResolvedPath(aResourceName);
+    const QString held = FindHeld(resolved);
+    if (!held.isEmpty()) {
+      // Taken before the file existed: hold the file too now that it does.
+      TLock& lock = FLockedResources[held];
+      if (lock.FileHandle < 0 && HoldProjectFile(resolved, lock) == -2) return false;
+      return true;
+    }
+    const QString lockFile = LockFileName(resolved);
+    const QByteArray path = Local(lockFile);
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
       int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       if (fd < 0) throw rtl::EInOutError(QString::fromLocal8Bit(std::strerror(errno)));
@@ -66,16 +106,23 @@ bool TVlxFileLocking::Lock(const QString& aResourceName) {
       }
       // The previous holder deletes the file when it lets go: a lock on a file that is no longer
       // (or no longer the one) at the path guards nothing, so try again with the file there now.
-      struct stat held, atPath;
-      if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &atPath) != 0 || held.st_dev != atPath.st_dev ||
-          held.st_ino != atPath.st_ino) {
+      struct stat heldLock, atPath;
+      if (::fstat(fd, &heldLock) != 0 || ::stat(path.constData(), &atPath) != 0 || heldLock.st_dev != atPath.st_dev ||
+          heldLock.st_ino != atPath.st_ino) {
         ::close(fd);
         continue;
+      }
+      TLock lock{fd, quint64(heldLock.st_dev), quint64(heldLock.st_ino), lockFile};
+      if (HoldProjectFile(resolved, lock) == -2) {
+        // Another process has the file open under another name (a hard link).
+        ::unlink(path.constData());
+        ::close(fd);
+        return false;
       }
       if (::ftruncate(fd, 0) != 0) {
         // An empty file is nice, not needed: the lock is what counts.
       }
-      FLockedResources.insert(key, TLock{fd, quint64(held.st_dev), quint64(held.st_ino), lockFile});
+      FLockedResources.insert(resolved, lock);
       return true;
     }
     return false;
@@ -90,18 +137,18 @@ void TVlxFileLocking::Release(const QString& aKey) {
   if (it == FLockedResources.end()) return;
   TLock lock = *it;
   FLockedResources.erase(it);
+  if (lock.FileHandle >= 0) ::close(lock.FileHandle);
   // Delete while still holding the lock, so nobody can take the old file in between.
   struct stat atPath;
   if (StatPath(lock.LockFile, atPath) && quint64(atPath.st_dev) == lock.Device && quint64(atPath.st_ino) == lock.Inode)
-    ::unlink(lock.LockFile.toLocal8Bit().constData());
+    ::unlink(Local(lock.LockFile).constData());
   ::close(lock.Handle);
 }
 
 void TVlxFileLocking::Unlock(const QString& aResourceName) {
   try {
     if (aResourceName.isEmpty() || aResourceName.contains(QChar(0))) return;
-    QString key = Key(aResourceName);
-    if (!FLockedResources.contains(key)) key = FindHeld(LockFileName(key));
+    const QString key = FindHeld(ResolvedPath(aResourceName));
     if (!key.isEmpty()) Release(key);
   } catch (const std::exception& e) {
     SvrLogException(Title("Unlock", aResourceName), e);
@@ -110,13 +157,12 @@ void TVlxFileLocking::Unlock(const QString& aResourceName) {
 
 bool TVlxFileLocking::IsHeld(const QString& aResourceName) const {
   if (aResourceName.isEmpty() || aResourceName.contains(QChar(0))) return false;
-  const QString key = Key(aResourceName);
-  return FLockedResources.contains(key) || !FindHeld(LockFileName(key)).isEmpty();
+  return !FindHeld(ResolvedPath(aResourceName)).isEmpty();
 }
 
 void TVlxFileLocking::UnlockAll() {
   const QStringList keys = FLockedResources.keys();
-  for (const QString& key : keys) Unlock(key);
+  for (const QString& key : keys) Release(key);
 }
 
 TVlxFileLocking& ProjectFileLocking() {

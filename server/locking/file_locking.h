@@ -2,9 +2,13 @@
 // extension ".lck") is held open under an exclusive OS lock (flock). A second process is refused;
 // the OS drops the lock when the holder ends, also when it is killed, so a lock file left on disk
 // by a crash does not block the next Lock.
-// A resource is the project file path; the same file reached through another spelling of its path
-// (relative, other letter case on a case-insensitive file system, a linked folder) is the same
-// resource. The table has no lock of its own: the project service calls it one call at a time.
+// A resource is the project file; every road to one file meets the same lock: the lock file is
+// named after the resolved real path (relative paths, linked folders and symbolic links resolved),
+// and the project file itself is held under flock too, which a hard link shares, so another
+// process is refused on every road; in the process a held lock is found by the device and inode
+// of its lock file or of its project file. The project file's descriptor is closed at Unlock:
+// unlock only after SQLite has closed the file (closing a descriptor drops the process's POSIX
+// locks on it). The table has no lock of its own: the project service calls it one call at a time.
 #pragma once
 
 #include <QHash>
@@ -32,6 +36,8 @@ class TVlxFileLocking {
 
   // aFileName with its extension replaced by ".lck" (appended when it has none).
   static QString LockFileName(const QString& aFileName);
+  // The real path of an existing file; for a file still to be made, its real folder and name.
+  static QString ResolvedPath(const QString& aFileName);
 
  private:
   struct TLock {
@@ -39,8 +45,12 @@ class TVlxFileLocking {
     quint64 Device = 0;
     quint64 Inode = 0;
     QString LockFile;
+    int FileHandle = -1;  // the project file under flock, -1 while it does not exist
+    quint64 FileDevice = 0;
+    quint64 FileInode = 0;
   };
-  QString FindHeld(const QString& aLockFile) const;
+  QString FindHeld(const QString& aResolved) const;
+  static int HoldProjectFile(const QString& aResolved, TLock& aLock);
   void Release(const QString& aKey);
   QHash<QString, TLock> FLockedResources;
 };

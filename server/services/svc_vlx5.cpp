@@ -1,6 +1,7 @@
 #include "server/services/svc_vlx5.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "server/svr_log.h"
 #include "server/svr_session.h"
 #include "server/svr_utils.h"
+#include "shared/stringres/vlx_resstrings.h"
 #include "shared/utils/vlx_utils.h"
 
 namespace vlx::server {
@@ -36,10 +39,10 @@ using namespace vlx::libvlx5;
 
 namespace {
 
-const QString LockedText = QStringLiteral(
-    "This project is already opened by another software or instance of Vellarix. Please close the project first.");
 const QString ReadOnlyText = QStringLiteral(
     "This VLX project file is marked as read-only. Make sure that this file is writable before opening it.");
+const QString UnreadableText = QStringLiteral(
+    "This VLX project file cannot be read. Make sure that you are allowed to read this file before opening it.");
 const QString TooOldFormat = QStringLiteral(
     "This project is too old to be opened with this version of Vellarix. Please open it and save it using Vellarix "
     "version %d.9 to convert it first.");
@@ -105,6 +108,18 @@ void CopyFileReplacing(const QString& aSource, const QString& aTarget) {
   SyncFolder(target.absolutePath());
 }
 
+// Moves a complete new file to its name, never over a file that appeared there meanwhile.
+void PlaceNewFile(const QString& aTemporary, const QString& aTarget) {
+  const QByteArray from = LocalPath(aTemporary), to = LocalPath(aTarget);
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (error == EEXIST) throw rtl::Exception(QStringLiteral("The specified file already exists"));
+    // A file system without the no-replace rename: the lock and the check above guard the name.
+    if ((error != EINVAL && error != ENOSYS) || ::rename(from.constData(), to.constData()) != 0) RaiseErrno(errno);
+  }
+  SyncFolder(QFileInfo(aTarget).absolutePath());
+}
+
 }  // namespace
 
 struct Tu_Svr_SvcVlx5::TImpl {
@@ -113,6 +128,8 @@ struct Tu_Svr_SvcVlx5::TImpl {
   int Depth = 0;
   bool HasCallConnection = false;
   QString CallConnectionName;
+  // Connections whose transaction belongs to a save under way (BeginSave to EndSave).
+  QSet<QString> SavingConnections;
 
   explicit TImpl(TServerDataModule& aModule) : Module(aModule) {}
 
@@ -143,21 +160,28 @@ struct Tu_Svr_SvcVlx5::TImpl {
   }
   TVlxDbConnection& RequireConnection() {
     if (TVlxDbConnection* connection = CallConnection()) return *connection;
-    throw rtl::Exception(QStringLiteral("No project is open"));
+    throw rtl::Exception(SNoProjectIsOpen());
   }
   void ReleaseCallConnection() {
     if (!HasCallConnection) return;
     HasCallConnection = false;
+    // A save's transaction outlives the call; giving the connection back would roll it back.
+    if (SavingConnections.contains(CallConnectionName)) return;
     Module.ConnectionManager().Release(CallConnectionName);
   }
 
   void CloseProject() {
-    if (HasCallConnection) Module.ConnectionManager().Disconnect(CallConnectionName);
+    if (HasCallConnection) {
+      SavingConnections.remove(CallConnectionName);
+      Module.ConnectionManager().Disconnect(CallConnectionName);
+    }
     ReleaseCallConnection();
     remoting::TSession& session = Session();
     const QString name = session.Value(QLatin1String(SessionProjectName));
-    if (!name.isEmpty()) Locking().Unlock(name);
+    if (!name.isEmpty()) SavingConnections.remove(name);
+    // SQLite closes the file before the lock lets go of it.
     if (!name.isEmpty() && Module.IsConnectionWithNameAvailable(name) >= 0) Module.ConnectionManager().Disconnect(name);
+    if (!name.isEmpty()) Locking().Unlock(name);
     ClearProjectValues();
   }
   void CloseProjectQuietly() {
@@ -201,6 +225,8 @@ namespace {
 void CheckProjectFileWritable(const QString& aFileName) {
   if (!QFileInfo::exists(aFileName)) return;
   if (aFileName.contains(QChar(0))) throw rtl::EArgumentException(QStringLiteral("Illegal characters in path."));
+  // A file this user may not read is no read-only file.
+  if (IsProjectFileUnreadable(aFileName)) throw rtl::EInOutError(UnreadableText);
   if (IsProjectFileReadOnly(aFileName)) throw EVlxProjectFileIsReadOnlyException(ReadOnlyText);
 }
 
@@ -214,7 +240,7 @@ QString Tu_Svr_SvcVlx5::TImpl::OpenProject(const QString& aProjectName, bool aAp
     if (!QFileInfo(fileName).isFile())
       throw EVlxProjectFileDoesntExistException(QStringLiteral("The specified file doesn't exist"));
     CheckProjectFileWritable(fileName);
-    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(LockedText);
+    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
     switch (DetectProjectFileKind(fileName)) {
       case VlxFileKindSQLite:
         break;
@@ -229,7 +255,7 @@ QString Tu_Svr_SvcVlx5::TImpl::OpenProject(const QString& aProjectName, bool aAp
     CloseProject();
     previousClosed = true;
     // Reopening the session's own file: the close released its lock, so take it again.
-    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(LockedText);
+    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
     SetValue(SessionProjectName, fileName);
     TVlxDbConnection* connection = CallConnection();
     if (!connection) throw rtl::Exception(QStringLiteral("Couldn't acquire connection to file"));
@@ -275,23 +301,42 @@ QString Tu_Svr_SvcVlx5::TImpl::OpenProject(const QString& aProjectName, bool aAp
 QString Tu_Svr_SvcVlx5::TImpl::NewProject(const QString& aProjectName) {
   QString result;
   QString fileName = aProjectName.trimmed();
-  bool made = false;
+  QString temporary;
+  bool locked = false, placed = false;
   try {
     if (fileName.isEmpty()) fileName = GetSessionFolder() + rtl::CreateNewId() + QStringLiteral(".vlx");
-    if (QFileInfo::exists(fileName)) throw rtl::Exception(QStringLiteral("The specified file already exists"));
+    const QFileInfo info(fileName);
+    if (!info.absoluteDir().exists())
+      throw rtl::EInOutError(rtl::Format(QStringLiteral("The folder \"%s\" does not exist"), {info.absolutePath()}));
+    if (info.exists() || info.isSymLink()) throw rtl::Exception(QStringLiteral("The specified file already exists"));
     CloseProject();
-    if (!Locking().Lock(fileName)) throw rtl::Exception(LockedText);
+    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+    locked = true;
+    // The project is made under a temporary name beside it and appears whole, or not at all.
+    temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + rtl::CreateNewId() +
+                QStringLiteral(".tmp");
+    {
+      TVlxDbConnection connection(TVlxDbDriver::ParseConnectionString(TVlxDbDriver::ProjectConnectionString(temporary)));
+      connection.Connect();
+      result = TVlxSvrMigrations::CreateProjectContent(connection);
+      connection.Disconnect();
+    }
+    PlaceNewFile(temporary, info.absoluteFilePath());
+    placed = true;
+    temporary.clear();
+    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());  // now the file itself
     SetValue(SessionProjectName, fileName);
-    made = true;  // from here on, a file at that path is this call's
-    TVlxDbConnection* connection = CallConnection();
-    if (!connection) throw rtl::Exception(QStringLiteral("Couldn't acquire connection to file"));
-    result = TVlxSvrMigrations::CreateProjectContent(*connection);
+    if (!CallConnection()) throw rtl::Exception(QStringLiteral("Couldn't acquire connection to file"));
     SetValue(SessionProjectID, result);
   } catch (const std::exception& e) {
     result.clear();
     try {
       ReleaseCallConnection();
-      if (made) {
+      if (!temporary.isEmpty()) {
+        ::unlink(LocalPath(temporary).constData());
+        RemoveCompanions(temporary);
+      }
+      if (placed) {
         if (Module.IsConnectionWithNameAvailable(fileName) >= 0) Module.ConnectionManager().Disconnect(fileName);
         ::unlink(LocalPath(fileName).constData());
         RemoveCompanions(fileName);
@@ -301,8 +346,8 @@ QString Tu_Svr_SvcVlx5::TImpl::NewProject(const QString& aProjectName) {
       SvrLogException(Title("NewProject", aProjectName), cleanup);
     }
     SvrLogException(Title("NewProject", aProjectName), e);
-    Locking().Unlock(fileName);
-    throw WrappedError(QStringLiteral("An error occurred while trying to create a new project"), e);
+    if (locked) Locking().Unlock(fileName);
+    RaiseWrapped(QStringLiteral("An error occurred while trying to create a new project"), e);
   }
   return result;
 }
@@ -311,16 +356,16 @@ bool Tu_Svr_SvcVlx5::TImpl::CopyProject(const QString& aNewProjectName, bool aOp
   return SvrWrapped(Title("CopyProject", aNewProjectName), QStringLiteral("An error occurred while trying to copy the project file"), [&] {
     const QString source = Value(SessionProjectName);
     const QString target = aNewProjectName.trimmed();
-    if (source.isEmpty()) throw rtl::EInOutError(QStringLiteral("No project is open"));
+    if (source.isEmpty()) throw rtl::EInOutError(SNoProjectIsOpen());
     if (target.isEmpty()) throw rtl::EInOutError(QStringLiteral("No file name was given for the copy"));
     if (SameFile(source, target)) throw rtl::EInOutError(QStringLiteral("The project cannot be copied onto itself"));
-    if (Locking().IsHeld(target)) throw EVlxProjectIsLockedException(LockedText);
+    if (Locking().IsHeld(target)) throw EVlxProjectIsLockedException(SProjectIsLocked());
     CloseProject();
     // Both files stay locked while the copy is made.
-    if (!Locking().Lock(source)) throw EVlxProjectIsLockedException(LockedText);
+    if (!Locking().Lock(source)) throw EVlxProjectIsLockedException(SProjectIsLocked());
     if (!Locking().Lock(target)) {
       Locking().Unlock(source);
-      throw EVlxProjectIsLockedException(LockedText);
+      throw EVlxProjectIsLockedException(SProjectIsLocked());
     }
     try {
       CopyFileReplacing(source, target);
@@ -338,7 +383,7 @@ bool Tu_Svr_SvcVlx5::TImpl::DeleteProject(const QString& aProjectName) {
   return SvrWrapped(Title("DeleteProject", aProjectName), QStringLiteral("An error occurred while trying to delete the project file"), [&] {
     const QString fileName = aProjectName.isEmpty() ? Value(SessionProjectName) : aProjectName;
     CloseProject();
-    if (fileName.isEmpty()) return true;
+    if (fileName.isEmpty()) return false;  // nothing to delete
     if (!QFileInfo(fileName).isFile()) RaiseErrno(ENOENT);
     // Deleting is refused while anybody (another session or process) has the project open.
     if (Locking().IsHeld(fileName) || !Locking().Lock(fileName)) throw rtl::EInOutError(InUseText);
@@ -420,6 +465,40 @@ bool Tu_Svr_SvcVlx5::VacuumProject() {
     TVlxDbConnection* connection = FImpl->CallConnection();
     if (!connection) return false;
     connection->ExecuteSql(QStringLiteral("VACUUM"));
+    return true;
+  });
+}
+
+bool Tu_Svr_SvcVlx5::BeginSave() {
+  TCallScope call(*FImpl);
+  return SvrWrapped(Title("BeginSave"), QStringLiteral("An error occurred while trying to begin the save"), [&] {
+    TVlxDbConnection& connection = FImpl->RequireConnection();
+    // A save that was never ended is given up first.
+    if (connection.InTransaction()) connection.RollbackTransaction();
+    FImpl->SavingConnections.remove(FImpl->CallConnectionName);
+    connection.BeginTransaction();
+    FImpl->SavingConnections.insert(FImpl->CallConnectionName);
+    return true;
+  });
+}
+
+bool Tu_Svr_SvcVlx5::EndSave(bool doCommit) {
+  TCallScope call(*FImpl);
+  return SvrWrapped(Title("EndSave"), QStringLiteral("An error occurred while trying to end the save"), [&] {
+    TVlxDbConnection& connection = FImpl->RequireConnection();
+    const bool saving = FImpl->SavingConnections.remove(FImpl->CallConnectionName);
+    if (!doCommit) {
+      connection.RollbackTransaction();
+      return saving;
+    }
+    if (!saving || !connection.InTransaction())
+      throw rtl::Exception(QStringLiteral("No save is under way: nothing of it was stored"));
+    try {
+      connection.CommitTransaction();
+    } catch (...) {
+      connection.RollbackTransaction();
+      throw;
+    }
     return true;
   });
 }

@@ -70,6 +70,10 @@ class Tu_Svr_SvcVlx5 final : public libvlx5::Iu_Svr_SvcVlx5 {
   bool SetLibraryItemContent(const QString& anItemId, const QByteArray& anItemContent) override;
   bool SetTopicContent(const QString& aTopicId, const QByteArray& aTopicContent) override;
   bool VacuumProject() override;
+  // A save holds the project's transaction across calls until EndSave; closing the project, the
+  // session's end or an idle pool time-out rolls it back, and EndSave(true) then raises.
+  bool BeginSave() override;
+  bool EndSave(bool doCommit) override;
 
   // The session's "ProjectName", empty when unset.
   QString SessionGetProjectName();

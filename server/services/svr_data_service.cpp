@@ -375,15 +375,32 @@ QByteArray TVlxSvrDataService::UpdateData(TVlxDbConnection& aConnection, const Q
   }
   FImpl->Statements.clear();
   FImpl->Fatal = nullptr;
-  aConnection.BeginTransaction();
+  // Inside a save's transaction the batch is a savepoint that the save commits with the rest.
+  const bool nested = aConnection.InTransaction();
+  TVlxSqliteDatabase& db = aConnection.Database();
+  if (nested)
+    db.Exec(QStringLiteral("SAVEPOINT vlx_update"));
+  else
+    aConnection.BeginTransaction();
   try {
     for (TDelta& delta : deltas) FImpl->ApplyDelta(aConnection, delta);
     FImpl->Statements.clear();
-    aConnection.CommitTransaction();
+    if (nested)
+      db.Exec(QStringLiteral("RELEASE vlx_update"));
+    else
+      aConnection.CommitTransaction();
   } catch (...) {
     FImpl->Statements.clear();
     FImpl->Fatal = nullptr;
-    aConnection.RollbackTransaction();
+    if (!nested) {
+      aConnection.RollbackTransaction();
+    } else if (db.InTransaction()) {
+      try {
+        db.Exec(QStringLiteral("ROLLBACK TO vlx_update"));
+        db.Exec(QStringLiteral("RELEASE vlx_update"));
+      } catch (...) {
+      }
+    }
     throw;
   }
   for (size_t d = 0; d < deltas.size(); ++d)

@@ -201,6 +201,12 @@ bool Tu_Svr_SvcVlx5_Proxy::SetTopicContent(const QString& aTopicId, const QByteA
 
 bool Tu_Svr_SvcVlx5_Proxy::VacuumProject() { return ReadBoolean(Send(*FService, "VacuumProject"), Result); }
 
+bool Tu_Svr_SvcVlx5_Proxy::BeginSave() { return ReadBoolean(Send(*FService, "BeginSave"), Result); }
+
+bool Tu_Svr_SvcVlx5_Proxy::EndSave(bool doCommit) {
+  return ReadBoolean(Send(*FService, "EndSave", {{"doCommit", B(doCommit)}}), Result);
+}
+
 // ---- login service ----
 
 Tu_Svr_SvcLogin_Proxy::Tu_Svr_SvcLogin_Proxy(std::shared_ptr<TRemoteService> aService) : FService(std::move(aService)) {

@@ -76,6 +76,10 @@ class Iu_Svr_SvcVlx5 : public IDataService {
   virtual bool SetLibraryItemContent(const QString& anItemId, const QByteArray& anItemContent) = 0;
   virtual bool SetTopicContent(const QString& aTopicId, const QByteArray& aTopicContent) = 0;
   virtual bool VacuumProject() = 0;
+  // A save: BeginSave opens one transaction of the session's project that holds every update
+  // and content written until EndSave commits it (doCommit) or rolls it back.
+  virtual bool BeginSave() = 0;
+  virtual bool EndSave(bool doCommit) = 0;
 };
 
 class IBaseLoginService {
@@ -147,6 +151,8 @@ class Tu_Svr_SvcVlx5_Proxy : public Iu_Svr_SvcVlx5 {
   bool SetLibraryItemContent(const QString& anItemId, const QByteArray& anItemContent) override;
   bool SetTopicContent(const QString& aTopicId, const QByteArray& aTopicContent) override;
   bool VacuumProject() override;
+  bool BeginSave() override;
+  bool EndSave(bool doCommit) override;
 
  private:
   std::shared_ptr<vlx::remoting::TRemoteService> FService;

@@ -140,6 +140,8 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
     out.Add(Result, B(s.SetTopicContent(ReadWide(in, N("aTopicId")), ReadBinary(in, N("aTopicContent")))));
   });
   b.Add("VacuumProject", [](S& s, P, O out) { out.Add(Result, B(s.VacuumProject())); });
+  b.Add("BeginSave", [](S& s, P, O out) { out.Add(Result, B(s.BeginSave())); });
+  b.Add("EndSave", [](S& s, P in, O out) { out.Add(Result, B(s.EndSave(ReadBoolean(in, N("doCommit"))))); });
   return std::move(b.Registration);
 }
 

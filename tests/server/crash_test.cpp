@@ -1,7 +1,10 @@
 // A process saving a project is killed at random moments: every time the file opens afterwards,
-// is intact, and holds every save the process had reported complete.
+// is intact, holds every save the process had reported complete, and the save in flight is there
+// whole (rows, topic contents, library content) or not at all.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -50,17 +53,26 @@ TEST(ServerCrash, KilledWhileSavingLosesNothingThatWasSaved) {
 
     auto db = OpenDb(file);
     EXPECT_EQ(Scalar(*db, QStringLiteral("PRAGMA integrity_check")), u"ok");
-    for (int n = 1; n <= saved; ++n) {
-      const QString id = (tag + QStringLiteral("N%1").arg(n)).rightJustified(32, u'0');
-      EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT caption FROM topics WHERE idtopics = '%1'").arg(id)),
-                QStringLiteral("Topic %1").arg(n));
-      EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT length(content) FROM topicscontent WHERE idtopics = '%1'").arg(id)),
-                QString::number(1000 + n % 100));
+    auto count = [&](const QString& aSql) { return Scalar(*db, aSql).toLongLong(); };
+    // Saves are whole: each one's 40 rows, 40 bodies of its length and its library content.
+    const qint64 stored = count(QStringLiteral("SELECT count(*) FROM topics WHERE idtopics LIKE '%%%1N%%'").arg(tag));
+    EXPECT_EQ(stored % 40, 0) << stored;
+    const qint64 saves = stored / 40;
+    EXPECT_GE(saves, saved);
+    EXPECT_LE(saves, saved + 1);  // the save in flight may have committed
+    for (qint64 n = 1; n <= saves; ++n) {
+      const QString like = QStringLiteral("'%%%1N%2K%%'").arg(tag).arg(n);
+      EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics WHERE idtopics LIKE %1 AND caption = 'Topic %2'").arg(like).arg(n)), 40);
+      EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topicscontent WHERE idtopics LIKE %1 AND length(content) = %2")
+                          .arg(like)
+                          .arg(1000 + n % 100)),
+                40);
+      const QString library = (tag + QStringLiteral("L%1").arg(n)).rightJustified(32, u'0');
+      EXPECT_EQ(count(QStringLiteral("SELECT length(content) FROM libraryitemscontent WHERE idlibraryitems = '%1'").arg(library)),
+                5000 + n);
     }
-    // At most the one save in flight may have gone further than reported.
-    const qint64 stored = Scalar(*db, QStringLiteral("SELECT count(*) FROM topics WHERE idtopics LIKE '%%%1N%%'").arg(tag)).toLongLong();
-    EXPECT_GE(stored, saved);
-    EXPECT_LE(stored, saved + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topicscontent WHERE idtopics LIKE '%%%1N%%'").arg(tag)), stored);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM libraryitemscontent WHERE idlibraryitems LIKE '%%%1L%%'").arg(tag)), saves);
   }
   EXPECT_GE(killedWhileSaving, Rounds / 2);  // the even rounds at least
   // The library opens it too (no lock was left by the killed processes).
@@ -68,6 +80,38 @@ TEST(ServerCrash, KilledWhileSavingLosesNothingThatWasSaved) {
   client.LogIn();
   EXPECT_FALSE(client.Project.OpenProject(file, false).isEmpty());
   client.Project.CloseProject();
+}
+
+TEST(ServerCrash, AKilledNewProjectLeavesNoHalfFile) {
+  TTempFolder folder;
+  QRandomGenerator random(20261216);
+  constexpr int Rounds = 8;
+  for (int round = 0; round < Rounds; ++round) {
+    SCOPED_TRACE(round);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(ChildProgram(), {QStringLiteral("new-loop"), QStringLiteral(VLX_SERVER_LIBRARY), folder.Path()});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QThread::msleep(100 + random.bounded(700));
+    ASSERT_EQ(child.state(), QProcess::Running);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_FALSE(child.readAllStandardOutput().contains("error:"));
+    // Every project there is whole; the next name is free for a new one.
+    TServerClient client;
+    client.LogIn();
+    int count = 0;
+    for (const QString& name : QDir(folder.Path()).entryList({QStringLiteral("*.vlx")}, QDir::Files)) {
+      SCOPED_TRACE(name.toStdString());
+      ++count;
+      EXPECT_FALSE(client.Project.OpenProject(folder.File(name), false).isEmpty());
+      client.Project.CloseProject();
+      ASSERT_TRUE(QFile::remove(folder.File(name)));
+    }
+    EXPECT_FALSE(client.Project.NewProject(folder.File(QStringLiteral("p%1.vlx").arg(count + 1))).isEmpty());
+    client.Project.CloseProject();
+    ASSERT_TRUE(QFile::remove(folder.File(QStringLiteral("p%1.vlx").arg(count + 1))));
+  }
 }
 
 }  // namespace

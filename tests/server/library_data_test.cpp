@@ -291,6 +291,57 @@ TEST_F(LibraryDataTest, Contents) {
             (QStringList{"F1", "I2", "I3", "I4", "I5"}));
 }
 
+TEST_F(LibraryDataTest, ASaveHoldsRowsAndContentsInOneTransaction) {
+  auto& p = FClient.Project;
+  auto topics = Table(p, QStringLiteral("topics"));
+  auto addTopic = [&](const QString& anId) {
+    topics->Append();
+    Set(*topics, QStringLiteral("idtopics"), anId);
+    Set(*topics, QStringLiteral("idparent"), Root);
+    topics->Post();
+  };
+  auto stored = [&](const char* aSql) {
+    auto db = Closed();
+    const QString value = Scalar(*db, QString::fromLatin1(aSql));
+    db.reset();
+    EXPECT_FALSE(p.OpenProject(FFile, false).isEmpty());
+    return value;
+  };
+  // Rolled back: neither the rows nor the contents, though every call succeeded.
+  const QString dropped = QStringLiteral("D0000000000000000000000000000001");
+  EXPECT_TRUE(p.BeginSave());
+  addTopic(dropped);
+  dataset::LoadDeltaPacket(p.UpdateData(dataset::SaveDeltaPacket({topics->GetDelta()})));
+  EXPECT_TRUE(p.SetTopicContent(dropped, "body"));
+  EXPECT_TRUE(p.SetLibraryItemContent(QStringLiteral("L1"), "lib"));
+  EXPECT_EQ(p.GetTopicContent(dropped), QByteArray("body"));  // the save sees its own writes
+  EXPECT_TRUE(p.EndSave(false));
+  EXPECT_EQ(stored("SELECT count(*) FROM topics WHERE idtopics LIKE 'D%'"), u"0");
+  EXPECT_EQ(stored("SELECT count(*) FROM topicscontent"), u"0");
+  EXPECT_EQ(stored("SELECT count(*) FROM libraryitemscontent WHERE idlibraryitems = 'L1'"), u"0");
+
+  // Committed: all of it.
+  topics = Table(p, QStringLiteral("topics"));
+  const QString kept = QStringLiteral("K0000000000000000000000000000001");
+  EXPECT_TRUE(p.BeginSave());
+  addTopic(kept);
+  Save(p, {topics.get()});
+  EXPECT_TRUE(p.SetTopicContent(kept, "body"));
+  EXPECT_TRUE(p.EndSave(true));
+  EXPECT_EQ(stored("SELECT length(content) FROM topicscontent WHERE idtopics LIKE 'K%'"), u"4");
+
+  // A save cut off by closing the project stores nothing, and cannot be committed afterwards.
+  EXPECT_TRUE(p.BeginSave());
+  EXPECT_TRUE(p.SetTopicContent(kept, "a longer body"));
+  EXPECT_TRUE(p.CloseProject());
+  EXPECT_FALSE(p.OpenProject(FFile, false).isEmpty());
+  EXPECT_THROW(p.EndSave(true), rtl::Exception);
+  EXPECT_EQ(p.GetTopicContent(kept), QByteArray("body"));
+  // Without a save the calls store at once, as before.
+  EXPECT_TRUE(p.SetTopicContent(kept, "now"));
+  EXPECT_EQ(stored("SELECT content FROM topicscontent WHERE idtopics LIKE 'K%'"), u"now");
+}
+
 TEST_F(LibraryDataTest, ClientSqlAndCommandsAreRefused) {
   auto& p = FClient.Project;
   DataParameterArray out;

@@ -3,6 +3,8 @@
 // project another process holds; reopening the open project.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -195,6 +197,33 @@ TEST_F(LibraryOpenTest, AProjectAnotherProcessHoldsIsRefusedUntilItLetsGo) {
   // Now this process holds it: a second process is refused.
   TProjectHolder second(file);
   EXPECT_FALSE(second.Opened());
+}
+
+TEST_F(LibraryOpenTest, EveryRoadToAHeldFileMeetsTheLock) {
+  const QString file = MakeProject(QStringLiteral("held.vlx"));
+  const QString symlink = File(QStringLiteral("symlink.vlx")), hardlink = File(QStringLiteral("hardlink.vlx"));
+  ASSERT_TRUE(QFile::link(file, symlink));
+  ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardlink).constData()), 0);
+  const QStringList names = {file, symlink, hardlink};
+  for (const QString& held : names) {
+    TProjectHolder holder(held);
+    ASSERT_TRUE(holder.Opened()) << held.toStdString();
+    for (const QString& other : names) {
+      SCOPED_TRACE((held + QStringLiteral(" / ") + other).toStdString());
+      try {
+        FClient.Project.OpenProject(other, false);
+        ADD_FAILURE() << "opened";
+      } catch (const EVlxProjectIsLockedException& e) {
+        EXPECT_EQ(e.Message(), LockedText);
+      }
+    }
+  }
+  // Once it is free, this process opens it through a link, and the other roads are refused.
+  EXPECT_FALSE(FClient.Project.OpenProject(hardlink, false).isEmpty());
+  EXPECT_FALSE(TProjectHolder(file).Opened());
+  EXPECT_FALSE(TProjectHolder(symlink).Opened());
+  EXPECT_TRUE(FClient.Project.CloseProject());
+  EXPECT_TRUE(TProjectHolder(symlink).Opened());
 }
 
 TEST_F(LibraryOpenTest, ReopeningTheOpenProjectKeepsItLocked) {

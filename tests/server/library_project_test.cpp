@@ -75,17 +75,22 @@ TEST_F(LibraryProjectTest, NewProjectWithoutANameGoesToTheSessionFolder) {
 }
 
 TEST_F(LibraryProjectTest, NewProjectThatCannotBeWrittenLeavesNoFile) {
-  // No connection at all: a folder that does not exist.
+  // A folder that does not exist is named as such, not as a lock refusal.
   const QString nowhere = File(QStringLiteral("missing/new.vlx"));
   const QString noFolder = Failure([&] { FClient.Project.NewProject(nowhere); });
   EXPECT_TRUE(noFolder.startsWith(QStringLiteral("An error occurred while trying to create a new project: \""))) << noFolder.toStdString();
-  // The file can be made but its content not written (the journal's name is taken).
+  EXPECT_TRUE(noFolder.contains(QStringLiteral("does not exist"))) << noFolder.toStdString();
+  EXPECT_FALSE(noFolder.contains(QStringLiteral("already opened"))) << noFolder.toStdString();
+  // A name taken by a dangling link is not written through it.
   const QString file = File(QStringLiteral("half.vlx"));
-  ASSERT_TRUE(QDir().mkdir(file + QStringLiteral("-journal")));
+  ASSERT_TRUE(QFile::link(File(QStringLiteral("elsewhere.vlx")), file));
   const QString half = Failure([&] { FClient.Project.NewProject(file); });
-  EXPECT_TRUE(half.startsWith(QStringLiteral("An error occurred while trying to create a new project: \""))) << half.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_TRUE(half.contains(QStringLiteral("The specified file already exists"))) << half.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("elsewhere.vlx"))));
   EXPECT_FALSE(QFileInfo::exists(Lock(file)));
+  // Nothing but the link is left in the folder: no temporary file either.
+  EXPECT_EQ(QDir(FFolder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("half.vlx")});
   EXPECT_EQ(Failure([&] { FClient.Project.GetTopicContent(QStringLiteral("x")); }).contains(QStringLiteral("No project is open")), true);
 }
 

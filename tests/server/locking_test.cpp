@@ -105,6 +105,36 @@ TEST(FileLocking, SameFileThroughAnotherPath) {
   EXPECT_FALSE(QFile::exists(folder.File("real/p.lck")));
 }
 
+TEST(FileLocking, LinksToTheFileMeetTheSameLock) {
+  TTempFolder folder;
+  const QString project = folder.File("p.vlx");
+  WriteFile(project, "SQ");
+  ASSERT_TRUE(QFile::link(project, folder.File("sym.vlx")));
+  ASSERT_EQ(::link(project.toLocal8Bit().constData(), folder.File("hard.vlx").toLocal8Bit().constData()), 0);
+  for (const char* held : {"p.vlx", "sym.vlx", "hard.vlx"}) {
+    SCOPED_TRACE(held);
+    TVlxFileLocking locking;
+    ASSERT_TRUE(locking.Lock(folder.File(held)));
+    for (const char* other : {"p.vlx", "sym.vlx", "hard.vlx"}) {
+      EXPECT_FALSE(TLockHolder(folder.File(other)).Locked()) << other;
+      EXPECT_TRUE(locking.IsHeld(folder.File(other))) << other;
+    }
+    EXPECT_TRUE(locking.Lock(folder.File("hard.vlx")));
+    EXPECT_EQ(locking.Count(), 1);
+    locking.Unlock(folder.File("sym.vlx"));
+    EXPECT_EQ(locking.Count(), 0);
+    EXPECT_TRUE(TLockHolder(folder.File("hard.vlx")).Locked());
+  }
+  // A lock taken before the file exists holds the file once it is there.
+  TVlxFileLocking locking;
+  const QString fresh = folder.File("fresh.vlx");
+  ASSERT_TRUE(locking.Lock(fresh));
+  WriteFile(fresh, "SQ");
+  ASSERT_EQ(::link(fresh.toLocal8Bit().constData(), folder.File("fresh-link.vlx").toLocal8Bit().constData()), 0);
+  ASSERT_TRUE(locking.Lock(fresh));
+  EXPECT_FALSE(TLockHolder(folder.File("fresh-link.vlx")).Locked());
+}
+
 TEST(FileLocking, OddNamesAndUnknownUnlocks) {
   TTempFolder folder;
   TVlxFileLocking locking;
@@ -147,6 +177,28 @@ TEST(FileKind, ReadOnlyByModeBits) {
   EXPECT_TRUE(IsProjectFileReadOnly(file));  // also when the tests run as root
   ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
   EXPECT_FALSE(IsProjectFileReadOnly(file));
+  EXPECT_FALSE(IsProjectFileUnreadable(file));
+  EXPECT_FALSE(IsProjectFileUnreadable(folder.File("missing.vlx")));
+}
+
+TEST(FileKind, AFileAnotherUserMayNotReadIsUnreadable) {
+  TTempFolder folder;
+  const QString file = folder.File("p.vlx");
+  WriteFile(file, "SQ");
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(IsProjectFileUnreadable(file));
+    return;
+  }
+  // Root reads everything: ask as another user.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(IsProjectFileUnreadable(file) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ServerUtils, DigestAndMemory) {

@@ -1,9 +1,13 @@
 // A second process for the server tests. It loads vlx6lsvr by the absolute path it is given and
 //   hold <library> <project>             opens the project, prints "open" and keeps it open until
 //                                        its standard input ends;
-//   save-loop <library> <project> <tag>  opens the project and saves again and again: each round
-//                                        adds a topic "<tag>N<n>" with a content and renames the
-//                                        root topic, then prints "saved <n>".
+//   save-loop <library> <project> <tag>  opens the project and saves again and again, each round
+//                                        one save (BeginSave to EndSave): it adds the topics
+//                                        "<tag>N<n>K<k>" (k < 40) with their contents, renames the
+//                                        root topic and stores the library content "<tag>L<n>",
+//                                        then prints "saved <n>";
+//   new-loop <library> <folder>          makes the projects "<folder>/p<n>.vlx" one after the
+//                                        other, closing each, and prints "made <n>".
 // Failures print "error: <message>" and end with exit code 1.
 #include <QCoreApplication>
 #include <QString>
@@ -28,13 +32,20 @@ void Say(const QString& aLine) {
 }
 
 int Run(const QStringList& aArgs) {
-  if (aArgs.size() < 4) throw rtl::Exception(QStringLiteral("usage: hold|save-loop <library> <project> [tag]"));
+  if (aArgs.size() < 4) throw rtl::Exception(QStringLiteral("usage: hold|save-loop|new-loop <library> <project or folder> [tag]"));
   auto channel = std::make_shared<remoting::TDllChannel>(aArgs[2]);
   libvlx5::Tu_Svr_SvcLogin_Proxy login(channel, QUuid::createUuid());
   libvlx5::Tu_Svr_SvcVlx5_Proxy project(channel, login.Service()->ClientId());
   libvlx5::UserInfo info;
   if (!login.Login(QStringLiteral("HomeSession"), QStringLiteral("HomeSession"), info))
     throw rtl::Exception(QStringLiteral("The login was refused"));
+  if (aArgs[1] == u"new-loop") {
+    for (int n = 1;; ++n) {
+      project.NewProject(aArgs[3] + QStringLiteral("/p%1.vlx").arg(n));
+      project.CloseProject();
+      Say(QStringLiteral("made %1").arg(n));
+    }
+  }
   project.OpenProject(aArgs[3], false);
 
   if (aArgs[1] == u"hold") {
@@ -51,19 +62,26 @@ int Run(const QStringList& aArgs) {
   topics.Open();
   topics.LoadData(dataset::LoadDataPacket(project.GetData({QStringLiteral("topics")}, {})).front());
   for (int n = 1;; ++n) {
-    const QString id = (tag + QStringLiteral("N%1").arg(n)).rightJustified(32, u'0');
-    topics.Append();
-    topics.FieldByName(QStringLiteral("idtopics")).SetAsString(id);
-    topics.FieldByName(QStringLiteral("caption")).SetAsString(QStringLiteral("Topic %1").arg(n));
-    topics.Post();
+    project.BeginSave();
+    QStringList ids;
+    for (int k = 0; k < 40; ++k) {
+      ids << (tag + QStringLiteral("N%1K%2").arg(n).arg(k)).rightJustified(32, u'0');
+      topics.Append();
+      topics.FieldByName(QStringLiteral("idtopics")).SetAsString(ids.back());
+      topics.FieldByName(QStringLiteral("caption")).SetAsString(QStringLiteral("Topic %1").arg(n));
+      topics.Post();
+    }
     topics.First();
     topics.Edit();
     topics.FieldByName(QStringLiteral("caption")).SetAsString(QStringLiteral("Saved %1").arg(n));
     topics.Post();
     std::vector<dataset::TDelta> back =
         dataset::LoadDeltaPacket(project.UpdateData(dataset::SaveDeltaPacket({topics.GetDelta()})));
+    project.SetLibraryItemContent((tag + QStringLiteral("L%1").arg(n)).rightJustified(32, u'0'),
+                                  QByteArray(5000 + n, char('A' + n % 26)));
+    for (const QString& id : ids) project.SetTopicContent(id, QByteArray(1000 + n % 100, char('a' + n % 26)));
+    project.EndSave(true);
     if (!topics.MergeDelta(back.front()).empty()) throw rtl::Exception(QStringLiteral("A change failed"));
-    project.SetTopicContent(id, QByteArray(1000 + n % 100, char('a' + n % 26)));
     Say(QStringLiteral("saved %1").arg(n));
   }
 }

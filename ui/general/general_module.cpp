@@ -8,6 +8,7 @@
 #include "data/service_access.h"
 #include "platform/rtl/format.h"
 #include "shared/remoting/libvlx5_types.h"
+#include "shared/stringres/vlx_resstrings.h"
 #include "shell/services/debug_logging_service.h"
 #include "shell/services/events.h"
 #include "shell/services/user_notification.h"
@@ -22,8 +23,6 @@ TmodGeneral* modGeneral = nullptr;
 namespace {
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
-const QString LockedText = QStringLiteral(
-    "This project is already opened by another software or instance of Vellarix. Please close the project first.");
 }  // namespace
 
 TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
@@ -112,8 +111,8 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
                                                                        "%d.9 to convert it first."),
                                                         {old->VersionToUseToMigrate()})}),
              TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 159);
-    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e) || message.contains(QStringLiteral("locked"))) {
-      notify(rtl::Format(outer, {aFileName, LockedText}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
+    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
+      notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
     } else {
       notify(rtl::Format(outer, {aFileName, message}), TMsgDlgType::mtError, shell::mbOK, -1);
     }
@@ -125,7 +124,7 @@ void TmodGeneral::ShowSaveFailure(const QString& aMessage) {
   if (!FSvcUserNotification) return;
   const QString outer = QStringLiteral("Vellarix hasn't been able to save the project. Error message: %s");
   if (aMessage.contains(QStringLiteral("locked")))
-    FSvcUserNotification->NotifyUser(rtl::Format(outer, {LockedText}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
+    FSvcUserNotification->NotifyUser(rtl::Format(outer, {SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
   else
     FSvcUserNotification->NotifyUser(rtl::Format(outer, {aMessage}), TMsgDlgType::mtError, shell::mbOK, -1);
 }

@@ -1,4 +1,5 @@
 // The data connection module and the projects object against the real server library.
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -206,6 +207,21 @@ TEST_F(DataConnectionTest, RefusedChangesKeepTheProjectModifiedAndPending) {
   EXPECT_EQ(keywords.ChangeCount(), 1);
 }
 
+TEST_F(DataConnectionTest, WithNoProjectOpenEditsFailAndDeleteAnswersFalse) {
+  for (const auto& [name, call] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"SaveProject", [] { VlxProjects->SaveProject(); }},
+           {"SetProjectTitle", [] { VlxProjects->SetProjectTitle(QStringLiteral("Title")); }}}) {
+    SCOPED_TRACE(name);
+    try {
+      call();
+      ADD_FAILURE() << "no failure";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("No project is open"));
+    }
+  }
+  EXPECT_FALSE(VlxProjects->DeleteProject());
+}
+
 TEST_F(DataConnectionTest, RefusedOpenClearsTheIdAndTheFlag) {
   ASSERT_FALSE(VlxProjects->NewProject(File("first.vlx")).isEmpty());
   EXPECT_THROW(VlxProjects->OpenProject(File("missing.vlx"), false), libvlx5::EVlxProjectFileDoesntExistException);
@@ -261,8 +277,15 @@ TEST_F(DataConnectionTest, UnnamedProjectStaysUnnamedAndDeleteRemovesTheFile) {
   ASSERT_FALSE(VlxProjects->NewProject(QString()).isEmpty());
   EXPECT_TRUE(VlxProjects->GetProjectName().isEmpty());
   EXPECT_TRUE(VlxProjects->GetProjectModified());
-  VlxProjects->SaveProject();
+  // Saving it would store nothing lasting: refused, and it stays modified.
+  try {
+    VlxProjects->SaveProject();
+    ADD_FAILURE() << "saved";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("The project has no file name yet: it can only be saved once it has one"));
+  }
   EXPECT_TRUE(VlxProjects->GetProjectName().isEmpty());
+  EXPECT_TRUE(VlxProjects->GetProjectModified());
 
   const QString file = File("doomed.vlx");
   ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());

@@ -11,6 +11,7 @@
 #include "data/func_library_items.h"
 #include "data/func_library_items_cache.h"
 #include "data/func_projects.h"
+#include "data/func_topics_content.h"
 #include "platform/di/container.h"
 #include "shell/services/events.h"
 #include "shell/services/user_notification.h"
@@ -114,6 +115,61 @@ TEST_F(LibraryRoundTrip, AFailedSaveDropsWhatWasSentAndKeepsTheRest) {
   EXPECT_FALSE(items.HasPendingContent(second));
   EXPECT_EQ(items.GetItemContentAsText(first), QStringLiteral("one"));
   EXPECT_EQ(items.GetItemContentAsText(second), QStringLiteral("two"));
+}
+
+TEST_F(LibraryRoundTrip, ASaveStoresRowsAndContentsTogetherOrNothing) {
+  const QString file = File("atomic.vlx");
+  ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());
+  VlxProjects->SaveProject();
+  TVlxTopicsContent bodies(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+  VlxTopicsContent = &bodies;
+  struct TReset {
+    ~TReset() { VlxTopicsContent = nullptr; }
+  } reset;
+  TVlxLibraryItems& items = *VlxLibraryItems;
+  const QString root = QString::fromUtf16(RootTopicId);
+  auto attempt = [&](const QString& aText, bool aBreakSecond) {
+    const QString first = items.CreateItem(), second = items.CreateItem();
+    items.SetItemCaption(first, aText);
+    EXPECT_TRUE(items.SetItemContentFromText(first, aText));
+    EXPECT_TRUE(items.SetItemContentFromText(second, aText));
+    bodies.SetTopicContent(root, aText.toUtf8());
+    // The second content cannot be read once the rows went to the server: a folder stands in its place.
+    const QString path = items.PendingContentFile(second);
+    if (aBreakSecond) {
+      EXPECT_TRUE(QFile::remove(path));
+      EXPECT_TRUE(QDir().mkdir(path));
+      EXPECT_ANY_THROW(VlxProjects->SaveProject());
+      EXPECT_TRUE(VlxProjects->GetProjectModified());
+      // Nothing was merged or dropped: everything waits for the next save.
+      EXPECT_TRUE(items.HasPendingContent(first));
+      EXPECT_TRUE(bodies.HasPendingContent(root));
+      EXPECT_TRUE(modDataConnection->GetTable(QStringLiteral("tbl_libraryitems"))->HasChanges());
+      EXPECT_TRUE(QDir().rmdir(path));
+      EXPECT_TRUE(items.SetItemContentFromText(second, aText));
+    }
+    return std::pair{first, second};
+  };
+  const auto [first, second] = attempt(QStringLiteral("kept"), true);
+  VlxProjects->SaveProject();  // the retry stores it all
+  EXPECT_FALSE(items.HasPendingContent(first));
+  EXPECT_FALSE(bodies.HasPendingContent(root));
+  // A failed save, then the project is closed unsaved: the file holds the state before it.
+  const auto [lostFirst, lostSecond] = attempt(QStringLiteral("lost"), false);
+  const QString broken = items.PendingContentFile(lostSecond);
+  ASSERT_TRUE(QFile::remove(broken));
+  ASSERT_TRUE(QDir().mkdir(broken));
+  EXPECT_ANY_THROW(VlxProjects->SaveProject());
+  ASSERT_TRUE(QDir().rmdir(broken));
+  VlxProjects->CloseProject();
+
+  ASSERT_FALSE(VlxProjects->OpenProject(file, false).isEmpty());
+  EXPECT_EQ(items.GetItemCaption(first), QStringLiteral("kept"));
+  EXPECT_EQ(items.GetItemContentAsText(first), QStringLiteral("kept"));
+  EXPECT_EQ(items.GetItemContentAsText(second), QStringLiteral("kept"));
+  EXPECT_EQ(bodies.GetTopicContent(root), QByteArrayLiteral("kept"));
+  EXPECT_EQ(items.GetItemCaption(lostFirst), QString());  // the row never reached the file
+  EXPECT_EQ(items.GetItemContentAsText(lostFirst), QString());
 }
 
 TEST_F(LibraryRoundTrip, ExternalFilesRelativeToTheProjectFolder) {

@@ -1,5 +1,6 @@
 // Topic fields: getters of missing and null values, setters, the computed header and footer, and
 // the uniqueness rules of help ids and help contexts.
+#include <limits>
 #include "data/func_projects_meta.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/topics/topics_fixture.h"
@@ -124,6 +125,10 @@ TEST_F(TopicsFieldsTest, UniqueHelpContexts) {
   EXPECT_EQ(TopicsObject.GenerateUniqueHelpContext(3, {QStringLiteral("T")}), 3);
   EXPECT_EQ(TopicsObject.SetTopicHelpContext(QStringLiteral("U"), 3), 4);  // its own 4 is free for it
   EXPECT_EQ(TopicsObject.SetTopicHelpContext(QStringLiteral("nope"), 3), -1);
+  // The top of the range is taken: the search goes on from 0, without overflow.
+  constexpr int Top = std::numeric_limits<int>::max();
+  EXPECT_EQ(TopicsObject.SetTopicHelpContext(QStringLiteral("T"), Top), Top);
+  EXPECT_EQ(TopicsObject.SetTopicHelpContext(QStringLiteral("U"), Top), 0);
 }
 
 TEST_F(TopicsFieldsTest, CaptionSynchronizesTheHelpIdUnlessSwitchedOff) {

@@ -160,6 +160,8 @@ class TFakeProjectService : public Iu_Svr_SvcVlx5 {
     return true;
   }
   bool VacuumProject() override { return !CallerSession()->Value(QStringLiteral("ProjectName")).isEmpty(); }
+  bool BeginSave() override { return true; }
+  bool EndSave(bool doCommit) override { return doCommit; }
 
  private:
   QMutex FLock;

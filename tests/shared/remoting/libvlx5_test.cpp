@@ -308,7 +308,7 @@ TEST(LibVlx5Invoker, RegistrationsFollowTheServicesContractsAndReadParametersStr
   EXPECT_EQ(project.InterfaceName, QStringLiteral("u_Svr_SvcVlx5"));
   EXPECT_TRUE(project.RequiresSession);
   EXPECT_TRUE(project.OneCallAtATime);
-  EXPECT_EQ(project.Operations.size(), 21 + 14);
+  EXPECT_EQ(project.Operations.size(), 21 + 2 + 14);  // with BeginSave and EndSave
   EXPECT_EQ(login.InterfaceName, QStringLiteral("u_Svr_SvcLogin"));
   EXPECT_FALSE(login.RequiresSession);
   EXPECT_FALSE(login.OneCallAtATime);
