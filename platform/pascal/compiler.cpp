@@ -207,6 +207,19 @@ TSymbol* TCompiler::Lookup(const QString& aName) {
   const QString key = Lower(aName);
   for (TScope* s = FScope; s; s = s->FParent)
     if (TSymbol* sym = s->FindLocal(key)) return sym;
+  return NestedLookup(key);
+}
+
+// A type nested in the class being declared or in the class of the current method, or in
+// their ancestors; such types are declared as "Outer.Inner".
+TSymbol* TCompiler::NestedLookup(const QString& aLowerName) {
+  const TClassInfo* cls = FClassBody;
+  for (TRoutineCtx* c = FCtx; c && !cls; c = c->FOuter) cls = c->FClass;
+  for (; cls; cls = cls->FParent) {
+    const QString key = Lower(cls->FName) + u'.' + aLowerName;
+    for (TScope* s = FScope; s; s = s->FParent)
+      if (TSymbol* sym = s->FindLocal(key)) return sym;
+  }
   return nullptr;
 }
 

@@ -122,6 +122,7 @@ void TCompiler::TypeSection() {
   while (Kind() == TTok::tIdent) {
     const int line = Tok().FLine, col = Tok().FCol;
     const QString name = ExpectIdent();
+    if (Kind() == TTok::tLt) Fail(QStringLiteral("Generics are not supported"));
     Expect(TTok::tEq);
     Accept(TTok::kType);
     // "class;" forward declarations and completions of them
@@ -151,9 +152,12 @@ void TCompiler::TypeSection() {
     } else {
       t = ParseType(name);
       if (t && t->FName.isEmpty()) const_cast<TType*>(t)->FName = name;
-      TSymbol* s = A.NewSymbol(TSymbol::TKind::skType, name);
-      s->FType = t ? t : T.Error;
-      Declare(s, line, col);
+      TSymbol* early = FScope->FindLocal(Lower(name));
+      if (!(early && t && early->FType == t)) {
+        TSymbol* s = A.NewSymbol(TSymbol::TKind::skType, name);
+        s->FType = t ? t : T.Error;
+        Declare(s, line, col);
+      }
     }
     Expect(TTok::tSemi);
   }
@@ -175,7 +179,6 @@ void TCompiler::VarSection() {
     TExpr* init = nullptr;
     const int iline = Tok().FLine;
     if (Accept(TTok::tEq)) {
-      if (FCtx && FCtx->FRoutine) Error(QStringLiteral("Initialised local variables are not supported"));
       if ((t->FKind == TTypeKind::tkStaticArray || t->FKind == TTypeKind::tkRecord) && Kind() == TTok::tLParen)
         init = Const(t, AggregateConst(t));
       else
@@ -202,10 +205,13 @@ const TType* TCompiler::ParseType(const QString& aName) {
       if (Accept(TTok::tLBrack)) { ConstInt(Expression()); Expect(TTok::tRBrack); }
       return T.String;
     case TTok::tCaret: {
+      if (FProgram) Fail(QStringLiteral("Pointer types are not supported"));
       Next();
       ParseType();
       return T.Pointer;
     }
+    case TTok::kInterface:
+      Fail(QStringLiteral("Interfaces are not supported"));
     case TTok::kArray: {
       Next();
       if (Accept(TTok::tLBrack)) {
@@ -295,7 +301,18 @@ const TType* TCompiler::ParseType(const QString& aName) {
       return e;
     }
     case TTok::tIdent: {
+      if (Peek().FKind == TTok::tLt) Fail(QStringLiteral("Generics are not supported"));
       TSymbol* s = Lookup(Tok().FText);
+      if (s && s->FKind == TSymbol::TKind::skType && s->FType->FKind == TTypeKind::tkClass && Peek().FKind == TTok::tDot &&
+          Peek(2).FKind == TTok::tIdent) {
+        // Outer.Inner
+        if (TSymbol* n = Lookup(s->FType->FClass->FName + u'.' + Peek(2).FText); n && n->FKind == TSymbol::TKind::skType) {
+          Next();
+          Next();
+          Next();
+          return n->FType;
+        }
+      }
       if (s && s->FKind == TSymbol::TKind::skType && Peek().FKind != TTok::tDotDot) {
         Next();
         return s->FType;
@@ -350,24 +367,120 @@ const TType* TCompiler::ParseProcType(bool isFn) {
 }
 
 const TType* TCompiler::ParseRecordType(const QString& aName) {
+  const int line = Tok().FLine, col = Tok().FCol;
   Expect(TTok::kRecord);
   TType* t = NewType(TTypeKind::tkRecord, aName);
-  while (Kind() == TTok::tIdent) {
-    const QString low = Lower(Tok().FText);
-    if (low == QLatin1String("private") || low == QLatin1String("public") || low == QLatin1String("strict")) { Next(); continue; }
-    std::vector<std::tuple<QString, int, int>> names;
-    do {
-      const int line = Tok().FLine, col = Tok().FCol;
-      names.push_back({ExpectIdent(), line, col});
-    } while (Accept(TTok::tComma));
-    Expect(TTok::tColon);
-    const TType* ft = ParseType();
-    for (auto& [n, l, c] : names) {
-      for (const TField& fl : t->FFields)
-        if (Lower(fl.FName) == Lower(n)) ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(n), l, c);
-      t->FFields.push_back({n, ft, int(t->FFields.size())});
+  // declared before its body so that its methods can name it
+  if (!aName.isEmpty() && !FScope->FindLocal(Lower(aName))) {
+    TSymbol* s = A.NewSymbol(TSymbol::TKind::skType, aName);
+    s->FType = t;
+    Declare(s, line, col);
+  }
+  auto members = [&]() -> QHash<QString, TMember>& {
+    if (!t->FMembers) t->FMembers = A.Own<QHash<QString, TMember>>();
+    return *t->FMembers;
+  };
+  auto taken = [&](const QString& n) {
+    for (const TField& fl : t->FFields)
+      if (Lower(fl.FName) == Lower(n)) return true;
+    return t->FMembers && t->FMembers->contains(Lower(n));
+  };
+  while (Kind() != TTok::kEnd && Kind() != TTok::tEOF && Kind() != TTok::kCase) {
+    if (Kind() == TTok::tIdent) {
+      const QString low = Lower(Tok().FText);
+      if (low == QLatin1String("private") || low == QLatin1String("public") || low == QLatin1String("strict")) { Next(); continue; }
+      std::vector<std::tuple<QString, int, int>> names;
+      do {
+        const int l = Tok().FLine, c = Tok().FCol;
+        names.push_back({ExpectIdent(), l, c});
+      } while (Accept(TTok::tComma));
+      Expect(TTok::tColon);
+      const TType* ft = ParseType();
+      for (auto& [n, l, c] : names) {
+        if (taken(n)) ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(n), l, c);
+        t->FFields.push_back({n, ft, int(t->FFields.size())});
+      }
+      if (!Accept(TTok::tSemi)) break;
+      continue;
     }
-    if (!Accept(TTok::tSemi)) break;
+    if (Kind() == TTok::kVar) { Next(); continue; }
+    if (Kind() == TTok::kProcedure || Kind() == TTok::kFunction || Kind() == TTok::kConstructor) {
+      const TToken start = Tok();
+      TRoutine* r = ParseHeader(nullptr, true, nullptr);
+      if (taken(r->FName) && !(members().contains(Lower(r->FName)) && members()[Lower(r->FName)].FKind == TMember::TKind::mkMethod))
+        ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(r->FName), r->FLine, r->FCol);
+      r->FLevel = 1;
+      r->FRecord = t;
+      if (r->FKind == TRoutineKind::rkConstructor) {
+        r->FKind = TRoutineKind::rkProcedure;
+        r->FRecordCtor = true;
+      }
+      TParam self;
+      self.FName = QStringLiteral("Self");
+      self.FType = t;
+      self.FMode = TParamMode::pmVar;
+      r->FSig.FParams.insert(r->FSig.FParams.begin(), self);
+      TMember& m = members()[Lower(r->FName)];
+      m.FKind = TMember::TKind::mkMethod;
+      m.FMethods.push_back(r);
+      FForwards.push_back({r, start});
+      continue;
+    }
+    if (Kind() == TTok::kProperty) {
+      Next();
+      const int pl = Tok().FLine, pc = Tok().FCol;
+      TProperty* p = A.NewProperty();
+      p->FName = ExpectIdent();
+      Expect(TTok::tColon);
+      p->FType = ParseType();
+      auto accessor = [&](bool write) {
+        const int al = Tok().FLine, ac = Tok().FCol;
+        const QString an = Lower(ExpectIdent());
+        for (const TField& fl : t->FFields)
+          if (Lower(fl.FName) == an) {
+            (write ? p->FWriteField : p->FReadField) = fl.FSlot;
+            return;
+          }
+        if (t->FMembers && t->FMembers->contains(an) && t->FMembers->value(an).FKind == TMember::TKind::mkMethod) {
+          for (TRoutine* r : t->FMembers->value(an).FMethods)
+            if (!write && r->FSig.FParams.size() == 1 && r->FSig.FResult) {
+              p->FRead = r;
+              return;
+            }
+          if (write) {
+            ErrorAt(QStringLiteral("Record properties cannot be written through a method"), al, ac);
+            return;
+          }
+        }
+        ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(an), al, ac);
+      };
+      while (Kind() == TTok::tIdent) {
+        const QString d = Lower(Tok().FText);
+        if (d == QLatin1String("read")) { Next(); accessor(false); }
+        else if (d == QLatin1String("write")) { Next(); accessor(true); }
+        else break;
+      }
+      Expect(TTok::tSemi);
+      if (taken(p->FName)) ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(p->FName), pl, pc);
+      TMember m{TMember::TKind::mkProperty, {}, {}, p, TValue(), nullptr};
+      members().insert(Lower(p->FName), m);
+      continue;
+    }
+    if (Kind() == TTok::kConst) {
+      Next();
+      while (Kind() == TTok::tIdent) {
+        const QString cn = ExpectIdent();
+        Expect(TTok::tEq);
+        TExpr* e = Expression();
+        Expect(TTok::tSemi);
+        TMember m{TMember::TKind::mkClassConst, {}, {}, nullptr, ConstValue(e), e->FType};
+        members().insert(Lower(cn), m);
+      }
+      continue;
+    }
+    if (Kind() == TTok::kClass || Kind() == TTok::kDestructor) Fail(QStringLiteral("Class methods and destructors of records are not supported"));
+    if (Kind() == TTok::kType) Fail(QStringLiteral("Nested types in records are not supported"));
+    FailExpected(QStringLiteral("'END'"));
   }
   if (Kind() == TTok::kCase) Fail(QStringLiteral("Variant records are not supported"));
   Expect(TTok::kEnd);
@@ -505,6 +618,13 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
     Declare(s, line, col);
   }
   if (Kind() == TTok::tSemi) return c->FType;  // "class(TParent);"
+  TClassInfo* outerBody = FClassBody;
+  FClassBody = c;
+  struct TRestore {
+    TClassInfo*& FRef;
+    TClassInfo* FOld;
+    ~TRestore() { FRef = FOld; }
+  } restore{FClassBody, outerBody};
   while (Kind() != TTok::kEnd && Kind() != TTok::tEOF) {
     const size_t before = FPos;
     try {
@@ -533,6 +653,23 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
         continue;
       }
       if (Kind() == TTok::kVar) { Next(); continue; }
+      if (Kind() == TTok::kType) {
+        // nested types, named "Outer.Inner" in the enclosing scope
+        Next();
+        while (Kind() == TTok::tIdent && Peek().FKind == TTok::tEq) {
+          const int tl = Tok().FLine, tc = Tok().FCol;
+          const QString tn = ExpectIdent();
+          Expect(TTok::tEq);
+          if (Kind() == TTok::kClass) Fail(QStringLiteral("Nested classes are not supported"));
+          const TType* nt = ParseType(tn);
+          if (nt && nt->FName.isEmpty()) const_cast<TType*>(nt)->FName = tn;
+          Expect(TTok::tSemi);
+          TSymbol* s = A.NewSymbol(TSymbol::TKind::skType, c->FName + u'.' + tn);
+          s->FType = nt ? nt : T.Error;
+          Declare(s, tl, tc);
+        }
+        continue;
+      }
       if (Kind() == TTok::kProcedure || Kind() == TTok::kFunction || Kind() == TTok::kConstructor ||
           Kind() == TTok::kDestructor || (Kind() == TTok::kClass && Peek().FKind != TTok::kVar)) {
         TRoutine* r = ParseHeader(c, true, nullptr);
@@ -650,6 +787,10 @@ void TCompiler::RoutineDecl() {
   if (!clsName.isEmpty()) {
     // implementation of a method declared in a class
     TSymbol* cs = Lookup(clsName);
+    if (cs && cs->FKind == TSymbol::TKind::skType && cs->FType->FKind == TTypeKind::tkRecord) {
+      RecordMethodDecl(r, cs->FType, start.FLine, start.FCol);
+      return;
+    }
     if (!cs || cs->FKind != TSymbol::TKind::skType || cs->FType->FKind != TTypeKind::tkClass) {
       ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(clsName), start.FLine, start.FCol);
       SkipTo({TTok::kBegin});
@@ -702,7 +843,33 @@ void TCompiler::RoutineDecl() {
   RoutineBody(target, nullptr);
 }
 
-void TCompiler::RoutineBody(TRoutine* r, TClassInfo* cls) {
+// The body of a method declared in a record: matched by name and parameters after Self.
+void TCompiler::RecordMethodDecl(TRoutine* r, const TType* rec, int line, int col) {
+  TRoutine* decl = nullptr;
+  if (rec->FMembers) {
+    auto it = rec->FMembers->constFind(Lower(r->FName));
+    if (it != rec->FMembers->constEnd() && it->FKind == TMember::TKind::mkMethod) {
+      for (TRoutine* m : it->FMethods) {
+        if (m->FDefined) continue;
+        TSignature own = m->FSig;
+        own.FParams.erase(own.FParams.begin());
+        if (it->FMethods.size() == 1 || SameSignature(own, r->FSig) || (r->FSig.FParams.empty() && !r->FSig.FResult)) {
+          decl = m;
+          break;
+        }
+      }
+    }
+  }
+  if (!decl) {
+    ErrorAt(QStringLiteral("Method identifier expected"), line, col);
+    SkipTo({TTok::kBegin});
+    if (Kind() == TTok::kBegin) { CompoundStmt(); Accept(TTok::tSemi); }
+    return;
+  }
+  RoutineBody(decl, nullptr, rec);
+}
+
+void TCompiler::RoutineBody(TRoutine* r, TClassInfo* cls, const TType* rec) {
   TNestGuard nest(FNesting);
   if (FNesting > MaxNesting) Fail(QStringLiteral("Routines nested too deeply"));
   if (r->FDefined && !r->FAbstract) {
@@ -710,8 +877,9 @@ void TCompiler::RoutineBody(TRoutine* r, TClassInfo* cls) {
   }
   TRoutineCtx ctx;
   ctx.FRoutine = r;
-  ctx.FLevel = cls ? 1 : r->FLevel;
-  if (cls) r->FLevel = 1;
+  ctx.FLevel = cls || rec ? 1 : r->FLevel;
+  if (cls || rec) r->FLevel = 1;
+  ctx.FRecord = rec;
   ctx.FNextSlot = 2 + int(r->FSig.FParams.size());
   ctx.FClass = cls;
   ctx.FClassMethod = r->FIsClassMethod;

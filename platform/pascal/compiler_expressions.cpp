@@ -231,17 +231,35 @@ TDesig TCompiler::Designator() {
   TSymbol* sym = nullptr;
   TScope* methodScope = nullptr;
   TClassInfo* selfClass = nullptr;
+  const TType* selfRecord = nullptr;
+  int recordLevel = 0;
   for (TRoutineCtx* c = FCtx; c; c = c->FOuter)
-    if (c->FClass) { methodScope = c->FScope; selfClass = c->FClass; break; }
+    if (c->FClass || c->FRecord) {
+      methodScope = c->FScope;
+      selfClass = c->FClass;
+      selfRecord = c->FRecord;
+      recordLevel = c->FLevel;
+      break;
+    }
   for (TScope* s = FScope; s; s = s->FParent) {
     sym = s->FindLocal(key);
     if (sym) break;
+    if (s == methodScope && selfRecord) {
+      bool member = selfRecord->FMembers && selfRecord->FMembers->contains(key);
+      for (const TField& fl : selfRecord->FFields) member = member || Lower(fl.FName) == key;
+      if (member) {
+        RecordMember(d, selfRecord, SlotExpr(selfRecord, recordLevel, 2, true), name);
+        DesigPostfix(d);
+        return d;
+      }
+    }
     if (s == methodScope && selfClass && selfClass->Find(key)) {
       ClassMember(d, selfClass, SelfExpr(), FCtx->FClassMethod, name, false);
       DesigPostfix(d);
       return d;
     }
   }
+  if (!sym) sym = NestedLookup(key);
   if (!sym) {
     ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), d.FLine, d.FCol);
     d.FKind = TDesig::TKind::dError;
@@ -294,6 +312,70 @@ TDesig TCompiler::Designator() {
   }
   DesigPostfix(d);
   return d;
+}
+
+// The Self argument of a record method: the record itself when it is a variable, else a
+// temporary (a new default record for a constructor, whose slot is returned in aSlot).
+TExpr* TCompiler::RecordSelfArg(TExpr* self, const TType* rec, int& aSlot) {
+  if (self && self->IsLValue()) return self;
+  const int slot = NewTemp();
+  aSlot = slot;
+  if (!self)
+    return A.Own<TAddrExpr>(rec, [rec, slot](TFrame& f) {
+      f.FSlots[slot] = DefaultValue(rec);
+      return &f.FSlots[slot];
+    });
+  return A.Own<TAddrExpr>(rec, [self, slot](TFrame& f) {
+    f.FSlots[slot] = self->Eval(f);
+    return &f.FSlots[slot];
+  });
+}
+
+// A member of a record: a field, a method (aSelf nullptr: called on the type), a property or a constant.
+void TCompiler::RecordMember(TDesig& d, const TType* rec, TExpr* self, const QString& name) {
+  const QString key = Lower(name);
+  const bool isField = std::any_of(rec->FFields.begin(), rec->FFields.end(), [&](const TField& fl) { return Lower(fl.FName) == key; });
+  const TMember* m = rec->FMembers && rec->FMembers->contains(key) ? &*rec->FMembers->constFind(key) : nullptr;
+  if ((isField || (m && m->FKind == TMember::TKind::mkProperty)) && !self) {
+    Error(QStringLiteral("Instance member '%1' inaccessible here").arg(name));
+    d.FKind = TDesig::TKind::dError;
+    return;
+  }
+  if (isField || !m) {
+    d.FKind = TDesig::TKind::dExpr;
+    d.FExpr = MemberAccess(self, rec, name, d, false);
+    return;
+  }
+  switch (m->FKind) {
+    case TMember::TKind::mkMethod:
+      d.FKind = TDesig::TKind::dRoutines;
+      d.FRoutines = m->FMethods;
+      d.FExpr = self;
+      d.FSelfIsClass = !self;
+      return;
+    case TMember::TKind::mkProperty: {
+      const TProperty* p = m->FProperty;
+      d.FKind = TDesig::TKind::dExpr;
+      if (p->FReadField >= 0) {
+        TExpr* field = MemberAccess(self, rec, rec->FFields[size_t(p->FReadField)].FName, d, false);
+        if (p->FWriteField == p->FReadField) d.FExpr = field;
+        else d.FExpr = A.Own<TFnExpr>(p->FType, [field](TFrame& f) { return field->Eval(f); });  // read-only
+      } else if (p->FRead) {
+        d.FExpr = CallRoutines({p->FRead}, self, false, false, {}, name, d.FLine, d.FCol);
+      } else {
+        Error(QStringLiteral("Cannot read a write-only property"));
+        d.FKind = TDesig::TKind::dError;
+      }
+      return;
+    }
+    case TMember::TKind::mkClassConst:
+      d.FKind = TDesig::TKind::dExpr;
+      d.FExpr = Const(m->FConstType, m->FConst);
+      return;
+    case TMember::TKind::mkField:
+      break;
+  }
+  d.FKind = TDesig::TKind::dError;
 }
 
 void TCompiler::ClassMember(TDesig& d, TClassInfo* cls, TExpr* self, bool selfIsClass, const QString& name, bool inherited) {
@@ -537,7 +619,15 @@ void TCompiler::DesigPostfix(TDesig& d) {
         case TDesig::TKind::dType:
           if (d.FType->FKind == TTypeKind::tkClass) {
             TClassInfo* c = d.FType->FClass;
+            if (TSymbol* n = Lookup(c->FName + u'.' + name); n && n->FKind == TSymbol::TKind::skType) {
+              d.FType = n->FType;
+              continue;
+            }
             ClassMember(d, c, Const(c->FRefType, TValue::Class(c)), true, name, false);
+            continue;
+          }
+          if (d.FType->FKind == TTypeKind::tkRecord && d.FType->FMembers && d.FType->FMembers->contains(Lower(name))) {
+            RecordMember(d, d.FType, nullptr, name);
             continue;
           }
           if (d.FType->FKind == TTypeKind::tkEnum) {
@@ -573,7 +663,7 @@ void TCompiler::DesigPostfix(TDesig& d) {
           } else if (bt->FKind == TTypeKind::tkClassRef) {
             ClassMember(d, bt->FClass, base, true, name, false);
           } else if (bt->FKind == TTypeKind::tkRecord) {
-            d.FExpr = MemberAccess(base, bt, name, d, false);
+            RecordMember(d, bt, base, name);
           } else {
             ErrorAt(QStringLiteral("Record, object or class type required"), line, col);
             d.FKind = TDesig::TKind::dError;
@@ -718,6 +808,29 @@ TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self,
                                std::vector<TExpr*> args, const QString& name, int line, int col) {
   for (TExpr* a : args)
     if (IsErr(a)) return Err();
+  if (!cands.empty() && cands[0]->FRecord && !FRecordSelfPassed) {
+    const TType* rec = cands[0]->FRecord;
+    const bool fresh = !self;  // called on the type: a constructor
+    std::vector<TRoutine*> methods;
+    for (TRoutine* r : cands)
+      if (r->FRecordCtor == fresh) methods.push_back(r);
+    if (methods.empty()) {
+      if (fresh) ErrorAt(QStringLiteral("Method '%1' needs a record").arg(name), line, col);
+      else ErrorAt(QStringLiteral("There is no overloaded version of '%1' that can be called with these arguments").arg(name), line, col);
+      return Err();
+    }
+    int slot = -1;
+    args.insert(args.begin(), RecordSelfArg(self, rec, slot));
+    FRecordSelfPassed = true;
+    TExpr* call = CallRoutines(methods, nullptr, false, false, std::move(args), name, line, col);
+    FRecordSelfPassed = false;
+    if (!fresh || IsErr(call)) return call;
+    // a constructor yields the record it filled
+    return A.Own<TFnExpr>(rec, [call, slot](TFrame& f) {
+      call->Eval(f);
+      return std::move(f.FSlots[slot]);
+    });
+  }
   if (cands.size() == 1) {
     TRoutine* r = cands[0];
     if (args.size() > r->FSig.FParams.size()) {

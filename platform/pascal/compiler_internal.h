@@ -80,6 +80,7 @@ struct TRoutineCtx {
   int FNextSlot = 2;
   TScope* FScope = nullptr;      // parameters and locals
   TClassInfo* FClass = nullptr;  // methods: the class of Self
+  const TType* FRecord = nullptr;  // record methods: the record Self refers to
   bool FClassMethod = false;
   int FLoopDepth = 0;
   TRoutineCtx* FOuter = nullptr;
@@ -120,6 +121,7 @@ class TCompiler {
 
   // ---- scopes and symbols
   TSymbol* Lookup(const QString& aName);
+  TSymbol* NestedLookup(const QString& aLowerName);
   void Declare(TSymbol* aSym, int aLine, int aCol);
   TSymbol* NewVar(const QString& aName, const TType* aType, int aLine, int aCol);
   int NewTemp();
@@ -139,7 +141,10 @@ class TCompiler {
   void ParseParams(TSignature& aSig);
   TRoutine* ParseHeader(TClassInfo* aOwner, bool aInClassBody, QString* aQualifiedClass);
   void RoutineDecl();
-  void RoutineBody(TRoutine* r, TClassInfo* aClass);
+  void RoutineBody(TRoutine* r, TClassInfo* aClass, const TType* aRecord = nullptr);
+  void RecordMethodDecl(TRoutine* r, const TType* aRecord, int aLine, int aCol);
+  void RecordMember(TDesig& d, const TType* aRecord, TExpr* aSelf, const QString& aName);
+  TExpr* RecordSelfArg(TExpr* aSelf, const TType* aRecord, int& aSlot);
   TValue AggregateConst(const TType* aType);
   TValue ConstValue(TExpr* e, const char* aWhat = "Constant expression expected");
   std::int64_t ConstInt(TExpr* e);
@@ -216,6 +221,8 @@ class TCompiler {
   TRoutineCtx* FCtx = nullptr;
   std::vector<TWithEntry> FWith;
   int FNesting = 0;
+  bool FRecordSelfPassed = false;
+  TClassInfo* FClassBody = nullptr;  // the class whose declaration is being parsed  // CallRoutines: the record method's Self is already the first argument
   int FHandlerDepth = 0;
   int FAnchorLine = 0, FAnchorCol = 0;  // where Error() reports while set (the start of an expression)
   bool FInterface = false;  // a unit's interface: routine headings are forward declarations

@@ -112,6 +112,19 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
               args.push_back(Const(typeArg, TValue()));
               continue;
             }
+            if (s && s->FType->FKind == TTypeKind::tkClass && Peek().FKind == TTok::tDot && Peek(2).FKind == TTok::tIdent &&
+                (Peek(3).FKind == TTok::tRParen || Peek(3).FKind == TTok::tComma)) {
+              // a nested type: Outer.Inner
+              TSymbol* n = Lookup(s->FType->FClass->FName + u'.' + Peek(2).FText);
+              if (n && n->FKind == TSymbol::TKind::skType) {
+                typeArg = n->FType;
+                Next();
+                Next();
+                Next();
+                args.push_back(Const(typeArg, TValue()));
+                continue;
+              }
+            }
           }
         }
         args.push_back(Expression());

@@ -63,6 +63,7 @@ struct TType {
   const TType* FIndex = nullptr;  // static array: index type
   QStringList FEnumNames;         // enumerations (subranges of them keep their host's names)
   std::vector<TField> FFields;    // records
+  QHash<QString, struct TMember>* FMembers = nullptr;  // records: methods, properties, constants
   TClassInfo* FClass = nullptr;   // class and class-reference types
   TSignature* FSig = nullptr;     // procedural types
   bool FOfObject = false;         // procedural: a method pointer
@@ -120,6 +121,8 @@ struct TRoutine {
   TStmt* FBody = nullptr;
   THostFn FHost;
   int FModule = 0, FLine = 0, FCol = 0;
+  const TType* FRecord = nullptr;  // a record method: parameter 0 is "var Self"
+  bool FRecordCtor = false;        // a record constructor: called on the type, yields the record
   bool IsHost() const { return static_cast<bool>(FHost); }
   int ParamSlot(int i) const { return 2 + i; }
 };
