@@ -6,6 +6,7 @@
 #include "data/cli_globals.h"
 #include "data/func_projects_meta.h"
 #include "data/service_access.h"
+#include "document/formats/ini/stylesini.h"
 #include "document/model/zvstdtemplates.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
@@ -69,7 +70,7 @@ void TVlxStyles::_LoadFromProject(model::TZVStyle* aZVStyle) {
   {
     TUpdateBracket bracket(templates);
     templates.Clear();
-    templates.LoadFromINI(ini, kStylesSection);
+    formats::LoadFromINI(templates, ini, kStylesSection);
     templates.UpdateReferences();
     if (templates.Count() == 0) _ResetStyleTemplates(aZVStyle, true);
   }
@@ -81,7 +82,7 @@ void TVlxStyles::_SaveToProject(model::TZVStyle* aZVStyle) {
   const QString projectId = CurrentProjectId();
   if (projectId.isEmpty()) return;
   ini::TMemIniFile ini;
-  aZVStyle->StyleTemplates().SaveToINI(ini, kStylesSection);
+  formats::SaveToINI(aZVStyle->StyleTemplates(), ini, kStylesSection);
   QStringList lines = ini.GetText().split(QStringLiteral("\r\n"));
   while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   VlxProjectsMeta->SetItemMetaListValue(projectId, kStyleTemplatesKey, &lines);
@@ -97,8 +98,8 @@ void TVlxStyles::_ResetStyleTemplates(model::TZVStyle* aZVStyle, bool doNotify) 
   try {
     templates.Clear();
     // A style file that exists but cannot be read leaves what was loaded; the next source is not tried.
-    if (FileExists(userFile)) templates.LoadFromZVST(userFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
-    else if (FileExists(systemFile)) templates.LoadFromZVST(systemFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
+    if (FileExists(userFile)) formats::LoadFromZVST(templates, userFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
+    else if (FileExists(systemFile)) formats::LoadFromZVST(templates, systemFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
     else model::AddStandardStyleTemplates(templates, aZVStyle);
   } catch (...) {
     failure = std::current_exception();

@@ -4,9 +4,7 @@
 
 #include "document/model/zvlists.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvstyleini.h"
 #include "platform/componentstream/classbuilder.h"
-#include "platform/ini/inifile.h"
 
 namespace vlx::model {
 
@@ -120,21 +118,7 @@ int TZVRect::SimilarityValue(const TZVRect& aValue, int aWeight, int aUnitDiviso
   return sum / std::max(1, aUnitDivisor);
 }
 
-void TZVRect::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern, bool aLeft,
-                        bool aRight, bool aTop, bool aBottom) const {
-  if (aLeft) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Left")), FLeft, 0);
-  if (aRight) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Right")), FRight, 0);
-  if (aTop) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Top")), FTop, 0);
-  if (aBottom) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Bottom")), FBottom, 0);
-}
 
-void TZVRect::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  FLeft = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Left")), 0);
-  FRight = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Right")), 0);
-  FTop = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Top")), 0);
-  FBottom = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Bottom")), 0);
-  Changed();
-}
 
 // ---- TZVBooleanRect ----
 
@@ -199,21 +183,7 @@ bool TZVBooleanRect::IsEqualEx(const TZVBooleanRect& aValue, bool aIgnoreLeft, b
          (aIgnoreRight || FRight == aValue.FRight) && (aIgnoreBottom || FBottom == aValue.FBottom);
 }
 
-void TZVBooleanRect::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                               bool aLeft, bool aRight, bool aTop, bool aBottom) const {
-  if (aLeft) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Left")), FLeft, true);
-  if (aRight) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Right")), FRight, true);
-  if (aTop) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Top")), FTop, true);
-  if (aBottom) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Bottom")), FBottom, true);
-}
 
-void TZVBooleanRect::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  const bool left = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Left")), true);
-  const bool right = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Right")), true);
-  const bool top = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Top")), true);
-  const bool bottom = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Bottom")), true);
-  SetValues(left, top, right, bottom);
-}
 
 // ---- TZVBorder ----
 
@@ -365,31 +335,7 @@ int TZVBorder::SimilarityValue(const TZVBorder& aValue, int aUnitDivisor) const 
   return score;
 }
 
-void TZVBorder::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                          TZVParaInfoProperties aProperties) const {
-  const auto has = [&](P p) { return aProperties.Contains(p); };
-  if (has(P::zvpiBorder_Width)) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Width")), FWidth, 1);
-  if (has(P::zvpiBorder_Style))
-    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Style")), static_cast<int>(FStyle), 0);
-  if (has(P::zvpiBorder_Color)) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), FColor, clWindowText);
-  if (has(P::zvpiBorder_InternalWidth))
-    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("InternalWidth")), FInternalWidth, 1);
-  FBorderOffsets->SaveToINI(aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")), has(P::zvpiBorder_BO_Left),
-                            has(P::zvpiBorder_BO_Right), has(P::zvpiBorder_BO_Top), has(P::zvpiBorder_BO_Bottom));
-  FVisibleBorders->SaveToINI(aIni, aSection, IniKey(aPattern, QStringLiteral("Visible%s")), has(P::zvpiBorder_Vis_Left),
-                             has(P::zvpiBorder_Vis_Right), has(P::zvpiBorder_Vis_Top), has(P::zvpiBorder_Vis_Bottom));
-}
 
-void TZVBorder::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  FWidth = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Width")), 1);
-  FStyle = IniOrdinal(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Style")), 0),
-                      TZVBorderStyle::zvbThickOutside, TZVBorderStyle::zvbNone);
-  FColor = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), clWindowText);
-  FInternalWidth = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("InternalWidth")), 1);
-  FBorderOffsets->LoadFromINI(aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")));
-  FVisibleBorders->LoadFromINI(aIni, aSection, IniKey(aPattern, QStringLiteral("Visible%s")));
-  Changed();
-}
 
 // ---- TZVBackgroundRect ----
 
@@ -476,24 +422,7 @@ int TZVBackgroundRect::SimilarityValue(const TZVBackgroundRect& aValue, int aUni
          FBorderOffsets->SimilarityValue(*aValue.FBorderOffsets, 100, aUnitDivisor);
 }
 
-void TZVBackgroundRect::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                                  TZVParaInfoProperties aProperties) const {
-  const auto has = [&](P p) { return aProperties.Contains(p); };
-  if (has(P::zvpiBackground_Color)) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), FColor, clNone);
-  if (has(P::zvpiBackground_Opacity))
-    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Opacity")), FOpacity, 100000);
-  FBorderOffsets->SaveToINI(aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")),
-                            has(P::zvpiBackground_BO_Left), has(P::zvpiBackground_BO_Right),
-                            has(P::zvpiBackground_BO_Top), has(P::zvpiBackground_BO_Bottom));
-}
 
-void TZVBackgroundRect::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection,
-                                    const QString& aPattern) {
-  FColor = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), clNone);
-  FOpacity = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Opacity")), 100000);
-  FBorderOffsets->LoadFromINI(aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")));
-  Changed();
-}
 
 // ---- TZVTabInfo ----
 
@@ -668,28 +597,6 @@ int TZVTabInfos::SimilarityValue(const TZVTabInfos& aValue, int aUnitDivisor) co
   return score;
 }
 
-void TZVTabInfos::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const {
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("TabCount")), Count(), 0);
-  for (int i = 0; i < Count(); ++i) {
-    const QString pattern = IniKey(aPattern, QString()) + QStringLiteral("Tab%s") + QString::number(i);
-    const TZVTabInfo& tab = Items(i);
-    IniWriteInteger(aIni, aSection, IniKey(pattern, QStringLiteral("Pos")), tab.Position(), 0);
-    IniWriteInteger(aIni, aSection, IniKey(pattern, QStringLiteral("Align")), static_cast<int>(tab.Align()), 0);
-    IniWriteString(aIni, aSection, IniKey(pattern, QStringLiteral("Leader")), tab.Leader(), QString());
-  }
-}
 
-void TZVTabInfos::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  Clear();
-  const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("TabCount")), 0));
-  for (int i = 0; i < count; ++i) {
-    const QString pattern = IniKey(aPattern, QString()) + QStringLiteral("Tab%s") + QString::number(i);
-    TZVTabInfo& tab = Add();
-    tab.SetAlign(IniOrdinal(IniReadInteger(aIni, aSection, IniKey(pattern, QStringLiteral("Align")), 0),
-                            TZVTabAlign::zvtaCenter, TZVTabAlign::zvtaLeft));
-    tab.SetLeader(IniReadString(aIni, aSection, IniKey(pattern, QStringLiteral("Leader")), QString()));
-    tab.SetPosition(IniReadInteger(aIni, aSection, IniKey(pattern, QStringLiteral("Pos")), 0));
-  }
-}
 
 }  // namespace vlx::model

@@ -61,10 +61,6 @@ class TZVRect : public vlx::componentstream::TStreamable, public TZVChangeNotifi
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits);
   // Sum of the sides' value similarities with aWeight, divided by the unit divisor.
   int SimilarityValue(const TZVRect& aValue, int aWeight, int aUnitDivisor) const;
-  // Keys Left, Right, Top, Bottom of the pattern, each only when its flag is set and not 0.
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern, bool aLeft,
-                 bool aRight, bool aTop, bool aBottom) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
   TZVStyleLength FTop = 0, FLeft = 0, FRight = 0, FBottom = 0;
@@ -98,10 +94,6 @@ class TZVBooleanRect : public vlx::componentstream::TStreamable, public TZVChang
   bool IsAllEqual(bool aValue) const;
   bool IsEqualEx(const TZVBooleanRect& aValue, bool aIgnoreLeft, bool aIgnoreTop, bool aIgnoreRight,
                  bool aIgnoreBottom) const;
-  // Keys Left, Right, Top, Bottom ("No" only), each only when its flag is set.
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern, bool aLeft,
-                 bool aRight, bool aTop, bool aBottom) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
   bool FTop, FLeft, FRight, FBottom;
@@ -145,9 +137,6 @@ class TZVBorder : public vlx::componentstream::TStreamable, public TZVChangeNoti
   void AssignValidProperties(const TZVBorder& aSource, TZVParaInfoProperties aValidProperties);
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits);
   int SimilarityValue(const TZVBorder& aValue, int aUnitDivisor) const;
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                 TZVParaInfoProperties aProperties) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
   TColor FColor = clWindowText;
@@ -189,9 +178,6 @@ class TZVBackgroundRect : public vlx::componentstream::TStreamable, public TZVCh
   void PrepareDraw(TRect& aRect, const TZVStyle& aZVStyle, int aPixelsPerInch) const;
   void PrepareDrawSaD(TRect& aRect, const TZVStyle& aZVStyle, const TZVScreenAndDevice& aSaD) const;
   int SimilarityValue(const TZVBackgroundRect& aValue, int aUnitDivisor) const;
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                 TZVParaInfoProperties aProperties) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
   std::unique_ptr<TZVRect> FBorderOffsets;
@@ -264,9 +250,6 @@ class TZVTabInfos : public vlx::componentstream::TStreamCollection, public TZVCh
   void DeleteList(const std::vector<TZVStyleLength>& aPositions);
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits);
   int SimilarityValue(const TZVTabInfos& aValue, int aUnitDivisor) const;
-  // TabCount, then per stop i the keys of the pattern "<pattern with no name>Tab%s<i>".
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
   int ItemCount() const override { return Count(); }
   const vlx::componentstream::TStreamable& ItemAt(int aIndex) const override { return Items(aIndex); }

@@ -4,7 +4,6 @@
 
 #include "document/model/zvmodel.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvstyleini.h"
 #include "platform/componentstream/classbuilder.h"
 #include "platform/rtl/readlimits.h"
 
@@ -122,22 +121,7 @@ void TCustomFontOrParaZVInfo::Assign(const TCustomZVInfo& aSource) {
   TCustomZVInfo::Assign(aSource);
 }
 
-void TCustomFontOrParaZVInfo::SaveBaseToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection,
-                                            const QString& aPattern) const {
-  IniWriteString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), StyleName(), QString());
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), BaseStyleNo(), -1);
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), Standard() ? 1 : 0, 1);
-  if (!IgnoringStyleTemplates())
-    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleTemplateId")), FStyleTemplateId, -1);
-}
 
-void TCustomFontOrParaZVInfo::LoadBaseFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection,
-                                              const QString& aPattern, const QString& aDefaultName) {
-  SetStyleName(IniReadString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), aDefaultName));
-  SetBaseStyleNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), -1));
-  SetStandard(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), 1) != 0);
-  SetStyleTemplateId(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleTemplateId")), -1));
-}
 
 // ---- TCustomZVInfos ----
 

@@ -89,13 +89,13 @@ class TCustomZVInfo : public vlx::componentstream::TStreamable, public TZVChange
   virtual void FixUpMergedReferences(const TZVIntegerList& aMapping, const TZVIntegerList* aTextStyleMapping);
 
   void Changed() override;
+  // True while the style sheet streams styles without their template references.
+  bool IgnoringStyleTemplates() const;
 
  protected:
   [[noreturn]] void AssignError(const TCustomZVInfo& aSource) const;
   // The entry's unit divisor for similarity: 1 pixels, 15 twips, 9525 EMU (1 without a sheet).
   int UnitDivisor() const;
-  // True while the style sheet streams styles without their template references.
-  bool IgnoringStyleTemplates() const;
   // Sets the name without a change report (constructors).
   void InitStyleName(const QString& aName) { FName = aName; }
 
@@ -119,11 +119,6 @@ class TCustomFontOrParaZVInfo : public TCustomZVInfo {
   void Assign(const TCustomZVInfo& aSource) override;
 
  protected:
-  // The base INI keys StyleName, BaseStyleNo, Standard and StyleTemplateId (the last not at all
-  // while the style sheet ignores style templates).
-  void SaveBaseToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
-  void LoadBaseFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                       const QString& aDefaultName);
 
  private:
   TZVStyleTemplateId FStyleTemplateId = -1;

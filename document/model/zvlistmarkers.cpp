@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "document/formats/zvf/zvfencoding.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvpattern.h"
 #include "document/model/zvstyle.h"
@@ -37,56 +36,6 @@ const TZVListLevel* TZVMarker::GetLevelInfo(const TZVStyle& aZVStyle) const {
   const TZVListInfo* list = ListOf(aZVStyle, ListNo);
   if (!list || Level < 0 || list->LevelCount() == 0) return nullptr;
   return &list->Level(std::min(Level, list->LevelCount() - 1));
-}
-
-QByteArray ZvfMarkerHeaderTail(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aUseStyleNames) {
-  QByteArray ref;
-  if (const TZVListInfo* list = aUseStyleNames ? ListOf(aZVStyle, aMarker.ListNo) : nullptr) {
-    QByteArray name = vlx::formats::ZvfUtf8Str(list->StyleName());
-    name.replace("\"", "\"\"");
-    ref = '"' + name + '"';
-  } else {
-    ref = QByteArray::number(aMarker.ListNo);
-  }
-  return ref + ' ' + QByteArray::number(aMarker.Level) + ' ' + QByteArray::number(aMarker.StartFrom) + ' ' +
-         (aMarker.Reset ? '1' : '0');
-}
-
-QList<QByteArray> ZvfMarkerExtraLines(const TZVMarker& aMarker) {
-  if (aMarker.NoHTMLImageSize) return {QByteArrayLiteral("nohtmlsize=1")};
-  return {};
-}
-
-bool ReadZvfMarkerExtraLine(const QByteArray& aLine, TZVMarker& aMarker) {
-  const qsizetype eq = aLine.indexOf('=');
-  if (eq < 0 || aLine.left(eq) != "nohtmlsize") return false;
-  aMarker.NoHTMLImageSize = aLine.mid(eq + 1) == "1";
-  return true;
-}
-
-bool ReadZvfMarkerHeaderTail(const char*& p, TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aUTF8Strings,
-                             bool& aNameUsed) {
-  aNameUsed = *p == '"';
-  if (aNameUsed) {
-    QByteArray raw;
-    vlx::formats::ParseZvfQuotedStr(p, raw);
-    const QString name = vlx::formats::ZvfStrToWide(raw, aUTF8Strings, aZVStyle.DefCodePage);
-    const TZVListInfos& lists = aZVStyle.ListStyles();
-    aMarker.ListNo = 0;
-    for (int i = 0; i < lists.Count(); ++i)
-      if (lists.ListAt(i).StyleName() == name) {
-        aMarker.ListNo = i;
-        break;
-      }
-  } else if (!vlx::formats::ParseZvfInt(p, aMarker.ListNo)) {
-    return false;
-  }
-  int reset = 0;
-  if (!vlx::formats::ParseZvfInt(p, aMarker.Level) || !vlx::formats::ParseZvfInt(p, aMarker.StartFrom) ||
-      !vlx::formats::ParseZvfInt(p, reset))
-    return false;
-  aMarker.Reset = reset != 0;
-  return true;
 }
 
 QString MarkerAsText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aPlain) {

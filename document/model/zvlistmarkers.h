@@ -37,18 +37,6 @@ struct TZVMarker {
   const TZVListLevel* GetLevelInfo(const TZVStyle& aZVStyle) const;
 };
 
-// The ZVF header tail of a marker: the list reference (ListNo, or with aUseStyleNames and a valid
-// ListNo the list style's name quoted as UTF-8), Level, StartFrom and Reset as 0 or 1.
-QByteArray ZvfMarkerHeaderTail(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aUseStyleNames);
-// The marker's extra ZVF data lines after those of every non-text item: "nohtmlsize=1" when
-// NoHTMLImageSize is set (CountExtraZVFProperties is aNonTextCount plus their number).
-QList<QByteArray> ZvfMarkerExtraLines(const TZVMarker& aMarker);
-// Reads one extra line; false when it is not the marker's.
-bool ReadZvfMarkerExtraLine(const QByteArray& aLine, TZVMarker& aMarker);
-// Reads that tail at p into aMarker. A name is looked up among the list styles by exact name (0
-// when none matches; aNameUsed set). False when Level, StartFrom or the reset flag is missing.
-bool ReadZvfMarkerHeaderTail(const char*& p, TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aUTF8Strings,
-                             bool& aNameUsed);
 // The marker as plain text: its text converted for the marker font and one space; "* " for
 // picture kinds; empty without level information. aPlain: symbol fonts to plain-text substitutes.
 QString MarkerAsText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aPlain);

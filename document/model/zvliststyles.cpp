@@ -3,17 +3,15 @@
 #include <algorithm>
 
 #include "document/formats/html/htmlhelpers.h"
-#include "document/formats/zvf/zvfencoding.h"
+#include "document/model/zvhex.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvmemorystream.h"
 #include "document/model/zvmodel.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvstyleini.h"
 #include "document/model/zvsymbolfonts.h"
 #include "platform/componentstream/classbuilder.h"
-#include "platform/ini/inifile.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
 
@@ -76,72 +74,6 @@ const TClassInfo& TZVMarkerFont::Info() {
   return info;
 }
 
-namespace {
-
-QString ColorText(quint32 aColor) {
-  QString name;
-  if (ColorIdents().IntToIdent(static_cast<qint32>(aColor), name)) return name;
-  return u'$' + QStringLiteral("%1").arg(aColor, 8, 16, QLatin1Char('0')).toUpper();
-}
-
-// A colour name or an integer ("$" for hexadecimal); EConvertError otherwise.
-quint32 TextColor(const QString& aText) {
-  std::int64_t v = 0;
-  if (ColorIdents().IdentToInt(aText, v)) return static_cast<quint32>(v);
-  return static_cast<quint32>(vlx::rtl::StrToInt(aText));
-}
-
-}  // namespace
-
-QString MarkerFontToText(const TZVMarkerFont& aFont) {
-  return QStringLiteral("%1,%2,%3,%4,%5,%6")
-      .arg(aFont.Name)
-      .arg(aFont.Height())
-      .arg(FontStylesToText(TFontStyles::FromBits(static_cast<std::uint64_t>(aFont.Style))))
-      .arg(aFont.Pitch)
-      .arg(ColorText(aFont.Color))
-      .arg(aFont.Charset);
-}
-
-QString CssForMarkerFont(const TZVMarkerFont& aFont, bool aWithFamily) {
-  QStringList parts;
-  if (aFont.Style & 1) parts << QStringLiteral("font-weight: bold;");
-  if (aFont.Style & 2) parts << QStringLiteral("font-style: italic;");
-  if (aFont.Size >= 1)
-    parts << QStringLiteral("font-size: %1pt;").arg(aFont.Size);
-  else
-    parts << QStringLiteral("font-size: %1px;").arg(std::abs(aFont.Height()));
-  if (aWithFamily) {
-    TZVSymbolFontKind kind;
-    const QString family = GetSymbolFontKind(aFont.Name, kind)
-                               ? QStringLiteral("Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
-                                                "'Helvetica', sans-serif")
-                               : vlx::formats::CssFontFamilyValue(aFont.Name);
-    parts << QStringLiteral("font-family: %1;").arg(family);
-  }
-  QString result = parts.join(u' ');
-  QStringList decoration;
-  if (aFont.Style & 4) decoration << QStringLiteral("underline");
-  if (aFont.Style & 8) decoration << QStringLiteral("line-through");
-  if (!decoration.isEmpty()) result = QStringLiteral("%1 text-decoration: %2;").arg(result, decoration.join(u' '));
-  return QStringLiteral("%1 color: %2;")
-      .arg(result, QString::fromLatin1(vlx::formats::HtmlColorStrA(static_cast<TColor>(aFont.Color))));
-}
-
-void TextToMarkerFont(const QString& aText, TZVMarkerFont& aFont) {
-  const QStringList parts = aText.split(u',');
-  for (int i = 0; i < parts.size() && i < 6; ++i) {
-    const QString& f = parts[i];
-    switch (i) {
-      case 0: aFont.Name = f; break;
-      case 1: aFont.SetHeight(vlx::rtl::StrToInt(f)); break;
-      case 2: aFont.Style = static_cast<int>(TextToFontStyles(f).Bits()); break;
-      case 3: aFont.Pitch = vlx::rtl::StrToInt(f); break;
-      case 4: aFont.Color = TextColor(f); break;
-      case 5: aFont.Charset = vlx::rtl::StrToInt(f); break;
-    }
-  }
-}
 
 // ---- number texts ----
 
@@ -196,19 +128,6 @@ QString ZVListNumberText(int aValue, TZVListType aType) {
     default:
       return {};
   }
-}
-
-// ---- CSS registry ----
-
-int TZVHTMLListCSSList::Find(const QByteArray& aText) const {
-  const auto it = std::find(FItems.begin(), FItems.end(), aText);
-  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
-}
-
-bool TZVHTMLListCSSList::Add(const QByteArray& aText) {
-  if (Find(aText) >= 0) return false;
-  FItems.push_back(aText);
-  return true;
 }
 
 // ---- list level ----
@@ -339,7 +258,7 @@ const TClassInfo& TZVListLevel::Info() {
     TClassBuilder<T>(info)
         .Enum(QStringLiteral("ListType"), ListTypeIdents(), [](const T& o) { return static_cast<int>(o.ListType); },
               [](T& o, std::int64_t v) {
-                o.ListType = IniOrdinal(static_cast<int>(v), TZVListType::zvlstUnicodeBullet, TZVListType::zvlstBullet);
+                o.ListType = OrdinalOrDefault(static_cast<int>(v), TZVListType::zvlstUnicodeBullet, TZVListType::zvlstBullet);
               }, 0)
         .Integer(QStringLiteral("StartFrom"), [](const T& o) { return o.StartFrom; },
                  [](T& o, std::int64_t v) { o.StartFrom = static_cast<int>(v); }, 1)
@@ -355,7 +274,7 @@ const TClassInfo& TZVListLevel::Info() {
               [](const T& o) { return static_cast<int>(o.MarkerAlignment); },
               [](T& o, std::int64_t v) {
                 o.MarkerAlignment =
-                    IniOrdinal(static_cast<int>(v), TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
+                    OrdinalOrDefault(static_cast<int>(v), TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
               }, 0)
         .Object(QStringLiteral("Picture"),
                 [](const T& o) -> const TStreamable* {
@@ -394,17 +313,17 @@ void TZVListLevel::DefineProperties(TFiler& aFiler) {
       ImageList = nullptr;
     }, {}, false);
   aFiler.DefineProperty(
-      QStringLiteral("FormatStringWCode"), [this](TReader& r) { vlx::formats::HexToWideStr(r.ReadString(), FormatStringW); },
-      [this](TWriter& w) { w.WriteString(vlx::formats::WideStrToHexW(FormatStringW)); }, !FormatStringW.isEmpty());
+      QStringLiteral("FormatStringWCode"), [this](TReader& r) { HexToWideStr(r.ReadString(), FormatStringW); },
+      [this](TWriter& w) { w.WriteString(WideStrToHexW(FormatStringW)); }, !FormatStringW.isEmpty());
   aFiler.DefineProperty(
-      QStringLiteral("FormatStringCodeW"), [this](TReader& r) { vlx::formats::HexToWideStr(r.ReadString(), FormatString); },
-      [this](TWriter& w) { w.WriteString(vlx::formats::WideStrToHexW(FormatString)); },
+      QStringLiteral("FormatStringCodeW"), [this](TReader& r) { HexToWideStr(r.ReadString(), FormatString); },
+      [this](TWriter& w) { w.WriteString(WideStrToHexW(FormatString)); },
       FormatString != DefaultFormatString());
   aFiler.DefineProperty(
       QStringLiteral("FormatStringCode"),
       [this](TReader& r) {
         QByteArray bytes;
-        vlx::formats::HexStrToBytes(r.ReadString().toLatin1(), bytes);
+        HexStrToBytes(r.ReadString().toLatin1(), bytes);
         FormatString = AnsiToUnicodeCP(SystemAnsiCodePage(), bytes);
       },
       {}, false);
@@ -530,112 +449,11 @@ TZVBulletShape TZVListLevel::BulletShape() const {
   return TZVBulletShape::None;
 }
 
-QString TZVListLevel::GetCSSListStyleType() const {
-  QString type;
-  switch (ListType) {
-    case TZVListType::zvlstBullet:
-    case TZVListType::zvlstUnicodeBullet:
-      switch (BulletShape()) {
-        case TZVBulletShape::Disc: type = QStringLiteral("disc"); break;
-        case TZVBulletShape::Square: type = QStringLiteral("square"); break;
-        case TZVBulletShape::Circle: type = QStringLiteral("circle"); break;
-        case TZVBulletShape::None: break;
-      }
-      break;
-    case TZVListType::zvlstDecimal: type = QStringLiteral("decimal"); break;
-    case TZVListType::zvlstLowerAlpha: type = QStringLiteral("lower-alpha"); break;
-    case TZVListType::zvlstUpperAlpha: type = QStringLiteral("upper-alpha"); break;
-    case TZVListType::zvlstLowerRoman: type = QStringLiteral("lower-roman"); break;
-    case TZVListType::zvlstUpperRoman: type = QStringLiteral("upper-roman"); break;
-    default: break;
-  }
-  return type.isEmpty() ? QString() : QStringLiteral(" list-style-type: ") + type + u';';
-}
 
-QString TZVListLevel::GetMarkerTextCSS(const TZVStyle& aZVStyle) const {
-  QString css = CssForMarkerFont(FFont ? *FFont : TZVMarkerFont(), true);
-  const TZVStyleLength v = LeftIndent + FirstIndent - MarkerIndent;
-  if (v > 0)
-    css += QStringLiteral(" display: inline-block; text-indent: %1; min-width: %2;")
-               .arg(aZVStyle.GetCSSSizeW(0), aZVStyle.GetCSSSizeW(v));
-  return css;
-}
 
-QByteArray TZVListLevel::GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const {
-  const bool rtl = aBiDiMode == TZVBiDiMode::zvbdRightToLeft;
-  const QByteArray margin = rtl ? "margin-right" : "margin-left";
-  const QByteArray padding = rtl ? "padding-right" : "padding-left";
-  const TZVStyleLength d = MarkerIndent - LeftIndent;
-  if (d < 0)
-    return "text-indent: " + aZVStyle.GetCSSSize(d) + "; " + padding + ": " + aZVStyle.GetCSSSize(LeftIndent - MarkerIndent) +
-           "; " + margin + ": " + aZVStyle.GetCSSSize(MarkerIndent) + ";";
-  return "text-indent: " + aZVStyle.GetCSSSize(d) + "; " + margin + ": " + aZVStyle.GetCSSSize(LeftIndent) + ";";
-}
 
-namespace {
 
-QString Utf16ToHex(const QString& aText) { return QString::fromLatin1(UnicodeToRawBytes(aText).toHex().toUpper()); }
 
-// An odd byte count raises EZediVeruError "Can't perform Unicode operation".
-QString HexToUtf16(const QString& aHex) { return RawBytesToUnicode(QByteArray::fromHex(aHex.toLatin1())); }
-
-}  // namespace
-
-void TZVListLevel::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const {
-  const auto key = [&](const char* aName) { return IniKey(aPattern, QLatin1String(aName)); };
-  IniWriteInteger(aIni, aSection, key("ListType"), static_cast<int>(ListType), 0);
-  IniWriteInteger(aIni, aSection, key("ImageIndex"), ImageIndex, 0);
-  IniWriteString(aIni, aSection, key("FormatString"), FormatString, QString());
-  IniWriteInteger(aIni, aSection, key("LeftIndent"), LeftIndent, 0);
-  IniWriteInteger(aIni, aSection, key("FirstIndent"), FirstIndent, 10);
-  IniWriteInteger(aIni, aSection, key("MarkerIndent"), MarkerIndent, 0);
-  IniWriteInteger(aIni, aSection, key("MarkerAlignment"), static_cast<int>(MarkerAlignment), 0);
-  if (HasPicture()) {
-    aIni.WriteString(aSection, key("GraphicClass"), FPicture->GraphicClass().Name());
-    TZVMemoryStream stream;
-    FPicture->SaveToStream(stream);
-    IniWriteLongString(aIni, aSection, key("Picture"), QString::fromLatin1(vlx::formats::StreamToHexStr(stream)));
-  }
-  if (FFont) aIni.WriteString(aSection, key("Font"), MarkerFontToText(*FFont));
-  IniWriteBool(aIni, aSection, key("Continuous"), (Options & zvloContinuous) != 0, true);
-  IniWriteBool(aIni, aSection, key("LevelReset"), (Options & zvloLevelReset) != 0, true);
-  if (!FormatStringW.isEmpty()) aIni.WriteString(aSection, key("FormatStringW"), Utf16ToHex(FormatStringW));
-}
-
-void TZVListLevel::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  const auto key = [&](const char* aName) { return IniKey(aPattern, QLatin1String(aName)); };
-  ListType = IniOrdinal(IniReadInteger(aIni, aSection, key("ListType"), 0), TZVListType::zvlstUnicodeBullet,
-                        TZVListType::zvlstBullet);
-  ImageIndex = IniReadInteger(aIni, aSection, key("ImageIndex"), 0);
-  FormatString = IniReadString(aIni, aSection, key("FormatString"), QString());
-  LeftIndent = IniReadInteger(aIni, aSection, key("LeftIndent"), 0);
-  FirstIndent = IniReadInteger(aIni, aSection, key("FirstIndent"), 10);
-  MarkerIndent = IniReadInteger(aIni, aSection, key("MarkerIndent"), 0);
-  MarkerAlignment = IniOrdinal(IniReadInteger(aIni, aSection, key("MarkerAlignment"), 0),
-                               TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
-  FPicture.reset();
-  const TZVGraphicClass* cls = GlobalGraphicHandler().GetGraphicClass(aIni.ReadString(aSection, key("GraphicClass"), QString()));
-  if (cls) {
-    QByteArray bytes;
-    vlx::formats::HexStrToBytes(IniReadLongString(aIni, aSection, key("Picture")).toLatin1(), bytes);
-    std::unique_ptr<TZVGraphic> graphic = cls->Create();
-    if (graphic && graphic->LoadFromBytes(bytes)) {
-      graphic->SetTransparent(true);
-      FPicture = std::move(graphic);
-    }
-  }
-  const QString font = aIni.ReadString(aSection, key("Font"), QString());
-  if (font.isEmpty()) {
-    FFont.reset();
-  } else {
-    FFont = std::make_unique<TZVMarkerFont>();
-    TextToMarkerFont(font, *FFont);
-  }
-  Options = 0;
-  if (IniReadBool(aIni, aSection, key("Continuous"), true)) Options |= zvloContinuous;
-  if (IniReadBool(aIni, aSection, key("LevelReset"), true)) Options |= zvloLevelReset;
-  FormatStringW = HexToUtf16(aIni.ReadString(aSection, key("FormatStringW"), QString()));
-}
 
 // ---- level collection ----
 
@@ -713,76 +531,8 @@ bool TZVListInfo::LevelsEqual(const TZVListInfo& aValue) const {
   return true;
 }
 
-QByteArray TZVListInfo::GetHTMLOpenCSS(int aLevel, const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const {
-  const TZVListLevel& l = Level(aLevel);
-  QByteArray left = aZVStyle.GetCSSSize(l.LeftIndent - (aLevel > 0 ? Level(aLevel - 1).LeftIndent : 0));
-  QByteArray right = "0";
-  if (aBiDiMode == TZVBiDiMode::zvbdRightToLeft) std::swap(left, right);
-  const QByteArray type = l.GetCSSListStyleType().toLatin1();
-  if (l.MarkerIndent >= l.LeftIndent)
-    return "text-indent: " + aZVStyle.GetCSSSize(l.MarkerIndent - l.LeftIndent) + "; padding: 0; margin: 0 " + right +
-           " 0 " + left + "; list-style-position: inside;" + type;
-  return "text-indent: " + aZVStyle.GetCSSSize(l.FirstIndent) + "; padding: 0; margin: 0 " + right + " 0 " + left +
-         "; list-style-position: outside;" + type;
-}
 
-QByteArray TZVListInfo::HTMLOpenTag(int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode, const TZVHTMLListCSSList& aCSSList,
-                                    bool aXHTML, const TZVStyle& aZVStyle) const {
-  const TZVListLevel& l = Level(aLevel);
-  QByteArray attr;
-  if (aUseCSS) {
-    const QByteArray css = GetHTMLOpenCSS(aLevel, aZVStyle, aBiDiMode);
-    const int c = aCSSList.Find(css);
-    if (c >= 0) {
-      const QByteArray name = "list" + QByteArray::number(c);
-      attr = "class=" + (aXHTML ? '"' + name + '"' : name);
-    } else {
-      attr = "style=\"" + css + '"';
-    }
-  } else {
-    QByteArray type;
-    switch (l.ListType) {
-      case TZVListType::zvlstBullet:
-      case TZVListType::zvlstUnicodeBullet:
-        switch (l.BulletShape()) {
-          case TZVBulletShape::Disc: type = "disc"; break;
-          case TZVBulletShape::Square: type = "square"; break;
-          case TZVBulletShape::Circle: type = "circle"; break;
-          case TZVBulletShape::None: break;
-        }
-        break;
-      case TZVListType::zvlstLowerAlpha: type = "a"; break;
-      case TZVListType::zvlstUpperAlpha: type = "A"; break;
-      case TZVListType::zvlstLowerRoman: type = "i"; break;
-      case TZVListType::zvlstUpperRoman: type = "I"; break;
-      default: break;
-    }
-    if (!type.isEmpty()) attr = "type=\"" + type + '"';
-  }
-  return (l.HasNumbering() ? "<ol" : "<ul") + (attr.isEmpty() ? QByteArray() : ' ' + attr) + '>';
-}
 
-void TZVListInfo::SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
-                                  const QByteArray& aTitle, int& aCount, int aOptions) const {
-  const TZVStyle* sheet = GetZVStyle();
-  const bool markersAsText = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssMarkersAsText))) != 0;
-  const bool utf8 = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssUTF8))) != 0;
-  if (!sheet) return;
-  for (int j = 0; j < LevelCount(); ++j) {
-    QByteArray css;
-    if (markersAsText) {
-      if (!Level(j).UsesFont()) continue;
-      css = UnicodeToUtf8OrAnsi(Level(j).GetMarkerTextCSS(*sheet), utf8);
-    } else {
-      css = GetHTMLOpenCSS(j, *sheet, aBiDiMode);
-    }
-    if (!aCSSList.Add(css) || !aStream) continue;
-    if (aCount == 0) vlx::formats::WriteLineToStream(*aStream, aTitle);
-    vlx::formats::WriteLineToStream(*aStream, (markersAsText ? "span.bullet" : ".list") + QByteArray::number(aCount) +
-                                                  " {" + css + "}");
-    ++aCount;
-  }
-}
 
 int TZVListInfo::ListID() const {
   while (FListID == 0) FListID = ZVEnvironment().Random(2147483647);
@@ -842,28 +592,7 @@ void TZVListInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnit
   for (auto& l : FLevels.FItems) l->ConvertToDifferentUnits(aZVStyle, aOldUnits, aNewUnits);
 }
 
-void TZVListInfo::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const {
-  IniWriteString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), StyleName(), QString());
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), BaseStyleNo(), -1);
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), Standard() ? 1 : 0, 1);
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), LevelCount(), 0);
-  IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("OneLevelPreview")), OneLevelPreview, false);
-  IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("ListId")), FListID, 0);
-  const QString levelPattern = IniKey(aPattern, QString()) + QStringLiteral("Lvl%s");
-  for (int j = 0; j < LevelCount(); ++j) Level(j).SaveToINI(aIni, aSection, levelPattern + QString::number(j));
-}
 
-void TZVListInfo::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  SetStyleName(IniReadString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), DefaultStyleName()));
-  SetBaseStyleNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), -1));
-  SetStandard(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), 1) != 0);
-  OneLevelPreview = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("OneLevelPreview")), false);
-  FListID = IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("ListId")), 0);
-  const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), 0));
-  FLevels.FItems.clear();
-  const QString levelPattern = IniKey(aPattern, QString()) + QStringLiteral("Lvl%s");
-  for (int j = 0; j < count; ++j) AddLevel().LoadFromINI(aIni, aSection, levelPattern + QString::number(j));
-}
 
 // ---- collection ----
 
@@ -901,27 +630,8 @@ void TZVListInfos::RemoveImageList(const IZVImageList* aImageList) {
   }
 }
 
-void TZVListInfos::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const {
-  aIni.WriteInteger(aSection, QStringLiteral("ListCount"), Count());
-  for (int i = 0; i < Count(); ++i) ListAt(i).SaveToINI(aIni, aSection, QStringLiteral("List%s") + QString::number(i));
-}
 
-void TZVListInfos::LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection) {
-  Clear();
-  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("ListCount"), 0));
-  for (int i = 0; i < count; ++i) Add().LoadFromINI(aIni, aSection, QStringLiteral("List%s") + QString::number(i));
-}
 
-void TZVListInfos::SaveCSSToStream(vlx::rtl::TStream& aStream, const QByteArray& aTitle, int aOptions) const {
-  TZVHTMLListCSSList cssList;
-  SaveCSSToStream(&aStream, cssList, aTitle, aOptions);
-}
 
-void TZVListInfos::SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, const QByteArray& aTitle,
-                                   int aOptions) const {
-  int count = 0;
-  for (int i = 0; i < Count(); ++i)
-    ListAt(i).SaveCSSToStream(aStream, aCSSList, TZVBiDiMode::zvbdUnspecified, aTitle, count, aOptions);
-}
 
 }  // namespace vlx::model

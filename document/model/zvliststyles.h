@@ -88,33 +88,11 @@ struct TZVMarkerFont : public vlx::componentstream::TStreamable {
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
 };
 
-// "name,height,style letters,pitch,colour,charset"; the colour as a colour name or "$" and eight
-// hexadecimal digits.
-QString MarkerFontToText(const TZVMarkerFont& aFont);
-// The CSS declarations of a marker font: weight, style, size, family (with aWithFamily; a Unicode
-// fallback list for symbol fonts), decoration and colour, joined by single spaces.
-QString CssForMarkerFont(const TZVMarkerFont& aFont, bool aWithFamily);
-// Takes the fields in that order, as many as are present. A height, pitch, charset or colour that
-// does not convert raises EConvertError; the fields before it stay applied.
-void TextToMarkerFont(const QString& aText, TZVMarkerFont& aFont);
 
 // The text of the number aValue in the numbering of aType: decimal for the decimal and image-list
 // counter kinds, bijective A..Z letters for the alpha kinds, Roman numerals without an upper limit
 // for the Roman kinds ("?" for numbers below 1 in both), empty for the other kinds.
 QString ZVListNumberText(int aValue, TZVListType aType);
-
-// The registry of distinct CSS texts of list levels; an index gives a class name ("list" + index).
-class TZVHTMLListCSSList {
- public:
-  // The index of an equal text (exact comparison); -1 when none.
-  int Find(const QByteArray& aText) const;
-  // Appends aText when absent; true when it was new.
-  bool Add(const QByteArray& aText);
-  int Count() const { return static_cast<int>(FItems.size()); }
-
- private:
-  std::vector<QByteArray> FItems;
-};
 
 class TZVListLevel : public vlx::componentstream::TStreamable {
  public:
@@ -167,20 +145,7 @@ class TZVListLevel : public vlx::componentstream::TStreamable {
 
   // Disc, square or circle for a one-character bullet in the bullet kinds; None otherwise.
   TZVBulletShape BulletShape() const;
-  // " list-style-type: <type>;" or empty.
-  QString GetCSSListStyleType() const;
-  QString GetHTMLOpenTagForCSS() const { return HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul"); }
-  // "</ol>" or "</ul>".
-  QByteArray HTMLCloseTag() const { return HasNumbering() ? "</ol>" : "</ul>"; }
-  // The style of a marker written as text: the marker font's CSS, then, when the text starts after
-  // the marker (LeftIndent + FirstIndent - MarkerIndent above 0), " display: inline-block; ...".
-  QString GetMarkerTextCSS(const TZVStyle& aZVStyle) const;
-  // The indents of a marker written as text, as CSS declarations.
-  QByteArray GetIndentCSSForTextVersion(const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
 
-  // Keys are aPattern with the property name in place of "%s"; values differing from the defaults.
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
   bool FontsEqual(const TZVListLevel& aValue) const;
@@ -237,18 +202,6 @@ class TZVListInfo : public TCustomZVInfo {
   // Copies of aLevels replace the levels.
   void SetLevels(const std::vector<TZVListLevel>& aLevels);
   bool LevelsEqual(const TZVListInfo& aValue) const;
-  // The CSS of the list element of level aLevel (its left margin relative to the previous level).
-  QByteArray GetHTMLOpenCSS(int aLevel, const TZVStyle& aZVStyle, TZVBiDiMode aBiDiMode) const;
-  // "<ol ...>" or "<ul ...>" of level aLevel, no line end. With aUseCSS the level's CSS as
-  // class="list<n>" when aCSSList holds it (quoted for XHTML), else as a style attribute; without
-  // CSS a type attribute for bullet shapes and the alpha and Roman kinds.
-  QByteArray HTMLOpenTag(int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode, const TZVHTMLListCSSList& aCSSList,
-                         bool aXHTML, const TZVStyle& aZVStyle) const;
-  // Registers the CSS of every level; new texts are written as ".list<n> {...}" rules numbered by
-  // aCount (aTitle first, before the first rule). aStream may be nullptr (registration only). With
-  // markers as text the rules are "span.bullet<n> {...}" of the marker fonts of the text levels.
-  void SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
-                       const QByteArray& aTitle, int& aCount, int aOptions) const;
 
   bool OneLevelPreview = false;
   // The list identifier; a random non-zero one is made on first read.
@@ -266,9 +219,6 @@ class TZVListInfo : public TCustomZVInfo {
   int SimilarityValue(const TCustomZVInfo& aValue) const override;
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) override;
 
-  // aPattern holds one "%s" for the property name ("List%s0").
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
  private:
   TZVListLevelCollection FLevels;
@@ -295,14 +245,6 @@ class TZVListInfos : public TCustomZVInfos {
   // Every level that uses aImageList loses it.
   void RemoveImageList(const IZVImageList* aImageList);
 
-  // "ListCount", then the list styles.
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection);
-  // The list classes of HTML output, under aTitle (written before the first rule only); aOptions
-  // holds the bits of TZVSaveCSSOptions.
-  void SaveCSSToStream(vlx::rtl::TStream& aStream, const QByteArray& aTitle, int aOptions) const;
-  void SaveCSSToStream(vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, const QByteArray& aTitle,
-                       int aOptions) const;
 };
 
 }  // namespace vlx::model

@@ -1,7 +1,7 @@
 // The rich document model: the in-memory form of every topic body, snippet and report page.
 //
 // Design note. The model is pure data: no window, no project, no database. It links only the
-// platform layers (run time, component streams, INI files) and Qt Core and Gui (QImage decodes
+// platform layers (run time, component streams) and Qt Core and Gui (QImage decodes
 // pictures, only to draw or measure them). Text is QString, counted in UTF-16 units like the stored
 // forms count it; 8-bit text is QByteArray and every conversion names its code page
 // (zvcodepages.h). Lengths round halves to even, pixel scaling rounds halves away from zero
@@ -11,11 +11,11 @@
 // Random numbers, the clock and new ids come from ZVEnvironment() (zvenvironment.h), so fixtures
 // are repeatable. Everything runs on the thread that owns the documents; nothing is locked.
 //
-// Libraries: the foundations above (vlx_document_model_base), then the byte-level output helpers of
-// document/formats (vlx_document_formats_helpers: hex, ZVF lines, RTF text, HTML and OOXML values),
-// then the model proper (vlx_document_model: the style sheet and its styles, zvstyle.h), which
-// writes its own INI, CSS, RTF and DOCX forms through those helpers. Style collections are read
-// with ReadStyleCollection (zvinfo.h), never with the component reader's collection reading.
+// One library (vlx_document_model). It knows no format: the INI, CSS, RTF, DOCX and ZVF forms of
+// its objects are functions of document/formats/<format>/, which read the objects through their
+// accessors. The model's own streamed form (the component stream of styles, lists and templates)
+// stays here; style collections are read with ReadStyleCollection (zvinfo.h), never with the
+// component reader's collection reading. zvdump.h gives the canonical text dump tests compare.
 //
 // This header holds the process-wide switches of the model, set once at start-up.
 #pragma once

@@ -86,21 +86,6 @@ class TCustomZVParaInfo : public TCustomFontOrParaZVInfo {
   virtual TZVParaInfoProperties CalculateModifiedProperties2(TZVParaInfoProperties aPossibleProps) const;
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) override;
 
-  virtual void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                         TZVParaInfoProperties aProperties) const;
-  virtual void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
-  // The paragraph's CSS declarations (each beginning with a space, CR LF after each when
-  // aMultiline); with a base style only what differs from it.
-  virtual void SaveCSSToStream(vlx::rtl::TStream& aStream, const TCustomZVParaInfo* aBaseStyle, bool aMultiline,
-                               bool aIgnoreLeftAlignment, bool aIgnoreStartIndents, TZVBiDiMode aMainBiDiMode) const;
-  // The paragraph control words; aFILIText replaces the indent words when not empty, tab stops at or
-  // before aMinAllowedTabPos are left out.
-  virtual void SaveRTFToStream(vlx::rtl::TStream& aStream, const vlx::formats::TCustomZVRTFTables& aRTFTables,
-                               TZVStyleLength aMinAllowedTabPos, const QByteArray& aFILIText, const TZVStyle& aZVStyle) const;
-  // The DOCX paragraph property elements of the members in aProperties; aParentTabs (may be none)
-  // are the tab stops the style inherits.
-  virtual QByteArray GetOOXMLStr(const TZVStyle& aZVStyle, TZVStyleLength aMinAllowedTabPos,
-                                 const TZVTabInfos* aParentTabs, TZVParaInfoProperties aProperties) const;
 
   bool IsEqualInAll(const TCustomZVInfo& aValue) const override;
   std::size_t FullPropertyHash() const override;
@@ -141,9 +126,6 @@ class TParaInfo : public TCustomZVParaInfo {
   void IncludeModifiedProperties(const TCustomZVParaInfo& aSource, TZVParaInfoProperties aPossibleProps);
   void IncludeModifiedProperties2(TZVParaInfoProperties aPossibleProps);
 
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                 TZVParaInfoProperties aProperties) const override;
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) override;
 
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
   std::size_t FullPropertyHash() const override;
@@ -185,10 +167,6 @@ class TParaInfos : public TCustomZVInfos {
   int FindStyleWithAlignment(int aIndex, TZVAlignment aAlignment) const;
   int FindDuplicate(int aIndex) const override;
 
-  // "ParasCount", then each style with the pattern "Para%s<index>".
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
-  // "ParasCount" (default 2) styles.
-  void LoadFromINI(const vlx::ini::TCustomIniFile& aIni, const QString& aSection);
 
  private:
   mutable std::unique_ptr<TErrParaInfo> FInvalidItem;

@@ -13,11 +13,9 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvmath.h"
 #include "document/model/zvparastyles.h"
-#include "document/model/zvstyleini.h"
 #include "document/model/zvstylesettings.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
-#include "platform/ini/inifile.h"
 #include "platform/rtl/streams.h"
 #include "platform/settings/registry.h"
 
@@ -428,193 +426,16 @@ void TZVStyle::ConvertToDifferentUnits(TZVStyleUnits aNewUnits) {
   Units = aNewUnits;
 }
 
-// ---- CSS ----
 
-QByteArray TZVStyle::GetCSSSize(TZVStyleLength aValue) const {
-  if (Units == U::zvstuPixels) return QByteArray::number(GetAsHTMLPixels(aValue)) + "px";
-  return GetCSSSizeInPoints(aValue);
-}
 
-QString TZVStyle::GetCSSSizeW(TZVStyleLength aValue) const { return QString::fromLatin1(GetCSSSize(aValue)); }
 
-QByteArray TZVStyle::GetCSSSizeInPoints(TZVStyleLength aValue) const {
-  return vlx::formats::CssNumberText(GetAsPoints(aValue)) + "pt";
-}
 
-void TZVStyle::SaveCSSToStream(vlx::rtl::TStream& aStream, TZVSaveCSSOptions aOptions) const {
-  using O = TZVSaveCSSOption;
-  using vlx::formats::HtmlColorStrA;
-  const auto line = [&](const QByteArray& aText) { vlx::formats::WriteLineToStream(aStream, aText); };
-  const auto comment = [&](const TCustomZVInfo& aStyle) -> QByteArray {
-    if (!aStyle.Standard()) return {};
-    QString name = aStyle.StyleName();
-    name.replace(QStringLiteral("*/"), QStringLiteral("* /"));  // a name never ends the comment early
-    return " /* " + (aOptions.Contains(O::zvcssUTF8) ? name.toUtf8() : UnicodeToAnsiCP(DefCodePage, name)) + " */";
-  };
-  const bool noDef = aOptions.Contains(O::zvcssNoDefCSSStyle);
-  const TFontInfos& texts = *FTextStyles;
-  const TParaInfos& paras = *FParaStyles;
-
-  line("/* ========== Text Styles ========== */");
-  line("hr { color: " + HtmlColorStrA(texts[0].Color()) + "}");
-  const bool style0IsDefault = texts.Count() > 0 && !texts[0].Jump() && texts[0].BackColor() == clNone && !noDef;
-  for (int i = aOptions.Contains(O::zvcssDefault0Style) ? 1 : 0; i < texts.Count(); ++i) {
-    const TFontInfo& style = texts[i];
-    const QByteArray number = QByteArray::number(i);
-    if (i == 0 && style0IsDefault) line("body, table, span.zvts0" + comment(style));
-    else if (style.Jump()) line("a.zvts" + number + ", span.zvts" + number + comment(style));
-    else line("span.zvts" + number + comment(style));
-    int baseIndex = -1;
-    if (aOptions.Contains(O::zvcssOnlyDifference) && style.BaseStyleNo() >= 0 && style.BaseStyleNo() < texts.Count())
-      baseIndex = style.BaseStyleNo();
-    else if (i >= 1 && style0IsDefault)
-      baseIndex = 0;
-    const TFontInfo* base = baseIndex >= 0 ? &texts[baseIndex] : nullptr;
-    line("{");
-    style.SaveCSSToStream(aStream, base, true, aOptions.Contains(O::zvcssUTF8), style.Jump());
-    line("}");
-    const TColor hoverColor = GetHoverColor(i);
-    const bool hoverUnderline = style.HoverEffects().Contains(TZVHoverEffect::zvheUnderline);
-    if (style.Jump() && (hoverColor != clNone || style.HoverBackColor() != clNone || !style.HoverEffects().Empty())) {
-      const bool baseJump = base && base->Jump();
-      const TColor baseHoverColor = base ? GetHoverColor(baseIndex) : clNone;
-      QByteArray rule = "a.zvts" + number + ":hover {";
-      if (hoverColor != clNone && (!baseJump || hoverColor != baseHoverColor)) rule += " color: " + HtmlColorStrA(hoverColor) + ';';
-      if (style.HoverBackColor() != clNone && (!baseJump || style.HoverBackColor() != base->HoverBackColor()))
-        rule += " background-color: " + HtmlColorStrA(style.HoverBackColor()) + ';';
-      if ((hoverUnderline && !baseJump) ||
-          (baseJump && hoverUnderline != base->HoverEffects().Contains(TZVHoverEffect::zvheUnderline)))
-        rule += " text-decoration: " + HoverTextDecorationValue(style) + ';';
-      if ((hoverUnderline || style.Style().Contains(TFontStyle::fsUnderline)) && style.HoverUnderlineColor() != clNone)
-        rule += ' ' + UnderlineBorderDeclaration(style, style.HoverUnderlineColor()) + ';';
-      line(rule + " }");
-    }
-  }
-
-  line("/* ========== Para Styles ========== */");
-  for (int i = 0; i < paras.Count(); ++i) {
-    const TParaInfo& style = paras[i];
-    if (i >= 1 || noDef) line(".zvps" + QByteArray::number(i) + comment(style));
-    else line("p,ul,ol" + comment(style));
-    const TParaInfo* base = nullptr;
-    if (aOptions.Contains(O::zvcssOnlyDifference) && style.BaseStyleNo() >= 0 && style.BaseStyleNo() < paras.Count())
-      base = &paras[style.BaseStyleNo()];
-    else if (i >= 1 && !noDef)
-      base = &paras[0];
-    if (style.IsHeading(6)) base = nullptr;
-    line("{");
-    style.SaveCSSToStream(aStream, base, true, aOptions.Contains(O::zvcssIgnoreLeftAlignment), false,
-                          TZVBiDiMode::zvbdUnspecified);
-    line("}");
-  }
-
-  FListStyles->SaveCSSToStream(aStream, "/* ========== Lists ========== */", static_cast<int>(aOptions.Bits()));
-}
-
-bool TZVStyle::SaveCSS(const QString& aFileName, TZVSaveCSSOptions aOptions) const {
-  try {
-    vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
-    SaveCSSToStream(stream, aOptions);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 // ---- INI ----
 
 namespace {
 
 }  // namespace
-
-void TZVStyle::SaveToINI(TCustomIniFile& aIni, const QString& aSection) const {
-  aIni.EraseSection(aSection);
-  for (const TZVStyleSetting& setting : StyleSheetSettings()) {
-    const QString key = setting.Name();
-    if (setting.Boolean) IniWriteBool(aIni, aSection, key, setting.Get(*this) != 0, setting.Default != 0);
-    else IniWriteInteger(aIni, aSection, key, setting.Get(*this), setting.Default);
-  }
-  FParaStyles->SaveToINI(aIni, aSection);
-  FTextStyles->SaveToINI(aIni, aSection);
-  FListStyles->SaveToINI(aIni, aSection);
-  StyleTemplates().SaveToINI(aIni, aSection);
-}
-
-void TZVStyle::LoadFromINI(TCustomIniFile& aIni, const QString& aSection) {
-  Units = IniOrdinal(IniReadInteger(aIni, aSection, QStringLiteral("Units"), 0), TZVStyleUnits::zvstuEMU,
-                     TZVStyleUnits::zvstuPixels);
-  for (const TZVStyleSetting& setting : StyleSheetSettings()) {
-    const QString key = setting.Name();
-    if (setting.Boolean) setting.Set(*this, IniReadBool(aIni, aSection, key, setting.Default != 0) ? 1 : 0);
-    else setting.Set(*this, IniReadInteger(aIni, aSection, key, setting.Default));
-  }
-  FParaStyles->LoadFromINI(aIni, aSection);
-  FTextStyles->LoadFromINI(aIni, aSection, JumpCursor);
-  FListStyles->LoadFromINI(aIni, aSection);
-  if (!FMainZVStyle) FStyleTemplates->LoadFromINI(aIni, aSection);
-  StyleTemplates().UpdateReferences();
-}
-
-void TZVStyle::SaveINI(const QString& aFileName, const QString& aSection) const {
-  vlx::ini::TMemIniFile ini(aFileName);
-  SaveToINI(ini, aSection);
-  ini.UpdateFile();
-}
-
-void TZVStyle::LoadINI(const QString& aFileName, const QString& aSection) {
-  vlx::ini::TMemIniFile ini(aFileName);
-  LoadFromINI(ini, aSection);
-}
-
-namespace {
-
-// The INI form over registry keys: a section is a sub-key of the base key, a key one of its values.
-class TRegistryIniFile : public TCustomIniFile {
- public:
-  TRegistryIniFile(vlx::settings::TVlxSettingsStore& aStore, const QString& aBaseKey) : FRegistry(aStore), FBaseKey(aBaseKey) {}
-  ~TRegistryIniFile() override = default;
-
-  QString ReadString(const QString& aSection, const QString& aKey, const QString& aDefault) const override {
-    return FRegistry.OpenKeyReadOnly(Path(aSection)) ? FRegistry.ReadString(aKey, aDefault) : aDefault;
-  }
-  void WriteString(const QString& aSection, const QString& aKey, const QString& aValue) override {
-    if (FRegistry.OpenKey(Path(aSection), true)) FRegistry.WriteString(aKey, aValue);
-  }
-  QStringList ReadSection(const QString& aSection) const override {
-    return FRegistry.OpenKeyReadOnly(Path(aSection)) ? FRegistry.GetValueNames() : QStringList();
-  }
-  QStringList ReadSections() const override {
-    return FRegistry.OpenKeyReadOnly(FBaseKey) ? FRegistry.GetKeyNames() : QStringList();
-  }
-  void EraseSection(const QString& aSection) override {
-    FRegistry.CloseKey();
-    FRegistry.DeleteKey(Path(aSection));
-  }
-  void DeleteKey(const QString& aSection, const QString& aKey) override {
-    if (FRegistry.OpenKey(Path(aSection), false)) FRegistry.DeleteValue(aKey);
-  }
-  void UpdateFile() override { FRegistry.CloseKey(); }
-
- private:
-  QString Path(const QString& aSection) const { return FBaseKey + u'\\' + aSection; }
-  mutable vlx::settings::TRegistry FRegistry;
-  QString FBaseKey;
-};
-
-const QString kRegistrySection = QStringLiteral("ZVStyle");
-
-}  // namespace
-
-void TZVStyle::SaveReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore) const {
-  TRegistryIniFile ini(aStore ? *aStore : vlx::settings::TVlxSettingsStore::User(), aBaseKey);
-  SaveToINI(ini, kRegistrySection);
-  ini.UpdateFile();
-}
-
-void TZVStyle::LoadReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore) {
-  TRegistryIniFile ini(aStore ? *aStore : vlx::settings::TVlxSettingsStore::User(), aBaseKey);
-  LoadFromINI(ini, kRegistrySection);
-}
 
 // ---- layout support ----
 

@@ -223,28 +223,7 @@ class TZVStyle {
   void ConvertToPixels() { ConvertToDifferentUnits(TZVStyleUnits::zvstuPixels); }
   void ConvertToEMU() { ConvertToDifferentUnits(TZVStyleUnits::zvstuEMU); }
 
-  // ---- CSS ----
-  // "20px" in pixels; in twips and EMU the length in points ("12pt", "12.5pt").
-  QByteArray GetCSSSize(TZVStyleLength aValue) const;
-  QString GetCSSSizeW(TZVStyleLength aValue) const;
-  QByteArray GetCSSSizeInPoints(TZVStyleLength aValue) const;
-  // The whole sheet as CSS (8-bit lines ending CR LF).
-  void SaveCSSToStream(vlx::rtl::TStream& aStream, TZVSaveCSSOptions aOptions) const;
-  // False when the file cannot be created or written.
-  bool SaveCSS(const QString& aFileName, TZVSaveCSSOptions aOptions) const;
 
-  // ---- INI ----
-  // Erases the section, then the settings that differ from their defaults and the collections.
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
-  // Units first (as stored), every setting, then the collections.
-  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection);
-  // Over an INI file (written when saving; EIniFileException when it cannot be written).
-  void SaveINI(const QString& aFileName, const QString& aSection) const;
-  void LoadINI(const QString& aFileName, const QString& aSection);
-  // Over the registry key aBaseKey of a settings store (the user's by default), the section being
-  // its sub-key "ZVStyle".
-  void SaveReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore = nullptr) const;
-  void LoadReg(const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore = nullptr);
 
   // ---- layout support ----
   // The next tab stop after aX of paragraph style aParaNo, with aLimit the right limit (positions

@@ -7,11 +7,6 @@ namespace vlx::model {
 namespace {
 
 template <class E>
-E OrdinalOrDefault(int aValue, E aLast, E aDefault) {
-  return aValue >= 0 && aValue <= static_cast<int>(aLast) ? static_cast<E>(aValue) : aDefault;
-}
-
-template <class E>
 TZVStyleSetting EnumSetting(const char16_t* aKey, E TZVStyle::*aField, E aDefault, E aLast) {
   return {aKey, [aField](const TZVStyle& s) { return static_cast<int>(s.*aField); },
           [aField, aDefault, aLast](TZVStyle& s, int v) { s.*aField = OrdinalOrDefault(v, aLast, aDefault); },

@@ -7,11 +7,9 @@
 #include "document/model/zvborders.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvstyleini.h"
 #include "document/model/zvtypes.h"
 #include "platform/componentstream/classbuilder.h"
 #include "platform/componentstream/componentstream.h"
-#include "platform/ini/inifile.h"
 #include "platform/rtl/format.h"
 
 namespace vlx::model {
@@ -364,39 +362,7 @@ bool TZVStyleTemplate::IsInheritedFrom(const QString& aName) const {
   return found;
 }
 
-void TZVStyleTemplate::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection,
-                                 const QString& aPattern) const {
-  aIni.WriteInteger(aSection, IniKey(aPattern, QStringLiteral("Id")), Id());
-  IniWriteString(aIni, aSection, IniKey(aPattern, QStringLiteral("Name")), FName, QString());
-  aIni.WriteInteger(aSection, IniKey(aPattern, QStringLiteral("ParentId")), FParentId);
-  aIni.WriteInteger(aSection, IniKey(aPattern, QStringLiteral("NextId")), FNextId);
-  aIni.WriteInteger(aSection, IniKey(aPattern, QStringLiteral("Kind")), static_cast<int>(FKind));
-  IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("QuickAccess")), FQuickAccess, true);
-  aIni.WriteString(aSection, IniKey(aPattern, QStringLiteral("ValidTextProperties")),
-                   FontInfoPropertiesToText(FValidTextProperties));
-  aIni.WriteString(aSection, IniKey(aPattern, QStringLiteral("ValidParaProperties")),
-                   ParaInfoPropertiesToText(FValidParaProperties));
-  const QString prefix = IniKey(aPattern, QString());
-  FTextStyle.SaveToINI(aIni, aSection, prefix + QStringLiteral("Font%s"), FValidTextProperties);
-  FParaStyle.SaveToINI(aIni, aSection, prefix + QStringLiteral("Para%s"), FValidParaProperties);
-}
 
-void TZVStyleTemplate::LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  FId = aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("Id")), -1);
-  SetName(IniReadString(aIni, aSection, IniKey(aPattern, QStringLiteral("Name")), QString()));
-  FParentId = aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("ParentId")), -1);
-  FNextId = aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("NextId")), -1);
-  FKind = IniOrdinal(aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("Kind")), 0), K::zvstkText,
-                     K::zvstkParaText);
-  FQuickAccess = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("QuickAccess")), true);
-  FValidTextProperties = TextToFontInfoProperties(
-      aIni.ReadString(aSection, IniKey(aPattern, QStringLiteral("ValidTextProperties")), QString()));
-  FValidParaProperties = TextToParaInfoProperties(
-      aIni.ReadString(aSection, IniKey(aPattern, QStringLiteral("ValidParaProperties")), QString()));
-  const QString prefix = IniKey(aPattern, QString());
-  FTextStyle.LoadFromINI(aIni, aSection, prefix + QStringLiteral("Font%s"), false, crJump);
-  FParaStyle.LoadFromINI(aIni, aSection, prefix + QStringLiteral("Para%s"));
-}
 
 // ---- collection
 
@@ -620,88 +586,12 @@ void TZVStyleTemplateCollection::UpdateModifiedParaStyleProperties(TParaInfo& aP
   TZVStyleTemplate::UpdateModifiedParaStyleProperties(FindItemById(aParaStyle.StyleTemplateId()), aParaStyle);
 }
 
-void TZVStyleTemplateCollection::SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const {
-  aIni.WriteInteger(aSection, QStringLiteral("STItemCount"), Count());
-  for (int i = 0; i < Count(); ++i) Items(i).SaveToINI(aIni, aSection, QStringLiteral("ST%s") + QString::number(i));
-}
 
-void TZVStyleTemplateCollection::LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) {
-  Clear();
-  TLoadingGuard loading(FLoading);
-  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("STItemCount"), 0));
-  for (int i = 0; i < count; ++i) Add().LoadFromINI(aIni, aSection, QStringLiteral("ST%s") + QString::number(i));
-}
 
-void TZVStyleTemplateCollection::SaveToZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits) const {
-  const QString section = QStringLiteral("Styles");
-  aIni.EraseSection(section);
-  SaveToINI(aIni, section);
-  aIni.WriteInteger(section, QStringLiteral("Units"), static_cast<int>(aUnits));
-}
 
-void TZVStyleTemplateCollection::LoadFromZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits,
-                                                 const TZVStyle* aZVStyle) {
-  const QString section = QStringLiteral("Styles");
-  LoadFromINI(aIni, section);
-  const TZVStyleUnits stored = IniOrdinal(aIni.ReadInteger(section, QStringLiteral("Units"), 0),
-                                          TZVStyleUnits::zvstuEMU, TZVStyleUnits::zvstuPixels);
-  UpdateReferences();
-  if (stored == aUnits) return;
-  const TZVStyle* sheet = aZVStyle ? aZVStyle : FOwner;
-  if (sheet) {
-    ConvertToDifferentUnits(*sheet, stored, aUnits);
-  } else {
-    const TZVStyle scratch;
-    ConvertToDifferentUnits(scratch, stored, aUnits);
-  }
-}
 
-bool TZVStyleTemplateCollection::SaveToZVST(const QString& aFileName, TZVStyleUnits aUnits) const {
-  try {
-    vlx::ini::TMemIniFile ini(aFileName);
-    SaveToZVSTIni(ini, aUnits);
-    ini.UpdateFile();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
-bool TZVStyleTemplateCollection::LoadFromZVST(const QString& aFileName, TZVStyleUnits aUnits,
-                                              const TZVStyle* aZVStyle) {
-  try {
-    vlx::ini::TMemIniFile ini(aFileName);
-    LoadFromZVSTIni(ini, aUnits, aZVStyle);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
-bool TZVStyleTemplateCollection::InsertFromZVST(const QString& aFileName, TZVStyleUnits aUnits,
-                                                const TZVStyle* aZVStyle) {
-  TZVStyleTemplateCollection loaded(FOwner);
-  if (!loaded.LoadFromZVST(aFileName, aUnits, aZVStyle ? aZVStyle : FOwner)) return false;
-  for (int i = 0; i < loaded.Count(); ++i) {
-    if (TZVStyleTemplate* t = FindItemByName(loaded[i].Name())) t->Assign(loaded[i]);
-    else Add().Assign(loaded[i]);
-  }
-  for (int i = 0; i < loaded.Count(); ++i) {
-    const TZVStyleTemplate& l = loaded[i];
-    TZVStyleTemplate* t = FindItemByName(l.Name());
-    if (!t) continue;
-    if (l.Parent())
-      if (TZVStyleTemplate* p = FindItemByName(l.Parent()->Name())) {
-        try {
-          t->SetParentId(p->Id());
-        } catch (const EZediVeruError&) {
-        }
-      }
-    if (l.Next() && l.Next() != &l)
-      if (TZVStyleTemplate* n = FindItemByName(l.Next()->Name())) t->SetNextId(n->Id());
-  }
-  return true;
-}
 
 // ---- streamed form
 

@@ -104,6 +104,8 @@ class TZVStyleTemplate : public vlx::componentstream::TStreamable {
   void SetQuickAccess(bool aValue) { FQuickAccess = aValue; }
   TZVStyleTemplateKind Kind() const { return FKind; }
   void SetKind(TZVStyleTemplateKind aValue);
+  // The kind as read from a stored form, without the kind rules of the name.
+  void SetKindDirect(TZVStyleTemplateKind aValue) { FKind = aValue; }
 
   TZVSTFontInfo& TextStyle() { return FTextStyle; }
   const TZVSTFontInfo& TextStyle() const { return FTextStyle; }
@@ -139,9 +141,6 @@ class TZVStyleTemplate : public vlx::componentstream::TStreamable {
   bool IsInheritedFrom(const QString& aName) const;
   QString GetDisplayName() const { return FName; }
 
-  // Keys under aPattern (one "%s", e.g. "ST%s0").
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) const;
-  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
 
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
@@ -182,6 +181,18 @@ class TZVStyleTemplateCollection : public vlx::componentstream::TStreamCollectio
   TZVStyle* Owner() const { return FOwner; }
   // References are resolved at once unless the collection is loading.
   bool IsLive() const { return FLoading == 0; }
+  // While a reader fills the collection: parent and next ids are stored unresolved, and
+  // UpdateReferences resolves them afterwards.
+  class TLoadScope {
+   public:
+    explicit TLoadScope(TZVStyleTemplateCollection& aCollection) : FCollection(aCollection) { ++FCollection.FLoading; }
+    ~TLoadScope() { --FCollection.FLoading; }
+    TLoadScope(const TLoadScope&) = delete;
+    TLoadScope& operator=(const TLoadScope&) = delete;
+
+   private:
+    TZVStyleTemplateCollection& FCollection;
+  };
   int Count() const { return static_cast<int>(FItems.size()); }
   TZVStyleTemplate& Items(int aIndex) const { return *FItems.at(static_cast<std::size_t>(aIndex)); }
   TZVStyleTemplate& operator[](int aIndex) const { return Items(aIndex); }
@@ -234,17 +245,6 @@ class TZVStyleTemplateCollection : public vlx::componentstream::TStreamCollectio
   void UpdateModifiedTextStyleProperties(TFontInfo& aTextStyle) const;
   void UpdateModifiedParaStyleProperties(TParaInfo& aParaStyle) const;
 
-  // "STItemCount", then template i under "ST%s<i>".
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
-  // Clears, then reads the templates; the caller calls UpdateReferences.
-  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection);
-  // Style template files: section "Styles" with "Units". False when anything fails.
-  // The "Styles" section and its "Units" over an INI store; loading raises what the store raises.
-  void SaveToZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits) const;
-  void LoadFromZVSTIni(vlx::ini::TCustomIniFile& aIni, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
-  bool SaveToZVST(const QString& aFileName, TZVStyleUnits aUnits) const;
-  bool LoadFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
-  bool InsertFromZVST(const QString& aFileName, TZVStyleUnits aUnits, const TZVStyle* aZVStyle);
 
   // Streamed form (see the header note).
   static const vlx::componentstream::TClassInfo& Info();

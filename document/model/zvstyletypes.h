@@ -167,6 +167,12 @@ const vlx::componentstream::TIdentMap& BorderStyleIdents();
 const vlx::componentstream::TIdentMap& TabAlignIdents();
 const vlx::componentstream::TIdentMap& ParaInfoPropertyIdents();
 
+// An enumeration from a stored ordinal; values outside 0 .. aLast give aDefault.
+template <class E>
+E OrdinalOrDefault(int aValue, E aLast, E aDefault) {
+  return aValue >= 0 && aValue <= static_cast<int>(aLast) ? static_cast<E>(aValue) : aDefault;
+}
+
 }  // namespace vlx::model
 
 namespace vlx::model {

@@ -111,22 +111,6 @@ class TCustomZVFontInfo : public TCustomFontOrParaZVInfo {
   // SizeDouble, or for a sub- or superscript the reduced script size (two thirds, rounded).
   std::int32_t EffectiveSizeDouble() const;
 
-  // INI keys of the members in aProperties under the pattern aPattern (one "%s").
-  virtual void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                         TZVFontInfoProperties aProperties) const;
-  // Reads every key; aJumpByDefault and aDefJumpCursor apply when the "Jump" key is missing.
-  virtual void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                           bool aJumpByDefault, TCursor aDefJumpCursor);
-  // CSS declarations, each beginning with a space (CR LF after each when aMultiline); with a base
-  // style only what differs from it.
-  virtual void SaveCSSToStream(vlx::rtl::TStream& aStream, const TCustomZVFontInfo* aBaseStyle, bool aMultiline,
-                               bool aUTF8, bool aJump) const;
-  // The character formatting control words (no separators, no trailing space).
-  virtual void SaveRTFToStream(vlx::rtl::TStream& aStream, const TZVIntegerList* aStyleToFont,
-                               const vlx::formats::TCustomZVRTFTables& aRTFTables, const TZVStyle& aZVStyle,
-                               bool aInheritedStyle) const;
-  // The DOCX run property elements of the members in aProperties.
-  virtual QByteArray GetOOXMLStr(const TZVStyle& aZVStyle, TZVFontInfoProperties aProperties) const;
 
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
   bool IsEqualInAll(const TCustomZVInfo& aValue) const override;
@@ -158,11 +142,6 @@ class TCustomZVFontInfo : public TCustomFontOrParaZVInfo {
   TZVStyleTemplateId FParaStyleTemplateId = -1;
 };
 
-// "border-bottom: <line>[ <colour>]": the underline of a style drawn as a bottom border (used when
-// an underline kind or colour is given), with aColor as its colour (clNone: none written).
-QByteArray UnderlineBorderDeclaration(const TCustomZVFontInfo& aStyle, TColor aColor);
-// The text-decoration value of a hypertext style under the mouse.
-QByteArray HoverTextDecorationValue(const TCustomZVFontInfo& aStyle);
 
 // The text style entry of a style sheet.
 class TFontInfo : public TCustomZVFontInfo {
@@ -193,10 +172,6 @@ class TFontInfo : public TCustomZVFontInfo {
   void IncludeModifiedProperties(const TCustomZVFontInfo& aSource, TZVFontInfoProperties aPossibleProps);
   void IncludeModifiedProperties2(TZVFontInfoProperties aPossibleProps);
 
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                 TZVFontInfoProperties aProperties) const override;
-  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                   bool aJumpByDefault, TCursor aDefJumpCursor) override;
 
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
   std::size_t FullPropertyHash() const override;
@@ -253,10 +228,6 @@ class TFontInfos : public TCustomZVInfos {
   int FindStyleWithFontStyle(int aIndex, TFontStyles aValue, TFontStyles aMask) const;
   int FindDuplicate(int aIndex) const override;
 
-  // "FontsCount", then each style with the pattern "Font%s<index>".
-  void SaveToINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection) const;
-  // "FontsCount" (default 6) styles; styles 4 and 5 are hypertext by default.
-  void LoadFromINI(vlx::ini::TCustomIniFile& aIni, const QString& aSection, TCursor aDefJumpCursor);
 
   // When not 0, the resolution at which this collection's styles set font heights.
   std::int32_t PixelsPerInch = 0;

@@ -1,5 +1,6 @@
 #include "document/formats/ini/iniformat.h"
 
+#include "document/formats/ini/stylesini.h"
 #include "document/formats/registry.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
@@ -30,11 +31,11 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
        .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
          vlx::ini::TMemIniFile ini;
          LoadIniText(aStream, ini);
-         aDocument.Style->LoadFromINI(ini, Section(aOptions));
+         LoadFromINI(*aDocument.Style, ini, Section(aOptions));
        },
        .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
          vlx::ini::TMemIniFile ini;
-         aDocument.Style->SaveToINI(ini, Section(aOptions));
+         SaveToINI(*aDocument.Style, ini, Section(aOptions));
          SaveIniText(aStream, ini);
        }});
   aRegistry.Register(
@@ -44,11 +45,11 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
          vlx::ini::TMemIniFile ini;
          LoadIniText(aStream, ini);
          vlx::model::TZVStyle& sheet = *aDocument.Style;
-         sheet.StyleTemplates().LoadFromZVSTIni(ini, sheet.Units, &sheet);
+         LoadFromZVSTIni(sheet.StyleTemplates(), ini, sheet.Units, &sheet);
        },
        .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
          vlx::ini::TMemIniFile ini;
-         aDocument.Style->StyleTemplates().SaveToZVSTIni(ini, aDocument.Style->Units);
+         SaveToZVSTIni(aDocument.Style->StyleTemplates(), ini, aDocument.Style->Units);
          SaveIniText(aStream, ini);
        }});
 }

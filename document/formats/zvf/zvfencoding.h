@@ -13,13 +13,10 @@
 #include <memory>
 
 #include "document/model/zvcodepages.h"
+#include "document/model/zvhex.h"
 
 namespace vlx::rtl {
 class TStream;
-}
-
-namespace vlx::model {
-class TZVMemoryStream;
 }
 
 namespace vlx::formats {
@@ -39,26 +36,16 @@ void WriteRawTextLine(vlx::rtl::TStream& aStream, const QByteArray& s, bool aUni
 // A 4-byte little-endian size, then the whole of aSource from its first byte.
 void WriteSizedStream(vlx::rtl::TStream& aSource, vlx::rtl::TStream& aDest);
 
-// Two upper-case hexadecimal digits per byte, no separators.
-QByteArray StrToHexStr(const QByteArray& s);
-// The whole content of the stream, whatever its position (which is kept).
-QByteArray StreamToHexStr(vlx::rtl::TStream& aStream);
-// Odd length: false, stream untouched. Otherwise the stream is sized to half the length and filled
-// from offset 0; a pair that is not two hexadecimal digits stops with false (what was decoded
-// stays). The position does not move.
-bool HexStrToStream(const QByteArray& s, vlx::rtl::TStream& aStream);
-// The same into a byte string: empty for an odd length; bytes after a bad pair stay 0.
-void HexStrToBytes(const QByteArray& s, QByteArray& aBytes);
-// A new memory stream holding the bytes, at position 0.
-std::unique_ptr<vlx::model::TZVMemoryStream> BytesToMemoryStream(const QByteArray& aBytes);
-// Four upper-case digits per UTF-16 code unit, most significant first.
-QByteArray WideStrToHexA(const QString& s);
-QString WideStrToHexW(const QString& s);
-// Groups of four digits to code units: empty when the length is not a multiple of 4; decoding stops
-// at the first bad group, the units not decoded being 0.
-void HexToWideStr(const QString& s, QString& aResult);
-// True when s is a whole number of four-digit groups (what HexToWideStr decodes completely).
-bool IsWideHexStr(const QString& s);
+// The hexadecimal forms (document/model/zvhex.h) belong to the stored form too.
+using vlx::model::BytesToMemoryStream;
+using vlx::model::HexStrToBytes;
+using vlx::model::HexStrToStream;
+using vlx::model::HexToWideStr;
+using vlx::model::IsWideHexStr;
+using vlx::model::StreamToHexStr;
+using vlx::model::StrToHexStr;
+using vlx::model::WideStrToHexA;
+using vlx::model::WideStrToHexW;
 
 // CR (13) to byte 1 and LF (10) to byte 2, and back.
 QByteArray EncodeZvfLineBreaks(const QByteArray& s);

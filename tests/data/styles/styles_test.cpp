@@ -12,6 +12,7 @@
 #include "data/func_projects.h"
 #include "data/func_projects_meta.h"
 #include "data/func_styles.h"
+#include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "platform/di/container.h"
@@ -43,7 +44,7 @@ void WriteStyleFile(const QString& aFolder, const QString& aName) {
   QDir().mkpath(aFolder);
   TZVStyle sheet;
   sheet.StyleTemplates().Add().SetName(aName);
-  ASSERT_TRUE(sheet.StyleTemplates().SaveToZVST(aFolder + QStringLiteral("default.vxs"), model::TZVStyleUnits::zvstuPixels));
+  ASSERT_TRUE(vlx::formats::SaveToZVST(sheet.StyleTemplates(), aFolder + QStringLiteral("default.vxs"), model::TZVStyleUnits::zvstuPixels));
 }
 
 class ProjectStylesTest : public ::testing::Test {

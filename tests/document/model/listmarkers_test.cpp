@@ -1,10 +1,13 @@
 // List markers: counting, level rules, marker texts and the stored marker list.
+#include "document/formats/zvf/markerzvf.h"
 #include "document/model/zvlistmarkers.h"
 
 #include <gtest/gtest.h>
 
 #include "document/model/zvliststyles.h"
 #include "document/model/zvstyle.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {

@@ -1,5 +1,8 @@
 // List styles: the streamed form of levels and list styles, the marker font text, picture levels
 // and the CSS rules of markers written as text.
+#include "document/formats/html/listcss.h"
+#include "document/formats/html/stylecss.h"
+#include "document/formats/ini/stylesini.h"
 #include "document/model/zvliststyles.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include "platform/ini/inifile.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {
@@ -262,14 +267,14 @@ TEST(ListStreams, IniFontAndPicture) {
   lists.Clear();
   FillSample(lists.Add());
   TMemIniFile ini;
-  lists.SaveToINI(ini, QStringLiteral("S"));
+  SaveToINI(lists, ini, QStringLiteral("S"));
   EXPECT_EQ(ini.ReadString("S", "List0LvlFont0", ""), QStringLiteral("Wingdings,-13,BS,0,clRed,2"));
   EXPECT_EQ(ini.ReadString("S", "List0LvlGraphicClass2", ""), QStringLiteral("TPngImage"));
   EXPECT_TRUE(ini.ValueExists("S", "List0LvlPicture2_0"));
   EXPECT_FALSE(ini.ValueExists("S", "List0LvlFont3"));
 
   TZVStyle other;
-  other.ListStyles().LoadFromINI(ini, QStringLiteral("S"));
+  LoadFromINI(other.ListStyles(), ini, QStringLiteral("S"));
   ASSERT_EQ(other.ListStyles().Count(), 1);
   const TZVListInfo& y = other.ListStyles().ListAt(0);
   EXPECT_TRUE(y.Level(0).HasFontObject());
@@ -283,7 +288,7 @@ TEST(ListStreams, IniFontAndPicture) {
     ini.WriteString("S", "List0LvlGraphicClass2", cls);
     ini.WriteString("S", "List0LvlPicture2_0", "00FF");
     ini.WriteString("S", "List0LvlPicture2_1", "");
-    other.ListStyles().LoadFromINI(ini, QStringLiteral("S"));
+    LoadFromINI(other.ListStyles(), ini, QStringLiteral("S"));
     EXPECT_FALSE(other.ListStyles().ListAt(0).Level(2).HasPicture()) << cls;
     EXPECT_EQ(other.ListStyles().ListAt(0).LevelCount(), 4);
   }
@@ -324,7 +329,7 @@ TEST(ListStreams, CssRulesOfMarkersAsText) {
   const int options = (1 << static_cast<int>(TZVSaveCSSOption::zvcssMarkersAsText)) |
                       (1 << static_cast<int>(TZVSaveCSSOption::zvcssUTF8));
   vlx::rtl::TBytesStream out;
-  lists.SaveCSSToStream(out, "/* Bullets */", options);
+  SaveCSSToStream(lists, out, "/* Bullets */", options);
   const QList<QByteArray> lines = out.Bytes().split('\n');
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], QByteArray("/* Bullets */\r"));

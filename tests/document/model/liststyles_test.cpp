@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "document/formats/html/listcss.h"
+#include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::model {
 namespace {
+
+using namespace vlx::formats;
 
 using vlx::ini::TMemIniFile;
 
@@ -59,7 +63,7 @@ TEST(ListStyles, BulletShapesByFont) {
       l.FormatString = c.Text;
     if (c.Font != "Arial") l.Font().Name = c.Font;
     EXPECT_EQ(l.BulletShape(), c.Shape) << c.Text.toStdString() << " " << c.Font.toStdString();
-    EXPECT_EQ(l.GetCSSListStyleType(), c.Css) << c.Text.toStdString() << " " << c.Font.toStdString();
+    EXPECT_EQ(GetCSSListStyleType(l), c.Css) << c.Text.toStdString() << " " << c.Font.toStdString();
   }
 }
 
@@ -147,7 +151,7 @@ TEST(ListStyles, IniRoundTripAndKeys) {
   x.AddLevel();  // defaults only
 
   TMemIniFile ini;
-  lists.SaveToINI(ini, QStringLiteral("S"));
+  SaveToINI(lists, ini, QStringLiteral("S"));
   EXPECT_EQ(ini.ReadString("S", "ListCount", ""), QStringLiteral("1"));
   EXPECT_EQ(ini.ReadString("S", "ListLevelsCount0", ""), QStringLiteral("3"));
   EXPECT_EQ(ini.ReadString("S", "List0LvlListType0", ""), QStringLiteral("7"));
@@ -160,7 +164,7 @@ TEST(ListStyles, IniRoundTripAndKeys) {
     }
 
   TZVStyle other;
-  other.ListStyles().LoadFromINI(ini, QStringLiteral("S"));
+  LoadFromINI(other.ListStyles(), ini, QStringLiteral("S"));
   ASSERT_EQ(other.ListStyles().Count(), 1);
   const TZVListInfo& y = other.ListStyles().ListAt(0);
   EXPECT_EQ(y.StyleName(), QStringLiteral("Numbers"));
@@ -169,7 +173,7 @@ TEST(ListStyles, IniRoundTripAndKeys) {
   EXPECT_TRUE(y.IsSimpleEqual(x, false, false));
 
   ini.WriteString("S", "List0LvlFormatStringW1", "A0");  // odd byte count
-  EXPECT_THROW(other.ListStyles().LoadFromINI(ini, QStringLiteral("S")), EZediVeruError);
+  EXPECT_THROW(LoadFromINI(other.ListStyles(), ini, QStringLiteral("S")), EZediVeruError);
 }
 
 TEST(ListStyles, CssOfLevelsAndTheListRules) {
@@ -184,21 +188,21 @@ TEST(ListStyles, CssOfLevelsAndTheListRules) {
   l1.LeftIndent = 48;
   l1.MarkerIndent = 50;
   const auto bd = TZVBiDiMode::zvbdUnspecified;
-  EXPECT_EQ(x.GetHTMLOpenCSS(0, sheet, bd),
+  EXPECT_EQ(GetHTMLOpenCSS(x, 0, sheet, bd),
             QByteArray("text-indent: 10px; padding: 0; margin: 0 0 0 24px; list-style-position: outside; "
                        "list-style-type: disc;"));
-  EXPECT_EQ(x.GetHTMLOpenCSS(1, sheet, bd),
+  EXPECT_EQ(GetHTMLOpenCSS(x, 1, sheet, bd),
             QByteArray("text-indent: 2px; padding: 0; margin: 0 0 0 24px; list-style-position: inside; "
                        "list-style-type: decimal;"));
-  EXPECT_TRUE(x.GetHTMLOpenCSS(0, sheet, TZVBiDiMode::zvbdRightToLeft).contains("margin: 0 24px 0 0;"));
-  EXPECT_EQ(l0.GetIndentCSSForTextVersion(sheet, bd),
+  EXPECT_TRUE(GetHTMLOpenCSS(x, 0, sheet, TZVBiDiMode::zvbdRightToLeft).contains("margin: 0 24px 0 0;"));
+  EXPECT_EQ(GetIndentCSSForTextVersion(l0, sheet, bd),
             QByteArray("text-indent: -24px; padding-left: 24px; margin-left: 0px;"));
-  EXPECT_EQ(l1.GetIndentCSSForTextVersion(sheet, TZVBiDiMode::zvbdRightToLeft),
+  EXPECT_EQ(GetIndentCSSForTextVersion(l1, sheet, TZVBiDiMode::zvbdRightToLeft),
             QByteArray("text-indent: 2px; margin-right: 48px;"));
 
   lists.Add().Assign(x);  // the same texts: registered once, no further rules
   vlx::rtl::TBytesStream out;
-  lists.SaveCSSToStream(out, "/* Lists */", 0);
+  SaveCSSToStream(lists, out, "/* Lists */", 0);
   const QList<QByteArray> lines = out.Bytes().split('\n');
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], QByteArray("/* Lists */\r"));
@@ -206,22 +210,22 @@ TEST(ListStyles, CssOfLevelsAndTheListRules) {
   EXPECT_TRUE(lines[2].startsWith(".list1 {text-indent: 2px;"));
 
   TZVHTMLListCSSList registry;
-  lists.SaveCSSToStream(nullptr, registry, "", 0);
+  SaveCSSToStream(lists, nullptr, registry, "", 0);
   EXPECT_EQ(registry.Count(), 2);
-  EXPECT_EQ(x.HTMLOpenTag(1, true, bd, registry, false, sheet), QByteArray("<ol class=list1>"));
-  EXPECT_EQ(x.HTMLOpenTag(1, true, bd, registry, true, sheet), QByteArray("<ol class=\"list1\">"));
-  EXPECT_TRUE(x.HTMLOpenTag(0, true, TZVBiDiMode::zvbdRightToLeft, registry, false, sheet).startsWith("<ul style=\"text-indent"));
-  EXPECT_EQ(x.HTMLOpenTag(0, false, bd, registry, false, sheet), QByteArray("<ul type=\"disc\">"));
-  EXPECT_EQ(x.HTMLOpenTag(1, false, bd, registry, false, sheet), QByteArray("<ol>"));
+  EXPECT_EQ(HTMLOpenTag(x, 1, true, bd, registry, false, sheet), QByteArray("<ol class=list1>"));
+  EXPECT_EQ(HTMLOpenTag(x, 1, true, bd, registry, true, sheet), QByteArray("<ol class=\"list1\">"));
+  EXPECT_TRUE(HTMLOpenTag(x, 0, true, TZVBiDiMode::zvbdRightToLeft, registry, false, sheet).startsWith("<ul style=\"text-indent"));
+  EXPECT_EQ(HTMLOpenTag(x, 0, false, bd, registry, false, sheet), QByteArray("<ul type=\"disc\">"));
+  EXPECT_EQ(HTMLOpenTag(x, 1, false, bd, registry, false, sheet), QByteArray("<ol>"));
   l1.ListType = TZVListType::zvlstUpperRoman;
-  EXPECT_EQ(x.HTMLOpenTag(1, false, bd, registry, false, sheet), QByteArray("<ol type=\"I\">"));
-  EXPECT_EQ(l1.HTMLCloseTag(), QByteArray("</ol>"));
-  EXPECT_EQ(l0.HTMLCloseTag(), QByteArray("</ul>"));
+  EXPECT_EQ(HTMLOpenTag(x, 1, false, bd, registry, false, sheet), QByteArray("<ol type=\"I\">"));
+  EXPECT_EQ(HTMLCloseTag(l1), QByteArray("</ol>"));
+  EXPECT_EQ(HTMLCloseTag(l0), QByteArray("</ul>"));
 
   vlx::rtl::TBytesStream none;
   TZVStyle empty;
   empty.ListStyles().Clear();
-  empty.ListStyles().SaveCSSToStream(none, "/* Lists */", 0);
+  SaveCSSToStream(empty.ListStyles(), none, "/* Lists */", 0);
   EXPECT_TRUE(none.Bytes().isEmpty());
 }
 

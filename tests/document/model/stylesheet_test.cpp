@@ -1,4 +1,6 @@
 // The style sheet: default content, the whole-sheet CSS, the INI form, main sheets and the next tab.
+#include "document/formats/html/stylecss.h"
+#include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 #include "platform/rtl/streams.h"
 #include "platform/settings/settings_store.h"
 
+using namespace vlx::formats;
+
 namespace vlx::model {
 namespace {
 
@@ -22,7 +26,7 @@ using vlx::ini::TMemIniFile;
 
 QByteArray Css(const TZVStyle& aSheet, TZVSaveCSSOptions aOptions = {}) {
   vlx::rtl::TBytesStream stream;
-  aSheet.SaveCSSToStream(stream, aOptions);
+  SaveCSSToStream(aSheet, stream, aOptions);
   return stream.Bytes();
 }
 
@@ -100,11 +104,11 @@ TEST(StyleSheet, WholeSheetCssOfANewSheet) {
 
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("sheet.css"));
-  ASSERT_TRUE(sheet.SaveCSS(file, {}));
+  ASSERT_TRUE(SaveCSS(sheet, file, {}));
   QFile written(file);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), expected);
-  EXPECT_FALSE(sheet.SaveCSS(dir.filePath(QStringLiteral("missing/sheet.css")), {}));
+  EXPECT_FALSE(SaveCSS(sheet, dir.filePath(QStringLiteral("missing/sheet.css")), {}));
 }
 
 TEST(StyleSheet, CssOptionsSelectorsAndHoverRules) {
@@ -138,7 +142,7 @@ TEST(StyleSheet, IniOfADefaultSheetHoldsOnlyTheStyles) {
   TZVStyle sheet;
   TMemIniFile ini;
   ini.WriteString(QStringLiteral("ZVStyle"), QStringLiteral("Stale"), QStringLiteral("1"));
-  sheet.SaveToINI(ini, QStringLiteral("ZVStyle"));
+  SaveToINI(sheet, ini, QStringLiteral("ZVStyle"));
   const QStringList expected{
       "ParasCount=2", "ParaStyleName0=Paragraph Style", "ParaStyleName1=Centered", "ParaAlignment1=2", "FontsCount=6",
       "FontStyleName0=Normal text", "FontName0=Arial", "FontJump0=No", "FontUnicode0=Yes",
@@ -164,12 +168,12 @@ TEST(StyleSheet, IniSettingsRoundTrip) {
   sheet.JumpCursor = 99;
   sheet.ParaStyles()[1].SetSpaceBefore(300);
   TMemIniFile ini;
-  sheet.SaveToINI(ini, QStringLiteral("S"));
+  SaveToINI(sheet, ini, QStringLiteral("S"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("UseSound"), QString()), QStringLiteral("No"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Units"), QString()), QStringLiteral("1"));
 
   TZVStyle back;
-  back.LoadFromINI(ini, QStringLiteral("S"));
+  LoadFromINI(back, ini, QStringLiteral("S"));
   EXPECT_FALSE(back.UseSound);
   EXPECT_FALSE(back.FootnotePageReset);
   EXPECT_EQ(back.Units, TZVStyleUnits::zvstuTwips);
@@ -183,15 +187,15 @@ TEST(StyleSheet, IniSettingsRoundTrip) {
 
   ini.DeleteKey(QStringLiteral("S"), QStringLiteral("UseSound"));
   ini.WriteString(QStringLiteral("S"), QStringLiteral("SelectionMode"), QStringLiteral("9"));
-  back.LoadFromINI(ini, QStringLiteral("S"));
+  LoadFromINI(back, ini, QStringLiteral("S"));
   EXPECT_TRUE(back.UseSound);
   EXPECT_EQ(back.SelectionMode, TZVSelectionMode::zvsmWord);
 
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("sheet.ini"));
-  sheet.SaveINI(file, QStringLiteral("ZVStyle"));
+  SaveINI(sheet, file, QStringLiteral("ZVStyle"));
   TZVStyle fromFile;
-  fromFile.LoadINI(file, QStringLiteral("ZVStyle"));
+  LoadINI(fromFile, file, QStringLiteral("ZVStyle"));
   EXPECT_EQ(fromFile.DefTabWidth, 720);
 }
 
@@ -202,10 +206,10 @@ TEST(StyleSheet, RegistryForm) {
   sheet.DefTabWidth = 99;
   sheet.TextStyles()[0].SetSize(14);
   const QString key = QStringLiteral("Software\\Maker\\Styles");
-  sheet.SaveReg(key, &store);
+  SaveReg(sheet, key, &store);
   EXPECT_TRUE(store.KeyExists(key + QStringLiteral("\\ZVStyle")));
   TZVStyle back;
-  back.LoadReg(key, &store);
+  LoadReg(back, key, &store);
   EXPECT_EQ(back.DefTabWidth, 99);
   EXPECT_EQ(back.TextStyles()[0].Size(), 14);
   EXPECT_EQ(back.TextStyles().Count(), 6);

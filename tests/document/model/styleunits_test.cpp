@@ -1,11 +1,14 @@
 // Units of the style sheet: the conversion table, the never-zero rule, CSS lengths, page-setup units
 // and converting a whole sheet.
+#include "document/formats/html/stylecss.h"
 #include "document/model/zvstyle.h"
 
 #include <gtest/gtest.h>
 
 #include "document/model/zvparastyles.h"
 #include "document/model/zvtextstyles.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {
@@ -65,13 +68,13 @@ TEST(StyleUnits, PointsAndCssLengths) {
   EXPECT_DOUBLE_EQ(SheetIn(U::zvstuPixels).GetAsPoints(96), 72);
   EXPECT_DOUBLE_EQ(SheetIn(U::zvstuTwips).GetAsPoints(250), 12.5);
   EXPECT_DOUBLE_EQ(SheetIn(U::zvstuEMU).GetAsPoints(12700), 1);
-  EXPECT_EQ(SheetIn(U::zvstuPixels).GetCSSSize(20), "20px");
-  EXPECT_EQ(SheetIn(U::zvstuTwips).GetCSSSize(240), "12pt");
-  EXPECT_EQ(SheetIn(U::zvstuTwips).GetCSSSize(250), "12.5pt");
-  EXPECT_EQ(SheetIn(U::zvstuTwips).GetCSSSize(-25), "-1.25pt");
-  EXPECT_EQ(SheetIn(U::zvstuEMU).GetCSSSize(127000), "10pt");
-  EXPECT_EQ(SheetIn(U::zvstuPixels).GetCSSSizeInPoints(16), "12pt");
-  EXPECT_EQ(SheetIn(U::zvstuTwips).GetCSSSizeW(30), QStringLiteral("1.5pt"));
+  EXPECT_EQ(GetCSSSize(SheetIn(U::zvstuPixels), 20), "20px");
+  EXPECT_EQ(GetCSSSize(SheetIn(U::zvstuTwips), 240), "12pt");
+  EXPECT_EQ(GetCSSSize(SheetIn(U::zvstuTwips), 250), "12.5pt");
+  EXPECT_EQ(GetCSSSize(SheetIn(U::zvstuTwips), -25), "-1.25pt");
+  EXPECT_EQ(GetCSSSize(SheetIn(U::zvstuEMU), 127000), "10pt");
+  EXPECT_EQ(GetCSSSizeInPoints(SheetIn(U::zvstuPixels), 16), "12pt");
+  EXPECT_EQ(GetCSSSizeW(SheetIn(U::zvstuTwips), 30), QStringLiteral("1.5pt"));
 }
 
 TEST(StyleUnits, DevicePixelsUseTheDeviceResolution) {

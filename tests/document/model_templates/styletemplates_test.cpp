@@ -4,10 +4,13 @@
 
 #include <QTemporaryDir>
 
+#include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtypes.h"
 #include "platform/ini/inifile.h"
+
+using namespace vlx::formats;
 
 using namespace vlx::model;
 using K = TZVStyleTemplateKind;
@@ -119,7 +122,7 @@ TEST(StyleTemplates, UpdateReferencesDropsCyclesAndWrongKinds) {
                              "STId3=14\nSTName3=T\nSTParentId3=11\nSTKind3=2\nSTNextId3=12\n"));
   TZVStyle sheet;
   auto& c = sheet.StyleTemplates();
-  c.LoadFromINI(ini, QStringLiteral("S"));
+  LoadFromINI(c, ini, QStringLiteral("S"));
   ASSERT_EQ(c.Count(), 4);
   EXPECT_EQ(c[0].ParentId(), 13) << "stored unresolved while loading";
   c.UpdateReferences();
@@ -305,7 +308,7 @@ TEST(StyleTemplates, IniFormRoundTrip) {
   t.SetValidParaProperties({PP::zvpiSpaceAfter});
 
   vlx::ini::TMemIniFile ini;
-  c.SaveToINI(ini, QStringLiteral("Styles"));
+  SaveToINI(c, ini, QStringLiteral("Styles"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Styles"), QStringLiteral("STItemCount"), {}), QStringLiteral("3"));
   EXPECT_TRUE(ini.ValueExists(QStringLiteral("Styles"), QStringLiteral("STValidTextProperties1")));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Styles"), QStringLiteral("STValidTextProperties1"), QStringLiteral("x")),
@@ -317,7 +320,7 @@ TEST(StyleTemplates, IniFormRoundTrip) {
   copy.SetText(ini.GetText());
   TZVStyle other;
   auto& o = other.StyleTemplates();
-  o.LoadFromINI(copy, QStringLiteral("Styles"));
+  LoadFromINI(o, copy, QStringLiteral("Styles"));
   o.UpdateReferences();
   ASSERT_EQ(o.Count(), 3);
   EXPECT_EQ(o.NormalStyleTemplate(), &o[0]);
@@ -344,26 +347,26 @@ TEST(StyleTemplates, StyleTemplateFilesConvertUnits) {
   t.SetName(QStringLiteral("Indented"));
   t.ParaStyle().SetLeftIndent(1440);
   t.SetValidParaProperties({PP::zvpiLeftIndent});
-  ASSERT_TRUE(twips.StyleTemplates().SaveToZVST(file, TZVStyleUnits::zvstuTwips));
+  ASSERT_TRUE(SaveToZVST(twips.StyleTemplates(), file, TZVStyleUnits::zvstuTwips));
 
   TZVStyle pixels;
   auto& p = pixels.StyleTemplates();
-  ASSERT_TRUE(p.LoadFromZVST(file, TZVStyleUnits::zvstuPixels, &pixels));
+  ASSERT_TRUE(LoadFromZVST(p, file, TZVStyleUnits::zvstuPixels, &pixels));
   ASSERT_EQ(p.Count(), 1);
   EXPECT_EQ(p[0].ParaStyle().LeftIndent(), 96);
 
   // Inserting overwrites by name and appends the rest.
   p[0].ParaStyle().SetLeftIndent(5);
   p.Add().SetName(QStringLiteral("Kept"));
-  ASSERT_TRUE(p.InsertFromZVST(file, TZVStyleUnits::zvstuPixels, &pixels));
+  ASSERT_TRUE(InsertFromZVST(p, file, TZVStyleUnits::zvstuPixels, &pixels));
   ASSERT_EQ(p.Count(), 2);
   EXPECT_EQ(p[0].ParaStyle().LeftIndent(), 96);
 
   TZVStyle missing;
-  EXPECT_TRUE(missing.StyleTemplates().LoadFromZVST(dir.filePath(QStringLiteral("none.vxs")),
+  EXPECT_TRUE(LoadFromZVST(missing.StyleTemplates(), dir.filePath(QStringLiteral("none.vxs")),
                                                     TZVStyleUnits::zvstuPixels, nullptr));
   EXPECT_EQ(missing.StyleTemplates().Count(), 0);
-  EXPECT_FALSE(twips.StyleTemplates().SaveToZVST(dir.filePath(QStringLiteral("no/such/dir/x.vxs")),
+  EXPECT_FALSE(SaveToZVST(twips.StyleTemplates(), dir.filePath(QStringLiteral("no/such/dir/x.vxs")),
                                                  TZVStyleUnits::zvstuTwips));
 }
 

@@ -1,12 +1,17 @@
 // The INI, CSS, RTF and DOCX forms of text styles.
 #include <gtest/gtest.h>
 
+#include "document/formats/docx/styleooxml.h"
+#include "document/formats/html/stylecss.h"
+#include "document/formats/ini/stylesini.h"
+#include "document/formats/rtf/stylertf.h"
 #include "document/formats/rtf/rtftables.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvstyleini.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/streams.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {
@@ -25,20 +30,20 @@ QStringList KeysAndValues(const TMemIniFile& aIni, const QString& aSection) { re
 
 QByteArray Css(const TCustomZVFontInfo& aStyle, const TCustomZVFontInfo* aBase, bool aMultiline, bool aJump = false) {
   vlx::rtl::TBytesStream stream;
-  aStyle.SaveCSSToStream(stream, aBase, aMultiline, true, aJump);
+  SaveCSSToStream(aStyle, stream, aBase, aMultiline, true, aJump);
   return stream.Bytes();
 }
 
 QByteArray Rtf(const TCustomZVFontInfo& aStyle, const TZVStyle& aSheet, bool aInherited = false) {
   vlx::rtl::TBytesStream stream;
-  aStyle.SaveRTFToStream(stream, nullptr, TFakeRTFTables(), aSheet, aInherited);
+  SaveRTFToStream(aStyle, stream, nullptr, TFakeRTFTables(), aSheet, aInherited);
   return stream.Bytes();
 }
 
 TEST(TextStyleIni, DefaultStyleWritesOnlyItsNameFontJumpAndUnicode) {
   TMemIniFile ini;
   TFontInfo style(nullptr);
-  style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), TZVFontInfoProperties::Full());
+  SaveToINI(style, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), TZVFontInfoProperties::Full());
   EXPECT_EQ(KeysAndValues(ini, QStringLiteral("S")),
             (QStringList{"FontStyleName0=Font Style", "FontName0=Arial", "FontJump0=No", "FontUnicode0=Yes"}));
 }
@@ -50,10 +55,10 @@ TEST(TextStyleIni, SizesByParity) {
     TMemIniFile ini;
     TFontInfo style(nullptr);
     style.SetSizeDouble(size);
-    style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), {F::zvfiSize});
+    SaveToINI(style, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), {F::zvfiSize});
     EXPECT_TRUE(KeysAndValues(ini, QStringLiteral("S")).contains(key)) << size;
     TFontInfo back(nullptr);
-    back.LoadFromINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), false, 101);
+    LoadFromINI(back, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), false, 101);
     EXPECT_EQ(back.SizeDouble(), size);
   }
 }
@@ -62,15 +67,15 @@ TEST(TextStyleIni, NonAsciiNamesGetAHexCompanion) {
   TMemIniFile ini;
   TFontInfo style(nullptr);
   style.SetStyleName(QString::fromUtf8("Größe"));
-  style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), {});
+  SaveToINI(style, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), {});
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("FontStyleName0_Hex"), QString()),
             QStringLiteral("0047007200F600DF0065"));
   ini.WriteString(QStringLiteral("S"), QStringLiteral("FontStyleName0"), QStringLiteral("garbled"));
   TFontInfo back(nullptr);
-  back.LoadFromINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), false, 101);
+  LoadFromINI(back, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), false, 101);
   EXPECT_EQ(back.StyleName(), QString::fromUtf8("Größe"));
   ini.WriteString(QStringLiteral("S"), QStringLiteral("FontStyleName0_Hex"), QStringLiteral("004"));
-  back.LoadFromINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), false, 101);
+  LoadFromINI(back, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), false, 101);
   EXPECT_EQ(back.StyleName(), QString());
 }
 
@@ -105,9 +110,9 @@ TEST(TextStyleIni, EveryPropertyRoundTrips) {
   style.SetNextStyleNo(4);
   style.SetJump(true);
   style.SetJumpCursor(-21);
-  style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Font%s3"), TZVFontInfoProperties::Full());
+  SaveToINI(style, ini, QStringLiteral("S"), QStringLiteral("Font%s3"), TZVFontInfoProperties::Full());
   TFontInfo back(nullptr);
-  back.LoadFromINI(ini, QStringLiteral("S"), QStringLiteral("Font%s3"), false, 101);
+  LoadFromINI(back, ini, QStringLiteral("S"), QStringLiteral("Font%s3"), false, 101);
   EXPECT_TRUE(back.IsEqual(style, {})) << ini.GetText().toStdString();
   EXPECT_FALSE(back.Standard());
   EXPECT_EQ(back.StyleTemplateId(), 8);
@@ -118,7 +123,7 @@ TEST(TextStyleIni, StickToTopIsNotSaved) {
   TMemIniFile ini;
   TFontInfo style(nullptr);
   style.SetProtection({TZVProtectOption::zvprStickToTop});
-  style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Font%s0"), TZVFontInfoProperties::Full());
+  SaveToINI(style, ini, QStringLiteral("S"), QStringLiteral("Font%s0"), TZVFontInfoProperties::Full());
   EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("FontProtection0")));
 }
 
@@ -126,7 +131,7 @@ TEST(TextStyleIni, CollectionWithoutCountGivesSixStylesWithJumpKeys) {
   TMemIniFile ini;
   ini.WriteString(QStringLiteral("S"), QStringLiteral("FontSingleSymbols2"), QStringLiteral("yes"));
   TZVStyle sheet;
-  sheet.TextStyles().LoadFromINI(ini, QStringLiteral("S"), 55);
+  LoadFromINI(sheet.TextStyles(), ini, QStringLiteral("S"), 55);
   ASSERT_EQ(sheet.TextStyles().Count(), 6);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(sheet.TextStyles()[i].Jump(), i == 4 || i == 5) << i;
@@ -137,7 +142,7 @@ TEST(TextStyleIni, CollectionWithoutCountGivesSixStylesWithJumpKeys) {
   EXPECT_TRUE(sheet.TextStyles()[2].Protection().Contains(TZVProtectOption::zvprDoNotAutoSwitch));
 
   ini.WriteString(QStringLiteral("S"), QStringLiteral("FontsCount"), QStringLiteral("-4"));
-  sheet.TextStyles().LoadFromINI(ini, QStringLiteral("S"), 101);
+  LoadFromINI(sheet.TextStyles(), ini, QStringLiteral("S"), 101);
   EXPECT_EQ(sheet.TextStyles().Count(), 0);
 }
 
@@ -219,15 +224,15 @@ TEST(TextStyleDocx, RunProperties) {
   style.SetCharSpacing(1);
   style.SetBackColor(clBlue);
   style.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
-  EXPECT_EQ(style.GetOOXMLStr(sheet, TZVFontInfoProperties::Full()),
+  EXPECT_EQ(GetOOXMLStr(style, sheet, TZVFontInfoProperties::Full()),
             "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/><w:b/><w:i w:val=\"0\"/>"
             "<w:strike w:val=\"0\"/><w:u w:val=\"dotDotDash\" w:color=\"FF0000\"/><w:caps w:val=\"0\"/>"
             "<w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"24\"/><w:w w:val=\"100\"/><w:spacing w:val=\"15\"/>"
             "<w:position w:val=\"-7\"/><w:color w:val=\"auto\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"0000FF\"/>"
             "<w:rtl/>");
-  EXPECT_EQ(style.GetOOXMLStr(sheet, {F::zvfiUnderlineColor}), "<w:u w:color=\"FF0000\"/>");
+  EXPECT_EQ(GetOOXMLStr(style, sheet, {F::zvfiUnderlineColor}), "<w:u w:color=\"FF0000\"/>");
   style.SetStyle({});
-  EXPECT_EQ(style.GetOOXMLStr(sheet, {F::zvfiUnderline, F::zvfiUnderlineColor}), "<w:u w:val=\"none\"/>");
+  EXPECT_EQ(GetOOXMLStr(style, sheet, {F::zvfiUnderline, F::zvfiUnderlineColor}), "<w:u w:val=\"none\"/>");
 }
 
 }  // namespace

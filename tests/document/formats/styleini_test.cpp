@@ -1,9 +1,11 @@
 // The INI value conventions shared by every style class.
-#include "document/model/zvstyleini.h"
 
 #include <gtest/gtest.h>
 
+#include "document/formats/ini/styleini.h"
 #include "platform/ini/inifile.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {

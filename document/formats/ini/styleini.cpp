@@ -1,10 +1,10 @@
-#include "document/model/zvstyleini.h"
+#include "document/formats/ini/styleini.h"
 
 #include "document/formats/zvf/zvfencoding.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/readlimits.h"
 
-namespace vlx::model {
+namespace vlx::formats {
 
 namespace {
 const QString kHexSuffix = QStringLiteral("_Hex");
@@ -103,4 +103,4 @@ int IniStoredCount(int aCount) {
   return aCount > limit ? static_cast<int>(limit) : aCount;
 }
 
-}  // namespace vlx::model
+}  // namespace vlx::formats

@@ -1,15 +1,16 @@
-#include "document/model/zvmarkeroutput.h"
+#include "document/formats/html/markerhtml.h"
 
 #include <algorithm>
 
 #include "document/formats/html/htmlhelpers.h"
-#include "document/formats/rtf/rtfescape.h"
+#include "document/formats/html/listcss.h"
+#include "document/formats/html/stylecss.h"
 #include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvsymbolfonts.h"
 
-namespace vlx::model {
+namespace vlx::formats {
 
 namespace {
 
@@ -38,9 +39,9 @@ QByteArray MarkerHTMLOpenOrCloseTags(const TZVMarker& aMarker, int aOldLevel, in
   if (!list) return {};
   const int last = list->LevelCount() - 1;
   QByteArray result;
-  for (int i = aOldLevel; i > aNewLevel; --i) result += list->Level(std::clamp(i, 0, last)).HTMLCloseTag();
+  for (int i = aOldLevel; i > aNewLevel; --i) result += HTMLCloseTag(list->Level(std::clamp(i, 0, last)));
   for (int i = aOldLevel + 1; i <= aNewLevel; ++i)
-    result += list->HTMLOpenTag(std::clamp(i, 0, last), aOptions.UseCSS, aOptions.BiDiMode, aCSSList, aOptions.XHTML,
+    result += HTMLOpenTag(*list, std::clamp(i, 0, last), aOptions.UseCSS, aOptions.BiDiMode, aCSSList, aOptions.XHTML,
                                 aZVStyle);
   if (aOldLevel != aNewLevel) result += "\r\n";
   return result;
@@ -62,9 +63,9 @@ QString MarkerLICSS(const TZVMarker& aMarker, const TZVStyle& aZVStyle, TZVStyle
   if (v) {
     if (IsPictureKind(v->ListType) && !aImageFile.isEmpty())
       parts << QStringLiteral("list-style-image: url('%1')").arg(aImageFile);
-    if (aParaLeftIndent != 0) parts << QStringLiteral("margin-left: %1").arg(aZVStyle.GetCSSSizeW(0));
+    if (aParaLeftIndent != 0) parts << QStringLiteral("margin-left: %1").arg(GetCSSSizeW(aZVStyle, 0));
     const TZVStyleLength t = v->MarkerIndent < v->LeftIndent ? v->FirstIndent : v->MarkerIndent - v->LeftIndent;
-    if (t != aParaFirstIndent) parts << QStringLiteral("text-indent: %1").arg(aZVStyle.GetCSSSizeW(t));
+    if (t != aParaFirstIndent) parts << QStringLiteral("text-indent: %1").arg(GetCSSSizeW(aZVStyle, t));
   }
   if (aHidden) parts << QStringLiteral("display : none");
   return parts.join(QStringLiteral("; "));
@@ -74,7 +75,7 @@ QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle
                               bool aHidden, const TZVMarkerHTMLOptions& aOptions) {
   const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
   if (!v || !v->UsesFont()) return {};
-  const QByteArray style = UnicodeToUtf8OrAnsi(v->GetMarkerTextCSS(aZVStyle), aOptions.UTF8);
+  const QByteArray style = UnicodeToUtf8OrAnsi(GetMarkerTextCSS(*v, aZVStyle), aOptions.UTF8);
   QByteArray open;
   const int f = aFontCSSList.Find(style);
   if (f >= 0) {
@@ -91,8 +92,8 @@ QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle
     open = "<span style=\"" + s + "\">";
   }
   const QString text = ConvertSymbolFontText(MarkerText(aMarker, *v), false, v->FontName());
-  const QByteArray body = aOptions.UTF8 ? vlx::formats::HtmlEscapeTextUTF8(text, false, false, false, true)
-                                        : vlx::formats::HtmlEscapeTextCP(text, false, false, false, true);
+  const QByteArray body = aOptions.UTF8 ? HtmlEscapeTextUTF8(text, false, false, false, true)
+                                        : HtmlEscapeTextCP(text, false, false, false, true);
   return open + body + "</span>";
 }
 
@@ -112,7 +113,7 @@ QByteArray MarkerPictureHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle,
                              const TZVMarkerHTMLOptions& aOptions) {
   const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
   if (!v || !IsPictureKind(v->ListType) || aFileName.isEmpty()) return {};
-  const QByteArray src = vlx::formats::HtmlEscapeAttrW(aFileName).toUtf8();
+  const QByteArray src = HtmlEscapeAttrW(aFileName).toUtf8();
   const QByteArray end = aOptions.XHTML ? " /" : "";
   if (v->ListType == TZVListType::zvlstPicture) {
     const QByteArray hidden = aHidden && aOptions.UseCSS ? " style = \"display : none;\"" : "";
@@ -121,50 +122,9 @@ QByteArray MarkerPictureHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle,
   const QByteArray hidden = aHidden ? " style=\" display : none;\"" : "";
   QByteArray img = "<img" + aIdAttr + aBorderSizeAttrs + "src=\"" + src + '"' + hidden + end + '>';
   if (aOptions.UseCSS && v->MarkerIndent >= v->LeftIndent)
-    img = "<span style=\"width : " + aZVStyle.GetCSSSize(v->LeftIndent + v->FirstIndent - v->MarkerIndent) +
+    img = "<span style=\"width : " + GetCSSSize(aZVStyle, v->LeftIndent + v->FirstIndent - v->MarkerIndent) +
           ';' + (aHidden ? " display : none;" : "") + "\">" + img + "</span>";
   return img + "\r\n";
 }
 
-namespace {
-
-bool RestartsNumbering(const TZVMarker& aMarker, const TZVStyle& aZVStyle) {
-  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
-  return aMarker.Reset && v && v->HasNumbering() && v->ListType != TZVListType::zvlstImageListCounter;
-}
-
-}  // namespace
-
-void MarkerFillRTFTables(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aOverrideCounts) {
-  if (!RestartsNumbering(aMarker, aZVStyle)) return;
-  const auto n = static_cast<std::size_t>(aMarker.ListNo);
-  if (aOverrideCounts.size() <= n) aOverrideCounts.resize(n + 1, 0);
-  ++aOverrideCounts[n];
-}
-
-int MarkerRTFOverrideNo(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aRunning,
-                        const std::vector<int>& aBase) {
-  if (aMarker.ListNo < 0) return 0;
-  const auto n = static_cast<std::size_t>(aMarker.ListNo);
-  if (RestartsNumbering(aMarker, aZVStyle)) {
-    if (aRunning.size() <= n) aRunning.resize(n + 1, 0);
-    return ++aRunning[n];
-  }
-  return n < aBase.size() ? aBase[n] : 0;
-}
-
-QByteArray MarkerRTFText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aListTables,
-                         const QByteArray& aFontFormatting, int aOverrideNo, bool aDuplicateUnicode) {
-  const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
-  if (!v || IsPictureKind(v->ListType)) return {};
-  QByteArray result = aListTables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
-  result += aFontFormatting + ' ' +
-            vlx::formats::MakeRtfStrEx(MarkerText(aMarker, *v), aZVStyle.DefCodePage, aDuplicateUnicode, false, false,
-                                       false) +
-            "\\tab}";
-  if (aListTables)
-    result += "\\ls" + QByteArray::number(aOverrideNo) + "\\ilvl" + QByteArray::number(aMarker.Level) + ' ';
-  return result;
-}
-
-}  // namespace vlx::model
+}  // namespace vlx::formats

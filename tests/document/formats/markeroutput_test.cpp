@@ -1,11 +1,16 @@
 // List markers in HTML and RTF output: the ul/ol structure, li CSS, text spans and RTF marker text.
-#include "document/model/zvmarkeroutput.h"
 
 #include <gtest/gtest.h>
 
+#include "document/formats/html/listcss.h"
+#include "document/formats/html/markerhtml.h"
+#include "document/formats/rtf/markerrtf.h"
+#include "document/formats/zvf/markerzvf.h"
 #include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvstyle.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {

@@ -1,11 +1,18 @@
 // The INI, CSS, RTF and DOCX forms of paragraph styles.
 #include <gtest/gtest.h>
 
+#include "document/formats/docx/styleooxml.h"
+#include "document/formats/html/stylecss.h"
+#include "document/formats/ini/styleini.h"
+#include "document/formats/ini/stylesini.h"
+#include "document/formats/rtf/stylertf.h"
 #include "document/formats/rtf/rtftables.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/streams.h"
+
+using namespace vlx::formats;
 
 namespace vlx::model {
 namespace {
@@ -27,23 +34,23 @@ class ParaStyleForms : public ::testing::Test {
 
   QByteArray Rtf(TZVStyleLength aMinTab = -1, const QByteArray& aFILI = {}) const {
     vlx::rtl::TBytesStream stream;
-    Style.SaveRTFToStream(stream, TFakeRTFTables(), aMinTab, aFILI, Sheet);
+    SaveRTFToStream(Style, stream, TFakeRTFTables(), aMinTab, aFILI, Sheet);
     return stream.Bytes();
   }
   QByteArray Css(const TParaInfo* aBase, bool aIgnoreStartIndents = false, TZVBiDiMode aMain = TZVBiDiMode::zvbdUnspecified) const {
     vlx::rtl::TBytesStream stream;
-    Style.SaveCSSToStream(stream, aBase, false, false, aIgnoreStartIndents, aMain);
+    SaveCSSToStream(Style, stream, aBase, false, false, aIgnoreStartIndents, aMain);
     return stream.Bytes();
   }
   QByteArray Docx(TZVParaInfoProperties aProps = TZVParaInfoProperties::Full(), TZVStyleLength aMinTab = -1,
                   const TZVTabInfos* aParent = nullptr) const {
-    return Style.GetOOXMLStr(Sheet, aMinTab, aParent, aProps);
+    return GetOOXMLStr(Style, Sheet, aMinTab, aParent, aProps);
   }
 };
 
 TEST_F(ParaStyleForms, DefaultStyleWritesOnlyItsName) {
   TMemIniFile ini;
-  Style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Para%s0"), TZVParaInfoProperties::Full());
+  SaveToINI(Style, ini, QStringLiteral("S"), QStringLiteral("Para%s0"), TZVParaInfoProperties::Full());
   EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("S")), (QStringList{"ParaStyleName0=Paragraph Style"}));
 }
 
@@ -68,7 +75,7 @@ TEST_F(ParaStyleForms, IniKeysOfBorderBackgroundAndTabsRoundTrip) {
   Style.Tabs().Add().SetPosition(60);
   Style.SetDefStyleNo(3);
   TMemIniFile ini;
-  Style.SaveToINI(ini, QStringLiteral("S"), QStringLiteral("Para%s0"), TZVParaInfoProperties::Full());
+  SaveToINI(Style, ini, QStringLiteral("S"), QStringLiteral("Para%s0"), TZVParaInfoProperties::Full());
   EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("S")),
             (QStringList{"ParaStyleName0=Boxed", "ParaSpaceBefore0=4", "ParaLineSpacing0=150", "ParaAlignment0=3",
                          "ParaOutlineLevel0=2", "ParaKeepWithNext0=Yes", "ParaBorderWidth0=3", "ParaBorderStyle0=3",
@@ -77,7 +84,7 @@ TEST_F(ParaStyleForms, IniKeysOfBorderBackgroundAndTabsRoundTrip) {
                          "ParaTab0TabPos0=30", "ParaTab0TabAlign0=1", QString::fromUtf8("ParaTab0TabLeader0=·"),
                          "ParaTab0TabLeader0_Hex=00B7", "ParaTab0TabPos1=60", "ParaDefStyleNo0=3"}));
   TParaInfo back(nullptr);
-  back.LoadFromINI(ini, QStringLiteral("S"), QStringLiteral("Para%s0"));
+  LoadFromINI(back, ini, QStringLiteral("S"), QStringLiteral("Para%s0"));
   EXPECT_TRUE(back.IsEqual(Style, {}));
   EXPECT_EQ(back.StyleName(), QStringLiteral("Boxed"));
 }
@@ -85,7 +92,7 @@ TEST_F(ParaStyleForms, IniKeysOfBorderBackgroundAndTabsRoundTrip) {
 TEST_F(ParaStyleForms, CollectionWithoutCountGivesTwoStyles) {
   TMemIniFile ini;
   ini.WriteString(QStringLiteral("S"), QStringLiteral("ParaSpaceAfter1"), QStringLiteral("-7"));
-  Sheet.ParaStyles().LoadFromINI(ini, QStringLiteral("S"));
+  LoadFromINI(Sheet.ParaStyles(), ini, QStringLiteral("S"));
   ASSERT_EQ(Sheet.ParaStyles().Count(), 2);
   EXPECT_EQ(Sheet.ParaStyles()[1].SpaceAfter(), 0);
   EXPECT_EQ(Sheet.ParaStyles()[1].StyleName(), QStringLiteral("Paragraph Style"));

@@ -11,9 +11,11 @@ namespace vlx::ini {
 class TCustomIniFile;
 }
 
-namespace vlx::model {
+namespace vlx::formats {
 
 using vlx::ini::TCustomIniFile;
+using vlx::model::TFontStyle;
+using vlx::model::TFontStyles;
 
 // The pattern with its first "%s" replaced by aName ("Font%s0" and "Name" give "FontName0").
 QString IniKey(const QString& aPattern, const QString& aName);
@@ -38,10 +40,10 @@ TFontStyles TextToFontStyles(const QString& aText);
 // An enumeration ordinal read from INI; values outside 0 .. aLast give aDefault.
 template <class E>
 E IniOrdinal(int aValue, E aLast, E aDefault) {
-  return aValue >= 0 && aValue <= static_cast<int>(aLast) ? static_cast<E>(aValue) : aDefault;
+  return vlx::model::OrdinalOrDefault(aValue, aLast, aDefault);
 }
 
 // A stored count, never negative and never beyond the process-wide list limit.
 int IniStoredCount(int aCount);
 
-}  // namespace vlx::model
+}  // namespace vlx::formats

@@ -1,6 +1,6 @@
-// The marker's own pieces of HTML and RTF output: the ul/ol structure between markers, the CSS of
-// a marker's li element, a marker written as text in a span, and the marker text of RTF with its
-// list-override bookkeeping. The HTML and RTF writers call these for each marker item.
+// The list marker's pieces of HTML output: the ul/ol structure between markers, the CSS of a
+// marker's li element, a marker written as text in a span and a picture marker's img element. The
+// HTML writer calls these for each marker item.
 //
 // Nothing here raises for a marker without level information (a ListNo outside the list styles):
 // it writes nothing. Pictures are written by the writers (they own the image files and tables);
@@ -10,15 +10,17 @@
 #include <QByteArray>
 #include <QString>
 
-#include <vector>
-
 #include "document/model/zvstyletypes.h"
 
 namespace vlx::model {
-
 class TZVStyle;
-class TZVHTMLListCSSList;
 struct TZVMarker;
+}  // namespace vlx::formats
+
+namespace vlx::formats {
+
+using namespace vlx::model;
+class TZVHTMLListCSSList;
 
 // What the HTML writer tells the marker about the output.
 struct TZVMarkerHTMLOptions {
@@ -57,17 +59,4 @@ QByteArray MarkerPictureHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle,
                              const QByteArray& aIdAttr, const QByteArray& aBorderSizeAttrs, bool aHidden,
                              const TZVMarkerHTMLOptions& aOptions);
 
-// One more list override for a restarting marker of a numbered level (not the image-list counter);
-// aCounts grows to hold the entry of the marker's ListNo.
-void MarkerFillRTFTables(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aOverrideCounts);
-// The override number of the marker: for a restarting numbered marker aRunning[ListNo] after adding
-// 1, else aBase[ListNo] (entries beyond the tables count as 0).
-int MarkerRTFOverrideNo(const TZVMarker& aMarker, const TZVStyle& aZVStyle, std::vector<int>& aRunning,
-                        const std::vector<int>& aBase);
-// The RTF of a text marker: "{\listtext\pard\plain" (with list tables) or "{\pard\plain", the
-// marker font's formatting aFontFormatting, " ", the text, "\tab}", and with list tables
-// "\ls<override>\ilvl<level> ". Empty without level information or for picture kinds.
-QByteArray MarkerRTFText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aListTables,
-                         const QByteArray& aFontFormatting, int aOverrideNo, bool aDuplicateUnicode);
-
-}  // namespace vlx::model
+}  // namespace vlx::formats
