@@ -30,6 +30,14 @@ const TProgramCase kPrograms[] = {
      "begin l := TStringList.Create; seed := 12345;\n"
      "  for i := 1 to 100000 do begin seed := (seed * 1103515245 + 12345) mod 2147483648; l.Add('item' + IntToStr(seed)); end;\n"
      "  l.Sort; WriteLn(l[0]); l.Free; end."},
+    {"int64",
+     "var i, s, t: Int64;\n"
+     "begin s := 0; t := 7;\n"
+     "  for i := 1 to 2000000 do begin\n"
+     "    t := (t * 31 + i) mod 1000000007;\n"
+     "    if t and 1 = 0 then s := s + t div 3 else s := s - i;\n"
+     "  end;\n"
+     "  WriteLn(s, ' ', t); end."},
     {"hostcall",
      "var i, n: Integer;\n"
      "begin n := 0; for i := 1 to 1000000 do n := n + HostMax(i mod 7, 3); WriteLn(n); end."},
@@ -39,7 +47,7 @@ const TProgramCase kPrograms[] = {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_pascal fib|concat|sort|hostcall\n");
+    std::fprintf(stderr, "usage: bench_pascal fib|concat|sort|int64|hostcall\n");
     return 2;
   }
   const TProgramCase* c = nullptr;

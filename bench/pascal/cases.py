@@ -28,6 +28,18 @@ def case_sort():
     return items[0]
 
 
+def case_int64():
+    s = 0
+    t = 7
+    for i in range(1, 2000001):
+        t = (t * 31 + i) % 1000000007
+        if t & 1 == 0:
+            s += t // 3
+        else:
+            s -= i
+    return '%d %d' % (s, t)
+
+
 def case_hostcall():
     n = 0
     for i in range(1, 1000001):

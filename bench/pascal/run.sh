@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="${VLX_BENCH_DIR:?VLX_BENCH_DIR must name the folder of the benchmark executables}/bench_pascal"
-for name in fib concat sort hostcall; do
+for name in fib concat sort int64 hostcall; do
   ours=$("$bin" "$name" 2>/dev/null)
   py=$(python3 "$here/cases.py" "$name" 2>/dev/null)
   ratio=$(python3 -c "print('%.2f' % ($ours / $py))")

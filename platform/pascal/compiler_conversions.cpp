@@ -166,6 +166,31 @@ TExpr* TCompiler::Fold(TExpr* e) {
   }
 }
 
+namespace {
+
+// An integer stored into a narrower type: wraps as the hardware does.
+template <class TInt>
+class TNarrowExpr final : public TExpr {
+ public:
+  TNarrowExpr(const TType* t, TExpr* e) : TExpr(t), FE(e) { FConst = e->FConst; }
+  std::int64_t EvalInt(TFrame& f) override { return std::int64_t(TInt(FE->EvalInt(f))); }
+  TValue Eval(TFrame& f) override { return TValue::Int(EvalInt(f)); }
+  double EvalFloat(TFrame& f) override { return double(EvalInt(f)); }
+  bool EvalBool(TFrame& f) override { return EvalInt(f) != 0; }
+  TExpr* FE;
+};
+
+}  // namespace
+
+TExpr* TCompiler::NarrowExpr(const TType* t, const TType* host, TExpr* e) {
+  switch (host->FSize) {
+    case 1: return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int8_t>>(t, e)) : A.Own<TNarrowExpr<std::uint8_t>>(t, e);
+    case 2: return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int16_t>>(t, e)) : A.Own<TNarrowExpr<std::uint16_t>>(t, e);
+    case 4: return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int32_t>>(t, e)) : A.Own<TNarrowExpr<std::uint32_t>>(t, e);
+    default: return e;
+  }
+}
+
 TExpr* TCompiler::Convert(TExpr* e, const TType* t, bool aReport, bool aExplicit) {
   if (IsErr(e) || t->FKind == TTypeKind::tkError) return e ? e : Err();
   if (auto* ref = dynamic_cast<TRoutineRef*>(e)) {
@@ -214,9 +239,9 @@ TExpr* TCompiler::Convert(TExpr* e, const TType* t, bool aReport, bool aExplicit
       if (e->FConst) return Const(t, static_cast<TConstExpr*>(Fold(e))->FValue);
       return e;  // every integer is held as 64 bits: widening changes nothing
     } else {
-      auto* c = A.Own<TIntFnExpr>(t, [e, th](TFrame& f) { return Narrow(e->EvalInt(f), th); });
-      c->FConst = e->FConst;
-      r = c;
+      auto* bin = dynamic_cast<TIntBinBase*>(e);
+      r = bin ? bin->Narrowed(A, t, th) : nullptr;
+      if (!r) r = NarrowExpr(t, th, e);
     }
   } else if (tk == TTypeKind::tkFloat && sk == TTypeKind::tkInteger) {
     auto* c = A.Own<TFloatFnExpr>(t, [e](TFrame& f) { return double(e->EvalInt(f)); });

@@ -198,6 +198,7 @@ class TCompiler {
   TExpr* Convert(TExpr* e, const TType* aTarget, bool aReport = true, bool aExplicit = false);
   int ConvertCost(TExpr* e, const TType* aTarget);
   TExpr* Fold(TExpr* e);
+  TExpr* NarrowExpr(const TType* aType, const TType* aHost, TExpr* e);
   TExpr* Const(const TType* t, TValue v) { return A.Own<TConstExpr>(t, std::move(v)); }
   TExpr* Err() { return Const(T.Error, TValue()); }
   bool IsErr(const TExpr* e) const { return !e || !e->FType || e->FType->FKind == TTypeKind::tkError; }
@@ -245,6 +246,13 @@ const TType* DerivedType(TArena& A, QHash<const TType*, const TType*>& aCache, T
 const std::vector<std::pair<const char*, int>>& IntrinsicNames();
 
 // Node classes that more than one section builds.
+
+// An integer operator; Narrowed gives the same operator storing into a narrower type, or nullptr.
+class TIntBinBase : public TExpr {
+ public:
+  using TExpr::TExpr;
+  virtual TExpr* Narrowed(TArena& aArena, const TType* aType, const TType* aHost) = 0;
+};
 class TBoolExpr : public TExpr {
  public:
   using TExpr::TExpr;

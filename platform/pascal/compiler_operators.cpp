@@ -5,11 +5,25 @@ namespace vlx::pascal::comp {
 
 [[noreturn]] void DivByZero(TFrame& f) { RaiseScript(*f.FRt, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
 
-template <TBinOp OP>
-class TIntBin final : public TExpr {
+// TOut: the type a store narrows the result to, computed in the same node.
+template <TBinOp OP, class TOut = std::int64_t>
+class TIntBin final : public TIntBinBase {
  public:
-  TIntBin(const TType* t, TExpr* l, TExpr* r) : TExpr(t), FL(l), FR(r) { FConst = l->FConst && r->FConst; }
-  std::int64_t EvalInt(TFrame& f) override {
+  TIntBin(const TType* t, TExpr* l, TExpr* r) : TIntBinBase(t), FL(l), FR(r) { FConst = l->FConst && r->FConst; }
+  std::int64_t EvalInt(TFrame& f) override { return std::int64_t(TOut(Compute(f))); }
+  TExpr* Narrowed(TArena& A, const TType* t, const TType* host) override {
+    if constexpr (OP == TBinOp::opShl || OP == TBinOp::opShr || !std::is_same_v<TOut, std::int64_t>) {
+      return nullptr;
+    } else {
+      switch (host->FSize) {
+        case 1: return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int8_t>>(t, FL, FR)) : A.Own<TIntBin<OP, std::uint8_t>>(t, FL, FR);
+        case 2: return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int16_t>>(t, FL, FR)) : A.Own<TIntBin<OP, std::uint16_t>>(t, FL, FR);
+        case 4: return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int32_t>>(t, FL, FR)) : A.Own<TIntBin<OP, std::uint32_t>>(t, FL, FR);
+        default: return nullptr;
+      }
+    }
+  }
+  std::int64_t Compute(TFrame& f) {
     const std::int64_t a = FL->EvalInt(f);
     const std::int64_t b = FR->EvalInt(f);
     if constexpr (OP == TBinOp::opAdd) return std::int64_t(std::uint64_t(a) + std::uint64_t(b));

@@ -55,14 +55,22 @@ struct TStringsImpl : TPersistentImpl {
       if (Cmp(FItems[i].FStr, s) == 0) return std::int64_t(i);
     return -1;
   }
+  // The item count and text length where a list reports "Out of memory" instead of growing on.
+  static constexpr qsizetype MaxItems = qsizetype(1) << 24;
+  static constexpr qsizetype MaxText = qsizetype(1) << 28;
+  void CheckRoom() const {
+    if (FItems.size() >= MaxItems) throw std::bad_alloc();
+  }
   void InsertItem(std::int64_t i, const QString& s, const TValue& obj) {
     CheckConcrete();
+    CheckRoom();
     if (i < 0 || i > std::int64_t(FItems.size())) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
     FItems.insert(FItems.begin() + i, TItem{s, obj});
   }
   std::int64_t AddObject(const QString& s, const TValue& obj) {
     CheckConcrete();
     if (!FSorted) {
+      CheckRoom();
       FItems.push_back({s, obj});
       return std::int64_t(FItems.size()) - 1;
     }
@@ -103,8 +111,17 @@ struct TStringsImpl : TPersistentImpl {
     FItems.swap(sorted);
   }
   QString Text() const {
+    qsizetype size = 0;
+    for (const TItem& it : FItems) {
+      size += it.FStr.size() + 2;
+      if (size > MaxText) throw std::bad_alloc();
+    }
     QString r;
-    for (const TItem& it : FItems) r += it.FStr + QStringLiteral("\r\n");
+    r.reserve(size);
+    for (const TItem& it : FItems) {
+      r += it.FStr;
+      r += QStringLiteral("\r\n");
+    }
     return r;
   }
   void SetText(const QString& t) {

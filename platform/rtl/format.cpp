@@ -1,5 +1,7 @@
 #include "platform/rtl/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -34,16 +36,19 @@ TDecimal ToDecimal(double aValue) {
   d.Negative = std::signbit(aValue);
   double a = std::fabs(aValue);
   if (a == 0) return d;
+  // "d.dddde[+-]xx", without the locale and the allocations of printf
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", MaxSignificant - 1, a);
-  // "d.dddde[+-]xx"
-  QByteArray s(buf);
-  int e = s.indexOf('e');
-  QByteArray mant = s.left(e);
-  mant.remove(1, 1);
-  d.Digits = mant;
-  d.Exponent = s.mid(e + 1).toInt() + 1;
-  while (d.Digits.endsWith('0')) d.Digits.chop(1);
+  const char* end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, MaxSignificant - 1).ptr;
+  const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+  char digits[MaxSignificant];
+  int n = 0;
+  for (const char* p = buf; p < e && n < MaxSignificant; ++p)
+    if (*p != '.') digits[n++] = *p;
+  while (n > 0 && digits[n - 1] == '0') --n;
+  d.Digits = QByteArray(digits, n);
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  d.Exponent = exponent + 1;
   return d;
 }
 
@@ -78,7 +83,10 @@ QString IntegerPart(const TDecimal& d, QChar aThousand) {
   if (d.Exponent <= 0 || d.Digits.isEmpty()) {
     out = QStringLiteral("0");
   } else {
-    for (int i = 0; i < d.Exponent; ++i) out += QChar(i < d.Digits.size() ? d.Digits[i] : '0');
+    out.reserve(d.Exponent + d.Exponent / 3 + 1);
+    const int have = int(std::min<qsizetype>(d.Exponent, d.Digits.size()));
+    out += QLatin1StringView(d.Digits.constData(), have);
+    if (d.Exponent > have) out += QString(d.Exponent - have, u'0');
   }
   if (!aThousand.isNull()) {
     for (qsizetype pos = out.size() - 3; pos > 0; pos -= 3) out.insert(pos, aThousand);
@@ -86,27 +94,43 @@ QString IntegerPart(const TDecimal& d, QChar aThousand) {
   return out;
 }
 
-QString FractionPart(const TDecimal& d, int aDecimals) {
-  QString out;
+// Appends aDecimals digits after the decimal point.
+void AppendFraction(QString& out, const TDecimal& d, int aDecimals) {
   for (int i = 0; i < aDecimals; ++i) {
     int idx = d.Exponent + i;
-    out += QChar(idx >= 0 && idx < d.Digits.size() ? d.Digits[idx] : '0');
+    out += QLatin1Char(idx >= 0 && idx < d.Digits.size() ? d.Digits[idx] : '0');
   }
+}
+
+QString FractionPart(const TDecimal& d, int aDecimals) {
+  QString out;
+  out.reserve(aDecimals);
+  AppendFraction(out, d, aDecimals);
   return out;
 }
 
 QString FixedText(TDecimal d, int aDecimals, QChar aThousand, const TFormatSettings& s) {
   RoundDigits(d, d.Exponent + aDecimals);
   QString out = IntegerPart(d, aThousand);
-  if (aDecimals > 0) out += s.DecimalSeparator + FractionPart(d, aDecimals);
+  if (aDecimals > 0) {
+    out.reserve(out.size() + 1 + aDecimals);
+    out += s.DecimalSeparator;
+    AppendFraction(out, d, aDecimals);
+  }
   return out;
 }
 
 QString ExponentText(int aExponent, int aMinDigits, bool aAlwaysSign) {
-  QString digits = QString::number(std::abs(aExponent));
-  while (digits.size() < aMinDigits) digits.prepend(u'0');
-  QString sign = aExponent < 0 ? QStringLiteral("-") : (aAlwaysSign ? QStringLiteral("+") : QString());
-  return QStringLiteral("E") + sign + digits;
+  char buf[16];
+  char* p = buf;
+  *p++ = 'E';
+  if (aExponent < 0) *p++ = '-';
+  else if (aAlwaysSign) *p++ = '+';
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, std::abs(aExponent)).ptr;
+  for (int pad = aMinDigits - int(end - digits); pad > 0 && p < buf + 8; --pad) *p++ = '0';
+  for (const char* q = digits; q < end; ++q) *p++ = *q;
+  return QString::fromLatin1(buf, p - buf);
 }
 
 QString CurrencyLayout(const QString& aNumber, bool aNegative, const TFormatSettings& s) {
@@ -170,9 +194,16 @@ QString FloatToStrF(double aValue, TFloatFormat aFormat, int aPrecision, int aDi
       QByteArray digits = d.Digits.isEmpty() ? QByteArray("0") : d.Digits;
       int exponent = d.Digits.isEmpty() ? 0 : d.Exponent - 1;
       while (digits.size() < aPrecision) digits.append('0');
-      QString out = QChar(digits[0]);
-      if (aPrecision > 1) out += s.DecimalSeparator + QString::fromLatin1(digits.mid(1));
-      return sign + out + ExponentText(exponent, aDigits, true);
+      QString out;
+      out.reserve(aPrecision + 8);
+      out += sign;
+      out += QLatin1Char(digits[0]);
+      if (aPrecision > 1) {
+        out += s.DecimalSeparator;
+        out += QLatin1StringView(digits.constData() + 1, digits.size() - 1);
+      }
+      out += ExponentText(exponent, aDigits, true);
+      return out;
     }
     case TFloatFormat::ffFixed:
     case TFloatFormat::ffNumber:

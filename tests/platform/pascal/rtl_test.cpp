@@ -173,6 +173,19 @@ TEST(PascalRtlErrors, ConversionAndUnsupportedRoutinesRaiseClearly) {
   }
 }
 
+TEST(PascalRtlErrors, StringListsReportOutOfMemory) {
+  // 17 shared 16M-character lines: Text would need more than the cap
+  TScriptResult r = Rtl(QStringLiteral(
+      "var l: TStringList; s: string; i: Integer;\n"
+      "begin s := StringOfChar('x', 1 shl 24); l := TStringList.Create;\n"
+      "  try for i := 1 to 17 do l.Add(s); WriteLn(Length(l.Text));\n"
+      "  except on E: EOutOfMemory do WriteLn(E.ClassName, ': ', E.Message, ' ', l.Count); end;\n"
+      "  l.Free; end."));
+  ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
+  EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
+  EXPECT_EQ(r.FOutput, QStringLiteral("EOutOfMemory: Out of memory 17\r\n"));
+}
+
 TEST(PascalRtlFiles, StringsAndFileRoutinesRoundTrip) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("list.txt"));
