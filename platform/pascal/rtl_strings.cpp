@@ -1,6 +1,8 @@
 // The classes unit: TStrings and TStringList.
 #include "platform/pascal/rtl_classes_internal.h"
 
+#include <cstring>
+
 namespace vlx::pascal::rtlimpl {
 // One line of a string list with its object.
 struct TStrItem {
@@ -97,10 +99,18 @@ struct TStringsImpl : TPersistentImpl {
         [&keys](std::int64_t i, std::int64_t j) {
           const QString& a = keys[size_t(i)].FKey;
           const QString& b = keys[size_t(j)].FKey;
-          const QChar* x = a.constData();
-          const QChar* y = b.constData();
+          const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+          const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
           const qsizetype n = std::min(a.size(), b.size());
-          for (qsizetype k = 0; k < n; ++k)
+          qsizetype k = 0;
+          // a shared prefix four code units at a time
+          for (; k + 4 <= n; k += 4) {
+            std::uint64_t u, v;
+            std::memcpy(&u, x + k, 8);
+            std::memcpy(&v, y + k, 8);
+            if (u != v) break;
+          }
+          for (; k < n; ++k)
             if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
           return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
         },
