@@ -1,7 +1,7 @@
 #include "data/cli_globals.h"
 
-#include "data/data_connection.h"
-#include "data/func_projects.h"
+#include "data/connection/data_connection.h"
+#include "data/projects/func_projects.h"
 
 namespace vlx::data {
 

@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/general_module.h"
 #include "data/cli_globals.h"
-#include "data/data_connection.h"
+#include "data/connection/data_connection.h"
 #include "generation/generator_info.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/text_encoding.h"
 #include "shell/loader.h"
-#include "ui/general/general_module.h"
 
 namespace vlx::shell {
 

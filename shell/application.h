@@ -6,15 +6,15 @@
 
 #include "generation/generator_types.h"
 #include "platform/di/container.h"
+#include "services/localization.h"
+#include "services/options/options.h"
+#include "services/strings.h"
 #include "shared/vlx_service.h"
 #include "shell/command_line.h"
 #include "shell/console.h"
 #include "shell/debug_logging.h"
 #include "shell/logging.h"
-#include "shell/options/options.h"
 #include "shell/scripter/scripter.h"
-#include "shell/services/localization.h"
-#include "shell/services/strings.h"
 
 namespace vlx::data {
 struct TVlxBuildInfo;

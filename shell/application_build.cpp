@@ -1,10 +1,10 @@
 // The build command after the project opened: overrides, selection and one generation per build.
 #include <QStringList>
 
-#include "data/func_builds.h"
-#include "data/func_builds_status.h"
-#include "data/func_library_items_ex.h"
-#include "data/func_tags.h"
+#include "data/builds/func_builds.h"
+#include "data/library/func_library_items_ex.h"
+#include "data/tagsstatus/func_builds_status.h"
+#include "data/tagsstatus/func_tags.h"
 #include "shell/application.h"
 
 namespace vlx::shell {

@@ -9,10 +9,10 @@
 
 #include "platform/cmdline/options_registry.h"
 #include "platform/di/container.h"
+#include "services/options/options.h"
 #include "shared/vlx_service.h"
 #include "shell/debug_logging.h"
 #include "shell/logging.h"
-#include "shell/options/options.h"
 
 namespace vlx::shell {
 

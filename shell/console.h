@@ -8,8 +8,8 @@
 
 #include "platform/console/terminal.h"
 #include "platform/di/container.h"
+#include "services/options/options.h"
 #include "shared/vlx_service.h"
-#include "shell/options/options.h"
 
 namespace vlx::shell {
 

@@ -8,8 +8,8 @@
 
 #include "platform/debuglog/debug_log.h"
 #include "platform/rtl/format.h"
+#include "services/debug_logging_service.h"
 #include "shared/vlx_service.h"
-#include "shell/services/debug_logging_service.h"
 
 namespace vlx::shell {
 

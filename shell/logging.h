@@ -9,38 +9,13 @@
 
 #include "platform/di/container.h"
 #include "platform/rtl/format.h"
+#include "services/logging_service.h"
+#include "services/options/options.h"
+#include "services/user_notification.h"
 #include "shared/vlx_service.h"
 #include "shell/console.h"
-#include "shell/services/user_notification.h"
-#include "shell/options/options.h"
 
 namespace vlx::shell {
-
-enum class TVlxCliServiceLoggingLevel { llVerbose, llInfo, llWarning, llError };
-
-class IVlxCliServiceLogging : public virtual IVlxService {
- public:
-  virtual void InitLogging() = 0;
-  virtual void LogRaw(const QString& aValue) = 0;
-  virtual void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) = 0;
-  // Printed text as it comes: its line ends end lines; text after the last one stays open until
-  // the next line end, the next logged line or EndRawText.
-  virtual void LogRawText(const QString& aText) = 0;
-  // Ends an open printed line, if any.
-  virtual void EndRawText() = 0;
-  virtual void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) = 0;
-  virtual void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
-                   const QString& aService) = 0;
-  virtual void LogInfo(const QString& aValue, const QString& aService) = 0;
-  virtual void LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
-  virtual void LogVerbose(const QString& aValue, const QString& aService) = 0;
-  virtual void LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
-  virtual void LogWarning(const QString& aValue, const QString& aService) = 0;
-  virtual void LogWarning(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
-  virtual void LogError(const QString& aValue, const QString& aService) = 0;
-  virtual void LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
-  virtual void WaitForUserInput() = 0;
-};
 
 class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   VLX_CLASS_NAME(TVlxCliServiceLogging)

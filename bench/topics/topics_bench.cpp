@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "data/cli_globals.h"
-#include "data/func_topics.h"
-#include "data/func_topics_ex.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_ex.h"
 #include "platform/dataset/memtable.h"
 #include "shared/schema/datasets.h"
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "platform/di/container.h"
+#include "services/debug_logging_service.h"
+#include "services/strings.h"
 #include "shared/vlx_service.h"
-#include "shell/debug_logging.h"
-#include "shell/services/strings.h"
 
 namespace vlx::shell {
 

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "platform/di/container.h"
+#include "services/debug_logging_service.h"
+#include "services/event.h"
+#include "services/logging_service.h"
+#include "services/user_notification.h"
 #include "shared/vlx_service.h"
-#include "shell/debug_logging.h"
-#include "shell/logging.h"
 #include "shell/scripter/registration.h"
-#include "shell/services/event.h"
 
 namespace vlx::generation {
 class TVlxGeneratorInfo;

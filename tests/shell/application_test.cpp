@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exception.h"
-#include "shell/options/build.h"
-#include "shell/options/global.h"
-#include "shell/options/script.h"
-#include "shell/options/settings.h"
-#include "shell/services/events.h"
-#include "shell/services/localization.h"
-#include "shell/services/strings.h"
+#include "services/events.h"
+#include "services/localization.h"
+#include "services/options/build.h"
+#include "services/options/global.h"
+#include "services/options/script.h"
+#include "services/options/settings.h"
+#include "services/strings.h"
 
 namespace vlx::shell {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exception.h"
-#include "shell/options/build.h"
-#include "shell/options/global.h"
+#include "services/options/build.h"
+#include "services/options/global.h"
 
 namespace vlx::shell {
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/di/container.h"
+#include "services/options/options.h"
 #include "shell/command_line.h"
 #include "shell/console.h"
 #include "shell/init.h"
 #include "shell/logging.h"
-#include "shell/options/options.h"
 
 namespace vlx::shell::testing {
 

@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "platform/di/container.h"
-#include "shell/services/events.h"
-#include "shell/services/user_notification.h"
+#include "services/events.h"
+#include "services/user_notification.h"
 
 namespace vlx::test {
 

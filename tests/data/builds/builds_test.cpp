@@ -1,5 +1,5 @@
 // The builds objects over a builds table as a new project has it.
-#include "data/func_builds.h"
+#include "data/builds/func_builds.h"
 
 #include <QTemporaryDir>
 
@@ -8,9 +8,9 @@
 #include "platform/di/container.h"
 #include "platform/rtl/ids.h"
 #include "platform/settings/settings_store.h"
+#include "services/options/settings.h"
+#include "services/strings.h"
 #include "shared/schema/table_rules.h"
-#include "shell/options/settings.h"
-#include "shell/services/strings.h"
 #include "tests/data/func/fixture.h"
 
 namespace vlx::data::test {

@@ -8,22 +8,22 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "tests/support/data_client_services.h"
-#include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
-#include "data/data_connection.h"
-#include "data/func_library_items.h"
-#include "data/func_projects.h"
-#include "data/func_topics.h"
-#include "data/func_topics_content.h"
+#include "data/connection/data_connection.h"
+#include "data/library/func_library_items.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_content.h"
 #include "platform/di/container.h"
 #include "platform/remoting/remoting.h"
 #include "platform/remoting/tcp.h"
-#include "tests/support/tcp_host/tcp_host.h"
 #include "platform/rtl/exception.h"
+#include "services/events.h"
+#include "services/user_notification.h"
 #include "shared/remoting/libvlx5_types.h"
-#include "shell/services/events.h"
-#include "shell/services/user_notification.h"
+#include "tests/support/data_client_services.h"
+#include "tests/support/isolated_home.h"
+#include "tests/support/tcp_host/tcp_host.h"
 
 using namespace vlx;
 using namespace vlx::data;

@@ -3,8 +3,8 @@
 #include "platform/dataset/errors.h"
 #include "platform/dataset/rules.h"
 #include "platform/di/container.h"
+#include "services/debug_logging_service.h"
 #include "shared/schema/datasets.h"
-#include "shell/services/debug_logging_service.h"
 
 namespace vlx::data::test {
 

@@ -1,9 +1,9 @@
 // The business-object frame and the key/value meta tables.
-#include "data/func_base.h"
+#include "data/func/func_base.h"
 
 #include <functional>
 
-#include "data/func_topics_meta.h"
+#include "data/topics/func_topics_meta.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/func/fixture.h"
 

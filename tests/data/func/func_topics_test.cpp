@@ -1,9 +1,9 @@
 // The topic tree's root and caption operations, topic-keyword links and custom topic properties.
-#include "data/func_topics.h"
+#include "data/topics/func_topics.h"
 
 #include "data/cli_globals.h"
-#include "data/func_topics_keywords.h"
-#include "data/func_topics_properties.h"
+#include "data/topics/func_topics_keywords.h"
+#include "data/topics/func_topics_properties.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/func/fixture.h"
 

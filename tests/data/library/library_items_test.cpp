@@ -1,5 +1,5 @@
 // The library items, their cache and their pictures over a library table with its client rules.
-#include "data/func_library_items.h"
+#include "data/library/func_library_items.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 
 #include "data/cli_globals.h"
-#include "data/client_rules.h"
-#include "data/func_library_items_cache.h"
-#include "data/func_library_items_ex.h"
+#include "data/library/func_library_items_cache.h"
+#include "data/library/func_library_items_ex.h"
+#include "data/rules/client_rules.h"
 #include "platform/di/container.h"
-#include "shell/services/events.h"
-#include "shell/services/graphics.h"
+#include "services/events.h"
+#include "services/graphics.h"
 #include "tests/data/func/fixture.h"
 
 namespace vlx::data::test {

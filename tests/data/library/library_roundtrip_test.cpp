@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 
 #include "data/cli_globals.h"
-#include "data/data_connection.h"
-#include "data/func_library_items.h"
-#include "data/func_library_items_cache.h"
-#include "data/func_projects.h"
-#include "data/func_topics_content.h"
+#include "data/connection/data_connection.h"
+#include "data/library/func_library_items.h"
+#include "data/library/func_library_items_cache.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_topics_content.h"
 #include "platform/di/container.h"
-#include "shell/services/events.h"
-#include "shell/services/user_notification.h"
+#include "services/events.h"
+#include "services/user_notification.h"
 #include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
 

@@ -1,10 +1,10 @@
-#include "data/client_rules.h"
+#include "data/rules/client_rules.h"
 
 #include <gtest/gtest.h>
 
 #include "data/cli_globals.h"
-#include "data/func_topics_content.h"
-#include "data/func_topics_meta.h"
+#include "data/topics/func_topics_content.h"
+#include "data/topics/func_topics_meta.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/rules.h"
 #include "platform/rtl/exception.h"

@@ -1,4 +1,4 @@
-#include "data/locale_formats.h"
+#include "data/rules/locale_formats.h"
 
 #include <gtest/gtest.h>
 

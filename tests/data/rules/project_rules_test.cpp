@@ -6,19 +6,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
-#include "data/client_rules.h"
-#include "data/data_connection.h"
-#include "data/func_projects.h"
-#include "data/func_projects_meta.h"
-#include "data/func_topics.h"
-#include "data/func_topics_content.h"
-#include "data/func_topics_meta.h"
-#include "data/variables.h"
+#include "data/connection/data_connection.h"
+#include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
+#include "data/rules/client_rules.h"
+#include "data/rules/variables.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_content.h"
+#include "data/topics/func_topics_meta.h"
 #include "platform/di/container.h"
-#include "shell/services/events.h"
-#include "shell/services/user_notification.h"
+#include "services/events.h"
+#include "services/user_notification.h"
+#include "tests/support/isolated_home.h"
 
 namespace vlx::data {
 namespace {

@@ -1,6 +1,6 @@
 #include "rules_fixture.h"
 
-#include "data/client_rules.h"
+#include "data/rules/client_rules.h"
 #include "platform/di/container.h"
 #include "shared/schema/datasets.h"
 #include "shared/schema/table_rules.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/dataset/memtable.h"
-#include "shell/services/events.h"
-#include "shell/services/messages.h"
+#include "services/events.h"
+#include "services/messages.h"
 
 namespace vlx::data::test {
 

@@ -5,18 +5,18 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "tests/support/data_client_services.h"
-#include "tests/support/isolated_home.h"
 #include "data/cli_globals.h"
-#include "data/data_connection.h"
-#include "data/func_projects.h"
-#include "data/func_projects_meta.h"
-#include "data/func_styles.h"
+#include "data/connection/data_connection.h"
+#include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
+#include "data/styles/func_styles.h"
 #include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "platform/di/container.h"
-#include "shell/services/events.h"
+#include "services/events.h"
+#include "tests/support/data_client_services.h"
+#include "tests/support/isolated_home.h"
 
 using namespace vlx;
 using namespace vlx::data;

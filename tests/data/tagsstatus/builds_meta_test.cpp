@@ -1,5 +1,5 @@
 // Build meta: the HTML Help window flags and the overrides of the project settings and formats.
-#include "data/func_builds_meta.h"
+#include "data/tagsstatus/func_builds_meta.h"
 
 #include "data/cli_globals.h"
 #include "tests/data/func/fixture.h"

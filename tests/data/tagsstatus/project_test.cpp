@@ -5,20 +5,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/builds/func_builds.h"
+#include "data/cli_globals.h"
+#include "data/connection/data_connection.h"
+#include "data/projects/func_projects.h"
+#include "data/tagsstatus/func_builds_meta.h"
+#include "data/tagsstatus/func_builds_status.h"
+#include "data/tagsstatus/func_status.h"
+#include "data/tagsstatus/func_tags.h"
+#include "data/topics/func_topics.h"
+#include "platform/di/container.h"
+#include "services/events.h"
+#include "services/user_notification.h"
 #include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
-#include "data/cli_globals.h"
-#include "data/data_connection.h"
-#include "data/func_builds.h"
-#include "data/func_builds_meta.h"
-#include "data/func_builds_status.h"
-#include "data/func_projects.h"
-#include "data/func_status.h"
-#include "data/func_tags.h"
-#include "data/func_topics.h"
-#include "platform/di/container.h"
-#include "shell/services/events.h"
-#include "shell/services/user_notification.h"
 
 using namespace vlx;
 using namespace vlx::data;

@@ -2,8 +2,8 @@
 #include <QColor>
 
 #include "platform/di/container.h"
-#include "shell/services/events.h"
-#include "shell/services/graphics.h"
+#include "services/events.h"
+#include "services/graphics.h"
 #include "tests/data/tagsstatus/tags_fixture.h"
 
 namespace vlx::data::test {

@@ -2,12 +2,12 @@
 // clones, as the start-up loader makes them.
 #pragma once
 
+#include "data/builds/func_builds.h"
 #include "data/cli_globals.h"
-#include "data/func_builds.h"
-#include "data/func_builds_status.h"
-#include "data/func_status.h"
-#include "data/func_tags.h"
-#include "data/func_topics.h"
+#include "data/tagsstatus/func_builds_status.h"
+#include "data/tagsstatus/func_status.h"
+#include "data/tagsstatus/func_tags.h"
+#include "data/topics/func_topics.h"
 #include "tests/data/func/fixture.h"
 
 namespace vlx::data::test {

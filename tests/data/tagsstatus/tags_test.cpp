@@ -2,7 +2,7 @@
 // lists.
 #include "tests/data/tagsstatus/tags_fixture.h"
 
-#include "data/func_topics_ex.h"
+#include "data/topics/func_topics_ex.h"
 
 namespace vlx::data::test {
 namespace {

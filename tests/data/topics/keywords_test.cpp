@@ -1,6 +1,6 @@
 // Keywords: unique captions among siblings, creation, renaming, moves, deletion and the walks in
 // caption order, also over a damaged parent chain.
-#include "data/func_keywords.h"
+#include "data/topics/func_keywords.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/topics/topics_fixture.h"
 

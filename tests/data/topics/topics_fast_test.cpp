@@ -1,6 +1,6 @@
 // Bulk topic creation: help ids and contexts unique through the caches, the caches filled from
 // the project at the start of a batch, and duplicates in the project tolerated.
-#include "data/func_topics_fast.h"
+#include "data/topics/func_topics_fast.h"
 #include "tests/data/topics/topics_fixture.h"
 
 namespace vlx::data::test {

@@ -1,7 +1,7 @@
 // Topic fields: getters of missing and null values, setters, the computed header and footer, and
 // the uniqueness rules of help ids and help contexts.
 #include <limits>
-#include "data/func_projects_meta.h"
+#include "data/projects/func_projects_meta.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/topics/topics_fixture.h"
 

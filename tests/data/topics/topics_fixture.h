@@ -6,9 +6,9 @@
 #include <QStringList>
 
 #include "data/cli_globals.h"
-#include "data/func_topics.h"
-#include "data/func_topics_content.h"
-#include "data/func_topics_tree_p.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_content.h"
+#include "data/topics/func_topics_tree_p.h"
 #include "tests/data/func/fixture.h"
 
 namespace vlx::data::test {

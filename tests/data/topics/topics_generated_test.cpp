@@ -1,6 +1,6 @@
 // Generated topics per build: the visibility rule, the parent test, the build rules through their
 // hooks, navigation and positions among generated topics, and the help-id operations.
-#include "data/func_topics_ex.h"
+#include "data/topics/func_topics_ex.h"
 #include "tests/data/topics/topics_fixture.h"
 
 namespace vlx::data::test {

@@ -1,0 +1,148 @@
+#include "app/general_module.h"
+
+#include "data/cli_globals.h"
+#include "data/connection/data_connection.h"
+#include "data/connection/service_access.h"
+#include "data/projects/func_projects.h"
+#include "data/styles/func_styles.h"
+#include "document/model/zvstyle.h"
+#include "platform/rtl/format.h"
+#include "services/debug_logging_service.h"
+#include "services/events.h"
+#include "services/user_notification.h"
+#include "shared/remoting/libvlx5_types.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::ui {
+
+using shell::TMsgDlgType;
+using namespace vlx::libvlx5;
+
+TmodGeneral* modGeneral = nullptr;
+
+namespace {
+QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
+
+}  // namespace
+
+TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
+  FSvcDebugLogging = data::TryService<shell::IVlxCliServiceDebugLogging>();
+  FSvcEvents = data::TryService<shell::IVlxCliServiceEvents>();
+  FSvcUserNotification = data::TryService<shell::IVlxCliServiceUserNotification>();
+  if (FSvcEvents) {
+    // After a project opened or was made: every library cache entry and the status list refresh.
+    auto refresh = [this] {
+      FSvcEvents->OnLibraryItemCacheInvalidationNeeded().Invoke(QStringList());
+      FSvcEvents->OnStatusListChanged().Invoke();
+    };
+    auto subscribe = [this](shell::TVlxEventSubscription aSubscription) {
+      FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(std::move(aSubscription)));
+    };
+    subscribe(FSvcEvents->OnAfterProjectOpen().Subscribe([this, refresh] {
+      refresh();
+      if (data::VlxStyles) data::VlxStyles->_LoadFromProject(FZVStyleTemplates.get());
+    }));
+    subscribe(FSvcEvents->OnBeforeProjectSave().Subscribe([this] {
+      if (data::VlxStyles) data::VlxStyles->_SaveToProject(FZVStyleTemplates.get());
+    }));
+    subscribe(FSvcEvents->OnBeforeProjectNew().Subscribe([this] {
+      if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
+    }));
+    FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
+  }
+}
+
+TmodGeneral::~TmodGeneral() = default;
+
+void TmodGeneral::_DoFinishLoading() {
+  try {
+    if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral._DoFinishLoading"));
+    throw;
+  }
+}
+
+bool TmodGeneral::CanCloseCurrentProject() {
+  if (!data::VlxProjects || !data::VlxProjects->GetProjectModified()) return true;
+  const int answer = FSvcUserNotification
+                         ? FSvcUserNotification->NotifyUser(
+                               QStringLiteral("The current project has been modified. Do you want to save it first ?"),
+                               TMsgDlgType::mtInformation, shell::mbYes | shell::mbNo | shell::mbCancel, -1)
+                         : -1;
+  constexpr int mrCancel = 2, mrYes = 6;
+  if (answer == mrCancel) return false;
+  if (answer == mrYes) SaveCurrentProject();
+  return true;
+}
+
+bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bool doApplyMigrations) {
+  if (!isAlreadyClosed && !CanCloseCurrentProject()) return false;
+  const QString outer = QStringLiteral("Vellarix hasn't been able to open \"%s\". Error message: %s");
+  auto notify = [this](const QString& aText, TMsgDlgType aType, shell::TMsgDlgButtons aButtons, int aHelpCtx) {
+    return FSvcUserNotification ? FSvcUserNotification->NotifyUser(aText, aType, aButtons, aHelpCtx) : -1;
+  };
+  try {
+    if (!data::VlxProjects) throw rtl::Exception(QStringLiteral("The projects object does not exist"));
+    if (!data::VlxProjects->OpenProject(aFileName, doApplyMigrations).isEmpty()) return true;
+    notify(rtl::Format(QStringLiteral("Vellarix hasn't been able to open \"%s\". This may be due to a non-existant or corrupted "
+                                      "file, an invalid file or a file produced by a newer version of Vellarix."),
+                       {aFileName}),
+           TMsgDlgType::mtError, shell::mbOK, -1);
+    return false;
+  } catch (const std::exception& e) {
+    if (FSvcDebugLogging)
+      FSvcDebugLogging->LogException(e, rtl::Format(QStringLiteral("TmodGeneral.OpenProject(\"%s\", %s, %s)"),
+                                                    {aFileName, BoolText(isAlreadyClosed), BoolText(doApplyMigrations)}));
+    const QString message = rtl::ExceptionMessage(e);
+    if (dynamic_cast<const EVlxProjectNeedsMigrationException*>(&e)) {
+      // Only a window can reopen the file with migrations; elsewhere the answer changes nothing.
+      notify(rtl::Format(QStringLiteral("%s %s"),
+                         {QStringLiteral("This project can't be opened because it needs a migration first."),
+                          QStringLiteral("Migrate this project to the newer Vellarix file format ? This action can't be undone.")}),
+             TMsgDlgType::mtConfirmation, shell::mbYes | shell::mbNo, -1);
+    } else if (dynamic_cast<const EVlxProjectIsTooNewException*>(&e)) {
+      notify(rtl::Format(outer, {aFileName, QStringLiteral("This project can't be opened as it has been edited with a newer version "
+                                                           "of Vellarix. Please use a newer version of Vellarix to open this project.")}),
+             TMsgDlgType::mtError, shell::mbOK, -1);
+    } else if (const auto* old = dynamic_cast<const EVlxProjectIsTooOldException*>(&e)) {
+      notify(rtl::Format(outer, {aFileName, rtl::Format(QStringLiteral("This project is too old to be opened with this version of "
+                                                                       "Vellarix. Please open it and save it using Vellarix version "
+                                                                       "%d.9 to convert it first."),
+                                                        {old->VersionToUseToMigrate()})}),
+             TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 159);
+    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
+      notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
+    } else {
+      notify(rtl::Format(outer, {aFileName, message}), TMsgDlgType::mtError, shell::mbOK, -1);
+    }
+    return false;
+  }
+}
+
+void TmodGeneral::ShowSaveFailure(const QString& aMessage) {
+  if (!FSvcUserNotification) return;
+  const QString outer = QStringLiteral("Vellarix hasn't been able to save the project. Error message: %s");
+  if (aMessage.contains(QStringLiteral("locked")))
+    FSvcUserNotification->NotifyUser(rtl::Format(outer, {SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
+  else
+    FSvcUserNotification->NotifyUser(rtl::Format(outer, {aMessage}), TMsgDlgType::mtError, shell::mbOK, -1);
+}
+
+bool TmodGeneral::SaveCurrentProject() {
+  if (!data::VlxProjects || !data::modDataConnection) return false;
+  data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  struct TEnd {
+    ~TEnd() { data::modDataConnection->EndUpdateDataControls(data::dcgAll); }
+  } end;
+  if (data::VlxProjects->GetProjectNeverSaved()) return false;
+  try {
+    data::VlxProjects->SaveProject();
+    return true;
+  } catch (const std::exception& e) {
+    ShowSaveFailure(rtl::ExceptionMessage(e));
+    return false;
+  }
+}
+
+}  // namespace vlx::ui

@@ -1,0 +1,51 @@
+#include "data/connection/func_server.h"
+
+#include "data/cli_globals.h"
+#include "data/connection/data_connection.h"
+#include "data/connection/service_access.h"
+#include "services/debug_logging_service.h"
+#include "services/user_notification.h"
+#include "shared/remoting/libvlx5_intf.h"
+#include "shared/utils/vlx_login_credential.h"
+
+namespace vlx::data {
+
+namespace {
+void LogFailure(const QString& aTitle) {
+  if (auto log = TryService<shell::IVlxCliServiceDebugLogging>()) log->LogException(aTitle);
+}
+}  // namespace
+
+bool IsLoggedIn() { return modDataConnection && modDataConnection->IsLoggedIn(); }
+
+bool EnforceLogin() {
+  try {
+    if (!modDataConnection) return false;
+    if (modDataConnection->IsLoggedIn()) return true;
+    bool loggedIn = false;
+    if (modDataConnection->ServicesOnTcp()) {
+      // The local credential never leaves the machine: a remote server gets the user's own.
+      loggedIn = modDataConnection->ChannelTCPLoginNeeded(QString());
+    } else {
+      const QString credential = LocalLoginCredential();
+      loggedIn = modDataConnection->Login(credential, credential);
+    }
+    if (!loggedIn) {
+      if (auto notify = TryService<shell::IVlxCliServiceUserNotification>())
+        notify->NotifyUser(QStringLiteral("Incorrect login information. Please check the provided user name and password and "
+                                          "try again."),
+                           shell::TMsgDlgType::mtError, shell::mbOK, -1);
+    }
+    return loggedIn;
+  } catch (...) {
+    LogFailure(QStringLiteral("TVlxCliFuncServer.EnforceLogin"));
+    throw;
+  }
+}
+
+libvlx5::AVlxProjectInfo ListProjects() {
+  if (!EnforceLogin()) return libvlx5::AVlxProjectInfo();
+  return modDataConnection->ServiceVlx5().ListProjects();
+}
+
+}  // namespace vlx::data

@@ -1,7 +1,0 @@
-#include "data/func_topics_meta.h"
-
-namespace vlx::data {
-
-QString TVlxTopicsMeta::GetItemIdFieldName() const { return QStringLiteral("idtopic"); }
-
-}  // namespace vlx::data

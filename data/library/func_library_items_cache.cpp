@@ -1,0 +1,182 @@
+#include "data/library/func_library_items_cache.h"
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
+#include "services/events.h"
+#include "shared/utils/vlx_utils.h"
+
+namespace vlx::data {
+
+using dataset::TMemDataTable;
+using dataset::TValue;
+
+TVlxLibraryItemsCache* VlxLibraryItemsCache = nullptr;
+
+namespace {
+
+constexpr int DefaultCaptionSize = 45;
+
+QString KindName(int aKind) {
+  switch (aKind) {
+    case likPicture: return QStringLiteral("Picture");
+    case likMovie: return QStringLiteral("Movie");
+    case likDocument: return QStringLiteral("Document");
+    case likSystemVariable: return QStringLiteral("System Variable");
+    case likVariable: return QStringLiteral("Variable");
+    case likHtmlCode: return QStringLiteral("HTML Code");
+    case likSnippet: return QStringLiteral("Snippet");
+    case likImageMap: return QStringLiteral("Image Map");
+    case likBarcode: return QStringLiteral("Barcode");
+    default: return QString();
+  }
+}
+
+}  // namespace
+
+QString GenerateUniqueLibraryCaption(const QString& aBaseCaption, int aSize,
+                                     const std::function<bool(const QString&)>& anIsTaken) {
+  QString text = rtl::Trim(aBaseCaption).isEmpty() ? QStringLiteral("NewItem") : aBaseCaption;
+  text = FilterLibraryCaption(text).left(aSize);
+  int n = GetTrailingNumber(text);
+  if (n < 0) n = 0;
+  QString result = text;
+  while (anIsTaken(result)) {
+    ++n;
+    const QString digits = QString::number(n);
+    result = text.left(aSize - digits.size()) + digits;
+  }
+  return result;
+}
+
+TVlxLibraryItemsCache::TVlxLibraryItemsCache(TMemDataTable* aDataTable)
+    : TVlxFuncBase(aDataTable), FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {
+  if (!FSvcEvents) return;
+  auto keep = [this](shell::TVlxEventSubscription&& aSub) {
+    FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(std::move(aSub)));
+  };
+  keep(FSvcEvents->OnLibraryItemCacheDeletionNeeded().Subscribe(
+      [this](const QStringList& anIds) { OnLibraryItemCacheDeletionNeeded(anIds); }));
+  keep(FSvcEvents->OnLibraryItemCacheInvalidationNeeded().Subscribe(
+      [this](const QStringList& anIds) { OnLibraryItemCacheInvalidationNeeded(anIds); }));
+  keep(FSvcEvents->OnBeforeProjectClose().Subscribe([this] { OnBeforeProjectClose(); }));
+}
+
+TVlxLibraryItemsCache::~TVlxLibraryItemsCache() { FSubscriptions.clear(); }
+
+const TVlxLibraryItemsCacheInfo* TVlxLibraryItemsCache::GetItemFromCache(const QString& anItemId) const {
+  auto it = FCacheData.constFind(anItemId);
+  return it == FCacheData.constEnd() ? nullptr : it.value().get();
+}
+
+QString TVlxLibraryItemsCache::GenerateUniqueCaption(const QString& aBaseCaption, const QStringList& aFilteredItems) {
+  int size = DefaultCaptionSize;
+  if (FDataTable && FDataTable->IsBound()) {
+    const int field = FDataTable->Schema().FieldIndex(QStringLiteral("caption"));
+    if (field >= 0 && FDataTable->Schema().Field(field).Size > 0) size = FDataTable->Schema().Field(field).Size;
+  }
+  return GenerateUniqueLibraryCaption(aBaseCaption, size, [&](const QString& aCandidate) {
+    for (auto it = FCacheData.constBegin(); it != FCacheData.constEnd(); ++it)
+      if (!aFilteredItems.contains(it.key()) && it.value()->Caption.compare(aCandidate, Qt::CaseInsensitive) == 0)
+        return true;
+    return false;
+  });
+}
+
+void TVlxLibraryItemsCache::OnLibraryItemCacheInvalidationNeeded(const QStringList& anIds) {
+  FrameVoid(Title(QStringLiteral("OnLibraryItemCacheInvalidationNeeded")), [&] {
+    TVlxLibraryItems own(FDataTable);
+    TVlxLibraryItems& items = VlxLibraryItems ? *VlxLibraryItems : own;
+    for (const TVlxLibraryItemsInfo& info : items.GetItemList({})) {
+      bool wanted = anIds.isEmpty();
+      for (const QString& id : anIds)
+        if (!wanted && id.compare(info.Id, Qt::CaseInsensitive) == 0) wanted = true;
+      if (wanted) RefreshEntry(info.Id);
+    }
+  });
+}
+
+void TVlxLibraryItemsCache::OnLibraryItemCacheDeletionNeeded(const QStringList& anIds) {
+  // Named ids touch no table: the event comes from inside a delete of a row.
+  if (!anIds.isEmpty()) {
+    for (const QString& id : anIds) FCacheData.remove(id);
+    return;
+  }
+  FrameVoid(Title(QStringLiteral("OnLibraryItemCacheDeletionNeeded")), [&] {
+    TMemDataTable& table = *FDataTable;
+    const int idField = table.FieldIndex(QStringLiteral("idlibraryitems"));
+    QStringList ids;
+    for (table.First(); !table.Eof(); table.Next()) ids << table.AsString(idField);
+    for (const QString& id : ids) FCacheData.remove(id);
+  });
+}
+
+void TVlxLibraryItemsCache::OnBeforeProjectClose() { FCacheData.clear(); }
+
+void TVlxLibraryItemsCache::RefreshEntry(const QString& anItemId) {
+  TMemDataTable& table = *FDataTable;
+  if (!table.Locate(QStringLiteral("idlibraryitems"), {TValue(anItemId)})) return;
+  std::shared_ptr<TVlxLibraryItemsCacheInfo>& slot = FCacheData[anItemId];
+  if (!slot) slot = std::make_shared<TVlxLibraryItemsCacheInfo>();
+  // Held by value: an event handler below may change the dictionary.
+  std::shared_ptr<TVlxLibraryItemsCacheInfo> info = slot;
+  const QString oldCaption = info->Caption;
+  auto intOf = [&](const char* aField) {
+    const int f = table.FieldIndex(QString::fromLatin1(aField));
+    return table.IsNull(f) ? -1 : int(table.AsInteger(f));
+  };
+  auto textOf = [&](const char* aField) { return table.AsString(table.FieldIndex(QString::fromLatin1(aField))); };
+  info->Id = anItemId;
+  info->Caption = textOf("caption");
+  info->Kind = intOf("kind");
+  info->Source = intOf("source");
+  const QString urlFile = textOf("urlfile"), urlLink = textOf("urllink");
+  if (info->Kind == likMovie) {
+    info->Width = VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("width"), 320) : 320;
+    info->Height =
+        VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("height"), 200) : 200;
+  }
+  info->HintTitle = info->Caption;
+  auto contentText = [&] {
+    TVlxLibraryItems own(FDataTable);
+    return (VlxLibraryItems ? *VlxLibraryItems : own).GetItemContentAsText(anItemId);
+  };
+  const QString kindName = KindName(info->Kind);
+  auto titled = [&] { info->HintTitle = rtl::Format(QStringLiteral("%s  (%s)"), {info->Caption, kindName}); };
+  switch (info->Kind) {
+    case likPicture:
+    case likImageMap:
+    case likMovie:
+    case likDocument:
+    case likBarcode: {
+      titled();
+      const QString where = info->Source == lisIncluded       ? QStringLiteral("Included file")
+                            : info->Source == lisExternalFile ? urlFile
+                                                              : urlLink;
+      info->HintDescription = rtl::Format(QStringLiteral("%s: %s"), {QStringLiteral("Source"), where});
+      break;
+    }
+    case likHtmlCode: {
+      titled();
+      const QString text = contentText();
+      info->HintDescription = text.size() > 50 ? text.left(50) + QStringLiteral("...") : text;
+      break;
+    }
+    case likVariable:
+    case likSystemVariable:
+      titled();
+      info->HintDescription = contentText();
+      break;
+    case likSnippet:
+      titled();
+      info->HintDescription.clear();
+      break;
+    default:
+      break;
+  }
+  if (info->Caption != oldCaption && FSvcEvents) FSvcEvents->OnLibraryItemCaptionChanged().Invoke(anItemId, info->Caption);
+}
+
+}  // namespace vlx::data

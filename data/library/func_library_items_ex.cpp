@@ -1,0 +1,169 @@
+#include "data/library/func_library_items_ex.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
+#include "platform/rtl/format.h"
+#include "services/graphics.h"
+#include "services/utils.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::data {
+
+using dataset::TMemDataTable;
+using shell::TVlxGraphic;
+using shell::TVlxGraphicClass;
+
+TVlxLibraryItemsEx* VlxLibraryItemsEx = nullptr;
+
+namespace {
+
+TVlxLibraryPictureHooks& Hooks() {
+  static TVlxLibraryPictureHooks hooks;
+  return hooks;
+}
+
+bool IsReport() { return Hooks().IsReportGenerator && Hooks().IsReportGenerator(); }
+
+std::unique_ptr<TVlxGraphic> Blank() {
+  QImage image(1, 1, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return TVlxGraphic::FromImage(image);
+}
+
+constexpr shell::TVlxColor clWindowText = shell::TVlxColor(0xFF000008);
+
+}  // namespace
+
+void SetLibraryPictureHooks(TVlxLibraryPictureHooks aHooks) { Hooks() = std::move(aHooks); }
+
+TVlxLibraryItemsEx::TVlxLibraryItemsEx(TMemDataTable* aDataTable)
+    : TVlxFuncBase(aDataTable),
+      FSvcGraphics(TryService<shell::IVlxCliServiceGraphics>()),
+      FSvcUtils(TryService<shell::IVlxCliServiceUtils>()) {
+  if (!FSvcGraphics) FSvcGraphics = std::make_shared<shell::TVlxCliServiceGraphics>();
+}
+
+TVlxLibraryItemsEx::~TVlxLibraryItemsEx() = default;
+
+TVlxLibraryItems& TVlxLibraryItemsEx::Items() {
+  if (VlxLibraryItems) return *VlxLibraryItems;
+  if (!FOwnItems) FOwnItems = std::make_unique<TVlxLibraryItems>(FDataTable);
+  return *FOwnItems;
+}
+
+QString TVlxLibraryItemsEx::FilterCaptionString(const QString& aCaption) { return FilterLibraryCaption(aCaption); }
+
+void TVlxLibraryItemsEx::SetVariableValueByName(const QString& aVariableName, const QString& aVariableValue) {
+  FrameVoid(Title(QStringLiteral("SetVariableValueByName"), {aVariableName, aVariableValue}), [&] {
+    TVlxLibraryItems& items = Items();
+    QString id;
+    for (const TVlxLibraryItemsInfo& info : items.GetItemList({likVariable}))
+      if (info.Caption == aVariableName) {
+        id = info.Id;
+        break;
+      }
+    if (id.isEmpty()) {
+      id = items.CreateItem();
+      if (id.isEmpty()) return;
+      items.SetItemKind(id, likVariable);
+      items.SetItemCaption(id, aVariableName);
+    }
+    items.SetItemContentFromText(id, aVariableValue);
+  });
+}
+
+std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::Placeholder(const QString& aTitle, const QString& aDescription,
+                                                             int aWidth, int aHeight, bool aDeleted) {
+  const int w = aWidth > 0 ? aWidth : 320, h = aHeight > 0 ? aHeight : 200;
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  const shell::TVlxImageList* icons = Hooks().LargeImageList ? Hooks().LargeImageList() : nullptr;
+  FSvcGraphics->DrawLibItemFrame(painter, aTitle, aDescription, 0, 0, w - 1, h - 1, 96, icons, 32, 0xECF6FD,
+                                 aDeleted ? 0xB2B2F2 : 0xA3D7EB, aDeleted ? 0x0000FF : clWindowText, shell::dsNormal,
+                                 false);
+  painter.end();
+  return TVlxGraphic::FromImage(image);
+}
+
+std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QString& anItemId, int anEditorDisplayWidth,
+                                                                      int anEditorDisplayHeight) {
+  if (VlxRunningGenerator && VlxRunningGenerator->IsHtmlScriptGenerator()) return nullptr;
+  const QString title = ClassName() + QStringLiteral(".GetItemContentGraphic(\"") + anItemId + QStringLiteral("\", ") +
+                        QString::number(anEditorDisplayWidth) + QStringLiteral(", ") +
+                        QString::number(anEditorDisplayHeight) + u')';
+  return Frame<std::unique_ptr<TVlxGraphic>>(title, nullptr, [&]() -> std::unique_ptr<TVlxGraphic> {
+    TVlxLibraryItems& items = Items();
+    const QString caption = items.GetItemCaption(anItemId);
+    const int source = items.GetItemSource(anItemId);
+    const bool report = IsReport();
+    const QString picture = VlxTranslate("Picture");
+    auto recognised = [&](const QByteArray& aBytes, TVlxGraphicClass& aClass) {
+      QString ext;
+      return FSvcGraphics->FindGraphicClass(aBytes.constData(), aBytes.size(), aClass, ext);
+    };
+    auto logException = [&] {
+      if (Hooks().LogException) Hooks().LogException(title);
+    };
+    switch (source) {
+      case lisExternalFile: {
+        const QString path = items.GetItemUrlFileAbsolute(anItemId);
+        const bool exists = QFileInfo(path).isFile();
+        auto missing = [&](const char* aState) {
+          return Placeholder(rtl::Format(QStringLiteral("%s: %s (%s)"), {VlxTranslate(aState).toUpper(), caption, picture}),
+                             items.GetItemUrlFile(anItemId), anEditorDisplayWidth, anEditorDisplayHeight, false);
+        };
+        if (!exists) {
+          if (!report) return missing("File Not Found");
+          if (VlxRunningGenerator && Hooks().LogWarning)
+            Hooks().LogWarning(rtl::Format(VlxTranslate("An error occurred while including external library item \"%s\". "
+                                                        "The linked file doesn't exist on this system."),
+                                           {caption}));
+          return Blank();
+        }
+        try {
+          QFile file(path);
+          if (!file.open(QIODevice::ReadOnly))
+            throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
+          const QByteArray bytes = file.readAll();
+          if (bytes.isEmpty()) return report ? nullptr : missing("Broken");
+          TVlxGraphicClass cls;
+          if (!recognised(bytes, cls)) return nullptr;
+          return TVlxGraphic::LoadFromBytes(cls, bytes);
+        } catch (...) {
+          logException();
+          return report ? Blank() : missing("Invalid");
+        }
+      }
+      case lisUrlLink:
+        if (report) return Blank();
+        return Placeholder(rtl::Format(QStringLiteral("%s (%s)"), {caption, picture}), items.GetItemUrlLink(anItemId),
+                           anEditorDisplayWidth, anEditorDisplayHeight, false);
+      case lisIncluded: {
+        const std::optional<QByteArray> content = items.GetItemContent(anItemId);
+        TVlxGraphicClass cls;
+        if (!content || content->isEmpty() || !recognised(*content, cls)) return nullptr;
+        return TVlxGraphic::LoadFromBytes(cls, *content);
+      }
+      default:
+        if (report) return Blank();
+        return Placeholder(VlxTranslate("Associated library item has been deleted"),
+                           VlxTranslate("This item can safely be removed or replaced by another one"), anEditorDisplayWidth,
+                           anEditorDisplayHeight, true);
+    }
+  });
+}
+
+bool TVlxLibraryItemsEx::SetItemContentGraphic(const QString& anItemId, const TVlxGraphic* aGraphic) {
+  if (!aGraphic) return false;
+  return Frame<bool>(Title(QStringLiteral("SetItemContentGraphic"), {anItemId}), false,
+                     [&] { return Items().SetItemContent(anItemId, aGraphic->SaveToStream()); });
+}
+
+}  // namespace vlx::data

@@ -1,0 +1,117 @@
+#include "data/styles/func_styles.h"
+
+#include <QFileInfo>
+#include <exception>
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "data/projects/func_projects_meta.h"
+#include "document/formats/ini/stylesini.h"
+#include "document/model/zvstdtemplates.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "platform/ini/inifile.h"
+#include "services/events.h"
+#include "services/options/settings.h"
+
+namespace vlx::data {
+
+TVlxStyles* VlxStyles = nullptr;
+
+namespace {
+
+const QString kStylesSection = QStringLiteral("Styles");
+const QString kStyleTemplatesKey = QStringLiteral("StyleTemplates");
+
+QString StyleFile(const QString& aFolder) {
+  return aFolder.isEmpty() ? QString() : aFolder + QStringLiteral("default") + u'.' + QStringLiteral("vxs");
+}
+
+bool FileExists(const QString& aName) { return !aName.isEmpty() && QFileInfo(aName).isFile(); }
+
+// Closes the template collection's update bracket however the batch ends.
+struct TUpdateBracket {
+  model::TZVStyleTemplateCollection& Templates;
+  explicit TUpdateBracket(model::TZVStyleTemplateCollection& aTemplates) : Templates(aTemplates) {
+    Templates.BeginUpdate();
+  }
+  ~TUpdateBracket() { Templates.EndUpdate(); }
+};
+
+}  // namespace
+
+TVlxStyles::TVlxStyles()
+    : FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
+      FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {}
+
+TVlxStyles::TVlxStyles(const QString& aStylesUserPath, const QString& aStylesSystemPath)
+    : FSvcEvents(TryService<shell::IVlxCliServiceEvents>()),
+      FFixedPaths(true),
+      FStylesUserPath(aStylesUserPath),
+      FStylesSystemPath(aStylesSystemPath) {}
+
+QString TVlxStyles::UserStyleFileName() const {
+  if (FFixedPaths) return StyleFile(FStylesUserPath);
+  return FOptionsSettings ? StyleFile(FOptionsSettings->GetStylesUserPath()) : QString();
+}
+
+QString TVlxStyles::SystemStyleFileName() const {
+  if (FFixedPaths) return StyleFile(FStylesSystemPath);
+  return FOptionsSettings ? StyleFile(FOptionsSettings->GetStylesSystemPath()) : QString();
+}
+
+void TVlxStyles::_LoadFromProject(model::TZVStyle* aZVStyle) {
+  if (!aZVStyle) return;
+  ini::TMemIniFile ini;
+  QStringList lines;
+  if (VlxProjectsMeta) lines = VlxProjectsMeta->GetItemMetaListValue(CurrentProjectId(), kStyleTemplatesKey, nullptr);
+  ini.SetText(lines.join(u'\n'));
+  model::TZVStyleTemplateCollection& templates = aZVStyle->StyleTemplates();
+  {
+    TUpdateBracket bracket(templates);
+    templates.Clear();
+    formats::LoadFromINI(templates, ini, kStylesSection);
+    templates.UpdateReferences();
+    if (templates.Count() == 0) _ResetStyleTemplates(aZVStyle, true);
+  }
+  _NotifyStyleTemplatesChange(nullptr);
+}
+
+void TVlxStyles::_SaveToProject(model::TZVStyle* aZVStyle) {
+  if (!aZVStyle || !VlxProjectsMeta) return;
+  const QString projectId = CurrentProjectId();
+  if (projectId.isEmpty()) return;
+  ini::TMemIniFile ini;
+  formats::SaveToINI(aZVStyle->StyleTemplates(), ini, kStylesSection);
+  QStringList lines = ini.GetText().split(QStringLiteral("\r\n"));
+  while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  VlxProjectsMeta->SetItemMetaListValue(projectId, kStyleTemplatesKey, &lines);
+}
+
+void TVlxStyles::_ResetStyleTemplates(model::TZVStyle* aZVStyle, bool doNotify) {
+  if (!aZVStyle) return;
+  const QString userFile = UserStyleFileName();
+  const QString systemFile = SystemStyleFileName();
+  model::TZVStyleTemplateCollection& templates = aZVStyle->StyleTemplates();
+  templates.BeginUpdate();
+  std::exception_ptr failure;
+  try {
+    templates.Clear();
+    // A style file that exists but cannot be read leaves what was loaded; the next source is not tried.
+    if (FileExists(userFile)) formats::LoadFromZVST(templates, userFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
+    else if (FileExists(systemFile)) formats::LoadFromZVST(templates, systemFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
+    else model::AddStandardStyleTemplates(templates, aZVStyle);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  templates.ResetNameCounter();
+  templates.EndUpdate();
+  if (doNotify) _NotifyStyleTemplatesChange(nullptr);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TVlxStyles::_NotifyStyleTemplatesChange(QObject*) {
+  if (FSvcEvents) FSvcEvents->OnStyleTemplatesChanged().Invoke();
+}
+
+}  // namespace vlx::data

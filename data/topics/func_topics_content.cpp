@@ -1,0 +1,103 @@
+#include "data/topics/func_topics_content.h"
+
+#include "data/cli_globals.h"
+#include "data/connection/data_connection.h"
+#include "data/connection/func_server.h"
+#include "data/connection/service_access.h"
+#include "platform/rtl/format.h"
+#include "services/user_notification.h"
+#include "shared/remoting/libvlx5_intf.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::data {
+
+namespace {
+
+QString MessageOf(std::exception_ptr anError) {
+  try {
+    std::rethrow_exception(anError);
+  } catch (const std::exception& e) {
+    return rtl::ExceptionMessage(e);
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
+}
+
+}  // namespace
+
+TVlxTopicsContent::TVlxTopicsContent(dataset::TMemDataTable* aDataTable)
+    : TVlxFuncBase(aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
+
+TVlxTopicsContent::~TVlxTopicsContent() = default;
+
+std::optional<QByteArray> TVlxTopicsContent::FetchStoredContent(const QString& aTopicId) {
+  if (!modDataConnection || !EnforceLogin()) return std::nullopt;
+  return modDataConnection->ServiceVlx5().GetTopicContent(aTopicId);
+}
+
+QByteArray TVlxTopicsContent::GetTopicContent(const QString& aTopicId) {
+  const auto pending = FPending.constFind(aTopicId);
+  if (pending != FPending.constEnd()) return pending.value();
+  std::optional<QByteArray> stored;
+  try {
+    stored = FetchStoredContent(aTopicId);
+  } catch (...) {
+    const QString message =
+        rtl::Format(VlxTranslate("An error occurred while fetching the topic content from the project file. Make sure "
+                                 "this is a valid Vellarix project: %s"),
+                    {MessageOf(std::current_exception())});
+    if (FSvcUserNotification) FSvcUserNotification->NotifyUser(message, shell::TMsgDlgType::mtError, shell::mbOK, -1);
+    throw EVlxTopicContentError(message);
+  }
+  if (!stored) throw EVlxTopicContentError(VlxTranslate("The topic content could not be fetched: the login was refused."));
+  return *stored;
+}
+
+void TVlxTopicsContent::SetTopicContent(const QString& aTopicId, const QByteArray& aContent) {
+  if (aContent.isEmpty()) return;
+  SetPendingContent(aTopicId, aContent);
+}
+
+void TVlxTopicsContent::SetPendingContent(const QString& aTopicId, const QByteArray& aContent) {
+  if (!FPending.contains(aTopicId)) FOrder << aTopicId;
+  FPending.insert(aTopicId, aContent);
+  if (modDataConnection && modDataConnection->IsServerMode()) _ApplyUpdates();
+}
+
+void TVlxTopicsContent::_ApplyUpdates() {
+  try {
+    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    while (!FOrder.isEmpty()) {
+      const QString id = FOrder.first();
+      modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
+      FPending.remove(id);
+      FOrder.removeFirst();
+    }
+  } catch (...) {
+    LogException(Title(QStringLiteral("_ApplyUpdates")));
+    throw;
+  }
+}
+
+void TVlxTopicsContent::_SendUpdates() {
+  try {
+    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    for (const QString& id : std::as_const(FOrder)) modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
+  } catch (...) {
+    LogException(Title(QStringLiteral("_SendUpdates")));
+    throw;
+  }
+}
+
+void TVlxTopicsContent::_CancelUpdates() {
+  FPending.clear();
+  FOrder.clear();
+}
+
+void TVlxTopicsContent::DeleteItem(const QString& aTopicId) {
+  FPending.remove(aTopicId);
+  FOrder.removeAll(aTopicId);
+  if (modDataConnection && modDataConnection->IsServerMode()) _ApplyUpdates();
+}
+
+}  // namespace vlx::data

@@ -1,0 +1,314 @@
+#include "data/topics/func_topics_tree_p.h"
+
+#include <algorithm>
+
+#include "data/cli_globals.h"
+#include "shared/schema/datasets.h"
+
+namespace vlx::data {
+
+using dataset::TFilter;
+using dataset::TMemDataTable;
+using dataset::TValue;
+
+namespace {
+
+const QString kIdField = QStringLiteral("idtopics");
+const QString kParentField = QStringLiteral("idparent");
+const QString kOrderField = QStringLiteral("order");
+
+// Edits not yet seen stored are re-checked this many at most (the newest are kept).
+constexpr size_t MaxPendingEdits = 64;
+
+}  // namespace
+
+// What the field-change handlers report: a counter of edits, and the edits whose post has not
+// been seen yet (an edit buffer changes before the row is stored).
+struct TVlxTopicTree::TWatch {
+  struct TEdit {
+    QString Id;
+    int Field;
+    TValue Value;
+  };
+  std::uint64_t Edits = 0;
+  std::vector<TEdit> Pending;
+};
+
+TVlxTopicTree::TVlxTopicTree(TMemDataTable* aSource)
+    : FSource(aSource),
+      FProbe(std::make_unique<TMemDataTable>(QStringLiteral("topics_probe"))),
+      FReader(std::make_unique<TMemDataTable>(QStringLiteral("topics_reader"))),
+      FWatch(std::make_shared<TWatch>()) {}
+
+TVlxTopicTree::~TVlxTopicTree() = default;
+
+void TVlxTopicTree::Bind() {
+  if (FReader->IsBound() || !FSource || !FSource->IsBound()) return;
+  FReader->CloneCursor(*FSource);
+  FProbe->CloneCursor(*FSource);
+  std::weak_ptr<TWatch> weak = FWatch;
+  const int idField = FReader->FieldIndex(kIdField);
+  for (int f = 0; f < FReader->FieldCount(); ++f)
+    FReader->AddFieldChangeHandler(f, [weak, idField](TMemDataTable& aTable, int aField, const TValue&, const TValue& aNew) {
+      const std::shared_ptr<TWatch> watch = weak.lock();
+      if (!watch) return;
+      ++watch->Edits;
+      const QString id = aTable.Value(idField).Text();
+      auto& pending = watch->Pending;
+      pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                   [&](const TWatch::TEdit& e) { return e.Id == id && e.Field == aField; }),
+                    pending.end());
+      pending.push_back({id, aField, aNew});
+      if (pending.size() > MaxPendingEdits) pending.erase(pending.begin());
+    });
+}
+
+bool TVlxTopicTree::Ready() {
+  if (!FSource || !FSource->Active()) return false;
+  Bind();
+  return FReader->Active() && FProbe->Active();
+}
+
+// ---- probe ----
+
+QStringList TVlxTopicTree::IdsWhere(const TFilter& aFilter) {
+  QStringList ids;
+  if (!Ready()) return ids;
+  FProbe->SetFilter(aFilter);
+  FProbe->SetFiltered(true);
+  const int idField = FProbe->FieldIndex(kIdField);
+  for (FProbe->First(); !FProbe->Eof(); FProbe->Next()) ids << FProbe->Value(idField).Text();
+  return ids;
+}
+
+bool TVlxTopicTree::AnyWhereExcept(const TFilter& aFilter, const QStringList& anExcept) {
+  for (const QString& id : IdsWhere(aFilter))
+    if (!anExcept.contains(id)) return true;
+  return false;
+}
+
+TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
+  if (!Ready()) return TValue();
+  const QList<TValue> values =
+      FReader->Lookup(kIdField, {TValue(aTopicId)}, FReader->Schema().Field(aField).Name);
+  return values.isEmpty() ? TValue() : values.front();
+}
+
+bool TVlxTopicTree::Exists(const QString& aTopicId) {
+  if (!Ready()) return false;
+  return !FReader->Lookup(kIdField, {TValue(aTopicId)}, kIdField).isEmpty();
+}
+
+QStringList TVlxTopicTree::ChildIds(const QString& aParentId) {
+  QStringList ids;
+  if (!Ready()) return ids;
+  FProbe->SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+  FProbe->SetFiltered(true);
+  struct TChild {
+    TValue Order;
+    QString Id;
+  };
+  std::vector<TChild> children;
+  const int idField = FProbe->FieldIndex(kIdField), orderField = FProbe->FieldIndex(kOrderField);
+  for (FProbe->First(); !FProbe->Eof(); FProbe->Next())
+    children.push_back({FProbe->Value(orderField), FProbe->Value(idField).Text()});
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TChild& a, const TChild& b) { return dataset::CompareValues(a.Order, b.Order) < 0; });
+  for (const TChild& c : children) ids << c.Id;
+  return ids;
+}
+
+int TVlxTopicTree::ChildCount(const QString& aParentId) {
+  if (!Ready()) return 0;
+  FProbe->SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+  FProbe->SetFiltered(true);
+  return FProbe->RecordCount();
+}
+
+bool TVlxTopicTree::IsSelfOrBelow(const QString& aTopicId, const QString& anAncestorId) {
+  if (!Ready()) return false;
+  const int limit = FReader->RecordCount() + 1;
+  QString id = aTopicId;
+  for (int step = 0; step <= limit && !id.isEmpty(); ++step) {
+    if (id == anAncestorId) return true;
+    const TValue parent = FieldOf(id, schema::topics_idparent);
+    if (parent.IsNull()) return false;
+    id = parent.Text();
+  }
+  return false;
+}
+
+QStringList TVlxTopicTree::AllIds() {
+  QStringList ids;
+  if (!Ready()) return ids;
+  FProbe->SetFiltered(false);
+  const int idField = FProbe->FieldIndex(kIdField);
+  for (FProbe->First(); !FProbe->Eof(); FProbe->Next()) ids << FProbe->Value(idField).Text();
+  return ids;
+}
+
+int TVlxTopicTree::RowCount() { return Ready() ? FReader->RecordCount() : 0; }
+
+// ---- snapshot ----
+
+bool TVlxTopicTree::Unchanged() {
+  if (!FHaveSnapshot || FWatch->Edits != FSeenEdits) return false;
+  const int count = FReader->RecordCount();
+  // With one row or none the parked position cannot tell a reload; such a tree is cheap.
+  if (count != FSeenCount || count <= 1 || FReader->RecNo() != FParkedRecNo) return false;
+  for (const TWatch::TEdit& e : FWatch->Pending)
+    if (FieldOf(e.Id, e.Field) == e.Value) return false;  // stored since the snapshot
+  return true;
+}
+
+const TVlxTopicTree::TSnapshot& TVlxTopicTree::Snapshot() {
+  if (!Ready()) {
+    FHaveSnapshot = false;
+    FSnapshot = TSnapshot();
+    return FSnapshot;
+  }
+  if (Unchanged()) return FSnapshot;
+  TSnapshot s;
+  const int n = FReader->RecordCount();
+  s.Nodes.reserve(size_t(n));
+  s.ById.reserve(n);
+  for (FReader->First(); !FReader->Eof(); FReader->Next()) {
+    TVlxTopicNode node;
+    node.Id = FReader->Value(schema::topics_idtopics).Text();
+    node.ParentId = FReader->Value(schema::topics_idparent).Text();
+    node.Caption = FReader->Value(schema::topics_caption).Text();
+    node.HelpId = FReader->Value(schema::topics_helpid).Text();
+    node.HelpContext = FReader->Value(schema::topics_helpcontext).Int();
+    node.Kind = FReader->Value(schema::topics_kind).Int();
+    const TValue& order = FReader->Value(schema::topics_order);
+    node.OrderNull = order.IsNull();
+    node.Order = order.Int();
+    const TValue& visibility = FReader->Value(schema::topics_visibility);
+    node.VisibilityNull = visibility.IsNull();
+    node.Visibility = visibility.Int();
+    if (!s.ById.contains(node.Id)) s.ById.insert(node.Id, int(s.Nodes.size()));
+    s.Nodes.push_back(std::move(node));
+  }
+  for (int i = 0; i < int(s.Nodes.size()); ++i) {
+    TVlxTopicNode& node = s.Nodes[size_t(i)];
+    node.Parent = s.ById.value(node.ParentId, -1);
+    auto it = s.GroupByParent.find(node.ParentId);
+    if (it == s.GroupByParent.end()) {
+      it = s.GroupByParent.insert(node.ParentId, int(s.Groups.size()));
+      s.Groups.emplace_back();
+    }
+    node.Group = it.value();
+    s.Groups[size_t(node.Group)].push_back(i);
+  }
+  for (std::vector<int>& group : s.Groups) {
+    std::stable_sort(group.begin(), group.end(), [&](int a, int b) {
+      const TVlxTopicNode &x = s.Nodes[size_t(a)], &y = s.Nodes[size_t(b)];
+      if (x.OrderNull != y.OrderNull) return x.OrderNull;
+      return x.Order < y.Order;
+    });
+    for (size_t k = 0; k < group.size(); ++k) s.Nodes[size_t(group[k])].SibIndex = int(k);
+  }
+  FSnapshot = std::move(s);
+  FReader->Last();
+  FParkedRecNo = FReader->RecNo();
+  FSeenCount = FReader->RecordCount();
+  FSeenEdits = FWatch->Edits;
+  // Edits whose values are stored are in this snapshot; the others wait for their post.
+  auto& pending = FWatch->Pending;
+  pending.erase(std::remove_if(pending.begin(), pending.end(),
+                               [&](const TWatch::TEdit& e) { return FieldOf(e.Id, e.Field) == e.Value; }),
+                pending.end());
+  FHaveSnapshot = true;
+  ++FSerial;
+  return FSnapshot;
+}
+
+int TVlxTopicTree::Find(const QString& aTopicId) { return Snapshot().ById.value(aTopicId, -1); }
+
+int TVlxTopicTree::Group(const QString& aParentId) { return Snapshot().GroupByParent.value(aParentId, -1); }
+
+int TVlxTopicTree::FirstChild(const QString& aParentId) {
+  const int g = Group(aParentId);
+  return g < 0 ? -1 : FSnapshot.Groups[size_t(g)].front();
+}
+
+int TVlxTopicTree::LastChild(const QString& aParentId) {
+  const int g = Group(aParentId);
+  return g < 0 ? -1 : FSnapshot.Groups[size_t(g)].back();
+}
+
+int TVlxTopicTree::NextSibling(int aNode) {
+  const TVlxTopicNode& node = Node(aNode);
+  const std::vector<int>& group = FSnapshot.Groups[size_t(node.Group)];
+  return size_t(node.SibIndex) + 1 < group.size() ? group[size_t(node.SibIndex) + 1] : -1;
+}
+
+int TVlxTopicTree::PreviousSibling(int aNode) {
+  const TVlxTopicNode& node = Node(aNode);
+  return node.SibIndex > 0 ? FSnapshot.Groups[size_t(node.Group)][size_t(node.SibIndex) - 1] : -1;
+}
+
+int TVlxTopicTree::SiblingCount(int aNode) { return int(FSnapshot.Groups[size_t(Node(aNode).Group)].size()); }
+
+int TVlxTopicTree::NextAfterSubtree(int aNode) {
+  const QString root = QString::fromUtf16(RootTopicId);
+  const QString parentOfRoots = QString::fromUtf16(ParentOfRootsId);
+  const int sibling = NextSibling(aNode);
+  if (sibling >= 0) return sibling;
+  int a = Node(aNode).Parent;
+  const int limit = NodeCount();
+  for (int step = 0; step <= limit && a >= 0; ++step) {
+    const TVlxTopicNode& node = Node(a);
+    if (node.Id == root || node.Id == parentOfRoots) return -1;
+    const int next = NextSibling(a);
+    if (next >= 0) return next;
+    a = node.Parent;
+  }
+  return -1;
+}
+
+QString TVlxTopicTree::Next(const QString& aTopicId) {
+  if (!Ready()) return QString();
+  const int child = FirstChild(aTopicId);
+  if (child >= 0) return Node(child).Id;
+  const int node = Find(aTopicId);
+  if (node < 0) return QString();
+  const int next = NextAfterSubtree(node);
+  return next < 0 ? QString() : Node(next).Id;
+}
+
+QString TVlxTopicTree::Previous(const QString& aTopicId) {
+  if (!Ready()) return QString();
+  if (aTopicId == QString::fromUtf16(RootTopicId) ||
+      aTopicId == QString::fromUtf16(ParentOfRootsId))
+    return QString();
+  const int node = Find(aTopicId);
+  if (node < 0) return QString();
+  int s = PreviousSibling(node);
+  if (s < 0) return Node(node).ParentId;
+  const int limit = NodeCount();
+  for (int step = 0; step <= limit; ++step) {
+    const int last = LastChild(Node(s).Id);
+    if (last < 0) break;
+    s = last;
+  }
+  return Node(s).Id;
+}
+
+int TVlxTopicTree::Level(const QString& aTopicId) {
+  if (!Ready()) return -1;
+  int node = Find(aTopicId);
+  if (node < 0) return -1;
+  const QString parentOfRoots = QString::fromUtf16(ParentOfRootsId);
+  int level = 0;
+  const int limit = NodeCount();
+  // A parent that is not a row ends the walk as if it were the parent of the roots.
+  while (level <= limit && Node(node).ParentId != parentOfRoots && Node(node).Parent >= 0) {
+    ++level;
+    node = Node(node).Parent;
+  }
+  if (Node(node).ParentId != parentOfRoots && Node(node).Parent < 0) ++level;
+  return level;
+}
+
+}  // namespace vlx::data

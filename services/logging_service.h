@@ -1,0 +1,36 @@
+// The run's levelled, tagged log as every subsystem sees it; the shell implements it over the
+// console and the log file.
+#pragma once
+
+#include "platform/rtl/format.h"
+#include "shared/vlx_service.h"
+
+namespace vlx::shell {
+
+enum class TVlxCliServiceLoggingLevel { llVerbose, llInfo, llWarning, llError };
+
+class IVlxCliServiceLogging : public virtual IVlxService {
+ public:
+  virtual void InitLogging() = 0;
+  virtual void LogRaw(const QString& aValue) = 0;
+  virtual void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) = 0;
+  // Printed text as it comes: its line ends end lines; text after the last one stays open until
+  // the next line end, the next logged line or EndRawText.
+  virtual void LogRawText(const QString& aText) = 0;
+  // Ends an open printed line, if any.
+  virtual void EndRawText() = 0;
+  virtual void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) = 0;
+  virtual void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
+                   const QString& aService) = 0;
+  virtual void LogInfo(const QString& aValue, const QString& aService) = 0;
+  virtual void LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void LogVerbose(const QString& aValue, const QString& aService) = 0;
+  virtual void LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void LogWarning(const QString& aValue, const QString& aService) = 0;
+  virtual void LogWarning(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void LogError(const QString& aValue, const QString& aService) = 0;
+  virtual void LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
+  virtual void WaitForUserInput() = 0;
+};
+
+}  // namespace vlx::shell

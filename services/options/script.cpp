@@ -1,0 +1,2 @@
+// The script holder is header-only; this unit keeps its vtable in one place.
+#include "services/options/script.h"

@@ -1,2 +1,0 @@
-// The script holder is header-only; this unit keeps its vtable in one place.
-#include "shell/options/script.h"
