@@ -10,6 +10,26 @@ endif()
 # Keep Qt from turning on implicit conversions we never want.
 add_compile_definitions(QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_KEYWORDS)
 
+# vlx_record_layer(<target> <kind> <sources> <depends>): one line of the map the layer check reads
+# (tests/tools/layer_check); kind is "layer" for a library others link, else "program";
+# vlx_write_layer_map writes the map once every folder is added.
+function(vlx_record_layer target kind sources depends)
+  set(files)
+  foreach(source ${sources})
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND files ${source})
+  endforeach()
+  string(JOIN "," files ${files})
+  string(JOIN "," deps ${depends})
+  set_property(GLOBAL APPEND PROPERTY VLX_LAYER_MAP "${target}\t${kind}\t${CMAKE_CURRENT_SOURCE_DIR}\t${deps}\t${files}")
+endfunction()
+
+function(vlx_write_layer_map)
+  get_property(lines GLOBAL PROPERTY VLX_LAYER_MAP)
+  string(JOIN "\n" text ${lines})
+  file(WRITE ${CMAKE_BINARY_DIR}/vlx_layers.tsv "${text}\n")
+endfunction()
+
 # vlx_add_layer(<target> [SOURCES ...] [DEPENDS ...])
 # One static library per layer; a layer without sources yet is an INTERFACE library.
 function(vlx_add_layer target)
@@ -24,6 +44,7 @@ function(vlx_add_layer target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
   endif()
+  vlx_record_layer(${target} layer "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 
 # vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS ...])
@@ -41,6 +62,7 @@ function(vlx_add_test name)
   # case), which spares a process start per case.
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  vlx_record_layer(${name} program "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 
 # vlx_add_bench(<name> SOURCES ... DEPENDS ...): a Google Benchmark executable in build/bench/.
@@ -60,6 +82,7 @@ function(vlx_add_test_tool name)
   target_compile_options(${name} PRIVATE ${VLX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  vlx_record_layer(${name} program "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 
 option(VLX_LIBFUZZER "Build the fuzz targets for libFuzzer (needs clang) instead of the corpus replayer" OFF)
@@ -81,6 +104,7 @@ function(vlx_add_fuzz_target reader)
   target_compile_options(${name} PRIVATE ${VLX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vlx_record_layer(${name} program "${dir}/${reader}_fuzzer.cpp" "${ARG_DEPENDS}")
   if(NOT VLX_LIBFUZZER)
     add_test(NAME ${name} COMMAND ${name} ${dir}/corpus/${reader})
     set_tests_properties(${name} PROPERTIES LABELS quick)
