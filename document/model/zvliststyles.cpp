@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "document/formats/html/htmlhelpers.h"
 #include "document/model/zvhex.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvenvironment.h"

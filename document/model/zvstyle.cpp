@@ -7,8 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "document/formats/html/htmlhelpers.h"
-#include "document/formats/zvf/zvfencoding.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvmath.h"
@@ -17,7 +15,6 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
-#include "platform/settings/registry.h"
 
 namespace vlx::model {
 
