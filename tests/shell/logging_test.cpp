@@ -43,6 +43,25 @@ TEST_F(LoggingTest, VerboseLinesAndTheLogFile) {
   EXPECT_TRUE(FOutput.endsWith(QStringLiteral("... [GLOBAL] - shown\n")));
 }
 
+TEST_F(LoggingTest, PrintedTextKeepsItsLineOpenUntilALineEnd) {
+  Global()->SetLogFilePath(LogPath());
+  Logging()->InitLogging();
+  Console()->AllocConsole();
+  Logging()->LogRawText(QStringLiteral("a"));
+  Logging()->LogRawText(QStringLiteral("b\r\nc"));
+  Logging()->LogRawText(QStringLiteral("d\r\n"));
+  Logging()->LogRawText(QStringLiteral("open"));
+  EXPECT_EQ(FOutput, QStringLiteral("ab\ncd\nopen"));
+  EXPECT_EQ(LogBytes(), QByteArray("ab\r\ncd\r\n"));
+  // a logged line first ends the open one; ending twice adds nothing
+  Logging()->LogInfo(QStringLiteral("next"), QStringLiteral("Global"));
+  Logging()->LogRawText(QStringLiteral("tail"));
+  Logging()->EndRawText();
+  Logging()->EndRawText();
+  EXPECT_EQ(FOutput, QStringLiteral("ab\ncd\nopen\n(i) [GLOBAL] - next\ntail\n"));
+  EXPECT_EQ(LogBytes(), QByteArray("ab\r\ncd\r\nopen\r\n(i) [GLOBAL] - next\r\ntail\r\n"));
+}
+
 TEST_F(LoggingTest, VerySilentWritesTheLogFileOnlyAndAppends) {
   {
     QFile f(LogPath());
