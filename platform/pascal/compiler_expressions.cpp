@@ -214,13 +214,13 @@ TDesig TCompiler::Designator() {
     const TType* wt = it->FType;
     TExpr* base = it->FIsRef ? SlotExpr(wt, it->FLevel, it->FSlot, true) : SlotExpr(wt, it->FLevel, it->FSlot, false);
     if (wt->FKind == TTypeKind::tkRecord) {
-      for (const TField& fl : wt->FFields)
-        if (Lower(fl.FName) == key) {
-          d.FKind = TDesig::TKind::dExpr;
-          d.FExpr = MemberAccess(base, wt, name, d, false);
-          DesigPostfix(d);
-          return d;
-        }
+      bool member = wt->FMembers && wt->FMembers->contains(key);
+      for (const TField& fl : wt->FFields) member = member || Lower(fl.FName) == key;
+      if (member) {
+        RecordMember(d, wt, base, name);
+        DesigPostfix(d);
+        return d;
+      }
     } else if (wt->FKind == TTypeKind::tkClass && wt->FClass->Find(key)) {
       ClassMember(d, wt->FClass, base, false, name, false);
       DesigPostfix(d);

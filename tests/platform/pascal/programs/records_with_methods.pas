@@ -62,5 +62,10 @@ begin
   s := TShape.Create;
   k := s.FKind;
   WriteLn(Ord(k), ' ', Ord(High(TShape.TKind)));
+  with w do
+  begin
+    Scale(-1);
+    WriteLn(ToText, ' ', Len2, ' ', X);
+  end;
   s.Free;
 end.
