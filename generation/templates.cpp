@@ -11,8 +11,8 @@
 #include "platform/ini/inifile.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
+#include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_paths.h"
-#include "shared/utils/vlx_utils.h"
 
 namespace vlx::generation {
 

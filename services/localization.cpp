@@ -12,8 +12,8 @@
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
 #include "shared/stringres/vlx_resstrings.h"
+#include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_paths.h"
-#include "shared/utils/vlx_utils.h"
 #include "shared/utils/vlx_windows_locales.h"
 #include "shared/vlx_strings.h"
 

@@ -5,7 +5,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_links.h"
 #include "shared/vlx_strings.h"
 
 namespace vlx::shell {

@@ -32,7 +32,7 @@
 #include "generation/templates.h"
 #include "services/options/settings.h"
 #include "shared/stringres/vlx_stringres.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx::shell {
 

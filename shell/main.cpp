@@ -4,9 +4,9 @@
 
 #include "platform/di/container.h"
 #include "platform/rtl/exception.h"
+#include "shared/utils/vlx_folders.h"
 #include "shell/application.h"
 #include "shell/init.h"
-#include "shared/utils/vlx_utils.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);

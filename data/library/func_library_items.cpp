@@ -20,7 +20,9 @@
 #include "services/user_notification.h"
 #include "shared/remoting/libvlx5_intf.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
+#include "shared/utils/vlx_links.h"
 
 namespace vlx::data {
 

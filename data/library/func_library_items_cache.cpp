@@ -6,7 +6,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "services/events.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace vlx::data {
 

@@ -16,7 +16,9 @@
 #include "services/options/settings.h"
 #include "shared/remoting/libvlx5_intf.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx::data {
 

@@ -56,7 +56,7 @@ class TVlxProjects : public TVlxFuncBase {
   bool GetProjectNeverSaved() const { return FProjectNeverSaved; }
   void SetProjectNeverSaved(bool IsProjectNeverSaved) { FProjectNeverSaved = IsProjectNeverSaved; }
   bool GetProjectCreating() const { return FProjectCreating; }
-  bool GetProjectOpenning() const { return FProjectOpening; }
+  bool GetProjectOpening() const { return FProjectOpening; }
   bool GetProjectClosing() const { return FProjectClosing; }
   bool GetProjectSaving() const { return FProjectSaving; }
   bool GetProjectBusy() const { return FProjectCreating || FProjectOpening || FProjectSaving || FProjectClosing; }

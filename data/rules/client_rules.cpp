@@ -19,7 +19,8 @@
 #include "services/messages.h"
 #include "shared/schema/datasets.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_text.h"
 #include "shared/vlx_strings.h"
 
 namespace vlx::data {

@@ -10,7 +10,9 @@
 #include <QMutex>
 #include <memory>
 
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx::data {
 

@@ -9,7 +9,8 @@
 #include "data/topics/func_topics_tree_p.h"
 #include "platform/rtl/strings.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace vlx::data {
 

@@ -14,7 +14,9 @@
 #include "services/strings.h"
 #include "shared/schema/datasets.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace vlx::data {
 

@@ -9,7 +9,7 @@
 #include "data/topics/func_topics_tree_p.h"
 #include "services/strings.h"
 #include "shared/schema/datasets.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace vlx::data {
 

@@ -31,7 +31,8 @@
 #include "server/svr_session.h"
 #include "server/svr_utils.h"
 #include "shared/stringres/vlx_resstrings.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace vlx::server {
 
@@ -577,7 +578,7 @@ QString Tu_Svr_SvcVlx5::GetLibraryItemContentChecksum(const QString& anItemId) {
   });
 }
 
-QStringList Tu_Svr_SvcVlx5::GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclustionList) {
+QStringList Tu_Svr_SvcVlx5::GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclusionList) {
   TCallScope call(*FImpl);
   return SvrWrapped(Title("GetLibraryItemsWithSameContent", anItemId), QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
     TVlxSqliteStatement query = FImpl->RequireConnection().Prepare(QStringLiteral(
@@ -590,7 +591,7 @@ QStringList Tu_Svr_SvcVlx5::GetLibraryItemsWithSameContent(const QString& anItem
     QStringList result;
     while (query.Step()) {
       const QString id = query.ColumnText(0);
-      if (!anExclustionList.contains(id)) result << id;
+      if (!anExclusionList.contains(id)) result << id;
     }
     return result;
   });
@@ -630,7 +631,7 @@ QStringList Tu_Svr_SvcVlx5::MigrateDirectory(const QString& aDirectory) {
   });
 }
 
-void Tu_Svr_SvcVlx5::_GenerateException() {}
+void Tu_Svr_SvcVlx5::NoOperation() {}
 
 // ---- the data service ----
 

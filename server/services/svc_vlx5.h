@@ -49,7 +49,7 @@ class Tu_Svr_SvcVlx5 final : public libvlx5::Iu_Svr_SvcVlx5 {
   void UnregisterForDataChangeNotification(const QString& aTableName) override;
 
   // The project service.
-  void _GenerateException() override;
+  void NoOperation() override;
   bool CloseProject() override;
   bool CopyProject(const QString& aNewProjectName, bool OpenNewOne) override;
   bool DeleteLibraryItemContent(const QString& anItemId) override;
@@ -58,7 +58,7 @@ class Tu_Svr_SvcVlx5 final : public libvlx5::Iu_Svr_SvcVlx5 {
   QString GetDbVersion() override;
   QByteArray GetLibraryItemContent(const QString& anItemId) override;
   QString GetLibraryItemContentChecksum(const QString& anItemId) override;
-  QStringList GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclustionList) override;
+  QStringList GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclusionList) override;
   std::int64_t GetMemoryUsed_FastMM() override;
   std::int64_t GetMemoryUsed_PageFile() override;
   QByteArray GetTopicContent(const QString& aTopicId) override;

@@ -5,8 +5,9 @@
 
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_paths.h"
-#include "shared/utils/vlx_utils.h"
 
 namespace vlx::shell {
 

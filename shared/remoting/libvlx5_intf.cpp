@@ -118,7 +118,7 @@ void Tu_Svr_SvcVlx5_Proxy::UnregisterForDataChangeNotification(const QString& aT
   Send(*FService, "UnregisterForDataChangeNotification", {{"aTableName", U(aTableName)}});
 }
 
-void Tu_Svr_SvcVlx5_Proxy::_GenerateException() { Send(*FService, "_GenerateException"); }
+void Tu_Svr_SvcVlx5_Proxy::NoOperation() { Send(*FService, "_GenerateException"); }
 
 bool Tu_Svr_SvcVlx5_Proxy::CloseProject() { return ReadBoolean(Send(*FService, "CloseProject"), Result); }
 
@@ -148,9 +148,9 @@ QString Tu_Svr_SvcVlx5_Proxy::GetLibraryItemContentChecksum(const QString& anIte
 }
 
 QStringList Tu_Svr_SvcVlx5_Proxy::GetLibraryItemsWithSameContent(const QString& anItemId,
-                                                                 const QStringList& anExclustionList) {
+                                                                 const QStringList& anExclusionList) {
   return ReadStringArray(Send(*FService, "GetLibraryItemsWithSameContent",
-                              {{"anItemId", W(anItemId)}, {"anExclustionList", Strings(anExclustionList)}}),
+                              {{"anItemId", W(anItemId)}, {"anExclustionList", Strings(anExclusionList)}}),
                          Result);
 }
 

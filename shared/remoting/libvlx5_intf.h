@@ -55,7 +55,8 @@ class IDataService {
 // unit; DateTime is days since 1899-12-30.
 class Iu_Svr_SvcVlx5 : public IDataService {
  public:
-  virtual void _GenerateException() = 0;
+  // The operation "_GenerateException": does nothing and answers an empty response.
+  virtual void NoOperation() = 0;
   virtual bool CloseProject() = 0;
   virtual bool CopyProject(const QString& aNewProjectName, bool OpenNewOne) = 0;
   virtual bool DeleteLibraryItemContent(const QString& anItemId) = 0;
@@ -64,7 +65,7 @@ class Iu_Svr_SvcVlx5 : public IDataService {
   virtual QString GetDbVersion() = 0;
   virtual QByteArray GetLibraryItemContent(const QString& anItemId) = 0;
   virtual QString GetLibraryItemContentChecksum(const QString& anItemId) = 0;
-  virtual QStringList GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclustionList) = 0;
+  virtual QStringList GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclusionList) = 0;
   virtual std::int64_t GetMemoryUsed_FastMM() = 0;
   virtual std::int64_t GetMemoryUsed_PageFile() = 0;
   virtual QByteArray GetTopicContent(const QString& aTopicId) = 0;
@@ -130,7 +131,7 @@ class Tu_Svr_SvcVlx5_Proxy : public Iu_Svr_SvcVlx5 {
   void RegisterForDataChangeNotification(const QString& aTableName) override;
   void UnregisterForDataChangeNotification(const QString& aTableName) override;
 
-  void _GenerateException() override;
+  void NoOperation() override;
   bool CloseProject() override;
   bool CopyProject(const QString& aNewProjectName, bool OpenNewOne) override;
   bool DeleteLibraryItemContent(const QString& anItemId) override;
@@ -139,7 +140,7 @@ class Tu_Svr_SvcVlx5_Proxy : public Iu_Svr_SvcVlx5 {
   QString GetDbVersion() override;
   QByteArray GetLibraryItemContent(const QString& anItemId) override;
   QString GetLibraryItemContentChecksum(const QString& anItemId) override;
-  QStringList GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclustionList) override;
+  QStringList GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclusionList) override;
   std::int64_t GetMemoryUsed_FastMM() override;
   std::int64_t GetMemoryUsed_PageFile() override;
   QByteArray GetTopicContent(const QString& aTopicId) override;

@@ -103,7 +103,7 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
         [](S& s, P in, O) { s.UnregisterForDataChangeNotification(ReadUtf8(in, N("aTableName"))); });
 
   // The library's own operations.
-  b.Add("_GenerateException", [](S& s, P, O) { s._GenerateException(); });
+  b.Add("_GenerateException", [](S& s, P, O) { s.NoOperation(); });
   b.Add("CloseProject", [](S& s, P, O out) { out.Add(Result, B(s.CloseProject())); });
   b.Add("CopyProject", [](S& s, P in, O out) {
     out.Add(Result, B(s.CopyProject(ReadWide(in, N("aNewProjectName")), ReadBoolean(in, N("OpenNewOne")))));

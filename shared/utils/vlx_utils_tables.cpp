@@ -1,5 +1,6 @@
 // The character-set and locale tables.
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx {
 

@@ -307,7 +307,7 @@ TVlxScriptClassTable ProjectsTable() {
           M("function GetProjectModified: Boolean;", [=](A& a) { a.SetResult(p(a)->GetProjectModified()); }),
           M("function GetProjectName: string;", [=](A& a) { a.SetResult(p(a)->GetProjectName()); }),
           M("function GetProjectNeverSaved: Boolean;", [=](A& a) { a.SetResult(p(a)->GetProjectNeverSaved()); }),
-          M("function GetProjectOpenning: Boolean;", [=](A& a) { a.SetResult(p(a)->GetProjectOpenning()); }),
+          M("function GetProjectOpenning: Boolean;", [=](A& a) { a.SetResult(p(a)->GetProjectOpening()); }),
           M("function GetProjectSummary: string;", [=](A& a) { a.SetResult(p(a)->GetProjectSummary()); }),
           M("function GetProjectTitle: string;", [=](A& a) { a.SetResult(p(a)->GetProjectTitle()); }),
           M("function GetProjectVersion: string;", [=](A& a) { a.SetResult(p(a)->GetProjectVersion()); }),

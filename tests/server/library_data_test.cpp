@@ -375,7 +375,7 @@ TEST_F(LibraryDataTest, SchemaAndSmallOperations) {
   EXPECT_THROW(p.GetTableSchema({QStringLiteral("nosuch")}), rtl::Exception);
   EXPECT_TRUE(p.GetDbVersion().startsWith(QStringLiteral("SQLite: 3.")));
   EXPECT_NEAR(p.GetDateTime(), rtl::Now(), 1.0 / 24);
-  EXPECT_NO_THROW(p._GenerateException());
+  EXPECT_NO_THROW(p.NoOperation());
   EXPECT_EQ(p.ListProjects().Count(), 0);
   EXPECT_GT(p.GetMemoryUsed_FastMM(), 0);
   EXPECT_TRUE(p.VacuumProject());

@@ -9,8 +9,10 @@
 #include "platform/settings/registry.h"
 #include "services/options/global.h"
 #include "services_env.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_paths.h"
-#include "shared/utils/vlx_utils.h"
 
 namespace vlx::shell {
 namespace {

@@ -63,7 +63,7 @@ class TFakeProjectService : public Iu_Svr_SvcVlx5 {
   void UnregisterForDataChangeNotification(const QString&) override {}
 
   // Project service.
-  void _GenerateException() override {}
+  void NoOperation() override {}
   bool CloseProject() override {
     CallerSession()->SetValue(QStringLiteral("ProjectName"), QString());
     CallerSession()->SetValue(QStringLiteral("ProjectID"), QString());

@@ -111,7 +111,7 @@ TEST_P(LibVlx5Road, EveryOperationOfTheLibraryAnswersItsResult) {
   QString twin = item + QStringLiteral("-twin");
   QString third = item + QStringLiteral("-third");
 
-  Project->_GenerateException();
+  Project->NoOperation();
   EXPECT_EQ(Channel->LastResponse().Params.Count(), 0);
   EXPECT_EQ(Channel->LastResponse().MessageName, QStringLiteral("_GenerateExceptionResponse"));
 

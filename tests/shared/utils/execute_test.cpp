@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_execute.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx {
 namespace {

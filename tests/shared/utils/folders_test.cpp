@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "platform/rtl/exception.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx {
 namespace {

@@ -1,4 +1,8 @@
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
+#include "shared/utils/vlx_links.h"
+#include "shared/utils/vlx_text.h"
 
 #include <gtest/gtest.h>
 

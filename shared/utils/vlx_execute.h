@@ -1,0 +1,28 @@
+// The runner of external programs by argument list, with their output captured.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vlx {
+
+// Turns the captured bytes of a program's output into text.
+using TVlxTextDecoder = std::function<QString(const QByteArray&)>;
+// Answers whether an exit code means success.
+using TVlxExitCodeCheck = std::function<bool(int)>;
+
+// Runs aProgram with the argument list aParameters (no shell), in aWorkingFolder, without
+// standard input, its standard output and error captured in a file of the volatile folder, and
+// waits for it. The result is aExitCodeCheck(exit code) when given, else exit code 0; a program
+// that crashed has failed. aOutput receives the captured text (decoded by aDecoder, else by
+// byte-order mark, else UTF-8, else Windows-1252) passed through CleanLineBreaks, or
+// "System Error: ..." when the program cannot be started (or failed without output), or
+// "Warning: Compiler output couldn't be retrieved. ..." when the capture cannot be read. The
+// capture file is always removed. aUseAnsi has no effect here (arguments are passed as UTF-8).
+bool ExecuteAndCaptureOutput(const QString& aWorkingFolder, const QString& aProgram, const QStringList& aParameters,
+                             QString& aOutput, bool aUseAnsi = false, const TVlxExitCodeCheck& aExitCodeCheck = {},
+                             const TVlxTextDecoder& aDecoder = {});
+
+}  // namespace vlx
