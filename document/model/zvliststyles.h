@@ -9,6 +9,8 @@
 // streamed or INI data raises the reader's errors; a picture that does not load is left out.
 #pragma once
 
+#include <QImage>
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +40,10 @@ class IZVImageList {
   virtual ~IZVImageList() = default;
   virtual int Tag() const = 0;
   virtual int Count() const = 0;
+  // The size of every image, in pixels, and one image (a null image outside the list).
+  virtual int Width() const { return 0; }
+  virtual int Height() const { return 0; }
+  virtual QImage Image(int aIndex) const { return {}; }
 };
 
 // What the list styles ask of the document being written or read: the image list of a tag

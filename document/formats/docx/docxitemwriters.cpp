@@ -1,5 +1,7 @@
 #include "document/formats/docx/docxitemwriters.h"
 
+#include "document/formats/docx/docxitems.h"
+
 namespace vlx::formats {
 
 namespace {
@@ -12,7 +14,7 @@ void Run(TZVDocXItemWriter::TSave TZVDocXItemWriter::*aSlot, int aStyleNo, const
 
 }  // namespace
 
-void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable) {}
+void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable) { RegisterDocXItemKinds(aTable); }
 
 TZVDocXItemWriters& DocXItemWriters() { return FormatItemWriterTable(&RegisterDocXModelItemWriters); }
 

@@ -1,8 +1,10 @@
 #include "document/formats/html/htmlitemwriters.h"
 
+#include "document/formats/html/htmlitems.h"
+
 namespace vlx::formats {
 
-void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {}
+void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) { RegisterHTMLItemKinds(aTable); }
 
 TZVHTMLItemWriters& HTMLItemWriters() { return FormatItemWriterTable(&RegisterHTMLModelItemWriters); }
 

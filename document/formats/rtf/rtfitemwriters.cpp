@@ -1,8 +1,10 @@
 #include "document/formats/rtf/rtfitemwriters.h"
 
+#include "document/formats/rtf/rtfitems.h"
+
 namespace vlx::formats {
 
-void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable) {}
+void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable) { RegisterRTFItemKinds(aTable); }
 
 TZVRTFItemWriters& RTFItemWriters() { return FormatItemWriterTable(&RegisterRTFModelItemWriters); }
 

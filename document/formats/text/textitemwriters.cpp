@@ -1,8 +1,10 @@
 #include "document/formats/text/textitemwriters.h"
 
+#include "document/formats/text/textitems.h"
+
 namespace vlx::formats {
 
-void RegisterTextModelItemWriters(TZVTextItemWriters& aTable) {}
+void RegisterTextModelItemWriters(TZVTextItemWriters& aTable) { RegisterTextItemKinds(aTable); }
 
 TZVTextItemWriters& TextItemWriters() { return FormatItemWriterTable(&RegisterTextModelItemWriters); }
 

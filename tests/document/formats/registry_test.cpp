@@ -10,8 +10,10 @@
 #include "document/formats/text/textitemwriters.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvenvironment.h"
+#include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
+#include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
@@ -148,8 +150,10 @@ TEST(FormatRegistry, OptionsParseOrRefuse) {
 }
 
 TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
-  // The writers never look at the item here, so any object stands in for one.
-  const auto& item = *reinterpret_cast<const TCustomZVItemInfo*>(&FillSampleSheet);
+  vlx::model::TZVStyle sheet;
+  vlx::model::TZVRootData doc(&sheet);
+  const vlx::model::TZVTextItemInfo textItem(&doc);
+  const TCustomZVItemInfo& item = textItem;
   TZVTextItemWriters& table = TextItemWriters();
   table.Register(5, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext& c) { return QStringLiteral("text ") + QString::number(c.ItemNo); }});
   table.Register(-3, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext&) { return QStringLiteral("picture"); }});
@@ -157,9 +161,9 @@ TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
   const struct {
     int StyleNo;
     const char* Expected;
-  } cases[] = {{0, "text 7"}, {2147483647, "text 7"}, {-3, "picture"}, {-4, ""}, {-1, ""}, {-200, ""}};
+  } cases[] = {{0, "text 7"}, {2147483647, "text 7"}, {-3, "picture"}, {-4, ""}, {-99, ""}, {-200, ""}};
   for (const auto& c : cases) {
-    TZVTextItemContext context{*reinterpret_cast<const TCustomZVData*>(&table), 7};
+    TZVTextItemContext context{doc, 7};
     EXPECT_EQ(ItemAsText(c.StyleNo, item, context), QLatin1String(c.Expected)) << c.StyleNo;
   }
   table.Unregister(0);
@@ -168,7 +172,7 @@ TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
   EXPECT_FALSE(table.Contains(12));
 
   vlx::rtl::TBytesStream out;
-  TZVHTMLItemContext html{out, *reinterpret_cast<const TCustomZVData*>(&table)};
+  TZVHTMLItemContext html{out, doc};
   SaveItemToHTML(-77, item, html);
   EXPECT_EQ(out.Size(), 0);
 }

@@ -1,0 +1,155 @@
+#include "document/formats/rtf/rtfitems.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include "document/formats/rtf/rtfsavingdata.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvstyle.h"
+#include "platform/rtl/streams.h"
+
+namespace vlx::formats {
+
+using namespace vlx::model;
+
+namespace {
+
+const TZVStyle* StyleOf(const TZVRTFItemContext& c) { return const_cast<TCustomZVData&>(c.Data).GetZVStyle(); }
+
+int Twips(const TZVStyle* aZVStyle, TZVStyleLength aValue) { return aZVStyle ? aZVStyle->GetAsTwips(aValue) : aValue * 15; }
+
+int ColorIndex(const TZVRTFItemContext& c, TColor aColor) {
+  if (aColor == clNone || !c.SavingData || !c.SavingData->RTFTables) return 0;
+  return c.SavingData->RTFTables->GetColorIndex(aColor);
+}
+
+QByteArray Nesting(int aLevel) {
+  if (aLevel <= 0) return {};
+  if (aLevel == 1) return "\\intbl\\itap1";
+  return "\\itap" + QByteArray::number(aLevel);
+}
+
+QByteArray HexLines(const QByteArray& aBytes) {
+  const QByteArray hex = aBytes.toHex();
+  QByteArray out;
+  for (qsizetype i = 0; i < hex.size(); i += 128) out += "\r\n" + hex.mid(i, 128);
+  return out;
+}
+
+QByteArray PngBytes(const QImage& aImage) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  aImage.save(&buffer, "PNG");
+  return bytes;
+}
+
+QByteArray Group(const char* aBlip, const QByteArray& aData, int aPixW, int aPixH, int aGoalW, int aGoalH, bool aHasId,
+                 int aId) {
+  QByteArray s = QByteArray("{\\pict\\") + aBlip + "\\picw" + QByteArray::number(aPixW) + "\\pich" +
+                 QByteArray::number(aPixH) + "\\picwgoal" + QByteArray::number(aGoalW) + "\\pichgoal" +
+                 QByteArray::number(aGoalH);
+  if (aHasId) s += "\\bliptag" + QByteArray::number(aId);
+  return s + HexLines(aData) + '}';
+}
+
+void BorderOpen(const TZVRectItemInfo& aItem, TZVRTFItemContext& c, bool& aHidden, bool& aBorder) {
+  aHidden = aItem.Hidden || c.HiddenParent;
+  aBorder = aItem.BorderWidth > 0 && aItem.BorderColor != clNone;
+  const TZVStyle* style = StyleOf(c);
+  if (aHidden) c.Stream.WriteBytes("{\\v");
+  if (aBorder)
+    c.Stream.WriteBytes("{\\chbrdr\\brdrs\\brdrw" + QByteArray::number(Twips(style, aItem.BorderWidth)) + "\\brsp" +
+                        QByteArray::number(Twips(style, aItem.Spacing)) + "\\brdrcf" +
+                        QByteArray::number(ColorIndex(c, aItem.BorderColor)));
+}
+
+void BorderClose(TZVRTFItemContext& c, bool aHidden, bool aBorder) {
+  if (aBorder) c.Stream.WriteBytes("}");
+  if (aHidden) c.Stream.WriteBytes("}");
+}
+
+void SaveBreak(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
+  const auto& br = static_cast<const TZVBreakItemInfo&>(aItem);
+  const bool hidden = br.Hidden || c.HiddenParent;
+  const QByteArray t = Nesting(c.Level);
+  if (hidden) c.Stream.WriteBytes("{\\v");
+  c.Stream.WriteBytes("\\pard" + t + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + QByteArray::number(Twips(StyleOf(c), br.LineWidth)) +
+                      "\\brdrcf" + QByteArray::number(ColorIndex(c, br.Color)) + "\\par\\pard" + t);
+  if (hidden) c.Stream.WriteBytes("}");
+}
+
+void SaveTab(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
+  const auto& tab = static_cast<const TZVTabItemInfo&>(aItem);
+  c.Stream.WriteBytes(tab.Hidden || c.HiddenParent ? "{\\v\\tab}" : "\\tab ");
+}
+
+void SavePicture(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
+  const auto& pic = static_cast<const TZVGraphicItemInfo&>(aItem);
+  bool temporary = false;
+  auto& holder = const_cast<TZVGraphicItemInfo&>(pic).GraphicHolder();
+  TZVGraphic* g = holder.GetGraphicTemporary(temporary);
+  bool hidden, border;
+  BorderOpen(pic, c, hidden, border);
+  if (g) WriteRtfPicture(c.Stream, StyleOf(c), *g, false, 0, pic.ImageHeight, pic.ImageWidth);
+  BorderClose(c, hidden, border);
+  holder.FinalizeGetGraphicTemporary(temporary);
+}
+
+void SaveBullet(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
+  const auto& b = static_cast<const TZVBulletItemInfo&>(aItem);
+  bool hidden, border;
+  BorderOpen(b, c, hidden, border);
+  if (b.ImageList) WriteRtfImageListPicture(c.Stream, *b.ImageList, b.ImageIndex, false, 0);
+  BorderClose(c, hidden, border);
+}
+
+void FillBorderColor(const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables) {
+  const auto& r = static_cast<const TZVRectItemInfo&>(aItem);
+  if (r.BorderWidth > 0 && r.BorderColor != clNone) aTables.AddColor(r.BorderColor);
+}
+
+}  // namespace
+
+QByteArray RtfPictureGroup(const TZVStyle* aZVStyle, const TZVGraphic& aGraphic, bool aHasId, int aId, int aHeight,
+                           int aWidth) {
+  const int w = aGraphic.Width(), h = aGraphic.Height();
+  const int goalW = aWidth > 0 && aZVStyle ? aZVStyle->GetAsTwips(aWidth) : w * 15;
+  const int goalH = aHeight > 0 && aZVStyle ? aZVStyle->GetAsTwips(aHeight) : h * 15;
+  const TZVGraphicType type = TZVGraphicHandler::GetDataGraphicType(aGraphic.Data());
+  if (type == TZVGraphicType::zvgtPNG) return Group("pngblip", aGraphic.Data(), w, h, goalW, goalH, aHasId, aId);
+  if (type == TZVGraphicType::zvgtJPEG) return Group("jpegblip", aGraphic.Data(), w, h, goalW, goalH, aHasId, aId);
+  const QImage img = aGraphic.Image();
+  if (img.isNull()) return {};
+  return Group("pngblip", PngBytes(img), w, h, goalW, goalH, aHasId, aId);
+}
+
+void WriteRtfPicture(vlx::rtl::TStream& aStream, const TZVStyle* aZVStyle, const TZVGraphic& aGraphic, bool aHasId,
+                     int aId, int aHeight, int aWidth) {
+  aStream.WriteBytes(RtfPictureGroup(aZVStyle, aGraphic, aHasId, aId, aHeight, aWidth));
+}
+
+void WriteRtfImageListPicture(vlx::rtl::TStream& aStream, const IZVImageList& aImageList, int aImageIndex, bool aHasId,
+                              int aId) {
+  if (aImageIndex < 0 || aImageIndex >= aImageList.Count()) return;
+  const QImage img = aImageList.Image(aImageIndex);
+  if (img.isNull()) return;
+  aStream.WriteBytes(Group("pngblip", PngBytes(img), img.width(), img.height(), img.width() * 15, img.height() * 15,
+                           aHasId, aId));
+}
+
+void RegisterRTFItemKinds(TZVRTFItemWriters& aTable) {
+  aTable.Register(zvsBreak, {.SaveRTF = SaveBreak, .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& t) {
+                               const auto& br = static_cast<const TZVBreakItemInfo&>(aItem);
+                               if (br.Color != clNone) t.AddColor(br.Color);
+                             }});
+  aTable.Register(zvsTab, {.SaveRTF = SaveTab});
+  aTable.Register(zvsPicture, {.SaveRTF = SavePicture, .FillRTFTables = FillBorderColor});
+  aTable.Register(zvsHotPicture, {.SaveRTF = SavePicture, .FillRTFTables = FillBorderColor});
+  aTable.Register(zvsBullet, {.SaveRTF = SaveBullet, .FillRTFTables = FillBorderColor});
+  aTable.Register(zvsHotspot, {.SaveRTF = SaveBullet, .FillRTFTables = FillBorderColor});
+}
+
+}  // namespace vlx::formats
