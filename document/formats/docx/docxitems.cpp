@@ -5,6 +5,7 @@
 
 #include "document/formats/docx/docxsavingdata.h"
 #include "document/formats/html/htmlhelpers.h"
+#include "document/formats/html/stylecss.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -50,7 +51,7 @@ void SaveBreak(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
     extra = " o:hrnoshade=\"t\"";
   }
   const int no = c.SavingData ? c.SavingData->HRNumber++ : 0;
-  const QByteArray height = style ? style->GetCSSSize(br.LineWidth) : QByteArray::number(br.LineWidth) + "px";
+  const QByteArray height = style ? GetCSSSize(*style, br.LineWidth) : QByteArray::number(br.LineWidth) + "px";
   c.Stream.WriteBytes("<w:pict><v:rect id=\"hr" + QByteArray::number(no) + "\" style=\"width:0;height:" + height +
                       "\" o:hralign=\"center\" o:hrstd=\"t\"" + extra + " o:hr=\"t\" fillcolor=" + fill +
                       " stroked=\"f\"/></w:pict>");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/formats/html/htmlhelpers.h"
+#include "document/formats/html/stylecss.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -33,7 +34,7 @@ int HtmlPixels(const TZVStyle* aZVStyle, TZVStyleLength aValue) {
 }
 
 QByteArray CssSize(const TZVStyle* aZVStyle, TZVStyleLength aValue) {
-  return aZVStyle ? aZVStyle->GetCSSSize(aValue) : Num(aValue) + "px";
+  return aZVStyle ? GetCSSSize(*aZVStyle, aValue) : Num(aValue) + "px";
 }
 
 void Write(TZVHTMLItemContext& aContext, const QByteArray& s) { aContext.Stream.WriteBytes(s); }
@@ -94,7 +95,7 @@ QByteArray RectItemVShiftCSS(const TZVRectItemInfo& aItem, const TZVStyle& aZVSt
   if (aItem.VAlign != TZVVAlign::zvvaBaseline || aItem.VShift == 0) return {};
   const int height = aItem.GetImageHeight(&aZVStyle, 96);
   if (height == 0) return {};
-  if (aItem.VShiftAbs) return "vertical-align : " + aZVStyle.GetCSSSize(aItem.VShift) + ';';
+  if (aItem.VShiftAbs) return "vertical-align : " + GetCSSSize(aZVStyle, aItem.VShift) + ';';
   return "vertical-align : " + Num(MulDiv(height, aItem.VShift, 100)) + "px;";
 }
 
@@ -115,15 +116,15 @@ QByteArray RectItemCSS(const TZVRectItemInfo& aItem, const TZVStyle& aZVStyle, b
   AppendWithSpaceA(css, RectItemVShiftCSS(aItem, aZVStyle));
   AppendWithSpaceA(css, RectItemVAlignCSS(aItem.VAlign));
   if (aItem.Hidden) AppendWithSpaceA(css, "display: none;");
-  if (aItem.Spacing > 0 && !aNoPadding) AppendWithSpaceA(css, "padding : " + aZVStyle.GetCSSSize(aItem.Spacing) + ';');
+  if (aItem.Spacing > 0 && !aNoPadding) AppendWithSpaceA(css, "padding : " + GetCSSSize(aZVStyle, aItem.Spacing) + ';');
   if (aItem.BackgroundColor != clNone && !aNoBackground)
     AppendWithSpaceA(css, "background-color : " + CssColorOrTransparent(aItem.BackgroundColor) + ';');
   if (aItem.BorderWidth > 0)
     AppendWithSpaceA(css, "border : " + CssColorOrTransparent(aItem.BorderColor) + " solid " +
-                              aZVStyle.GetCSSSize(aItem.BorderWidth) + ';');
+                              GetCSSSize(aZVStyle, aItem.BorderWidth) + ';');
   if (aItem.OuterHSpacing > 0 || aItem.OuterVSpacing > 0)
-    AppendWithSpaceA(css, "margin : " + aZVStyle.GetCSSSize(aItem.OuterVSpacing) + ' ' +
-                              aZVStyle.GetCSSSize(aItem.OuterHSpacing) + ';');
+    AppendWithSpaceA(css, "margin : " + GetCSSSize(aZVStyle, aItem.OuterVSpacing) + ' ' +
+                              GetCSSSize(aZVStyle, aItem.OuterHSpacing) + ';');
   return css;
 }
 
