@@ -84,41 +84,72 @@ struct TStringsImpl : TPersistentImpl {
     InsertItem(i, s, obj);
     return i;
   }
+  // Text that case folding changes; ASCII text folds to its lower case, so text without
+  // capital letters and non-ASCII characters needs no folded copy.
+  static bool NeedsFolding(const QString& s) {
+    for (const QChar c : s)
+      if (c.unicode() >= 0x80 || (c.unicode() >= u'A' && c.unicode() <= u'Z')) return true;
+    return false;
+  }
   void Sort() {
     if (FItems.size() < 2) return;
-    // case-folded keys once, compared as code units: the same order as Cmp
+    // case-folded keys once, compared as code units: the same order as Cmp; the first eight
+    // units are packed inline (big-endian, so integer order is code-unit order) and most
+    // comparisons never touch the strings
     struct TKey {
-      QString FKey;
+      std::uint64_t FHead[2];
+      const char16_t* FData;
+      qsizetype FSize;
       size_t FIndex;
     };
+    const size_t count = size_t(FItems.size());
+    std::vector<QString> folded;  // only the texts folding changes
     std::vector<TKey> keys;
-    keys.reserve(FItems.size());
-    for (qsizetype i = 0; i < FItems.size(); ++i) keys.push_back({FItems[i].FStr.toCaseFolded(), size_t(i)});
+    keys.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      const QString* f = &FItems[qsizetype(i)].FStr;
+      if (NeedsFolding(*f)) {
+        if (folded.empty()) folded.reserve(count);  // never reallocates: FData points inside
+        folded.push_back(f->toCaseFolded());
+        f = &folded.back();
+      }
+      TKey k{{0, 0}, reinterpret_cast<const char16_t*>(f->constData()), f->size(), i};
+      for (qsizetype u = 0; u < 8 && u < f->size(); ++u)
+        k.FHead[u / 4] |= std::uint64_t(k.FData[u]) << (16 * (3 - u % 4));
+      keys.push_back(k);
+    }
     QuickSort(
-        0, std::int64_t(keys.size()) - 1,
+        0, std::int64_t(count) - 1,
         [&keys](std::int64_t i, std::int64_t j) {
-          const QString& a = keys[size_t(i)].FKey;
-          const QString& b = keys[size_t(j)].FKey;
-          const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-          const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
-          const qsizetype n = std::min(a.size(), b.size());
-          qsizetype k = 0;
-          // a shared prefix four code units at a time
-          for (; k + 4 <= n; k += 4) {
-            std::uint64_t u, v;
-            std::memcpy(&u, x + k, 8);
-            std::memcpy(&v, y + k, 8);
-            if (u != v) break;
-          }
-          for (; k < n; ++k)
-            if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
-          return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+          const TKey& a = keys[size_t(i)];
+          const TKey& b = keys[size_t(j)];
+          if (a.FHead[0] != b.FHead[0]) return a.FHead[0] < b.FHead[0] ? -1 : 1;
+          if (a.FHead[1] != b.FHead[1]) return a.FHead[1] < b.FHead[1] ? -1 : 1;
+          const qsizetype n = std::min(a.FSize, b.FSize);
+          for (qsizetype k = 8; k < n; ++k)
+            if (a.FData[k] != b.FData[k]) return a.FData[k] < b.FData[k] ? -1 : 1;
+          return a.FSize < b.FSize ? -1 : a.FSize > b.FSize ? 1 : 0;
         },
         [&keys](std::int64_t i, std::int64_t j) { std::swap(keys[size_t(i)], keys[size_t(j)]); });
-    QList<TItem> sorted;
-    sorted.reserve(FItems.size());
-    for (const TKey& k : keys) sorted.push_back(std::move(FItems[k.FIndex]));
-    FItems.swap(sorted);
+    // items moved into their sorted places in place, one cycle of the permutation at a time
+    std::vector<size_t> from(count);
+    for (size_t i = 0; i < count; ++i) from[i] = keys[i].FIndex;
+    keys.clear();
+    folded.clear();
+    TItem* items = FItems.data();
+    for (size_t start = 0; start < count; ++start) {
+      if (from[start] == start || from[start] == count) continue;
+      TItem keep = std::move(items[start]);
+      size_t j = start;
+      while (from[j] != start) {
+        const size_t src = from[j];
+        items[j] = std::move(items[src]);
+        from[j] = count;
+        j = src;
+      }
+      items[j] = std::move(keep);
+      from[j] = count;
+    }
   }
   QString Text() const {
     qsizetype size = 0;

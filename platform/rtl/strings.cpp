@@ -1,5 +1,7 @@
 #include "platform/rtl/strings.h"
 
+#include <algorithm>
+
 #include "platform/rtl/exception.h"
 
 namespace vlx::rtl {
@@ -97,7 +99,21 @@ void Insert(const QString& aSource, QString& s, qsizetype aIndex) {
   s.insert(aIndex - 1, aSource);
 }
 
-QString IntToStr(std::int64_t aValue) { return QString::number(static_cast<qlonglong>(aValue)); }
+QString IntToStr(std::int64_t aValue) {
+  // digits written backwards into a local buffer: one allocation, no locale look-up
+  char16_t buf[20];
+  int n = 0;
+  std::uint64_t u = aValue < 0 ? 0 - static_cast<std::uint64_t>(aValue) : static_cast<std::uint64_t>(aValue);
+  do {
+    buf[19 - n++] = char16_t(u'0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  QString r(n + (aValue < 0 ? 1 : 0), Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(r.data());
+  if (aValue < 0) *d++ = u'-';
+  std::copy(buf + 20 - n, buf + 20, d);
+  return r;
+}
 
 QString IntToHex(std::int64_t aValue, int aDigits) {
   QString r = QString::number(static_cast<qulonglong>(aValue), 16).toUpper();
