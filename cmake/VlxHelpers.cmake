@@ -47,8 +47,10 @@ function(vlx_add_layer target)
   vlx_record_layer(${target} layer "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 
-# vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS ...])
-# One GoogleTest executable, registered with CTest as one test.
+# vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS quick|full])
+# One GoogleTest executable, registered with CTest as one test. "quick" (the default) is what a
+# developer runs while iterating (ctest -L quick); "full" marks whole-program, socket, TLS and
+# crash tests. CI runs both.
 function(vlx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -8,6 +8,8 @@
 //   ...                     the expected standard output, line by line
 //   exit N                  the expected exit code (last line)
 // {tmp} is a fresh folder, also the working folder and HOME; {version} the program's version.
+// The standard error must be empty, or the text of a file of the same name ending in ".stderr"
+// beside the case (with {tmp} and {version} expanded the same way).
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +26,7 @@ struct TTranscript {
   QStringList Setup;
   QString Arguments;
   QString ExpectedOutput;
+  QString ExpectedError;
   int ExpectedExit = 0;
 };
 
@@ -67,6 +70,8 @@ std::vector<TTranscript> LoadTranscripts() {
     while (i < lines.size() && !lines[i].startsWith(QStringLiteral("exit "))) output.append(lines[i++]);
     if (i < lines.size()) t.ExpectedExit = lines[i].mid(5).toInt();
     t.ExpectedOutput = output.isEmpty() ? QString() : output.join(u'\n') + u'\n';
+    QFile error(dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".stderr")));
+    if (error.open(QIODevice::ReadOnly)) t.ExpectedError = QString::fromUtf8(error.readAll());
     result.push_back(t);
   }
   return result;
@@ -93,10 +98,11 @@ TEST_P(Transcript, OutputAndExitCode) {
   QProcess p;
   StartVlx6(p, tmp.path(), SplitArguments(expand(t.Arguments)));
   ASSERT_TRUE(p.waitForFinished(60000)) << "vlx6 did not finish";
-  QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString err = QString::fromUtf8(p.readAllStandardError());
   EXPECT_EQ(out, expand(t.ExpectedOutput)) << t.Title.toStdString();
-  EXPECT_EQ(p.exitCode(), t.ExpectedExit) << t.Title.toStdString() << "\nstderr: "
-                                          << p.readAllStandardError().toStdString();
+  EXPECT_EQ(err, expand(t.ExpectedError)) << t.Title.toStdString();
+  EXPECT_EQ(p.exitCode(), t.ExpectedExit) << t.Title.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(LoadTranscripts()),
