@@ -4,3 +4,5 @@
 # query on an in-memory SQLite database, both measured in this run.
 set -euo pipefail
 "$VLX_BENCH_DIR/bench_topics" --benchmark_format=json 2>/dev/null | python3 "$(dirname "$0")/../ratios.py"
+# Topics created one by one at two sizes against SQLite inserting the same rows.
+"$VLX_BENCH_DIR/bench_topics_create" --benchmark_format=json 2>/dev/null | python3 "$(dirname "$0")/../ratios.py"

@@ -102,8 +102,21 @@ TVlxTopicsInfo TopicInfoOf(const TVlxTopicNode& aNode, bool withOrder) {
 }
 
 bool TVlxTopics::IsTaken(int aField, const TValue& aValue, bool aCaseInsensitive, const QStringList& anExcept) {
-  return FTree->AnyWhereExcept(
-      TFilter::Equal(FieldName(aField), aValue, aCaseInsensitive ? dataset::TFilterOptions(dataset::foCaseInsensitive) : dataset::TFilterOptions(0)), anExcept);
+  if (!FTree->Ready()) return false;
+  // One look-up in the field's hash index, whatever the size of the table.
+  const QList<TValue> holders =
+      FDataTable->LookupAll(aField, aValue, fld::topics_idtopics, aCaseInsensitive ? dataset::loCaseInsensitive : 0);
+  for (const TValue& id : holders)
+    if (!anExcept.contains(id.Text())) return true;
+  return false;
+}
+
+bool TVlxTopics::AnyExceptHolds(int aField, const QStringList& anExcept,
+                                const std::function<bool(const TValue&)>& aHeld) {
+  for (const QString& id : anExcept)
+    for (const TValue& value : FDataTable->LookupAll(fld::topics_idtopics, TValue(id), aField))
+      if (!value.IsNull() && aHeld(value)) return true;
+  return false;
 }
 
 // ---- creation and deletion ----
@@ -113,6 +126,10 @@ QString TVlxTopics::CreateTopic() {
     const QString root = GetProjectTopic();
     if (root.isEmpty()) return QString();
     const QString id = CreateNewId(32);
+    // The place a move to the root's last child would give, set at once.
+    bool any = false;
+    const TValue last = FTree->LastChildOrder(root, any);
+    const int order = any && !last.IsNull() ? last.Int() + 1 : 0;
     Unfilter();
     TMemDataTable& table = *FDataTable;
     table.Append();
@@ -120,8 +137,8 @@ QString TVlxTopics::CreateTopic() {
       table.SetValue(fld::topics_caption, TValue(VlxTranslate("New topic")));
       table.SetValue(fld::topics_idtopics, TValue(id));
       table.SetValue(fld::topics_idparent, TValue(root));
+      table.SetValue(fld::topics_order, TValue(order));
     });
-    MoveTopic(id, root, vtamAddChild);
     SetTopicHelpId(id, VlxTranslate("New topic"));
     SetTopicHelpContext(id, 0);
     return id;
@@ -200,12 +217,9 @@ bool TVlxTopics::MoveTopic(const QString& aTopicId, const QString& aReferencedTo
       case vtamAddChild: {
         // A new parent must be a row outside the moved topic's own subtree.
         if (!FTree->Exists(reference) || FTree->IsSelfOrBelow(reference, aTopicId)) return false;
-        const QStringList children = FTree->ChildIds(reference);
-        int order = 0;
-        if (!children.isEmpty()) {
-          const TValue last = FTree->FieldOf(children.back(), fld::topics_order);
-          if (!last.IsNull()) order = last.Int() + 1;
-        }
+        bool any = false;
+        const TValue last = FTree->LastChildOrder(reference, any);
+        const int order = any && !last.IsNull() ? last.Int() + 1 : 0;
         return EditTopic(aTopicId, [&](TMemDataTable& t) {
           t.SetValue(fld::topics_idparent, TValue(reference));
           t.SetValue(fld::topics_order, TValue(order));
@@ -573,10 +587,15 @@ void TVlxTopics::SetTopicUrlFile(const QString& aTopicId, const QString& anUrlFi
 
 QString TVlxTopics::GenerateUniqueHelpId(const QString& aBaseHelpId, const QStringList& aFilteredTopics) {
   return Frame<QString>(FormatTitle("GenerateUniqueHelpId(\"%s\", LIST)", {aBaseHelpId}), QString(), [&] {
+    FHelpIdMemo.Check(FDataTable->ValuesReplacedCount(fld::topics_helpid));
+    QStringList exceptHeld;
+    for (const QString& id : aFilteredTopics)
+      for (const TValue& value : FDataTable->LookupAll(fld::topics_idtopics, TValue(id), fld::topics_helpid))
+        if (!value.IsNull()) exceptHeld << value.Text();
     return UniqueHelpId(
-        FSvcStrings->FilterHelpId(aBaseHelpId), [&](const QString& aCandidate) {
-          return IsTaken(fld::topics_helpid, TValue(aCandidate), true, aFilteredTopics);
-        });
+        FSvcStrings->FilterHelpId(aBaseHelpId),
+        [&](const QString& aCandidate) { return IsTaken(fld::topics_helpid, TValue(aCandidate), true, aFilteredTopics); },
+        &FHelpIdMemo.Reached, exceptHeld);
   });
 }
 
@@ -584,16 +603,32 @@ int TVlxTopics::GenerateUniqueHelpContext(int aBaseHelpContext, const QStringLis
   return Frame<int>(FormatTitle("GenerateUniqueHelpContext(%d, LIST)", {aBaseHelpContext}), 0, [&] {
     // Upwards from the base; past the top of the range the search goes on from 0.
     const int base = std::max(aBaseHelpContext, 0);
+    FHelpContextMemo.Check(FDataTable->ValuesReplacedCount(fld::topics_helpcontext));
+    const QString key = QString::number(base);
     int candidate = base;
+    const auto reached = FHelpContextMemo.Reached.constFind(key);
+    if (reached != FHelpContextMemo.Reached.constEnd() && reached.value() > base &&
+        !AnyExceptHolds(fld::topics_helpcontext, aFilteredTopics, [&](const TValue& aValue) {
+          return aValue.Int() >= base && aValue.Int() < reached.value();
+        }))
+      candidate = reached.value();
+    bool wrapped = false;
     while (IsTaken(fld::topics_helpcontext, TValue(candidate), false, aFilteredTopics)) {
-      candidate = candidate == std::numeric_limits<int>::max() ? 0 : candidate + 1;
+      if (candidate == std::numeric_limits<int>::max()) {
+        candidate = 0;
+        wrapped = true;
+      } else {
+        ++candidate;
+      }
       if (candidate == base) throw rtl::Exception(QStringLiteral("No help context number is free"));
     }
+    if (!wrapped) FHelpContextMemo.Reached.insert(key, candidate);
     return candidate;
   });
 }
 
-QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken) {
+QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
+                     QHash<QString, int>* aReached, const QStringList& anExceptHeld) {
   QString base = aFilteredBase;
   if (rtl::Trim(base).isEmpty()) base = VlxTranslate("Newtopic");
   base = base.left(HelpIdWidth);
@@ -601,11 +636,28 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
   int n = GetTrailingNumber(base);
   if (n < 0) n = 0;
   else base.chop(QString::number(n).size());
+  auto numbered = [&](int aNumber) {
+    const QString number = QString::number(aNumber);
+    return base.left(HelpIdWidth - number.size()) + number;
+  };
+  // Every candidate from this start up to the number reached before was taken, unless by a
+  // topic excepted now: every candidate starts with the base's first 22 characters.
+  const QString key = candidate.toCaseFolded();
+  const QString prefix = base.left(HelpIdWidth - 10).toCaseFolded();
+  for (const QString& held : anExceptHeld)
+    if (held.toCaseFolded().startsWith(prefix)) aReached = nullptr;
+  if (aReached) {
+    const auto reached = aReached->constFind(key);
+    if (reached != aReached->constEnd() && reached.value() > n) {
+      n = reached.value();
+      candidate = numbered(n);
+    }
+  }
   while (isTaken(candidate)) {
     ++n;
-    const QString number = QString::number(n);
-    candidate = base.left(HelpIdWidth - number.size()) + number;
+    candidate = numbered(n);
   }
+  if (aReached) aReached->insert(key, n);
   return candidate;
 }
 

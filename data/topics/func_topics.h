@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -191,9 +192,26 @@ class TVlxTopics : public TVlxTreeFuncBase {
   int IntField(const QString& aTopicId, int aField, int aMissing, int aNull);
   TVlxTopicsInfo InfoOf(int aNode, bool withOrder);
   bool IsTaken(int aField, const dataset::TValue& aValue, bool aCaseInsensitive, const QStringList& anExcept);
+  // Whether a topic of anExcept holds a value of aField for which aHeld is true.
+  bool AnyExceptHolds(int aField, const QStringList& anExcept, const std::function<bool(const dataset::TValue&)>& aHeld);
+
+  // Where the last searches for a free value stopped: every value from the search's start up to
+  // there was taken. Valid while no stored value of the field was replaced or removed (the
+  // table's ValuesReplacedCount), since values only added keep them taken.
+  struct TSearchMemo {
+    std::uint64_t Stamp = ~0ull;
+    QHash<QString, int> Reached;
+    void Check(std::uint64_t aStamp) {
+      if (aStamp == Stamp) return;
+      Reached.clear();
+      Stamp = aStamp;
+    }
+  };
 
   std::unique_ptr<TVlxTopicTree> FTree;
   std::shared_ptr<shell::IVlxCliServiceStrings> FSvcStrings;
+  TSearchMemo FHelpContextMemo;
+  TSearchMemo FHelpIdMemo;
 };
 
 }  // namespace vlx::data

@@ -125,6 +125,35 @@ int TVlxTopicTree::ChildCount(const QString& aParentId) {
   return FProbe->RecordCount();
 }
 
+TValue TVlxTopicTree::LastChildOrder(const QString& aParentId, bool& aAny) {
+  aAny = false;
+  if (!Ready()) return TValue();
+  constexpr size_t MaxChildViews = 4;
+  TChildView* view = nullptr;
+  for (TChildView& v : FChildViews)
+    if (v.Parent == aParentId) view = &v;
+  if (!view) {
+    if (FChildViews.size() < MaxChildViews) {
+      FChildViews.push_back({QString(), std::make_unique<TMemDataTable>(QStringLiteral("topics_children")), 0});
+      FChildViews.back().View->CloneCursor(*FReader);
+      FChildViews.back().View->Sort({kOrderField});
+      view = &FChildViews.back();
+    } else {
+      view = &*std::min_element(FChildViews.begin(), FChildViews.end(),
+                                [](const TChildView& a, const TChildView& b) { return a.LastUse < b.LastUse; });
+    }
+    view->Parent = aParentId;
+    view->View->SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+    view->View->SetFiltered(true);
+  }
+  view->LastUse = ++FChildClock;
+  TMemDataTable& children = *view->View;
+  if (children.IsEmpty()) return TValue();
+  aAny = true;
+  children.Last();
+  return children.Value(schema::topics_order);
+}
+
 bool TVlxTopicTree::IsSelfOrBelow(const QString& aTopicId, const QString& anAncestorId) {
   if (!Ready()) return false;
   const int limit = FReader->RecordCount() + 1;

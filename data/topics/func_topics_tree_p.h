@@ -58,7 +58,12 @@ std::shared_ptr<shell::IVlxCliServiceStrings> ResolveStringsService();
 
 // The help-id rule on an already filtered base: "Newtopic" for a blank base, cut to 32, then
 // the trailing number (taken off the base) counted up while isTaken(candidate).
-QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken);
+// With aReached, the numbers an earlier search of the same start found taken are skipped, and
+// the number reached is kept there (the caller drops the memo when a help id was replaced);
+// anExceptHeld are the help ids of the topics isTaken lets pass (any of this stem turns the memo
+// off for the search).
+QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
+                     QHash<QString, int>* aReached = nullptr, const QStringList& anExceptHeld = {});
 
 // The list entry of a node (Order left 0 unless withOrder).
 TVlxTopicsInfo TopicInfoOf(const TVlxTopicNode& aNode, bool withOrder);
@@ -84,6 +89,10 @@ class TVlxTopicTree {
   // The children of aParentId ordered by ascending order (ties in natural order).
   QStringList ChildIds(const QString& aParentId);
   int ChildCount(const QString& aParentId);
+  // The order of the last child of aParentId (highest order, ties in natural order); null with
+  // aAny false when it has none. Kept views of the children of the parents asked recently, so a
+  // run of placements under a few parents costs no scan of the table.
+  dataset::TValue LastChildOrder(const QString& aParentId, bool& aAny);
   // Whether aTopicId is anAncestorId or lies below it (bounded walk).
   bool IsSelfOrBelow(const QString& aTopicId, const QString& anAncestorId);
   // Every live row's id in natural order.
@@ -125,6 +134,13 @@ class TVlxTopicTree {
   dataset::TMemDataTable* FSource;
   std::unique_ptr<dataset::TMemDataTable> FProbe;
   std::unique_ptr<dataset::TMemDataTable> FReader;
+  struct TChildView {
+    QString Parent;
+    std::unique_ptr<dataset::TMemDataTable> View;  // filtered on the parent, sorted by order
+    std::uint64_t LastUse = 0;
+  };
+  std::vector<TChildView> FChildViews;
+  std::uint64_t FChildClock = 0;
   std::shared_ptr<TWatch> FWatch;
   std::uint64_t FSeenEdits = 0;
   int FSeenCount = -1;

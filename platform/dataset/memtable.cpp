@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <unordered_map>
 
@@ -108,10 +109,22 @@ struct TMemDataTable::TStore {
   std::uint64_t UseClock = 0;
   std::vector<TMemDataTable*> Tables;
   std::vector<std::vector<TFieldChangeHandler>> FieldHandlers;
+  std::vector<std::uint64_t> Replaced;  // per field, see ValuesReplacedCount
 
   explicit TStore(TTableSchemaPtr aSchema) : Schema(std::move(aSchema)) {
     FieldCount = Schema->FieldCount();
     FieldHandlers.resize(size_t(FieldCount));
+    Replaced.resize(size_t(FieldCount));
+    CountReplaced(~0ull);
+  }
+  // Stamps are unique in the process, so a stamp of one store never matches another's.
+  static std::uint64_t NextStamp() {
+    static std::atomic<std::uint64_t> Last{0};
+    return ++Last;
+  }
+  void CountReplaced(std::uint64_t aMask) {
+    for (int i = 0; i < FieldCount; ++i)
+      if (aMask & Bit(i)) Replaced[size_t(i)] = NextStamp();
   }
 
   const TValue* Row(TSlot s) const { return Cells.data() + size_t(s) * size_t(FieldCount); }
@@ -138,6 +151,7 @@ struct TMemDataTable::TStore {
     SortedOrders.clear();
     Active = aActive;
     ++Generation;
+    CountReplaced(~0ull);
   }
 
   THashIndex& Index(int aField, bool aCaseInsensitive) {
@@ -332,7 +346,9 @@ struct TMemDataTable::TCursor {
 
 TSlot TMemDataTable::TStore::Insert(std::vector<TValue>&& aValues, long long aBefore, TMemDataTable* aOrigin) {
   const TSlot s = SlotCount();
-  Cells.reserve(Cells.size() + size_t(FieldCount));
+  // Grows by doubling: a reserve of the exact size would move every cell at each insert.
+  const size_t needed = Cells.size() + size_t(FieldCount);
+  if (Cells.capacity() < needed) Cells.reserve(std::max(needed, Cells.capacity() * 2));
   for (TValue& v : aValues) Cells.push_back(std::move(v));
   Alive.push_back(1);
   if (aBefore >= 0 && TSlot(aBefore) < s && Alive[size_t(aBefore)]) {
@@ -359,7 +375,10 @@ void TMemDataTable::TStore::Update(TSlot s, std::vector<TValue>& aValues, std::u
   if (it == Log.end()) it = Log.emplace(s, TLogEntry{ctUpdate, NextSeq++, std::vector<TValue>(Row(s), Row(s) + FieldCount)}).first;
   TValue* r = Row(s);
   for (int i = 0; i < FieldCount; ++i)
-    if (aMask & Bit(i)) r[i] = std::move(aValues[size_t(i)]);
+    if (aMask & Bit(i)) {
+      if (!r[i].IsNull() && !(r[i] == aValues[size_t(i)])) Replaced[size_t(i)] = NextStamp();
+      r[i] = std::move(aValues[size_t(i)]);
+    }
   IndexAdd(s, aMask);
   DropSortedOrders(aMask);
   if (it->second.Type == ctUpdate && RowEquals(s, it->second.Original)) Log.erase(it);
@@ -381,6 +400,7 @@ void TMemDataTable::TStore::Delete(TSlot s, TMemDataTable* aOrigin) {
   Alive[s] = 0;
   TValue* r = Row(s);
   for (int i = 0; i < FieldCount; ++i) r[i] = TValue();
+  CountReplaced(~0ull);
   DropSortedOrders(~0ull);
 }
 
@@ -761,6 +781,23 @@ QList<TValue> TMemDataTable::Lookup(const QString& aKeyFields, const QList<TValu
   const TValue* row = FStore->Row(FCursor->View[size_t(pos)]);
   for (int f : results) values.append(row[f]);
   return values;
+}
+
+QList<TValue> TMemDataTable::LookupAll(int aKeyField, const TValue& aKeyValue, int aResultField, TLocateOptions aOptions) {
+  CheckActive();
+  const TTableSchema& s = *FStore->Schema;
+  if (aKeyField < 0 || aKeyField >= s.FieldCount() || aResultField < 0 || aResultField >= s.FieldCount())
+    RaiseError(QStringLiteral("Field index out of range"));
+  const bool ci = (aOptions & loCaseInsensitive) && IsTextType(s.Field(aKeyField).DataType);
+  QList<TValue> values;
+  if (const std::vector<TSlot>* cand = FStore->Index(aKeyField, ci).Find(aKeyValue))
+    for (TSlot slot : *cand)
+      if (FStore->Alive[slot]) values.append(FStore->Row(slot)[aResultField]);
+  return values;
+}
+
+std::uint64_t TMemDataTable::ValuesReplacedCount(int aField) const {
+  return aField >= 0 && size_t(aField) < FStore->Replaced.size() ? FStore->Replaced[size_t(aField)] : 0;
 }
 
 static int FindInView(TMemDataTable::TStore& aStore, TMemDataTable::TCursor& aCursor, const std::vector<TKey>& aKeys,

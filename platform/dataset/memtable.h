@@ -150,6 +150,13 @@ class TMemDataTable {
   // matches; empty when none does. The cursor does not move.
   QList<TValue> Lookup(const QString& aKeyFields, const QList<TValue>& aKeyValues, const QString& aResultFields,
                        TLocateOptions aOptions = 0);
+  // The value of aResultField of every live row of the store (whatever this table's filter) whose
+  // aKeyField equals aKeyValue (loCaseInsensitive applies), from the field's hash index.
+  QList<TValue> LookupAll(int aKeyField, const TValue& aKeyValue, int aResultField, TLocateOptions aOptions = 0);
+  // A stamp per field, renewed whenever a stored value of it is replaced or removed (a row's
+  // value changed, a row deleted, every row replaced); values only added leave it alone. Stamps
+  // are unique in the process: callers keep facts about which values are taken while it holds.
+  std::uint64_t ValuesReplacedCount(int aField) const;
 
   // ---- filter and sort ----
   // The filter applies while Filtered is true; changing either goes to the first row.

@@ -53,6 +53,48 @@ TEST_F(TopicsTreeTest, CreateTopicNumbersOrdersHelpIdsAndContexts) {
   EXPECT_EQ(Ids(TopicsObject.GetTopicList(false)), ids);
 }
 
+TEST_F(TopicsTreeTest, FreeNumbersFollowEveryEditOfTheTable) {
+  Add(Root, RootParent, -9999);
+  QStringList ids;
+  for (int k = 0; k < 4; ++k) ids << TopicsObject.CreateTopic();
+  auto edit = [&](const QString& anId, const char* aField, const TValue& aValue) {
+    ASSERT_TRUE(Topics.Source->Locate(QStringLiteral("idtopics"), {TValue(anId)}));
+    Topics.Source->Edit();
+    Topics.Source->SetValue(Topics.Source->FieldIndex(QLatin1String(aField)), aValue);
+    Topics.Source->Post();
+  };
+  // Values freed through another table, by an edit or a deletion, are found again.
+  edit(ids[1], "helpcontext", TValue(50));
+  edit(ids[2], "helpid", TValue(QStringLiteral("Other")));
+  const QString fifth = TopicsObject.CreateTopic();
+  EXPECT_EQ(Field(fifth, "helpcontext"), QStringLiteral("1"));
+  EXPECT_EQ(Field(fifth, "helpid"), QStringLiteral("Newtopic2"));
+  ASSERT_TRUE(Topics.Source->Locate(QStringLiteral("idtopics"), {TValue(ids[3])}));
+  Topics.Source->Delete();
+  const QString sixth = TopicsObject.CreateTopic();
+  EXPECT_EQ(Field(sixth, "helpcontext"), QStringLiteral("3"));
+  EXPECT_EQ(Field(sixth, "helpid"), QStringLiteral("Newtopic3"));
+  // A topic may keep its own number; the next one comes after the taken ones.
+  EXPECT_EQ(TopicsObject.SetTopicHelpContext(ids[0], 0), 0);
+  EXPECT_EQ(TopicsObject.SetTopicHelpId(ids[0], QStringLiteral("New topic")), QStringLiteral("Newtopic"));
+  EXPECT_EQ(TopicsObject.GenerateUniqueHelpContext(0, {}), 4);
+  // New topics go after the last child, also after children were moved in and out.
+  ASSERT_TRUE(TopicsObject.MoveTopic(ids[1], ids[0], vtamAddChild));
+  ASSERT_TRUE(TopicsObject.MoveTopic(fifth, ids[0], vtamAddChild));
+  ASSERT_TRUE(TopicsObject.MoveTopic(ids[1], ids[0], vtamAddChild));
+  EXPECT_EQ(Field(ids[1], "order"), QStringLiteral("2"));
+  const QString seventh = TopicsObject.CreateTopic();
+  EXPECT_EQ(Field(seventh, "order"), QString::number(TopicsObject.GetTopicOrder(sixth) + 1));
+  // Every row replaced: nothing known before holds.
+  dataset::TTableData empty(Topics.Source->SchemaPtr());
+  Topics.Source->LoadData(empty);
+  Add(Root, RootParent, -9999);
+  const QString fresh = TopicsObject.CreateTopic();
+  EXPECT_EQ(Field(fresh, "helpcontext"), QStringLiteral("0"));
+  EXPECT_EQ(Field(fresh, "helpid"), QStringLiteral("Newtopic"));
+  EXPECT_EQ(Field(fresh, "order"), QStringLiteral("0"));
+}
+
 TEST_F(TopicsTreeTest, CreateTopicWithoutRootOrTableGivesNothing) {
   EXPECT_EQ(TopicsObject.CreateTopic(), QString());
   EXPECT_EQ(Topics.Source->RecordCount(), 0);

@@ -1,0 +1,126 @@
+// Creating topics one by one, as a script or the new-project wizard does.
+//   ours:   TVlxTopics::CreateTopic then SetTopicCaption per topic (unique help id and help
+//           context, order among the root's children), over the API clone of a topics table
+//           that holds the root topic only
+//   sqlite: the same rows inserted one statement per topic into an in-memory SQLite table with
+//           unique indexes on help id and help context, in one transaction
+// Both for 1,000 and 10,000 topics; the ratio of the two sizes shows whether creation stays linear.
+// "create and save": the whole road of a script, through the data connection and the server
+// library: a new project file, the topics created as above, one save, the close; the peer inserts
+// the same rows into an SQLite file in one transaction.
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
+
+#include "data/data_connection.h"
+#include "data/func_projects.h"
+
+#include "data/cli_globals.h"
+#include "data/func_topics.h"
+#include "platform/dataset/memtable.h"
+#include "shared/schema/datasets.h"
+#include "shared/utils/vlx_utils.h"
+
+namespace {
+
+using namespace vlx;
+using dataset::TMemDataTable;
+using dataset::TValue;
+
+void CreateOurs(benchmark::State& state, int count, bool) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = std::make_unique<TMemDataTable>(schema::DatasetSchema(QStringLiteral("topics")), QStringLiteral("tbl_topics"));
+    table->Open();
+    table->Append();
+    table->SetValue(schema::topics_idtopics, TValue(QString::fromUtf16(data::RootTopicId)));
+    table->SetValue(schema::topics_idparent, TValue(QStringLiteral("B83B441ACA1447F09375D76FE462A435")));
+    table->SetValue(schema::topics_order, TValue(-9999));
+    table->Post();
+    auto clone = std::make_unique<TMemDataTable>(QStringLiteral("tbl_topics_clone"));
+    clone->CloneCursor(*table);
+    auto topics = std::make_unique<data::TVlxTopics>(clone.get());
+    state.ResumeTiming();
+    for (int n = 0; n < count; ++n) topics->SetTopicCaption(topics->CreateTopic(), QStringLiteral("Topic %1").arg(n));
+    benchmark::DoNotOptimize(table->RecordCount());
+  }
+}
+
+void CreateAndSaveOurs(benchmark::State& state, int count, bool) {
+  QTemporaryDir folder;
+  data::modDataConnection = new data::TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
+  data::VlxProjects = new data::TVlxProjects(data::modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
+  data::VlxTopics = new data::TVlxTopics(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+  int run = 0;
+  for (auto _ : state) {
+    const QString file = folder.filePath(QStringLiteral("p%1.vlx").arg(++run));
+    if (data::VlxProjects->NewProject(file).isEmpty()) throw std::runtime_error("no project");
+    for (int n = 0; n < count; ++n)
+      data::VlxTopics->SetTopicCaption(data::VlxTopics->CreateTopic(), QStringLiteral("Topic %1").arg(n));
+    data::VlxProjects->SaveProject();
+    data::VlxProjects->CloseProject();
+  }
+  delete data::VlxTopics;
+  delete data::VlxProjects;
+  delete data::modDataConnection;
+  data::VlxTopics = nullptr;
+  data::VlxProjects = nullptr;
+  data::modDataConnection = nullptr;
+}
+
+void CreateSqlite(benchmark::State& state, int count, bool onDisk) {
+  QTemporaryDir folder;
+  int run = 0;
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    const QByteArray name = onDisk ? folder.filePath(QStringLiteral("p%1.db").arg(++run)).toUtf8() : QByteArray(":memory:");
+    if (sqlite3_open(name.constData(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
+    auto exec = [&](const char* aSql) {
+      if (sqlite3_exec(db, aSql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    exec("CREATE TABLE topics (idtopics TEXT PRIMARY KEY, idparent TEXT, \"order\" INT, caption TEXT, helpid TEXT "
+         "COLLATE NOCASE UNIQUE, helpcontext INT UNIQUE)");
+    exec("BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO topics VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    const QByteArray root = QString::fromUtf16(data::RootTopicId).toUtf8();
+    for (int n = 0; n < count; ++n) {
+      const QByteArray id = CreateNewId(32).toUtf8(), caption = QStringLiteral("Topic %1").arg(n).toUtf8(),
+                       helpId = QStringLiteral("Topic%1").arg(n).toUtf8();
+      sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 2, root.constData(), int(root.size()), SQLITE_STATIC);
+      sqlite3_bind_int(insert, 3, n);
+      sqlite3_bind_text(insert, 4, caption.constData(), int(caption.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, helpId.constData(), int(helpId.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert, 6, n);
+      if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec("COMMIT");
+    sqlite3_close(db);
+  }
+}
+
+// Registered by name alone, so the ratio script pairs "<case>/ours" with "<case>/sqlite".
+const bool Registered = [] {
+  auto add = [](const char* aName, void (*aRun)(benchmark::State&, int, bool), int aCount, bool aOnDisk) {
+    return benchmark::RegisterBenchmark(aName, [=](benchmark::State& s) { aRun(s, aCount, aOnDisk); })
+        ->Unit(benchmark::kMillisecond);
+  };
+  add("create 1,000 topics/ours", CreateOurs, 1000, false);
+  add("create 1,000 topics/sqlite", CreateSqlite, 1000, false);
+  add("create 10,000 topics/ours", CreateOurs, 10000, false);
+  add("create 10,000 topics/sqlite", CreateSqlite, 10000, false);
+  add("create and save 10,000 topics/ours", CreateAndSaveOurs, 10000, true);
+  add("create and save 10,000 topics/sqlite", CreateSqlite, 10000, true);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
