@@ -7,17 +7,20 @@
 // Both for 1,000 and 10,000 topics; the ratio of the two sizes shows whether creation stays linear.
 // "create and save": the whole road of a script, through the data connection and the server
 // library: a new project file, the topics created as above, one save, the close; the peer inserts
-// the same rows into an SQLite file in one transaction.
+// the same rows into an SQLite file in one transaction; "with bodies" adds a 1,000-byte body to
+// every topic (and a contents table to the peer).
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 #include "data/data_connection.h"
 #include "data/func_projects.h"
+#include "data/func_topics_content.h"
 
 #include "data/cli_globals.h"
 #include "data/func_topics.h"
@@ -31,7 +34,7 @@ using namespace vlx;
 using dataset::TMemDataTable;
 using dataset::TValue;
 
-void CreateOurs(benchmark::State& state, int count, bool) {
+void CreateOurs(benchmark::State& state, int count) {
   for (auto _ : state) {
     state.PauseTiming();
     auto table = std::make_unique<TMemDataTable>(schema::DatasetSchema(QStringLiteral("topics")), QStringLiteral("tbl_topics"));
@@ -50,20 +53,27 @@ void CreateOurs(benchmark::State& state, int count, bool) {
   }
 }
 
-void CreateAndSaveOurs(benchmark::State& state, int count, bool) {
+void CreateAndSaveOurs(benchmark::State& state, int count, bool withBodies) {
   QTemporaryDir folder;
   data::modDataConnection = new data::TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
   data::VlxProjects = new data::TVlxProjects(data::modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
   data::VlxTopics = new data::TVlxTopics(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+  data::VlxTopicsContent = new data::TVlxTopicsContent(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+  const QByteArray body(1000, 'b');
   int run = 0;
   for (auto _ : state) {
     const QString file = folder.filePath(QStringLiteral("p%1.vlx").arg(++run));
     if (data::VlxProjects->NewProject(file).isEmpty()) throw std::runtime_error("no project");
-    for (int n = 0; n < count; ++n)
-      data::VlxTopics->SetTopicCaption(data::VlxTopics->CreateTopic(), QStringLiteral("Topic %1").arg(n));
+    for (int n = 0; n < count; ++n) {
+      const QString id = data::VlxTopics->CreateTopic();
+      data::VlxTopics->SetTopicCaption(id, QStringLiteral("Topic %1").arg(n));
+      if (withBodies) data::VlxTopics->SetTopicContent(id, body);
+    }
     data::VlxProjects->SaveProject();
     data::VlxProjects->CloseProject();
   }
+  delete data::VlxTopicsContent;
+  data::VlxTopicsContent = nullptr;
   delete data::VlxTopics;
   delete data::VlxProjects;
   delete data::modDataConnection;
@@ -72,7 +82,7 @@ void CreateAndSaveOurs(benchmark::State& state, int count, bool) {
   data::modDataConnection = nullptr;
 }
 
-void CreateSqlite(benchmark::State& state, int count, bool onDisk) {
+void CreateSqlite(benchmark::State& state, int count, bool onDisk, bool withBodies = false) {
   QTemporaryDir folder;
   int run = 0;
   for (auto _ : state) {
@@ -84,7 +94,11 @@ void CreateSqlite(benchmark::State& state, int count, bool onDisk) {
     };
     exec("CREATE TABLE topics (idtopics TEXT PRIMARY KEY, idparent TEXT, \"order\" INT, caption TEXT, helpid TEXT "
          "COLLATE NOCASE UNIQUE, helpcontext INT UNIQUE)");
+    exec("CREATE TABLE topicscontent (idtopics TEXT PRIMARY KEY, content BLOB)");
     exec("BEGIN");
+    sqlite3_stmt* body = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO topicscontent VALUES (?, ?)", -1, &body, nullptr);
+    const QByteArray bytes(1000, 'b');
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO topics VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
     const QByteArray root = QString::fromUtf16(data::RootTopicId).toUtf8();
@@ -99,8 +113,15 @@ void CreateSqlite(benchmark::State& state, int count, bool onDisk) {
       sqlite3_bind_int(insert, 6, n);
       if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
       sqlite3_reset(insert);
+      if (withBodies) {
+        sqlite3_bind_text(body, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(body, 2, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        if (sqlite3_step(body) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(body);
+      }
     }
     sqlite3_finalize(insert);
+    sqlite3_finalize(body);
     exec("COMMIT");
     sqlite3_close(db);
   }
@@ -108,16 +129,18 @@ void CreateSqlite(benchmark::State& state, int count, bool onDisk) {
 
 // Registered by name alone, so the ratio script pairs "<case>/ours" with "<case>/sqlite".
 const bool Registered = [] {
-  auto add = [](const char* aName, void (*aRun)(benchmark::State&, int, bool), int aCount, bool aOnDisk) {
-    return benchmark::RegisterBenchmark(aName, [=](benchmark::State& s) { aRun(s, aCount, aOnDisk); })
-        ->Unit(benchmark::kMillisecond);
+  using TRun = std::function<void(benchmark::State&)>;
+  auto add = [](const char* aName, TRun aRun) {
+    return benchmark::RegisterBenchmark(aName, std::move(aRun))->Unit(benchmark::kMillisecond);
   };
-  add("create 1,000 topics/ours", CreateOurs, 1000, false);
-  add("create 1,000 topics/sqlite", CreateSqlite, 1000, false);
-  add("create 10,000 topics/ours", CreateOurs, 10000, false);
-  add("create 10,000 topics/sqlite", CreateSqlite, 10000, false);
-  add("create and save 10,000 topics/ours", CreateAndSaveOurs, 10000, true);
-  add("create and save 10,000 topics/sqlite", CreateSqlite, 10000, true);
+  add("create 1,000 topics/ours", [](benchmark::State& s) { CreateOurs(s, 1000); });
+  add("create 1,000 topics/sqlite", [](benchmark::State& s) { CreateSqlite(s, 1000, false); });
+  add("create 10,000 topics/ours", [](benchmark::State& s) { CreateOurs(s, 10000); });
+  add("create 10,000 topics/sqlite", [](benchmark::State& s) { CreateSqlite(s, 10000, false); });
+  add("create and save 10,000 topics/ours", [](benchmark::State& s) { CreateAndSaveOurs(s, 10000, false); });
+  add("create and save 10,000 topics/sqlite", [](benchmark::State& s) { CreateSqlite(s, 10000, true); });
+  add("create and save 2,000 topics with bodies/ours", [](benchmark::State& s) { CreateAndSaveOurs(s, 2000, true); });
+  add("create and save 2,000 topics with bodies/sqlite", [](benchmark::State& s) { CreateSqlite(s, 2000, true, true); });
   return true;
 }();
 
