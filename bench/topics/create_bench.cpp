@@ -18,12 +18,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "data/data_connection.h"
-#include "data/func_projects.h"
-#include "data/func_topics_content.h"
-
 #include "data/cli_globals.h"
-#include "data/func_topics.h"
+#include "data/connection/data_connection.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_content.h"
 #include "platform/dataset/memtable.h"
 #include "shared/schema/datasets.h"
 #include "shared/utils/vlx_utils.h"
