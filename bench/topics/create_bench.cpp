@@ -25,7 +25,7 @@
 #include "data/topics/func_topics_content.h"
 #include "platform/dataset/memtable.h"
 #include "shared/schema/datasets.h"
-#include "shared/utils/vlx_utils.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace {
 
