@@ -4,10 +4,14 @@
 #include <QStringView>
 #include <algorithm>
 
-#include "generation/html_entities.h"
+#include "document/formats/html/htmlentities.h"
 #include "generation/html_utils.h"
 
 namespace vlx::generation {
+
+using vlx::formats::DecodeCharacterReference;
+using vlx::formats::DecodeCharacterReferences;
+using vlx::formats::HexDigit;
 
 namespace {
 

@@ -5,17 +5,25 @@
 #include <cstring>
 #include <iterator>
 
+#include "document/formats/html/htmlentities.h"
+#include "document/formats/html/htmlhelpers.h"
 #include "document/model/zvcolors.h"
 #include "document/model/zvstrings.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
-#include "generation/html_entities.h"
 #include "generation/project_link.h"
 #include "platform/rtl/strings.h"
 
 namespace vlx::generation {
 
+using vlx::formats::DecodeCharacterReference;
+using vlx::formats::DecodeCharacterReferences;
+using vlx::formats::HexDigit;
+
 namespace {
+
+// Double quote, ampersand, less-than and greater-than.
+bool IsMarkupChar(QChar c) { return c == u'"' || c == u'&' || c == u'<' || c == u'>'; }
 
 // HTML 4 names of U+00A1 to U+00FF; nullptr for the two signs left as they are.
 constexpr const char* kLatin1EntityNames[] = {
@@ -66,11 +74,11 @@ QString HTMLEncode(const QString& AStr) {
   result.reserve(text.size());
   for (const QChar c : text) {
     const char16_t u = c.unicode();
+    if (IsMarkupChar(c)) {
+      result += QLatin1String(vlx::formats::HtmlCharEntity(c));
+      continue;
+    }
     switch (u) {
-      case u'"': result += QStringLiteral("&quot;"); continue;
-      case u'&': result += QStringLiteral("&amp;"); continue;
-      case u'<': result += QStringLiteral("&lt;"); continue;
-      case u'>': result += QStringLiteral("&gt;"); continue;
       case 0x20AC: result += QStringLiteral("&euro;"); continue;
       case 0x2122: result += QStringLiteral("&trade;"); continue;
       default: break;
@@ -95,14 +103,10 @@ QString HTMLEscape(const QString& S) {
   QString result;
   result.reserve(S.size());
   for (const QChar c : S) {
-    switch (c.unicode()) {
-      case u'"': result += QStringLiteral("&quot;"); break;
-      case u'&': result += QStringLiteral("&amp;"); break;
-      case u'\'': result += QStringLiteral("&#39;"); break;
-      case u'<': result += QStringLiteral("&lt;"); break;
-      case u'>': result += QStringLiteral("&gt;"); break;
-      default: result += c; break;
-    }
+    // The apostrophe as a numeric reference: "&apos;" is not HTML 4.
+    if (c == u'\'') result += QStringLiteral("&#39;");
+    else if (IsMarkupChar(c)) result += QLatin1String(vlx::formats::HtmlCharEntity(c));
+    else result += c;
   }
   return result;
 }

@@ -162,19 +162,7 @@ QString TVlxCliServiceUtils::DecToAlpha(int aValue, bool isUpperCase) {
 }
 
 QString TVlxCliServiceUtils::DecToRoman(int aValue, bool isUpperCase) {
-  if (aValue <= 0) return QString();
-  static const std::pair<int, const char*> pairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                                                      {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
-                                                      {5, "V"},    {4, "IV"},   {1, "I"}};
-  QString result;
-  int rest = aValue;
-  for (const auto& [value, letters] : pairs) {
-    while (rest >= value) {
-      result += QLatin1String(letters);
-      rest -= value;
-    }
-  }
-  return isUpperCase ? result : result.toLower();
+  return vlx::rtl::RomanNumeral(aValue, isUpperCase);
 }
 
 QString TVlxCliServiceUtils::FormatListNumbers(const QString& aFormatString, const TVlxIntegerArray& aListNumbers) {

@@ -41,6 +41,9 @@ bool IsMultiByteSystemCodePage();
 // Largest byte count of one character in the code page; 0 when the code page is unknown.
 int MaxCharSizeOfCodePage(TZVCodePage aCodePage);
 
+// The code page of a text style's font charset (0 for unknown charsets and DEFAULT_CHARSET; symbol
+// fonts by the system page). Projects choose their character set from a smaller table with its own
+// fallback: CharsetToCodePage in shared/utils/vlx_utils.h.
 TZVCodePage CodePageOfCharset(TFontCharset aCharset);
 unsigned LanguageOfCharset(TFontCharset aCharset);
 constexpr unsigned MakeLangID(unsigned aPrimary, unsigned aSub) { return aPrimary + (aSub << 10); }

@@ -92,21 +92,7 @@ QString AlphaText(int aValue, bool aUpper) {
 }
 
 QString RomanText(int aValue, bool aUpper) {
-  if (aValue < 1) return QStringLiteral("?");
-  static const struct {
-    int Value;
-    const char* Text;
-  } kPairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-  QString result;
-  int n = aValue;
-  for (const auto& p : kPairs) {
-    while (n >= p.Value) {
-      result += QLatin1String(p.Text);
-      n -= p.Value;
-    }
-  }
-  return aUpper ? result : result.toLower();
+  return aValue < 1 ? QStringLiteral("?") : vlx::rtl::RomanNumeral(aValue, aUpper);
 }
 
 }  // namespace

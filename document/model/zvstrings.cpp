@@ -438,21 +438,7 @@ QString MakeHintAttribute(TZVSaveFormat aFormat, const QString& aHint) {
   }
 }
 
-QString RomanNumber(std::int64_t n) {
-  if (n <= 0) return QStringLiteral("?");
-  static const struct {
-    std::int64_t Value;
-    const char* Text;
-  } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-               {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-  QString result;
-  for (const auto& entry : table)
-    while (n >= entry.Value) {
-      result += QLatin1String(entry.Text);
-      n -= entry.Value;
-    }
-  return result;
-}
+QString RomanNumber(std::int64_t n) { return n <= 0 ? QStringLiteral("?") : vlx::rtl::RomanNumeral(n); }
 
 QString AlphaNumber(std::int64_t n) {
   if (n <= 0) return QStringLiteral("?");

@@ -202,4 +202,20 @@ QString QuotedStr(const QString& s) {
   return u'\'' + r + u'\'';
 }
 
+QString RomanNumeral(std::int64_t aValue, bool aUpper) {
+  static const struct {
+    std::int64_t Value;
+    const char* Text;
+  } kPairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  QString result;
+  std::int64_t rest = aValue;
+  for (const auto& pair : kPairs)
+    while (rest >= pair.Value) {
+      result += QLatin1String(pair.Text);
+      rest -= pair.Value;
+    }
+  return aUpper ? result : result.toLower();
+}
+
 }  // namespace vlx::rtl

@@ -43,6 +43,9 @@ int StrToInt(const QString& s);
 std::int64_t StrToInt64(const QString& s);
 int StrToIntDef(const QString& s, int aDefault);
 std::int64_t StrToInt64Def(const QString& s, std::int64_t aDefault);
+// Roman numerals without an upper limit (thousands as repeated "M"), upper or lower case; empty for
+// 0 and below.
+QString RomanNumeral(std::int64_t aValue, bool aUpper = true);
 
 // "True"/"False" for BoolToStr(b); with aUseBoolStrs false "-1"/"0".
 QString BoolToStr(bool b, bool aUseBoolStrs = false);

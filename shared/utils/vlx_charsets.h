@@ -14,7 +14,10 @@ struct TVlxCharsetEntry {
   QString HtmlCharset;
 };
 const QList<TVlxCharsetEntry>& VlxCharsets();
-// The code page of a font charset number; 1252 when the number is not in the table.
+// The code page of a project's character set (a charset number of VlxCharsets, as the project
+// options offer them); 1252 when the number is not in the table. Not the document model's font
+// charset conversion (CodePageOfCharset in document/model/zvcodepages.h), which knows more charsets
+// and answers 0 for unknown ones.
 int CharsetToCodePage(int aCharset);
 
 struct TVlxLocaleInfo {

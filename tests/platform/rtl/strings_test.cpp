@@ -75,3 +75,14 @@ TEST(Strings, IntegerConversions) {
   EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
   EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
 }
+
+TEST(Strings, RomanNumeralsHaveNoUpperLimit) {
+  const struct {
+    std::int64_t Value;
+    bool Upper;
+    const char* Text;
+  } cases[] = {{1, true, "I"},          {4, true, "IV"},    {9, false, "ix"},     {14, true, "XIV"},
+               {49, false, "xlix"},     {1994, true, "MCMXCIV"}, {3999, true, "MMMCMXCIX"},
+               {4000, true, "MMMM"},    {0, true, ""},      {-7, false, ""}};
+  for (const auto& c : cases) EXPECT_EQ(RomanNumeral(c.Value, c.Upper), QLatin1String(c.Text)) << c.Value;
+}

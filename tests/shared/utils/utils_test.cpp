@@ -90,9 +90,41 @@ TEST(UtilsTest, LocaleAndCharsetTables) {
     EXPECT_EQ(info.Lcid, c.Lcid) << c.Tag;
     EXPECT_EQ(info.CodePageId, c.CodePage) << c.Tag;
   }
-  EXPECT_EQ(CharsetToCodePage(204), 1251);
-  EXPECT_EQ(CharsetToCodePage(2), 1252);
-  EXPECT_EQ(CharsetToCodePage(238), 1250);
+}
+
+TEST(UtilsTest, ProjectCharsetTableRowByRow) {
+  const struct {
+    const char* Name;
+    const char* Display;
+    int Charset;
+    int CodePage;
+    const char* Html;
+  } rows[] = {{"ANSI_CHARSET", "Western European", 0, 1252, "windows-1252"},
+              {"SHIFTJIS_CHARSET", "Japanese", 128, 932, "shift-jis"},
+              {"HANGUL_CHARSET", "Korean", 129, 949, "euc-kr"},
+              {"GB2312_CHARSET", "Chinese Simplified", 134, 936, "gb2312"},
+              {"CHINESEBIG5_CHARSET", "Chinese Traditional", 136, 950, "big5"},
+              {"GREEK_CHARSET", "Greek", 161, 1253, "windows-1253"},
+              {"TURKISH_CHARSET", "Turkish", 162, 1254, "windows-1254"},
+              {"HEBREW_CHARSET", "Hebrew", 177, 1255, "windows-1255"},
+              {"ARABIC_CHARSET", "Arabic", 178, 1256, "windows-1256"},
+              {"BALTIC_CHARSET", "Baltic", 186, 1257, "windows-1257"},
+              {"RUSSIAN_CHARSET", "Cyrillic", 204, 1251, "windows-1251"},
+              {"THAI_CHARSET", "Thai", 222, 874, "windows-874"},
+              {"EE_CHARSET", "Central European", 238, 1250, "windows-1250"}};
+  const QList<TVlxCharsetEntry>& table = VlxCharsets();
+  ASSERT_EQ(table.size(), qsizetype(std::size(rows)));
+  for (qsizetype i = 0; i < table.size(); ++i) {
+    const auto& row = rows[i];
+    EXPECT_EQ(table[i].CharsetName, QLatin1String(row.Name)) << i;
+    EXPECT_EQ(table[i].DisplayName, QLatin1String(row.Display)) << i;
+    EXPECT_EQ(table[i].Charset, row.Charset) << i;
+    EXPECT_EQ(table[i].CodePage, row.CodePage) << i;
+    EXPECT_EQ(table[i].HtmlCharset, QLatin1String(row.Html)) << i;
+    EXPECT_EQ(CharsetToCodePage(row.Charset), row.CodePage) << row.Charset;
+  }
+  // The charsets where the font table of the document model differs: not project charsets.
+  for (const int charset : {1, 2, 77, 130, 163}) EXPECT_EQ(CharsetToCodePage(charset), 1252) << charset;
 }
 
 TEST(UtilsTest, WindowsLocaleNames) {

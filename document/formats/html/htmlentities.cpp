@@ -1,10 +1,10 @@
-#include "generation/html_entities.h"
+#include "document/formats/html/htmlentities.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-namespace vlx::generation {
+namespace vlx::formats {
 
 namespace {
 
@@ -14,7 +14,7 @@ struct TNamedReference {
 };
 
 constexpr TNamedReference kNamedReferences[] = {
-#include "generation/html_entities.inc"
+#include "document/formats/html/htmlentities.inc"
 };
 
 // Longest name of the table, with some room.
@@ -85,4 +85,4 @@ QString DecodeCharacterReferences(QStringView aText) {
   return result;
 }
 
-}  // namespace vlx::generation
+}  // namespace vlx::formats

@@ -1,10 +1,11 @@
-// Decoding of HTML character references, shared by the HTML helpers (internal to generation).
+// Decoding of HTML character references ("&name;", "&#123;", "&#x7B;"): the one table of named
+// references, for the HTML helpers of the formats and of the generators.
 #pragma once
 
 #include <QString>
 #include <QStringView>
 
-namespace vlx::generation {
+namespace vlx::formats {
 
 // When aText[aPos] starts a complete reference ("&name;", "&#123;", "&#x7B;") naming a character,
 // appends its text to aOut and returns the number of characters it spans; otherwise returns 0
@@ -15,4 +16,4 @@ int HexDigit(QChar c);
 // Every complete reference decoded; the others stay as written.
 QString DecodeCharacterReferences(QStringView aText);
 
-}  // namespace vlx::generation
+}  // namespace vlx::formats
