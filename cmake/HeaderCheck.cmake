@@ -27,7 +27,8 @@ foreach(folder ${vlx_top_folders})
   endforeach()
 endforeach()
 add_library(vlx_header_check OBJECT EXCLUDE_FROM_ALL ${vlx_header_sources})
-target_compile_options(vlx_header_check PRIVATE ${VLX_WARNINGS})
+# Parsing is the check: no code is generated, so a cold cache costs little.
+target_compile_options(vlx_header_check PRIVATE ${VLX_WARNINGS} -fsyntax-only)
 # The top layers bring every include folder, definition and Qt module the headers may use.
 target_link_libraries(vlx_header_check PRIVATE vlx_shell vlx_server)
 add_test(NAME header_check
