@@ -105,7 +105,7 @@ bool TVlxTopics::IsTaken(int aField, const TValue& aValue, bool aCaseInsensitive
   if (!FTree->Ready()) return false;
   // One look-up in the field's hash index, whatever the size of the table.
   const QList<TValue> holders =
-      FDataTable->LookupAll(aField, aValue, fld::topics_idtopics, aCaseInsensitive ? dataset::loCaseInsensitive : 0);
+      FDataTable->LookupAll(aField, aValue, fld::topics_idtopics, aCaseInsensitive ? dataset::TLocateOptions(dataset::loCaseInsensitive) : 0u);
   for (const TValue& id : holders)
     if (!anExcept.contains(id.Text())) return true;
   return false;

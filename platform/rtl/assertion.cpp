@@ -8,7 +8,7 @@ namespace {
 // source root is enough.
 QString SourcePath(const char* aFile) {
   const QString path = QString::fromUtf8(aFile);
-  for (const QString root : {QStringLiteral(VLX_SOURCE_ROOT), QStringLiteral(VLX_SOURCE_ROOT_FROM_BUILD)})
+  for (const QString& root : {QStringLiteral(VLX_SOURCE_ROOT), QStringLiteral(VLX_SOURCE_ROOT_FROM_BUILD)})
     if (!root.isEmpty() && path.startsWith(root)) return path.mid(root.size());
   return path;
 }
