@@ -48,7 +48,8 @@ TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>
     subscribe(FSvcEvents->OnBeforeProjectNew().Subscribe([this] {
       if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
     }));
-    FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
+    FSubscriptions.push_back(
+        std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
   }
 }
 
@@ -85,34 +86,43 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
   try {
     if (!data::VlxProjects) throw rtl::Exception(QStringLiteral("The projects object does not exist"));
     if (!data::VlxProjects->OpenProject(aFileName, doApplyMigrations).isEmpty()) return true;
-    notify(rtl::Format(QStringLiteral("Vellarix hasn't been able to open \"%s\". This may be due to a non-existant or corrupted "
-                                      "file, an invalid file or a file produced by a newer version of Vellarix."),
+    notify(rtl::Format(QStringLiteral(
+                           "Vellarix hasn't been able to open \"%s\". This may be due to a non-existant or corrupted "
+                           "file, an invalid file or a file produced by a newer version of Vellarix."),
                        {aFileName}),
            TMsgDlgType::mtError, shell::mbOK, -1);
     return false;
   } catch (const std::exception& e) {
     if (FSvcDebugLogging)
-      FSvcDebugLogging->LogException(e, rtl::Format(QStringLiteral("TmodGeneral.OpenProject(\"%s\", %s, %s)"),
-                                                    {aFileName, BoolText(isAlreadyClosed), BoolText(doApplyMigrations)}));
+      FSvcDebugLogging->LogException(e,
+                                     rtl::Format(QStringLiteral("TmodGeneral.OpenProject(\"%s\", %s, %s)"),
+                                                 {aFileName, BoolText(isAlreadyClosed), BoolText(doApplyMigrations)}));
     const QString message = rtl::ExceptionMessage(e);
     if (dynamic_cast<const EVlxProjectNeedsMigrationException*>(&e)) {
       // Only a window can reopen the file with migrations; elsewhere the answer changes nothing.
-      notify(rtl::Format(QStringLiteral("%s %s"),
-                         {QStringLiteral("This project can't be opened because it needs a migration first."),
-                          QStringLiteral("Migrate this project to the newer Vellarix file format ? This action can't be undone.")}),
-             TMsgDlgType::mtConfirmation, shell::mbYes | shell::mbNo, -1);
+      notify(
+          rtl::Format(QStringLiteral("%s %s"),
+                      {QStringLiteral("This project can't be opened because it needs a migration first."),
+                       QStringLiteral(
+                           "Migrate this project to the newer Vellarix file format ? This action can't be undone.")}),
+          TMsgDlgType::mtConfirmation, shell::mbYes | shell::mbNo, -1);
     } else if (dynamic_cast<const EVlxProjectIsTooNewException*>(&e)) {
-      notify(rtl::Format(outer, {aFileName, QStringLiteral("This project can't be opened as it has been edited with a newer version "
-                                                           "of Vellarix. Please use a newer version of Vellarix to open this project.")}),
+      notify(rtl::Format(outer,
+                         {aFileName,
+                          QStringLiteral("This project can't be opened as it has been edited with a newer version "
+                                         "of Vellarix. Please use a newer version of Vellarix to open this project.")}),
              TMsgDlgType::mtError, shell::mbOK, -1);
     } else if (const auto* old = dynamic_cast<const EVlxProjectIsTooOldException*>(&e)) {
-      notify(rtl::Format(outer, {aFileName, rtl::Format(QStringLiteral("This project is too old to be opened with this version of "
-                                                                       "Vellarix. Please open it and save it using Vellarix version "
-                                                                       "%d.9 to convert it first."),
-                                                        {old->VersionToUseToMigrate()})}),
-             TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 159);
+      notify(
+          rtl::Format(outer, {aFileName,
+                              rtl::Format(QStringLiteral("This project is too old to be opened with this version of "
+                                                         "Vellarix. Please open it and save it using Vellarix version "
+                                                         "%d.9 to convert it first."),
+                                          {old->VersionToUseToMigrate()})}),
+          TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 159);
     } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
-      notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
+      notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp,
+             158);
     } else {
       notify(rtl::Format(outer, {aFileName, message}), TMsgDlgType::mtError, shell::mbOK, -1);
     }
@@ -124,9 +134,9 @@ void TmodGeneral::ShowSaveFailure(const QString& aMessage) {
   if (!FSvcUserNotification) return;
   const QString outer = QStringLiteral("Vellarix hasn't been able to save the project. Error message: %s");
   if (aMessage.contains(QStringLiteral("locked")))
-    FSvcUserNotification->NotifyUser(rtl::Format(outer, {SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 158);
-  else
-    FSvcUserNotification->NotifyUser(rtl::Format(outer, {aMessage}), TMsgDlgType::mtError, shell::mbOK, -1);
+    FSvcUserNotification->NotifyUser(rtl::Format(outer, {SProjectIsLocked()}), TMsgDlgType::mtError,
+                                     shell::mbOK | shell::mbHelp, 158);
+  else FSvcUserNotification->NotifyUser(rtl::Format(outer, {aMessage}), TMsgDlgType::mtError, shell::mbOK, -1);
 }
 
 bool TmodGeneral::SaveCurrentProject() {

@@ -71,8 +71,8 @@ constexpr TVlxBuiltInVariable kQtHelpVariables[] = {
      "If disabled, the documentation manager is not shown in Qt Assistant preference dialog.", false},
     {"FilterEnabled", "Filter enabled", "bool", "0", "", "",
      "If disabled, users can't change any filter when running Qt Assistant.", false},
-    {"FilterVisible", "Filter visible", "bool", "0", "", "", "Specify if the filter toolbar should be shown by default.",
-     false},
+    {"FilterVisible", "Filter visible", "bool", "0", "", "",
+     "Specify if the filter toolbar should be shown by default.", false},
     {"FullTextSearchFallback", "Full text search fallback", "bool", "1", "", "",
      "If enabled, Qt Assistant will use full text search if a keyword can't be found in the index.", false},
     {"KeepTemporaryFiles", "Keep temporary files", "bool", "0", "", "", kKeepTemporaryFilesDescription, false},
@@ -84,8 +84,8 @@ constexpr TVlxBuiltInVariable kQtHelpVariables[] = {
 constexpr TVlxBuiltInVariable kReportVariables[] = {
     {"TocTitle", "Table of contents title", "string", "Table of contents", "", "",
      "Specify the title to use for the table of contents.", true},
-    {"HideCoverPage", "Hide the cover page", "bool", "0", "", "", "Hide the cover page for the generated documentation.",
-     false},
+    {"HideCoverPage", "Hide the cover page", "bool", "0", "", "",
+     "Hide the cover page for the generated documentation.", false},
     {"HideToc", "Hide the table of contents", "bool", "0", "", "",
      "Hide the table of contents for the generated documentation.", false},
     {"TocMaxLevels", "Number of levels in table of contents", "int", "9", "", "",
@@ -114,7 +114,8 @@ TVlxTemplateVariableInfo VariableFromRow(const TVlxBuiltInVariable& aRow) {
   variable.default_ = aRow.localisedDefault ? Translated(aRow.default_) : QString::fromLatin1(aRow.default_);
   QStringList choices;
   if (*aRow.values)
-    for (const QString& choice : QString::fromLatin1(aRow.values).split(u'|')) choices.append(Translated(choice.toLatin1().constData()));
+    for (const QString& choice : QString::fromLatin1(aRow.values).split(u'|'))
+      choices.append(Translated(choice.toLatin1().constData()));
   variable.values = choices.join(u'|');
   variable.extra = QString::fromLatin1(aRow.extra);
   variable.description = Translated(aRow.description);
@@ -180,8 +181,8 @@ void AddCustomVariablesForKind(const QString& aKind, TVlxTemplateVariableInfoArr
     void (*add)(TVlxTemplateVariableInfoArray&);
   };
   static constexpr TKindRow kKinds[] = {
-      {"chm", AddChmVariables},     {"code", AddScriptVariables}, {"pdf", AddPdfVariables},
-      {"word", AddWordVariables},   {"epub", AddEPubVariables},   {"mobi", AddMobiVariables},
+      {"chm", AddChmVariables},       {"code", AddScriptVariables},     {"pdf", AddPdfVariables},
+      {"word", AddWordVariables},     {"epub", AddEPubVariables},       {"mobi", AddMobiVariables},
       {"qthelp", AddQtHelpVariables}, {"html", AddScriptHtmlVariables},
   };
   for (const TKindRow& row : kKinds)

@@ -18,7 +18,8 @@ class TVlxGeneratorInfo;
 class TVlxGeneratorBase;
 
 // Sender, text of the line(s), type.
-using TOnGeneratorLogEvent = std::function<void(TVlxGeneratorBase& aSender, const QString& aLogLines, TVlxGeneratorLogType aLogType)>;
+using TOnGeneratorLogEvent =
+    std::function<void(TVlxGeneratorBase& aSender, const QString& aLogLines, TVlxGeneratorLogType aLogType)>;
 
 class TVlxGeneratorBase {
  public:

@@ -148,10 +148,9 @@ qsizetype SkipRawText(QStringView aText, qsizetype aPos, const QString& aName) {
 }
 
 bool IsBlockTag(const QString& aName) {
-  static const QStringList kBlockTags = {QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"),
-                                         QStringLiteral("h3"),  QStringLiteral("h4"), QStringLiteral("h5"),
-                                         QStringLiteral("h6"),  QStringLiteral("p"),  QStringLiteral("pre"),
-                                         QStringLiteral("tr")};
+  static const QStringList kBlockTags = {
+      QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),  QStringLiteral("h4"),
+      QStringLiteral("h5"),  QStringLiteral("h6"), QStringLiteral("p"),  QStringLiteral("pre"), QStringLiteral("tr")};
   return kBlockTags.contains(aName);
 }
 
@@ -183,12 +182,14 @@ QString HTMLToText(const QString& HtmlInput) {
     }
     flushText(i);
     i = tag.end;
-    if (tag.kind == TTagKind::tkStart && !tag.selfClosing && (tag.name == QLatin1String("script") || tag.name == QLatin1String("style")))
+    if (tag.kind == TTagKind::tkStart && !tag.selfClosing &&
+        (tag.name == QLatin1String("script") || tag.name == QLatin1String("style")))
       i = SkipRawText(html, i, tag.name);
     textStart = i;
     if (tag.kind == TTagKind::tkOther) continue;
     const bool isStart = tag.kind == TTagKind::tkStart;
-    if (tag.name == QLatin1String("pre") && !tag.selfClosing) preDepth = isStart ? preDepth + 1 : std::max(0, preDepth - 1);
+    if (tag.name == QLatin1String("pre") && !tag.selfClosing)
+      preDepth = isStart ? preDepth + 1 : std::max(0, preDepth - 1);
     if (isStart && tag.name == QLatin1String("br")) writer.LineBreakTag();
     else if ((isStart && tag.name == QLatin1String("hr")) || IsBlockTag(tag.name)) writer.BlockTag();
   }

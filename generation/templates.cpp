@@ -28,7 +28,8 @@ QStringList SubFolders(const QString& aFolder) {
 
 template <typename T>
 void SortByLowerCaseName(QList<T>& aList) {
-  std::stable_sort(aList.begin(), aList.end(), [](const T& a, const T& b) { return a.name.toLower() < b.name.toLower(); });
+  std::stable_sort(aList.begin(), aList.end(),
+                   [](const T& a, const T& b) { return a.name.toLower() < b.name.toLower(); });
 }
 
 QString RootOf(const std::function<QString()>& aPath) {
@@ -158,7 +159,8 @@ TVlxTemplateInfo TVlxTemplates::GetDefaultTemplateFor(const QString& aTemplateKi
   for (const TVlxTemplateInfo& entry : FTemplateList) {
     if (!vlx::rtl::SameText(entry.kind, aTemplateKind)) continue;
     const QString rawName = TVlxTemplatesEx::GetTemplateRawNameFromPath(entry.folder);
-    if (vlx::rtl::SameText(rawName, QStringLiteral("default")) || vlx::rtl::SameText(rawName, QStringLiteral("c-consts")))
+    if (vlx::rtl::SameText(rawName, QStringLiteral("default")) ||
+        vlx::rtl::SameText(rawName, QStringLiteral("c-consts")))
       return entry;
     if (!result) result = &entry;
   }
@@ -193,11 +195,13 @@ QString TVlxTemplatesEx::GetTemplateRawNameFromPath(const QString& aTemplatePath
   return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-bool TVlxTemplatesEx::CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemplateInfo, const QString& aFolder) const {
+bool TVlxTemplatesEx::CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemplateInfo,
+                                                   const QString& aFolder) const {
   try {
     // An empty record or a vanished folder must not copy whatever the current folder holds.
     if (aTemplateInfo.folder.isEmpty() || !QFileInfo(aTemplateInfo.folder).isDir())
-      throw vlx::rtl::EInOutError(QStringLiteral("The template folder \"%1\" does not exist.").arg(aTemplateInfo.folder));
+      throw vlx::rtl::EInOutError(
+          QStringLiteral("The template folder \"%1\" does not exist.").arg(aTemplateInfo.folder));
     if (!QDir().mkpath(aFolder))
       throw vlx::rtl::EInOutError(QStringLiteral("Cannot create folder \"%1\".").arg(aFolder));
     const QString infoFile = IncludeTrailingPathDelimiter(aFolder) + kTemplateInfoFileName;

@@ -41,9 +41,9 @@ TServerDataModule::TServerDataModule() {
     sessions.SetOnMaxSessionsReached(
         [] { SvrLogWarning(QStringLiteral("TServerDataModule.SessionManagerMaxSessionsReached")); });
     sessions.SetOnSessionError([](const QUuid& aSessionId, const std::exception& aError) {
-      SvrLogException(QStringLiteral("TServerDataModule.SessionManagerException(\"%1\")")
-                          .arg(remoting::GuidToString(aSessionId)),
-                      aError);
+      SvrLogException(
+          QStringLiteral("TServerDataModule.SessionManagerException(\"%1\")").arg(remoting::GuidToString(aSessionId)),
+          aError);
     });
     FImpl->Dispatcher.SetOnException([](const remoting::TRoMessage& aRequest, const remoting::TRoMessage& aError) {
       SvrLogException(QStringLiteral("TServerDataModule.MessageException(\"%1.%2\")")
@@ -95,8 +95,9 @@ QString TServerDataModule::ProvideValidConnectionForProject(const QString& aProj
                     QStringLiteral("An error occurred while trying to connect with the project file"), [&] {
                       int index = IsConnectionWithNameAvailable(aProjectName);
                       if (index < 0)
-                        index = FImpl->Connections.Add(aProjectName, TVlxDbDriver::ProjectConnectionString(aProjectName),
-                                                       QStringLiteral("SQLite"));
+                        index =
+                            FImpl->Connections.Add(aProjectName, TVlxDbDriver::ProjectConnectionString(aProjectName),
+                                                   QStringLiteral("SQLite"));
                       FImpl->Connections.SetDefault(index);
                       return aProjectName;
                     });

@@ -28,14 +28,13 @@ struct TSvrDebugLog {
   TSvrDebugLog() {
     try {
       ConfigFileName = QDir::cleanPath(GetDocumentsFolder() + QStringLiteral("Vellarix/Log/ConfigServer.sic"));
-      const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                            : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+      const QString program = QCoreApplication::instance()
+                                  ? QCoreApplication::applicationFilePath()
+                                  : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
       Log = std::make_unique<debuglog::TDebugLog>(QFileInfo(program).fileName());
       LogEnabled = QFileInfo::exists(ConfigFileName);
-      if (LogEnabled)
-        Log->LoadConfiguration(ConfigFileName);
-      else
-        Log->SetConnections(QStringLiteral("pipe(reconnect=true, reconnect.interval=1s)"));
+      if (LogEnabled) Log->LoadConfiguration(ConfigFileName);
+      else Log->SetConnections(QStringLiteral("pipe(reconnect=true, reconnect.interval=1s)"));
       Session = std::make_unique<debuglog::TDebugLogSession>(*Log, QStringLiteral("SiServerDll"));
     } catch (...) {
       Session.reset();

@@ -17,47 +17,47 @@ namespace vlx::shell {
 using TVlxEventObject = QObject;
 
 // X(name, type of the event); the type comes last as it holds commas
-#define VLX_CLI_EVENTS(X)                                                                        \
-  X(OnActiveDictionariesChange, TVlxEvent<>)                                                     \
-  X(OnAddWordToKeywords, TVlxEvent<TVlxEventObject* /*sender*/, const QString& /*word*/>)        \
-  X(OnAfterProjectClose, TVlxEvent<>)                                                            \
-  X(OnAfterProjectNew, TVlxEvent<>)                                                              \
-  X(OnAfterProjectOpen, TVlxEvent<>)                                                             \
-  X(OnAfterProjectSave, TVlxEvent<>)                                                             \
-  X(OnAutoCompletionNeeded, TVlxEvent<TVlxEventObject* /*sender*/, const QString& /*text*/>)     \
-  X(OnBeforeProjectClose, TVlxEvent<>)                                                           \
-  X(OnBeforeProjectNew, TVlxEvent<>)                                                             \
-  X(OnBeforeProjectOpen, TVlxEvent<>)                                                            \
-  X(OnBeforeProjectSave, TVlxEvent<>)                                                            \
-  X(OnCurrentFrameNeeded, TVlxEvent<TVlxEventObject*& /*answer*/>)                               \
-  X(OnDebugInspectObject, TVlxEvent<TVlxEventObject*>)                                           \
-  X(OnDebugInspectCurrentStyle, TVlxEvent<int, int, int>)                                        \
-  X(OnDebugWindowNeeded, TVlxEvent<>)                                                            \
-  X(OnLibraryItemCacheDeletionNeeded, TVlxEvent<const QStringList& /*ids, empty: all*/>)         \
-  X(OnLibraryItemCacheInvalidationNeeded, TVlxEvent<const QStringList& /*ids, empty: all*/>)     \
-  X(OnLibraryItemCaptionChanged, TVlxEvent<const QString& /*id*/, const QString& /*caption*/>)   \
-  X(OnLocalizationNeeded, TVlxEvent<>)                                                           \
-  X(OnMainFormDpiChanged, TVlxEvent<TVlxEventObject* /*sender*/>)                                \
-  X(OnMainZVStyleTemplateNeeded, TVlxEvent<TVlxEventObject*& /*answer*/>)                        \
-  X(OnProjectModificationChanged, TVlxEvent<>)                                                   \
-  X(OnProjectNameChanged, TVlxEvent<>)                                                           \
-  X(OnSettingsChanged, TVlxEvent<>)                                                              \
-  X(OnStatusListBeginUpdate, TVlxEvent<>)                                                        \
-  X(OnStatusListCacheUpdated, TVlxEvent<>)                                                       \
-  X(OnStatusListChanged, TVlxEvent<>)                                                            \
-  X(OnStatusListEndUpdate, TVlxEvent<>)                                                          \
-  X(OnStyleTemplatesChanged, TVlxEvent<>)                                                        \
-  X(OnTopicDescriptionChanged, TVlxEvent<const QString& /*topic id*/, const QString&, const QString&>) \
-  X(OnTopicCustomPropertiesChanged, TVlxEvent<const QString& /*topic id*/>)                      \
+#define VLX_CLI_EVENTS(X)                                                                                    \
+  X(OnActiveDictionariesChange, TVlxEvent<>)                                                                 \
+  X(OnAddWordToKeywords, TVlxEvent<TVlxEventObject* /*sender*/, const QString& /*word*/>)                    \
+  X(OnAfterProjectClose, TVlxEvent<>)                                                                        \
+  X(OnAfterProjectNew, TVlxEvent<>)                                                                          \
+  X(OnAfterProjectOpen, TVlxEvent<>)                                                                         \
+  X(OnAfterProjectSave, TVlxEvent<>)                                                                         \
+  X(OnAutoCompletionNeeded, TVlxEvent<TVlxEventObject* /*sender*/, const QString& /*text*/>)                 \
+  X(OnBeforeProjectClose, TVlxEvent<>)                                                                       \
+  X(OnBeforeProjectNew, TVlxEvent<>)                                                                         \
+  X(OnBeforeProjectOpen, TVlxEvent<>)                                                                        \
+  X(OnBeforeProjectSave, TVlxEvent<>)                                                                        \
+  X(OnCurrentFrameNeeded, TVlxEvent<TVlxEventObject*& /*answer*/>)                                           \
+  X(OnDebugInspectObject, TVlxEvent<TVlxEventObject*>)                                                       \
+  X(OnDebugInspectCurrentStyle, TVlxEvent<int, int, int>)                                                    \
+  X(OnDebugWindowNeeded, TVlxEvent<>)                                                                        \
+  X(OnLibraryItemCacheDeletionNeeded, TVlxEvent<const QStringList& /*ids, empty: all*/>)                     \
+  X(OnLibraryItemCacheInvalidationNeeded, TVlxEvent<const QStringList& /*ids, empty: all*/>)                 \
+  X(OnLibraryItemCaptionChanged, TVlxEvent<const QString& /*id*/, const QString& /*caption*/>)               \
+  X(OnLocalizationNeeded, TVlxEvent<>)                                                                       \
+  X(OnMainFormDpiChanged, TVlxEvent<TVlxEventObject* /*sender*/>)                                            \
+  X(OnMainZVStyleTemplateNeeded, TVlxEvent<TVlxEventObject*& /*answer*/>)                                    \
+  X(OnProjectModificationChanged, TVlxEvent<>)                                                               \
+  X(OnProjectNameChanged, TVlxEvent<>)                                                                       \
+  X(OnSettingsChanged, TVlxEvent<>)                                                                          \
+  X(OnStatusListBeginUpdate, TVlxEvent<>)                                                                    \
+  X(OnStatusListCacheUpdated, TVlxEvent<>)                                                                   \
+  X(OnStatusListChanged, TVlxEvent<>)                                                                        \
+  X(OnStatusListEndUpdate, TVlxEvent<>)                                                                      \
+  X(OnStyleTemplatesChanged, TVlxEvent<>)                                                                    \
+  X(OnTopicDescriptionChanged, TVlxEvent<const QString& /*topic id*/, const QString&, const QString&>)       \
+  X(OnTopicCustomPropertiesChanged, TVlxEvent<const QString& /*topic id*/>)                                  \
   X(OnTopicEditorContextToolsChanged, TVlxEvent<TVlxEventObject* /*sender*/, const TVlxEventEditorContext&>) \
-  X(OnTopicEditorReady, TVlxEvent<TVlxEventObject* /*topic editor*/>)                            \
-  X(OnTopicEditorZvEditorNeeded, TVlxEvent<TVlxEventObject*& /*answer*/>)                        \
-  X(OnTopicFooterKindChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)  \
-  X(OnTopicHeaderKindChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)  \
-  X(OnTopicHelpContextChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>) \
-  X(OnTopicHelpIdChanged, TVlxEvent<const QString& /*topic id*/, const QString&, const QString&>) \
-  X(OnTopicKindChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)        \
-  X(OnTopicVisibilityChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)  \
+  X(OnTopicEditorReady, TVlxEvent<TVlxEventObject* /*topic editor*/>)                                        \
+  X(OnTopicEditorZvEditorNeeded, TVlxEvent<TVlxEventObject*& /*answer*/>)                                    \
+  X(OnTopicFooterKindChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)              \
+  X(OnTopicHeaderKindChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)              \
+  X(OnTopicHelpContextChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)             \
+  X(OnTopicHelpIdChanged, TVlxEvent<const QString& /*topic id*/, const QString&, const QString&>)            \
+  X(OnTopicKindChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)                    \
+  X(OnTopicVisibilityChanged, TVlxEvent<const QString& /*topic id*/, int /*old*/, int /*new*/>)              \
   X(OnZoomLevelChanged, TVlxEvent<int /*percent*/>)
 
 class IVlxCliServiceEvents : public virtual IVlxService {

@@ -23,8 +23,8 @@ void CollectFiles(const QString& aFolder, const QStringList& aMasks, bool aRecur
   const QString canonical = QFileInfo(aFolder).canonicalFilePath();
   if (aVisited.contains(canonical)) return;  // a folder link back into the tree
   aVisited.insert(canonical);
-  const QFileInfoList entries = QDir(aFolder).entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  const QFileInfoList entries =
+      QDir(aFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) {
       if (aRecursive) CollectFiles(entry.filePath(), aMasks, aRecursive, aResult, aVisited);
@@ -108,10 +108,8 @@ void TVlxCliServiceFiles::GetDirectoryInfo_Async(const QString& aDirectory, cons
         }
       };
       QCoreApplication* app = QCoreApplication::instance();
-      if (job->Synchronize && app)
-        QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
-      else
-        call();
+      if (job->Synchronize && app) QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+      else call();
       job.reset();
     }
     --RunningInspectionCount();  // nothing of the job is left once the count drops

@@ -20,10 +20,10 @@ enum : TVlxFileAttributes { faReadOnly = 0x01, faHidden = 0x02, faDirectory = 0x
 
 struct TVlxDirectoryInfo {
   bool Exists = false;
-  bool IsEmpty = false;                // set only when the folder exists
-  TVlxFileAttributes Attributes = 0;   // set only when the folder exists
-  bool IsWritable = false;             // set only when it exists and the test was asked for
-  QString Error;                       // the message of a failure met while inspecting
+  bool IsEmpty = false;               // set only when the folder exists
+  TVlxFileAttributes Attributes = 0;  // set only when the folder exists
+  bool IsWritable = false;            // set only when it exists and the test was asked for
+  QString Error;                      // the message of a failure met while inspecting
 };
 
 using TVlxGetDirectoryInfoCallback = std::function<void(const QString& aId, const TVlxDirectoryInfo& aInfo)>;

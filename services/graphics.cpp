@@ -123,7 +123,8 @@ QByteArray TVlxGraphic::SaveToStream() const {
 
 TVlxCliServiceGraphics::TVlxCliServiceGraphics() {
   di::TContainer& c = di::GlobalContainer();
-  if (c.IsBuilt() && c.IsRegistered<IVlxCliServiceDebugLogging>()) FSvcDebugLogging = c.Resolve<IVlxCliServiceDebugLogging>();
+  if (c.IsBuilt() && c.IsRegistered<IVlxCliServiceDebugLogging>())
+    FSvcDebugLogging = c.Resolve<IVlxCliServiceDebugLogging>();
 }
 
 TVlxCliServiceGraphics::~TVlxCliServiceGraphics() = default;
@@ -206,7 +207,8 @@ QString TVlxCliServiceGraphics::FindGraphicExtension(const TVlxGraphic* aGraphic
   return QString();
 }
 
-bool TVlxCliServiceGraphics::EmfWmfToBitmap(const QByteArray* anInputStream, std::unique_ptr<TVlxGraphic>& anOutputBitmap) {
+bool TVlxCliServiceGraphics::EmfWmfToBitmap(const QByteArray* anInputStream,
+                                            std::unique_ptr<TVlxGraphic>& anOutputBitmap) {
   if (!anInputStream || anInputStream->isEmpty()) return false;
   TVlxGraphicClass cls;
   KindOf(*anInputStream, &cls);
@@ -276,10 +278,8 @@ void TVlxCliServiceGraphics::DrawLibItemFrame(QPainter& aCanvas, const QString& 
     const QRect iconRect(X + (W - iw) / 2, Y + (H - ih) / 2, iw, ih);
     const QImage icon = anImageList->Image(anImageIndex);
     if (!icon.isNull()) {
-      if (anImageList->IsKitImageList())
-        aCanvas.drawImage(iconRect, icon);
-      else
-        aCanvas.drawImage(iconRect.topLeft(), icon);
+      if (anImageList->IsKitImageList()) aCanvas.drawImage(iconRect, icon);
+      else aCanvas.drawImage(iconRect.topLeft(), icon);
     }
   }
 

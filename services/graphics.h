@@ -88,11 +88,11 @@ class IVlxCliServiceGraphics : public virtual IVlxService {
   // Paints the placeholder of a library item; nothing when the width or the height is 0.
   // anImageList may be null (no icon). The texts need a QGuiApplication (any platform, offscreen
   // included); without one only the frame and the icon are painted.
-  virtual void DrawLibItemFrame(QPainter& aCanvas, const QString& aTitle, const QString& aDescription, int XAtCurrentDpi,
-                                int YAtCurrentDpi, int WidthAtCurrentDpi, int HeightAtCurrentDpi, int CurrentDpi,
-                                const TVlxImageList* anImageList, int anImageIndex, TVlxColor aBackColor,
-                                TVlxColor aLineColor, TVlxColor aFontColor, TDrawingStyle aDrawStyle,
-                                bool isTextOriginAtBottom) = 0;
+  virtual void DrawLibItemFrame(QPainter& aCanvas, const QString& aTitle, const QString& aDescription,
+                                int XAtCurrentDpi, int YAtCurrentDpi, int WidthAtCurrentDpi, int HeightAtCurrentDpi,
+                                int CurrentDpi, const TVlxImageList* anImageList, int anImageIndex,
+                                TVlxColor aBackColor, TVlxColor aLineColor, TVlxColor aFontColor,
+                                TDrawingStyle aDrawStyle, bool isTextOriginAtBottom) = 0;
   // False (and no bitmap) for a null or empty stream, for data that is not a metafile, and for
   // every metafile in this build.
   virtual bool EmfWmfToBitmap(const QByteArray* anInputStream, std::unique_ptr<TVlxGraphic>& anOutputBitmap) = 0;

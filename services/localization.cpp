@@ -33,11 +33,13 @@ struct TLinkSet {
   const char* NewsFeed;
 };
 
-#define VLX_LINK_SET(Lang)                                                                                  \
-  {"https://www.vellarix.com/" Lang "/", "https://www.vellarix.com/" Lang "/contact",                       \
-   "https://www.vellarix.com/" Lang "/store", "https://www.vellarix.com/" Lang "/download",                 \
-   "https://www.vellarix.com/" Lang "/check-updates?version=%s&id=%s", "https://www.vellarix.com/" Lang "/feed/", \
-   "https://www.vellarix.com/" Lang "/news?v=%s&id=%s", "https://www.vellarix.com/" Lang "/feed/news.xml"}
+#define VLX_LINK_SET(Lang)                                                                                             \
+  {                                                                                                                    \
+    "https://www.vellarix.com/" Lang "/", "https://www.vellarix.com/" Lang "/contact",                                 \
+        "https://www.vellarix.com/" Lang "/store", "https://www.vellarix.com/" Lang "/download",                       \
+        "https://www.vellarix.com/" Lang "/check-updates?version=%s&id=%s", "https://www.vellarix.com/" Lang "/feed/", \
+        "https://www.vellarix.com/" Lang "/news?v=%s&id=%s", "https://www.vellarix.com/" Lang "/feed/news.xml"         \
+  }
 const TLinkSet GermanLinks = VLX_LINK_SET("de");
 const TLinkSet SpanishLinks = VLX_LINK_SET("es");
 const TLinkSet FrenchLinks = VLX_LINK_SET("fr");
@@ -115,7 +117,8 @@ int TVlxCliServiceLocalization::ExtensionToLocale(const QString& aValue) {
   const QString code = aValue.startsWith(u'.') ? aValue.mid(1) : aValue;
   if (code.isEmpty()) return 0;
   for (const TVlxWindowsLocale& row : VlxWindowsLocales())
-    if (rtl::SameText(QString::fromLatin1(row.AbbrevName), code) || rtl::SameText(row.Tag(), code)) return int(row.Lcid);
+    if (rtl::SameText(QString::fromLatin1(row.AbbrevName), code) || rtl::SameText(row.Tag(), code))
+      return int(row.Lcid);
   for (const TVlxWindowsLocale& row : VlxWindowsLocales())
     if (rtl::SameText(ShortAbbrev(row), code) || rtl::SameText(QString::fromLatin1(row.Iso639), code))
       return int(PrimaryLangId(row.Lcid));
@@ -156,9 +159,11 @@ QString TVlxCliServiceLocalization::GetWindowsLocaleName(int aLocale, bool DoUse
   if (lcid == 26 && rtl::SameText(aCode, QStringLiteral("sr"))) lcid = 0x0C1A;
   QString suffix;
   if (lcid == 1034)
-    suffix = DoUseNative ? QStringLiteral(u", Alfabetizaci\u00F3n tradicional") : QStringLiteral(", ") + STraditionalSort();
+    suffix =
+        DoUseNative ? QStringLiteral(u", Alfabetizaci\u00F3n tradicional") : QStringLiteral(", ") + STraditionalSort();
   else if (lcid == 3082)
-    suffix = DoUseNative ? QStringLiteral(u", Alfabetizaci\u00F3n internacional") : QStringLiteral(", ") + SInternationalSort();
+    suffix = DoUseNative ? QStringLiteral(u", Alfabetizaci\u00F3n internacional")
+                         : QStringLiteral(", ") + SInternationalSort();
   if (DoUseNative) return NativeLocaleName(lcid, suffix);
   // The catalogue may name a locale by its identifier in decimal.
   const QByteArray key = QByteArray::number(lcid);
@@ -184,8 +189,7 @@ void TVlxCliServiceLocalization::LoadLanguageFile() {
     if (row)
       candidates << row->Tag() << QString::fromLatin1(row->AbbrevName) << ShortAbbrev(*row)
                  << QString::fromLatin1(row->Iso639);
-    else if (!tag.isEmpty())
-      candidates << tag << tag.section(u'-', 0, 0);
+    else if (!tag.isEmpty()) candidates << tag << tag.section(u'-', 0, 0);
   }
   for (const QString& code : candidates) {
     QString file = LanguageFile(FLanguageFolder, code);

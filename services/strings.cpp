@@ -86,7 +86,8 @@ TVlxStrObj* TVlxCliServiceStrings::GetStringObject(const QString& aCaption) {
 
 void TVlxCliServiceStrings::InitStringSystem() {
   if (!FSvcLocalization || !FSvcLocalization->IsInitialized())
-    throw rtl::Exception(QStringLiteral("Internal Error: Localization service must be initialized before the String service"));
+    throw rtl::Exception(
+        QStringLiteral("Internal Error: Localization service must be initialized before the String service"));
   FStringObjects.clear();
   VlxVersionText = GetFileVersionString(QString(), QStringLiteral("%d.%d.%d.%d"));
   VlxLinkCheckUpdates = rtl::Format(VlxLinkCheckUpdatesFormat, {VlxVersionText, QString::fromLatin1(VlxProductId)});

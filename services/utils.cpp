@@ -194,8 +194,7 @@ QString TVlxCliServiceUtils::FormatListNumbers(const QString& aFormatString, con
           result.prepend(c);
         }
         break;
-      default:
-        result.prepend(c);
+      default: result.prepend(c);
     }
   }
   return result;
@@ -225,7 +224,8 @@ QString TVlxCliServiceUtils::BrowserUrlFor(const QString& aUrl) {
   const QUrl url(text, QUrl::StrictMode);
   if (!url.isValid()) return QString();
   const QString scheme = url.scheme().toLower();
-  const bool web = scheme == QStringLiteral("http") || scheme == QStringLiteral("https") || scheme == QStringLiteral("ftp");
+  const bool web =
+      scheme == QStringLiteral("http") || scheme == QStringLiteral("https") || scheme == QStringLiteral("ftp");
   if (web && !url.host().isEmpty()) return url.toString(QUrl::FullyEncoded);
   if (scheme == QStringLiteral("mailto") && !url.path().isEmpty()) return url.toString(QUrl::FullyEncoded);
   return QString();
@@ -243,12 +243,18 @@ bool IsNullVariant(const QVariant& v) { return v.typeId() == QMetaType::Nullptr;
 bool IsFloatVariant(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
 bool IsIntegerVariant(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-      return true;
-    default:
-      return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
   }
 }
 }  // namespace
@@ -268,7 +274,7 @@ bool TVlxCliServiceUtils::VarToBoolDef(const QVariant& aValue, bool aDefaultValu
   }
   throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (%1) into type (Boolean)")
                                   .arg(aValue.typeId() == QMetaType::QString ? QStringLiteral("String")
-                                                                              : QString::fromLatin1(aValue.typeName())));
+                                                                             : QString::fromLatin1(aValue.typeName())));
 }
 
 double TVlxCliServiceUtils::VarToFloatDef(const QVariant& aValue, double aDefaultValue) {

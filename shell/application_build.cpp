@@ -14,8 +14,8 @@ const QString GlobalTag = QStringLiteral("Global");
 
 // The build kinds that name a generator.
 bool IsKnownBuildKind(const QString& aKind) {
-  static const QStringList kinds = {QStringLiteral("chm"),  QStringLiteral("html"),   QStringLiteral("word"),
-                                    QStringLiteral("pdf"),  QStringLiteral("epub"),   QStringLiteral("mobi"),
+  static const QStringList kinds = {QStringLiteral("chm"),    QStringLiteral("html"), QStringLiteral("word"),
+                                    QStringLiteral("pdf"),    QStringLiteral("epub"), QStringLiteral("mobi"),
                                     QStringLiteral("qthelp"), QStringLiteral("code")};
   return kinds.contains(aKind, Qt::CaseInsensitive);
 }
@@ -41,7 +41,8 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
   }
   // For this run only: the command does not save the project.
   if (VlxLibraryItemsEx)
-    for (const auto& [name, value] : FOptionsBuild->GetVariableOverrides()) VlxLibraryItemsEx->SetVariableValueByName(name, value);
+    for (const auto& [name, value] : FOptionsBuild->GetVariableOverrides())
+      VlxLibraryItemsEx->SetVariableValueByName(name, value);
   if (VlxBuildsStatus)
     for (const auto& [name, statuses] : FOptionsBuild->GetStatusesOverrides()) {
       const QString id = VlxBuildsEx->GetBuildByName(name);
@@ -68,14 +69,15 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
 bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild) {
   if (!IsKnownBuildKind(aBuild.Kind)) throw rtl::Exception(QStringLiteral("Invalid build kind"));
   FSvcLogging->LogRaw(QString());
-  FSvcLogging->LogInfo(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}), GlobalTag);
+  FSvcLogging->LogInfo(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}),
+                       GlobalTag);
   // The generators of the output kinds are not part of this version: the build is handed over
   // here and reported as failed.
-  FSvcLogging->LogError(rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."),
-                                    {aBuild.Kind}),
-                        GlobalTag);
-  FSvcLogging->LogError(QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."),
-                        GlobalTag);
+  FSvcLogging->LogError(
+      rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."), {aBuild.Kind}),
+      GlobalTag);
+  FSvcLogging->LogError(
+      QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."), GlobalTag);
   return false;
 }
 

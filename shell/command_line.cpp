@@ -34,27 +34,33 @@ void TVlxCliServiceCommandLine::DoSetupCommands() {
 // The actions reach the option holders only when the parser calls them, after injection.
 void TVlxCliServiceCommandLine::DoSetupCommandGlobal() {
   cmdline::TCommandDefinition& c = FRegistry.DefaultCommand();
-  c.RegisterUnNamedOption(QStringLiteral("Project path"), [this](const QString& v) { FOptionsGlobal->SetProjectPath(v); });
+  c.RegisterUnNamedOption(QStringLiteral("Project path"),
+                          [this](const QString& v) { FOptionsGlobal->SetProjectPath(v); });
   c.RegisterOption(QStringLiteral("help"), QStringLiteral("h"), QStringLiteral("Help on this software"),
-                   [this](const QString& v) { FOptionsGlobal->SetShowHelp(IsTrue(v)); }).IsFlag = true;
+                   [this](const QString& v) { FOptionsGlobal->SetShowHelp(IsTrue(v)); })
+      .IsFlag = true;
   c.RegisterOption(QStringLiteral("log"), QStringLiteral("l"), QStringLiteral("Log file path"),
                    [this](const QString& v) { FOptionsGlobal->SetLogFilePath(v); });
   c.RegisterOption(QStringLiteral("reset"), QStringLiteral("r"), QStringLiteral("Reset Vellarix settings"),
-                   [this](const QString& v) { FOptionsGlobal->SetResetSettings(IsTrue(v)); }).IsFlag = true;
+                   [this](const QString& v) { FOptionsGlobal->SetResetSettings(IsTrue(v)); })
+      .IsFlag = true;
   cmdline::TOptionDefinition& screencast =
       c.RegisterOption(QStringLiteral("screencast"), QStringLiteral("scast"), QStringLiteral("Screencast mode"),
                        [this](const QString& v) { FOptionsGlobal->SetScreencastMode(IsTrue(v)); });
   screencast.IsFlag = true;
   screencast.Hidden = true;
   c.RegisterOption(QStringLiteral("silent"), QStringLiteral("s"), QStringLiteral("Silent mode"),
-                   [this](const QString& v) { FOptionsGlobal->SetIsSilent(IsTrue(v)); }).IsFlag = true;
+                   [this](const QString& v) { FOptionsGlobal->SetIsSilent(IsTrue(v)); })
+      .IsFlag = true;
   c.RegisterOption(QStringLiteral("verysilent"), QStringLiteral("ss"), QStringLiteral("Very silent mode"),
                    [this](const QString& v) {
                      FOptionsGlobal->SetIsVerySilent(IsTrue(v));
                      if (IsTrue(v)) FOptionsGlobal->SetIsSilent(true);
-                   }).IsFlag = true;
+                   })
+      .IsFlag = true;
   c.RegisterOption(QStringLiteral("verbose"), QStringLiteral("v"), QStringLiteral("Verbose mode"),
-                   [this](const QString& v) { FOptionsGlobal->SetIsVerbose(IsTrue(v)); }).IsFlag = true;
+                   [this](const QString& v) { FOptionsGlobal->SetIsVerbose(IsTrue(v)); })
+      .IsFlag = true;
 }
 
 void TVlxCliServiceCommandLine::DoSetupCommandBuild() {
@@ -63,7 +69,8 @@ void TVlxCliServiceCommandLine::DoSetupCommandBuild() {
       QStringLiteral("Build a specific Vellarix project from the command line"),
       rtl::Format(QStringLiteral("%s [project] [global-options] build [command-options]"), {ExecutableName()}));
   c.RegisterOption(QStringLiteral("help"), QStringLiteral("h"), QStringLiteral("Help on this command"),
-                   [this](const QString& v) { FOptionsBuild->SetShowHelp(IsTrue(v)); }).IsFlag = true;
+                   [this](const QString& v) { FOptionsBuild->SetShowHelp(IsTrue(v)); })
+      .IsFlag = true;
   c.RegisterOption(QStringLiteral("except"), QStringLiteral("e"), QStringLiteral("Except specified build names"),
                    [this](const QString& v) { FOptionsBuild->AddExcept(v); });
   c.RegisterOption(QStringLiteral("only"), QStringLiteral("x"), QStringLiteral("Only specified build names"),
@@ -86,7 +93,8 @@ void TVlxCliServiceCommandLine::DoSetupCommandScript() {
       QStringLiteral("Automate project creation or modification by targeting Vellarix's API via a script"),
       rtl::Format(QStringLiteral("%s [project] [global-options] script [command-options]"), {ExecutableName()}));
   c.RegisterOption(QStringLiteral("help"), QStringLiteral("h"), QStringLiteral("Help on this command"),
-                   [this](const QString& v) { FOptionsScript->SetShowHelp(IsTrue(v)); }).IsFlag = true;
+                   [this](const QString& v) { FOptionsScript->SetShowHelp(IsTrue(v)); })
+      .IsFlag = true;
   c.RegisterOption(QStringLiteral("execute"), QStringLiteral("x"), QStringLiteral("Execute inline script code"),
                    [this](const QString& v) { FOptionsScript->SetScriptContent(v); });
   c.RegisterOption(QStringLiteral("file"), QStringLiteral("f"), QStringLiteral("Load and run script from file"),
@@ -124,13 +132,12 @@ void TVlxCliServiceCommandLine::doEnumerateCommandOptions(const cmdline::TComman
   QList<const cmdline::TOptionDefinition*> options;
   for (const auto& o : aCommand.RegisteredOptions())
     if (!o->Hidden) options.append(o.get());
-  std::stable_sort(options.begin(), options.end(), [](auto* a, auto* b) {
-    return rtl::CompareText(a->LongName, b->LongName) < 0;
-  });
+  std::stable_sort(options.begin(), options.end(),
+                   [](auto* a, auto* b) { return rtl::CompareText(a->LongName, b->LongName) < 0; });
   for (const cmdline::TOptionDefinition* o : options) {
-    FSvcLogging->LogRaw(rtl::Format(QStringLiteral(" %s %s %s"),
-                                    {PadRight(u'-' + o->LongName, 13),
-                                     PadRight(QStringLiteral("(-") + o->ShortName + u')', 5), o->HelpText}));
+    FSvcLogging->LogRaw(rtl::Format(
+        QStringLiteral(" %s %s %s"),
+        {PadRight(u'-' + o->LongName, 13), PadRight(QStringLiteral("(-") + o->ShortName + u')', 5), o->HelpText}));
   }
 }
 

@@ -14,8 +14,22 @@
 namespace vlx::shell {
 
 enum class IVlxCliServiceConsoleColor : std::uint8_t {
-  ccBlack, ccBlue, ccGreen, ccCyan, ccRed, ccMagenta, ccBrown, ccLightGray,
-  ccDarkGray, ccLightBlue, ccLightGreen, ccLightCyan, ccLightRed, ccLightMagenta, ccYellow, ccWhite
+  ccBlack,
+  ccBlue,
+  ccGreen,
+  ccCyan,
+  ccRed,
+  ccMagenta,
+  ccBrown,
+  ccLightGray,
+  ccDarkGray,
+  ccLightBlue,
+  ccLightGreen,
+  ccLightCyan,
+  ccLightRed,
+  ccLightMagenta,
+  ccYellow,
+  ccWhite
 };
 
 class IVlxCliServiceConsole : public virtual IVlxService {

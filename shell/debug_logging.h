@@ -39,8 +39,7 @@ class TVlxCliServiceDebugLogging : public TVlxService, public IVlxCliServiceDebu
   void LogException(const QString& aTitle) override;
   void LogException(const QString& aTitleFmt, const rtl::TVarRecList& aArgs) override;
   void LogException(const std::exception& aException, const QString& aTitle) override;
-  void LogException(const std::exception& aException, const QString& aTitleFmt,
-                    const rtl::TVarRecList& aArgs) override;
+  void LogException(const std::exception& aException, const QString& aTitleFmt, const rtl::TVarRecList& aArgs) override;
   void LogInteger(const QString& aName, int aValue) override;
   void LogInteger(TSiLevel aLevel, const QString& aName, int aValue) override;
   void LogInteger(const QString& aName, int aValue, bool aIncludeHex) override;
@@ -53,8 +52,7 @@ class TVlxCliServiceDebugLogging : public TVlxService, public IVlxCliServiceDebu
   TVlxMethodTracker TrackMethod(const QString& aMethodName) override;
   TVlxMethodTracker TrackMethod(TSiLevel aLevel, const QString& aMethodName) override;
   TVlxMethodTracker TrackMethod(const QString& aMethodNameFmt, const rtl::TVarRecList& aArgs) override;
-  TVlxMethodTracker TrackMethod(TSiLevel aLevel, const QString& aMethodNameFmt,
-                                const rtl::TVarRecList& aArgs) override;
+  TVlxMethodTracker TrackMethod(TSiLevel aLevel, const QString& aMethodNameFmt, const rtl::TVarRecList& aArgs) override;
 
   bool IsEnabled() const;
 

@@ -25,30 +25,31 @@ using di::TLifetime;
 
 void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   // The order is fixed; services that later work adds take their row in it.
-  c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);                    // 1
-  c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);                  // 2
-  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);              // 3
-  c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);                  // 4
-  c.RegisterType<TVlxCliServiceApplication, IVlxCliServiceApplication>(TLifetime::Singleton);        // 5
-  c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);        // 6
-  c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);                // 7
-  c.RegisterType<TVlxCliServiceDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);      // 8
+  c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);                // 1
+  c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);              // 2
+  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);          // 3
+  c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);              // 4
+  c.RegisterType<TVlxCliServiceApplication, IVlxCliServiceApplication>(TLifetime::Singleton);    // 5
+  c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);    // 6
+  c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);            // 7
+  c.RegisterType<TVlxCliServiceDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);  // 8
   // 9 UI kit
-  c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);                  // 10
-  c.RegisterType<TVlxCliServiceFiles, IVlxCliServiceFiles>(TLifetime::Singleton);                    // 11
-  c.RegisterType<TVlxCliServiceGraphics, IVlxCliServiceGraphics>(TLifetime::Singleton);              // 12
+  c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);      // 10
+  c.RegisterType<TVlxCliServiceFiles, IVlxCliServiceFiles>(TLifetime::Singleton);        // 11
+  c.RegisterType<TVlxCliServiceGraphics, IVlxCliServiceGraphics>(TLifetime::Singleton);  // 12
   // 13 hint manager
   // 14 HTTP server (transient)
-  c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);      // 15
-  c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);                // 16
+  c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);  // 15
+  c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);            // 16
   // 17 rich text
-  c.RegisterType<TVlxCliServiceScripter_Pax, IVlxCliServiceScripter>(TLifetime::Transient);           // 18
-  c.RegisterType<TVlxCliServiceScripter_Pax_Registration, IVlxCliServiceScripter_Registration>(TLifetime::Singleton);  // 19
-  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);                // 20
+  c.RegisterType<TVlxCliServiceScripter_Pax, IVlxCliServiceScripter>(TLifetime::Transient);  // 18
+  c.RegisterType<TVlxCliServiceScripter_Pax_Registration, IVlxCliServiceScripter_Registration>(
+      TLifetime::Singleton);                                                           // 19
+  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);  // 20
   // 21 syntax highlighter
   // 22 template HTML tags (transient)
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);  // 23
-  c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                    // 24
+  c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                        // 24
   c.Build();
 }
 

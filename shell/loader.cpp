@@ -91,8 +91,7 @@ void LoadApplication() {
         std::rethrow_exception(current);
       } catch (const std::exception& e) {
         generation::TVlxGeneratorBase::LogException(e);
-      } catch (...) {
-      }
+      } catch (...) {}
     };
     SetLibraryPictureHooks(std::move(hooks));
   }
@@ -116,7 +115,8 @@ void LoadApplication() {
       return generation::VlxTemplates ? generation::VlxTemplates->GetDefaultTemplateFor(aKind).name : QString();
     };
     lookup.TemplateExtension = [](const QString& aName, const QString& aKind) {
-      return generation::VlxTemplates ? generation::VlxTemplates->GetTemplateFromName(aName, aKind).extension : QString();
+      return generation::VlxTemplates ? generation::VlxTemplates->GetTemplateFromName(aName, aKind).extension
+                                      : QString();
     };
     SetBuildTemplateLookup(std::move(lookup));
   }

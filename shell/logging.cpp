@@ -36,8 +36,7 @@ QString TVlxCliServiceLogging::LevelTag(TVlxCliServiceLoggingLevel aLevel) {
 TVlxCliServiceLogging::~TVlxCliServiceLogging() {
   try {
     EndRawText();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TVlxCliServiceLogging::InitLogging() {
@@ -119,15 +118,13 @@ void TVlxCliServiceLogging::LogInfo(const QString& aFormat, const rtl::TVarRecLi
 void TVlxCliServiceLogging::LogVerbose(const QString& aValue, const QString& aService) {
   if (FOptionGlobal->GetIsVerbose()) Log(aValue, TVlxCliServiceLoggingLevel::llVerbose, aService);
 }
-void TVlxCliServiceLogging::LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData,
-                                       const QString& aService) {
+void TVlxCliServiceLogging::LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
   if (FOptionGlobal->GetIsVerbose()) LogVerbose(rtl::Format(aFormat, aData), aService);
 }
 void TVlxCliServiceLogging::LogWarning(const QString& aValue, const QString& aService) {
   Log(aValue, TVlxCliServiceLoggingLevel::llWarning, aService);
 }
-void TVlxCliServiceLogging::LogWarning(const QString& aFormat, const rtl::TVarRecList& aData,
-                                       const QString& aService) {
+void TVlxCliServiceLogging::LogWarning(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
   LogWarning(rtl::Format(aFormat, aData), aService);
 }
 void TVlxCliServiceLogging::LogError(const QString& aValue, const QString& aService) {

@@ -52,8 +52,8 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   std::shared_ptr<IVlxCliOptionsGlobal> FOptionGlobal;
   std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
   std::unique_ptr<QFile> FLogFileWriter;
-  QString FOpenLine;        // printed text after the last line end, not yet in the log file
-  bool FLineOpen = false;   // the console holds the start of a printed line
+  QString FOpenLine;       // printed text after the last line end, not yet in the log file
+  bool FLineOpen = false;  // the console holds the start of a printed line
 };
 
 // Shows a modal message dialog in a window run and returns its modal result; the window layer

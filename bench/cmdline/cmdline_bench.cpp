@@ -1,16 +1,17 @@
 // Parsing a typical build command line: our parser against QCommandLineParser on the same
 // options (QCommandLineParser knows no commands, so its set holds the union of both).
-#include <QCommandLineParser>
 #include <benchmark/benchmark.h>
+#include <QCommandLineParser>
 
 #include "platform/cmdline/options_registry.h"
 
 namespace {
 
-const QStringList Arguments = {
-    QStringLiteral("/docs/guide.vlx"), QStringLiteral("--silent"),         QStringLiteral("build"),
-    QStringLiteral("--only=Web help"), QStringLiteral("--only=CHM"),       QStringLiteral("--output=Web help:/srv/site"),
-    QStringLiteral("--tags=CHM:a,b"),  QStringLiteral("--variable=Version:6.0"), QStringLiteral("--log=/tmp/b.log")};
+const QStringList Arguments = {QStringLiteral("/docs/guide.vlx"), QStringLiteral("--silent"),
+                               QStringLiteral("build"),           QStringLiteral("--only=Web help"),
+                               QStringLiteral("--only=CHM"),      QStringLiteral("--output=Web help:/srv/site"),
+                               QStringLiteral("--tags=CHM:a,b"),  QStringLiteral("--variable=Version:6.0"),
+                               QStringLiteral("--log=/tmp/b.log")};
 
 void Ours(benchmark::State& state) {
   vlx::cmdline::TOptionsRegistry r;
@@ -33,7 +34,8 @@ void Ours(benchmark::State& state) {
 
 void Peer(benchmark::State& state) {
   QCommandLineParser p;
-  for (const char* n : {"help", "reset", "silent", "verysilent", "verbose"}) p.addOption(QCommandLineOption(QString::fromLatin1(n)));
+  for (const char* n : {"help", "reset", "silent", "verysilent", "verbose"})
+    p.addOption(QCommandLineOption(QString::fromLatin1(n)));
   for (const char* n : {"log", "except", "only", "output", "statuses", "tags", "template", "variable"})
     p.addOption(QCommandLineOption(QString::fromLatin1(n), QString(), QStringLiteral("value")));
   p.addPositionalArgument(QStringLiteral("project"), QString());

@@ -4,9 +4,9 @@
 //   children:      100 parents' children in order (filter on the parent, sort by order), reading
 //                  every child's caption
 //   sorted walk:   all rows by caption without regard to case, reading every id
-#include <QString>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <QString>
 
 #include <memory>
 #include <random>
@@ -86,7 +86,8 @@ struct TData {
     sqlite3_bind_text16(s, i, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
   }
   static QString Column(sqlite3_stmt* s, int i) {
-    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(s, i)), sqlite3_column_bytes16(s, i) / 2);
+    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(s, i)),
+                              sqlite3_column_bytes16(s, i) / 2);
   }
 };
 

@@ -28,7 +28,8 @@ const TProgramCase kPrograms[] = {
     {"sort",
      "var l: TStringList; i, seed: Integer;\n"
      "begin l := TStringList.Create; seed := 12345;\n"
-     "  for i := 1 to 100000 do begin seed := (seed * 1103515245 + 12345) mod 2147483648; l.Add('item' + IntToStr(seed)); end;\n"
+     "  for i := 1 to 100000 do begin seed := (seed * 1103515245 + 12345) mod 2147483648; l.Add('item' + "
+     "IntToStr(seed)); end;\n"
      "  l.Sort; WriteLn(l[0]); l.Free; end."},
     {"int64",
      "var i, s, t: Int64;\n"

@@ -13,12 +13,12 @@ static void Mixed_ours(benchmark::State& state) {
 static void Mixed_asprintf(benchmark::State& state) {
   const QString a = QStringLiteral("Generating"), b = QStringLiteral("Web help");
   for (auto _ : state)
-    benchmark::DoNotOptimize(QString::asprintf("[%ls \"%ls\"] %d of %5d, %.2f%%", reinterpret_cast<const wchar_t*>(a.utf16()),
+    benchmark::DoNotOptimize(QString::asprintf("[%ls \"%ls\"] %d of %5d, %.2f%%",
+                                               reinterpret_cast<const wchar_t*>(a.utf16()),
                                                reinterpret_cast<const wchar_t*>(b.utf16()), 42, 1000, 12.345));
 }
 static void Integers_ours(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(Format(QStringLiteral("%d.%d.%d.%d"), {6, 0, 0, 1}));
+  for (auto _ : state) benchmark::DoNotOptimize(Format(QStringLiteral("%d.%d.%d.%d"), {6, 0, 0, 1}));
 }
 static void Integers_asprintf(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(QString::asprintf("%d.%d.%d.%d", 6, 0, 0, 1));

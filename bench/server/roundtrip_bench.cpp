@@ -65,7 +65,8 @@ void BM_RoundTripOurs(benchmark::State& aState) {
 BENCHMARK(BM_RoundTripOurs)->Name("roundtrip 10,000 topics/ours")->Unit(benchmark::kMillisecond);
 
 void Check(int aResult, sqlite3* aDb) {
-  if (aResult != SQLITE_OK && aResult != SQLITE_DONE && aResult != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(aDb));
+  if (aResult != SQLITE_OK && aResult != SQLITE_DONE && aResult != SQLITE_ROW)
+    throw std::runtime_error(sqlite3_errmsg(aDb));
 }
 
 void BM_RoundTripSqlite(benchmark::State& aState) {
@@ -87,7 +88,9 @@ void BM_RoundTripSqlite(benchmark::State& aState) {
       while (sqlite3_step(query) == SQLITE_ROW) {
         for (int i = 0; i < columns; ++i) {
           if (sqlite3_column_type(query, i) == SQLITE_BLOB) {
-            values += QByteArray(static_cast<const char*>(sqlite3_column_blob(query, i)), sqlite3_column_bytes(query, i)).size();
+            values +=
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(query, i)), sqlite3_column_bytes(query, i))
+                    .size();
           } else if (sqlite3_column_type(query, i) != SQLITE_NULL) {
             const QString text = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(query, i)),
                                                     sqlite3_column_bytes16(query, i) / 2);
@@ -101,8 +104,8 @@ void BM_RoundTripSqlite(benchmark::State& aState) {
     benchmark::DoNotOptimize(values);
     Check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* update = nullptr;
-    Check(sqlite3_prepare_v2(db, "UPDATE topics SET caption = ?1, datemodified = datetime('now') WHERE idtopics = ?2", -1,
-                             &update, nullptr),
+    Check(sqlite3_prepare_v2(db, "UPDATE topics SET caption = ?1, datemodified = datetime('now') WHERE idtopics = ?2",
+                             -1, &update, nullptr),
           db);
     const QString caption = QStringLiteral("Round %1").arg(++round);
     sqlite3_bind_text16(update, 1, caption.utf16(), int(caption.size() * 2), SQLITE_TRANSIENT);

@@ -9,9 +9,9 @@
 // library: a new project file, the topics created as above, one save, the close; the peer inserts
 // the same rows into an SQLite file in one transaction; "with bodies" adds a 1,000-byte body to
 // every topic (and a contents table to the peer).
-#include <QString>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <QString>
 
 #include <QTemporaryDir>
 #include <functional>
@@ -36,7 +36,8 @@ using dataset::TValue;
 void CreateOurs(benchmark::State& state, int count) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto table = std::make_unique<TMemDataTable>(schema::DatasetSchema(QStringLiteral("topics")), QStringLiteral("tbl_topics"));
+    auto table =
+        std::make_unique<TMemDataTable>(schema::DatasetSchema(QStringLiteral("topics")), QStringLiteral("tbl_topics"));
     table->Open();
     table->Append();
     table->SetValue(schema::topics_idtopics, TValue(QString::fromUtf16(data::RootTopicId)));
@@ -57,7 +58,8 @@ void CreateAndSaveOurs(benchmark::State& state, int count, bool withBodies) {
   data::modDataConnection = new data::TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
   data::VlxProjects = new data::TVlxProjects(data::modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
   data::VlxTopics = new data::TVlxTopics(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
-  data::VlxTopicsContent = new data::TVlxTopicsContent(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+  data::VlxTopicsContent =
+      new data::TVlxTopicsContent(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
   const QByteArray body(1000, 'b');
   int run = 0;
   for (auto _ : state) {
@@ -86,13 +88,15 @@ void CreateSqlite(benchmark::State& state, int count, bool onDisk, bool withBodi
   int run = 0;
   for (auto _ : state) {
     sqlite3* db = nullptr;
-    const QByteArray name = onDisk ? folder.filePath(QStringLiteral("p%1.db").arg(++run)).toUtf8() : QByteArray(":memory:");
+    const QByteArray name =
+        onDisk ? folder.filePath(QStringLiteral("p%1.db").arg(++run)).toUtf8() : QByteArray(":memory:");
     if (sqlite3_open(name.constData(), &db) != SQLITE_OK) throw std::runtime_error("sqlite open");
     auto exec = [&](const char* aSql) {
       if (sqlite3_exec(db, aSql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
     };
-    exec("CREATE TABLE topics (idtopics TEXT PRIMARY KEY, idparent TEXT, \"order\" INT, caption TEXT, helpid TEXT "
-         "COLLATE NOCASE UNIQUE, helpcontext INT UNIQUE)");
+    exec(
+        "CREATE TABLE topics (idtopics TEXT PRIMARY KEY, idparent TEXT, \"order\" INT, caption TEXT, helpid TEXT "
+        "COLLATE NOCASE UNIQUE, helpcontext INT UNIQUE)");
     exec("CREATE TABLE topicscontent (idtopics TEXT PRIMARY KEY, content BLOB)");
     exec("BEGIN");
     sqlite3_stmt* body = nullptr;
@@ -139,7 +143,8 @@ const bool Registered = [] {
   add("create and save 10,000 topics/ours", [](benchmark::State& s) { CreateAndSaveOurs(s, 10000, false); });
   add("create and save 10,000 topics/sqlite", [](benchmark::State& s) { CreateSqlite(s, 10000, true); });
   add("create and save 2,000 topics with bodies/ours", [](benchmark::State& s) { CreateAndSaveOurs(s, 2000, true); });
-  add("create and save 2,000 topics with bodies/sqlite", [](benchmark::State& s) { CreateSqlite(s, 2000, true, true); });
+  add("create and save 2,000 topics with bodies/sqlite",
+      [](benchmark::State& s) { CreateSqlite(s, 2000, true, true); });
   return true;
 }();
 

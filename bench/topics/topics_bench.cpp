@@ -8,9 +8,9 @@
 //           stepping through every row
 // The tree: 20 chapters; the first holds 2,189 topics side by side (a flat import), the others
 // 10 sections of 40 topics each; every 50th section is not generated.
-#include <QString>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <QString>
 
 #include <memory>
 #include <stdexcept>
@@ -63,7 +63,8 @@ struct TProject {
         for (int t = 0; t < 40; ++t) Rows.push_back({IdOf(++n), section, t, 0});
       }
     }
-    Table = std::make_unique<TMemDataTable>(schema::DatasetSchema(QStringLiteral("topics")), QStringLiteral("tbl_topics"));
+    Table =
+        std::make_unique<TMemDataTable>(schema::DatasetSchema(QStringLiteral("topics")), QStringLiteral("tbl_topics"));
     Table->Open();
     dataset::TTableData data(Table->SchemaPtr());
     for (const TRow& r : Rows) {

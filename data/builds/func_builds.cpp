@@ -216,8 +216,8 @@ TVlxBuildInfoArray TVlxBuilds::GetBuildList() {
 }
 
 void TVlxBuilds::_SetBuildOrder(const QString& aBuildId, int aOrder) {
-  const QString title =
-      ClassName() + QStringLiteral("._SetBuildOrder(\"") + aBuildId + QStringLiteral("\", ") + QString::number(aOrder) + u')';
+  const QString title = ClassName() + QStringLiteral("._SetBuildOrder(\"") + aBuildId + QStringLiteral("\", ") +
+                        QString::number(aOrder) + u')';
   FrameVoid(title, [&] {
     if (!LocateBuild(aBuildId)) return;
     TMemDataTable& table = *FDataTable;
@@ -234,10 +234,8 @@ void TVlxBuilds::MoveBuildFirst(const QString& aBuildId) {
   FrameVoid(Title(QStringLiteral("MoveBuildFirst"), {aBuildId}), [&] {
     const QString first = GetBuildFirst();
     if (first == aBuildId) return;
-    if (!first.isEmpty())
-      MoveBuildBefore(aBuildId, first);
-    else
-      _SetBuildOrder(aBuildId, 0);
+    if (!first.isEmpty()) MoveBuildBefore(aBuildId, first);
+    else _SetBuildOrder(aBuildId, 0);
   });
 }
 
@@ -248,8 +246,12 @@ void TVlxBuilds::MoveBuildNextTo(const QString& anOperation, const QString& aBui
 }
 
 TVlxOrderedRows TVlxBuilds::OrderedRows() {
-  return {*FDataTable, kIdField, kOrderField, [this](const QString& anId) { return LocateBuild(anId); },
-          [this] { SortInBuildOrder(); }, [this](const QString& anId, int anOrder) { _SetBuildOrder(anId, anOrder); }};
+  return {*FDataTable,
+          kIdField,
+          kOrderField,
+          [this](const QString& anId) { return LocateBuild(anId); },
+          [this] { SortInBuildOrder(); },
+          [this](const QString& anId, int anOrder) { _SetBuildOrder(anId, anOrder); }};
 }
 
 void TVlxBuilds::MoveBuildAfter(const QString& aBuildId, const QString& aAfterBuildId) {
@@ -261,8 +263,8 @@ void TVlxBuilds::MoveBuildBefore(const QString& aBuildId, const QString& aBefore
 }
 
 void TVlxBuilds::SetBuildEnabled(const QString& aBuildId, bool aIsEnabled) {
-  const QString title =
-      ClassName() + QStringLiteral(".SetBuildEnabled(\"") + aBuildId + QStringLiteral("\", ") + BoolText(aIsEnabled) + u')';
+  const QString title = ClassName() + QStringLiteral(".SetBuildEnabled(\"") + aBuildId + QStringLiteral("\", ") +
+                        BoolText(aIsEnabled) + u')';
   FrameVoid(title, [&] {
     if (!LocateBuild(aBuildId)) return;
     TMemDataTable& table = *FDataTable;

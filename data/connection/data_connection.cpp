@@ -71,7 +71,6 @@ QString DefaultLibraryPath() {
   return QDir(dir).absoluteFilePath(QStringLiteral("vlx6lsvr.so"));
 }
 
-
 }  // namespace
 
 class TDataUpdateSink : public libvlx5::IDataUpdateEvent {
@@ -119,7 +118,8 @@ TmodDataConnection::TmodDataConnection(const QString& aLibraryPath) : FImpl(std:
   FImpl->SvcUserNotification = TryService<shell::IVlxCliServiceUserNotification>();
   FDataControlsUpdateCount = 0;
 
-  FImpl->ChannelDLL = std::make_shared<remoting::TDllChannel>(aLibraryPath.isEmpty() ? DefaultLibraryPath() : aLibraryPath);
+  FImpl->ChannelDLL =
+      std::make_shared<remoting::TDllChannel>(aLibraryPath.isEmpty() ? DefaultLibraryPath() : aLibraryPath);
   FImpl->ChannelDLL->SetOnLoaded([this] {
     try {
       SetIsConnected(true);
@@ -156,10 +156,10 @@ TmodDataConnection::TmodDataConnection(const QString& aLibraryPath) : FImpl(std:
 
   // Both services share one client id, so a login opens the session of both.
   const QUuid clientId = QUuid::createUuid();
-  FImpl->ServiceVlx5 = std::make_shared<remoting::TRemoteService>(QStringLiteral("u_Svr_LibVlx5"), QStringLiteral("u_Svr_SvcVlx5"),
-                                                                  FImpl->ChannelDLL, clientId);
-  FImpl->ServiceLogin = std::make_shared<remoting::TRemoteService>(QStringLiteral("u_Svr_LibVlx5"), QStringLiteral("u_Svr_SvcLogin"),
-                                                                   FImpl->ChannelDLL, clientId);
+  FImpl->ServiceVlx5 = std::make_shared<remoting::TRemoteService>(
+      QStringLiteral("u_Svr_LibVlx5"), QStringLiteral("u_Svr_SvcVlx5"), FImpl->ChannelDLL, clientId);
+  FImpl->ServiceLogin = std::make_shared<remoting::TRemoteService>(
+      QStringLiteral("u_Svr_LibVlx5"), QStringLiteral("u_Svr_SvcLogin"), FImpl->ChannelDLL, clientId);
   FImpl->Vlx5Proxy = std::make_unique<libvlx5::Tu_Svr_SvcVlx5_Proxy>(FImpl->ServiceVlx5);
   FImpl->LoginProxy = std::make_unique<libvlx5::Tu_Svr_SvcLogin_Proxy>(FImpl->ServiceLogin);
 
@@ -229,8 +229,9 @@ void TmodDataConnection::SetupDataTables() {
 
     // Topic field events, shared with the clone through the row store.
     TMemDataTable* topics = FImpl->TableList.value(QStringLiteral("tbl_topics"));
-    auto hookText = [this, topics](const char* aField, shell::TVlxEvent<const QString&, const QString&, const QString&>& (
-                                                            shell::IVlxCliServiceEvents::*aEvent)()) {
+    auto hookText = [this, topics](const char* aField,
+                                   shell::TVlxEvent<const QString&, const QString&, const QString&>& (
+                                       shell::IVlxCliServiceEvents::*aEvent)()) {
       topics->AddFieldChangeHandler(topics->FieldIndex(QLatin1String(aField)),
                                     [this, aEvent](TMemDataTable& aTable, int, const TValue& aOld, const TValue& aNew) {
                                       if (FDataControlsUpdateCount > 0 || !FImpl->SvcEvents) return;
@@ -238,8 +239,8 @@ void TmodDataConnection::SetupDataTables() {
                                       ((*FImpl->SvcEvents).*aEvent)().Invoke(id, aOld.Text(), aNew.Text());
                                     });
     };
-    auto hookInt = [this, topics](const char* aField,
-                                  shell::TVlxEvent<const QString&, int, int>& (shell::IVlxCliServiceEvents::*aEvent)()) {
+    auto hookInt = [this, topics](const char* aField, shell::TVlxEvent<const QString&, int, int>& (
+                                                          shell::IVlxCliServiceEvents::*aEvent)()) {
       topics->AddFieldChangeHandler(topics->FieldIndex(QLatin1String(aField)),
                                     [this, aEvent](TMemDataTable& aTable, int, const TValue& aOld, const TValue& aNew) {
                                       if (FDataControlsUpdateCount > 0 || !FImpl->SvcEvents) return;
@@ -264,7 +265,9 @@ void TmodDataConnection::DoTableChanged() {
   if (VlxProjects) VlxProjects->SetProjectModified(true);
 }
 
-TMemDataTable* TmodDataConnection::GetTable(const QString& aTableName) const { return FImpl->TableList.value(aTableName); }
+TMemDataTable* TmodDataConnection::GetTable(const QString& aTableName) const {
+  return FImpl->TableList.value(aTableName);
+}
 
 TMemDataTable* TmodDataConnection::GetAPITable(const QString& aTableName) {
   try {
@@ -296,7 +299,8 @@ void TmodDataConnection::ActivateTables(bool doActivate) {
     // One data request for every table that opens.
     const std::vector<dataset::TTableData> data = dataset::LoadDataPacket(ServiceVlx5().GetData(wanted, {}));
     if (data.size() != indexes.size())
-      throw dataset::EDatabaseError(QStringLiteral("The server answered %1 tables for %2").arg(data.size()).arg(indexes.size()));
+      throw dataset::EDatabaseError(
+          QStringLiteral("The server answered %1 tables for %2").arg(data.size()).arg(indexes.size()));
     for (size_t k = 0; k < indexes.size(); ++k) {
       TMemDataTable& table = *FImpl->Tables[indexes[k]];
       if (data[k].Schema().Name() != table.LogicalName())
@@ -368,7 +372,8 @@ QStringList GroupTables(TVlxDataCtrlGroups aGroups, bool aActivating) {
   QStringList names;
   for (const TTableDef& d : TableDefs)
     if (aGroups & (1u << d.Group)) names << ComponentName(d.Name);
-  if (aActivating && (aGroups & (1u << dcgVlx)) && !(aGroups & (1u << dcgStatus))) names << QStringLiteral("tbl_status");
+  if (aActivating && (aGroups & (1u << dcgVlx)) && !(aGroups & (1u << dcgStatus)))
+    names << QStringLiteral("tbl_status");
   return names;
 }
 }  // namespace
@@ -441,12 +446,14 @@ bool TmodDataConnection::ChannelTCPLoginNeeded(const QString& aRefusal) {
       FUserName = user;
       FUserPass = store ? pass : QString();
       if (Login(user, pass)) return true;
-      if (FImpl->SvcDebugLogging) FImpl->SvcDebugLogging->LogError(QStringLiteral("Invalid login credentials provided"));
+      if (FImpl->SvcDebugLogging)
+        FImpl->SvcDebugLogging->LogError(QStringLiteral("Invalid login credentials provided"));
       return false;
     }
     if (FImpl->SvcUserNotification)
-      FImpl->SvcUserNotification->NotifyUser(QStringLiteral("Login has been cancelled. Please try again to access the server."),
-                                             shell::TMsgDlgType::mtError, shell::mbOK, -1);
+      FImpl->SvcUserNotification->NotifyUser(
+          QStringLiteral("Login has been cancelled. Please try again to access the server."),
+          shell::TMsgDlgType::mtError, shell::mbOK, -1);
     return false;
   } catch (...) {
     FImpl->LogException(QStringLiteral("TmodDataConnection.ChannelTCPLoginNeeded"));
@@ -551,7 +558,8 @@ void TmodDataConnection::ChannelTCPException(const rtl::Exception& anError, bool
     default: text = QStringLiteral("An error occurred while communicating with the server: %s"); break;
   }
   if (FImpl->SvcUserNotification)
-    FImpl->SvcUserNotification->NotifyUser(rtl::Format(text, {anError.Message()}), shell::TMsgDlgType::mtError, shell::mbOK, -1);
+    FImpl->SvcUserNotification->NotifyUser(rtl::Format(text, {anError.Message()}), shell::TMsgDlgType::mtError,
+                                           shell::mbOK, -1);
 }
 
 void TmodDataConnection::tmrRefreshTimer() {

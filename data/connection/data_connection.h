@@ -44,7 +44,16 @@ namespace vlx::data {
 // A save whose update request came back with refused changes.
 VLX_DECLARE_EXCEPTION(EVlxSaveFailedError, rtl::Exception)
 
-enum TVlxDataCtrlGroup : std::uint8_t { dcgVlx, dcgProject, dcgTopics, dcgKeywords, dcgLibrary, dcgBuilds, dcgTags, dcgStatus };
+enum TVlxDataCtrlGroup : std::uint8_t {
+  dcgVlx,
+  dcgProject,
+  dcgTopics,
+  dcgKeywords,
+  dcgLibrary,
+  dcgBuilds,
+  dcgTags,
+  dcgStatus
+};
 // One bit per group: 1 << group; 255 is every group.
 using TVlxDataCtrlGroups = std::uint8_t;
 inline constexpr TVlxDataCtrlGroups dcgAll = 255;

@@ -32,9 +32,10 @@ bool EnforceLogin() {
     }
     if (!loggedIn) {
       if (auto notify = TryService<shell::IVlxCliServiceUserNotification>())
-        notify->NotifyUser(QStringLiteral("Incorrect login information. Please check the provided user name and password and "
-                                          "try again."),
-                           shell::TMsgDlgType::mtError, shell::mbOK, -1);
+        notify->NotifyUser(
+            QStringLiteral("Incorrect login information. Please check the provided user name and password and "
+                           "try again."),
+            shell::TMsgDlgType::mtError, shell::mbOK, -1);
     }
     return loggedIn;
   } catch (...) {

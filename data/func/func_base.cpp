@@ -170,7 +170,8 @@ QStringList SplitMetaListWide(const QString& aText) { return SplitMetaList(aText
 
 // ---- TVlxFuncBase ----
 
-TVlxFuncBase::TVlxFuncBase(TMemDataTable* aDataTable) : FDataTable(aDataTable), FSvcDebugLogging(ResolveDebugLogging()) {}
+TVlxFuncBase::TVlxFuncBase(TMemDataTable* aDataTable)
+    : FDataTable(aDataTable), FSvcDebugLogging(ResolveDebugLogging()) {}
 
 TVlxFuncBase::~TVlxFuncBase() = default;
 
@@ -213,8 +214,7 @@ void TVlxFuncBase::RestoreAfterFailure(const TVlxFuncTableState& aState) noexcep
     const TDataSetState state = table->State();
     if (state == dataset::dsEdit || state == dataset::dsInsert) table->Cancel();
     RestoreState(aState);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 QString TVlxFuncBase::Title(const QString& anOperation, const QStringList& anArgs) const {
@@ -232,8 +232,7 @@ void TVlxFuncBase::LogException(const QString& aTitle) const {
   if (!FSvcDebugLogging) return;
   try {
     FSvcDebugLogging->LogException(aTitle);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TVlxFuncBase::FrameVoid(const QString& aTitle, const std::function<void()>& aBody, TMemDataTable* aTable) {

@@ -8,10 +8,8 @@ QString OrderedRowAtEnd(const TVlxOrderedRows& aRows, bool aLast) {
   dataset::TMemDataTable& table = aRows.Table;
   if (table.IsEmpty()) return QString();
   aRows.Sort();
-  if (aLast)
-    table.Last();
-  else
-    table.First();
+  if (aLast) table.Last();
+  else table.First();
   return table.AsString(table.FieldIndex(aRows.IdField));
 }
 
@@ -20,10 +18,8 @@ QString OrderedRowBeside(const TVlxOrderedRows& aRows, const QString& anId, bool
   if (table.RecordCount() < (aNext ? 2 : 1)) return QString();
   aRows.Sort();
   if (!aRows.Locate(anId)) return QString();
-  if (aNext)
-    table.Next();
-  else
-    table.Prior();
+  if (aNext) table.Next();
+  else table.Prior();
   if (aNext ? table.Eof() : table.Bof()) return QString();
   return table.AsString(table.FieldIndex(aRows.IdField));
 }

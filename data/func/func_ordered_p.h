@@ -14,8 +14,8 @@ struct TVlxOrderedRows {
   dataset::TMemDataTable& Table;
   QString IdField;
   QString OrderField;
-  std::function<bool(const QString& anId)> Locate;        // exact id; false when missing
-  std::function<void()> Sort;                              // by the order field, ascending
+  std::function<bool(const QString& anId)> Locate;  // exact id; false when missing
+  std::function<void()> Sort;                       // by the order field, ascending
   std::function<void(const QString& anId, int anOrder)> SetOrder;
 };
 

@@ -19,8 +19,7 @@ void TVlxTreeFuncBase::RestoreQuietly(const TVlxFuncTableState& aState) noexcept
     const dataset::TDataSetState state = table->State();
     if (state == dataset::dsEdit || state == dataset::dsInsert) table->Cancel();
     RestoreState(aState);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 bool DeleteSubtree(dataset::TMemDataTable& aTable, const QString& anIdField, const QString& aTopId,

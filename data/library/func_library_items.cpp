@@ -90,7 +90,8 @@ QString TVlxLibraryItems::UniqueCaption(const QString& aBase, const QStringList&
   if (VlxLibraryItemsCache) return VlxLibraryItemsCache->GenerateUniqueCaption(aBase, anExcluded);
   const int field = FDataTable->FieldIndex(kCaptionField);
   const int size = field >= 0 ? FDataTable->Schema().Field(field).Size : DefaultCaptionSize;
-  return GenerateUniqueLibraryCaption(aBase, size > 0 ? size : DefaultCaptionSize, [](const QString&) { return false; });
+  return GenerateUniqueLibraryCaption(aBase, size > 0 ? size : DefaultCaptionSize,
+                                      [](const QString&) { return false; });
 }
 
 // ---- the tree ----
@@ -205,7 +206,8 @@ TVlxLibraryItemsInfoArray TVlxLibraryItems::GetItemList(const QList<int>& aInclu
               source = table.FieldIndex(kSourceField);
     auto intOf = [&](int aField) { return table.IsNull(aField) ? -1 : int(table.AsInteger(aField)); };
     for (table.First(); !table.Eof(); table.Next())
-      list.push_back({table.AsString(id), table.AsString(caption), table.AsString(extension), intOf(kind), intOf(source)});
+      list.push_back(
+          {table.AsString(id), table.AsString(caption), table.AsString(extension), intOf(kind), intOf(source)});
     return list;
   });
 }
@@ -294,10 +296,8 @@ bool TVlxLibraryItems::WriteField(const QString& anOperation, const QString& anI
     TMemDataTable& table = *FDataTable;
     table.Edit();
     PostOrCancel(table, [&] {
-      if (aText)
-        table.FieldByName(aField).SetAsString(*aText);
-      else
-        table.FieldByName(aField).SetAsInteger(anInt);
+      if (aText) table.FieldByName(aField).SetAsString(*aText);
+      else table.FieldByName(aField).SetAsInteger(anInt);
     });
     return true;
   });
@@ -322,33 +322,35 @@ bool TVlxLibraryItems::SetItemUrlLink(const QString& anItemId, const QString& an
 // ---- contents ----
 
 std::optional<QByteArray> TVlxLibraryItems::GetItemContent(const QString& anItemId) {
-  return Frame<std::optional<QByteArray>>(Title(QStringLiteral("GetItemContent"), {anItemId}), std::nullopt,
-                                          [&]() -> std::optional<QByteArray> {
-    if (!LocateItem(anItemId)) return std::nullopt;
-    QByteArray result;
-    if (FContentsToSave.contains(anItemId)) {
-      const QString path = FContentsToSave.value(anItemId);
-      if (!path.isEmpty() && QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-          throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
-        result = file.readAll();
-      }
-    } else if (EnforceLogin()) {
-      try {
-        result = modDataConnection->ServiceVlx5().GetLibraryItemContent(anItemId);
-      } catch (const std::exception& e) {
-        result.clear();
-        if (FSvcUserNotification)
-          FSvcUserNotification->NotifyUser(
-              rtl::Format(VlxTranslate("An error occurred while fetching the library item content from the project file. "
-                                       "Make sure this is a valid Vellarix project: %s"),
-                          {rtl::ExceptionMessage(e)}),
-              shell::TMsgDlgType::mtError, shell::mbOK, 0);
-      }
-    }
-    return result;
-  });
+  return Frame<std::optional<QByteArray>>(
+      Title(QStringLiteral("GetItemContent"), {anItemId}), std::nullopt, [&]() -> std::optional<QByteArray> {
+        if (!LocateItem(anItemId)) return std::nullopt;
+        QByteArray result;
+        if (FContentsToSave.contains(anItemId)) {
+          const QString path = FContentsToSave.value(anItemId);
+          if (!path.isEmpty() && QFile::exists(path)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+              throw rtl::EInOutError(
+                  rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
+            result = file.readAll();
+          }
+        } else if (EnforceLogin()) {
+          try {
+            result = modDataConnection->ServiceVlx5().GetLibraryItemContent(anItemId);
+          } catch (const std::exception& e) {
+            result.clear();
+            if (FSvcUserNotification)
+              FSvcUserNotification->NotifyUser(
+                  rtl::Format(
+                      VlxTranslate("An error occurred while fetching the library item content from the project file. "
+                                   "Make sure this is a valid Vellarix project: %s"),
+                      {rtl::ExceptionMessage(e)}),
+                  shell::TMsgDlgType::mtError, shell::mbOK, 0);
+          }
+        }
+        return result;
+      });
 }
 
 QString TVlxLibraryItems::GetItemContentAsText(const QString& anItemId) {
@@ -379,7 +381,8 @@ TVlxLibraryItemsInfoArray TVlxLibraryItems::GetItemsWithSameContent(const QStrin
   return Frame<TVlxLibraryItemsInfoArray>(Title(QStringLiteral("GetItemsWithSameContent"), {anItemId}), {}, [&] {
     TVlxLibraryItemsInfoArray list;
     if (!EnforceLogin()) return list;
-    for (const QString& id : modDataConnection->ServiceVlx5().GetLibraryItemsWithSameContent(anItemId, aFilteredItems)) {
+    for (const QString& id :
+         modDataConnection->ServiceVlx5().GetLibraryItemsWithSameContent(anItemId, aFilteredItems)) {
       TVlxLibraryItemsInfo info;
       info.Id = id;
       list.push_back(info);
@@ -435,13 +438,15 @@ bool TVlxLibraryItems::SetItemContentFromFile(const QString& anItemId, const QSt
   if (!FDataTable || !FDataTable->Active() || !QFileInfo(aContentFile).isFile()) return false;
   QFile source(aContentFile);
   if (!source.open(QIODevice::ReadOnly))
-    throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {aContentFile, source.errorString()}));
+    throw rtl::EInOutError(
+        rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {aContentFile, source.errorString()}));
   return StoreContent(QStringLiteral("SetItemContentFromFile"), anItemId, [&](QIODevice& aFile) {
     char buffer[65536];
     for (;;) {
       const qint64 n = source.read(buffer, sizeof buffer);
       if (n < 0)
-        throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot read file \"%s\". %s"), {aContentFile, source.errorString()}));
+        throw rtl::EInOutError(
+            rtl::Format(QStringLiteral("Cannot read file \"%s\". %s"), {aContentFile, source.errorString()}));
       if (n == 0) break;
       if (aFile.write(buffer, n) != n) throw rtl::EInOutError(QStringLiteral("Cannot write the content file"));
     }
@@ -466,7 +471,8 @@ void TVlxLibraryItems::_ApplyUpdates() {
       } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-          throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
+          throw rtl::EInOutError(
+              rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
         const QByteArray content = file.readAll();
         file.close();
         modDataConnection->ServiceVlx5().SetLibraryItemContent(id, content);
@@ -508,8 +514,9 @@ void TVlxLibraryItems::_CancelUpdates() {
     for (const QString& id : FOrder) {
       const QString path = FContentsToSave.value(id);
       if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path) && DebugLogging())
-        DebugLogging()->LogException(rtl::EInOutError(rtl::Format(QStringLiteral("Cannot delete the file \"%s\""), {path})),
-                                     Title(QStringLiteral("_CancelUpdates.Delete")));
+        DebugLogging()->LogException(
+            rtl::EInOutError(rtl::Format(QStringLiteral("Cannot delete the file \"%s\""), {path})),
+            Title(QStringLiteral("_CancelUpdates.Delete")));
     }
     FContentsToSave.clear();
     FOrder.clear();

@@ -41,12 +41,26 @@ inline constexpr const char16_t* LibraryRootId = u"0DD8935649914C1C90BDAF93AE2E5
 inline constexpr const char16_t* ProjectRootsParentId = u"B83B441ACA1447F09375D76FE462A435";
 
 enum TVlxLibraryItemKind : int {
-  likPicture = 1, likMovie = 2, likDocument = 3, likSystemVariable = 4, likVariable = 5, likHtmlCode = 6,
-  likSnippet = 7, likFolder = 8, likImageMap = 9, likBarcode = 10
+  likPicture = 1,
+  likMovie = 2,
+  likDocument = 3,
+  likSystemVariable = 4,
+  likVariable = 5,
+  likHtmlCode = 6,
+  likSnippet = 7,
+  likFolder = 8,
+  likImageMap = 9,
+  likBarcode = 10
 };
 enum TVlxLibraryItemSource : int { lisIncluded = 1, lisExternalFile = 2, lisUrlLink = 3 };
 
-enum TVlxLibraryItemAttachMode : int { vlamAdd = 0, vlamAddFirst = 1, vlamAddChild = 2, vlamAddChildFirst = 3, vlamInsert = 4 };
+enum TVlxLibraryItemAttachMode : int {
+  vlamAdd = 0,
+  vlamAddFirst = 1,
+  vlamAddChild = 2,
+  vlamAddChildFirst = 3,
+  vlamInsert = 4
+};
 
 struct TVlxLibraryItemsInfo {
   QString Id, Caption, Extension;

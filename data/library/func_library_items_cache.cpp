@@ -136,7 +136,8 @@ void TVlxLibraryItemsCache::RefreshEntry(const QString& anItemId) {
   info->Source = intOf("source");
   const QString urlFile = textOf("urlfile"), urlLink = textOf("urllink");
   if (info->Kind == likMovie) {
-    info->Width = VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("width"), 320) : 320;
+    info->Width =
+        VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("width"), 320) : 320;
     info->Height =
         VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("height"), 200) : 200;
   }
@@ -175,10 +176,10 @@ void TVlxLibraryItemsCache::RefreshEntry(const QString& anItemId) {
       titled();
       info->HintDescription.clear();
       break;
-    default:
-      break;
+    default: break;
   }
-  if (info->Caption != oldCaption && FSvcEvents) FSvcEvents->OnLibraryItemCaptionChanged().Invoke(anItemId, info->Caption);
+  if (info->Caption != oldCaption && FSvcEvents)
+    FSvcEvents->OnLibraryItemCaptionChanged().Invoke(anItemId, info->Caption);
 }
 
 }  // namespace vlx::data

@@ -92,8 +92,9 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::Placeholder(const QString& aTit
   return TVlxGraphic::FromImage(image);
 }
 
-std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QString& anItemId, int anEditorDisplayWidth,
-                                                                      int anEditorDisplayHeight) {
+std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QString& anItemId,
+                                                                       int anEditorDisplayWidth,
+                                                                       int anEditorDisplayHeight) {
   if (VlxRunningGenerator && VlxRunningGenerator->IsHtmlScriptGenerator()) return nullptr;
   const QString title = ClassName() + QStringLiteral(".GetItemContentGraphic(\"") + anItemId + QStringLiteral("\", ") +
                         QString::number(anEditorDisplayWidth) + QStringLiteral(", ") +
@@ -116,21 +117,24 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
         const QString path = items.GetItemUrlFileAbsolute(anItemId);
         const bool exists = QFileInfo(path).isFile();
         auto missing = [&](const char* aState) {
-          return Placeholder(rtl::Format(QStringLiteral("%s: %s (%s)"), {VlxTranslate(aState).toUpper(), caption, picture}),
-                             items.GetItemUrlFile(anItemId), anEditorDisplayWidth, anEditorDisplayHeight, false);
+          return Placeholder(
+              rtl::Format(QStringLiteral("%s: %s (%s)"), {VlxTranslate(aState).toUpper(), caption, picture}),
+              items.GetItemUrlFile(anItemId), anEditorDisplayWidth, anEditorDisplayHeight, false);
         };
         if (!exists) {
           if (!report) return missing("File Not Found");
           if (VlxRunningGenerator && Hooks().LogWarning)
-            Hooks().LogWarning(rtl::Format(VlxTranslate("An error occurred while including external library item \"%s\". "
-                                                        "The linked file doesn't exist on this system."),
-                                           {caption}));
+            Hooks().LogWarning(
+                rtl::Format(VlxTranslate("An error occurred while including external library item \"%s\". "
+                                         "The linked file doesn't exist on this system."),
+                            {caption}));
           return Blank();
         }
         try {
           QFile file(path);
           if (!file.open(QIODevice::ReadOnly))
-            throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
+            throw rtl::EInOutError(
+                rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
           const QByteArray bytes = file.readAll();
           if (bytes.isEmpty()) return report ? nullptr : missing("Broken");
           TVlxGraphicClass cls;
@@ -154,8 +158,8 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
       default:
         if (report) return Blank();
         return Placeholder(VlxTranslate("Associated library item has been deleted"),
-                           VlxTranslate("This item can safely be removed or replaced by another one"), anEditorDisplayWidth,
-                           anEditorDisplayHeight, true);
+                           VlxTranslate("This item can safely be removed or replaced by another one"),
+                           anEditorDisplayWidth, anEditorDisplayHeight, true);
     }
   });
 }

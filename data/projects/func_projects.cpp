@@ -1,7 +1,7 @@
 #include "data/projects/func_projects.h"
 
-#include <QFileInfo>
 #include <unicode/uloc.h>
+#include <QFileInfo>
 
 #include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
@@ -131,7 +131,8 @@ QString TVlxProjects::OpenProject(const QString& aProjectName, bool doApplyMigra
     modDataConnection->ForceDataControlsActivation(dcgAll);
     VLX_FIRE(OnAfterProjectOpen);
   } catch (...) {
-    LogException(rtl::Format(QStringLiteral("TVlxProjects.OpenProject(\"%s\", %s)"), {aProjectName, BoolText(doApplyMigrations)}));
+    LogException(rtl::Format(QStringLiteral("TVlxProjects.OpenProject(\"%s\", %s)"),
+                             {aProjectName, BoolText(doApplyMigrations)}));
     // The file must not stay locked by a project the client does not show.
     try {
       modDataConnection->ActivateTables(false);
@@ -338,9 +339,10 @@ QString TVlxProjects::GetProjectCharsetAsHtml() {
 QString TVlxProjects::GetProjectCssContent() {
   if (VlxRunningGenerator && VlxRunningGenerator->IsHtmlScriptGenerator())
     return VlxRunningGenerator->GetHtmlPieceFromTopicPart(QStringLiteral("_Style"));
-  return rtl::Format(QStringLiteral("/* %s */"),
-                     {QStringLiteral("This HTML content is not available yet: it is only available when generating an HTML "
-                                     "related documentation.")});
+  return rtl::Format(
+      QStringLiteral("/* %s */"),
+      {QStringLiteral("This HTML content is not available yet: it is only available when generating an HTML "
+                      "related documentation.")});
 }
 
 // ---- TVlxProjectsEx ----
@@ -350,8 +352,12 @@ TVlxProjectSettings TVlxProjectsEx::GetProjectSettings(const TVlxProjectSettings
   if (!VlxProjects || !FDataTable || !FDataTable->Active()) return result;
   const QString id = VlxProjects->GetProjectId();
   if (id.isEmpty() || !FDataTable->Locate(QStringLiteral("idproject"), {TValue(id)})) return result;
-  auto text = [this](const char* aField) { return FDataTable->AsString(FDataTable->FieldIndex(QLatin1String(aField))); };
-  auto number = [this](const char* aField) { return FDataTable->Value(FDataTable->FieldIndex(QLatin1String(aField))).Int(); };
+  auto text = [this](const char* aField) {
+    return FDataTable->AsString(FDataTable->FieldIndex(QLatin1String(aField)));
+  };
+  auto number = [this](const char* aField) {
+    return FDataTable->Value(FDataTable->FieldIndex(QLatin1String(aField))).Int();
+  };
   result.Author = text("author");
   result.DefaultTopic = text("iddefaulttopic");
   result.Version = text("version");

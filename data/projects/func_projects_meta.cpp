@@ -9,10 +9,17 @@ namespace vlx::data {
 using F = TVlxProjectDateTimeFormat;
 
 const TVlxProjectDateTimeFormatKey ProjectDateTimeFormatKeys[11] = {
-    {"CurrentDateTime", &F::CurrentDateTime}, {"Date", &F::Date},           {"DateLong", &F::DateLong},
-    {"Day", &F::Day},                         {"DayLong", &F::DayLong},     {"Month", &F::Month},
-    {"MonthLong", &F::MonthLong},             {"Time", &F::Time},           {"TimeLong", &F::TimeLong},
-    {"Year", &F::Year},                       {"YearLong", &F::YearLong},
+    {"CurrentDateTime", &F::CurrentDateTime},
+    {"Date", &F::Date},
+    {"DateLong", &F::DateLong},
+    {"Day", &F::Day},
+    {"DayLong", &F::DayLong},
+    {"Month", &F::Month},
+    {"MonthLong", &F::MonthLong},
+    {"Time", &F::Time},
+    {"TimeLong", &F::TimeLong},
+    {"Year", &F::Year},
+    {"YearLong", &F::YearLong},
 };
 
 TVlxProjectDateTimeFormat DefaultProjectDateTimeFormat(const rtl::TLocaleFormatSettings& aSettings) {

@@ -133,24 +133,25 @@ void TVlxFieldRulesHost::Install(TMemDataTable& aTable, int aField, const QStrin
   if (!rules) return;
   std::weak_ptr<TVlxFieldRules> weak = rules;
   const TMemDataTable* owner = &aTable;
-  aTable.AddFieldChangeHandler(aField, [weak, owner](TMemDataTable& aChanged, int, const TValue& aOld, const TValue& aNew) {
-    if (&aChanged != owner) return;
-    if (std::shared_ptr<TVlxFieldRules> r = weak.lock()) r->OnChange(aChanged, aOld, aNew);
-  });
+  aTable.AddFieldChangeHandler(aField,
+                               [weak, owner](TMemDataTable& aChanged, int, const TValue& aOld, const TValue& aNew) {
+                                 if (&aChanged != owner) return;
+                                 if (std::shared_ptr<TVlxFieldRules> r = weak.lock()) r->OnChange(aChanged, aOld, aNew);
+                               });
   FRules.push_back(std::move(rules));
 }
 
 // ---- table rules ----
 
-#define VLX_RULES_CONSTRUCTOR(Name, table)                                     \
-  TBiz##Name##ClientRules::TBiz##Name##ClientRules(TMemDataTable& aDataTable)   \
+#define VLX_RULES_CONSTRUCTOR(Name, table)                                    \
+  TBiz##Name##ClientRules::TBiz##Name##ClientRules(TMemDataTable& aDataTable) \
       : schema::T##table##DataTableRules(aDataTable)
 
-#define VLX_STAMP_ONLY(Name, table)                                                        \
-  VLX_RULES_CONSTRUCTOR(Name, table) {}                                                    \
-  void TBiz##Name##ClientRules::BeforePost(TMemDataTable& aTable) {                        \
-    StampProject(*this);                                                                   \
-    schema::T##table##DataTableRules::BeforePost(aTable);                                  \
+#define VLX_STAMP_ONLY(Name, table)                                 \
+  VLX_RULES_CONSTRUCTOR(Name, table) {}                             \
+  void TBiz##Name##ClientRules::BeforePost(TMemDataTable& aTable) { \
+    StampProject(*this);                                            \
+    schema::T##table##DataTableRules::BeforePost(aTable);           \
   }
 
 VLX_STAMP_ONLY(ProjectsMeta, projectsmeta)
@@ -263,8 +264,7 @@ void TBizKeywordsClientRules::BeforePost(TMemDataTable& aTable) {
   if (GetidkeywordsValue() == QString::fromUtf16(RootKeywordId) &&
       (GetcaptionIsNull() || GetcaptionValue() != rootCaption))
     SetcaptionValue(rootCaption);
-  else
-    CleanWhenChanged(aTable, schema::keywords_caption);
+  else CleanWhenChanged(aTable, schema::keywords_caption);
 }
 
 // libraryitems

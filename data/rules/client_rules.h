@@ -95,76 +95,86 @@ VLX_ADVANCED_INTERFACE(Tags, tags)
 #undef VLX_ADVANCED_INTERFACE
 
 // The head of a rules class over T<table>DataTableRules implementing IAdvanced<Iface>.
-#define VLX_CLIENT_RULES_HEAD(Name, Iface, table)                                                     \
+#define VLX_CLIENT_RULES_HEAD(Name, Iface, table)                                                            \
   class TBiz##Name##ClientRules : public schema::T##table##DataTableRules, public virtual IAdvanced##Iface { \
-   public:                                                                                            \
+   public:                                                                                                   \
     explicit TBiz##Name##ClientRules(dataset::TMemDataTable& aDataTable);
 
 // Rules that only stamp idproject before a post.
-#define VLX_STAMP_ONLY_RULES(Name, Iface, table)                 \
-  VLX_CLIENT_RULES_HEAD(Name, Iface, table)                      \
-  void BeforePost(dataset::TMemDataTable& aTable) override;      \
-  };
+#define VLX_STAMP_ONLY_RULES(Name, Iface, table)            \
+  VLX_CLIENT_RULES_HEAD(Name, Iface, table)                 \
+  void BeforePost(dataset::TMemDataTable& aTable) override; \
+  }                                                         \
+  ;
 
 // "VlxVersion" gets the program's version on post; "VlxVersion" and "SchemaVersion" can't be deleted.
 VLX_CLIENT_RULES_HEAD(VlxMeta, VlxMeta, vlxmeta)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-  void BeforeDelete(dataset::TMemDataTable& aTable) override;
+void BeforePost(dataset::TMemDataTable& aTable) override;
+void BeforeDelete(dataset::TMemDataTable& aTable) override;
 };
 
 // Stamp; the field rules of author, comment, copyright, summary and version.
 VLX_CLIENT_RULES_HEAD(Projects, Projects, projects)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
- private:
-  TVlxFieldRulesHost FFieldRules;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+
+private:
+TVlxFieldRulesHost FFieldRules;
+}
+;
 
 // Caption defaults and clean-up, kind, icon index and root visibility; a deleted topic takes
 // its pending content, meta rows, keyword and tag links and custom properties with it. The
 // field rules of caption.
 VLX_CLIENT_RULES_HEAD(Topics, Topics, topics)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-  void BeforeDelete(dataset::TMemDataTable& aTable) override;
- private:
-  TVlxFieldRulesHost FFieldRules;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+void BeforeDelete(dataset::TMemDataTable& aTable) override;
+
+private:
+TVlxFieldRulesHost FFieldRules;
+}
+;
 
 // OnTopicCustomPropertiesChanged after posts, deletes (empty id) and refreshes.
 VLX_CLIENT_RULES_HEAD(TopicsProperties, TopicsProperties, topicsproperties)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-  void AfterPost(dataset::TMemDataTable& aTable) override;
-  void AfterDelete(dataset::TMemDataTable& aTable) override;
-  void AfterRefresh(dataset::TMemDataTable& aTable) override;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+void AfterPost(dataset::TMemDataTable& aTable) override;
+void AfterDelete(dataset::TMemDataTable& aTable) override;
+void AfterRefresh(dataset::TMemDataTable& aTable) override;
+}
+;
 
 // The root keyword is always called "Project keywords"; other captions are cleaned.
 VLX_CLIENT_RULES_HEAD(Keywords, Keywords, keywords)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+}
+;
 
 // Extensions in lower case without a leading "."; system variables (kind 4) keep their caption
 // and source 1 and can't be deleted; library item cache events.
 VLX_CLIENT_RULES_HEAD(LibraryItems, LibraryItems, libraryitems)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-  void AfterPost(dataset::TMemDataTable& aTable) override;
-  void BeforeDelete(dataset::TMemDataTable& aTable) override;
-  void AfterRefresh(dataset::TMemDataTable& aTable) override;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+void AfterPost(dataset::TMemDataTable& aTable) override;
+void BeforeDelete(dataset::TMemDataTable& aTable) override;
+void AfterRefresh(dataset::TMemDataTable& aTable) override;
+}
+;
 
 // The name is cleaned; an empty name reads as "Build <kind> documentation".
 VLX_CLIENT_RULES_HEAD(Builds, Builds, builds)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-  QString GetnameValue() const override;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+QString GetnameValue() const override;
+}
+;
 
 // The default status can't be deleted; OnStatusListChanged after posts, deletes and refreshes.
 VLX_CLIENT_RULES_HEAD(Status, status, status)
-  void BeforePost(dataset::TMemDataTable& aTable) override;
-  void AfterPost(dataset::TMemDataTable& aTable) override;
-  void BeforeDelete(dataset::TMemDataTable& aTable) override;
-  void AfterDelete(dataset::TMemDataTable& aTable) override;
-  void AfterRefresh(dataset::TMemDataTable& aTable) override;
-};
+void BeforePost(dataset::TMemDataTable& aTable) override;
+void AfterPost(dataset::TMemDataTable& aTable) override;
+void BeforeDelete(dataset::TMemDataTable& aTable) override;
+void AfterDelete(dataset::TMemDataTable& aTable) override;
+void AfterRefresh(dataset::TMemDataTable& aTable) override;
+}
+;
 
 VLX_STAMP_ONLY_RULES(ProjectsMeta, ProjectsMeta, projectsmeta)
 VLX_STAMP_ONLY_RULES(TopicsMeta, TopicsMeta, topicsmeta)

@@ -27,28 +27,32 @@ bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c
 // The Delphi letters of one ICU field (letter repeated aCount times); empty to drop it.
 QString FieldToDelphi(QChar aLetter, int aCount, bool aFourDigitYear) {
   switch (aLetter.unicode()) {
-    case u'y': case u'Y': case u'u': case u'U': case u'r':
-      return aCount == 2 && !aFourDigitYear ? QStringLiteral("yy") : QStringLiteral("yyyy");
-    case u'M': case u'L':
+    case u'y':
+    case u'Y':
+    case u'u':
+    case u'U':
+    case u'r': return aCount == 2 && !aFourDigitYear ? QStringLiteral("yy") : QStringLiteral("yyyy");
+    case u'M':
+    case u'L':
       if (aCount <= 2) return QString(aCount, u'm');
       return aCount == 4 ? QStringLiteral("mmmm") : QStringLiteral("mmm");
-    case u'd':
-      return aCount == 1 ? QStringLiteral("d") : QStringLiteral("dd");
-    case u'E': case u'e': case u'c':
+    case u'd': return aCount == 1 ? QStringLiteral("d") : QStringLiteral("dd");
+    case u'E':
+    case u'e':
+    case u'c':
       if (aCount < 3 && aLetter != u'E') return QString();  // numeric day of the week
       return aCount == 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
-    case u'a': case u'b': case u'B':
-      return QStringLiteral("AMPM");
-    case u'h': case u'H': case u'k': case u'K':
-      return aCount == 1 ? QStringLiteral("h") : QStringLiteral("hh");
-    case u'm':
-      return aCount == 1 ? QStringLiteral("n") : QStringLiteral("nn");
-    case u's':
-      return aCount == 1 ? QStringLiteral("s") : QStringLiteral("ss");
-    case u'S':
-      return QStringLiteral("zzz");
-    default:
-      return QString();
+    case u'a':
+    case u'b':
+    case u'B': return QStringLiteral("AMPM");
+    case u'h':
+    case u'H':
+    case u'k':
+    case u'K': return aCount == 1 ? QStringLiteral("h") : QStringLiteral("hh");
+    case u'm': return aCount == 1 ? QStringLiteral("n") : QStringLiteral("nn");
+    case u's': return aCount == 1 ? QStringLiteral("s") : QStringLiteral("ss");
+    case u'S': return QStringLiteral("zzz");
+    default: return QString();
   }
 }
 

@@ -99,7 +99,8 @@ void TVlxStyles::_ResetStyleTemplates(model::TZVStyle* aZVStyle, bool doNotify) 
     templates.Clear();
     // A style file that exists but cannot be read leaves what was loaded; the next source is not tried.
     if (FileExists(userFile)) formats::LoadFromZVST(templates, userFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
-    else if (FileExists(systemFile)) formats::LoadFromZVST(templates, systemFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
+    else if (FileExists(systemFile))
+      formats::LoadFromZVST(templates, systemFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
     else model::AddStandardStyleTemplates(templates, aZVStyle);
   } catch (...) {
     failure = std::current_exception();

@@ -17,11 +17,11 @@ struct TFlagKey {
 
 // Window buttons: each key adds its flag when true.
 const TFlagKey kButtonKeys[] = {
-    {"WinBtnShowHideVisible", true, 0x2},     {"WinBtnLocateVisible", false, 0x800},
-    {"WinBtnPreviousVisible", true, 0x4},     {"WinBtnNextVisible", true, 0x8},
-    {"WinBtnStopVisible", false, 0x10},       {"WinBtnRefreshVisible", false, 0x20},
-    {"WinBtnHomeVisible", true, 0x40},        {"WinBtnPrintVisible", true, 0x2000},
-    {"WinBtnOptionsVisible", true, 0x1000},   {"WinBtnJump1Visible", false, 0x40000},
+    {"WinBtnShowHideVisible", true, 0x2},   {"WinBtnLocateVisible", false, 0x800},
+    {"WinBtnPreviousVisible", true, 0x4},   {"WinBtnNextVisible", true, 0x8},
+    {"WinBtnStopVisible", false, 0x10},     {"WinBtnRefreshVisible", false, 0x20},
+    {"WinBtnHomeVisible", true, 0x40},      {"WinBtnPrintVisible", true, 0x2000},
+    {"WinBtnOptionsVisible", true, 0x1000}, {"WinBtnJump1Visible", false, 0x40000},
     {"WinBtnJump2Visible", false, 0x80000},
 };
 
@@ -41,9 +41,12 @@ struct TSettingsKey {
 };
 using S = TVlxProjectSettings;
 const TSettingsKey kSettingsKeys[] = {
-    {"ProjectSettingsOverride_caption", &S::Title},          {"ProjectSettingsOverride_author", &S::Author},
-    {"ProjectSettingsOverride_iddefaulttopic", &S::DefaultTopic}, {"ProjectSettingsOverride_version", &S::Version},
-    {"ProjectSettingsOverride_copyright", &S::Copyright},    {"ProjectSettingsOverride_summary", &S::Summary},
+    {"ProjectSettingsOverride_caption", &S::Title},
+    {"ProjectSettingsOverride_author", &S::Author},
+    {"ProjectSettingsOverride_iddefaulttopic", &S::DefaultTopic},
+    {"ProjectSettingsOverride_version", &S::Version},
+    {"ProjectSettingsOverride_copyright", &S::Copyright},
+    {"ProjectSettingsOverride_summary", &S::Summary},
     {"ProjectSettingsOverride_comment", &S::Comment},
 };
 const QString kLanguageKey = QStringLiteral("ProjectSettingsOverride_language");
@@ -111,9 +114,10 @@ TVlxProjectSettings TVlxBuildsMetaEx::GetProjectSettingsOverrides(const QString&
   });
 }
 
-void TVlxBuildsMetaEx::SetProjectSettingsOverrides(const QString& aBuildId, const TVlxProjectSettings& aProjectSettings) {
-  const QString title =
-      ClassName() + QStringLiteral(".SetProjectSettingsOverrides(\"") + aBuildId + QStringLiteral("\", PROJECT_SETTINGS)");
+void TVlxBuildsMetaEx::SetProjectSettingsOverrides(const QString& aBuildId,
+                                                   const TVlxProjectSettings& aProjectSettings) {
+  const QString title = ClassName() + QStringLiteral(".SetProjectSettingsOverrides(\"") + aBuildId +
+                        QStringLiteral("\", PROJECT_SETTINGS)");
   Logged<bool>(title, [&] {
     for (const TSettingsKey& k : kSettingsKeys)
       Meta().SetItemMetaStringValue(aBuildId, QLatin1String(k.Key), aProjectSettings.*k.Field);
@@ -125,7 +129,8 @@ void TVlxBuildsMetaEx::SetProjectSettingsOverrides(const QString& aBuildId, cons
 
 void TVlxBuildsMetaEx::ResetProjectSettingsOverrides(const QString& aBuildId) {
   Logged<bool>(Title(QStringLiteral("ResetProjectSettingsOverrides"), {aBuildId}), [&] {
-    for (const TSettingsKey& k : kSettingsKeys) Meta().SetItemMetaStringValue(aBuildId, QLatin1String(k.Key), QString());
+    for (const TSettingsKey& k : kSettingsKeys)
+      Meta().SetItemMetaStringValue(aBuildId, QLatin1String(k.Key), QString());
     Meta().SetItemMetaIntValue(aBuildId, kLanguageKey, -1);
     Meta().SetItemMetaIntValue(aBuildId, kCharsetKey, -1);
     return true;
@@ -147,8 +152,8 @@ TVlxProjectDateTimeFormat TVlxBuildsMetaEx::GetProjectDateTimeFormatOverrides(co
 
 void TVlxBuildsMetaEx::SetProjectDateTimeOverrides(const QString& aBuildId,
                                                    const TVlxProjectDateTimeFormat& aDateTimeFormat) {
-  const QString title =
-      ClassName() + QStringLiteral(".SetProjectDateTimeOverrides(\"") + aBuildId + QStringLiteral("\", DATETIME_FORMAT)");
+  const QString title = ClassName() + QStringLiteral(".SetProjectDateTimeOverrides(\"") + aBuildId +
+                        QStringLiteral("\", DATETIME_FORMAT)");
   Logged<bool>(title, [&] {
     for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
       Meta().SetItemMetaStringValue(aBuildId, DateTimeKey(k), aDateTimeFormat.*k.Field);

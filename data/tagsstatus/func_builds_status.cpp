@@ -70,7 +70,8 @@ bool TVlxBuildsStatus::DissociateBuildFromStatus(const QString& aBuildId, const 
 }
 
 void TVlxBuildsStatus::DissociateAllForBuild(const QString& aBuildId) {
-  DeleteWhere(Title(QStringLiteral("DissociateAllForBuild"), {aBuildId}), TFilter::Equal(kBuildField, TValue(aBuildId)));
+  DeleteWhere(Title(QStringLiteral("DissociateAllForBuild"), {aBuildId}),
+              TFilter::Equal(kBuildField, TValue(aBuildId)));
 }
 
 void TVlxBuildsStatus::DissociateAllForStatus(const QString& aStatusId) {
@@ -157,7 +158,8 @@ std::uint64_t TVlxBuildsStatusEx::RulesVersion() { return FWatch->Next(); }
 
 bool TVlxBuildsStatusEx::IsTopicIncludedInBuild(const QString& aTopicId, const QString& aBuildId) {
   if (aTopicId == QString::fromUtf16(RootTopicId)) return true;
-  const QStringList statuses = VlxBuildsStatus ? VlxBuildsStatus->GetStatusAssociatedWithBuild(aBuildId) : QStringList();
+  const QStringList statuses =
+      VlxBuildsStatus ? VlxBuildsStatus->GetStatusAssociatedWithBuild(aBuildId) : QStringList();
   QString status = VlxTopics ? VlxTopics->GetTopicStatusId(aTopicId) : QString();
   if (status.isEmpty()) status = QString::fromUtf16(DefaultStatusId);
   if (statuses.isEmpty()) return true;

@@ -141,8 +141,12 @@ QString TVlxStatus::StatusBeside(const QString& anOperation, const QString& aSta
 }
 
 TVlxOrderedRows TVlxStatus::OrderedRows() {
-  return {*FDataTable, kIdField, kOrderField, [this](const QString& anId) { return LocateStatus(anId); },
-          [this] { SortInStatusOrder(); }, [this](const QString& anId, int anOrder) { _SetStatusOrder(anId, anOrder); }};
+  return {*FDataTable,
+          kIdField,
+          kOrderField,
+          [this](const QString& anId) { return LocateStatus(anId); },
+          [this] { SortInStatusOrder(); },
+          [this](const QString& anId, int anOrder) { _SetStatusOrder(anId, anOrder); }};
 }
 
 QString TVlxStatus::GetStatusNext(const QString& aStatusId) {
@@ -162,8 +166,8 @@ TVlxStatusInfoArray TVlxStatus::GetStatusList() {
     const int id = table.FieldIndex(kIdField), caption = table.FieldIndex(kCaptionField),
               color = table.FieldIndex(kColorField), order = table.FieldIndex(kOrderField);
     for (table.First(); !table.Eof(); table.Next())
-      list.push_back({table.AsString(id), table.AsString(caption), TColor(table.AsInteger(color)),
-                      int(table.AsInteger(order))});
+      list.push_back(
+          {table.AsString(id), table.AsString(caption), TColor(table.AsInteger(color)), int(table.AsInteger(order))});
     return list;
   });
 }
@@ -175,17 +179,16 @@ void TVlxStatus::_SetStatusOrder(const QString& aStatusId, int aOrder) {
 }
 
 void TVlxStatus::MoveStatusLast(const QString& aStatusId) {
-  FrameVoid(Title(QStringLiteral("MoveStatusLast"), {aStatusId}), [&] { MoveOrderedRowLast(OrderedRows(), aStatusId); });
+  FrameVoid(Title(QStringLiteral("MoveStatusLast"), {aStatusId}),
+            [&] { MoveOrderedRowLast(OrderedRows(), aStatusId); });
 }
 
 void TVlxStatus::MoveStatusFirst(const QString& aStatusId) {
   FrameVoid(Title(QStringLiteral("MoveStatusFirst"), {aStatusId}), [&] {
     const QString first = GetStatusFirst();
     if (first == aStatusId) return;
-    if (!first.isEmpty())
-      MoveStatusBefore(aStatusId, first);
-    else
-      _SetStatusOrder(aStatusId, 0);
+    if (!first.isEmpty()) MoveStatusBefore(aStatusId, first);
+    else _SetStatusOrder(aStatusId, 0);
   });
 }
 
@@ -199,7 +202,8 @@ void TVlxStatus::MoveStatusBefore(const QString& aStatusId, const QString& aBefo
             [&] { MoveOrderedRowNextTo(OrderedRows(), aStatusId, aBeforeStatusId, false); });
 }
 
-void TVlxStatus::SetField(const QString& aTitle, const QString& aStatusId, const QString& aField, const TValue& aValue) {
+void TVlxStatus::SetField(const QString& aTitle, const QString& aStatusId, const QString& aField,
+                          const TValue& aValue) {
   FrameVoid(aTitle, [&] {
     if (!LocateStatus(aStatusId)) return;
     TMemDataTable& table = *FDataTable;
@@ -209,7 +213,8 @@ void TVlxStatus::SetField(const QString& aTitle, const QString& aStatusId, const
 }
 
 void TVlxStatus::SetStatusCaption(const QString& aStatusId, const QString& aCaption) {
-  SetField(Title(QStringLiteral("SetStatusCaption"), {aStatusId, aCaption}), aStatusId, kCaptionField, TValue(aCaption));
+  SetField(Title(QStringLiteral("SetStatusCaption"), {aStatusId, aCaption}), aStatusId, kCaptionField,
+           TValue(aCaption));
 }
 
 void TVlxStatus::SetStatusColor(const QString& aStatusId, TColor aColor) {

@@ -30,8 +30,8 @@ const QString kTagNameField = QStringLiteral("tagName");
 }  // namespace
 
 const QStringList& SystemTags() {
-  static const QStringList tags = {QStringLiteral("chm"),  QStringLiteral("code"), QStringLiteral("epub"),
-                                   QStringLiteral("html"), QStringLiteral("mobi"), QStringLiteral("pdf"),
+  static const QStringList tags = {QStringLiteral("chm"),    QStringLiteral("code"), QStringLiteral("epub"),
+                                   QStringLiteral("html"),   QStringLiteral("mobi"), QStringLiteral("pdf"),
                                    QStringLiteral("qthelp"), QStringLiteral("word")};
   return tags;
 }
@@ -39,9 +39,8 @@ const QStringList& SystemTags() {
 QStringList TagList(const QStringList& aItems) {
   QStringList list;
   for (const QString& item : aItems) {
-    const auto at = std::lower_bound(list.begin(), list.end(), item, [](const QString& a, const QString& b) {
-      return rtl::AnsiCompareText(a, b) < 0;
-    });
+    const auto at = std::lower_bound(list.begin(), list.end(), item,
+                                     [](const QString& a, const QString& b) { return rtl::AnsiCompareText(a, b) < 0; });
     if (at != list.end() && rtl::AnsiCompareText(*at, item) == 0) continue;
     list.insert(at, item);
   }
@@ -190,15 +189,12 @@ bool TVlxItemsTagsBase::DissociateItemFromTag(const QString& anOperation, const 
 }
 
 void TVlxItemsTagsBase::DissociateAllFor(const QString& anOperation, const QString& aField, const QString& aValue) {
-  FrameVoid(Title(anOperation, {aValue}), [&] {
-    DeleteFiltered(*FDataTable, TFilter::Equal(aField, TValue(aValue)));
-  });
+  FrameVoid(Title(anOperation, {aValue}), [&] { DeleteFiltered(*FDataTable, TFilter::Equal(aField, TValue(aValue))); });
 }
 
 void TVlxItemsTagsBase::DeleteLinksOfTag(const QString& aTagName) {
-  FrameVoid(Title(QStringLiteral("DeleteLinksOfTag"), {aTagName}), [&] {
-    DeleteFiltered(*FDataTable, TFilter::Equal(kTagNameField, TValue(aTagName), foCaseInsensitive));
-  });
+  FrameVoid(Title(QStringLiteral("DeleteLinksOfTag"), {aTagName}),
+            [&] { DeleteFiltered(*FDataTable, TFilter::Equal(kTagNameField, TValue(aTagName), foCaseInsensitive)); });
 }
 
 QStringList TVlxItemsTagsBase::ValuesWhere(const QString& anOperation, const QString& aField, const QString& aValue,
@@ -207,8 +203,7 @@ QStringList TVlxItemsTagsBase::ValuesWhere(const QString& anOperation, const QSt
                             [&] { return FilteredValues(*FDataTable, aField, aValue, aResultField); });
 }
 
-TVlxTopicsTags::TVlxTopicsTags(TMemDataTable* aDataTable)
-    : TVlxItemsTagsBase(aDataTable, QStringLiteral("idtopic")) {}
+TVlxTopicsTags::TVlxTopicsTags(TMemDataTable* aDataTable) : TVlxItemsTagsBase(aDataTable, QStringLiteral("idtopic")) {}
 
 bool TVlxTopicsTags::AreTopicAndTagAssociated(const QString& aTopicId, const QString& aTagName) {
   return AreAssociated(QStringLiteral("AreTopicAndTagAssociated"), aTopicId, aTagName);
@@ -242,8 +237,7 @@ QStringList TVlxTopicsTags::GetTopicsAssociatedWithTag(const QString& aTagName) 
   return ValuesWhere(QStringLiteral("GetTopicsAssociatedWithTag"), kTagNameField, aTagName, FItemField);
 }
 
-TVlxBuildsTags::TVlxBuildsTags(TMemDataTable* aDataTable)
-    : TVlxItemsTagsBase(aDataTable, QStringLiteral("idbuild")) {}
+TVlxBuildsTags::TVlxBuildsTags(TMemDataTable* aDataTable) : TVlxItemsTagsBase(aDataTable, QStringLiteral("idbuild")) {}
 
 bool TVlxBuildsTags::AreBuildAndTagAssociated(const QString& aBuildId, const QString& aTagName) {
   return AreAssociated(QStringLiteral("AreBuildAndTagAssociated"), aBuildId, aTagName);

@@ -80,24 +80,25 @@ QString TVlxKeywords::CreateKeyword() {
 
 QString TVlxKeywords::GenerateUniqueCaption(const QString& aBaseCaption, const QString& aParentId,
                                             const QStringList& aFilteredItems) {
-  return Frame<QString>(FormatTitle("GenerateUniqueCaption(%s, %s, LIST)", {aBaseCaption, aParentId}), aBaseCaption, [&] {
-    TFilter rest;
-    for (const QString& id : aFilteredItems)
-      if (!id.isEmpty()) rest = rest && TFilter::NotEqual(kIdField, TValue(id));
-    if (!aParentId.isEmpty()) rest = rest && TFilter::Equal(kParentField, TValue(aParentId));
-    QString base = rtl::Trim(aBaseCaption);
-    if (base.isEmpty()) base = VlxTranslate("New keyword");
-    int n = std::max(GetTrailingNumber(aBaseCaption), 0);
-    TMemDataTable& table = *FDataTable;
-    auto taken = [&](const QString& aCandidate) {
-      table.SetFilter(TFilter::Equal(kCaptionField, TValue(aCandidate), dataset::foCaseInsensitive) && rest);
-      table.SetFiltered(true);
-      return !table.IsEmpty();
-    };
-    QString candidate = base;
-    while (taken(candidate)) candidate = base + u' ' + QString::number(++n);
-    return candidate;
-  });
+  return Frame<QString>(
+      FormatTitle("GenerateUniqueCaption(%s, %s, LIST)", {aBaseCaption, aParentId}), aBaseCaption, [&] {
+        TFilter rest;
+        for (const QString& id : aFilteredItems)
+          if (!id.isEmpty()) rest = rest && TFilter::NotEqual(kIdField, TValue(id));
+        if (!aParentId.isEmpty()) rest = rest && TFilter::Equal(kParentField, TValue(aParentId));
+        QString base = rtl::Trim(aBaseCaption);
+        if (base.isEmpty()) base = VlxTranslate("New keyword");
+        int n = std::max(GetTrailingNumber(aBaseCaption), 0);
+        TMemDataTable& table = *FDataTable;
+        auto taken = [&](const QString& aCandidate) {
+          table.SetFilter(TFilter::Equal(kCaptionField, TValue(aCandidate), dataset::foCaseInsensitive) && rest);
+          table.SetFiltered(true);
+          return !table.IsEmpty();
+        };
+        QString candidate = base;
+        while (taken(candidate)) candidate = base + u' ' + QString::number(++n);
+        return candidate;
+      });
 }
 
 QString TVlxKeywords::SetKeywordCaption(const QString& aKeywordId, const QString& sNewCaption) {
@@ -231,7 +232,8 @@ TVlxKeywordsInfoArray TVlxKeywords::GetKeywordList(bool aIncludingProjectKeyword
       for (auto c = it->rbegin(); c != it->rend(); ++c) stack.push_back(*c);
     };
     const QString root = RootKeyword();
-    const auto rootRow = std::find_if(rows.begin(), rows.end(), [&](const TVlxKeywordsInfo& r) { return r.Id == root; });
+    const auto rootRow =
+        std::find_if(rows.begin(), rows.end(), [&](const TVlxKeywordsInfo& r) { return r.Id == root; });
     if (rootRow == rows.end()) return list;
     seen.insert(root);
     if (aIncludingProjectKeyword && filled < list.size()) list[filled++] = *rootRow;

@@ -26,7 +26,13 @@ using TVlxKeywordsInfoArray = std::vector<TVlxKeywordsInfo>;
 
 // Siblings are sorted by caption, so 0, 1 and 4 all make a sibling of the reference and 2 and 3
 // a child of it.
-enum TVlxKeywordsAttachMode : int { vkamAdd = 0, vkamAddFirst = 1, vkamAddChild = 2, vkamAddChildFirst = 3, vkamInsert = 4 };
+enum TVlxKeywordsAttachMode : int {
+  vkamAdd = 0,
+  vkamAddFirst = 1,
+  vkamAddChild = 2,
+  vkamAddChildFirst = 3,
+  vkamInsert = 4
+};
 
 class TVlxKeywords : public TVlxTreeFuncBase {
   VLX_CLASS_NAME(TVlxKeywords)

@@ -105,7 +105,8 @@ bool TVlxTopics::IsTaken(int aField, const TValue& aValue, bool aCaseInsensitive
   if (!FTree->Ready()) return false;
   // One look-up in the field's hash index, whatever the size of the table.
   const QList<TValue> holders =
-      FDataTable->LookupAll(aField, aValue, fld::topics_idtopics, aCaseInsensitive ? dataset::TLocateOptions(dataset::loCaseInsensitive) : 0u);
+      FDataTable->LookupAll(aField, aValue, fld::topics_idtopics,
+                            aCaseInsensitive ? dataset::TLocateOptions(dataset::loCaseInsensitive) : 0u);
   for (const TValue& id : holders)
     if (!anExcept.contains(id.Text())) return true;
   return false;
@@ -201,7 +202,8 @@ void TVlxTopics::DeleteAllTopics() {
 
 // ---- moves ----
 
-bool TVlxTopics::MoveTopic(const QString& aTopicId, const QString& aReferencedTopicId, TVlxTopicsAttachMode oAttachMode) {
+bool TVlxTopics::MoveTopic(const QString& aTopicId, const QString& aReferencedTopicId,
+                           TVlxTopicsAttachMode oAttachMode) {
   return Quiet<bool>(false, [&] {
     // The root stays where it is; an unknown mode places nothing.
     if (aTopicId == Root() || !FTree->Exists(aTopicId)) return false;
@@ -445,7 +447,9 @@ int TVlxTopics::GetTopicCount() {
 // ---- fields ----
 
 QString TVlxTopics::GetTopicCaption(const QString& aTopicId) { return TextField(aTopicId, fld::topics_caption); }
-QString TVlxTopics::GetTopicDescription(const QString& aTopicId) { return TextField(aTopicId, fld::topics_description); }
+QString TVlxTopics::GetTopicDescription(const QString& aTopicId) {
+  return TextField(aTopicId, fld::topics_description);
+}
 int TVlxTopics::GetTopicKind(const QString& aTopicId) { return IntField(aTopicId, fld::topics_kind, -1, 0); }
 
 int TVlxTopics::GetTopicVisibility(const QString& aTopicId) {
@@ -463,7 +467,9 @@ QString TVlxTopics::GetTopicHeaderText(const QString& aTopicId) { return TextFie
 int TVlxTopics::GetTopicFooterKind(const QString& aTopicId) { return IntField(aTopicId, fld::topics_footerkind, 0, 0); }
 QString TVlxTopics::GetTopicFooterText(const QString& aTopicId) { return TextField(aTopicId, fld::topics_footertext); }
 QString TVlxTopics::GetTopicHelpId(const QString& aTopicId) { return TextField(aTopicId, fld::topics_helpid); }
-int TVlxTopics::GetTopicHelpContext(const QString& aTopicId) { return IntField(aTopicId, fld::topics_helpcontext, 0, 0); }
+int TVlxTopics::GetTopicHelpContext(const QString& aTopicId) {
+  return IntField(aTopicId, fld::topics_helpcontext, 0, 0);
+}
 int TVlxTopics::GetTopicIconIndex(const QString& aTopicId) { return IntField(aTopicId, fld::topics_iconindex, -1, -1); }
 QString TVlxTopics::GetTopicStatusId(const QString& aTopicId) { return TextField(aTopicId, fld::topics_idstatus); }
 QString TVlxTopics::GetTopicUrlLink(const QString& aTopicId) { return TextField(aTopicId, fld::topics_urllink); }
@@ -498,8 +504,8 @@ QString TVlxTopics::GetTopicFooterTextCalculated(const QString& aTopicId) {
 void TVlxTopics::SetTopicCaption(const QString& aTopicId, const QString& sNewCaption) {
   FrameVoid(FormatTitle("SetTopicCaption(\"%s\", \"%s\")", {aTopicId, sNewCaption}), [&] {
     if (!FTree->Exists(aTopicId)) return;
-    const bool synchronize =
-        !VlxProjectsMeta || VlxProjectsMeta->GetItemMetaBoolValue(CurrentProjectId(), QStringLiteral("SynchronizeHelpId"), true);
+    const bool synchronize = !VlxProjectsMeta || VlxProjectsMeta->GetItemMetaBoolValue(
+                                                     CurrentProjectId(), QStringLiteral("SynchronizeHelpId"), true);
     const QString helpId = synchronize ? GenerateUniqueHelpId(sNewCaption, {aTopicId}) : QString();
     EditTopic(aTopicId, [&](TMemDataTable& t) {
       t.SetValue(fld::topics_caption, TValue(sNewCaption));
@@ -594,7 +600,9 @@ QString TVlxTopics::GenerateUniqueHelpId(const QString& aBaseHelpId, const QStri
         if (!value.IsNull()) exceptHeld << value.Text();
     return UniqueHelpId(
         FSvcStrings->FilterHelpId(aBaseHelpId),
-        [&](const QString& aCandidate) { return IsTaken(fld::topics_helpid, TValue(aCandidate), true, aFilteredTopics); },
+        [&](const QString& aCandidate) {
+          return IsTaken(fld::topics_helpid, TValue(aCandidate), true, aFilteredTopics);
+        },
         &FHelpIdMemo.Reached, exceptHeld);
   });
 }
@@ -608,9 +616,8 @@ int TVlxTopics::GenerateUniqueHelpContext(int aBaseHelpContext, const QStringLis
     int candidate = base;
     const auto reached = FHelpContextMemo.Reached.constFind(key);
     if (reached != FHelpContextMemo.Reached.constEnd() && reached.value() > base &&
-        !AnyExceptHolds(fld::topics_helpcontext, aFilteredTopics, [&](const TValue& aValue) {
-          return aValue.Int() >= base && aValue.Int() < reached.value();
-        }))
+        !AnyExceptHolds(fld::topics_helpcontext, aFilteredTopics,
+                        [&](const TValue& aValue) { return aValue.Int() >= base && aValue.Int() < reached.value(); }))
       candidate = reached.value();
     bool wrapped = false;
     while (IsTaken(fld::topics_helpcontext, TValue(candidate), false, aFilteredTopics)) {

@@ -193,7 +193,8 @@ class TVlxTopics : public TVlxTreeFuncBase {
   TVlxTopicsInfo InfoOf(int aNode, bool withOrder);
   bool IsTaken(int aField, const dataset::TValue& aValue, bool aCaseInsensitive, const QStringList& anExcept);
   // Whether a topic of anExcept holds a value of aField for which aHeld is true.
-  bool AnyExceptHolds(int aField, const QStringList& anExcept, const std::function<bool(const dataset::TValue&)>& aHeld);
+  bool AnyExceptHolds(int aField, const QStringList& anExcept,
+                      const std::function<bool(const dataset::TValue&)>& aHeld);
 
   // Where the last searches for a free value stopped: every value from the search's start up to
   // there was taken. Valid while no stored value of the field was replaced or removed (the

@@ -49,7 +49,8 @@ QByteArray TVlxTopicsContent::GetTopicContent(const QString& aTopicId) {
     if (FSvcUserNotification) FSvcUserNotification->NotifyUser(message, shell::TMsgDlgType::mtError, shell::mbOK, -1);
     throw EVlxTopicContentError(message);
   }
-  if (!stored) throw EVlxTopicContentError(VlxTranslate("The topic content could not be fetched: the login was refused."));
+  if (!stored)
+    throw EVlxTopicContentError(VlxTranslate("The topic content could not be fetched: the login was refused."));
   return *stored;
 }
 
@@ -82,7 +83,8 @@ void TVlxTopicsContent::_ApplyUpdates() {
 void TVlxTopicsContent::_SendUpdates() {
   try {
     if (FOrder.isEmpty() || !EnforceLogin()) return;
-    for (const QString& id : std::as_const(FOrder)) modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
+    for (const QString& id : std::as_const(FOrder))
+      modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
   } catch (...) {
     LogException(Title(QStringLiteral("_SendUpdates")));
     throw;

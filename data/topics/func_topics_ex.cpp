@@ -76,8 +76,7 @@ bool TVlxTopicsEx::Passes(TMemo& aMemo, int aNode) {
   const TVlxTopicNode& node = Tree().Node(aNode);
   bool result = true;
   if (node.Id != Root()) {
-    if (!node.VisibilityNull)
-      result = node.Visibility == 0 || (node.Visibility == 1 && !aMemo.ExcludeHidden);
+    if (!node.VisibilityNull) result = node.Visibility == 0 || (node.Visibility == 1 && !aMemo.ExcludeHidden);
     if (result && !aMemo.BuildId.isEmpty()) {
       if (VlxTopicBuildRules.IsTopicIncludedByTags)
         result = VlxTopicBuildRules.IsTopicIncludedByTags(node.Id, aMemo.BuildId);
@@ -122,18 +121,20 @@ int TVlxTopicsEx::GeneratedIndex(TMemo& aMemo, int aNode) {
 
 bool TVlxTopicsEx::GetTopicIsGeneratedForBuild(const QString& aTopicId, const QString& aBuildId,
                                                bool doExcludeHiddenInToc, bool doCheckParentVisibilityToo) {
-  return Frame<bool>(FormatTitle("GetTopicIsGeneratedForBuild(\"%s\", \"%s\", %s, %s)",
-                                 {aTopicId, aBuildId, BoolText(doExcludeHiddenInToc), BoolText(doCheckParentVisibilityToo)}),
-                     true, [&] {
-                       if (aTopicId == Root()) return true;
-                       const int node = Tree().Find(aTopicId);
-                       if (node < 0) return true;
-                       TMemo& memo = Memo(aBuildId, doExcludeHiddenInToc);
-                       return doCheckParentVisibilityToo ? PassesWithParents(memo, node) : Passes(memo, node);
-                     });
+  return Frame<bool>(
+      FormatTitle("GetTopicIsGeneratedForBuild(\"%s\", \"%s\", %s, %s)",
+                  {aTopicId, aBuildId, BoolText(doExcludeHiddenInToc), BoolText(doCheckParentVisibilityToo)}),
+      true, [&] {
+        if (aTopicId == Root()) return true;
+        const int node = Tree().Find(aTopicId);
+        if (node < 0) return true;
+        TMemo& memo = Memo(aBuildId, doExcludeHiddenInToc);
+        return doCheckParentVisibilityToo ? PassesWithParents(memo, node) : Passes(memo, node);
+      });
 }
 
-bool TVlxTopicsEx::GetTopicIsGenerated(const QString& aTopicId, bool doExcludeHiddenInToc, bool doCheckParentVisibilityToo) {
+bool TVlxTopicsEx::GetTopicIsGenerated(const QString& aTopicId, bool doExcludeHiddenInToc,
+                                       bool doCheckParentVisibilityToo) {
   return Frame<bool>(FormatTitle("GetTopicIsGenerated(\"%s\", %s, %s)",
                                  {aTopicId, BoolText(doExcludeHiddenInToc), BoolText(doCheckParentVisibilityToo)}),
                      true, [&] {
@@ -144,8 +145,8 @@ bool TVlxTopicsEx::GetTopicIsGenerated(const QString& aTopicId, bool doExcludeHi
 
 TVlxTopicsInfoArray TVlxTopicsEx::GetTopicListGenerated(bool doExcludeHiddenInToc, bool aIncludingProjectTopic) {
   return Frame<TVlxTopicsInfoArray>(
-      FormatTitle("GetTopicListGenerated(%s, %s)", {BoolText(doExcludeHiddenInToc), BoolText(aIncludingProjectTopic)}), {},
-      [&] {
+      FormatTitle("GetTopicListGenerated(%s, %s)", {BoolText(doExcludeHiddenInToc), BoolText(aIncludingProjectTopic)}),
+      {}, [&] {
         TVlxTopicsInfoArray list;
         TVlxTopicTree& tree = Tree();
         TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
@@ -224,9 +225,11 @@ QString TVlxTopicsEx::SiblingGenerated(const QString& aTopicId, bool doExcludeHi
   return QString();
 }
 
-TVlxTopicsInfoArray TVlxTopicsEx::GetTopicDirectChildrenListGenerated(const QString& aParentId, bool doExcludeHiddenInToc) {
+TVlxTopicsInfoArray TVlxTopicsEx::GetTopicDirectChildrenListGenerated(const QString& aParentId,
+                                                                      bool doExcludeHiddenInToc) {
   return Frame<TVlxTopicsInfoArray>(
-      FormatTitle("GetTopicDirectChildrenListGenerated(\"%s\", %s)", {aParentId, BoolText(doExcludeHiddenInToc)}), {}, [&] {
+      FormatTitle("GetTopicDirectChildrenListGenerated(\"%s\", %s)", {aParentId, BoolText(doExcludeHiddenInToc)}), {},
+      [&] {
         TVlxTopicsInfoArray list;
         TVlxTopicTree& tree = Tree();
         TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
@@ -271,7 +274,8 @@ TVlxIntegerArray TVlxTopicsEx::GetTopicIndexHierarchyGenerated(const QString& aT
 
 QString TVlxTopicsEx::FindTopicWithHelpId(const QString& aHelpId) {
   return Frame<QString>(FormatTitle("FindTopicWithHelpId(\"%s\")", {aHelpId}), QString(), [&] {
-    const QStringList ids = Tree().IdsWhere(TFilter::Equal(QStringLiteral("helpid"), TValue(aHelpId), dataset::foCaseInsensitive));
+    const QStringList ids =
+        Tree().IdsWhere(TFilter::Equal(QStringLiteral("helpid"), TValue(aHelpId), dataset::foCaseInsensitive));
     return ids.isEmpty() ? QString() : ids.front();
   });
 }

@@ -61,7 +61,8 @@ class TVlxTopicsEx : public TVlxTreeFuncBase {
   // Position among the generated siblings; a topic that is not among them gets their count.
   // -1 for the root and unknown ids.
   int GetTopicIndexGenerated(const QString& aTopicId, bool isZeroBased, bool doExcludeHiddenInToc);
-  TVlxIntegerArray GetTopicIndexHierarchyGenerated(const QString& aTopicId, bool isZeroBased, bool doExcludeHiddenInToc);
+  TVlxIntegerArray GetTopicIndexHierarchyGenerated(const QString& aTopicId, bool isZeroBased,
+                                                   bool doExcludeHiddenInToc);
   // Letter case ignored; '' when none.
   QString FindTopicWithHelpId(const QString& aHelpId);
   // Every row in table order, the root included, gets the unique help id of its caption.

@@ -54,42 +54,43 @@ bool TVlxTopics_Fast::CacheIsCurrent() {
 
 QString TVlxTopics_Fast::CreateTopic_Fast(const QString& aTopicCaption, int aTopicKind, const QString& aTopicUrlLink,
                                           const QString& aTopicHelpId, int aTopicHelpContext) {
-  return Frame<QString>(FormatTitle("CreateTopic_Fast(\"%s\", %d, \"%s\", \"%s\", %d)",
-                                    {aTopicCaption, aTopicKind, aTopicUrlLink, aTopicHelpId, aTopicHelpContext}),
-                        QString(), [&] {
-                          if (!CacheIsCurrent()) RefreshCache();
-                          const QString id = CreateNewId(32);
-                          const QString helpId = UniqueHelpId(
-                              FSvcStrings->FilterHelpId(aTopicHelpId.isEmpty() ? aTopicCaption : aTopicHelpId),
-                              [&](const QString& aCandidate) { return FCachedHelpIds.contains(aCandidate.toCaseFolded()); });
-                          int helpContext = aTopicHelpContext;
-                          if (helpContext < 0 || FCachedHelpContext.contains(helpContext)) {
-                            helpContext = ++FCachedMaxHelpContext;
-                          } else {
-                            FCachedMaxHelpContext = std::max(FCachedMaxHelpContext, helpContext);
-                          }
-                          TMemDataTable& table = *FDataTable;
-                          table.Append();
-                          PostOrCancel(table, [&] {
-                            table.SetValue(schema::topics_caption, TValue(aTopicCaption));
-                            table.SetValue(schema::topics_idtopics, TValue(id));
-                            table.SetValue(schema::topics_idparent, TValue(QString::fromUtf16(RootTopicId)));
-                            table.SetValue(schema::topics_kind, TValue(int(static_cast<signed char>(aTopicKind & 0xFF))));
-                            table.SetValue(schema::topics_urllink, TValue(aTopicUrlLink));
-                            table.SetValue(schema::topics_order, TValue(FCachedMaxOrder + 1));
-                            table.SetValue(schema::topics_helpid, TValue(helpId));
-                            table.SetValue(schema::topics_helpcontext, TValue(helpContext));
-                          });
-                          const QList<TValue> stored = table.Lookup(
-                              QStringLiteral("idtopics"), {TValue(id)}, QStringLiteral("helpid;helpcontext"));
-                          if (stored.size() == 2) {
-                            FCachedHelpIds.insert(stored[0].Text().toCaseFolded(), id);
-                            FCachedHelpContext.insert(stored[1].Int(), id);
-                          }
-                          ++FCachedMaxOrder;
-                          ++FCachedRowCount;
-                          return id;
-                        });
+  return Frame<QString>(
+      FormatTitle("CreateTopic_Fast(\"%s\", %d, \"%s\", \"%s\", %d)",
+                  {aTopicCaption, aTopicKind, aTopicUrlLink, aTopicHelpId, aTopicHelpContext}),
+      QString(), [&] {
+        if (!CacheIsCurrent()) RefreshCache();
+        const QString id = CreateNewId(32);
+        const QString helpId =
+            UniqueHelpId(FSvcStrings->FilterHelpId(aTopicHelpId.isEmpty() ? aTopicCaption : aTopicHelpId),
+                         [&](const QString& aCandidate) { return FCachedHelpIds.contains(aCandidate.toCaseFolded()); });
+        int helpContext = aTopicHelpContext;
+        if (helpContext < 0 || FCachedHelpContext.contains(helpContext)) {
+          helpContext = ++FCachedMaxHelpContext;
+        } else {
+          FCachedMaxHelpContext = std::max(FCachedMaxHelpContext, helpContext);
+        }
+        TMemDataTable& table = *FDataTable;
+        table.Append();
+        PostOrCancel(table, [&] {
+          table.SetValue(schema::topics_caption, TValue(aTopicCaption));
+          table.SetValue(schema::topics_idtopics, TValue(id));
+          table.SetValue(schema::topics_idparent, TValue(QString::fromUtf16(RootTopicId)));
+          table.SetValue(schema::topics_kind, TValue(int(static_cast<signed char>(aTopicKind & 0xFF))));
+          table.SetValue(schema::topics_urllink, TValue(aTopicUrlLink));
+          table.SetValue(schema::topics_order, TValue(FCachedMaxOrder + 1));
+          table.SetValue(schema::topics_helpid, TValue(helpId));
+          table.SetValue(schema::topics_helpcontext, TValue(helpContext));
+        });
+        const QList<TValue> stored =
+            table.Lookup(QStringLiteral("idtopics"), {TValue(id)}, QStringLiteral("helpid;helpcontext"));
+        if (stored.size() == 2) {
+          FCachedHelpIds.insert(stored[0].Text().toCaseFolded(), id);
+          FCachedHelpContext.insert(stored[1].Int(), id);
+        }
+        ++FCachedMaxOrder;
+        ++FCachedRowCount;
+        return id;
+      });
 }
 
 }  // namespace vlx::data

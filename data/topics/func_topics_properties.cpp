@@ -25,19 +25,18 @@ bool TVlxTopicsProperties::FindProperty(const QString& aTopicId, const QString& 
 }
 
 TVlxTopicsPropertyInfoArray TVlxTopicsProperties::GetTopicCustomPropertiesList(const QString& aTopicId) {
-  return Frame<TVlxTopicsPropertyInfoArray>(
-      Title(QStringLiteral("GetTopicCustomPropertiesList"), {aTopicId}), {}, [&] {
-        TMemDataTable& table = *FDataTable;
-        table.SetFilter(TFilter::Equal(kTopicField, TValue(aTopicId)));
-        table.SetFiltered(true);
-        TVlxTopicsPropertyInfoArray list;
-        list.reserve(size_t(table.RecordCount()));
-        const int key = table.FieldIndex(kKeyField), value = table.FieldIndex(kValueField),
-                  topic = table.FieldIndex(kTopicField);
-        for (table.First(); !table.Eof(); table.Next())
-          list.push_back({table.AsString(key), table.AsString(value), table.AsString(topic)});
-        return list;
-      });
+  return Frame<TVlxTopicsPropertyInfoArray>(Title(QStringLiteral("GetTopicCustomPropertiesList"), {aTopicId}), {}, [&] {
+    TMemDataTable& table = *FDataTable;
+    table.SetFilter(TFilter::Equal(kTopicField, TValue(aTopicId)));
+    table.SetFiltered(true);
+    TVlxTopicsPropertyInfoArray list;
+    list.reserve(size_t(table.RecordCount()));
+    const int key = table.FieldIndex(kKeyField), value = table.FieldIndex(kValueField),
+              topic = table.FieldIndex(kTopicField);
+    for (table.First(); !table.Eof(); table.Next())
+      list.push_back({table.AsString(key), table.AsString(value), table.AsString(topic)});
+    return list;
+  });
 }
 
 bool TVlxTopicsProperties::GetTopicCustomPropertyExists(const QString& aTopicId, const QString& aCustomPropertyName) {
@@ -45,8 +44,7 @@ bool TVlxTopicsProperties::GetTopicCustomPropertyExists(const QString& aTopicId,
                      [&] { return FindProperty(aTopicId, aCustomPropertyName); });
 }
 
-QString TVlxTopicsProperties::GetTopicCustomPropertyValue(const QString& aTopicId,
-                                                          const QString& aCustomPropertyName) {
+QString TVlxTopicsProperties::GetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName) {
   return Frame<QString>(Title(QStringLiteral("GetTopicCustomPropertyValue"), {aTopicId, aCustomPropertyName}),
                         QString(), [&] {
                           if (!FindProperty(aTopicId, aCustomPropertyName)) return QString();

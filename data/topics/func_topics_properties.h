@@ -30,8 +30,7 @@ class TVlxTopicsProperties : public TVlxFuncBase {
   QString GetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName);
   // Does nothing unless the topic exists in the clone of the global VlxTopics object; updates
   // the property's row or appends one. A failed post is cancelled, logged and raised.
-  void SetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName,
-                                   const QString& aValue);
+  void SetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName, const QString& aValue);
   // False when the new name is already taken (ignoring case, the old row included), when the old
   // property does not exist, or when the post fails (cancelled and logged).
   bool RenameTopicCustomProperty(const QString& aTopicId, const QString& aOldCustomPropertyName,

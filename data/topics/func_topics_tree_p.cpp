@@ -49,18 +49,19 @@ void TVlxTopicTree::Bind() {
   std::weak_ptr<TWatch> weak = FWatch;
   const int idField = FReader->FieldIndex(kIdField);
   for (int f = 0; f < FReader->FieldCount(); ++f)
-    FReader->AddFieldChangeHandler(f, [weak, idField](TMemDataTable& aTable, int aField, const TValue&, const TValue& aNew) {
-      const std::shared_ptr<TWatch> watch = weak.lock();
-      if (!watch) return;
-      ++watch->Edits;
-      const QString id = aTable.Value(idField).Text();
-      auto& pending = watch->Pending;
-      pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                   [&](const TWatch::TEdit& e) { return e.Id == id && e.Field == aField; }),
-                    pending.end());
-      pending.push_back({id, aField, aNew});
-      if (pending.size() > MaxPendingEdits) pending.erase(pending.begin());
-    });
+    FReader->AddFieldChangeHandler(
+        f, [weak, idField](TMemDataTable& aTable, int aField, const TValue&, const TValue& aNew) {
+          const std::shared_ptr<TWatch> watch = weak.lock();
+          if (!watch) return;
+          ++watch->Edits;
+          const QString id = aTable.Value(idField).Text();
+          auto& pending = watch->Pending;
+          pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                       [&](const TWatch::TEdit& e) { return e.Id == id && e.Field == aField; }),
+                        pending.end());
+          pending.push_back({id, aField, aNew});
+          if (pending.size() > MaxPendingEdits) pending.erase(pending.begin());
+        });
 }
 
 bool TVlxTopicTree::Ready() {
@@ -89,8 +90,7 @@ bool TVlxTopicTree::AnyWhereExcept(const TFilter& aFilter, const QStringList& an
 
 TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
   if (!Ready()) return TValue();
-  const QList<TValue> values =
-      FReader->Lookup(kIdField, {TValue(aTopicId)}, FReader->Schema().Field(aField).Name);
+  const QList<TValue> values = FReader->Lookup(kIdField, {TValue(aTopicId)}, FReader->Schema().Field(aField).Name);
   return values.isEmpty() ? TValue() : values.front();
 }
 
@@ -308,9 +308,7 @@ QString TVlxTopicTree::Next(const QString& aTopicId) {
 
 QString TVlxTopicTree::Previous(const QString& aTopicId) {
   if (!Ready()) return QString();
-  if (aTopicId == QString::fromUtf16(RootTopicId) ||
-      aTopicId == QString::fromUtf16(ParentOfRootsId))
-    return QString();
+  if (aTopicId == QString::fromUtf16(RootTopicId) || aTopicId == QString::fromUtf16(ParentOfRootsId)) return QString();
   const int node = Find(aTopicId);
   if (node < 0) return QString();
   int s = PreviousSibling(node);

@@ -116,7 +116,10 @@ class TVlxTopicTree {
   // Steps up to the parent of the roots: 0 for a root, -1 for an unknown id.
   int Level(const QString& aTopicId);
   // Incremented whenever a new snapshot was built (callers key their own caches on it).
-  std::uint64_t SnapshotSerial() { Snapshot(); return FSerial; }
+  std::uint64_t SnapshotSerial() {
+    Snapshot();
+    return FSerial;
+  }
 
  private:
   struct TSnapshot {

@@ -111,7 +111,8 @@ const TZVFormat& TZVFormatRegistry::GetForFile(const QString& aFileName) const {
 namespace {
 
 void CheckDocument(const TZVFormat& aFormat, const TZVDocumentRef& aDocument) {
-  if (!aDocument.Style) throw EZediVeruError(QStringLiteral("The document format %1 needs a style sheet").arg(aFormat.Name));
+  if (!aDocument.Style)
+    throw EZediVeruError(QStringLiteral("The document format %1 needs a style sheet").arg(aFormat.Name));
   if (aFormat.NeedsDocument && !aDocument.Data)
     throw EZediVeruError(QStringLiteral("The document format %1 needs a document").arg(aFormat.Name));
 }
@@ -125,7 +126,8 @@ void ReadWith(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDoc
 
 void WriteWith(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
                const TZVFormatOptions& aOptions) {
-  if (!aFormat.Write) throw EZediVeruError(QStringLiteral("The document format %1 cannot be written").arg(aFormat.Name));
+  if (!aFormat.Write)
+    throw EZediVeruError(QStringLiteral("The document format %1 cannot be written").arg(aFormat.Name));
   CheckDocument(aFormat, aDocument);
   aFormat.Write(aStream, aDocument, aOptions);
 }
@@ -161,11 +163,12 @@ void TZVFormatRegistry::WriteFile(const QString& aFileName, const TZVDocumentRef
 
 void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterINIFormats(aRegistry);
-  aRegistry.Register({.Name = QStringLiteral("model"),
-                      .Extensions = {QStringLiteral("model.txt")},
-                      .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
-                        aStream.WriteBytes(vlx::model::ModelDumpText(*aDocument.Style, aDocument.Dumpable).toUtf8());
-                      }});
+  aRegistry.Register(
+      {.Name = QStringLiteral("model"),
+       .Extensions = {QStringLiteral("model.txt")},
+       .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+         aStream.WriteBytes(vlx::model::ModelDumpText(*aDocument.Style, aDocument.Dumpable).toUtf8());
+       }});
 }
 
 }  // namespace vlx::formats

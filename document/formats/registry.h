@@ -97,7 +97,8 @@ class TZVFormatRegistry {
              const TZVFormatOptions& aOptions = {}) const;
   // Over files, the format chosen by extension; a file that cannot be opened raises EFOpenError.
   void ReadFile(const QString& aFileName, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions = {}) const;
-  void WriteFile(const QString& aFileName, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions = {}) const;
+  void WriteFile(const QString& aFileName, const TZVDocumentRef& aDocument,
+                 const TZVFormatOptions& aOptions = {}) const;
 
  private:
   std::vector<TZVFormat> FFormats;

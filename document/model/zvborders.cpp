@@ -17,14 +17,18 @@ const TClassInfo& TZVRect::Info() {
   static TClassInfo info(QStringLiteral("TZVRect"));
   static const bool built = [] {
     TClassBuilder<TZVRect>(info)
-        .Integer(QStringLiteral("Left"), [](const TZVRect& o) { return o.Left(); },
-                 [](TZVRect& o, std::int64_t v) { o.SetLeft(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("Right"), [](const TZVRect& o) { return o.Right(); },
-                 [](TZVRect& o, std::int64_t v) { o.SetRight(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("Top"), [](const TZVRect& o) { return o.Top(); },
-                 [](TZVRect& o, std::int64_t v) { o.SetTop(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("Bottom"), [](const TZVRect& o) { return o.Bottom(); },
-                 [](TZVRect& o, std::int64_t v) { o.SetBottom(static_cast<std::int32_t>(v)); }, 0);
+        .Integer(
+            QStringLiteral("Left"), [](const TZVRect& o) { return o.Left(); },
+            [](TZVRect& o, std::int64_t v) { o.SetLeft(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("Right"), [](const TZVRect& o) { return o.Right(); },
+            [](TZVRect& o, std::int64_t v) { o.SetRight(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("Top"), [](const TZVRect& o) { return o.Top(); },
+            [](TZVRect& o, std::int64_t v) { o.SetTop(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("Bottom"), [](const TZVRect& o) { return o.Bottom(); },
+            [](TZVRect& o, std::int64_t v) { o.SetBottom(static_cast<std::int32_t>(v)); }, 0);
     return true;
   }();
   (void)built;
@@ -112,13 +116,11 @@ void TZVRect::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aO
 }
 
 int TZVRect::SimilarityValue(const TZVRect& aValue, int aWeight, int aUnitDivisor) const {
-  const int sum = ValueSimilarityWeight(FLeft, aValue.FLeft, aWeight) + ValueSimilarityWeight(FTop, aValue.FTop, aWeight) +
-                  ValueSimilarityWeight(FRight, aValue.FRight, aWeight) +
-                  ValueSimilarityWeight(FBottom, aValue.FBottom, aWeight);
+  const int sum =
+      ValueSimilarityWeight(FLeft, aValue.FLeft, aWeight) + ValueSimilarityWeight(FTop, aValue.FTop, aWeight) +
+      ValueSimilarityWeight(FRight, aValue.FRight, aWeight) + ValueSimilarityWeight(FBottom, aValue.FBottom, aWeight);
   return sum / std::max(1, aUnitDivisor);
 }
-
-
 
 // ---- TZVBooleanRect ----
 
@@ -126,14 +128,18 @@ const TClassInfo& TZVBooleanRect::Info() {
   static TClassInfo info(QStringLiteral("TZVBooleanRect"));
   static const bool built = [] {
     TClassBuilder<TZVBooleanRect>(info)
-        .Boolean(QStringLiteral("Left"), [](const TZVBooleanRect& o) { return o.Left(); },
-                 [](TZVBooleanRect& o, bool v) { o.SetLeft(v); }, true)
-        .Boolean(QStringLiteral("Right"), [](const TZVBooleanRect& o) { return o.Right(); },
-                 [](TZVBooleanRect& o, bool v) { o.SetRight(v); }, true)
-        .Boolean(QStringLiteral("Top"), [](const TZVBooleanRect& o) { return o.Top(); },
-                 [](TZVBooleanRect& o, bool v) { o.SetTop(v); }, true)
-        .Boolean(QStringLiteral("Bottom"), [](const TZVBooleanRect& o) { return o.Bottom(); },
-                 [](TZVBooleanRect& o, bool v) { o.SetBottom(v); }, true);
+        .Boolean(
+            QStringLiteral("Left"), [](const TZVBooleanRect& o) { return o.Left(); },
+            [](TZVBooleanRect& o, bool v) { o.SetLeft(v); }, true)
+        .Boolean(
+            QStringLiteral("Right"), [](const TZVBooleanRect& o) { return o.Right(); },
+            [](TZVBooleanRect& o, bool v) { o.SetRight(v); }, true)
+        .Boolean(
+            QStringLiteral("Top"), [](const TZVBooleanRect& o) { return o.Top(); },
+            [](TZVBooleanRect& o, bool v) { o.SetTop(v); }, true)
+        .Boolean(
+            QStringLiteral("Bottom"), [](const TZVBooleanRect& o) { return o.Bottom(); },
+            [](TZVBooleanRect& o, bool v) { o.SetBottom(v); }, true);
     return true;
   }();
   (void)built;
@@ -169,7 +175,9 @@ void TZVBooleanRect::AssignValidProperties(const TZVBooleanRect& aSource, bool a
             aBottom ? aSource.FBottom : FBottom);
 }
 
-bool TZVBooleanRect::IsEqual(const TZVBooleanRect& aValue) const { return IsEqualEx(aValue, false, false, false, false); }
+bool TZVBooleanRect::IsEqual(const TZVBooleanRect& aValue) const {
+  return IsEqualEx(aValue, false, false, false, false);
+}
 
 bool TZVBooleanRect::IsEqual2(bool aLeft, bool aTop, bool aRight, bool aBottom) const {
   return FLeft == aLeft && FTop == aTop && FRight == aRight && FBottom == aBottom;
@@ -183,11 +191,10 @@ bool TZVBooleanRect::IsEqualEx(const TZVBooleanRect& aValue, bool aIgnoreLeft, b
          (aIgnoreRight || FRight == aValue.FRight) && (aIgnoreBottom || FBottom == aValue.FBottom);
 }
 
-
-
 // ---- TZVBorder ----
 
-TZVBorder::TZVBorder() : FVisibleBorders(std::make_unique<TZVBooleanRect>(true)), FBorderOffsets(std::make_unique<TZVRect>()) {
+TZVBorder::TZVBorder()
+    : FVisibleBorders(std::make_unique<TZVBooleanRect>(true)), FBorderOffsets(std::make_unique<TZVRect>()) {
   FVisibleBorders->SetChangeOwner(this);
   FBorderOffsets->SetChangeOwner(this);
 }
@@ -198,18 +205,25 @@ const TClassInfo& TZVBorder::Info() {
   static TClassInfo info(QStringLiteral("TZVBorder"));
   static const bool built = [] {
     TClassBuilder<TZVBorder>(info)
-        .Integer(QStringLiteral("Width"), [](const TZVBorder& o) { return o.Width(); },
-                 [](TZVBorder& o, std::int64_t v) { o.SetWidth(static_cast<std::int32_t>(v)); }, 1)
-        .Integer(QStringLiteral("InternalWidth"), [](const TZVBorder& o) { return o.InternalWidth(); },
-                 [](TZVBorder& o, std::int64_t v) { o.SetInternalWidth(static_cast<std::int32_t>(v)); }, 1)
-        .Mapped(QStringLiteral("Color"), ColorIdents(), [](const TZVBorder& o) { return o.Color(); },
-                [](TZVBorder& o, std::int64_t v) { o.SetColor(static_cast<TColor>(v)); }, clWindowText)
-        .Enum(QStringLiteral("Style"), BorderStyleIdents(), [](const TZVBorder& o) { return static_cast<int>(o.Style()); },
-              [](TZVBorder& o, std::int64_t v) { o.SetStyle(static_cast<TZVBorderStyle>(v)); }, 0)
-        .Object(QStringLiteral("VisibleBorders"), [](const TZVBorder& o) { return &o.VisibleBorders(); },
-                [](TZVBorder& o) { return &o.VisibleBorders(); })
-        .Object(QStringLiteral("BorderOffsets"), [](const TZVBorder& o) { return &o.BorderOffsets(); },
-                [](TZVBorder& o) { return &o.BorderOffsets(); });
+        .Integer(
+            QStringLiteral("Width"), [](const TZVBorder& o) { return o.Width(); },
+            [](TZVBorder& o, std::int64_t v) { o.SetWidth(static_cast<std::int32_t>(v)); }, 1)
+        .Integer(
+            QStringLiteral("InternalWidth"), [](const TZVBorder& o) { return o.InternalWidth(); },
+            [](TZVBorder& o, std::int64_t v) { o.SetInternalWidth(static_cast<std::int32_t>(v)); }, 1)
+        .Mapped(
+            QStringLiteral("Color"), ColorIdents(), [](const TZVBorder& o) { return o.Color(); },
+            [](TZVBorder& o, std::int64_t v) { o.SetColor(static_cast<TColor>(v)); }, clWindowText)
+        .Enum(
+            QStringLiteral("Style"), BorderStyleIdents(),
+            [](const TZVBorder& o) { return static_cast<int>(o.Style()); },
+            [](TZVBorder& o, std::int64_t v) { o.SetStyle(static_cast<TZVBorderStyle>(v)); }, 0)
+        .Object(
+            QStringLiteral("VisibleBorders"), [](const TZVBorder& o) { return &o.VisibleBorders(); },
+            [](TZVBorder& o) { return &o.VisibleBorders(); })
+        .Object(
+            QStringLiteral("BorderOffsets"), [](const TZVBorder& o) { return &o.BorderOffsets(); },
+            [](TZVBorder& o) { return &o.BorderOffsets(); });
     return true;
   }();
   (void)built;
@@ -278,8 +292,9 @@ bool TZVBorder::IsEqual_Para(const TZVBorder& aValue, TZVParaInfoProperties aIgn
          (ignored(P::zvpiBorder_Color) || FColor == aValue.FColor) &&
          (ignored(P::zvpiBorder_Width) || FWidth == aValue.FWidth) &&
          (ignored(P::zvpiBorder_InternalWidth) || FInternalWidth == aValue.FInternalWidth) &&
-         FBorderOffsets->IsEqualEx(*aValue.FBorderOffsets, ignored(P::zvpiBorder_BO_Left), ignored(P::zvpiBorder_BO_Top),
-                                   ignored(P::zvpiBorder_BO_Right), ignored(P::zvpiBorder_BO_Bottom)) &&
+         FBorderOffsets->IsEqualEx(*aValue.FBorderOffsets, ignored(P::zvpiBorder_BO_Left),
+                                   ignored(P::zvpiBorder_BO_Top), ignored(P::zvpiBorder_BO_Right),
+                                   ignored(P::zvpiBorder_BO_Bottom)) &&
          FVisibleBorders->IsEqualEx(*aValue.FVisibleBorders, ignored(P::zvpiBorder_Vis_Left),
                                     ignored(P::zvpiBorder_Vis_Top), ignored(P::zvpiBorder_Vis_Right),
                                     ignored(P::zvpiBorder_Vis_Bottom));
@@ -291,8 +306,9 @@ void TZVBorder::AssignValidProperties(const TZVBorder& aSource, TZVParaInfoPrope
   if (valid(P::zvpiBorder_Color)) FColor = aSource.FColor;
   if (valid(P::zvpiBorder_Width)) FWidth = aSource.FWidth;
   if (valid(P::zvpiBorder_InternalWidth)) FInternalWidth = aSource.FInternalWidth;
-  FBorderOffsets->AssignValidProperties(*aSource.FBorderOffsets, valid(P::zvpiBorder_BO_Left), valid(P::zvpiBorder_BO_Top),
-                                        valid(P::zvpiBorder_BO_Right), valid(P::zvpiBorder_BO_Bottom));
+  FBorderOffsets->AssignValidProperties(*aSource.FBorderOffsets, valid(P::zvpiBorder_BO_Left),
+                                        valid(P::zvpiBorder_BO_Top), valid(P::zvpiBorder_BO_Right),
+                                        valid(P::zvpiBorder_BO_Bottom));
   FVisibleBorders->AssignValidProperties(*aSource.FVisibleBorders, valid(P::zvpiBorder_Vis_Left),
                                          valid(P::zvpiBorder_Vis_Top), valid(P::zvpiBorder_Vis_Right),
                                          valid(P::zvpiBorder_Vis_Bottom));
@@ -335,11 +351,11 @@ int TZVBorder::SimilarityValue(const TZVBorder& aValue, int aUnitDivisor) const 
   return score;
 }
 
-
-
 // ---- TZVBackgroundRect ----
 
-TZVBackgroundRect::TZVBackgroundRect() : FBorderOffsets(std::make_unique<TZVRect>()) { FBorderOffsets->SetChangeOwner(this); }
+TZVBackgroundRect::TZVBackgroundRect() : FBorderOffsets(std::make_unique<TZVRect>()) {
+  FBorderOffsets->SetChangeOwner(this);
+}
 
 TZVBackgroundRect::~TZVBackgroundRect() = default;
 
@@ -347,12 +363,15 @@ const TClassInfo& TZVBackgroundRect::Info() {
   static TClassInfo info(QStringLiteral("TZVBackgroundRect"));
   static const bool built = [] {
     TClassBuilder<TZVBackgroundRect>(info)
-        .Mapped(QStringLiteral("Color"), ColorIdents(), [](const TZVBackgroundRect& o) { return o.Color(); },
-                [](TZVBackgroundRect& o, std::int64_t v) { o.SetColor(static_cast<TColor>(v)); }, clNone)
-        .Integer(QStringLiteral("Opacity"), [](const TZVBackgroundRect& o) { return o.Opacity(); },
-                 [](TZVBackgroundRect& o, std::int64_t v) { o.SetOpacity(static_cast<std::int32_t>(v)); }, 100000)
-        .Object(QStringLiteral("BorderOffsets"), [](const TZVBackgroundRect& o) { return &o.BorderOffsets(); },
-                [](TZVBackgroundRect& o) { return &o.BorderOffsets(); });
+        .Mapped(
+            QStringLiteral("Color"), ColorIdents(), [](const TZVBackgroundRect& o) { return o.Color(); },
+            [](TZVBackgroundRect& o, std::int64_t v) { o.SetColor(static_cast<TColor>(v)); }, clNone)
+        .Integer(
+            QStringLiteral("Opacity"), [](const TZVBackgroundRect& o) { return o.Opacity(); },
+            [](TZVBackgroundRect& o, std::int64_t v) { o.SetOpacity(static_cast<std::int32_t>(v)); }, 100000)
+        .Object(
+            QStringLiteral("BorderOffsets"), [](const TZVBackgroundRect& o) { return &o.BorderOffsets(); },
+            [](TZVBackgroundRect& o) { return &o.BorderOffsets(); });
     return true;
   }();
   (void)built;
@@ -398,7 +417,8 @@ bool TZVBackgroundRect::IsEqual_Para(const TZVBackgroundRect& aValue, TZVParaInf
                                    ignored(P::zvpiBackground_BO_Bottom));
 }
 
-void TZVBackgroundRect::AssignValidProperties(const TZVBackgroundRect& aSource, TZVParaInfoProperties aValidProperties) {
+void TZVBackgroundRect::AssignValidProperties(const TZVBackgroundRect& aSource,
+                                              TZVParaInfoProperties aValidProperties) {
   const auto valid = [&](P p) { return aValidProperties.Contains(p); };
   if (valid(P::zvpiBackground_Color)) FColor = aSource.FColor;
   if (valid(P::zvpiBackground_Opacity)) FOpacity = aSource.FOpacity;
@@ -422,20 +442,21 @@ int TZVBackgroundRect::SimilarityValue(const TZVBackgroundRect& aValue, int aUni
          FBorderOffsets->SimilarityValue(*aValue.FBorderOffsets, 100, aUnitDivisor);
 }
 
-
-
 // ---- TZVTabInfo ----
 
 const TClassInfo& TZVTabInfo::Info() {
   static TClassInfo info(QStringLiteral("TZVTabInfo"));
   static const bool built = [] {
     TClassBuilder<TZVTabInfo>(info)
-        .Enum(QStringLiteral("Align"), TabAlignIdents(), [](const TZVTabInfo& o) { return static_cast<int>(o.Align()); },
-              [](TZVTabInfo& o, std::int64_t v) { o.SetAlign(static_cast<TZVTabAlign>(v)); }, 0)
-        .Integer(QStringLiteral("Position"), [](const TZVTabInfo& o) { return o.Position(); },
-                 [](TZVTabInfo& o, std::int64_t v) { o.SetPosition(static_cast<std::int32_t>(v)); })
-        .String(QStringLiteral("Leader"), [](const TZVTabInfo& o) { return o.Leader(); },
-                [](TZVTabInfo& o, const QString& v) { o.SetLeader(v); }, QString());
+        .Enum(
+            QStringLiteral("Align"), TabAlignIdents(), [](const TZVTabInfo& o) { return static_cast<int>(o.Align()); },
+            [](TZVTabInfo& o, std::int64_t v) { o.SetAlign(static_cast<TZVTabAlign>(v)); }, 0)
+        .Integer(
+            QStringLiteral("Position"), [](const TZVTabInfo& o) { return o.Position(); },
+            [](TZVTabInfo& o, std::int64_t v) { o.SetPosition(static_cast<std::int32_t>(v)); })
+        .String(
+            QStringLiteral("Leader"), [](const TZVTabInfo& o) { return o.Leader(); },
+            [](TZVTabInfo& o, const QString& v) { o.SetLeader(v); }, QString());
     return true;
   }();
   (void)built;
@@ -536,7 +557,8 @@ void TZVTabInfos::Assign(const TZVTabInfos& aSource) {
 
 void TZVTabInfos::SortTabs() {
   ++FUpdating;
-  std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a->FPosition < b->FPosition; });
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const auto& a, const auto& b) { return a->FPosition < b->FPosition; });
   --FUpdating;
   Changed();
 }
@@ -596,7 +618,5 @@ int TZVTabInfos::SimilarityValue(const TZVTabInfos& aValue, int aUnitDivisor) co
   for (int i = 0; i < common; ++i) score += Items(i).SimilarityValue(aValue.Items(i), aUnitDivisor);
   return score;
 }
-
-
 
 }  // namespace vlx::model

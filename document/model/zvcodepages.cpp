@@ -1,8 +1,8 @@
 #include "document/model/zvcodepages.h"
 
+#include <unicode/ucnv.h>
 #include <QChar>
 #include <QFile>
-#include <unicode/ucnv.h>
 
 #include <memory>
 #include <vector>
@@ -72,8 +72,8 @@ bool TryFromUnicode(TZVCodePage aCodePage, const QString& s, QByteArray& aResult
   error = U_ZERO_ERROR;
   const int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(s.size(), ucnv_getMaxCharSize(converter));
   QByteArray buffer(capacity + 1, '\0');
-  int32_t n = ucnv_fromUChars(converter, buffer.data(), capacity + 1,
-                              reinterpret_cast<const UChar*>(s.utf16()), static_cast<int32_t>(s.size()), &error);
+  int32_t n = ucnv_fromUChars(converter, buffer.data(), capacity + 1, reinterpret_cast<const UChar*>(s.utf16()),
+                              static_cast<int32_t>(s.size()), &error);
   if (U_FAILURE(error)) return false;
   buffer.truncate(n);
   aResult = buffer;
@@ -141,7 +141,11 @@ unsigned LanguageOfCharset(TFontCharset aCharset) {
     case 177: return 1037;
     case 204: return 1049;
     case 222: return 1054;
-    case 0: case 1: case 178: case 186: case 238: return 0;
+    case 0:
+    case 1:
+    case 178:
+    case 186:
+    case 238: return 0;
     default: return 1024;
   }
 }
@@ -150,25 +154,57 @@ TZVCodePage CodePageOfLocale(unsigned aLCID) {
   const unsigned primary = aLCID & 0x3FF;
   const unsigned sub = (aLCID >> 10) & 0x3F;
   switch (primary) {
-    case 0x11: return 932;                                   // Japanese
-    case 0x04: return (sub == 2 || sub == 4) ? 936 : 950;    // Chinese: PRC and Singapore simplified
-    case 0x12: return 949;                                   // Korean
-    case 0x1E: return 874;                                   // Thai
-    case 0x05: case 0x15: case 0x0E: case 0x1B: case 0x24: case 0x18: case 0x1C:
-      return 1250;                                           // Central European
+    case 0x11: return 932;                                 // Japanese
+    case 0x04: return (sub == 2 || sub == 4) ? 936 : 950;  // Chinese: PRC and Singapore simplified
+    case 0x12: return 949;                                 // Korean
+    case 0x1E: return 874;                                 // Thai
+    case 0x05:
+    case 0x15:
+    case 0x0E:
+    case 0x1B:
+    case 0x24:
+    case 0x18:
+    case 0x1C: return 1250;                                  // Central European
     case 0x1A: return (sub == 3 || sub == 7) ? 1251 : 1250;  // Serbian Cyrillic / Croatian, Latin
-    case 0x19: case 0x22: case 0x23: case 0x02: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
-      return 1251;                                           // Cyrillic
-    case 0x08: return 1253;                                  // Greek
-    case 0x1F: return 1254;                                  // Turkish
-    case 0x2C: case 0x43: return sub == 2 ? 1251 : 1254;     // Azeri, Uzbek
-    case 0x0D: return 1255;                                  // Hebrew
-    case 0x01: case 0x29: case 0x20: return 1256;            // Arabic, Farsi, Urdu
-    case 0x25: case 0x26: case 0x27: return 1257;            // Baltic
-    case 0x2A: return 1258;                                  // Vietnamese
-    case 0x09: case 0x07: case 0x0C: case 0x0A: case 0x10: case 0x13: case 0x14: case 0x1D: case 0x06:
-    case 0x0B: case 0x0F: case 0x16: case 0x2D: case 0x03: case 0x36: case 0x38: case 0x3E: case 0x41:
-      return 1252;                                           // Western
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x02:
+    case 0x2F:
+    case 0x3F:
+    case 0x40:
+    case 0x44:
+    case 0x50: return 1251;  // Cyrillic
+    case 0x08: return 1253;  // Greek
+    case 0x1F: return 1254;  // Turkish
+    case 0x2C:
+    case 0x43: return sub == 2 ? 1251 : 1254;  // Azeri, Uzbek
+    case 0x0D: return 1255;                    // Hebrew
+    case 0x01:
+    case 0x29:
+    case 0x20: return 1256;  // Arabic, Farsi, Urdu
+    case 0x25:
+    case 0x26:
+    case 0x27: return 1257;  // Baltic
+    case 0x2A: return 1258;  // Vietnamese
+    case 0x09:
+    case 0x07:
+    case 0x0C:
+    case 0x0A:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x1D:
+    case 0x06:
+    case 0x0B:
+    case 0x0F:
+    case 0x16:
+    case 0x2D:
+    case 0x03:
+    case 0x36:
+    case 0x38:
+    case 0x3E:
+    case 0x41: return 1252;  // Western
     default: return SystemAnsiCodePage();
   }
 }
@@ -278,8 +314,7 @@ TZVUnicodeTestResult TextStreamIsUnicode(vlx::rtl::TStream& aStream) {
   } catch (...) {
     try {
       aStream.SetPosition(oldPosition);
-    } catch (...) {
-    }
+    } catch (...) {}
     return TZVUnicodeTestResult::zvutrReadError;
   }
 }

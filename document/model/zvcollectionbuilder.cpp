@@ -11,10 +11,12 @@ const TClassInfo& TZVCollectionBuilderItem::Info() {
   static TClassInfo info(QStringLiteral("TZVCollectionBuilderItem"));
   static const bool built = [] {
     TClassBuilder<TZVCollectionBuilderItem>(info)
-        .String(QStringLiteral("ItemClassName"), [](const TZVCollectionBuilderItem& o) { return o.ItemClassName(); },
-                [](TZVCollectionBuilderItem& o, const QString& v) { o.SetItemClassName(v); })
-        .Object(QStringLiteral("Item"), [](const TZVCollectionBuilderItem& o) { return o.Item(); },
-                [](TZVCollectionBuilderItem& o) { return o.ItemForRead(); });
+        .String(
+            QStringLiteral("ItemClassName"), [](const TZVCollectionBuilderItem& o) { return o.ItemClassName(); },
+            [](TZVCollectionBuilderItem& o, const QString& v) { o.SetItemClassName(v); })
+        .Object(
+            QStringLiteral("Item"), [](const TZVCollectionBuilderItem& o) { return o.Item(); },
+            [](TZVCollectionBuilderItem& o) { return o.ItemForRead(); });
     return true;
   }();
   (void)built;

@@ -41,10 +41,11 @@ class TZVCollectionBuilderItem : public vlx::componentstream::TStreamable {
 class TZVCollectionBuilder : public vlx::componentstream::TStreamCollection {
  public:
   // One builder item per entry of aCollection (which must outlive the writing).
-  TZVCollectionBuilder(const TZVObjectList& aCollection,
-                       const vlx::componentstream::TClassRegistry& aRegistry = vlx::componentstream::TClassRegistry::Global());
+  TZVCollectionBuilder(const TZVObjectList& aCollection, const vlx::componentstream::TClassRegistry& aRegistry =
+                                                             vlx::componentstream::TClassRegistry::Global());
   // An empty builder for reading.
-  explicit TZVCollectionBuilder(const vlx::componentstream::TClassRegistry& aRegistry = vlx::componentstream::TClassRegistry::Global());
+  explicit TZVCollectionBuilder(
+      const vlx::componentstream::TClassRegistry& aRegistry = vlx::componentstream::TClassRegistry::Global());
 
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }

@@ -153,12 +153,24 @@ int UnitsPerPixel(TZVStyleUnits aUnits) {
   return 0;
 }
 
-std::int32_t ScreenToDeviceX(std::int32_t x, const TZVScreenAndDevice& sad) { return MulDiv(x, sad.ppixDevice, sad.ppixScreen); }
-std::int32_t ScreenToDeviceY(std::int32_t y, const TZVScreenAndDevice& sad) { return MulDiv(y, sad.ppiyDevice, sad.ppiyScreen); }
-std::int32_t DocumentToDeviceX(std::int32_t x, const TZVScreenAndDevice& sad) { return MulDiv(x, sad.ppixDevice, sad.ppiDocument); }
-std::int32_t DocumentToDeviceY(std::int32_t y, const TZVScreenAndDevice& sad) { return MulDiv(y, sad.ppiyDevice, sad.ppiDocument); }
-std::int32_t DeviceToScreenX(std::int32_t x, const TZVScreenAndDevice& sad) { return MulDiv(x, sad.ppixScreen, sad.ppixDevice); }
-std::int32_t DeviceToScreenY(std::int32_t y, const TZVScreenAndDevice& sad) { return MulDiv(y, sad.ppiyScreen, sad.ppiyDevice); }
+std::int32_t ScreenToDeviceX(std::int32_t x, const TZVScreenAndDevice& sad) {
+  return MulDiv(x, sad.ppixDevice, sad.ppixScreen);
+}
+std::int32_t ScreenToDeviceY(std::int32_t y, const TZVScreenAndDevice& sad) {
+  return MulDiv(y, sad.ppiyDevice, sad.ppiyScreen);
+}
+std::int32_t DocumentToDeviceX(std::int32_t x, const TZVScreenAndDevice& sad) {
+  return MulDiv(x, sad.ppixDevice, sad.ppiDocument);
+}
+std::int32_t DocumentToDeviceY(std::int32_t y, const TZVScreenAndDevice& sad) {
+  return MulDiv(y, sad.ppiyDevice, sad.ppiDocument);
+}
+std::int32_t DeviceToScreenX(std::int32_t x, const TZVScreenAndDevice& sad) {
+  return MulDiv(x, sad.ppixScreen, sad.ppixDevice);
+}
+std::int32_t DeviceToScreenY(std::int32_t y, const TZVScreenAndDevice& sad) {
+  return MulDiv(y, sad.ppiyScreen, sad.ppiyDevice);
+}
 
 TRect DeviceToScreenRect(const TRect& aRect, const TZVScreenAndDevice& sad) {
   return {DeviceToScreenX(aRect.Left, sad), DeviceToScreenY(aRect.Top, sad), DeviceToScreenX(aRect.Right, sad),
@@ -171,7 +183,9 @@ int DocumentPixelsPerInch(int aControlPPI) {
   return gDocumentResolutionOverride > 0 ? gDocumentResolutionOverride : ControlPixelsPerInch(aControlPPI);
 }
 int ControlPixelsPerInch(int aControlPPI) { return aControlPPI > 0 ? aControlPPI : ScreenPixelsPerInch; }
-std::int32_t ScaleForControl(std::int32_t n, int aControlPPI) { return MulDiv(n, ControlPixelsPerInch(aControlPPI), 96); }
+std::int32_t ScaleForControl(std::int32_t n, int aControlPPI) {
+  return MulDiv(n, ControlPixelsPerInch(aControlPPI), 96);
+}
 std::int32_t ScaleByPPI(std::int32_t n, int aPPI) { return MulDiv(n, aPPI, 96); }
 
 double UnitsPerInch(TZVUnits aUnits, int aPPI) {

@@ -12,8 +12,8 @@
 #include "document/model/zvstrings.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
-#include "document/model/zvtextstyles.h"
 #include "document/model/zvsymbolfonts.h"
+#include "document/model/zvtextstyles.h"
 
 namespace vlx::model {
 
@@ -142,10 +142,8 @@ std::int32_t TCustomZVData::GetActualStyleEx(std::int32_t aStyleNo, std::int32_t
 }
 
 void TCustomZVData::ModifyStyleNoByTemplate(TCustomZVItemInfo* aItem, std::int32_t aNewStyleNo) {
-  if (aItem->IsTextItem())
-    aItem->StyleNo = aNewStyleNo;
-  else
-    aItem->SetAssociatedTextStyleNo(aNewStyleNo);
+  if (aItem->IsTextItem()) aItem->StyleNo = aNewStyleNo;
+  else aItem->SetAssociatedTextStyleNo(aNewStyleNo);
 }
 
 std::int32_t TCustomZVData::GetFirstTextStyleNo(bool aOnlyWithEmptyTags) {
@@ -211,7 +209,9 @@ void TCustomZVData::SetItemTag(int aItemNo, const QString& aTag) {
 
 TZVVAlign TCustomZVData::GetItemVAlign(int aItemNo) const { return TypedItem<TZVRectItemInfo>(aItemNo)->VAlign; }
 
-void TCustomZVData::SetItemVAlign(int aItemNo, TZVVAlign aVAlign) { TypedItem<TZVRectItemInfo>(aItemNo)->VAlign = aVAlign; }
+void TCustomZVData::SetItemVAlign(int aItemNo, TZVVAlign aVAlign) {
+  TypedItem<TZVRectItemInfo>(aItemNo)->VAlign = aVAlign;
+}
 
 void TCustomZVData::GetTextInfo(int aItemNo, QString& aText, QString& aTag) const {
   TCustomZVItemInfo* item = CheckedItem(aItemNo);
@@ -286,8 +286,8 @@ void TCustomZVData::GetPictureInfo(int aItemNo, QString& aName, TZVGraphic*& aGr
   aTag = p->Tag;
 }
 
-bool TCustomZVData::SetPictureInfo(int aItemNo, const QString& aName, std::unique_ptr<TZVGraphic> aGr, TZVVAlign aVAlign,
-                                   const QString& aTag) {
+bool TCustomZVData::SetPictureInfo(int aItemNo, const QString& aName, std::unique_ptr<TZVGraphic> aGr,
+                                   TZVVAlign aVAlign, const QString& aTag) {
   auto* p = TypedItem<TZVGraphicItemInfo>(aItemNo);
   const TZVStyle* style = GetZVStyle();
   const int ppi = GetDocumentPixelsPerInch();
@@ -430,7 +430,8 @@ void TCustomZVData::AddBreakEx(TZVStyleLength aWidth, TZVBreakStyle aStyle, TCol
 
 void TCustomZVData::AddBreakTag(const QString& aTag) { AddBreakEx(0, TZVBreakStyle::zvbsLine, clNone, aTag); }
 
-void TCustomZVData::AddRectItem(const QString& aName, TCustomZVItemInfo* aItem, std::int32_t aParaNo, const QString& aTag) {
+void TCustomZVData::AddRectItem(const QString& aName, TCustomZVItemInfo* aItem, std::int32_t aParaNo,
+                                const QString& aTag) {
   aItem->ParaNo = aParaNo;
   aItem->Tag = aTag;
   DoAddItem(aName, aItem);
@@ -492,10 +493,8 @@ void TCustomZVData::AdjustNewItemPara(TCustomZVItemInfo* aItem) {
   if (!FItems.empty() && FItems.back()->StyleNo == zvsListMarker) AddNLW({}, 0, -1, {}, true);
   const bool hadBR = aItem->BR();
   aItem->SetSameAsPrev(false);
-  if ((!hadBR && FAllowNewPara) || FullWidth(aItem) || FItems.empty())
-    aItem->SetBR(false);
-  else
-    aItem->SetBR(true);
+  if ((!hadBR && FAllowNewPara) || FullWidth(aItem) || FItems.empty()) aItem->SetBR(false);
+  else aItem->SetBR(true);
   if (aItem->ParaNo == -1) aItem->ParaNo = 0;
 }
 
@@ -754,12 +753,14 @@ int TCustomZVData::GetDocumentPixelsPerInch() {
   return p ? p->GetRealDocumentPixelsPerInch() : 96;
 }
 
-void TCustomZVData::ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) {
+void TCustomZVData::ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText,
+                               TCustomZVData* aZVData) {
   TCustomZVData* r = GetAbsoluteRootData();
   if (r != this) r->ItemAction(aAction, aItem, aText, aZVData);
 }
 
-void TCustomZVData::ControlAction(TCustomZVData* aZVData, TZVControlAction aAction, int aItemNo, TCustomZVItemInfo* aItem) {
+void TCustomZVData::ControlAction(TCustomZVData* aZVData, TZVControlAction aAction, int aItemNo,
+                                  TCustomZVItemInfo* aItem) {
   if (auto* c = dynamic_cast<TZVControlItemInfo*>(aItem))
     GetAbsoluteRootData()->ControlAction2(aZVData, aAction, aItemNo, c->Control());
 }
@@ -1002,7 +1003,8 @@ bool TCustomZVData::IsHiddenItem(int aItemNo) {
   if (item->IsTextItem()) {
     TZVStyle* style = GetZVStyle();
     const std::int32_t no = GetActualStyle(item);
-    return style && no < style->TextStyles().Count() && style->TextStyles()[no].Options().Contains(TZVTextOption::zvteoHidden);
+    return style && no < style->TextStyles().Count() &&
+           style->TextStyles()[no].Options().Contains(TZVTextOption::zvteoHidden);
   }
   if (auto* nt = dynamic_cast<TZVNonTextItemInfo*>(item); nt && nt->Hidden) return true;
   if (item->StyleNo != zvsListMarker) return false;
@@ -1027,7 +1029,9 @@ TZVCodePage TCustomZVData::GetStyleCodePage(std::int32_t aStyleNo) {
   return style->DefCodePage;
 }
 
-TZVCodePage TCustomZVData::GetItemCodePage(int aItemNo) { return GetStyleCodePage(GetActualTextStyle(GetItem(aItemNo))); }
+TZVCodePage TCustomZVData::GetItemCodePage(int aItemNo) {
+  return GetStyleCodePage(GetActualTextStyle(GetItem(aItemNo)));
+}
 
 TZVCodePage TCustomZVData::GetDefaultCodePage() {
   TZVStyle* style = GetZVStyle();

@@ -38,34 +38,102 @@ class TZVControlData;
 enum class TZVBreakStyle : std::uint8_t;
 
 enum class TZVState : std::uint8_t {
-  zvstMakingSelection, zvstLineSelection, zvstDrawHover, zvstSkipFormatting, zvstFormatting, zvstFormattingPart,
-  zvstChangingBkPalette, zvstCompletelySelected, zvstClearing, zvstDoNotMoveChildren, zvstForceStyleChangeEvent,
-  zvstIgnoreNextChar, zvstDoNotTab, zvstDeselecting, zvstUnAssigningChosen, zvstNoScroll, zvstFinalizingUndo,
-  zvstRTFSkipPar, zvstLoadingAsPartOfItem, zvstLoadingAsSubDoc, zvstNoKillFocusEvents, zvstEditorUnformatted,
-  zvstNameSet, zvstFirstParaAborted, zvstLastParaAborted, zvstInvalidSelection, zvstDoNotClearCurTag,
-  zvstStartingDragDrop, zvstCanDragDropDeleteSelection, zvstKeyPress, zvstDoNotSaveContent,
-  zvstPreserveSoftPageBreaks, zvstNoDBExitUpdate, zvstSavingPage, zvstZVFUsesUnits, zvstCreatingInplace,
-  zvstNoSpecialCharacters, zvstJumpsJustBuilt, zvstNoStyleTemplateAdustment, zvstTouchMouseDown, zvstControlHiding
+  zvstMakingSelection,
+  zvstLineSelection,
+  zvstDrawHover,
+  zvstSkipFormatting,
+  zvstFormatting,
+  zvstFormattingPart,
+  zvstChangingBkPalette,
+  zvstCompletelySelected,
+  zvstClearing,
+  zvstDoNotMoveChildren,
+  zvstForceStyleChangeEvent,
+  zvstIgnoreNextChar,
+  zvstDoNotTab,
+  zvstDeselecting,
+  zvstUnAssigningChosen,
+  zvstNoScroll,
+  zvstFinalizingUndo,
+  zvstRTFSkipPar,
+  zvstLoadingAsPartOfItem,
+  zvstLoadingAsSubDoc,
+  zvstNoKillFocusEvents,
+  zvstEditorUnformatted,
+  zvstNameSet,
+  zvstFirstParaAborted,
+  zvstLastParaAborted,
+  zvstInvalidSelection,
+  zvstDoNotClearCurTag,
+  zvstStartingDragDrop,
+  zvstCanDragDropDeleteSelection,
+  zvstKeyPress,
+  zvstDoNotSaveContent,
+  zvstPreserveSoftPageBreaks,
+  zvstNoDBExitUpdate,
+  zvstSavingPage,
+  zvstZVFUsesUnits,
+  zvstCreatingInplace,
+  zvstNoSpecialCharacters,
+  zvstJumpsJustBuilt,
+  zvstNoStyleTemplateAdustment,
+  zvstTouchMouseDown,
+  zvstControlHiding
 };
 using TZVStates = TZVSet<TZVState, 41>;
 
 enum class TZVFlag : std::uint8_t {
-  zvflUseJumps, zvflIgnoreMouseLeave, zvflTrim, zvflShareContents, zvflUseExternalLeading, zvflMouseXYAlwaysCorrect,
-  zvflAllowCustomDrawItems, zvflPrinting, zvflCanReUsePrintFormatting, zvflRootEditor, zvflRoot, zvflDBZediVeruEdit,
-  zvflCanUseCustomPPI, zvflCanProcessGetText, zvflProcessedWidthHeight
+  zvflUseJumps,
+  zvflIgnoreMouseLeave,
+  zvflTrim,
+  zvflShareContents,
+  zvflUseExternalLeading,
+  zvflMouseXYAlwaysCorrect,
+  zvflAllowCustomDrawItems,
+  zvflPrinting,
+  zvflCanReUsePrintFormatting,
+  zvflRootEditor,
+  zvflRoot,
+  zvflDBZediVeruEdit,
+  zvflCanUseCustomPPI,
+  zvflCanProcessGetText,
+  zvflProcessedWidthHeight
 };
 using TZVFlags = TZVSet<TZVFlag, 15>;
 
 enum class TZVOption : std::uint8_t {
-  zvoAllowSelection, zvoSingleClick, zvoScrollToEnd, zvoClientTextWidth, zvoShowCheckpoints, zvoShowPageBreaks,
-  zvoShowSpecialCharacters, zvoShowHiddenText, zvoTagsArePChars, zvoAutoCopyText, zvoAutoCopyUnicodeText,
-  zvoAutoCopyZVF, zvoAutoCopyImage, zvoAutoCopyRTF, zvoFormatInvalidate, zvoDblClickSelectsWord, zvoRClickDeselects,
-  zvoDisallowDrag, zvoShowItemHints, zvoShowGridLines, zvoFastFormatting, zvoPercentEncodedURL, zvoAssignImageFileNames
+  zvoAllowSelection,
+  zvoSingleClick,
+  zvoScrollToEnd,
+  zvoClientTextWidth,
+  zvoShowCheckpoints,
+  zvoShowPageBreaks,
+  zvoShowSpecialCharacters,
+  zvoShowHiddenText,
+  zvoTagsArePChars,
+  zvoAutoCopyText,
+  zvoAutoCopyUnicodeText,
+  zvoAutoCopyZVF,
+  zvoAutoCopyImage,
+  zvoAutoCopyRTF,
+  zvoFormatInvalidate,
+  zvoDblClickSelectsWord,
+  zvoRClickDeselects,
+  zvoDisallowDrag,
+  zvoShowItemHints,
+  zvoShowGridLines,
+  zvoFastFormatting,
+  zvoPercentEncodedURL,
+  zvoAssignImageFileNames
 };
 using TZVOptions = TZVSet<TZVOption, 23>;
 
 enum class TZVItemAction : std::uint8_t {
-  zviaInserting, zviaInserted, zviaTextModifying, zviaDestroying, zviaMovingToUndoList
+  zviaInserting,
+  zviaInserted,
+  zviaTextModifying,
+  zviaDestroying,
+  zviaMovingToUndoList
 };
 enum class TZVControlAction : std::uint8_t { zvcaAfterZVFLoad, zvcaDestroy, zvcaMoveToUndoList, zvcaMoveFromUndoList };
 enum class TZVDocRotation : std::uint8_t { zvrotNone, zvrot90, zvrot180, zvrot270 };
@@ -79,10 +147,12 @@ struct TZVDocumentFormats {
                      std::int32_t aOtherParaNo, bool aDefAsSingleParagraph, const QString& aTag)>
       AddTextNLW;
   // Writes the document in the operation's format; aOptions is the format's own options object.
-  std::function<void(TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions)>
+  std::function<void(TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
+                     const void* aOptions)>
       Save;
   // Appends what the stream holds; false when the data cannot be read.
-  std::function<bool(TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions)>
+  std::function<bool(TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
+                     const void* aOptions)>
       Load;
 };
 // The process-wide table; an unfilled entry raises EZediVeruError "... is not available".
@@ -286,7 +356,8 @@ class TCustomZVData : public IZVDumpable {
   virtual TZVDocObjectCollection* GetDocObjects() { return nullptr; }
   virtual int GetDocumentPixelsPerInch();
   virtual void ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData);
-  virtual void ControlAction2(TCustomZVData* aZVData, TZVControlAction aAction, int aItemNo, TZVControlData* aControl) {}
+  virtual void ControlAction2(TCustomZVData* aZVData, TZVControlAction aAction, int aItemNo, TZVControlData* aControl) {
+  }
   void ControlAction(TCustomZVData* aZVData, TZVControlAction aAction, int aItemNo, TCustomZVItemInfo* aItem);
   virtual void AfterDeleteStyles(TZVDeleteUnusedStylesData& aData) {}
   virtual void ConvertToDifferentUnits(TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits, bool aConvertItems);
@@ -353,8 +424,8 @@ class TCustomZVData : public IZVDumpable {
   int GetItemLinearLength(int aItemNo, int aBreakLen);
   int GetLinearLength(int aBreakLen);
   // In aRoot, the position of offset aOffset of item aItemNo of aZVData; false when not reached.
-  static bool ItemPosToLinear(TCustomZVData& aRoot, TCustomZVData& aZVData, int aBreakLen, int& aLinearPos,
-                              int aOffset, int aItemNo);
+  static bool ItemPosToLinear(TCustomZVData& aRoot, TCustomZVData& aZVData, int aBreakLen, int& aLinearPos, int aOffset,
+                              int aItemNo);
   // false when the position lies past the end (nothing is changed).
   static bool LinearToItemPos(TCustomZVData& aZVData, int& aLinearPos, int aBreakLen, int& aOffset, int& aItemNo,
                               TCustomZVData*& aFoundZVData);
@@ -407,9 +478,9 @@ class TCustomZVData : public IZVDumpable {
 
   // --- picture saving ---
   // Asks the root events first; the location relative to aPath.
-  virtual QString DoSavePicture(TZVSaveFormat aFormat, TCustomZVData* aZVData, int aItemNo, const QString& aImgSavePrefix,
-                                const QString& aPath, int& aImgSaveNo, bool aOverrideFiles, TColor aCurrentFileColor,
-                                const TZVGraphic& aGr);
+  virtual QString DoSavePicture(TZVSaveFormat aFormat, TCustomZVData* aZVData, int aItemNo,
+                                const QString& aImgSavePrefix, const QString& aPath, int& aImgSaveNo,
+                                bool aOverrideFiles, TColor aCurrentFileColor, const TZVGraphic& aGr);
   QString SavePicture(TZVSaveFormat aFormat, const QString& aImgSavePrefix, const QString& aPath, int& aImgSaveNo,
                       bool aOverrideFiles, TColor aCurrentFileColor, const TZVGraphic& aGr);
   virtual QString GetNextFileName(const QString& aImagesPrefix, const QString& aPath, const QString& aExt,
@@ -424,10 +495,10 @@ class TCustomZVData : public IZVDumpable {
   bool LoadFromStream(TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions = nullptr);
 
  protected:
-  void InsertItemAt(int aIndex, TCustomZVItemInfo* aItem) {
-    FItems.insert(FItems.begin() + aIndex, aItem);
+  void InsertItemAt(int aIndex, TCustomZVItemInfo* aItem) { FItems.insert(FItems.begin() + aIndex, aItem); }
+  void RemoveEntries(int aFirst, int aCount) {
+    FItems.erase(FItems.begin() + aFirst, FItems.begin() + aFirst + aCount);
   }
-  void RemoveEntries(int aFirst, int aCount) { FItems.erase(FItems.begin() + aFirst, FItems.begin() + aFirst + aCount); }
   void RefreshCheckpointNumbers();
 
  private:

@@ -19,8 +19,8 @@
 #include "document/model/zvstrings.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
-#include "document/model/zvtextstyles.h"
 #include "document/model/zvsymbolfonts.h"
+#include "document/model/zvtextstyles.h"
 #include "platform/rtl/safepaths.h"
 
 namespace vlx::model {
@@ -140,10 +140,8 @@ void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive) {
       item->ItemOptions.Exclude(TZVItemOption::zvioBR);
       item->ItemOptions.Exclude(TZVItemOption::zvioSameAsPrev);
     }
-    if (item->SameAsPrev() || item->BR())
-      item->ParaNo = curParaNo;
-    else
-      curParaNo = item->ParaNo;
+    if (item->SameAsPrev() || item->BR()) item->ParaNo = curParaNo;
+    else curParaNo = item->ParaNo;
     if (aRecursive)
       for (int s = 0; s < item->SubZVDataCount(); ++s)
         if (TCustomZVData* sub = item->SubZVData(s)) sub->NormalizeDocument(0, true);
@@ -251,12 +249,9 @@ bool LinearWalk(TCustomZVData& aData, TCustomZVData& aTarget, int aBl, int& aPos
     for (int i = 0; i < aItemNo && i < aData.ItemCount(); ++i) aPos += aData.GetItemLinearLength(i, aBl);
     TCustomZVItemInfo* item = aData.GetItem(aItemNo);
     const int lead = item->SameAsPrev() ? 0 : aBl;
-    if (item->IsTextItem())
-      aPos += lead + aOffset - 1;
-    else if (aOffset > 0)
-      aPos += aData.GetItemLinearLength(aItemNo, aBl);
-    else
-      aPos += lead;
+    if (item->IsTextItem()) aPos += lead + aOffset - 1;
+    else if (aOffset > 0) aPos += aData.GetItemLinearLength(aItemNo, aBl);
+    else aPos += lead;
     return true;
   }
   for (int i = 0; i < aData.ItemCount(); ++i) {
@@ -388,7 +383,8 @@ QString TCustomZVData::GetLinearRangeText(TCustomZVData& aRoot, int aSelStart, i
     for (int i = 0; i < all.size(); ++i) {
       if (all[i] == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') {
         for (int k = 0; k < bl; ++k, ++pos)
-          if (pos >= aSelStart && (aSelLength < 0 || pos < aSelStart + aSelLength)) mapped += k == 0 ? u'\r' : (k == 1 ? u'\n' : QChar());
+          if (pos >= aSelStart && (aSelLength < 0 || pos < aSelStart + aSelLength))
+            mapped += k == 0 ? u'\r' : (k == 1 ? u'\n' : QChar());
         ++i;
         continue;
       }
@@ -503,8 +499,7 @@ void TCustomZVData::MarkStylesInUse(TZVDeleteUnusedStylesData& aData) {
         TZVDeleteUnusedStylesData::Mark(aData.UsedTextStyles(), style->ParaStyles()[i].DefStyleNo());
     if (style->DefUnicodeStyle >= 0 && style->DefUnicodeStyle < texts.Count())
       TZVDeleteUnusedStylesData::Mark(aData.UsedTextStyles(), style->DefUnicodeStyle);
-    else
-      style->DefUnicodeStyle = -1;
+    else style->DefUnicodeStyle = -1;
     CloseOverReferences(aData.UsedTextStyles(), texts.Count(), [&](int i) {
       TFontInfo& f = texts[i];
       if (f.BaseStyleNo() >= texts.Count()) f.SetBaseStyleNo(-1);
@@ -916,10 +911,8 @@ QString TCustomZVData::SavePicture(TZVSaveFormat aFormat, const QString& aImgSav
   } else {
     const QImage canvas = PaintOnColor(aGr.Image(), aGr.Width(), aGr.Height(), aCurrentFileColor);
     std::unique_ptr<TZVGraphic> out;
-    if (html && handler.IsJpegClassAssigned())
-      out = std::make_unique<TZVJPEGImage>();
-    else
-      out = std::make_unique<TZVBitmap>();
+    if (html && handler.IsJpegClassAssigned()) out = std::make_unique<TZVJPEGImage>();
+    else out = std::make_unique<TZVBitmap>();
     out->SetImage(canvas);
     handler.SaveToFile(*out, fileName);
   }

@@ -17,8 +17,8 @@ QString ColorText(TColor aColor) {
 QString Bool(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
 QString OptionsText(TZVItemOptions aOptions) {
-  static const char* const kNames[] = {"zvioSameAsPrev", "zvioPageBreakBefore", "zvioBR", "zvioUnicode",
-                                       "zvioClearLeft", "zvioClearRight", "zvioGroupWithNext"};
+  static const char* const kNames[] = {"zvioSameAsPrev", "zvioPageBreakBefore", "zvioBR",           "zvioUnicode",
+                                       "zvioClearLeft",  "zvioClearRight",      "zvioGroupWithNext"};
   QStringList parts;
   for (int i = 0; i < 7; ++i)
     if (aOptions.Contains(static_cast<TZVItemOption>(i))) parts << QString::fromLatin1(kNames[i]);
@@ -52,10 +52,8 @@ void TCustomZVData::DumpTo(TZVDumpWriter& w) const {
     w.Property(QStringLiteral("ParaNo"), QString::number(item->ParaNo));
     if (item->ItemOptions != TZVItemOptions{TZVItemOption::zvioUnicode})
       w.Property(QStringLiteral("Options"), OptionsText(item->ItemOptions));
-    if (item->IsTextItem())
-      w.Property(QStringLiteral("Text"), TZVDumpWriter::Quoted(item->ItemText));
-    else
-      TextIf(w, "Name", item->ItemText);
+    if (item->IsTextItem()) w.Property(QStringLiteral("Text"), TZVDumpWriter::Quoted(item->ItemText));
+    else TextIf(w, "Name", item->ItemText);
     TextIf(w, "Tag", item->Tag);
     TextIf(w, "Hint", item->Hint);
     if (const TZVCPInfo* cp = item->Checkpoint) {
@@ -99,8 +97,8 @@ void TZVTabItemInfo::DumpProperties(TZVDumpWriter& w) const {
 
 void TZVRectItemInfo::DumpProperties(TZVDumpWriter& w) const {
   TZVSimpleRectItemInfo::DumpProperties(w);
-  static const char* const kVAligns[] = {"zvvaBaseline", "zvvaMiddle", "zvvaAbsTop", "zvvaAbsBottom",
-                                         "zvvaAbsMiddle", "zvvaLeft",     "zvvaRight"};
+  static const char* const kVAligns[] = {"zvvaBaseline",  "zvvaMiddle", "zvvaAbsTop", "zvvaAbsBottom",
+                                         "zvvaAbsMiddle", "zvvaLeft",   "zvvaRight"};
   if (VAlign != TZVVAlign::zvvaBaseline)
     w.Property(QStringLiteral("VAlign"), QString::fromLatin1(kVAligns[static_cast<int>(VAlign)]));
   IntIf(w, "MinHeightOnPage", MinHeightOnPage, 0);
@@ -150,7 +148,8 @@ void TZVControlItemInfo::DumpProperties(TZVDumpWriter& w) const {
   BoolIf(w, "DPIScalable", DPIScalable, true);
   IntIf(w, "PercentWidth", PercentWidth, 0);
   if (FControl) {
-    w.Property(QStringLiteral("Control"), QStringLiteral("%1 %2x%3").arg(FControl->ClassName).arg(FControl->Width).arg(FControl->Height));
+    w.Property(QStringLiteral("Control"),
+               QStringLiteral("%1 %2x%3").arg(FControl->ClassName).arg(FControl->Width).arg(FControl->Height));
     if (!FControl->ComponentBytes.isEmpty())
       w.Property(QStringLiteral("ComponentBytes"), QString::fromLatin1(FControl->ComponentBytes.toHex().toUpper()));
   }

@@ -49,7 +49,8 @@ class TValueDumper {
         int index = 0;
         while (!FReader.EndOfList()) {
           const TValueType next = FReader.NextValue();
-          if (next == TValueType::vaInt8 || next == TValueType::vaInt16 || next == TValueType::vaInt32) FReader.ReadInteger();
+          if (next == TValueType::vaInt8 || next == TValueType::vaInt16 || next == TValueType::vaInt32)
+            FReader.ReadInteger();
           FReader.ReadListBegin();
           FWriter.Open(QStringLiteral("[%1]").arg(index++));
           Properties();
@@ -65,31 +66,34 @@ class TValueDumper {
         FWriter.Property(aName, QStringLiteral("{%1}").arg(QString::fromLatin1(bytes.toHex().toUpper())));
         return;
       }
-      default:
-        FWriter.Property(aName, Scalar());
+      default: FWriter.Property(aName, Scalar());
     }
   }
 
   QString Scalar() {
     switch (FReader.NextValue()) {
-      case TValueType::vaInt8: case TValueType::vaInt16: case TValueType::vaInt32: case TValueType::vaInt64:
-        return QString::number(FReader.ReadInt64());
-      case TValueType::vaString: case TValueType::vaLString: case TValueType::vaWString: case TValueType::vaUTF8String:
-        return TZVDumpWriter::Quoted(FReader.ReadString());
-      case TValueType::vaIdent: case TValueType::vaFalse: case TValueType::vaTrue: case TValueType::vaNil:
-      case TValueType::vaNull:
-        return FReader.ReadIdent();
+      case TValueType::vaInt8:
+      case TValueType::vaInt16:
+      case TValueType::vaInt32:
+      case TValueType::vaInt64: return QString::number(FReader.ReadInt64());
+      case TValueType::vaString:
+      case TValueType::vaLString:
+      case TValueType::vaWString:
+      case TValueType::vaUTF8String: return TZVDumpWriter::Quoted(FReader.ReadString());
+      case TValueType::vaIdent:
+      case TValueType::vaFalse:
+      case TValueType::vaTrue:
+      case TValueType::vaNil:
+      case TValueType::vaNull: return FReader.ReadIdent();
       case TValueType::vaSet:
         return QStringLiteral("[") + FReader.ReadSet().join(QStringLiteral(", ")) + QStringLiteral("]");
-      case TValueType::vaExtended: case TValueType::vaDouble: case TValueType::vaSingle:
-        return QString::number(FReader.ReadFloat(), 'g', 15);
+      case TValueType::vaExtended:
+      case TValueType::vaDouble:
+      case TValueType::vaSingle: return QString::number(FReader.ReadFloat(), 'g', 15);
       case TValueType::vaCurrency:
         return QString::number(static_cast<double>(FReader.ReadCurrency()) / 10000.0, 'g', 15);
-      case TValueType::vaDate:
-        return QString::number(FReader.ReadDate(), 'g', 15);
-      default:
-        FReader.SkipValue();
-        return QStringLiteral("?");
+      case TValueType::vaDate: return QString::number(FReader.ReadDate(), 'g', 15);
+      default: FReader.SkipValue(); return QStringLiteral("?");
     }
   }
 

@@ -34,33 +34,37 @@ const TZVGraphicClass& GraphicBaseClass() {
   return c;
 }
 const TZVGraphicClass& BitmapClass() {
-  static const TZVGraphicClass c(QStringLiteral("TBitmap"), &GraphicBaseClass(), [] { return std::make_unique<TZVBitmap>(); },
-                                 QStringLiteral("bmp"));
+  static const TZVGraphicClass c(
+      QStringLiteral("TBitmap"), &GraphicBaseClass(), [] { return std::make_unique<TZVBitmap>(); },
+      QStringLiteral("bmp"));
   return c;
 }
 const TZVGraphicClass& IconClass() {
-  static const TZVGraphicClass c(QStringLiteral("TIcon"), &GraphicBaseClass(), [] { return std::make_unique<TZVIcon>(); },
-                                 QStringLiteral("ico"));
+  static const TZVGraphicClass c(
+      QStringLiteral("TIcon"), &GraphicBaseClass(), [] { return std::make_unique<TZVIcon>(); }, QStringLiteral("ico"));
   return c;
 }
 const TZVGraphicClass& MetafileClass() {
-  static const TZVGraphicClass c(QStringLiteral("TMetafile"), &GraphicBaseClass(),
-                                 [] { return std::make_unique<TZVMetafile>(); }, QStringLiteral("emf"));
+  static const TZVGraphicClass c(
+      QStringLiteral("TMetafile"), &GraphicBaseClass(), [] { return std::make_unique<TZVMetafile>(); },
+      QStringLiteral("emf"));
   return c;
 }
 const TZVGraphicClass& JPEGClass() {
-  static const TZVGraphicClass c(QStringLiteral("TJPEGImage"), &GraphicBaseClass(),
-                                 [] { return std::make_unique<TZVJPEGImage>(); }, QStringLiteral("jpg"));
+  static const TZVGraphicClass c(
+      QStringLiteral("TJPEGImage"), &GraphicBaseClass(), [] { return std::make_unique<TZVJPEGImage>(); },
+      QStringLiteral("jpg"));
   return c;
 }
 const TZVGraphicClass& PNGClass() {
-  static const TZVGraphicClass c(QStringLiteral("TPngImage"), &GraphicBaseClass(),
-                                 [] { return std::make_unique<TZVPngImage>(); }, QStringLiteral("png"));
+  static const TZVGraphicClass c(
+      QStringLiteral("TPngImage"), &GraphicBaseClass(), [] { return std::make_unique<TZVPngImage>(); },
+      QStringLiteral("png"));
   return c;
 }
 const TZVGraphicClass& WICImageClass() {
-  static const TZVGraphicClass c(QStringLiteral("TWICImage"), &GraphicBaseClass(),
-                                 [] { return std::make_unique<TZVWICImage>(); }, QString());
+  static const TZVGraphicClass c(
+      QStringLiteral("TWICImage"), &GraphicBaseClass(), [] { return std::make_unique<TZVWICImage>(); }, QString());
   return c;
 }
 
@@ -68,13 +72,15 @@ namespace {
 
 // Class names that stored documents use for PNG pictures and for pictures of any format.
 const TZVGraphicClass& StoredPngClass() {
-  static const TZVGraphicClass c(QStringLiteral("TdxPNGImage"), &PNGClass(),
-                                 [] { return std::make_unique<TZVPngImage>(StoredPngClass()); }, QStringLiteral("png"));
+  static const TZVGraphicClass c(
+      QStringLiteral("TdxPNGImage"), &PNGClass(), [] { return std::make_unique<TZVPngImage>(StoredPngClass()); },
+      QStringLiteral("png"));
   return c;
 }
 const TZVGraphicClass& StoredAnyImageClass() {
-  static const TZVGraphicClass c(QStringLiteral("TdxSmartImage"), &WICImageClass(),
-                                 [] { return std::make_unique<TZVWICImage>(StoredAnyImageClass()); }, QString());
+  static const TZVGraphicClass c(
+      QStringLiteral("TdxSmartImage"), &WICImageClass(),
+      [] { return std::make_unique<TZVWICImage>(StoredAnyImageClass()); }, QString());
   return c;
 }
 
@@ -88,10 +94,14 @@ const TZVGraphicClass& StoredAnyImageClass() {
   }
   return v;
 }
-std::uint16_t U16(const QByteArray& b, qsizetype at) { return static_cast<std::uint16_t>(ReadBytesAt(b, at, 2, false)); }
+std::uint16_t U16(const QByteArray& b, qsizetype at) {
+  return static_cast<std::uint16_t>(ReadBytesAt(b, at, 2, false));
+}
 std::uint32_t U32(const QByteArray& b, qsizetype at) { return ReadBytesAt(b, at, 4, false); }
 std::int32_t I32(const QByteArray& b, qsizetype at) { return static_cast<std::int32_t>(ReadBytesAt(b, at, 4, false)); }
-std::uint16_t BE16(const QByteArray& b, qsizetype at) { return static_cast<std::uint16_t>(ReadBytesAt(b, at, 2, true)); }
+std::uint16_t BE16(const QByteArray& b, qsizetype at) {
+  return static_cast<std::uint16_t>(ReadBytesAt(b, at, 2, true));
+}
 std::uint32_t BE32(const QByteArray& b, qsizetype at) { return ReadBytesAt(b, at, 4, true); }
 
 // The pixel size written in a raster file's header; false when the header is not readable.
@@ -281,7 +291,8 @@ void TZVGraphic::Assign(const TZVGraphic& aSource) {
   }
   const QImage image = aSource.Image();
   if (aSource.Empty() || image.isNull() || !SetImage(image))
-    throw EZediVeruError(QStringLiteral("Cannot assign a %1 to a %2").arg(aSource.GraphicClass().Name(), FClass->Name()));
+    throw EZediVeruError(
+        QStringLiteral("Cannot assign a %1 to a %2").arg(aSource.GraphicClass().Name(), FClass->Name()));
   FTransparent = aSource.FTransparent;
 }
 
@@ -473,10 +484,11 @@ bool TZVGraphicHandler::GetGraphicTypeByExt(const QString& aExt, TZVGraphicType&
   static const struct {
     const char* Ext;
     TZVGraphicType Type;
-  } table[] = {{"bmp", TZVGraphicType::zvgtBitmap}, {"ico", TZVGraphicType::zvgtIcon},  {"wmf", TZVGraphicType::zvgtMetafile},
-               {"emf", TZVGraphicType::zvgtMetafile}, {"jpg", TZVGraphicType::zvgtJPEG}, {"jpeg", TZVGraphicType::zvgtJPEG},
-               {"png", TZVGraphicType::zvgtPNG},     {"gif", TZVGraphicType::zvgtGIF},  {"tif", TZVGraphicType::zvgtTIFF},
-               {"tiff", TZVGraphicType::zvgtTIFF}};
+  } table[] = {{"bmp", TZVGraphicType::zvgtBitmap},   {"ico", TZVGraphicType::zvgtIcon},
+               {"wmf", TZVGraphicType::zvgtMetafile}, {"emf", TZVGraphicType::zvgtMetafile},
+               {"jpg", TZVGraphicType::zvgtJPEG},     {"jpeg", TZVGraphicType::zvgtJPEG},
+               {"png", TZVGraphicType::zvgtPNG},      {"gif", TZVGraphicType::zvgtGIF},
+               {"tif", TZVGraphicType::zvgtTIFF},     {"tiff", TZVGraphicType::zvgtTIFF}};
   for (const auto& entry : table)
     if (ext == QLatin1String(entry.Ext)) {
       aType = entry.Type;
@@ -563,7 +575,8 @@ std::unique_ptr<TZVGraphic> TZVGraphicHandler::GraphicToPng(const TZVGraphic& aG
 std::unique_ptr<TZVGraphic> TZVGraphicHandler::ExtractBitmapFromMetafile(const TZVGraphic& aGraphic) const {
   const auto* metafile = dynamic_cast<const TZVMetafile*>(&aGraphic);
   if (!metafile || !metafile->Enhanced()) return nullptr;
-  static const std::uint32_t passed[] = {1, 9, 10, 11, 14, 17, 18, 21, 24, 25, 27, 33, 34, 37, 39, 48, 70, 75, 76, 82, 98};
+  static const std::uint32_t passed[] = {1,  9,  10, 11, 14, 17, 18, 21, 24, 25, 27,
+                                         33, 34, 37, 39, 48, 70, 75, 76, 82, 98};
   const QByteArray& data = metafile->Data();
   const std::vector<TZVMetafile::TRecord> records = metafile->Records();
   if (records.empty()) return nullptr;
@@ -659,8 +672,12 @@ bool TZVGraphicHandler::IsTransparent(const TZVGraphic& aGraphic) const {
 bool TZVGraphicHandler::IsVectorGraphic(const TZVGraphic& aGraphic) const {
   return GetGraphicType(aGraphic) == TZVGraphicType::zvgtMetafile;
 }
-bool TZVGraphicHandler::IsVectorGraphic2(const TZVGraphicClass& aClass) const { return aClass.InheritsFrom(MetafileClass()); }
-bool TZVGraphicHandler::IsResizeable(const TZVGraphic& aGraphic) const { return IsResizeable2(aGraphic.GraphicClass()); }
+bool TZVGraphicHandler::IsVectorGraphic2(const TZVGraphicClass& aClass) const {
+  return aClass.InheritsFrom(MetafileClass());
+}
+bool TZVGraphicHandler::IsResizeable(const TZVGraphic& aGraphic) const {
+  return IsResizeable2(aGraphic.GraphicClass());
+}
 bool TZVGraphicHandler::IsResizeable2(const TZVGraphicClass& aClass) const { return !aClass.InheritsFrom(IconClass()); }
 
 bool TZVGraphicHandler::IsHTMLGraphic(const TZVGraphic& aGraphic) const {
@@ -688,7 +705,8 @@ std::unique_ptr<TZVGraphic> TZVGraphicHandler::LoadFromFile(const QString& aFile
         vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
         if (!graphic->LoadFromStream(file)) graphic.reset();
       }
-      if (graphic && GetGraphicType(*graphic) == TZVGraphicType::zvgtMetafile) GlobalGraphicHandler().AfterLoadMetafile(*graphic);
+      if (graphic && GetGraphicType(*graphic) == TZVGraphicType::zvgtMetafile)
+        GlobalGraphicHandler().AfterLoadMetafile(*graphic);
       if (graphic && graphic->Width() == 0 && graphic->Height() == 0) graphic.reset();
     }
   } catch (const std::exception&) {
@@ -712,7 +730,8 @@ std::unique_ptr<TZVGraphic> TZVGraphicHandler::LoadFromStream(vlx::rtl::TStream&
     if (type == TZVGraphicType::zvgtBitmap && aStream.Remaining() >= 8) {
       unsigned char header[8];
       aStream.ReadBuffer(header, 8);
-      const bool skip = qFromLittleEndian<std::uint16_t>(header) == 1 && qFromLittleEndian<std::uint16_t>(header + 2) == 256 &&
+      const bool skip = qFromLittleEndian<std::uint16_t>(header) == 1 &&
+                        qFromLittleEndian<std::uint16_t>(header + 2) == 256 &&
                         qFromLittleEndian<std::uint32_t>(header + 4) == static_cast<std::uint64_t>(aStream.Remaining());
       if (!skip) aStream.Seek(-8, vlx::rtl::TSeekOrigin::soCurrent);
     }
@@ -974,7 +993,9 @@ void TZVGraphicHolder::SetTransparentColor(TColor aColor) {
   else if (!FGraphic) FTransparentColor = aColor;
 }
 
-const TZVGraphicClass* TZVGraphicHolder::GraphicClass() const { return FGraphic ? &FGraphic->GraphicClass() : FGraphicClass; }
+const TZVGraphicClass* TZVGraphicHolder::GraphicClass() const {
+  return FGraphic ? &FGraphic->GraphicClass() : FGraphicClass;
+}
 
 bool TZVGraphicHolder::IsEmpty() const { return (!FGraphic && !FStream) || (Width() == 0 && Height() == 0); }
 

@@ -22,7 +22,17 @@ class TStream;
 
 namespace vlx::model {
 
-enum class TZVGraphicType { zvgtBitmap, zvgtIcon, zvgtMetafile, zvgtJPEG, zvgtPNG, zvgtGIF, zvgtTIFF, zvgtAnyMap, zvgtOther };
+enum class TZVGraphicType {
+  zvgtBitmap,
+  zvgtIcon,
+  zvgtMetafile,
+  zvgtJPEG,
+  zvgtPNG,
+  zvgtGIF,
+  zvgtTIFF,
+  zvgtAnyMap,
+  zvgtOther
+};
 inline constexpr int ZVGraphicTypeCount = 9;
 
 class TZVGraphic;
@@ -258,7 +268,9 @@ class TZVGraphicHandler {
   virtual bool IsEnhancedMetafile(const TZVGraphic& aGraphic) const;
   virtual void SetMetafileEnhanced(TZVGraphic& aGraphic, bool aValue) const;
   virtual int GetBitmapScanLineWidth(const TZVGraphic& aGraphic) const;
-  virtual bool IsJpegClassAssigned() const { return FDefaultClasses[static_cast<int>(TZVGraphicType::zvgtJPEG)] != nullptr; }
+  virtual bool IsJpegClassAssigned() const {
+    return FDefaultClasses[static_cast<int>(TZVGraphicType::zvgtJPEG)] != nullptr;
+  }
   virtual void RegisterJpegGraphic(const TZVGraphicClass* aClass);
   virtual bool CanConvertIconToPng() const { return true; }
   virtual std::unique_ptr<TZVGraphic> IconToPng(const TZVGraphic& aIcon) const;

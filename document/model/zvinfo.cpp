@@ -21,12 +21,15 @@ const TClassInfo& TCustomZVInfo::Info() {
   static TClassInfo info(QStringLiteral("TCustomZVInfo"));
   static const bool built = [] {
     TClassBuilder<TCustomZVInfo>(info)
-        .Integer(QStringLiteral("BaseStyleNo"), [](const TCustomZVInfo& o) { return o.BaseStyleNo(); },
-                 [](TCustomZVInfo& o, std::int64_t v) { o.SetBaseStyleNo(static_cast<std::int32_t>(v)); }, -1)
-        .Boolean(QStringLiteral("Standard"), [](const TCustomZVInfo& o) { return o.Standard(); },
-                 [](TCustomZVInfo& o, bool v) { o.SetStandard(v); }, true)
-        .String(QStringLiteral("StyleName"), [](const TCustomZVInfo& o) { return o.StyleName(); },
-                [](TCustomZVInfo& o, const QString& v) { o.SetStyleName(v); })
+        .Integer(
+            QStringLiteral("BaseStyleNo"), [](const TCustomZVInfo& o) { return o.BaseStyleNo(); },
+            [](TCustomZVInfo& o, std::int64_t v) { o.SetBaseStyleNo(static_cast<std::int32_t>(v)); }, -1)
+        .Boolean(
+            QStringLiteral("Standard"), [](const TCustomZVInfo& o) { return o.Standard(); },
+            [](TCustomZVInfo& o, bool v) { o.SetStandard(v); }, true)
+        .String(
+            QStringLiteral("StyleName"), [](const TCustomZVInfo& o) { return o.StyleName(); },
+            [](TCustomZVInfo& o, const QString& v) { o.SetStyleName(v); })
         .Stored([](const TCustomZVInfo& o) { return o.StyleName() != o.DefaultStyleName(); });
     return true;
   }();
@@ -102,9 +105,11 @@ const TClassInfo& TCustomFontOrParaZVInfo::Info() {
   static TClassInfo info(QStringLiteral("TCustomFontOrParaZVInfo"), &TCustomZVInfo::Info());
   static const bool built = [] {
     TClassBuilder<TCustomFontOrParaZVInfo>(info)
-        .Integer(QStringLiteral("StyleTemplateId"), [](const TCustomFontOrParaZVInfo& o) { return o.StyleTemplateId(); },
-                 [](TCustomFontOrParaZVInfo& o, std::int64_t v) { o.SetStyleTemplateId(static_cast<std::int32_t>(v)); })
-        .Stored([](const TCustomFontOrParaZVInfo& o) { return o.StyleTemplateId() > 0 && !o.IgnoringStyleTemplates(); });
+        .Integer(
+            QStringLiteral("StyleTemplateId"), [](const TCustomFontOrParaZVInfo& o) { return o.StyleTemplateId(); },
+            [](TCustomFontOrParaZVInfo& o, std::int64_t v) { o.SetStyleTemplateId(static_cast<std::int32_t>(v)); })
+        .Stored(
+            [](const TCustomFontOrParaZVInfo& o) { return o.StyleTemplateId() > 0 && !o.IgnoringStyleTemplates(); });
     return true;
   }();
   (void)built;
@@ -117,11 +122,10 @@ void TCustomFontOrParaZVInfo::SetStyleTemplateId(TZVStyleTemplateId aValue) {
 }
 
 void TCustomFontOrParaZVInfo::Assign(const TCustomZVInfo& aSource) {
-  if (const auto* source = dynamic_cast<const TCustomFontOrParaZVInfo*>(&aSource)) FStyleTemplateId = source->FStyleTemplateId;
+  if (const auto* source = dynamic_cast<const TCustomFontOrParaZVInfo*>(&aSource))
+    FStyleTemplateId = source->FStyleTemplateId;
   TCustomZVInfo::Assign(aSource);
 }
-
-
 
 // ---- TCustomZVInfos ----
 
@@ -251,7 +255,8 @@ void TCustomZVInfos::MergeWith(TCustomZVInfos& aStyles, TZVStyleMergeMode aMode,
   }
 }
 
-void TCustomZVInfos::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {
+void TCustomZVInfos::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits,
+                                             TZVStyleUnits aNewUnits) {
   for (auto& item : FItems) item->ConvertToDifferentUnits(aZVStyle, aOldUnits, aNewUnits);
 }
 
@@ -261,7 +266,8 @@ const TCustomZVInfos::THashIndex& TCustomZVInfos::CurrentIndex() const {
   if (!FIndex) FIndex = std::make_unique<THashIndex>();
   if (FIndex->Stamp != FChangeStamp) {
     FIndex->Buckets.clear();
-    for (int i = 0; i < Count(); ++i) FIndex->Buckets[FItems[static_cast<std::size_t>(i)]->FullPropertyHash()].push_back(i);
+    for (int i = 0; i < Count(); ++i)
+      FIndex->Buckets[FItems[static_cast<std::size_t>(i)]->FullPropertyHash()].push_back(i);
     FIndex->Stamp = FChangeStamp;
   }
   return *FIndex;

@@ -119,7 +119,6 @@ class TCustomFontOrParaZVInfo : public TCustomZVInfo {
   void Assign(const TCustomZVInfo& aSource) override;
 
  protected:
-
  private:
   TZVStyleTemplateId FStyleTemplateId = -1;
 };

@@ -14,10 +14,10 @@ namespace vlx::model {
 namespace {
 
 const char* const kExtraNames[ZVExtraItemPropertyCount] = {
-    "",          "vshift",     "vshiftabs",  "width",       "height",    "transparent",   "tmode",
-    "tcolor",    "minheightonpage", "spacing", "resizable", "unremovable", "nohtmlsize", "ainterval",
-    "visible",   "hidden",     "shared",     "borderwidth", "color",     "bordercolor",   "outerhspacing",
-    "outervspacing", "valign"};
+    "",           "vshift",      "vshiftabs",       "width",         "height",    "transparent",
+    "tmode",      "tcolor",      "minheightonpage", "spacing",       "resizable", "unremovable",
+    "nohtmlsize", "ainterval",   "visible",         "hidden",        "shared",    "borderwidth",
+    "color",      "bordercolor", "outerhspacing",   "outervspacing", "valign"};
 const char* const kExtraStrNames[ZVExtraItemStrPropertyCount] = {"", "hint", "alt", "filename", "tag"};
 
 }  // namespace
@@ -91,8 +91,7 @@ void TZVDeleteUnusedStylesData::Init(TZVStyle& aZVStyle) {
   if (FTextStyles) {
     if (aZVStyle.DefUnicodeStyle >= 0 && aZVStyle.DefUnicodeStyle < FUsedTextStyles.Count())
       Mark(FUsedTextStyles, aZVStyle.DefUnicodeStyle);
-    else
-      aZVStyle.DefUnicodeStyle = -1;
+    else aZVStyle.DefUnicodeStyle = -1;
     for (int i = 0; i < aZVStyle.TextStyles().Count(); ++i)
       if (aZVStyle.TextStyles()[i].Standard()) Mark(FUsedTextStyles, i);
   }
@@ -195,17 +194,13 @@ void TCustomZVItemInfo::SetPageBreakBefore(bool aValue) {
 }
 
 void TCustomZVItemInfo::SetClearLeft(bool aValue) {
-  if (!aValue)
-    ItemOptions.Exclude(TZVItemOption::zvioClearLeft);
-  else if (!SameAsPrev())
-    ItemOptions.Include(TZVItemOption::zvioClearLeft);
+  if (!aValue) ItemOptions.Exclude(TZVItemOption::zvioClearLeft);
+  else if (!SameAsPrev()) ItemOptions.Include(TZVItemOption::zvioClearLeft);
 }
 
 void TCustomZVItemInfo::SetClearRight(bool aValue) {
-  if (!aValue)
-    ItemOptions.Exclude(TZVItemOption::zvioClearRight);
-  else if (!SameAsPrev())
-    ItemOptions.Include(TZVItemOption::zvioClearRight);
+  if (!aValue) ItemOptions.Exclude(TZVItemOption::zvioClearRight);
+  else if (!SameAsPrev()) ItemOptions.Include(TZVItemOption::zvioClearRight);
 }
 
 void TCustomZVItemInfo::AssignParaProperties(const TCustomZVItemInfo& aSource) {
@@ -231,7 +226,8 @@ std::int32_t TCustomZVItemInfo::GetActualTextStyleNo(const TZVStyle& aZVStyle) c
   std::int32_t no = IsTextItem() ? StyleNo : AssociatedTextStyleNo();
   if (no == ZVStyleNoParaDefault) {
     no = 0;
-    if (ParaNo >= 0 && ParaNo < aZVStyle.ParaStyles().Count()) no = std::max(0, aZVStyle.ParaStyles()[ParaNo].DefStyleNo());
+    if (ParaNo >= 0 && ParaNo < aZVStyle.ParaStyles().Count())
+      no = std::max(0, aZVStyle.ParaStyles()[ParaNo].DefStyleNo());
   }
   return no;
 }
@@ -241,22 +237,18 @@ bool TCustomZVItemInfo::GetBoolValue(TZVItemBoolProperty aProp) const {
     case TZVItemBoolProperty::zvbpValid:
     case TZVItemBoolProperty::zvbpRequiresZVFLines:
     case TZVItemBoolProperty::zvbpSwitchToAssStyleNo:
-    case TZVItemBoolProperty::zvbpDocXInRun:
-      return true;
-    default:
-      return false;
+    case TZVItemBoolProperty::zvbpDocXInRun: return true;
+    default: return false;
   }
 }
 
 bool TCustomZVItemInfo::GetBoolValueEx(TZVItemBoolPropertyEx aProp, const TZVStyle& aZVStyle) const {
   switch (aProp) {
     case TZVItemBoolPropertyEx::zvbpPrintToBMP:
-    case TZVItemBoolPropertyEx::zvbpPrintSupportsMetafiles:
-      return true;
+    case TZVItemBoolPropertyEx::zvbpPrintSupportsMetafiles: return true;
     case TZVItemBoolPropertyEx::zvbpPrintToBMPIfNoMetafiles:
       return GetBoolValueEx(TZVItemBoolPropertyEx::zvbpPrintToBMP, aZVStyle);
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -295,28 +287,17 @@ bool TCustomZVItemInfo::GetExtraIntPropertyEx(int aProp, std::int32_t& aValue) c
 
 bool TCustomZVItemInfo::SetExtraStrProperty(TZVExtraItemStrProperty aProp, const QString& aValue) {
   switch (aProp) {
-    case TZVExtraItemStrProperty::zvespHint:
-      Hint = aValue;
-      return true;
-    case TZVExtraItemStrProperty::zvespTag:
-      Tag = aValue;
-      return true;
-    default:
-      return false;
+    case TZVExtraItemStrProperty::zvespHint: Hint = aValue; return true;
+    case TZVExtraItemStrProperty::zvespTag: Tag = aValue; return true;
+    default: return false;
   }
 }
 
 bool TCustomZVItemInfo::GetExtraStrProperty(TZVExtraItemStrProperty aProp, QString& aValue) const {
   switch (aProp) {
-    case TZVExtraItemStrProperty::zvespHint:
-      aValue = Hint;
-      return true;
-    case TZVExtraItemStrProperty::zvespTag:
-      aValue = Tag;
-      return true;
-    default:
-      aValue.clear();
-      return false;
+    case TZVExtraItemStrProperty::zvespHint: aValue = Hint; return true;
+    case TZVExtraItemStrProperty::zvespTag: aValue = Tag; return true;
+    default: aValue.clear(); return false;
   }
 }
 
@@ -347,10 +328,8 @@ namespace {
 void ChangeOne(std::int32_t& aNo, const TZVIntegerList* aMap, const TZVIntegerList* aNew, TZVIntegerList* aOld,
                int& aIndex) {
   if (aOld) aOld->Add(aNo);
-  if (aMap)
-    aNo = aMap->Get(aNo);
-  else if (aNew)
-    aNo = aNew->Get(aIndex);
+  if (aMap) aNo = aMap->Get(aNo);
+  else if (aNew) aNo = aNew->Get(aIndex);
   ++aIndex;
 }
 
@@ -399,11 +378,13 @@ int TCustomZVItemInfo::GetMinWidth(const TZVScreenAndDevice* aSad, vlx::canvas::
   return ScreenToDeviceX(5, aSad);
 }
 
-int TCustomZVItemInfo::GetImageWidthEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad, int aPixelsPerInch) const {
+int TCustomZVItemInfo::GetImageWidthEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad,
+                                       int aPixelsPerInch) const {
   return ScreenToDeviceX(GetImageWidth(aZVStyle, aPixelsPerInch), aSad);
 }
 
-int TCustomZVItemInfo::GetImageHeightEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad, int aPixelsPerInch) const {
+int TCustomZVItemInfo::GetImageHeightEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad,
+                                        int aPixelsPerInch) const {
   return ScreenToDeviceY(GetImageHeight(aZVStyle, aPixelsPerInch), aSad);
 }
 
@@ -440,7 +421,8 @@ void TCustomZVItemInfo::ClearWordPainters(int aIndex) {
   DropEmptyPainters();
 }
 
-bool TCustomZVItemInfo::AdjustWordPaintersOnInsert(int aIndex, const QString& aText, QChar aCh, TCustomZVData* aZVData) {
+bool TCustomZVItemInfo::AdjustWordPaintersOnInsert(int aIndex, const QString& aText, QChar aCh,
+                                                   TCustomZVData* aZVData) {
   const bool d = aZVData ? aZVData->IsDelimiterW(aCh) : aCh.isSpace();
   const int w = d ? 0 : 1;
   int e = w;
@@ -528,31 +510,22 @@ void TZVNonTextItemInfo::Assign(const TCustomZVItemInfo& aSource) {
 
 bool TZVNonTextItemInfo::SetExtraIntProperty(TZVExtraItemProperty aProp, std::int32_t aValue) {
   switch (aProp) {
-    case TZVExtraItemProperty::zvepDeleteProtect:
-      DeleteProtect = aValue != 0;
-      return true;
-    case TZVExtraItemProperty::zvepHidden:
-      Hidden = aValue != 0;
-      return true;
-    default:
-      return TCustomZVItemInfo::SetExtraIntProperty(aProp, aValue);
+    case TZVExtraItemProperty::zvepDeleteProtect: DeleteProtect = aValue != 0; return true;
+    case TZVExtraItemProperty::zvepHidden: Hidden = aValue != 0; return true;
+    default: return TCustomZVItemInfo::SetExtraIntProperty(aProp, aValue);
   }
 }
 
 bool TZVNonTextItemInfo::GetExtraIntProperty(TZVExtraItemProperty aProp, std::int32_t& aValue) const {
   switch (aProp) {
-    case TZVExtraItemProperty::zvepDeleteProtect:
-      aValue = DeleteProtect ? 1 : 0;
-      return true;
-    case TZVExtraItemProperty::zvepHidden:
-      aValue = Hidden ? 1 : 0;
-      return true;
-    default:
-      return TCustomZVItemInfo::GetExtraIntProperty(aProp, aValue);
+    case TZVExtraItemProperty::zvepDeleteProtect: aValue = DeleteProtect ? 1 : 0; return true;
+    case TZVExtraItemProperty::zvepHidden: aValue = Hidden ? 1 : 0; return true;
+    default: return TCustomZVItemInfo::GetExtraIntProperty(aProp, aValue);
   }
 }
 
-int TZVNonTextItemInfo::GetHeightEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad, int aPixelsPerInch) const {
+int TZVNonTextItemInfo::GetHeightEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad,
+                                    int aPixelsPerInch) const {
   return ScreenToDeviceY(GetHeight(aZVStyle, aPixelsPerInch), aSad);
 }
 

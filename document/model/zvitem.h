@@ -42,26 +42,78 @@ inline constexpr std::int32_t zvsTab = -12;
 inline constexpr std::int32_t zvsTable = -60;
 
 enum class TZVItemOption : std::uint8_t {
-  zvioSameAsPrev, zvioPageBreakBefore, zvioBR, zvioUnicode, zvioClearLeft, zvioClearRight, zvioGroupWithNext
+  zvioSameAsPrev,
+  zvioPageBreakBefore,
+  zvioBR,
+  zvioUnicode,
+  zvioClearLeft,
+  zvioClearRight,
+  zvioGroupWithNext
 };
 using TZVItemOptions = TZVSet<TZVItemOption, 7>;
 
 enum class TZVItemBoolProperty : std::uint8_t {
-  zvbpIgnorePara, zvbpFullWidth, zvbpSpecialPrintImageWidth, zvbpValid, zvbpRequiresZVFLines, zvbpDrawingChangesFont,
-  zvbpAlwaysInText, zvbpImmediateControlOwner, zvbpResizable, zvbpResizeHandlesOutside, zvbpHasSubZVData,
-  zvbpClickSelect, zvbpNoHTML_P, zvbpSwitchToAssStyleNo, zvbpFloating, zvbpKeepWithPrior, zvbpDocXInRun,
-  zvbpDocXOnlyBeforeAfter, zvbpPlaceholder, zvbpIsNote, zvbpIsPrintField, zvbpItemPrintsBackground
+  zvbpIgnorePara,
+  zvbpFullWidth,
+  zvbpSpecialPrintImageWidth,
+  zvbpValid,
+  zvbpRequiresZVFLines,
+  zvbpDrawingChangesFont,
+  zvbpAlwaysInText,
+  zvbpImmediateControlOwner,
+  zvbpResizable,
+  zvbpResizeHandlesOutside,
+  zvbpHasSubZVData,
+  zvbpClickSelect,
+  zvbpNoHTML_P,
+  zvbpSwitchToAssStyleNo,
+  zvbpFloating,
+  zvbpKeepWithPrior,
+  zvbpDocXInRun,
+  zvbpDocXOnlyBeforeAfter,
+  zvbpPlaceholder,
+  zvbpIsNote,
+  zvbpIsPrintField,
+  zvbpItemPrintsBackground
 };
 enum class TZVItemBoolPropertyEx : std::uint8_t {
-  zvbpDisplayActiveState, zvbpPrintToBMP, zvbpPrintToBMPIfNoMetafiles, zvbpPrintSupportsMetafiles, zvbpJump,
-  zvbpAllowsFocus, zvbpHotColdJump, zvbpXORFocus, zvbpActualPrintSize, zvbpHasPrintingWidth, zvbpImageSizeInDocDPI
+  zvbpDisplayActiveState,
+  zvbpPrintToBMP,
+  zvbpPrintToBMPIfNoMetafiles,
+  zvbpPrintSupportsMetafiles,
+  zvbpJump,
+  zvbpAllowsFocus,
+  zvbpHotColdJump,
+  zvbpXORFocus,
+  zvbpActualPrintSize,
+  zvbpHasPrintingWidth,
+  zvbpImageSizeInDocDPI
 };
 
 enum class TZVExtraItemProperty : std::int32_t {
-  zvepUnknown, zvepVShift, zvepVShiftAbs, zvepImageWidth, zvepImageHeight, zvepTransparent, zvepTransparentMode,
-  zvepTransparentColor, zvepMinHeightOnPage, zvepSpacing, zvepResizable, zvepDeleteProtect, zvepNoHTMLImageSize,
-  zvepAnimationInterval, zvepVisible, zvepHidden, zvepShared, zvepBorderWidth, zvepColor, zvepBorderColor,
-  zvepOuterHSpacing, zvepOuterVSpacing, zvepVAlign
+  zvepUnknown,
+  zvepVShift,
+  zvepVShiftAbs,
+  zvepImageWidth,
+  zvepImageHeight,
+  zvepTransparent,
+  zvepTransparentMode,
+  zvepTransparentColor,
+  zvepMinHeightOnPage,
+  zvepSpacing,
+  zvepResizable,
+  zvepDeleteProtect,
+  zvepNoHTMLImageSize,
+  zvepAnimationInterval,
+  zvepVisible,
+  zvepHidden,
+  zvepShared,
+  zvepBorderWidth,
+  zvepColor,
+  zvepBorderColor,
+  zvepOuterHSpacing,
+  zvepOuterVSpacing,
+  zvepVAlign
 };
 inline constexpr int ZVExtraItemPropertyCount = 23;
 enum class TZVExtraItemStrProperty : std::int32_t { zvespUnknown, zvespHint, zvespAlt, zvespImageFileName, zvespTag };
@@ -74,19 +126,49 @@ QByteArray ZVFExtraStrPropertyName(TZVExtraItemStrProperty aProp);
 bool FindZVFExtraProperty(const QByteArray& aName, TZVExtraItemProperty& aProp);
 bool FindZVFExtraStrProperty(const QByteArray& aName, TZVExtraItemStrProperty& aProp);
 
-enum class TZVReformatType : std::uint8_t { zvrfNone, zvrfNormal, zvrfFull, zvrfRepaint, zvrfSZVRepaint, zvrfSZVReformat };
+enum class TZVReformatType : std::uint8_t {
+  zvrfNone,
+  zvrfNormal,
+  zvrfFull,
+  zvrfRepaint,
+  zvrfSZVRepaint,
+  zvrfSZVReformat
+};
 enum class TZVVAlign : std::uint8_t {
-  zvvaBaseline, zvvaMiddle, zvvaAbsTop, zvvaAbsBottom, zvvaAbsMiddle, zvvaLeft, zvvaRight
+  zvvaBaseline,
+  zvvaMiddle,
+  zvvaAbsTop,
+  zvvaAbsBottom,
+  zvvaAbsMiddle,
+  zvvaLeft,
+  zvvaRight
 };
 enum class TZVItemDrawState : std::uint8_t {
-  zvidsSelected, zvidsCurrent, zvidsHover, zvidsDrawPage, zvidsPrint, zvidsPreview, zvidsPreviewCorrection,
-  zvidsControlFocused, zvidsControlDisabled, zvidsCanUseCustomPPI, zvidsRTL, zvidsShowSpecialCharacters,
-  zvidsDrawInplaceOnMainCanvas, zvidsUseWordPainters, zvidsPrintSimulation
+  zvidsSelected,
+  zvidsCurrent,
+  zvidsHover,
+  zvidsDrawPage,
+  zvidsPrint,
+  zvidsPreview,
+  zvidsPreviewCorrection,
+  zvidsControlFocused,
+  zvidsControlDisabled,
+  zvidsCanUseCustomPPI,
+  zvidsRTL,
+  zvidsShowSpecialCharacters,
+  zvidsDrawInplaceOnMainCanvas,
+  zvidsUseWordPainters,
+  zvidsPrintSimulation
 };
 using TZVItemDrawStates = TZVSet<TZVItemDrawState, 15>;
 enum class TZVDocWidthChangeState : std::uint8_t {
-  zvdwcsPrinting, zvdwcsNoCaching, zvdwcsReformatting, zvdwcsUseFormatCanvas, zvdwcsMetafileCompatibility,
-  zvdwcsNoMetafiles, zvdwcsThisLevelOnly
+  zvdwcsPrinting,
+  zvdwcsNoCaching,
+  zvdwcsReformatting,
+  zvdwcsUseFormatCanvas,
+  zvdwcsMetafileCompatibility,
+  zvdwcsNoMetafiles,
+  zvdwcsThisLevelOnly
 };
 using TZVDocWidthChangeStates = TZVSet<TZVDocWidthChangeState, 7>;
 enum class TZVSubZVDataPos : std::uint8_t { zvdFirst, zvdLast, zvdChosenUp, zvdChosenDown, zvdNext, zvdPrev };
@@ -275,7 +357,8 @@ class TCustomZVItemInfo {
   virtual TCustomZVData* SubZVData(int aIndex) const { return nullptr; }
 
   // Measuring and drawing.
-  virtual int GetMinWidth(const TZVScreenAndDevice* aSad, vlx::canvas::IZVCanvas* aCanvas, TCustomZVData* aZVData) const;
+  virtual int GetMinWidth(const TZVScreenAndDevice* aSad, vlx::canvas::IZVCanvas* aCanvas,
+                          TCustomZVData* aZVData) const;
   virtual int GetImageWidth(const TZVStyle* aZVStyle, int aPixelsPerInch) const { return 0; }
   virtual int GetImageHeight(const TZVStyle* aZVStyle, int aPixelsPerInch) const { return 0; }
   int GetImageWidthEx(const TZVStyle* aZVStyle, const TZVScreenAndDevice* aSad, int aPixelsPerInch) const;

@@ -43,7 +43,8 @@ std::unique_ptr<TCustomZVItemInfo> CreateBuiltIn(std::int32_t aStyleNo, TCustomZ
 }  // namespace
 
 void RegisterItemClass(std::int32_t aStyleNo, const TZVItemClass& aItemClass) {
-  static const QString kTaken = QStringLiteral("Can't register ZediVeru item type - this StyleNo is already registered");
+  static const QString kTaken =
+      QStringLiteral("Can't register ZediVeru item type - this StyleNo is already registered");
   if (aStyleNo >= -9) throw EZediVeruError(kTaken);
   for (const TEntry& e : Registry())
     if (e.StyleNo == aStyleNo) {

@@ -40,16 +40,13 @@ bool TZVTextItemInfo::GetBoolValueEx(TZVItemBoolPropertyEx aProp, const TZVStyle
   switch (aProp) {
     case TZVItemBoolPropertyEx::zvbpJump:
     case TZVItemBoolPropertyEx::zvbpAllowsFocus:
-    case TZVItemBoolPropertyEx::zvbpXORFocus:
-      return TextStyleJump(aZVStyle, GetActualTextStyleNo(aZVStyle));
+    case TZVItemBoolPropertyEx::zvbpXORFocus: return TextStyleJump(aZVStyle, GetActualTextStyleNo(aZVStyle));
     case TZVItemBoolPropertyEx::zvbpHotColdJump: {
       const std::int32_t no = GetActualTextStyleNo(aZVStyle);
       return TextStyleJump(aZVStyle, no) && aZVStyle.StyleHoverSensitive(no);
     }
-    case TZVItemBoolPropertyEx::zvbpActualPrintSize:
-      return true;
-    default:
-      return TCustomZVItemInfo::GetBoolValueEx(aProp, aZVStyle);
+    case TZVItemBoolPropertyEx::zvbpActualPrintSize: return true;
+    default: return TCustomZVItemInfo::GetBoolValueEx(aProp, aZVStyle);
   }
 }
 
@@ -127,8 +124,8 @@ TColor TZVBreakItemInfo::ActualColor(const TZVStyle* aZVStyle) const {
 }
 
 void TZVBreakItemInfo::OnDocWidthChange(int aDocWidth, TZVDrawLineInfo& aDli, vlx::canvas::IZVCanvas* aCanvas,
-                                        TCustomZVData* aZVData, const TZVScreenAndDevice* aSad, int& aHShift, int& aDesc,
-                                        TZVDocWidthChangeStates aState) {
+                                        TCustomZVData* aZVData, const TZVScreenAndDevice* aSad, int& aHShift,
+                                        int& aDesc, TZVDocWidthChangeStates aState) {
   const TZVStyle* style = StyleOf(aZVData);
   const int ppi = aSad ? aSad->ppiyScreen : (aZVData ? aZVData->GetDocumentPixelsPerInch() : 96);
   const int w = PixelsOf(style, LineWidth, ppi);
@@ -151,9 +148,10 @@ void TZVBreakItemInfo::PaintFullWidth(int aLeft, int aRight, int aTop, vlx::canv
     case TZVBreakStyle::zvbsLine:
     case TZVBreakStyle::zvbsDotted:
     case TZVBreakStyle::zvbsDashed:
-      aCanvas.SetPen(c, w, Style == TZVBreakStyle::zvbsLine     ? TZVPenStyle::psSolid
-                           : Style == TZVBreakStyle::zvbsDotted ? TZVPenStyle::psDot
-                                                                : TZVPenStyle::psDash);
+      aCanvas.SetPen(c, w,
+                     Style == TZVBreakStyle::zvbsLine     ? TZVPenStyle::psSolid
+                     : Style == TZVBreakStyle::zvbsDotted ? TZVPenStyle::psDot
+                                                          : TZVPenStyle::psDash);
       aCanvas.MoveTo(aLeft, mid);
       aCanvas.LineTo(aRight, mid);
       break;
@@ -190,10 +188,8 @@ bool TZVTabItemInfo::GetBoolValue(TZVItemBoolProperty aProp) const {
   switch (aProp) {
     case TZVItemBoolProperty::zvbpDrawingChangesFont:
     case TZVItemBoolProperty::zvbpAlwaysInText:
-    case TZVItemBoolProperty::zvbpSwitchToAssStyleNo:
-      return true;
-    default:
-      return TZVSimpleRectItemInfo::GetBoolValue(aProp);
+    case TZVItemBoolProperty::zvbpSwitchToAssStyleNo: return true;
+    default: return TZVSimpleRectItemInfo::GetBoolValue(aProp);
   }
 }
 
@@ -235,8 +231,8 @@ void TZVRectItemInfo::Assign(const TCustomZVItemInfo& aSource) {
   TZVSimpleRectItemInfo::Assign(aSource);
 }
 
-void TZVRectItemInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits,
-                                              bool aRecursive) {
+void TZVRectItemInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits,
+                                              TZVStyleUnits aNewUnits, bool aRecursive) {
   Spacing = ConvertLength(aZVStyle, Spacing, aOldUnits, aNewUnits);
   BorderWidth = ConvertLength(aZVStyle, BorderWidth, aOldUnits, aNewUnits);
   OuterHSpacing = ConvertLength(aZVStyle, OuterHSpacing, aOldUnits, aNewUnits);
@@ -245,7 +241,8 @@ void TZVRectItemInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyle
 }
 
 bool TZVRectItemInfo::GetBoolValue(TZVItemBoolProperty aProp) const {
-  if (aProp == TZVItemBoolProperty::zvbpFloating) return VAlign == TZVVAlign::zvvaLeft || VAlign == TZVVAlign::zvvaRight;
+  if (aProp == TZVItemBoolProperty::zvbpFloating)
+    return VAlign == TZVVAlign::zvvaLeft || VAlign == TZVVAlign::zvvaRight;
   return TZVSimpleRectItemInfo::GetBoolValue(aProp);
 }
 
@@ -513,7 +510,8 @@ bool TZVHotGraphicItemInfo::GetBoolValueEx(TZVItemBoolPropertyEx aProp, const TZ
 
 TZVBulletItemInfo::TZVBulletItemInfo(TCustomZVData* aZVData) : TZVRectItemInfo(aZVData) { StyleNo = zvsBullet; }
 
-TZVBulletItemInfo::TZVBulletItemInfo(TCustomZVData* aZVData, int aImageIndex, IZVImageList* aImageList, TZVVAlign aVAlign)
+TZVBulletItemInfo::TZVBulletItemInfo(TCustomZVData* aZVData, int aImageIndex, IZVImageList* aImageList,
+                                     TZVVAlign aVAlign)
     : TZVRectItemInfo(aZVData), ImageList(aImageList), ImageIndex(aImageIndex) {
   StyleNo = zvsBullet;
   VAlign = aVAlign;
@@ -656,7 +654,8 @@ bool TZVHotspotItemInfo::GetExtraIntPropertyEx(int aProp, std::int32_t& aValue) 
 
 TZVControlItemInfo::TZVControlItemInfo(TCustomZVData* aZVData) : TZVRectItemInfo(aZVData) { StyleNo = zvsComponent; }
 
-TZVControlItemInfo::TZVControlItemInfo(TCustomZVData* aZVData, std::unique_ptr<TZVControlData> aControl, TZVVAlign aVAlign)
+TZVControlItemInfo::TZVControlItemInfo(TCustomZVData* aZVData, std::unique_ptr<TZVControlData> aControl,
+                                       TZVVAlign aVAlign)
     : TZVControlItemInfo(aZVData) {
   FControl = aControl.release();
   VAlign = aVAlign;

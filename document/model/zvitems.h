@@ -53,7 +53,6 @@ class TZVBreakItemInfo : public TZVFullLineItemInfo {
   TColor ActualColor(const TZVStyle* aZVStyle) const;
 };
 
-
 class TZVTabItemInfo : public TZVSimpleRectItemInfo {
  public:
   explicit TZVTabItemInfo(TCustomZVData* aZVData);
@@ -257,7 +256,8 @@ class TZVControlItemInfo : public TZVRectItemInfo {
   bool SetExtraCustomProperty(const QByteArray& aPropName, const QString& aValue) override;
   int GetImageWidth(const TZVStyle* aZVStyle, int aPixelsPerInch) const override;
   int GetImageHeight(const TZVStyle* aZVStyle, int aPixelsPerInch) const override;
-  int GetMinWidth(const TZVScreenAndDevice* aSad, vlx::canvas::IZVCanvas* aCanvas, TCustomZVData* aZVData) const override;
+  int GetMinWidth(const TZVScreenAndDevice* aSad, vlx::canvas::IZVCanvas* aCanvas,
+                  TCustomZVData* aZVData) const override;
   void Inserting(TCustomZVData* aZVData, QString& aText, bool aSafe) override;
   void MovingToUndoList(int aItemNo, TCustomZVData* aZVData) override;
   void MovingFromUndoList(int aItemNo, TCustomZVData* aZVData) override;

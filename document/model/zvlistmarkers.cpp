@@ -44,12 +44,9 @@ QString MarkerAsText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aP
   switch (v->ListType) {
     case TZVListType::zvlstPicture:
     case TZVListType::zvlstImageList:
-    case TZVListType::zvlstImageListCounter:
-      return QStringLiteral("* ");
-    case TZVListType::zvlstUnicodeBullet:
-      return ConvertSymbolFontText(v->FormatStringW, aPlain, v->FontName()) + u' ';
-    default:
-      return ConvertSymbolFontText(aMarker.DisplayString, aPlain, v->FontName()) + u' ';
+    case TZVListType::zvlstImageListCounter: return QStringLiteral("* ");
+    case TZVListType::zvlstUnicodeBullet: return ConvertSymbolFontText(v->FormatStringW, aPlain, v->FontName()) + u' ';
+    default: return ConvertSymbolFontText(aMarker.DisplayString, aPlain, v->FontName()) + u' ';
   }
 }
 
@@ -76,10 +73,8 @@ void TZVMarkerList::RecalcCounters(int aIndex, const TZVStyle& aZVStyle, bool aF
   if (listNo < 0 && !aForAllLists) return;
   for (int i = aIndex; i < Count(); ++i) {
     TZVMarker& m = *FItems[static_cast<std::size_t>(i)];
-    if (aForAllLists)
-      listNo = m.ListNo;
-    else if (m.ListNo != listNo)
-      continue;
+    if (aForAllLists) listNo = m.ListNo;
+    else if (m.ListNo != listNo) continue;
     if (m.Reset) {
       m.Counter = m.StartFrom;
     } else if (const TZVListLevel* v = m.GetLevelInfo(aZVStyle); !v) {

@@ -25,11 +25,11 @@ struct TZVMarker {
   TZVMarker(int aListNo, int aLevel, int aStartFrom, bool aReset)
       : ListNo(aListNo), Level(aLevel), StartFrom(aStartFrom), Reset(aReset) {}
 
-  int ListNo = -1;     // index in the style sheet's ListStyles; negative: no list
-  int Level = -1;      // 0 the outermost; negative: no level
-  int StartFrom = 1;   // the restart value used when Reset is true
-  bool Reset = false;  // numbering restarts here
-  int Counter = 1;     // computed
+  int ListNo = -1;        // index in the style sheet's ListStyles; negative: no list
+  int Level = -1;         // 0 the outermost; negative: no level
+  int StartFrom = 1;      // the restart value used when Reset is true
+  bool Reset = false;     // numbering restarts here
+  int Counter = 1;        // computed
   QString DisplayString;  // computed
   bool NoHTMLImageSize = false;
 

@@ -55,7 +55,8 @@ class TZVList {
     return object;
   }
   void SortPointers() {
-    std::sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return std::less<T*>()(a.get(), b.get()); });
+    std::sort(FItems.begin(), FItems.end(),
+              [](const auto& a, const auto& b) { return std::less<T*>()(a.get(), b.get()); });
   }
   // Binary search in a list sorted by aCompare(item, aFindThis); -1 when not found.
   template <class K>

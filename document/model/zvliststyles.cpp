@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "document/model/zvhex.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvgraphics.h"
+#include "document/model/zvhex.h"
 #include "document/model/zvmemorystream.h"
 #include "document/model/zvmodel.h"
 #include "document/model/zvstyle.h"
@@ -51,28 +51,34 @@ const TClassInfo& TZVMarkerFont::Info() {
   static TClassInfo info(QStringLiteral("TZVMarkerFont"));
   static const bool built = [] {
     TClassBuilder<T>(info)
-        .Mapped(QStringLiteral("Charset"), CharsetIdents(), [](const T& o) { return o.Charset; },
-                [](T& o, std::int64_t v) { o.Charset = static_cast<int>(v); }, 1)
-        .Mapped(QStringLiteral("Color"), ColorIdents(), [](const T& o) { return static_cast<qint32>(o.Color); },
-                [](T& o, std::int64_t v) { o.Color = static_cast<quint32>(v); }, static_cast<qint32>(0xFF000008u))
-        .Integer(QStringLiteral("Height"), [](const T& o) { return o.Height(); },
-                 [](T& o, std::int64_t v) { o.SetHeight(static_cast<int>(v)); })
+        .Mapped(
+            QStringLiteral("Charset"), CharsetIdents(), [](const T& o) { return o.Charset; },
+            [](T& o, std::int64_t v) { o.Charset = static_cast<int>(v); }, 1)
+        .Mapped(
+            QStringLiteral("Color"), ColorIdents(), [](const T& o) { return static_cast<qint32>(o.Color); },
+            [](T& o, std::int64_t v) { o.Color = static_cast<quint32>(v); }, static_cast<qint32>(0xFF000008u))
+        .Integer(
+            QStringLiteral("Height"), [](const T& o) { return o.Height(); },
+            [](T& o, std::int64_t v) { o.SetHeight(static_cast<int>(v)); })
         .Stored([](const T& o) { return o.Height() >= 0; })
-        .String(QStringLiteral("Name"), [](const T& o) { return o.Name; }, [](T& o, const QString& v) { o.Name = v; },
-                QStringLiteral("Arial"))
-        .Enum(QStringLiteral("Pitch"), PitchIdents(), [](const T& o) { return o.Pitch; },
-              [](T& o, std::int64_t v) { o.Pitch = static_cast<int>(v); }, 0)
-        .Integer(QStringLiteral("Size"), [](const T& o) { return o.Size; },
-                 [](T& o, std::int64_t v) { o.Size = static_cast<int>(v); })
+        .String(
+            QStringLiteral("Name"), [](const T& o) { return o.Name; }, [](T& o, const QString& v) { o.Name = v; },
+            QStringLiteral("Arial"))
+        .Enum(
+            QStringLiteral("Pitch"), PitchIdents(), [](const T& o) { return o.Pitch; },
+            [](T& o, std::int64_t v) { o.Pitch = static_cast<int>(v); }, 0)
+        .Integer(
+            QStringLiteral("Size"), [](const T& o) { return o.Size; },
+            [](T& o, std::int64_t v) { o.Size = static_cast<int>(v); })
         .Stored([](const T& o) { return o.Size >= 1 && o.Size != 8; })
-        .Set(QStringLiteral("Style"), FontStyleIdents(), [](const T& o) { return o.Style; },
-             [](T& o, std::int64_t v) { o.Style = static_cast<int>(v); }, 0);
+        .Set(
+            QStringLiteral("Style"), FontStyleIdents(), [](const T& o) { return o.Style; },
+            [](T& o, std::int64_t v) { o.Style = static_cast<int>(v); }, 0);
     return true;
   }();
   (void)built;
   return info;
 }
-
 
 // ---- number texts ----
 
@@ -100,18 +106,12 @@ QString RomanText(int aValue, bool aUpper) {
 QString ZVListNumberText(int aValue, TZVListType aType) {
   switch (aType) {
     case TZVListType::zvlstDecimal:
-    case TZVListType::zvlstImageListCounter:
-      return QString::number(aValue);
-    case TZVListType::zvlstUpperAlpha:
-      return AlphaText(aValue, true);
-    case TZVListType::zvlstLowerAlpha:
-      return AlphaText(aValue, false);
-    case TZVListType::zvlstUpperRoman:
-      return RomanText(aValue, true);
-    case TZVListType::zvlstLowerRoman:
-      return RomanText(aValue, false);
-    default:
-      return {};
+    case TZVListType::zvlstImageListCounter: return QString::number(aValue);
+    case TZVListType::zvlstUpperAlpha: return AlphaText(aValue, true);
+    case TZVListType::zvlstLowerAlpha: return AlphaText(aValue, false);
+    case TZVListType::zvlstUpperRoman: return RomanText(aValue, true);
+    case TZVListType::zvlstLowerRoman: return RomanText(aValue, false);
+    default: return {};
   }
 }
 
@@ -136,10 +136,8 @@ TZVListLevel& TZVListLevel::operator=(const TZVListLevel& aSource) {
   Options = aSource.Options;
   StartFrom = aSource.StartFrom;
   SetFont(aSource.FFont.get());
-  if (aSource.FPicture)
-    FPicture = GlobalGraphicHandler().Clone(aSource.FPicture.get());
-  else
-    FPicture.reset();
+  if (aSource.FPicture) FPicture = GlobalGraphicHandler().Clone(aSource.FPicture.get());
+  else FPicture.reset();
   return *this;
 }
 
@@ -241,35 +239,48 @@ const TClassInfo& TZVListLevel::Info() {
   static TClassInfo info(QStringLiteral("TZVListLevel"), nullptr, [] { return std::make_unique<TZVListLevel>(); });
   static const bool built = [] {
     TClassBuilder<T>(info)
-        .Enum(QStringLiteral("ListType"), ListTypeIdents(), [](const T& o) { return static_cast<int>(o.ListType); },
-              [](T& o, std::int64_t v) {
-                o.ListType = OrdinalOrDefault(static_cast<int>(v), TZVListType::zvlstUnicodeBullet, TZVListType::zvlstBullet);
-              }, 0)
-        .Integer(QStringLiteral("StartFrom"), [](const T& o) { return o.StartFrom; },
-                 [](T& o, std::int64_t v) { o.StartFrom = static_cast<int>(v); }, 1)
-        .Integer(QStringLiteral("ImageIndex"), [](const T& o) { return o.ImageIndex; },
-                 [](T& o, std::int64_t v) { o.ImageIndex = static_cast<int>(v); }, 0)
-        .Integer(QStringLiteral("LeftIndent"), [](const T& o) { return o.LeftIndent; },
-                 [](T& o, std::int64_t v) { o.LeftIndent = static_cast<TZVStyleLength>(v); }, 0)
-        .Integer(QStringLiteral("FirstIndent"), [](const T& o) { return o.FirstIndent; },
-                 [](T& o, std::int64_t v) { o.FirstIndent = static_cast<TZVStyleLength>(v); }, 10)
-        .Integer(QStringLiteral("MarkerIndent"), [](const T& o) { return o.MarkerIndent; },
-                 [](T& o, std::int64_t v) { o.MarkerIndent = static_cast<TZVStyleLength>(v); }, 0)
-        .Enum(QStringLiteral("MarkerAlignment"), MarkerAlignmentIdents(),
-              [](const T& o) { return static_cast<int>(o.MarkerAlignment); },
-              [](T& o, std::int64_t v) {
-                o.MarkerAlignment =
-                    OrdinalOrDefault(static_cast<int>(v), TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
-              }, 0)
-        .Object(QStringLiteral("Picture"),
-                [](const T& o) -> const TStreamable* {
-                  return o.HasPicture() ? TZVListLevelPicture::StreamFor(o) : nullptr;
-                },
-                [](T& o) -> TStreamable* { return TZVListLevelPicture::StreamFor(o); })
-        .Object(QStringLiteral("Font"), [](const T& o) -> const TStreamable* { return o.FontObject(); },
-                [](T& o) -> TStreamable* { return &o.Font(); })
-        .Set(QStringLiteral("Options"), LevelOptionIdents(), [](const T& o) { return o.Options; },
-             [](T& o, std::int64_t v) { o.Options = static_cast<quint8>(v & 7); }, zvloContinuous | zvloLevelReset);
+        .Enum(
+            QStringLiteral("ListType"), ListTypeIdents(), [](const T& o) { return static_cast<int>(o.ListType); },
+            [](T& o, std::int64_t v) {
+              o.ListType =
+                  OrdinalOrDefault(static_cast<int>(v), TZVListType::zvlstUnicodeBullet, TZVListType::zvlstBullet);
+            },
+            0)
+        .Integer(
+            QStringLiteral("StartFrom"), [](const T& o) { return o.StartFrom; },
+            [](T& o, std::int64_t v) { o.StartFrom = static_cast<int>(v); }, 1)
+        .Integer(
+            QStringLiteral("ImageIndex"), [](const T& o) { return o.ImageIndex; },
+            [](T& o, std::int64_t v) { o.ImageIndex = static_cast<int>(v); }, 0)
+        .Integer(
+            QStringLiteral("LeftIndent"), [](const T& o) { return o.LeftIndent; },
+            [](T& o, std::int64_t v) { o.LeftIndent = static_cast<TZVStyleLength>(v); }, 0)
+        .Integer(
+            QStringLiteral("FirstIndent"), [](const T& o) { return o.FirstIndent; },
+            [](T& o, std::int64_t v) { o.FirstIndent = static_cast<TZVStyleLength>(v); }, 10)
+        .Integer(
+            QStringLiteral("MarkerIndent"), [](const T& o) { return o.MarkerIndent; },
+            [](T& o, std::int64_t v) { o.MarkerIndent = static_cast<TZVStyleLength>(v); }, 0)
+        .Enum(
+            QStringLiteral("MarkerAlignment"), MarkerAlignmentIdents(),
+            [](const T& o) { return static_cast<int>(o.MarkerAlignment); },
+            [](T& o, std::int64_t v) {
+              o.MarkerAlignment =
+                  OrdinalOrDefault(static_cast<int>(v), TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
+            },
+            0)
+        .Object(
+            QStringLiteral("Picture"),
+            [](const T& o) -> const TStreamable* {
+              return o.HasPicture() ? TZVListLevelPicture::StreamFor(o) : nullptr;
+            },
+            [](T& o) -> TStreamable* { return TZVListLevelPicture::StreamFor(o); })
+        .Object(
+            QStringLiteral("Font"), [](const T& o) -> const TStreamable* { return o.FontObject(); },
+            [](T& o) -> TStreamable* { return &o.Font(); })
+        .Set(
+            QStringLiteral("Options"), LevelOptionIdents(), [](const T& o) { return o.Options; },
+            [](T& o, std::int64_t v) { o.Options = static_cast<quint8>(v & 7); }, zvloContinuous | zvloLevelReset);
     return true;
   }();
   (void)built;
@@ -293,17 +304,19 @@ void TZVListLevel::DefineProperties(TFiler& aFiler) {
         QStringLiteral("ILTag"), [this, doc](TReader& r) { ImageList = doc->ImageListOfTag(r.ReadInteger()); },
         [this](TWriter& w) { w.WriteInteger(ImageList->Tag()); }, ImageList != nullptr);
   else
-    aFiler.DefineProperty(QStringLiteral("ILTag"), [this](TReader& r) {
-      r.ReadInteger();
-      ImageList = nullptr;
-    }, {}, false);
+    aFiler.DefineProperty(
+        QStringLiteral("ILTag"),
+        [this](TReader& r) {
+          r.ReadInteger();
+          ImageList = nullptr;
+        },
+        {}, false);
   aFiler.DefineProperty(
       QStringLiteral("FormatStringWCode"), [this](TReader& r) { HexToWideStr(r.ReadString(), FormatStringW); },
       [this](TWriter& w) { w.WriteString(WideStrToHexW(FormatStringW)); }, !FormatStringW.isEmpty());
   aFiler.DefineProperty(
       QStringLiteral("FormatStringCodeW"), [this](TReader& r) { HexToWideStr(r.ReadString(), FormatString); },
-      [this](TWriter& w) { w.WriteString(WideStrToHexW(FormatString)); },
-      FormatString != DefaultFormatString());
+      [this](TWriter& w) { w.WriteString(WideStrToHexW(FormatString)); }, FormatString != DefaultFormatString());
   aFiler.DefineProperty(
       QStringLiteral("FormatStringCode"),
       [this](TReader& r) {
@@ -320,10 +333,8 @@ TZVMarkerFont& TZVListLevel::Font() {
 }
 
 void TZVListLevel::SetFont(const TZVMarkerFont* aFont) {
-  if (aFont)
-    FFont = std::make_unique<TZVMarkerFont>(*aFont);
-  else
-    FFont.reset();
+  if (aFont) FFont = std::make_unique<TZVMarkerFont>(*aFont);
+  else FFont.reset();
 }
 
 QString TZVListLevel::FontName() const { return FFont ? FFont->Name : QStringLiteral("Arial"); }
@@ -344,8 +355,8 @@ bool TZVListLevel::UsesFont() const {
 }
 
 QString TZVListLevel::GetDisplayName() const {
-  static const char* const kNames[] = {"bullet",   "pic",      "image-list", "1,2,3",              "a,b,c",
-                                       "A,B,C",    "i,ii,iii", "I,II,III",   "image-list counter", "unicode bullet"};
+  static const char* const kNames[] = {"bullet",   "pic",      "image-list",         "1,2,3",         "a,b,c", "A,B,C",
+                                       "i,ii,iii", "I,II,III", "image-list counter", "unicode bullet"};
   return QStringLiteral("%1 %2/%3/%4")
       .arg(QLatin1String(kNames[static_cast<int>(ListType)]))
       .arg(LeftIndent)
@@ -388,8 +399,7 @@ int TZVListLevel::SimilarityValue(const TZVListLevel& aValue) const {
   return result;
 }
 
-void TZVListLevel::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits,
-                                           TZVStyleUnits aNewUnits) {
+void TZVListLevel::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {
   LeftIndent = aZVStyle.GetAsDifferentUnitsEx(LeftIndent, aOldUnits, aNewUnits);
   FirstIndent = aZVStyle.GetAsDifferentUnitsEx(FirstIndent, aOldUnits, aNewUnits);
   MarkerIndent = aZVStyle.GetAsDifferentUnitsEx(MarkerIndent, aOldUnits, aNewUnits);
@@ -405,12 +415,9 @@ bool InList(char16_t aChar, std::initializer_list<char16_t> aList) {
 
 TZVBulletShape TZVListLevel::BulletShape() const {
   QString text;
-  if (ListType == TZVListType::zvlstBullet)
-    text = FormatString;
-  else if (ListType == TZVListType::zvlstUnicodeBullet)
-    text = FormatStringW;
-  else
-    return TZVBulletShape::None;
+  if (ListType == TZVListType::zvlstBullet) text = FormatString;
+  else if (ListType == TZVListType::zvlstUnicodeBullet) text = FormatStringW;
+  else return TZVBulletShape::None;
   if (text.size() != 1) return TZVBulletShape::None;
   const QString font = FontName();
   if (font.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) {
@@ -434,12 +441,6 @@ TZVBulletShape TZVListLevel::BulletShape() const {
   return TZVBulletShape::None;
 }
 
-
-
-
-
-
-
 // ---- level collection ----
 
 const TClassInfo& TZVListLevelCollection::Info() {
@@ -447,7 +448,9 @@ const TClassInfo& TZVListLevelCollection::Info() {
   return info;
 }
 
-const TStreamable& TZVListLevelCollection::ItemAt(int aIndex) const { return *FItems.at(static_cast<std::size_t>(aIndex)); }
+const TStreamable& TZVListLevelCollection::ItemAt(int aIndex) const {
+  return *FItems.at(static_cast<std::size_t>(aIndex));
+}
 
 TStreamable& TZVListLevelCollection::AddItem() { return Take(FItems.size(), std::make_unique<TZVListLevel>()); }
 
@@ -469,9 +472,11 @@ const vlx::componentstream::TClassInfo& TZVListInfo::Info() {
   static TClassInfo info(QStringLiteral("TZVListInfo"), &TCustomZVInfo::Info());
   static const bool built = [] {
     TClassBuilder<T>(info)
-        .Collection(QStringLiteral("Levels"), [](const T& o) { return &o.Levels(); }, [](T& o) { return &o.Levels(); })
-        .Boolean(QStringLiteral("OneLevelPreview"), [](const T& o) { return o.OneLevelPreview; },
-                 [](T& o, bool v) { o.OneLevelPreview = v; }, false);
+        .Collection(
+            QStringLiteral("Levels"), [](const T& o) { return &o.Levels(); }, [](T& o) { return &o.Levels(); })
+        .Boolean(
+            QStringLiteral("OneLevelPreview"), [](const T& o) { return o.OneLevelPreview; },
+            [](T& o, bool v) { o.OneLevelPreview = v; }, false);
     return true;
   }();
   (void)built;
@@ -515,9 +520,6 @@ bool TZVListInfo::LevelsEqual(const TZVListInfo& aValue) const {
     if (!Level(i).IsSimpleEqual(aValue.Level(i))) return false;
   return true;
 }
-
-
-
 
 int TZVListInfo::ListID() const {
   while (FListID == 0) FListID = ZVEnvironment().Random(2147483647);
@@ -577,8 +579,6 @@ void TZVListInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnit
   for (auto& l : FLevels.FItems) l->ConvertToDifferentUnits(aZVStyle, aOldUnits, aNewUnits);
 }
 
-
-
 // ---- collection ----
 
 TZVListInfos::TZVListInfos(TZVStyle* aOwner)
@@ -614,9 +614,5 @@ void TZVListInfos::RemoveImageList(const IZVImageList* aImageList) {
       if (list.Level(j).ImageList == aImageList) list.Level(j).ImageList = nullptr;
   }
 }
-
-
-
-
 
 }  // namespace vlx::model

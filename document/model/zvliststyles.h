@@ -94,7 +94,6 @@ struct TZVMarkerFont : public vlx::componentstream::TStreamable {
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
 };
 
-
 // The text of the number aValue in the numbering of aType: decimal for the decimal and image-list
 // counter kinds, bijective A..Z letters for the alpha kinds, Roman numerals without an upper limit
 // for the Roman kinds ("?" for numbers below 1 in both), empty for the other kinds.
@@ -151,7 +150,6 @@ class TZVListLevel : public vlx::componentstream::TStreamable {
 
   // Disc, square or circle for a one-character bullet in the bullet kinds; None otherwise.
   TZVBulletShape BulletShape() const;
-
 
  private:
   bool FontsEqual(const TZVListLevel& aValue) const;
@@ -225,7 +223,6 @@ class TZVListInfo : public TCustomZVInfo {
   int SimilarityValue(const TCustomZVInfo& aValue) const override;
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) override;
 
-
  private:
   TZVListLevelCollection FLevels;
   mutable int FListID = 0;
@@ -250,7 +247,6 @@ class TZVListInfos : public TCustomZVInfos {
   IZVImageListSource* FZVData = nullptr;
   // Every level that uses aImageList loses it.
   void RemoveImageList(const IZVImageList* aImageList);
-
 };
 
 }  // namespace vlx::model

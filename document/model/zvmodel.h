@@ -23,10 +23,10 @@
 namespace vlx::model {
 
 struct TZVProcessSwitches {
-  bool CompareStyleNames = false;      // style equality also compares style names
-  bool ResetStandardOnMerge = true;    // merged-in styles lose their "standard" mark
-  bool KeepNumberedListsApart = false; // smart merging never reuses a numbered list style
-  int GraphicCacheLimit = 100;         // live pictures kept per document (at least 3 per cache)
+  bool CompareStyleNames = false;       // style equality also compares style names
+  bool ResetStandardOnMerge = true;     // merged-in styles lose their "standard" mark
+  bool KeepNumberedListsApart = false;  // smart merging never reuses a numbered list style
+  int GraphicCacheLimit = 100;          // live pictures kept per document (at least 3 per cache)
 };
 
 TZVProcessSwitches& ProcessSwitches();

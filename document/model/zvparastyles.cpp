@@ -17,19 +17,23 @@ void Mix(std::size_t& aHash, std::int64_t aValue) {
   aHash ^= std::hash<std::int64_t>()(aValue) + 0x9e3779b97f4a7c15ull + (aHash << 6) + (aHash >> 2);
 }
 
-constexpr TZVParaOption kParaOptions[] = {TZVParaOption::zvpaoNoWrap,           TZVParaOption::zvpaoReadOnly,
-                                          TZVParaOption::zvpaoStyleProtect,     TZVParaOption::zvpaoDoNotWantReturns,
-                                          TZVParaOption::zvpaoKeepLinesTogether, TZVParaOption::zvpaoKeepWithNext,
+constexpr TZVParaOption kParaOptions[] = {TZVParaOption::zvpaoNoWrap,
+                                          TZVParaOption::zvpaoReadOnly,
+                                          TZVParaOption::zvpaoStyleProtect,
+                                          TZVParaOption::zvpaoDoNotWantReturns,
+                                          TZVParaOption::zvpaoKeepLinesTogether,
+                                          TZVParaOption::zvpaoKeepWithNext,
                                           TZVParaOption::zvpaoWidowOrphanControl};
 
-const TZVParaInfoProperties kBackgroundMembers{P::zvpiBackground_Color, P::zvpiBackground_Opacity,
-                                               P::zvpiBackground_BO_Left, P::zvpiBackground_BO_Top,
+const TZVParaInfoProperties kBackgroundMembers{P::zvpiBackground_Color,    P::zvpiBackground_Opacity,
+                                               P::zvpiBackground_BO_Left,  P::zvpiBackground_BO_Top,
                                                P::zvpiBackground_BO_Right, P::zvpiBackground_BO_Bottom};
-const TZVParaInfoProperties kBorderMembers{P::zvpiBorder_Color,      P::zvpiBorder_Style,     P::zvpiBorder_Width,
-                                           P::zvpiBorder_InternalWidth, P::zvpiBorder_BO_Left, P::zvpiBorder_BO_Top,
-                                           P::zvpiBorder_BO_Right,   P::zvpiBorder_BO_Bottom, P::zvpiBorder_Vis_Left,
-                                           P::zvpiBorder_Vis_Top,    P::zvpiBorder_Vis_Right, P::zvpiBorder_Vis_Bottom};
-const TZVParaInfoProperties kCustomParaMembers{P::zvpiCustom, P::zvpiCustom2, P::zvpiCustom3, P::zvpiCustom4, P::zvpiCustom5};
+const TZVParaInfoProperties kBorderMembers{
+    P::zvpiBorder_Color,    P::zvpiBorder_Style,   P::zvpiBorder_Width,     P::zvpiBorder_InternalWidth,
+    P::zvpiBorder_BO_Left,  P::zvpiBorder_BO_Top,  P::zvpiBorder_BO_Right,  P::zvpiBorder_BO_Bottom,
+    P::zvpiBorder_Vis_Left, P::zvpiBorder_Vis_Top, P::zvpiBorder_Vis_Right, P::zvpiBorder_Vis_Bottom};
+const TZVParaInfoProperties kCustomParaMembers{P::zvpiCustom, P::zvpiCustom2, P::zvpiCustom3, P::zvpiCustom4,
+                                               P::zvpiCustom5};
 
 // Non-default line spacing: a percentage other than 100, or a positive length.
 bool HasLineSpacing(const TCustomZVParaInfo& s) {
@@ -58,35 +62,51 @@ const TClassInfo& TCustomZVParaInfo::Info() {
   static TClassInfo info(QStringLiteral("TCustomZVParaInfo"), &TCustomFontOrParaZVInfo::Info());
   static const bool built = [] {
     TClassBuilder<T>(info)
-        .Integer(QStringLiteral("FirstIndent"), [](const T& o) { return o.FirstIndent(); },
-                 [](T& o, std::int64_t v) { o.SetFirstIndent(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("LeftIndent"), [](const T& o) { return o.LeftIndent(); },
-                 [](T& o, std::int64_t v) { o.SetLeftIndent(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("RightIndent"), [](const T& o) { return o.RightIndent(); },
-                 [](T& o, std::int64_t v) { o.SetRightIndent(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("SpaceBefore"), [](const T& o) { return o.SpaceBefore(); },
-                 [](T& o, std::int64_t v) { o.SetSpaceBefore(static_cast<std::int32_t>(v)); }, 0)
-        .Integer(QStringLiteral("SpaceAfter"), [](const T& o) { return o.SpaceAfter(); },
-                 [](T& o, std::int64_t v) { o.SetSpaceAfter(static_cast<std::int32_t>(v)); }, 0)
-        .Enum(QStringLiteral("Alignment"), AlignmentIdents(), [](const T& o) { return static_cast<int>(o.Alignment()); },
-              [](T& o, std::int64_t v) { o.SetAlignment(static_cast<TZVAlignment>(v)); }, 0)
-        .Enum(QStringLiteral("LastLineAlignment"), LastLineAlignmentIdents(),
-              [](const T& o) { return static_cast<int>(o.LastLineAlignment()); },
-              [](T& o, std::int64_t v) { o.SetLastLineAlignment(static_cast<TZVLastLineAlignment>(v)); }, 0)
-        .Object(QStringLiteral("Border"), [](const T& o) { return &o.Border(); }, [](T& o) { return &o.Border(); })
-        .Object(QStringLiteral("Background"), [](const T& o) { return &o.Background(); }, [](T& o) { return &o.Background(); })
-        .Integer(QStringLiteral("LineSpacing"), [](const T& o) { return o.LineSpacing(); },
-                 [](T& o, std::int64_t v) { o.SetLineSpacing(static_cast<std::int32_t>(v)); }, 100)
-        .Enum(QStringLiteral("LineSpacingType"), LineSpacingTypeIdents(),
-              [](const T& o) { return static_cast<int>(o.LineSpacingType()); },
-              [](T& o, std::int64_t v) { o.SetLineSpacingType(static_cast<TZVLineSpacingType>(v)); }, 0)
-        .Set(QStringLiteral("Options"), ParaOptionIdents(), [](const T& o) { return o.Options().Bits(); },
-             [](T& o, std::int64_t v) { o.SetOptions(TZVParaOptions::FromBits(static_cast<std::uint64_t>(v))); }, 0)
-        .Enum(QStringLiteral("BiDiMode"), BiDiModeIdents(), [](const T& o) { return static_cast<int>(o.BiDiMode()); },
-              [](T& o, std::int64_t v) { o.SetBiDiMode(static_cast<TZVBiDiMode>(v)); }, 0)
-        .Integer(QStringLiteral("OutlineLevel"), [](const T& o) { return o.OutlineLevel(); },
-                 [](T& o, std::int64_t v) { o.SetOutlineLevel(static_cast<std::int32_t>(v)); }, 0)
-        .Collection(QStringLiteral("Tabs"), [](const T& o) { return &o.Tabs(); }, [](T& o) { return &o.Tabs(); })
+        .Integer(
+            QStringLiteral("FirstIndent"), [](const T& o) { return o.FirstIndent(); },
+            [](T& o, std::int64_t v) { o.SetFirstIndent(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("LeftIndent"), [](const T& o) { return o.LeftIndent(); },
+            [](T& o, std::int64_t v) { o.SetLeftIndent(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("RightIndent"), [](const T& o) { return o.RightIndent(); },
+            [](T& o, std::int64_t v) { o.SetRightIndent(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("SpaceBefore"), [](const T& o) { return o.SpaceBefore(); },
+            [](T& o, std::int64_t v) { o.SetSpaceBefore(static_cast<std::int32_t>(v)); }, 0)
+        .Integer(
+            QStringLiteral("SpaceAfter"), [](const T& o) { return o.SpaceAfter(); },
+            [](T& o, std::int64_t v) { o.SetSpaceAfter(static_cast<std::int32_t>(v)); }, 0)
+        .Enum(
+            QStringLiteral("Alignment"), AlignmentIdents(), [](const T& o) { return static_cast<int>(o.Alignment()); },
+            [](T& o, std::int64_t v) { o.SetAlignment(static_cast<TZVAlignment>(v)); }, 0)
+        .Enum(
+            QStringLiteral("LastLineAlignment"), LastLineAlignmentIdents(),
+            [](const T& o) { return static_cast<int>(o.LastLineAlignment()); },
+            [](T& o, std::int64_t v) { o.SetLastLineAlignment(static_cast<TZVLastLineAlignment>(v)); }, 0)
+        .Object(
+            QStringLiteral("Border"), [](const T& o) { return &o.Border(); }, [](T& o) { return &o.Border(); })
+        .Object(
+            QStringLiteral("Background"), [](const T& o) { return &o.Background(); },
+            [](T& o) { return &o.Background(); })
+        .Integer(
+            QStringLiteral("LineSpacing"), [](const T& o) { return o.LineSpacing(); },
+            [](T& o, std::int64_t v) { o.SetLineSpacing(static_cast<std::int32_t>(v)); }, 100)
+        .Enum(
+            QStringLiteral("LineSpacingType"), LineSpacingTypeIdents(),
+            [](const T& o) { return static_cast<int>(o.LineSpacingType()); },
+            [](T& o, std::int64_t v) { o.SetLineSpacingType(static_cast<TZVLineSpacingType>(v)); }, 0)
+        .Set(
+            QStringLiteral("Options"), ParaOptionIdents(), [](const T& o) { return o.Options().Bits(); },
+            [](T& o, std::int64_t v) { o.SetOptions(TZVParaOptions::FromBits(static_cast<std::uint64_t>(v))); }, 0)
+        .Enum(
+            QStringLiteral("BiDiMode"), BiDiModeIdents(), [](const T& o) { return static_cast<int>(o.BiDiMode()); },
+            [](T& o, std::int64_t v) { o.SetBiDiMode(static_cast<TZVBiDiMode>(v)); }, 0)
+        .Integer(
+            QStringLiteral("OutlineLevel"), [](const T& o) { return o.OutlineLevel(); },
+            [](T& o, std::int64_t v) { o.SetOutlineLevel(static_cast<std::int32_t>(v)); }, 0)
+        .Collection(
+            QStringLiteral("Tabs"), [](const T& o) { return &o.Tabs(); }, [](T& o) { return &o.Tabs(); })
         .Stored([](const T& o) { return o.Tabs().Count() > 0; });
     return true;
   }();
@@ -215,12 +235,12 @@ void TCustomZVParaInfo::AssignSelectedProperties(const TCustomZVParaInfo& s, TZV
 bool TCustomZVParaInfo::IsSimpleEqual(const TCustomZVInfo& aValue, bool, bool) const {
   const auto* v = dynamic_cast<const TCustomZVParaInfo*>(&aValue);
   if (!v) return false;
-  return FAlignment == v->FAlignment && FLastLineAlignment == v->FLastLineAlignment && FFirstIndent == v->FFirstIndent &&
-         FLeftIndent == v->FLeftIndent && FRightIndent == v->FRightIndent && FSpaceBefore == v->FSpaceBefore &&
-         FSpaceAfter == v->FSpaceAfter && FLineSpacing == v->FLineSpacing && FLineSpacingType == v->FLineSpacingType &&
-         FOptions == v->FOptions && FBiDiMode == v->FBiDiMode && FOutlineLevel == v->FOutlineLevel &&
-         FBackground->IsEqual(*v->FBackground) && FTabs->IsEqual(*v->FTabs) && FBorder->IsEqual(*v->FBorder) &&
-         (!ProcessSwitches().CompareStyleNames || StyleName() == v->StyleName());
+  return FAlignment == v->FAlignment && FLastLineAlignment == v->FLastLineAlignment &&
+         FFirstIndent == v->FFirstIndent && FLeftIndent == v->FLeftIndent && FRightIndent == v->FRightIndent &&
+         FSpaceBefore == v->FSpaceBefore && FSpaceAfter == v->FSpaceAfter && FLineSpacing == v->FLineSpacing &&
+         FLineSpacingType == v->FLineSpacingType && FOptions == v->FOptions && FBiDiMode == v->FBiDiMode &&
+         FOutlineLevel == v->FOutlineLevel && FBackground->IsEqual(*v->FBackground) && FTabs->IsEqual(*v->FTabs) &&
+         FBorder->IsEqual(*v->FBorder) && (!ProcessSwitches().CompareStyleNames || StyleName() == v->StyleName());
 }
 
 bool TCustomZVParaInfo::IsSimpleEqualEx(TCustomZVInfo& aValue, const TZVIntegerList&) const {
@@ -229,9 +249,11 @@ bool TCustomZVParaInfo::IsSimpleEqualEx(TCustomZVInfo& aValue, const TZVIntegerL
 
 bool TCustomZVParaInfo::IsEqual(const TCustomZVParaInfo& v, TZVParaInfoProperties aIgnoreList) const {
   const auto differs = [&](P member, bool aDifferent) { return aDifferent && !aIgnoreList.Contains(member); };
-  if (differs(P::zvpiFirstIndent, FFirstIndent != v.FFirstIndent) || differs(P::zvpiLeftIndent, FLeftIndent != v.FLeftIndent) ||
+  if (differs(P::zvpiFirstIndent, FFirstIndent != v.FFirstIndent) ||
+      differs(P::zvpiLeftIndent, FLeftIndent != v.FLeftIndent) ||
       differs(P::zvpiRightIndent, FRightIndent != v.FRightIndent) ||
-      differs(P::zvpiSpaceBefore, FSpaceBefore != v.FSpaceBefore) || differs(P::zvpiSpaceAfter, FSpaceAfter != v.FSpaceAfter) ||
+      differs(P::zvpiSpaceBefore, FSpaceBefore != v.FSpaceBefore) ||
+      differs(P::zvpiSpaceAfter, FSpaceAfter != v.FSpaceAfter) ||
       differs(P::zvpiAlignment, FAlignment != v.FAlignment) ||
       differs(P::zvpiLastLineAlignment, FLastLineAlignment != v.FLastLineAlignment) ||
       differs(P::zvpiLineSpacing, FLineSpacing != v.FLineSpacing) ||
@@ -242,7 +264,8 @@ bool TCustomZVParaInfo::IsEqual(const TCustomZVParaInfo& v, TZVParaInfoPropertie
   if (differs(P::zvpiTabs, !FTabs->IsEqual(*v.FTabs)) || differs(P::zvpiBiDiMode, FBiDiMode != v.FBiDiMode) ||
       differs(P::zvpiOutlineLevel, FOutlineLevel != v.FOutlineLevel))
     return false;
-  if (!FBackground->IsEqual_Para(*v.FBackground, aIgnoreList) || !FBorder->IsEqual_Para(*v.FBorder, aIgnoreList)) return false;
+  if (!FBackground->IsEqual_Para(*v.FBackground, aIgnoreList) || !FBorder->IsEqual_Para(*v.FBorder, aIgnoreList))
+    return false;
   return !ProcessSwitches().CompareStyleNames || StyleName() == v.StyleName();
 }
 
@@ -267,13 +290,12 @@ int TCustomZVParaInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
   if (FLineSpacingType == v->FLineSpacingType)
     score += ValueSimilarityWeight(FLineSpacing, v->FLineSpacing,
                                    FLineSpacingType == TZVLineSpacingType::zvlsPercent ? 5000 : 5000 / divisor);
-  else if (HasLineSpacing(*this) != HasLineSpacing(*v))
-    score -= 20000;
+  else if (HasLineSpacing(*this) != HasLineSpacing(*v)) score -= 20000;
   return score;
 }
 
 TZVParaInfoProperties TCustomZVParaInfo::CalculateModifiedProperties(const TCustomZVParaInfo& s,
-                                                                      TZVParaInfoProperties aPossible) const {
+                                                                     TZVParaInfoProperties aPossible) const {
   TZVParaInfoProperties result;
   const auto check = [&](P member, bool aDiffers) {
     if (aDiffers && aPossible.Contains(member)) result.Include(member);
@@ -360,7 +382,8 @@ TZVParaInfoProperties TCustomZVParaInfo::CalculateModifiedProperties2(TZVParaInf
   return result;
 }
 
-void TCustomZVParaInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {
+void TCustomZVParaInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits,
+                                                TZVStyleUnits aNewUnits) {
   const auto convert = [&](TZVStyleLength v) { return aZVStyle.GetAsDifferentUnitsEx(v, aOldUnits, aNewUnits); };
   FLeftIndent = convert(FLeftIndent);
   FFirstIndent = convert(FFirstIndent);
@@ -398,10 +421,12 @@ const TClassInfo& TParaInfo::Info() {
   static TClassInfo info(QStringLiteral("TParaInfo"), &TCustomZVParaInfo::Info());
   static const bool built = [] {
     TClassBuilder<TParaInfo>(info)
-        .Integer(QStringLiteral("NextParaNo"), [](const TParaInfo& o) { return o.NextParaNo(); },
-                 [](TParaInfo& o, std::int64_t v) { o.SetNextParaNo(static_cast<std::int32_t>(v)); }, -1)
-        .Integer(QStringLiteral("DefStyleNo"), [](const TParaInfo& o) { return o.DefStyleNo(); },
-                 [](TParaInfo& o, std::int64_t v) { o.SetDefStyleNo(static_cast<std::int32_t>(v)); }, -1);
+        .Integer(
+            QStringLiteral("NextParaNo"), [](const TParaInfo& o) { return o.NextParaNo(); },
+            [](TParaInfo& o, std::int64_t v) { o.SetNextParaNo(static_cast<std::int32_t>(v)); }, -1)
+        .Integer(
+            QStringLiteral("DefStyleNo"), [](const TParaInfo& o) { return o.DefStyleNo(); },
+            [](TParaInfo& o, std::int64_t v) { o.SetDefStyleNo(static_cast<std::int32_t>(v)); }, -1);
     return true;
   }();
   (void)built;
@@ -413,7 +438,8 @@ void TParaInfo::DefineProperties(TFiler& aFiler) {
   aFiler.DefineProperty(
       QStringLiteral("ModifiedProps"),
       [this](TReader& r) {
-        SetModifiedProperties(TZVParaInfoProperties::FromBits(ReadPropertySet(r, ParaInfoPropertyIdents(), QStringLiteral("ModifiedProps (text)"))));
+        SetModifiedProperties(TZVParaInfoProperties::FromBits(
+            ReadPropertySet(r, ParaInfoPropertyIdents(), QStringLiteral("ModifiedProps (text)"))));
       },
       [this](TWriter& w) { WritePropertySet(w, FModifiedProperties.Bits(), ParaInfoPropertyIdents()); },
       !FModifiedProperties.Empty() && !IgnoringStyleTemplates());

@@ -86,7 +86,6 @@ class TCustomZVParaInfo : public TCustomFontOrParaZVInfo {
   virtual TZVParaInfoProperties CalculateModifiedProperties2(TZVParaInfoProperties aPossibleProps) const;
   void ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) override;
 
-
   bool IsEqualInAll(const TCustomZVInfo& aValue) const override;
   std::size_t FullPropertyHash() const override;
 
@@ -125,7 +124,6 @@ class TParaInfo : public TCustomZVParaInfo {
   bool IsEqual(const TCustomZVParaInfo& aValue, TZVParaInfoProperties aIgnoreList) const override;
   void IncludeModifiedProperties(const TCustomZVParaInfo& aSource, TZVParaInfoProperties aPossibleProps);
   void IncludeModifiedProperties2(TZVParaInfoProperties aPossibleProps);
-
 
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
   std::size_t FullPropertyHash() const override;
@@ -166,7 +164,6 @@ class TParaInfos : public TCustomZVInfos {
   int FindSuchStyleEx(int aBaseStyle, const TParaInfo& aStyle, TZVParaInfoProperties aMask);
   int FindStyleWithAlignment(int aIndex, TZVAlignment aAlignment) const;
   int FindDuplicate(int aIndex) const override;
-
 
  private:
   mutable std::unique_ptr<TErrParaInfo> FInvalidItem;

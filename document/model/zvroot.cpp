@@ -38,7 +38,8 @@ QString FromLineSafe(QByteArray b, bool aUTF8, TZVCodePage aCodePage) {
 std::int32_t ParseInt(const QByteArray& s) {
   bool ok = false;
   const int v = s.trimmed().toInt(&ok);
-  if (!ok) throw vlx::rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(s)));
+  if (!ok)
+    throw vlx::rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(s)));
   return v;
 }
 
@@ -88,7 +89,8 @@ double TZVDocParameters::UnitsPerInch(TZVUnits aUnits) const {
 void TZVDocParameters::ConvertToUnits(TZVUnits aUnits) {
   if (aUnits == Units) return;
   const long double k = static_cast<long double>(UnitsPerInch(aUnits)) / UnitsPerInch(Units);
-  for (TZVLength* v : {&PageWidth, &PageHeight, &LeftMargin, &RightMargin, &TopMargin, &BottomMargin, &HeaderY, &FooterY})
+  for (TZVLength* v :
+       {&PageWidth, &PageHeight, &LeftMargin, &RightMargin, &TopMargin, &BottomMargin, &HeaderY, &FooterY})
     *v *= k;
   Units = aUnits;
 }
@@ -121,7 +123,9 @@ QByteArray TZVDocParameters::LengthToText(TZVLength aValue) {
 TZVLength TZVDocParameters::TextToLength(const QByteArray& s) {
   bool ok = false;
   const double v = QString::fromLatin1(s.trimmed()).toDouble(&ok);
-  if (!ok) throw vlx::rtl::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(s)));
+  if (!ok)
+    throw vlx::rtl::EConvertError(
+        QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(s)));
   return v;
 }
 
@@ -277,10 +281,8 @@ void TZVLayoutInfo::LoadText(const QByteArray& aHex) {
 
 void TZVEventHandlerList::RegisterHandler(TZVHandlerOwner aComponent, std::function<void(void*)> aEvent) {
   const int i = Find(aComponent);
-  if (i >= 0)
-    FItems[static_cast<std::size_t>(i)].second = std::move(aEvent);
-  else
-    FItems.emplace_back(aComponent, std::move(aEvent));
+  if (i >= 0) FItems[static_cast<std::size_t>(i)].second = std::move(aEvent);
+  else FItems.emplace_back(aComponent, std::move(aEvent));
 }
 
 void TZVEventHandlerList::UnregisterHandler(TZVHandlerOwner aComponent) {
@@ -312,10 +314,8 @@ void TZVDataRootProperties::SetHF(TCustomZVData* aZVData, TZVFullHeaderFooterTyp
   if (list)
     for (auto it = list->begin(); it != list->end(); ++it)
       if (it->first == aName) {
-        if (aZVData)
-          it->second = aZVData;
-        else
-          list->erase(it);
+        if (aZVData) it->second = aZVData;
+        else list->erase(it);
         return;
       }
   if (aZVData) ExtraDocumentsList().emplace_back(aName, aZVData);
@@ -323,17 +323,29 @@ void TZVDataRootProperties::SetHF(TCustomZVData* aZVData, TZVFullHeaderFooterTyp
 
 void TZVDataRootProperties::SetHeader(TCustomZVData* aZVData, TZVHFType aType) {
   switch (aType) {
-    case TZVHFType::zvhftNormal: SetHF(aZVData, TZVFullHeaderFooterType::zvfhftNormalHeader, QStringLiteral("header")); break;
-    case TZVHFType::zvhftFirstPage: SetHF(aZVData, TZVFullHeaderFooterType::zvfhftFirstPageHeader, QStringLiteral("headerf")); break;
-    case TZVHFType::zvhftEvenPages: SetHF(aZVData, TZVFullHeaderFooterType::zvfhftEvenPagesHeader, QStringLiteral("headerr")); break;
+    case TZVHFType::zvhftNormal:
+      SetHF(aZVData, TZVFullHeaderFooterType::zvfhftNormalHeader, QStringLiteral("header"));
+      break;
+    case TZVHFType::zvhftFirstPage:
+      SetHF(aZVData, TZVFullHeaderFooterType::zvfhftFirstPageHeader, QStringLiteral("headerf"));
+      break;
+    case TZVHFType::zvhftEvenPages:
+      SetHF(aZVData, TZVFullHeaderFooterType::zvfhftEvenPagesHeader, QStringLiteral("headerr"));
+      break;
   }
 }
 
 void TZVDataRootProperties::SetFooter(TCustomZVData* aZVData, TZVHFType aType) {
   switch (aType) {
-    case TZVHFType::zvhftNormal: SetHF(aZVData, TZVFullHeaderFooterType::zvfhftNormalFooter, QStringLiteral("footer")); break;
-    case TZVHFType::zvhftFirstPage: SetHF(aZVData, TZVFullHeaderFooterType::zvfhftFirstPageFooter, QStringLiteral("footerf")); break;
-    case TZVHFType::zvhftEvenPages: SetHF(aZVData, TZVFullHeaderFooterType::zvfhftEvenPagesFooter, QStringLiteral("footerr")); break;
+    case TZVHFType::zvhftNormal:
+      SetHF(aZVData, TZVFullHeaderFooterType::zvfhftNormalFooter, QStringLiteral("footer"));
+      break;
+    case TZVHFType::zvhftFirstPage:
+      SetHF(aZVData, TZVFullHeaderFooterType::zvfhftFirstPageFooter, QStringLiteral("footerf"));
+      break;
+    case TZVHFType::zvhftEvenPages:
+      SetHF(aZVData, TZVFullHeaderFooterType::zvfhftEvenPagesFooter, QStringLiteral("footerr"));
+      break;
   }
 }
 
@@ -368,10 +380,8 @@ TZVDocParameters& TZVDataRootProperties::DocParameters() {
 }
 
 void TZVDataRootProperties::SetDocParameters(const TZVDocParameters* aValue) {
-  if (!aValue)
-    FDocParameters.reset();
-  else
-    DocParameters().Assign(*aValue);
+  if (!aValue) FDocParameters.reset();
+  else DocParameters().Assign(*aValue);
 }
 
 bool TZVDataRootProperties::AreAllDocParametersDefault() const {
@@ -400,23 +410,17 @@ void TZVDataRootEvents::DoProgress(TZVLongOperation aOperation, TZVProgressStage
 void TZVDataRootEvents::ReadHyperlink(TCustomZVData& aData, const QString& aTarget, const QString& aExtras,
                                       TZVLoadFormat aFormat, std::int32_t& aStyleNo, QString& aItemTag,
                                       QString& aItemName) {
-  if (aStyleNo == zvsBullet)
-    aStyleNo = zvsHotspot;
-  else if (aStyleNo == zvsPicture)
-    aStyleNo = zvsHotPicture;
-  if (OnReadHyperlink)
-    OnReadHyperlink(aData, aTarget, aExtras, aFormat, aStyleNo, aItemTag, aItemName);
-  else
-    aItemTag = aTarget;
+  if (aStyleNo == zvsBullet) aStyleNo = zvsHotspot;
+  else if (aStyleNo == zvsPicture) aStyleNo = zvsHotPicture;
+  if (OnReadHyperlink) OnReadHyperlink(aData, aTarget, aExtras, aFormat, aStyleNo, aItemTag, aItemName);
+  else aItemTag = aTarget;
 }
 
 void TZVDataRootEvents::WriteHyperlink(int aId, TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,
                                        QString& aTarget, QString& aExtras) {
   aExtras = aData.GetItem(aItemNo)->Hint;
-  if (OnWriteHyperlink)
-    OnWriteHyperlink(aId, aData, aItemNo, aFormat, aTarget, aExtras);
-  else
-    aTarget = aData.GetItem(aItemNo)->Tag;
+  if (OnWriteHyperlink) OnWriteHyperlink(aId, aData, aItemNo, aFormat, aTarget, aExtras);
+  else aTarget = aData.GetItem(aItemNo)->Tag;
 }
 
 bool TZVDataRootEvents::SaveItemToFile(const QString& aPath, TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,
@@ -432,7 +436,8 @@ void TZVDataRootEvents::SaveImage2(TCustomZVData& aData, int aItemNo, const TZVG
                                    QString& aLocation, bool& aDoDefault) {
   aLocation.clear();
   aDoDefault = true;
-  if (OnSaveImage2) OnSaveImage2(aData, aItemNo, aGraphic, aFormat, aPath, aImagePrefix, aImageSaveNo, aLocation, aDoDefault);
+  if (OnSaveImage2)
+    OnSaveImage2(aData, aItemNo, aGraphic, aFormat, aPath, aImagePrefix, aImageSaveNo, aLocation, aDoDefault);
 }
 
 void TZVDataRootEvents::HTMLSaveImage(TCustomZVData& aData, int aItemNo, const QString& aPath, TColor aBackgroundColor,
@@ -447,7 +452,7 @@ IZVImageList* TZVDataRootEvents::ZVFImageListNeeded(int aImageListTag) {
 }
 
 std::unique_ptr<TZVGraphic> TZVDataRootEvents::ImportPicture(const QString& aLocation, int aWidth, int aHeight,
-                                                            bool& aInvalid) {
+                                                             bool& aInvalid) {
   aInvalid = false;
   return OnImportPicture ? OnImportPicture(aLocation, aWidth, aHeight, aInvalid) : nullptr;
 }

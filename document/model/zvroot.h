@@ -21,31 +21,70 @@
 namespace vlx::model {
 
 enum class TZVFullHeaderFooterType : std::uint8_t {
-  zvfhftFirstPageHeader, zvfhftEvenPagesHeader, zvfhftNormalHeader, zvfhftFirstPageFooter, zvfhftEvenPagesFooter,
+  zvfhftFirstPageHeader,
+  zvfhftEvenPagesHeader,
+  zvfhftNormalHeader,
+  zvfhftFirstPageFooter,
+  zvfhftEvenPagesFooter,
   zvfhftNormalFooter
 };
 enum class TZVHFType : std::uint8_t { zvhftNormal, zvhftFirstPage, zvhftEvenPages };
 enum class TZVStyleTemplateInsertMode : std::uint8_t {
-  zvstimUseTargetFormatting, zvstimUseSourceFormatting, zvstimIgnoreSourceStyleTemplates
+  zvstimUseTargetFormatting,
+  zvstimUseSourceFormatting,
+  zvstimIgnoreSourceStyleTemplates
 };
 enum class TZVFReaderStyleMode : std::uint8_t { zvf_sIgnore, zvf_sInsertMap, zvf_sInsertMerge };
 enum class TZVFOption : std::uint8_t {
-  zvfoSavePicturesBody, zvfoSaveControlsBody, zvfoIgnoreUnknownPicFmt, zvfoIgnoreUnknownCtrls,
-  zvfoIgnoreUnknownCtrlProperties, zvfoConvUnknownStylesToZero, zvfoConvLargeImageIdxToZero, zvfoSaveBinary,
-  zvfoUseStyleNames, zvfoSaveBack, zvfoLoadBack, zvfoSaveTextStyles, zvfoSaveParaStyles, zvfoSaveLayout,
-  zvfoLoadLayout, zvfoSaveDocProperties, zvfoLoadDocProperties, zvfoCanChangeUnits, zvfoSaveStyleTemplatesOnlyNames,
-  zvfoSaveDocObjects, zvfoLoadDocObjects, zvfoIgnoreGraphicClasses
+  zvfoSavePicturesBody,
+  zvfoSaveControlsBody,
+  zvfoIgnoreUnknownPicFmt,
+  zvfoIgnoreUnknownCtrls,
+  zvfoIgnoreUnknownCtrlProperties,
+  zvfoConvUnknownStylesToZero,
+  zvfoConvLargeImageIdxToZero,
+  zvfoSaveBinary,
+  zvfoUseStyleNames,
+  zvfoSaveBack,
+  zvfoLoadBack,
+  zvfoSaveTextStyles,
+  zvfoSaveParaStyles,
+  zvfoSaveLayout,
+  zvfoLoadLayout,
+  zvfoSaveDocProperties,
+  zvfoLoadDocProperties,
+  zvfoCanChangeUnits,
+  zvfoSaveStyleTemplatesOnlyNames,
+  zvfoSaveDocObjects,
+  zvfoLoadDocObjects,
+  zvfoIgnoreGraphicClasses
 };
 using TZVFOptions = TZVSet<TZVFOption, 22>;
 enum class TZVFWarning : std::uint8_t {
-  zvfwUnknownPicFmt, zvfwUnknownCtrls, zvfwConvUnknownStyles, zvfwConvLargeImageIdx, zvfwConvToUnicode,
-  zvfwConvFromUnicode, zvfwInvalidPicture, zvfwUnknownStyleProperties, zvfwUnknownCtrlProperties, zvfwConvUnits
+  zvfwUnknownPicFmt,
+  zvfwUnknownCtrls,
+  zvfwConvUnknownStyles,
+  zvfwConvLargeImageIdx,
+  zvfwConvToUnicode,
+  zvfwConvFromUnicode,
+  zvfwInvalidPicture,
+  zvfwUnknownStyleProperties,
+  zvfwUnknownCtrlProperties,
+  zvfwConvUnits
 };
 using TZVFWarnings = TZVSet<TZVFWarning, 10>;
 enum class TZVRTFOption : std::uint8_t {
-  zvrtfSaveStyleSheet, zvrtfDuplicateUnicode, zvrtfSaveEMFAsWMF, zvrtfSaveJpegAsJpeg, zvrtfSavePngAsPng,
-  zvrtfSaveBitmapDefault, zvrtfSaveEMFDefault, zvrtfSavePicturesBinary, zvrtfPNGInsteadOfBitmap,
-  zvrtfSaveDocParameters, zvrtfSaveHeaderFooter
+  zvrtfSaveStyleSheet,
+  zvrtfDuplicateUnicode,
+  zvrtfSaveEMFAsWMF,
+  zvrtfSaveJpegAsJpeg,
+  zvrtfSavePngAsPng,
+  zvrtfSaveBitmapDefault,
+  zvrtfSaveEMFDefault,
+  zvrtfSavePicturesBinary,
+  zvrtfPNGInsteadOfBitmap,
+  zvrtfSaveDocParameters,
+  zvrtfSaveHeaderFooter
 };
 using TZVRTFOptions = TZVSet<TZVRTFOption, 11>;
 enum class TZVPrinterOrientation : std::uint8_t { poPortrait, poLandscape };
@@ -156,7 +195,9 @@ class TZVDataRootProperties {
 
   void SetHeader(TCustomZVData* aZVData, TZVHFType aType);
   void SetFooter(TCustomZVData* aZVData, TZVHFType aType);
-  TCustomZVData* GetHeaderFooter(TZVFullHeaderFooterType aType) const { return FHeadersFooters[static_cast<int>(aType)]; }
+  TCustomZVData* GetHeaderFooter(TZVFullHeaderFooterType aType) const {
+    return FHeadersFooters[static_cast<int>(aType)];
+  }
   bool HasHeaderOrFooter() const;
   // Name with the document; created on first use; the documents are not owned.
   std::vector<std::pair<QString, TCustomZVData*>>* GetExtraDocuments() const { return FExtraDocuments.get(); }
@@ -176,9 +217,10 @@ class TZVDataRootProperties {
   TZVStyleTemplateInsertMode StyleTemplateInsertMode = TZVStyleTemplateInsertMode::zvstimUseTargetFormatting;
   TZVFReaderStyleMode ZVFTextStylesReadMode = TZVFReaderStyleMode::zvf_sInsertMerge;
   TZVFReaderStyleMode ZVFParaStylesReadMode = TZVFReaderStyleMode::zvf_sInsertMerge;
-  TZVFOptions ZVFOptions{TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody, TZVFOption::zvfoSaveBinary,
-                         TZVFOption::zvfoSaveDocProperties, TZVFOption::zvfoLoadDocProperties,
-                         TZVFOption::zvfoSaveDocObjects, TZVFOption::zvfoLoadDocObjects};
+  TZVFOptions ZVFOptions{TZVFOption::zvfoSavePicturesBody,  TZVFOption::zvfoSaveControlsBody,
+                         TZVFOption::zvfoSaveBinary,        TZVFOption::zvfoSaveDocProperties,
+                         TZVFOption::zvfoLoadDocProperties, TZVFOption::zvfoSaveDocObjects,
+                         TZVFOption::zvfoLoadDocObjects};
   TZVFWarnings ZVFWarnings;
   TZVRTFOptions RTFOptions{TZVRTFOption::zvrtfDuplicateUnicode, TZVRTFOption::zvrtfSaveEMFAsWMF,
                            TZVRTFOption::zvrtfSaveJpegAsJpeg, TZVRTFOption::zvrtfSavePngAsPng};
@@ -199,8 +241,21 @@ class TZVDataRootProperties {
 };
 
 enum class TZVLongOperation : std::uint8_t {
-  zvloRTFRead, zvloRTFWrite, zvloZVFRead, zvloZVFWrite, zvloHTMLRead, zvloHTMLWrite, zvloTextRead, zvloTextWrite,
-  zvloConvertImport, zvloConvertExport, zvloXMLRead, zvloXMLWrite, zvloDocXRead, zvloDocXWrite, zvloOtherRead,
+  zvloRTFRead,
+  zvloRTFWrite,
+  zvloZVFRead,
+  zvloZVFWrite,
+  zvloHTMLRead,
+  zvloHTMLWrite,
+  zvloTextRead,
+  zvloTextWrite,
+  zvloConvertImport,
+  zvloConvertExport,
+  zvloXMLRead,
+  zvloXMLWrite,
+  zvloDocXRead,
+  zvloDocXWrite,
+  zvloOtherRead,
   zvloOtherWrite
 };
 enum class TZVProgressStage : std::uint8_t { zvpstgStarting, zvpstgRunning, zvpstgEnding };

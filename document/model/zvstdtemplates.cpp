@@ -73,7 +73,8 @@ class TFormatter {
     const TFontStyles styles(aStyles);
     T.TextStyle().SetStyle(styles);
     for (TFontStyle s : {TFontStyle::fsBold, TFontStyle::fsItalic, TFontStyle::fsUnderline})
-      if (styles.Contains(s)) Text(s == TFontStyle::fsBold ? FP::zvfiBold : s == TFontStyle::fsItalic ? FP::zvfiItalic : FP::zvfiUnderline);
+      if (styles.Contains(s))
+        Text(s == TFontStyle::fsBold ? FP::zvfiBold : s == TFontStyle::fsItalic ? FP::zvfiItalic : FP::zvfiUnderline);
   }
   void Size(int aPoints) {
     T.TextStyle().SetSize(aPoints);
@@ -114,7 +115,10 @@ class TFormatter {
 bool ApplyStandardFormatting(S aKind, int aLevel, TFormatter& f) {
   switch (aKind) {
     case S::zvssnNormal: f.Kind(K::zvstkPara); return false;
-    case S::zvssnNormalIndent: f.Kind(K::zvstkPara); f.Indents(false); return false;
+    case S::zvssnNormalIndent:
+      f.Kind(K::zvstkPara);
+      f.Indents(false);
+      return false;
     case S::zvssnNoSpacing:
       f.Kind(K::zvstkPara);
       f.Para({PP::zvpiLineSpacing, PP::zvpiLineSpacingType});
@@ -127,19 +131,46 @@ bool ApplyStandardFormatting(S aKind, int aLevel, TFormatter& f) {
       f.Para({PP::zvpiKeepWithNext, PP::zvpiOutlineLevel});
       using F = TFontStyle;
       switch (aLevel) {
-        case 1: f.Size(16); f.Font({F::fsBold}); break;
-        case 2: f.Size(14); f.Font({F::fsBold, F::fsItalic}); break;
-        case 3: f.Size(13); f.Font({F::fsBold}); break;
-        case 4: f.Size(12); f.Font({F::fsBold, F::fsItalic}); break;
-        case 5: f.Size(11); f.Font({F::fsBold, F::fsItalic}); break;
-        case 6: f.Size(11); f.Font({F::fsBold}); break;
-        case 7: f.Size(10); f.Font({F::fsBold}); break;
-        case 8: f.Size(10); f.Font({F::fsItalic}); break;
+        case 1:
+          f.Size(16);
+          f.Font({F::fsBold});
+          break;
+        case 2:
+          f.Size(14);
+          f.Font({F::fsBold, F::fsItalic});
+          break;
+        case 3:
+          f.Size(13);
+          f.Font({F::fsBold});
+          break;
+        case 4:
+          f.Size(12);
+          f.Font({F::fsBold, F::fsItalic});
+          break;
+        case 5:
+          f.Size(11);
+          f.Font({F::fsBold, F::fsItalic});
+          break;
+        case 6:
+          f.Size(11);
+          f.Font({F::fsBold});
+          break;
+        case 7:
+          f.Size(10);
+          f.Font({F::fsBold});
+          break;
+        case 8:
+          f.Size(10);
+          f.Font({F::fsItalic});
+          break;
         default: break;
       }
       return true;
     }
-    case S::zvssnListParagraph: f.Kind(K::zvstkPara); f.Para({PP::zvpiSpaceBefore, PP::zvpiSpaceAfter}); return false;
+    case S::zvssnListParagraph:
+      f.Kind(K::zvstkPara);
+      f.Para({PP::zvpiSpaceBefore, PP::zvpiSpaceAfter});
+      return false;
     case S::zvssnHyperlink:
       f.Kind(K::zvstkText);
       f.Color(RGB(0, 0, 255));
@@ -159,18 +190,43 @@ bool ApplyStandardFormatting(S aKind, int aLevel, TFormatter& f) {
       f.Size(12);
       f.Font({TFontStyle::fsItalic});
       return true;
-    case S::zvssnEmphasis: case S::zvssnHTMLVariable: case S::zvssnHTMLDefinition: case S::zvssnHTMLCite:
-      f.Kind(K::zvstkText); f.Font({TFontStyle::fsItalic}); return false;
+    case S::zvssnEmphasis:
+    case S::zvssnHTMLVariable:
+    case S::zvssnHTMLDefinition:
+    case S::zvssnHTMLCite:
+      f.Kind(K::zvstkText);
+      f.Font({TFontStyle::fsItalic});
+      return false;
     case S::zvssnSubtleEmphasis:
-      f.Kind(K::zvstkText); f.Font({TFontStyle::fsItalic}); f.Color(RGB(128, 128, 128)); return false;
-    case S::zvssnIntenseEmphasis: f.Kind(K::zvstkText); f.Font({TFontStyle::fsBold, TFontStyle::fsItalic}); return false;
-    case S::zvssnStrong: f.Kind(K::zvstkText); f.Font({TFontStyle::fsBold}); return false;
-    case S::zvssnQuote: f.Kind(K::zvstkParaText); f.Font({TFontStyle::fsItalic}); return true;
+      f.Kind(K::zvstkText);
+      f.Font({TFontStyle::fsItalic});
+      f.Color(RGB(128, 128, 128));
+      return false;
+    case S::zvssnIntenseEmphasis:
+      f.Kind(K::zvstkText);
+      f.Font({TFontStyle::fsBold, TFontStyle::fsItalic});
+      return false;
+    case S::zvssnStrong:
+      f.Kind(K::zvstkText);
+      f.Font({TFontStyle::fsBold});
+      return false;
+    case S::zvssnQuote:
+      f.Kind(K::zvstkParaText);
+      f.Font({TFontStyle::fsItalic});
+      return true;
     case S::zvssnIntenseQuote:
-      f.Kind(K::zvstkParaText); f.Font({TFontStyle::fsBold, TFontStyle::fsItalic}); f.Indents(true); return true;
-    case S::zvssnSubtleReference: f.Kind(K::zvstkText); f.Font({TFontStyle::fsUnderline}); return false;
+      f.Kind(K::zvstkParaText);
+      f.Font({TFontStyle::fsBold, TFontStyle::fsItalic});
+      f.Indents(true);
+      return true;
+    case S::zvssnSubtleReference:
+      f.Kind(K::zvstkText);
+      f.Font({TFontStyle::fsUnderline});
+      return false;
     case S::zvssnIntenseReference:
-      f.Kind(K::zvstkText); f.Font({TFontStyle::fsBold, TFontStyle::fsUnderline}); return false;
+      f.Kind(K::zvstkText);
+      f.Font({TFontStyle::fsBold, TFontStyle::fsUnderline});
+      return false;
     case S::zvssnBlockText: {
       f.Kind(K::zvstkParaText);
       f.Font({TFontStyle::fsItalic});
@@ -184,20 +240,34 @@ bool ApplyStandardFormatting(S aKind, int aLevel, TFormatter& f) {
               PP::zvpiBorder_BO_Right, PP::zvpiBorder_BO_Bottom});
       return false;
     }
-    case S::zvssnHTMLCode: case S::zvssnHTMLKeyboard: case S::zvssnHTMLSample: case S::zvssnHTMLTypewriter:
-      f.Kind(K::zvstkText); f.FontName(QStringLiteral("Courier New")); return false;
-    case S::zvssnHTMLAcronym: case S::zvssnPageNumber: f.Kind(K::zvstkText); return false;
+    case S::zvssnHTMLCode:
+    case S::zvssnHTMLKeyboard:
+    case S::zvssnHTMLSample:
+    case S::zvssnHTMLTypewriter:
+      f.Kind(K::zvstkText);
+      f.FontName(QStringLiteral("Courier New"));
+      return false;
+    case S::zvssnHTMLAcronym:
+    case S::zvssnPageNumber: f.Kind(K::zvstkText); return false;
     case S::zvssnHTMLPreformatted:
       f.Kind(K::zvstkParaText);
       f.FontName(QStringLiteral("Courier New"));
       f.T.ParaStyle().SetOptions({TZVParaOption::zvpaoNoWrap});
       f.Para({PP::zvpiNoWrap});
       return false;
-    case S::zvssnHeader: case S::zvssnFooter: case S::zvssnEndnoteText: case S::zvssnFootnoteText:
-    case S::zvssnSidenoteText:
-      f.Kind(K::zvstkParaText); return false;
-    case S::zvssnCaption: f.Kind(K::zvstkPara); f.Size(9); f.Font({TFontStyle::fsBold}); return true;
-    case S::zvssnEndnoteReference: case S::zvssnFootnoteReference: case S::zvssnSidenoteReference:
+    case S::zvssnHeader:
+    case S::zvssnFooter:
+    case S::zvssnEndnoteText:
+    case S::zvssnFootnoteText:
+    case S::zvssnSidenoteText: f.Kind(K::zvstkParaText); return false;
+    case S::zvssnCaption:
+      f.Kind(K::zvstkPara);
+      f.Size(9);
+      f.Font({TFontStyle::fsBold});
+      return true;
+    case S::zvssnEndnoteReference:
+    case S::zvssnFootnoteReference:
+    case S::zvssnSidenoteReference:
       f.Kind(K::zvstkText);
       f.T.TextStyle().SetSubSuperScriptType(TZVSubSuperScriptType::zvsssSuperScript);
       f.Text(FP::zvfiSubSuperScriptType);
@@ -208,9 +278,7 @@ bool ApplyStandardFormatting(S aKind, int aLevel, TFormatter& f) {
 
 }  // namespace
 
-QString StandardStyleName(TZVStandardStyle aKind) {
-  return QString::fromUtf16(kNames[static_cast<int>(aKind)].Name);
-}
+QString StandardStyleName(TZVStandardStyle aKind) { return QString::fromUtf16(kNames[static_cast<int>(aKind)].Name); }
 
 QString StandardStyleCaption(TZVStandardStyle aKind) {
   return QString::fromUtf16(kNames[static_cast<int>(aKind)].Caption);
@@ -243,8 +311,9 @@ void MakeStandardStyleTemplate(TZVStandardStyle aKind, int aLevel, TZVStyleTempl
                                TZVStyleTemplateCollection* aTargetCollection,
                                const TZVStyleTemplateCollection* aSourceCollection,
                                std::optional<TZVStyleUnits> aSourceUnits) {
-  TZVStyleTemplateCollection* target =
-      aTargetCollection ? aTargetCollection : aZVStyle ? &aZVStyle->StyleTemplates() : aTemplate.Collection();
+  TZVStyleTemplateCollection* target = aTargetCollection ? aTargetCollection
+                                       : aZVStyle        ? &aZVStyle->StyleTemplates()
+                                                         : aTemplate.Collection();
   QString name = StandardStyleName(aKind);
   if (aKind == S::zvssnHeadingN) name = HeadingName(name, aLevel);
   aTemplate.SetName(name);

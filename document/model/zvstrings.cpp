@@ -1,9 +1,9 @@
 #include "document/model/zvstrings.h"
 
+#include <unicode/ucol.h>
 #include <QChar>
 #include <QList>
 #include <QStringList>
-#include <unicode/ucol.h>
 
 #include <cstdlib>
 #include <memory>

@@ -27,8 +27,10 @@ namespace {
 std::int32_t Round(long double aValue) {
   if (std::isnan(aValue)) return 0;
   const long double r = std::nearbyintl(aValue);
-  if (r >= static_cast<long double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  if (r <= static_cast<long double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (r >= static_cast<long double>(std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  if (r <= static_cast<long double>(std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(r);
 }
 
@@ -336,10 +338,18 @@ TZVStyleLength TZVStyle::StandardPixelsToUnits(TZVStyleLength V) const {
   return 0;
 }
 
-TZVStyleLength TZVStyle::StandardPixelsToTwips(TZVStyleLength V) const { return Round(L(V) / UnitsPixelsPerInch * 1440); }
-TZVStyleLength TZVStyle::StandardPixelsToEMU(TZVStyleLength V) const { return Round(L(V) / UnitsPixelsPerInch * 914400); }
-TZVStyleLength TZVStyle::TwipsToStandardPixels(TZVStyleLength V) const { return NeverZero(L(V) / 1440 * UnitsPixelsPerInch); }
-TZVStyleLength TZVStyle::EMUToStandardPixels(TZVStyleLength V) const { return NeverZero(L(V) / 914400 * UnitsPixelsPerInch); }
+TZVStyleLength TZVStyle::StandardPixelsToTwips(TZVStyleLength V) const {
+  return Round(L(V) / UnitsPixelsPerInch * 1440);
+}
+TZVStyleLength TZVStyle::StandardPixelsToEMU(TZVStyleLength V) const {
+  return Round(L(V) / UnitsPixelsPerInch * 914400);
+}
+TZVStyleLength TZVStyle::TwipsToStandardPixels(TZVStyleLength V) const {
+  return NeverZero(L(V) / 1440 * UnitsPixelsPerInch);
+}
+TZVStyleLength TZVStyle::EMUToStandardPixels(TZVStyleLength V) const {
+  return NeverZero(L(V) / 914400 * UnitsPixelsPerInch);
+}
 TZVStyleLength TZVStyle::StandardPixelsToPixels(TZVStyleLength V, int aPPI) const {
   return Round(L(V) * aPPI / UnitsPixelsPerInch);
 }
@@ -359,11 +369,13 @@ TZVStyleLength DevicePixels(TZVStyleUnits aUnits, int aUnitsPPI, TZVStyleLength 
 }
 }  // namespace
 
-TZVStyleLength TZVStyle::GetAsDevicePixelsX(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin, int aPPI) const {
+TZVStyleLength TZVStyle::GetAsDevicePixelsX(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin,
+                                            int aPPI) const {
   return aSaD ? DevicePixels(Units, UnitsPixelsPerInch, V, aSaD->ppixDevice, aMin) : GetAsPixels(V, aPPI, aMin);
 }
 
-TZVStyleLength TZVStyle::GetAsDevicePixelsY(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin, int aPPI) const {
+TZVStyleLength TZVStyle::GetAsDevicePixelsY(TZVStyleLength V, const TZVScreenAndDevice* aSaD, int aMin,
+                                            int aPPI) const {
   return aSaD ? DevicePixels(Units, UnitsPixelsPerInch, V, aSaD->ppiyDevice, aMin) : GetAsPixels(V, aPPI, aMin);
 }
 
@@ -423,20 +435,14 @@ void TZVStyle::ConvertToDifferentUnits(TZVStyleUnits aNewUnits) {
   Units = aNewUnits;
 }
 
-
-
-
-
-
 // ---- INI ----
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- layout support ----
 
-TZVNextTab TZVStyle::GetNextTab(int aParaNo, std::int32_t aX, std::int32_t aLimit, const TZVScreenAndDevice& aSaD) const {
+TZVNextTab TZVStyle::GetNextTab(int aParaNo, std::int32_t aX, std::int32_t aLimit,
+                                const TZVScreenAndDevice& aSaD) const {
   const TZVTabInfos& tabs = (*FParaStyles)[aParaNo].Tabs();
   std::int32_t last = 0;
   for (int i = 0; i < tabs.Count(); ++i) {
@@ -447,7 +453,8 @@ TZVNextTab TZVStyle::GetNextTab(int aParaNo, std::int32_t aX, std::int32_t aLimi
   }
   if (tabs.Count() > 0 && aX < aLimit && last < aLimit) return {aLimit, TZVTabAlign::zvtaLeft, QString()};
   const std::int32_t width = std::max(1, GetAsDevicePixelsX(DefTabWidth, aSaD));
-  const std::int64_t steps = aX >= 0 ? aX / width + 1 : -((-std::int64_t(aX)) / width) + ((-std::int64_t(aX)) % width == 0 ? 1 : 0);
+  const std::int64_t steps =
+      aX >= 0 ? aX / width + 1 : -((-std::int64_t(aX)) / width) + ((-std::int64_t(aX)) % width == 0 ? 1 : 0);
   return {Clamp32(steps * width), TZVTabAlign::zvtaLeft, QString()};
 }
 

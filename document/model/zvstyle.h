@@ -45,7 +45,13 @@ enum class TZVSelectionMode : std::uint8_t { zvsmChar, zvsmWord, zvsmParagraph }
 enum class TZVSelectionStyle : std::uint8_t { zvssItems, zvssLines };
 enum class TZVTextBackgroundKind : std::uint8_t { zvtbkSimple, zvtbkItems, zvtbkLines };
 enum class TZVFieldHighlightType : std::uint8_t { zvfhNever, zvfhCurrent, zvfhAlways };
-enum class TZVSeqType : std::uint8_t { zvseqDecimal, zvseqLowerAlpha, zvseqUpperAlpha, zvseqLowerRoman, zvseqUpperRoman };
+enum class TZVSeqType : std::uint8_t {
+  zvseqDecimal,
+  zvseqLowerAlpha,
+  zvseqUpperAlpha,
+  zvseqLowerRoman,
+  zvseqUpperRoman
+};
 enum class TZVLineWrapMode : std::uint8_t { zvWrapAnywhere, zvWrapSimple, zvWrapNormal };
 enum class TZVSelectionHandleKind : std::uint8_t { zvshkWedge, zvshkCircle };
 enum class TZVTextEngine : std::uint8_t { zvteWindows, zvteUniscribe };
@@ -53,7 +59,12 @@ enum class TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashD
 enum class TFontQuality : std::uint8_t { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType };
 
 enum class TZVSaveCSSOption : std::uint8_t {
-  zvcssOnlyDifference, zvcssIgnoreLeftAlignment, zvcssNoDefCSSStyle, zvcssUTF8, zvcssDefault0Style, zvcssMarkersAsText
+  zvcssOnlyDifference,
+  zvcssIgnoreLeftAlignment,
+  zvcssNoDefCSSStyle,
+  zvcssUTF8,
+  zvcssDefault0Style,
+  zvcssMarkersAsText
 };
 using TZVSaveCSSOptions = TZVSet<TZVSaveCSSOption, 6>;
 
@@ -178,7 +189,9 @@ class TZVStyle {
   // aValue in twips / EMU to aUnits at aPixelsPerInch standard pixels per inch.
   static TZVStyleLength TwipsToUnitsExEx(TZVStyleLength aValue, TZVStyleUnits aUnits, int aPixelsPerInch);
   static TZVStyleLength EMUToUnitsExEx(TZVStyleLength aValue, TZVStyleUnits aUnits, int aPixelsPerInch);
-  TZVStyleLength TwipsToUnits(TZVStyleLength aValue) const { return TwipsToUnitsExEx(aValue, Units, UnitsPixelsPerInch); }
+  TZVStyleLength TwipsToUnits(TZVStyleLength aValue) const {
+    return TwipsToUnitsExEx(aValue, Units, UnitsPixelsPerInch);
+  }
   TZVStyleLength TwipsToUnitsEx(TZVStyleLength aValue, TZVStyleUnits aUnits) const {
     return TwipsToUnitsExEx(aValue, aUnits, UnitsPixelsPerInch);
   }
@@ -206,15 +219,21 @@ class TZVStyle {
   TZVStyleLength StandardPixelsToHTMLPixels(TZVStyleLength aValue) const { return StandardPixelsToPixels(aValue, 96); }
   TZVStyleLength HTMLPixelsToStandardPixels(TZVStyleLength aValue) const { return PixelsToStandardPixels(aValue, 96); }
   // Device pixels: with a record, the device resolution; without one, GetAsPixels at aPixelsPerInch.
-  TZVStyleLength GetAsDevicePixelsX(TZVStyleLength aValue, const TZVScreenAndDevice* aSaD, int aMin, int aPixelsPerInch) const;
-  TZVStyleLength GetAsDevicePixelsY(TZVStyleLength aValue, const TZVScreenAndDevice* aSaD, int aMin, int aPixelsPerInch) const;
+  TZVStyleLength GetAsDevicePixelsX(TZVStyleLength aValue, const TZVScreenAndDevice* aSaD, int aMin,
+                                    int aPixelsPerInch) const;
+  TZVStyleLength GetAsDevicePixelsY(TZVStyleLength aValue, const TZVScreenAndDevice* aSaD, int aMin,
+                                    int aPixelsPerInch) const;
   TZVStyleLength GetAsDevicePixelsX(TZVStyleLength aValue, const TZVScreenAndDevice& aSaD, int aMin = 1) const;
   TZVStyleLength GetAsDevicePixelsY(TZVStyleLength aValue, const TZVScreenAndDevice& aSaD, int aMin = 1) const;
   // Page-setup units.
   TZVLength GetAsZVUnitsEx(TZVStyleLength aValue, TZVStyleUnits aUnits, TZVUnits aZVUnits) const;
-  TZVLength GetAsZVUnits(TZVStyleLength aValue, TZVUnits aZVUnits) const { return GetAsZVUnitsEx(aValue, Units, aZVUnits); }
+  TZVLength GetAsZVUnits(TZVStyleLength aValue, TZVUnits aZVUnits) const {
+    return GetAsZVUnitsEx(aValue, Units, aZVUnits);
+  }
   TZVStyleLength ZVUnitsToUnitsEx(TZVLength aValue, TZVUnits aZVUnits, TZVStyleUnits aUnits) const;
-  TZVStyleLength ZVUnitsToUnits(TZVLength aValue, TZVUnits aZVUnits) const { return ZVUnitsToUnitsEx(aValue, aZVUnits, Units); }
+  TZVStyleLength ZVUnitsToUnits(TZVLength aValue, TZVUnits aZVUnits) const {
+    return ZVUnitsToUnitsEx(aValue, aZVUnits, Units);
+  }
   TZVStyleLength ZVUnitsToStandardPixels(TZVLength aValue, TZVUnits aZVUnits) const;
   TZVLength StandardPixelsToZVUnits(TZVStyleLength aValue, TZVUnits aZVUnits) const;
   // Converts every length of the sheet and its styles, then sets Units.
@@ -222,8 +241,6 @@ class TZVStyle {
   void ConvertToTwips() { ConvertToDifferentUnits(TZVStyleUnits::zvstuTwips); }
   void ConvertToPixels() { ConvertToDifferentUnits(TZVStyleUnits::zvstuPixels); }
   void ConvertToEMU() { ConvertToDifferentUnits(TZVStyleUnits::zvstuEMU); }
-
-
 
   // ---- layout support ----
   // The next tab stop after aX of paragraph style aParaNo, with aLimit the right limit (positions

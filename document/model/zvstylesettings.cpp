@@ -56,7 +56,8 @@ const std::vector<TZVStyleSetting>& StyleSheetSettings() {
       IntSetting(u"DisabledFontColor", &S::DisabledFontColor, clNone),
       EnumSetting(u"FootnoteNumbering", &S::FootnoteNumbering, TZVSeqType::zvseqDecimal, TZVSeqType::zvseqUpperRoman),
       EnumSetting(u"EndnoteNumbering", &S::EndnoteNumbering, TZVSeqType::zvseqLowerRoman, TZVSeqType::zvseqUpperRoman),
-      EnumSetting(u"SidenoteNumbering", &S::SidenoteNumbering, TZVSeqType::zvseqLowerAlpha, TZVSeqType::zvseqUpperRoman),
+      EnumSetting(u"SidenoteNumbering", &S::SidenoteNumbering, TZVSeqType::zvseqLowerAlpha,
+                  TZVSeqType::zvseqUpperRoman),
       BoolSetting(u"FootnotePageReset", &S::FootnotePageReset, true),
       EnumSetting(u"LineWrapMode", &S::LineWrapMode, TZVLineWrapMode::zvWrapNormal, TZVLineWrapMode::zvWrapNormal),
       IntSetting(u"DefUnicodeStyle", &S::DefUnicodeStyle, -1),
@@ -67,6 +68,5 @@ const std::vector<TZVStyleSetting>& StyleSheetSettings() {
   };
   return settings;
 }
-
 
 }  // namespace vlx::model

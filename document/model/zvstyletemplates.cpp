@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "document/model/zvenvironment.h"
 #include "document/model/zvborders.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvstyle.h"
@@ -362,8 +361,6 @@ bool TZVStyleTemplate::IsInheritedFrom(const QString& aName) const {
   return found;
 }
 
-
-
 // ---- collection
 
 TZVStyleTemplateCollection::TZVStyleTemplateCollection(TZVStyle* aOwner) : FOwner(aOwner) {}
@@ -444,9 +441,8 @@ QString TZVStyleTemplateCollection::MakeNameUnique(const QString& aName) const {
 }
 
 void TZVStyleTemplateCollection::Sort() {
-  std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) {
-    return QString::localeAwareCompare(a->Name(), b->Name()) < 0;
-  });
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const auto& a, const auto& b) { return QString::localeAwareCompare(a->Name(), b->Name()) < 0; });
 }
 
 void TZVStyleTemplateCollection::AssignToStrings(QStringList& aStrings, std::vector<TZVStyleTemplateId>* aIds,
@@ -474,8 +470,7 @@ void TZVStyleTemplateCollection::AssignStyleTemplates(const TZVStyleTemplateColl
   auto guarded = [](auto aFn) {
     try {
       aFn();
-    } catch (const EZediVeruError&) {
-    }
+    } catch (const EZediVeruError&) {}
   };
   for (int i = 0; i < aSource.Count(); ++i) {
     TZVStyleTemplate& t = Items(i);
@@ -569,8 +564,7 @@ void TZVStyleTemplateCollection::MergeWith(const TZVStyleTemplateCollection& aVa
       if (TZVStyleTemplate* p = FindItemByName(v->Parent()->Name())) {
         try {
           t->SetParentId(p->Id());
-        } catch (const EZediVeruError&) {
-        }
+        } catch (const EZediVeruError&) {}
       }
     if (v->Next())
       if (TZVStyleTemplate* n = FindItemByName(v->Next()->Name())) t->SetNextId(n->Id());
@@ -585,13 +579,6 @@ void TZVStyleTemplateCollection::UpdateModifiedTextStyleProperties(TFontInfo& aT
 void TZVStyleTemplateCollection::UpdateModifiedParaStyleProperties(TParaInfo& aParaStyle) const {
   TZVStyleTemplate::UpdateModifiedParaStyleProperties(FindItemById(aParaStyle.StyleTemplateId()), aParaStyle);
 }
-
-
-
-
-
-
-
 
 // ---- streamed form
 
@@ -628,30 +615,35 @@ const TIdentMap& StyleTemplateKindIdents() {
 
 }  // namespace
 
-const TClassInfo& TZVSTFontInfo::Info() {
-  return WithoutBaseProperties<TCustomZVFontInfo>("TZVSTFontInfo");
-}
-const TClassInfo& TZVSTParaInfo::Info() {
-  return WithoutBaseProperties<TCustomZVParaInfo>("TZVSTParaInfo");
-}
+const TClassInfo& TZVSTFontInfo::Info() { return WithoutBaseProperties<TCustomZVFontInfo>("TZVSTFontInfo"); }
+const TClassInfo& TZVSTParaInfo::Info() { return WithoutBaseProperties<TCustomZVParaInfo>("TZVSTParaInfo"); }
 
 const TClassInfo& TZVStyleTemplate::Info() {
   using T = TZVStyleTemplate;
   static TClassInfo info(QStringLiteral("TZVStyleTemplate"));
   static bool built =
       (TClassBuilder<T>(info)
-           .Object(QStringLiteral("TextStyle"), [](const T& t) { return &t.FTextStyle; }, [](T& t) { return &t.FTextStyle; })
-           .Object(QStringLiteral("ParaStyle"), [](const T& t) { return &t.FParaStyle; }, [](T& t) { return &t.FParaStyle; })
-           .String(QStringLiteral("Name"), [](const T& t) { return t.FName; }, [](T& t, const QString& v) { t.SetName(v); },
-                   QString())
-           .Integer(QStringLiteral("ParentId"), [](const T& t) { return t.FParentId; },
-                    [](T& t, std::int64_t v) { t.SetParentId(static_cast<TZVStyleTemplateId>(v)); }, -1)
-           .Integer(QStringLiteral("NextId"), [](const T& t) { return t.FNextId; },
-                    [](T& t, std::int64_t v) { t.SetNextId(static_cast<TZVStyleTemplateId>(v)); }, -1)
-           .Enum(QStringLiteral("Kind"), StyleTemplateKindIdents(), [](const T& t) { return static_cast<int>(t.FKind); },
-                 [](T& t, std::int64_t v) { t.SetKind(static_cast<TZVStyleTemplateKind>(v)); }, 0)
-           .Boolean(QStringLiteral("QuickAccess"), [](const T& t) { return t.FQuickAccess; },
-                    [](T& t, bool v) { t.FQuickAccess = v; }, true),
+           .Object(
+               QStringLiteral("TextStyle"), [](const T& t) { return &t.FTextStyle; },
+               [](T& t) { return &t.FTextStyle; })
+           .Object(
+               QStringLiteral("ParaStyle"), [](const T& t) { return &t.FParaStyle; },
+               [](T& t) { return &t.FParaStyle; })
+           .String(
+               QStringLiteral("Name"), [](const T& t) { return t.FName; }, [](T& t, const QString& v) { t.SetName(v); },
+               QString())
+           .Integer(
+               QStringLiteral("ParentId"), [](const T& t) { return t.FParentId; },
+               [](T& t, std::int64_t v) { t.SetParentId(static_cast<TZVStyleTemplateId>(v)); }, -1)
+           .Integer(
+               QStringLiteral("NextId"), [](const T& t) { return t.FNextId; },
+               [](T& t, std::int64_t v) { t.SetNextId(static_cast<TZVStyleTemplateId>(v)); }, -1)
+           .Enum(
+               QStringLiteral("Kind"), StyleTemplateKindIdents(), [](const T& t) { return static_cast<int>(t.FKind); },
+               [](T& t, std::int64_t v) { t.SetKind(static_cast<TZVStyleTemplateKind>(v)); }, 0)
+           .Boolean(
+               QStringLiteral("QuickAccess"), [](const T& t) { return t.FQuickAccess; },
+               [](T& t, bool v) { t.FQuickAccess = v; }, true),
        true);
   (void)built;
   return info;
@@ -659,21 +651,21 @@ const TClassInfo& TZVStyleTemplate::Info() {
 
 void TZVStyleTemplate::DefineProperties(TFiler& aFiler) {
   aFiler.DefineProperty(
-      QStringLiteral("IDProp"), [this](TReader& r) { FId = r.ReadInteger(); }, [this](TWriter& w) { w.WriteInteger(Id()); },
-      true);
+      QStringLiteral("IDProp"), [this](TReader& r) { FId = r.ReadInteger(); },
+      [this](TWriter& w) { w.WriteInteger(Id()); }, true);
   aFiler.DefineProperty(
       QStringLiteral("ValidParaProps"),
       [this](TReader& r) {
-        FValidParaProperties =
-            TZVParaInfoProperties::FromBits(ReadPropertySet(r, ParaInfoPropertyIdents(), QStringLiteral("ValidParaProps")));
+        FValidParaProperties = TZVParaInfoProperties::FromBits(
+            ReadPropertySet(r, ParaInfoPropertyIdents(), QStringLiteral("ValidParaProps")));
       },
       [this](TWriter& w) { WritePropertySet(w, FValidParaProperties.Bits(), ParaInfoPropertyIdents()); },
       !FValidParaProperties.Empty());
   aFiler.DefineProperty(
       QStringLiteral("ValidTextProps"),
       [this](TReader& r) {
-        FValidTextProperties =
-            TZVFontInfoProperties::FromBits(ReadPropertySet(r, FontInfoPropertyIdents(), QStringLiteral("ValidTextProps")));
+        FValidTextProperties = TZVFontInfoProperties::FromBits(
+            ReadPropertySet(r, FontInfoPropertyIdents(), QStringLiteral("ValidTextProps")));
       },
       [this](TWriter& w) { WritePropertySet(w, FValidTextProperties.Bits(), FontInfoPropertyIdents()); },
       !FValidTextProperties.Empty());

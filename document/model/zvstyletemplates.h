@@ -141,7 +141,6 @@ class TZVStyleTemplate : public vlx::componentstream::TStreamable {
   bool IsInheritedFrom(const QString& aName) const;
   QString GetDisplayName() const { return FName; }
 
-
   static const vlx::componentstream::TClassInfo& Info();
   const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
   // "IDProp" (always), "ValidParaProps" and "ValidTextProps" (when not empty). A mask that is not a
@@ -244,7 +243,6 @@ class TZVStyleTemplateCollection : public vlx::componentstream::TStreamCollectio
   // StyleTemplateId and, for text, ParaStyleTemplateId); without templates, from the defaults.
   void UpdateModifiedTextStyleProperties(TFontInfo& aTextStyle) const;
   void UpdateModifiedParaStyleProperties(TParaInfo& aParaStyle) const;
-
 
   // Streamed form (see the header note).
   static const vlx::componentstream::TClassInfo& Info();

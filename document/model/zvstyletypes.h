@@ -78,17 +78,38 @@ enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOu
 using TFontStyles = TZVSet<TFontStyle, 4>;
 
 enum class TZVUnderlineType : std::uint8_t {
-  zvutNormal, zvutThick, zvutDouble, zvutDotted, zvutThickDotted, zvutDashed, zvutThickDashed, zvutLongDashed,
-  zvutThickLongDashed, zvutDashDotted, zvutThickDashDotted, zvutDashDotDotted, zvutThickDashDotDotted
+  zvutNormal,
+  zvutThick,
+  zvutDouble,
+  zvutDotted,
+  zvutThickDotted,
+  zvutDashed,
+  zvutThickDashed,
+  zvutLongDashed,
+  zvutThickLongDashed,
+  zvutDashDotted,
+  zvutThickDashDotted,
+  zvutDashDotDotted,
+  zvutThickDashDotDotted
 };
 enum class TZVHoverEffect : std::uint8_t { zvheUnderline };
 using TZVHoverEffects = TZVSet<TZVHoverEffect, 1>;
 enum class TZVFontStyle : std::uint8_t { zvfsOverline, zvfsAllCaps };
 using TZVFontStyles = TZVSet<TZVFontStyle, 2>;
 enum class TZVProtectOption : std::uint8_t {
-  zvprStyleProtect, zvprStyleSplitProtect, zvprModifyProtect, zvprDeleteProtect, zvprConcateProtect,
-  zvprZVFInsertProtect, zvprDoNotAutoSwitch, zvprParaStartProtect, zvprSticking, zvprSticking2, zvprSticking3,
-  zvprStickToTop, zvprStickToBottom
+  zvprStyleProtect,
+  zvprStyleSplitProtect,
+  zvprModifyProtect,
+  zvprDeleteProtect,
+  zvprConcateProtect,
+  zvprZVFInsertProtect,
+  zvprDoNotAutoSwitch,
+  zvprParaStartProtect,
+  zvprSticking,
+  zvprSticking2,
+  zvprSticking3,
+  zvprStickToTop,
+  zvprStickToBottom
 };
 using TZVProtectOptions = TZVSet<TZVProtectOption, 13>;
 enum class TZVTextOption : std::uint8_t { zvteoHTMLCode, zvteoRTFCode, zvteoDocXCode, zvteoDocXInRunCode, zvteoHidden };
@@ -97,20 +118,62 @@ enum class TZVSubSuperScriptType : std::uint8_t { zvsssNormal, zvsssSubscript, z
 
 // One property of a text style; the sets name what to compare, copy, write or what differs.
 enum class TZVFontInfoProperty : std::uint8_t {
-  zvfiFontName, zvfiSize, zvfiCharset, zvfiUnicode, zvfiBold, zvfiItalic, zvfiUnderline, zvfiStrikeout,
-  zvfiOverline, zvfiAllCaps, zvfiSubSuperScriptType, zvfiVShift, zvfiColor, zvfiBackColor, zvfiJump,
-  zvfiHoverBackColor, zvfiHoverColor, zvfiHoverUnderline, zvfiJumpCursor, zvfiNextStyleNo, zvfiProtection,
-  zvfiCharScale, zvfiBaseStyleNo, zvfiBiDiMode, zvfiCharSpacing, zvfiHTMLCode, zvfiRTFCode, zvfiDocXCode,
-  zvfiHidden, zvfiUnderlineType, zvfiUnderlineColor, zvfiHoverUnderlineColor, zvfiEmptyWidth, zvfiCustom,
-  zvfiCustom2, zvfiCustom3, zvfiCustom4, zvfiCustom5
+  zvfiFontName,
+  zvfiSize,
+  zvfiCharset,
+  zvfiUnicode,
+  zvfiBold,
+  zvfiItalic,
+  zvfiUnderline,
+  zvfiStrikeout,
+  zvfiOverline,
+  zvfiAllCaps,
+  zvfiSubSuperScriptType,
+  zvfiVShift,
+  zvfiColor,
+  zvfiBackColor,
+  zvfiJump,
+  zvfiHoverBackColor,
+  zvfiHoverColor,
+  zvfiHoverUnderline,
+  zvfiJumpCursor,
+  zvfiNextStyleNo,
+  zvfiProtection,
+  zvfiCharScale,
+  zvfiBaseStyleNo,
+  zvfiBiDiMode,
+  zvfiCharSpacing,
+  zvfiHTMLCode,
+  zvfiRTFCode,
+  zvfiDocXCode,
+  zvfiHidden,
+  zvfiUnderlineType,
+  zvfiUnderlineColor,
+  zvfiHoverUnderlineColor,
+  zvfiEmptyWidth,
+  zvfiCustom,
+  zvfiCustom2,
+  zvfiCustom3,
+  zvfiCustom4,
+  zvfiCustom5
 };
 using TZVFontInfoProperties = TZVSet<TZVFontInfoProperty, 38>;
 
-enum class TZVLineSpacingType : std::uint8_t { zvlsPercent, zvlsSpaceBetween, zvlsLineHeightAtLeast, zvlsLineHeightExact };
+enum class TZVLineSpacingType : std::uint8_t {
+  zvlsPercent,
+  zvlsSpaceBetween,
+  zvlsLineHeightAtLeast,
+  zvlsLineHeightExact
+};
 enum class TZVAlignment : std::uint8_t { zvaLeft, zvaRight, zvaCenter, zvaJustify, zvaDistribute };
 enum class TZVLastLineAlignment : std::uint8_t { zvllaDefault, zvllaLeft, zvllaRight, zvllaCenter, zvllaJustify };
 enum class TZVParaOption : std::uint8_t {
-  zvpaoNoWrap, zvpaoReadOnly, zvpaoStyleProtect, zvpaoDoNotWantReturns, zvpaoKeepLinesTogether, zvpaoKeepWithNext,
+  zvpaoNoWrap,
+  zvpaoReadOnly,
+  zvpaoStyleProtect,
+  zvpaoDoNotWantReturns,
+  zvpaoKeepLinesTogether,
+  zvpaoKeepWithNext,
   zvpaoWidowOrphanControl
 };
 using TZVParaOptions = TZVSet<TZVParaOption, 7>;
@@ -119,20 +182,57 @@ enum class TZVTabAlign : std::uint8_t { zvtaLeft, zvtaRight, zvtaCenter };
 
 // One property of a paragraph style; the option members 29..35 name the bits 0..6 of Options.
 enum class TZVParaInfoProperty : std::uint8_t {
-  zvpiFirstIndent, zvpiLeftIndent, zvpiRightIndent, zvpiSpaceBefore, zvpiSpaceAfter, zvpiAlignment,
-  zvpiLastLineAlignment, zvpiNextParaNo, zvpiDefStyleNo, zvpiLineSpacing, zvpiLineSpacingType,
-  zvpiBackground_Color, zvpiBackground_Opacity, zvpiBackground_BO_Left, zvpiBackground_BO_Top,
-  zvpiBackground_BO_Right, zvpiBackground_BO_Bottom, zvpiBorder_Color, zvpiBorder_Style, zvpiBorder_Width,
-  zvpiBorder_InternalWidth, zvpiBorder_BO_Left, zvpiBorder_BO_Top, zvpiBorder_BO_Right, zvpiBorder_BO_Bottom,
-  zvpiBorder_Vis_Left, zvpiBorder_Vis_Top, zvpiBorder_Vis_Right, zvpiBorder_Vis_Bottom, zvpiNoWrap, zvpiReadOnly,
-  zvpiStyleProtect, zvpiDoNotWantReturns, zvpiKeepLinesTogether, zvpiKeepWithNext, zvpiWidowOrphanControl,
-  zvpiTabs, zvpiBiDiMode, zvpiOutlineLevel, zvpiCustom, zvpiCustom2, zvpiCustom3, zvpiCustom4, zvpiCustom5
+  zvpiFirstIndent,
+  zvpiLeftIndent,
+  zvpiRightIndent,
+  zvpiSpaceBefore,
+  zvpiSpaceAfter,
+  zvpiAlignment,
+  zvpiLastLineAlignment,
+  zvpiNextParaNo,
+  zvpiDefStyleNo,
+  zvpiLineSpacing,
+  zvpiLineSpacingType,
+  zvpiBackground_Color,
+  zvpiBackground_Opacity,
+  zvpiBackground_BO_Left,
+  zvpiBackground_BO_Top,
+  zvpiBackground_BO_Right,
+  zvpiBackground_BO_Bottom,
+  zvpiBorder_Color,
+  zvpiBorder_Style,
+  zvpiBorder_Width,
+  zvpiBorder_InternalWidth,
+  zvpiBorder_BO_Left,
+  zvpiBorder_BO_Top,
+  zvpiBorder_BO_Right,
+  zvpiBorder_BO_Bottom,
+  zvpiBorder_Vis_Left,
+  zvpiBorder_Vis_Top,
+  zvpiBorder_Vis_Right,
+  zvpiBorder_Vis_Bottom,
+  zvpiNoWrap,
+  zvpiReadOnly,
+  zvpiStyleProtect,
+  zvpiDoNotWantReturns,
+  zvpiKeepLinesTogether,
+  zvpiKeepWithNext,
+  zvpiWidowOrphanControl,
+  zvpiTabs,
+  zvpiBiDiMode,
+  zvpiOutlineLevel,
+  zvpiCustom,
+  zvpiCustom2,
+  zvpiCustom3,
+  zvpiCustom4,
+  zvpiCustom5
 };
 using TZVParaInfoProperties = TZVSet<TZVParaInfoProperty, 44>;
 
 // The property member that names option bit aOption.
 constexpr TZVParaInfoProperty ParaOptionProperty(TZVParaOption aOption) {
-  return static_cast<TZVParaInfoProperty>(static_cast<int>(TZVParaInfoProperty::zvpiNoWrap) + static_cast<int>(aOption));
+  return static_cast<TZVParaInfoProperty>(static_cast<int>(TZVParaInfoProperty::zvpiNoWrap) +
+                                          static_cast<int>(aOption));
 }
 
 // A font in place of the platform's font object: name, size in half points, character set, style

@@ -13,7 +13,13 @@ namespace {
 
 const char* SymbolPlain(unsigned char b) {
   switch (b) {
-    case 0xA7: case 0xA8: case 0xA9: case 0xAA: case 0xB7: case 0xD7: case 0xE0: return "*";
+    case 0xA7:
+    case 0xA8:
+    case 0xA9:
+    case 0xAA:
+    case 0xB7:
+    case 0xD7:
+    case 0xE0: return "*";
     case 0xAB: return "<->";
     case 0xAC: return "<-";
     case 0xAE: return "->";
@@ -38,15 +44,31 @@ QString WingdingsPlain(unsigned char b) {
     case 0x4C: return QStringLiteral(":(");
     case 0x6A: return QStringLiteral("et");
     case 0x6B: return QStringLiteral("&");
-    case 0x6F: case 0x70: return QStringLiteral("[ ]");
-    case 0x78: case 0xFD: return QStringLiteral("[x]");
+    case 0x6F:
+    case 0x70: return QStringLiteral("[ ]");
+    case 0x78:
+    case 0xFD: return QStringLiteral("[x]");
     case 0xFE: return QStringLiteral("[v]");
-    case 0xD7: case 0xDB: case 0xDF: return QStringLiteral("<-");
-    case 0xD8: case 0xDC: case 0xE0: return QStringLiteral("->");
-    case 0xD9: case 0xDD: case 0xE1: case 0xE9: case 0xF1: return QStringLiteral("^");
-    case 0xDE: case 0xE2: case 0xEA: case 0xF2: case 0xFC: return QStringLiteral("v");
-    case 0xE7: case 0xEF: return QStringLiteral("=>");
-    case 0xE8: case 0xF0: return QStringLiteral("<=");
+    case 0xD7:
+    case 0xDB:
+    case 0xDF: return QStringLiteral("<-");
+    case 0xD8:
+    case 0xDC:
+    case 0xE0: return QStringLiteral("->");
+    case 0xD9:
+    case 0xDD:
+    case 0xE1:
+    case 0xE9:
+    case 0xF1: return QStringLiteral("^");
+    case 0xDE:
+    case 0xE2:
+    case 0xEA:
+    case 0xF2:
+    case 0xFC: return QStringLiteral("v");
+    case 0xE7:
+    case 0xEF: return QStringLiteral("=>");
+    case 0xE8:
+    case 0xF0: return QStringLiteral("<=");
     case 0xF3: return QStringLiteral("<=>");
     default: return QStringLiteral("?");
   }

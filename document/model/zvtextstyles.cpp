@@ -35,15 +35,42 @@ constexpr bool HasDocXBit(TZVTextOptions a) {
 // The style bit, StyleEx bit or option bit a member names; false when it names none.
 bool MemberBit(F aMember, TFontStyle& aStyle, TZVFontStyle& aStyleEx, TZVTextOption& aOption, int& aKind) {
   switch (aMember) {
-    case F::zvfiBold: aStyle = TFontStyle::fsBold; aKind = 0; return true;
-    case F::zvfiItalic: aStyle = TFontStyle::fsItalic; aKind = 0; return true;
-    case F::zvfiUnderline: aStyle = TFontStyle::fsUnderline; aKind = 0; return true;
-    case F::zvfiStrikeout: aStyle = TFontStyle::fsStrikeOut; aKind = 0; return true;
-    case F::zvfiOverline: aStyleEx = TZVFontStyle::zvfsOverline; aKind = 1; return true;
-    case F::zvfiAllCaps: aStyleEx = TZVFontStyle::zvfsAllCaps; aKind = 1; return true;
-    case F::zvfiHTMLCode: aOption = TZVTextOption::zvteoHTMLCode; aKind = 2; return true;
-    case F::zvfiRTFCode: aOption = TZVTextOption::zvteoRTFCode; aKind = 2; return true;
-    case F::zvfiHidden: aOption = TZVTextOption::zvteoHidden; aKind = 2; return true;
+    case F::zvfiBold:
+      aStyle = TFontStyle::fsBold;
+      aKind = 0;
+      return true;
+    case F::zvfiItalic:
+      aStyle = TFontStyle::fsItalic;
+      aKind = 0;
+      return true;
+    case F::zvfiUnderline:
+      aStyle = TFontStyle::fsUnderline;
+      aKind = 0;
+      return true;
+    case F::zvfiStrikeout:
+      aStyle = TFontStyle::fsStrikeOut;
+      aKind = 0;
+      return true;
+    case F::zvfiOverline:
+      aStyleEx = TZVFontStyle::zvfsOverline;
+      aKind = 1;
+      return true;
+    case F::zvfiAllCaps:
+      aStyleEx = TZVFontStyle::zvfsAllCaps;
+      aKind = 1;
+      return true;
+    case F::zvfiHTMLCode:
+      aOption = TZVTextOption::zvteoHTMLCode;
+      aKind = 2;
+      return true;
+    case F::zvfiRTFCode:
+      aOption = TZVTextOption::zvteoRTFCode;
+      aKind = 2;
+      return true;
+    case F::zvfiHidden:
+      aOption = TZVTextOption::zvteoHidden;
+      aKind = 2;
+      return true;
     default: return false;
   }
 }
@@ -61,58 +88,83 @@ const TClassInfo& TCustomZVFontInfo::Info() {
   static TClassInfo info(QStringLiteral("TCustomZVFontInfo"), &TCustomFontOrParaZVInfo::Info());
   static const bool built = [] {
     TClassBuilder<T>(info)
-        .Mapped(QStringLiteral("Charset"), CharsetIdents(), [](const T& o) { return o.Charset(); },
-                [](T& o, std::int64_t v) { o.SetCharset(static_cast<TFontCharset>(v)); }, DEFAULT_CHARSET)
-        .Integer(QStringLiteral("SizeDouble"), [](const T& o) { return o.SizeDouble(); },
-                 [](T& o, std::int64_t v) { o.SetSizeDouble(static_cast<std::int32_t>(v)); })
+        .Mapped(
+            QStringLiteral("Charset"), CharsetIdents(), [](const T& o) { return o.Charset(); },
+            [](T& o, std::int64_t v) { o.SetCharset(static_cast<TFontCharset>(v)); }, DEFAULT_CHARSET)
+        .Integer(
+            QStringLiteral("SizeDouble"), [](const T& o) { return o.SizeDouble(); },
+            [](T& o, std::int64_t v) { o.SetSizeDouble(static_cast<std::int32_t>(v)); })
         // Odd sizes of either sign; even ones go out as "Size".
         .Stored([](const T& o) { return o.SizeDouble() % 2 != 0; })
         // Stored when it differs from the default "Arial", so that a default style streams alone
         // its Unicode flag (an empty name is kept too).
-        .String(QStringLiteral("FontName"), [](const T& o) { return o.FontName(); },
-                [](T& o, const QString& v) { o.SetFontName(v); }, QStringLiteral("Arial"))
-        .Set(QStringLiteral("Style"), FontStyleIdents(), [](const T& o) { return o.Style().Bits(); },
-             [](T& o, std::int64_t v) { o.SetStyle(TFontStyles::FromBits(static_cast<std::uint64_t>(v))); }, 0)
-        .Integer(QStringLiteral("VShift"), [](const T& o) { return o.VShift(); },
-                 [](T& o, std::int64_t v) { o.SetVShift(static_cast<std::int32_t>(v)); }, 0)
-        .Mapped(QStringLiteral("Color"), ColorIdents(), [](const T& o) { return o.Color(); },
-                [](T& o, std::int64_t v) { o.SetColor(static_cast<TColor>(v)); }, clWindowText)
-        .Mapped(QStringLiteral("BackColor"), ColorIdents(), [](const T& o) { return o.BackColor(); },
-                [](T& o, std::int64_t v) { o.SetBackColor(static_cast<TColor>(v)); }, clNone)
-        .Mapped(QStringLiteral("HoverBackColor"), ColorIdents(), [](const T& o) { return o.HoverBackColor(); },
-                [](T& o, std::int64_t v) { o.SetHoverBackColor(static_cast<TColor>(v)); }, clNone)
-        .Mapped(QStringLiteral("HoverColor"), ColorIdents(), [](const T& o) { return o.HoverColor(); },
-                [](T& o, std::int64_t v) { o.SetHoverColor(static_cast<TColor>(v)); }, clNone)
-        .Set(QStringLiteral("HoverEffects"), HoverEffectIdents(), [](const T& o) { return o.HoverEffects().Bits(); },
-             [](T& o, std::int64_t v) { o.SetHoverEffects(TZVHoverEffects::FromBits(static_cast<std::uint64_t>(v))); }, 0)
-        .Set(QStringLiteral("StyleEx"), ZVFontStyleIdents(), [](const T& o) { return o.StyleEx().Bits(); },
-             [](T& o, std::int64_t v) { o.SetStyleEx(TZVFontStyles::FromBits(static_cast<std::uint64_t>(v))); }, 0)
-        .Mapped(QStringLiteral("JumpCursor"), CursorIdents(), [](const T& o) { return o.JumpCursor(); },
-                [](T& o, std::int64_t v) { o.SetJumpCursor(static_cast<TCursor>(v)); }, crJump)
-        .Integer(QStringLiteral("CharScale"), [](const T& o) { return o.CharScale(); },
-                 [](T& o, std::int64_t v) { o.SetCharScale(static_cast<std::int32_t>(v)); }, 100)
-        .Integer(QStringLiteral("CharSpacing"), [](const T& o) { return o.CharSpacing(); },
-                 [](T& o, std::int64_t v) { o.SetCharSpacing(static_cast<std::int32_t>(v)); }, 0)
-        .Enum(QStringLiteral("BiDiMode"), BiDiModeIdents(), [](const T& o) { return static_cast<int>(o.BiDiMode()); },
-              [](T& o, std::int64_t v) { o.SetBiDiMode(static_cast<TZVBiDiMode>(v)); }, 0)
-        .Enum(QStringLiteral("SubSuperScriptType"), SubSuperScriptTypeIdents(),
-              [](const T& o) { return static_cast<int>(o.SubSuperScriptType()); },
-              [](T& o, std::int64_t v) { o.SetSubSuperScriptType(static_cast<TZVSubSuperScriptType>(v)); }, 0)
-        .Set(QStringLiteral("Protection"), ProtectOptionIdents(), [](const T& o) { return o.Protection().Bits(); },
-             [](T& o, std::int64_t v) { o.SetProtection(TZVProtectOptions::FromBits(static_cast<std::uint64_t>(v))); }, 0)
-        .Set(QStringLiteral("Options"), TextOptionIdents(), [](const T& o) { return o.Options().Bits(); },
-             [](T& o, std::int64_t v) { o.SetOptions(TZVTextOptions::FromBits(static_cast<std::uint64_t>(v))); }, 0)
-        .Enum(QStringLiteral("UnderlineType"), UnderlineTypeIdents(),
-              [](const T& o) { return static_cast<int>(o.UnderlineType()); },
-              [](T& o, std::int64_t v) { o.SetUnderlineType(static_cast<TZVUnderlineType>(v)); }, 0)
-        .Mapped(QStringLiteral("UnderlineColor"), ColorIdents(), [](const T& o) { return o.UnderlineColor(); },
-                [](T& o, std::int64_t v) { o.SetUnderlineColor(static_cast<TColor>(v)); }, clNone)
-        .Mapped(QStringLiteral("HoverUnderlineColor"), ColorIdents(), [](const T& o) { return o.HoverUnderlineColor(); },
-                [](T& o, std::int64_t v) { o.SetHoverUnderlineColor(static_cast<TColor>(v)); }, clNone)
-        .Integer(QStringLiteral("ParaStyleTemplateId"), [](const T& o) { return o.ParaStyleTemplateId(); },
-                 [](T& o, std::int64_t v) { o.SetParaStyleTemplateId(static_cast<std::int32_t>(v)); }, -1)
-        .Integer(QStringLiteral("EmptyWidth"), [](const T& o) { return o.EmptyWidth(); },
-                 [](T& o, std::int64_t v) { o.SetEmptyWidth(static_cast<std::int32_t>(v)); }, 0);
+        .String(
+            QStringLiteral("FontName"), [](const T& o) { return o.FontName(); },
+            [](T& o, const QString& v) { o.SetFontName(v); }, QStringLiteral("Arial"))
+        .Set(
+            QStringLiteral("Style"), FontStyleIdents(), [](const T& o) { return o.Style().Bits(); },
+            [](T& o, std::int64_t v) { o.SetStyle(TFontStyles::FromBits(static_cast<std::uint64_t>(v))); }, 0)
+        .Integer(
+            QStringLiteral("VShift"), [](const T& o) { return o.VShift(); },
+            [](T& o, std::int64_t v) { o.SetVShift(static_cast<std::int32_t>(v)); }, 0)
+        .Mapped(
+            QStringLiteral("Color"), ColorIdents(), [](const T& o) { return o.Color(); },
+            [](T& o, std::int64_t v) { o.SetColor(static_cast<TColor>(v)); }, clWindowText)
+        .Mapped(
+            QStringLiteral("BackColor"), ColorIdents(), [](const T& o) { return o.BackColor(); },
+            [](T& o, std::int64_t v) { o.SetBackColor(static_cast<TColor>(v)); }, clNone)
+        .Mapped(
+            QStringLiteral("HoverBackColor"), ColorIdents(), [](const T& o) { return o.HoverBackColor(); },
+            [](T& o, std::int64_t v) { o.SetHoverBackColor(static_cast<TColor>(v)); }, clNone)
+        .Mapped(
+            QStringLiteral("HoverColor"), ColorIdents(), [](const T& o) { return o.HoverColor(); },
+            [](T& o, std::int64_t v) { o.SetHoverColor(static_cast<TColor>(v)); }, clNone)
+        .Set(
+            QStringLiteral("HoverEffects"), HoverEffectIdents(), [](const T& o) { return o.HoverEffects().Bits(); },
+            [](T& o, std::int64_t v) { o.SetHoverEffects(TZVHoverEffects::FromBits(static_cast<std::uint64_t>(v))); },
+            0)
+        .Set(
+            QStringLiteral("StyleEx"), ZVFontStyleIdents(), [](const T& o) { return o.StyleEx().Bits(); },
+            [](T& o, std::int64_t v) { o.SetStyleEx(TZVFontStyles::FromBits(static_cast<std::uint64_t>(v))); }, 0)
+        .Mapped(
+            QStringLiteral("JumpCursor"), CursorIdents(), [](const T& o) { return o.JumpCursor(); },
+            [](T& o, std::int64_t v) { o.SetJumpCursor(static_cast<TCursor>(v)); }, crJump)
+        .Integer(
+            QStringLiteral("CharScale"), [](const T& o) { return o.CharScale(); },
+            [](T& o, std::int64_t v) { o.SetCharScale(static_cast<std::int32_t>(v)); }, 100)
+        .Integer(
+            QStringLiteral("CharSpacing"), [](const T& o) { return o.CharSpacing(); },
+            [](T& o, std::int64_t v) { o.SetCharSpacing(static_cast<std::int32_t>(v)); }, 0)
+        .Enum(
+            QStringLiteral("BiDiMode"), BiDiModeIdents(), [](const T& o) { return static_cast<int>(o.BiDiMode()); },
+            [](T& o, std::int64_t v) { o.SetBiDiMode(static_cast<TZVBiDiMode>(v)); }, 0)
+        .Enum(
+            QStringLiteral("SubSuperScriptType"), SubSuperScriptTypeIdents(),
+            [](const T& o) { return static_cast<int>(o.SubSuperScriptType()); },
+            [](T& o, std::int64_t v) { o.SetSubSuperScriptType(static_cast<TZVSubSuperScriptType>(v)); }, 0)
+        .Set(
+            QStringLiteral("Protection"), ProtectOptionIdents(), [](const T& o) { return o.Protection().Bits(); },
+            [](T& o, std::int64_t v) { o.SetProtection(TZVProtectOptions::FromBits(static_cast<std::uint64_t>(v))); },
+            0)
+        .Set(
+            QStringLiteral("Options"), TextOptionIdents(), [](const T& o) { return o.Options().Bits(); },
+            [](T& o, std::int64_t v) { o.SetOptions(TZVTextOptions::FromBits(static_cast<std::uint64_t>(v))); }, 0)
+        .Enum(
+            QStringLiteral("UnderlineType"), UnderlineTypeIdents(),
+            [](const T& o) { return static_cast<int>(o.UnderlineType()); },
+            [](T& o, std::int64_t v) { o.SetUnderlineType(static_cast<TZVUnderlineType>(v)); }, 0)
+        .Mapped(
+            QStringLiteral("UnderlineColor"), ColorIdents(), [](const T& o) { return o.UnderlineColor(); },
+            [](T& o, std::int64_t v) { o.SetUnderlineColor(static_cast<TColor>(v)); }, clNone)
+        .Mapped(
+            QStringLiteral("HoverUnderlineColor"), ColorIdents(), [](const T& o) { return o.HoverUnderlineColor(); },
+            [](T& o, std::int64_t v) { o.SetHoverUnderlineColor(static_cast<TColor>(v)); }, clNone)
+        .Integer(
+            QStringLiteral("ParaStyleTemplateId"), [](const T& o) { return o.ParaStyleTemplateId(); },
+            [](T& o, std::int64_t v) { o.SetParaStyleTemplateId(static_cast<std::int32_t>(v)); }, -1)
+        .Integer(
+            QStringLiteral("EmptyWidth"), [](const T& o) { return o.EmptyWidth(); },
+            [](T& o, std::int64_t v) { o.SetEmptyWidth(static_cast<std::int32_t>(v)); }, 0);
     return true;
   }();
   (void)built;
@@ -124,7 +176,8 @@ void TCustomZVFontInfo::DefineProperties(TFiler& aFiler) {
       QStringLiteral("SingleSymbols"),
       [this](TReader& r) {
         if (r.ReadBoolean())
-          SetProtection(FProtection + TZVProtectOptions{TZVProtectOption::zvprStyleProtect, TZVProtectOption::zvprDoNotAutoSwitch});
+          SetProtection(FProtection +
+                        TZVProtectOptions{TZVProtectOption::zvprStyleProtect, TZVProtectOption::zvprDoNotAutoSwitch});
       },
       {}, false);
   // An even size other than the default; odd sizes stream as SizeDouble.
@@ -364,8 +417,9 @@ bool TCustomZVFontInfo::IsSimpleEqual(const TCustomZVInfo& aValue, bool, bool) c
          FHoverEffects == v->FHoverEffects && FHoverBackColor == v->FHoverBackColor &&
          FHoverUnderlineColor == v->FHoverUnderlineColor && FJumpCursor == v->FJumpCursor &&
          FProtection == v->FProtection && FOptions == v->FOptions && FCharScale == v->FCharScale &&
-         FCharSpacing == v->FCharSpacing && FBiDiMode == v->FBiDiMode && FSubSuperScriptType == v->FSubSuperScriptType &&
-         FUnderlineType == v->FUnderlineType && FUnderlineColor == v->FUnderlineColor &&
+         FCharSpacing == v->FCharSpacing && FBiDiMode == v->FBiDiMode &&
+         FSubSuperScriptType == v->FSubSuperScriptType && FUnderlineType == v->FUnderlineType &&
+         FUnderlineColor == v->FUnderlineColor &&
          (!ProcessSwitches().CompareStyleNames || StyleName() == v->StyleName());
 }
 
@@ -375,7 +429,9 @@ bool TCustomZVFontInfo::IsSimpleEqualEx(TCustomZVInfo& aValue, const TZVIntegerL
 
 bool TCustomZVFontInfo::IsEqual(const TCustomZVFontInfo& v, TZVFontInfoProperties aIgnoreList) const {
   const auto differs = [&](F member, bool aDifferent) { return aDifferent && !aIgnoreList.Contains(member); };
-  const auto bitDiffers = [&](F member, auto a, auto b, auto bit) { return differs(member, a.Contains(bit) != b.Contains(bit)); };
+  const auto bitDiffers = [&](F member, auto a, auto b, auto bit) {
+    return differs(member, a.Contains(bit) != b.Contains(bit));
+  };
   if (differs(F::zvfiSize, FSizeDouble != v.FSizeDouble) || differs(F::zvfiCharset, FCharset != v.FCharset) ||
       bitDiffers(F::zvfiBold, FStyle, v.FStyle, TFontStyle::fsBold) ||
       bitDiffers(F::zvfiItalic, FStyle, v.FStyle, TFontStyle::fsItalic) ||
@@ -385,15 +441,18 @@ bool TCustomZVFontInfo::IsEqual(const TCustomZVFontInfo& v, TZVFontInfoPropertie
       bitDiffers(F::zvfiAllCaps, FStyleEx, v.FStyleEx, TZVFontStyle::zvfsAllCaps) ||
       differs(F::zvfiFontName, !SameFontName(FFontName, v.FFontName)) || differs(F::zvfiVShift, FVShift != v.FVShift) ||
       differs(F::zvfiEmptyWidth, FEmptyWidth != v.FEmptyWidth) || differs(F::zvfiColor, FColor != v.FColor) ||
-      differs(F::zvfiBackColor, FBackColor != v.FBackColor) || differs(F::zvfiHoverColor, FHoverColor != v.FHoverColor) ||
+      differs(F::zvfiBackColor, FBackColor != v.FBackColor) ||
+      differs(F::zvfiHoverColor, FHoverColor != v.FHoverColor) ||
       differs(F::zvfiHoverBackColor, FHoverBackColor != v.FHoverBackColor) ||
       bitDiffers(F::zvfiHoverUnderline, FHoverEffects, v.FHoverEffects, TZVHoverEffect::zvheUnderline) ||
-      differs(F::zvfiJumpCursor, FJumpCursor != v.FJumpCursor) || differs(F::zvfiProtection, FProtection != v.FProtection) ||
+      differs(F::zvfiJumpCursor, FJumpCursor != v.FJumpCursor) ||
+      differs(F::zvfiProtection, FProtection != v.FProtection) ||
       bitDiffers(F::zvfiHidden, FOptions, v.FOptions, TZVTextOption::zvteoHidden) ||
       bitDiffers(F::zvfiRTFCode, FOptions, v.FOptions, TZVTextOption::zvteoRTFCode) ||
       bitDiffers(F::zvfiHTMLCode, FOptions, v.FOptions, TZVTextOption::zvteoHTMLCode) ||
       differs(F::zvfiDocXCode, !DocXBitsEqual(FOptions, v.FOptions)) ||
-      differs(F::zvfiCharScale, FCharScale != v.FCharScale) || differs(F::zvfiCharSpacing, FCharSpacing != v.FCharSpacing) ||
+      differs(F::zvfiCharScale, FCharScale != v.FCharScale) ||
+      differs(F::zvfiCharSpacing, FCharSpacing != v.FCharSpacing) ||
       differs(F::zvfiBiDiMode, FBiDiMode != v.FBiDiMode) ||
       differs(F::zvfiSubSuperScriptType, FSubSuperScriptType != v.FSubSuperScriptType) ||
       differs(F::zvfiUnderlineType, FUnderlineType != v.FUnderlineType) ||
@@ -408,11 +467,13 @@ int TCustomZVFontInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
   const auto* v = dynamic_cast<const TCustomZVFontInfo*>(&aValue);
   if (!v) return 0;
   const int divisor = std::max(1, UnitDivisor());
-  int score = ValueSimilarityWeight(FSizeDouble, v->FSizeDouble, 5000) + ValueSimilarityWeight(FVShift, v->FVShift, 1000) +
+  int score = ValueSimilarityWeight(FSizeDouble, v->FSizeDouble, 5000) +
+              ValueSimilarityWeight(FVShift, v->FVShift, 1000) +
               ValueSimilarityWeight(FEmptyWidth, v->FEmptyWidth, 50000) +
               ValueSimilarityWeight(FCharScale, v->FCharScale, 300) +
               ValueSimilarityWeight(FCharSpacing, v->FCharSpacing, 1000 / divisor);
-  score += ColorSimilarityWeight(FColor, v->FColor, 3333, 3000) + ColorSimilarityWeight(FBackColor, v->FBackColor, 10000, 50000);
+  score += ColorSimilarityWeight(FColor, v->FColor, 3333, 3000) +
+           ColorSimilarityWeight(FBackColor, v->FBackColor, 10000, 50000);
   if (FBiDiMode == v->FBiDiMode) score += 1000;
   if (FSubSuperScriptType == v->FSubSuperScriptType) score += 50000;
   if (SameFontName(FFontName, v->FFontName)) score += 10000;
@@ -422,8 +483,10 @@ int TCustomZVFontInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
     if (FStyleEx.Contains(bit) == v->FStyleEx.Contains(bit)) score += 50000;
   if ((FStyle.Empty() && FStyleEx.Empty()) == (v->FStyle.Empty() && v->FStyleEx.Empty())) score += 50000;
   if (FProtection != v->FProtection) score -= 100000;
-  if (FOptions.Contains(TZVTextOption::zvteoHTMLCode) == v->FOptions.Contains(TZVTextOption::zvteoHTMLCode)) score += 50000;
-  if (FOptions.Contains(TZVTextOption::zvteoRTFCode) == v->FOptions.Contains(TZVTextOption::zvteoRTFCode)) score += 50000;
+  if (FOptions.Contains(TZVTextOption::zvteoHTMLCode) == v->FOptions.Contains(TZVTextOption::zvteoHTMLCode))
+    score += 50000;
+  if (FOptions.Contains(TZVTextOption::zvteoRTFCode) == v->FOptions.Contains(TZVTextOption::zvteoRTFCode))
+    score += 50000;
   if (DocXBitsEqual(FOptions, v->FOptions)) score += 50000;
   if (FOptions.Contains(TZVTextOption::zvteoHidden) == v->FOptions.Contains(TZVTextOption::zvteoHidden)) score += 5000;
   if (FCharset == v->FCharset) score += 50000;
@@ -432,7 +495,7 @@ int TCustomZVFontInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
 }
 
 TZVFontInfoProperties TCustomZVFontInfo::CalculateModifiedProperties(const TCustomZVFontInfo& s,
-                                                                      TZVFontInfoProperties aPossibleProps) const {
+                                                                     TZVFontInfoProperties aPossibleProps) const {
   TZVFontInfoProperties result;
   for (unsigned ordinal = 0; ordinal < TZVFontInfoProperties::Size; ++ordinal) {
     const F member = static_cast<F>(ordinal);
@@ -487,7 +550,9 @@ TZVFontInfoProperties TCustomZVFontInfo::CalculateModifiedProperties2(TZVFontInf
     int kind = 0;
     bool modified = false;
     if (MemberBit(member, style, styleEx, option, kind)) {
-      modified = kind == 0 ? FStyle.Contains(style) : kind == 1 ? FStyleEx.Contains(styleEx) : FOptions.Contains(option);
+      modified = kind == 0   ? FStyle.Contains(style)
+                 : kind == 1 ? FStyleEx.Contains(styleEx)
+                             : FOptions.Contains(option);
     } else {
       switch (member) {
         case F::zvfiFontName: modified = !vlx::rtl::SameText(FFontName, QStringLiteral("Arial")); break;
@@ -518,7 +583,8 @@ TZVFontInfoProperties TCustomZVFontInfo::CalculateModifiedProperties2(TZVFontInf
   return result;
 }
 
-void TCustomZVFontInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits) {
+void TCustomZVFontInfo::ConvertToDifferentUnits(const TZVStyle& aZVStyle, TZVStyleUnits aOldUnits,
+                                                TZVStyleUnits aNewUnits) {
   FCharSpacing = aZVStyle.GetAsDifferentUnitsEx(FCharSpacing, aOldUnits, aNewUnits);
   FEmptyWidth = aZVStyle.GetAsDifferentUnitsEx(FEmptyWidth, aOldUnits, aNewUnits);
   Changed();
@@ -540,14 +606,28 @@ bool TCustomZVFontInfo::IsEqualInAll(const TCustomZVInfo& aValue) const {
 
 std::size_t TCustomZVFontInfo::FullPropertyHash() const {
   std::size_t h = qHash(FFontName.toCaseFolded());
-  for (std::int64_t value : {std::int64_t(FSizeDouble), std::int64_t(FCharset), std::int64_t(FStyle.Bits()),
-                             std::int64_t(FStyleEx.Bits()), std::int64_t(FVShift), std::int64_t(FEmptyWidth),
-                             std::int64_t(FColor), std::int64_t(FBackColor), std::int64_t(FHoverColor),
-                             std::int64_t(FHoverBackColor), std::int64_t(FHoverEffects.Bits()), std::int64_t(FJumpCursor),
-                             std::int64_t(FProtection.Bits()), std::int64_t(FOptions.Bits()), std::int64_t(FCharScale),
-                             std::int64_t(FCharSpacing), std::int64_t(FBiDiMode), std::int64_t(FSubSuperScriptType),
-                             std::int64_t(FUnderlineType), std::int64_t(FUnderlineColor),
-                             std::int64_t(FHoverUnderlineColor), std::int64_t(BaseStyleNo())})
+  for (std::int64_t value : {std::int64_t(FSizeDouble),
+                             std::int64_t(FCharset),
+                             std::int64_t(FStyle.Bits()),
+                             std::int64_t(FStyleEx.Bits()),
+                             std::int64_t(FVShift),
+                             std::int64_t(FEmptyWidth),
+                             std::int64_t(FColor),
+                             std::int64_t(FBackColor),
+                             std::int64_t(FHoverColor),
+                             std::int64_t(FHoverBackColor),
+                             std::int64_t(FHoverEffects.Bits()),
+                             std::int64_t(FJumpCursor),
+                             std::int64_t(FProtection.Bits()),
+                             std::int64_t(FOptions.Bits()),
+                             std::int64_t(FCharScale),
+                             std::int64_t(FCharSpacing),
+                             std::int64_t(FBiDiMode),
+                             std::int64_t(FSubSuperScriptType),
+                             std::int64_t(FUnderlineType),
+                             std::int64_t(FUnderlineColor),
+                             std::int64_t(FHoverUnderlineColor),
+                             std::int64_t(BaseStyleNo())})
     Mix(h, static_cast<std::uint64_t>(value));
   return h;
 }
@@ -558,13 +638,16 @@ const TClassInfo& TFontInfo::Info() {
   static TClassInfo info(QStringLiteral("TFontInfo"), &TCustomZVFontInfo::Info());
   static const bool built = [] {
     TClassBuilder<TFontInfo>(info)
-        .Integer(QStringLiteral("NextStyleNo"), [](const TFontInfo& o) { return o.NextStyleNo(); },
-                 [](TFontInfo& o, std::int64_t v) { o.SetNextStyleNo(static_cast<std::int32_t>(v)); }, -1)
-        .Boolean(QStringLiteral("Unicode"), [](const TFontInfo& o) { return o.Unicode(); },
-                 [](TFontInfo& o, bool v) { o.SetUnicode(v); })
+        .Integer(
+            QStringLiteral("NextStyleNo"), [](const TFontInfo& o) { return o.NextStyleNo(); },
+            [](TFontInfo& o, std::int64_t v) { o.SetNextStyleNo(static_cast<std::int32_t>(v)); }, -1)
+        .Boolean(
+            QStringLiteral("Unicode"), [](const TFontInfo& o) { return o.Unicode(); },
+            [](TFontInfo& o, bool v) { o.SetUnicode(v); })
         .Stored([](const TFontInfo&) { return true; })
-        .Boolean(QStringLiteral("Jump"), [](const TFontInfo& o) { return o.Jump(); },
-                 [](TFontInfo& o, bool v) { o.SetJump(v); }, false);
+        .Boolean(
+            QStringLiteral("Jump"), [](const TFontInfo& o) { return o.Jump(); },
+            [](TFontInfo& o, bool v) { o.SetJump(v); }, false);
     return true;
   }();
   (void)built;
@@ -576,7 +659,8 @@ void TFontInfo::DefineProperties(TFiler& aFiler) {
   aFiler.DefineProperty(
       QStringLiteral("ModifiedProps"),
       [this](TReader& r) {
-        SetModifiedProperties(TZVFontInfoProperties::FromBits(ReadPropertySet(r, FontInfoPropertyIdents(), QStringLiteral("ModifiedProps (text)"))));
+        SetModifiedProperties(TZVFontInfoProperties::FromBits(
+            ReadPropertySet(r, FontInfoPropertyIdents(), QStringLiteral("ModifiedProps (text)"))));
       },
       [this](TWriter& w) { WritePropertySet(w, FModifiedProperties.Bits(), FontInfoPropertyIdents()); },
       !FModifiedProperties.Empty() && !IgnoringStyleTemplates());
@@ -645,7 +729,8 @@ int TFontInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
   int score = TCustomZVFontInfo::SimilarityValue(aValue);
   const auto* v = dynamic_cast<const TFontInfo*>(&aValue);
   if (v && FJump && v->FJump) {
-    if (HoverEffects().Contains(TZVHoverEffect::zvheUnderline) == v->HoverEffects().Contains(TZVHoverEffect::zvheUnderline))
+    if (HoverEffects().Contains(TZVHoverEffect::zvheUnderline) ==
+        v->HoverEffects().Contains(TZVHoverEffect::zvheUnderline))
       score += 10000;
     if (JumpCursor() == v->JumpCursor()) score += 5000;
     score += ColorSimilarityWeight(HoverColor(), v->HoverColor(), 3333, 3000) / 2;
@@ -655,7 +740,7 @@ int TFontInfo::SimilarityValue(const TCustomZVInfo& aValue) const {
 }
 
 TZVFontInfoProperties TFontInfo::CalculateModifiedProperties(const TCustomZVFontInfo& aSource,
-                                                              TZVFontInfoProperties aPossibleProps) const {
+                                                             TZVFontInfoProperties aPossibleProps) const {
   TZVFontInfoProperties result = TCustomZVFontInfo::CalculateModifiedProperties(aSource, aPossibleProps);
   const auto* source = dynamic_cast<const TFontInfo*>(&aSource);
   if (source && aPossibleProps.Contains(F::zvfiJump) && FJump != source->FJump) result.Include(F::zvfiJump);
@@ -724,7 +809,8 @@ void TFontInfos::SetInvalidItem(const TFontInfo& aValue) {
   if (&aValue != &item) item.Assign(aValue);
 }
 
-TFontInfo& TFontInfos::AddFont(const QString& aName, std::int32_t aSize, TColor aColor, TColor aBackColor, TFontStyles aStyle) {
+TFontInfo& TFontInfos::AddFont(const QString& aName, std::int32_t aSize, TColor aColor, TColor aBackColor,
+                               TFontStyles aStyle) {
   TFontInfo& style = Add();
   style.SetFontName(aName);
   style.SetSize(aSize);
@@ -742,7 +828,8 @@ TFontInfo& TFontInfos::AddFontEx(const QString& aName, std::int32_t aSize, TColo
 }
 
 namespace {
-const TZVFontInfoProperties kCustomFontMembers{F::zvfiCustom, F::zvfiCustom2, F::zvfiCustom3, F::zvfiCustom4, F::zvfiCustom5};
+const TZVFontInfoProperties kCustomFontMembers{F::zvfiCustom, F::zvfiCustom2, F::zvfiCustom3, F::zvfiCustom4,
+                                               F::zvfiCustom5};
 }  // namespace
 
 int TFontInfos::FindSuchStyle(int aBaseStyle, const TFontInfo& aStyle, TZVFontInfoProperties aMask) const {

@@ -111,7 +111,6 @@ class TCustomZVFontInfo : public TCustomFontOrParaZVInfo {
   // SizeDouble, or for a sub- or superscript the reduced script size (two thirds, rounded).
   std::int32_t EffectiveSizeDouble() const;
 
-
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
   bool IsEqualInAll(const TCustomZVInfo& aValue) const override;
   std::size_t FullPropertyHash() const override;
@@ -142,7 +141,6 @@ class TCustomZVFontInfo : public TCustomFontOrParaZVInfo {
   TZVStyleTemplateId FParaStyleTemplateId = -1;
 };
 
-
 // The text style entry of a style sheet.
 class TFontInfo : public TCustomZVFontInfo {
  public:
@@ -171,7 +169,6 @@ class TFontInfo : public TCustomZVFontInfo {
   TZVFontInfoProperties CalculateModifiedProperties2(TZVFontInfoProperties aPossibleProps) const override;
   void IncludeModifiedProperties(const TCustomZVFontInfo& aSource, TZVFontInfoProperties aPossibleProps);
   void IncludeModifiedProperties2(TZVFontInfoProperties aPossibleProps);
-
 
   void DefineProperties(vlx::componentstream::TFiler& aFiler) override;
   std::size_t FullPropertyHash() const override;
@@ -228,12 +225,12 @@ class TFontInfos : public TCustomZVInfos {
   int FindStyleWithFontStyle(int aIndex, TFontStyles aValue, TFontStyles aMask) const;
   int FindDuplicate(int aIndex) const override;
 
-
   // When not 0, the resolution at which this collection's styles set font heights.
   std::int32_t PixelsPerInch = 0;
 
  private:
-  int FindVariant(int aIndex, TZVFontInfoProperties aIgnore, const std::function<bool(const TFontInfo&)>& aHasValue) const;
+  int FindVariant(int aIndex, TZVFontInfoProperties aIgnore,
+                  const std::function<bool(const TFontInfo&)>& aHasValue) const;
   mutable std::unique_ptr<TErrFontInfo> FInvalidItem;
 };
 

@@ -104,7 +104,8 @@ TParseResult TOptionsRegistry::Parse(const QStringList& aArguments) const {
     try {
       aOption.Action(aValue);
     } catch (const std::exception& e) {
-      result.Errors.append(QStringLiteral("Error setting option : %1 to %2 : %3").arg(aName, aValue, rtl::ExceptionMessage(e)));
+      result.Errors.append(
+          QStringLiteral("Error setting option : %1 to %2 : %3").arg(aName, aValue, rtl::ExceptionMessage(e)));
     }
   };
 
@@ -166,14 +167,16 @@ TParseResult TOptionsRegistry::Parse(const QStringList& aArguments) const {
     if (option->IsFlag) {
       bool flag;
       if (!TryParseFlag(value, flag)) {
-        result.Errors.append(QStringLiteral("Error setting option : %1 to %2 : '%2' is not a valid boolean value").arg(name, value));
+        result.Errors.append(
+            QStringLiteral("Error setting option : %1 to %2 : '%2' is not a valid boolean value").arg(name, value));
         continue;
       }
       apply(*option, name, flag ? QStringLiteral("true") : QStringLiteral("false"));
       continue;
     }
     if (!hasValue) {
-      result.Errors.append(QStringLiteral("Option [%1] expected a following %2<value> but none was found").arg(name, NameValueSeparator));
+      result.Errors.append(QStringLiteral("Option [%1] expected a following %2<value> but none was found")
+                               .arg(name, NameValueSeparator));
       continue;
     }
     apply(*option, name, value);

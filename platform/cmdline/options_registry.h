@@ -63,8 +63,8 @@ class TCommandDefinition {
 };
 
 struct TParseResult {
-  QString Command;      // name of the selected command, empty when none
-  QStringList Errors;   // one line per error
+  QString Command;     // name of the selected command, empty when none
+  QStringList Errors;  // one line per error
   bool HasErrors() const { return !Errors.isEmpty(); }
   QString ErrorText() const;  // the lines, each ended by "\n"
 };

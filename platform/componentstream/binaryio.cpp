@@ -375,7 +375,8 @@ std::int64_t TBinaryReader::ReadCurrency() {
     return qFromLittleEndian(v);
   }
   const std::int64_t whole = ReadInt64();
-  if (whole > std::numeric_limits<std::int64_t>::max() / 10000 || whole < std::numeric_limits<std::int64_t>::min() / 10000)
+  if (whole > std::numeric_limits<std::int64_t>::max() / 10000 ||
+      whole < std::numeric_limits<std::int64_t>::min() / 10000)
     InvalidValue();
   return whole * 10000;
 }
@@ -397,18 +398,28 @@ void TBinaryReader::SkipValue() {
     FStream.Seek(n, vlx::rtl::TSeekOrigin::soCurrent);
   };
   switch (ReadValue()) {
-    case TValueType::vaNull: case TValueType::vaFalse: case TValueType::vaTrue: case TValueType::vaNil: break;
+    case TValueType::vaNull:
+    case TValueType::vaFalse:
+    case TValueType::vaTrue:
+    case TValueType::vaNil: break;
     case TValueType::vaList:
       while (!EndOfList()) SkipValue();
       ReadValue();
       break;
     case TValueType::vaInt8: skip(1); break;
     case TValueType::vaInt16: skip(2); break;
-    case TValueType::vaInt32: case TValueType::vaSingle: skip(4); break;
-    case TValueType::vaInt64: case TValueType::vaCurrency: case TValueType::vaDate: case TValueType::vaDouble: skip(8); break;
+    case TValueType::vaInt32:
+    case TValueType::vaSingle: skip(4); break;
+    case TValueType::vaInt64:
+    case TValueType::vaCurrency:
+    case TValueType::vaDate:
+    case TValueType::vaDouble: skip(8); break;
     case TValueType::vaExtended: skip(10); break;
-    case TValueType::vaString: case TValueType::vaIdent: ReadShortString(); break;
-    case TValueType::vaBinary: case TValueType::vaLString: case TValueType::vaUTF8String: skip(ReadLength()); break;
+    case TValueType::vaString:
+    case TValueType::vaIdent: ReadShortString(); break;
+    case TValueType::vaBinary:
+    case TValueType::vaLString:
+    case TValueType::vaUTF8String: skip(ReadLength()); break;
     case TValueType::vaWString: {
       std::int32_t count = 0;
       Raw(&count, 4);
@@ -417,8 +428,7 @@ void TBinaryReader::SkipValue() {
       break;
     }
     case TValueType::vaSet:
-      while (!ReadShortString().isEmpty()) {
-      }
+      while (!ReadShortString().isEmpty()) {}
       break;
     case TValueType::vaCollection:
       while (!EndOfList()) {

@@ -45,20 +45,24 @@ class TClassBuilder {
   TClassBuilder& Boolean(const QString& aName, G aGet, S aSet, std::optional<bool> aDefault = {}) {
     std::optional<std::int64_t> def;
     if (aDefault) def = *aDefault ? 1 : 0;
-    return Ordinal(TPropKind::pkBoolean, aName, aGet, [aSet](T& o, std::int64_t v) { aSet(o, v != 0); }, def);
+    return Ordinal(
+        TPropKind::pkBoolean, aName, aGet, [aSet](T& o, std::int64_t v) { aSet(o, v != 0); }, def);
   }
   template <class G, class S>
-  TClassBuilder& Enum(const QString& aName, const TIdentMap& aMap, G aGet, S aSet, std::optional<std::int64_t> aDefault = {}) {
+  TClassBuilder& Enum(const QString& aName, const TIdentMap& aMap, G aGet, S aSet,
+                      std::optional<std::int64_t> aDefault = {}) {
     return Ordinal(TPropKind::pkEnum, aName, aGet, aSet, aDefault, &aMap);
   }
   // Sets as bit masks; the map names the bits.
   template <class G, class S>
-  TClassBuilder& Set(const QString& aName, const TIdentMap& aMap, G aGet, S aSet, std::optional<std::int64_t> aDefault = {}) {
+  TClassBuilder& Set(const QString& aName, const TIdentMap& aMap, G aGet, S aSet,
+                     std::optional<std::int64_t> aDefault = {}) {
     return Ordinal(TPropKind::pkSet, aName, aGet, aSet, aDefault, &aMap);
   }
   // Integers written by name when the map has one (colours, charsets, cursors).
   template <class G, class S>
-  TClassBuilder& Mapped(const QString& aName, const TIdentMap& aMap, G aGet, S aSet, std::optional<std::int64_t> aDefault = {}) {
+  TClassBuilder& Mapped(const QString& aName, const TIdentMap& aMap, G aGet, S aSet,
+                        std::optional<std::int64_t> aDefault = {}) {
     return Ordinal(TPropKind::pkMapped, aName, aGet, aSet, aDefault, &aMap);
   }
   template <class G, class S>

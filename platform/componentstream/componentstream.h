@@ -38,8 +38,28 @@ using vlx::rtl::EWriteError;
 VLX_DECLARE_EXCEPTION(EClassNotFound, vlx::rtl::EStreamError)
 
 enum class TValueType : std::uint8_t {
-  vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent, vaFalse, vaTrue, vaBinary,
-  vaSet, vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate, vaWString, vaInt64, vaUTF8String, vaDouble
+  vaNull,
+  vaList,
+  vaInt8,
+  vaInt16,
+  vaInt32,
+  vaExtended,
+  vaString,
+  vaIdent,
+  vaFalse,
+  vaTrue,
+  vaBinary,
+  vaSet,
+  vaLString,
+  vaNil,
+  vaCollection,
+  vaSingle,
+  vaCurrency,
+  vaDate,
+  vaWString,
+  vaInt64,
+  vaUTF8String,
+  vaDouble
 };
 
 // Names for integer values, compared case-insensitively (ASCII).
@@ -161,7 +181,8 @@ class TFiler {
   using TStreamProc = std::function<void(vlx::rtl::TStream&)>;
   virtual ~TFiler() = default;
   // aHasData decides whether the writer writes the property.
-  virtual void DefineProperty(const QString& aName, const TReadProc& aRead, const TWriteProc& aWrite, bool aHasData) = 0;
+  virtual void DefineProperty(const QString& aName, const TReadProc& aRead, const TWriteProc& aWrite,
+                              bool aHasData) = 0;
   // A binary value: the writer collects what aWrite writes; the reader hands aRead a stream of it.
   virtual void DefineBinaryProperty(const QString& aName, const TStreamProc& aRead, const TStreamProc& aWrite,
                                     bool aHasData) = 0;
@@ -169,8 +190,20 @@ class TFiler {
 };
 
 enum class TPropKind {
-  pkInteger, pkInt64, pkEnum, pkSet, pkBoolean, pkMapped, pkString,
-  pkExtended, pkDouble, pkSingle, pkCurrency, pkDate, pkObject, pkCollection
+  pkInteger,
+  pkInt64,
+  pkEnum,
+  pkSet,
+  pkBoolean,
+  pkMapped,
+  pkString,
+  pkExtended,
+  pkDouble,
+  pkSingle,
+  pkCurrency,
+  pkDate,
+  pkObject,
+  pkCollection
 };
 
 // One published property. Ordinal kinds (integers, enumerations by ordinal, sets as bit masks,

@@ -72,7 +72,8 @@ class TWriteFiler : public TFiler {
     FWriter.WritePropName(aName);
     aWrite(FWriter);
   }
-  void DefineBinaryProperty(const QString& aName, const TStreamProc&, const TStreamProc& aWrite, bool aHasData) override {
+  void DefineBinaryProperty(const QString& aName, const TStreamProc&, const TStreamProc& aWrite,
+                            bool aHasData) override {
     if (!aHasData || !aWrite) return;
     vlx::rtl::TBytesStream data;
     aWrite(data);
@@ -88,10 +89,13 @@ class TWriteFiler : public TFiler {
 bool IsStored(const TStreamable& aObject, const TPropInfo& p) {
   if (p.Stored) return p.Stored(aObject);
   switch (p.Kind) {
-    case TPropKind::pkExtended: case TPropKind::pkDouble: case TPropKind::pkSingle: case TPropKind::pkDate:
-      return !p.DefaultFloat || p.GetFloat(aObject) != *p.DefaultFloat;
+    case TPropKind::pkExtended:
+    case TPropKind::pkDouble:
+    case TPropKind::pkSingle:
+    case TPropKind::pkDate: return !p.DefaultFloat || p.GetFloat(aObject) != *p.DefaultFloat;
     case TPropKind::pkString: return !p.DefaultStr || p.GetStr(aObject) != *p.DefaultStr;
-    case TPropKind::pkObject: case TPropKind::pkCollection: return true;
+    case TPropKind::pkObject:
+    case TPropKind::pkCollection: return true;
     default: return !p.DefaultOrd || p.GetOrd(aObject) != *p.DefaultOrd;
   }
 }
@@ -165,9 +169,11 @@ void TWriter::WriteProperty(const TStreamable& aObject, const TPropInfo& p) {
   }
   WritePropName(p.Name);
   switch (p.Kind) {
-    case TPropKind::pkInteger: case TPropKind::pkInt64: WriteInteger(p.GetOrd(aObject)); break;
+    case TPropKind::pkInteger:
+    case TPropKind::pkInt64: WriteInteger(p.GetOrd(aObject)); break;
     case TPropKind::pkBoolean: WriteBoolean(p.GetOrd(aObject) != 0); break;
-    case TPropKind::pkEnum: case TPropKind::pkMapped: {
+    case TPropKind::pkEnum:
+    case TPropKind::pkMapped: {
       QString name;
       if (p.Map && p.Map->IntToIdent(p.GetOrd(aObject), name)) WriteIdent(name);
       else WriteInteger(p.GetOrd(aObject));
@@ -180,7 +186,8 @@ void TWriter::WriteProperty(const TStreamable& aObject, const TPropInfo& p) {
     case TPropKind::pkSingle: WriteSingle(static_cast<float>(p.GetFloat(aObject))); break;
     case TPropKind::pkCurrency: WriteCurrency(p.GetOrd(aObject)); break;
     case TPropKind::pkDate: WriteDate(p.GetFloat(aObject)); break;
-    case TPropKind::pkObject: case TPropKind::pkCollection: break;
+    case TPropKind::pkObject:
+    case TPropKind::pkCollection: break;
   }
 }
 
@@ -324,7 +331,8 @@ void TReader::ReadProperty(TStreamable& aObject) {
   TStreamable* instance = &aObject;
   for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
     const TPropInfo* p = instance->StreamClass().FindProperty(parts[i]);
-    TStreamable* sub = (p && p->Kind == TPropKind::pkObject && p->ObjectForRead) ? p->ObjectForRead(*instance) : nullptr;
+    TStreamable* sub =
+        (p && p->Kind == TPropKind::pkObject && p->ObjectForRead) ? p->ObjectForRead(*instance) : nullptr;
     if (!sub) {
       FPropName = parts[i];
       PropertyError(FPropName);
@@ -374,7 +382,8 @@ void TReader::ReadPropValue(TStreamable& aObject, const TPropInfo& p) {
       if (p.SetOrd) p.SetOrd(aObject, value ? 1 : 0);
       return;
     }
-    case TPropKind::pkEnum: case TPropKind::pkMapped: {
+    case TPropKind::pkEnum:
+    case TPropKind::pkMapped: {
       std::int64_t value = 0;
       const TValueType next = NextValue();
       if (next == TValueType::vaIdent) {
@@ -406,7 +415,9 @@ void TReader::ReadPropValue(TStreamable& aObject, const TPropInfo& p) {
       if (p.SetStr) p.SetStr(aObject, value);
       return;
     }
-    case TPropKind::pkExtended: case TPropKind::pkDouble: case TPropKind::pkSingle: {
+    case TPropKind::pkExtended:
+    case TPropKind::pkDouble:
+    case TPropKind::pkSingle: {
       const double value = ReadFloat();
       if (p.SetFloat) p.SetFloat(aObject, value);
       return;

@@ -47,10 +47,12 @@ std::uint16_t Pick(const TKeyCodes& aCodes, int aModifier) {
 
 const TKeyCodes* TildeKey(int aNumber) {
   switch (aNumber) {
-    case 1: case 7: return &KeyHome;
+    case 1:
+    case 7: return &KeyHome;
     case 2: return &KeyInsert;
     case 3: return &KeyDelete;
-    case 4: case 8: return &KeyEnd;
+    case 4:
+    case 8: return &KeyEnd;
     case 5: return &KeyPageUp;
     case 6: return &KeyPageDown;
     case 11: return &FunctionKeys[0];

@@ -115,10 +115,16 @@ void TTerminal::ScrollRegion(int aTop, int aBottom, int aDistance) {
   if (!FOutputIsTerminal || aBottom < aTop) return;
   // Save the cursor, set the scroll region, scroll it, restore the whole screen as the region.
   const int height = aBottom - aTop + 1;
-  QString seq = QStringLiteral("\x1b" "7\x1b[%1;%2r").arg(aTop + 1).arg(aBottom + 1);
+  QString seq = QStringLiteral(
+                    "\x1b"
+                    "7\x1b[%1;%2r")
+                    .arg(aTop + 1)
+                    .arg(aBottom + 1);
   if (aDistance > 0) seq += QStringLiteral("\x1b[%1T").arg(qMin(aDistance, height));
   else seq += QStringLiteral("\x1b[%1S").arg(aDistance == 0 ? height : qMin(-aDistance, height));
-  seq += QStringLiteral("\x1b[r\x1b" "8");
+  seq += QStringLiteral(
+      "\x1b[r\x1b"
+      "8");
   Write(seq);
 }
 

@@ -1,12 +1,12 @@
 #include "platform/dataset/binary.h"
 
+#include <zlib.h>
 #include <QStringDecoder>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <zlib.h>
 
 #include "platform/dataset/errors.h"
 
@@ -138,7 +138,9 @@ QByteArray Frame(const char (&aMark)[4], const std::string& aPayload) {
 
 // ---- reading ----
 
-[[noreturn]] void Damaged(const QString& aWhat) { throw EDataStreamError(QStringLiteral("Damaged data message: ") + aWhat); }
+[[noreturn]] void Damaged(const QString& aWhat) {
+  throw EDataStreamError(QStringLiteral("Damaged data message: ") + aWhat);
+}
 
 class TReader {
  public:
@@ -220,7 +222,8 @@ class TReader {
       if (!IsKnownDataType(type)) Damaged(QStringLiteral("field '%1' has the unknown type %2").arg(f.Name).arg(type));
       f.DataType = TDataType(type);
       const std::uint64_t size = VarUInt();
-      if (size > std::uint64_t(std::numeric_limits<int>::max())) Damaged(QStringLiteral("field '%1' has a bad size").arg(f.Name));
+      if (size > std::uint64_t(std::numeric_limits<int>::max()))
+        Damaged(QStringLiteral("field '%1' has a bad size").arg(f.Name));
       f.Size = int(size);
       const std::uint8_t flags = U8();
       if (flags & ~KnownFlags) Damaged(QStringLiteral("field '%1' has unknown flags").arg(f.Name));
@@ -332,7 +335,8 @@ QByteArray SaveDeltaPacket(const std::vector<TDelta>& aDeltas) {
     w.VarUInt(d.Changes().size());
     for (const TDeltaChange& c : d.Changes()) {
       const size_t n = size_t(d.Schema().FieldCount());
-      if ((c.ChangeType != ctInsert && c.OldValues.size() != n) || (c.ChangeType != ctDelete && c.NewValues.size() != n))
+      if ((c.ChangeType != ctInsert && c.OldValues.size() != n) ||
+          (c.ChangeType != ctDelete && c.NewValues.size() != n))
         throw EDataStreamError(QStringLiteral("Change %1 of '%2' lacks values").arg(c.RecID).arg(d.TableName()));
       w.VarUInt(c.RecID);
       w.U8(c.ChangeType);
@@ -358,7 +362,8 @@ std::vector<TDelta> LoadDeltaPacket(const QByteArray& aMessage) {
       if (id > 0xFFFFFFFFull) Damaged(QStringLiteral("a change id is out of range"));
       c.RecID = std::uint32_t(id);
       const std::uint8_t type = r.U8();
-      if (type != ctInsert && type != ctUpdate && type != ctDelete) Damaged(QStringLiteral("unknown change type %1").arg(type));
+      if (type != ctInsert && type != ctUpdate && type != ctDelete)
+        Damaged(QStringLiteral("unknown change type %1").arg(type));
       c.ChangeType = TChangeType(type);
       const std::uint8_t status = r.U8();
       if (status > csFailed) Damaged(QStringLiteral("unknown change status %1").arg(status));

@@ -27,7 +27,8 @@ qsizetype TTableData::RowCount() const { return FFieldCount == 0 ? 0 : qsizetype
 void TTableData::AddRow(std::vector<TValue> aValues) {
   if (!FSchema) throw EDatabaseError(QStringLiteral("Table data needs a schema"));
   if (qsizetype(aValues.size()) != FFieldCount || FFieldCount == 0)
-    throw EDatabaseError(QStringLiteral("%1: a row needs %2 values, not %3").arg(FSchema->Name()).arg(FFieldCount).arg(aValues.size()));
+    throw EDatabaseError(
+        QStringLiteral("%1: a row needs %2 values, not %3").arg(FSchema->Name()).arg(FFieldCount).arg(aValues.size()));
   CheckValues(*FSchema, aValues);
   for (TValue& v : aValues) FCells.push_back(std::move(v));
 }
@@ -46,7 +47,8 @@ void TDelta::AddChange(TDeltaChange aChange) {
     throw EDatabaseError(QStringLiteral("%1: unknown change type").arg(TableName()));
   if ((needOld ? aChange.OldValues.size() != n : !aChange.OldValues.empty()) ||
       (needNew ? aChange.NewValues.size() != n : !aChange.NewValues.empty()))
-    throw EDatabaseError(QStringLiteral("%1: the values of change %2 do not match its type").arg(TableName()).arg(aChange.RecID));
+    throw EDatabaseError(
+        QStringLiteral("%1: the values of change %2 do not match its type").arg(TableName()).arg(aChange.RecID));
   if (needOld) CheckValues(*FSchema, aChange.OldValues);
   if (needNew) CheckValues(*FSchema, aChange.NewValues);
   FChanges.push_back(std::move(aChange));

@@ -7,8 +7,20 @@
 namespace vlx::dataset {
 
 enum class TFilterOp : std::uint8_t {
-  Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, IsNull, StartsWith, EndsWith, Contains,
-  And, Or, Not, None
+  Equal,
+  NotEqual,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  IsNull,
+  StartsWith,
+  EndsWith,
+  Contains,
+  And,
+  Or,
+  Not,
+  None
 };
 
 struct TFilter::TNode {
@@ -44,8 +56,10 @@ const char* OpText(TFilterOp aOp) {
 
 QString NodeText(const TFilter::TNode& n) {
   switch (n.Op) {
-    case TFilterOp::And: return QLatin1Char('(') + NodeText(*n.Left) + QStringLiteral(" AND ") + NodeText(*n.Right) + QLatin1Char(')');
-    case TFilterOp::Or: return QLatin1Char('(') + NodeText(*n.Left) + QStringLiteral(" OR ") + NodeText(*n.Right) + QLatin1Char(')');
+    case TFilterOp::And:
+      return QLatin1Char('(') + NodeText(*n.Left) + QStringLiteral(" AND ") + NodeText(*n.Right) + QLatin1Char(')');
+    case TFilterOp::Or:
+      return QLatin1Char('(') + NodeText(*n.Left) + QStringLiteral(" OR ") + NodeText(*n.Right) + QLatin1Char(')');
     case TFilterOp::Not: return QStringLiteral("NOT ") + (n.Left ? NodeText(*n.Left) : QStringLiteral("TRUE"));
     case TFilterOp::IsNull: return n.Field + QStringLiteral(" IS NULL");
     case TFilterOp::None: return QStringLiteral("TRUE");
@@ -79,13 +93,21 @@ TFilter MakeTest(TFilterOp aOp, const QString& aField, const TValue& aValue, TFi
 }
 }  // namespace
 
-TFilter TFilter::Equal(const QString& f, const TValue& v, TFilterOptions o) { return MakeTest(TFilterOp::Equal, f, v, o); }
-TFilter TFilter::NotEqual(const QString& f, const TValue& v, TFilterOptions o) { return MakeTest(TFilterOp::NotEqual, f, v, o); }
-TFilter TFilter::Less(const QString& f, const TValue& v, TFilterOptions o) { return MakeTest(TFilterOp::Less, f, v, o); }
+TFilter TFilter::Equal(const QString& f, const TValue& v, TFilterOptions o) {
+  return MakeTest(TFilterOp::Equal, f, v, o);
+}
+TFilter TFilter::NotEqual(const QString& f, const TValue& v, TFilterOptions o) {
+  return MakeTest(TFilterOp::NotEqual, f, v, o);
+}
+TFilter TFilter::Less(const QString& f, const TValue& v, TFilterOptions o) {
+  return MakeTest(TFilterOp::Less, f, v, o);
+}
 TFilter TFilter::LessOrEqual(const QString& f, const TValue& v, TFilterOptions o) {
   return MakeTest(TFilterOp::LessOrEqual, f, v, o);
 }
-TFilter TFilter::Greater(const QString& f, const TValue& v, TFilterOptions o) { return MakeTest(TFilterOp::Greater, f, v, o); }
+TFilter TFilter::Greater(const QString& f, const TValue& v, TFilterOptions o) {
+  return MakeTest(TFilterOp::Greater, f, v, o);
+}
 TFilter TFilter::GreaterOrEqual(const QString& f, const TValue& v, TFilterOptions o) {
   return MakeTest(TFilterOp::GreaterOrEqual, f, v, o);
 }
@@ -93,8 +115,12 @@ TFilter TFilter::IsNull(const QString& f) { return MakeTest(TFilterOp::IsNull, f
 TFilter TFilter::StartsWith(const QString& f, const QString& t, TFilterOptions o) {
   return MakeTest(TFilterOp::StartsWith, f, t, o);
 }
-TFilter TFilter::EndsWith(const QString& f, const QString& t, TFilterOptions o) { return MakeTest(TFilterOp::EndsWith, f, t, o); }
-TFilter TFilter::Contains(const QString& f, const QString& t, TFilterOptions o) { return MakeTest(TFilterOp::Contains, f, t, o); }
+TFilter TFilter::EndsWith(const QString& f, const QString& t, TFilterOptions o) {
+  return MakeTest(TFilterOp::EndsWith, f, t, o);
+}
+TFilter TFilter::Contains(const QString& f, const QString& t, TFilterOptions o) {
+  return MakeTest(TFilterOp::Contains, f, t, o);
+}
 
 namespace {
 TFilter Combine(TFilterOp aOp, const TFilter& a, const TFilter& b, const TNodePtr& na, const TNodePtr& nb) {
@@ -160,7 +186,8 @@ struct TCompiledFilter::TImpl {
       Mask |= std::uint64_t(1) << t.Field;
       if (IsTextTest(n.Op)) {
         if (!IsTextType(def.DataType))
-          throw EDatabaseError(QStringLiteral("A text test needs a text field; '%1' is %2").arg(def.Name, DataTypeName(def.DataType)));
+          throw EDatabaseError(
+              QStringLiteral("A text test needs a text field; '%1' is %2").arg(def.Name, DataTypeName(def.DataType)));
         t.Value = n.Value;
       } else if (n.Op != TFilterOp::IsNull) {
         if (def.DataType == datBlob && !n.Value.IsNull())
@@ -215,8 +242,7 @@ struct TCompiledFilter::TImpl {
         if (cell.Kind() == TValue::vkText && t.Value.Kind() == TValue::vkText && t.CaseInsensitive)
           same = cell.Text().size() == t.Value.Text().size() &&
                  QString::compare(cell.Text(), t.Value.Text(), Qt::CaseInsensitive) == 0;
-        else
-          same = CompareValues(cell, t.Value) == 0;
+        else same = CompareValues(cell, t.Value) == 0;
         return t.Op == TFilterOp::Equal ? same : !same;
       }
       default: break;

@@ -180,8 +180,9 @@ struct TMemDataTable::TStore {
       if (Alive[s]) o.Slots.push_back(s);
     std::sort(o.Slots.begin(), o.Slots.end(), [&](TSlot a, TSlot b) { return CompareSlots(aKeys, a, b) < 0; });
     if (SortedOrders.size() >= MaxSortedOrders) {
-      auto oldest = std::min_element(SortedOrders.begin(), SortedOrders.end(),
-                                     [](const TSortedOrder& a, const TSortedOrder& b) { return a.LastUse < b.LastUse; });
+      auto oldest =
+          std::min_element(SortedOrders.begin(), SortedOrders.end(),
+                           [](const TSortedOrder& a, const TSortedOrder& b) { return a.LastUse < b.LastUse; });
       SortedOrders.erase(oldest);
     }
     SortedOrders.push_back(std::move(o));
@@ -372,7 +373,8 @@ void TMemDataTable::TStore::Update(TSlot s, std::vector<TValue>& aValues, std::u
   for (TMemDataTable* t : Tables) t->FCursor->RowWillChange(*this, s, aMask);
   IndexRemove(s, aMask);
   auto it = Log.find(s);
-  if (it == Log.end()) it = Log.emplace(s, TLogEntry{ctUpdate, NextSeq++, std::vector<TValue>(Row(s), Row(s) + FieldCount)}).first;
+  if (it == Log.end())
+    it = Log.emplace(s, TLogEntry{ctUpdate, NextSeq++, std::vector<TValue>(Row(s), Row(s) + FieldCount)}).first;
   TValue* r = Row(s);
   for (int i = 0; i < FieldCount; ++i)
     if (aMask & Bit(i)) {
@@ -435,7 +437,8 @@ TMemDataTable::TMemDataTable(TTableSchemaPtr aSchema, QString aName)
   FStore->Tables.push_back(this);
 }
 
-TMemDataTable::TMemDataTable(QString aName) : FName(std::move(aName)), FIsClone(true), FCursor(std::make_unique<TCursor>()) {}
+TMemDataTable::TMemDataTable(QString aName)
+    : FName(std::move(aName)), FIsClone(true), FCursor(std::make_unique<TCursor>()) {}
 
 TMemDataTable::~TMemDataTable() {
   if (FStore) {
@@ -721,7 +724,8 @@ bool KeyMatches(const TValue* aRow, const std::vector<TKey>& aKeys, TLocateOptio
       const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
       if (aOptions & loPartialKey) {
         if (!cell.Text().startsWith(k.Value.Text(), cs)) return false;
-      } else if (cell.Text().size() != k.Value.Text().size() || QString::compare(cell.Text(), k.Value.Text(), cs) != 0) {
+      } else if (cell.Text().size() != k.Value.Text().size() ||
+                 QString::compare(cell.Text(), k.Value.Text(), cs) != 0) {
         return false;
       }
     } else if (CompareValues(cell, k.Value) != 0) {
@@ -733,10 +737,12 @@ bool KeyMatches(const TValue* aRow, const std::vector<TKey>& aKeys, TLocateOptio
 
 }  // namespace
 
-static std::vector<TKey> ResolveKeys(const TTableSchema& aSchema, const QString& aKeyFields, const QList<TValue>& aKeyValues,
-                                     const QString& aTableName) {
+static std::vector<TKey> ResolveKeys(const TTableSchema& aSchema, const QString& aKeyFields,
+                                     const QList<TValue>& aKeyValues, const QString& aTableName) {
   const QStringList names = aKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  auto fail = [&](const QString& m) { throw EDatabaseError(aTableName.isEmpty() ? m : aTableName + QStringLiteral(": ") + m); };
+  auto fail = [&](const QString& m) {
+    throw EDatabaseError(aTableName.isEmpty() ? m : aTableName + QStringLiteral(": ") + m);
+  };
   if (names.isEmpty()) fail(QStringLiteral("No key fields given"));
   if (names.size() != aKeyValues.size())
     fail(QStringLiteral("%1 key fields but %2 key values").arg(names.size()).arg(aKeyValues.size()));
@@ -765,8 +771,8 @@ bool TMemDataTable::Locate(const QString& aKeyFields, const QList<TValue>& aKeyV
   return true;
 }
 
-QList<TValue> TMemDataTable::Lookup(const QString& aKeyFields, const QList<TValue>& aKeyValues, const QString& aResultFields,
-                                    TLocateOptions aOptions) {
+QList<TValue> TMemDataTable::Lookup(const QString& aKeyFields, const QList<TValue>& aKeyValues,
+                                    const QString& aResultFields, TLocateOptions aOptions) {
   CheckActive();
   const TTableSchema& s = *FStore->Schema;
   std::vector<int> results;
@@ -783,7 +789,8 @@ QList<TValue> TMemDataTable::Lookup(const QString& aKeyFields, const QList<TValu
   return values;
 }
 
-QList<TValue> TMemDataTable::LookupAll(int aKeyField, const TValue& aKeyValue, int aResultField, TLocateOptions aOptions) {
+QList<TValue> TMemDataTable::LookupAll(int aKeyField, const TValue& aKeyValue, int aResultField,
+                                       TLocateOptions aOptions) {
   CheckActive();
   const TTableSchema& s = *FStore->Schema;
   if (aKeyField < 0 || aKeyField >= s.FieldCount() || aResultField < 0 || aResultField >= s.FieldCount())
@@ -1005,7 +1012,8 @@ QString TMemDataTable::AsString(int aField) const {
   switch (v.Kind()) {
     case TValue::vkText: return v.Text();
     case TValue::vkInt:
-      if (FStore->Schema->Field(aField).DataType == datBoolean) return v.Int() ? QStringLiteral("True") : QStringLiteral("False");
+      if (FStore->Schema->Field(aField).DataType == datBoolean)
+        return v.Int() ? QStringLiteral("True") : QStringLiteral("False");
       return QString::number(v.Int());
     case TValue::vkFloat: return rtl::DateTimeToQDateTime(v.Float()).toString(Qt::ISODateWithMs);
     case TValue::vkBytes: return QString::fromUtf8(v.Bytes());
@@ -1022,26 +1030,30 @@ std::int32_t TMemDataTable::AsInteger(int aField) const {
     case TValue::vkNull: return 0;
     default: break;
   }
-  throw rtl::EConvertError(QStringLiteral("Field '%1' cannot be read as an integer").arg(FStore->Schema->Field(aField).Name));
+  throw rtl::EConvertError(
+      QStringLiteral("Field '%1' cannot be read as an integer").arg(FStore->Schema->Field(aField).Name));
 }
 
 rtl::TDateTime TMemDataTable::AsDateTime(int aField) const {
   const TValue& v = Value(aField);
   if (v.Kind() == TValue::vkFloat || v.Kind() == TValue::vkInt) return v.Float();
   if (v.IsNull()) return 0;
-  throw rtl::EConvertError(QStringLiteral("Field '%1' cannot be read as a date and time").arg(FStore->Schema->Field(aField).Name));
+  throw rtl::EConvertError(
+      QStringLiteral("Field '%1' cannot be read as a date and time").arg(FStore->Schema->Field(aField).Name));
 }
 
 bool TMemDataTable::AsBoolean(int aField) const {
   const TValue& v = Value(aField);
   if (v.Kind() == TValue::vkInt || v.IsNull()) return v.Int() != 0;
-  throw rtl::EConvertError(QStringLiteral("Field '%1' cannot be read as a Boolean").arg(FStore->Schema->Field(aField).Name));
+  throw rtl::EConvertError(
+      QStringLiteral("Field '%1' cannot be read as a Boolean").arg(FStore->Schema->Field(aField).Name));
 }
 
 QByteArray TMemDataTable::AsBytes(int aField) const {
   const TValue& v = Value(aField);
   if (v.Kind() == TValue::vkBytes || v.IsNull()) return v.Bytes();
-  throw rtl::EConvertError(QStringLiteral("Field '%1' cannot be read as bytes").arg(FStore->Schema->Field(aField).Name));
+  throw rtl::EConvertError(
+      QStringLiteral("Field '%1' cannot be read as bytes").arg(FStore->Schema->Field(aField).Name));
 }
 
 void TMemDataTable::SetValue(int aField, const TValue& aValue) {

@@ -77,7 +77,9 @@ TCurrent Current(const TBusinessProcessor& aProcessor) {
 
 int FieldOf(const TDelta& aDelta, const QString& aFieldName) {
   const int i = aDelta.Schema().FieldIndex(aFieldName);
-  if (i < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found in the delta of '%2'").arg(aFieldName, aDelta.TableName()));
+  if (i < 0)
+    throw EDatabaseError(
+        QStringLiteral("Field '%1' not found in the delta of '%2'").arg(aFieldName, aDelta.TableName()));
   return i;
 }
 

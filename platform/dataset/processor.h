@@ -54,7 +54,8 @@ bool IsBusinessProcessorRulesRegistered(const QString& aRulesID);
 
 template <class T>
 void RegisterBusinessProcessorRulesClass(const QString& aRulesID) {
-  RegisterBusinessProcessorRules(aRulesID, [](TBusinessProcessor& aProcessor) { return std::make_unique<T>(aProcessor); });
+  RegisterBusinessProcessorRules(aRulesID,
+                                 [](TBusinessProcessor& aProcessor) { return std::make_unique<T>(aProcessor); });
 }
 
 class TBusinessProcessor {

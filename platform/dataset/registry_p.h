@@ -17,7 +17,8 @@ class TRulesRegistry {
   void Register(const QString& aID, TFactory aFactory) {
     std::lock_guard<std::mutex> lock(FMutex);
     if (aID.isEmpty() || FFactories.contains(aID))
-      throw EDatabaseError(QStringLiteral("%1 rules id '%2' is empty or already registered").arg(QLatin1String(FKind), aID));
+      throw EDatabaseError(
+          QStringLiteral("%1 rules id '%2' is empty or already registered").arg(QLatin1String(FKind), aID));
     FFactories.insert(aID, std::move(aFactory));
   }
 

@@ -95,7 +95,9 @@ void TDebugLogSession::LeaveThread(TSiLevel aLevel, const QString& aName) {
 }
 
 void TDebugLogSession::LogBoolean(TSiLevel aLevel, const QString& aName, bool aValue) {
-  if (IsOn(aLevel)) FLog.Write(FName, aLevel, aName + QStringLiteral(" = ") + (aValue ? QStringLiteral("True") : QStringLiteral("False")));
+  if (IsOn(aLevel))
+    FLog.Write(FName, aLevel,
+               aName + QStringLiteral(" = ") + (aValue ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 void TDebugLogSession::LogInteger(TSiLevel aLevel, const QString& aName, qint64 aValue, bool aIncludeHex) {

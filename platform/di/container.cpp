@@ -21,7 +21,8 @@ std::shared_ptr<void> TContainer::ResolveAny(std::type_index aType, const char* 
   if (reg.Lifetime == TLifetime::Transient) return reg.Factory(*this);
   if (reg.Instance) return reg.Instance;
   if (reg.Creating)
-    throw EDiContainerException(QStringLiteral("Circular dependency while creating %1").arg(QString::fromLatin1(aName)));
+    throw EDiContainerException(
+        QStringLiteral("Circular dependency while creating %1").arg(QString::fromLatin1(aName)));
   reg.Creating = true;
   std::shared_ptr<void> instance;
   try {

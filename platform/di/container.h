@@ -38,7 +38,9 @@ class TInjector {
 };
 
 template <class C>
-concept HasInject = requires(C& c, TInjector& i) { c.Inject(i); };
+concept HasInject = requires(C& c, TInjector& i) {
+  c.Inject(i);
+};
 
 class TContainer {
  public:
@@ -94,7 +96,8 @@ void TContainer::RegisterType(TLifetime aLifetime) {
   static_assert(std::is_base_of_v<I, C>, "the class must implement the interface");
   std::type_index key(typeid(I));
   if (FRegistrations.count(key))
-    throw EDiContainerException(QStringLiteral("Interface already registered: %1").arg(QString::fromLatin1(typeid(I).name())));
+    throw EDiContainerException(
+        QStringLiteral("Interface already registered: %1").arg(QString::fromLatin1(typeid(I).name())));
   TRegistration reg;
   reg.Lifetime = aLifetime;
   reg.Factory = [](TContainer& aContainer) -> std::shared_ptr<void> {

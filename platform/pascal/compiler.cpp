@@ -18,7 +18,8 @@ QString TType::DisplayName() const {
   switch (FKind) {
     case TTypeKind::tkDynArray: return QStringLiteral("array of ") + (FBase ? FBase->DisplayName() : QString());
     case TTypeKind::tkOpenArray: return QStringLiteral("array of ") + (FBase ? FBase->DisplayName() : QString());
-    case TTypeKind::tkStaticArray: return QStringLiteral("array[%1..%2] of %3").arg(FLow).arg(FHigh).arg(FBase ? FBase->DisplayName() : QString());
+    case TTypeKind::tkStaticArray:
+      return QStringLiteral("array[%1..%2] of %3").arg(FLow).arg(FHigh).arg(FBase ? FBase->DisplayName() : QString());
     case TTypeKind::tkSet: return QStringLiteral("Set");
     case TTypeKind::tkProc: return QStringLiteral("Procedure");
     case TTypeKind::tkRecord: return QStringLiteral("record");
@@ -38,12 +39,16 @@ int TSignature::RequiredCount() const {
 QString TSignature::Text() const {
   QStringList parts;
   for (const TParam& p : FParams) {
-    QString m = p.FMode == TParamMode::pmVar ? QStringLiteral("var ")
+    QString m = p.FMode == TParamMode::pmVar     ? QStringLiteral("var ")
                 : p.FMode == TParamMode::pmConst ? QStringLiteral("const ")
-                : p.FMode == TParamMode::pmOut ? QStringLiteral("out ") : QString();
-    parts << m + p.FName + (p.FType && p.FType->FKind != TTypeKind::tkUntyped ? QStringLiteral(": ") + p.FType->DisplayName() : QString());
+                : p.FMode == TParamMode::pmOut   ? QStringLiteral("out ")
+                                                 : QString();
+    parts << m + p.FName +
+                 (p.FType && p.FType->FKind != TTypeKind::tkUntyped ? QStringLiteral(": ") + p.FType->DisplayName()
+                                                                    : QString());
   }
-  QString r = parts.isEmpty() ? QString() : QStringLiteral("(") + parts.join(QStringLiteral("; ")) + QStringLiteral(")");
+  QString r =
+      parts.isEmpty() ? QString() : QStringLiteral("(") + parts.join(QStringLiteral("; ")) + QStringLiteral(")");
   if (FResult) r += QStringLiteral(": ") + FResult->DisplayName();
   return r;
 }
@@ -74,8 +79,14 @@ TType* TArena::NewType(TTypeKind k, const QString& n) {
   FTypes.back()->FName = n;
   return FTypes.back().get();
 }
-TRoutine* TArena::NewRoutine() { FRoutines.push_back(std::make_unique<TRoutine>()); return FRoutines.back().get(); }
-TClassInfo* TArena::NewClass() { FClasses.push_back(std::make_unique<TClassInfo>()); return FClasses.back().get(); }
+TRoutine* TArena::NewRoutine() {
+  FRoutines.push_back(std::make_unique<TRoutine>());
+  return FRoutines.back().get();
+}
+TClassInfo* TArena::NewClass() {
+  FClasses.push_back(std::make_unique<TClassInfo>());
+  return FClasses.back().get();
+}
 TSymbol* TArena::NewSymbol(TSymbol::TKind k, const QString& n) {
   FSymbols.push_back(std::make_unique<TSymbol>());
   FSymbols.back()->FKind = k;
@@ -87,8 +98,14 @@ TScope* TArena::NewScope(TScope* p) {
   FScopes.back()->FParent = p;
   return FScopes.back().get();
 }
-TProperty* TArena::NewProperty() { FProperties.push_back(std::make_unique<TProperty>()); return FProperties.back().get(); }
-TSignature* TArena::NewSignature() { FSignatures.push_back(std::make_unique<TSignature>()); return FSignatures.back().get(); }
+TProperty* TArena::NewProperty() {
+  FProperties.push_back(std::make_unique<TProperty>());
+  return FProperties.back().get();
+}
+TSignature* TArena::NewSignature() {
+  FSignatures.push_back(std::make_unique<TSignature>());
+  return FSignatures.back().get();
+}
 
 bool SameSignature(const TSignature& a, const TSignature& b) {
   if (a.FParams.size() != b.FParams.size() || a.FResult != b.FResult) return false;
@@ -102,7 +119,10 @@ void AddRoutineToScope(TArena& aArena, TScope* aScope, TRoutine* r) {
   TSymbol* s = aScope->FindLocal(key);
   if (s && s->FKind == TSymbol::TKind::skRoutine) {
     for (TRoutine*& old : s->FRoutines)
-      if (SameSignature(old->FSig, r->FSig) && !old->FDefined) { old = r; return; }
+      if (SameSignature(old->FSig, r->FSig) && !old->FDefined) {
+        old = r;
+        return;
+      }
     s->FRoutines.push_back(r);
     return;
   }
@@ -172,7 +192,10 @@ void TCompiler::ErrorAt(const QString& aMsg, int aLine, int aCol) {
 }
 
 void TCompiler::Expect(TTok k) {
-  if (Kind() == k) { Next(); return; }
+  if (Kind() == k) {
+    Next();
+    return;
+  }
   // A missing ';' is reported where the previous token ended, as Pascal compilers do.
   FailExpected(TokKindText(k));
 }
@@ -307,8 +330,7 @@ bool CompileProgram(TProgram& aProgram, TScope* aOuter, const std::vector<TModul
     c.SetSource(aModules[i].FCode, int(i));
     try {
       c.CompileModule(scope);
-    } catch (const TAbort&) {
-    }
+    } catch (const TAbort&) {}
   }
   return aErrors.size() == before;
 }
@@ -319,8 +341,7 @@ bool CompileDeclarations(TArena& aArena, TScope* aTarget, const QString& aText, 
   try {
     c.SetSource(aText, 0);
     c.CompileDeclarationsOnly(aTarget);
-  } catch (const TAbort&) {
-  }
+  } catch (const TAbort&) {}
   return aErrors.size() == before;
 }
 
@@ -329,8 +350,7 @@ TRoutine* ParseRoutineHeader(TArena& aArena, TScope* aLookup, const QString& aDe
   TCompiler c(aArena, nullptr, errors);
   try {
     c.SetSource(aDecl, 0);
-  } catch (const TAbort&) {
-  }
+  } catch (const TAbort&) {}
   if (!errors.empty()) {
     aError = errors[0].FMessage;
     return nullptr;
@@ -343,8 +363,7 @@ const TType* ParseTypeName(TArena& aArena, TScope* aLookup, const QString& aText
   TCompiler c(aArena, nullptr, errors);
   try {
     c.SetSource(aText, 0);
-  } catch (const TAbort&) {
-  }
+  } catch (const TAbort&) {}
   if (!errors.empty()) {
     aError = errors[0].FMessage;
     return nullptr;

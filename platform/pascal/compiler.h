@@ -31,9 +31,9 @@ struct TProgram {
 
 // The built-in types of the language.
 struct TStdTypes {
-  const TType *Error, *Void, *Integer, *Int64, *Cardinal, *Byte, *Word, *ShortInt, *SmallInt, *UInt64,
-      *Boolean, *Char, *String, *Double, *Single, *Extended, *Currency, *DateTime, *Variant, *Pointer,
-      *Nil, *Untyped, *ArrayOfConst, *EmptySet, *TObject, *TClass, *Exception;
+  const TType *Error, *Void, *Integer, *Int64, *Cardinal, *Byte, *Word, *ShortInt, *SmallInt, *UInt64, *Boolean, *Char,
+      *String, *Double, *Single, *Extended, *Currency, *DateTime, *Variant, *Pointer, *Nil, *Untyped, *ArrayOfConst,
+      *EmptySet, *TObject, *TClass, *Exception;
 };
 
 // The process-wide System scope: built-in types, intrinsic routines, TObject and the exception

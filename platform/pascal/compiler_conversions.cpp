@@ -106,8 +106,8 @@ int TCompiler::ConvertCost(TExpr* e, const TType* t) {
       if (!s->FBase || !t->FBase) return 0;
       return SameOrdinalFamily(s->FBase, t->FBase) ? 0 : -1;
     case TTypeKind::tkPointer:
-      if (sk == TTypeKind::tkPointer || sk == TTypeKind::tkNil || sk == TTypeKind::tkClass || sk == TTypeKind::tkClassRef ||
-          sk == TTypeKind::tkDynArray || sk == TTypeKind::tkProc)
+      if (sk == TTypeKind::tkPointer || sk == TTypeKind::tkNil || sk == TTypeKind::tkClass ||
+          sk == TTypeKind::tkClassRef || sk == TTypeKind::tkDynArray || sk == TTypeKind::tkProc)
         return 2;
       return -1;
     case TTypeKind::tkClass:
@@ -139,13 +139,10 @@ int TCompiler::ConvertCost(TExpr* e, const TType* t) {
                                     s->FBase->FKind != TTypeKind::tkRecord && s->FBase->FKind != TTypeKind::tkClass)))
         return 0;
       return -1;
-    case TTypeKind::tkArrayOfConst:
-      return (sk == TTypeKind::tkArrayOfConst) ? 0 : -1;
+    case TTypeKind::tkArrayOfConst: return (sk == TTypeKind::tkArrayOfConst) ? 0 : -1;
     case TTypeKind::tkRecord:
-    case TTypeKind::tkStaticArray:
-      return s == t ? 0 : -1;
-    default:
-      return -1;
+    case TTypeKind::tkStaticArray: return s == t ? 0 : -1;
+    default: return -1;
   }
 }
 
@@ -184,9 +181,15 @@ class TNarrowExpr final : public TExpr {
 
 TExpr* TCompiler::NarrowExpr(const TType* t, const TType* host, TExpr* e) {
   switch (host->FSize) {
-    case 1: return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int8_t>>(t, e)) : A.Own<TNarrowExpr<std::uint8_t>>(t, e);
-    case 2: return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int16_t>>(t, e)) : A.Own<TNarrowExpr<std::uint16_t>>(t, e);
-    case 4: return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int32_t>>(t, e)) : A.Own<TNarrowExpr<std::uint32_t>>(t, e);
+    case 1:
+      return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int8_t>>(t, e))
+                           : A.Own<TNarrowExpr<std::uint8_t>>(t, e);
+    case 2:
+      return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int16_t>>(t, e))
+                           : A.Own<TNarrowExpr<std::uint16_t>>(t, e);
+    case 4:
+      return host->FSigned ? static_cast<TExpr*>(A.Own<TNarrowExpr<std::int32_t>>(t, e))
+                           : A.Own<TNarrowExpr<std::uint32_t>>(t, e);
     default: return e;
   }
 }
@@ -206,7 +209,8 @@ TExpr* TCompiler::Convert(TExpr* e, const TType* t, bool aReport, bool aExplicit
           }
           return A.Own<TFnExpr>(t, [r, self](TFrame& f) { return TValue::Heap(new TProcObj(r, self->Eval(f))); });
         }
-      if (aReport) Error(QStringLiteral("Incompatible types: '%1' and '%2'").arg(t->DisplayName(), QStringLiteral("procedure")));
+      if (aReport)
+        Error(QStringLiteral("Incompatible types: '%1' and '%2'").arg(t->DisplayName(), QStringLiteral("procedure")));
       return Err();
     }
     e = Materialize(e);

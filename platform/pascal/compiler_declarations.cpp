@@ -22,12 +22,25 @@ void TCompiler::DeclSections(bool aAllowRoutines) {
     const size_t before = FPos;
     try {
       switch (Kind()) {
-        case TTok::kConst: Next(); ConstSection(); continue;
-        case TTok::kType: Next(); TypeSection(); continue;
-        case TTok::kVar: Next(); VarSection(); continue;
+        case TTok::kConst:
+          Next();
+          ConstSection();
+          continue;
+        case TTok::kType:
+          Next();
+          TypeSection();
+          continue;
+        case TTok::kVar:
+          Next();
+          VarSection();
+          continue;
         case TTok::kUses:
           Next();
-          do { ExpectIdent(); while (Accept(TTok::tDot)) ExpectIdent(); if (Accept(TTok::kIn)) Expect(TTok::tString); } while (Accept(TTok::tComma));
+          do {
+            ExpectIdent();
+            while (Accept(TTok::tDot)) ExpectIdent();
+            if (Accept(TTok::kIn)) Expect(TTok::tString);
+          } while (Accept(TTok::tComma));
           Expect(TTok::tSemi);
           continue;
         case TTok::kProcedure:
@@ -38,10 +51,8 @@ void TCompiler::DeclSections(bool aAllowRoutines) {
           if (!aAllowRoutines) return;
           RoutineDecl();
           continue;
-        case TTok::kLabel:
-          Fail(QStringLiteral("GOTO and labels are not supported"));
-        default:
-          return;
+        case TTok::kLabel: Fail(QStringLiteral("GOTO and labels are not supported"));
+        default: return;
       }
     } catch (const TAbort&) {
       if (ErrorsFull()) throw;
@@ -94,7 +105,8 @@ void TCompiler::ConstSection() {
     Expect(TTok::tEq);
     TValue value;
     const TType* vt = type;
-    if (type && (type->FKind == TTypeKind::tkStaticArray || type->FKind == TTypeKind::tkRecord) && Kind() == TTok::tLParen) {
+    if (type && (type->FKind == TTypeKind::tkStaticArray || type->FKind == TTypeKind::tkRecord) &&
+        Kind() == TTok::tLParen) {
       value = AggregateConst(type);
     } else {
       TExpr* e = Expression();
@@ -128,7 +140,8 @@ void TCompiler::TypeSection() {
     // "class;" forward declarations and completions of them
     TClassInfo* forward = nullptr;
     if (TSymbol* old = FScope->FindLocal(Lower(name)); old && old->FKind == TSymbol::TKind::skType &&
-                                                      old->FType->FKind == TTypeKind::tkClass && !old->FType->FClass->FDeclared)
+                                                       old->FType->FKind == TTypeKind::tkClass &&
+                                                       !old->FType->FClass->FDeclared)
       forward = old->FType->FClass;
     if (Kind() == TTok::kClass && Peek().FKind == TTok::tSemi) {
       Next();
@@ -181,8 +194,7 @@ void TCompiler::VarSection() {
     if (Accept(TTok::tEq)) {
       if ((t->FKind == TTypeKind::tkStaticArray || t->FKind == TTypeKind::tkRecord) && Kind() == TTok::tLParen)
         init = Const(t, AggregateConst(t));
-      else
-        init = Convert(Expression(), t);
+      else init = Convert(Expression(), t);
     }
     Expect(TTok::tSemi);
     for (auto& [n, l, c] : names) {
@@ -202,7 +214,10 @@ const TType* TCompiler::ParseType(const QString& aName) {
   switch (Kind()) {
     case TTok::kString:
       Next();
-      if (Accept(TTok::tLBrack)) { ConstInt(Expression()); Expect(TTok::tRBrack); }
+      if (Accept(TTok::tLBrack)) {
+        ConstInt(Expression());
+        Expect(TTok::tRBrack);
+      }
       return T.String;
     case TTok::tCaret: {
       if (FProgram) Fail(QStringLiteral("Pointer types are not supported"));
@@ -210,15 +225,17 @@ const TType* TCompiler::ParseType(const QString& aName) {
       ParseType();
       return T.Pointer;
     }
-    case TTok::kInterface:
-      Fail(QStringLiteral("Interfaces are not supported"));
+    case TTok::kInterface: Fail(QStringLiteral("Interfaces are not supported"));
     case TTok::kArray: {
       Next();
       if (Accept(TTok::tLBrack)) {
         std::vector<const TType*> ranges;
         do {
           const TType* it = ParseType();
-          if (!it->IsOrdinal()) { Error(QStringLiteral("Ordinal type required")); it = T.Integer; }
+          if (!it->IsOrdinal()) {
+            Error(QStringLiteral("Ordinal type required"));
+            it = T.Integer;
+          }
           ranges.push_back(it);
         } while (Accept(TTok::tComma));
         Expect(TTok::tRBrack);
@@ -250,13 +267,13 @@ const TType* TCompiler::ParseType(const QString& aName) {
       Expect(TTok::kOf);
       const TType* e = ParseType();
       if (!e->IsOrdinal()) Error(QStringLiteral("Ordinal type required"));
-      else if (e->FLow < 0 || (e->FHigh > 255 && e->FKind != TTypeKind::tkChar)) Error(QStringLiteral("Sets may have at most 256 elements"));
+      else if (e->FLow < 0 || (e->FHigh > 255 && e->FKind != TTypeKind::tkChar))
+        Error(QStringLiteral("Sets may have at most 256 elements"));
       TType* s = NewType(TTypeKind::tkSet, aName);
       s->FBase = e;
       return s;
     }
-    case TTok::kRecord:
-      return ParseRecordType(aName);
+    case TTok::kRecord: return ParseRecordType(aName);
     case TTok::kClass: {
       Next();
       Expect(TTok::kOf);
@@ -264,7 +281,8 @@ const TType* TCompiler::ParseType(const QString& aName) {
       const QString cn = ExpectIdent();
       TSymbol* s = Lookup(cn);
       if (!s || s->FKind != TSymbol::TKind::skType || s->FType->FKind != TTypeKind::tkClass) {
-        ErrorAt(s ? QStringLiteral("Class type required") : QStringLiteral("Undeclared identifier: '%1'").arg(cn), line, col);
+        ErrorAt(s ? QStringLiteral("Class type required") : QStringLiteral("Undeclared identifier: '%1'").arg(cn), line,
+                col);
         return T.Error;
       }
       return s->FType->FClass->FRefType;
@@ -303,10 +321,11 @@ const TType* TCompiler::ParseType(const QString& aName) {
     case TTok::tIdent: {
       if (Peek().FKind == TTok::tLt) Fail(QStringLiteral("Generics are not supported"));
       TSymbol* s = Lookup(Tok().FText);
-      if (s && s->FKind == TSymbol::TKind::skType && s->FType->FKind == TTypeKind::tkClass && Peek().FKind == TTok::tDot &&
-          Peek(2).FKind == TTok::tIdent) {
+      if (s && s->FKind == TSymbol::TKind::skType && s->FType->FKind == TTypeKind::tkClass &&
+          Peek().FKind == TTok::tDot && Peek(2).FKind == TTok::tIdent) {
         // Outer.Inner
-        if (TSymbol* n = Lookup(s->FType->FClass->FName + u'.' + Peek(2).FText); n && n->FKind == TSymbol::TKind::skType) {
+        if (TSymbol* n = Lookup(s->FType->FClass->FName + u'.' + Peek(2).FText);
+            n && n->FKind == TSymbol::TKind::skType) {
           Next();
           Next();
           Next();
@@ -330,7 +349,10 @@ const TType* TCompiler::ParseType(const QString& aName) {
       Expect(TTok::tDotDot);
       TExpr* hi = Expression();
       if (IsErr(lo) || IsErr(hi)) return T.Error;
-      if (!lo->FType->IsOrdinal()) { Error(QStringLiteral("Ordinal type required")); return T.Error; }
+      if (!lo->FType->IsOrdinal()) {
+        Error(QStringLiteral("Ordinal type required"));
+        return T.Error;
+      }
       const TType* host = lo->FType->OrdinalHost();
       hi = Convert(hi, host->FKind == TTypeKind::tkInteger ? hi->FType : host);
       const std::int64_t a = ConstInt(lo), b = ConstInt(hi);
@@ -341,7 +363,10 @@ const TType* TCompiler::ParseType(const QString& aName) {
       t->FBase = host->FKind == TTypeKind::tkInteger ? host : host;
       t->FLow = a;
       t->FHigh = b;
-      if (host->FKind == TTypeKind::tkInteger) t->FBase = (a >= std::numeric_limits<std::int32_t>::min() && b <= std::numeric_limits<std::int32_t>::max()) ? T.Integer : T.Int64;
+      if (host->FKind == TTypeKind::tkInteger)
+        t->FBase = (a >= std::numeric_limits<std::int32_t>::min() && b <= std::numeric_limits<std::int32_t>::max())
+                       ? T.Integer
+                       : T.Int64;
       return t;
     }
   }
@@ -388,7 +413,10 @@ const TType* TCompiler::ParseRecordType(const QString& aName) {
   while (Kind() != TTok::kEnd && Kind() != TTok::tEOF && Kind() != TTok::kCase) {
     if (Kind() == TTok::tIdent) {
       const QString low = Lower(Tok().FText);
-      if (low == QLatin1String("private") || low == QLatin1String("public") || low == QLatin1String("strict")) { Next(); continue; }
+      if (low == QLatin1String("private") || low == QLatin1String("public") || low == QLatin1String("strict")) {
+        Next();
+        continue;
+      }
       std::vector<std::tuple<QString, int, int>> names;
       do {
         const int l = Tok().FLine, c = Tok().FCol;
@@ -403,11 +431,15 @@ const TType* TCompiler::ParseRecordType(const QString& aName) {
       if (!Accept(TTok::tSemi)) break;
       continue;
     }
-    if (Kind() == TTok::kVar) { Next(); continue; }
+    if (Kind() == TTok::kVar) {
+      Next();
+      continue;
+    }
     if (Kind() == TTok::kProcedure || Kind() == TTok::kFunction || Kind() == TTok::kConstructor) {
       const TToken start = Tok();
       TRoutine* r = ParseHeader(nullptr, true, nullptr);
-      if (taken(r->FName) && !(members().contains(Lower(r->FName)) && members()[Lower(r->FName)].FKind == TMember::TKind::mkMethod))
+      if (taken(r->FName) &&
+          !(members().contains(Lower(r->FName)) && members()[Lower(r->FName)].FKind == TMember::TKind::mkMethod))
         ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(r->FName), r->FLine, r->FCol);
       r->FLevel = 1;
       r->FRecord = t;
@@ -456,9 +488,13 @@ const TType* TCompiler::ParseRecordType(const QString& aName) {
       };
       while (Kind() == TTok::tIdent) {
         const QString d = Lower(Tok().FText);
-        if (d == QLatin1String("read")) { Next(); accessor(false); }
-        else if (d == QLatin1String("write")) { Next(); accessor(true); }
-        else break;
+        if (d == QLatin1String("read")) {
+          Next();
+          accessor(false);
+        } else if (d == QLatin1String("write")) {
+          Next();
+          accessor(true);
+        } else break;
       }
       Expect(TTok::tSemi);
       if (taken(p->FName)) ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(p->FName), pl, pc);
@@ -478,7 +514,8 @@ const TType* TCompiler::ParseRecordType(const QString& aName) {
       }
       continue;
     }
-    if (Kind() == TTok::kClass || Kind() == TTok::kDestructor) Fail(QStringLiteral("Class methods and destructors of records are not supported"));
+    if (Kind() == TTok::kClass || Kind() == TTok::kDestructor)
+      Fail(QStringLiteral("Class methods and destructors of records are not supported"));
     if (Kind() == TTok::kType) Fail(QStringLiteral("Nested types in records are not supported"));
     FailExpected(QStringLiteral("'END'"));
   }
@@ -493,7 +530,10 @@ void TCompiler::ParseParams(TSignature& sig) {
     TParamMode mode = TParamMode::pmValue;
     if (Accept(TTok::kVar)) mode = TParamMode::pmVar;
     else if (Accept(TTok::kConst)) mode = TParamMode::pmConst;
-    else if (IsIdent("out") && Peek().FKind == TTok::tIdent) { Next(); mode = TParamMode::pmOut; }
+    else if (IsIdent("out") && Peek().FKind == TTok::tIdent) {
+      Next();
+      mode = TParamMode::pmOut;
+    }
     QStringList names;
     do {
       names << ExpectIdent();
@@ -507,7 +547,8 @@ void TCompiler::ParseParams(TSignature& sig) {
         else {
           const TType* elem = ParseType();
           // "array of TVarRec" is the host's spelling of "array of const"
-          t = elem->FName.compare(QLatin1String("TVarRec"), Qt::CaseInsensitive) == 0 && elem->FKind == TTypeKind::tkVariant
+          t = elem->FName.compare(QLatin1String("TVarRec"), Qt::CaseInsensitive) == 0 &&
+                      elem->FKind == TTypeKind::tkVariant
                   ? T.ArrayOfConst
                   : OpenArrayOf(elem);
         }
@@ -573,8 +614,10 @@ TRoutine* TCompiler::ParseHeader(TClassInfo* aOwner, bool aInClassBody, QString*
     if (d == QLatin1String("overload")) r->FOverload = true;
     else if (d == QLatin1String("forward")) r->FForward = true;
     else if (d == QLatin1String("virtual") || d == QLatin1String("dynamic")) r->FVirtual = true;
-    else if (d == QLatin1String("override")) { r->FVirtual = true; r->FVmtIndex = -2; }
-    else if (d == QLatin1String("abstract")) r->FAbstract = true;
+    else if (d == QLatin1String("override")) {
+      r->FVirtual = true;
+      r->FVmtIndex = -2;
+    } else if (d == QLatin1String("abstract")) r->FAbstract = true;
     else if (d == QLatin1String("reintroduce") || d == QLatin1String("static") || d == QLatin1String("stdcall") ||
              d == QLatin1String("cdecl") || d == QLatin1String("register") || d == QLatin1String("inline") ||
              d == QLatin1String("pascal") || d == QLatin1String("safecall") || d == QLatin1String("final"))
@@ -596,8 +639,10 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
     const QString pn = ExpectIdent();
     TSymbol* ps = Lookup(pn);
     if (!ps) ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(pn), pl, pc);
-    else if (ps->FKind != TSymbol::TKind::skType || ps->FType->FKind != TTypeKind::tkClass) ErrorAt(QStringLiteral("Class type required"), pl, pc);
-    else if (!ps->FType->FClass->FDeclared) ErrorAt(QStringLiteral("Type '%1' is not yet completely defined").arg(pn), pl, pc);
+    else if (ps->FKind != TSymbol::TKind::skType || ps->FType->FKind != TTypeKind::tkClass)
+      ErrorAt(QStringLiteral("Class type required"), pl, pc);
+    else if (!ps->FType->FClass->FDeclared)
+      ErrorAt(QStringLiteral("Type '%1' is not yet completely defined").arg(pn), pl, pc);
     else parent = ps->FType->FClass;
     while (Accept(TTok::tComma)) ExpectIdent();  // interfaces are accepted and ignored
     Expect(TTok::tRParen);
@@ -646,13 +691,19 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
         Expect(TTok::tSemi);
         for (auto& [n, l, cc] : names) {
           const QString key = Lower(n);
-          if (c->FMembers.contains(key)) { ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(n), l, cc); continue; }
+          if (c->FMembers.contains(key)) {
+            ErrorAt(QStringLiteral("Identifier redeclared: '%1'").arg(n), l, cc);
+            continue;
+          }
           TMember m{TMember::TKind::mkField, {n, ft, c->FFieldCount++}, {}, nullptr, TValue(), nullptr};
           c->FMembers.insert(key, m);
         }
         continue;
       }
-      if (Kind() == TTok::kVar) { Next(); continue; }
+      if (Kind() == TTok::kVar) {
+        Next();
+        continue;
+      }
       if (Kind() == TTok::kType) {
         // nested types, named "Outer.Inner" in the enclosing scope
         Next();
@@ -715,9 +766,15 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
           const int al = Tok().FLine, ac = Tok().FCol;
           const QString an = ExpectIdent();
           const TMember* m = c->Find(Lower(an));
-          if (!m) { ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(an), al, ac); return; }
+          if (!m) {
+            ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(an), al, ac);
+            return;
+          }
           if (m->FKind == TMember::TKind::mkField) {
-            if (!p->FIndexParams.empty()) { ErrorAt(QStringLiteral("Incompatible types"), al, ac); return; }
+            if (!p->FIndexParams.empty()) {
+              ErrorAt(QStringLiteral("Incompatible types"), al, ac);
+              return;
+            }
             (write ? p->FWriteField : p->FReadField) = m->FField.FSlot;
             return;
           }
@@ -733,14 +790,23 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
         };
         while (Kind() == TTok::tIdent) {
           const QString d = Lower(Tok().FText);
-          if (d == QLatin1String("read")) { Next(); accessor(false); }
-          else if (d == QLatin1String("write")) { Next(); accessor(true); }
-          else if (d == QLatin1String("default")) {
+          if (d == QLatin1String("read")) {
+            Next();
+            accessor(false);
+          } else if (d == QLatin1String("write")) {
+            Next();
+            accessor(true);
+          } else if (d == QLatin1String("default")) {
             Next();
             if (Kind() != TTok::tSemi) ConstValue(Expression());
-            else if (!p->FIndexParams.empty()) { p->FDefault = true; c->FDefaultProperty = p; }
-          } else if (d == QLatin1String("stored") || d == QLatin1String("index")) { Next(); Expression(); }
-          else if (d == QLatin1String("nodefault")) Next();
+            else if (!p->FIndexParams.empty()) {
+              p->FDefault = true;
+              c->FDefaultProperty = p;
+            }
+          } else if (d == QLatin1String("stored") || d == QLatin1String("index")) {
+            Next();
+            Expression();
+          } else if (d == QLatin1String("nodefault")) Next();
           else break;
         }
         Expect(TTok::tSemi);
@@ -794,7 +860,10 @@ void TCompiler::RoutineDecl() {
     if (!cs || cs->FKind != TSymbol::TKind::skType || cs->FType->FKind != TTypeKind::tkClass) {
       ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(clsName), start.FLine, start.FCol);
       SkipTo({TTok::kBegin});
-      if (Kind() == TTok::kBegin) { CompoundStmt(); Accept(TTok::tSemi); }
+      if (Kind() == TTok::kBegin) {
+        CompoundStmt();
+        Accept(TTok::tSemi);
+      }
       return;
     }
     TClassInfo* c = cs->FType->FClass;
@@ -804,7 +873,10 @@ void TCompiler::RoutineDecl() {
       for (TRoutine* m : it->FMethods)
         if (!m->FDefined && (m->FSig.FParams.empty() == r->FSig.FParams.empty() || it->FMethods.size() == 1)) {
           if (it->FMethods.size() == 1 || SameSignature(m->FSig, r->FSig) ||
-              (r->FSig.FParams.empty() && !r->FSig.FResult)) { decl = m; break; }
+              (r->FSig.FParams.empty() && !r->FSig.FResult)) {
+            decl = m;
+            break;
+          }
         }
       if (!decl)
         for (TRoutine* m : it->FMethods)
@@ -824,7 +896,8 @@ void TCompiler::RoutineDecl() {
   TRoutine* target = r;
   if (TSymbol* s = FScope->FindLocal(Lower(r->FName)); s && s->FKind == TSymbol::TKind::skRoutine) {
     for (TRoutine* old : s->FRoutines)
-      if (!old->FDefined && !old->IsHost() && (SameSignature(old->FSig, r->FSig) || (r->FSig.FParams.empty() && s->FRoutines.size() == 1))) {
+      if (!old->FDefined && !old->IsHost() &&
+          (SameSignature(old->FSig, r->FSig) || (r->FSig.FParams.empty() && s->FRoutines.size() == 1))) {
         target = old;
         break;
       }
@@ -863,7 +936,10 @@ void TCompiler::RecordMethodDecl(TRoutine* r, const TType* rec, int line, int co
   if (!decl) {
     ErrorAt(QStringLiteral("Method identifier expected"), line, col);
     SkipTo({TTok::kBegin});
-    if (Kind() == TTok::kBegin) { CompoundStmt(); Accept(TTok::tSemi); }
+    if (Kind() == TTok::kBegin) {
+      CompoundStmt();
+      Accept(TTok::tSemi);
+    }
     return;
   }
   RoutineBody(decl, nullptr, rec);

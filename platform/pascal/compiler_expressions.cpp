@@ -70,9 +70,7 @@ TExpr* TCompiler::Factor() {
       if (v.size() == 1) return Const(T.Char, TValue::Char(v[0].unicode()));
       return Const(T.String, TValue::Str(v));
     }
-    case TTok::kNil:
-      Next();
-      return Const(T.Nil, TValue());
+    case TTok::kNil: Next(); return Const(T.Nil, TValue());
     case TTok::tLParen: {
       Next();
       TExpr* e = Expression();
@@ -131,8 +129,7 @@ TExpr* TCompiler::Factor() {
       TDesig d = Designator();
       return DesigValue(d);
     }
-    default:
-      FailExpected(QStringLiteral("Expression"));
+    default: FailExpected(QStringLiteral("Expression"));
   }
 }
 
@@ -149,7 +146,8 @@ TExpr* TCompiler::DesigValue(TDesig& d) {
       return A.Own<TIntFnExpr>(T.Char, [s, i](TFrame& f) -> std::int64_t {
         const QString v = s->EvalStr(f);
         const std::int64_t k = i->EvalInt(f);
-        if (k < 1 || k > v.size()) RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+        if (k < 1 || k > v.size())
+          RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
         return v[qsizetype(k - 1)].unicode();
       });
     }
@@ -160,8 +158,7 @@ TExpr* TCompiler::DesigValue(TDesig& d) {
     case TDesig::TKind::dUnit:
       Error(QStringLiteral("'.' expected but %1 found").arg(TokenDisplay(Tok())));
       return Err();
-    default:
-      return Err();
+    default: return Err();
   }
 }
 
@@ -180,7 +177,11 @@ TDesig TCompiler::Designator() {
     TClassInfo* cls = nullptr;
     TRoutine* cur = nullptr;
     for (TRoutineCtx* c = FCtx; c; c = c->FOuter)
-      if (c->FClass) { cls = c->FClass; cur = c->FRoutine; break; }
+      if (c->FClass) {
+        cls = c->FClass;
+        cur = c->FRoutine;
+        break;
+      }
     if (!cls || !cls->FParent) Fail(QStringLiteral("'inherited' is only allowed in a method"));
     QString name = cur ? cur->FName : QString();
     const bool named = Kind() == TTok::tIdent;
@@ -264,7 +265,11 @@ TDesig TCompiler::Designator() {
     ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), d.FLine, d.FCol);
     d.FKind = TDesig::TKind::dError;
     // skip what would belong to the name
-    if (Kind() == TTok::tLParen) { Next(); SkipTo({TTok::tRParen, TTok::tSemi}); Accept(TTok::tRParen); }
+    if (Kind() == TTok::tLParen) {
+      Next();
+      SkipTo({TTok::tRParen, TTok::tSemi});
+      Accept(TTok::tRParen);
+    }
     return d;
   }
   switch (sym->FKind) {
@@ -302,9 +307,7 @@ TDesig TCompiler::Designator() {
       d.FSym = sym;
       break;
     }
-    case TSymbol::TKind::skUnit:
-      d.FKind = TDesig::TKind::dUnit;
-      break;
+    case TSymbol::TKind::skUnit: d.FKind = TDesig::TKind::dUnit; break;
     case TSymbol::TKind::skIntrinsic:
       d.FKind = TDesig::TKind::dExpr;
       d.FExpr = Intrinsic(sym, d.FLine, d.FCol);
@@ -334,7 +337,8 @@ TExpr* TCompiler::RecordSelfArg(TExpr* self, const TType* rec, int& aSlot) {
 // A member of a record: a field, a method (aSelf nullptr: called on the type), a property or a constant.
 void TCompiler::RecordMember(TDesig& d, const TType* rec, TExpr* self, const QString& name) {
   const QString key = Lower(name);
-  const bool isField = std::any_of(rec->FFields.begin(), rec->FFields.end(), [&](const TField& fl) { return Lower(fl.FName) == key; });
+  const bool isField =
+      std::any_of(rec->FFields.begin(), rec->FFields.end(), [&](const TField& fl) { return Lower(fl.FName) == key; });
   const TMember* m = rec->FMembers && rec->FMembers->contains(key) ? &*rec->FMembers->constFind(key) : nullptr;
   if ((isField || (m && m->FKind == TMember::TKind::mkProperty)) && !self) {
     Error(QStringLiteral("Instance member '%1' inaccessible here").arg(name));
@@ -372,13 +376,13 @@ void TCompiler::RecordMember(TDesig& d, const TType* rec, TExpr* self, const QSt
       d.FKind = TDesig::TKind::dExpr;
       d.FExpr = Const(m->FConstType, m->FConst);
       return;
-    case TMember::TKind::mkField:
-      break;
+    case TMember::TKind::mkField: break;
   }
   d.FKind = TDesig::TKind::dError;
 }
 
-void TCompiler::ClassMember(TDesig& d, TClassInfo* cls, TExpr* self, bool selfIsClass, const QString& name, bool inherited) {
+void TCompiler::ClassMember(TDesig& d, TClassInfo* cls, TExpr* self, bool selfIsClass, const QString& name,
+                            bool inherited) {
   const QString key = Lower(name);
   const TClassInfo* where = nullptr;
   const TMember* m = cls->Find(key, &where);
@@ -505,39 +509,49 @@ TExpr* TCompiler::IndexExpr(TExpr* base, TExpr* index) {
       return ag ? ag->FItems[k] : DefaultValue(et);
     };
     if (base->IsLValue())
-      return A.Own<TAddrExpr>(et, [base, index, bt, check](TFrame& f) {
-        const std::int64_t i = index->EvalInt(f);
-        const size_t k = check(f, i);
-        return &WritableAggregate(base->Addr(f), bt)->FItems[k];
-      }, read);
+      return A.Own<TAddrExpr>(
+          et,
+          [base, index, bt, check](TFrame& f) {
+            const std::int64_t i = index->EvalInt(f);
+            const size_t k = check(f, i);
+            return &WritableAggregate(base->Addr(f), bt)->FItems[k];
+          },
+          read);
     const int tmp = NewTemp();
-    return A.Own<TAddrExpr>(et, [base, index, bt, check, tmp](TFrame& f) {
-      const std::int64_t i = index->EvalInt(f);
-      const size_t k = check(f, i);
-      f.FSlots[tmp] = base->Eval(f);
-      return &WritableAggregate(&f.FSlots[tmp], bt)->FItems[k];
-    }, read);
+    return A.Own<TAddrExpr>(
+        et,
+        [base, index, bt, check, tmp](TFrame& f) {
+          const std::int64_t i = index->EvalInt(f);
+          const size_t k = check(f, i);
+          f.FSlots[tmp] = base->Eval(f);
+          return &WritableAggregate(&f.FSlots[tmp], bt)->FItems[k];
+        },
+        read);
   }
-  if (bt->FKind == TTypeKind::tkDynArray || bt->FKind == TTypeKind::tkOpenArray || bt->FKind == TTypeKind::tkArrayOfConst) {
+  if (bt->FKind == TTypeKind::tkDynArray || bt->FKind == TTypeKind::tkOpenArray ||
+      bt->FKind == TTypeKind::tkArrayOfConst) {
     index = Convert(index, T.Int64);
     const TType* et = bt->FKind == TTypeKind::tkArrayOfConst ? T.Variant : bt->FBase;
     if (bt->FKind == TTypeKind::tkOpenArray && base->IsLValue()) {
       // a var open array may be a static array shared with another variable: unshare it first
-      return A.Own<TAddrExpr>(et, [base, index, bt](TFrame& f) {
-        const std::int64_t i = index->EvalInt(f);
-        TValue* v = base->Addr(f);
-        const TAggregate* ag = AsAggregate(*v);
-        if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
-          RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
-        return &WritableAggregate(v, bt)->FItems[size_t(i)];
-      }, [base, index](TFrame& f) {
-        const std::int64_t i = index->EvalInt(f);
-        TValue v = base->Eval(f);
-        const TAggregate* ag = AsAggregate(v);
-        if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
-          RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
-        return ag->FItems[size_t(i)];
-      });
+      return A.Own<TAddrExpr>(
+          et,
+          [base, index, bt](TFrame& f) {
+            const std::int64_t i = index->EvalInt(f);
+            TValue* v = base->Addr(f);
+            const TAggregate* ag = AsAggregate(*v);
+            if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
+              RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+            return &WritableAggregate(v, bt)->FItems[size_t(i)];
+          },
+          [base, index](TFrame& f) {
+            const std::int64_t i = index->EvalInt(f);
+            TValue v = base->Eval(f);
+            const TAggregate* ag = AsAggregate(v);
+            if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
+              RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+            return ag->FItems[size_t(i)];
+          });
     }
     const int tmp = NewTemp();
     auto at = [](TFrame& f, const TValue& arr, std::int64_t i) -> TValue* {
@@ -546,15 +560,18 @@ TExpr* TCompiler::IndexExpr(TExpr* base, TExpr* index) {
         RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
       return &ag->FItems[size_t(i)];
     };
-    return A.Own<TAddrExpr>(et, [base, index, tmp, at](TFrame& f) {
-      const std::int64_t i = index->EvalInt(f);
-      f.FSlots[tmp] = base->Eval(f);
-      return at(f, f.FSlots[tmp], i);
-    }, [base, index, at](TFrame& f) {
-      const std::int64_t i = index->EvalInt(f);
-      TValue v = base->Eval(f);
-      return *at(f, v, i);
-    });
+    return A.Own<TAddrExpr>(
+        et,
+        [base, index, tmp, at](TFrame& f) {
+          const std::int64_t i = index->EvalInt(f);
+          f.FSlots[tmp] = base->Eval(f);
+          return at(f, f.FSlots[tmp], i);
+        },
+        [base, index, at](TFrame& f) {
+          const std::int64_t i = index->EvalInt(f);
+          TValue v = base->Eval(f);
+          return *at(f, v, i);
+        });
   }
   if (bt->FKind == TTypeKind::tkVariant) {
     return A.Own<TFnExpr>(T.Variant, [base, index](TFrame& f) {
@@ -591,7 +608,10 @@ void TCompiler::DesigPostfix(TDesig& d) {
     if (d.FKind == TDesig::TKind::dError) {
       // consume the rest of the chain quietly
       while (Kind() == TTok::tDot || Kind() == TTok::tLBrack || Kind() == TTok::tLParen) {
-        if (Accept(TTok::tDot)) { if (Kind() == TTok::tIdent) Next(); continue; }
+        if (Accept(TTok::tDot)) {
+          if (Kind() == TTok::tIdent) Next();
+          continue;
+        }
         TTok open = Kind();
         Next();
         SkipTo({open == TTok::tLBrack ? TTok::tRBrack : TTok::tRParen, TTok::tSemi});
@@ -656,7 +676,10 @@ void TCompiler::DesigPostfix(TDesig& d) {
         }
         case TDesig::TKind::dExpr: {
           TExpr* base = d.FExpr;
-          if (IsErr(base)) { d.FKind = TDesig::TKind::dError; continue; }
+          if (IsErr(base)) {
+            d.FKind = TDesig::TKind::dError;
+            continue;
+          }
           const TType* bt = base->FType;
           if (bt->FKind == TTypeKind::tkClass) {
             ClassMember(d, bt->FClass, base, false, name, false);
@@ -670,9 +693,7 @@ void TCompiler::DesigPostfix(TDesig& d) {
           }
           continue;
         }
-        default:
-          d.FKind = TDesig::TKind::dError;
-          continue;
+        default: d.FKind = TDesig::TKind::dError; continue;
       }
     }
     if (Kind() == TTok::tLBrack) {
@@ -681,7 +702,8 @@ void TCompiler::DesigPostfix(TDesig& d) {
         d.FIndex = ParseArgs(TTok::tRBrack);
         continue;
       }
-      if (d.FKind == TDesig::TKind::dRoutines || d.FKind == TDesig::TKind::dProperty || d.FKind == TDesig::TKind::dStrChar) {
+      if (d.FKind == TDesig::TKind::dRoutines || d.FKind == TDesig::TKind::dProperty ||
+          d.FKind == TDesig::TKind::dStrChar) {
         TExpr* v = Materialize(DesigValue(d));
         d = TDesig();
         d.FKind = TDesig::TKind::dExpr;
@@ -695,7 +717,12 @@ void TCompiler::DesigPostfix(TDesig& d) {
       const int line = Tok().FLine, col = Tok().FCol;
       Next();
       TExpr* base = d.FExpr;
-      if (IsErr(base)) { SkipTo({TTok::tRBrack, TTok::tSemi}); Accept(TTok::tRBrack); d.FKind = TDesig::TKind::dError; continue; }
+      if (IsErr(base)) {
+        SkipTo({TTok::tRBrack, TTok::tSemi});
+        Accept(TTok::tRBrack);
+        d.FKind = TDesig::TKind::dError;
+        continue;
+      }
       const TType* bt = base->FType;
       if (bt->FKind == TTypeKind::tkClass) {
         TProperty* p = bt->FClass->FindDefaultProperty();
@@ -735,7 +762,8 @@ void TCompiler::DesigPostfix(TDesig& d) {
       if (d.FKind == TDesig::TKind::dRoutines) {
         Next();
         std::vector<TExpr*> args = ParseArgs(TTok::tRParen);
-        d.FExpr = CallRoutines(d.FRoutines, d.FExpr, d.FSelfIsClass, d.FInherited, std::move(args), d.FRoutines[0]->FName, d.FLine, d.FCol);
+        d.FExpr = CallRoutines(d.FRoutines, d.FExpr, d.FSelfIsClass, d.FInherited, std::move(args),
+                               d.FRoutines[0]->FName, d.FLine, d.FCol);
         d.FKind = TDesig::TKind::dExpr;
         d.FResultOf = -1;
         continue;
@@ -801,7 +829,8 @@ TExpr* TCompiler::PropertyRead(TDesig& d) {
 // A var open array takes any array of exactly its element type.
 bool VarOpenArrayTakes(const TType* aParam, const TType* aArg) {
   const TTypeKind k = aArg->FKind;
-  return (k == TTypeKind::tkStaticArray || k == TTypeKind::tkDynArray || k == TTypeKind::tkOpenArray) && aArg->FBase == aParam->FBase;
+  return (k == TTypeKind::tkStaticArray || k == TTypeKind::tkDynArray || k == TTypeKind::tkOpenArray) &&
+         aArg->FBase == aParam->FBase;
 }
 
 TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self, bool selfIsClass, bool inherited,
@@ -816,7 +845,10 @@ TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self,
       if (r->FRecordCtor == fresh) methods.push_back(r);
     if (methods.empty()) {
       if (fresh) ErrorAt(QStringLiteral("Method '%1' needs a record").arg(name), line, col);
-      else ErrorAt(QStringLiteral("There is no overloaded version of '%1' that can be called with these arguments").arg(name), line, col);
+      else
+        ErrorAt(
+            QStringLiteral("There is no overloaded version of '%1' that can be called with these arguments").arg(name),
+            line, col);
       return Err();
     }
     int slot = -1;
@@ -867,11 +899,15 @@ TExpr* TCompiler::CallRoutines(const std::vector<TRoutine*>& cands, TExpr* self,
     }
     if (!ok) continue;
     cost += int(r->FSig.FParams.size() - args.size());  // prefer fewer defaults
-    if (cost < bestCost) { best = r; bestCost = cost; ambiguous = false; }
-    else if (cost == bestCost) ambiguous = true;
+    if (cost < bestCost) {
+      best = r;
+      bestCost = cost;
+      ambiguous = false;
+    } else if (cost == bestCost) ambiguous = true;
   }
   if (!best) {
-    ErrorAt(QStringLiteral("There is no overloaded version of '%1' that can be called with these arguments").arg(name), line, col);
+    ErrorAt(QStringLiteral("There is no overloaded version of '%1' that can be called with these arguments").arg(name),
+            line, col);
     return Err();
   }
   if (ambiguous && best->FOwner == nullptr) {
@@ -904,10 +940,18 @@ class TScriptCallExpr final : public TExpr {
     rt.FLine = savedLine;
     return take(slots[0]);
   }
-  TValue Eval(TFrame& f) override { return Call(f, [](TValue& v) { return std::move(v); }); }
-  std::int64_t EvalInt(TFrame& f) override { return Call(f, [](TValue& v) { return v.I(); }); }
-  double EvalFloat(TFrame& f) override { return Call(f, [](TValue& v) { return v.IsFloat() ? v.F() : double(v.I()); }); }
-  bool EvalBool(TFrame& f) override { return Call(f, [](TValue& v) { return v.I() != 0; }); }
+  TValue Eval(TFrame& f) override {
+    return Call(f, [](TValue& v) { return std::move(v); });
+  }
+  std::int64_t EvalInt(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.I(); });
+  }
+  double EvalFloat(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.IsFloat() ? v.F() : double(v.I()); });
+  }
+  bool EvalBool(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.I() != 0; });
+  }
   QString EvalStr(TFrame& f) override {
     return Call(f, [](TValue& v) { return v.IsString() ? std::move(v.SMut()) : v.AsString(); });
   }
@@ -928,10 +972,18 @@ class THostCallExpr final : public TExpr {
     CallHost(rt, r, slots);
     return take(slots[0]);
   }
-  TValue Eval(TFrame& f) override { return Call(f, [](TValue& v) { return std::move(v); }); }
-  std::int64_t EvalInt(TFrame& f) override { return Call(f, [](TValue& v) { return v.I(); }); }
-  double EvalFloat(TFrame& f) override { return Call(f, [](TValue& v) { return v.IsFloat() ? v.F() : double(v.I()); }); }
-  bool EvalBool(TFrame& f) override { return Call(f, [](TValue& v) { return v.I() != 0; }); }
+  TValue Eval(TFrame& f) override {
+    return Call(f, [](TValue& v) { return std::move(v); });
+  }
+  std::int64_t EvalInt(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.I(); });
+  }
+  double EvalFloat(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.IsFloat() ? v.F() : double(v.I()); });
+  }
+  bool EvalBool(TFrame& f) override {
+    return Call(f, [](TValue& v) { return v.I() != 0; });
+  }
   QString EvalStr(TFrame& f) override {
     return Call(f, [](TValue& v) { return v.IsString() ? std::move(v.SMut()) : v.AsString(); });
   }
@@ -950,7 +1002,8 @@ TExpr* TCompiler::OwnCopy(TExpr* e) {
   });
 }
 
-TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inherited, std::vector<TExpr*> args, int line) {
+TExpr* TCompiler::BuildCall(TRoutine* r, TExpr* self, bool selfIsClass, bool inherited, std::vector<TExpr*> args,
+                            int line) {
   TCallSite site;
   site.FRoutine = r;
   site.FLine = line;

@@ -33,15 +33,15 @@ inline QString Lower(const QString& s) { return s.toLower(); }
 // A parsed name chain before it is known whether it is read, written or called.
 struct TDesig {
   enum class TKind { dExpr, dType, dRoutines, dProperty, dStrChar, dUnit, dIntrinsic, dError } FKind = TKind::dError;
-  TExpr* FExpr = nullptr;             // dExpr; the object for dRoutines/dProperty; the string for dStrChar
-  const TType* FType = nullptr;       // dType
-  std::vector<TRoutine*> FRoutines;   // dRoutines
-  bool FSelfIsClass = false;          // FExpr is a class reference (class methods, constructors)
-  bool FInherited = false;            // static call of an ancestor's method
+  TExpr* FExpr = nullptr;            // dExpr; the object for dRoutines/dProperty; the string for dStrChar
+  const TType* FType = nullptr;      // dType
+  std::vector<TRoutine*> FRoutines;  // dRoutines
+  bool FSelfIsClass = false;         // FExpr is a class reference (class methods, constructors)
+  bool FInherited = false;           // static call of an ancestor's method
   TProperty* FProp = nullptr;
-  std::vector<TExpr*> FIndex;         // dProperty index arguments; dStrChar index
-  TSymbol* FSym = nullptr;            // dIntrinsic
-  int FResultOf = -1;                 // the name of an enclosing function: its Result at that depth
+  std::vector<TExpr*> FIndex;  // dProperty index arguments; dStrChar index
+  TSymbol* FSym = nullptr;     // dIntrinsic
+  int FResultOf = -1;          // the name of an enclosing function: its Result at that depth
   TRoutine* FResultRoutine = nullptr;
   int FLine = 0, FCol = 0;
 };
@@ -63,7 +63,10 @@ class TCtorExpr final : public TExpr {
  public:
   explicit TCtorExpr(const TType* t) : TExpr(t) {}
   TValue Eval(TFrame&) override { return TValue(); }
-  struct TItem { TExpr* FLow; TExpr* FHigh; };
+  struct TItem {
+    TExpr* FLow;
+    TExpr* FHigh;
+  };
   std::vector<TItem> FItems;
 };
 
@@ -78,8 +81,8 @@ struct TRoutineCtx {
   TRoutine* FRoutine = nullptr;  // nullptr: a main block
   int FLevel = 0;
   int FNextSlot = 2;
-  TScope* FScope = nullptr;      // parameters and locals
-  TClassInfo* FClass = nullptr;  // methods: the class of Self
+  TScope* FScope = nullptr;        // parameters and locals
+  TClassInfo* FClass = nullptr;    // methods: the class of Self
   const TType* FRecord = nullptr;  // record methods: the record Self refers to
   bool FClassMethod = false;
   int FLoopDepth = 0;
@@ -102,17 +105,30 @@ class TCompiler {
   const TToken& Tok() const { return FToks[FPos]; }
   const TToken& Peek(int n = 1) const { return FToks[std::min(FPos + n, FToks.size() - 1)]; }
   TTok Kind() const { return Tok().FKind; }
-  void Next() { if (FPos + 1 < FToks.size()) ++FPos; }
-  bool Accept(TTok k) { if (Kind() == k) { Next(); return true; } return false; }
+  void Next() {
+    if (FPos + 1 < FToks.size()) ++FPos;
+  }
+  bool Accept(TTok k) {
+    if (Kind() == k) {
+      Next();
+      return true;
+    }
+    return false;
+  }
   void Expect(TTok k);
   QString ExpectIdent();
-  bool IsIdent(const char* aLower) const { return Kind() == TTok::tIdent && Lower(Tok().FText) == QLatin1String(aLower); }
+  bool IsIdent(const char* aLower) const {
+    return Kind() == TTok::tIdent && Lower(Tok().FText) == QLatin1String(aLower);
+  }
   void Error(const QString& aMsg) {
     if (FAnchorLine > 0) ErrorAt(aMsg, FAnchorLine, FAnchorCol);
     else ErrorAt(aMsg, Tok().FLine, Tok().FCol);
   }
   void ErrorAt(const QString& aMsg, int aLine, int aCol);
-  [[noreturn]] void Fail(const QString& aMsg) { Error(aMsg); throw TAbort(); }
+  [[noreturn]] void Fail(const QString& aMsg) {
+    Error(aMsg);
+    throw TAbort();
+  }
   [[noreturn]] void FailExpected(const QString& aWhat) {
     Fail(QStringLiteral("%1 expected but %2 found").arg(aWhat, TokenDisplay(Tok())));
   }
@@ -170,6 +186,7 @@ class TCompiler {
   // ---- expressions
  public:
   TExpr* Expression(bool aAllowRef = false);
+
  private:
   TExpr* SimpleExpr();
   TExpr* Term();
@@ -179,7 +196,8 @@ class TCompiler {
   TExpr* DesigValue(TDesig& d);
   TExpr* Materialize(TExpr* e);
   TExpr* MemberAccess(TExpr* aBase, const TType* aBaseType, const QString& aName, TDesig& d, bool aStatic);
-  void ClassMember(TDesig& d, TClassInfo* aClass, TExpr* aSelf, bool aSelfIsClass, const QString& aName, bool aInherited);
+  void ClassMember(TDesig& d, TClassInfo* aClass, TExpr* aSelf, bool aSelfIsClass, const QString& aName,
+                   bool aInherited);
   TExpr* IndexExpr(TExpr* aBase, TExpr* aIndex);
   TExpr* PropertyRead(TDesig& d);
   std::vector<TExpr*> ParseArgs(TTok aClose);
@@ -209,7 +227,6 @@ class TCompiler {
   const TType* SetOf(const TType* aElem);
   TRuntime& CompileRuntime();
 
-
  private:
   TArena& A;
   TProgram* FProgram;
@@ -223,11 +240,12 @@ class TCompiler {
   std::vector<TWithEntry> FWith;
   int FNesting = 0;
   bool FRecordSelfPassed = false;
-  TClassInfo* FClassBody = nullptr;  // the class whose declaration is being parsed  // CallRoutines: the record method's Self is already the first argument
+  TClassInfo* FClassBody = nullptr;  // the class whose declaration is being parsed  // CallRoutines: the record
+                                     // method's Self is already the first argument
   int FHandlerDepth = 0;
-  int FAnchorLine = 0, FAnchorCol = 0;  // where Error() reports while set (the start of an expression)
-  bool FInterface = false;  // a unit's interface: routine headings are forward declarations
-  std::vector<TStmt*> FInits;  // initialised globals of the module being compiled
+  int FAnchorLine = 0, FAnchorCol = 0;                  // where Error() reports while set (the start of an expression)
+  bool FInterface = false;                              // a unit's interface: routine headings are forward declarations
+  std::vector<TStmt*> FInits;                           // initialised globals of the module being compiled
   std::vector<std::pair<TRoutine*, TToken>> FForwards;  // routines declared but not yet defined
   QHash<const TType*, const TType*> FDynArrays, FOpenArrays, FSets;
 };

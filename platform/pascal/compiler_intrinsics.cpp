@@ -4,23 +4,96 @@
 namespace vlx::pascal::comp {
 
 enum TIntrinsicId {
-  iLength = 1, iSetLength, iHigh, iLow, iCopy, iDelete, iInsert, iPos, iInc, iDec, iOrd, iChr, iSucc, iPred,
-  iOdd, iAbs, iSqr, iSqrt, iSin, iCos, iArcTan, iExp, iLn, iRound, iTrunc, iInt, iFrac, iRandom, iRandomize,
-  iAssigned, iInclude, iExclude, iConcat, iUpCase, iWrite, iWriteLn, iAssert, iSizeOf, iExit, iBreak, iContinue,
-  iStringOfChar, iPi,
+  iLength = 1,
+  iSetLength,
+  iHigh,
+  iLow,
+  iCopy,
+  iDelete,
+  iInsert,
+  iPos,
+  iInc,
+  iDec,
+  iOrd,
+  iChr,
+  iSucc,
+  iPred,
+  iOdd,
+  iAbs,
+  iSqr,
+  iSqrt,
+  iSin,
+  iCos,
+  iArcTan,
+  iExp,
+  iLn,
+  iRound,
+  iTrunc,
+  iInt,
+  iFrac,
+  iRandom,
+  iRandomize,
+  iAssigned,
+  iInclude,
+  iExclude,
+  iConcat,
+  iUpCase,
+  iWrite,
+  iWriteLn,
+  iAssert,
+  iSizeOf,
+  iExit,
+  iBreak,
+  iContinue,
+  iStringOfChar,
+  iPi,
 };
 
 const std::vector<std::pair<const char*, int>>& IntrinsicNames() {
   static const std::vector<std::pair<const char*, int>> names = {
-      {"Length", iLength}, {"SetLength", iSetLength}, {"High", iHigh}, {"Low", iLow}, {"Copy", iCopy},
-      {"Delete", iDelete}, {"Insert", iInsert}, {"Pos", iPos}, {"Inc", iInc}, {"Dec", iDec}, {"Ord", iOrd},
-      {"Chr", iChr}, {"Succ", iSucc}, {"Pred", iPred}, {"Odd", iOdd}, {"Abs", iAbs}, {"Sqr", iSqr},
-      {"Sqrt", iSqrt}, {"Sin", iSin}, {"Cos", iCos}, {"ArcTan", iArcTan}, {"Exp", iExp}, {"Ln", iLn},
-      {"Round", iRound}, {"Trunc", iTrunc}, {"Int", iInt}, {"Frac", iFrac}, {"Random", iRandom},
-      {"Randomize", iRandomize}, {"Assigned", iAssigned}, {"Include", iInclude}, {"Exclude", iExclude},
-      {"Concat", iConcat}, {"UpCase", iUpCase}, {"Write", iWrite}, {"WriteLn", iWriteLn}, {"Assert", iAssert},
-      {"SizeOf", iSizeOf}, {"Exit", iExit}, {"Break", iBreak}, {"Continue", iContinue},
-      {"StringOfChar", iStringOfChar}, {"Pi", iPi},
+      {"Length", iLength},
+      {"SetLength", iSetLength},
+      {"High", iHigh},
+      {"Low", iLow},
+      {"Copy", iCopy},
+      {"Delete", iDelete},
+      {"Insert", iInsert},
+      {"Pos", iPos},
+      {"Inc", iInc},
+      {"Dec", iDec},
+      {"Ord", iOrd},
+      {"Chr", iChr},
+      {"Succ", iSucc},
+      {"Pred", iPred},
+      {"Odd", iOdd},
+      {"Abs", iAbs},
+      {"Sqr", iSqr},
+      {"Sqrt", iSqrt},
+      {"Sin", iSin},
+      {"Cos", iCos},
+      {"ArcTan", iArcTan},
+      {"Exp", iExp},
+      {"Ln", iLn},
+      {"Round", iRound},
+      {"Trunc", iTrunc},
+      {"Int", iInt},
+      {"Frac", iFrac},
+      {"Random", iRandom},
+      {"Randomize", iRandomize},
+      {"Assigned", iAssigned},
+      {"Include", iInclude},
+      {"Exclude", iExclude},
+      {"Concat", iConcat},
+      {"UpCase", iUpCase},
+      {"Write", iWrite},
+      {"WriteLn", iWriteLn},
+      {"Assert", iAssert},
+      {"SizeOf", iSizeOf},
+      {"Exit", iExit},
+      {"Break", iBreak},
+      {"Continue", iContinue},
+      {"StringOfChar", iStringOfChar},
+      {"Pi", iPi},
   };
   return names;
 }
@@ -59,15 +132,25 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
   const int id = sym->FIntrinsic;
   const QString name = sym->FName;
   auto need = [&](size_t have, size_t lo, size_t hi) {
-    if (have < lo) { ErrorAt(QStringLiteral("Not enough actual parameters"), line, col); return false; }
-    if (have > hi) { ErrorAt(QStringLiteral("Too many actual parameters"), line, col); return false; }
+    if (have < lo) {
+      ErrorAt(QStringLiteral("Not enough actual parameters"), line, col);
+      return false;
+    }
+    if (have > hi) {
+      ErrorAt(QStringLiteral("Too many actual parameters"), line, col);
+      return false;
+    }
     return true;
   };
   // arguments; High/Low/SizeOf also take a type name
   std::vector<TExpr*> args;
   const TType* typeArg = nullptr;
   if (id == iWrite || id == iWriteLn) {
-    struct TW { TExpr* e; TExpr* w; TExpr* d; };
+    struct TW {
+      TExpr* e;
+      TExpr* w;
+      TExpr* d;
+    };
     std::vector<TW> items;
     if (Accept(TTok::tLParen)) {
       if (Kind() != TTok::tRParen) {
@@ -103,7 +186,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
   if (Accept(TTok::tLParen)) {
     if (Kind() != TTok::tRParen) {
       do {
-        if ((id == iHigh || id == iLow || id == iSizeOf) && args.empty() && (Kind() == TTok::tIdent || Kind() == TTok::kString)) {
+        if ((id == iHigh || id == iLow || id == iSizeOf) && args.empty() &&
+            (Kind() == TTok::tIdent || Kind() == TTok::kString)) {
           TSymbol* s = Kind() == TTok::kString ? nullptr : Lookup(Tok().FText);
           if (Kind() == TTok::kString || (s && s->FKind == TSymbol::TKind::skType)) {
             if (Peek().FKind == TTok::tRParen || Peek().FKind == TTok::tComma) {
@@ -112,8 +196,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
               args.push_back(Const(typeArg, TValue()));
               continue;
             }
-            if (s && s->FType->FKind == TTypeKind::tkClass && Peek().FKind == TTok::tDot && Peek(2).FKind == TTok::tIdent &&
-                (Peek(3).FKind == TTok::tRParen || Peek(3).FKind == TTok::tComma)) {
+            if (s && s->FType->FKind == TTypeKind::tkClass && Peek().FKind == TTok::tDot &&
+                Peek(2).FKind == TTok::tIdent && (Peek(3).FKind == TTok::tRParen || Peek(3).FKind == TTok::tComma)) {
               // a nested type: Outer.Inner
               TSymbol* n = Lookup(s->FType->FClass->FName + u'.' + Peek(2).FText);
               if (n && n->FKind == TSymbol::TKind::skType) {
@@ -135,10 +219,16 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
   for (TExpr* a : args)
     if (IsErr(a)) return Err();
   auto voidFn = [&](std::function<void(TFrame&)> fn) {
-    return A.Own<TFnExpr>(T.Void, [fn](TFrame& f) { fn(f); return TValue(); });
+    return A.Own<TFnExpr>(T.Void, [fn](TFrame& f) {
+      fn(f);
+      return TValue();
+    });
   };
   auto lvalue = [&](TExpr* e) {
-    if (!e->IsLValue()) { Error(QStringLiteral("Variable required")); return false; }
+    if (!e->IsLValue()) {
+      Error(QStringLiteral("Variable required"));
+      return false;
+    }
     return true;
   };
   auto floatFn = [&](double (*fn)(double)) -> TExpr* {
@@ -160,7 +250,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
         n = A.Own<TIntFnExpr>(T.Integer, [a](TFrame& f) { return std::int64_t(a->EvalStr(f).size()); });
       } else if (t->FKind == TTypeKind::tkStaticArray) {
         return Const(T.Integer, TValue::Int(t->FHigh - t->FLow + 1));
-      } else if (t->FKind == TTypeKind::tkDynArray || t->FKind == TTypeKind::tkOpenArray || t->FKind == TTypeKind::tkArrayOfConst) {
+      } else if (t->FKind == TTypeKind::tkDynArray || t->FKind == TTypeKind::tkOpenArray ||
+                 t->FKind == TTypeKind::tkArrayOfConst) {
         n = A.Own<TIntFnExpr>(T.Integer, [a](TFrame& f) {
           TValue v = a->Eval(f);
           const TAggregate* ag = AsAggregate(v);
@@ -180,7 +271,10 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       std::vector<TExpr*> dims;
       for (size_t i = 1; i < args.size(); ++i) dims.push_back(Convert(args[i], T.Int64));
       if (a->FType->FKind == TTypeKind::tkString) {
-        if (dims.size() != 1) { Error(QStringLiteral("Too many actual parameters")); return Err(); }
+        if (dims.size() != 1) {
+          Error(QStringLiteral("Too many actual parameters"));
+          return Err();
+        }
         TExpr* n = dims[0];
         return voidFn([a, n](TFrame& f) {
           const std::int64_t len = n->EvalInt(f);
@@ -189,7 +283,10 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
           a->Addr(f)->StrForAppend().resize(qsizetype(len), QChar(u' '));
         });
       }
-      if (a->FType->FKind != TTypeKind::tkDynArray) { Error(QStringLiteral("Incompatible types")); return Err(); }
+      if (a->FType->FKind != TTypeKind::tkDynArray) {
+        Error(QStringLiteral("Incompatible types"));
+        return Err();
+      }
       const TType* at = a->FType;
       return voidFn([a, at, dims](TFrame& f) {
         std::vector<std::int64_t> sizes;
@@ -208,7 +305,10 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
             if (old) ag->FItems = old->FItems;
             *v = TValue::Heap(ag);
           }
-          if (n == 0 && level + 1 == sizes.size()) { v->Clear(); return; }
+          if (n == 0 && level + 1 == sizes.size()) {
+            v->Clear();
+            return;
+          }
           const size_t oldSize = ag->FItems.size();
           ag->FItems.resize(size_t(n));
           for (size_t i = oldSize; i < size_t(n); ++i) ag->FItems[i] = DefaultValue(t->FBase);
@@ -227,18 +327,23 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       if (t->IsOrdinal()) {
         const TType* h = t;
         std::int64_t lo = h->FLow, hi = h->FHigh;
-        return Const(t, t->FKind == TTypeKind::tkChar ? TValue::Char(char16_t(high ? hi : lo))
-                        : t->FKind == TTypeKind::tkBoolean ? TValue::Bool(high) : TValue::Int(high ? hi : lo));
+        return Const(t, t->FKind == TTypeKind::tkChar      ? TValue::Char(char16_t(high ? hi : lo))
+                        : t->FKind == TTypeKind::tkBoolean ? TValue::Bool(high)
+                                                           : TValue::Int(high ? hi : lo));
       }
       if (t->FKind == TTypeKind::tkStaticArray) {
         return Const(t->FIndex ? t->FIndex : T.Integer, TValue::Int(high ? t->FHigh : t->FLow));
       }
-      if (typeArg) { Error(QStringLiteral("Ordinal type required")); return Err(); }
+      if (typeArg) {
+        Error(QStringLiteral("Ordinal type required"));
+        return Err();
+      }
       if (t->FKind == TTypeKind::tkString) {
         if (!high) return Const(T.Integer, TValue::Int(1));
         return A.Own<TIntFnExpr>(T.Integer, [a](TFrame& f) { return std::int64_t(a->EvalStr(f).size()); });
       }
-      if (t->FKind == TTypeKind::tkDynArray || t->FKind == TTypeKind::tkOpenArray || t->FKind == TTypeKind::tkArrayOfConst) {
+      if (t->FKind == TTypeKind::tkDynArray || t->FKind == TTypeKind::tkOpenArray ||
+          t->FKind == TTypeKind::tkArrayOfConst) {
         if (!high) return Const(T.Integer, TValue::Int(0));
         return A.Own<TIntFnExpr>(T.Integer, [a](TFrame& f) {
           TValue v = a->Eval(f);
@@ -254,7 +359,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       TExpr* a = args[0];
       if (a->FType->FKind == TTypeKind::tkDynArray) {
         TExpr* i = args.size() > 1 ? Convert(args[1], T.Int64) : Const(T.Int64, TValue::Int(0));
-        TExpr* n = args.size() > 2 ? Convert(args[2], T.Int64) : Const(T.Int64, TValue::Int(std::numeric_limits<std::int32_t>::max()));
+        TExpr* n = args.size() > 2 ? Convert(args[2], T.Int64)
+                                   : Const(T.Int64, TValue::Int(std::numeric_limits<std::int32_t>::max()));
         const TType* at = a->FType;
         return A.Own<TFnExpr>(at, [a, i, n, at](TFrame& f) {
           TValue v = a->Eval(f);
@@ -273,16 +379,21 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       if (!need(args.size(), 2, 3)) return Err();
       a = Convert(a, T.String);
       TExpr* i = Convert(args[1], T.Int64);
-      TExpr* n = args.size() > 2 ? Convert(args[2], T.Int64) : Const(T.Int64, TValue::Int(std::numeric_limits<std::int32_t>::max()));
+      TExpr* n = args.size() > 2 ? Convert(args[2], T.Int64)
+                                 : Const(T.Int64, TValue::Int(std::numeric_limits<std::int32_t>::max()));
       if (IsErr(a) || IsErr(i) || IsErr(n)) return Err();
-      auto* r = A.Own<TStrFnExpr>(T.String, [a, i, n](TFrame& f) { return rtl::Copy(a->EvalStr(f), i->EvalInt(f), n->EvalInt(f)); });
+      auto* r = A.Own<TStrFnExpr>(
+          T.String, [a, i, n](TFrame& f) { return rtl::Copy(a->EvalStr(f), i->EvalInt(f), n->EvalInt(f)); });
       r->FConst = a->FConst && i->FConst && n->FConst;
       return r->FConst ? Fold(r) : r;
     }
     case iDelete: {
       if (!need(args.size(), 3, 3)) return Err();
       TExpr* s = args[0];
-      if (!lvalue(s) || s->FType->FKind != TTypeKind::tkString) { if (s->IsLValue()) Incompatible(T.String, s->FType); return Err(); }
+      if (!lvalue(s) || s->FType->FKind != TTypeKind::tkString) {
+        if (s->IsLValue()) Incompatible(T.String, s->FType);
+        return Err();
+      }
       TExpr* i = Convert(args[1], T.Int64);
       TExpr* n = Convert(args[2], T.Int64);
       return voidFn([s, i, n](TFrame& f) {
@@ -294,7 +405,10 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       if (!need(args.size(), 3, 3)) return Err();
       TExpr* src = Convert(args[0], T.String);
       TExpr* s = args[1];
-      if (!lvalue(s) || s->FType->FKind != TTypeKind::tkString) { if (s->IsLValue()) Incompatible(T.String, s->FType); return Err(); }
+      if (!lvalue(s) || s->FType->FKind != TTypeKind::tkString) {
+        if (s->IsLValue()) Incompatible(T.String, s->FType);
+        return Err();
+      }
       TExpr* i = Convert(args[2], T.Int64);
       return voidFn([src, s, i](TFrame& f) {
         const QString a = src->EvalStr(f);
@@ -321,12 +435,16 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       if (!need(args.size(), 1, 2)) return Err();
       TExpr* v = args[0];
       if (!lvalue(v)) return Err();
-      if (!v->FType->IsOrdinal()) { Error(QStringLiteral("Ordinal type required")); return Err(); }
+      if (!v->FType->IsOrdinal()) {
+        Error(QStringLiteral("Ordinal type required"));
+        return Err();
+      }
       TExpr* n = args.size() > 1 ? Convert(args[1], T.Int64) : Const(T.Int64, TValue::Int(1));
       const bool inc = id == iInc;
       const TType* t = v->FType->OrdinalHost();
-      const TValueKind kind = t->FKind == TTypeKind::tkChar ? TValueKind::vkChar
-                              : t->FKind == TTypeKind::tkBoolean ? TValueKind::vkBool : TValueKind::vkInt;
+      const TValueKind kind = t->FKind == TTypeKind::tkChar      ? TValueKind::vkChar
+                              : t->FKind == TTypeKind::tkBoolean ? TValueKind::vkBool
+                                                                 : TValueKind::vkInt;
       if (auto* lv = dynamic_cast<TLocalVar*>(v); lv && kind == TValueKind::vkInt && t->FSize >= 4) {
         const int slot = lv->FSlot;
         return voidFn([slot, n, inc, t](TFrame& f) {
@@ -352,10 +470,16 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
     case iOdd: {
       if (!need(args.size(), 1, 1)) return Err();
       TExpr* a = args[0];
-      if (!a->FType->IsOrdinal()) { Error(QStringLiteral("Ordinal type required")); return Err(); }
+      if (!a->FType->IsOrdinal()) {
+        Error(QStringLiteral("Ordinal type required"));
+        return Err();
+      }
       TIntFnExpr* n;
-      if (id == iOrd) n = A.Own<TIntFnExpr>(a->FType->OrdinalHost()->FSize >= 8 ? T.Int64 : T.Integer, [a](TFrame& f) { return a->EvalInt(f); });
-      else if (id == iChr) n = A.Own<TIntFnExpr>(T.Char, [a](TFrame& f) { return std::int64_t(std::uint16_t(a->EvalInt(f))); });
+      if (id == iOrd)
+        n = A.Own<TIntFnExpr>(a->FType->OrdinalHost()->FSize >= 8 ? T.Int64 : T.Integer,
+                              [a](TFrame& f) { return a->EvalInt(f); });
+      else if (id == iChr)
+        n = A.Own<TIntFnExpr>(T.Char, [a](TFrame& f) { return std::int64_t(std::uint16_t(a->EvalInt(f))); });
       else if (id == iOdd) {
         auto* b = A.Own<TBoolFn>(T.Boolean, [a](TFrame& f) { return (a->EvalInt(f) & 1) != 0; });
         b->FConst = a->FConst;
@@ -402,7 +526,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       if (IsErr(a)) return a;
       return A.Own<TFloatFnExpr>(T.Extended, [a](TFrame& f) {
         const double v = a->EvalFloat(f);
-        if (!(v > 0)) RaiseScript(*f.FRt, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+        if (!(v > 0))
+          RaiseScript(*f.FRt, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
         return std::log(v);
       });
     }
@@ -417,7 +542,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       auto* n = A.Own<TIntFnExpr>(T.Int64, [a, round](TFrame& f) -> std::int64_t {
         const double v = a->EvalFloat(f);
         const double r = round ? std::nearbyint(v) : std::trunc(v);  // Round: halves to even
-        if (!(r >= -9.2e18 && r <= 9.2e18)) RaiseScript(*f.FRt, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+        if (!(r >= -9.2e18 && r <= 9.2e18))
+          RaiseScript(*f.FRt, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
         return std::int64_t(r);
       });
       n->FConst = a->FConst;
@@ -425,7 +551,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
     }
     case iRandom: {
       if (!need(args.size(), 0, 1)) return Err();
-      if (args.empty()) return A.Own<TFloatFnExpr>(T.Extended, [](TFrame&) { return double(NextRandom() >> 11) / 9007199254740992.0; });
+      if (args.empty())
+        return A.Own<TFloatFnExpr>(T.Extended, [](TFrame&) { return double(NextRandom() >> 11) / 9007199254740992.0; });
       TExpr* a = Convert(args[0], T.Int64);
       return A.Own<TIntFnExpr>(T.Integer, [a](TFrame& f) -> std::int64_t {
         const std::int64_t n = a->EvalInt(f);
@@ -434,11 +561,15 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
     }
     case iRandomize:
       if (!need(args.size(), 0, 0)) return Err();
-      return voidFn([](TFrame&) { RandomState() = std::uint64_t(QDateTime::currentMSecsSinceEpoch()) * 2654435761ULL | 1; });
+      return voidFn(
+          [](TFrame&) { RandomState() = std::uint64_t(QDateTime::currentMSecsSinceEpoch()) * 2654435761ULL | 1; });
     case iAssigned: {
       if (!need(args.size(), 1, 1)) return Err();
       TExpr* a = args[0];
-      if (auto* ref = dynamic_cast<TRoutineRef*>(a)) { (void)ref; return Const(T.Boolean, TValue::Bool(true)); }
+      if (auto* ref = dynamic_cast<TRoutineRef*>(a)) {
+        (void)ref;
+        return Const(T.Boolean, TValue::Bool(true));
+      }
       return A.Own<TBoolFn>(T.Boolean, [a](TFrame& f) {
         TValue v = a->Eval(f);
         if (const TObjectObj* o = AsObject(v)) return !o->FFreed || true;
@@ -449,7 +580,10 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
     case iExclude: {
       if (!need(args.size(), 2, 2)) return Err();
       TExpr* s = args[0];
-      if (!lvalue(s) || s->FType->FKind != TTypeKind::tkSet) { if (s->IsLValue()) Error(QStringLiteral("Incompatible types")); return Err(); }
+      if (!lvalue(s) || s->FType->FKind != TTypeKind::tkSet) {
+        if (s->IsLValue()) Error(QStringLiteral("Incompatible types"));
+        return Err();
+      }
       TExpr* e = s->FType->FBase ? Convert(args[1], s->FType->FBase) : args[1];
       if (IsErr(e)) return e;
       const bool inc = id == iInclude;
@@ -465,7 +599,10 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
       });
     }
     case iConcat: {
-      if (args.empty()) { need(0, 1, 1); return Err(); }
+      if (args.empty()) {
+        need(0, 1, 1);
+        return Err();
+      }
       TExpr* r = args[0];
       for (size_t i = 1; i < args.size(); ++i) r = Binary(TTok::tPlus, r, args[i], line, col);
       return Convert(r, T.String);
@@ -490,7 +627,8 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
         if (c->EvalBool(f)) return;
         QString msg = m ? m->EvalStr(f) : QStringLiteral("Assertion failure");
         const QString module = f.FRt->FModules && mod < f.FRt->FModules->size() ? f.FRt->FModules->at(mod) : QString();
-        RaiseScript(*f.FRt, QStringLiteral("EAssertionFailed"), QStringLiteral("%1 (%2, line %3)").arg(msg, module).arg(line));
+        RaiseScript(*f.FRt, QStringLiteral("EAssertionFailed"),
+                    QStringLiteral("%1 (%2, line %3)").arg(msg, module).arg(line));
       });
     }
     case iSizeOf: {
@@ -502,7 +640,9 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
         case TTypeKind::tkBoolean: size = 1; break;
         case TTypeKind::tkChar: size = 2; break;
         case TTypeKind::tkEnum: size = 1; break;
-        case TTypeKind::tkFloat: size = t->FFloatKind == TFloatKind::fkSingle ? 4 : t->FFloatKind == TFloatKind::fkExtended ? 10 : 8; break;
+        case TTypeKind::tkFloat:
+          size = t->FFloatKind == TFloatKind::fkSingle ? 4 : t->FFloatKind == TFloatKind::fkExtended ? 10 : 8;
+          break;
         case TTypeKind::tkVariant: size = 16; break;
         case TTypeKind::tkSet: size = 32; break;
         default: size = 8; break;
@@ -528,9 +668,7 @@ TExpr* TCompiler::Intrinsic(TSymbol* sym, int line, int col) {
     case iContinue:
       ErrorAt(QStringLiteral("Statement expected, but expression of type 'procedure' found"), line, col);
       return Err();
-    default:
-      ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), line, col);
-      return Err();
+    default: ErrorAt(QStringLiteral("Undeclared identifier: '%1'").arg(name), line, col); return Err();
   }
 }
 

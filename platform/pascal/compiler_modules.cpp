@@ -13,7 +13,10 @@ void TCompiler::CompileModule(TScope* aScope) {
   try {
     if (Accept(TTok::kProgram)) {
       ExpectIdent();
-      if (Accept(TTok::tLParen)) { SkipTo({TTok::tRParen}); Expect(TTok::tRParen); }
+      if (Accept(TTok::tLParen)) {
+        SkipTo({TTok::tRParen});
+        Expect(TTok::tRParen);
+      }
       Expect(TTok::tSemi);
     } else if (Accept(TTok::kUnit)) {
       ExpectIdent();
@@ -44,8 +47,7 @@ void TCompiler::CompileModule(TScope* aScope) {
     }
     block->FList.insert(block->FList.end(), FInits.begin(), FInits.end());
     if (body) block->FList.push_back(body);
-  } catch (const TAbort&) {
-  }
+  } catch (const TAbort&) {}
   FCtx = nullptr;
   if (!ErrorsFull())
     for (auto& [r, tok] : FForwards)
@@ -69,8 +71,7 @@ void TCompiler::CompileDeclarationsOnly(TScope* aScope) {
   try {
     DeclSections(true);
     if (Kind() != TTok::tEOF) FailExpected(QStringLiteral("Declaration"));
-  } catch (const TAbort&) {
-  }
+  } catch (const TAbort&) {}
   for (auto& [r, tok] : FForwards)
     if (!r->FDefined && !r->IsHost() && !r->FAbstract) {
       try {

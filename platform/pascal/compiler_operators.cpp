@@ -3,7 +3,9 @@
 
 namespace vlx::pascal::comp {
 
-[[noreturn]] void DivByZero(TFrame& f) { RaiseScript(*f.FRt, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
+[[noreturn]] void DivByZero(TFrame& f) {
+  RaiseScript(*f.FRt, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+}
 
 // TOut: the type a store narrows the result to, computed in the same node.
 template <TBinOp OP, class TOut = std::int64_t>
@@ -16,9 +18,15 @@ class TIntBin final : public TIntBinBase {
       return nullptr;
     } else {
       switch (host->FSize) {
-        case 1: return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int8_t>>(t, FL, FR)) : A.Own<TIntBin<OP, std::uint8_t>>(t, FL, FR);
-        case 2: return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int16_t>>(t, FL, FR)) : A.Own<TIntBin<OP, std::uint16_t>>(t, FL, FR);
-        case 4: return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int32_t>>(t, FL, FR)) : A.Own<TIntBin<OP, std::uint32_t>>(t, FL, FR);
+        case 1:
+          return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int8_t>>(t, FL, FR))
+                               : A.Own<TIntBin<OP, std::uint8_t>>(t, FL, FR);
+        case 2:
+          return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int16_t>>(t, FL, FR))
+                               : A.Own<TIntBin<OP, std::uint16_t>>(t, FL, FR);
+        case 4:
+          return host->FSigned ? static_cast<TExpr*>(A.Own<TIntBin<OP, std::int32_t>>(t, FL, FR))
+                               : A.Own<TIntBin<OP, std::uint32_t>>(t, FL, FR);
         default: return nullptr;
       }
     }
@@ -45,8 +53,7 @@ class TIntBin final : public TIntBinBase {
       const std::uint64_t v = std::uint64_t(a) << b;
       if (FType->FSize >= 8) return std::int64_t(v);
       return FType->FSigned ? std::int64_t(std::int32_t(v)) : std::int64_t(std::uint32_t(v));
-    }
-    else {
+    } else {
       // shr is a logical shift of the operand's width
       if (b < 0 || b > 63) return 0;
       std::uint64_t ua = FType->FSize >= 8 ? std::uint64_t(a) : std::uint64_t(std::uint32_t(a));
@@ -57,7 +64,6 @@ class TIntBin final : public TIntBinBase {
   double EvalFloat(TFrame& f) override { return double(EvalInt(f)); }
   TExpr *FL, *FR;
 };
-
 
 template <TCmpOp OP>
 class TIntCmp final : public TBoolExpr {
@@ -73,7 +79,9 @@ class TIntCmp final : public TBoolExpr {
 
 class TFloatCmp final : public TBoolExpr {
  public:
-  TFloatCmp(const TType* t, TCmpOp op, TExpr* l, TExpr* r) : TBoolExpr(t), FOp(op), FL(l), FR(r) { FConst = l->FConst && r->FConst; }
+  TFloatCmp(const TType* t, TCmpOp op, TExpr* l, TExpr* r) : TBoolExpr(t), FOp(op), FL(l), FR(r) {
+    FConst = l->FConst && r->FConst;
+  }
   bool EvalBool(TFrame& f) override { return Compare(FOp, FL->EvalFloat(f), FR->EvalFloat(f)); }
   TCmpOp FOp;
   TExpr *FL, *FR;
@@ -81,7 +89,9 @@ class TFloatCmp final : public TBoolExpr {
 
 class TStrCmp final : public TBoolExpr {
  public:
-  TStrCmp(const TType* t, TCmpOp op, TExpr* l, TExpr* r) : TBoolExpr(t), FOp(op), FL(l), FR(r) { FConst = l->FConst && r->FConst; }
+  TStrCmp(const TType* t, TCmpOp op, TExpr* l, TExpr* r) : TBoolExpr(t), FOp(op), FL(l), FR(r) {
+    FConst = l->FConst && r->FConst;
+  }
   bool EvalBool(TFrame& f) override {
     const QString a = FL->EvalStr(f);
     const QString b = FR->EvalStr(f);
@@ -96,13 +106,15 @@ class TStrCmp final : public TBoolExpr {
 
 class TAndOr final : public TBoolExpr {
  public:
-  TAndOr(const TType* t, bool isAnd, TExpr* l, TExpr* r) : TBoolExpr(t), FAnd(isAnd), FL(l), FR(r) { FConst = l->FConst && r->FConst; }
-  bool EvalBool(TFrame& f) override { return FAnd ? (FL->EvalBool(f) && FR->EvalBool(f)) : (FL->EvalBool(f) || FR->EvalBool(f)); }
+  TAndOr(const TType* t, bool isAnd, TExpr* l, TExpr* r) : TBoolExpr(t), FAnd(isAnd), FL(l), FR(r) {
+    FConst = l->FConst && r->FConst;
+  }
+  bool EvalBool(TFrame& f) override {
+    return FAnd ? (FL->EvalBool(f) && FR->EvalBool(f)) : (FL->EvalBool(f) || FR->EvalBool(f));
+  }
   bool FAnd;
   TExpr *FL, *FR;
 };
-
-
 
 TExpr* TCompiler::Materialize(TExpr* e) {
   if (auto* ref = dynamic_cast<TRoutineRef*>(e))
@@ -111,7 +123,6 @@ TExpr* TCompiler::Materialize(TExpr* e) {
   if (auto* ctor = dynamic_cast<TCtorExpr*>(e)) return SetCtor(ctor, nullptr);
   return e;
 }
-
 
 TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
   l = Materialize(l);
@@ -126,9 +137,11 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
   const bool lv = lt->FKind == TTypeKind::tkVariant, rvv = rt->FKind == TTypeKind::tkVariant;
   if (lv || rvv) {
     if (op == TTok::kIn) return opError();
-    const bool cmp = op == TTok::tEq || op == TTok::tNe || op == TTok::tLt || op == TTok::tLe || op == TTok::tGt || op == TTok::tGe;
+    const bool cmp =
+        op == TTok::tEq || op == TTok::tNe || op == TTok::tLt || op == TTok::tLe || op == TTok::tGt || op == TTok::tGe;
     const TType* rtype = cmp ? T.Boolean : T.Variant;
-    TExpr* n = A.Own<TFnExpr>(rtype, [op, l, r](TFrame& f) { return VariantBinary(*f.FRt, op, l->Eval(f), r->Eval(f)); });
+    TExpr* n =
+        A.Own<TFnExpr>(rtype, [op, l, r](TFrame& f) { return VariantBinary(*f.FRt, op, l->Eval(f), r->Eval(f)); });
     n->FConst = l->FConst && r->FConst;
     return n->FConst ? Fold(n) : n;
   }
@@ -155,7 +168,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
         auto* lc = dynamic_cast<TConstExpr*>(l);
         if (lc && lt->FKind == TTypeKind::tkString && lc->FValue.IsString() && r->FConst) {
           auto* rc = static_cast<TConstExpr*>(Fold(r));
-          lc->FValue.SMut() += rt->FKind == TTypeKind::tkChar ? QString(QChar(char16_t(rc->FValue.I()))) : StrOf(rc->FValue);
+          lc->FValue.SMut() +=
+              rt->FKind == TTypeKind::tkChar ? QString(QChar(char16_t(rc->FValue.I()))) : StrOf(rc->FValue);
           return lc;
         }
         if (auto* chain = dynamic_cast<TConcat*>(l)) {
@@ -165,7 +179,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
         }
         auto* c = A.Own<TConcat>(T.String);
         auto addPart = [&](TExpr* x) {
-          if (auto* inner = dynamic_cast<TConcat*>(x)) c->FParts.insert(c->FParts.end(), inner->FParts.begin(), inner->FParts.end());
+          if (auto* inner = dynamic_cast<TConcat*>(x))
+            c->FParts.insert(c->FParts.end(), inner->FParts.begin(), inner->FParts.end());
           else c->FParts.push_back(x->FType->FKind == TTypeKind::tkChar ? Convert(x, T.String) : x);
         };
         addPart(l);
@@ -202,12 +217,15 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
         const TType* t = (lt->FKind == TTypeKind::tkFloat && lt->FFloatKind == TFloatKind::fkCurrency) ||
                                  (rt->FKind == TTypeKind::tkFloat && rt->FFloatKind == TFloatKind::fkCurrency)
                              ? T.Currency
-                             : (lt == T.DateTime || rt == T.DateTime) && op != TTok::tStar ? T.DateTime : T.Extended;
+                         : (lt == T.DateTime || rt == T.DateTime) && op != TTok::tStar ? T.DateTime
+                                                                                       : T.Extended;
         l = Convert(l, T.Extended);
         r = Convert(r, T.Extended);
         TExpr* n;
-        if (op == TTok::tPlus) n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) + r->EvalFloat(f); });
-        else if (op == TTok::tMinus) n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) - r->EvalFloat(f); });
+        if (op == TTok::tPlus)
+          n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) + r->EvalFloat(f); });
+        else if (op == TTok::tMinus)
+          n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) - r->EvalFloat(f); });
         else n = A.Own<TFloatFnExpr>(t, [l, r](TFrame& f) { return l->EvalFloat(f) * r->EvalFloat(f); });
         n->FConst = l->FConst && r->FConst;
         return fold(n);
@@ -243,7 +261,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
     case TTok::kOr:
     case TTok::kXor:
       if (lt->FKind == TTypeKind::tkBoolean && rt->FKind == TTypeKind::tkBoolean) {
-        if (op == TTok::kXor) return fold(A.Own<TBoolFn>(T.Boolean, [l, r](TFrame& f) { return l->EvalBool(f) != r->EvalBool(f); }));
+        if (op == TTok::kXor)
+          return fold(A.Own<TBoolFn>(T.Boolean, [l, r](TFrame& f) { return l->EvalBool(f) != r->EvalBool(f); }));
         return fold(A.Own<TAndOr>(T.Boolean, op == TTok::kAnd, l, r));
       }
       if (li && ri) {
@@ -287,11 +306,13 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
       if (lnum && rnum) return fold(A.Own<TFloatCmp>(T.Boolean, c, Convert(l, T.Extended), Convert(r, T.Extended)));
       if (IsStrLike(lt) && IsStrLike(rt)) {
         if (lt->FKind == TTypeKind::tkChar && rt->FKind == TTypeKind::tkChar)
-          return fold(A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) { return Compare(c, l->EvalInt(f), r->EvalInt(f)); }));
+          return fold(
+              A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) { return Compare(c, l->EvalInt(f), r->EvalInt(f)); }));
         return fold(A.Own<TStrCmp>(T.Boolean, c, Convert(l, T.String), Convert(r, T.String)));
       }
       if (lt->IsOrdinal() && rt->IsOrdinal() && SameOrdinalFamily(lt, rt))
-        return fold(A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) { return Compare(c, l->EvalInt(f), r->EvalInt(f)); }));
+        return fold(
+            A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) { return Compare(c, l->EvalInt(f), r->EvalInt(f)); }));
       if (lt->FKind == TTypeKind::tkSet && rt->FKind == TTypeKind::tkSet && c != TCmpOp::cLt && c != TCmpOp::cGt) {
         return fold(A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) {
           TValue a = l->Eval(f), b = r->Eval(f);
@@ -308,8 +329,9 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
         }));
       }
       auto isRefKind = [](const TType* t) {
-        return t->FKind == TTypeKind::tkClass || t->FKind == TTypeKind::tkClassRef || t->FKind == TTypeKind::tkPointer ||
-               t->FKind == TTypeKind::tkNil || t->FKind == TTypeKind::tkProc || t->FKind == TTypeKind::tkDynArray;
+        return t->FKind == TTypeKind::tkClass || t->FKind == TTypeKind::tkClassRef ||
+               t->FKind == TTypeKind::tkPointer || t->FKind == TTypeKind::tkNil || t->FKind == TTypeKind::tkProc ||
+               t->FKind == TTypeKind::tkDynArray;
       };
       if (isRefKind(lt) && isRefKind(rt) && (c == TCmpOp::cEq || c == TCmpOp::cNe)) {
         return fold(A.Own<TBoolFn>(T.Boolean, [c, l, r](TFrame& f) {
@@ -320,7 +342,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
       return opError();
     }
     case TTok::kIs: {
-      if ((lt->FKind != TTypeKind::tkClass && lt->FKind != TTypeKind::tkNil) || rt->FKind != TTypeKind::tkClassRef) return opError();
+      if ((lt->FKind != TTypeKind::tkClass && lt->FKind != TTypeKind::tkNil) || rt->FKind != TTypeKind::tkClassRef)
+        return opError();
       return A.Own<TBoolFn>(T.Boolean, [l, r](TFrame& f) {
         TValue o = l->Eval(f);
         TValue c = r->Eval(f);
@@ -329,7 +352,8 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
       });
     }
     case TTok::kAs: {
-      if ((lt->FKind != TTypeKind::tkClass && lt->FKind != TTypeKind::tkNil) || rt->FKind != TTypeKind::tkClassRef) return opError();
+      if ((lt->FKind != TTypeKind::tkClass && lt->FKind != TTypeKind::tkNil) || rt->FKind != TTypeKind::tkClassRef)
+        return opError();
       return A.Own<TFnExpr>(rt->FClass->FType, [l, r](TFrame& f) {
         TValue o = l->Eval(f);
         TValue c = r->Eval(f);
@@ -339,8 +363,7 @@ TExpr* TCompiler::Binary(TTok op, TExpr* l, TExpr* r, int aLine, int aCol) {
         return o;
       });
     }
-    default:
-      return opError();
+    default: return opError();
   }
 }
 
@@ -348,9 +371,13 @@ TExpr* TCompiler::Unary(TTok op, TExpr* e) {
   e = Materialize(e);
   if (IsErr(e)) return e;
   const TType* t = e->FType;
-  auto fold = [&](TExpr* n) { n->FConst = e->FConst; return n->FConst ? Fold(n) : n; };
+  auto fold = [&](TExpr* n) {
+    n->FConst = e->FConst;
+    return n->FConst ? Fold(n) : n;
+  };
   if (op == TTok::kNot) {
-    if (t->FKind == TTypeKind::tkBoolean) return fold(A.Own<TBoolFn>(T.Boolean, [e](TFrame& f) { return !e->EvalBool(f); }));
+    if (t->FKind == TTypeKind::tkBoolean)
+      return fold(A.Own<TBoolFn>(T.Boolean, [e](TFrame& f) { return !e->EvalBool(f); }));
     if (t->FKind == TTypeKind::tkInteger) {
       const TType* h = t->OrdinalHost();
       return fold(A.Own<TIntFnExpr>(h, [e, h](TFrame& f) { return Narrow(~e->EvalInt(f), h); }));
@@ -359,12 +386,13 @@ TExpr* TCompiler::Unary(TTok op, TExpr* e) {
       return fold(A.Own<TFnExpr>(T.Variant, [e](TFrame& f) { return VariantNot(*f.FRt, e->Eval(f)); }));
   } else if (op == TTok::tMinus) {
     if (t->FKind == TTypeKind::tkInteger)
-      return fold(A.Own<TIntFnExpr>(T.Int64, [e](TFrame& f) { return std::int64_t(0 - std::uint64_t(e->EvalInt(f))); }));
-    if (t->FKind == TTypeKind::tkFloat) return fold(A.Own<TFloatFnExpr>(t, [e](TFrame& f) { return -e->EvalFloat(f); }));
+      return fold(
+          A.Own<TIntFnExpr>(T.Int64, [e](TFrame& f) { return std::int64_t(0 - std::uint64_t(e->EvalInt(f))); }));
+    if (t->FKind == TTypeKind::tkFloat)
+      return fold(A.Own<TFloatFnExpr>(t, [e](TFrame& f) { return -e->EvalFloat(f); }));
     if (t->FKind == TTypeKind::tkVariant)
-      return fold(A.Own<TFnExpr>(T.Variant, [e](TFrame& f) {
-        return VariantBinary(*f.FRt, TTok::tMinus, TValue::Int(0), e->Eval(f));
-      }));
+      return fold(A.Own<TFnExpr>(
+          T.Variant, [e](TFrame& f) { return VariantBinary(*f.FRt, TTok::tMinus, TValue::Int(0), e->Eval(f)); }));
   } else if (op == TTok::tPlus) {
     if (t->IsNumeric() || t->FKind == TTypeKind::tkVariant) return e;
   }

@@ -14,7 +14,6 @@ class TExprStmt final : public TStmt {
   TExpr* FE;
 };
 
-
 class TAssignLocalInt final : public TStmt {
  public:
   TAssignLocalInt(int s, TExpr* v) : FSlot(s), FV(v) {}
@@ -257,11 +256,9 @@ TStmt* TCompiler::Statement() {
     case TTok::kElse:
     case TTok::kUntil:
     case TTok::kExcept:
-    case TTok::kFinally:
-      return nullptr;
+    case TTok::kFinally: return nullptr;
     case TTok::kGoto:
-    case TTok::kLabel:
-      Fail(QStringLiteral("GOTO and labels are not supported"));
+    case TTok::kLabel: Fail(QStringLiteral("GOTO and labels are not supported"));
     case TTok::tIdent: {
       const QString key = Lower(Tok().FText);
       if (key == QLatin1String("exit") || key == QLatin1String("break") || key == QLatin1String("continue")) {
@@ -290,7 +287,8 @@ TStmt* TCompiler::Statement() {
             return Stamp(A.Own<TFnStmt>([value](TFrame& f) {
               f.FSlots[0] = value->Eval(f);
               return TFlow::fExit;
-            }), line);
+            }),
+                         line);
           }
           return Stamp(A.Own<TFnStmt>([](TFrame&) { return TFlow::fExit; }), line);
         }
@@ -299,10 +297,8 @@ TStmt* TCompiler::Statement() {
     }
     case TTok::kInherited:
     case TTok::tLParen:
-    case TTok::kString:
-      return AssignOrCall();
-    default:
-      FailExpected(QStringLiteral("Statement"));
+    case TTok::kString: return AssignOrCall();
+    default: FailExpected(QStringLiteral("Statement"));
   }
 }
 
@@ -326,9 +322,17 @@ TStmt* TCompiler::AssignOrCall() {
     const int vline = Tok().FLine, vcol = Tok().FCol;
     TExpr* v = Expression(true);
     struct TAnchor {
-      int& FL; int& FC; int FOldL, FOldC;
-      TAnchor(int& l, int& c, int nl, int nc) : FL(l), FC(c), FOldL(l), FOldC(c) { FL = nl; FC = nc; }
-      ~TAnchor() { FL = FOldL; FC = FOldC; }
+      int& FL;
+      int& FC;
+      int FOldL, FOldC;
+      TAnchor(int& l, int& c, int nl, int nc) : FL(l), FC(c), FOldL(l), FOldC(c) {
+        FL = nl;
+        FC = nc;
+      }
+      ~TAnchor() {
+        FL = FOldL;
+        FC = FOldC;
+      }
     } anchor(FAnchorLine, FAnchorCol, vline, vcol);
     return MakeAssign(d, v, d.FLine, d.FCol);
   }
@@ -369,24 +373,30 @@ TStmt* TCompiler::MakeAssign(TDesig& d, TExpr* v, int line, int col) {
           return Stamp(A.Own<TFnStmt>([hs, cv](TFrame& f) {
             hs->FSet(cv->Eval(f));
             return TFlow::fNormal;
-          }), line);
+          }),
+                       line);
         }
         break;
       }
       TExpr* cv = Convert(v, t->FType);
       if (IsErr(cv)) return nullptr;
-      if (auto* lv = dynamic_cast<TLocalVar*>(t); lv && t->FType->FKind == TTypeKind::tkInteger && t->FType->FSize >= 4 &&
-                                                   t->FType->FSigned == cv->FType->FSigned)
+      if (auto* lv = dynamic_cast<TLocalVar*>(t); lv && t->FType->FKind == TTypeKind::tkInteger &&
+                                                  t->FType->FSize >= 4 && t->FType->FSigned == cv->FType->FSigned)
         return Stamp(A.Own<TAssignLocalInt>(lv->FSlot, cv), line);
       if (t->FType->FKind == TTypeKind::tkString) {
         if (auto* cc = dynamic_cast<TConcat*>(cv); cc && cc->FParts.size() >= 2) {
           TExpr* first = cc->FParts[0];
           bool same = false;
-          if (auto* a = dynamic_cast<TLocalVar*>(t)) if (auto* b = dynamic_cast<TLocalVar*>(first)) same = a->FSlot == b->FSlot;
-          if (auto* a = dynamic_cast<TGlobalVar*>(t)) if (auto* b = dynamic_cast<TGlobalVar*>(first)) same = a->FSlot == b->FSlot;
-          if (auto* a = dynamic_cast<TRefVar*>(t)) if (auto* b = dynamic_cast<TRefVar*>(first)) same = a->FSlot == b->FSlot && a->FHops == b->FHops;
-          if (auto* a = dynamic_cast<TOuterVar*>(t)) if (auto* b = dynamic_cast<TOuterVar*>(first)) same = a->FSlot == b->FSlot && a->FHops == b->FHops;
-          if (same) return Stamp(A.Own<TAppendStmt>(t, std::vector<TExpr*>(cc->FParts.begin() + 1, cc->FParts.end())), line);
+          if (auto* a = dynamic_cast<TLocalVar*>(t))
+            if (auto* b = dynamic_cast<TLocalVar*>(first)) same = a->FSlot == b->FSlot;
+          if (auto* a = dynamic_cast<TGlobalVar*>(t))
+            if (auto* b = dynamic_cast<TGlobalVar*>(first)) same = a->FSlot == b->FSlot;
+          if (auto* a = dynamic_cast<TRefVar*>(t))
+            if (auto* b = dynamic_cast<TRefVar*>(first)) same = a->FSlot == b->FSlot && a->FHops == b->FHops;
+          if (auto* a = dynamic_cast<TOuterVar*>(t))
+            if (auto* b = dynamic_cast<TOuterVar*>(first)) same = a->FSlot == b->FSlot && a->FHops == b->FHops;
+          if (same)
+            return Stamp(A.Own<TAppendStmt>(t, std::vector<TExpr*>(cc->FParts.begin() + 1, cc->FParts.end())), line);
         }
       }
       return Stamp(A.Own<TAssignStmt>(t, cv), line);
@@ -401,10 +411,12 @@ TStmt* TCompiler::MakeAssign(TDesig& d, TExpr* v, int line, int col) {
         const std::int64_t k = i->EvalInt(f);
         const std::int64_t c = cv->EvalInt(f);
         QString& str = s->Addr(f)->StrForAppend();
-        if (k < 1 || k > str.size()) RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+        if (k < 1 || k > str.size())
+          RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
         str[qsizetype(k - 1)] = QChar(char16_t(c));
         return TFlow::fNormal;
-      }), line);
+      }),
+                   line);
     }
     case TDesig::TKind::dProperty: {
       TProperty* p = d.FProp;
@@ -418,7 +430,8 @@ TStmt* TCompiler::MakeAssign(TDesig& d, TExpr* v, int line, int col) {
           TValue o = self->Eval(f);
           CheckObject(*f.FRt, o)->FFields[size_t(slot)] = std::move(val);
           return TFlow::fNormal;
-        }), line);
+        }),
+                     line);
       }
       if (!p->FWrite) {
         ErrorAt(QStringLiteral("Cannot assign to a read-only property"), line, col);
@@ -429,8 +442,7 @@ TStmt* TCompiler::MakeAssign(TDesig& d, TExpr* v, int line, int col) {
       TExpr* call = BuildCall(p->FWrite, self, d.FSelfIsClass, false, std::move(args), line);
       return ExprStmt(call, line);
     }
-    default:
-      break;
+    default: break;
   }
   ErrorAt(QStringLiteral("Left side cannot be assigned to"), line, col);
   return nullptr;
@@ -488,7 +500,8 @@ TStmt* TCompiler::ForStmt() {
   Next();
   TDesig d = Designator();
   TExpr* v = d.FKind == TDesig::TKind::dExpr ? d.FExpr : nullptr;
-  if (d.FKind != TDesig::TKind::dError && (!v || !v->IsLValue())) Error(QStringLiteral("For loop control variable must be simple local variable"));
+  if (d.FKind != TDesig::TKind::dError && (!v || !v->IsLValue()))
+    Error(QStringLiteral("For loop control variable must be simple local variable"));
   if (Accept(TTok::kIn)) {
     TExpr* coll = Expression();
     Expect(TTok::kDo);
@@ -498,7 +511,8 @@ TStmt* TCompiler::ForStmt() {
     if (!v || IsErr(coll)) return nullptr;
     const TType* ct = coll->FType;
     if (ct->FKind == TTypeKind::tkString) {
-      if (v->FType->FKind != TTypeKind::tkChar && v->FType->FKind != TTypeKind::tkString) Incompatible(v->FType, T.Char);
+      if (v->FType->FKind != TTypeKind::tkChar && v->FType->FKind != TTypeKind::tkString)
+        Incompatible(v->FType, T.Char);
       const bool asStr = v->FType->FKind == TTypeKind::tkString;
       return Stamp(A.Own<TFnStmt>([v, coll, body, asStr](TFrame& f) {
         const QString s = coll->EvalStr(f);
@@ -510,9 +524,11 @@ TStmt* TCompiler::ForStmt() {
           if (r == TFlow::fExit) return r;
         }
         return TFlow::fNormal;
-      }), line);
+      }),
+                   line);
     }
-    if (ct->FKind == TTypeKind::tkDynArray || ct->FKind == TTypeKind::tkStaticArray || ct->FKind == TTypeKind::tkOpenArray) {
+    if (ct->FKind == TTypeKind::tkDynArray || ct->FKind == TTypeKind::tkStaticArray ||
+        ct->FKind == TTypeKind::tkOpenArray) {
       if (ConvertCost(A.Own<TConstExpr>(ct->FBase, TValue()), v->FType) < 0) Incompatible(v->FType, ct->FBase);
       TExpr* probe = A.Own<TLocalVar>(ct->FBase, 0);
       TExpr* conv = Convert(probe, v->FType, false);
@@ -533,7 +549,8 @@ TStmt* TCompiler::ForStmt() {
           if (r == TFlow::fExit) return r;
         }
         return TFlow::fNormal;
-      }), line);
+      }),
+                   line);
     }
     if (ct->FKind == TTypeKind::tkSet) {
       const TValueKind kind = v->FType->FKind == TTypeKind::tkChar ? TValueKind::vkChar : TValueKind::vkInt;
@@ -549,7 +566,8 @@ TStmt* TCompiler::ForStmt() {
           if (r == TFlow::fExit) return r;
         }
         return TFlow::fNormal;
-      }), line);
+      }),
+                   line);
     }
     Error(QStringLiteral("For-in statement cannot operate on collection type '%1'").arg(ct->DisplayName()));
     return nullptr;
@@ -572,8 +590,9 @@ TStmt* TCompiler::ForStmt() {
   from = Convert(from, v->FType);
   to = Convert(to, v->FType);
   if (IsErr(from) || IsErr(to)) return nullptr;
-  const TValueKind kind = v->FType->FKind == TTypeKind::tkChar ? TValueKind::vkChar
-                          : v->FType->FKind == TTypeKind::tkBoolean ? TValueKind::vkBool : TValueKind::vkInt;
+  const TValueKind kind = v->FType->FKind == TTypeKind::tkChar      ? TValueKind::vkChar
+                          : v->FType->FKind == TTypeKind::tkBoolean ? TValueKind::vkBool
+                                                                    : TValueKind::vkInt;
   return Stamp(A.Own<TForStmt>(v, from, to, down, body, kind), line);
 }
 
@@ -628,7 +647,8 @@ TStmt* TCompiler::CaseStmt() {
       for (const TBranch& b : branches)
         if (b.FStrings.contains(v)) return b.FBody ? b.FBody->Exec(f) : TFlow::fNormal;
       return elseBody ? elseBody->Exec(f) : TFlow::fNormal;
-    }), line);
+    }),
+                 line);
   }
   return Stamp(A.Own<TFnStmt>([sel, branches, elseBody](TFrame& f) {
     const std::int64_t v = sel->EvalInt(f);
@@ -636,7 +656,8 @@ TStmt* TCompiler::CaseStmt() {
       for (auto& [lo, hi] : b.FRanges)
         if (v >= lo && v <= hi) return b.FBody ? b.FBody->Exec(f) : TFlow::fNormal;
     return elseBody ? elseBody->Exec(f) : TFlow::fNormal;
-  }), line);
+  }),
+               line);
 }
 
 TStmt* TCompiler::TryStmt() {
@@ -705,9 +726,12 @@ TStmt* TCompiler::RaiseStmt() {
     if (FHandlerDepth == 0) Error(QStringLiteral("Re-raising an exception only allowed in exception handler"));
     return Stamp(A.Own<TFnStmt>([](TFrame& f) -> TFlow {
       TRuntime& rt = *f.FRt;
-      if (rt.FHandling.empty()) RaiseScript(rt, QStringLiteral("Exception"), QStringLiteral("Re-raising an exception only allowed in exception handler"));
+      if (rt.FHandling.empty())
+        RaiseScript(rt, QStringLiteral("Exception"),
+                    QStringLiteral("Re-raising an exception only allowed in exception handler"));
       throw TScriptError{rt.FHandling.back(), rt.FModule, rt.FLine};
-    }), line);
+    }),
+                 line);
   }
   TExpr* e = Expression();
   if (IsErr(e)) return nullptr;
@@ -717,15 +741,21 @@ TStmt* TCompiler::RaiseStmt() {
   }
   return Stamp(A.Own<TFnStmt>([e](TFrame& f) -> TFlow {
     TValue v = e->Eval(f);
-    if (!AsObject(v)) RaiseScript(*f.FRt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: raise of nil"));
+    if (!AsObject(v))
+      RaiseScript(*f.FRt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: raise of nil"));
     RaiseScriptObj(*f.FRt, std::move(v));
-  }), line);
+  }),
+               line);
 }
 
 TStmt* TCompiler::WithStmt() {
   const int line = Tok().FLine;
   Next();
-  struct TItem { TExpr* FExpr; int FSlot; bool FRef; };
+  struct TItem {
+    TExpr* FExpr;
+    int FSlot;
+    bool FRef;
+  };
   std::vector<TItem> items;
   const size_t withBase = FWith.size();
   do {
@@ -750,7 +780,8 @@ TStmt* TCompiler::WithStmt() {
       else f.FSlots[it.FSlot] = it.FExpr->Eval(f);
     }
     return body ? body->Exec(f) : TFlow::fNormal;
-  }), line);
+  }),
+               line);
 }
 
 }  // namespace vlx::pascal::comp

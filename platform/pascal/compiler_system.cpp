@@ -5,8 +5,8 @@ namespace vlx::pascal {
 
 namespace {
 
-using comp::TCompiler;
 using comp::IntrinsicNames;
+using comp::TCompiler;
 
 const char* const kPrelude = R"PAS(
 type
@@ -126,8 +126,10 @@ TSystem* BuildSystem() {
   };
   T.Error = A.NewType(TTypeKind::tkError, QStringLiteral("<error>"));
   T.Void = A.NewType(TTypeKind::tkVoid, QStringLiteral("procedure"));
-  T.Integer = intType("Integer", 4, true, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
-  T.Int64 = intType("Int64", 8, true, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+  T.Integer =
+      intType("Integer", 4, true, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  T.Int64 =
+      intType("Int64", 8, true, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
   T.Cardinal = intType("Cardinal", 4, false, 0, std::numeric_limits<std::uint32_t>::max());
   T.Byte = intType("Byte", 1, false, 0, 255);
   T.Word = intType("Word", 2, false, 0, 65535);
@@ -169,7 +171,8 @@ TSystem* BuildSystem() {
   addType(QStringLiteral("Real"), T.Double);
   addType(QStringLiteral("TDate"), T.DateTime);
   addType(QStringLiteral("TTime"), T.DateTime);
-  for (const char* n : {"LongInt", "NativeInt", "THandle", "TColor", "HRESULT"}) addType(QString::fromLatin1(n), T.Integer);
+  for (const char* n : {"LongInt", "NativeInt", "THandle", "TColor", "HRESULT"})
+    addType(QString::fromLatin1(n), T.Integer);
   for (const char* n : {"LongWord", "DWORD", "NativeUInt"}) addType(QString::fromLatin1(n), T.Cardinal);
   addType(QStringLiteral("WordBool"), T.Boolean);
   addType(QStringLiteral("LongBool"), T.Boolean);
@@ -219,9 +222,12 @@ TSystem* BuildSystem() {
     if (TClassInfo* c = a.Self().C()) return c;
     return a.SelfObj()->FClass;
   };
-  method(QStringLiteral("class function ClassName: string;"), [classOf](TCallArgs& a) { a.SetResult(classOf(a)->FName); });
-  method(QStringLiteral("class function ClassType: TClass;"), [classOf](TCallArgs& a) { a.SetResult(TValue::Class(classOf(a))); });
-  method(QStringLiteral("class function ClassParent: TClass;"), [classOf](TCallArgs& a) { a.SetResult(TValue::Class(classOf(a)->FParent)); });
+  method(QStringLiteral("class function ClassName: string;"),
+         [classOf](TCallArgs& a) { a.SetResult(classOf(a)->FName); });
+  method(QStringLiteral("class function ClassType: TClass;"),
+         [classOf](TCallArgs& a) { a.SetResult(TValue::Class(classOf(a))); });
+  method(QStringLiteral("class function ClassParent: TClass;"),
+         [classOf](TCallArgs& a) { a.SetResult(TValue::Class(classOf(a)->FParent)); });
   method(QStringLiteral("class function InheritsFrom(AClass: TClass): Boolean;"), [classOf](TCallArgs& a) {
     TClassInfo* other = a.Arg(0).C();
     a.SetResult(other != nullptr && classOf(a)->InheritsFrom(other));

@@ -40,7 +40,8 @@ struct TPascalEngine::TImpl {
     TPascalRunError r;
     r.FMessage = ExceptionObjMessage(e.FObj);
     r.FClassName = ExceptionObjClassName(e.FObj);
-    r.FModule = FProgram && e.FModule >= 0 && e.FModule < FProgram->FModules.size() ? FProgram->FModules[e.FModule] : QString();
+    r.FModule =
+        FProgram && e.FModule >= 0 && e.FModule < FProgram->FModules.size() ? FProgram->FModules[e.FModule] : QString();
     r.FLine = e.FLine;
     return r;
   }
@@ -74,15 +75,19 @@ void TPascalEngine::RegisterVariable(const QString& aName, const QString& aTypeN
 void TPascalEngine::RegisterObjectVariable(const QString& aName, const QString& aClassName, void* const* aAddress) {
   QString err;
   const TType* t = ParseTypeName(*FImpl->FArena, FImpl->FScope, aClassName, err);
-  if (!t || t->FKind != TTypeKind::tkClass) throw EPascalRegistrationError(QStringLiteral("%1: class type required").arg(aName));
+  if (!t || t->FKind != TTypeKind::tkClass)
+    throw EPascalRegistrationError(QStringLiteral("%1: class type required").arg(aName));
   TClassInfo* cls = t->FClass;
   const QString key = aName.toLower();
   FImpl->FAddresses.insert(key, aAddress);
   TImpl* impl = FImpl.get();
-  DeclareHostVariable(*FImpl->FArena, FImpl->FScope, aName, t, [impl, key, cls]() {
-    void* const* addr = impl->FAddresses.value(key, nullptr);
-    return addr ? WrapHostObject(cls, *addr) : TValue();
-  }, nullptr);
+  DeclareHostVariable(
+      *FImpl->FArena, FImpl->FScope, aName, t,
+      [impl, key, cls]() {
+        void* const* addr = impl->FAddresses.value(key, nullptr);
+        return addr ? WrapHostObject(cls, *addr) : TValue();
+      },
+      nullptr);
 }
 
 void TPascalEngine::SetHostAddress(const QString& aName, void* const* aAddress) {
@@ -111,8 +116,9 @@ bool TPascalEngine::Compile() {
   std::vector<TCompileError> errors;
   const bool ok = CompileProgram(*FImpl->FProgram, FImpl->FScope, FImpl->FModules, errors);
   for (const TCompileError& e : errors)
-    FImpl->FErrors.push_back({e.FMessage, e.FModule < int(FImpl->FModules.size()) ? FImpl->FModules[size_t(e.FModule)].FName : QString(),
-                              e.FLine, e.FCol});
+    FImpl->FErrors.push_back(
+        {e.FMessage, e.FModule < int(FImpl->FModules.size()) ? FImpl->FModules[size_t(e.FModule)].FName : QString(),
+         e.FLine, e.FCol});
   FImpl->FCompiled = ok;
   if (!ok) FImpl->FProgram.reset();
   return ok;
@@ -142,7 +148,8 @@ bool TPascalEngine::Run() {
   TScope* scope = FImpl->FScope;
   rt.FFindClass = [scope](const QString& name) -> TClassInfo* {
     TSymbol* s = scope->Find(name.toLower());
-    return s && s->FKind == TSymbol::TKind::skType && s->FType->FKind == TTypeKind::tkClass ? s->FType->FClass : nullptr;
+    return s && s->FKind == TSymbol::TKind::skType && s->FType->FKind == TTypeKind::tkClass ? s->FType->FClass
+                                                                                            : nullptr;
   };
   InitStackLimit(rt);
   const std::uint64_t runId = gNextRunId++;

@@ -69,7 +69,9 @@ void TCallArgs::SetResult(std::int64_t v) {
   else FSlots[0] = TValue::Int(v);
 }
 
-TValue TCallArgs::Call(const TValue& aProc, std::vector<TValue> aArgs) { return InvokeProcValue(FRt, aProc, std::move(aArgs)); }
+TValue TCallArgs::Call(const TValue& aProc, std::vector<TValue> aArgs) {
+  return InvokeProcValue(FRt, aProc, std::move(aArgs));
+}
 
 void TCallArgs::RaiseAccessViolation() {
   RaiseScript(FRt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: the object has no host part"));
@@ -136,7 +138,9 @@ bool TPascalRegistry::TestAndSet(const QString& aTag) {
   return false;
 }
 
-void TPascalRegistry::RegisterRoutine(const QString& aDecl, THostFn aFn) { DeclareHostRoutine(*FArena, FScope, aDecl, std::move(aFn)); }
+void TPascalRegistry::RegisterRoutine(const QString& aDecl, THostFn aFn) {
+  DeclareHostRoutine(*FArena, FScope, aDecl, std::move(aFn));
+}
 
 void TPascalRegistry::RegisterDeclarations(const QString& aText) {
   std::vector<TCompileError> errors;
@@ -165,7 +169,8 @@ void TPascalRegistry::RegisterVariable(const QString& aName, const QString& aTyp
 void TPascalRegistry::RegisterObjectVariable(const QString& aName, const QString& aClassName, void* const* aAddress) {
   TClassInfo* cls = FindClass(aClassName);
   if (!cls) throw EPascalRegistrationError(QStringLiteral("%1: unknown class %2").arg(aName, aClassName));
-  DeclareHostVariable(*FArena, FScope, aName, cls->FType, [cls, aAddress]() { return WrapHostObject(cls, *aAddress); }, nullptr);
+  DeclareHostVariable(
+      *FArena, FScope, aName, cls->FType, [cls, aAddress]() { return WrapHostObject(cls, *aAddress); }, nullptr);
 }
 
 const TType* TPascalRegistry::RegisterRecord(const QString& aName, const std::vector<THostRecordField>& aFields) {
@@ -196,14 +201,16 @@ void ResolveOverride(TClassInfo* c, TRoutine* r) {
   if (m && m->FKind == TMember::TKind::mkMethod)
     for (TRoutine* cand : m->FMethods)
       if (cand->FVmtIndex >= 0 && cand->FSig.FParams.size() == r->FSig.FParams.size()) r->FVmtIndex = cand->FVmtIndex;
-  if (r->FVmtIndex < 0) throw EPascalRegistrationError(QStringLiteral("%1.%2: no virtual method to override").arg(c->FName, r->FName));
+  if (r->FVmtIndex < 0)
+    throw EPascalRegistrationError(QStringLiteral("%1.%2: no virtual method to override").arg(c->FName, r->FName));
 }
 
 }  // namespace
 
 TClassInfo* TPascalRegistry::RegisterClass(const THostClassDef& def) {
   TClassInfo* parent = def.FParent.isEmpty() ? System().FTObject : FindClass(def.FParent);
-  if (!parent) throw EPascalRegistrationError(QStringLiteral("%1: unknown parent class %2").arg(def.FName, def.FParent));
+  if (!parent)
+    throw EPascalRegistrationError(QStringLiteral("%1: unknown parent class %2").arg(def.FName, def.FParent));
   TClassInfo* c = FindClass(def.FName);
   if (c && c->FDeclared) throw EPascalRegistrationError(QStringLiteral("%1: class registered twice").arg(def.FName));
   if (c) {
@@ -235,7 +242,8 @@ TClassInfo* TPascalRegistry::RegisterClass(const THostClassDef& def) {
     QString decl = p.FDecl;
     const qsizetype br = decl.indexOf(u'[');
     const qsizetype colon = decl.lastIndexOf(u':');
-    if (colon < 0) throw EPascalRegistrationError(QStringLiteral("%1.%2: property without a type").arg(def.FName, p.FDecl));
+    if (colon < 0)
+      throw EPascalRegistrationError(QStringLiteral("%1.%2: property without a type").arg(def.FName, p.FDecl));
     QString head = decl;
     if (br >= 0) {
       const qsizetype close = decl.indexOf(u']');

@@ -112,8 +112,8 @@ struct THostProperty {
 
 struct THostClassDef {
   QString FName;
-  QString FParent;                     // empty: TObject
-  void (*FDeleter)(void*) = nullptr;   // frees a host part created by a constructor
+  QString FParent;                    // empty: TObject
+  void (*FDeleter)(void*) = nullptr;  // frees a host part created by a constructor
   std::vector<THostMethod> FMethods;
   std::vector<THostProperty> FProperties;
 };

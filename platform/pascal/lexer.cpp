@@ -9,23 +9,63 @@ namespace {
 
 const QHash<QString, TTok>& Keywords() {
   static const QHash<QString, TTok> map = {
-      {u"and"_qs, TTok::kAnd}, {u"array"_qs, TTok::kArray}, {u"as"_qs, TTok::kAs}, {u"begin"_qs, TTok::kBegin},
-      {u"case"_qs, TTok::kCase}, {u"class"_qs, TTok::kClass}, {u"const"_qs, TTok::kConst},
-      {u"constructor"_qs, TTok::kConstructor}, {u"destructor"_qs, TTok::kDestructor}, {u"div"_qs, TTok::kDiv},
-      {u"do"_qs, TTok::kDo}, {u"downto"_qs, TTok::kDownto}, {u"else"_qs, TTok::kElse}, {u"end"_qs, TTok::kEnd},
-      {u"except"_qs, TTok::kExcept}, {u"file"_qs, TTok::kFile}, {u"finalization"_qs, TTok::kFinalization},
-      {u"finally"_qs, TTok::kFinally}, {u"for"_qs, TTok::kFor}, {u"function"_qs, TTok::kFunction},
-      {u"goto"_qs, TTok::kGoto}, {u"if"_qs, TTok::kIf}, {u"implementation"_qs, TTok::kImplementation},
-      {u"in"_qs, TTok::kIn}, {u"inherited"_qs, TTok::kInherited}, {u"initialization"_qs, TTok::kInitialization},
-      {u"interface"_qs, TTok::kInterface}, {u"is"_qs, TTok::kIs}, {u"label"_qs, TTok::kLabel},
-      {u"mod"_qs, TTok::kMod}, {u"nil"_qs, TTok::kNil}, {u"not"_qs, TTok::kNot}, {u"object"_qs, TTok::kObject},
-      {u"of"_qs, TTok::kOf}, {u"or"_qs, TTok::kOr}, {u"packed"_qs, TTok::kPacked},
-      {u"procedure"_qs, TTok::kProcedure}, {u"program"_qs, TTok::kProgram}, {u"property"_qs, TTok::kProperty},
-      {u"raise"_qs, TTok::kRaise}, {u"record"_qs, TTok::kRecord}, {u"repeat"_qs, TTok::kRepeat},
-      {u"set"_qs, TTok::kSet}, {u"shl"_qs, TTok::kShl}, {u"shr"_qs, TTok::kShr}, {u"string"_qs, TTok::kString},
-      {u"then"_qs, TTok::kThen}, {u"to"_qs, TTok::kTo}, {u"try"_qs, TTok::kTry}, {u"type"_qs, TTok::kType},
-      {u"unit"_qs, TTok::kUnit}, {u"until"_qs, TTok::kUntil}, {u"uses"_qs, TTok::kUses}, {u"var"_qs, TTok::kVar},
-      {u"while"_qs, TTok::kWhile}, {u"with"_qs, TTok::kWith}, {u"xor"_qs, TTok::kXor},
+      {u"and"_qs, TTok::kAnd},
+      {u"array"_qs, TTok::kArray},
+      {u"as"_qs, TTok::kAs},
+      {u"begin"_qs, TTok::kBegin},
+      {u"case"_qs, TTok::kCase},
+      {u"class"_qs, TTok::kClass},
+      {u"const"_qs, TTok::kConst},
+      {u"constructor"_qs, TTok::kConstructor},
+      {u"destructor"_qs, TTok::kDestructor},
+      {u"div"_qs, TTok::kDiv},
+      {u"do"_qs, TTok::kDo},
+      {u"downto"_qs, TTok::kDownto},
+      {u"else"_qs, TTok::kElse},
+      {u"end"_qs, TTok::kEnd},
+      {u"except"_qs, TTok::kExcept},
+      {u"file"_qs, TTok::kFile},
+      {u"finalization"_qs, TTok::kFinalization},
+      {u"finally"_qs, TTok::kFinally},
+      {u"for"_qs, TTok::kFor},
+      {u"function"_qs, TTok::kFunction},
+      {u"goto"_qs, TTok::kGoto},
+      {u"if"_qs, TTok::kIf},
+      {u"implementation"_qs, TTok::kImplementation},
+      {u"in"_qs, TTok::kIn},
+      {u"inherited"_qs, TTok::kInherited},
+      {u"initialization"_qs, TTok::kInitialization},
+      {u"interface"_qs, TTok::kInterface},
+      {u"is"_qs, TTok::kIs},
+      {u"label"_qs, TTok::kLabel},
+      {u"mod"_qs, TTok::kMod},
+      {u"nil"_qs, TTok::kNil},
+      {u"not"_qs, TTok::kNot},
+      {u"object"_qs, TTok::kObject},
+      {u"of"_qs, TTok::kOf},
+      {u"or"_qs, TTok::kOr},
+      {u"packed"_qs, TTok::kPacked},
+      {u"procedure"_qs, TTok::kProcedure},
+      {u"program"_qs, TTok::kProgram},
+      {u"property"_qs, TTok::kProperty},
+      {u"raise"_qs, TTok::kRaise},
+      {u"record"_qs, TTok::kRecord},
+      {u"repeat"_qs, TTok::kRepeat},
+      {u"set"_qs, TTok::kSet},
+      {u"shl"_qs, TTok::kShl},
+      {u"shr"_qs, TTok::kShr},
+      {u"string"_qs, TTok::kString},
+      {u"then"_qs, TTok::kThen},
+      {u"to"_qs, TTok::kTo},
+      {u"try"_qs, TTok::kTry},
+      {u"type"_qs, TTok::kType},
+      {u"unit"_qs, TTok::kUnit},
+      {u"until"_qs, TTok::kUntil},
+      {u"uses"_qs, TTok::kUses},
+      {u"var"_qs, TTok::kVar},
+      {u"while"_qs, TTok::kWhile},
+      {u"with"_qs, TTok::kWith},
+      {u"xor"_qs, TTok::kXor},
   };
   return map;
 }
@@ -58,9 +98,20 @@ std::vector<TToken> Tokenize(const QString& src, std::vector<TLexError>& errors)
     // blanks and comments
     while (i < n) {
       QChar c = src[i];
-      if (c == u'\n') { newline(i); ++i; continue; }
-      if (c == u'\r') { if (at(i + 1) != u'\n') newline(i); ++i; continue; }
-      if (c.unicode() <= u' ' || c == QChar(0xFEFF)) { ++i; continue; }
+      if (c == u'\n') {
+        newline(i);
+        ++i;
+        continue;
+      }
+      if (c == u'\r') {
+        if (at(i + 1) != u'\n') newline(i);
+        ++i;
+        continue;
+      }
+      if (c.unicode() <= u' ' || c == QChar(0xFEFF)) {
+        ++i;
+        continue;
+      }
       if (c == u'/' && at(i + 1) == u'/') {
         while (i < n && src[i] != u'\n' && src[i] != u'\r') ++i;
         continue;
@@ -72,8 +123,16 @@ std::vector<TToken> Tokenize(const QString& src, std::vector<TLexError>& errors)
         bool closed = false;
         while (i < n) {
           QChar d = src[i];
-          if (brace && d == u'}') { ++i; closed = true; break; }
-          if (!brace && d == u'*' && at(i + 1) == u')') { i += 2; closed = true; break; }
+          if (brace && d == u'}') {
+            ++i;
+            closed = true;
+            break;
+          }
+          if (!brace && d == u'*' && at(i + 1) == u')') {
+            i += 2;
+            closed = true;
+            break;
+          }
           if (d == u'\n') newline(i);
           else if (d == u'\r' && at(i + 1) != u'\n') newline(i);
           ++i;
@@ -161,7 +220,11 @@ std::vector<TToken> Tokenize(const QString& src, std::vector<TLexError>& errors)
           bool closed = false;
           while (i < n) {
             if (src[i] == u'\'') {
-              if (at(i + 1) == u'\'') { value += u'\''; i += 2; continue; }
+              if (at(i + 1) == u'\'') {
+                value += u'\'';
+                i += 2;
+                continue;
+              }
               ++i;
               closed = true;
               break;
@@ -180,9 +243,17 @@ std::vector<TToken> Tokenize(const QString& src, std::vector<TLexError>& errors)
           bool any = false;
           if (at(i) == u'$') {
             ++i;
-            while (i < n && HexValue(src[i]) >= 0) { code = code * 16 + HexValue(src[i++]); any = true; if (code > 0x10FFFF) code = 0x110000; }
+            while (i < n && HexValue(src[i]) >= 0) {
+              code = code * 16 + HexValue(src[i++]);
+              any = true;
+              if (code > 0x10FFFF) code = 0x110000;
+            }
           } else {
-            while (i < n && src[i].isDigit() && src[i].unicode() < 128) { code = code * 10 + (src[i++].unicode() - u'0'); any = true; if (code > 0x10FFFF) code = 0x110000; }
+            while (i < n && src[i].isDigit() && src[i].unicode() < 128) {
+              code = code * 10 + (src[i++].unicode() - u'0');
+              any = true;
+              if (code > 0x10FFFF) code = 0x110000;
+            }
           }
           if (!any || code > 0xFFFF) {
             errors.push_back({QStringLiteral("Illegal character constant"), t.FLine, t.FCol});
@@ -206,29 +277,43 @@ std::vector<TToken> Tokenize(const QString& src, std::vector<TLexError>& errors)
       case u'/': t.FKind = TTok::tSlash; break;
       case u'=': t.FKind = TTok::tEq; break;
       case u'<':
-        if (at(i) == u'>') { t.FKind = TTok::tNe; ++i; }
-        else if (at(i) == u'=') { t.FKind = TTok::tLe; ++i; }
-        else t.FKind = TTok::tLt;
+        if (at(i) == u'>') {
+          t.FKind = TTok::tNe;
+          ++i;
+        } else if (at(i) == u'=') {
+          t.FKind = TTok::tLe;
+          ++i;
+        } else t.FKind = TTok::tLt;
         break;
       case u'>':
-        if (at(i) == u'=') { t.FKind = TTok::tGe; ++i; }
-        else t.FKind = TTok::tGt;
+        if (at(i) == u'=') {
+          t.FKind = TTok::tGe;
+          ++i;
+        } else t.FKind = TTok::tGt;
         break;
       case u':':
-        if (at(i) == u'=') { t.FKind = TTok::tAssign; ++i; }
-        else t.FKind = TTok::tColon;
+        if (at(i) == u'=') {
+          t.FKind = TTok::tAssign;
+          ++i;
+        } else t.FKind = TTok::tColon;
         break;
       case u'(':
-        if (at(i) == u'.') { t.FKind = TTok::tLBrack; ++i; }
-        else t.FKind = TTok::tLParen;
+        if (at(i) == u'.') {
+          t.FKind = TTok::tLBrack;
+          ++i;
+        } else t.FKind = TTok::tLParen;
         break;
       case u')': t.FKind = TTok::tRParen; break;
       case u'[': t.FKind = TTok::tLBrack; break;
       case u']': t.FKind = TTok::tRBrack; break;
       case u'.':
-        if (at(i) == u'.') { t.FKind = TTok::tDotDot; ++i; }
-        else if (at(i) == u')') { t.FKind = TTok::tRBrack; ++i; }
-        else t.FKind = TTok::tDot;
+        if (at(i) == u'.') {
+          t.FKind = TTok::tDotDot;
+          ++i;
+        } else if (at(i) == u')') {
+          t.FKind = TTok::tRBrack;
+          ++i;
+        } else t.FKind = TTok::tDot;
         break;
       case u',': t.FKind = TTok::tComma; break;
       case u';': t.FKind = TTok::tSemi; break;

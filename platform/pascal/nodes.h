@@ -97,14 +97,13 @@ struct TRuntime {
   int FLine = 0;
   const char* FStackLimit = nullptr;  // the lowest stack address a call may reach
   TValueStack FStack;
-  std::vector<TValue> FHandling;      // exceptions whose handlers run (innermost last)
+  std::vector<TValue> FHandling;  // exceptions whose handlers run (innermost last)
   const QStringList* FModules = nullptr;
   std::function<void(const QString&)> FPrint;
   std::function<void(const TScriptError&)> FOnException;  // every exception raised
   std::function<TClassInfo*(const QString&)> FFindClass;  // exception classes beyond the built-in ones
-  bool FInCompile = false;            // folding constants: no events
+  bool FInCompile = false;                                // folding constants: no events
 };
-
 
 // ---- run-time services the nodes call (runtime.cpp) ----
 
@@ -172,7 +171,10 @@ class TLocalVar final : public TExpr {
   TLocalVar(const TType* t, int s) : TExpr(t), FSlot(s) {}
   TValue Eval(TFrame& f) override { return f.FSlots[FSlot]; }
   std::int64_t EvalInt(TFrame& f) override { return f.FSlots[FSlot].I(); }
-  double EvalFloat(TFrame& f) override { const TValue& v = f.FSlots[FSlot]; return v.IsFloat() ? v.F() : double(v.I()); }
+  double EvalFloat(TFrame& f) override {
+    const TValue& v = f.FSlots[FSlot];
+    return v.IsFloat() ? v.F() : double(v.I());
+  }
   bool EvalBool(TFrame& f) override { return f.FSlots[FSlot].I() != 0; }
   QString EvalStr(TFrame& f) override { return StrOf(f.FSlots[FSlot]); }
   TValue* Addr(TFrame& f) override { return &f.FSlots[FSlot]; }
@@ -191,7 +193,10 @@ class TRefVar final : public TExpr {
   }
   TValue Eval(TFrame& f) override { return *Target(f); }
   std::int64_t EvalInt(TFrame& f) override { return Target(f)->I(); }
-  double EvalFloat(TFrame& f) override { const TValue* v = Target(f); return v->IsFloat() ? v->F() : double(v->I()); }
+  double EvalFloat(TFrame& f) override {
+    const TValue* v = Target(f);
+    return v->IsFloat() ? v->F() : double(v->I());
+  }
   QString EvalStr(TFrame& f) override { return StrOf(*Target(f)); }
   TValue* Addr(TFrame& f) override { return Target(f); }
   bool IsLValue() const override { return true; }
@@ -208,7 +213,10 @@ class TOuterVar final : public TExpr {
   }
   TValue Eval(TFrame& f) override { return *Target(f); }
   std::int64_t EvalInt(TFrame& f) override { return Target(f)->I(); }
-  double EvalFloat(TFrame& f) override { const TValue* v = Target(f); return v->IsFloat() ? v->F() : double(v->I()); }
+  double EvalFloat(TFrame& f) override {
+    const TValue* v = Target(f);
+    return v->IsFloat() ? v->F() : double(v->I());
+  }
   QString EvalStr(TFrame& f) override { return StrOf(*Target(f)); }
   TValue* Addr(TFrame& f) override { return Target(f); }
   bool IsLValue() const override { return true; }
@@ -220,7 +228,10 @@ class TGlobalVar final : public TExpr {
   TGlobalVar(const TType* t, TValue** g, int s) : TExpr(t), FGlobals(g), FSlot(s) {}
   TValue Eval(TFrame&) override { return (*FGlobals)[FSlot]; }
   std::int64_t EvalInt(TFrame&) override { return (*FGlobals)[FSlot].I(); }
-  double EvalFloat(TFrame&) override { const TValue& v = (*FGlobals)[FSlot]; return v.IsFloat() ? v.F() : double(v.I()); }
+  double EvalFloat(TFrame&) override {
+    const TValue& v = (*FGlobals)[FSlot];
+    return v.IsFloat() ? v.F() : double(v.I());
+  }
   bool EvalBool(TFrame&) override { return (*FGlobals)[FSlot].I() != 0; }
   QString EvalStr(TFrame&) override { return StrOf((*FGlobals)[FSlot]); }
   TValue* Addr(TFrame&) override { return &(*FGlobals)[FSlot]; }
@@ -302,10 +313,10 @@ class TCallExpr final : public TExpr {
   std::int64_t EvalInt(TFrame& f) override { return Eval(f).I(); }
   TCallSite FSite;
   TExpr* FSelf = nullptr;
-  bool FVirtual = false;       // dispatch through the class of FSelf
-  bool FConstruct = false;     // FSelf is a class: make a new instance first
-  bool FInheritedCtor = false; // constructor called on an existing Self
-  TExpr* FProcValue = nullptr; // call through a procedure value instead of FSite.FRoutine
+  bool FVirtual = false;        // dispatch through the class of FSelf
+  bool FConstruct = false;      // FSelf is a class: make a new instance first
+  bool FInheritedCtor = false;  // constructor called on an existing Self
+  TExpr* FProcValue = nullptr;  // call through a procedure value instead of FSite.FRoutine
 };
 
 // ---- statements ----

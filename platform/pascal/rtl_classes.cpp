@@ -61,7 +61,9 @@ void RegisterClassesUnit(TPascalRegistry& reg) {
   reg.RegisterClass(CollectionClass());
   reg.RegisterClass(StreamClass());
   reg.RegisterClass(StringsClass(false));
-  reg.RegisterDeclarations(QStringLiteral("type TStringList = class; TStringListSortCompare = function(List: TStringList; Index1, Index2: Integer): Integer;"));
+  reg.RegisterDeclarations(
+      QStringLiteral("type TStringList = class; TStringListSortCompare = function(List: TStringList; Index1, Index2: "
+                     "Integer): Integer;"));
   reg.RegisterClass(StringsClass(true));
   reg.RegisterClass(HandleStreamClass());
   reg.RegisterClass(FileStreamClass());
@@ -99,14 +101,15 @@ void RegisterClassesUnit(TPascalRegistry& reg) {
     for (int i = 0; i < 4; ++i) RecordField(r, i) = TValue::Int(a.Int(i));
     a.SetResult(r);
   });
-  reg.RegisterRoutine(QStringLiteral("function Bounds(ALeft, ATop, AWidth, AHeight: Integer): TRect;"), [rectType](A& a) {
-    TValue r = NewRecordValue(rectType);
-    RecordField(r, 0) = TValue::Int(a.Int(0));
-    RecordField(r, 1) = TValue::Int(a.Int(1));
-    RecordField(r, 2) = TValue::Int(a.Int(0) + a.Int(2));
-    RecordField(r, 3) = TValue::Int(a.Int(1) + a.Int(3));
-    a.SetResult(r);
-  });
+  reg.RegisterRoutine(QStringLiteral("function Bounds(ALeft, ATop, AWidth, AHeight: Integer): TRect;"),
+                      [rectType](A& a) {
+                        TValue r = NewRecordValue(rectType);
+                        RecordField(r, 0) = TValue::Int(a.Int(0));
+                        RecordField(r, 1) = TValue::Int(a.Int(1));
+                        RecordField(r, 2) = TValue::Int(a.Int(0) + a.Int(2));
+                        RecordField(r, 3) = TValue::Int(a.Int(1) + a.Int(3));
+                        a.SetResult(r);
+                      });
   reg.RegisterRoutine(QStringLiteral("procedure RegisterClass(AClass: TPersistentClass);"), [](A& a) {
     if (TClassInfo* c = a.Arg(0).C()) RegisteredClasses().insert(c->FName.toLower(), c);
   });

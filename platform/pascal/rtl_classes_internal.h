@@ -50,7 +50,9 @@ T* ArgObj(A& a, int i) {
 }
 inline void Init(A& a, TRtlObject* p) { a.InitHost(p, &DeleteRtl); }
 
-[[noreturn]] inline void ListIndexError(std::int64_t i) { throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(i)); }
+[[noreturn]] inline void ListIndexError(std::int64_t i) {
+  throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+}
 [[noreturn]] inline void NotSupported(const QString& what) { throw rtl::ENotSupportedException(what); }
 
 // The position of an object in a list of references, -1 when absent.
@@ -72,8 +74,14 @@ inline void MoveIdentity(std::vector<TValue>& v, const TValue& x, std::int64_t t
 }
 
 inline THostMethod M(const char* decl, THostFn fn) { return {QString::fromLatin1(decl), std::move(fn)}; }
-inline THostProperty P(const char* decl, THostFn get, THostFn set = nullptr, const char* acc = nullptr, bool def = false) {
-  return {QString::fromLatin1(decl), std::move(get), std::move(set), acc ? QString::fromLatin1(acc) : QString(), def, false};
+inline THostProperty P(const char* decl, THostFn get, THostFn set = nullptr, const char* acc = nullptr,
+                       bool def = false) {
+  return {QString::fromLatin1(decl),
+          std::move(get),
+          std::move(set),
+          acc ? QString::fromLatin1(acc) : QString(),
+          def,
+          false};
 }
 
 // Delphi's QuickSort, so that equal items end in the same order as there.
@@ -105,19 +113,25 @@ struct TPersistentImpl : TRtlObject {};
 [[noreturn]] inline void CannotAssign(A& a, const TValue& src) {
   const TObjectObj* s = AsObject(src);
   const QString self = a.SelfObj()->FClass->FName;
-  throw rtl::EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(s ? s->FClass->FName : QStringLiteral("nil"), self));
+  throw rtl::EConvertError(
+      QStringLiteral("Cannot assign a %1 to a %2").arg(s ? s->FClass->FName : QStringLiteral("nil"), self));
 }
 
 struct TStreamImpl : TRtlObject {
   virtual qint64 Read(char* p, qint64 n) = 0;
   virtual qint64 Write(const char* p, qint64 n) = 0;
   virtual qint64 Seek(qint64 off, int origin) = 0;
-  virtual qint64 Size() { const qint64 pos = Seek(0, 1); const qint64 s = Seek(0, 2); Seek(pos, 0); return s; }
+  virtual qint64 Size() {
+    const qint64 pos = Seek(0, 1);
+    const qint64 s = Seek(0, 2);
+    Seek(pos, 0);
+    return s;
+  }
   virtual void SetSize(qint64) { throw EStreamError(QStringLiteral("Stream size cannot be changed")); }
 };
 
-TStreamImpl* StreamArg(A& a, int aIndex);  // raises when the argument is not a stream
-QByteArray ReadAll(TStreamImpl* aStream);   // from the current position to the end
+TStreamImpl* StreamArg(A& a, int aIndex);      // raises when the argument is not a stream
+QByteArray ReadAll(TStreamImpl* aStream);      // from the current position to the end
 QString DecodeText(const QByteArray& aBytes);  // by its byte-order mark; UTF-8 without one
 
 // The host definitions of the unit's classes.

@@ -8,7 +8,7 @@ struct TParserImpl : TRtlObject {
   qsizetype FPos = 0, FTokenStart = 0;
   int FLine = 1;
   QChar FToken;
-  QString FTokenText;   // raw text, or the decoded value of string tokens
+  QString FTokenText;  // raw text, or the decoded value of string tokens
   QChar FFloatType;
 
   [[noreturn]] void ErrorStr(const QString& msg) const {
@@ -42,7 +42,8 @@ struct TParserImpl : TRtlObject {
           int code = 0;
           if (FPos < n && FText[FPos] == u'$') {
             ++FPos;
-            while (FPos < n && QStringLiteral("0123456789abcdefABCDEF").contains(FText[FPos])) code = code * 16 + QString(FText[FPos++]).toInt(nullptr, 16);
+            while (FPos < n && QStringLiteral("0123456789abcdefABCDEF").contains(FText[FPos]))
+              code = code * 16 + QString(FText[FPos++]).toInt(nullptr, 16);
           } else {
             while (FPos < n && FText[FPos].isDigit()) code = code * 10 + (FText[FPos++].unicode() - u'0');
           }
@@ -53,7 +54,11 @@ struct TParserImpl : TRtlObject {
           while (true) {
             if (FPos >= n || FText[FPos] == u'\n') ErrorStr(QStringLiteral("Unterminated string"));
             if (FText[FPos] == u'\'') {
-              if (FPos + 1 < n && FText[FPos + 1] == u'\'') { v += u'\''; FPos += 2; continue; }
+              if (FPos + 1 < n && FText[FPos + 1] == u'\'') {
+                v += u'\'';
+                FPos += 2;
+                continue;
+              }
               ++FPos;
               break;
             }
@@ -73,7 +78,11 @@ struct TParserImpl : TRtlObject {
       ++FPos;
       bool isFloat = false;
       while (FPos < n && FText[FPos].isDigit()) ++FPos;
-      if (FPos < n && FText[FPos] == u'.') { isFloat = true; ++FPos; while (FPos < n && FText[FPos].isDigit()) ++FPos; }
+      if (FPos < n && FText[FPos] == u'.') {
+        isFloat = true;
+        ++FPos;
+        while (FPos < n && FText[FPos].isDigit()) ++FPos;
+      }
       if (FPos < n && (FText[FPos] == u'e' || FText[FPos] == u'E')) {
         isFloat = true;
         ++FPos;
@@ -111,62 +120,71 @@ THostClassDef ParserClass() {
   d.FName = QStringLiteral("TParser");
   d.FDeleter = &DeleteRtl;
   d.FMethods = {
-      M("constructor Create(Stream: TStream);", [](A& a) {
-        auto* p = new TParserImpl;
-        p->FText = DecodeText(ReadAll(StreamArg(a, 0)));
-        Init(a, p);
-        p->NextToken();
-      }),
-      M("procedure CheckToken(T: Char);", [](A& a) {
-        auto* p = Me<TParserImpl>(a);
-        const QChar t(char16_t(a.Int(0)));
-        if (p->FToken != t) p->ErrorStr(QStringLiteral("%1 expected").arg(TokenName(t)));
-      }),
-      M("procedure CheckTokenSymbol(const S: string);", [](A& a) {
-        auto* p = Me<TParserImpl>(a);
-        if (!(p->FToken == QChar(1) && rtl::SameText(p->FTokenText, a.Str(0)))) p->ErrorStr(QStringLiteral("'%1' expected").arg(a.Str(0)));
-      }),
+      M("constructor Create(Stream: TStream);",
+        [](A& a) {
+          auto* p = new TParserImpl;
+          p->FText = DecodeText(ReadAll(StreamArg(a, 0)));
+          Init(a, p);
+          p->NextToken();
+        }),
+      M("procedure CheckToken(T: Char);",
+        [](A& a) {
+          auto* p = Me<TParserImpl>(a);
+          const QChar t(char16_t(a.Int(0)));
+          if (p->FToken != t) p->ErrorStr(QStringLiteral("%1 expected").arg(TokenName(t)));
+        }),
+      M("procedure CheckTokenSymbol(const S: string);",
+        [](A& a) {
+          auto* p = Me<TParserImpl>(a);
+          if (!(p->FToken == QChar(1) && rtl::SameText(p->FTokenText, a.Str(0))))
+            p->ErrorStr(QStringLiteral("'%1' expected").arg(a.Str(0)));
+        }),
       M("procedure Error(const Ident: string);", [](A& a) { Me<TParserImpl>(a)->ErrorStr(a.Str(0)); }),
       M("procedure ErrorStr(const Message: string);", [](A& a) { Me<TParserImpl>(a)->ErrorStr(a.Str(0)); }),
-      M("procedure HexToBinary(Stream: TStream);", [](A& a) {
-        auto* p = Me<TParserImpl>(a);
-        TStreamImpl* out = StreamArg(a, 0);
-        QByteArray bytes;
-        auto hex = [](QChar c) { return QStringLiteral("0123456789abcdef").indexOf(c.toLower()); };
-        while (p->FPos < p->FText.size() && p->FText[p->FPos].unicode() <= u' ') ++p->FPos;
-        while (p->FPos + 1 < p->FText.size() && hex(p->FText[p->FPos]) >= 0 && hex(p->FText[p->FPos + 1]) >= 0) {
-          bytes += char(hex(p->FText[p->FPos]) * 16 + hex(p->FText[p->FPos + 1]));
-          p->FPos += 2;
+      M("procedure HexToBinary(Stream: TStream);",
+        [](A& a) {
+          auto* p = Me<TParserImpl>(a);
+          TStreamImpl* out = StreamArg(a, 0);
+          QByteArray bytes;
+          auto hex = [](QChar c) { return QStringLiteral("0123456789abcdef").indexOf(c.toLower()); };
           while (p->FPos < p->FText.size() && p->FText[p->FPos].unicode() <= u' ') ++p->FPos;
-        }
-        out->Write(bytes.constData(), bytes.size());
-        p->NextToken();
-      }),
-      M("function NextToken: Char;", [](A& a) { a.SetResult(std::int64_t(Me<TParserImpl>(a)->NextToken().unicode())); }),
-      M("function SourcePos: Longint;", [](A& a) { a.SetResult(std::int64_t(Me<TParserImpl>(a)->FTokenStart)); }),
-      M("function TokenComponentIdent: string;", [](A& a) {
-        auto* p = Me<TParserImpl>(a);
-        if (p->FToken != QChar(1)) p->ErrorStr(QStringLiteral("Identifier expected"));
-        QString r = p->FTokenText;
-        while (p->FPos < p->FText.size() && p->FText[p->FPos] == u'.') {
-          ++p->FPos;
+          while (p->FPos + 1 < p->FText.size() && hex(p->FText[p->FPos]) >= 0 && hex(p->FText[p->FPos + 1]) >= 0) {
+            bytes += char(hex(p->FText[p->FPos]) * 16 + hex(p->FText[p->FPos + 1]));
+            p->FPos += 2;
+            while (p->FPos < p->FText.size() && p->FText[p->FPos].unicode() <= u' ') ++p->FPos;
+          }
+          out->Write(bytes.constData(), bytes.size());
           p->NextToken();
+        }),
+      M("function NextToken: Char;",
+        [](A& a) { a.SetResult(std::int64_t(Me<TParserImpl>(a)->NextToken().unicode())); }),
+      M("function SourcePos: Longint;", [](A& a) { a.SetResult(std::int64_t(Me<TParserImpl>(a)->FTokenStart)); }),
+      M("function TokenComponentIdent: string;",
+        [](A& a) {
+          auto* p = Me<TParserImpl>(a);
           if (p->FToken != QChar(1)) p->ErrorStr(QStringLiteral("Identifier expected"));
-          r += u'.' + p->FTokenText;
-        }
-        a.SetResult(r);
-      }),
-      M("function TokenFloat: Extended;", [](A& a) {
-        auto* p = Me<TParserImpl>(a);
-        double v = 0;
-        if (!TryTextToFloat(p->FTokenText, v)) p->ErrorStr(QStringLiteral("Invalid floating point value"));
-        a.SetResult(v);
-      }),
+          QString r = p->FTokenText;
+          while (p->FPos < p->FText.size() && p->FText[p->FPos] == u'.') {
+            ++p->FPos;
+            p->NextToken();
+            if (p->FToken != QChar(1)) p->ErrorStr(QStringLiteral("Identifier expected"));
+            r += u'.' + p->FTokenText;
+          }
+          a.SetResult(r);
+        }),
+      M("function TokenFloat: Extended;",
+        [](A& a) {
+          auto* p = Me<TParserImpl>(a);
+          double v = 0;
+          if (!TryTextToFloat(p->FTokenText, v)) p->ErrorStr(QStringLiteral("Invalid floating point value"));
+          a.SetResult(v);
+        }),
       M("function TokenString: string;", [](A& a) { a.SetResult(Me<TParserImpl>(a)->FTokenText); }),
-      M("function TokenSymbolIs(const S: string): Boolean;", [](A& a) {
-        auto* p = Me<TParserImpl>(a);
-        a.SetResult(p->FToken == QChar(1) && rtl::SameText(p->FTokenText, a.Str(0)));
-      }),
+      M("function TokenSymbolIs(const S: string): Boolean;",
+        [](A& a) {
+          auto* p = Me<TParserImpl>(a);
+          a.SetResult(p->FToken == QChar(1) && rtl::SameText(p->FTokenText, a.Str(0)));
+        }),
   };
   d.FProperties = {
       P("FloatType: Char", [](A& a) { a.SetResult(std::int64_t(Me<TParserImpl>(a)->FFloatType.unicode())); }),

@@ -25,7 +25,8 @@ struct TMemStream : TStreamImpl {
   }
   qint64 Size() override { return FData.size(); }
   void SetSize(qint64 n) override {
-    if (n < 0 || n > (qint64(1) << 30)) throw EStreamError(QStringLiteral("Out of memory while expanding memory stream"));
+    if (n < 0 || n > (qint64(1) << 30))
+      throw EStreamError(QStringLiteral("Out of memory while expanding memory stream"));
     FData.resize(n);
     if (FPos > n) FPos = n;
   }
@@ -41,8 +42,14 @@ struct TFileStreamImpl : TStreamImpl {
   ~TFileStreamImpl() override {
     if (FOwn) delete FFile;
   }
-  qint64 Read(char* p, qint64 n) override { const qint64 r = FFile->read(p, n); return r < 0 ? 0 : r; }
-  qint64 Write(const char* p, qint64 n) override { const qint64 r = FFile->write(p, n); return r < 0 ? 0 : r; }
+  qint64 Read(char* p, qint64 n) override {
+    const qint64 r = FFile->read(p, n);
+    return r < 0 ? 0 : r;
+  }
+  qint64 Write(const char* p, qint64 n) override {
+    const qint64 r = FFile->write(p, n);
+    return r < 0 ? 0 : r;
+  }
   qint64 Seek(qint64 off, int origin) override {
     const qint64 base = origin == 1 ? FFile->pos() : origin == 2 ? FFile->size() : 0;
     const qint64 np = std::max<qint64>(0, base + off);
@@ -114,30 +121,33 @@ THostClassDef StreamClass() {
       M("function Write(const Buffer; Count: Longint): Longint; virtual;", [write](A& a) { a.SetResult(write(a)); }),
       M("function Seek(Offset: Longint; Origin: Word): Longint; virtual;",
         [](A& a) { a.SetResult(Me<TStreamImpl>(a)->Seek(a.Int(0), int(a.Int(1)))); }),
-      M("procedure ReadBuffer(var Buffer; Count: Longint);", [read](A& a) {
-        if (read(a) != a.Int(1)) throw EReadError(QStringLiteral("Stream read error"));
-      }),
-      M("procedure WriteBuffer(const Buffer; Count: Longint);", [write](A& a) {
-        if (write(a) != a.Int(1)) throw EWriteError(QStringLiteral("Stream write error"));
-      }),
-      M("function CopyFrom(Source: TStream; Count: Int64): Int64;", [](A& a) {
-        auto* s = Me<TStreamImpl>(a);
-        TStreamImpl* src = StreamArg(a, 0);
-        qint64 count = a.Int(1);
-        if (count == 0) {
-          src->Seek(0, 0);
-          count = src->Size();
-        }
-        char buf[65536];
-        qint64 done = 0;
-        while (done < count) {
-          const qint64 n = src->Read(buf, std::min<qint64>(sizeof buf, count - done));
-          if (n <= 0) throw EReadError(QStringLiteral("Stream read error"));
-          s->Write(buf, n);
-          done += n;
-        }
-        a.SetResult(std::int64_t(done));
-      }),
+      M("procedure ReadBuffer(var Buffer; Count: Longint);",
+        [read](A& a) {
+          if (read(a) != a.Int(1)) throw EReadError(QStringLiteral("Stream read error"));
+        }),
+      M("procedure WriteBuffer(const Buffer; Count: Longint);",
+        [write](A& a) {
+          if (write(a) != a.Int(1)) throw EWriteError(QStringLiteral("Stream write error"));
+        }),
+      M("function CopyFrom(Source: TStream; Count: Int64): Int64;",
+        [](A& a) {
+          auto* s = Me<TStreamImpl>(a);
+          TStreamImpl* src = StreamArg(a, 0);
+          qint64 count = a.Int(1);
+          if (count == 0) {
+            src->Seek(0, 0);
+            count = src->Size();
+          }
+          char buf[65536];
+          qint64 done = 0;
+          while (done < count) {
+            const qint64 n = src->Read(buf, std::min<qint64>(sizeof buf, count - done));
+            if (n <= 0) throw EReadError(QStringLiteral("Stream read error"));
+            s->Write(buf, n);
+            done += n;
+          }
+          a.SetResult(std::int64_t(done));
+        }),
       M("function ReadComponent(Instance: TComponent): TComponent;", noComponents),
       M("function ReadComponentRes(Instance: TComponent): TComponent;", noComponents),
       M("procedure WriteComponent(Instance: TComponent);", noComponents),
@@ -146,10 +156,12 @@ THostClassDef StreamClass() {
       M("procedure ReadResHeader;", noComponents),
   };
   d.FProperties = {
-      P("Position: Int64", [](A& a) { a.SetResult(std::int64_t(Me<TStreamImpl>(a)->Seek(0, 1))); },
-        [](A& a) { Me<TStreamImpl>(a)->Seek(a.Int(0), 0); }),
-      P("Size: Int64", [](A& a) { a.SetResult(std::int64_t(Me<TStreamImpl>(a)->Size())); },
-        [](A& a) { Me<TStreamImpl>(a)->SetSize(a.Int(0)); }),
+      P(
+          "Position: Int64", [](A& a) { a.SetResult(std::int64_t(Me<TStreamImpl>(a)->Seek(0, 1))); },
+          [](A& a) { Me<TStreamImpl>(a)->Seek(a.Int(0), 0); }),
+      P(
+          "Size: Int64", [](A& a) { a.SetResult(std::int64_t(Me<TStreamImpl>(a)->Size())); },
+          [](A& a) { Me<TStreamImpl>(a)->SetSize(a.Int(0)); }),
   };
   return d;
 }
@@ -159,14 +171,15 @@ THostClassDef HandleStreamClass() {
   d.FName = QStringLiteral("THandleStream");
   d.FParent = QStringLiteral("TStream");
   d.FMethods = {
-      M("constructor Create(AHandle: Integer);", [](A& a) {
-        QFile* f = rtlimpl::HandleFile(int(a.Int(0)));
-        if (!f) throw EFOpenError(QStringLiteral("Invalid file handle %1").arg(a.Int(0)));
-        auto* s = new TFileStreamImpl;
-        s->FFile = f;
-        s->FHandle = int(a.Int(0));
-        Init(a, s);
-      }),
+      M("constructor Create(AHandle: Integer);",
+        [](A& a) {
+          QFile* f = rtlimpl::HandleFile(int(a.Int(0)));
+          if (!f) throw EFOpenError(QStringLiteral("Invalid file handle %1").arg(a.Int(0)));
+          auto* s = new TFileStreamImpl;
+          s->FFile = f;
+          s->FHandle = int(a.Int(0));
+          Init(a, s);
+        }),
   };
   d.FProperties = {P("Handle: Integer", [](A& a) { a.SetResult(std::int64_t(Me<TFileStreamImpl>(a)->FHandle)); })};
   return d;
@@ -177,25 +190,31 @@ THostClassDef FileStreamClass() {
   d.FName = QStringLiteral("TFileStream");
   d.FParent = QStringLiteral("THandleStream");
   d.FMethods = {
-      M("constructor Create(const FileName: string; Mode: Word);", [](A& a) {
-        const QString name = a.Str(0);
-        const int mode = int(a.Int(1));
-        auto f = std::make_unique<QFile>(name);
-        bool ok;
-        if ((mode & 0xFF00) == 0xFF00) {
-          ok = f->open(QIODevice::ReadWrite | QIODevice::Truncate);
-          if (!ok) throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(name).absoluteFilePath(), f->errorString()));
-        } else {
-          const int rw = mode & 3;
-          ok = f->open(rw == 1 ? (QIODevice::WriteOnly | QIODevice::ExistingOnly)
-                       : rw == 2 ? (QIODevice::ReadWrite | QIODevice::ExistingOnly) : QIODevice::ReadOnly);
-          if (!ok) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(QFileInfo(name).absoluteFilePath(), f->errorString()));
-        }
-        auto* s = new TFileStreamImpl;
-        s->FFile = f.release();
-        s->FOwn = true;
-        Init(a, s);
-      }),
+      M("constructor Create(const FileName: string; Mode: Word);",
+        [](A& a) {
+          const QString name = a.Str(0);
+          const int mode = int(a.Int(1));
+          auto f = std::make_unique<QFile>(name);
+          bool ok;
+          if ((mode & 0xFF00) == 0xFF00) {
+            ok = f->open(QIODevice::ReadWrite | QIODevice::Truncate);
+            if (!ok)
+              throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                      .arg(QFileInfo(name).absoluteFilePath(), f->errorString()));
+          } else {
+            const int rw = mode & 3;
+            ok = f->open(rw == 1   ? (QIODevice::WriteOnly | QIODevice::ExistingOnly)
+                         : rw == 2 ? (QIODevice::ReadWrite | QIODevice::ExistingOnly)
+                                   : QIODevice::ReadOnly);
+            if (!ok)
+              throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                                    .arg(QFileInfo(name).absoluteFilePath(), f->errorString()));
+          }
+          auto* s = new TFileStreamImpl;
+          s->FFile = f.release();
+          s->FOwn = true;
+          Init(a, s);
+        }),
   };
   return d;
 }
@@ -206,18 +225,22 @@ THostClassDef CustomMemoryStreamClass() {
   d.FParent = QStringLiteral("TStream");
   d.FMethods = {
       M("constructor Create;", [](A& a) { Init(a, new TMemStream); }),
-      M("procedure SaveToStream(Stream: TStream);", [](A& a) {
-        auto* m = Me<TMemStream>(a);
-        StreamArg(a, 0)->Write(m->FData.constData(), m->FData.size());
-      }),
-      M("procedure SaveToFile(const FileName: string);", [](A& a) {
-        QFile f(a.Str(0));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-          throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(a.Str(0), f.errorString()));
-        f.write(Me<TMemStream>(a)->FData);
-      }),
+      M("procedure SaveToStream(Stream: TStream);",
+        [](A& a) {
+          auto* m = Me<TMemStream>(a);
+          StreamArg(a, 0)->Write(m->FData.constData(), m->FData.size());
+        }),
+      M("procedure SaveToFile(const FileName: string);",
+        [](A& a) {
+          QFile f(a.Str(0));
+          if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(a.Str(0), f.errorString()));
+          f.write(Me<TMemStream>(a)->FData);
+        }),
   };
-  d.FProperties = {P("Memory: Pointer", [](A&) { NotSupported(QStringLiteral("TCustomMemoryStream.Memory gives raw memory, which scripts cannot reach")); })};
+  d.FProperties = {P("Memory: Pointer", [](A&) {
+    NotSupported(QStringLiteral("TCustomMemoryStream.Memory gives raw memory, which scripts cannot reach"));
+  })};
   return d;
 }
 
@@ -227,21 +250,29 @@ THostClassDef MemoryStreamClass() {
   d.FParent = QStringLiteral("TCustomMemoryStream");
   d.FMethods = {
       M("constructor Create;", [](A& a) { Init(a, new TMemStream); }),
-      M("procedure Clear;", [](A& a) { auto* m = Me<TMemStream>(a); m->FData.clear(); m->FPos = 0; }),
-      M("procedure LoadFromStream(Stream: TStream);", [](A& a) {
-        auto* m = Me<TMemStream>(a);
-        TStreamImpl* src = StreamArg(a, 0);
-        src->Seek(0, 0);
-        m->FData = ReadAll(src);
-        m->FPos = 0;
-      }),
-      M("procedure LoadFromFile(const FileName: string);", [](A& a) {
-        QFile f(a.Str(0));
-        if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(a.Str(0), f.errorString()));
-        auto* m = Me<TMemStream>(a);
-        m->FData = f.readAll();
-        m->FPos = 0;
-      }),
+      M("procedure Clear;",
+        [](A& a) {
+          auto* m = Me<TMemStream>(a);
+          m->FData.clear();
+          m->FPos = 0;
+        }),
+      M("procedure LoadFromStream(Stream: TStream);",
+        [](A& a) {
+          auto* m = Me<TMemStream>(a);
+          TStreamImpl* src = StreamArg(a, 0);
+          src->Seek(0, 0);
+          m->FData = ReadAll(src);
+          m->FPos = 0;
+        }),
+      M("procedure LoadFromFile(const FileName: string);",
+        [](A& a) {
+          QFile f(a.Str(0));
+          if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(a.Str(0), f.errorString()));
+          auto* m = Me<TMemStream>(a);
+          m->FData = f.readAll();
+          m->FPos = 0;
+        }),
       M("procedure SetSize(NewSize: Longint);", [](A& a) { Me<TMemStream>(a)->SetSize(a.Int(0)); }),
   };
   return d;
@@ -252,21 +283,24 @@ THostClassDef StringStreamClass() {
   d.FName = QStringLiteral("TStringStream");
   d.FParent = QStringLiteral("TStream");
   d.FMethods = {
-      M("constructor Create(const AString: string);", [](A& a) {
-        auto* s = new TStringStreamImpl;
-        s->FData = a.Str(0).toUtf8();
-        Init(a, s);
-      }),
-      M("function ReadString(Count: Longint): string;", [](A& a) {
-        auto* s = Me<TMemStream>(a);
-        const qint64 n = std::max<qint64>(0, std::min<qint64>(a.Int(0), s->FData.size() - s->FPos));
-        a.SetResult(QString::fromUtf8(s->FData.mid(s->FPos, n)));
-        s->FPos += n;
-      }),
-      M("procedure WriteString(const AString: string);", [](A& a) {
-        const QByteArray b = a.Str(0).toUtf8();
-        Me<TMemStream>(a)->Write(b.constData(), b.size());
-      }),
+      M("constructor Create(const AString: string);",
+        [](A& a) {
+          auto* s = new TStringStreamImpl;
+          s->FData = a.Str(0).toUtf8();
+          Init(a, s);
+        }),
+      M("function ReadString(Count: Longint): string;",
+        [](A& a) {
+          auto* s = Me<TMemStream>(a);
+          const qint64 n = std::max<qint64>(0, std::min<qint64>(a.Int(0), s->FData.size() - s->FPos));
+          a.SetResult(QString::fromUtf8(s->FData.mid(s->FPos, n)));
+          s->FPos += n;
+        }),
+      M("procedure WriteString(const AString: string);",
+        [](A& a) {
+          const QByteArray b = a.Str(0).toUtf8();
+          Me<TMemStream>(a)->Write(b.constData(), b.size());
+        }),
   };
   d.FProperties = {P("DataString: string", [](A& a) { a.SetResult(QString::fromUtf8(Me<TMemStream>(a)->FData)); })};
   return d;

@@ -28,7 +28,8 @@ struct TStringsImpl : TPersistentImpl {
     if (FAbstract) throw EAbstractError(QStringLiteral("Abstract Error"));
   }
   void Check(std::int64_t i) const {
-    if (i < 0 || i >= std::int64_t(FItems.size())) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+    if (i < 0 || i >= std::int64_t(FItems.size()))
+      throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
   }
   bool Find(const QString& s, std::int64_t& index) const {
     bool found = false;
@@ -66,7 +67,8 @@ struct TStringsImpl : TPersistentImpl {
   void InsertItem(std::int64_t i, const QString& s, const TValue& obj) {
     CheckConcrete();
     CheckRoom();
-    if (i < 0 || i > std::int64_t(FItems.size())) throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+    if (i < 0 || i > std::int64_t(FItems.size()))
+      throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
     FItems.insert(FItems.begin() + i, TItem{s, obj});
   }
   std::int64_t AddObject(const QString& s, const TValue& obj) {
@@ -184,11 +186,17 @@ struct TStringsImpl : TPersistentImpl {
       const QString& s = FItems[k].FStr;
       bool quote = false;
       for (QChar c : s)
-        if (c.unicode() <= u' ' || c == u'"' || c == u',') { quote = c.unicode() != 0 || true; break; }
+        if (c.unicode() <= u' ' || c == u'"' || c == u',') {
+          quote = c.unicode() != 0 || true;
+          break;
+        }
       if (k) r += u',';
       if (quote) {
         r += u'"';
-        for (QChar c : s) { r += c; if (c == u'"') r += c; }
+        for (QChar c : s) {
+          r += c;
+          if (c == u'"') r += c;
+        }
         r += u'"';
       } else {
         r += s;
@@ -208,7 +216,11 @@ struct TStringsImpl : TPersistentImpl {
         ++p;
         while (p < n) {
           if (v[p] == u'"') {
-            if (p + 1 < n && v[p + 1] == u'"') { s += u'"'; p += 2; continue; }
+            if (p + 1 < n && v[p + 1] == u'"') {
+              s += u'"';
+              p += 2;
+              continue;
+            }
             ++p;
             break;
           }
@@ -223,7 +235,8 @@ struct TStringsImpl : TPersistentImpl {
       while (blank(p)) ++p;
       if (p < n && v[p] == u',') {
         if (p + 1 >= n) AddObject(QString(), TValue());
-        do ++p; while (blank(p));
+        do ++p;
+        while (blank(p));
       }
     }
   }
@@ -238,10 +251,12 @@ struct TStringsImpl : TPersistentImpl {
 
 QString DecodeText(const QByteArray& b) {
   if (b.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(b.mid(3));
-  if (b.startsWith("\xFF\xFE")) return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
+  if (b.startsWith("\xFF\xFE"))
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
   if (b.startsWith("\xFE\xFF")) {
     QString s;
-    for (qsizetype i = 2; i + 1 < b.size(); i += 2) s += QChar(char16_t((std::uint8_t(b[i]) << 8) | std::uint8_t(b[i + 1])));
+    for (qsizetype i = 2; i + 1 < b.size(); i += 2)
+      s += QChar(char16_t((std::uint8_t(b[i]) << 8) | std::uint8_t(b[i + 1])));
     return s;
   }
   return QString::fromUtf8(b);
@@ -259,183 +274,246 @@ THostClassDef StringsClass(bool list) {
   if (list) {
     d.FMethods = {
         M("constructor Create;", create),
-        M("function Add(const S: string): Integer; override;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->AddObject(a.Str(0), TValue())); }),
+        M("function Add(const S: string): Integer; override;",
+          [](A& a) { a.SetResult(Me<TStringsImpl>(a)->AddObject(a.Str(0), TValue())); }),
         M("procedure Clear; override;", [](A& a) { Me<TStringsImpl>(a)->FItems.clear(); }),
-        M("procedure Delete(Index: Integer); override;", [](A& a) {
-          auto* s = Me<TStringsImpl>(a);
-          s->Check(a.Int(0));
-          s->FItems.erase(s->FItems.begin() + a.Int(0));
-        }),
-        M("procedure Exchange(Index1, Index2: Integer); override;", [](A& a) {
-          auto* s = Me<TStringsImpl>(a);
-          s->Check(a.Int(0));
-          s->Check(a.Int(1));
-          std::swap(s->FItems[size_t(a.Int(0))], s->FItems[size_t(a.Int(1))]);
-        }),
-        M("function Find(const S: string; var Index: Integer): Boolean; virtual;", [](A& a) {
-          std::int64_t i = 0;
-          a.SetResult(Me<TStringsImpl>(a)->Find(a.Str(0), i));
-          a.SetVar(1, TValue::Int(i));
-        }),
-        M("function IndexOf(const S: string): Integer; override;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOf(a.Str(0))); }),
-        M("procedure Insert(Index: Integer; const S: string); override;", [](A& a) {
-          auto* s = Me<TStringsImpl>(a);
-          if (s->FSorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
-          s->InsertItem(a.Int(0), a.Str(1), TValue());
-        }),
-        M("procedure Sort; virtual;", [](A& a) { Me<TStringsImpl>(a)->Sort(); }),
-        M("procedure CustomSort(Compare: TStringListSortCompare); virtual;", [](A& a) {
-          auto* s = Me<TStringsImpl>(a);
-          TValue cmp = a.Arg(0);
-          TValue self = a.Self();
-          if (s->FItems.size() < 2) return;
-          QuickSort(
-              0, std::int64_t(s->FItems.size()) - 1,
-              [&](std::int64_t i, std::int64_t j) { return int(a.Call(cmp, {self, TValue::Int(i), TValue::Int(j)}).AsInt()); },
-              [&](std::int64_t i, std::int64_t j) { std::swap(s->FItems[size_t(i)], s->FItems[size_t(j)]); });
-        }),
-    };
-    d.FProperties = {
-        P("Duplicates: TDuplicates", [](A& a) { a.SetResult(std::int64_t(Me<TStringsImpl>(a)->FDuplicates)); },
-          [](A& a) { Me<TStringsImpl>(a)->FDuplicates = int(a.Int(0)); }),
-        P("Sorted: Boolean", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->FSorted); },
+        M("procedure Delete(Index: Integer); override;",
           [](A& a) {
             auto* s = Me<TStringsImpl>(a);
-            if (a.Bool(0) && !s->FSorted) s->Sort();
-            s->FSorted = a.Bool(0);
+            s->Check(a.Int(0));
+            s->FItems.erase(s->FItems.begin() + a.Int(0));
           }),
+        M("procedure Exchange(Index1, Index2: Integer); override;",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            s->Check(a.Int(0));
+            s->Check(a.Int(1));
+            std::swap(s->FItems[size_t(a.Int(0))], s->FItems[size_t(a.Int(1))]);
+          }),
+        M("function Find(const S: string; var Index: Integer): Boolean; virtual;",
+          [](A& a) {
+            std::int64_t i = 0;
+            a.SetResult(Me<TStringsImpl>(a)->Find(a.Str(0), i));
+            a.SetVar(1, TValue::Int(i));
+          }),
+        M("function IndexOf(const S: string): Integer; override;",
+          [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOf(a.Str(0))); }),
+        M("procedure Insert(Index: Integer; const S: string); override;",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            if (s->FSorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+            s->InsertItem(a.Int(0), a.Str(1), TValue());
+          }),
+        M("procedure Sort; virtual;", [](A& a) { Me<TStringsImpl>(a)->Sort(); }),
+        M("procedure CustomSort(Compare: TStringListSortCompare); virtual;",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            TValue cmp = a.Arg(0);
+            TValue self = a.Self();
+            if (s->FItems.size() < 2) return;
+            QuickSort(
+                0, std::int64_t(s->FItems.size()) - 1,
+                [&](std::int64_t i, std::int64_t j) {
+                  return int(a.Call(cmp, {self, TValue::Int(i), TValue::Int(j)}).AsInt());
+                },
+                [&](std::int64_t i, std::int64_t j) { std::swap(s->FItems[size_t(i)], s->FItems[size_t(j)]); });
+          }),
+    };
+    d.FProperties = {
+        P(
+            "Duplicates: TDuplicates", [](A& a) { a.SetResult(std::int64_t(Me<TStringsImpl>(a)->FDuplicates)); },
+            [](A& a) { Me<TStringsImpl>(a)->FDuplicates = int(a.Int(0)); }),
+        P(
+            "Sorted: Boolean", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->FSorted); },
+            [](A& a) {
+              auto* s = Me<TStringsImpl>(a);
+              if (a.Bool(0) && !s->FSorted) s->Sort();
+              s->FSorted = a.Bool(0);
+            }),
     };
     return d;
   }
   d.FMethods = {
       M("constructor Create;", create),
-      M("function Add(const S: string): Integer; virtual;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->AddObject(a.Str(0), TValue())); }),
+      M("function Add(const S: string): Integer; virtual;",
+        [](A& a) { a.SetResult(Me<TStringsImpl>(a)->AddObject(a.Str(0), TValue())); }),
       M("function AddObject(const S: string; AObject: TObject): Integer; virtual;",
         [](A& a) { a.SetResult(Me<TStringsImpl>(a)->AddObject(a.Str(0), a.Arg(1))); }),
       M("procedure Append(const S: string);", [](A& a) { Me<TStringsImpl>(a)->AddObject(a.Str(0), TValue()); }),
-      M("procedure AddStrings(Strings: TStrings); virtual;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        auto* src = ArgObj<TStringsImpl>(a, 0);
-        if (!src) return;
-        const auto items = src->FItems;
-        for (const auto& it : items) s->AddObject(it.FStr, it.FObj);
-      }),
-      M("procedure Assign(Source: TPersistent); override;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        auto* src = ArgObj<TStringsImpl>(a, 0);
-        if (!src) CannotAssign(a, a.Arg(0));
-        const auto items = src->FItems;
-        s->FItems.clear();
-        for (const auto& it : items) s->AddObject(it.FStr, it.FObj);
-      }),
+      M("procedure AddStrings(Strings: TStrings); virtual;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          auto* src = ArgObj<TStringsImpl>(a, 0);
+          if (!src) return;
+          const auto items = src->FItems;
+          for (const auto& it : items) s->AddObject(it.FStr, it.FObj);
+        }),
+      M("procedure Assign(Source: TPersistent); override;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          auto* src = ArgObj<TStringsImpl>(a, 0);
+          if (!src) CannotAssign(a, a.Arg(0));
+          const auto items = src->FItems;
+          s->FItems.clear();
+          for (const auto& it : items) s->AddObject(it.FStr, it.FObj);
+        }),
       M("procedure BeginUpdate;", [](A& a) { ++Me<TStringsImpl>(a)->FUpdate; }),
-      M("procedure Clear; virtual;", [](A& a) { auto* s = Me<TStringsImpl>(a); s->CheckConcrete(); s->FItems.clear(); }),
+      M("procedure Clear; virtual;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          s->CheckConcrete();
+          s->FItems.clear();
+        }),
       M("procedure Delete(Index: Integer); virtual; abstract;", nullptr),
-      M("procedure EndUpdate;", [](A& a) { auto* s = Me<TStringsImpl>(a); if (s->FUpdate > 0) --s->FUpdate; }),
-      M("function Equals(Strings: TStrings): Boolean;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        auto* o = ArgObj<TStringsImpl>(a, 0);
-        bool eq = o && o->FItems.size() == s->FItems.size();
-        for (qsizetype i = 0; eq && i < s->FItems.size(); ++i) eq = s->FItems[i].FStr == o->FItems[i].FStr;
-        a.SetResult(eq);
-      }),
-      M("procedure Exchange(Index1, Index2: Integer); virtual;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        s->Check(a.Int(0));
-        s->Check(a.Int(1));
-        std::swap(s->FItems[size_t(a.Int(0))], s->FItems[size_t(a.Int(1))]);
-      }),
+      M("procedure EndUpdate;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          if (s->FUpdate > 0) --s->FUpdate;
+        }),
+      M("function Equals(Strings: TStrings): Boolean;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          auto* o = ArgObj<TStringsImpl>(a, 0);
+          bool eq = o && o->FItems.size() == s->FItems.size();
+          for (qsizetype i = 0; eq && i < s->FItems.size(); ++i) eq = s->FItems[i].FStr == o->FItems[i].FStr;
+          a.SetResult(eq);
+        }),
+      M("procedure Exchange(Index1, Index2: Integer); virtual;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          s->Check(a.Int(0));
+          s->Check(a.Int(1));
+          std::swap(s->FItems[size_t(a.Int(0))], s->FItems[size_t(a.Int(1))]);
+        }),
       M("function GetText: PChar; virtual;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->Text()); }),
-      M("function IndexOf(const S: string): Integer; virtual;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOf(a.Str(0))); }),
-      M("function IndexOfName(const Name: string): Integer; virtual;", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOfName(a.Str(0))); }),
-      M("function IndexOfObject(AObject: TObject): Integer; virtual;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        for (qsizetype i = 0; i < s->FItems.size(); ++i)
-          if (SameIdentity(s->FItems[i].FObj, a.Arg(0))) { a.SetResult(std::int64_t(i)); return; }
-        a.SetResult(-1);
-      }),
-      M("procedure Insert(Index: Integer; const S: string); virtual; abstract;", nullptr),
-      M("procedure InsertObject(Index: Integer; const S: string; AObject: TObject); virtual;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        if (s->FSorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
-        s->InsertItem(a.Int(0), a.Str(1), a.Arg(2));
-      }),
-      M("procedure LoadFromFile(const FileName: string); virtual;", [](A& a) {
-        QFile f(a.Str(0));
-        if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(a.Str(0), f.errorString()));
-        Me<TStringsImpl>(a)->SetText(DecodeText(f.readAll()));
-      }),
-      M("procedure LoadFromStream(Stream: TStream); virtual;", [](A& a) {
-        Me<TStringsImpl>(a)->SetText(DecodeText(ReadAll(StreamArg(a, 0))));
-      }),
-      M("procedure Move(CurIndex, NewIndex: Integer); virtual;", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        if (a.Int(0) == a.Int(1)) return;
-        s->Check(a.Int(0));
-        s->Check(a.Int(1));
-        auto item = s->FItems[size_t(a.Int(0))];
-        s->FItems.erase(s->FItems.begin() + a.Int(0));
-        s->FItems.insert(s->FItems.begin() + a.Int(1), item);
-      }),
-      M("procedure SaveToFile(const FileName: string); virtual;", [](A& a) {
-        QFile f(a.Str(0));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-          throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(a.Str(0), f.errorString()));
-        f.write(Me<TStringsImpl>(a)->Text().toUtf8());
-      }),
-      M("procedure SaveToStream(Stream: TStream); virtual;", [](A& a) {
-        const QByteArray b = Me<TStringsImpl>(a)->Text().toUtf8();
-        StreamArg(a, 0)->Write(b.constData(), b.size());
-      }),
-      M("procedure SetText(Text: PChar); virtual;", [](A& a) { Me<TStringsImpl>(a)->SetText(a.Str(0)); }),
-  };
-  d.FProperties = {
-      P("Capacity: Integer", [](A& a) { auto* s = Me<TStringsImpl>(a); a.SetResult(std::max<std::int64_t>(s->FCapacity, s->FItems.size())); },
-        [](A& a) { Me<TStringsImpl>(a)->FCapacity = a.Int(0); }),
-      P("CommaText: string", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->CommaText()); },
-        [](A& a) { Me<TStringsImpl>(a)->SetCommaText(a.Str(0)); }),
-      P("Count: Integer", [](A& a) { a.SetResult(std::int64_t(Me<TStringsImpl>(a)->FItems.size())); }),
-      P("Names[Index: Integer]: string", [](A& a) {
-        auto* s = Me<TStringsImpl>(a);
-        s->Check(a.Int(0));
-        const QString& v = s->FItems[size_t(a.Int(0))].FStr;
-        const qsizetype eq = v.indexOf(u'=');
-        a.SetResult(eq < 0 ? QString() : v.left(eq));
-      }, nullptr, "Name"),
-      P("Objects[Index: Integer]: TObject",
-        [](A& a) { auto* s = Me<TStringsImpl>(a); s->Check(a.Int(0)); a.SetResult(s->FItems[size_t(a.Int(0))].FObj); },
-        [](A& a) { auto* s = Me<TStringsImpl>(a); s->Check(a.Int(0)); s->FItems[size_t(a.Int(0))].FObj = a.Arg(1); }, "Object"),
-      P("Values[const Name: string]: string",
+      M("function IndexOf(const S: string): Integer; virtual;",
+        [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOf(a.Str(0))); }),
+      M("function IndexOfName(const Name: string): Integer; virtual;",
+        [](A& a) { a.SetResult(Me<TStringsImpl>(a)->IndexOfName(a.Str(0))); }),
+      M("function IndexOfObject(AObject: TObject): Integer; virtual;",
         [](A& a) {
           auto* s = Me<TStringsImpl>(a);
-          const std::int64_t i = s->IndexOfName(a.Str(0));
-          a.SetResult(i < 0 ? QString() : s->FItems[size_t(i)].FStr.mid(a.Str(0).size() + 1));
-        },
-        [](A& a) {
-          auto* s = Me<TStringsImpl>(a);
-          const QString name = a.Str(0), value = a.Str(1);
-          std::int64_t i = s->IndexOfName(name);
-          if (!value.isEmpty()) {
-            if (i < 0) {
-              s->AddObject(name + u'=' + value, TValue());
-            } else {
-              s->FItems[size_t(i)].FStr = name + u'=' + value;
+          for (qsizetype i = 0; i < s->FItems.size(); ++i)
+            if (SameIdentity(s->FItems[i].FObj, a.Arg(0))) {
+              a.SetResult(std::int64_t(i));
+              return;
             }
-          } else if (i >= 0) {
-            s->FItems.erase(s->FItems.begin() + i);
-          }
-        },
-        "Value"),
-      P("Strings[Index: Integer]: string",
-        [](A& a) { auto* s = Me<TStringsImpl>(a); s->Check(a.Int(0)); a.SetResult(s->FItems[size_t(a.Int(0))].FStr); },
+          a.SetResult(-1);
+        }),
+      M("procedure Insert(Index: Integer; const S: string); virtual; abstract;", nullptr),
+      M("procedure InsertObject(Index: Integer; const S: string; AObject: TObject); virtual;",
         [](A& a) {
           auto* s = Me<TStringsImpl>(a);
           if (s->FSorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+          s->InsertItem(a.Int(0), a.Str(1), a.Arg(2));
+        }),
+      M("procedure LoadFromFile(const FileName: string); virtual;",
+        [](A& a) {
+          QFile f(a.Str(0));
+          if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(a.Str(0), f.errorString()));
+          Me<TStringsImpl>(a)->SetText(DecodeText(f.readAll()));
+        }),
+      M("procedure LoadFromStream(Stream: TStream); virtual;",
+        [](A& a) { Me<TStringsImpl>(a)->SetText(DecodeText(ReadAll(StreamArg(a, 0)))); }),
+      M("procedure Move(CurIndex, NewIndex: Integer); virtual;",
+        [](A& a) {
+          auto* s = Me<TStringsImpl>(a);
+          if (a.Int(0) == a.Int(1)) return;
           s->Check(a.Int(0));
-          s->FItems[size_t(a.Int(0))].FStr = a.Str(1);
-        },
-        "String", true),
-      P("Text: string", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->Text()); }, [](A& a) { Me<TStringsImpl>(a)->SetText(a.Str(0)); }),
+          s->Check(a.Int(1));
+          auto item = s->FItems[size_t(a.Int(0))];
+          s->FItems.erase(s->FItems.begin() + a.Int(0));
+          s->FItems.insert(s->FItems.begin() + a.Int(1), item);
+        }),
+      M("procedure SaveToFile(const FileName: string); virtual;",
+        [](A& a) {
+          QFile f(a.Str(0));
+          if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(a.Str(0), f.errorString()));
+          f.write(Me<TStringsImpl>(a)->Text().toUtf8());
+        }),
+      M("procedure SaveToStream(Stream: TStream); virtual;",
+        [](A& a) {
+          const QByteArray b = Me<TStringsImpl>(a)->Text().toUtf8();
+          StreamArg(a, 0)->Write(b.constData(), b.size());
+        }),
+      M("procedure SetText(Text: PChar); virtual;", [](A& a) { Me<TStringsImpl>(a)->SetText(a.Str(0)); }),
+  };
+  d.FProperties = {
+      P(
+          "Capacity: Integer",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            a.SetResult(std::max<std::int64_t>(s->FCapacity, s->FItems.size()));
+          },
+          [](A& a) { Me<TStringsImpl>(a)->FCapacity = a.Int(0); }),
+      P(
+          "CommaText: string", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->CommaText()); },
+          [](A& a) { Me<TStringsImpl>(a)->SetCommaText(a.Str(0)); }),
+      P("Count: Integer", [](A& a) { a.SetResult(std::int64_t(Me<TStringsImpl>(a)->FItems.size())); }),
+      P(
+          "Names[Index: Integer]: string",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            s->Check(a.Int(0));
+            const QString& v = s->FItems[size_t(a.Int(0))].FStr;
+            const qsizetype eq = v.indexOf(u'=');
+            a.SetResult(eq < 0 ? QString() : v.left(eq));
+          },
+          nullptr, "Name"),
+      P(
+          "Objects[Index: Integer]: TObject",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            s->Check(a.Int(0));
+            a.SetResult(s->FItems[size_t(a.Int(0))].FObj);
+          },
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            s->Check(a.Int(0));
+            s->FItems[size_t(a.Int(0))].FObj = a.Arg(1);
+          },
+          "Object"),
+      P(
+          "Values[const Name: string]: string",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            const std::int64_t i = s->IndexOfName(a.Str(0));
+            a.SetResult(i < 0 ? QString() : s->FItems[size_t(i)].FStr.mid(a.Str(0).size() + 1));
+          },
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            const QString name = a.Str(0), value = a.Str(1);
+            std::int64_t i = s->IndexOfName(name);
+            if (!value.isEmpty()) {
+              if (i < 0) {
+                s->AddObject(name + u'=' + value, TValue());
+              } else {
+                s->FItems[size_t(i)].FStr = name + u'=' + value;
+              }
+            } else if (i >= 0) {
+              s->FItems.erase(s->FItems.begin() + i);
+            }
+          },
+          "Value"),
+      P(
+          "Strings[Index: Integer]: string",
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            s->Check(a.Int(0));
+            a.SetResult(s->FItems[size_t(a.Int(0))].FStr);
+          },
+          [](A& a) {
+            auto* s = Me<TStringsImpl>(a);
+            if (s->FSorted) throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+            s->Check(a.Int(0));
+            s->FItems[size_t(a.Int(0))].FStr = a.Str(1);
+          },
+          "String", true),
+      P(
+          "Text: string", [](A& a) { a.SetResult(Me<TStringsImpl>(a)->Text()); },
+          [](A& a) { Me<TStringsImpl>(a)->SetText(a.Str(0)); }),
   };
   return d;
 }

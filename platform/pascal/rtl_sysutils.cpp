@@ -68,7 +68,8 @@ double FileDateToDateTime(int fd) {
 namespace {
 
 [[noreturn]] void NotSupported(const QString& what) {
-  throw rtl::ENotSupportedException(QStringLiteral("%1 is not supported: scripts have no access to raw memory").arg(what));
+  throw rtl::ENotSupportedException(
+      QStringLiteral("%1 is not supported: scripts have no access to raw memory").arg(what));
 }
 
 bool IsDelim(QChar c) { return c == u'/' || c == u'\\'; }
@@ -184,7 +185,8 @@ QString AnsiExtractQuoted(QString& src, QChar q) {
 // ---- dates
 
 const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[] = {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"};
+const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const QString kShortDateFormat = QStringLiteral("yyyy-mm-dd");
@@ -220,7 +222,8 @@ QString FormatDateTimeText(const QString& fmt, double dt) {
   const int dow = DayOfWeek(dt) - 1;
   // an "am/pm" anywhere switches hours to 12-hour form
   const QString low = fmt.toLower();
-  const bool twelve = low.contains(QLatin1String("am/pm")) || low.contains(QLatin1String("a/p")) || low.contains(QLatin1String("ampm"));
+  const bool twelve =
+      low.contains(QLatin1String("am/pm")) || low.contains(QLatin1String("a/p")) || low.contains(QLatin1String("ampm"));
   QString out;
   bool lastWasHour = false;
   qsizetype i = 0;
@@ -295,7 +298,8 @@ QString FormatDateTimeText(const QString& fmt, double dt) {
       i += 1;
     } else if (lc == u'a' && low.mid(i, 5) == QLatin1String("am/pm")) {
       const bool upper = fmt[i].isUpper();
-      out += h < 12 ? (upper ? QStringLiteral("AM") : QStringLiteral("am")) : (upper ? QStringLiteral("PM") : QStringLiteral("pm"));
+      out += h < 12 ? (upper ? QStringLiteral("AM") : QStringLiteral("am"))
+                    : (upper ? QStringLiteral("PM") : QStringLiteral("pm"));
       i += 5;
     } else if (lc == u'a' && low.mid(i, 3) == QLatin1String("a/p")) {
       const bool upper = fmt[i].isUpper();
@@ -332,7 +336,10 @@ QString Fixed15(double x, int aDecimals) {
   QString digits = e.left(ePos);
   digits.remove(u'.');
   int point = e.mid(ePos + 1).toInt() + 1;  // digits before the decimal point
-  if (x == 0) { digits = QStringLiteral("0"); point = 1; }
+  if (x == 0) {
+    digits = QStringLiteral("0");
+    point = 1;
+  }
   const int keep = point + aDecimals;
   if (keep < 0) return aDecimals > 0 ? QStringLiteral("0.") + QString(aDecimals, u'0') : QStringLiteral("0");
   if (keep < digits.size()) {
@@ -340,14 +347,22 @@ QString Fixed15(double x, int aDecimals) {
     digits.truncate(keep);
     if (up) {
       int i = keep - 1;
-      while (i >= 0 && digits[i] == u'9') { digits[i] = u'0'; --i; }
+      while (i >= 0 && digits[i] == u'9') {
+        digits[i] = u'0';
+        --i;
+      }
       if (i >= 0) digits[i] = QChar(char16_t(digits[i].unicode() + 1));
-      else { digits.prepend(u'1'); ++point; }
+      else {
+        digits.prepend(u'1');
+        ++point;
+      }
     }
   }
   while (digits.size() < point + aDecimals) digits += u'0';
   QString ip = point > 0 ? digits.left(point) : QStringLiteral("0");
-  QString fp = aDecimals > 0 ? (point >= 0 ? digits.mid(point, aDecimals) : QString(-point, u'0') + digits).left(aDecimals) : QString();
+  QString fp = aDecimals > 0
+                   ? (point >= 0 ? digits.mid(point, aDecimals) : QString(-point, u'0') + digits).left(aDecimals)
+                   : QString();
   while (ip.size() > 1 && ip[0] == u'0') ip.remove(0, 1);
   if (ip.isEmpty()) ip = QStringLiteral("0");
   return fp.isEmpty() ? ip : ip + u'.' + fp.leftJustified(aDecimals, u'0');
@@ -401,15 +416,26 @@ QString FormatFloatText(const QString& aFormat, double value) {
         continue;
       }
       if (expo) {
-        if (c == u'0') { ++expZeros; continue; }
+        if (c == u'0') {
+          ++expZeros;
+          continue;
+        }
         suffix += c;
         continue;
       }
       if (c == u'0' || c == u'#') {
         seenPlaceholder = true;
-        if (!suffix.isEmpty()) { suffix += c; continue; }
-        if (point) { ++decDigits; if (c == u'0') decZeros = decDigits; }
-        else { ++intDigits; if (c == u'0' || intZeros > 0) ++intZeros; }
+        if (!suffix.isEmpty()) {
+          suffix += c;
+          continue;
+        }
+        if (point) {
+          ++decDigits;
+          if (c == u'0') decZeros = decDigits;
+        } else {
+          ++intDigits;
+          if (c == u'0' || intZeros > 0) ++intZeros;
+        }
       } else if (c == u'.' && !point && suffix.isEmpty()) {
         point = true;
         seenPlaceholder = true;
@@ -434,12 +460,16 @@ QString FormatFloatText(const QString& aFormat, double value) {
         m = m / std::pow(10.0, e);
         const double scale = std::pow(10.0, decDigits);
         m = std::round(m * scale) / scale;
-        if (m >= std::pow(10.0, lead)) { m /= 10; ++e; }
+        if (m >= std::pow(10.0, lead)) {
+          m /= 10;
+          ++e;
+        }
       }
       body = rtl::FloatToStrF(m, rtl::TFloatFormat::ffFixed, 18, decDigits);
       if (decDigits > decZeros) {
         while (body.endsWith(u'0') && body.size() > 1 && body.contains(u'.') &&
-               body.size() - body.indexOf(u'.') - 1 > decZeros) body.chop(1);
+               body.size() - body.indexOf(u'.') - 1 > decZeros)
+          body.chop(1);
         if (body.endsWith(u'.')) body.chop(1);
       }
       QString es = QString::number(std::abs(e)).rightJustified(std::max(1, expZeros), u'0');
@@ -487,7 +517,8 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
       "const\n"
       "  fmOpenRead = 0; fmOpenWrite = 1; fmOpenReadWrite = 2; fmShareCompat = 0; fmShareExclusive = 16;\n"
       "  fmShareDenyWrite = 32; fmShareDenyRead = 48; fmShareDenyNone = 64;\n"
-      "  faReadOnly = 1; faHidden = 2; faSysFile = 4; faVolumeID = 8; faDirectory = 16; faArchive = 32; faAnyFile = 511;\n"
+      "  faReadOnly = 1; faHidden = 2; faSysFile = 4; faVolumeID = 8; faDirectory = 16; faArchive = 32; faAnyFile = "
+      "511;\n"
       "  fmClosed = $D7B0; fmInput = $D7B1; fmOutput = $D7B2; fmInOut = $D7B3;\n"
       "  SecsPerDay = 86400; MSecsPerDay = 86400000; DateDelta = 693594;\n"));
   const TType* tsType = reg.FindType(QStringLiteral("TTimeStamp"));
@@ -498,9 +529,12 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
   // string comparison and case
   R("function UpperCase(const S: string): string;", [](A& a) { a.SetResult(rtl::UpperCase(a.Str(0))); });
   R("function LowerCase(const S: string): string;", [](A& a) { a.SetResult(rtl::LowerCase(a.Str(0))); });
-  R("function CompareStr(const S1, S2: string): Integer;", [](A& a) { a.SetResult(CompareOrdinal(a.Str(0), a.Str(1))); });
-  R("function CompareMem(P1, P2: Pointer; Length: Integer): Boolean;", [](A&) { NotSupported(QStringLiteral("CompareMem")); });
-  R("function CompareText(const S1, S2: string): Integer;", [](A& a) { a.SetResult(rtl::CompareText(a.Str(0), a.Str(1))); });
+  R("function CompareStr(const S1, S2: string): Integer;",
+    [](A& a) { a.SetResult(CompareOrdinal(a.Str(0), a.Str(1))); });
+  R("function CompareMem(P1, P2: Pointer; Length: Integer): Boolean;",
+    [](A&) { NotSupported(QStringLiteral("CompareMem")); });
+  R("function CompareText(const S1, S2: string): Integer;",
+    [](A& a) { a.SetResult(rtl::CompareText(a.Str(0), a.Str(1))); });
   R("function SameText(const S1, S2: string): Boolean;", [](A& a) { a.SetResult(rtl::SameText(a.Str(0), a.Str(1))); });
   R("function AnsiUpperCase(const S: string): string;", [](A& a) { a.SetResult(rtl::AnsiUpperCase(a.Str(0))); });
   R("function AnsiLowerCase(const S: string): string;", [](A& a) { a.SetResult(rtl::AnsiLowerCase(a.Str(0))); });
@@ -508,12 +542,17 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
     const int c = QString::localeAwareCompare(x, y);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   };
-  R("function AnsiCompareStr(const S1, S2: string): Integer;", [ansiCompare](A& a) { a.SetResult(ansiCompare(a.Str(0), a.Str(1))); });
+  R("function AnsiCompareStr(const S1, S2: string): Integer;",
+    [ansiCompare](A& a) { a.SetResult(ansiCompare(a.Str(0), a.Str(1))); });
   R("function AnsiSameStr(const S1, S2: string): Boolean;", [](A& a) { a.SetResult(a.Str(0) == a.Str(1)); });
-  R("function AnsiCompareText(const S1, S2: string): Integer;", [](A& a) { a.SetResult(rtl::AnsiCompareText(a.Str(0), a.Str(1))); });
-  R("function AnsiSameText(const S1, S2: string): Boolean;", [](A& a) { a.SetResult(rtl::AnsiSameText(a.Str(0), a.Str(1))); });
-  R("function AnsiStrComp(S1, S2: PChar): Integer;", [ansiCompare](A& a) { a.SetResult(ansiCompare(a.Str(0), a.Str(1))); });
-  R("function AnsiStrIComp(S1, S2: PChar): Integer;", [](A& a) { a.SetResult(rtl::AnsiCompareText(a.Str(0), a.Str(1))); });
+  R("function AnsiCompareText(const S1, S2: string): Integer;",
+    [](A& a) { a.SetResult(rtl::AnsiCompareText(a.Str(0), a.Str(1))); });
+  R("function AnsiSameText(const S1, S2: string): Boolean;",
+    [](A& a) { a.SetResult(rtl::AnsiSameText(a.Str(0), a.Str(1))); });
+  R("function AnsiStrComp(S1, S2: PChar): Integer;",
+    [ansiCompare](A& a) { a.SetResult(ansiCompare(a.Str(0), a.Str(1))); });
+  R("function AnsiStrIComp(S1, S2: PChar): Integer;",
+    [](A& a) { a.SetResult(rtl::AnsiCompareText(a.Str(0), a.Str(1))); });
   R("function AnsiStrLComp(S1, S2: PChar; MaxLen: Cardinal): Integer;",
     [ansiCompare](A& a) { a.SetResult(ansiCompare(a.Str(0).left(a.Int(2)), a.Str(1).left(a.Int(2)))); });
   R("function AnsiStrLIComp(S1, S2: PChar; MaxLen: Cardinal): Integer;",
@@ -528,7 +567,8 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
   R("function TrimLeft(const S: string): string;", [](A& a) { a.SetResult(rtl::TrimLeft(a.Str(0))); });
   R("function TrimRight(const S: string): string;", [](A& a) { a.SetResult(rtl::TrimRight(a.Str(0))); });
   R("function QuotedStr(const S: string): string;", [](A& a) { a.SetResult(rtl::QuotedStr(a.Str(0))); });
-  R("function AnsiQuotedStr(const S: string; Quote: Char): string;", [](A& a) { a.SetResult(AnsiQuoted(a.Str(0), QChar(char16_t(a.Int(1))))); });
+  R("function AnsiQuotedStr(const S: string; Quote: Char): string;",
+    [](A& a) { a.SetResult(AnsiQuoted(a.Str(0), QChar(char16_t(a.Int(1))))); });
   R("function AnsiExtractQuotedStr(var Src: PChar; Quote: Char): string;", [](A& a) {
     QString src = a.Str(0);
     QString r = AnsiExtractQuoted(src, QChar(char16_t(a.Int(1))));
@@ -540,25 +580,33 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
 
   // numbers
   R("function IntToStr(Value: Int64): string;", [](A& a) { a.SetResult(rtl::IntToStr(a.Int(0))); });
-  R("function IntToHex(Value: Int64; Digits: Integer): string;", [](A& a) { a.SetResult(rtl::IntToHex(a.Int(0), int(a.Int(1)))); });
+  R("function IntToHex(Value: Int64; Digits: Integer): string;",
+    [](A& a) { a.SetResult(rtl::IntToHex(a.Int(0), int(a.Int(1)))); });
   R("function StrToInt(const S: string): Integer;", [](A& a) { a.SetResult(rtl::StrToInt(a.Str(0))); });
-  R("function StrToIntDef(const S: string; Default: Integer): Integer;", [](A& a) { a.SetResult(rtl::StrToIntDef(a.Str(0), int(a.Int(1)))); });
+  R("function StrToIntDef(const S: string; Default: Integer): Integer;",
+    [](A& a) { a.SetResult(rtl::StrToIntDef(a.Str(0), int(a.Int(1)))); });
   R("function LoadStr(Ident: Integer): string;", [](A& a) { a.SetResult(QString()); });
   R("function FloatToStr(Value: Extended): string;", [](A& a) { a.SetResult(rtl::FloatToStr(a.Float(0))); });
-  R("function FormatFloat(const Format: string; Value: Extended): string;", [](A& a) { a.SetResult(FormatFloatText(a.Str(0), a.Float(1))); });
+  R("function FormatFloat(const Format: string; Value: Extended): string;",
+    [](A& a) { a.SetResult(FormatFloatText(a.Str(0), a.Float(1))); });
   R("function StrToFloat(const S: string): Extended;", [](A& a) {
     double v = 0;
-    if (!TryTextToFloat(a.Str(0), v)) throw rtl::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(a.Str(0)));
+    if (!TryTextToFloat(a.Str(0), v))
+      throw rtl::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(a.Str(0)));
     a.SetResult(v);
   });
 
   // files and folders
   R("function FileOpen(const FileName: string; Mode: LongWord): Integer;",
     [](A& a) { a.SetResult(rtlimpl::OpenHandle(a.Str(0), int(a.Int(1)), false)); });
-  R("function FileCreate(const FileName: string): Integer;", [](A& a) { a.SetResult(rtlimpl::OpenHandle(a.Str(0), 2, true)); });
+  R("function FileCreate(const FileName: string): Integer;",
+    [](A& a) { a.SetResult(rtlimpl::OpenHandle(a.Str(0), 2, true)); });
   R("function FileRead(Handle: Integer; var Buffer; Count: Integer): Integer;", [](A& a) {
     QFile* f = rtlimpl::HandleFile(int(a.Int(0)));
-    if (!f || a.Int(2) < 0) { a.SetResult(-1); return; }
+    if (!f || a.Int(2) < 0) {
+      a.SetResult(-1);
+      return;
+    }
     const QByteArray bytes = f->read(std::min<qint64>(a.Int(2), 1 << 30));
     TValue& buf = a.Arg(1);
     if (buf.IsString()) buf.SetStr(QString::fromLatin1(bytes));
@@ -571,17 +619,24 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
   });
   R("function FileWrite(Handle: Integer; const Buffer; Count: Integer): Integer;", [](A& a) {
     QFile* f = rtlimpl::HandleFile(int(a.Int(0)));
-    if (!f || a.Int(2) < 0) { a.SetResult(-1); return; }
+    if (!f || a.Int(2) < 0) {
+      a.SetResult(-1);
+      return;
+    }
     QByteArray bytes;
     const TValue& buf = a.Arg(1);
     if (buf.IsString()) bytes = buf.S().toLatin1();
-    else for (int i = 0; i < 8; ++i) bytes += char((buf.AsInt() >> (8 * i)) & 0xFF);
+    else
+      for (int i = 0; i < 8; ++i) bytes += char((buf.AsInt() >> (8 * i)) & 0xFF);
     bytes.truncate(int(std::min<std::int64_t>(a.Int(2), bytes.size())));
     a.SetResult(int(f->write(bytes)));
   });
   R("function FileSeek(Handle, Offset, Origin: Integer): Integer;", [](A& a) {
     QFile* f = rtlimpl::HandleFile(int(a.Int(0)));
-    if (!f) { a.SetResult(-1); return; }
+    if (!f) {
+      a.SetResult(-1);
+      return;
+    }
     qint64 base = a.Int(2) == 1 ? f->pos() : a.Int(2) == 2 ? f->size() : 0;
     const qint64 pos = base + a.Int(1);
     a.SetResult(pos >= 0 && f->seek(pos) ? int(pos) : -1);
@@ -598,13 +653,20 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
   });
   R("function FileSetDate(const FileName: string; Age: Integer): Integer;", [](A& a) {
     QFile f(a.Str(0));
-    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) { a.SetResult(2); return; }
-    const bool ok = f.setFileTime(rtl::DateTimeToQDateTime(rtlimpl::FileDateToDateTime(int(a.Int(1)))), QFileDevice::FileModificationTime);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+      a.SetResult(2);
+      return;
+    }
+    const bool ok = f.setFileTime(rtl::DateTimeToQDateTime(rtlimpl::FileDateToDateTime(int(a.Int(1)))),
+                                  QFileDevice::FileModificationTime);
     a.SetResult(ok ? 0 : 5);
   });
   R("function FileGetAttr(const FileName: string): Integer;", [](A& a) {
     QFileInfo fi(a.Str(0));
-    if (!fi.exists()) { a.SetResult(-1); return; }
+    if (!fi.exists()) {
+      a.SetResult(-1);
+      return;
+    }
     int attr = fi.isDir() ? 16 : 32;
     if (!fi.isWritable()) attr |= 1;
     if (fi.fileName().startsWith(u'.')) attr |= 2;
@@ -612,22 +674,29 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
   });
   R("function FileSetAttr(const FileName: string; Attr: Integer): Integer;", [](A& a) {
     QFile f(a.Str(0));
-    if (!f.exists()) { a.SetResult(2); return; }
+    if (!f.exists()) {
+      a.SetResult(2);
+      return;
+    }
     QFileDevice::Permissions p = f.permissions();
     const QFileDevice::Permissions w = QFileDevice::WriteOwner | QFileDevice::WriteUser;
     p = (a.Int(1) & 1) ? (p & ~w) : (p | w);
     a.SetResult(f.setPermissions(p) ? 0 : 5);
   });
-  R("function DeleteFile(const FileName: string): Boolean;", [](A& a) { a.SetResult(QFileInfo(a.Str(0)).isFile() && QFile::remove(a.Str(0))); });
-  R("function RenameFile(const OldName, NewName: string): Boolean;", [](A& a) {
-    a.SetResult(!QFileInfo::exists(a.Str(1)) && QFile::rename(a.Str(0), a.Str(1)));
-  });
-  R("function ChangeFileExt(const FileName, Extension: string): string;", [](A& a) { a.SetResult(ChangeFileExt(a.Str(0), a.Str(1))); });
+  R("function DeleteFile(const FileName: string): Boolean;",
+    [](A& a) { a.SetResult(QFileInfo(a.Str(0)).isFile() && QFile::remove(a.Str(0))); });
+  R("function RenameFile(const OldName, NewName: string): Boolean;",
+    [](A& a) { a.SetResult(!QFileInfo::exists(a.Str(1)) && QFile::rename(a.Str(0), a.Str(1))); });
+  R("function ChangeFileExt(const FileName, Extension: string): string;",
+    [](A& a) { a.SetResult(ChangeFileExt(a.Str(0), a.Str(1))); });
   R("function ExtractFilePath(const FileName: string): string;", [](A& a) { a.SetResult(ExtractFilePath(a.Str(0))); });
   R("function ExtractFileDir(const FileName: string): string;", [](A& a) { a.SetResult(ExtractFileDir(a.Str(0))); });
   R("function ExtractFileDrive(const FileName: string): string;", [](A& a) {
     const QString s = a.Str(0);
-    if (s.size() >= 2 && s[1] == u':') { a.SetResult(s.left(2)); return; }
+    if (s.size() >= 2 && s[1] == u':') {
+      a.SetResult(s.left(2));
+      return;
+    }
     if (s.startsWith(QLatin1String("\\\\")) || s.startsWith(QLatin1String("//"))) {
       const qsizetype a1 = s.indexOf(QRegularExpression(QStringLiteral("[\\\\/]")), 2);
       const qsizetype a2 = a1 < 0 ? -1 : s.indexOf(QRegularExpression(QStringLiteral("[\\\\/]")), a1 + 1);
@@ -638,19 +707,28 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
   });
   R("function ExtractFileName(const FileName: string): string;", [](A& a) { a.SetResult(ExtractFileName(a.Str(0))); });
   R("function ExtractFileExt(const FileName: string): string;", [](A& a) { a.SetResult(ExtractFileExt(a.Str(0))); });
-  R("function ExpandFileName(const FileName: string): string;", [](A& a) { a.SetResult(QDir::cleanPath(QFileInfo(a.Str(0)).absoluteFilePath())); });
-  R("function ExpandUNCFileName(const FileName: string): string;", [](A& a) { a.SetResult(QDir::cleanPath(QFileInfo(a.Str(0)).absoluteFilePath())); });
-  R("function ExtractRelativePath(const BaseName, DestName: string): string;", [](A& a) { a.SetResult(ExtractRelativePath(a.Str(0), a.Str(1))); });
+  R("function ExpandFileName(const FileName: string): string;",
+    [](A& a) { a.SetResult(QDir::cleanPath(QFileInfo(a.Str(0)).absoluteFilePath())); });
+  R("function ExpandUNCFileName(const FileName: string): string;",
+    [](A& a) { a.SetResult(QDir::cleanPath(QFileInfo(a.Str(0)).absoluteFilePath())); });
+  R("function ExtractRelativePath(const BaseName, DestName: string): string;",
+    [](A& a) { a.SetResult(ExtractRelativePath(a.Str(0), a.Str(1))); });
   R("function ExtractShortPathName(const FileName: string): string;", [](A& a) {
     // no short names on this system: the existing file's own name stands for it
     a.SetResult(QFileInfo::exists(a.Str(0)) ? a.Str(0) : QString());
   });
   R("function FileSearch(const Name, DirList: string): string;", [](A& a) {
     const QString name = a.Str(0);
-    if (QFileInfo(name).isFile()) { a.SetResult(name); return; }
+    if (QFileInfo(name).isFile()) {
+      a.SetResult(name);
+      return;
+    }
     for (const QString& dir : a.Str(1).split(QRegularExpression(QStringLiteral("[;:]")), Qt::SkipEmptyParts)) {
       const QString p = dir + (IsDelim(dir.back()) ? QString() : QStringLiteral("/")) + name;
-      if (QFileInfo(p).isFile()) { a.SetResult(p); return; }
+      if (QFileInfo(p).isFile()) {
+        a.SetResult(p);
+        return;
+      }
     }
     a.SetResult(QString());
   });
@@ -670,13 +748,18 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
     [](A& a) { a.SetResult(a.Str(1).left(a.Int(2)) + a.Str(0).mid(a.Int(2))); });
   R("function StrCopy(Dest: PChar; const Source: PChar): PChar;", [](A& a) { a.SetResult(a.Str(1)); });
   R("function StrECopy(Dest: PChar; const Source: PChar): PChar;", [](A& a) { a.SetResult(QString()); });
-  R("function StrLCopy(Dest: PChar; const Source: PChar; MaxLen: Cardinal): PChar;", [](A& a) { a.SetResult(a.Str(1).left(a.Int(2))); });
+  R("function StrLCopy(Dest: PChar; const Source: PChar; MaxLen: Cardinal): PChar;",
+    [](A& a) { a.SetResult(a.Str(1).left(a.Int(2))); });
   R("function StrPCopy(Dest: PChar; const Source: string): PChar;", [](A& a) { a.SetResult(a.Str(1)); });
-  R("function StrPLCopy(Dest: PChar; const Source: string; MaxLen: Cardinal): PChar;", [](A& a) { a.SetResult(a.Str(1).left(a.Int(2))); });
+  R("function StrPLCopy(Dest: PChar; const Source: string; MaxLen: Cardinal): PChar;",
+    [](A& a) { a.SetResult(a.Str(1).left(a.Int(2))); });
   R("function StrCat(Dest: PChar; const Source: PChar): PChar;", [](A& a) { a.SetResult(a.Str(0) + a.Str(1)); });
-  R("function StrLCat(Dest: PChar; const Source: PChar; MaxLen: Cardinal): PChar;", [](A& a) { a.SetResult((a.Str(0) + a.Str(1)).left(a.Int(2))); });
-  R("function StrComp(const Str1, Str2: PChar): Integer;", [](A& a) { a.SetResult(CompareOrdinal(a.Str(0), a.Str(1))); });
-  R("function StrIComp(const Str1, Str2: PChar): Integer;", [](A& a) { a.SetResult(rtl::CompareText(a.Str(0), a.Str(1))); });
+  R("function StrLCat(Dest: PChar; const Source: PChar; MaxLen: Cardinal): PChar;",
+    [](A& a) { a.SetResult((a.Str(0) + a.Str(1)).left(a.Int(2))); });
+  R("function StrComp(const Str1, Str2: PChar): Integer;",
+    [](A& a) { a.SetResult(CompareOrdinal(a.Str(0), a.Str(1))); });
+  R("function StrIComp(const Str1, Str2: PChar): Integer;",
+    [](A& a) { a.SetResult(rtl::CompareText(a.Str(0), a.Str(1))); });
   R("function StrLComp(const Str1, Str2: PChar; MaxLen: Cardinal): Integer;",
     [](A& a) { a.SetResult(CompareOrdinal(a.Str(0).left(a.Int(2)), a.Str(1).left(a.Int(2)))); });
   R("function StrLIComp(const Str1, Str2: PChar; MaxLen: Cardinal): Integer;",
@@ -717,12 +800,14 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
     const TAggregate* ag = AsAggregate(ts);
     const std::int64_t time = ag ? ag->FItems[0].AsInt() : 0;
     const std::int64_t date = ag ? ag->FItems[1].AsInt() : 0;
-    if (date <= 0 || time < 0 || time >= 86400000) throw rtl::EConvertError(QStringLiteral("Invalid argument to time stamp"));
+    if (date <= 0 || time < 0 || time >= 86400000)
+      throw rtl::EConvertError(QStringLiteral("Invalid argument to time stamp"));
     const double days = double(date - 693594);
     const double frac = double(time) / 86400000.0;
     a.SetResult(days >= 0 ? days + frac : days - frac);
   });
-  R("function EncodeDate(Year, Month, Day: Word): TDateTime;", [](A& a) { a.SetResult(rtl::EncodeDate(int(a.Int(0)), int(a.Int(1)), int(a.Int(2)))); });
+  R("function EncodeDate(Year, Month, Day: Word): TDateTime;",
+    [](A& a) { a.SetResult(rtl::EncodeDate(int(a.Int(0)), int(a.Int(1)), int(a.Int(2)))); });
   R("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime;",
     [](A& a) { a.SetResult(rtl::EncodeTime(int(a.Int(0)), int(a.Int(1)), int(a.Int(2)), int(a.Int(3)))); });
   R("procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word);", [](A& a) {
@@ -776,9 +861,12 @@ void RegisterSysUtilsUnit(TPascalRegistry& reg) {
     a.SetVar(0, TValue::Float(nd >= 0 ? nd + frac : nd - frac));
   });
   R("function IsLeapYear(Year: Word): Boolean;", [](A& a) { a.SetResult(IsLeapYear(int(a.Int(0)))); });
-  R("function DateToStr(const DateTime: TDateTime): string;", [](A& a) { a.SetResult(FormatDateTimeText(kShortDateFormat, a.Float(0))); });
-  R("function TimeToStr(const DateTime: TDateTime): string;", [](A& a) { a.SetResult(FormatDateTimeText(kLongTimeFormat, a.Float(0))); });
-  R("function DateTimeToStr(const DateTime: TDateTime): string;", [](A& a) { a.SetResult(FormatDateTimeText(QStringLiteral("c"), a.Float(0))); });
+  R("function DateToStr(const DateTime: TDateTime): string;",
+    [](A& a) { a.SetResult(FormatDateTimeText(kShortDateFormat, a.Float(0))); });
+  R("function TimeToStr(const DateTime: TDateTime): string;",
+    [](A& a) { a.SetResult(FormatDateTimeText(kLongTimeFormat, a.Float(0))); });
+  R("function DateTimeToStr(const DateTime: TDateTime): string;",
+    [](A& a) { a.SetResult(FormatDateTimeText(QStringLiteral("c"), a.Float(0))); });
   auto parseDate = [](const QString& s, double& out) {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,4})\\s*$"));
     auto m = re.match(s);

@@ -204,12 +204,15 @@ void InitStackLimit(TRuntime& rt) {
   rt.FStackLimit = static_cast<const char*>(addr) + margin;
 }
 
-void RaiseStackOverflow(TRuntime& rt) { RaiseScript(rt, QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow")); }
+void RaiseStackOverflow(TRuntime& rt) {
+  RaiseScript(rt, QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+}
 
 TObjectObj* CheckObject(TRuntime& rt, const TValue& v) {
   TObjectObj* o = AsObject(v);
   if (!o) RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: the object is nil"));
-  if (o->FFreed) RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: the object was freed"));
+  if (o->FFreed)
+    RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: the object was freed"));
   return o;
 }
 
@@ -319,8 +322,7 @@ void FreeFailedInstance(TRuntime& rt, const TValue& aObj) {
   if (!o || o->FFreed) return;
   try {
     FreeObject(rt, aObj);
-  } catch (...) {
-  }
+  } catch (...) {}
   if (!o->FFreed) o->FreeInstance();
 }
 
@@ -371,14 +373,17 @@ TValue TCallExpr::Eval(TFrame& f) {
   if (FProcValue) {
     TValue pv = FProcValue->Eval(f);
     const TProcObj* po = AsProc(pv);
-    if (!po) RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: call of a nil procedure"));
+    if (!po)
+      RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: call of a nil procedure"));
     r = po->FRoutine;
     self = po->FSelf;
   } else if (FSelf) {
     self = FSelf->Eval(f);
     if (FConstruct) {
       TClassInfo* cls = self.C();
-      if (!cls) RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: constructor of a nil class"));
+      if (!cls)
+        RaiseScript(rt, QStringLiteral("EAccessViolation"),
+                    QStringLiteral("Access violation: constructor of a nil class"));
       if (r->FVmtIndex >= 0 && r->FVmtIndex < int(cls->FVmt.size())) r = cls->FVmt[size_t(r->FVmtIndex)];
       self = NewObject(cls);
       constructing = true;
@@ -428,7 +433,8 @@ TValue TCallExpr::Eval(TFrame& f) {
 TValue InvokeProcValue(TRuntime& rt, const TValue& aProc, std::vector<TValue> aArgs) {
   CheckStack(rt);
   const TProcObj* po = AsProc(aProc);
-  if (!po) RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: call of a nil procedure"));
+  if (!po)
+    RaiseScript(rt, QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: call of a nil procedure"));
   TRoutine* r = po->FRoutine;
   TFrameGuard g(rt, std::max<int>(r->FFrameSize, int(2 + aArgs.size())));
   for (size_t i = 0; i < aArgs.size() && i < r->FSig.FParams.size(); ++i) {
@@ -475,7 +481,8 @@ TValue CallWithSelf(TRuntime& rt, TRoutine* r, const TValue& self, std::vector<T
 TValue ConstructInstance(TRuntime& rt, TClassInfo* aClass, const QString& aName, std::vector<TValue> aArgs) {
   TRoutine* r = FindMethod(aClass, aName, aArgs.size());
   if (!r || r->FKind != TRoutineKind::rkConstructor)
-    RaiseScript(rt, QStringLiteral("EAbstractError"), QStringLiteral("%1 has no constructor %2").arg(aClass->FName, aName));
+    RaiseScript(rt, QStringLiteral("EAbstractError"),
+                QStringLiteral("%1 has no constructor %2").arg(aClass->FName, aName));
   TValue obj = NewObject(aClass);
   try {
     CallWithSelf(rt, r, obj, aArgs);
@@ -489,7 +496,9 @@ TValue ConstructInstance(TRuntime& rt, TClassInfo* aClass, const QString& aName,
 TValue InvokeMethod(TRuntime& rt, const TValue& aObj, const QString& aName, std::vector<TValue> aArgs) {
   TObjectObj* o = CheckObject(rt, aObj);
   TRoutine* r = FindMethod(o->FClass, aName, aArgs.size());
-  if (!r) RaiseScript(rt, QStringLiteral("EAbstractError"), QStringLiteral("%1 has no method %2").arg(o->FClass->FName, aName));
+  if (!r)
+    RaiseScript(rt, QStringLiteral("EAbstractError"),
+                QStringLiteral("%1 has no method %2").arg(o->FClass->FName, aName));
   return CallWithSelf(rt, r, aObj, aArgs);
 }
 
@@ -506,7 +515,6 @@ TValue TFloatFnExpr::Eval(TFrame& f) {
   const double v = FFn(f);
   return FType->FFloatKind == TFloatKind::fkCurrency ? TValue::Currency(v) : TValue::Float(v);
 }
-
 
 // ---- Variants
 
@@ -640,8 +648,7 @@ TValue VariantBinary(TRuntime& rt, TTok op, const TValue& a, const TValue& b) {
       const std::int64_t x = std::int64_t(VariantNumber(rt, a)), y = std::int64_t(VariantNumber(rt, b));
       return TValue::Int(op == TTok::kAnd ? (x & y) : op == TTok::kOr ? (x | y) : (x ^ y));
     }
-    default:
-      RaiseScript(rt, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
+    default: RaiseScript(rt, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
   }
 }
 

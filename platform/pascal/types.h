@@ -59,14 +59,14 @@ struct TType {
   int FSize = 8;                     // integers: bytes
   bool FSigned = true;
   TFloatKind FFloatKind = TFloatKind::fkDouble;
-  const TType* FBase = nullptr;   // subrange: host ordinal; set: element; arrays: element
-  const TType* FIndex = nullptr;  // static array: index type
-  QStringList FEnumNames;         // enumerations (subranges of them keep their host's names)
-  std::vector<TField> FFields;    // records
+  const TType* FBase = nullptr;                        // subrange: host ordinal; set: element; arrays: element
+  const TType* FIndex = nullptr;                       // static array: index type
+  QStringList FEnumNames;                              // enumerations (subranges of them keep their host's names)
+  std::vector<TField> FFields;                         // records
   QHash<QString, struct TMember>* FMembers = nullptr;  // records: methods, properties, constants
-  TClassInfo* FClass = nullptr;   // class and class-reference types
-  TSignature* FSig = nullptr;     // procedural types
-  bool FOfObject = false;         // procedural: a method pointer
+  TClassInfo* FClass = nullptr;                        // class and class-reference types
+  TSignature* FSig = nullptr;                          // procedural types
+  bool FOfObject = false;                              // procedural: a method pointer
 
   bool IsOrdinal() const {
     return FKind == TTypeKind::tkInteger || FKind == TTypeKind::tkBoolean || FKind == TTypeKind::tkChar ||
@@ -94,7 +94,7 @@ struct TSignature {
   std::vector<TParam> FParams;
   const TType* FResult = nullptr;  // nullptr: a procedure
   int RequiredCount() const;
-  QString Text() const;            // "(a: Integer; var b: string): Boolean"
+  QString Text() const;  // "(a: Integer; var b: string): Boolean"
 };
 
 class TStmt;
@@ -112,12 +112,12 @@ struct TRoutine {
   bool FVirtual = false;
   bool FAbstract = false;
   bool FOverload = false;
-  bool FDefined = false;    // a body was compiled (or the routine is a host one)
+  bool FDefined = false;  // a body was compiled (or the routine is a host one)
   bool FForward = false;
   bool FNilSelfOk = false;  // may be called on nil (Free)
   int FVmtIndex = -1;
-  int FLevel = 1;           // 1: global routine or method; 2: nested in one; ...
-  int FFrameSize = 2;       // slots: 0 Result, 1 Self, then parameters, locals and temporaries
+  int FLevel = 1;      // 1: global routine or method; 2: nested in one; ...
+  int FFrameSize = 2;  // slots: 0 Result, 1 Self, then parameters, locals and temporaries
   TStmt* FBody = nullptr;
   THostFn FHost;
   int FModule = 0, FLine = 0, FCol = 0;
@@ -142,24 +142,24 @@ struct TScope;
 
 struct TMember {
   enum class TKind : std::uint8_t { mkField, mkMethod, mkProperty, mkClassConst } FKind;
-  TField FField;                       // mkField
-  std::vector<TRoutine*> FMethods;     // mkMethod: overloads, most derived first
+  TField FField;                    // mkField
+  std::vector<TRoutine*> FMethods;  // mkMethod: overloads, most derived first
   TProperty* FProperty = nullptr;
-  TValue FConst;                        // mkClassConst
+  TValue FConst;  // mkClassConst
   const TType* FConstType = nullptr;
 };
 
 struct TClassInfo {
   QString FName;
   TClassInfo* FParent = nullptr;
-  const TType* FType = nullptr;     // the class type
-  const TType* FRefType = nullptr;  // "class of" this class
-  int FFieldCount = 0;              // including the ancestors' fields
-  QHash<QString, TMember> FMembers; // own members, keyed by lower-case name
+  const TType* FType = nullptr;      // the class type
+  const TType* FRefType = nullptr;   // "class of" this class
+  int FFieldCount = 0;               // including the ancestors' fields
+  QHash<QString, TMember> FMembers;  // own members, keyed by lower-case name
   std::vector<TRoutine*> FVmt;
   TProperty* FDefaultProperty = nullptr;
-  bool FDeclared = false;           // false while only forward-declared
-  bool FHostBacked = false;         // instances carry a host part
+  bool FDeclared = false;    // false while only forward-declared
+  bool FHostBacked = false;  // instances carry a host part
   void (*FHostDeleter)(void*) = nullptr;
   std::vector<const TType*> FFieldTypes;  // all fields by slot, filled on first instance
   bool FFieldTypesReady = false;
@@ -176,7 +176,7 @@ struct TClassInfo {
 // One name in a scope.
 struct TSymbol {
   enum class TKind : std::uint8_t {
-    skVar,        // FLevel 0: global slot; >0: routine frame slot
+    skVar,  // FLevel 0: global slot; >0: routine frame slot
     skConst,
     skType,
     skRoutine,
@@ -188,11 +188,11 @@ struct TSymbol {
   QString FName;
   const TType* FType = nullptr;
   int FLevel = 0, FSlot = 0;
-  bool FByRef = false;        // a var or out parameter: the slot holds a reference
-  bool FReadOnly = false;     // const parameters, for-loop counters
+  bool FByRef = false;     // a var or out parameter: the slot holds a reference
+  bool FReadOnly = false;  // const parameters, for-loop counters
   TValue FConst;
   std::vector<TRoutine*> FRoutines;
-  std::function<TValue()> FGet;                  // host variables
+  std::function<TValue()> FGet;  // host variables
   std::function<void(const TValue&)> FSet;
 };
 

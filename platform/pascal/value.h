@@ -21,16 +21,16 @@ struct TType;
 struct TClassInfo;
 
 enum class TValueKind : std::uint8_t {
-  vkEmpty,     // nil, unassigned Variant, empty dynamic array
+  vkEmpty,  // nil, unassigned Variant, empty dynamic array
   vkInt,
   vkBool,
   vkChar,
   vkFloat,
   vkCurrency,
   vkString,
-  vkHeap,      // THeapObj*, counted
-  vkRef,       // TValue*, borrowed
-  vkClass,     // TClassInfo*, borrowed (class reference)
+  vkHeap,   // THeapObj*, counted
+  vkRef,    // TValue*, borrowed
+  vkClass,  // TClassInfo*, borrowed (class reference)
 };
 
 class THeapObj {
@@ -78,22 +78,67 @@ class TValue {
     return *this;
   }
 
-  static TValue Int(std::int64_t v) { TValue r; r.FKind = TValueKind::vkInt; r.FInt = v; return r; }
-  static TValue Bool(bool v) { TValue r; r.FKind = TValueKind::vkBool; r.FInt = v ? 1 : 0; return r; }
-  static TValue Char(char16_t v) { TValue r; r.FKind = TValueKind::vkChar; r.FInt = v; return r; }
-  static TValue Float(double v) { TValue r; r.FKind = TValueKind::vkFloat; r.FFloat = v; return r; }
-  static TValue Currency(double v) { TValue r; r.FKind = TValueKind::vkCurrency; r.FFloat = v; return r; }
-  static TValue Str(const QString& v) { TValue r; r.SetStr(v); return r; }
-  static TValue Str(QString&& v) { TValue r; r.SetStr(std::move(v)); return r; }
-  static TValue Heap(THeapObj* o) {  // takes a new reference
+  static TValue Int(std::int64_t v) {
     TValue r;
-    if (o) { r.FKind = TValueKind::vkHeap; r.FHeap = o; o->AddRef(); }
+    r.FKind = TValueKind::vkInt;
+    r.FInt = v;
     return r;
   }
-  static TValue Ref(TValue* v) { TValue r; r.FKind = TValueKind::vkRef; r.FRef = v; return r; }
+  static TValue Bool(bool v) {
+    TValue r;
+    r.FKind = TValueKind::vkBool;
+    r.FInt = v ? 1 : 0;
+    return r;
+  }
+  static TValue Char(char16_t v) {
+    TValue r;
+    r.FKind = TValueKind::vkChar;
+    r.FInt = v;
+    return r;
+  }
+  static TValue Float(double v) {
+    TValue r;
+    r.FKind = TValueKind::vkFloat;
+    r.FFloat = v;
+    return r;
+  }
+  static TValue Currency(double v) {
+    TValue r;
+    r.FKind = TValueKind::vkCurrency;
+    r.FFloat = v;
+    return r;
+  }
+  static TValue Str(const QString& v) {
+    TValue r;
+    r.SetStr(v);
+    return r;
+  }
+  static TValue Str(QString&& v) {
+    TValue r;
+    r.SetStr(std::move(v));
+    return r;
+  }
+  static TValue Heap(THeapObj* o) {  // takes a new reference
+    TValue r;
+    if (o) {
+      r.FKind = TValueKind::vkHeap;
+      r.FHeap = o;
+      o->AddRef();
+    }
+    return r;
+  }
+  static TValue Ref(TValue* v) {
+    TValue r;
+    r.FKind = TValueKind::vkRef;
+    r.FRef = v;
+    return r;
+  }
   static TValue Class(TClassInfo* c) {
     TValue r;
-    if (c) { r.FKind = TValueKind::vkClass; r.FClass = c; }
+    if (c) {
+      r.FKind = TValueKind::vkClass;
+      r.FClass = c;
+    }
     return r;
   }
 
@@ -121,19 +166,41 @@ class TValue {
   bool AsBool() const { return AsInt() != 0; }
   QString AsString() const;
 
-  void SetInt(std::int64_t v) { if (FKind >= TValueKind::vkString) Clear(); FKind = TValueKind::vkInt; FInt = v; }
-  void SetFloat(double v) { if (FKind >= TValueKind::vkString) Clear(); FKind = TValueKind::vkFloat; FFloat = v; }
+  void SetInt(std::int64_t v) {
+    if (FKind >= TValueKind::vkString) Clear();
+    FKind = TValueKind::vkInt;
+    FInt = v;
+  }
+  void SetFloat(double v) {
+    if (FKind >= TValueKind::vkString) Clear();
+    FKind = TValueKind::vkFloat;
+    FFloat = v;
+  }
   void SetStr(const QString& v) {
-    if (FKind == TValueKind::vkString) { FStr = v; return; }
-    Clear(); new (&FStr) QString(v); FKind = TValueKind::vkString;
+    if (FKind == TValueKind::vkString) {
+      FStr = v;
+      return;
+    }
+    Clear();
+    new (&FStr) QString(v);
+    FKind = TValueKind::vkString;
   }
   void SetStr(QString&& v) {
-    if (FKind == TValueKind::vkString) { FStr = std::move(v); return; }
-    Clear(); new (&FStr) QString(std::move(v)); FKind = TValueKind::vkString;
+    if (FKind == TValueKind::vkString) {
+      FStr = std::move(v);
+      return;
+    }
+    Clear();
+    new (&FStr) QString(std::move(v));
+    FKind = TValueKind::vkString;
   }
   // Make this a string in place (empty when it was not one) and return it for appending.
   QString& StrForAppend() {
-    if (FKind != TValueKind::vkString) { Clear(); new (&FStr) QString(); FKind = TValueKind::vkString; }
+    if (FKind != TValueKind::vkString) {
+      Clear();
+      new (&FStr) QString();
+      FKind = TValueKind::vkString;
+    }
     return FStr;
   }
 
@@ -153,8 +220,10 @@ class TValue {
     }
   }
   void MoveFrom(TValue&& o) {
-    if (FKind == TValueKind::vkString) { new (&FStr) QString(std::move(o.FStr)); o.FStr.~QString(); }
-    else std::memcpy(static_cast<void*>(&FInt), &o.FInt, sizeof(std::int64_t));
+    if (FKind == TValueKind::vkString) {
+      new (&FStr) QString(std::move(o.FStr));
+      o.FStr.~QString();
+    } else std::memcpy(static_cast<void*>(&FInt), &o.FInt, sizeof(std::int64_t));
     o.FKind = TValueKind::vkEmpty;
     o.FInt = 0;
   }
@@ -185,8 +254,12 @@ class TSetObj : public THeapObj {
   TSetObj() : THeapObj(TKind::hkSet) {}
   std::uint64_t FBits[4] = {0, 0, 0, 0};
   bool Has(std::int64_t v) const { return v >= 0 && v < 256 && (FBits[v >> 6] >> (v & 63)) & 1; }
-  void Include(std::int64_t v) { if (v >= 0 && v < 256) FBits[v >> 6] |= std::uint64_t(1) << (v & 63); }
-  void Exclude(std::int64_t v) { if (v >= 0 && v < 256) FBits[v >> 6] &= ~(std::uint64_t(1) << (v & 63)); }
+  void Include(std::int64_t v) {
+    if (v >= 0 && v < 256) FBits[v >> 6] |= std::uint64_t(1) << (v & 63);
+  }
+  void Exclude(std::int64_t v) {
+    if (v >= 0 && v < 256) FBits[v >> 6] &= ~(std::uint64_t(1) << (v & 63));
+  }
 };
 
 // An instance of a script class, of a host class, or both (a script class derived from a host

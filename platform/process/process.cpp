@@ -1,8 +1,8 @@
 #include "platform/process/process.h"
 
+#include <unistd.h>
 #include <QProcess>
 #include <csignal>
-#include <unistd.h>
 
 namespace vlx::process {
 

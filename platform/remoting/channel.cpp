@@ -13,8 +13,7 @@ void TClientChannel::DeliverEvent(const QByteArray& aMessage) noexcept {
   try {
     TRoMessage event = DecodeMessage(aMessage);
     if (event.Kind == TRoMessageKind::Event) FOnEvent(event);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 QByteArray TLocalChannel::Dispatch(const QByteArray& aRequest) { return FDispatcher.ProcessMessage(aRequest); }

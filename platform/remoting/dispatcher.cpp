@@ -38,8 +38,7 @@ struct TDispatcher::TImpl {
     if (!hook) return;
     try {
       hook(aRequest, aError);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 };
 
@@ -119,8 +118,8 @@ TRoMessage TDispatcher::Dispatch(const TRoMessage& aRequest) noexcept {
                                           {aRequest.MessageName, aRequest.InterfaceName}));
     TCallContext call(*this, aRequest, response);
     if (reg.RequiresSession && !FImpl->Sessions.FindSession(aRequest.ClientId))
-      throw ESessionNotFoundError(Format(QStringLiteral("Session %s does not exist or has expired"),
-                                         {GuidToString(aRequest.ClientId)}));
+      throw ESessionNotFoundError(
+          Format(QStringLiteral("Session %s does not exist or has expired"), {GuidToString(aRequest.ClientId)}));
     if (reg.OneCallAtATime) {
       std::lock_guard serial(*service->CallLock);
       op.value()(call);

@@ -1,11 +1,11 @@
 #include "platform/remoting/dll_channel.h"
 
+#include <dlfcn.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "platform/remoting/dll_abi.h"
 #include "platform/rtl/format.h"
@@ -41,7 +41,8 @@ void TDllChannel::Load() {
   if (IsLoaded()) return;
   if (FLibraryPath.isEmpty()) throw EChannelError(QStringLiteral("No server library is set"));
   if (!QDir::isAbsolutePath(FLibraryPath))
-    throw EChannelError(Format(QStringLiteral("The server library \"%s\" is not given by an absolute path"), {FLibraryPath}));
+    throw EChannelError(
+        Format(QStringLiteral("The server library \"%s\" is not given by an absolute path"), {FLibraryPath}));
   QFileInfo info(FLibraryPath);
   if (!info.exists() || info.isDir())
     throw EChannelError(Format(QStringLiteral("The server library \"%s\" does not exist"), {FLibraryPath}));
@@ -100,8 +101,8 @@ QByteArray TDllChannel::Dispatch(const QByteArray& aRequest) {
     response = QByteArray(static_cast<const char*>(answer) + 4, static_cast<qsizetype>(size));
   FImpl->Free(answer);
   if (response.isEmpty())
-    throw EChannelError(Format(QStringLiteral("The server library \"%s\" gave an empty or oversized response"),
-                               {FLibraryPath}));
+    throw EChannelError(
+        Format(QStringLiteral("The server library \"%s\" gave an empty or oversized response"), {FLibraryPath}));
   return response;
 }
 

@@ -73,8 +73,7 @@ void DllUnRegisterEventHandler(TDispatcher* aDispatcher, const unsigned char* aS
   try {
     aDispatcher->Events().RemoveSession(
         QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(aSessionId), 16)));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace vlx::remoting

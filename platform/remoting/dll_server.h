@@ -23,15 +23,15 @@ void DllUnRegisterEventHandler(TDispatcher* aDispatcher, const unsigned char* aS
 
 #define VLX_REMOTING_DLL_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define VLX_REMOTING_DLL_EXPORTS(DISPATCHER)                                                                    \
-  VLX_REMOTING_DLL_EXPORT void* DLLProcessMessage(const void* aRequest) {                                      \
-    return ::vlx::remoting::DllProcessMessage((DISPATCHER), aRequest);                                         \
-  }                                                                                                             \
-  VLX_REMOTING_DLL_EXPORT void DLLFreeMessage(void* aBlock) { ::vlx::remoting::DllFreeMessage(aBlock); }      \
-  VLX_REMOTING_DLL_EXPORT int DLLRegisterEventHandler(const unsigned char* aSessionId,                         \
-                                                      TVlxDllEventCallback aCallback, void* aContext) {        \
-    return ::vlx::remoting::DllRegisterEventHandler((DISPATCHER), aSessionId, aCallback, aContext);            \
-  }                                                                                                             \
-  VLX_REMOTING_DLL_EXPORT void DLLUnRegisterEventHandler(const unsigned char* aSessionId) {                    \
-    ::vlx::remoting::DllUnRegisterEventHandler((DISPATCHER), aSessionId);                                      \
+#define VLX_REMOTING_DLL_EXPORTS(DISPATCHER)                                                                           \
+  VLX_REMOTING_DLL_EXPORT void* DLLProcessMessage(const void* aRequest) {                                              \
+    return ::vlx::remoting::DllProcessMessage((DISPATCHER), aRequest);                                                 \
+  }                                                                                                                    \
+  VLX_REMOTING_DLL_EXPORT void DLLFreeMessage(void* aBlock) { ::vlx::remoting::DllFreeMessage(aBlock); }               \
+  VLX_REMOTING_DLL_EXPORT int DLLRegisterEventHandler(const unsigned char* aSessionId, TVlxDllEventCallback aCallback, \
+                                                      void* aContext) {                                                \
+    return ::vlx::remoting::DllRegisterEventHandler((DISPATCHER), aSessionId, aCallback, aContext);                    \
+  }                                                                                                                    \
+  VLX_REMOTING_DLL_EXPORT void DLLUnRegisterEventHandler(const unsigned char* aSessionId) {                            \
+    ::vlx::remoting::DllUnRegisterEventHandler((DISPATCHER), aSessionId);                                              \
   }

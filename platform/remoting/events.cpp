@@ -49,8 +49,7 @@ int TEventRepository::StoreEvent(const QByteArray& aMessage, const QList<QUuid>&
     try {
       sink(aMessage);
       ++delivered;
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return delivered;
 }

@@ -1,10 +1,10 @@
 #include "platform/remoting/message.h"
 
+#include <zlib.h>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
-#include <zlib.h>
 
 #include "platform/remoting/remoting.h"
 #include "platform/rtl/format.h"
@@ -216,7 +216,8 @@ class TReader {
 
   QString Utf8(qsizetype aCount, const char* aWhat) {
     Need(aCount, aWhat);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString s = decoder.decode(QByteArrayView(FData, aCount));
     if (decoder.hasError()) Fail(Format(QStringLiteral("Invalid UTF-8 in %s"), {QString::fromLatin1(aWhat)}));
     Skip(aCount);
@@ -226,7 +227,8 @@ class TReader {
   QString Name(const char* aWhat) {
     qsizetype n = Count(aWhat, 1);
     if (n > FLimits.MaxNameBytes)
-      Fail(Format(QStringLiteral("The %s is longer than %d bytes"), {QString::fromLatin1(aWhat), FLimits.MaxNameBytes}));
+      Fail(
+          Format(QStringLiteral("The %s is longer than %d bytes"), {QString::fromLatin1(aWhat), FLimits.MaxNameBytes}));
     return Utf8(n, aWhat);
   }
 
@@ -256,7 +258,8 @@ class TReader {
     qsizetype n = Count(aWhat, 2);  // a name's length and a type byte at least
     for (qsizetype i = 0; i < n; ++i) {
       QString name = Name("parameter name");
-      if (params.Find(name)) Fail(Format(QStringLiteral("Duplicate name \"%s\" in %s"), {name, QString::fromLatin1(aWhat)}));
+      if (params.Find(name))
+        Fail(Format(QStringLiteral("Duplicate name \"%s\" in %s"), {name, QString::fromLatin1(aWhat)}));
       params.Add(name, Value());
     }
     return params;

@@ -16,8 +16,8 @@ struct TRoMessage {
   QUuid ClientId;
   QString LibraryName;
   QString InterfaceName;
-  QString MessageName;      // the operation, "<Operation>Response", or the event
-  QString ExceptionClass;   // exception messages only
+  QString MessageName;       // the operation, "<Operation>Response", or the event
+  QString ExceptionClass;    // exception messages only
   QString ExceptionMessage;  // exception messages only
   TRoParams Params;          // parameters, results, or the error's own fields
 

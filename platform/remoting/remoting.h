@@ -81,8 +81,8 @@ class ESocketError : public EChannelError {
 // Bounds of the message reader and writer; process-wide, set once at start-up (tests lower them).
 struct TRoLimits {
   std::int64_t MaxMessageBytes = 512 * 1024 * 1024;  // an encoded or a decompressed message
-  int MaxNesting = 32;                                // arrays and records inside one another
-  int MaxNameBytes = 1024;                            // one name in UTF-8
+  int MaxNesting = 32;                               // arrays and records inside one another
+  int MaxNameBytes = 1024;                           // one name in UTF-8
 };
 
 TRoLimits RoLimits();

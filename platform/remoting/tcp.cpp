@@ -1,5 +1,11 @@
 #include "platform/remoting/tcp.h"
 
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -14,12 +20,6 @@
 #include <QUuid>
 #include <QtEndian>
 #include <mutex>
-#include <openssl/bio.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include "platform/remoting/dispatcher.h"
 #include "platform/rtl/format.h"
@@ -122,15 +122,11 @@ TTcpChannel::~TTcpChannel() {
   Drop();
 }
 
-bool TTcpChannel::Active() const {
-  return FImpl->Socket && FImpl->Socket->state() == QAbstractSocket::ConnectedState;
-}
+bool TTcpChannel::Active() const { return FImpl->Socket && FImpl->Socket->state() == QAbstractSocket::ConnectedState; }
 
 void TTcpChannel::SetActive(bool aActive) {
-  if (aActive)
-    Connect();
-  else
-    Drop();
+  if (aActive) Connect();
+  else Drop();
 }
 
 void TTcpChannel::SetTrustedCertificates(const QByteArray& aPem) {
@@ -140,7 +136,8 @@ void TTcpChannel::SetTrustedCertificates(const QByteArray& aPem) {
   }
   EnsureTls();
   QList<QSslCertificate> anchors = QSslCertificate::fromData(aPem, QSsl::Pem);
-  if (anchors.isEmpty()) throw EChannelError(QStringLiteral("No certificate could be read from the trusted certificates"));
+  if (anchors.isEmpty())
+    throw EChannelError(QStringLiteral("No certificate could be read from the trusted certificates"));
   FImpl->Anchors = anchors;
   FSecurity = TTcpSecurity::Tls;
 }
@@ -186,11 +183,13 @@ void TTcpChannel::Connect() {
       const QString text = ssl.errorString();
       ssl.abort();
       if (!refused.isEmpty())
-        RaiseSocketError(10053, Format(QStringLiteral("The certificate of %s was refused: %s"), {target, JoinErrors(refused)}));
+        RaiseSocketError(
+            10053, Format(QStringLiteral("The certificate of %s was refused: %s"), {target, JoinErrors(refused)}));
       if (deadline.hasExpired() || error == QAbstractSocket::SocketTimeoutError)
         RaiseSocketError(10060, Format(QStringLiteral("The TLS handshake with %s did not finish in time"), {target}));
       int code = WindowsSocketError(error);
-      RaiseSocketError(code ? code : 10053, Format(QStringLiteral("The TLS handshake with %s failed: %s"), {target, text}));
+      RaiseSocketError(code ? code : 10053,
+                       Format(QStringLiteral("The TLS handshake with %s failed: %s"), {target, text}));
     }
   }
   FImpl->Socket = std::move(socket);
@@ -297,7 +296,9 @@ struct TConnection {
 class TDispatcherTarget : public ITcpServerTarget {
  public:
   explicit TDispatcherTarget(TDispatcher& aDispatcher) : FDispatcher(aDispatcher) {}
-  QByteArray ProcessMessage(const QByteArray& aRequest) noexcept override { return FDispatcher.ProcessMessage(aRequest); }
+  QByteArray ProcessMessage(const QByteArray& aRequest) noexcept override {
+    return FDispatcher.ProcessMessage(aRequest);
+  }
   void AddEventSink(const QUuid& aSessionId, TEventRepository::TEventSink aSink) override {
     FDispatcher.Events().AddSession(aSessionId, std::move(aSink));
   }
@@ -324,8 +325,8 @@ struct TTcpServer::TImpl {
   QList<QSslCertificate> Chain;  // empty: in the clear
   QSslKey Key;
   QThread Thread;
-  QObject* Worker = nullptr;      // lives on Thread; context of the calls made there
-  QTcpServer* Server = nullptr;   // made, used and deleted on Thread
+  QObject* Worker = nullptr;                                     // lives on Thread; context of the calls made there
+  QTcpServer* Server = nullptr;                                  // made, used and deleted on Thread
   QHash<QTcpSocket*, std::shared_ptr<TConnection>> Connections;  // on Thread only
   std::shared_ptr<TShared> Shared = std::make_shared<TShared>();
   quint16 Port = 0;
@@ -351,10 +352,8 @@ struct TTcpServer::TImpl {
       QTcpSocket* other = nullptr;
       for (auto it = Connections.cbegin(); it != Connections.cend() && !other; ++it)
         if (it.value()->Clients.contains(id)) other = it.key();
-      if (other)
-        AddSink(id, other);
-      else
-        Target.RemoveEventSink(id);
+      if (other) AddSink(id, other);
+      else Target.RemoveEventSink(id);
     }
     connection->Socket = nullptr;
     aSocket->deleteLater();
@@ -376,9 +375,12 @@ struct TTcpServer::TImpl {
       if (!alive) return;
       std::lock_guard lock(alive->Lock);
       if (!alive->Context) return;
-      QMetaObject::invokeMethod(alive->Context, [this, aSocket, aEvent] {
-        if (Connections.contains(aSocket)) aSocket->write(Frame(aEvent));
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          alive->Context,
+          [this, aSocket, aEvent] {
+            if (Connections.contains(aSocket)) aSocket->write(Frame(aEvent));
+          },
+          Qt::QueuedConnection);
     });
   }
 
@@ -447,25 +449,29 @@ void TTcpServer::Listen(const QString& aAddress, quint16 aPort) {
   bool ok = false;
   QString error;
   TImpl* impl = FImpl.get();
-  QMetaObject::invokeMethod(impl->Worker, [impl, &ok, &error, aAddress, aPort, tls, config] {
-    if (tls) {
-      auto* server = new QSslServer;
-      server->setSslConfiguration(config);
-      impl->Server = server;
-    } else {
-      impl->Server = new QTcpServer;
-    }
-    ok = impl->Server->listen(QHostAddress(aAddress), aPort);
-    if (!ok) {
-      error = impl->Server->errorString();
-      delete impl->Server;
-      impl->Server = nullptr;
-      return;
-    }
-    impl->Port = impl->Server->serverPort();
-    // Emitted once a connection is ready, after its handshake for TLS.
-    QObject::connect(impl->Server, &QTcpServer::pendingConnectionAvailable, impl->Server, [impl] { impl->Accept(); });
-  }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      impl->Worker,
+      [impl, &ok, &error, aAddress, aPort, tls, config] {
+        if (tls) {
+          auto* server = new QSslServer;
+          server->setSslConfiguration(config);
+          impl->Server = server;
+        } else {
+          impl->Server = new QTcpServer;
+        }
+        ok = impl->Server->listen(QHostAddress(aAddress), aPort);
+        if (!ok) {
+          error = impl->Server->errorString();
+          delete impl->Server;
+          impl->Server = nullptr;
+          return;
+        }
+        impl->Port = impl->Server->serverPort();
+        // Emitted once a connection is ready, after its handshake for TLS.
+        QObject::connect(impl->Server, &QTcpServer::pendingConnectionAvailable, impl->Server,
+                         [impl] { impl->Accept(); });
+      },
+      Qt::BlockingQueuedConnection);
   if (!ok) {
     FImpl->Thread.quit();
     FImpl->Thread.wait();
@@ -489,18 +495,21 @@ void TTcpServer::Close() {
     FImpl->Shared->Context = nullptr;
   }
   TImpl* impl = FImpl.get();
-  QMetaObject::invokeMethod(impl->Worker, [impl] {
-    for (auto it = impl->Connections.begin(); it != impl->Connections.end(); ++it) {
-      for (const QUuid& id : it.value()->Clients) impl->Target.RemoveEventSink(id);
-      it.value()->Socket = nullptr;
-    }
-    impl->Connections.clear();
-    impl->Server->close();
-    delete impl->Server;  // and the connections' sockets, its children
-    impl->Server = nullptr;
-    // The thread's TLS state goes now: the thread itself may end only after Close has returned.
-    if (impl->Tls) OPENSSL_thread_stop();
-  }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      impl->Worker,
+      [impl] {
+        for (auto it = impl->Connections.begin(); it != impl->Connections.end(); ++it) {
+          for (const QUuid& id : it.value()->Clients) impl->Target.RemoveEventSink(id);
+          it.value()->Socket = nullptr;
+        }
+        impl->Connections.clear();
+        impl->Server->close();
+        delete impl->Server;  // and the connections' sockets, its children
+        impl->Server = nullptr;
+        // The thread's TLS state goes now: the thread itself may end only after Close has returned.
+        if (impl->Tls) OPENSSL_thread_stop();
+      },
+      Qt::BlockingQueuedConnection);
   FImpl->Thread.quit();
   FImpl->Thread.wait();
   delete FImpl->Worker;

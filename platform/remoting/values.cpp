@@ -218,8 +218,8 @@ const TRoValue& TRoRecord::Get(const QString& aName, TRoType aType) const {
   try {
     return Fields.Get(aName, aType);
   } catch (const EMessageFormatError& e) {
-    throw EMessageFormatError(Format(QStringLiteral("Cannot read field \"%s\" of record %s: %s"),
-                                     {aName, TypeName, e.Message()}));
+    throw EMessageFormatError(
+        Format(QStringLiteral("Cannot read field \"%s\" of record %s: %s"), {aName, TypeName, e.Message()}));
   }
 }
 

@@ -123,9 +123,7 @@ struct TRoRecord {
   // "Cannot read field \"<field>\" of record <type>: <reason>".
   const TRoValue& Get(const QString& aName, TRoType aType) const;
 
-  bool operator==(const TRoRecord& aOther) const {
-    return TypeName == aOther.TypeName && Fields == aOther.Fields;
-  }
+  bool operator==(const TRoRecord& aOther) const { return TypeName == aOther.TypeName && Fields == aOther.Fields; }
 };
 
 }  // namespace vlx::remoting

@@ -44,7 +44,8 @@ TDateTime EncodeDate(int aYear, int aMonth, int aDay) {
 
 TDateTime EncodeTime(int aHour, int aMin, int aSec, int aMSec) {
   TDateTime r;
-  if (!TryEncodeTime(aHour, aMin, aSec, aMSec, r)) throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+  if (!TryEncodeTime(aHour, aMin, aSec, aMSec, r))
+    throw EConvertError(QStringLiteral("Invalid argument to time encode"));
   return r;
 }
 

@@ -27,12 +27,12 @@ class Exception : public std::exception {
 };
 
 // Declares an exception class that only adds its own class name.
-#define VLX_DECLARE_EXCEPTION(Name, Base)        \
-  class Name : public Base {                      \
-    VLX_CLASS_NAME(Name)                          \
-   public:                                        \
-    using TInherited = Base;                      \
-    using TInherited::TInherited;                 \
+#define VLX_DECLARE_EXCEPTION(Name, Base) \
+  class Name : public Base {              \
+    VLX_CLASS_NAME(Name)                  \
+   public:                                \
+    using TInherited = Base;              \
+    using TInherited::TInherited;         \
   };
 
 VLX_DECLARE_EXCEPTION(EConvertError, Exception)

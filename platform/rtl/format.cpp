@@ -165,8 +165,7 @@ QString CurrencyLayout(const QString& aNumber, bool aNegative, const TFormatSett
 
 }  // namespace
 
-QString FloatToStrF(double aValue, TFloatFormat aFormat, int aPrecision, int aDigits,
-                    const TFormatSettings& s) {
+QString FloatToStrF(double aValue, TFloatFormat aFormat, int aPrecision, int aDigits, const TFormatSettings& s) {
   if (std::isnan(aValue)) return QStringLiteral("NAN");
   if (std::isinf(aValue)) return aValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
   aPrecision = qBound(1, aPrecision, MaxSignificant);
@@ -342,8 +341,7 @@ QString Format(const QString& aFormat, const TVarRecList& aArgs, const TFormatSe
       case u'X': {
         const TVarRec& a = nextArg();
         if (!a.IsInteger()) InvalidFormat(aFormat);
-        std::uint64_t v = a.Kind() == TVarRec::TKind::Integer ? std::uint32_t(a.AsInt64())
-                                                              : std::uint64_t(a.AsInt64());
+        std::uint64_t v = a.Kind() == TVarRec::TKind::Integer ? std::uint32_t(a.AsInt64()) : std::uint64_t(a.AsInt64());
         text = PadDigits(UnsignedText(v, type == u'U' ? 10 : 16), precision);
         break;
       }
@@ -381,8 +379,7 @@ QString Format(const QString& aFormat, const TVarRecList& aArgs, const TFormatSe
         if (precision >= 0 && precision < text.size()) text.truncate(precision);
         break;
       }
-      default:
-        InvalidFormat(aFormat);
+      default: InvalidFormat(aFormat);
     }
     if (width > text.size()) {
       QString pad(width - text.size(), u' ');

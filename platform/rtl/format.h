@@ -63,8 +63,8 @@ struct TFormatSettings {
   QChar DecimalSeparator = u'.';
   QChar ThousandSeparator = u',';
   QString CurrencyString = QStringLiteral("$");
-  int CurrencyFormat = 0;   // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-  int NegCurrFormat = 0;    // 0 "($1)" ... 15, as the Delphi run-time numbers them
+  int CurrencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+  int NegCurrFormat = 0;   // 0 "($1)" ... 15, as the Delphi run-time numbers them
   int CurrencyDecimals = 2;
 };
 

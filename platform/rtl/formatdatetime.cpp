@@ -82,8 +82,8 @@ class TFormatter {
           for (qsizetype q = p; q < len; ++q) {
             const QChar c = aFormat[q];
             if ((c == u'A' || c == u'a') && !betweenQuotes) {
-              if (MatchesAt(aFormat, q, QLatin1StringView("AM/PM")) || MatchesAt(aFormat, q, QLatin1StringView("A/P")) ||
-                  MatchesAt(aFormat, q, QLatin1StringView("AMPM")))
+              if (MatchesAt(aFormat, q, QLatin1StringView("AM/PM")) ||
+                  MatchesAt(aFormat, q, QLatin1StringView("A/P")) || MatchesAt(aFormat, q, QLatin1StringView("AMPM")))
                 use12HourClock = true;
               break;
             }
@@ -171,9 +171,7 @@ class TFormatter {
           if (p < len) ++p;
           break;
         }
-        default:
-          FOut += starter;
-          break;
+        default: FOut += starter; break;
       }
     }
     --FLevel;

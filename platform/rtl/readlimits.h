@@ -1,6 +1,7 @@
 // Safety limits of every reader of stored documents, the one place for them: how deep data may
-// nest, how large a stored count or size may be, how many warnings one read keeps. Counts and lengths read from data are checked against the bytes that remain before
-// anything is allocated. The limits are process-wide and set once at start-up (tests may lower them).
+// nest, how large a stored count or size may be, how many warnings one read keeps. Counts and lengths read from data
+// are checked against the bytes that remain before anything is allocated. The limits are process-wide and set once at
+// start-up (tests may lower them).
 #pragma once
 
 #include <QString>
@@ -9,13 +10,13 @@
 namespace vlx::rtl {
 
 struct TReadLimits {
-  int MaxDocumentNesting = 32;        // documents inside cells, notes and boxes inside documents
-  int MaxStreamNesting = 64;          // nested lists, collections and objects of one component stream
+  int MaxDocumentNesting = 32;           // documents inside cells, notes and boxes inside documents
+  int MaxStreamNesting = 64;             // nested lists, collections and objects of one component stream
   std::int64_t MaxListCount = 10000000;  // entries of one stored list
-  std::int32_t MaxGridRows = 100000;  // rows of one table
+  std::int32_t MaxGridRows = 100000;     // rows of one table
   std::int32_t MaxGridColumns = 10000;
   std::int64_t MaxGridCells = 10000000;
-  std::int64_t MaxWarnings = 1000;    // warnings one read keeps (platform/rtl/warnings.h)
+  std::int64_t MaxWarnings = 1000;  // warnings one read keeps (platform/rtl/warnings.h)
 };
 
 const TReadLimits& ReadLimits();

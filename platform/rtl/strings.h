@@ -16,7 +16,7 @@ QString UpperCase(const QString& s);
 QString LowerCase(const QString& s);
 int CompareText(const QString& a, const QString& b);  // <0, 0, >0
 bool SameText(const QString& a, const QString& b);
-int CompareStr(const QString& a, const QString& b);   // ordinal, case-sensitive
+int CompareStr(const QString& a, const QString& b);  // ordinal, case-sensitive
 // Unicode case rules.
 QString AnsiUpperCase(const QString& s);
 QString AnsiLowerCase(const QString& s);

@@ -6,7 +6,8 @@ namespace vlx::rtl {
 
 QString TReadPosition::ToString() const {
   if (Line > 0)
-    return Column > 0 ? QStringLiteral("line %1, column %2").arg(Line).arg(Column) : QStringLiteral("line %1").arg(Line);
+    return Column > 0 ? QStringLiteral("line %1, column %2").arg(Line).arg(Column)
+                      : QStringLiteral("line %1").arg(Line);
   if (Offset >= 0) return QStringLiteral("offset %1").arg(Offset);
   return QString();
 }

@@ -59,9 +59,7 @@ QStringList TRegistry::GetKeyNames() { return FOpen ? FStore.KeyNames(FCurrentPa
 
 QStringList TRegistry::GetValueNames() { return FOpen ? FStore.ValueNames(FCurrentPath) : QStringList(); }
 
-bool TRegistry::ValueExists(const QString& aName) {
-  return FOpen && FStore.Value(FCurrentPath, aName).has_value();
-}
+bool TRegistry::ValueExists(const QString& aName) { return FOpen && FStore.Value(FCurrentPath, aName).has_value(); }
 
 bool TRegistry::DeleteValue(const QString& aName) {
   if (!FOpen || FReadOnly) return false;
@@ -113,7 +111,9 @@ void TRegistry::Write(const QString& aName, const TRegValue& aValue) {
   FStore.SetValue(FCurrentPath, aName, aValue);
 }
 
-void TRegistry::WriteString(const QString& aName, const QString& aValue) { Write(aName, TRegValue::FromString(aValue)); }
+void TRegistry::WriteString(const QString& aName, const QString& aValue) {
+  Write(aName, TRegValue::FromString(aValue));
+}
 
 void TRegistry::WriteInteger(const QString& aName, int aValue) { Write(aName, TRegValue::FromInteger(aValue)); }
 

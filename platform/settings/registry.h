@@ -1,12 +1,11 @@
 // A registry-style handle on a settings store: open a key, read and write its values, close.
 //
-// Key paths always start at the root ("Software\Maker\App"; a leading "\" changes nothing). Reads are lenient and never raise: a missing value, or one that cannot
-// be read as the asked type, gives the default; an integer stored as text, or text stored for an
-// integer or Boolean, is converted when it parses. Booleans are written as the strings "0" and "1".
-// Writing without an open key, or through a key opened read-only, raises ERegistryException.
-// Opening another key keeps the changes in memory; CloseKey writes the store's pending changes to
-// its file (and may raise); the destructor closes too but swallows a failure. DeleteKey without an
-// open key writes at once.
+// Key paths always start at the root ("Software\Maker\App"; a leading "\" changes nothing). Reads are lenient and never
+// raise: a missing value, or one that cannot be read as the asked type, gives the default; an integer stored as text,
+// or text stored for an integer or Boolean, is converted when it parses. Booleans are written as the strings "0" and
+// "1". Writing without an open key, or through a key opened read-only, raises ERegistryException. Opening another key
+// keeps the changes in memory; CloseKey writes the store's pending changes to its file (and may raise); the destructor
+// closes too but swallows a failure. DeleteKey without an open key writes at once.
 #pragma once
 
 #include "platform/settings/settings_store.h"

@@ -95,9 +95,7 @@ bool Apply(TVlxSettingsNode& aRoot, const TEdit& e) {
       TVlxSettingsNode* parent = FindNode(aRoot, e.Path.mid(0, e.Path.size() - 1));
       return parent && parent->DeleteChild(e.Path.back());
     }
-    case TEdit::TKind::SetValue:
-      MakeNode(aRoot, e.Path)->SetValue(e.Name, e.Value);
-      return true;
+    case TEdit::TKind::SetValue: MakeNode(aRoot, e.Path)->SetValue(e.Name, e.Value); return true;
     case TEdit::TKind::DeleteValue: {
       TVlxSettingsNode* node = FindNode(aRoot, e.Path);
       return node && node->DeleteValue(e.Name);

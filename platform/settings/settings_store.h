@@ -32,9 +32,9 @@ enum class TRegDataType { rdUnknown, rdString, rdInteger, rdBinary };
 
 struct TRegValue {
   TRegDataType Type = TRegDataType::rdUnknown;
-  QString Text;         // rdString
-  qint32 Integer = 0;   // rdInteger
-  QByteArray Binary;    // rdBinary
+  QString Text;        // rdString
+  qint32 Integer = 0;  // rdInteger
+  QByteArray Binary;   // rdBinary
 
   static TRegValue FromString(const QString& aText);
   static TRegValue FromInteger(qint32 aValue);

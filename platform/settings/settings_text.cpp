@@ -72,9 +72,7 @@ bool Unquote(const QString& aLine, qsizetype& aPos, QString& aText, QString& aEr
         i += 4;
         break;
       }
-      default:
-        aError = QStringLiteral("unknown escape \\%1").arg(aLine[i]);
-        return false;
+      default: aError = QStringLiteral("unknown escape \\%1").arg(aLine[i]); return false;
     }
   }
   aError = QStringLiteral("missing closing quote");
@@ -199,10 +197,8 @@ qsizetype TVlxSettingsNode::FindValue(const QString& aName) const {
 
 void TVlxSettingsNode::SetValue(const QString& aName, const TRegValue& aValue) {
   const qsizetype i = FindValue(aName);
-  if (i >= 0)
-    Values[size_t(i)].second = aValue;
-  else
-    Values.emplace_back(aName, aValue);
+  if (i >= 0) Values[size_t(i)].second = aValue;
+  else Values.emplace_back(aName, aValue);
 }
 
 bool TVlxSettingsNode::DeleteValue(const QString& aName) {
@@ -260,10 +256,8 @@ bool ParseSettingsText(const QString& aText, TVlxSettingsNode& aRoot, QString& a
         }
       } else {
         pos = line.indexOf(u'=');
-        if (pos <= 0)
-          error = QStringLiteral("\"name=value\" expected");
-        else
-          name = line.left(pos).trimmed();
+        if (pos <= 0) error = QStringLiteral("\"name=value\" expected");
+        else name = line.left(pos).trimmed();
       }
       TRegValue value;
       if (error.isEmpty() && ParseValue(line.mid(pos + 1).trimmed(), value, error)) current->SetValue(name, value);

@@ -25,7 +25,7 @@ struct TVlxSettingsNode {
   std::vector<std::unique_ptr<TVlxSettingsNode>> Children;
 
   TVlxSettingsNode* FindChild(const QString& aName) const;
-  TVlxSettingsNode* Child(const QString& aName);  // created when missing
+  TVlxSettingsNode* Child(const QString& aName);    // created when missing
   qsizetype FindValue(const QString& aName) const;  // -1 when missing
   void SetValue(const QString& aName, const TRegValue& aValue);
   bool DeleteValue(const QString& aName);

@@ -59,8 +59,8 @@ QString DateTimeToStoredText(rtl::TDateTime aValue) {
   int year, month, day, hour, minute, second, msec;
   rtl::DecodeDate(aValue, year, month, day);
   rtl::DecodeTime(aValue, hour, minute, second, msec);
-  return Pad(year, 4) + u'-' + Pad(month, 2) + u'-' + Pad(day, 2) + u' ' + Pad(hour, 2) + u':' + Pad(minute, 2) +
-         u':' + Pad(second, 2) + u'.' + Pad(msec, 3);
+  return Pad(year, 4) + u'-' + Pad(month, 2) + u'-' + Pad(day, 2) + u' ' + Pad(hour, 2) + u':' + Pad(minute, 2) + u':' +
+         Pad(second, 2) + u'.' + Pad(msec, 3);
 }
 
 std::optional<rtl::TDateTime> StoredNumberToDateTime(double aValue) {
@@ -72,9 +72,9 @@ std::optional<rtl::TDateTime> StoredNumberToDateTime(double aValue) {
 }
 
 std::optional<rtl::TDateTime> StoredTextToDateTime(const QString& aText) {
-  static const QRegularExpression DateTimeForm(QStringLiteral(
-      "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?)?"
-      "\\s*(Z|[+-]\\d{2}:?\\d{2})?$"));
+  static const QRegularExpression DateTimeForm(
+      QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?)?"
+                     "\\s*(Z|[+-]\\d{2}:?\\d{2})?$"));
   static const QRegularExpression TimeForm(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?$"));
   if (auto written = ReadWrittenForm(aText)) return written;
   const QString text = aText.trimmed();

@@ -132,7 +132,7 @@ QString TVlxDbDriver::ProjectConnectionString(const QString& aFileName) {
 }
 
 std::unique_ptr<TVlxDbConnection> TVlxDbDriver::Connect(const QString& aConnectionString, const QString& aUserId,
-                                                         const QString& aPassword) {
+                                                        const QString& aPassword) {
   TVlxDbConnectionParams params = ParseConnectionString(aConnectionString);
   if (!aUserId.isEmpty()) params.UserId = aUserId;
   if (!aPassword.isEmpty()) params.Password = aPassword;

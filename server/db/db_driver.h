@@ -25,18 +25,26 @@ enum class TVlxDbDriverType { dauUnknown, dauSQLite };
 
 // Field data types as the data layer names them.
 enum class TVlxDbDataType {
-  datUnknown, datWideString, datWideMemo, datInteger, datShortInt, datLargeInt, datFloat, datCurrency,
-  datDateTime, datBlob
+  datUnknown,
+  datWideString,
+  datWideMemo,
+  datInteger,
+  datShortInt,
+  datLargeInt,
+  datFloat,
+  datCurrency,
+  datDateTime,
+  datBlob
 };
 
 struct TVlxDbFieldInfo {
   QString Name;
-  QString DeclaredType;     // as written in CREATE TABLE ("NVARCHAR(32)")
+  QString DeclaredType;  // as written in CREATE TABLE ("NVARCHAR(32)")
   bool NotNull = false;
   QString DefaultValue;     // the default's SQL text ("1033", "-1"); empty when none
   int PrimaryKeyIndex = 0;  // 1-based position in the primary key, 0 when not part of it
   TVlxDbDataType DataType = TVlxDbDataType::datUnknown;
-  int Size = 0;             // characters of a wide string, else 0
+  int Size = 0;  // characters of a wide string, else 0
 };
 
 struct TVlxDbForeignKey {

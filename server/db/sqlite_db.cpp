@@ -92,8 +92,7 @@ bool TVlxSqliteStatement::Step() {
 
 int TVlxSqliteStatement::Execute() {
   Reset();
-  while (Step()) {
-  }
+  while (Step()) {}
   int changes = sqlite3_changes(FDb);
   Reset();
   return changes;

@@ -56,7 +56,8 @@ QString TVlxFileLocking::FindHeld(const QString& aResolved) const {
   if (!hasFile && !hasLock) return QString();
   for (auto it = FLockedResources.cbegin(); it != FLockedResources.cend(); ++it) {
     if (hasLock && it->Device == quint64(lock.st_dev) && it->Inode == quint64(lock.st_ino)) return it.key();
-    if (hasFile && it->FileHandle >= 0 && it->FileDevice == quint64(file.st_dev) && it->FileInode == quint64(file.st_ino))
+    if (hasFile && it->FileHandle >= 0 && it->FileDevice == quint64(file.st_dev) &&
+        it->FileInode == quint64(file.st_ino))
       return it.key();
   }
   return QString();

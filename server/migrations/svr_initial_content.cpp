@@ -66,9 +66,9 @@ QString TVlxSvrMigrations::InsertContent_Projects(TVlxDbConnection& aConnection)
 
 void TVlxSvrMigrations::InsertContent_Builds(TVlxDbConnection& aConnection, const QString& aProjectId) {
   SvrLogged(Title("InsertContent_Builds"), [&] {
-    TVlxSqliteStatement insert = aConnection.Prepare(QStringLiteral(
-        "INSERT INTO `builds` (`idbuilds`, `order`, `name`, `kind`, `enabled`, `idproject`) "
-        "VALUES (:idbuilds, :order, :name, :kind, :enabled, :idproject)"));
+    TVlxSqliteStatement insert = aConnection.Prepare(
+        QStringLiteral("INSERT INTO `builds` (`idbuilds`, `order`, `name`, `kind`, `enabled`, `idproject`) "
+                       "VALUES (:idbuilds, :order, :name, :kind, :enabled, :idproject)"));
     const char* kinds[] = {"chm", "html", "word", "pdf", "epub", "mobi", "qthelp"};
     int order = 0;
     for (const char* kind : kinds) {
@@ -85,9 +85,9 @@ void TVlxSvrMigrations::InsertContent_Builds(TVlxDbConnection& aConnection, cons
 
 void TVlxSvrMigrations::InsertContent_Keywords(TVlxDbConnection& aConnection, const QString& aProjectId) {
   SvrLogged(Title("InsertContent_Keywords"), [&] {
-    TVlxSqliteStatement insert = aConnection.Prepare(QStringLiteral(
-        "INSERT INTO `keywords` (`idkeywords`, `idparent`, `caption`, `idproject`) "
-        "VALUES (:keywordid, :parentid, :caption, :projectid)"));
+    TVlxSqliteStatement insert =
+        aConnection.Prepare(QStringLiteral("INSERT INTO `keywords` (`idkeywords`, `idparent`, `caption`, `idproject`) "
+                                           "VALUES (:keywordid, :parentid, :caption, :projectid)"));
     insert.Bind(QStringLiteral(":keywordid"), VlxIdRootKeyword);
     insert.Bind(QStringLiteral(":parentid"), VlxIdRootParent);
     insert.Bind(QStringLiteral(":caption"), QStringLiteral("Project keywords"));
@@ -118,9 +118,9 @@ void TVlxSvrMigrations::InsertContent_Library(TVlxDbConnection& aConnection, con
 
 void TVlxSvrMigrations::InsertContent_Status(TVlxDbConnection& aConnection, const QString& aProjectId) {
   SvrLogged(Title("InsertContent_Status"), [&] {
-    TVlxSqliteStatement insert = aConnection.Prepare(QStringLiteral(
-        "INSERT INTO `status` (`idstatus`, `caption`, `order`, `color`, `idproject`) "
-        "VALUES (:idstatus, :caption, :order, :color, :idproject)"));
+    TVlxSqliteStatement insert = aConnection.Prepare(
+        QStringLiteral("INSERT INTO `status` (`idstatus`, `caption`, `order`, `color`, `idproject`) "
+                       "VALUES (:idstatus, :caption, :order, :color, :idproject)"));
     int order = 0;
     auto write = [&](const QString& aCaption, int aColor, const QString& aFixedId) {
       insert.Bind(QStringLiteral(":idstatus"), aFixedId.isEmpty() ? rtl::CreateNewId() : aFixedId);
@@ -140,9 +140,9 @@ void TVlxSvrMigrations::InsertContent_Status(TVlxDbConnection& aConnection, cons
 
 void TVlxSvrMigrations::InsertContent_Topics(TVlxDbConnection& aConnection, const QString& aProjectId) {
   SvrLogged(Title("InsertContent_Topics"), [&] {
-    TVlxSqliteStatement insert = aConnection.Prepare(QStringLiteral(
-        "INSERT INTO `topics` (`idtopics`, `idparent`, `order`, `caption`, `idproject`) "
-        "VALUES (:topicid, :parentid, :order, :caption, :projectid)"));
+    TVlxSqliteStatement insert = aConnection.Prepare(
+        QStringLiteral("INSERT INTO `topics` (`idtopics`, `idparent`, `order`, `caption`, `idproject`) "
+                       "VALUES (:topicid, :parentid, :order, :caption, :projectid)"));
     insert.Bind(QStringLiteral(":topicid"), VlxIdRootTopic);
     insert.Bind(QStringLiteral(":parentid"), VlxIdRootParent);
     insert.Bind(QStringLiteral(":order"), -9999);

@@ -32,9 +32,9 @@ bool MigrateTagLists(TVlxDbConnection& aConnection, const QString& aTable, const
   TVlxSqliteStatement query = aConnection.Prepare(
       rtl::Format(S("SELECT `value`, `%s`, `idproject` FROM `%s` WHERE `key` = :key"), {aOwnerColumn, aTable}));
   query.Bind(S(":key"), aKey);
-  TVlxSqliteStatement insert = aConnection.Prepare(
-      rtl::Format(S("INSERT INTO `%s` (`%s`, `%s`, `%s`) VALUES (:owner, :tagname, :idproject)"),
-                  {aLinkTable, aLinkOwnerColumn, S("tagName"), S("idproject")}));
+  TVlxSqliteStatement insert =
+      aConnection.Prepare(rtl::Format(S("INSERT INTO `%s` (`%s`, `%s`, `%s`) VALUES (:owner, :tagname, :idproject)"),
+                                      {aLinkTable, aLinkOwnerColumn, S("tagName"), S("idproject")}));
   bool hadRows = false;
   while (query.Step()) {
     hadRows = true;
@@ -139,18 +139,18 @@ void TVlxSvrMigrations_V4ToV5::Migrate_Table_ProjectMeta(TVlxDbConnection& c) {
   M::CreateTable_ProjectsMeta(c);
 
   // Only the settings that version 5 still reads come back.
-  static const char* KeptKeys[] = {"ActiveDictionaryList", "StyleTemplates",    "StatusToc",           "StatusKw",
-                                   "StatusLib",            "SynchronizeHelpId", "CompressIncludedPics"};
+  static const char* KeptKeys[] = {"ActiveDictionaryList", "StyleTemplates",      "StatusToc", "StatusKw", "StatusLib",
+                                   "SynchronizeHelpId",    "CompressIncludedPics"};
   {
-    TVlxSqliteStatement copy = c.Prepare(
-        S("INSERT INTO `projectsmeta` (`key`, `value`, `idproject`) SELECT `key`, `value`, `idproject` "
-          "FROM `projectsmeta_old` WHERE `key` IN (:k1, :k2, :k3, :k4, :k5, :k6, :k7)"));
+    TVlxSqliteStatement copy =
+        c.Prepare(S("INSERT INTO `projectsmeta` (`key`, `value`, `idproject`) SELECT `key`, `value`, `idproject` "
+                    "FROM `projectsmeta_old` WHERE `key` IN (:k1, :k2, :k3, :k4, :k5, :k6, :k7)"));
     for (int i = 0; i < 7; ++i) copy.Bind(u':' + S("k") + QString::number(i + 1), S(KeptKeys[i]));
     copy.Execute();
 
-    TVlxSqliteStatement defaultTopic = c.Prepare(
-        S("UPDATE `projects` SET `iddefaulttopic` = "
-          "(SELECT `value` FROM `projectsmeta_old` WHERE `key` = :key ORDER BY `rowid` LIMIT 1)"));
+    TVlxSqliteStatement defaultTopic =
+        c.Prepare(S("UPDATE `projects` SET `iddefaulttopic` = "
+                    "(SELECT `value` FROM `projectsmeta_old` WHERE `key` = :key ORDER BY `rowid` LIMIT 1)"));
     defaultTopic.Bind(S(":key"), S("DefaultTopic"));
     defaultTopic.Execute();
   }
@@ -189,10 +189,10 @@ void TVlxSvrMigrations_V4ToV5::Migrate_Table_ProjectMeta(TVlxDbConnection& c) {
 
   M::CreateTable_BuildsMeta(c);
   {
-    TVlxSqliteStatement copy = c.Prepare(
-        S("INSERT INTO `buildsmeta` (`key`, `value`, `idbuild`, `idproject`) "
-          "SELECT substr(`key`, 45), `value`, substr(`key`, 7, 32), `idproject` FROM `projectsmeta_old` "
-          "WHERE `key` LIKE :pattern"));
+    TVlxSqliteStatement copy =
+        c.Prepare(S("INSERT INTO `buildsmeta` (`key`, `value`, `idbuild`, `idproject`) "
+                    "SELECT substr(`key`, 45), `value`, substr(`key`, 7, 32), `idproject` FROM `projectsmeta_old` "
+                    "WHERE `key` LIKE :pattern"));
     copy.Bind(S(":pattern"), S("build_%_cstm_%"));
     copy.Execute();
   }
@@ -221,8 +221,8 @@ void TVlxSvrMigrations_V4ToV5::Migrate_Table_KeywordsMeta(TVlxDbConnection& c) {
 
 void TVlxSvrMigrations_V4ToV5::Migrate_Table_Library(TVlxDbConnection& c) {
   {
-    TVlxSqliteStatement adopt = c.Prepare(
-        S("UPDATE `libraryitems` SET `idparent` = :root WHERE `idparent` IS NULL OR `idparent` = ''"));
+    TVlxSqliteStatement adopt =
+        c.Prepare(S("UPDATE `libraryitems` SET `idparent` = :root WHERE `idparent` IS NULL OR `idparent` = ''"));
     adopt.Bind(S(":root"), VlxIdRootLibraryFolder);
     adopt.Execute();
   }
@@ -281,10 +281,10 @@ void TVlxSvrMigrations_V4ToV5::Migrate_Table_Status(TVlxDbConnection& c) {
 }
 
 void TVlxSvrMigrations_V4ToV5::Migrate_Table_Topics(TVlxDbConnection& c) {
-  QStringList columns{S("idtopics"),   S("idparent"),    S("order"),      S("kind"),       S("caption"),
-                      S("urllink"),    S("urlfile"),     S("headertext"), S("headerkind"), S("footertext"),
-                      S("footerkind"), S("helpid"),      S("helpcontext"), S("visibility"), S("iconindex"),
-                      S("datecreated"), S("datemodified"), S("idstatus"),  S("idproject")};
+  QStringList columns{S("idtopics"),    S("idparent"),     S("order"),       S("kind"),       S("caption"),
+                      S("urllink"),     S("urlfile"),      S("headertext"),  S("headerkind"), S("footertext"),
+                      S("footerkind"),  S("helpid"),       S("helpcontext"), S("visibility"), S("iconindex"),
+                      S("datecreated"), S("datemodified"), S("idstatus"),    S("idproject")};
   QStringList sourceColumns = columns;
   sourceColumns[columns.indexOf(S("visibility"))] = S("isvisible");
   const QStringList contentColumns{S("idtopics"), S("content"), S("idproject")};
@@ -321,8 +321,7 @@ void TVlxSvrMigrations_V4ToV5::Migrate_Table_TopicsMeta(TVlxDbConnection& c) {
 }
 
 void TVlxSvrMigrations_V4ToV5::Migrate_Table_TopicsKeywords(TVlxDbConnection& c) {
-  RebuildTable(c, S("topics_keywords"), &M::CreateTable_TopicsKeywords,
-               {S("idtopic"), S("idkeyword"), S("idproject")});
+  RebuildTable(c, S("topics_keywords"), &M::CreateTable_TopicsKeywords, {S("idtopic"), S("idkeyword"), S("idproject")});
 }
 
 }  // namespace vlx::server

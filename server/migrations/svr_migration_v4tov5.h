@@ -26,8 +26,7 @@ using TVlxV4BuildInfoArray = QList<TVlxV4BuildInfo>;
 class TVlxSvrMigrations_V4ToV5 : public TVlxSvrMigration {
  public:
   // Runs the step when aSchemaVersion is below 5000, else does nothing.
-  static void ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion,
-                             const TVlxMigrationProbe& aProbe = {});
+  static void ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion, const TVlxMigrationProbe& aProbe = {});
 
   static void Migrate_Table_VlxMeta(TVlxDbConnection& aConnection);
   static void Migrate_Table_Project(TVlxDbConnection& aConnection);

@@ -35,10 +35,9 @@ void TVlxSvrMigrations_V5ToV6::Migrate_Table_Status(TVlxDbConnection& c) {
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_Topics(TVlxDbConnection& c) {
   RebuildTable(c, S("topics"), &M::CreateTable_Topics,
-               {S("idtopics"),   S("idparent"),   S("order"),       S("kind"),         S("caption"),
-                S("urllink"),    S("urlfile"),    S("headertext"),  S("headerkind"),   S("footertext"),
-                S("footerkind"), S("helpid"),     S("helpcontext"), S("visibility"),   S("iconindex"),
-                S("datecreated"), S("datemodified"), S("idstatus"), S("idproject")});
+               {S("idtopics"), S("idparent"), S("order"), S("kind"), S("caption"), S("urllink"), S("urlfile"),
+                S("headertext"), S("headerkind"), S("footertext"), S("footerkind"), S("helpid"), S("helpcontext"),
+                S("visibility"), S("iconindex"), S("datecreated"), S("datemodified"), S("idstatus"), S("idproject")});
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_TopicProperties(TVlxDbConnection& c) {

@@ -8,8 +8,7 @@ namespace vlx::server {
 class TVlxSvrMigrations_V5ToV6 : public TVlxSvrMigration {
  public:
   // Runs the step when aSchemaVersion is below 6000, else does nothing.
-  static void ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion,
-                             const TVlxMigrationProbe& aProbe = {});
+  static void ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion, const TVlxMigrationProbe& aProbe = {});
 
   static void Migrate_Table_Builds_Tags(TVlxDbConnection& aConnection);
   // Adds the four default statuses unless the fixed "Complete" id is already there.

@@ -87,8 +87,7 @@ class TVlxSvrMigrations {
   // True when projectsmeta lacks the marker row "VlxMig_LH42" (exact case).
   static bool IsMigrationFromV4Needed(TVlxDbConnection& aConnection);
   // From aSchemaVersion to 6000; a version above 6000 is refused before anything changes.
-  static void ApplyMigrations(TVlxDbConnection& aConnection, int aSchemaVersion,
-                              const TVlxMigrationProbe& aProbe = {});
+  static void ApplyMigrations(TVlxDbConnection& aConnection, int aSchemaVersion, const TVlxMigrationProbe& aProbe = {});
 };
 
 // Base of the migration steps.
@@ -113,8 +112,8 @@ class TVlxSvrMigration {
   // When aSchemaVersion is below aTargetVersion: begin, the operations, the new version, commit;
   // on failure "Migration failed" is logged, the transaction rolled back and the failure raised
   // again. After the commit the file is compacted. aStepClass names the step in the log.
-  static void ApplyStep(TVlxDbConnection& aConnection, const char* aStepClass, int aSchemaVersion,
-                        int aTargetVersion, const QList<TOperation>& aOperations, const TVlxMigrationProbe& aProbe);
+  static void ApplyStep(TVlxDbConnection& aConnection, const char* aStepClass, int aSchemaVersion, int aTargetVersion,
+                        const QList<TOperation>& aOperations, const TVlxMigrationProbe& aProbe);
 
   // Keeps, of each group of rows equal in aColumns, the one with the lowest rowid.
   static void RemoveDuplicates(TVlxDbConnection& aConnection, const QString& aTable, const QStringList& aColumns);
@@ -127,8 +126,8 @@ class TVlxSvrMigration {
   static void CopyRows(TVlxDbConnection& aConnection, const QString& aTable, const QStringList& aColumns,
                        const QString& aSourceTable, const QStringList& aSourceColumns);
   // MoveTableAside, aCreate, copy aColumns back, drop the old table.
-  static void RebuildTable(TVlxDbConnection& aConnection, const QString& aTable,
-                           void (*aCreate)(TVlxDbConnection&), const QStringList& aColumns);
+  static void RebuildTable(TVlxDbConnection& aConnection, const QString& aTable, void (*aCreate)(TVlxDbConnection&),
+                           const QStringList& aColumns);
 };
 
 }  // namespace vlx::server

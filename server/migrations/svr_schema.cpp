@@ -53,7 +53,10 @@ const TColumn Value{"value", "NTEXT", NL, nullptr};
 
 TColumn Id(const char* aName, bool aNotNull = NN) { return {aName, "NVARCHAR(32)", aNotNull, nullptr}; }
 
-const TTable VlxMeta{"CreateTable_VlxMeta", "vlxmeta", {Key, Value, LockedBy}, {"key"},
+const TTable VlxMeta{"CreateTable_VlxMeta",
+                     "vlxmeta",
+                     {Key, Value, LockedBy},
+                     {"key"},
                      "CREATE INDEX vlxmetaIndex ON vlxmeta(`key` collate NOCASE)"};
 
 const TTable Projects{"CreateTable_Projects",
@@ -73,7 +76,9 @@ const TTable Projects{"CreateTable_Projects",
                       {"idproject"},
                       "CREATE INDEX projectsIndex ON projects(`idproject`)"};
 
-const TTable ProjectsMeta{"CreateTable_ProjectsMeta", "projectsmeta", {Key, Value, Id("idproject"), LockedBy},
+const TTable ProjectsMeta{"CreateTable_ProjectsMeta",
+                          "projectsmeta",
+                          {Key, Value, Id("idproject"), LockedBy},
                           {"key", "idproject"},
                           "CREATE INDEX projectsmetaIndex ON projectsmeta(`key` collate NOCASE, `idproject`)"};
 
@@ -92,27 +97,36 @@ const TTable Builds{"CreateTable_Builds",
                     "CREATE INDEX buildsIndex ON builds(`idbuilds`, `order`, `name` collate NOCASE, `kind`, "
                     "`enabled`, `idproject`)"};
 
-const TTable BuildsMeta{"CreateTable_BuildsMeta", "buildsmeta", {Key, Value, Id("idbuild"), IdProject, LockedBy},
+const TTable BuildsMeta{"CreateTable_BuildsMeta",
+                        "buildsmeta",
+                        {Key, Value, Id("idbuild"), IdProject, LockedBy},
                         {"key", "idbuild"},
                         "CREATE INDEX buildsmetaIndex ON buildsmeta(`key` collate NOCASE, `idbuild`, `idproject`)"};
 
-const TTable BuildsStatus{"CreateTable_BuildsStatus", "builds_status",
-                          {Id("idbuild"), Id("idstatus"), IdProject, LockedBy}, {"idbuild", "idstatus"},
+const TTable BuildsStatus{"CreateTable_BuildsStatus",
+                          "builds_status",
+                          {Id("idbuild"), Id("idstatus"), IdProject, LockedBy},
+                          {"idbuild", "idstatus"},
                           "CREATE INDEX builds_statusIndex ON builds_status(`idbuild`, `idstatus`, `idproject`)"};
 
 const TTable BuildsTags{
-    "CreateTable_BuildsTags", "builds_tags",
-    {Id("idbuild"), {"tagName", "NVARCHAR(255)", NN, nullptr}, IdProject, LockedBy}, {"idbuild", "tagName"},
+    "CreateTable_BuildsTags",
+    "builds_tags",
+    {Id("idbuild"), {"tagName", "NVARCHAR(255)", NN, nullptr}, IdProject, LockedBy},
+    {"idbuild", "tagName"},
     "CREATE INDEX builds_tagsIndex ON builds_tags(`idbuild`, `tagName` collate NOCASE, `idproject`)"};
 
 const TTable Keywords{
-    "CreateTable_Keywords", "keywords",
+    "CreateTable_Keywords",
+    "keywords",
     {Id("idkeywords"), Id("idparent", NL), {"caption", "NVARCHAR(255)", NL, nullptr}, IdProject, LockedBy},
     {"idkeywords"},
     "CREATE INDEX keywordsIndex ON keywords(`idkeywords`, `idparent`, `idproject`, `caption` collate NOCASE)"};
 
 const TTable KeywordsMeta{
-    "CreateTable_KeywordsMeta", "keywordsmeta", {Key, Value, Id("idkeywords"), IdProject, LockedBy},
+    "CreateTable_KeywordsMeta",
+    "keywordsmeta",
+    {Key, Value, Id("idkeywords"), IdProject, LockedBy},
     {"key", "idkeywords"},
     "CREATE INDEX keywordsmetaIndex ON keywordsmeta(`key` collate NOCASE, `idkeywords`, `idproject`)"};
 
@@ -133,13 +147,17 @@ const TTable LibraryItems{"CreateTable_LibraryItems",
                           "`idproject`, `caption` collate NOCASE)"};
 
 const TTable LibraryItemsMeta{
-    "CreateTable_LibraryItemsMeta", "libraryitemsmeta", {Key, Value, Id("idlibraryitem"), IdProject, LockedBy},
+    "CreateTable_LibraryItemsMeta",
+    "libraryitemsmeta",
+    {Key, Value, Id("idlibraryitem"), IdProject, LockedBy},
     {"key", "idlibraryitem"},
     "CREATE INDEX libraryitemsmetaIndex ON libraryitemsmeta(`key` collate NOCASE, `idlibraryitem`, `idproject`)"};
 
 const TTable LibraryItemsContent{
-    "CreateTable_LibraryItemsContent", "libraryitemscontent",
-    {Id("idlibraryitems"), {"content", "BLOB", NL, nullptr}, IdProject, LockedBy}, {"idlibraryitems"},
+    "CreateTable_LibraryItemsContent",
+    "libraryitemscontent",
+    {Id("idlibraryitems"), {"content", "BLOB", NL, nullptr}, IdProject, LockedBy},
+    {"idlibraryitems"},
     "CREATE INDEX libraryitemscontentIndex ON libraryitemscontent(`idlibraryitems`, `idproject`)"};
 
 const TTable Status{"CreateTable_Status",
@@ -153,7 +171,10 @@ const TTable Status{"CreateTable_Status",
                     {"idstatus"},
                     "CREATE INDEX statusIndex ON status(`idstatus`, `caption` collate NOCASE, `order`, `idproject`)"};
 
-const TTable Tags{"CreateTable_Tags", "tags", {{"name", "NVARCHAR(255)", NN, nullptr}, IdProject, LockedBy}, {"name"},
+const TTable Tags{"CreateTable_Tags",
+                  "tags",
+                  {{"name", "NVARCHAR(255)", NN, nullptr}, IdProject, LockedBy},
+                  {"name"},
                   "CREATE INDEX tagsIndex ON tags(`name` collate NOCASE, `idproject`)"};
 
 const TTable Topics{"CreateTable_Topics",
@@ -184,27 +205,36 @@ const TTable Topics{"CreateTable_Topics",
                     "CREATE INDEX topicsIndex ON topics(`idtopics`, `idparent`, `order`, `kind`, `helpid`, "
                     "`helpcontext`, `visibility`, `idstatus`, `idproject`)"};
 
-const TTable TopicsMeta{"CreateTable_TopicsMeta", "topicsmeta", {Key, Value, Id("idtopic"), IdProject, LockedBy},
+const TTable TopicsMeta{"CreateTable_TopicsMeta",
+                        "topicsmeta",
+                        {Key, Value, Id("idtopic"), IdProject, LockedBy},
                         {"key", "idtopic"},
                         "CREATE INDEX topicsmetaIndex ON topicsmeta(`key` collate NOCASE, `idtopic`, `idproject`)"};
 
-const TTable TopicsContent{
-    "CreateTable_TopicsContent", "topicscontent",
-    {Id("idtopics"), {"content", "BLOB", NL, nullptr}, IdProject, LockedBy}, {"idtopics"},
-    "CREATE INDEX topicscontentIndex ON topicscontent(`idtopics`, `idproject`)"};
+const TTable TopicsContent{"CreateTable_TopicsContent",
+                           "topicscontent",
+                           {Id("idtopics"), {"content", "BLOB", NL, nullptr}, IdProject, LockedBy},
+                           {"idtopics"},
+                           "CREATE INDEX topicscontentIndex ON topicscontent(`idtopics`, `idproject`)"};
 
 const TTable TopicsProperties{
-    "CreateTable_TopicsProperties", "topicsproperties", {Key, Value, Id("idtopic"), IdProject, LockedBy},
+    "CreateTable_TopicsProperties",
+    "topicsproperties",
+    {Key, Value, Id("idtopic"), IdProject, LockedBy},
     {"key", "idtopic"},
     "CREATE INDEX topicspropertiesIndex ON topicsproperties(`idtopic`, `key` collate NOCASE, `idproject`)"};
 
 const TTable TopicsTags{
-    "CreateTable_TopicsTags", "topics_tags",
-    {Id("idtopic"), {"tagName", "NVARCHAR(255)", NN, nullptr}, IdProject, LockedBy}, {"idtopic", "tagName"},
+    "CreateTable_TopicsTags",
+    "topics_tags",
+    {Id("idtopic"), {"tagName", "NVARCHAR(255)", NN, nullptr}, IdProject, LockedBy},
+    {"idtopic", "tagName"},
     "CREATE INDEX topics_tagsIndex ON topics_tags(`idtopic`, `tagName` collate NOCASE, `idproject`)"};
 
 const TTable TopicsKeywords{
-    "CreateTable_TopicsKeywords", "topics_keywords", {Id("idtopic"), Id("idkeyword"), IdProject, LockedBy},
+    "CreateTable_TopicsKeywords",
+    "topics_keywords",
+    {Id("idtopic"), Id("idkeyword"), IdProject, LockedBy},
     {"idtopic", "idkeyword"},
     "CREATE INDEX topics_keywordsIndex ON topics_keywords(`idtopic`, `idkeyword`, `idproject`)"};
 

@@ -23,12 +23,12 @@ inline constexpr const char* RulesIdLibraryItems = "ServerRules.LibraryItems";
 inline constexpr const char* RulesIdStatus = "ServerRules.Status";
 inline constexpr const char* RulesIdTopics = "ServerRules.Topics";
 
-#define VLX_SERVER_RULES_CLASS(Name, Base)                                                               \
-  class Name : public schema::Base {                                                                     \
-   public:                                                                                               \
-    using schema::Base::Base;                                                                            \
+#define VLX_SERVER_RULES_CLASS(Name, Base)                                                              \
+  class Name : public schema::Base {                                                                    \
+   public:                                                                                              \
+    using schema::Base::Base;                                                                           \
     void BeforeProcessChange(dataset::TBusinessProcessor& aProcessor, dataset::TChangeType aChangeType, \
-                             dataset::TDeltaChange& aChange, bool& aProcessChange) override;             \
+                             dataset::TDeltaChange& aChange, bool& aProcessChange) override;            \
   };
 
 VLX_SERVER_RULES_CLASS(TBizVlxMetaServerRules, TvlxmetaBusinessProcessorRules)

@@ -3,10 +3,10 @@
 #include "platform/remoting/dispatcher.h"
 #include "platform/remoting/session.h"
 #include "platform/rtl/strings.h"
-#include "shared/utils/vlx_login_credential.h"
 #include "server/svr_data_module.h"
 #include "server/svr_log.h"
 #include "server/svr_session.h"
+#include "shared/utils/vlx_login_credential.h"
 
 namespace vlx::server {
 
@@ -51,7 +51,8 @@ bool Tu_Svr_SvcLogin::LoginEx(const QString& aLoginString) {
 }
 
 void Tu_Svr_SvcLogin::Logout() {
-  SvrLogged(QStringLiteral("Tu_Svr_SvcLogin.Logout"), [&] { FModule.SessionManager().DeleteSession(Call().ClientId()); });
+  SvrLogged(QStringLiteral("Tu_Svr_SvcLogin.Logout"),
+            [&] { FModule.SessionManager().DeleteSession(Call().ClientId()); });
 }
 
 }  // namespace vlx::server

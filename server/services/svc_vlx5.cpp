@@ -74,7 +74,8 @@ bool SameFile(const QString& aFirst, const QString& aSecond) {
 
 // The files SQLite keeps beside a database; a stale one would be applied to a new file of that name.
 void RemoveCompanions(const QString& aDatabase) {
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink(LocalPath(aDatabase + QLatin1String(suffix)).constData());
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    ::unlink(LocalPath(aDatabase + QLatin1String(suffix)).constData());
 }
 
 void SyncFolder(const QString& aFolder) {
@@ -138,7 +139,8 @@ struct Tu_Svr_SvcVlx5::TImpl {
 
   remoting::TSession& Session() {
     std::shared_ptr<remoting::TSession> session = CurrentSession();
-    if (!session) throw remoting::ESessionNotFoundError(QStringLiteral("The project service needs the caller's session"));
+    if (!session)
+      throw remoting::ESessionNotFoundError(QStringLiteral("The project service needs the caller's session"));
     return *session;  // the call context keeps it alive while the call runs
   }
   QString Value(const char* aName) { return Session().Value(QLatin1String(aName)); }
@@ -205,7 +207,9 @@ struct Tu_Svr_SvcVlx5::TImpl {
 // Holds the project lock for one operation and gives the call's connection back at its end.
 class TCallScope {
  public:
-  explicit TCallScope(Tu_Svr_SvcVlx5::TImpl& aImpl) : FImpl(aImpl), FGuard(aImpl.Module.ProjectLock()) { ++FImpl.Depth; }
+  explicit TCallScope(Tu_Svr_SvcVlx5::TImpl& aImpl) : FImpl(aImpl), FGuard(aImpl.Module.ProjectLock()) {
+    ++FImpl.Depth;
+  }
   ~TCallScope() {
     if (--FImpl.Depth == 0) {
       try {
@@ -243,12 +247,9 @@ QString Tu_Svr_SvcVlx5::TImpl::OpenProject(const QString& aProjectName, bool aAp
     CheckProjectFileWritable(fileName);
     if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
     switch (DetectProjectFileKind(fileName)) {
-      case VlxFileKindSQLite:
-        break;
-      case VlxFileKindXml:
-        RaiseTooOld(2);
-      case VlxFileKindZip:
-        RaiseTooOld(3);
+      case VlxFileKindSQLite: break;
+      case VlxFileKindXml: RaiseTooOld(2);
+      case VlxFileKindZip: RaiseTooOld(3);
       default:
         throw EVlxProjectFormatIsUnknownException(QStringLiteral(
             "This project is not a valid Vellarix project. Please make sure you choose a valid Vellarix project."));
@@ -317,7 +318,8 @@ QString Tu_Svr_SvcVlx5::TImpl::NewProject(const QString& aProjectName) {
     temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + rtl::CreateNewId() +
                 QStringLiteral(".tmp");
     {
-      TVlxDbConnection connection(TVlxDbDriver::ParseConnectionString(TVlxDbDriver::ProjectConnectionString(temporary)));
+      TVlxDbConnection connection(
+          TVlxDbDriver::ParseConnectionString(TVlxDbDriver::ProjectConnectionString(temporary)));
       connection.Connect();
       result = TVlxSvrMigrations::CreateProjectContent(connection);
       connection.Disconnect();
@@ -354,51 +356,56 @@ QString Tu_Svr_SvcVlx5::TImpl::NewProject(const QString& aProjectName) {
 }
 
 bool Tu_Svr_SvcVlx5::TImpl::CopyProject(const QString& aNewProjectName, bool aOpenNewOne) {
-  return SvrWrapped(Title("CopyProject", aNewProjectName), QStringLiteral("An error occurred while trying to copy the project file"), [&] {
-    const QString source = Value(SessionProjectName);
-    const QString target = aNewProjectName.trimmed();
-    if (source.isEmpty()) throw rtl::EInOutError(SNoProjectIsOpen());
-    if (target.isEmpty()) throw rtl::EInOutError(QStringLiteral("No file name was given for the copy"));
-    if (SameFile(source, target)) throw rtl::EInOutError(QStringLiteral("The project cannot be copied onto itself"));
-    if (Locking().IsHeld(target)) throw EVlxProjectIsLockedException(SProjectIsLocked());
-    CloseProject();
-    // Both files stay locked while the copy is made.
-    if (!Locking().Lock(source)) throw EVlxProjectIsLockedException(SProjectIsLocked());
-    if (!Locking().Lock(target)) {
-      Locking().Unlock(source);
-      throw EVlxProjectIsLockedException(SProjectIsLocked());
-    }
-    try {
-      CopyFileReplacing(source, target);
-    } catch (...) {
-      Locking().Unlock(target);
-      Locking().Unlock(source);
-      throw;
-    }
-    Locking().Unlock(aOpenNewOne ? source : target);
-    return !OpenProject(aOpenNewOne ? target : source, false).isEmpty();
-  });
+  return SvrWrapped(Title("CopyProject", aNewProjectName),
+                    QStringLiteral("An error occurred while trying to copy the project file"), [&] {
+                      const QString source = Value(SessionProjectName);
+                      const QString target = aNewProjectName.trimmed();
+                      if (source.isEmpty()) throw rtl::EInOutError(SNoProjectIsOpen());
+                      if (target.isEmpty())
+                        throw rtl::EInOutError(QStringLiteral("No file name was given for the copy"));
+                      if (SameFile(source, target))
+                        throw rtl::EInOutError(QStringLiteral("The project cannot be copied onto itself"));
+                      if (Locking().IsHeld(target)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+                      CloseProject();
+                      // Both files stay locked while the copy is made.
+                      if (!Locking().Lock(source)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+                      if (!Locking().Lock(target)) {
+                        Locking().Unlock(source);
+                        throw EVlxProjectIsLockedException(SProjectIsLocked());
+                      }
+                      try {
+                        CopyFileReplacing(source, target);
+                      } catch (...) {
+                        Locking().Unlock(target);
+                        Locking().Unlock(source);
+                        throw;
+                      }
+                      Locking().Unlock(aOpenNewOne ? source : target);
+                      return !OpenProject(aOpenNewOne ? target : source, false).isEmpty();
+                    });
 }
 
 bool Tu_Svr_SvcVlx5::TImpl::DeleteProject(const QString& aProjectName) {
-  return SvrWrapped(Title("DeleteProject", aProjectName), QStringLiteral("An error occurred while trying to delete the project file"), [&] {
-    const QString fileName = aProjectName.isEmpty() ? Value(SessionProjectName) : aProjectName;
-    CloseProject();
-    if (fileName.isEmpty()) return false;  // nothing to delete
-    if (!QFileInfo(fileName).isFile()) RaiseErrno(ENOENT);
-    // Deleting is refused while anybody (another session or process) has the project open.
-    if (Locking().IsHeld(fileName) || !Locking().Lock(fileName)) throw rtl::EInOutError(InUseText);
-    const int failed = ::unlink(LocalPath(fileName).constData()) != 0 ? errno : 0;
-    if (!failed) RemoveCompanions(fileName);
-    Locking().Unlock(fileName);
-    if (failed) RaiseErrno(failed);
-    return true;
-  });
+  return SvrWrapped(Title("DeleteProject", aProjectName),
+                    QStringLiteral("An error occurred while trying to delete the project file"), [&] {
+                      const QString fileName = aProjectName.isEmpty() ? Value(SessionProjectName) : aProjectName;
+                      CloseProject();
+                      if (fileName.isEmpty()) return false;  // nothing to delete
+                      if (!QFileInfo(fileName).isFile()) RaiseErrno(ENOENT);
+                      // Deleting is refused while anybody (another session or process) has the project open.
+                      if (Locking().IsHeld(fileName) || !Locking().Lock(fileName)) throw rtl::EInOutError(InUseText);
+                      const int failed = ::unlink(LocalPath(fileName).constData()) != 0 ? errno : 0;
+                      if (!failed) RemoveCompanions(fileName);
+                      Locking().Unlock(fileName);
+                      if (failed) RaiseErrno(failed);
+                      return true;
+                    });
 }
 
 QByteArray Tu_Svr_SvcVlx5::TImpl::ReadContent(const QString& aTable, const QString& aIdField, const QString& aId) {
   TVlxDbConnection& connection = RequireConnection();
-  TVlxSqliteStatement query = connection.Prepare(QStringLiteral("SELECT content FROM `%1` WHERE `%2` = :id AND `idproject` = :idproject").arg(aTable, aIdField));
+  TVlxSqliteStatement query = connection.Prepare(
+      QStringLiteral("SELECT content FROM `%1` WHERE `%2` = :id AND `idproject` = :idproject").arg(aTable, aIdField));
   query.Bind(QStringLiteral(":id"), aId);
   query.Bind(QStringLiteral(":idproject"), Value(SessionProjectID));
   if (query.Step() && query.ColumnType(0) == TVlxSqliteType::Blob) return query.ColumnBlob(0);
@@ -449,10 +456,11 @@ bool Tu_Svr_SvcVlx5::CopyProject(const QString& aNewProjectName, bool OpenNewOne
 
 bool Tu_Svr_SvcVlx5::MoveProject(const QString& aNewProjectName) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("MoveProject", aNewProjectName), QStringLiteral("An error occurred while trying to move the project file"), [&] {
-    const QString old = FImpl->Value(SessionProjectName);
-    return FImpl->CopyProject(aNewProjectName, true) && FImpl->DeleteProject(old);
-  });
+  return SvrWrapped(Title("MoveProject", aNewProjectName),
+                    QStringLiteral("An error occurred while trying to move the project file"), [&] {
+                      const QString old = FImpl->Value(SessionProjectName);
+                      return FImpl->CopyProject(aNewProjectName, true) && FImpl->DeleteProject(old);
+                    });
 }
 
 bool Tu_Svr_SvcVlx5::DeleteProject(const QString& aProjectName) {
@@ -462,12 +470,13 @@ bool Tu_Svr_SvcVlx5::DeleteProject(const QString& aProjectName) {
 
 bool Tu_Svr_SvcVlx5::VacuumProject() {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("VacuumProject"), QStringLiteral("An error occurred while trying to vacuum the project"), [&] {
-    TVlxDbConnection* connection = FImpl->CallConnection();
-    if (!connection) return false;
-    connection->ExecuteSql(QStringLiteral("VACUUM"));
-    return true;
-  });
+  return SvrWrapped(Title("VacuumProject"), QStringLiteral("An error occurred while trying to vacuum the project"),
+                    [&] {
+                      TVlxDbConnection* connection = FImpl->CallConnection();
+                      if (!connection) return false;
+                      connection->ExecuteSql(QStringLiteral("VACUUM"));
+                      return true;
+                    });
 }
 
 bool Tu_Svr_SvcVlx5::BeginSave() {
@@ -506,65 +515,76 @@ bool Tu_Svr_SvcVlx5::EndSave(bool doCommit) {
 
 QString Tu_Svr_SvcVlx5::GetDbVersion() {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("GetDbVersion"), QStringLiteral("An error occurred while trying to ge the database version"), [&] {
-    QString version;
-    auto read = [&](TVlxSqliteStatement aQuery) {
-      if (aQuery.ColumnCount() > 0 && aQuery.Step() && !aQuery.ColumnIsNull(0)) version = aQuery.ColumnText(0);
-    };
-    const QString sql = QStringLiteral("SELECT sqlite_version()");
-    if (TVlxDbConnection* connection = FImpl->CallConnection()) {
-      read(connection->Prepare(sql));
-    } else {
-      TVlxSqliteDatabase memory(QStringLiteral(":memory:"), true);
-      read(memory.Prepare(sql));
-    }
-    return QStringLiteral("SQLite: ") + (version.isEmpty() ? QStringLiteral("UNKNOWN") : version);
-  });
+  return SvrWrapped(Title("GetDbVersion"), QStringLiteral("An error occurred while trying to ge the database version"),
+                    [&] {
+                      QString version;
+                      auto read = [&](TVlxSqliteStatement aQuery) {
+                        if (aQuery.ColumnCount() > 0 && aQuery.Step() && !aQuery.ColumnIsNull(0))
+                          version = aQuery.ColumnText(0);
+                      };
+                      const QString sql = QStringLiteral("SELECT sqlite_version()");
+                      if (TVlxDbConnection* connection = FImpl->CallConnection()) {
+                        read(connection->Prepare(sql));
+                      } else {
+                        TVlxSqliteDatabase memory(QStringLiteral(":memory:"), true);
+                        read(memory.Prepare(sql));
+                      }
+                      return QStringLiteral("SQLite: ") + (version.isEmpty() ? QStringLiteral("UNKNOWN") : version);
+                    });
 }
 
 double Tu_Svr_SvcVlx5::GetDateTime() { return rtl::Now(); }
 
 QByteArray Tu_Svr_SvcVlx5::GetTopicContent(const QString& aTopicId) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("GetTopicContent", aTopicId), QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
-    return FImpl->ReadContent(QStringLiteral("topicscontent"), QStringLiteral("idtopics"), aTopicId);
-  });
+  return SvrWrapped(Title("GetTopicContent", aTopicId),
+                    QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
+                      return FImpl->ReadContent(QStringLiteral("topicscontent"), QStringLiteral("idtopics"), aTopicId);
+                    });
 }
 
 bool Tu_Svr_SvcVlx5::SetTopicContent(const QString& aTopicId, const QByteArray& aTopicContent) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("SetTopicContent", aTopicId), QStringLiteral("An error occurred while trying to set the library item's content"), [&] {
-    FImpl->WriteContent(QStringLiteral("topicscontent"), QStringLiteral("idtopics"), aTopicId, aTopicContent);
-    return true;
-  });
+  return SvrWrapped(Title("SetTopicContent", aTopicId),
+                    QStringLiteral("An error occurred while trying to set the library item's content"), [&] {
+                      FImpl->WriteContent(QStringLiteral("topicscontent"), QStringLiteral("idtopics"), aTopicId,
+                                          aTopicContent);
+                      return true;
+                    });
 }
 
 QByteArray Tu_Svr_SvcVlx5::GetLibraryItemContent(const QString& anItemId) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("GetLibraryItemContent", anItemId), QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
-    return FImpl->ReadContent(QStringLiteral("libraryitemscontent"), QStringLiteral("idlibraryitems"), anItemId);
-  });
+  return SvrWrapped(Title("GetLibraryItemContent", anItemId),
+                    QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
+                      return FImpl->ReadContent(QStringLiteral("libraryitemscontent"), QStringLiteral("idlibraryitems"),
+                                                anItemId);
+                    });
 }
 
 bool Tu_Svr_SvcVlx5::SetLibraryItemContent(const QString& anItemId, const QByteArray& anItemContent) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("SetLibraryItemContent", anItemId), QStringLiteral("An error occurred while trying to set the library item's content"), [&] {
-    FImpl->WriteContent(QStringLiteral("libraryitemscontent"), QStringLiteral("idlibraryitems"), anItemId, anItemContent);
-    return true;
-  });
+  return SvrWrapped(Title("SetLibraryItemContent", anItemId),
+                    QStringLiteral("An error occurred while trying to set the library item's content"), [&] {
+                      FImpl->WriteContent(QStringLiteral("libraryitemscontent"), QStringLiteral("idlibraryitems"),
+                                          anItemId, anItemContent);
+                      return true;
+                    });
 }
 
 bool Tu_Svr_SvcVlx5::DeleteLibraryItemContent(const QString& anItemId) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("DeleteLibraryItemContent", anItemId), QStringLiteral("An error occurred while trying to delete the library item's content"), [&] {
-    // Only the content of the session's own project.
-    TVlxSqliteStatement remove = FImpl->RequireConnection().Prepare(QStringLiteral(
-        "DELETE FROM `libraryitemscontent` WHERE `idlibraryitems` = :itemid AND `idproject` = :idproject"));
-    remove.Bind(QStringLiteral(":itemid"), anItemId);
-    remove.Bind(QStringLiteral(":idproject"), FImpl->Value(SessionProjectID));
-    remove.Execute();
-    return true;
-  });
+  return SvrWrapped(
+      Title("DeleteLibraryItemContent", anItemId),
+      QStringLiteral("An error occurred while trying to delete the library item's content"), [&] {
+        // Only the content of the session's own project.
+        TVlxSqliteStatement remove = FImpl->RequireConnection().Prepare(QStringLiteral(
+            "DELETE FROM `libraryitemscontent` WHERE `idlibraryitems` = :itemid AND `idproject` = :idproject"));
+        remove.Bind(QStringLiteral(":itemid"), anItemId);
+        remove.Bind(QStringLiteral(":idproject"), FImpl->Value(SessionProjectID));
+        remove.Execute();
+        return true;
+      });
 }
 
 QString Tu_Svr_SvcVlx5::GetLibraryItemContentChecksum(const QString& anItemId) {
@@ -578,23 +598,26 @@ QString Tu_Svr_SvcVlx5::GetLibraryItemContentChecksum(const QString& anItemId) {
   });
 }
 
-QStringList Tu_Svr_SvcVlx5::GetLibraryItemsWithSameContent(const QString& anItemId, const QStringList& anExclusionList) {
+QStringList Tu_Svr_SvcVlx5::GetLibraryItemsWithSameContent(const QString& anItemId,
+                                                           const QStringList& anExclusionList) {
   TCallScope call(*FImpl);
-  return SvrWrapped(Title("GetLibraryItemsWithSameContent", anItemId), QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
-    TVlxSqliteStatement query = FImpl->RequireConnection().Prepare(QStringLiteral(
-        "SELECT b.`idlibraryitems` FROM `libraryitemscontent` AS a JOIN `libraryitemscontent` AS b "
-        "ON b.`idproject` = a.`idproject` AND CAST(b.`content` AS BLOB) = CAST(a.`content` AS BLOB) "
-        "WHERE a.`idlibraryitems` = :itemid AND a.`idproject` = :idproject AND b.`idlibraryitems` IS NOT :itemid "
-        "ORDER BY b.rowid"));
-    query.Bind(QStringLiteral(":itemid"), anItemId);
-    query.Bind(QStringLiteral(":idproject"), FImpl->Value(SessionProjectID));
-    QStringList result;
-    while (query.Step()) {
-      const QString id = query.ColumnText(0);
-      if (!anExclusionList.contains(id)) result << id;
-    }
-    return result;
-  });
+  return SvrWrapped(
+      Title("GetLibraryItemsWithSameContent", anItemId),
+      QStringLiteral("An error occurred while trying to get the library item's content"), [&] {
+        TVlxSqliteStatement query = FImpl->RequireConnection().Prepare(QStringLiteral(
+            "SELECT b.`idlibraryitems` FROM `libraryitemscontent` AS a JOIN `libraryitemscontent` AS b "
+            "ON b.`idproject` = a.`idproject` AND CAST(b.`content` AS BLOB) = CAST(a.`content` AS BLOB) "
+            "WHERE a.`idlibraryitems` = :itemid AND a.`idproject` = :idproject AND b.`idlibraryitems` IS NOT :itemid "
+            "ORDER BY b.rowid"));
+        query.Bind(QStringLiteral(":itemid"), anItemId);
+        query.Bind(QStringLiteral(":idproject"), FImpl->Value(SessionProjectID));
+        QStringList result;
+        while (query.Step()) {
+          const QString id = query.ColumnText(0);
+          if (!anExclusionList.contains(id)) result << id;
+        }
+        return result;
+      });
 }
 
 std::int64_t Tu_Svr_SvcVlx5::GetMemoryUsed_FastMM() {
@@ -614,8 +637,8 @@ QStringList Tu_Svr_SvcVlx5::MigrateDirectory(const QString& aDirectory) {
     if (aDirectory.isEmpty()) return result;
     const QString folder = AddTrailingBackslash(aDirectory);
     if (!QFileInfo(folder).isDir()) return result;
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.vlx")},
-                                                             QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.vlx")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
       QString outcome;
       try {
@@ -660,7 +683,8 @@ QString Tu_Svr_SvcVlx5::GetCommandSchema(const QStringList& aCommandNameArray) {
   });
 }
 
-QByteArray Tu_Svr_SvcVlx5::GetData(const QStringList& aTableNameArray, const TableRequestInfoArray& aTableRequestInfoArray) {
+QByteArray Tu_Svr_SvcVlx5::GetData(const QStringList& aTableNameArray,
+                                   const TableRequestInfoArray& aTableRequestInfoArray) {
   TCallScope call(*FImpl);
   return SvrLogged(Title("GetData", aTableNameArray.join(u',')), [&] {
     return FImpl->Data.GetData(FImpl->RequireConnection(), aTableNameArray, aTableRequestInfoArray,
@@ -677,7 +701,9 @@ namespace {
 [[noreturn]] void RefuseCommands() {
   throw EVlxSvrAccessDenied(QStringLiteral("Command execution is not allowed by this service"));
 }
-[[noreturn]] void RefuseSql() { throw EVlxSvrAccessDenied(QStringLiteral("Client SQL is not allowed by this service")); }
+[[noreturn]] void RefuseSql() {
+  throw EVlxSvrAccessDenied(QStringLiteral("Client SQL is not allowed by this service"));
+}
 }  // namespace
 
 std::int32_t Tu_Svr_SvcVlx5::ExecuteCommand(const QString&, const DataParameterArray&) { RefuseCommands(); }

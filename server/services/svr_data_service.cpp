@@ -45,9 +45,7 @@ const schema::TDatasetInfo& DatasetOrRaise(const QString& aName) {
 TValue ReadInteger(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType) {
   qint64 value = 0;
   switch (aQuery.ColumnType(aColumn)) {
-    case TVlxSqliteType::Integer:
-      value = aQuery.ColumnInt64(aColumn);
-      break;
+    case TVlxSqliteType::Integer: value = aQuery.ColumnInt64(aColumn); break;
     case TVlxSqliteType::Float: {
       const double d = aQuery.ColumnDouble(aColumn);
       if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 4e9) return TValue();
@@ -60,8 +58,7 @@ TValue ReadInteger(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aTy
       if (!ok) return TValue();
       break;
     }
-    default:
-      return TValue();
+    default: return TValue();
   }
   const qint64 low = aType == dataset::datShortInt ? -128 : std::numeric_limits<std::int32_t>::min();
   const qint64 high = aType == dataset::datShortInt ? 127 : std::numeric_limits<std::int32_t>::max();
@@ -73,17 +70,14 @@ TValue ReadCell(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType)
   if (aQuery.ColumnIsNull(aColumn)) return TValue();
   switch (aType) {
     case dataset::datWideString:
-    case dataset::datWideMemo:
-      return TValue(aQuery.ColumnText(aColumn));
+    case dataset::datWideMemo: return TValue(aQuery.ColumnText(aColumn));
     case dataset::datInteger:
     case dataset::datShortInt:
-    case dataset::datBoolean:
-      return ReadInteger(aQuery, aColumn, aType);
+    case dataset::datBoolean: return ReadInteger(aQuery, aColumn, aType);
     case dataset::datDateTime:
       if (auto value = ColumnDateTime(aQuery, aColumn)) return TValue(*value);
       return TValue();
-    case dataset::datBlob:
-      return TValue(aQuery.ColumnBlob(aColumn));
+    case dataset::datBlob: return TValue(aQuery.ColumnBlob(aColumn));
   }
   return TValue();
 }
@@ -97,20 +91,12 @@ void BindValue(TVlxSqliteStatement& aStatement, const QString& aName, TDataType 
   }
   switch (aType) {
     case dataset::datWideString:
-    case dataset::datWideMemo:
-      aStatement.Bind(aName, aValue.Text());
-      break;
+    case dataset::datWideMemo: aStatement.Bind(aName, aValue.Text()); break;
     case dataset::datInteger:
     case dataset::datShortInt:
-    case dataset::datBoolean:
-      aStatement.Bind(aName, qint64(aValue.Int()));
-      break;
-    case dataset::datDateTime:
-      BindDateTime(aStatement, aName, aValue.Float());
-      break;
-    case dataset::datBlob:
-      aStatement.BindBlob(aName, aValue.Bytes());
-      break;
+    case dataset::datBoolean: aStatement.Bind(aName, qint64(aValue.Int())); break;
+    case dataset::datDateTime: BindDateTime(aStatement, aName, aValue.Float()); break;
+    case dataset::datBlob: aStatement.BindBlob(aName, aValue.Bytes()); break;
   }
 }
 
@@ -203,9 +189,9 @@ void TVlxSvrDataService::TImpl::Execute(TVlxDbConnection& aConnection, const TDe
       columns << Quoted(fields.Field(i).Name);
       params << ParamName('p', i);
     }
-    TVlxSqliteStatement& insert = Statement(aConnection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                             .arg(table, columns.join(QStringLiteral(", ")),
-                                                                  params.join(QStringLiteral(", "))));
+    TVlxSqliteStatement& insert =
+        Statement(aConnection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
     for (int i = 0; i < fields.FieldCount(); ++i)
       BindValue(insert, ParamName('p', i), fields.Field(i).DataType, aChange.NewValues[size_t(i)]);
     insert.Execute();
@@ -258,8 +244,7 @@ void TVlxSvrDataService::TImpl::ApplyDelta(TVlxDbConnection& aConnection, TDelta
           db.Exec(QStringLiteral("ROLLBACK TO vlx_change"));
           db.Exec(QStringLiteral("RELEASE vlx_change"));
         }
-      } catch (...) {
-      }
+      } catch (...) {}
       // Some errors end the whole transaction; then nothing more of the batch may be stored.
       if (!db.InTransaction()) Fatal = std::current_exception();
       throw;
@@ -271,10 +256,11 @@ void TVlxSvrDataService::TImpl::ApplyDelta(TVlxDbConnection& aConnection, TDelta
 TVlxSvrDataService::TVlxSvrDataService() : FImpl(std::make_unique<TImpl>()) {
   RegisterServerBusinessRules();
   const std::pair<const char*, const char*> bound[] = {
-      {"topics", RulesIdTopics}, {"keywords", RulesIdKeywords}, {"libraryitems", RulesIdLibraryItems},
-      {"vlxmeta", RulesIdVlxMeta}, {"status", RulesIdStatus}, {"builds", RulesIdBuilds},
+      {"topics", RulesIdTopics},        {"keywords", RulesIdKeywords}, {"libraryitems", RulesIdLibraryItems},
+      {"vlxmeta", RulesIdVlxMeta},      {"status", RulesIdStatus},     {"builds", RulesIdBuilds},
       {"buildsmeta", RulesIdBuildsMeta}};
-  for (const auto& [table, rules] : bound) FImpl->Processor(QLatin1String(table)).SetBusinessRulesID(QLatin1String(rules));
+  for (const auto& [table, rules] : bound)
+    FImpl->Processor(QLatin1String(table)).SetBusinessRulesID(QLatin1String(rules));
 }
 
 TVlxSvrDataService::~TVlxSvrDataService() = default;
@@ -322,20 +308,24 @@ QString TVlxSvrDataService::SchemaXml(const QStringList& aDatasetNames) {
 QByteArray TVlxSvrDataService::GetData(TVlxDbConnection& aConnection, const QStringList& aTableNames,
                                        const libvlx5::TableRequestInfoArray& aRequests, const QString& aProjectId) {
   if (aRequests.size() > size_t(aTableNames.size()))
-    throw EDatabaseError(QStringLiteral("%1 table requests for %2 tables").arg(aRequests.size()).arg(aTableNames.size()));
+    throw EDatabaseError(
+        QStringLiteral("%1 table requests for %2 tables").arg(aRequests.size()).arg(aTableNames.size()));
   std::vector<TTableData> tables;
   for (qsizetype t = 0; t < aTableNames.size(); ++t) {
     const schema::TDatasetInfo& info = DatasetOrRaise(aTableNames[t]);
-    const libvlx5::TableRequestInfo request = size_t(t) < aRequests.size() ? aRequests[size_t(t)] : libvlx5::TableRequestInfo();
+    const libvlx5::TableRequestInfo request =
+        size_t(t) < aRequests.size() ? aRequests[size_t(t)] : libvlx5::TableRequestInfo();
     if (!request.Parameters.empty())
-      throw EDatabaseError(QStringLiteral("Dataset '%1' has no parameter '%2'").arg(info.Name, request.Parameters.front().Name));
+      throw EDatabaseError(
+          QStringLiteral("Dataset '%1' has no parameter '%2'").arg(info.Name, request.Parameters.front().Name));
 
     dataset::TTableSchemaPtr schema = info.Schema;
     if (!request.DynamicSelectFieldNames.isEmpty()) {
       for (const QString& name : request.DynamicSelectFieldNames) info.Schema->FieldIndexOrRaise(name);
       std::vector<TFieldDef> selected;
       for (const TFieldDef& f : info.Schema->Fields())
-        if (f.InPrimaryKey || request.DynamicSelectFieldNames.contains(f.Name, Qt::CaseInsensitive)) selected.push_back(f);
+        if (f.InPrimaryKey || request.DynamicSelectFieldNames.contains(f.Name, Qt::CaseInsensitive))
+          selected.push_back(f);
       schema = std::make_shared<const TTableSchema>(info.Name, std::move(selected));
     }
 
@@ -378,17 +368,13 @@ QByteArray TVlxSvrDataService::UpdateData(TVlxDbConnection& aConnection, const Q
   // Inside a save's transaction the batch is a savepoint that the save commits with the rest.
   const bool nested = aConnection.InTransaction();
   TVlxSqliteDatabase& db = aConnection.Database();
-  if (nested)
-    db.Exec(QStringLiteral("SAVEPOINT vlx_update"));
-  else
-    aConnection.BeginTransaction();
+  if (nested) db.Exec(QStringLiteral("SAVEPOINT vlx_update"));
+  else aConnection.BeginTransaction();
   try {
     for (TDelta& delta : deltas) FImpl->ApplyDelta(aConnection, delta);
     FImpl->Statements.clear();
-    if (nested)
-      db.Exec(QStringLiteral("RELEASE vlx_update"));
-    else
-      aConnection.CommitTransaction();
+    if (nested) db.Exec(QStringLiteral("RELEASE vlx_update"));
+    else aConnection.CommitTransaction();
   } catch (...) {
     FImpl->Statements.clear();
     FImpl->Fatal = nullptr;
@@ -398,8 +384,7 @@ QByteArray TVlxSvrDataService::UpdateData(TVlxDbConnection& aConnection, const Q
       try {
         db.Exec(QStringLiteral("ROLLBACK TO vlx_update"));
         db.Exec(QStringLiteral("RELEASE vlx_update"));
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     throw;
   }

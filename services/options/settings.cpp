@@ -206,10 +206,14 @@ void TVlxCliOptionsSettings::SetLanguageChangedSinceLastRun(bool aValue) {
 // --- Folders ---
 
 QString TVlxCliOptionsSettings::GetBaseSystemPath() const { return GetProgramFolder(); }
-QString TVlxCliOptionsSettings::GetDictionariesSystemPath() const { return SystemFolder(QStringLiteral("Dictionaries")); }
+QString TVlxCliOptionsSettings::GetDictionariesSystemPath() const {
+  return SystemFolder(QStringLiteral("Dictionaries"));
+}
 QString TVlxCliOptionsSettings::GetScriptsSystemPath() const { return SystemFolder(QStringLiteral("Scripts")); }
 QString TVlxCliOptionsSettings::GetStylesSystemPath() const { return SystemFolder(QStringLiteral("Styles")); }
-QString TVlxCliOptionsSettings::GetSyntaxHighlightersSystemPath() const { return SystemFolder(QStringLiteral("Syntax")); }
+QString TVlxCliOptionsSettings::GetSyntaxHighlightersSystemPath() const {
+  return SystemFolder(QStringLiteral("Syntax"));
+}
 QString TVlxCliOptionsSettings::GetTemplatesSystemPath() const { return SystemFolder(QStringLiteral("Templates")); }
 QString TVlxCliOptionsSettings::GetVendorsSystemPath() const { return SystemFolder(QStringLiteral("Vendors")); }
 
@@ -224,15 +228,21 @@ QString TVlxCliOptionsSettings::UserPath(const QString& aCustom, const QString& 
 QString TVlxCliOptionsSettings::GetDictionariesUserPath() const {
   return UserPath(FDictionariesUserPath, QStringLiteral("Dictionaries"));
 }
-QString TVlxCliOptionsSettings::GetScriptsUserPath() const { return UserPath(FScriptsUserPath, QStringLiteral("Scripts")); }
-QString TVlxCliOptionsSettings::GetStylesUserPath() const { return UserPath(FStylesUserPath, QStringLiteral("Styles")); }
+QString TVlxCliOptionsSettings::GetScriptsUserPath() const {
+  return UserPath(FScriptsUserPath, QStringLiteral("Scripts"));
+}
+QString TVlxCliOptionsSettings::GetStylesUserPath() const {
+  return UserPath(FStylesUserPath, QStringLiteral("Styles"));
+}
 QString TVlxCliOptionsSettings::GetSyntaxHighlightersUserPath() const {
   return UserPath(FSyntaxHighlightersUserPath, QStringLiteral("Syntax"));
 }
 QString TVlxCliOptionsSettings::GetTemplatesUserPath() const {
   return UserPath(FTemplatesUserPath, QStringLiteral("Templates"));
 }
-QString TVlxCliOptionsSettings::GetOutputUserPath() const { return UserPath(FOutputUserPath, QStringLiteral("Output")); }
+QString TVlxCliOptionsSettings::GetOutputUserPath() const {
+  return UserPath(FOutputUserPath, QStringLiteral("Output"));
+}
 QString TVlxCliOptionsSettings::GetProjectsUserPath() const {
   return UserPath(FProjectsUserPath, QStringLiteral("Projects"));
 }
@@ -313,8 +323,7 @@ bool TVlxCliOptionsSettings::IsFindPanelVisible(const QString& aControlName) con
 
 void TVlxCliOptionsSettings::SetFindPanelVisible(const QString& aControlName, bool isVisible) {
   const bool present = IsFindPanelVisible(aControlName);
-  if (isVisible && !present)
-    FVisibleFindPanels.append(aControlName);
+  if (isVisible && !present) FVisibleFindPanels.append(aControlName);
   else if (!isVisible && present)
     FVisibleFindPanels.removeIf([&](const QString& s) { return rtl::AnsiSameText(s, aControlName); });
 }

@@ -32,8 +32,15 @@ namespace vlx::shell {
 
 // Modifier and mouse-button state of a key event, as a set of bits.
 using TShiftState = std::uint16_t;
-enum : TShiftState { ssShift = 0x01, ssAlt = 0x02, ssCtrl = 0x04, ssLeft = 0x08, ssRight = 0x10, ssMiddle = 0x20,
-                     ssDouble = 0x40 };
+enum : TShiftState {
+  ssShift = 0x01,
+  ssAlt = 0x02,
+  ssCtrl = 0x04,
+  ssLeft = 0x08,
+  ssRight = 0x10,
+  ssMiddle = 0x20,
+  ssDouble = 0x40
+};
 
 // Shortcut codes: the virtual-key code in the low byte, plus these modifier bits.
 inline constexpr std::uint16_t scShift = 0x2000;
@@ -107,8 +114,8 @@ class IVlxSizableForm {
 // Calls the settings make into other layers; the start-up loader and the window layer set them.
 // Each may stay empty.
 struct TVlxCliOptionsSettingsHooks {
-  std::function<void()> ReloadDictionaries;   // the dictionaries user folder changed
-  std::function<void()> UpdateTemplateList;   // the templates user folder changed
+  std::function<void()> ReloadDictionaries;                  // the dictionaries user folder changed
+  std::function<void()> UpdateTemplateList;                  // the templates user folder changed
   std::function<void(const QString&)> AddToRecentDocuments;  // a project path for the desktop's list
 };
 TVlxCliOptionsSettingsHooks& VlxCliOptionsSettingsHooks();

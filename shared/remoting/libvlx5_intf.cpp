@@ -57,13 +57,15 @@ QByteArray Tu_Svr_SvcVlx5_Proxy::UpdateData(const QByteArray& aDelta) {
   return ReadBinary(Send(*FService, "UpdateData", {{"aDelta", Bin(aDelta)}}), Result);
 }
 
-std::int32_t Tu_Svr_SvcVlx5_Proxy::ExecuteCommand(const QString& aCommandName, const DataParameterArray& aParameterArray) {
-  return ReadInteger(
-      Send(*FService, "ExecuteCommand", {{"aCommandName", U(aCommandName)}, {"aParameterArray", ToValue(aParameterArray)}}),
-      Result);
+std::int32_t Tu_Svr_SvcVlx5_Proxy::ExecuteCommand(const QString& aCommandName,
+                                                  const DataParameterArray& aParameterArray) {
+  return ReadInteger(Send(*FService, "ExecuteCommand",
+                          {{"aCommandName", U(aCommandName)}, {"aParameterArray", ToValue(aParameterArray)}}),
+                     Result);
 }
 
-std::int32_t Tu_Svr_SvcVlx5_Proxy::ExecuteCommandEx(const QString& aCommandName, const DataParameterArray& aInputParameters,
+std::int32_t Tu_Svr_SvcVlx5_Proxy::ExecuteCommandEx(const QString& aCommandName,
+                                                    const DataParameterArray& aInputParameters,
                                                     DataParameterArray& aOutputParameters) {
   TRoParams out = Send(*FService, "ExecuteCommandEx",
                        {{"aCommandName", U(aCommandName)}, {"aInputParameters", ToValue(aInputParameters)}});
@@ -81,9 +83,10 @@ QString Tu_Svr_SvcVlx5_Proxy::GetCommandSchema(const QStringList& aCommandNameAr
 }
 
 QByteArray Tu_Svr_SvcVlx5_Proxy::SQLGetData(const QString& aSQLText, bool aIncludeSchema, std::int32_t aMaxRecords) {
-  return ReadBinary(Send(*FService, "SQLGetData",
-                         {{"aSQLText", U(aSQLText)}, {"aIncludeSchema", B(aIncludeSchema)}, {"aMaxRecords", I(aMaxRecords)}}),
-                    Result);
+  return ReadBinary(
+      Send(*FService, "SQLGetData",
+           {{"aSQLText", U(aSQLText)}, {"aIncludeSchema", B(aIncludeSchema)}, {"aMaxRecords", I(aMaxRecords)}}),
+      Result);
 }
 
 QByteArray Tu_Svr_SvcVlx5_Proxy::SQLGetDataEx(const QString& aSQLText, bool aIncludeSchema, std::int32_t aMaxRecords,

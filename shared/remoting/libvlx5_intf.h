@@ -34,7 +34,8 @@ class IDataService {
  public:
   virtual ~IDataService() = default;
   virtual QString GetSchema(const QString& aFilter) = 0;
-  virtual QByteArray GetData(const QStringList& aTableNameArray, const TableRequestInfoArray& aTableRequestInfoArray) = 0;
+  virtual QByteArray GetData(const QStringList& aTableNameArray,
+                             const TableRequestInfoArray& aTableRequestInfoArray) = 0;
   virtual QByteArray UpdateData(const QByteArray& aDelta) = 0;
   virtual std::int32_t ExecuteCommand(const QString& aCommandName, const DataParameterArray& aParameterArray) = 0;
   virtual std::int32_t ExecuteCommandEx(const QString& aCommandName, const DataParameterArray& aInputParameters,

@@ -29,16 +29,15 @@ class TBuilder {
   }
 
   void Add(const char* aOperation, TBody aBody) {
-    Registration.Operations.insert(
-        N(aOperation), [invoker = FInvoker, name = FServiceName, factory = FFactory, aOperation, body = std::move(aBody)](
-                           TCallContext& aCall) {
-          std::shared_ptr<I> service = factory ? factory() : nullptr;
-          if (!service)
-            throw EIntfCastError(
-                Format(QStringLiteral("Critical error in %s.Invoke_%s: __Instance does not support %s interface"),
-                       {N(invoker), N(aOperation), QString(name)}));
-          body(*service, aCall.In(), aCall.Out());
-        });
+    Registration.Operations.insert(N(aOperation), [invoker = FInvoker, name = FServiceName, factory = FFactory,
+                                                   aOperation, body = std::move(aBody)](TCallContext& aCall) {
+      std::shared_ptr<I> service = factory ? factory() : nullptr;
+      if (!service)
+        throw EIntfCastError(
+            Format(QStringLiteral("Critical error in %s.Invoke_%s: __Instance does not support %s interface"),
+                   {N(invoker), N(aOperation), QString(name)}));
+      body(*service, aCall.In(), aCall.Out());
+    });
   }
 
   TServiceRegistration Registration;
@@ -73,8 +72,8 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
   });
   b.Add("ExecuteCommandEx", [](S& s, P in, O out) {
     DataParameterArray output;
-    std::int32_t result = s.ExecuteCommandEx(ReadUtf8(in, N("aCommandName")),
-                                             DataParameterArrayFrom(in.Get(N("aInputParameters"), TRoType::Array)), output);
+    std::int32_t result = s.ExecuteCommandEx(
+        ReadUtf8(in, N("aCommandName")), DataParameterArrayFrom(in.Get(N("aInputParameters"), TRoType::Array)), output);
     out.Add(Result, I(result));
     out.Add(N("aOutputParameters"), ToValue(output));
   });
@@ -110,7 +109,8 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
   });
   b.Add("DeleteLibraryItemContent",
         [](S& s, P in, O out) { out.Add(Result, B(s.DeleteLibraryItemContent(ReadWide(in, N("anItemId"))))); });
-  b.Add("DeleteProject", [](S& s, P in, O out) { out.Add(Result, B(s.DeleteProject(ReadWide(in, N("aProjectName"))))); });
+  b.Add("DeleteProject",
+        [](S& s, P in, O out) { out.Add(Result, B(s.DeleteProject(ReadWide(in, N("aProjectName"))))); });
   b.Add("GetDateTime", [](S& s, P, O out) { out.Add(Result, DT(s.GetDateTime())); });
   b.Add("GetDbVersion", [](S& s, P, O out) { out.Add(Result, W(s.GetDbVersion())); });
   b.Add("GetLibraryItemContent",
@@ -128,7 +128,8 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
   b.Add("ListProjects", [](S& s, P, O out) { out.Add(Result, ToValue(s.ListProjects())); });
   b.Add("MigrateDirectory",
         [](S& s, P in, O out) { out.Add(Result, Strings(s.MigrateDirectory(ReadWide(in, N("aDirectory"))))); });
-  b.Add("MoveProject", [](S& s, P in, O out) { out.Add(Result, B(s.MoveProject(ReadWide(in, N("aNewProjectName"))))); });
+  b.Add("MoveProject",
+        [](S& s, P in, O out) { out.Add(Result, B(s.MoveProject(ReadWide(in, N("aNewProjectName"))))); });
   b.Add("NewProject", [](S& s, P in, O out) { out.Add(Result, W(s.NewProject(ReadWide(in, N("aProjectName"))))); });
   b.Add("OpenProject", [](S& s, P in, O out) {
     out.Add(Result, W(s.OpenProject(ReadWide(in, N("aProjectName")), ReadBoolean(in, N("doApplyMigration")))));
@@ -164,7 +165,8 @@ TServiceRegistration Tu_Svr_SvcLogin_Invoker::Registration(TFactory aFactory) {
 
 TDataUpdateEvent_Writer::TDataUpdateEvent_Writer(TEventRepository& aRepository) : FRepository(aRepository) {}
 
-int TDataUpdateEvent_Writer::OnDataUpdate(const QString& TableName, const QList<QUuid>& aSessions, const QUuid& aExcept) {
+int TDataUpdateEvent_Writer::OnDataUpdate(const QString& TableName, const QList<QUuid>& aSessions,
+                                          const QUuid& aExcept) {
   TRoMessage event;
   event.Kind = TRoMessageKind::Event;
   event.ClientId = aExcept;

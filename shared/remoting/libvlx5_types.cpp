@@ -36,8 +36,7 @@ int AVlxProjectInfo::Add(const SVlxProjectInfo& aItem) {
 }
 
 void AVlxProjectInfo::Delete(int aIndex) {
-  if (aIndex < 0 || aIndex >= Count())
-    throw vlx::rtl::EListError(Format(QStringLiteral("Invalid index %d"), {aIndex}));
+  if (aIndex < 0 || aIndex >= Count()) throw vlx::rtl::EListError(Format(QStringLiteral("Invalid index %d"), {aIndex}));
   FItems.erase(FItems.begin() + aIndex);
 }
 
@@ -76,13 +75,15 @@ const QString UserInfoType = QStringLiteral("UserInfo");
 const QString DataParameterType = QStringLiteral("DataParameter");
 const QString TableRequestInfoType = QStringLiteral("TableRequestInfo");
 
-TRoValue RecordOf(const QString& aType, TRoParams aFields) { return TRoValue::Record(TRoRecord{aType, std::move(aFields)}); }
+TRoValue RecordOf(const QString& aType, TRoParams aFields) {
+  return TRoValue::Record(TRoRecord{aType, std::move(aFields)});
+}
 
 const TRoValue& AnyField(const TRoRecord& aRecord, const QString& aName) {
   const TRoValue* v = aRecord.Fields.Find(aName);
   if (!v)
-    throw EMessageFormatError(Format(QStringLiteral("Cannot read field \"%s\" of record %s: it is missing"),
-                                     {aName, aRecord.TypeName}));
+    throw EMessageFormatError(
+        Format(QStringLiteral("Cannot read field \"%s\" of record %s: it is missing"), {aName, aRecord.TypeName}));
   return *v;
 }
 

@@ -6,12 +6,14 @@ namespace vlx::schema {
 
 namespace {
 
-#define VLX_FIELD_DEF(T, name, type, size, key, required, def, label) \
-  dataset::TFieldDef{QStringLiteral(#name), dataset::type, size, required != 0, key != 0, QStringLiteral(def), QStringLiteral(label)},
-#define VLX_DATASET_INFO(table, iid, ruleId, deltaId)                                                      \
-  TDatasetInfo{QStringLiteral(#table), QStringLiteral(iid), QStringLiteral(ruleId), QStringLiteral(deltaId), \
-               std::make_shared<const dataset::TTableSchema>(                                               \
-                   QStringLiteral(#table), std::vector<dataset::TFieldDef>{VLX_FIELDS_##table(VLX_FIELD_DEF, table)})},
+#define VLX_FIELD_DEF(T, name, type, size, key, required, def, label)                            \
+  dataset::TFieldDef{QStringLiteral(#name), dataset::type,        size, required != 0, key != 0, \
+                     QStringLiteral(def),   QStringLiteral(label)},
+#define VLX_DATASET_INFO(table, iid, ruleId, deltaId)                                               \
+  TDatasetInfo{                                                                                     \
+      QStringLiteral(#table), QStringLiteral(iid), QStringLiteral(ruleId), QStringLiteral(deltaId), \
+      std::make_shared<const dataset::TTableSchema>(                                                \
+          QStringLiteral(#table), std::vector<dataset::TFieldDef>{VLX_FIELDS_##table(VLX_FIELD_DEF, table)})},
 
 std::vector<TDatasetInfo> MakeDatasets() { return {VLX_DATASETS(VLX_DATASET_INFO)}; }
 

@@ -27,7 +27,7 @@ dataset::TTableSchemaPtr DatasetSchema(const QString& aName);
 
 // Field indexes, <table>_<field> (topics_caption is 4).
 #define VLX_FIELD_INDEX_ENTRY(T, name, ...) T##_##name,
-#define VLX_FIELD_INDEX_ENUM(table, ...) enum T##table##Field : int { VLX_FIELDS_##table(VLX_FIELD_INDEX_ENTRY, table) };
+#define VLX_FIELD_INDEX_ENUM(table, ...) enum T##table##Field : int{VLX_FIELDS_##table(VLX_FIELD_INDEX_ENTRY, table)};
 VLX_DATASETS(VLX_FIELD_INDEX_ENUM)
 #undef VLX_FIELD_INDEX_ENUM
 #undef VLX_FIELD_INDEX_ENTRY

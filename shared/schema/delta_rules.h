@@ -25,8 +25,8 @@ namespace vlx::schema {
 
 void RegisterTypedBusinessProcessorRules();
 
-#define VLX_DR_PURE_OLD(name, type)                                        \
-  virtual type GetOld##name##Value() const = 0;                            \
+#define VLX_DR_PURE_OLD(name, type)             \
+  virtual type GetOld##name##Value() const = 0; \
   virtual bool GetOld##name##IsNull() const = 0;
 #define VLX_DR_PURE_datWideString(name) VLX_DR_PURE_OLD(name, QString)
 #define VLX_DR_PURE_datWideMemo(name) VLX_DR_PURE_OLD(name, QString)
@@ -36,37 +36,37 @@ void RegisterTypedBusinessProcessorRules();
 #define VLX_DR_PURE_datBlob(name) VLX_DR_PURE_OLD(name, std::unique_ptr<dataset::TBlobStream>)
 #define VLX_DR_PURE_FIELD(tbl, name, type, ...) VLX_DR_PURE_##type(name)
 
-#define VLX_DR_OVERRIDE_OLD(name, type)                                    \
-  type GetOld##name##Value() const override;                               \
+#define VLX_DR_OVERRIDE_OLD(name, type)      \
+  type GetOld##name##Value() const override; \
   bool GetOld##name##IsNull() const override;
 #define VLX_DR_OVERRIDE_datWideString(name) VLX_TR_OVERRIDE_TEXT(name) VLX_DR_OVERRIDE_OLD(name, QString)
 #define VLX_DR_OVERRIDE_datWideMemo(name) VLX_TR_OVERRIDE_TEXT(name) VLX_DR_OVERRIDE_OLD(name, QString)
-#define VLX_DR_OVERRIDE_datInteger(name) VLX_TR_OVERRIDE_NUMBER(name, std::int32_t) VLX_DR_OVERRIDE_OLD(name, std::int32_t)
-#define VLX_DR_OVERRIDE_datShortInt(name) VLX_TR_OVERRIDE_NUMBER(name, std::int8_t) VLX_DR_OVERRIDE_OLD(name, std::int8_t)
+#define VLX_DR_OVERRIDE_datInteger(name) \
+  VLX_TR_OVERRIDE_NUMBER(name, std::int32_t) VLX_DR_OVERRIDE_OLD(name, std::int32_t)
+#define VLX_DR_OVERRIDE_datShortInt(name) \
+  VLX_TR_OVERRIDE_NUMBER(name, std::int8_t) VLX_DR_OVERRIDE_OLD(name, std::int8_t)
 #define VLX_DR_OVERRIDE_datDateTime(name) \
   VLX_TR_OVERRIDE_NUMBER(name, rtl::TDateTime) VLX_DR_OVERRIDE_OLD(name, rtl::TDateTime)
 #define VLX_DR_OVERRIDE_datBlob(name) \
   VLX_TR_OVERRIDE_datBlob(name) VLX_DR_OVERRIDE_OLD(name, std::unique_ptr<dataset::TBlobStream>)
 #define VLX_DR_OVERRIDE_FIELD(tbl, name, type, ...) VLX_DR_OVERRIDE_##type(name)
 
-#define VLX_DR_DECLARE_INTERFACE(table, iid, ruleId, deltaId)   \
-  class I##table##Delta : public virtual I##table##Fields {     \
-   public:                                                      \
+#define VLX_DR_DECLARE_INTERFACE(table, iid, ruleId, deltaId)        \
+  class I##table##Delta : public virtual I##table##Fields {          \
+   public:                                                           \
     static QString InterfaceId() { return QStringLiteral(deltaId); } \
-    VLX_FIELDS_##table(VLX_DR_PURE_FIELD, table)                \
+    VLX_FIELDS_##table(VLX_DR_PURE_FIELD, table)                     \
   };
 
-#define VLX_DR_DECLARE_CLASS(table, iid, ruleId, deltaId)                                                  \
-  class T##table##BusinessProcessorRules : public dataset::TBusinessProcessorRules,                       \
-                                           public virtual I##table##Delta {                               \
-   public:                                                                                                \
-    static QString RulesId() { return QStringLiteral(deltaId); }                                          \
-    explicit T##table##BusinessProcessorRules(dataset::TBusinessProcessor& aOwner);                       \
-    ~T##table##BusinessProcessorRules() override;                                                         \
-    VLX_FIELDS_##table(VLX_DR_OVERRIDE_FIELD, table)                                                      \
-                                                                                                          \
-   private:                                                                                               \
-    VLX_FIELDS_##table(VLX_TR_STREAM_FIELD, table)                                                        \
+#define VLX_DR_DECLARE_CLASS(table, iid, ruleId, deltaId)                                                            \
+  class T##table##BusinessProcessorRules : public dataset::TBusinessProcessorRules, public virtual I##table##Delta { \
+   public:                                                                                                           \
+    static QString RulesId() { return QStringLiteral(deltaId); }                                                     \
+    explicit T##table##BusinessProcessorRules(dataset::TBusinessProcessor& aOwner);                                  \
+    ~T##table##BusinessProcessorRules() override;                                                                    \
+    VLX_FIELDS_##table(VLX_DR_OVERRIDE_FIELD, table)                                                                 \
+                                                                                                                     \
+        private : VLX_FIELDS_##table(VLX_TR_STREAM_FIELD, table)                                                     \
   };
 
 VLX_DATASETS(VLX_DR_DECLARE_INTERFACE)

@@ -41,27 +41,27 @@ void SetNullIf(TMemDataTable& aTable, int aField, bool aIsNull) {
 
 }  // namespace
 
-#define VLX_TR_DEFINE_COMMON(tbl, name)                                                                    \
-  bool T##tbl##DataTableRules::Get##name##IsNull() const { return DataTable().IsNull(tbl##_##name); }      \
+#define VLX_TR_DEFINE_COMMON(tbl, name)                                                               \
+  bool T##tbl##DataTableRules::Get##name##IsNull() const { return DataTable().IsNull(tbl##_##name); } \
   void T##tbl##DataTableRules::Set##name##IsNull(bool aIsNull) { SetNullIf(DataTable(), tbl##_##name, aIsNull); }
-#define VLX_TR_DEFINE_TEXT(tbl, name)                                                                      \
-  QString T##tbl##DataTableRules::Get##name##Value() const { return DataTable().Value(tbl##_##name).Text(); } \
+#define VLX_TR_DEFINE_TEXT(tbl, name)                                                                                  \
+  QString T##tbl##DataTableRules::Get##name##Value() const { return DataTable().Value(tbl##_##name).Text(); }          \
   void T##tbl##DataTableRules::Set##name##Value(const QString& aValue) { DataTable().SetValue(tbl##_##name, aValue); } \
   VLX_TR_DEFINE_COMMON(tbl, name)
-#define VLX_TR_DEFINE_NUMBER(tbl, name, type, read)                                                       \
+#define VLX_TR_DEFINE_NUMBER(tbl, name, type, read)                                                              \
   type T##tbl##DataTableRules::Get##name##Value() const { return type(DataTable().Value(tbl##_##name).read()); } \
-  void T##tbl##DataTableRules::Set##name##Value(type aValue) { DataTable().SetValue(tbl##_##name, aValue); } \
+  void T##tbl##DataTableRules::Set##name##Value(type aValue) { DataTable().SetValue(tbl##_##name, aValue); }     \
   VLX_TR_DEFINE_COMMON(tbl, name)
 #define VLX_TR_DEFINE_datWideString(tbl, name) VLX_TR_DEFINE_TEXT(tbl, name)
 #define VLX_TR_DEFINE_datWideMemo(tbl, name) VLX_TR_DEFINE_TEXT(tbl, name)
 #define VLX_TR_DEFINE_datInteger(tbl, name) VLX_TR_DEFINE_NUMBER(tbl, name, std::int32_t, Int)
 #define VLX_TR_DEFINE_datShortInt(tbl, name) VLX_TR_DEFINE_NUMBER(tbl, name, std::int8_t, Int)
 #define VLX_TR_DEFINE_datDateTime(tbl, name) VLX_TR_DEFINE_NUMBER(tbl, name, rtl::TDateTime, Float)
-#define VLX_TR_DEFINE_datBlob(tbl, name)                                                                    \
-  dataset::TBlobStream& T##tbl##DataTableRules::Get##name##Value() {                                        \
-    FillStream(DataTable(), tbl##_##name, F##name##Stream);                                                 \
-    return F##name##Stream;                                                                                 \
-  }                                                                                                         \
+#define VLX_TR_DEFINE_datBlob(tbl, name)                             \
+  dataset::TBlobStream& T##tbl##DataTableRules::Get##name##Value() { \
+    FillStream(DataTable(), tbl##_##name, F##name##Stream);          \
+    return F##name##Stream;                                          \
+  }                                                                  \
   VLX_TR_DEFINE_COMMON(tbl, name)
 #define VLX_TR_DEFINE_FIELD(tbl, name, type, ...) VLX_TR_DEFINE_##type(tbl, name)
 
@@ -74,18 +74,19 @@ void SetNullIf(TMemDataTable& aTable, int aField, bool aIsNull) {
 #define VLX_TR_WIRE_datDateTime(tbl, name)
 #define VLX_TR_WIRE_FIELD(tbl, name, type, ...) VLX_TR_WIRE_##type(tbl, name)
 
-#define VLX_TR_DEFINE_CLASS(table, ...)                                                          \
-  T##table##DataTableRules::T##table##DataTableRules(TMemDataTable& aDataTable)                  \
-      : dataset::TDataTableRules(aDataTable) {                                                   \
-    CheckLayout(aDataTable, #table);                                                             \
-    VLX_FIELDS_##table(VLX_TR_WIRE_FIELD, table)                                                 \
-  }                                                                                              \
-  T##table##DataTableRules::~T##table##DataTableRules() = default;                               \
+#define VLX_TR_DEFINE_CLASS(table, ...)                                         \
+  T##table##DataTableRules::T##table##DataTableRules(TMemDataTable& aDataTable) \
+      : dataset::TDataTableRules(aDataTable) {                                  \
+    CheckLayout(aDataTable, #table);                                            \
+    VLX_FIELDS_##table(VLX_TR_WIRE_FIELD, table)                                \
+  }                                                                             \
+  T##table##DataTableRules::~T##table##DataTableRules() = default;              \
   VLX_FIELDS_##table(VLX_TR_DEFINE_FIELD, table)
 
 VLX_DATASETS(VLX_TR_DEFINE_CLASS)
 
-#define VLX_TR_REGISTER(table, ...) dataset::RegisterDataTableRulesClass<T##table##DataTableRules>(T##table##DataTableRules::RulesId());
+#define VLX_TR_REGISTER(table, ...) \
+  dataset::RegisterDataTableRulesClass<T##table##DataTableRules>(T##table##DataTableRules::RulesId());
 
 void RegisterTypedTableRules() {
   static std::once_flag once;

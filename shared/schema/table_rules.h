@@ -28,45 +28,45 @@ namespace vlx::schema {
 void RegisterTypedTableRules();
 
 // ---- per-type declarations ----
-#define VLX_TR_PURE_TEXT(name)                                  \
-  virtual QString Get##name##Value() const = 0;                 \
-  virtual void Set##name##Value(const QString& aValue) = 0;     \
-  virtual bool Get##name##IsNull() const = 0;                   \
+#define VLX_TR_PURE_TEXT(name)                              \
+  virtual QString Get##name##Value() const = 0;             \
+  virtual void Set##name##Value(const QString& aValue) = 0; \
+  virtual bool Get##name##IsNull() const = 0;               \
   virtual void Set##name##IsNull(bool aIsNull) = 0;
-#define VLX_TR_PURE_NUMBER(name, type)                          \
-  virtual type Get##name##Value() const = 0;                    \
-  virtual void Set##name##Value(type aValue) = 0;               \
-  virtual bool Get##name##IsNull() const = 0;                   \
+#define VLX_TR_PURE_NUMBER(name, type)            \
+  virtual type Get##name##Value() const = 0;      \
+  virtual void Set##name##Value(type aValue) = 0; \
+  virtual bool Get##name##IsNull() const = 0;     \
   virtual void Set##name##IsNull(bool aIsNull) = 0;
 #define VLX_TR_PURE_datWideString(name) VLX_TR_PURE_TEXT(name)
 #define VLX_TR_PURE_datWideMemo(name) VLX_TR_PURE_TEXT(name)
 #define VLX_TR_PURE_datInteger(name) VLX_TR_PURE_NUMBER(name, std::int32_t)
 #define VLX_TR_PURE_datShortInt(name) VLX_TR_PURE_NUMBER(name, std::int8_t)
 #define VLX_TR_PURE_datDateTime(name) VLX_TR_PURE_NUMBER(name, rtl::TDateTime)
-#define VLX_TR_PURE_datBlob(name)                               \
-  virtual dataset::TBlobStream& Get##name##Value() = 0;         \
-  virtual bool Get##name##IsNull() const = 0;                   \
+#define VLX_TR_PURE_datBlob(name)                       \
+  virtual dataset::TBlobStream& Get##name##Value() = 0; \
+  virtual bool Get##name##IsNull() const = 0;           \
   virtual void Set##name##IsNull(bool aIsNull) = 0;
 #define VLX_TR_PURE_FIELD(T, name, type, ...) VLX_TR_PURE_##type(name)
 
-#define VLX_TR_OVERRIDE_TEXT(name)                              \
-  QString Get##name##Value() const override;                    \
-  void Set##name##Value(const QString& aValue) override;        \
-  bool Get##name##IsNull() const override;                      \
+#define VLX_TR_OVERRIDE_TEXT(name)                       \
+  QString Get##name##Value() const override;             \
+  void Set##name##Value(const QString& aValue) override; \
+  bool Get##name##IsNull() const override;               \
   void Set##name##IsNull(bool aIsNull) override;
-#define VLX_TR_OVERRIDE_NUMBER(name, type)                      \
-  type Get##name##Value() const override;                       \
-  void Set##name##Value(type aValue) override;                  \
-  bool Get##name##IsNull() const override;                      \
+#define VLX_TR_OVERRIDE_NUMBER(name, type)     \
+  type Get##name##Value() const override;      \
+  void Set##name##Value(type aValue) override; \
+  bool Get##name##IsNull() const override;     \
   void Set##name##IsNull(bool aIsNull) override;
 #define VLX_TR_OVERRIDE_datWideString(name) VLX_TR_OVERRIDE_TEXT(name)
 #define VLX_TR_OVERRIDE_datWideMemo(name) VLX_TR_OVERRIDE_TEXT(name)
 #define VLX_TR_OVERRIDE_datInteger(name) VLX_TR_OVERRIDE_NUMBER(name, std::int32_t)
 #define VLX_TR_OVERRIDE_datShortInt(name) VLX_TR_OVERRIDE_NUMBER(name, std::int8_t)
 #define VLX_TR_OVERRIDE_datDateTime(name) VLX_TR_OVERRIDE_NUMBER(name, rtl::TDateTime)
-#define VLX_TR_OVERRIDE_datBlob(name)                           \
-  dataset::TBlobStream& Get##name##Value() override;            \
-  bool Get##name##IsNull() const override;                      \
+#define VLX_TR_OVERRIDE_datBlob(name)                \
+  dataset::TBlobStream& Get##name##Value() override; \
+  bool Get##name##IsNull() const override;           \
   void Set##name##IsNull(bool aIsNull) override;
 #define VLX_TR_OVERRIDE_FIELD(T, name, type, ...) VLX_TR_OVERRIDE_##type(name)
 
@@ -79,29 +79,28 @@ void RegisterTypedTableRules();
 #define VLX_TR_STREAM_FIELD(T, name, type, ...) VLX_TR_STREAM_##type(name)
 
 // The accessors of one table, without the table operations (shared with the delta interfaces).
-#define VLX_TR_DECLARE_FIELDS_INTERFACE(table, ...)      \
-  class I##table##Fields {                               \
-   public:                                               \
-    virtual ~I##table##Fields() = default;               \
-    VLX_FIELDS_##table(VLX_TR_PURE_FIELD, table)         \
+#define VLX_TR_DECLARE_FIELDS_INTERFACE(table, ...) \
+  class I##table##Fields {                          \
+   public:                                          \
+    virtual ~I##table##Fields() = default;          \
+    VLX_FIELDS_##table(VLX_TR_PURE_FIELD, table)    \
   };
 
-#define VLX_TR_DECLARE_INTERFACE(table, iid, ...)                                                   \
+#define VLX_TR_DECLARE_INTERFACE(table, iid, ...)                                                     \
   class I##table : public virtual dataset::IStronglyTypedDataTable, public virtual I##table##Fields { \
-   public:                                                                                         \
-    static QString InterfaceId() { return QStringLiteral(iid); }                                   \
+   public:                                                                                            \
+    static QString InterfaceId() { return QStringLiteral(iid); }                                      \
   };
 
-#define VLX_TR_DECLARE_CLASS(table, iid, ruleId, ...)                                               \
-  class T##table##DataTableRules : public dataset::TDataTableRules, public virtual I##table {       \
-   public:                                                                                         \
-    static QString RulesId() { return QStringLiteral(ruleId); }                                    \
-    explicit T##table##DataTableRules(dataset::TMemDataTable& aDataTable);                          \
-    ~T##table##DataTableRules() override;                                                          \
-    VLX_FIELDS_##table(VLX_TR_OVERRIDE_FIELD, table)                                               \
-                                                                                                   \
-   private:                                                                                        \
-    VLX_FIELDS_##table(VLX_TR_STREAM_FIELD, table)                                                 \
+#define VLX_TR_DECLARE_CLASS(table, iid, ruleId, ...)                                         \
+  class T##table##DataTableRules : public dataset::TDataTableRules, public virtual I##table { \
+   public:                                                                                    \
+    static QString RulesId() { return QStringLiteral(ruleId); }                               \
+    explicit T##table##DataTableRules(dataset::TMemDataTable& aDataTable);                    \
+    ~T##table##DataTableRules() override;                                                     \
+    VLX_FIELDS_##table(VLX_TR_OVERRIDE_FIELD, table)                                          \
+                                                                                              \
+        private : VLX_FIELDS_##table(VLX_TR_STREAM_FIELD, table)                              \
   };
 
 VLX_DATASETS(VLX_TR_DECLARE_FIELDS_INTERFACE)

@@ -20,8 +20,8 @@ quint32 RegisterClipboardFormat(const QString& aFormatName);
 QString ClipboardFormatMimeType(const QString& aFormatName);
 
 struct TVlxLanguageItem {
-  QString Name;   // the language's display name, "German (Germany)"
-  quint32 Lcid;   // its Windows locale identifier
+  QString Name;  // the language's display name, "German (Germany)"
+  quint32 Lcid;  // its Windows locale identifier
 };
 // One item per known locale, in the locale table's order; empty outside InitGlobals..DoneGlobals.
 const QList<TVlxLanguageItem>& VlxLanguageList();

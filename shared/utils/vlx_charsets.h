@@ -21,9 +21,9 @@ const QList<TVlxCharsetEntry>& VlxCharsets();
 int CharsetToCodePage(int aCharset);
 
 struct TVlxLocaleInfo {
-  QString Name;            // a lower-case language tag
+  QString Name;  // a lower-case language tag
   quint32 Lcid = 0;
-  int CodePageId = 0;      // the ANSI code page, or 0
+  int CodePageId = 0;  // the ANSI code page, or 0
 };
 const QList<TVlxLocaleInfo>& VlxLocales();
 // The row of a language tag: its full form ("fr" is taken as "fr-fr") wins over its two letters.

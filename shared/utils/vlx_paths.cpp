@@ -55,8 +55,7 @@ bool MatchesMask(const QString& aFileName, const QString& aMask) {
     if (m < aMask.size() && aMask[m] == u'*') {
       starMask = m++;
       starName = n;
-    } else if (m < aMask.size() &&
-               (aMask[m] == u'?' || aMask[m].toCaseFolded() == aFileName[n].toCaseFolded())) {
+    } else if (m < aMask.size() && (aMask[m] == u'?' || aMask[m].toCaseFolded() == aFileName[n].toCaseFolded())) {
       ++m;
       ++n;
     } else if (starMask >= 0) {

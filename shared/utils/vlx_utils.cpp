@@ -6,10 +6,10 @@
 #include "shared/utils/vlx_text.h"
 
 #include <fcntl.h>
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,12 +182,11 @@ bool DeleteFolder(const QString& aFolder) {
 
 void EmptyFolder(const QString& aFolder) {
   const QDir dir(aFolder);
-  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries) {
-    if (entry.isDir() && !entry.isSymLink())
-      DeleteFolder(entry.filePath());
-    else
-      QFile::remove(entry.filePath());
+    if (entry.isDir() && !entry.isSymLink()) DeleteFolder(entry.filePath());
+    else QFile::remove(entry.filePath());
   }
 }
 
@@ -207,7 +206,8 @@ QString GetFileVersionString(const QString& aModule, const QString& aFormat) {
   const QString module = rtl::Trim(aModule);
   if (!module.isEmpty() && QFileInfo(module).canonicalFilePath() != QFileInfo(GetProgramFileName()).canonicalFilePath())
     return QString();
-  return rtl::Format(aFormat, {rtl::VlxVersionMajor, rtl::VlxVersionMinor, rtl::VlxVersionRelease, rtl::VlxVersionBuild});
+  return rtl::Format(aFormat,
+                     {rtl::VlxVersionMajor, rtl::VlxVersionMinor, rtl::VlxVersionRelease, rtl::VlxVersionBuild});
 }
 
 bool ExecuteAndCaptureOutput(const QString& aWorkingFolder, const QString& aProgram, const QStringList& aParameters,
@@ -353,8 +353,7 @@ QStringList StringArrayToStringList(const QList<QString>& aArray) { return QStri
 // --- Links and file names ---
 
 bool IsMailtoUrl(const QString& aText) {
-  static const QRegularExpression mailto(
-      QStringLiteral("^mailto:[a-zA-Z0-9._%-]+@[a-zA-Z0-9_\\.-]+\\.[a-zA-Z]{2,6}$"));
+  static const QRegularExpression mailto(QStringLiteral("^mailto:[a-zA-Z0-9._%-]+@[a-zA-Z0-9_\\.-]+\\.[a-zA-Z]{2,6}$"));
   return mailto.match(aText).hasMatch();
 }
 
@@ -375,10 +374,8 @@ bool IsUrl(const QString& aText) {
 bool IsExtensionInFirstFilter(const QString& aExtension, const QString& aFilterList) {
   if (aExtension.isEmpty()) return false;
   QString extension = aExtension;
-  if (extension.startsWith(u'.'))
-    extension = u'*' + extension;
-  else if (!extension.startsWith(u'*'))
-    extension = QStringLiteral("*.") + extension;
+  if (extension.startsWith(u'.')) extension = u'*' + extension;
+  else if (!extension.startsWith(u'*')) extension = QStringLiteral("*.") + extension;
   extension = rtl::AnsiLowerCase(extension);
   const QStringList parts = aFilterList.split(u'|');
   if (parts.size() < 2) return false;
@@ -387,6 +384,8 @@ bool IsExtensionInFirstFilter(const QString& aExtension, const QString& aFilterL
   return false;
 }
 
-bool IsImageFileExtension(const QString& aExtension) { return IsExtensionInFirstFilter(aExtension, SAllImagesFilter()); }
+bool IsImageFileExtension(const QString& aExtension) {
+  return IsExtensionInFirstFilter(aExtension, SAllImagesFilter());
+}
 
 }  // namespace vlx

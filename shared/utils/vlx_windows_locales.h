@@ -11,11 +11,11 @@ namespace vlx {
 
 struct TVlxWindowsLocale {
   quint32 Lcid;
-  const char* Iso639;      // "de"
-  const char* Iso3166;     // "DE"
-  const char* AbbrevName;  // "DEU"
-  const char* Script;      // "Latn", "Cyrl" or ""
-  QString Tag() const;     // "de-DE"
+  const char* Iso639;        // "de"
+  const char* Iso3166;       // "DE"
+  const char* AbbrevName;    // "DEU"
+  const char* Script;        // "Latn", "Cyrl" or ""
+  QString Tag() const;       // "de-DE"
   QString LocaleId() const;  // "de_DE", "sr_Latn_CS": the Unicode locale identifier
 };
 

@@ -39,7 +39,8 @@ void TVlxCliServiceScripter_Pax_Registration::RegisterAll(void* aScripter) {
     Step(QStringLiteral("TVlxCliServiceScripter_Pax_Registration.DoRegisterCommon()"),
          &TVlxCliServiceScripter_Pax_Registration::DoRegisterCommon);
   } catch (const std::exception& e) {
-    if (FSvcDebugLogging) FSvcDebugLogging->LogException(e, QStringLiteral("TVlxCliServiceScripter_Pax_Registration.RegisterAll(OBJECT)"));
+    if (FSvcDebugLogging)
+      FSvcDebugLogging->LogException(e, QStringLiteral("TVlxCliServiceScripter_Pax_Registration.RegisterAll(OBJECT)"));
     throw;
   }
 }

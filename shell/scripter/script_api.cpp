@@ -9,11 +9,11 @@
 
 namespace vlx::shell {
 
+using generation::TVlxGeneratorInfo;
 using pascal::TCallArgs;
 using pascal::THostMethod;
 using pascal::THostProperty;
 using pascal::TValue;
-using generation::TVlxGeneratorInfo;
 
 namespace {
 
@@ -65,9 +65,8 @@ int RegisterScriptClassTable(pascal::TPascalRegistry& aRegistry, const TVlxScrip
   pascal::TClassInfo* cls = aRegistry.RegisterClass(def);
   if (!aTable.FGlobalName.isEmpty()) {
     void* const* address = aTable.FGlobalAddress;
-    aRegistry.RegisterVariable(aTable.FGlobalName, aTable.FName, [cls, address]() {
-      return address ? pascal::WrapHostObject(cls, *address) : TValue();
-    });
+    aRegistry.RegisterVariable(aTable.FGlobalName, aTable.FName,
+                               [cls, address]() { return address ? pascal::WrapHostObject(cls, *address) : TValue(); });
   }
   if (!TypeNames().contains(aTable.FName)) TypeNames().append(aTable.FName);
   return ScriptTypeIdOf(aTable.FName);
@@ -96,9 +95,10 @@ void RegisterScriptHelperFunctions(pascal::TPascalRegistry& aRegistry, std::func
                     [](TCallArgs& a) { a.SetResult(TColorToHex(a.Str(0))); });
   r.RegisterRoutine(QStringLiteral("function FilterString(aStr: string; const doKeepSpaces: Boolean = False): string;"),
                     [aFilter](TCallArgs& a) { a.SetResult(aFilter()(a.Str(0), a.Bool(1), true, false)); });
-  r.RegisterRoutine(QStringLiteral("function FilterAlphaNumericString(aStr: string; const doKeepSpaces: Boolean = False; "
-                                   "const doKeepUnderscore: Boolean = True; const doKeepDash: Boolean = False): string;"),
-                    [aFilter](TCallArgs& a) { a.SetResult(aFilter()(a.Str(0), a.Bool(1), a.Bool(2), a.Bool(3))); });
+  r.RegisterRoutine(
+      QStringLiteral("function FilterAlphaNumericString(aStr: string; const doKeepSpaces: Boolean = False; "
+                     "const doKeepUnderscore: Boolean = True; const doKeepDash: Boolean = False): string;"),
+      [aFilter](TCallArgs& a) { a.SetResult(aFilter()(a.Str(0), a.Bool(1), a.Bool(2), a.Bool(3))); });
   r.RegisterDeclarations(QStringLiteral("type TVlxIntegerArray = array of Integer;"));
 }
 
@@ -109,9 +109,7 @@ TVlxScriptClassTable GeneratorInfoClassTable(pascal::TPascalRegistry& aRegistry)
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxTemplateInfo = record category, name, folder, kind, extension, inherits: string; "
       "standard: Boolean; end;");
-  auto str = [](QString (*aGet)(TVlxGeneratorInfo&)) {
-    return [aGet](TCallArgs& a) { a.SetResult(aGet(*Info(a))); };
-  };
+  auto str = [](QString (*aGet)(TVlxGeneratorInfo&)) { return [aGet](TCallArgs& a) { a.SetResult(aGet(*Info(a))); }; };
   pascal::TPascalRegistry* reg = &aRegistry;
   t.FMethods = {
       Method("constructor Create;", [](TCallArgs& a) { a.InitHost(new TVlxGeneratorInfo); }),
@@ -138,10 +136,12 @@ TVlxScriptClassTable GeneratorInfoClassTable(pascal::TPascalRegistry& aRegistry)
                  pascal::RecordField(v, i) = TValue::Bool(ti.standard);
                  a.SetResult(std::move(v));
                }),
-      Field("BOMOutput: Boolean", [](TCallArgs& a) { a.SetResult(Info(a)->BOMOutput); },
-            [](TCallArgs& a) { Info(a)->BOMOutput = a.Bool(0); }),
-      Field("ForceOutputEncoding: Boolean", [](TCallArgs& a) { a.SetResult(Info(a)->ForceOutputEncoding); },
-            [](TCallArgs& a) { Info(a)->ForceOutputEncoding = a.Bool(0); }),
+      Field(
+          "BOMOutput: Boolean", [](TCallArgs& a) { a.SetResult(Info(a)->BOMOutput); },
+          [](TCallArgs& a) { Info(a)->BOMOutput = a.Bool(0); }),
+      Field(
+          "ForceOutputEncoding: Boolean", [](TCallArgs& a) { a.SetResult(Info(a)->ForceOutputEncoding); },
+          [](TCallArgs& a) { Info(a)->ForceOutputEncoding = a.Bool(0); }),
       Field("VellarixVersion: string", str([](TVlxGeneratorInfo& i) { return i.VellarixVersion; }),
             [](TCallArgs& a) { Info(a)->VellarixVersion = a.Str(0); }),
       Field("OutputDir: string", str([](TVlxGeneratorInfo& i) { return i.OutputDir; }),

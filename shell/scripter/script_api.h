@@ -16,12 +16,12 @@ namespace vlx::shell {
 
 struct TVlxScriptClassTable {
   QString FName;
-  QString FParent;                     // empty: TObject
-  void (*FDeleter)(void*) = nullptr;   // frees an instance a script created with a constructor
+  QString FParent;                    // empty: TObject
+  void (*FDeleter)(void*) = nullptr;  // frees an instance a script created with a constructor
   std::vector<pascal::THostMethod> FMethods;
   std::vector<pascal::THostProperty> FProperties;
-  QString FDeclarationsBefore;         // Pascal type declarations the members need (records...)
-  QString FGlobalName;                 // empty: no global object
+  QString FDeclarationsBefore;  // Pascal type declarations the members need (records...)
+  QString FGlobalName;          // empty: no global object
   void* const* FGlobalAddress = nullptr;
 };
 

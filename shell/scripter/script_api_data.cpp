@@ -72,8 +72,8 @@ TVlxScriptClassTable FuncBaseTable(pascal::TPascalRegistry& aRegistry) {
                                  });
   t.FDeleter = [](void* p) { delete static_cast<TVlxFuncBase*>(p); };
   t.FProperties = {{QStringLiteral("DataTable: TObject"),
-                    [reg](A& a) { a.SetResult(DataTableValue(*reg, Me<TVlxFuncBase>(a)->DataTable())); },
-                    nullptr, QString(), false, false}};
+                    [reg](A& a) { a.SetResult(DataTableValue(*reg, Me<TVlxFuncBase>(a)->DataTable())); }, nullptr,
+                    QString(), false, false}};
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxFuncTableState = record DataTable: TObject; RecNo: Integer; Filter: string; Filtered: Boolean; "
       "SortDirections: array of Integer; SortFieldNames: TStringDynArray; end;");
@@ -94,8 +94,8 @@ std::vector<THostMethod> MetaMethods(pascal::TPascalRegistry& aRegistry) {
   };
   const QString head = aWithId ? QStringLiteral("const anItemId, aKey: string") : QStringLiteral("const aKey: string");
   auto decl = [&head](const char* aKind, const char* aName, const char* aRest) {
-    return QStringLiteral("%1 %2(%3%4").arg(QString::fromLatin1(aKind), QString::fromLatin1(aName), head,
-                                           QString::fromLatin1(aRest));
+    return QStringLiteral("%1 %2(%3%4")
+        .arg(QString::fromLatin1(aKind), QString::fromLatin1(aName), head, QString::fromLatin1(aRest));
   };
   return {
       {decl("function", "GetItemMetaBoolValue", "; aDefaultValue: Boolean): Boolean;"),
@@ -105,8 +105,8 @@ std::vector<THostMethod> MetaMethods(pascal::TPascalRegistry& aRegistry) {
       {decl("function", "GetItemMetaListValue", "; aDefaultValue: TStringList): TStringList;"),
        [=](A& a) {
          const std::optional<QStringList> def = StringListArg(a, k + 1);
-         const QStringList items =
-             call(Me<T>(a), id(a), &T::GetItemMetaListValue, a.Str(k), def ? &*def : static_cast<const QStringList*>(nullptr));
+         const QStringList items = call(Me<T>(a), id(a), &T::GetItemMetaListValue, a.Str(k),
+                                        def ? &*def : static_cast<const QStringList*>(nullptr));
          a.SetResult(NewStringList(*reg, a, items));
        }},
       {decl("function", "GetItemMetaStringValue", "; const aDefaultValue: string): string;"),
@@ -118,7 +118,8 @@ std::vector<THostMethod> MetaMethods(pascal::TPascalRegistry& aRegistry) {
       {decl("procedure", "SetItemMetaListValue", "; aListValue: TStringList);"),
        [=](A& a) {
          const std::optional<QStringList> list = StringListArg(a, k + 1);
-         call(Me<T>(a), id(a), &T::SetItemMetaListValue, a.Str(k), list ? &*list : static_cast<const QStringList*>(nullptr));
+         call(Me<T>(a), id(a), &T::SetItemMetaListValue, a.Str(k),
+              list ? &*list : static_cast<const QStringList*>(nullptr));
        }},
       {decl("procedure", "SetItemMetaStringValue", "; const aStringValue: string);"),
        [=](A& a) { call(Me<T>(a), id(a), &T::SetItemMetaStringValue, a.Str(k), a.Str(k + 1)); }},
@@ -147,7 +148,8 @@ TValue TableStateToScript(pascal::TPascalRegistry& aRegistry, const data::TVlxFu
   pascal::RecordField(v, 2) = TValue::Str(aState.Filter.Text());
   pascal::RecordField(v, 3) = TValue::Bool(aState.Filtered);
   std::vector<TValue> directions;
-  for (dataset::TSortDirection d : aState.SortDirections) directions.push_back(TValue::Int(d == dataset::sdDescending ? 1 : 0));
+  for (dataset::TSortDirection d : aState.SortDirections)
+    directions.push_back(TValue::Int(d == dataset::sdDescending ? 1 : 0));
   pascal::RecordField(v, 4) = pascal::NewArrayValue(type->FFields.at(4).FType, std::move(directions));
   pascal::RecordField(v, 5) = StringArray(aRegistry, type->FFields.at(5).FType, aState.SortFieldNames);
   return v;

@@ -36,7 +36,8 @@ TVlxScriptClassTable BuildsTable() {
       },
       "VlxBuilds", &data::VlxBuilds);
   t.FDeclarationsBefore = QStringLiteral(
-      "type TVlxBuildInfo = record Id, Kind, Name: string; Enabled: Boolean; Order: Integer; Output, Template: string; end; "
+      "type TVlxBuildInfo = record Id, Kind, Name: string; Enabled: Boolean; Order: Integer; Output, Template: string; "
+      "end; "
       "TVlxBuildInfoArray = array of TVlxBuildInfo;");
   return t;
 }
@@ -47,14 +48,17 @@ TVlxScriptClassTable BuildsExTable() {
       "TVlxBuildsEx", "TVlxFuncBase",
       {
           M("function GetBuildByName(const aBuildName: string): string;", Bind(&X::GetBuildByName)),
-          M("function GetBuildListFilteredByName(const aOnlyBuildsNamed: TStringList; aExceptBuildsNamed: TStringList): "
+          M("function GetBuildListFilteredByName(const aOnlyBuildsNamed: TStringList; aExceptBuildsNamed: "
+            "TStringList): "
             "TVlxBuildInfoArray;",
             [](A& a) {
               const std::optional<QStringList> only = StringListArg(a, 0), except = StringListArg(a, 1);
-              SetBuildInfos(a, Me<X>(a)->GetBuildListFilteredByName(only ? &*only : nullptr, except ? &*except : nullptr));
+              SetBuildInfos(a,
+                            Me<X>(a)->GetBuildListFilteredByName(only ? &*only : nullptr, except ? &*except : nullptr));
             }),
           M("function GetBuildTemplateOrDefault(const aBuildId: string): string;", Bind(&X::GetBuildTemplateOrDefault)),
-          M("function GetValidBuildOutput(const aBuildId, aBuildOutput: string): string;", Bind(&X::GetValidBuildOutput)),
+          M("function GetValidBuildOutput(const aBuildId, aBuildOutput: string): string;",
+            Bind(&X::GetValidBuildOutput)),
       },
       "VlxBuildsEx", &data::VlxBuildsEx);
 }
@@ -65,50 +69,61 @@ TVlxScriptClassTable BuildsMetaExTable() {
       "TVlxBuildsMetaEx", "TVlxBuildsMeta",
       {
           M("function GetChmButtonVisibilityHex(const aBuildId: string): string;", Bind(&X::GetChmButtonVisibilityHex)),
-          M("function GetChmNavigationPaneStyleHex(const aBuildId: string): string;", Bind(&X::GetChmNavigationPaneStyleHex)),
-          M("function GetProjectDateTimeFormatOverrides(const aBuildId: string; const doIncludeDefaultProjectFormat: Boolean): "
+          M("function GetChmNavigationPaneStyleHex(const aBuildId: string): string;",
+            Bind(&X::GetChmNavigationPaneStyleHex)),
+          M("function GetProjectDateTimeFormatOverrides(const aBuildId: string; const doIncludeDefaultProjectFormat: "
+            "Boolean): "
             "TVlxProjectDateTimeFormat;",
             [](A& a) {
-              a.SetResult(FormatToScript(a.Routine()->FSig.FResult, Me<X>(a)->GetProjectDateTimeFormatOverrides(a.Str(0), a.Bool(1))));
+              a.SetResult(FormatToScript(a.Routine()->FSig.FResult,
+                                         Me<X>(a)->GetProjectDateTimeFormatOverrides(a.Str(0), a.Bool(1))));
             }),
-          M("function GetProjectSettingsOverrides(const aBuildId: string; const doIncludeDefaultProjectSettings: Boolean): "
+          M("function GetProjectSettingsOverrides(const aBuildId: string; const doIncludeDefaultProjectSettings: "
+            "Boolean): "
             "TVlxProjectSettings;",
             [](A& a) {
-              a.SetResult(SettingsToScript(a.Routine()->FSig.FResult, Me<X>(a)->GetProjectSettingsOverrides(a.Str(0), a.Bool(1))));
+              a.SetResult(SettingsToScript(a.Routine()->FSig.FResult,
+                                           Me<X>(a)->GetProjectSettingsOverrides(a.Str(0), a.Bool(1))));
             }),
           M("procedure ResetProjectDateTimeFormatOverrides(const aBuildId: string);",
             Bind(&X::ResetProjectDateTimeFormatOverrides)),
-          M("procedure ResetProjectSettingsOverrides(const aBuildId: string);", Bind(&X::ResetProjectSettingsOverrides)),
-          M("procedure SetProjectDateTimeOverrides(const aBuildId: string; const aDateTimeFormat: TVlxProjectDateTimeFormat);",
+          M("procedure ResetProjectSettingsOverrides(const aBuildId: string);",
+            Bind(&X::ResetProjectSettingsOverrides)),
+          M("procedure SetProjectDateTimeOverrides(const aBuildId: string; const aDateTimeFormat: "
+            "TVlxProjectDateTimeFormat);",
             [](A& a) { Me<X>(a)->SetProjectDateTimeOverrides(a.Str(0), FormatFromScript(a.Arg(1))); }),
-          M("procedure SetProjectSettingsOverrides(const aBuildId: string; const aProjectSettings: TVlxProjectSettings);",
+          M("procedure SetProjectSettingsOverrides(const aBuildId: string; const aProjectSettings: "
+            "TVlxProjectSettings);",
             [](A& a) { Me<X>(a)->SetProjectSettingsOverrides(a.Str(0), SettingsFromScript(a.Arg(1))); }),
       },
       "VlxBuildsMetaEx", &data::VlxBuildsMetaEx);
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxProjectSettings = record Title, Author, DefaultTopic, Version, Copyright, Summary, Comment: string; "
       "Language, Charset: Integer; end; "
-      "TVlxProjectDateTimeFormat = record CurrentDateTime, Date, DateLong, Day, DayLong, Month, MonthLong, Time, TimeLong, "
+      "TVlxProjectDateTimeFormat = record CurrentDateTime, Date, DateLong, Day, DayLong, Month, MonthLong, Time, "
+      "TimeLong, "
       "Year, YearLong: string; end;");
   return t;
 }
 
 TVlxScriptClassTable BuildsTagsTable(pascal::TPascalRegistry& aRegistry) {
   using B = data::TVlxBuildsTags;
-  return Table(
-      "TVlxBuildsTags", "TVlxFuncBase",
-      {
-          M("function AreBuildAndTagAssociated(const aBuildId, aTagName: string): Boolean;", Bind(&B::AreBuildAndTagAssociated)),
-          M("function AssociateBuildWithTag(const aBuildId, aTagName: string): Boolean;", Bind(&B::AssociateBuildWithTag)),
-          M("procedure DissociateAllForTag(const aTagName: string);", Bind(&B::DissociateAllForTag)),
-          M("procedure DissociateAllForBuild(const aBuildId: string);", Bind(&B::DissociateAllForBuild)),
-          M("function DissociateBuildFromTag(const aBuildId, aTagName: string): Boolean;", Bind(&B::DissociateBuildFromTag)),
-          M("function GetTagsAssociatedWithBuild(const aBuildId: string): TStringDynArray;",
-            IdsOf(aRegistry, &B::GetTagsAssociatedWithBuild)),
-          M("function GetBuildsAssociatedWithTag(const aTagName: string): TStringDynArray;",
-            IdsOf(aRegistry, &B::GetBuildsAssociatedWithTag)),
-      },
-      "VlxBuildsTags", &data::VlxBuildsTags);
+  return Table("TVlxBuildsTags", "TVlxFuncBase",
+               {
+                   M("function AreBuildAndTagAssociated(const aBuildId, aTagName: string): Boolean;",
+                     Bind(&B::AreBuildAndTagAssociated)),
+                   M("function AssociateBuildWithTag(const aBuildId, aTagName: string): Boolean;",
+                     Bind(&B::AssociateBuildWithTag)),
+                   M("procedure DissociateAllForTag(const aTagName: string);", Bind(&B::DissociateAllForTag)),
+                   M("procedure DissociateAllForBuild(const aBuildId: string);", Bind(&B::DissociateAllForBuild)),
+                   M("function DissociateBuildFromTag(const aBuildId, aTagName: string): Boolean;",
+                     Bind(&B::DissociateBuildFromTag)),
+                   M("function GetTagsAssociatedWithBuild(const aBuildId: string): TStringDynArray;",
+                     IdsOf(aRegistry, &B::GetTagsAssociatedWithBuild)),
+                   M("function GetBuildsAssociatedWithTag(const aTagName: string): TStringDynArray;",
+                     IdsOf(aRegistry, &B::GetBuildsAssociatedWithTag)),
+               },
+               "VlxBuildsTags", &data::VlxBuildsTags);
 }
 
 TVlxScriptClassTable BuildsTagsExTable() {
@@ -122,27 +137,29 @@ TVlxScriptClassTable BuildsTagsExTable() {
       });
     };
   };
-  TVlxScriptClassTable t = Table(
-      "TVlxBuildsTagsEx", "",
-      {
-          M("constructor Create;", [](A& a) { a.InitHost(new X); }),
-          M("procedure ConditionAdd(const aCondition: string; var aConditionList: TStringList);",
-            [](A& a) {
-              OnConditionList<bool>(a, 1, [&](QStringList* l) {
-                Me<X>(a)->ConditionAdd(a.Str(0), l);
-                return true;
-              });
-            }),
-          M("procedure ConditionInvert(var aConditionList: TStringList);", onList(&X::ConditionInvert)),
-          M("function ConditionRemove(const aCondition: string; var aConditionList: TStringList): Boolean;",
-            [](A& a) {
-              const QString condition = a.Str(0);
-              a.SetResult(OnConditionList<bool>(a, 1, [&](QStringList* l) { return Me<X>(a)->ConditionRemove(condition, l); }));
-            }),
-          M("procedure ConditionReset(var aConditionList: TStringList);", onList(&X::ConditionReset)),
-          M("function IsTopicIncludedInBuild(const aTopicId, aBuildId: string): Boolean;", Bind(&X::IsTopicIncludedInBuild)),
-      },
-      "VlxBuildsTagsEx", &data::VlxBuildsTagsEx);
+  TVlxScriptClassTable t =
+      Table("TVlxBuildsTagsEx", "",
+            {
+                M("constructor Create;", [](A& a) { a.InitHost(new X); }),
+                M("procedure ConditionAdd(const aCondition: string; var aConditionList: TStringList);",
+                  [](A& a) {
+                    OnConditionList<bool>(a, 1, [&](QStringList* l) {
+                      Me<X>(a)->ConditionAdd(a.Str(0), l);
+                      return true;
+                    });
+                  }),
+                M("procedure ConditionInvert(var aConditionList: TStringList);", onList(&X::ConditionInvert)),
+                M("function ConditionRemove(const aCondition: string; var aConditionList: TStringList): Boolean;",
+                  [](A& a) {
+                    const QString condition = a.Str(0);
+                    a.SetResult(OnConditionList<bool>(
+                        a, 1, [&](QStringList* l) { return Me<X>(a)->ConditionRemove(condition, l); }));
+                  }),
+                M("procedure ConditionReset(var aConditionList: TStringList);", onList(&X::ConditionReset)),
+                M("function IsTopicIncludedInBuild(const aTopicId, aBuildId: string): Boolean;",
+                  Bind(&X::IsTopicIncludedInBuild)),
+            },
+            "VlxBuildsTagsEx", &data::VlxBuildsTagsEx);
   t.FDeleter = [](void* p) { delete static_cast<X*>(p); };
   return t;
 }

@@ -45,7 +45,8 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
           M("function GetItemUrlFileAbsolute(const anItemId: string): string;", Bind(&L::GetItemUrlFileAbsolute)),
           M("function GetItemUrlLink(const anItemId: string): string;", Bind(&L::GetItemUrlLink)),
           M("function GetProjectItem: string;", Bind(&L::GetProjectItem)),
-          M("function MoveItem(const anItemId, aReferencedItemId: string; const oAttachMode: TVlxLibraryItemAttachMode): "
+          M("function MoveItem(const anItemId, aReferencedItemId: string; const oAttachMode: "
+            "TVlxLibraryItemAttachMode): "
             "Boolean;",
             Bind(&L::MoveItem)),
           M("function SetItemCaption(const anItemId, aCaption: string): string;", Bind(&L::SetItemCaption)),
@@ -55,11 +56,14 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
               const std::optional<QByteArray> body = StreamArg(*reg, a, 1);
               a.SetResult(body ? Me<L>(a)->SetItemContent(a.Str(0), *body) : false);
             }),
-          M("function SetItemContentFromFile(const anItemId, aContentFile: string): Boolean;", Bind(&L::SetItemContentFromFile)),
-          M("function SetItemContentFromText(const anItemId, aContentText: string): Boolean;", Bind(&L::SetItemContentFromText)),
+          M("function SetItemContentFromFile(const anItemId, aContentFile: string): Boolean;",
+            Bind(&L::SetItemContentFromFile)),
+          M("function SetItemContentFromText(const anItemId, aContentText: string): Boolean;",
+            Bind(&L::SetItemContentFromText)),
           M("function SetItemExtension(const anItemId, anExtension: string): Boolean;", Bind(&L::SetItemExtension)),
           M("function SetItemKind(const anItemId: string; const aKind: Integer): Boolean;", Bind(&L::SetItemKind)),
-          M("function SetItemSource(const anItemId: string; const aSource: Integer): Boolean;", Bind(&L::SetItemSource)),
+          M("function SetItemSource(const anItemId: string; const aSource: Integer): Boolean;",
+            Bind(&L::SetItemSource)),
           M("function SetItemUrlFile(const anItemId, anUrlFile: string): Boolean;", Bind(&L::SetItemUrlFile)),
           M("function SetItemUrlLink(const anItemId, anUrlLink: string): Boolean;", Bind(&L::SetItemUrlLink)),
           M("procedure _ApplyUpdates;", Bind(&L::_ApplyUpdates)),

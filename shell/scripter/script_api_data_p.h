@@ -2,7 +2,6 @@
 // (one source per domain); only the script API sources include it.
 #pragma once
 
-#include "shell/scripter/script_api_data.h"
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -26,6 +25,7 @@
 #include "data/topics/func_topics_meta.h"
 #include "data/topics/func_topics_properties.h"
 #include "platform/pascal/runtime.h"
+#include "shell/scripter/script_api_data.h"
 
 namespace vlx::shell::dataapi {
 
@@ -46,7 +46,8 @@ inline THostMethod M(const char* aDecl, pascal::THostFn aFn) { return {QString::
 // The host part of Self as the business-object class T.
 template <class T>
 T* Me(TCallArgs& a) {
-  if constexpr (std::is_base_of_v<TVlxFuncBase, T>) return static_cast<T*>(static_cast<TVlxFuncBase*>(a.SelfHost<void>()));
+  if constexpr (std::is_base_of_v<TVlxFuncBase, T>)
+    return static_cast<T*>(static_cast<TVlxFuncBase*>(a.SelfHost<void>()));
   else return a.SelfHost<T>();
 }
 
@@ -76,7 +77,7 @@ THostFn Bind(R (T::*aFn)(P...)) {
 // aAddressOfReference: the address of a "T* X" reference of data/cli_globals.h; the pointer it
 // holds is read as the object's address, which is that of its TVlxFuncBase part.
 inline TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods = {},
-                           const char* aGlobal = nullptr, void* aAddressOfReference = nullptr) {
+                                  const char* aGlobal = nullptr, void* aAddressOfReference = nullptr) {
   TVlxScriptClassTable t;
   t.FName = QString::fromLatin1(aName);
   t.FParent = QString::fromLatin1(aParent);
@@ -102,7 +103,8 @@ inline TValue StringArray(pascal::TPascalRegistry& aRegistry, const pascal::TTyp
   std::vector<TValue> items;
   items.reserve(size_t(aItems.size()));
   for (const QString& s : aItems) items.push_back(TValue::Str(s));
-  return pascal::NewArrayValue(aType ? aType : NeedType(aRegistry, QStringLiteral("TStringDynArray")), std::move(items));
+  return pascal::NewArrayValue(aType ? aType : NeedType(aRegistry, QStringLiteral("TStringDynArray")),
+                               std::move(items));
 }
 
 // The items of a script string list argument; nullopt for nil.
@@ -172,7 +174,8 @@ inline TValue SettingsToScript(const pascal::TType* aType, const data::TVlxProje
 inline data::TVlxProjectSettings SettingsFromScript(TValue& aRecord) {
   data::TVlxProjectSettings s;
   int f = 0;
-  for (QString* t : {&s.Title, &s.Author, &s.DefaultTopic, &s.Version, &s.Copyright, &s.Summary, &s.Comment}) *t = pascal::RecordField(aRecord, f++).AsString();
+  for (QString* t : {&s.Title, &s.Author, &s.DefaultTopic, &s.Version, &s.Copyright, &s.Summary, &s.Comment})
+    *t = pascal::RecordField(aRecord, f++).AsString();
   s.Language = int(pascal::RecordField(aRecord, f++).AsInt());
   s.Charset = int(pascal::RecordField(aRecord, f).AsInt());
   return s;
@@ -225,7 +228,8 @@ inline TValue NewMemoryStream(pascal::TPascalRegistry& aRegistry, TCallArgs& a, 
   pascal::TRuntime& rt = a.Runtime();
   TValue stream = pascal::ConstructInstance(rt, cls, QStringLiteral("Create"), {});
   // an untyped buffer given as a string carries one byte per character
-  pascal::InvokeMethod(rt, stream, QStringLiteral("Write"), {TValue::Str(QString::fromLatin1(aBytes)), TValue::Int(aBytes.size())});
+  pascal::InvokeMethod(rt, stream, QStringLiteral("Write"),
+                       {TValue::Str(QString::fromLatin1(aBytes)), TValue::Int(aBytes.size())});
   pascal::InvokeMethod(rt, stream, QStringLiteral("_SetPosition"), {TValue::Int(0)});
   return stream;
 }
@@ -238,7 +242,8 @@ inline std::optional<QByteArray> StreamArg(pascal::TPascalRegistry& aRegistry, T
   pascal::TClassInfo* cls = aRegistry.FindClass(QStringLiteral("TMemoryStream"));
   if (!cls) throw rtl::Exception(QStringLiteral("The script class TMemoryStream is not registered"));
   QTemporaryFile file;
-  if (!file.open()) throw rtl::Exception(QStringLiteral("No temporary file for the stream: %1").arg(file.errorString()));
+  if (!file.open())
+    throw rtl::Exception(QStringLiteral("No temporary file for the stream: %1").arg(file.errorString()));
   pascal::TRuntime& rt = a.Runtime();
   TValue copy = pascal::ConstructInstance(rt, cls, QStringLiteral("Create"), {});
   try {

@@ -19,7 +19,8 @@ TVlxScriptClassTable KeywordsTable() {
           M("procedure DeleteAllKeywords;", [](A& a) { Me<K>(a)->DeleteAllKeywords(); }),
           M("function DeleteKeyword(const aKeywordId: string): Boolean;",
             [](A& a) { a.SetResult(Me<K>(a)->DeleteKeyword(a.Str(0))); }),
-          M("function GenerateUniqueCaption(const aBaseCaption, aParentId: string; aFilteredItems: array of string): string;",
+          M("function GenerateUniqueCaption(const aBaseCaption, aParentId: string; aFilteredItems: array of string): "
+            "string;",
             [](A& a) { a.SetResult(Me<K>(a)->GenerateUniqueCaption(a.Str(0), a.Str(1), OpenStringArray(a, 2))); }),
           M("function GetKeywordByCaption(const aCaption, aParentId: string): string;",
             [](A& a) { a.SetResult(Me<K>(a)->GetKeywordByCaption(a.Str(0), a.Str(1))); }),
@@ -42,7 +43,8 @@ TVlxScriptClassTable KeywordsTable() {
           M("function GetKeywordPreviousSibbling(const aKeywordId: string): string;",
             [](A& a) { a.SetResult(Me<K>(a)->GetKeywordPreviousSibbling(a.Str(0))); }),
           M("function GetProjectKeyword: string;", [](A& a) { a.SetResult(Me<K>(a)->GetProjectKeyword()); }),
-          M("function MoveKeyword(const aKeywordId, aReferencedKeywordId: string; oAttachMode: TVlxKeywordsAttachMode): Boolean;",
+          M("function MoveKeyword(const aKeywordId, aReferencedKeywordId: string; oAttachMode: "
+            "TVlxKeywordsAttachMode): Boolean;",
             [](A& a) {
               a.SetResult(Me<K>(a)->MoveKeyword(a.Str(0), a.Str(1), data::TVlxKeywordsAttachMode(int(a.Int(2)))));
             }),
@@ -63,21 +65,20 @@ TVlxScriptClassTable KeywordsTable() {
 
 TVlxScriptClassTable TopicsKeywordsTable(pascal::TPascalRegistry& aRegistry) {
   using K = data::TVlxTopicsKeywords;
-  return Table(
-      "TVlxTopicsKeywords", "TVlxFuncBase",
-      {
-          M("function AreTopicAndKeywordAssociated(const aTopicId, aKeywordId: string): Boolean;",
-            Bind(&K::AreTopicAndKeywordAssociated)),
-          M("function AssociateTopicWithKeyword(const aTopicId, aKeywordId: string): Boolean;",
-            Bind(&K::AssociateTopicWithKeyword)),
-          M("function DissociateTopicFromKeyword(const aTopicId, aKeywordId: string): Boolean;",
-            Bind(&K::DissociateTopicFromKeyword)),
-          M("function GetKeywordsAssociatedWithTopic(const aTopicId: string): TStringDynArray;",
-            IdsOf(aRegistry, &K::GetKeywordsAssociatedWithTopic)),
-          M("function GetTopicsAssociatedWithKeyword(const aKeywordId: string): TStringDynArray;",
-            IdsOf(aRegistry, &K::GetTopicsAssociatedWithKeyword)),
-      },
-      "VlxTopicsKeywords", &data::VlxTopicsKeywords);
+  return Table("TVlxTopicsKeywords", "TVlxFuncBase",
+               {
+                   M("function AreTopicAndKeywordAssociated(const aTopicId, aKeywordId: string): Boolean;",
+                     Bind(&K::AreTopicAndKeywordAssociated)),
+                   M("function AssociateTopicWithKeyword(const aTopicId, aKeywordId: string): Boolean;",
+                     Bind(&K::AssociateTopicWithKeyword)),
+                   M("function DissociateTopicFromKeyword(const aTopicId, aKeywordId: string): Boolean;",
+                     Bind(&K::DissociateTopicFromKeyword)),
+                   M("function GetKeywordsAssociatedWithTopic(const aTopicId: string): TStringDynArray;",
+                     IdsOf(aRegistry, &K::GetKeywordsAssociatedWithTopic)),
+                   M("function GetTopicsAssociatedWithKeyword(const aKeywordId: string): TStringDynArray;",
+                     IdsOf(aRegistry, &K::GetTopicsAssociatedWithKeyword)),
+               },
+               "VlxTopicsKeywords", &data::VlxTopicsKeywords);
 }
 
 TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
@@ -87,9 +88,7 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   auto str = [](QString (T::*aGet)(const QString&)) {
     return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
   };
-  auto num = [](int (T::*aGet)(const QString&)) {
-    return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
-  };
+  auto num = [](int (T::*aGet)(const QString&)) { return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); }; };
   auto flag = [](bool (T::*aGet)(const QString&)) {
     return [aGet](A& a) { a.SetResult((Me<T>(a)->*aGet)(a.Str(0))); };
   };
@@ -102,12 +101,14 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   TVlxScriptClassTable t = Table(
       "TVlxTopics", "TVlxFuncBase",
       {
-          M("procedure CreateMultipleTopics(aTopicList: TStrings; const aParentTopic: string; aGeneratedIds: TStrings);",
+          M("procedure CreateMultipleTopics(aTopicList: TStrings; const aParentTopic: string; aGeneratedIds: "
+            "TStrings);",
             [](A& a) {
               QStringList ids;
               Me<T>(a)->CreateMultipleTopics(StringListArg(a, 0).value_or(QStringList()), a.Str(1), &ids);
               if (!a.Obj(2)) return;
-              for (const QString& id : ids) pascal::InvokeMethod(a.Runtime(), a.Arg(2), QStringLiteral("Add"), {TValue::Str(id)});
+              for (const QString& id : ids)
+                pascal::InvokeMethod(a.Runtime(), a.Arg(2), QStringLiteral("Add"), {TValue::Str(id)});
             }),
           M("function CreateTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->CreateTopic()); }),
           M("procedure DeleteAllTopics;", [](A& a) { Me<T>(a)->DeleteAllTopics(); }),
@@ -129,16 +130,19 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
           M("function GetTopicCreationDateTime(const aTopicId: string): TDateTime;",
             [](A& a) { a.SetResult(TValue::Float(Me<T>(a)->GetTopicCreationDateTime(a.Str(0)))); }),
           M("function GetTopicDescription(const aTopicId: string): string;", str(&T::GetTopicDescription)),
-          M("function GetTopicDirectChildrenCount(const aParentId: string): Integer;", num(&T::GetTopicDirectChildrenCount)),
+          M("function GetTopicDirectChildrenCount(const aParentId: string): Integer;",
+            num(&T::GetTopicDirectChildrenCount)),
           M("function GetTopicDirectChildrenList(const aParentId: string): TVlxTopicsInfoArray;",
             [infos](A& a) { infos(a, Me<T>(a)->GetTopicDirectChildrenList(a.Str(0))); }),
           M("function GetTopicFirst: string;", [](A& a) { a.SetResult(Me<T>(a)->GetTopicFirst()); }),
           M("function GetTopicFooterKind(const aTopicId: string): Integer;", num(&T::GetTopicFooterKind)),
           M("function GetTopicFooterText(const aTopicId: string): string;", str(&T::GetTopicFooterText)),
-          M("function GetTopicFooterTextCalculated(const aTopicId: string): string;", str(&T::GetTopicFooterTextCalculated)),
+          M("function GetTopicFooterTextCalculated(const aTopicId: string): string;",
+            str(&T::GetTopicFooterTextCalculated)),
           M("function GetTopicHeaderKind(const aTopicId: string): Integer;", num(&T::GetTopicHeaderKind)),
           M("function GetTopicHeaderText(const aTopicId: string): string;", str(&T::GetTopicHeaderText)),
-          M("function GetTopicHeaderTextCalculated(const aTopicId: string): string;", str(&T::GetTopicHeaderTextCalculated)),
+          M("function GetTopicHeaderTextCalculated(const aTopicId: string): string;",
+            str(&T::GetTopicHeaderTextCalculated)),
           M("function GetTopicHelpContext(const aTopicId: string): Integer;", num(&T::GetTopicHelpContext)),
           M("function GetTopicHelpId(const aTopicId: string): string;", str(&T::GetTopicHelpId)),
           M("function GetTopicIconIndex(const aTopicId: string): Integer;", num(&T::GetTopicIconIndex)),
@@ -165,8 +169,11 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
           M("function GetTopicUrlFile(const aTopicId: string): string;", str(&T::GetTopicUrlFile)),
           M("function GetTopicUrlLink(const aTopicId: string): string;", str(&T::GetTopicUrlLink)),
           M("function GetTopicVisibility(const aTopicId: string): Integer;", num(&T::GetTopicVisibility)),
-          M("function MoveTopic(const aTopicId, aReferencedTopicId: string; oAttachMode: TVlxTopicsAttachMode): Boolean;",
-            [](A& a) { a.SetResult(Me<T>(a)->MoveTopic(a.Str(0), a.Str(1), data::TVlxTopicsAttachMode(int(a.Int(2))))); }),
+          M("function MoveTopic(const aTopicId, aReferencedTopicId: string; oAttachMode: TVlxTopicsAttachMode): "
+            "Boolean;",
+            [](A& a) {
+              a.SetResult(Me<T>(a)->MoveTopic(a.Str(0), a.Str(1), data::TVlxTopicsAttachMode(int(a.Int(2)))));
+            }),
           M("function MoveTopicDown(const aTopicId: string): Boolean;", flag(&T::MoveTopicDown)),
           M("function MoveTopicLeft(const aTopicId: string): Boolean;", flag(&T::MoveTopicLeft)),
           M("function MoveTopicRight(const aTopicId: string): Boolean;", flag(&T::MoveTopicRight)),
@@ -179,10 +186,12 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
               if (body) Me<T>(a)->SetTopicContent(a.Str(0), *body);
             }),
           M("procedure SetTopicDescription(const aTopicId, aDescription: string);", setStr(&T::SetTopicDescription)),
-          M("procedure SetTopicFooterKind(const aTopicId: string; aFooterKind: Integer);", setNum(&T::SetTopicFooterKind)),
+          M("procedure SetTopicFooterKind(const aTopicId: string; aFooterKind: Integer);",
+            setNum(&T::SetTopicFooterKind)),
           M("function SetTopicFooterText(const aTopicId, aFooterText: string): string;",
             [](A& a) { a.SetResult(Me<T>(a)->SetTopicFooterText(a.Str(0), a.Str(1))); }),
-          M("procedure SetTopicHeaderKind(const aTopicId: string; anHeaderKind: Integer);", setNum(&T::SetTopicHeaderKind)),
+          M("procedure SetTopicHeaderKind(const aTopicId: string; anHeaderKind: Integer);",
+            setNum(&T::SetTopicHeaderKind)),
           M("function SetTopicHeaderText(const aTopicId, anHeaderText: string): string;",
             [](A& a) { a.SetResult(Me<T>(a)->SetTopicHeaderText(a.Str(0), a.Str(1))); }),
           M("function SetTopicHelpContext(const aTopicId: string; aHelpContext: Integer): Integer;",
@@ -195,7 +204,8 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
           M("procedure SetTopicStatusId(const aTopicId, aStatusId: string);", setStr(&T::SetTopicStatusId)),
           M("procedure SetTopicUrlFile(const aTopicId, anUrlFile: string);", setStr(&T::SetTopicUrlFile)),
           M("procedure SetTopicUrlLink(const aTopicId, anUrlLink: string);", setStr(&T::SetTopicUrlLink)),
-          M("procedure SetTopicVisibility(const aTopicId: string; aVisibility: Integer);", setNum(&T::SetTopicVisibility)),
+          M("procedure SetTopicVisibility(const aTopicId: string; aVisibility: Integer);",
+            setNum(&T::SetTopicVisibility)),
       },
       "VlxTopics", &data::VlxTopics);
   t.FDeclarationsBefore = QStringLiteral(
@@ -215,23 +225,28 @@ TVlxScriptClassTable TopicsExTable() {
       {
           M("function FindTopicWithHelpId(const aHelpId: string): string;",
             [](A& a) { a.SetResult(Me<X>(a)->FindTopicWithHelpId(a.Str(0))); }),
-          M("function GetTopicDirectChildrenCountGenerated(const aParentId: string; doExcludeHiddenInToc: Boolean): Integer;",
+          M("function GetTopicDirectChildrenCountGenerated(const aParentId: string; doExcludeHiddenInToc: Boolean): "
+            "Integer;",
             [](A& a) { a.SetResult(Me<X>(a)->GetTopicDirectChildrenCountGenerated(a.Str(0), a.Bool(1))); }),
           M("function GetTopicDirectChildrenListGenerated(const aParentId: string; doExcludeHiddenInToc: Boolean): "
             "TVlxTopicsInfoArray;",
             [](A& a) { SetTopicsInfos(a, Me<X>(a)->GetTopicDirectChildrenListGenerated(a.Str(0), a.Bool(1))); }),
-          M("function GetTopicIndexGenerated(const aTopicId: string; isZeroBased, doExcludeHiddenInToc: Boolean): Integer;",
+          M("function GetTopicIndexGenerated(const aTopicId: string; isZeroBased, doExcludeHiddenInToc: Boolean): "
+            "Integer;",
             [](A& a) { a.SetResult(Me<X>(a)->GetTopicIndexGenerated(a.Str(0), a.Bool(1), a.Bool(2))); }),
-          M("function GetTopicIndexHierarchyGenerated(const aTopicId: string; isZeroBased, doExcludeHiddenInToc: Boolean): "
+          M("function GetTopicIndexHierarchyGenerated(const aTopicId: string; isZeroBased, doExcludeHiddenInToc: "
+            "Boolean): "
             "TVlxIntegerArray;",
             [](A& a) { SetIntegers(a, Me<X>(a)->GetTopicIndexHierarchyGenerated(a.Str(0), a.Bool(1), a.Bool(2))); }),
-          M("function GetTopicIsGenerated(const aTopicId: string; doExcludeHiddenInToc, doCheckParentVisibilityToo: Boolean): "
+          M("function GetTopicIsGenerated(const aTopicId: string; doExcludeHiddenInToc, doCheckParentVisibilityToo: "
+            "Boolean): "
             "Boolean;",
             [](A& a) { a.SetResult(Me<X>(a)->GetTopicIsGenerated(a.Str(0), a.Bool(1), a.Bool(2))); }),
           M("function GetTopicIsGeneratedForBuild(const aTopicId, aBuildId: string; "
             "doExcludeHiddenInToc, doCheckParentVisibilityToo: Boolean): Boolean;",
             [](A& a) { a.SetResult(Me<X>(a)->GetTopicIsGeneratedForBuild(a.Str(0), a.Str(1), a.Bool(2), a.Bool(3))); }),
-          M("function GetTopicListGenerated(doExcludeHiddenInToc, aIncludingProjectTopic: Boolean): TVlxTopicsInfoArray;",
+          M("function GetTopicListGenerated(doExcludeHiddenInToc, aIncludingProjectTopic: Boolean): "
+            "TVlxTopicsInfoArray;",
             [](A& a) { SetTopicsInfos(a, Me<X>(a)->GetTopicListGenerated(a.Bool(0), a.Bool(1))); }),
           M("function GetTopicNextGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
             walk(&X::GetTopicNextGenerated)),
@@ -239,7 +254,8 @@ TVlxScriptClassTable TopicsExTable() {
             walk(&X::GetTopicNextSibblingGenerated)),
           M("function GetTopicPreviousGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
             walk(&X::GetTopicPreviousGenerated)),
-          M("function GetTopicPreviousSibblingGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): string;",
+          M("function GetTopicPreviousSibblingGenerated(const aTopicId: string; doExcludeHiddenInToc: Boolean): "
+            "string;",
             walk(&X::GetTopicPreviousSibblingGenerated)),
           M("procedure SynchronizeAllHelpIds;", [](A& a) { Me<X>(a)->SynchronizeAllHelpIds(); }),
       },
@@ -249,35 +265,36 @@ TVlxScriptClassTable TopicsExTable() {
 TVlxScriptClassTable TopicsPropertiesTable(pascal::TPascalRegistry& aRegistry) {
   using T = data::TVlxTopicsProperties;
   pascal::TPascalRegistry* reg = &aRegistry;
-  TVlxScriptClassTable t = Table(
-      "TVlxTopicsProperties", "TVlxFuncBase",
-      {
-          M("procedure DeleteTopicCustomProperty(const aTopicId, aCustomPropertyName: string);",
-            [](A& a) { Me<T>(a)->DeleteTopicCustomProperty(a.Str(0), a.Str(1)); }),
-          M("function GetTopicCustomPropertiesList(const aTopicId: string): TVlxTopicsPropertyInfoArray;",
-            [reg](A& a) {
-              const pascal::TType* recordType = NeedType(*reg, QStringLiteral("TVlxTopicsPropertyInfo"));
-              std::vector<TValue> items;
-              for (const data::TVlxTopicsPropertyInfo& info : Me<T>(a)->GetTopicCustomPropertiesList(a.Str(0))) {
-                TValue v = pascal::NewRecordValue(recordType);
-                pascal::RecordField(v, 0) = TValue::Str(info.key);
-                pascal::RecordField(v, 1) = TValue::Str(info.value);
-                pascal::RecordField(v, 2) = TValue::Str(info.topicid);
-                items.push_back(std::move(v));
-              }
-              a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
-            }),
-          M("function GetTopicCustomPropertyExists(const aTopicId, aCustomPropertyName: string): Boolean;",
-            [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyExists(a.Str(0), a.Str(1))); }),
-          M("function GetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName: string): string;",
-            [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyValue(a.Str(0), a.Str(1))); }),
-          M("function RenameTopicCustomProperty(const aTopicId, aOldCustomPropertyName, aNewCustomPropertyName: string): "
-            "Boolean;",
-            [](A& a) { a.SetResult(Me<T>(a)->RenameTopicCustomProperty(a.Str(0), a.Str(1), a.Str(2))); }),
-          M("procedure SetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName, aValue: string);",
-            [](A& a) { Me<T>(a)->SetTopicCustomPropertyValue(a.Str(0), a.Str(1), a.Str(2)); }),
-      },
-      "VlxTopicsProperties", &data::VlxTopicsProperties);
+  TVlxScriptClassTable t =
+      Table("TVlxTopicsProperties", "TVlxFuncBase",
+            {
+                M("procedure DeleteTopicCustomProperty(const aTopicId, aCustomPropertyName: string);",
+                  [](A& a) { Me<T>(a)->DeleteTopicCustomProperty(a.Str(0), a.Str(1)); }),
+                M("function GetTopicCustomPropertiesList(const aTopicId: string): TVlxTopicsPropertyInfoArray;",
+                  [reg](A& a) {
+                    const pascal::TType* recordType = NeedType(*reg, QStringLiteral("TVlxTopicsPropertyInfo"));
+                    std::vector<TValue> items;
+                    for (const data::TVlxTopicsPropertyInfo& info : Me<T>(a)->GetTopicCustomPropertiesList(a.Str(0))) {
+                      TValue v = pascal::NewRecordValue(recordType);
+                      pascal::RecordField(v, 0) = TValue::Str(info.key);
+                      pascal::RecordField(v, 1) = TValue::Str(info.value);
+                      pascal::RecordField(v, 2) = TValue::Str(info.topicid);
+                      items.push_back(std::move(v));
+                    }
+                    a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
+                  }),
+                M("function GetTopicCustomPropertyExists(const aTopicId, aCustomPropertyName: string): Boolean;",
+                  [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyExists(a.Str(0), a.Str(1))); }),
+                M("function GetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName: string): string;",
+                  [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyValue(a.Str(0), a.Str(1))); }),
+                M("function RenameTopicCustomProperty(const aTopicId, aOldCustomPropertyName, aNewCustomPropertyName: "
+                  "string): "
+                  "Boolean;",
+                  [](A& a) { a.SetResult(Me<T>(a)->RenameTopicCustomProperty(a.Str(0), a.Str(1), a.Str(2))); }),
+                M("procedure SetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName, aValue: string);",
+                  [](A& a) { Me<T>(a)->SetTopicCustomPropertyValue(a.Str(0), a.Str(1), a.Str(2)); }),
+            },
+            "VlxTopicsProperties", &data::VlxTopicsProperties);
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxTopicsPropertyInfo = record key, value, topicid: string; end; "
       "TVlxTopicsPropertyInfoArray = array of TVlxTopicsPropertyInfo;");

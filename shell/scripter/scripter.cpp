@@ -80,7 +80,8 @@ TVlxCliServiceScripter_Pax::TVlxCliServiceScripter_Pax() : FImpl(std::make_uniqu
   auto message = [this](const pascal::TPascalRunError& e, TVlxCliServiceLoggingLevel aKind) {
     FMessagesRunTime.push_back({0, e.FLine, e.FMessage, e.FModule, aKind});
   };
-  engine.SetOnException([message](const pascal::TPascalRunError& e) { message(e, TVlxCliServiceLoggingLevel::llWarning); });
+  engine.SetOnException(
+      [message](const pascal::TPascalRunError& e) { message(e, TVlxCliServiceLoggingLevel::llWarning); });
   engine.SetOnUnhandledException([this, message](const pascal::TPascalRunError& e) {
     FRuntimeExceptionOccured = true;
     message(e, TVlxCliServiceLoggingLevel::llError);
@@ -116,7 +117,8 @@ bool TVlxCliServiceScripter_Pax::CompileScript(bool isSilent) {
     engine.Reset();
     FMessagesCompileTime.clear();
     FMessagesRunTime.clear();
-    if (!FSvcPaxRegistration) throw rtl::Exception(QStringLiteral("The script API registration service is not available"));
+    if (!FSvcPaxRegistration)
+      throw rtl::Exception(QStringLiteral("The script API registration service is not available"));
     FSvcPaxRegistration->RegisterAll(nullptr);
 
     engine.RegisterHeader(QStringLiteral("procedure printf(const aFormat: string; const Args: array of TVarRec);"),
@@ -134,7 +136,8 @@ bool TVlxCliServiceScripter_Pax::CompileScript(bool isSilent) {
                           [notification](pascal::TCallArgs& a) {
                             if (notification) notification->NotifyUser(a.Str(0), TMsgDlgType::mtInformation, mbOK, -1);
                           });
-    const QString infoClass = TVlxCliServiceScripter_Pax_Registration::TypeNameOf(FSvcPaxRegistration->GetTypeId_TVlxGeneratorInfo());
+    const QString infoClass =
+        TVlxCliServiceScripter_Pax_Registration::TypeNameOf(FSvcPaxRegistration->GetTypeId_TVlxGeneratorInfo());
     if (infoClass.isEmpty()) throw rtl::Exception(QStringLiteral("The generator information class is not registered"));
     engine.RegisterObjectVariable(GeneratorInfoName, infoClass, reinterpret_cast<void* const*>(FGeneratorInfoAddress));
 

@@ -37,8 +37,8 @@ QString Query(const QString& aFile, const QString& aSql) {
   QString result;
   if (sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, aSql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-        sqlite3_column_type(st, 0) != SQLITE_NULL)
+    if (sqlite3_prepare_v2(db, aSql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
       result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
   }
@@ -58,10 +58,11 @@ class ProjectRun : public ::testing::Test {
   QString Path(const char* aName) const { return FHome.filePath(QString::fromLatin1(aName)); }
   // A new project made and saved by a script.
   void MakeProject(const QString& aFile) {
-    const TRun run = RunVlx6(FHome.path(), {QStringLiteral("--silent"), QStringLiteral("script"),
-                                            QStringLiteral("--execute=begin VlxProjects.NewProject('") + aFile +
-                                                QStringLiteral("'); VlxProjects.SetProjectTitle('Sea Guide'); "
-                                                               "VlxProjects.SaveProject; VlxProjects.CloseProject; end.")});
+    const TRun run =
+        RunVlx6(FHome.path(), {QStringLiteral("--silent"), QStringLiteral("script"),
+                               QStringLiteral("--execute=begin VlxProjects.NewProject('") + aFile +
+                                   QStringLiteral("'); VlxProjects.SetProjectTitle('Sea Guide'); "
+                                                  "VlxProjects.SaveProject; VlxProjects.CloseProject; end.")});
     ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
   }
   QTemporaryDir FHome;
@@ -70,12 +71,15 @@ class ProjectRun : public ::testing::Test {
 TEST_F(ProjectRun, AScriptCreatesSavesAndClosesAProject) {
   const QString file = Path("sea.vlx");
   MakeProject(file);
-  EXPECT_EQ(Query(file, QStringLiteral("SELECT caption FROM topics WHERE idtopics = '923BBCA384CB4BD1B935C8C7AA8AB7CC'")),
-            QStringLiteral("Sea Guide"));
-  EXPECT_EQ(Query(file, QStringLiteral("SELECT value FROM vlxmeta WHERE key = 'SchemaVersion'")), QStringLiteral("6000"));
+  EXPECT_EQ(
+      Query(file, QStringLiteral("SELECT caption FROM topics WHERE idtopics = '923BBCA384CB4BD1B935C8C7AA8AB7CC'")),
+      QStringLiteral("Sea Guide"));
+  EXPECT_EQ(Query(file, QStringLiteral("SELECT value FROM vlxmeta WHERE key = 'SchemaVersion'")),
+            QStringLiteral("6000"));
   EXPECT_EQ(Query(file, QStringLiteral("SELECT count(*) FROM builds")), QStringLiteral("7"));
   // The general module stored the project's style templates before the save.
-  EXPECT_TRUE(Query(file, QStringLiteral("SELECT value FROM projectsmeta WHERE key = 'StyleTemplates'")).contains(QStringLiteral("heading 1")));
+  EXPECT_TRUE(Query(file, QStringLiteral("SELECT value FROM projectsmeta WHERE key = 'StyleTemplates'"))
+                  .contains(QStringLiteral("heading 1")));
   EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
 
   // A script that changes the project without saving leaves the file as it was, byte for byte.
@@ -98,8 +102,10 @@ TEST_F(ProjectRun, RefusedFilesEndTheBuildWithTheirReason) {
     Query(f, aSql);
     return f;
   };
-  const QString older = copyWith("older.vlx", QStringLiteral("UPDATE vlxmeta SET value = '5000' WHERE key = 'SchemaVersion'"));
-  const QString newer = copyWith("newer.vlx", QStringLiteral("UPDATE vlxmeta SET value = '9000' WHERE key = 'SchemaVersion'"));
+  const QString older =
+      copyWith("older.vlx", QStringLiteral("UPDATE vlxmeta SET value = '5000' WHERE key = 'SchemaVersion'"));
+  const QString newer =
+      copyWith("newer.vlx", QStringLiteral("UPDATE vlxmeta SET value = '9000' WHERE key = 'SchemaVersion'"));
   const QString readOnly = copyWith("readonly.vlx", QString());
   QFile(readOnly).setPermissions(QFileDevice::ReadOwner);
   auto write = [&](const char* aName, const QByteArray& aBytes) {
@@ -151,13 +157,15 @@ TEST_F(ProjectRun, ASecondRunIsRefusedWhileTheFirstHoldsTheProjectUntilItIsKille
 
   const TRun refused = RunVlx6(FHome.path(), {file, QStringLiteral("build")});
   EXPECT_EQ(refused.ExitCode, 1);
-  EXPECT_TRUE(refused.Output.contains(QStringLiteral("This project is already opened by another software or instance of Vellarix.")))
+  EXPECT_TRUE(refused.Output.contains(
+      QStringLiteral("This project is already opened by another software or instance of Vellarix.")))
       << refused.Output.toStdString();
 
   ::kill(pid_t(holder.processId()), SIGKILL);
   ASSERT_TRUE(holder.waitForFinished(10000));
-  const TRun again = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
-                                            QStringLiteral("--execute=begin printfln('%s', [VlxProjects.GetProjectTitle]); end.")});
+  const TRun again =
+      RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
+                             QStringLiteral("--execute=begin printfln('%s', [VlxProjects.GetProjectTitle]); end.")});
   EXPECT_EQ(again.ExitCode, 0) << again.Output.toStdString();
   EXPECT_TRUE(again.Output.contains(QStringLiteral("Sea Guide"))) << again.Output.toStdString();
 }
@@ -181,18 +189,19 @@ TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
       {{QStringLiteral("--only=No such build")}, {}},
       // The overrides of one run: a new variable, no status, a tag; the selection stays.
       {{QStringLiteral("--only=Build epub documentation"), QStringLiteral("--variable=Edition:Second"),
-        QStringLiteral("--statuses=Build epub documentation:"), QStringLiteral("--tags=Build epub documentation:pdf,Beta"),
+        QStringLiteral("--statuses=Build epub documentation:"),
+        QStringLiteral("--tags=Build epub documentation:pdf,Beta"),
         QStringLiteral("--output=Build epub documentation:/tmp/x.epub")},
        {QStringLiteral("Build epub documentation")}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options.join(u' ').toStdString());
-    const TRun run = RunVlx6(FHome.path(), QStringList{file, QStringLiteral("--silent"), QStringLiteral("build")} + c.Options);
+    const TRun run =
+        RunVlx6(FHome.path(), QStringList{file, QStringLiteral("--silent"), QStringLiteral("build")} + c.Options);
     EXPECT_EQ(run.ExitCode, 1);  // no generator is available yet, so every selected build fails
     QStringList generated;
     for (const QString& line : run.Output.split(u'\n'))
-      if (line.contains(QStringLiteral("[Generating \"")))
-        generated << line.section(u'"', 1, 1);
+      if (line.contains(QStringLiteral("[Generating \""))) generated << line.section(u'"', 1, 1);
     EXPECT_EQ(generated, c.Generated) << run.Output.toStdString();
     if (c.Generated.isEmpty()) {
       EXPECT_TRUE(run.Output.contains(QStringLiteral("/!\\ [GLOBAL] - No valid build to generate.")))
@@ -212,8 +221,9 @@ TEST_F(ProjectRun, TopicsAndKeywordsMadeByAScriptAreInTheSavedFile) {
   const TRun run = RunVlx6(
       FHome.path(),
       {file, QStringLiteral("--silent"), QStringLiteral("script"),
-       QStringLiteral("--execute=var i: Integer; begin for i := 1 to 3 do begin VlxTopics.CreateTopic; VlxKeywords.CreateKeyword; "
-                      "end; VlxProjects.SaveProject; end.")});
+       QStringLiteral(
+           "--execute=var i: Integer; begin for i := 1 to 3 do begin VlxTopics.CreateTopic; VlxKeywords.CreateKeyword; "
+           "end; VlxProjects.SaveProject; end.")});
   ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
   auto column = [&](const char* aSql) {
     QStringList values;
@@ -221,7 +231,8 @@ TEST_F(ProjectRun, TopicsAndKeywordsMadeByAScriptAreInTheSavedFile) {
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(db, aSql, -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+          values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
       sqlite3_finalize(st);
     }
     sqlite3_close(db);
@@ -229,10 +240,12 @@ TEST_F(ProjectRun, TopicsAndKeywordsMadeByAScriptAreInTheSavedFile) {
   };
   const char* root = "'923BBCA384CB4BD1B935C8C7AA8AB7CC'";
   EXPECT_EQ(column((std::string("SELECT helpid || ' ' || helpcontext FROM topics WHERE idtopics <> ") + root +
-                    " AND datecreated IS NOT NULL ORDER BY helpcontext").c_str()),
+                    " AND datecreated IS NOT NULL ORDER BY helpcontext")
+                       .c_str()),
             (QStringList{"Newtopic 0", "Newtopic1 1", "Newtopic2 2"}));
-  EXPECT_EQ(column("SELECT caption FROM keywords WHERE idkeywords <> 'C674637898DE49E3BB4167F6BFCE2FEB' ORDER BY caption"),
-            (QStringList{"New keyword", "New keyword 1", "New keyword 2"}));
+  EXPECT_EQ(
+      column("SELECT caption FROM keywords WHERE idkeywords <> 'C674637898DE49E3BB4167F6BFCE2FEB' ORDER BY caption"),
+      (QStringList{"New keyword", "New keyword 1", "New keyword 2"}));
 }
 
 }  // namespace
@@ -245,7 +258,8 @@ TEST_F(ProjectRun, AScriptReadsBuildsTagsAndLibraryCaptionsOfANewProject) {
   const QString script = QStringLiteral(
       "var b, t, pdf, html, item: string; begin "
       "b := VlxBuilds.GetBuildFirst; "
-      "printfln('%s|%s|%s', [VlxBuildsMetaEx.GetChmButtonVisibilityHex(b), VlxBuildsMetaEx.GetChmNavigationPaneStyleHex(b), "
+      "printfln('%s|%s|%s', [VlxBuildsMetaEx.GetChmButtonVisibilityHex(b), "
+      "VlxBuildsMetaEx.GetChmNavigationPaneStyleHex(b), "
       "VlxBuilds.GetBuildName(b)]); "
       "printfln('[%s][%s]', [VlxTags.CreateTag('  Beta  '), VlxTags.CreateTag('HTML')]); "
       "printfln('%d', [VlxTags.GetTagCount(True)]); "
@@ -255,11 +269,13 @@ TEST_F(ProjectRun, AScriptReadsBuildsTagsAndLibraryCaptionsOfANewProject) {
       "Ord(VlxBuildsTagsEx.IsTopicIncludedInBuild(t, html))]); "
       "item := VlxLibraryItems.CreateItem; printfln('%s', [VlxLibraryItems.SetItemCaption(item, 'Photo: sea (1)')]); "
       "end.");
-  const TRun run = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=") + script});
+  const TRun run = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
+                                          QStringLiteral("--execute=") + script});
   ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
   QStringList printed;
   for (const QString& line : run.Output.split(u'\n'))
-    if (!line.isEmpty() && !line.contains(QStringLiteral("[GLOBAL]")) && !line.startsWith(QStringLiteral("Vellarix v"))) printed << line;
+    if (!line.isEmpty() && !line.contains(QStringLiteral("[GLOBAL]")) && !line.startsWith(QStringLiteral("Vellarix v")))
+      printed << line;
   EXPECT_EQ(printed, (QStringList{"0x304E|0x61520|Build chm documentation", "[Beta][]", "9", "1 0", "Photo sea 1"}))
       << run.Output.toStdString();
 }

@@ -10,11 +10,11 @@
 // {tmp} is a fresh folder, also the working folder and HOME; {version} the program's version.
 // The standard error must be empty, or the text of a file of the same name ending in ".stderr"
 // beside the case (with {tmp} and {version} expanded the same way).
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "vlx6_process.h"
 
@@ -84,7 +84,8 @@ TEST_P(Transcript, OutputAndExitCode) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   auto expand = [&](QString s) {
-    return s.replace(QStringLiteral("{tmp}"), tmp.path()).replace(QStringLiteral("{version}"), QStringLiteral(VLX_VERSION_TEXT));
+    return s.replace(QStringLiteral("{tmp}"), tmp.path())
+        .replace(QStringLiteral("{version}"), QStringLiteral(VLX_VERSION_TEXT));
   };
   for (const QString& line : t.Setup) {
     if (line.startsWith(QStringLiteral("touch ")) || line.startsWith(QStringLiteral("write "))) {
@@ -106,8 +107,9 @@ TEST_P(Transcript, OutputAndExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(LoadTranscripts()),
-                         [](const ::testing::TestParamInfo<TTranscript>& info) { return info.param.Name.toStdString(); });
-
+                         [](const ::testing::TestParamInfo<TTranscript>& info) {
+                           return info.param.Name.toStdString();
+                         });
 
 // The log file of two runs: appended, UTF-8 without a byte-order mark, CR LF line ends, and the
 // very silent option keeps the console empty while the file gets every line.
@@ -117,7 +119,8 @@ TEST(LogFile, TwoRunsAppendCrLfLinesWithoutAByteOrderMark) {
   const QString log = tmp.filePath(QStringLiteral("run.log"));
   for (int run = 0; run < 2; ++run) {
     QProcess p;
-    StartVlx6(p, tmp.path(), {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log, QStringLiteral("script")});
+    StartVlx6(p, tmp.path(),
+              {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log, QStringLiteral("script")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
@@ -126,7 +129,8 @@ TEST(LogFile, TwoRunsAppendCrLfLinesWithoutAByteOrderMark) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
   const QByteArray oneRun = QByteArray("Vellarix v" VLX_VERSION_TEXT "\r\n\r\n") +
-                            "Vellarix v" VLX_VERSION_TEXT "\r\n\r\n"
+                            "Vellarix v" VLX_VERSION_TEXT
+                            "\r\n\r\n"
                             "[X] [APPLICATION] - Invalid command line\r\n"
                             "[X] [APPLICATION] - Both the \"execute\" and \"file\" command line options are empty. "
                             "Make sure you specify one of them.\r\n\r\n";
@@ -136,17 +140,15 @@ TEST(LogFile, TwoRunsAppendCrLfLinesWithoutAByteOrderMark) {
   EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
-
-
 // A run leaves no process temp folder behind, also when the command fails, and a first run
 // writes the settings file with its defaults.
 TEST(Run, LeavesNoTempFolderAndWritesTheSettings) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   QDir(tmp.path()).mkpath(QStringLiteral("t"));
-  for (const QStringList& arguments : {QStringList{QStringLiteral("--silent"), QStringLiteral("--help")},
-                                       QStringList{QStringLiteral("--silent"), QStringLiteral("script"),
-                                                   QStringLiteral("--execute=begin end.")}}) {
+  for (const QStringList& arguments :
+       {QStringList{QStringLiteral("--silent"), QStringLiteral("--help")},
+        QStringList{QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=begin end.")}}) {
     QProcess p;
     StartVlx6(p, tmp.path(), arguments, tmp.filePath(QStringLiteral("t")));
     ASSERT_TRUE(p.waitForFinished(60000));

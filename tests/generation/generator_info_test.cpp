@@ -158,9 +158,15 @@ TEST_F(GeneratorInfoTest, TextToBoolean) {
     bool value;
   };
   const TCase cases[] = {
-      {QStringLiteral("0"), true, false},     {QStringLiteral("1"), true, true},     {QStringLiteral("-1"), true, true},
-      {QStringLiteral(" 2.5 "), true, true},  {QStringLiteral("0.0"), true, false},  {QStringLiteral("true"), true, true},
-      {QStringLiteral("FALSE"), true, false}, {QStringLiteral("yes"), false, false}, {QString(), false, false},
+      {QStringLiteral("0"), true, false},
+      {QStringLiteral("1"), true, true},
+      {QStringLiteral("-1"), true, true},
+      {QStringLiteral(" 2.5 "), true, true},
+      {QStringLiteral("0.0"), true, false},
+      {QStringLiteral("true"), true, true},
+      {QStringLiteral("FALSE"), true, false},
+      {QStringLiteral("yes"), false, false},
+      {QString(), false, false},
   };
   for (const TCase& c : cases) {
     bool value = !c.value;

@@ -19,7 +19,8 @@ TEST(HtmlUtilsTest, HTMLEncodeWritesTheTableAndLeavesTheRest) {
       {QStringLiteral("a\"b&c<d>e"), QStringLiteral("a&quot;b&amp;c&lt;d&gt;e")},
       {QStringLiteral("'"), QStringLiteral("'")},
       // no-break space, not sign and pilcrow stay; soft hyphen has its name
-      {QString(QChar(0xA0)) + QChar(0xAC) + QChar(0xB6) + QChar(0xAD), QString(QChar(0xA0)) + QChar(0xAC) + QChar(0xB6) + "&shy;"},
+      {QString(QChar(0xA0)) + QChar(0xAC) + QChar(0xB6) + QChar(0xAD),
+       QString(QChar(0xA0)) + QChar(0xAC) + QChar(0xB6) + "&shy;"},
       {QString(QChar(0xA1)) + QChar(0xE9) + QChar(0xFF), QStringLiteral("&iexcl;&eacute;&yuml;")},
       {QString(QChar(0x0105)) + QChar(0x0171), QStringLiteral("&#261;&#369;")},
       {QString(QChar(0x0160)) + QChar(0x0110), QString(QChar(0x0160)) + QChar(0x0110)},
@@ -64,7 +65,8 @@ TEST(HtmlUtilsTest, HTMLDecodeDecodesCompleteReferencesOnly) {
 }
 
 TEST(HtmlUtilsTest, EscapingHelpers) {
-  EXPECT_EQ(HTMLEscape(QStringLiteral("\"&'<>") + QChar(0xE9)), QStringLiteral("&quot;&amp;&#39;&lt;&gt;") + QChar(0xE9));
+  EXPECT_EQ(HTMLEscape(QStringLiteral("\"&'<>") + QChar(0xE9)),
+            QStringLiteral("&quot;&amp;&#39;&lt;&gt;") + QChar(0xE9));
   EXPECT_EQ(HTMLEscapeDoubleQuotes(QStringLiteral("a\"b'<")), QStringLiteral("a&#34;b'<"));
   EXPECT_EQ(JSEscapeQuote(QStringLiteral("it's \"x\" \\n")), QStringLiteral("it\\'s \\\"x\\\" \\n"));
 }
@@ -81,11 +83,16 @@ TEST(HtmlUtilsTest, ColoursBetweenHexAndTColor) {
     TColor color;
   };
   const TCase hexCases[] = {
-      {QStringLiteral("FF0000"), 255},        {QStringLiteral("#FF0000"), 255},
-      {QStringLiteral("00ff00"), 0xFF00},     {QStringLiteral("#0000FF"), 0xFF0000},
-      {QStringLiteral("123456789"), 0x563412}, {QStringLiteral("red"), 0},
-      {QStringLiteral("#FFF"), 0},            {QStringLiteral("GG0000"), 0},
-      {QString(), 0},                         {QStringLiteral("##FF0000"), 0},
+      {QStringLiteral("FF0000"), 255},
+      {QStringLiteral("#FF0000"), 255},
+      {QStringLiteral("00ff00"), 0xFF00},
+      {QStringLiteral("#0000FF"), 0xFF0000},
+      {QStringLiteral("123456789"), 0x563412},
+      {QStringLiteral("red"), 0},
+      {QStringLiteral("#FFF"), 0},
+      {QStringLiteral("GG0000"), 0},
+      {QString(), 0},
+      {QStringLiteral("##FF0000"), 0},
   };
   for (const TCase& c : hexCases) EXPECT_EQ(HexToTColor(c.text), c.color) << c.text.toStdString();
 
@@ -121,7 +128,8 @@ TEST(HtmlUtilsTest, UrlEncodingAndDecoding) {
 TEST(HtmlUtilsTest, LinkHelpers) {
   EXPECT_EQ(URLRemoveAnchor(QStringLiteral("page.html#a#b")), QStringLiteral("page.html"));
   EXPECT_EQ(URLRemoveAnchor(QStringLiteral("page.html")), QStringLiteral("page.html"));
-  EXPECT_EQ(FixChmLinkSpaces(QStringLiteral("my page.html#my%20anchor%20x")), QStringLiteral("my%20page.html#my anchor x"));
+  EXPECT_EQ(FixChmLinkSpaces(QStringLiteral("my page.html#my%20anchor%20x")),
+            QStringLiteral("my%20page.html#my anchor x"));
   EXPECT_EQ(FixChmLinkSpaces(QStringLiteral("my page.html")), QStringLiteral("my%20page.html"));
 
   const TTextCase hrefCases[] = {
@@ -150,7 +158,8 @@ TEST(HtmlUtilsTest, HTMLToTextSeparatesBlocksAndLines) {
       {QStringLiteral("<h1>Title</h1>Body<hr>End"), QStringLiteral("Title\r\n\r\nBody\r\n\r\nEnd")},
       {QStringLiteral("a<br><br>b"), QStringLiteral("a\r\nb")},
       {QStringLiteral("text<pre>  two\n  lines</pre>after"), QStringLiteral("text\r\n\r\n  two\n  lines\r\n\r\nafter")},
-      {QStringLiteral("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"), QStringLiteral("ab\r\n\r\nc")},
+      {QStringLiteral("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"),
+       QStringLiteral("ab\r\n\r\nc")},
       {QStringLiteral("a<script>var x = '<p>';</script>b<style>p{}</style>c"), QStringLiteral("abc")},
       {QStringLiteral("1 < 2 and 3 > 2"), QStringLiteral("1 < 2 and 3 > 2")},
       {QStringLiteral("<p title=\"a > b\">quoted</p>"), QStringLiteral("quoted")},

@@ -50,7 +50,8 @@ class TemplatesTest : public ::testing::Test {
     file.write(aBytes);
   }
   // A template folder; an empty text writes no template.info.
-  QString MakeTemplate(const QString& aRoot, const QString& aKind, const QString& aFolder, const QByteArray& anInfo = {}) {
+  QString MakeTemplate(const QString& aRoot, const QString& aKind, const QString& aFolder,
+                       const QByteArray& anInfo = {}) {
     const QString folder = aRoot + aKind + u'/' + aFolder;
     QDir().mkpath(folder);
     if (!anInfo.isEmpty()) WriteFile(folder + QStringLiteral("/template.info"), anInfo);
@@ -73,9 +74,9 @@ TEST_F(TemplatesTest, ScansBothRootsKindByKind) {
   const TVlxTemplates catalogue(Folders());
   const QList<TVlxTemplateInfo>& list = catalogue.GetTemplateList();
   // Kinds in the order of the built-in root, then the user root's new ones; per kind, built-in first.
-  EXPECT_EQ(NamesOf(list), QStringList({QStringLiteral("html/bare"), QStringLiteral("html/Default"),
-                                        QStringLiteral("html/Default"), QStringLiteral("pdf/default"),
-                                        QStringLiteral("code/C constants")}));
+  EXPECT_EQ(NamesOf(list),
+            QStringList({QStringLiteral("html/bare"), QStringLiteral("html/Default"), QStringLiteral("html/Default"),
+                         QStringLiteral("pdf/default"), QStringLiteral("code/C constants")}));
   const TVlxTemplateInfo& bare = list[0];
   EXPECT_EQ(bare.folder, QDir::cleanPath(FSystemRoot) + QStringLiteral("/html/bare"));
   EXPECT_TRUE(bare.standard);
@@ -116,10 +117,10 @@ TEST_F(TemplatesTest, VariablesFromTheFileAndTheKindSortedByName) {
   const TVlxTemplates catalogue(Folders());
   const TVlxTemplateVariableInfoArray& variables = catalogue.GetTemplateList().at(0).variables;
   // Declared and built-in variables side by side (the same id twice), sorted by lower-cased name.
-  EXPECT_EQ(IdsOf(variables),
-            QStringList({QStringLiteral("alpha"), QStringLiteral("CleanOutputDirectory"), QStringLiteral("NormalStyleExport"),
-                         QStringLiteral("FontSizeAsPercent"), QStringLiteral("NumberingAsText"),
-                         QStringLiteral("NumberingAsText"), QStringLiteral("Zeta")}));
+  EXPECT_EQ(IdsOf(variables), QStringList({QStringLiteral("alpha"), QStringLiteral("CleanOutputDirectory"),
+                                           QStringLiteral("NormalStyleExport"), QStringLiteral("FontSizeAsPercent"),
+                                           QStringLiteral("NumberingAsText"), QStringLiteral("NumberingAsText"),
+                                           QStringLiteral("Zeta")}));
   const TVlxTemplateVariableInfo& zeta = variables.last();
   EXPECT_EQ(zeta.name_de, QStringLiteral("Zeta DE"));
   EXPECT_EQ(zeta.name_fr, QStringLiteral("zeta")) << "a missing translation falls back to the name";
@@ -136,9 +137,10 @@ TEST_F(TemplatesTest, ChildTemplatesMergeTheirParentsVariables) {
       "[config]\r\nname=Base\r\n[var_color]\r\nname=Colour\r\nkind=color\r\ndefault=FF0000\r\n"
       "[var_logo]\r\nname=Logo\r\nkind=libpicture\r\n";
   MakeTemplate(FSystemRoot, QStringLiteral("epub"), QStringLiteral("base"), parentInfo);
-  MakeTemplate(FSystemRoot, QStringLiteral("epub"), QStringLiteral("child"),
-               "[config]\r\nname=Child\r\ninherits=Base\r\n[var_color]\r\nname=Colour\r\nkind=color\r\ndefault=00FF00\r\n"
-               "[var_extra]\r\nname=Another\r\nkind=string\r\n");
+  MakeTemplate(
+      FSystemRoot, QStringLiteral("epub"), QStringLiteral("child"),
+      "[config]\r\nname=Child\r\ninherits=Base\r\n[var_color]\r\nname=Colour\r\nkind=color\r\ndefault=00FF00\r\n"
+      "[var_extra]\r\nname=Another\r\nkind=string\r\n");
   MakeTemplate(FSystemRoot, QStringLiteral("epub"), QStringLiteral("empty-child"));  // no template.info
   MakeTemplate(FSystemRoot, QStringLiteral("epub"), QStringLiteral("wrong-case"),
                "[config]\r\nname=Wrong case\r\ninherits=BASE\r\n[var_own]\r\nname=Own\r\n");
@@ -178,8 +180,10 @@ TEST_F(TemplatesTest, InheritedVariablesCountOnlyWhatTheParentHasAtThatMoment) {
   MakeTemplate(FSystemRoot, QStringLiteral("qthelp"), QStringLiteral("c-parent"),
                "[config]\r\nname=Parent\r\ninherits=Grand\r\n[var_p]\r\nname=P\r\n");
   const TVlxTemplates catalogue(Folders());
-  const QStringList child = IdsOf(catalogue.GetTemplateFromName(QStringLiteral("Child"), QStringLiteral("qthelp")).variables);
-  const QStringList parent = IdsOf(catalogue.GetTemplateFromName(QStringLiteral("Parent"), QStringLiteral("qthelp")).variables);
+  const QStringList child =
+      IdsOf(catalogue.GetTemplateFromName(QStringLiteral("Child"), QStringLiteral("qthelp")).variables);
+  const QStringList parent =
+      IdsOf(catalogue.GetTemplateFromName(QStringLiteral("Parent"), QStringLiteral("qthelp")).variables);
   EXPECT_TRUE(child.contains(QStringLiteral("p")));
   EXPECT_FALSE(child.contains(QStringLiteral("g")));
   EXPECT_TRUE(parent.contains(QStringLiteral("g")));
@@ -212,7 +216,8 @@ TEST_F(TemplatesTest, RescanFollowsTheSettingsAndMissingRootsGiveNothing) {
   const QString otherRoot = FTemp.path() + QStringLiteral("/other");  // no trailing delimiter
   MakeTemplate(otherRoot + u'/', QStringLiteral("chm"), QStringLiteral("theirs"), "[config]\r\n");
   QString userRoot = FUserRoot;
-  TVlxTemplates catalogue({[this] { return FTemp.path() + QStringLiteral("/missing/"); }, [&userRoot] { return userRoot; }});
+  TVlxTemplates catalogue(
+      {[this] { return FTemp.path() + QStringLiteral("/missing/"); }, [&userRoot] { return userRoot; }});
   EXPECT_EQ(NamesOf(catalogue.GetTemplateList()), QStringList({QStringLiteral("html/mine")}));
   userRoot = otherRoot;
   catalogue.UpdateTemplateList();
@@ -233,14 +238,16 @@ TEST_F(TemplatesTest, UnreadableTemplateInfoRaises) {
 
 TEST_F(TemplatesTest, TemplateInfoInWindows1252IsReadWithoutLoss) {
   MakeTemplate(FSystemRoot, QStringLiteral("html"), QStringLiteral("legacy"), "[config]\r\nname=Caf\xE9\r\n");
-  MakeTemplate(FSystemRoot, QStringLiteral("html"), QStringLiteral("utf8"), "\xEF\xBB\xBF[config]\r\nname=Caf\xC3\xA9 2\r\n");
+  MakeTemplate(FSystemRoot, QStringLiteral("html"), QStringLiteral("utf8"),
+               "\xEF\xBB\xBF[config]\r\nname=Caf\xC3\xA9 2\r\n");
   const TVlxTemplates catalogue(Folders());
   EXPECT_EQ(NamesOf(catalogue.GetTemplateList()),
             QStringList({QStringLiteral("html/Caf") + QChar(0xE9), QStringLiteral("html/Caf") + QChar(0xE9) + " 2"}));
 }
 
 TEST_F(TemplatesTest, PathLookUps) {
-  const QString folder = MakeTemplate(FSystemRoot, QStringLiteral("mobi"), QStringLiteral("kindle"), "[config]\r\nname=K\r\n");
+  const QString folder =
+      MakeTemplate(FSystemRoot, QStringLiteral("mobi"), QStringLiteral("kindle"), "[config]\r\nname=K\r\n");
   TVlxTemplates catalogue(Folders());
   const TVlxTemplatesEx ex(&catalogue);
   const QString path = QDir::cleanPath(folder);
@@ -262,11 +269,14 @@ TEST_F(TemplatesTest, PathLookUps) {
     QString name;
   };
   const TCase names[] = {
-      {QStringLiteral("/a/b/default/"), QStringLiteral("default")}, {QStringLiteral("/a/b/default"), QStringLiteral("default")},
-      {QStringLiteral("/a/b//"), QString()},                        {QStringLiteral("plain"), QStringLiteral("plain")},
+      {QStringLiteral("/a/b/default/"), QStringLiteral("default")},
+      {QStringLiteral("/a/b/default"), QStringLiteral("default")},
+      {QStringLiteral("/a/b//"), QString()},
+      {QStringLiteral("plain"), QStringLiteral("plain")},
       {QString(), QString()},
   };
-  for (const TCase& c : names) EXPECT_EQ(TVlxTemplatesEx::GetTemplateRawNameFromPath(c.path), c.name) << c.path.toStdString();
+  for (const TCase& c : names)
+    EXPECT_EQ(TVlxTemplatesEx::GetTemplateRawNameFromPath(c.path), c.name) << c.path.toStdString();
 
   EXPECT_EQ(GetTemplateGroupFromKind(QStringLiteral("code")), TVlxTemplateGroup::tgCode);
   EXPECT_EQ(GetTemplateGroupFromKind(QStringLiteral("word")), TVlxTemplateGroup::tgReport);
@@ -289,8 +299,10 @@ TEST_F(TemplatesTest, CopyAndMergeGivesTheUnionWithTheChildWinning) {
   TVlxTemplates catalogue(Folders());
   const TVlxTemplatesEx ex(&catalogue);
   const QString target = FTemp.path() + QStringLiteral("/merged/run");
-  ASSERT_TRUE(ex.CopyAndMergeTemplateToFolder(catalogue.GetTemplateFromName(QStringLiteral("Parent"), QStringLiteral("html")), target));
-  ASSERT_TRUE(ex.CopyAndMergeTemplateToFolder(catalogue.GetTemplateFromName(QStringLiteral("Child"), QStringLiteral("html")), target));
+  ASSERT_TRUE(ex.CopyAndMergeTemplateToFolder(
+      catalogue.GetTemplateFromName(QStringLiteral("Parent"), QStringLiteral("html")), target));
+  ASSERT_TRUE(ex.CopyAndMergeTemplateToFolder(
+      catalogue.GetTemplateFromName(QStringLiteral("Child"), QStringLiteral("html")), target));
 
   const auto read = [](const QString& aPath) {
     QFile file(aPath);
@@ -304,7 +316,8 @@ TEST_F(TemplatesTest, CopyAndMergeGivesTheUnionWithTheChildWinning) {
   const vlx::ini::TMemIniFile merged(target + QStringLiteral("/template.info"));
   EXPECT_EQ(merged.ReadString(QStringLiteral("config"), QStringLiteral("name"), QString()), QStringLiteral("Child"));
   EXPECT_EQ(merged.ReadString(QStringLiteral("config"), QStringLiteral("extension"), QString()), QStringLiteral("htm"));
-  EXPECT_EQ(merged.ReadString(QStringLiteral("config"), QStringLiteral("inherits"), QString()), QStringLiteral("Parent"));
+  EXPECT_EQ(merged.ReadString(QStringLiteral("config"), QStringLiteral("inherits"), QString()),
+            QStringLiteral("Parent"));
   EXPECT_EQ(merged.ReadString(QStringLiteral("var_a"), QStringLiteral("name"), QString()), QStringLiteral("A"));
   EXPECT_EQ(merged.ReadString(QStringLiteral("var_a"), QStringLiteral("kind"), QString()), QStringLiteral("string"));
 }
@@ -329,8 +342,9 @@ TEST_F(TemplatesTest, CopyAndMergeFailureIsAnErrorLineOfTheRunningGenerator) {
 
 TEST_F(TemplatesTest, TemplateInfoWriterKeepsOtherSectionsAndReadsBack) {
   vlx::ini::TMemIniFile ini;
-  ini.SetText(QStringLiteral("[config]\r\nname=Old\r\nlinkformattopic=%helpid%.htm\r\n[var_gone]\r\nname=Gone\r\n"
-                             "[report]\r\npaper=A4\r\n"));
+  ini.SetText(
+      QStringLiteral("[config]\r\nname=Old\r\nlinkformattopic=%helpid%.htm\r\n[var_gone]\r\nname=Gone\r\n"
+                     "[report]\r\npaper=A4\r\n"));
   TVlxTemplateInfo info;
   info.name = QStringLiteral("New");
   info.category = QStringLiteral("Cat");
@@ -349,7 +363,8 @@ TEST_F(TemplatesTest, TemplateInfoWriterKeepsOtherSectionsAndReadsBack) {
 
   EXPECT_FALSE(ini.SectionExists(QStringLiteral("var_gone")));
   EXPECT_EQ(ini.ReadString(QStringLiteral("report"), QStringLiteral("paper"), QString()), QStringLiteral("A4"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("config"), QStringLiteral("linkformattopic"), QString()), QStringLiteral("%helpid%.htm"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("config"), QStringLiteral("linkformattopic"), QString()),
+            QStringLiteral("%helpid%.htm"));
   EXPECT_FALSE(ini.ValueExists(QStringLiteral("var_Width"), QStringLiteral("name.de")));
 
   TVlxTemplateInfo back;
@@ -372,14 +387,15 @@ TEST(BuiltInVariablesTest, EachKindAddsItsGeneratorsList) {
   const QStringList script = {QStringLiteral("CleanOutputDirectory")};
   const QStringList html = script + QStringList{QStringLiteral("NumberingAsText"), QStringLiteral("NormalStyleExport"),
                                                 QStringLiteral("FontSizeAsPercent")};
-  const QStringList epub =
-      html + QStringList{QStringLiteral("KeepTemporaryFiles"), QStringLiteral("BookId"), QStringLiteral("CoverPicture")};
+  const QStringList epub = html + QStringList{QStringLiteral("KeepTemporaryFiles"), QStringLiteral("BookId"),
+                                              QStringLiteral("CoverPicture")};
   const QStringList report = {QStringLiteral("TocTitle"), QStringLiteral("HideCoverPage"), QStringLiteral("HideToc"),
                               QStringLiteral("TocMaxLevels")};
   const TCase cases[] = {
       {QStringLiteral("code"), script},
       {QStringLiteral("html"), html},
-      {QStringLiteral("chm"), html + QStringList{QStringLiteral("KeepTemporaryFiles"), QStringLiteral("SaveImgSizeAsInches")}},
+      {QStringLiteral("chm"),
+       html + QStringList{QStringLiteral("KeepTemporaryFiles"), QStringLiteral("SaveImgSizeAsInches")}},
       {QStringLiteral("epub"), epub},
       {QStringLiteral("mobi"), epub + QStringList{QStringLiteral("MobiCompressionLvl")}},
       {QStringLiteral("word"), report + QStringList{QStringLiteral("GenerateRTFFormat")}},

@@ -62,17 +62,25 @@ TEST(ServerCrash, KilledWhileSavingLosesNothingThatWasSaved) {
     EXPECT_LE(saves, saved + 1);  // the save in flight may have committed
     for (qint64 n = 1; n <= saves; ++n) {
       const QString like = QStringLiteral("'%%%1N%2K%%'").arg(tag).arg(n);
-      EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics WHERE idtopics LIKE %1 AND caption = 'Topic %2'").arg(like).arg(n)), 40);
-      EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topicscontent WHERE idtopics LIKE %1 AND length(content) = %2")
+      EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics WHERE idtopics LIKE %1 AND caption = 'Topic %2'")
                           .arg(like)
-                          .arg(1000 + n % 100)),
+                          .arg(n)),
                 40);
+      EXPECT_EQ(
+          count(QStringLiteral("SELECT count(*) FROM topicscontent WHERE idtopics LIKE %1 AND length(content) = %2")
+                    .arg(like)
+                    .arg(1000 + n % 100)),
+          40);
       const QString library = (tag + QStringLiteral("L%1").arg(n)).rightJustified(32, u'0');
-      EXPECT_EQ(count(QStringLiteral("SELECT length(content) FROM libraryitemscontent WHERE idlibraryitems = '%1'").arg(library)),
+      EXPECT_EQ(count(QStringLiteral("SELECT length(content) FROM libraryitemscontent WHERE idlibraryitems = '%1'")
+                          .arg(library)),
                 5000 + n);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topicscontent WHERE idtopics LIKE '%%%1N%%'").arg(tag)), stored);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM libraryitemscontent WHERE idlibraryitems LIKE '%%%1L%%'").arg(tag)), saves);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topicscontent WHERE idtopics LIKE '%%%1N%%'").arg(tag)),
+              stored);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM libraryitemscontent WHERE idlibraryitems LIKE '%%%1L%%'").arg(tag)),
+        saves);
   }
   EXPECT_GE(killedWhileSaving, Rounds / 2);  // the even rounds at least
   // The library opens it too (no lock was left by the killed processes).

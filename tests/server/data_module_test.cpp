@@ -12,10 +12,10 @@
 #include "platform/settings/settings_store.h"
 #include "server/db/db_driver.h"
 #include "server/locking/file_locking.h"
-#include "shared/utils/vlx_login_credential.h"
 #include "server/svr_connections.h"
 #include "server/svr_data_module.h"
 #include "server/svr_log.h"
+#include "shared/utils/vlx_login_credential.h"
 #include "tests/server/library_support.h"
 #include "tests/server/server_test_support.h"
 

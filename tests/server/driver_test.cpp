@@ -128,8 +128,9 @@ TEST_F(DriverTest, ConnectionsAreExclusive) {
 }
 
 TEST_F(DriverTest, Metadata) {
-  Exec(*FDb, "CREATE TABLE m (`a` NVARCHAR(32) NOT NULL, `b` NTEXT, `c` INT DEFAULT 1033, `d` TINYINT DEFAULT -1, "
-             "`e` DATETIME, `f` BLOB, `g` MONEY, PRIMARY KEY (`a`)); CREATE VIEW w AS SELECT 1");
+  Exec(*FDb,
+       "CREATE TABLE m (`a` NVARCHAR(32) NOT NULL, `b` NTEXT, `c` INT DEFAULT 1033, `d` TINYINT DEFAULT -1, "
+       "`e` DATETIME, `f` BLOB, `g` MONEY, PRIMARY KEY (`a`)); CREATE VIEW w AS SELECT 1");
   EXPECT_EQ(FDb->TableNames(), (QStringList{"m", "t"}));
   EXPECT_EQ(FDb->ViewNames(), QStringList{"w"});
   EXPECT_EQ(FDb->DatabaseNames(), QStringList{"main"});
@@ -224,8 +225,9 @@ TEST(DriverDateTime, StoredFormsReadBack) {
 }
 
 TEST_F(DriverTest, DateTimeColumnsOfEveryForm) {
-  Exec(*FDb, "INSERT INTO t (id, v) VALUES (1, '2010-05-01 10:00:00.000'), (2, 40000.5), (3, 40000), "
-             "(4, 2455317.5), (5, NULL), (6, x'00')");
+  Exec(*FDb,
+       "INSERT INTO t (id, v) VALUES (1, '2010-05-01 10:00:00.000'), (2, 40000.5), (3, 40000), "
+       "(4, 2455317.5), (5, NULL), (6, x'00')");
   TVlxSqliteStatement insert = FDb->Prepare("INSERT INTO t (id, v) VALUES (7, :v)");
   BindDateTime(insert, ":v", 40000.25);
   insert.Execute();

@@ -56,7 +56,8 @@ TEST_F(LibraryDataTest, OpenFetchChangeSaveCloseAndReadItBack) {
   EXPECT_EQ(RowCount(all["builds"]), 7);
   EXPECT_EQ(RowCount(all["libraryitems"]), 21);
   EXPECT_EQ(RowCount(all["vlxmeta"]), 2);
-  for (const auto& [name, data] : all) EXPECT_TRUE(data.Schema().SameLayout(*schema::DatasetSchema(name))) << name.toStdString();
+  for (const auto& [name, data] : all)
+    EXPECT_TRUE(data.Schema().SameLayout(*schema::DatasetSchema(name))) << name.toStdString();
 
   auto topics = Table(FClient.Project, QStringLiteral("topics"));
   topics->Append();
@@ -74,10 +75,12 @@ TEST_F(LibraryDataTest, OpenFetchChangeSaveCloseAndReadItBack) {
   std::vector<dataset::TDelta> back = Save(FClient.Project, {topics.get(), meta.get()});
   ASSERT_EQ(back.size(), 2u);
   for (const dataset::TDelta& d : back)
-    for (const dataset::TDeltaChange& c : d.Changes()) EXPECT_EQ(c.Status, dataset::csResolved) << c.Message.toStdString();
+    for (const dataset::TDeltaChange& c : d.Changes())
+      EXPECT_EQ(c.Status, dataset::csResolved) << c.Message.toStdString();
   EXPECT_FALSE(topics->HasChanges());
   EXPECT_FALSE(meta->HasChanges());
-  ASSERT_TRUE(FClient.Project.SetTopicContent(QStringLiteral("A0000000000000000000000000000001"), QByteArray("\0zvf", 4)));
+  ASSERT_TRUE(
+      FClient.Project.SetTopicContent(QStringLiteral("A0000000000000000000000000000001"), QByteArray("\0zvf", 4)));
 
   auto db = Closed();
   EXPECT_EQ(Rows(*db, QStringLiteral("SELECT caption, length(description), idproject FROM topics WHERE idtopics = "
@@ -92,7 +95,8 @@ TEST_F(LibraryDataTest, OpenFetchChangeSaveCloseAndReadItBack) {
   EXPECT_EQ(Cell(again, QStringLiteral("A0000000000000000000000000000001"), QStringLiteral("caption")).Text(),
             QStringLiteral("Caf\u00E9 \U0001F600"));
   EXPECT_FALSE(Cell(again, QStringLiteral("A0000000000000000000000000000001"), QStringLiteral("datecreated")).IsNull());
-  EXPECT_EQ(FClient.Project.GetTopicContent(QStringLiteral("A0000000000000000000000000000001")), QByteArray("\0zvf", 4));
+  EXPECT_EQ(FClient.Project.GetTopicContent(QStringLiteral("A0000000000000000000000000000001")),
+            QByteArray("\0zvf", 4));
 }
 
 TEST_F(LibraryDataTest, FetchSeesOnlyTheSessionsProject) {
@@ -179,8 +183,10 @@ TEST_F(LibraryDataTest, ServerRulesRewriteWhatIsStored) {
   status->Post();
 
   const rtl::TDateTime before = rtl::Now() - 1.0 / 86400;
-  for (const dataset::TDelta& d : Save(FClient.Project, {items.get(), keywords.get(), vlxmeta.get(), topics.get(), status.get()}))
-    for (const dataset::TDeltaChange& c : d.Changes()) EXPECT_EQ(c.Status, dataset::csResolved) << c.Message.toStdString();
+  for (const dataset::TDelta& d :
+       Save(FClient.Project, {items.get(), keywords.get(), vlxmeta.get(), topics.get(), status.get()}))
+    for (const dataset::TDeltaChange& c : d.Changes())
+      EXPECT_EQ(c.Status, dataset::csResolved) << c.Message.toStdString();
   Save(FClient.Project, {vlxmeta2.get()});
 
   auto db = Closed();
@@ -200,7 +206,8 @@ TEST_F(LibraryDataTest, ServerRulesRewriteWhatIsStored) {
             QStringList{"New topic|0|-1|1|" + FProjectId});
   EXPECT_EQ(Rows(*db, QStringLiteral("SELECT visibility, iconindex FROM topics WHERE idtopics = '%1'").arg(Root)),
             QStringList{QStringLiteral("0|-1")});
-  const QString modified = Scalar(*db, QStringLiteral("SELECT datemodified FROM topics WHERE idtopics = '%1'").arg(Root));
+  const QString modified =
+      Scalar(*db, QStringLiteral("SELECT datemodified FROM topics WHERE idtopics = '%1'").arg(Root));
   EXPECT_GE(*StoredTextToDateTime(modified), before) << modified.toStdString();
   EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT idproject FROM status WHERE idstatus = 'S1'")), FProjectId);
 }
@@ -233,7 +240,8 @@ TEST_F(LibraryDataTest, FailedChangesComeBackAndTheOthersAreStored) {
   EXPECT_EQ(back[0].Changes().front().Status, dataset::csResolved);
   ASSERT_EQ(back[1].Changes().size(), 2u);
   EXPECT_EQ(back[1].Changes()[0].Status, dataset::csFailed);
-  EXPECT_TRUE(back[1].Changes()[0].Message.contains(QStringLiteral("UNIQUE"))) << back[1].Changes()[0].Message.toStdString();
+  EXPECT_TRUE(back[1].Changes()[0].Message.contains(QStringLiteral("UNIQUE")))
+      << back[1].Changes()[0].Message.toStdString();
   EXPECT_EQ(back[1].Changes()[1].Status, dataset::csResolved);
   EXPECT_EQ(back[2].Changes().front().Status, dataset::csFailed);
   EXPECT_EQ(keywords->ChangeCount(), 1);  // the failed one stays pending
@@ -251,8 +259,9 @@ TEST_F(LibraryDataTest, DeltasOfUnknownTablesOrFieldsFailEveryChange) {
     delta.AddChange(dataset::TDeltaChange{1, dataset::ctInsert, dataset::csPending, {}, {}, {TValue("X")}});
     return delta;
   };
-  std::vector<dataset::TDelta> back = dataset::LoadDeltaPacket(FClient.Project.UpdateData(
-      dataset::SaveDeltaPacket({bad(QStringLiteral("nosuch"), QStringLiteral("id")), bad(QStringLiteral("topics"), QStringLiteral("nofield"))})));
+  std::vector<dataset::TDelta> back = dataset::LoadDeltaPacket(
+      FClient.Project.UpdateData(dataset::SaveDeltaPacket({bad(QStringLiteral("nosuch"), QStringLiteral("id")),
+                                                           bad(QStringLiteral("topics"), QStringLiteral("nofield"))})));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].Changes().front().Message, QStringLiteral("Unknown dataset 'nosuch'"));
   EXPECT_EQ(back[1].Changes().front().Status, dataset::csFailed);

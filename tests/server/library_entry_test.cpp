@@ -73,7 +73,8 @@ TEST_F(LibraryEntryTest, ResponsesCarryOneResultExceptForGenerateException) {
   TRoParams in;
   in.Add(QStringLiteral("aProjectName"), TRoValue::WideString(QStringLiteral("/nonexistent/x.vlx")));
   in.Add(QStringLiteral("doApplyMigration"), TRoValue::Boolean(false));
-  EXPECT_THROW(service.Call(QStringLiteral("OpenProject"), std::move(in)), libvlx5::EVlxProjectFileDoesntExistException);
+  EXPECT_THROW(service.Call(QStringLiteral("OpenProject"), std::move(in)),
+               libvlx5::EVlxProjectFileDoesntExistException);
 }
 
 TEST_F(LibraryEntryTest, EventHandlersRegister) {

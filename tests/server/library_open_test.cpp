@@ -74,8 +74,9 @@ std::function<bool(const std::exception&)> IsA() {
 }
 
 QString TooOld(int aVersion) {
-  return QStringLiteral("This project is too old to be opened with this version of Vellarix. Please open it and save "
-                        "it using Vellarix version %1.9 to convert it first.")
+  return QStringLiteral(
+             "This project is too old to be opened with this version of Vellarix. Please open it and save "
+             "it using Vellarix version %1.9 to convert it first.")
       .arg(aVersion);
 }
 
@@ -90,9 +91,8 @@ TEST_F(LibraryOpenTest, EveryRefusalArrivesAsItsOwnClassAndLeavesNothingBehind) 
       {"missing", [](LibraryOpenTest& t) { return t.File("none.vlx"); }, false,
        IsA<EVlxProjectFileDoesntExistException>(), "EVlxProjectFileDoesntExistException",
        QStringLiteral("The specified file doesn't exist"), -1},
-      {"folder", [](LibraryOpenTest& t) { return t.FFolder.Path(); }, false,
-       IsA<EVlxProjectFileDoesntExistException>(), "EVlxProjectFileDoesntExistException",
-       QStringLiteral("The specified file doesn't exist"), -1},
+      {"folder", [](LibraryOpenTest& t) { return t.FFolder.Path(); }, false, IsA<EVlxProjectFileDoesntExistException>(),
+       "EVlxProjectFileDoesntExistException", QStringLiteral("The specified file doesn't exist"), -1},
       {"read-only",
        [](LibraryOpenTest& t) {
          const QString f = t.MakeProject("ro.vlx");
@@ -125,16 +125,19 @@ TEST_F(LibraryOpenTest, EveryRefusalArrivesAsItsOwnClassAndLeavesNothingBehind) 
        QStringLiteral("This project can't be opened because it needs a migration first."), -1},
       {"version 6001",
        [](LibraryOpenTest& t) {
-         return t.MakeProject("new.vlx", QStringLiteral("UPDATE vlxmeta SET value = '6001' WHERE key = 'SchemaVersion'"));
+         return t.MakeProject("new.vlx",
+                              QStringLiteral("UPDATE vlxmeta SET value = '6001' WHERE key = 'SchemaVersion'"));
        },
        true, IsA<EVlxProjectIsTooNewException>(), "EVlxProjectIsTooNewException", tooNew, -1},
-      {"no project row", [](LibraryOpenTest& t) { return t.MakeProject("norow.vlx", QStringLiteral("DELETE FROM projects")); },
-       false, IsA<rtl::Exception>(), "Exception", QString(), -1},
+      {"no project row",
+       [](LibraryOpenTest& t) { return t.MakeProject("norow.vlx", QStringLiteral("DELETE FROM projects")); }, false,
+       IsA<rtl::Exception>(), "Exception", QString(), -1},
   };
   for (const TRefusal& c : cases) {
     SCOPED_TRACE(c.Name);
     // An open project first: a refused open leaves the session with none, and no lock of its own.
-    const QString previous = MakeProject(QStringLiteral("previous-%1.vlx").arg(QString::fromLatin1(c.Name).replace(u' ', u'-')));
+    const QString previous =
+        MakeProject(QStringLiteral("previous-%1.vlx").arg(QString::fromLatin1(c.Name).replace(u' ', u'-')));
     ASSERT_FALSE(FClient.Project.OpenProject(previous, false).isEmpty());
     const QString file = c.Make(*this);
     try {
@@ -171,7 +174,8 @@ TEST_F(LibraryOpenTest, AFileOfAnotherProgramFailsWithTheDatabaseError) {
 }
 
 TEST_F(LibraryOpenTest, OlderFilesOpenWithMigration) {
-  for (const auto& [name, tables, rows] : {std::tuple{"v4.vlx", V4Tables, V4Fixture}, std::tuple{"v5.vlx", V5Tables, V5Fixture}}) {
+  for (const auto& [name, tables, rows] :
+       {std::tuple{"v4.vlx", V4Tables, V4Fixture}, std::tuple{"v5.vlx", V5Tables, V5Fixture}}) {
     SCOPED_TRACE(name);
     const QString file = MakeDb(QLatin1String(name), tables, rows);
     EXPECT_EQ(FClient.Project.OpenProject(file, true), FixtureProjectId);

@@ -33,7 +33,9 @@ class LibraryProjectTest : public ::testing::Test {
     }
     return QStringLiteral("<no failure>");
   }
-  QString ProjectName() { return Cell(Fetch(FClient.Project, QStringLiteral("projects")), FId, QStringLiteral("idproject")).Text(); }
+  QString ProjectName() {
+    return Cell(Fetch(FClient.Project, QStringLiteral("projects")), FId, QStringLiteral("idproject")).Text();
+  }
 
   TTempFolder FFolder;
   TServerClient FClient;
@@ -78,7 +80,8 @@ TEST_F(LibraryProjectTest, NewProjectThatCannotBeWrittenLeavesNoFile) {
   // A folder that does not exist is named as such, not as a lock refusal.
   const QString nowhere = File(QStringLiteral("missing/new.vlx"));
   const QString noFolder = Failure([&] { FClient.Project.NewProject(nowhere); });
-  EXPECT_TRUE(noFolder.startsWith(QStringLiteral("An error occurred while trying to create a new project: \""))) << noFolder.toStdString();
+  EXPECT_TRUE(noFolder.startsWith(QStringLiteral("An error occurred while trying to create a new project: \"")))
+      << noFolder.toStdString();
   EXPECT_TRUE(noFolder.contains(QStringLiteral("does not exist"))) << noFolder.toStdString();
   EXPECT_FALSE(noFolder.contains(QStringLiteral("already opened"))) << noFolder.toStdString();
   // A name taken by a dangling link is not written through it.
@@ -91,7 +94,10 @@ TEST_F(LibraryProjectTest, NewProjectThatCannotBeWrittenLeavesNoFile) {
   // Nothing but the link is left in the folder: no temporary file either.
   EXPECT_EQ(QDir(FFolder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("half.vlx")});
-  EXPECT_EQ(Failure([&] { FClient.Project.GetTopicContent(QStringLiteral("x")); }).contains(QStringLiteral("No project is open")), true);
+  EXPECT_EQ(Failure([&] {
+              FClient.Project.GetTopicContent(QStringLiteral("x"));
+            }).contains(QStringLiteral("No project is open")),
+            true);
 }
 
 TEST_F(LibraryProjectTest, CopyAndMove) {
@@ -120,7 +126,9 @@ TEST_F(LibraryProjectTest, CopyAndMove) {
     EXPECT_EQ(FClient.Project.GetTopicContent(QStringLiteral("T")), QByteArray("body"));
   }
   ASSERT_TRUE(QFile::link(source, File(QStringLiteral("link.vlx"))));
-  EXPECT_TRUE(Failure([&] { FClient.Project.MoveProject(File(QStringLiteral("link.vlx"))); }).contains(QStringLiteral("onto itself")));
+  EXPECT_TRUE(Failure([&] {
+                FClient.Project.MoveProject(File(QStringLiteral("link.vlx")));
+              }).contains(QStringLiteral("onto itself")));
   EXPECT_EQ(FClient.Project.GetTopicContent(QStringLiteral("T")), QByteArray("body"));
 
   // Onto a project another process holds: refused, that project untouched.
@@ -186,7 +194,9 @@ TEST_F(LibraryProjectTest, MigrateDirectoryReportsEachFileAndLeavesNothingOpen) 
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("a-old.vlx: \"OK\""));
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("b-bad.vlx: \"This project is not a valid")));
-  EXPECT_TRUE(Failure([&] { FClient.Project.GetTopicContent(QStringLiteral("x")); }).contains(QStringLiteral("No project is open")));
+  EXPECT_TRUE(Failure([&] {
+                FClient.Project.GetTopicContent(QStringLiteral("x"));
+              }).contains(QStringLiteral("No project is open")));
   EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a-old.lck")));
   EXPECT_TRUE(FClient.Project.MigrateDirectory(File(QStringLiteral("nothing"))).isEmpty());
 }

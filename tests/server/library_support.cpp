@@ -25,7 +25,9 @@ std::shared_ptr<remoting::TDllChannel> ServerLibrary() {
 }
 
 TServerClient::TServerClient(std::shared_ptr<remoting::TClientChannel> aChannel)
-    : Login(aChannel, QUuid::createUuid()), Project(aChannel, Login.Service()->ClientId()), Id(Login.Service()->ClientId()) {}
+    : Login(aChannel, QUuid::createUuid()),
+      Project(aChannel, Login.Service()->ClientId()),
+      Id(Login.Service()->ClientId()) {}
 
 void TServerClient::LogIn() {
   libvlx5::UserInfo info;
@@ -55,7 +57,8 @@ std::unique_ptr<dataset::TMemDataTable> Table(libvlx5::Iu_Svr_SvcVlx5& aProject,
   return table;
 }
 
-std::vector<dataset::TDelta> Save(libvlx5::Iu_Svr_SvcVlx5& aProject, const std::vector<dataset::TMemDataTable*>& aTables) {
+std::vector<dataset::TDelta> Save(libvlx5::Iu_Svr_SvcVlx5& aProject,
+                                  const std::vector<dataset::TMemDataTable*>& aTables) {
   std::vector<dataset::TDelta> deltas;
   for (dataset::TMemDataTable* table : aTables) deltas.push_back(table->GetDelta());
   std::vector<dataset::TDelta> back = dataset::LoadDeltaPacket(aProject.UpdateData(dataset::SaveDeltaPacket(deltas)));

@@ -38,7 +38,8 @@ std::unique_ptr<dataset::TMemDataTable> Table(libvlx5::Iu_Svr_SvcVlx5& aProject,
 
 // Sends the changes of the tables in one update; returns the deltas that came back, merged into
 // the tables (failed changes stay pending there).
-std::vector<dataset::TDelta> Save(libvlx5::Iu_Svr_SvcVlx5& aProject, const std::vector<dataset::TMemDataTable*>& aTables);
+std::vector<dataset::TDelta> Save(libvlx5::Iu_Svr_SvcVlx5& aProject,
+                                  const std::vector<dataset::TMemDataTable*>& aTables);
 
 // The value of a field of the row whose first key field equals aKey; null when there is none.
 dataset::TValue Cell(const dataset::TTableData& aData, const QString& aKey, const QString& aField);

@@ -153,10 +153,14 @@ TEST(FileLocking, OddNamesAndUnknownUnlocks) {
 
 TEST(FileKind, ByTheFirstTwoBytes) {
   TTempFolder folder;
-  const QList<QPair<QByteArray, int>> cases{{"SQLite format 3", VlxFileKindSQLite}, {"SQ", VlxFileKindSQLite},
-                                            {"<?xml version", VlxFileKindXml},     {"PK\x03\x04", VlxFileKindZip},
-                                            {"", VlxFileKindUnknown},               {"S", VlxFileKindUnknown},
-                                            {"sq", VlxFileKindUnknown},             {"\xEF\xBB\xBF<?", VlxFileKindUnknown}};
+  const QList<QPair<QByteArray, int>> cases{{"SQLite format 3", VlxFileKindSQLite},
+                                            {"SQ", VlxFileKindSQLite},
+                                            {"<?xml version", VlxFileKindXml},
+                                            {"PK\x03\x04", VlxFileKindZip},
+                                            {"", VlxFileKindUnknown},
+                                            {"S", VlxFileKindUnknown},
+                                            {"sq", VlxFileKindUnknown},
+                                            {"\xEF\xBB\xBF<?", VlxFileKindUnknown}};
   for (const auto& [bytes, kind] : cases) {
     WriteFile(folder.File("f"), bytes);
     EXPECT_EQ(DetectProjectFileKind(folder.File("f")), kind) << bytes.toStdString();

@@ -82,8 +82,9 @@ TEST_F(MigrationTest, NewerFileIsRefusedUntouched) {
       FAIL() << "no error";
     } catch (const rtl::Exception& e) {
       EXPECT_EQ(e.ClassName(), u"Exception");
-      EXPECT_EQ(e.Message(), u"This project can't be opened as it has been edited with a newer version of Vellarix. "
-                             u"Please use a newer version of Vellarix to open this project.");
+      EXPECT_EQ(e.Message(),
+                u"This project can't be opened as it has been edited with a newer version of Vellarix. "
+                u"Please use a newer version of Vellarix to open this project.");
     }
     M::ApplyMigrations(*db, 6000);  // current: nothing to do
   }
@@ -114,17 +115,21 @@ TEST_F(MigrationTest, Version4ProjectSettingsBuildsAndTags) {
   auto db = OpenDb(file);
   EXPECT_EQ(Rows(*db, "SELECT key, value FROM projectsmeta ORDER BY key"),
             (QStringList{"StatusKw|first", "StyleTemplates|styles"}));
-  EXPECT_EQ(Rows(*db, "SELECT idproject, author, iddefaulttopic, datecreated FROM projects"),
-            QStringList{"AAAA0000000000000000000000000001|Ann|T1000000000000000000000000000001|2010-05-01 10:00:00.000"});
+  EXPECT_EQ(
+      Rows(*db, "SELECT idproject, author, iddefaulttopic, datecreated FROM projects"),
+      QStringList{"AAAA0000000000000000000000000001|Ann|T1000000000000000000000000000001|2010-05-01 10:00:00.000"});
   EXPECT_EQ(Column(*db, "SELECT name FROM tags ORDER BY rowid"), (QStringList{"A", "b", "c"}));
   // Sorted by order; a build known by its name only is disabled, an odd enabled text enables.
-  EXPECT_EQ(Rows(*db, "SELECT idbuilds, `order`, name, kind, enabled, output, template, idproject FROM builds "
-                      "ORDER BY rowid"),
-            (QStringList{"B2000000000000000000000000000002|0|Only name||0|||AAAA0000000000000000000000000001",
-                         "B1000000000000000000000000000001|1|Web|html|0|/out/web|webtpl|AAAA0000000000000000000000000001",
-                         "B3000000000000000000000000000003|2|||-1|||AAAA0000000000000000000000000001"}));
-  EXPECT_EQ(Rows(*db, "SELECT key, value, idbuild FROM buildsmeta ORDER BY key"),
-            (QStringList{"Header_name|H|B1000000000000000000000000000001", "PageSize|A4|B1000000000000000000000000000001"}));
+  EXPECT_EQ(
+      Rows(*db,
+           "SELECT idbuilds, `order`, name, kind, enabled, output, template, idproject FROM builds "
+           "ORDER BY rowid"),
+      (QStringList{"B2000000000000000000000000000002|0|Only name||0|||AAAA0000000000000000000000000001",
+                   "B1000000000000000000000000000001|1|Web|html|0|/out/web|webtpl|AAAA0000000000000000000000000001",
+                   "B3000000000000000000000000000003|2|||-1|||AAAA0000000000000000000000000001"}));
+  EXPECT_EQ(
+      Rows(*db, "SELECT key, value, idbuild FROM buildsmeta ORDER BY key"),
+      (QStringList{"Header_name|H|B1000000000000000000000000000001", "PageSize|A4|B1000000000000000000000000000001"}));
   EXPECT_EQ(Rows(*db, "SELECT idbuild, tagName FROM builds_tags ORDER BY rowid"),
             (QStringList{"B1000000000000000000000000000001|A", "B1000000000000000000000000000001|b"}));
 }
@@ -142,10 +147,11 @@ TEST_F(MigrationTest, Version4TreesMetaAndContents) {
                          "L2000000000000000000000000000002|L1000000000000000000000000000001"}));
   EXPECT_EQ(Rows(*db, "SELECT idlibraryitems, hex(content), lockedby FROM libraryitemscontent"),
             QStringList{"L1000000000000000000000000000001|00FF00|NULL"});
-  EXPECT_EQ(Rows(*db, "SELECT idtopics, visibility, helpid, description, urlcontent, datecreated FROM topics ORDER BY rowid"),
-            (QStringList{"923BBCA384CB4BD1B935C8C7AA8AB7CC|NULL|NULL|NULL|NULL|NULL",
-                         "T1000000000000000000000000000001|1|first|NULL|NULL|40000.5",
-                         "T2000000000000000000000000000002|2|NULL|NULL|NULL|2011-02-03 04:05:06.000"}));
+  EXPECT_EQ(
+      Rows(*db, "SELECT idtopics, visibility, helpid, description, urlcontent, datecreated FROM topics ORDER BY rowid"),
+      (QStringList{"923BBCA384CB4BD1B935C8C7AA8AB7CC|NULL|NULL|NULL|NULL|NULL",
+                   "T1000000000000000000000000000001|1|first|NULL|NULL|40000.5",
+                   "T2000000000000000000000000000002|2|NULL|NULL|NULL|2011-02-03 04:05:06.000"}));
   EXPECT_EQ(Rows(*db, "SELECT idtopics, quote(content) FROM topicscontent ORDER BY rowid"),
             (QStringList{"923BBCA384CB4BD1B935C8C7AA8AB7CC|X'AA'", "T1000000000000000000000000000001|X'0102'",
                          "T2000000000000000000000000000002|NULL"}));
@@ -160,8 +166,8 @@ TEST_F(MigrationTest, Version4TreesMetaAndContents) {
 }
 
 TEST_F(MigrationTest, Version4ContentTableThatAlreadyHasLockedBy) {
-  const QString file = MakeFile(V4Tables, V4Fixture,
-                                "ALTER TABLE libraryitemscontent ADD COLUMN lockedby NVARCHAR(32) NULL");
+  const QString file =
+      MakeFile(V4Tables, V4Fixture, "ALTER TABLE libraryitemscontent ADD COLUMN lockedby NVARCHAR(32) NULL");
   Migrate(file);
   auto db = OpenDb(file);
   EXPECT_EQ(M::GetSchemaVersionFromDb(*db), 6000);
@@ -173,8 +179,8 @@ TEST_F(MigrationTest, Version4FileWithoutContentTableGetsOne) {
   const QString file = MakeFile(V4Tables, V4Fixture, "DROP TABLE libraryitemscontent");
   TRecordingLogSink log;
   Migrate(file);
-  EXPECT_TRUE(log.Entries.contains(
-      "warning Couldn't migrate libraryitemscontent table. Trying to re-create it instead..."));
+  EXPECT_TRUE(
+      log.Entries.contains("warning Couldn't migrate libraryitemscontent table. Trying to re-create it instead..."));
   EXPECT_EQ(SchemaSnapshot(*OpenDb(file)), NewProjectSchema());
 }
 
@@ -242,7 +248,8 @@ TEST_F(MigrationTest, Version5StatusCases) {
   const QList<TCase> cases{
       // The fixed "Complete" status is there: the defaults are there already and are not added again.
       {"complete present",
-       "INSERT INTO status (idstatus, caption, `order`, color) VALUES ('921423C5A2124942A3A5AD9457115AB4', 'Done', 1, 7)",
+       "INSERT INTO status (idstatus, caption, `order`, color) VALUES ('921423C5A2124942A3A5AD9457115AB4', 'Done', 1, "
+       "7)",
        {"Draft|0|AAAA0000000000000000000000000001", "Done|1|NULL"}},
       {"no project row",
        "DELETE FROM projects",

@@ -9,11 +9,26 @@
 namespace vlx::server::test {
 namespace {
 
-const QStringList AllTables{"builds",          "builds_status",       "builds_tags",  "buildsmeta",
-                            "keywords",        "keywordsmeta",        "libraryitems", "libraryitemscontent",
-                            "libraryitemsmeta", "projects",           "projectsmeta", "status",
-                            "tags",            "topics",              "topics_keywords", "topics_tags",
-                            "topicscontent",   "topicsmeta",          "topicsproperties", "vlxmeta"};
+const QStringList AllTables{"builds",
+                            "builds_status",
+                            "builds_tags",
+                            "buildsmeta",
+                            "keywords",
+                            "keywordsmeta",
+                            "libraryitems",
+                            "libraryitemscontent",
+                            "libraryitemsmeta",
+                            "projects",
+                            "projectsmeta",
+                            "status",
+                            "tags",
+                            "topics",
+                            "topics_keywords",
+                            "topics_tags",
+                            "topicscontent",
+                            "topicsmeta",
+                            "topicsproperties",
+                            "vlxmeta"};
 
 class NewProjectTest : public ::testing::Test {
  protected:
@@ -28,8 +43,8 @@ class NewProjectTest : public ::testing::Test {
 
 TEST_F(NewProjectTest, HoldsExactlyTheInitialRows) {
   EXPECT_EQ(FDb->TableNames(), AllTables);
-  const QList<QPair<QString, qint64>> counts{{"vlxmeta", 2}, {"projects", 1}, {"builds", 7}, {"keywords", 1},
-                                             {"libraryitems", 21}, {"status", 4}, {"topics", 1}};
+  const QList<QPair<QString, qint64>> counts{{"vlxmeta", 2},       {"projects", 1}, {"builds", 7}, {"keywords", 1},
+                                             {"libraryitems", 21}, {"status", 4},   {"topics", 1}};
   for (const QString& table : AllTables) {
     qint64 expected = 0;
     for (const auto& [name, count] : counts)
@@ -39,9 +54,9 @@ TEST_F(NewProjectTest, HoldsExactlyTheInitialRows) {
   // Every row but vlxmeta's belongs to the new project.
   for (const QString& table : AllTables) {
     if (table == u"vlxmeta") continue;
-    EXPECT_EQ(Scalar(*FDb, QStringLiteral("SELECT count(*) FROM `%1` WHERE idproject IS NOT '%2'")
-                               .arg(table, FProjectId)),
-              u"0")
+    EXPECT_EQ(
+        Scalar(*FDb, QStringLiteral("SELECT count(*) FROM `%1` WHERE idproject IS NOT '%2'").arg(table, FProjectId)),
+        u"0")
         << table.toStdString();
   }
 }
@@ -52,33 +67,39 @@ TEST_F(NewProjectTest, VersionRowsAndProject) {
   EXPECT_EQ(TVlxSvrMigrations::GetSchemaVersionFromDb(*FDb), 6000);
   EXPECT_EQ(TVlxSvrMigrations::GetProjectIdFromDb(*FDb), FProjectId);
   EXPECT_EQ(FProjectId.size(), 32);
-  EXPECT_EQ(Rows(*FDb, "SELECT copyright, version, language, charset, author, iddefaulttopic, datecreated FROM projects"),
-            QStringList{QStringLiteral("Copyright \u00A9 <Dates> by <Authors>. All Rights Reserved.|1.0|1033|0|NULL|NULL|NULL")});
+  EXPECT_EQ(
+      Rows(*FDb, "SELECT copyright, version, language, charset, author, iddefaulttopic, datecreated FROM projects"),
+      QStringList{
+          QStringLiteral("Copyright \u00A9 <Dates> by <Authors>. All Rights Reserved.|1.0|1033|0|NULL|NULL|NULL")});
 }
 
 TEST_F(NewProjectTest, BuildsKeywordsTopic) {
-  EXPECT_EQ(Rows(*FDb, "SELECT `order`, kind, name, enabled, output IS NULL, template IS NULL FROM builds ORDER BY rowid"),
-            (QStringList{"0|chm||-1|1|1", "1|html||-1|1|1", "2|word||-1|1|1", "3|pdf||-1|1|1", "4|epub||-1|1|1",
-                         "5|mobi||-1|1|1", "6|qthelp||-1|1|1"}));
+  EXPECT_EQ(
+      Rows(*FDb, "SELECT `order`, kind, name, enabled, output IS NULL, template IS NULL FROM builds ORDER BY rowid"),
+      (QStringList{"0|chm||-1|1|1", "1|html||-1|1|1", "2|word||-1|1|1", "3|pdf||-1|1|1", "4|epub||-1|1|1",
+                   "5|mobi||-1|1|1", "6|qthelp||-1|1|1"}));
   EXPECT_EQ(Scalar(*FDb, "SELECT count(DISTINCT idbuilds) FROM builds WHERE length(idbuilds) = 32"), u"7");
   EXPECT_EQ(Rows(*FDb, "SELECT idkeywords, idparent, caption FROM keywords"),
             QStringList{"C674637898DE49E3BB4167F6BFCE2FEB|B83B441ACA1447F09375D76FE462A435|Project keywords"});
-  EXPECT_EQ(Rows(*FDb, "SELECT idtopics, idparent, `order`, caption, kind, headerkind, footerkind, visibility, iconindex "
-                       "FROM topics"),
+  EXPECT_EQ(Rows(*FDb,
+                 "SELECT idtopics, idparent, `order`, caption, kind, headerkind, footerkind, visibility, iconindex "
+                 "FROM topics"),
             QStringList{"923BBCA384CB4BD1B935C8C7AA8AB7CC|B83B441ACA1447F09375D76FE462A435|-9999|"
                         "Title of this help project|0|0|0|0|-1"});
 }
 
 TEST_F(NewProjectTest, LibraryItems) {
-  const QStringList rows = Rows(*FDb, "SELECT idlibraryitems, idparent, caption, kind, source FROM libraryitems "
-                                      "ORDER BY rowid");
+  const QStringList rows = Rows(*FDb,
+                                "SELECT idlibraryitems, idparent, caption, kind, source FROM libraryitems "
+                                "ORDER BY rowid");
   ASSERT_EQ(rows.size(), 21);
   EXPECT_EQ(rows[0], u"0DD8935649914C1C90BDAF93AE2E51BF|B83B441ACA1447F09375D76FE462A435|Library items|-1|-1");
   EXPECT_EQ(rows[1], u"B9235B49A5C64DEEAD6502F78F73EC3D|0DD8935649914C1C90BDAF93AE2E51BF|Project Title|4|1");
   EXPECT_EQ(rows[13], u"48024B1A532C487987F5A4AC6F9F5148|0DD8935649914C1C90BDAF93AE2E51BF|Current Date/Time|4|1");
   EXPECT_EQ(rows[20], u"09911E0E49C44D75A706105FB8797E5A|0DD8935649914C1C90BDAF93AE2E51BF|Year - long|4|1");
-  EXPECT_EQ(Scalar(*FDb, "SELECT count(*) FROM libraryitems WHERE kind = 4 AND source = 1 AND "
-                         "idparent = '0DD8935649914C1C90BDAF93AE2E51BF' AND extension IS NULL"),
+  EXPECT_EQ(Scalar(*FDb,
+                   "SELECT count(*) FROM libraryitems WHERE kind = 4 AND source = 1 AND "
+                   "idparent = '0DD8935649914C1C90BDAF93AE2E51BF' AND extension IS NULL"),
             u"20");
 }
 
@@ -86,16 +107,33 @@ TEST_F(NewProjectTest, StatusesWithTheirColours) {
   const QStringList rows = Rows(*FDb, "SELECT `order`, caption, color FROM status ORDER BY rowid");
   EXPECT_EQ(rows, (QStringList{"0|Complete|16777215", "1|Needs Review|15057820", "2|In Progress|6674943",
                                "3|Out of Date|255"}));
-  EXPECT_EQ(Scalar(*FDb, "SELECT idstatus FROM status WHERE caption = 'Complete'"), u"921423C5A2124942A3A5AD9457115AB4");
+  EXPECT_EQ(Scalar(*FDb, "SELECT idstatus FROM status WHERE caption = 'Complete'"),
+            u"921423C5A2124942A3A5AD9457115AB4");
 }
 
 TEST_F(NewProjectTest, TwentyIndexesByName) {
-  EXPECT_EQ(Column(*FDb, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-            (QStringList{"buildsIndex", "builds_statusIndex", "builds_tagsIndex", "buildsmetaIndex", "keywordsIndex",
-                         "keywordsmetaIndex", "libraryitemsIndex", "libraryitemscontentIndex", "libraryitemsmetaIndex",
-                         "projectsIndex", "projectsmetaIndex", "statusIndex", "tagsIndex", "topicsIndex",
-                         "topics_keywordsIndex", "topics_tagsIndex", "topicscontentIndex", "topicsmetaIndex",
-                         "topicspropertiesIndex", "vlxmetaIndex"}));
+  EXPECT_EQ(
+      Column(*FDb, "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+      (QStringList{"buildsIndex",
+                   "builds_statusIndex",
+                   "builds_tagsIndex",
+                   "buildsmetaIndex",
+                   "keywordsIndex",
+                   "keywordsmetaIndex",
+                   "libraryitemsIndex",
+                   "libraryitemscontentIndex",
+                   "libraryitemsmetaIndex",
+                   "projectsIndex",
+                   "projectsmetaIndex",
+                   "statusIndex",
+                   "tagsIndex",
+                   "topicsIndex",
+                   "topics_keywordsIndex",
+                   "topics_tagsIndex",
+                   "topicscontentIndex",
+                   "topicsmetaIndex",
+                   "topicspropertiesIndex",
+                   "vlxmetaIndex"}));
   EXPECT_EQ(Scalar(*FDb, "SELECT sql FROM sqlite_master WHERE name = 'vlxmeta'"),
             u"CREATE TABLE `vlxmeta` (`key` NVARCHAR(255) NOT NULL ,`value` NTEXT NULL ,`lockedby` NVARCHAR(32) NULL "
             u",PRIMARY KEY (`key`) )");
@@ -105,11 +143,13 @@ TEST_F(NewProjectTest, TwentyIndexesByName) {
 
 TEST_F(NewProjectTest, ColumnsInOrderAndLockedByLast) {
   const QList<QPair<QString, QString>> tables{
-      {"projects", "idproject author summary copyright comment version language charset iddefaulttopic datecreated "
-                   "datemodified lockedby"},
-      {"topics", "idtopics idparent order kind caption description urllink urlfile urlcontent headertext headerkind "
-                 "footertext footerkind helpid helpcontext visibility iconindex idstatus datecreated datemodified "
-                 "idproject lockedby"},
+      {"projects",
+       "idproject author summary copyright comment version language charset iddefaulttopic datecreated "
+       "datemodified lockedby"},
+      {"topics",
+       "idtopics idparent order kind caption description urllink urlfile urlcontent headertext headerkind "
+       "footertext footerkind helpid helpcontext visibility iconindex idstatus datecreated datemodified "
+       "idproject lockedby"},
       {"libraryitems", "idlibraryitems idparent caption extension urllink urlfile kind source idproject lockedby"},
       {"builds", "idbuilds order name kind enabled output template idproject lockedby"},
       {"libraryitemsmeta", "key value idlibraryitem idproject lockedby"},
@@ -175,7 +215,8 @@ TEST(NewProject, FailedCreationLeavesNothingBehind) {
   EXPECT_THROW(TVlxSvrMigrations::CreateProjectContent(*db), EVlxSqliteError);
   EXPECT_FALSE(db->InTransaction());
   EXPECT_EQ(db->TableNames(), QStringList{"topics_keywords"});
-  EXPECT_TRUE(log.Entries.filter("TVlxSvrMigrations.CreateTable_TopicsKeywords").size() == 1) << log.Entries.join('\n').toStdString();
+  EXPECT_TRUE(log.Entries.filter("TVlxSvrMigrations.CreateTable_TopicsKeywords").size() == 1)
+      << log.Entries.join('\n').toStdString();
 }
 
 TEST(NewProject, InitialContentTwiceFailsOnTheFirstRow) {

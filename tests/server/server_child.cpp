@@ -32,7 +32,8 @@ void Say(const QString& aLine) {
 }
 
 int Run(const QStringList& aArgs) {
-  if (aArgs.size() < 4) throw rtl::Exception(QStringLiteral("usage: hold|save-loop|new-loop <library> <project or folder> [tag]"));
+  if (aArgs.size() < 4)
+    throw rtl::Exception(QStringLiteral("usage: hold|save-loop|new-loop <library> <project or folder> [tag]"));
   auto channel = std::make_shared<remoting::TDllChannel>(aArgs[2]);
   libvlx5::Tu_Svr_SvcLogin_Proxy login(channel, QUuid::createUuid());
   libvlx5::Tu_Svr_SvcVlx5_Proxy project(channel, login.Service()->ClientId());
@@ -51,8 +52,7 @@ int Run(const QStringList& aArgs) {
   if (aArgs[1] == u"hold") {
     Say(QStringLiteral("open"));
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     project.CloseProject();
     return 0;
   }

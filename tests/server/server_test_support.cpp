@@ -52,12 +52,15 @@ QStringList SchemaSnapshot(TVlxDbConnection& aConnection) {
                           f.PrimaryKeyIndex ? QStringLiteral(" KEY%1").arg(f.PrimaryKeyIndex) : QString());
     lines << QStringLiteral("table %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
   }
-  const QStringList indexes = Rows(aConnection, QStringLiteral(
-      "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex%'"));
+  const QStringList indexes =
+      Rows(aConnection,
+           QStringLiteral(
+               "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex%'"));
   for (const QString& row : indexes) {
     const QStringList parts = row.split(u'|');
-    const QStringList columns = Rows(aConnection, QStringLiteral(
-        "SELECT name, coll FROM pragma_index_xinfo('%1') WHERE key = 1 ORDER BY seqno").arg(parts[0]));
+    const QStringList columns = Rows(
+        aConnection,
+        QStringLiteral("SELECT name, coll FROM pragma_index_xinfo('%1') WHERE key = 1 ORDER BY seqno").arg(parts[0]));
     lines << QStringLiteral("index %1 on %2 (%3)").arg(parts[0], parts[1], columns.join(QStringLiteral(", ")));
   }
   std::sort(lines.begin(), lines.end());

@@ -15,8 +15,9 @@ TEST(EventsTest, HandlersRunInOrderWithTheirArgumentsAndOneAccessorIsOneEvent) {
   TVlxCliServiceEvents hub;
   IVlxCliServiceEvents& events = hub;
   QStringList calls;
-  auto a = events.OnTopicKindChanged().Subscribe(
-      [&](const QString& aId, int aOld, int aNew) { calls << QStringLiteral("a %1 %2 %3").arg(aId).arg(aOld).arg(aNew); });
+  auto a = events.OnTopicKindChanged().Subscribe([&](const QString& aId, int aOld, int aNew) {
+    calls << QStringLiteral("a %1 %2 %3").arg(aId).arg(aOld).arg(aNew);
+  });
   auto b = events.OnTopicKindChanged().Subscribe([&](const QString&, int, int) { calls << QStringLiteral("b"); });
   hub.OnTopicKindChanged().Invoke(QStringLiteral("T1"), 0, 2);
   EXPECT_EQ(calls, (QStringList{QStringLiteral("a T1 0 2"), QStringLiteral("b")}));

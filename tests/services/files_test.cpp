@@ -54,7 +54,8 @@ TEST_F(FilesTest, InspectsAFolder) {
   EXPECT_TRUE(empty.IsEmpty);
   EXPECT_TRUE(empty.Attributes & faDirectory);
   EXPECT_TRUE(empty.IsWritable);
-  EXPECT_TRUE(QDir(FDir.path() + QStringLiteral("/empty")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_TRUE(
+      QDir(FDir.path() + QStringLiteral("/empty")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
   Touch(QStringLiteral("full/.hidden"));
   const TVlxDirectoryInfo full = FFiles.GetDirectoryInfo(FDir.path() + QStringLiteral("/full"), false);

@@ -34,7 +34,8 @@ class LocalizationTest : public testing::ServicesTest {
     FContainer.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(di::TLifetime::Singleton);
     FContainer.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(di::TLifetime::Singleton);
     FContainer.Build();
-    FLocalization = std::dynamic_pointer_cast<TVlxCliServiceLocalization>(FContainer.Resolve<IVlxCliServiceLocalization>());
+    FLocalization =
+        std::dynamic_pointer_cast<TVlxCliServiceLocalization>(FContainer.Resolve<IVlxCliServiceLocalization>());
     QDir().mkpath(Folder());
     QDir().mkpath(UserFolder());
     FLocalization->SetLanguageFiles(QStringLiteral("/opt/vellarix/vlx6"), Folder(), UserFolder());
@@ -73,7 +74,8 @@ TEST_F(LocalizationTest, LanguageCodesNameLocales) {
   const TCase cases[] = {{"DEU", 0x0407}, {"deu", 0x0407}, {".DEU", 0x0407}, {"de-DE", 0x0407}, {"de-at", 0x0C07},
                          {"de", 7},       {"DE", 7},       {"fr", 12},       {"fr-FR", 0x040C}, {"ESN", 0x0C0A},
                          {"es", 10},      {"sr", 26},      {"", 0},          {"xx", 0},         {"klingon", 0}};
-  for (const TCase& c : cases) EXPECT_EQ(FLocalization->ExtensionToLocale(QString::fromLatin1(c.Code)), c.Locale) << c.Code;
+  for (const TCase& c : cases)
+    EXPECT_EQ(FLocalization->ExtensionToLocale(QString::fromLatin1(c.Code)), c.Locale) << c.Code;
 }
 
 TEST_F(LocalizationTest, WithoutALanguageFileTheRunIsEnglish) {
@@ -141,7 +143,8 @@ TEST_F(LocalizationTest, LocaleNames) {
   EXPECT_EQ(FLocalization->GetWindowsLocaleName(0x040C, true, QString()), QStringLiteral(u"français (France)"));
   EXPECT_EQ(FLocalization->GetWindowsLocaleName(1034, true, QString()),
             QStringLiteral(u"español (España, Alfabetización tradicional)"));
-  EXPECT_EQ(FLocalization->GetWindowsLocaleName(3082, false, QString()), QStringLiteral("Spanish (Spain, International Sort)"));
+  EXPECT_EQ(FLocalization->GetWindowsLocaleName(3082, false, QString()),
+            QStringLiteral("Spanish (Spain, International Sort)"));
   EXPECT_EQ(FLocalization->GetWindowsLocaleName(26, false, QStringLiteral("sr")),
             FLocalization->GetWindowsLocaleName(0x0C1A, false, QString()));
   EXPECT_EQ(FLocalization->GetWindowsLocaleName(0x7777, true, QString()), QString());

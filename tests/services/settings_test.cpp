@@ -58,14 +58,32 @@ TEST_F(SettingsTest, AFreshUserGetsTheDefaultsAndTheEndOfTheRunWritesThemAll) {
     EXPECT_FALSE(QFile::exists(SettingsFile()));  // loading writes nothing
   }
   const QString text = SettingsText();
-  for (const char* line : {"[Software\\Orvane Software\\Vellarix\\V6]", "AutoHideScrollbars=\"1\"", "CustomColors=\"\"",
-                           "HideCustomization=\"1\"", "HttpServerPort=8080", "ShowHttpServerWarn=\"1\"",
-                           "ShowBreadCrumb=\"1\"", "ShowRSS=\"0\"", "ShowRuler=\"0\"", "ShowSpecialChars=\"0\"",
-                           "VisibleFindPanels=\"\"", "ZoomLevel=100", "HtmlHelpWS=\"\"", "KindleGen=\"\"", "QtHelp=\"\"",
-                           "UseSystemChmDecompiler=\"0\"", "UserPathOutput=\"\"", "UserPathDictionaries=\"\"",
-                           "UserPathProjects=\"\"", "UserPathScripts=\"\"", "UserPathStyles=\"\"", "UserPathSyntax=\"\"",
-                           "UserPathTemplates=\"\"", "[Software\\Orvane Software\\Vellarix\\V6\\Forms]",
-                           "BuildSplitterPos=0", "[Software\\Orvane Software\\Vellarix\\V6\\RecentProjects]",
+  for (const char* line : {"[Software\\Orvane Software\\Vellarix\\V6]",
+                           "AutoHideScrollbars=\"1\"",
+                           "CustomColors=\"\"",
+                           "HideCustomization=\"1\"",
+                           "HttpServerPort=8080",
+                           "ShowHttpServerWarn=\"1\"",
+                           "ShowBreadCrumb=\"1\"",
+                           "ShowRSS=\"0\"",
+                           "ShowRuler=\"0\"",
+                           "ShowSpecialChars=\"0\"",
+                           "VisibleFindPanels=\"\"",
+                           "ZoomLevel=100",
+                           "HtmlHelpWS=\"\"",
+                           "KindleGen=\"\"",
+                           "QtHelp=\"\"",
+                           "UseSystemChmDecompiler=\"0\"",
+                           "UserPathOutput=\"\"",
+                           "UserPathDictionaries=\"\"",
+                           "UserPathProjects=\"\"",
+                           "UserPathScripts=\"\"",
+                           "UserPathStyles=\"\"",
+                           "UserPathSyntax=\"\"",
+                           "UserPathTemplates=\"\"",
+                           "[Software\\Orvane Software\\Vellarix\\V6\\Forms]",
+                           "BuildSplitterPos=0",
+                           "[Software\\Orvane Software\\Vellarix\\V6\\RecentProjects]",
                            "[Software\\Orvane Software\\Vellarix\\V6\\Shortcuts]"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(line) + u'\n')) << line;
 }
@@ -277,7 +295,8 @@ TEST_F(SettingsTest, FormSizesAndTheResetOfFormsDocksAndToolbars) {
   s.ResetFormsDocksToolbars();
   EXPECT_EQ(s.GetBuildSplitterPos(), 0);
   EXPECT_EQ(s.GetResetStatus(), rsFormsDocksToolbars);
-  for (const char* key : {"\\Forms", "\\Docking", "\\Bars"}) EXPECT_FALSE(Store().KeyExists(Root + QString::fromLatin1(key)));
+  for (const char* key : {"\\Forms", "\\Docking", "\\Bars"})
+    EXPECT_FALSE(Store().KeyExists(Root + QString::fromLatin1(key)));
   s.FormSizeSave(&form);  // after the reset nothing is written
   EXPECT_FALSE(Store().KeyExists(Root + QStringLiteral("\\Forms")));
 
@@ -286,8 +305,8 @@ TEST_F(SettingsTest, FormSizesAndTheResetOfFormsDocksAndToolbars) {
   s.SetTemplatesUserPath(QStringLiteral("/t"));
   s.AddRecentPlace(QStringLiteral("/x"));
   s.ResetAll();
-  EXPECT_EQ(s.GetResetStatus(), rsRecentHistory | rsGeneralSettings | rsFormsDocksToolbars | rsCompilers | rsCustomPaths |
-                                    rsKeyboardShortcuts);
+  EXPECT_EQ(s.GetResetStatus(), rsRecentHistory | rsGeneralSettings | rsFormsDocksToolbars | rsCompilers |
+                                    rsCustomPaths | rsKeyboardShortcuts);
   EXPECT_FALSE(s.GetShowRuler());
   EXPECT_EQ(s.GetKindleGenUserPath(), QString());
   EXPECT_EQ(s.GetTemplatesUserPath(), GetDocumentsFolder() + QStringLiteral("Vellarix/Templates/"));

@@ -47,9 +47,15 @@ TEST_F(StringsTest, StripAccentsInItsOrder) {
     const char* Stripped;
   };
   const TCase cases[] = {
-      {u"Straße", "Strasse"},  {u"café crème", "cafe creme"}, {u"ÀÉÎÕÜ ñ ç å", "AEIOU n c a"},
-      {u"λόγος", "????"},     {u"Привет", "??????"},         {u"Øre æ", "?re ?"},
-      {u"日本😀", "???"},      {u"", ""},                      {u"plain ASCII 123", "plain ASCII 123"},
+      {u"Straße", "Strasse"},
+      {u"café crème", "cafe creme"},
+      {u"ÀÉÎÕÜ ñ ç å", "AEIOU n c a"},
+      {u"λόγος", "????"},
+      {u"Привет", "??????"},
+      {u"Øre æ", "?re ?"},
+      {u"日本😀", "???"},
+      {u"", ""},
+      {u"plain ASCII 123", "plain ASCII 123"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(Strings().StripAccents(QString::fromUtf16(c.Text)), QString::fromLatin1(c.Stripped))
@@ -74,8 +80,9 @@ TEST_F(StringsTest, DialogFiltersAndVideoLinks) {
   EXPECT_TRUE(Strings().FileExtensionInDialogFilter(QStringLiteral(".TXT"), filters));
   EXPECT_FALSE(Strings().FileExtensionInDialogFilter(QStringLiteral(".doc"), filters));
 
-  for (const char* yes : {"https://www.youtube.com/watch?v=x", "HTTP://WWW.YOUTUBE.COM/watch", "youtube.com/embed/x",
-                          "//m.youtube.com/x", "https://youtu.be/x", "youtube-nocookie.com/embed/x", "https://youtube/x"})
+  for (const char* yes :
+       {"https://www.youtube.com/watch?v=x", "HTTP://WWW.YOUTUBE.COM/watch", "youtube.com/embed/x", "//m.youtube.com/x",
+        "https://youtu.be/x", "youtube-nocookie.com/embed/x", "https://youtube/x"})
     EXPECT_TRUE(Strings().IsUrlYouTube(QString::fromLatin1(yes))) << yes;
   EXPECT_FALSE(Strings().IsUrlYouTube(QStringLiteral("https://example.com/youtube.com/x")));
   for (const char* yes : {"https://vimeo.com/1", "http://player.vimeo.com/video/1", "www.vimeo.com/1", "vimeoXcom/1"})
@@ -89,14 +96,15 @@ TEST_F(StringsTest, TheStringSystemStartsOnlyAfterLocalisation) {
     Strings().InitStringSystem();
     FAIL() << "no error";
   } catch (const rtl::Exception& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Internal Error: Localization service must be initialized before the String service"));
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("Internal Error: Localization service must be initialized before the String service"));
   }
   FLocalization->InitLocalizationSystem();
   TVlxStrObj* before = Strings().GetStringObject(QStringLiteral("id-1"));
   EXPECT_EQ(before->Value(), QStringLiteral("id-1"));
   Strings().InitStringSystem();
   const QString version = rtl::Format(QStringLiteral("%d.%d.%d.%d"), {rtl::VlxVersionMajor, rtl::VlxVersionMinor,
-                                                                     rtl::VlxVersionRelease, rtl::VlxVersionBuild});
+                                                                      rtl::VlxVersionRelease, rtl::VlxVersionBuild});
   EXPECT_EQ(VlxVersionText, version);
   EXPECT_EQ(VlxLinkCheckUpdates, rtl::Format(VlxLinkCheckUpdatesFormat, {version, QString::fromLatin1(VlxProductId)}));
   EXPECT_TRUE(VlxLinkCheckUpdates.contains(version));

@@ -20,17 +20,25 @@ TEST_F(UtilsServiceTest, Base64FollowsRfc4648) {
     const char* Plain;
     const char* Encoded;
   };
-  const TCase cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-                         {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  const TCase cases[] = {{"", ""},
+                         {"f", "Zg=="},
+                         {"fo", "Zm8="},
+                         {"foo", "Zm9v"},
+                         {"foob", "Zm9vYg=="},
+                         {"fooba", "Zm9vYmE="},
+                         {"foobar", "Zm9vYmFy"},
+                         {"\xff\xfe", "//4="}};
   for (const TCase& c : cases) {
     const QByteArray plain(c.Plain);
     QByteArray encoded(((plain.size() + 2) / 3) * 4, '\0');
-    EXPECT_EQ(FUtils.Base64Encode(reinterpret_cast<const unsigned char*>(plain.constData()), encoded.data(), int(plain.size())),
+    EXPECT_EQ(FUtils.Base64Encode(reinterpret_cast<const unsigned char*>(plain.constData()), encoded.data(),
+                                  int(plain.size())),
               encoded.size());
     EXPECT_EQ(encoded, QByteArray(c.Encoded));
     QByteArray decoded(encoded.size() / 4 * 3, '\0');
     int size = -1;
-    ASSERT_TRUE(FUtils.Base64Decode(encoded.constData(), reinterpret_cast<unsigned char*>(decoded.data()), int(encoded.size()), size));
+    ASSERT_TRUE(FUtils.Base64Decode(encoded.constData(), reinterpret_cast<unsigned char*>(decoded.data()),
+                                    int(encoded.size()), size));
     EXPECT_EQ(decoded.left(size), plain);
   }
 }
@@ -97,12 +105,22 @@ TEST_F(UtilsServiceTest, NumberLabels) {
     const char* Label;
   };
   const TCase cases[] = {
-      {"n.n.n", {1, 2, 3}, "1.2.3"}, {"n.n", {5}, ".5"},         {"(a)", {3}, "(c)"},       {"R\\tn", {2, 4}, "II\t4"},
-      {"", {1}, ""},                 {"n", {0}, ""},             {"n.", {}, "."},           {"tn", {7}, "t7"},
-      {"A-r", {28, 9}, "BB-ix"},     {"\\n", {3}, "\\3"},        {"n)", {1, 2, 3}, "3)"},   {"a.b", {2}, "b.b"},
+      {"n.n.n", {1, 2, 3}, "1.2.3"},
+      {"n.n", {5}, ".5"},
+      {"(a)", {3}, "(c)"},
+      {"R\\tn", {2, 4}, "II\t4"},
+      {"", {1}, ""},
+      {"n", {0}, ""},
+      {"n.", {}, "."},
+      {"tn", {7}, "t7"},
+      {"A-r", {28, 9}, "BB-ix"},
+      {"\\n", {3}, "\\3"},
+      {"n)", {1, 2, 3}, "3)"},
+      {"a.b", {2}, "b.b"},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(FUtils.FormatListNumbers(QString::fromLatin1(c.Format), c.Numbers), QString::fromLatin1(c.Label)) << c.Format;
+    EXPECT_EQ(FUtils.FormatListNumbers(QString::fromLatin1(c.Format), c.Numbers), QString::fromLatin1(c.Label))
+        << c.Format;
 }
 
 TEST_F(UtilsServiceTest, ConversionsAndPaths) {

@@ -1,7 +1,7 @@
 #include "shell/application.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "platform/rtl/exception.h"
 #include "services/events.h"
@@ -47,20 +47,22 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
   auto app = c.Resolve<IVlxCliServiceApplication>();
   EXPECT_EQ(app->ServiceName(), QStringLiteral("Application"));
   EXPECT_EQ(app->Run(), 1);
-  EXPECT_TRUE(output.contains(QStringLiteral("[X] [APPLICATION] - Invalid command line\n"
-                                             "[X] [APPLICATION] - Internal Error: \"no strings\"\n")))
+  EXPECT_TRUE(
+      output.contains(QStringLiteral("[X] [APPLICATION] - Invalid command line\n"
+                                     "[X] [APPLICATION] - Internal Error: \"no strings\"\n")))
       << output.toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("usage : ")));
-  EXPECT_EQ(TVlxCliServiceApplication::QuotedForm(QStringLiteral("A"), QStringLiteral("b")), QStringLiteral("A: \"b\""));
+  EXPECT_EQ(TVlxCliServiceApplication::QuotedForm(QStringLiteral("A"), QStringLiteral("b")),
+            QStringLiteral("A: \"b\""));
 }
 
 TEST(Application, GeneratorLogTypesMapToLoggingLevels) {
   using generation::TVlxGeneratorLogType;
   using L = TVlxCliServiceLoggingLevel;
   const std::pair<TVlxGeneratorLogType, L> map[] = {
-      {TVlxGeneratorLogType::ltText, L::llVerbose},    {TVlxGeneratorLogType::ltDebug, L::llVerbose},
-      {TVlxGeneratorLogType::ltInfo, L::llInfo},       {TVlxGeneratorLogType::ltWarning, L::llWarning},
-      {TVlxGeneratorLogType::ltError, L::llError},     {TVlxGeneratorLogType::ltVolatile, L::llVerbose}};
+      {TVlxGeneratorLogType::ltText, L::llVerbose}, {TVlxGeneratorLogType::ltDebug, L::llVerbose},
+      {TVlxGeneratorLogType::ltInfo, L::llInfo},    {TVlxGeneratorLogType::ltWarning, L::llWarning},
+      {TVlxGeneratorLogType::ltError, L::llError},  {TVlxGeneratorLogType::ltVolatile, L::llVerbose}};
   for (const auto& [type, level] : map) EXPECT_EQ(TVlxCliServiceApplication::LoggingLevelOf(type), level);
 }
 

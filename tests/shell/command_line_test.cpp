@@ -23,7 +23,8 @@ TEST_F(CommandLineTest, ProjectPathCommandAndRepeatedOptions) {
   EXPECT_EQ(Global()->GetProjectPath(), QStringLiteral("/docs/guide.vlx"));
   EXPECT_EQ(Build()->GetOnly(), QStringList({QStringLiteral("Web"), QStringLiteral("CHM")}));
   ASSERT_NE(Build()->GetStatusesOverrides().Find(QStringLiteral("web")), nullptr);
-  EXPECT_EQ(*Build()->GetStatusesOverrides().Find(QStringLiteral("web")), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+  EXPECT_EQ(*Build()->GetStatusesOverrides().Find(QStringLiteral("web")),
+            QStringList({QStringLiteral("A"), QStringLiteral("B")}));
   EXPECT_TRUE(Build()->GetStatusesOverrides().Find(QStringLiteral("CHM"))->isEmpty());
   // The global option is found after the command's own.
   EXPECT_TRUE(Global()->GetIsVerbose());
@@ -56,8 +57,10 @@ TEST_F(CommandLineTest, ErrorsAreCollectedAsLines) {
       {{QStringLiteral("--log")}, "Option [log] expected a following =<value> but none was found\n"},
       {{QStringLiteral("build"), QStringLiteral("guide.vlx")}, "Unknown option : guide.vlx\n"},
       {{QStringLiteral("one.vlx"), QStringLiteral("two.vlx")}, "Unknown option : two.vlx\n"},
-      {{QStringLiteral("--silent=maybe")}, "Error setting option : silent to maybe : 'maybe' is not a valid boolean value\n"},
-      {{QStringLiteral("-q"), QStringLiteral("-w")}, "Unknown command line option : -q\nUnknown command line option : -w\n"},
+      {{QStringLiteral("--silent=maybe")},
+       "Error setting option : silent to maybe : 'maybe' is not a valid boolean value\n"},
+      {{QStringLiteral("-q"), QStringLiteral("-w")},
+       "Unknown command line option : -q\nUnknown command line option : -w\n"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Parse(c.Arguments));

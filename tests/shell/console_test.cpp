@@ -44,16 +44,18 @@ TEST_F(ConsoleTest, KeysAndExtendedKeys) {
     std::vector<char16_t> Results;
   } cases[] = {
       {"a", {u'a'}},
-      {"\x1bOP", {0, 0x3B}},           // F1
-      {"\x1b[1;3P", {0, 0x68}},        // Alt+F1
-      {"\x1b[23~", {0, 0x85}},         // F11
-      {"\x1b[A", {0, 0x48}},           // Up
-      {"\x1b[1;5A", {0, 0x8D}},        // Ctrl+Up
-      {"\x1b[3~", {0, 0x53}},          // Delete
-      {"\x1b" "a", {0, 0x1E}},         // Alt+A
-      {"\xC3\xA9", {0xE9}},            // a UTF-8 character
-      {"\x1b[99~x", {u'x'}},           // a sequence without a code is skipped
-      {"", {0}},                       // end of input
+      {"\x1bOP", {0, 0x3B}},     // F1
+      {"\x1b[1;3P", {0, 0x68}},  // Alt+F1
+      {"\x1b[23~", {0, 0x85}},   // F11
+      {"\x1b[A", {0, 0x48}},     // Up
+      {"\x1b[1;5A", {0, 0x8D}},  // Ctrl+Up
+      {"\x1b[3~", {0, 0x53}},    // Delete
+      {"\x1b"
+       "a",
+       {0, 0x1E}},            // Alt+A
+      {"\xC3\xA9", {0xE9}},   // a UTF-8 character
+      {"\x1b[99~x", {u'x'}},  // a sequence without a code is skipped
+      {"", {0}},              // end of input
   };
   for (const auto& c : cases) {
     Feed(c.Bytes);

@@ -1,9 +1,9 @@
 #include "shell/debug_logging.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/rtl/exception.h"
 
@@ -28,7 +28,8 @@ class DebugLoggingTest : public ::testing::Test {
 
 TEST_F(DebugLoggingTest, WithoutAConfigurationNothingIsLogged) {
   EXPECT_TRUE(TVlxCliServiceDebugLogging::ConfigurationFileName().startsWith(FHome.path()));
-  EXPECT_TRUE(TVlxCliServiceDebugLogging::ConfigurationFileName().endsWith(QStringLiteral("/Vellarix/Log/ConfigClient.sic")));
+  EXPECT_TRUE(
+      TVlxCliServiceDebugLogging::ConfigurationFileName().endsWith(QStringLiteral("/Vellarix/Log/ConfigClient.sic")));
   TVlxCliServiceDebugLogging log;
   EXPECT_FALSE(log.IsEnabled());
   log.LogError(QStringLiteral("nothing"));
@@ -49,7 +50,8 @@ TEST_F(DebugLoggingTest, AnEnablingConfigurationSendsReportsToItsFile) {
   { auto t = log.TrackMethod(QStringLiteral("TmodGeneral.OpenProject")); }
   QString text = LogText();
   EXPECT_TRUE(text.contains(QStringLiteral("[SiClient] Error")));
-  EXPECT_TRUE(text.contains(QStringLiteral("TVlxGeneratorBase.SetFileName(\"out.html\")\n    EConvertError: bad number")));
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("TVlxGeneratorBase.SetFileName(\"out.html\")\n    EConvertError: bad number")));
   EXPECT_TRUE(text.contains(QStringLiteral("Warning (thread")));
   EXPECT_TRUE(text.contains(QStringLiteral("Enter: TmodGeneral.OpenProject")));
   EXPECT_TRUE(text.contains(QStringLiteral("Leave: TmodGeneral.OpenProject")));

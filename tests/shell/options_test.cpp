@@ -1,5 +1,5 @@
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include "platform/rtl/exception.h"
 #include "services/options/build.h"

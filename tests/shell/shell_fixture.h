@@ -1,8 +1,8 @@
 // A container with the shell's real services whose console writes into a string.
 #pragma once
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "platform/di/container.h"
 #include "services/options/options.h"

@@ -2,11 +2,11 @@
 // program is not installed; .ci/packages.txt and bench/packages.txt name the packages.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QStandardPaths>
 #include <QString>
-#include <gtest/gtest.h>
 
 // Sets `path` to the program's path, or skips the test naming the program and its package.
-#define VLX_REQUIRE_PROGRAM(path, program, package)                                              \
-  const QString path = QStandardPaths::findExecutable(QStringLiteral(program));                  \
+#define VLX_REQUIRE_PROGRAM(path, program, package)                             \
+  const QString path = QStandardPaths::findExecutable(QStringLiteral(program)); \
   if (path.isEmpty()) GTEST_SKIP() << program " is not installed (Debian package " package ")"

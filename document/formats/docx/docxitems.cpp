@@ -61,9 +61,8 @@ void SaveBreak(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
 
 void RegisterDocXItemKinds(TZVDocXItemWriters& aTable) {
   aTable.Register(zvsBreak, {.SaveOOXML = SaveBreak});
-  aTable.Register(zvsTab, {.SaveOOXML = [](const TCustomZVItemInfo&, TZVDocXItemContext& c) {
-                             c.Stream.WriteBytes("<w:tab/>");
-                           }});
+  aTable.Register(
+      zvsTab, {.SaveOOXML = [](const TCustomZVItemInfo&, TZVDocXItemContext& c) { c.Stream.WriteBytes("<w:tab/>"); }});
 }
 
 }  // namespace vlx::formats

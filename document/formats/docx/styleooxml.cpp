@@ -19,10 +19,9 @@ using P = TZVParaInfoProperty;
 // ---- text styles ----
 
 QByteArray GetOOXMLStr(const TCustomZVFontInfo& s, const TZVStyle& aZVStyle, TZVFontInfoProperties aProperties) {
-  static const char* const kUnderlineKinds[] = {"single",       "thick",         "double",       "dotted",
-                                                "dottedHeavy",  "dash",          "dashedHeavy",  "dashLong",
-                                                "dashLongHeavy", "dotDash",      "dashDotHeavy", "dotDotDash",
-                                                "dashDotDotHeavy"};
+  static const char* const kUnderlineKinds[] = {
+      "single",   "thick",         "double",  "dotted",       "dottedHeavy", "dash",           "dashedHeavy",
+      "dashLong", "dashLongHeavy", "dotDash", "dashDotHeavy", "dotDotDash",  "dashDotDotHeavy"};
   const auto has = [&](F member) { return aProperties.Contains(member); };
   QByteArray out;
   if (has(F::zvfiFontName)) out += OoxmlRFonts(s.FontName());
@@ -46,7 +45,7 @@ QByteArray GetOOXMLStr(const TCustomZVFontInfo& s, const TZVStyle& aZVStyle, TZV
   if (has(F::zvfiSubSuperScriptType)) {
     const char* value = s.SubSuperScriptType() == TZVSubSuperScriptType::zvsssSubscript     ? "subscript"
                         : s.SubSuperScriptType() == TZVSubSuperScriptType::zvsssSuperScript ? "superscript"
-                                                                                         : "baseline";
+                                                                                            : "baseline";
     out += OoxmlValProp("vertAlign", value);
   }
   if (has(F::zvfiSize)) out += OoxmlIntProp("sz", std::abs(s.SizeDouble()));
@@ -57,7 +56,8 @@ QByteArray GetOOXMLStr(const TCustomZVFontInfo& s, const TZVStyle& aZVStyle, TZV
     out += OoxmlIntProp("position", shift);
   }
   if (has(F::zvfiColor)) out += OoxmlColorProp("color", s.Color());
-  if (has(F::zvfiBackColor)) out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + OoxmlColorStr(s.BackColor(), true) + "\"/>";
+  if (has(F::zvfiBackColor))
+    out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + OoxmlColorStr(s.BackColor(), true) + "\"/>";
   if (has(F::zvfiBiDiMode)) out += OoxmlBoolProp("rtl", s.BiDiMode() == TZVBiDiMode::zvbdRightToLeft);
   return out;
 }
@@ -65,7 +65,7 @@ QByteArray GetOOXMLStr(const TCustomZVFontInfo& s, const TZVStyle& aZVStyle, TZV
 // ---- paragraph styles ----
 
 QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZVStyleLength aMinAllowedTabPos,
-                                          const TZVTabInfos* aParentTabs, TZVParaInfoProperties aProperties) {
+                       const TZVTabInfos* aParentTabs, TZVParaInfoProperties aProperties) {
   static const char* const kJustification[] = {"left", "right", "center", "both", "distribute"};
   static const char* const kLeaderKinds[] = {"hyphen", "heavy", "underscore", "middleDot", "dot"};
   const auto has = [&](P member) { return aProperties.Contains(member); };
@@ -76,8 +76,10 @@ QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZV
   QByteArray out;
   if (has(P::zvpiAlignment)) out += OoxmlValProp("jc", kJustification[static_cast<int>(s.Alignment()) % 5]);
   if (has(P::zvpiOutlineLevel) && s.IsHeading(9)) out += OoxmlIntProp("outlineLvl", s.OutlineLevel() - 1);
-  if (has(P::zvpiKeepLinesTogether)) out += OoxmlBoolProp("keepLines", s.Options().Contains(TZVParaOption::zvpaoKeepLinesTogether));
-  if (has(P::zvpiKeepWithNext)) out += OoxmlBoolProp("keepNext", s.Options().Contains(TZVParaOption::zvpaoKeepWithNext));
+  if (has(P::zvpiKeepLinesTogether))
+    out += OoxmlBoolProp("keepLines", s.Options().Contains(TZVParaOption::zvpaoKeepLinesTogether));
+  if (has(P::zvpiKeepWithNext))
+    out += OoxmlBoolProp("keepNext", s.Options().Contains(TZVParaOption::zvpaoKeepWithNext));
   if (has(P::zvpiWidowOrphanControl))
     out += OoxmlBoolProp("widowControl", s.Options().Contains(TZVParaOption::zvpaoWidowOrphanControl));
   if (has(P::zvpiNoWrap)) out += OoxmlBoolProp("wordWrap", !s.Options().Contains(TZVParaOption::zvpaoNoWrap));
@@ -125,16 +127,18 @@ QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZV
     TZVStyleLength OffsetValue;
     bool Outer;  // bottom and right take the second kind of the thick borders
   };
-  const TSide sides[] = {
-      {"top", P::zvpiBorder_BO_Top, P::zvpiBorder_Vis_Top, border.VisibleBorders().Top(), border.BorderOffsets().Top(), false},
-      {"left", P::zvpiBorder_BO_Left, P::zvpiBorder_Vis_Left, border.VisibleBorders().Left(), border.BorderOffsets().Left(), false},
-      {"bottom", P::zvpiBorder_BO_Bottom, P::zvpiBorder_Vis_Bottom, border.VisibleBorders().Bottom(),
-       border.BorderOffsets().Bottom(), true},
-      {"right", P::zvpiBorder_BO_Right, P::zvpiBorder_Vis_Right, border.VisibleBorders().Right(),
-       border.BorderOffsets().Right(), true}};
+  const TSide sides[] = {{"top", P::zvpiBorder_BO_Top, P::zvpiBorder_Vis_Top, border.VisibleBorders().Top(),
+                          border.BorderOffsets().Top(), false},
+                         {"left", P::zvpiBorder_BO_Left, P::zvpiBorder_Vis_Left, border.VisibleBorders().Left(),
+                          border.BorderOffsets().Left(), false},
+                         {"bottom", P::zvpiBorder_BO_Bottom, P::zvpiBorder_Vis_Bottom, border.VisibleBorders().Bottom(),
+                          border.BorderOffsets().Bottom(), true},
+                         {"right", P::zvpiBorder_BO_Right, P::zvpiBorder_Vis_Right, border.VisibleBorders().Right(),
+                          border.BorderOffsets().Right(), true}};
   QByteArray sideElements;
   for (const TSide& side : sides) {
-    if (!has(P::zvpiBorder_Style) && !has(P::zvpiBorder_Width) && !has(P::zvpiBorder_Color) && !has(side.Offset)) continue;
+    if (!has(P::zvpiBorder_Style) && !has(P::zvpiBorder_Width) && !has(P::zvpiBorder_Color) && !has(side.Offset))
+      continue;
     QByteArray value;
     if (!side.Shown || border.Style() == TZVBorderStyle::zvbNone) {
       value = "none";
@@ -149,7 +153,8 @@ QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZV
     }
     QByteArray element = QByteArray("<w:") + side.Name + " w:val=\"" + value + '"';
     if (has(P::zvpiBorder_Width))
-      element += attr("w:sz", RoundHalfEven(twips(ThickBorder(border) ? 2 * border.Width() : border.Width()) * 8 / 20.0));
+      element +=
+          attr("w:sz", RoundHalfEven(twips(ThickBorder(border) ? 2 * border.Width() : border.Width()) * 8 / 20.0));
     if (has(side.Offset)) element += attr("w:space", std::max(0, twips(side.OffsetValue) / 20));
     if (has(P::zvpiBorder_Color)) element += " w:color=\"" + OoxmlColorStr(border.Color(), true) + '"';
     sideElements += element + "/>";
@@ -179,7 +184,8 @@ QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZV
       merged.AddFrom(s.Tabs());
       for (int i = 0; i < merged.Count(); ++i) {
         const TZVTabInfo& tab = merged.Items(i);
-        stops += tab.Position() > aMinAllowedTabPos && s.Tabs().Find(tab.Position()) >= 0 ? normalStop(tab) : clearStop(tab);
+        stops +=
+            tab.Position() > aMinAllowedTabPos && s.Tabs().Find(tab.Position()) >= 0 ? normalStop(tab) : clearStop(tab);
       }
     }
     if (!stops.isEmpty()) out += "<w:tabs>" + stops + "</w:tabs>";

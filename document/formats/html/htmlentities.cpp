@@ -32,7 +32,8 @@ qsizetype DecodeNumeric(QStringView aText, qsizetype aPos, QString& aOut) {
   const qsizetype digitsStart = i;
   char32_t code = 0;
   for (; i < aText.size(); ++i) {
-    const int digit = hex ? HexDigit(aText[i]) : (aText[i].isDigit() && aText[i].unicode() < 0x80 ? aText[i].unicode() - u'0' : -1);
+    const int digit =
+        hex ? HexDigit(aText[i]) : (aText[i].isDigit() && aText[i].unicode() < 0x80 ? aText[i].unicode() - u'0' : -1);
     if (digit < 0) break;
     code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
     if (code > 0x10FFFF) return 0;
@@ -60,10 +61,9 @@ qsizetype DecodeCharacterReference(QStringView aText, qsizetype aPos, QString& a
   while (end < aText.size() && end - aPos <= kMaxNameLength && IsAsciiAlnum(aText[end])) ++end;
   if (end == aPos + 1 || end >= aText.size() || aText[end] != u';') return 0;
   const QByteArray name = aText.mid(aPos + 1, end - aPos - 1).toLatin1();
-  const auto found = std::lower_bound(std::begin(kNamedReferences), std::end(kNamedReferences), name.constData(),
-                                      [](const TNamedReference& anEntry, const char* aName) {
-                                        return std::strcmp(anEntry.name, aName) < 0;
-                                      });
+  const auto found = std::lower_bound(
+      std::begin(kNamedReferences), std::end(kNamedReferences), name.constData(),
+      [](const TNamedReference& anEntry, const char* aName) { return std::strcmp(anEntry.name, aName) < 0; });
   if (found == std::end(kNamedReferences) || std::strcmp(found->name, name.constData()) != 0) return 0;
   aOut += QString::fromUtf16(found->text);
   return end + 1 - aPos;

@@ -117,7 +117,8 @@ QByteArray HtmlEscapeTextCP(const QString& s, bool aHTMLCode, bool aNextFromSpac
       result += '?';
       prevPlainSpace = false;
     } else if (u < 128 || u == 0x00A0) {
-      result += HtmlEscapeCharCP(s[i], prevPlainSpace, aHTMLCode, aQuotes, aSpaces, i == s.size() - 1 && aNextFromSpace);
+      result +=
+          HtmlEscapeCharCP(s[i], prevPlainSpace, aHTMLCode, aQuotes, aSpaces, i == s.size() - 1 && aNextFromSpace);
     } else if (IsHighSurrogate(u) && i + 1 < s.size()) {
       result += "&#" + QByteArray::number(SurrogatesToCodePoint(u, s[i + 1].unicode())) + ';';
       ++i;
@@ -141,7 +142,8 @@ QByteArray LowerHexByte(int b) { return QByteArray::number(b & 0xFF, 16).rightJu
 QByteArray HtmlColorStrA(TColor aColor, bool aQuoted) {
   if (aColor == clNone) return {};
   const TColor rgb = aColor == clWindowText ? clBlack : ColorToRGB(aColor);
-  const QByteArray value = '#' + LowerHexByte(GetRValue(rgb)) + LowerHexByte(GetGValue(rgb)) + LowerHexByte(GetBValue(rgb));
+  const QByteArray value =
+      '#' + LowerHexByte(GetRValue(rgb)) + LowerHexByte(GetGValue(rgb)) + LowerHexByte(GetBValue(rgb));
   return aQuoted ? '"' + value + '"' : value;
 }
 

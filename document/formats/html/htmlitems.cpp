@@ -85,8 +85,7 @@ QByteArray CssUrl(const QString& aLocation) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '\\' || c == '\'' || c == '"' || c == '(' || c == ')' || u < 0x20 || u == 0x7F)
       out += '\\' + QByteArray::number(u, 16) + ' ';
-    else
-      out += c;
+    else out += c;
   }
   return out + "')";
 }
@@ -144,13 +143,14 @@ QByteArray RectItemImgAttributes(const TZVRectItemInfo& aItem, const TZVStyle& a
   if (!aUseCSS && (aItem.BorderWidth > 0 || HasSaveOption(aSaveOptions, TZVSaveOption::zvsoNoHypertextImageBorders)))
     AppendWithSpaceA(attrs, "border=" + HtmlIntAttrValue(aZVStyle.GetAsHTMLPixels(aItem.BorderWidth), aSaveOptions));
   if ((HasSaveOption(aSaveOptions, TZVSaveOption::zvsoImageSizes) && !aNoSize) || explicitSize)
-    AppendWithSpaceA(attrs, "width=" + HtmlIntAttrValue(w, aSaveOptions) + " height=" + HtmlIntAttrValue(h, aSaveOptions));
+    AppendWithSpaceA(attrs,
+                     "width=" + HtmlIntAttrValue(w, aSaveOptions) + " height=" + HtmlIntAttrValue(h, aSaveOptions));
   if (!aAlt.isEmpty() || aUseCSS) AppendWithSpaceA(attrs, "alt=\"" + HtmlAttrText(aAlt, aSaveOptions, &aZVStyle) + '"');
   if (!aUseCSS && aItem.Spacing > 0 && !aSpacingInSize)
-    AppendWithSpaceA(attrs, "hspace=" +
-                                HtmlIntAttrValue(aZVStyle.GetAsHTMLPixels(aItem.Spacing + aItem.OuterHSpacing), aSaveOptions) +
-                                " vspace=" +
-                                HtmlIntAttrValue(aZVStyle.GetAsHTMLPixels(aItem.Spacing + aItem.OuterVSpacing), aSaveOptions));
+    AppendWithSpaceA(
+        attrs,
+        "hspace=" + HtmlIntAttrValue(aZVStyle.GetAsHTMLPixels(aItem.Spacing + aItem.OuterHSpacing), aSaveOptions) +
+            " vspace=" + HtmlIntAttrValue(aZVStyle.GetAsHTMLPixels(aItem.Spacing + aItem.OuterVSpacing), aSaveOptions));
   if (!aItem.Hint.isEmpty()) AppendWithSpaceA(attrs, TitleAttr(aItem.Hint, aSaveOptions, &aZVStyle));
   if (aUseCSS) {
     const QByteArray css = RectItemCSS(aItem, aZVStyle, aSpacingInSize, aNoBackground);
@@ -187,8 +187,9 @@ QString GetHtmlBulletImageFileName(const IZVImageList* aImageList, int aImageInd
   const int h = aGraphic ? aGraphic->Height() : (aImageList ? aImageList->Height() : 1);
   TZVBitmap bitmap;
   bitmap.SetImage(PaintOnColor(pixels, w, h, aColor));
-  QString location = aZVData.DoSavePicture(TZVSaveFormat::zvsfHTML, &aZVData, aItemNo, aImgSavePrefix, aPath, aImgSaveNo,
-                                           HasSaveOption(aSaveOptions, TZVSaveOption::zvsoOverrideImages), aColor, bitmap);
+  QString location =
+      aZVData.DoSavePicture(TZVSaveFormat::zvsfHTML, &aZVData, aItemNo, aImgSavePrefix, aPath, aImgSaveNo,
+                            HasSaveOption(aSaveOptions, TZVSaveOption::zvsoOverrideImages), aColor, bitmap);
   location.replace(u'\\', u'/');
   if (aBullets) aBullets->Items.push_back({location, aImageList, aImageIndex, aColor, aGraphic});
   return location;
@@ -204,9 +205,10 @@ void SaveBreak(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   const QByteArray color = HtmlColorStrA(br.ActualColor(style));
   const bool css = c.UseCSS || HasSaveOption(c.SaveOptions, TZVSaveOption::zvsoForceNonTextCSS);
   if (!css) {
-    const QByteArray noshade = br.Style == TZVBreakStyle::zvbs3d ? QByteArray() : HtmlBooleanAttr("noshade", c.SaveOptions) + ' ';
-    Write(c, "<hr " + noshade + "size=" + HtmlIntAttrValue(HtmlPixels(style, br.LineWidth), c.SaveOptions) + ' ' + title +
-                 "color=\"" + color + '"' + XhtmlTagEnd(c.SaveOptions) + '>');
+    const QByteArray noshade =
+        br.Style == TZVBreakStyle::zvbs3d ? QByteArray() : HtmlBooleanAttr("noshade", c.SaveOptions) + ' ';
+    Write(c, "<hr " + noshade + "size=" + HtmlIntAttrValue(HtmlPixels(style, br.LineWidth), c.SaveOptions) + ' ' +
+                 title + "color=\"" + color + '"' + XhtmlTagEnd(c.SaveOptions) + '>');
     return;
   }
   QByteArray s;
@@ -219,7 +221,9 @@ void SaveBreak(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
     case TZVBreakStyle::zvbsRectangle:
     case TZVBreakStyle::zvbsDotted:
     case TZVBreakStyle::zvbsDashed: {
-      const char* kind = br.Style == TZVBreakStyle::zvbsRectangle ? "solid" : br.Style == TZVBreakStyle::zvbsDotted ? "dotted" : "dashed";
+      const char* kind = br.Style == TZVBreakStyle::zvbsRectangle ? "solid"
+                         : br.Style == TZVBreakStyle::zvbsDotted  ? "dotted"
+                                                                  : "dashed";
       AppendWithSpaceA(s, QByteArray("background-color : transparent; border-style : ") + kind + ';' +
                               " border-color : " + color + ';');
       if (br.Style == TZVBreakStyle::zvbsRectangle) AppendWithSpaceA(s, "border-width : 1px;");
@@ -308,8 +312,9 @@ void SaveBullet(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   if (!b.Alt.isEmpty() || c.UseCSS) AppendWithSpaceA(attrs, "alt=\"" + HtmlAttrText(b.Alt, c.SaveOptions, style) + '"');
   if (!b.Hint.isEmpty()) AppendWithSpaceA(attrs, TitleAttr(b.Hint, c.SaveOptions, style));
   if (!c.UseCSS && b.Spacing > 0)
-    AppendWithSpaceA(attrs, "hspace=" + HtmlIntAttrValue(HtmlPixels(style, b.Spacing + b.OuterHSpacing), c.SaveOptions) +
-                                " vspace=" + HtmlIntAttrValue(HtmlPixels(style, b.Spacing + b.OuterVSpacing), c.SaveOptions));
+    AppendWithSpaceA(attrs,
+                     "hspace=" + HtmlIntAttrValue(HtmlPixels(style, b.Spacing + b.OuterHSpacing), c.SaveOptions) +
+                         " vspace=" + HtmlIntAttrValue(HtmlPixels(style, b.Spacing + b.OuterVSpacing), c.SaveOptions));
   if (!attrs.isEmpty()) attrs = ' ' + attrs + ' ';
   const int w = b.ImageList ? b.ImageList->Width() : 0, h = b.ImageList ? b.ImageList->Height() : 0;
   Write(c, "<img" + HtmlImageBorderSizeAttrs(c.SaveOptions, w, h, b.NoHTMLImageSize) + attrs + "src=\"" +

@@ -21,9 +21,22 @@ namespace vlx::formats {
 
 // The save options of the HTML writers, one bit per value in this order.
 enum class TZVSaveOption : std::uint8_t {
-  zvsoOverrideImages, zvsoFirstOnly, zvsoMiddleOnly, zvsoLastOnly, zvsoDefault0Style, zvsoNoHypertextImageBorders,
-  zvsoImageSizes, zvsoForceNonTextCSS, zvsoUseCheckpointsNames, zvsoMarkersAsText, zvsoInlineCSS, zvsoNoDefCSSStyle,
-  zvsoUseItemImageFileNames, zvsoXHTML, zvsoUTF8, zvsoHeaderFooter
+  zvsoOverrideImages,
+  zvsoFirstOnly,
+  zvsoMiddleOnly,
+  zvsoLastOnly,
+  zvsoDefault0Style,
+  zvsoNoHypertextImageBorders,
+  zvsoImageSizes,
+  zvsoForceNonTextCSS,
+  zvsoUseCheckpointsNames,
+  zvsoMarkersAsText,
+  zvsoInlineCSS,
+  zvsoNoDefCSSStyle,
+  zvsoUseItemImageFileNames,
+  zvsoXHTML,
+  zvsoUTF8,
+  zvsoHeaderFooter
 };
 constexpr unsigned SaveOptionBit(TZVSaveOption aOption) { return 1u << static_cast<unsigned>(aOption); }
 constexpr bool HasSaveOption(unsigned aSaveOptions, TZVSaveOption aOption) {

@@ -33,15 +33,14 @@ QString CssForMarkerFont(const TZVMarkerFont& aFont, bool aWithFamily) {
   QStringList parts;
   if (aFont.Style & 1) parts << QStringLiteral("font-weight: bold;");
   if (aFont.Style & 2) parts << QStringLiteral("font-style: italic;");
-  if (aFont.Size >= 1)
-    parts << QStringLiteral("font-size: %1pt;").arg(aFont.Size);
-  else
-    parts << QStringLiteral("font-size: %1px;").arg(std::abs(aFont.Height()));
+  if (aFont.Size >= 1) parts << QStringLiteral("font-size: %1pt;").arg(aFont.Size);
+  else parts << QStringLiteral("font-size: %1px;").arg(std::abs(aFont.Height()));
   if (aWithFamily) {
     TZVSymbolFontKind kind;
     const QString family = GetSymbolFontKind(aFont.Name, kind)
-                               ? QStringLiteral("Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
-                                                "'Helvetica', sans-serif")
+                               ? QStringLiteral(
+                                     "Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
+                                     "'Helvetica', sans-serif")
                                : CssFontFamilyValue(aFont.Name);
     parts << QStringLiteral("font-family: %1;").arg(family);
   }
@@ -56,7 +55,9 @@ QString CssForMarkerFont(const TZVMarkerFont& aFont, bool aWithFamily) {
 
 // ---- list levels and styles ----
 
-QString GetHTMLOpenTagForCSS(const TZVListLevel& s) { return s.HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul"); }
+QString GetHTMLOpenTagForCSS(const TZVListLevel& s) {
+  return s.HasNumbering() ? QStringLiteral("ol") : QStringLiteral("ul");
+}
 
 QByteArray HTMLCloseTag(const TZVListLevel& s) { return s.HasNumbering() ? "</ol>" : "</ul>"; }
 
@@ -97,8 +98,9 @@ QByteArray GetIndentCSSForTextVersion(const TZVListLevel& s, const TZVStyle& aZV
   const QByteArray padding = rtl ? "padding-right" : "padding-left";
   const TZVStyleLength d = s.MarkerIndent - s.LeftIndent;
   if (d < 0)
-    return "text-indent: " + GetCSSSize(aZVStyle, d) + "; " + padding + ": " + GetCSSSize(aZVStyle, s.LeftIndent - s.MarkerIndent) +
-           "; " + margin + ": " + GetCSSSize(aZVStyle, s.MarkerIndent) + ";";
+    return "text-indent: " + GetCSSSize(aZVStyle, d) + "; " + padding + ": " +
+           GetCSSSize(aZVStyle, s.LeftIndent - s.MarkerIndent) + "; " + margin + ": " +
+           GetCSSSize(aZVStyle, s.MarkerIndent) + ";";
   return "text-indent: " + GetCSSSize(aZVStyle, d) + "; " + margin + ": " + GetCSSSize(aZVStyle, s.LeftIndent) + ";";
 }
 
@@ -115,8 +117,8 @@ QByteArray GetHTMLOpenCSS(const TZVListInfo& s, int aLevel, const TZVStyle& aZVS
          "; list-style-position: outside;" + type;
 }
 
-QByteArray HTMLOpenTag(const TZVListInfo& s, int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode, const TZVHTMLListCSSList& aCSSList,
-                                    bool aXHTML, const TZVStyle& aZVStyle) {
+QByteArray HTMLOpenTag(const TZVListInfo& s, int aLevel, bool aUseCSS, TZVBiDiMode aBiDiMode,
+                       const TZVHTMLListCSSList& aCSSList, bool aXHTML, const TZVStyle& aZVStyle) {
   const TZVListLevel& l = s.Level(aLevel);
   QByteArray attr;
   if (aUseCSS) {
@@ -151,8 +153,8 @@ QByteArray HTMLOpenTag(const TZVListInfo& s, int aLevel, bool aUseCSS, TZVBiDiMo
   return (l.HasNumbering() ? "<ol" : "<ul") + (attr.isEmpty() ? QByteArray() : ' ' + attr) + '>';
 }
 
-void SaveCSSToStream(const TZVListInfo& s, vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, TZVBiDiMode aBiDiMode,
-                                  const QByteArray& aTitle, int& aCount, int aOptions) {
+void SaveCSSToStream(const TZVListInfo& s, vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList,
+                     TZVBiDiMode aBiDiMode, const QByteArray& aTitle, int& aCount, int aOptions) {
   const TZVStyle* sheet = s.GetZVStyle();
   const bool markersAsText = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssMarkersAsText))) != 0;
   const bool utf8 = (aOptions & (1 << static_cast<int>(TZVSaveCSSOption::zvcssUTF8))) != 0;
@@ -167,8 +169,8 @@ void SaveCSSToStream(const TZVListInfo& s, vlx::rtl::TStream* aStream, TZVHTMLLi
     }
     if (!aCSSList.Add(css) || !aStream) continue;
     if (aCount == 0) WriteLineToStream(*aStream, aTitle);
-    WriteLineToStream(*aStream, (markersAsText ? "span.bullet" : ".list") + QByteArray::number(aCount) +
-                                                  " {" + css + "}");
+    WriteLineToStream(*aStream,
+                      (markersAsText ? "span.bullet" : ".list") + QByteArray::number(aCount) + " {" + css + "}");
     ++aCount;
   }
 }
@@ -178,8 +180,8 @@ void SaveCSSToStream(const TZVListInfos& s, vlx::rtl::TStream& aStream, const QB
   SaveCSSToStream(s, &aStream, cssList, aTitle, aOptions);
 }
 
-void SaveCSSToStream(const TZVListInfos& s, vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList, const QByteArray& aTitle,
-                                   int aOptions) {
+void SaveCSSToStream(const TZVListInfos& s, vlx::rtl::TStream* aStream, TZVHTMLListCSSList& aCSSList,
+                     const QByteArray& aTitle, int aOptions) {
   int count = 0;
   for (int i = 0; i < s.Count(); ++i)
     SaveCSSToStream(s.ListAt(i), aStream, aCSSList, TZVBiDiMode::zvbdUnspecified, aTitle, count, aOptions);

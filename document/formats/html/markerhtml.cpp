@@ -42,7 +42,7 @@ QByteArray MarkerHTMLOpenOrCloseTags(const TZVMarker& aMarker, int aOldLevel, in
   for (int i = aOldLevel; i > aNewLevel; --i) result += HTMLCloseTag(list->Level(std::clamp(i, 0, last)));
   for (int i = aOldLevel + 1; i <= aNewLevel; ++i)
     result += HTMLOpenTag(*list, std::clamp(i, 0, last), aOptions.UseCSS, aOptions.BiDiMode, aCSSList, aOptions.XHTML,
-                                aZVStyle);
+                          aZVStyle);
   if (aOldLevel != aNewLevel) result += "\r\n";
   return result;
 }
@@ -71,8 +71,9 @@ QString MarkerLICSS(const TZVMarker& aMarker, const TZVStyle& aZVStyle, TZVStyle
   return parts.join(QStringLiteral("; "));
 }
 
-QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const TZVHTMLListCSSList& aFontCSSList,
-                              bool aHidden, const TZVMarkerHTMLOptions& aOptions) {
+QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle,
+                              const TZVHTMLListCSSList& aFontCSSList, bool aHidden,
+                              const TZVMarkerHTMLOptions& aOptions) {
   const TZVListLevel* v = aMarker.GetLevelInfo(aZVStyle);
   if (!v || !v->UsesFont()) return {};
   const QByteArray style = UnicodeToUtf8OrAnsi(GetMarkerTextCSS(*v, aZVStyle), aOptions.UTF8);
@@ -122,8 +123,8 @@ QByteArray MarkerPictureHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle,
   const QByteArray hidden = aHidden ? " style=\" display : none;\"" : "";
   QByteArray img = "<img" + aIdAttr + aBorderSizeAttrs + "src=\"" + src + '"' + hidden + end + '>';
   if (aOptions.UseCSS && v->MarkerIndent >= v->LeftIndent)
-    img = "<span style=\"width : " + GetCSSSize(aZVStyle, v->LeftIndent + v->FirstIndent - v->MarkerIndent) +
-          ';' + (aHidden ? " display : none;" : "") + "\">" + img + "</span>";
+    img = "<span style=\"width : " + GetCSSSize(aZVStyle, v->LeftIndent + v->FirstIndent - v->MarkerIndent) + ';' +
+          (aHidden ? " display : none;" : "") + "\">" + img + "</span>";
   return img + "\r\n";
 }
 

@@ -15,7 +15,7 @@
 namespace vlx::model {
 class TZVStyle;
 struct TZVMarker;
-}  // namespace vlx::formats
+}  // namespace vlx::model
 
 namespace vlx::formats {
 
@@ -26,7 +26,7 @@ class TZVHTMLListCSSList;
 struct TZVMarkerHTMLOptions {
   bool UseCSS = true;
   bool XHTML = false;
-  bool UTF8 = true;  // else character references for characters beyond ASCII
+  bool UTF8 = true;                                     // else character references for characters beyond ASCII
   TZVBiDiMode BiDiMode = TZVBiDiMode::zvbdUnspecified;  // of the marker's paragraph
 };
 
@@ -44,8 +44,9 @@ QString MarkerLICSS(const TZVMarker& aMarker, const TZVStyle& aZVStyle, TZVStyle
                     TZVStyleLength aParaFirstIndent, bool aHidden, const QString& aImageFile);
 // A text marker written as text with CSS: "<span class=bullet<n>>" when aFontCSSList holds its
 // style, else "<span style="...">", the text, "</span>". Empty for other kinds.
-QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle, const TZVHTMLListCSSList& aFontCSSList,
-                              bool aHidden, const TZVMarkerHTMLOptions& aOptions);
+QByteArray MarkerTextSpanHTML(const TZVMarker& aMarker, const TZVStyle& aZVStyle,
+                              const TZVHTMLListCSSList& aFontCSSList, bool aHidden,
+                              const TZVMarkerHTMLOptions& aOptions);
 
 // The image a picture marker shows: -1 for the picture kind (the level's Picture), the image index
 // of the image-list kinds (ImageIndex, plus Counter - 1 for the counter kind); -2 for other kinds or

@@ -70,8 +70,7 @@ void SaveCSSToStream(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOp
     int baseIndex = -1;
     if (aOptions.Contains(O::zvcssOnlyDifference) && style.BaseStyleNo() >= 0 && style.BaseStyleNo() < texts.Count())
       baseIndex = style.BaseStyleNo();
-    else if (i >= 1 && style0IsDefault)
-      baseIndex = 0;
+    else if (i >= 1 && style0IsDefault) baseIndex = 0;
     const TFontInfo* base = baseIndex >= 0 ? &texts[baseIndex] : nullptr;
     line("{");
     SaveCSSToStream(style, aStream, base, true, aOptions.Contains(O::zvcssUTF8), style.Jump());
@@ -82,7 +81,8 @@ void SaveCSSToStream(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOp
       const bool baseJump = base && base->Jump();
       const TColor baseHoverColor = base ? s.GetHoverColor(baseIndex) : clNone;
       QByteArray rule = "a.zvts" + number + ":hover {";
-      if (hoverColor != clNone && (!baseJump || hoverColor != baseHoverColor)) rule += " color: " + HtmlColorStrA(hoverColor) + ';';
+      if (hoverColor != clNone && (!baseJump || hoverColor != baseHoverColor))
+        rule += " color: " + HtmlColorStrA(hoverColor) + ';';
       if (style.HoverBackColor() != clNone && (!baseJump || style.HoverBackColor() != base->HoverBackColor()))
         rule += " background-color: " + HtmlColorStrA(style.HoverBackColor()) + ';';
       if ((hoverUnderline && !baseJump) ||
@@ -102,12 +102,11 @@ void SaveCSSToStream(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOp
     const TParaInfo* base = nullptr;
     if (aOptions.Contains(O::zvcssOnlyDifference) && style.BaseStyleNo() >= 0 && style.BaseStyleNo() < paras.Count())
       base = &paras[style.BaseStyleNo()];
-    else if (i >= 1 && !noDef)
-      base = &paras[0];
+    else if (i >= 1 && !noDef) base = &paras[0];
     if (style.IsHeading(6)) base = nullptr;
     line("{");
     SaveCSSToStream(style, aStream, base, true, aOptions.Contains(O::zvcssIgnoreLeftAlignment), false,
-                          TZVBiDiMode::zvbdUnspecified);
+                    TZVBiDiMode::zvbdUnspecified);
     line("}");
   }
 
@@ -123,7 +122,6 @@ bool SaveCSS(const TZVStyle& s, const QString& aFileName, TZVSaveCSSOptions aOpt
     return false;
   }
 }
-
 
 // ---- text styles ----
 
@@ -199,9 +197,8 @@ QByteArray HoverTextDecorationValue(const TCustomZVFontInfo& aStyle) {
                          aStyle.StyleEx().Contains(TZVFontStyle::zvfsOverline));
 }
 
-
-void SaveCSSToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, const TCustomZVFontInfo* aBaseStyle, bool aMultiline,
-                                        bool aUTF8, bool aJump) {
+void SaveCSSToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, const TCustomZVFontInfo* aBaseStyle,
+                     bool aMultiline, bool aUTF8, bool aJump) {
   const TCustomZVFontInfo* b = aBaseStyle;
   const TZVStyle* sheet = s.GetZVStyle();
   const auto put = [&](const QByteArray& aDeclaration) {
@@ -215,9 +212,10 @@ void SaveCSSToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
     put(" direction: " + CssDirectionValue(s.BiDiMode()) + ';');
   if (!b || !vlx::rtl::AnsiSameText(s.FontName(), b->FontName())) {
     TZVSymbolFontKind kind;
-    const QString family = GetSymbolFontKind(s.FontName(), kind)
-                               ? QStringLiteral("Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif")
-                               : CssFontFamilyValue(s.FontName());
+    const QString family =
+        GetSymbolFontKind(s.FontName(), kind)
+            ? QStringLiteral("Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif")
+            : CssFontFamilyValue(s.FontName());
     put(" font-family: " + (aUTF8 ? family.toUtf8() : UnicodeToAnsiCP(0, family)) + ';');
   }
   const bool italic = s.Style().Contains(TFontStyle::fsItalic);
@@ -255,10 +253,14 @@ void SaveCSSToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
 
 namespace {
 
-bool BorderDrawn(const TZVBorder& aBorder) { return aBorder.Style() != TZVBorderStyle::zvbNone && aBorder.Color() != clNone; }
+bool BorderDrawn(const TZVBorder& aBorder) {
+  return aBorder.Style() != TZVBorderStyle::zvbNone && aBorder.Color() != clNone;
+}
 
 // The border's width that margins give way to: the total width of a border with a colour.
-TZVStyleLength MarginBorderWidth(const TZVBorder& aBorder) { return aBorder.Color() != clNone ? aBorder.GetTotalWidth() : 0; }
+TZVStyleLength MarginBorderWidth(const TZVBorder& aBorder) {
+  return aBorder.Color() != clNone ? aBorder.GetTotalWidth() : 0;
+}
 
 TRect Margins(const TCustomZVParaInfo& s, const TRect& aPadding) {
   const TZVStyleLength bw = MarginBorderWidth(s.Border());
@@ -268,9 +270,8 @@ TRect Margins(const TCustomZVParaInfo& s, const TRect& aPadding) {
 
 }  // namespace
 
-
-void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, const TCustomZVParaInfo* aBaseStyle, bool aMultiline,
-                                        bool aIgnoreLeftAlignment, bool aIgnoreStartIndents, TZVBiDiMode aMainBiDiMode) {
+void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, const TCustomZVParaInfo* aBaseStyle,
+                     bool aMultiline, bool aIgnoreLeftAlignment, bool aIgnoreStartIndents, TZVBiDiMode aMainBiDiMode) {
   static const char* const kAlignments[] = {"left", "right", "center", "justify", "justify"};
   static const char* const kLastLine[] = {"auto", "left", "right", "center", "justify"};
   const TCustomZVParaInfo* b = aBaseStyle;
@@ -281,7 +282,8 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
     if (aMultiline) WriteStrToStream(aStream, QByteArrayLiteral("\r\n"));
   };
   const bool justified = s.Alignment() == TZVAlignment::zvaJustify || s.Alignment() == TZVAlignment::zvaDistribute;
-  if ((!b && (!aIgnoreLeftAlignment || s.Alignment() != TZVAlignment::zvaLeft)) || (b && s.Alignment() != b->Alignment())) {
+  if ((!b && (!aIgnoreLeftAlignment || s.Alignment() != TZVAlignment::zvaLeft)) ||
+      (b && s.Alignment() != b->Alignment())) {
     put(QByteArrayLiteral(" text-align: ") + kAlignments[static_cast<int>(s.Alignment()) % 5] + ';');
     if (s.Alignment() == TZVAlignment::zvaJustify && b) put(" text-justify: inter-word;");
     if (s.Alignment() == TZVAlignment::zvaDistribute) put(" text-justify: distribute;");
@@ -290,7 +292,8 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
     put(QByteArrayLiteral(" text-align-last: ") + kLastLine[static_cast<int>(s.LastLineAlignment()) % 5] + ';');
   if ((!b && s.BiDiMode() != TZVBiDiMode::zvbdUnspecified) || (b && s.BiDiMode() != b->BiDiMode()))
     put(" direction: " + CssDirectionValue(s.BiDiMode()) + ';');
-  if (!aIgnoreStartIndents && (!b || s.FirstIndent() != b->FirstIndent())) put(" text-indent: " + len(s.FirstIndent()) + ';');
+  if (!aIgnoreStartIndents && (!b || s.FirstIndent() != b->FirstIndent()))
+    put(" text-indent: " + len(s.FirstIndent()) + ';');
   const bool spacingDiffers = b && (b->LineSpacingType() != s.LineSpacingType() || b->LineSpacing() != s.LineSpacing());
   switch (s.LineSpacingType()) {
     case TZVLineSpacingType::zvlsPercent:
@@ -304,7 +307,8 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
       break;
     case TZVLineSpacingType::zvlsSpaceBetween: break;
   }
-  const auto option = [&](TZVParaOption aOption, std::initializer_list<const char*> aOn, std::initializer_list<const char*> aOff) {
+  const auto option = [&](TZVParaOption aOption, std::initializer_list<const char*> aOn,
+                          std::initializer_list<const char*> aOff) {
     if (s.Options().Contains(aOption)) {
       for (const char* d : aOn) put(d);
     } else if (b && b->Options().Contains(aOption)) {
@@ -319,7 +323,8 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
   TRect padding;
   if (BorderDrawn(s.Border())) {
     put(" border-color: " + HtmlColorStrA(s.Border().Color()) + ';');
-    put(QByteArrayLiteral(" border-style: ") + (s.Border().Style() == TZVBorderStyle::zvbSingle ? "solid" : "double") + ';');
+    put(QByteArrayLiteral(" border-style: ") + (s.Border().Style() == TZVBorderStyle::zvbSingle ? "solid" : "double") +
+        ';');
     put(" border-width: " + len(s.Border().GetTotalWidth()) + ';');
     const TZVBooleanRect& visible = s.Border().VisibleBorders();
     if (!visible.Top()) put(" border-top: none;");
@@ -333,13 +338,15 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
   const TColor background = s.Background().Color();
   if ((!b && background != clNone) || (b && background != b->Background().Color()))
     put(" background: " + CssColorOrTransparent(background) + ';');
-  if (background != clNone && ((!b && s.Background().Opacity() != 100000) || (b && s.Background().Opacity() != b->Background().Opacity())))
+  if (background != clNone &&
+      ((!b && s.Background().Opacity() != 100000) || (b && s.Background().Opacity() != b->Background().Opacity())))
     put(" background-color: " + CssColorWithOpacity(background, s.Background().Opacity()) + ';');
   if (background != clNone) s.Background().BorderOffsets().AssignToRectIfGreater(padding);
   TRect basePadding;
   if (b && BorderDrawn(b->Border())) b->Border().BorderOffsets().AssignToRect(basePadding);
   if (!b || !(padding == basePadding))
-    put(" padding: " + len(padding.Top) + ' ' + len(padding.Right) + ' ' + len(padding.Bottom) + ' ' + len(padding.Left) + ';');
+    put(" padding: " + len(padding.Top) + ' ' + len(padding.Right) + ' ' + len(padding.Bottom) + ' ' +
+        len(padding.Left) + ';');
   const TRect margins = Margins(s, padding);
   if (b && margins == Margins(*b, basePadding)) return;
   if (aIgnoreStartIndents) {
@@ -354,7 +361,8 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
       put(" margin-bottom: " + len(margins.Bottom) + ';');
     }
   } else {
-    put(" margin: " + len(margins.Top) + ' ' + len(margins.Right) + ' ' + len(margins.Bottom) + ' ' + len(margins.Left) + ';');
+    put(" margin: " + len(margins.Top) + ' ' + len(margins.Right) + ' ' + len(margins.Bottom) + ' ' +
+        len(margins.Left) + ';');
   }
 }
 

@@ -20,7 +20,9 @@ void SaveIniText(vlx::rtl::TStream& aStream, const vlx::ini::TMemIniFile& aIni) 
   aStream.WriteBytes(aIni.GetText().toUtf8());
 }
 
-QString Section(const TZVFormatOptions& aOptions) { return aOptions.Str(QStringLiteral("section"), QStringLiteral("ZVStyle")); }
+QString Section(const TZVFormatOptions& aOptions) {
+  return aOptions.Str(QStringLiteral("section"), QStringLiteral("ZVStyle"));
+}
 
 }  // namespace
 
@@ -28,30 +30,33 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
   aRegistry.Register(
       {.Name = QStringLiteral("ini"),
        .Extensions = {QStringLiteral("ini")},
-       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
-         vlx::ini::TMemIniFile ini;
-         LoadIniText(aStream, ini);
-         LoadFromINI(*aDocument.Style, ini, Section(aOptions));
-       },
-       .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
-         vlx::ini::TMemIniFile ini;
-         SaveToINI(*aDocument.Style, ini, Section(aOptions));
-         SaveIniText(aStream, ini);
-       }});
-  aRegistry.Register(
-      {.Name = QStringLiteral("zvst"),
-       .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
-       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
-         vlx::ini::TMemIniFile ini;
-         LoadIniText(aStream, ini);
-         vlx::model::TZVStyle& sheet = *aDocument.Style;
-         LoadFromZVSTIni(sheet.StyleTemplates(), ini, sheet.Units, &sheet);
-       },
-       .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
-         vlx::ini::TMemIniFile ini;
-         SaveToZVSTIni(aDocument.Style->StyleTemplates(), ini, aDocument.Style->Units);
-         SaveIniText(aStream, ini);
-       }});
+       .Read =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+             vlx::ini::TMemIniFile ini;
+             LoadIniText(aStream, ini);
+             LoadFromINI(*aDocument.Style, ini, Section(aOptions));
+           },
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+             vlx::ini::TMemIniFile ini;
+             SaveToINI(*aDocument.Style, ini, Section(aOptions));
+             SaveIniText(aStream, ini);
+           }});
+  aRegistry.Register({.Name = QStringLiteral("zvst"),
+                      .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
+                      .Read =
+                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+                            vlx::ini::TMemIniFile ini;
+                            LoadIniText(aStream, ini);
+                            vlx::model::TZVStyle& sheet = *aDocument.Style;
+                            LoadFromZVSTIni(sheet.StyleTemplates(), ini, sheet.Units, &sheet);
+                          },
+                      .Write =
+                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+                            vlx::ini::TMemIniFile ini;
+                            SaveToZVSTIni(aDocument.Style->StyleTemplates(), ini, aDocument.Style->Units);
+                            SaveIniText(aStream, ini);
+                          }});
 }
 
 }  // namespace vlx::formats

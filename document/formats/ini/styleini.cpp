@@ -47,7 +47,8 @@ void IniWriteString(TCustomIniFile& aIni, const QString& aSection, const QString
     }
 }
 
-QString IniReadString(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey, const QString& aDefault) {
+QString IniReadString(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey,
+                      const QString& aDefault) {
   const QString hex = aIni.ReadString(aSection, aKey + kHexSuffix, QString());
   if (!hex.isEmpty()) {
     if (!vlx::formats::IsWideHexStr(hex)) return {};

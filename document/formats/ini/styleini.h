@@ -28,7 +28,8 @@ bool IniReadBool(const TCustomIniFile& aIni, const QString& aSection, const QStr
 void IniWriteString(TCustomIniFile& aIni, const QString& aSection, const QString& aKey, const QString& aValue,
                     const QString& aDefault);
 // The "_Hex" key first (an undecodable value reads as empty), else the key, else the default.
-QString IniReadString(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey, const QString& aDefault);
+QString IniReadString(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey,
+                      const QString& aDefault);
 // Pieces of 500 characters under Key_0, Key_1, ...; nothing for an empty string.
 void IniWriteLongString(TCustomIniFile& aIni, const QString& aSection, const QString& aKey, const QString& aValue);
 QString IniReadLongString(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey);

@@ -27,7 +27,7 @@ using K = TZVStyleTemplateKind;
 // ---- base properties of text and paragraph styles ----
 
 void SaveBaseToINI(const TCustomFontOrParaZVInfo& s, TCustomIniFile& aIni, const QString& aSection,
-                                            const QString& aPattern) {
+                   const QString& aPattern) {
   IniWriteString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), s.StyleName(), QString());
   IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), s.BaseStyleNo(), -1);
   IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), s.Standard() ? 1 : 0, 1);
@@ -36,7 +36,7 @@ void SaveBaseToINI(const TCustomFontOrParaZVInfo& s, TCustomIniFile& aIni, const
 }
 
 void LoadBaseFromINI(TCustomFontOrParaZVInfo& s, const TCustomIniFile& aIni, const QString& aSection,
-                                              const QString& aPattern, const QString& aDefaultName) {
+                     const QString& aPattern, const QString& aDefaultName) {
   s.SetStyleName(IniReadString(aIni, aSection, IniKey(aPattern, QStringLiteral("StyleName")), aDefaultName));
   s.SetBaseStyleNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("BaseStyleNo")), -1));
   s.SetStandard(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), 1) != 0);
@@ -46,7 +46,7 @@ void LoadBaseFromINI(TCustomFontOrParaZVInfo& s, const TCustomIniFile& aIni, con
 // ---- borders, backgrounds, tabs ----
 
 void SaveToINI(const TZVRect& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern, bool aLeft,
-                        bool aRight, bool aTop, bool aBottom) {
+               bool aRight, bool aTop, bool aBottom) {
   if (aLeft) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Left")), s.Left(), 0);
   if (aRight) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Right")), s.Right(), 0);
   if (aTop) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Top")), s.Top(), 0);
@@ -61,7 +61,7 @@ void LoadFromINI(TZVRect& s, const TCustomIniFile& aIni, const QString& aSection
 }
 
 void SaveToINI(const TZVBooleanRect& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                               bool aLeft, bool aRight, bool aTop, bool aBottom) {
+               bool aLeft, bool aRight, bool aTop, bool aBottom) {
   if (aLeft) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Left")), s.Left(), true);
   if (aRight) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Right")), s.Right(), true);
   if (aTop) IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Top")), s.Top(), true);
@@ -77,24 +77,28 @@ void LoadFromINI(TZVBooleanRect& s, const TCustomIniFile& aIni, const QString& a
 }
 
 void SaveToINI(const TZVBorder& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                          TZVParaInfoProperties aProperties) {
+               TZVParaInfoProperties aProperties) {
   const auto has = [&](P p) { return aProperties.Contains(p); };
-  if (has(P::zvpiBorder_Width)) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Width")), s.Width(), 1);
+  if (has(P::zvpiBorder_Width))
+    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Width")), s.Width(), 1);
   if (has(P::zvpiBorder_Style))
     IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Style")), static_cast<int>(s.Style()), 0);
-  if (has(P::zvpiBorder_Color)) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), s.Color(), clWindowText);
+  if (has(P::zvpiBorder_Color))
+    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), s.Color(), clWindowText);
   if (has(P::zvpiBorder_InternalWidth))
     IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("InternalWidth")), s.InternalWidth(), 1);
-  SaveToINI(s.BorderOffsets(), aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")), has(P::zvpiBorder_BO_Left),
-                            has(P::zvpiBorder_BO_Right), has(P::zvpiBorder_BO_Top), has(P::zvpiBorder_BO_Bottom));
-  SaveToINI(s.VisibleBorders(), aIni, aSection, IniKey(aPattern, QStringLiteral("Visible%s")), has(P::zvpiBorder_Vis_Left),
-                             has(P::zvpiBorder_Vis_Right), has(P::zvpiBorder_Vis_Top), has(P::zvpiBorder_Vis_Bottom));
+  SaveToINI(s.BorderOffsets(), aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")),
+            has(P::zvpiBorder_BO_Left), has(P::zvpiBorder_BO_Right), has(P::zvpiBorder_BO_Top),
+            has(P::zvpiBorder_BO_Bottom));
+  SaveToINI(s.VisibleBorders(), aIni, aSection, IniKey(aPattern, QStringLiteral("Visible%s")),
+            has(P::zvpiBorder_Vis_Left), has(P::zvpiBorder_Vis_Right), has(P::zvpiBorder_Vis_Top),
+            has(P::zvpiBorder_Vis_Bottom));
 }
 
 void LoadFromINI(TZVBorder& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
   s.SetWidth(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Width")), 1));
   s.SetStyle(IniOrdinal(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Style")), 0),
-                      TZVBorderStyle::zvbThickOutside, TZVBorderStyle::zvbNone));
+                        TZVBorderStyle::zvbThickOutside, TZVBorderStyle::zvbNone));
   s.SetColor(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), clWindowText));
   s.SetInternalWidth(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("InternalWidth")), 1));
   LoadFromINI(s.BorderOffsets(), aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")));
@@ -102,18 +106,18 @@ void LoadFromINI(TZVBorder& s, const TCustomIniFile& aIni, const QString& aSecti
 }
 
 void SaveToINI(const TZVBackgroundRect& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                                  TZVParaInfoProperties aProperties) {
+               TZVParaInfoProperties aProperties) {
   const auto has = [&](P p) { return aProperties.Contains(p); };
-  if (has(P::zvpiBackground_Color)) IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), s.Color(), clNone);
+  if (has(P::zvpiBackground_Color))
+    IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), s.Color(), clNone);
   if (has(P::zvpiBackground_Opacity))
     IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Opacity")), s.Opacity(), 100000);
   SaveToINI(s.BorderOffsets(), aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")),
-                            has(P::zvpiBackground_BO_Left), has(P::zvpiBackground_BO_Right),
-                            has(P::zvpiBackground_BO_Top), has(P::zvpiBackground_BO_Bottom));
+            has(P::zvpiBackground_BO_Left), has(P::zvpiBackground_BO_Right), has(P::zvpiBackground_BO_Top),
+            has(P::zvpiBackground_BO_Bottom));
 }
 
-void LoadFromINI(TZVBackgroundRect& s, const TCustomIniFile& aIni, const QString& aSection,
-                                    const QString& aPattern) {
+void LoadFromINI(TZVBackgroundRect& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
   s.SetColor(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Color")), clNone));
   s.SetOpacity(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Opacity")), 100000));
   LoadFromINI(s.BorderOffsets(), aIni, aSection, IniKey(aPattern, QStringLiteral("Offsets%s")));
@@ -148,23 +152,25 @@ void LoadFromINI(TZVTabInfos& s, const TCustomIniFile& aIni, const QString& aSec
 namespace {
 
 void SaveFontInfoExtrasToINI(const TFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                          TZVFontInfoProperties aProperties) {
+                             TZVFontInfoProperties aProperties) {
   if (aProperties.Contains(F::zvfiJump))
-    aIni.WriteString(aSection, IniKey(aPattern, QStringLiteral("Jump")), s.Jump() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    aIni.WriteString(aSection, IniKey(aPattern, QStringLiteral("Jump")),
+                     s.Jump() ? QStringLiteral("Yes") : QStringLiteral("No"));
   if (aProperties.Contains(F::zvfiNextStyleNo))
     IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("NextStyleNo")), s.NextStyleNo(), -1);
   if (aProperties.Contains(F::zvfiUnicode))
     IniWriteBool(aIni, aSection, IniKey(aPattern, QStringLiteral("Unicode")), s.Unicode(), false);
 }
 
-void LoadFontInfoExtrasFromINI(TFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern, bool aJumpByDefault,
-                            TCursor aDefJumpCursor) {
+void LoadFontInfoExtrasFromINI(TFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
+                               bool aJumpByDefault, TCursor aDefJumpCursor) {
   s.SetNextStyleNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("NextStyleNo")), -1));
   const QString jumpKey = IniKey(aPattern, QStringLiteral("Jump"));
   const QString jump = aIni.ReadString(aSection, jumpKey, QStringLiteral("?"));
   if (jump != QStringLiteral("?")) {
     s.SetJump(jump.toUpper() == QStringLiteral("YES"));
-    s.SetJumpCursor(static_cast<TCursor>(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("JumpCursor")), crJump)));
+    s.SetJumpCursor(
+        static_cast<TCursor>(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("JumpCursor")), crJump)));
   } else {
     s.SetJump(aJumpByDefault);
     s.SetJumpCursor(aDefJumpCursor);
@@ -175,7 +181,7 @@ void LoadFontInfoExtrasFromINI(TFontInfo& s, TCustomIniFile& aIni, const QString
 }  // namespace
 
 void SaveToINI(const TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                                  TZVFontInfoProperties aProperties) {
+               TZVFontInfoProperties aProperties) {
   const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
   const auto has = [&](F member) { return aProperties.Contains(member); };
   SaveBaseToINI(s, aIni, aSection, aPattern);
@@ -189,23 +195,31 @@ void SaveToINI(const TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& 
   if (has(F::zvfiHoverBackColor)) IniWriteInteger(aIni, aSection, key(u"HoverBackColor"), s.HoverBackColor(), clNone);
   if (has(F::zvfiHoverColor)) IniWriteInteger(aIni, aSection, key(u"HoverColor"), s.HoverColor(), clNone);
   if (has(F::zvfiHoverUnderline))
-    IniWriteBool(aIni, aSection, key(u"HoverUnderline"), s.HoverEffects().Contains(TZVHoverEffect::zvheUnderline), false);
+    IniWriteBool(aIni, aSection, key(u"HoverUnderline"), s.HoverEffects().Contains(TZVHoverEffect::zvheUnderline),
+                 false);
   if (has(F::zvfiJumpCursor)) IniWriteInteger(aIni, aSection, key(u"JumpCursor"), s.JumpCursor(), crJump);
   if (has(F::zvfiCharset)) IniWriteInteger(aIni, aSection, key(u"Charset"), s.Charset(), DEFAULT_CHARSET);
   if (has(F::zvfiCharScale)) IniWriteInteger(aIni, aSection, key(u"CharScale"), s.CharScale(), 100);
   if (has(F::zvfiCharSpacing)) IniWriteInteger(aIni, aSection, key(u"CharSpacing"), s.CharSpacing(), 0);
   if (has(F::zvfiBiDiMode)) IniWriteInteger(aIni, aSection, key(u"BiDiMode"), static_cast<int>(s.BiDiMode()), 0);
   if (has(F::zvfiBold)) IniWriteBool(aIni, aSection, key(u"Bold"), s.Style().Contains(TFontStyle::fsBold), false);
-  if (has(F::zvfiUnderline)) IniWriteBool(aIni, aSection, key(u"Underline"), s.Style().Contains(TFontStyle::fsUnderline), false);
-  if (has(F::zvfiStrikeout)) IniWriteBool(aIni, aSection, key(u"StrikeOut"), s.Style().Contains(TFontStyle::fsStrikeOut), false);
+  if (has(F::zvfiUnderline))
+    IniWriteBool(aIni, aSection, key(u"Underline"), s.Style().Contains(TFontStyle::fsUnderline), false);
+  if (has(F::zvfiStrikeout))
+    IniWriteBool(aIni, aSection, key(u"StrikeOut"), s.Style().Contains(TFontStyle::fsStrikeOut), false);
   if (has(F::zvfiItalic)) IniWriteBool(aIni, aSection, key(u"Italic"), s.Style().Contains(TFontStyle::fsItalic), false);
-  if (has(F::zvfiOverline)) IniWriteBool(aIni, aSection, key(u"Overline"), s.StyleEx().Contains(TZVFontStyle::zvfsOverline), false);
-  if (has(F::zvfiAllCaps)) IniWriteBool(aIni, aSection, key(u"Caps"), s.StyleEx().Contains(TZVFontStyle::zvfsAllCaps), false);
+  if (has(F::zvfiOverline))
+    IniWriteBool(aIni, aSection, key(u"Overline"), s.StyleEx().Contains(TZVFontStyle::zvfsOverline), false);
+  if (has(F::zvfiAllCaps))
+    IniWriteBool(aIni, aSection, key(u"Caps"), s.StyleEx().Contains(TZVFontStyle::zvfsAllCaps), false);
   if (has(F::zvfiProtection))
     IniWriteInteger(aIni, aSection, key(u"Protection"), static_cast<int>(s.Protection().Bits() & 0x3FF), 0);
-  if (has(F::zvfiHidden)) IniWriteBool(aIni, aSection, key(u"Hidden"), s.Options().Contains(TZVTextOption::zvteoHidden), false);
-  if (has(F::zvfiRTFCode)) IniWriteBool(aIni, aSection, key(u"RTFCode"), s.Options().Contains(TZVTextOption::zvteoRTFCode), false);
-  if (has(F::zvfiHTMLCode)) IniWriteBool(aIni, aSection, key(u"HTMLCode"), s.Options().Contains(TZVTextOption::zvteoHTMLCode), false);
+  if (has(F::zvfiHidden))
+    IniWriteBool(aIni, aSection, key(u"Hidden"), s.Options().Contains(TZVTextOption::zvteoHidden), false);
+  if (has(F::zvfiRTFCode))
+    IniWriteBool(aIni, aSection, key(u"RTFCode"), s.Options().Contains(TZVTextOption::zvteoRTFCode), false);
+  if (has(F::zvfiHTMLCode))
+    IniWriteBool(aIni, aSection, key(u"HTMLCode"), s.Options().Contains(TZVTextOption::zvteoHTMLCode), false);
   if (has(F::zvfiDocXCode)) {
     IniWriteBool(aIni, aSection, key(u"DocXCode"), s.Options().Contains(TZVTextOption::zvteoDocXCode), false);
     IniWriteBool(aIni, aSection, key(u"DocXInRunCode"), s.Options().Contains(TZVTextOption::zvteoDocXInRunCode), false);
@@ -220,13 +234,16 @@ void SaveToINI(const TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& 
   if (has(F::zvfiHoverUnderlineColor))
     IniWriteInteger(aIni, aSection, key(u"HoverUnderlineColor"), s.HoverUnderlineColor(), clNone);
   IniWriteInteger(aIni, aSection, key(u"ParaStyleTemplateId"), s.ParaStyleTemplateId(), -1);
-  if (const auto* entry = dynamic_cast<const TFontInfo*>(&s)) SaveFontInfoExtrasToINI(*entry, aIni, aSection, aPattern, aProperties);
+  if (const auto* entry = dynamic_cast<const TFontInfo*>(&s))
+    SaveFontInfoExtrasToINI(*entry, aIni, aSection, aPattern, aProperties);
 }
 
 void LoadFromINI(TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
                  bool aJumpByDefault, TCursor aDefJumpCursor) {
   const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
-  const auto readInt = [&](const char16_t* aName, int aDefault) { return IniReadInteger(aIni, aSection, key(aName), aDefault); };
+  const auto readInt = [&](const char16_t* aName, int aDefault) {
+    return IniReadInteger(aIni, aSection, key(aName), aDefault);
+  };
   const auto readBool = [&](const char16_t* aName) { return IniReadBool(aIni, aSection, key(aName), false); };
   LoadBaseFromINI(s, aIni, aSection, aPattern, QStringLiteral("Font Style"));
   s.SetFontName(IniReadString(aIni, aSection, key(u"Name"), QStringLiteral("Arial")));
@@ -263,15 +280,19 @@ void LoadFromINI(TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& aSec
   s.SetOptions(options);
   s.SetProtection(TZVProtectOptions::FromBits(static_cast<std::uint32_t>(readInt(u"Protection", 0)) & 0x3FFu));
   if (readBool(u"SingleSymbols"))
-    s.SetProtection(s.Protection() + TZVProtectOptions{TZVProtectOption::zvprStyleProtect, TZVProtectOption::zvprDoNotAutoSwitch});
+    s.SetProtection(s.Protection() +
+                    TZVProtectOptions{TZVProtectOption::zvprStyleProtect, TZVProtectOption::zvprDoNotAutoSwitch});
   s.SetVShift(readInt(u"VShift", 0));
   s.SetEmptyWidth(readInt(u"EmptyWidth", 0));
-  s.SetSubSuperScriptType(IniOrdinal(readInt(u"Script", 0), TZVSubSuperScriptType::zvsssSuperScript, TZVSubSuperScriptType::zvsssNormal));
-  s.SetUnderlineType(IniOrdinal(readInt(u"UnderlineType", 0), TZVUnderlineType::zvutThickDashDotDotted, TZVUnderlineType::zvutNormal));
+  s.SetSubSuperScriptType(
+      IniOrdinal(readInt(u"Script", 0), TZVSubSuperScriptType::zvsssSuperScript, TZVSubSuperScriptType::zvsssNormal));
+  s.SetUnderlineType(
+      IniOrdinal(readInt(u"UnderlineType", 0), TZVUnderlineType::zvutThickDashDotDotted, TZVUnderlineType::zvutNormal));
   s.SetUnderlineColor(readInt(u"UnderlineColor", clNone));
   s.SetHoverUnderlineColor(readInt(u"HoverUnderlineColor", clNone));
   s.SetParaStyleTemplateId(readInt(u"ParaStyleTemplateId", -1));
-  if (auto* entry = dynamic_cast<TFontInfo*>(&s)) LoadFontInfoExtrasFromINI(*entry, aIni, aSection, aPattern, aJumpByDefault, aDefJumpCursor);
+  if (auto* entry = dynamic_cast<TFontInfo*>(&s))
+    LoadFontInfoExtrasFromINI(*entry, aIni, aSection, aPattern, aJumpByDefault, aDefJumpCursor);
 }
 
 void SaveToINI(const TFontInfos& s, TCustomIniFile& aIni, const QString& aSection) {
@@ -284,7 +305,8 @@ void LoadFromINI(TFontInfos& s, TCustomIniFile& aIni, const QString& aSection, T
   const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("FontsCount"), 6));
   s.Clear();
   for (int i = 0; i < count; ++i)
-    LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("Font%s") + QString::number(i), i == 4 || i == 5, aDefJumpCursor);
+    LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("Font%s") + QString::number(i), i == 4 || i == 5,
+                aDefJumpCursor);
 }
 
 // ---- paragraph styles ----
@@ -303,16 +325,16 @@ constexpr TOptionKey kOptionKeys[] = {{TZVParaOption::zvpaoNoWrap, u"NoWrap"},
                                       {TZVParaOption::zvpaoKeepWithNext, u"KeepWithNext"},
                                       {TZVParaOption::zvpaoWidowOrphanControl, u"WidowOrphanControl"}};
 
-
 void SaveParaInfoExtrasToINI(const TParaInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                          TZVParaInfoProperties aProperties) {
+                             TZVParaInfoProperties aProperties) {
   if (aProperties.Contains(P::zvpiNextParaNo))
     IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("NextParaNo")), s.NextParaNo(), -1);
   if (aProperties.Contains(P::zvpiDefStyleNo))
     IniWriteInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("DefStyleNo")), s.DefStyleNo(), -1);
 }
 
-void LoadParaInfoExtrasFromINI(TParaInfo& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
+void LoadParaInfoExtrasFromINI(TParaInfo& s, const TCustomIniFile& aIni, const QString& aSection,
+                               const QString& aPattern) {
   s.SetNextParaNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("NextParaNo")), -1));
   s.SetDefStyleNo(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("DefStyleNo")), -1));
 }
@@ -320,7 +342,7 @@ void LoadParaInfoExtrasFromINI(TParaInfo& s, const TCustomIniFile& aIni, const Q
 }  // namespace
 
 void SaveToINI(const TCustomZVParaInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
-                                  TZVParaInfoProperties aProperties) {
+               TZVParaInfoProperties aProperties) {
   const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
   const auto has = [&](P member) { return aProperties.Contains(member); };
   SaveBaseToINI(s, aIni, aSection, aPattern);
@@ -344,12 +366,15 @@ void SaveToINI(const TCustomZVParaInfo& s, TCustomIniFile& aIni, const QString& 
   SaveToINI(s.Border(), aIni, aSection, key(u"Border%s"), aProperties);
   SaveToINI(s.Background(), aIni, aSection, key(u"Background%s"), aProperties);
   if (has(P::zvpiTabs)) SaveToINI(s.Tabs(), aIni, aSection, key(u"Tab%s"));
-  if (const auto* entry = dynamic_cast<const TParaInfo*>(&s)) SaveParaInfoExtrasToINI(*entry, aIni, aSection, aPattern, aProperties);
+  if (const auto* entry = dynamic_cast<const TParaInfo*>(&s))
+    SaveParaInfoExtrasToINI(*entry, aIni, aSection, aPattern, aProperties);
 }
 
 void LoadFromINI(TCustomZVParaInfo& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
   const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
-  const auto readInt = [&](const char16_t* aName, int aDefault) { return IniReadInteger(aIni, aSection, key(aName), aDefault); };
+  const auto readInt = [&](const char16_t* aName, int aDefault) {
+    return IniReadInteger(aIni, aSection, key(aName), aDefault);
+  };
   LoadBaseFromINI(s, aIni, aSection, aPattern, QStringLiteral("Paragraph Style"));
   s.SetSpaceBefore(readInt(u"SpaceBefore", 0));
   s.SetSpaceAfter(readInt(u"SpaceAfter", 0));
@@ -357,13 +382,16 @@ void LoadFromINI(TCustomZVParaInfo& s, const TCustomIniFile& aIni, const QString
   s.SetRightIndent(readInt(u"RightIndent", 0));
   s.SetFirstIndent(readInt(u"FirstIndent", 0));
   s.SetLineSpacing(readInt(u"LineSpacing", 100));
-  s.SetLineSpacingType(IniOrdinal(readInt(u"LSType", 0), TZVLineSpacingType::zvlsLineHeightExact, TZVLineSpacingType::zvlsPercent));
+  s.SetLineSpacingType(
+      IniOrdinal(readInt(u"LSType", 0), TZVLineSpacingType::zvlsLineHeightExact, TZVLineSpacingType::zvlsPercent));
   s.SetAlignment(IniOrdinal(readInt(u"Alignment", 0), TZVAlignment::zvaDistribute, TZVAlignment::zvaLeft));
-  s.SetLastLineAlignment(IniOrdinal(readInt(u"LastLineAlignment", 0), TZVLastLineAlignment::zvllaJustify, TZVLastLineAlignment::zvllaDefault));
+  s.SetLastLineAlignment(IniOrdinal(readInt(u"LastLineAlignment", 0), TZVLastLineAlignment::zvllaJustify,
+                                    TZVLastLineAlignment::zvllaDefault));
   s.SetBiDiMode(IniOrdinal(readInt(u"BiDiMode", 0), TZVBiDiMode::zvbdRightToLeft, TZVBiDiMode::zvbdUnspecified));
   s.SetOutlineLevel(readInt(u"OutlineLevel", 0));
   TZVParaOptions options;
-  for (const TOptionKey& option : kOptionKeys) options.Set(option.Option, IniReadBool(aIni, aSection, key(option.Key), false));
+  for (const TOptionKey& option : kOptionKeys)
+    options.Set(option.Option, IniReadBool(aIni, aSection, key(option.Key), false));
   s.SetOptions(options);
   LoadFromINI(s.Border(), aIni, aSection, key(u"Border%s"));
   LoadFromINI(s.Background(), aIni, aSection, key(u"Background%s"));
@@ -460,16 +488,17 @@ void SaveToINI(const TZVListLevel& s, TCustomIniFile& aIni, const QString& aSect
 void LoadFromINI(TZVListLevel& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
   const auto key = [&](const char* aName) { return IniKey(aPattern, QLatin1String(aName)); };
   s.ListType = IniOrdinal(IniReadInteger(aIni, aSection, key("ListType"), 0), TZVListType::zvlstUnicodeBullet,
-                        TZVListType::zvlstBullet);
+                          TZVListType::zvlstBullet);
   s.ImageIndex = IniReadInteger(aIni, aSection, key("ImageIndex"), 0);
   s.FormatString = IniReadString(aIni, aSection, key("FormatString"), QString());
   s.LeftIndent = IniReadInteger(aIni, aSection, key("LeftIndent"), 0);
   s.FirstIndent = IniReadInteger(aIni, aSection, key("FirstIndent"), 10);
   s.MarkerIndent = IniReadInteger(aIni, aSection, key("MarkerIndent"), 0);
   s.MarkerAlignment = IniOrdinal(IniReadInteger(aIni, aSection, key("MarkerAlignment"), 0),
-                               TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
+                                 TZVMarkerAlignment::zvmaCenter, TZVMarkerAlignment::zvmaLeft);
   s.SetPicture(nullptr);
-  const TZVGraphicClass* cls = GlobalGraphicHandler().GetGraphicClass(aIni.ReadString(aSection, key("GraphicClass"), QString()));
+  const TZVGraphicClass* cls =
+      GlobalGraphicHandler().GetGraphicClass(aIni.ReadString(aSection, key("GraphicClass"), QString()));
   if (cls) {
     QByteArray bytes;
     HexStrToBytes(IniReadLongString(aIni, aSection, key("Picture")).toLatin1(), bytes);
@@ -517,7 +546,8 @@ void LoadFromINI(TZVListInfo& s, const TCustomIniFile& aIni, const QString& aSec
 
 void SaveToINI(const TZVListInfos& s, TCustomIniFile& aIni, const QString& aSection) {
   aIni.WriteInteger(aSection, QStringLiteral("ListCount"), s.Count());
-  for (int i = 0; i < s.Count(); ++i) SaveToINI(s.ListAt(i), aIni, aSection, QStringLiteral("List%s") + QString::number(i));
+  for (int i = 0; i < s.Count(); ++i)
+    SaveToINI(s.ListAt(i), aIni, aSection, QStringLiteral("List%s") + QString::number(i));
 }
 
 void LoadFromINI(TZVListInfos& s, const TCustomIniFile& aIni, const QString& aSection) {
@@ -526,11 +556,9 @@ void LoadFromINI(TZVListInfos& s, const TCustomIniFile& aIni, const QString& aSe
   for (int i = 0; i < count; ++i) LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("List%s") + QString::number(i));
 }
 
-
 // ---- style templates ----
 
-void SaveToINI(const TZVStyleTemplate& s, TCustomIniFile& aIni, const QString& aSection,
-                                 const QString& aPattern) {
+void SaveToINI(const TZVStyleTemplate& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
   aIni.WriteInteger(aSection, IniKey(aPattern, QStringLiteral("Id")), s.Id());
   IniWriteString(aIni, aSection, IniKey(aPattern, QStringLiteral("Name")), s.Name(), QString());
   aIni.WriteInteger(aSection, IniKey(aPattern, QStringLiteral("ParentId")), s.ParentId());
@@ -552,7 +580,7 @@ void LoadFromINI(TZVStyleTemplate& s, TCustomIniFile& aIni, const QString& aSect
   s.SetParentId(aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("ParentId")), -1));
   s.SetNextId(aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("NextId")), -1));
   s.SetKindDirect(IniOrdinal(aIni.ReadInteger(aSection, IniKey(aPattern, QStringLiteral("Kind")), 0), K::zvstkText,
-                     K::zvstkParaText));
+                             K::zvstkParaText));
   s.SetQuickAccess(IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("QuickAccess")), true));
   s.SetValidTextProperties(TextToFontInfoProperties(
       aIni.ReadString(aSection, IniKey(aPattern, QStringLiteral("ValidTextProperties")), QString())));
@@ -565,7 +593,8 @@ void LoadFromINI(TZVStyleTemplate& s, TCustomIniFile& aIni, const QString& aSect
 
 void SaveToINI(const TZVStyleTemplateCollection& s, TCustomIniFile& aIni, const QString& aSection) {
   aIni.WriteInteger(aSection, QStringLiteral("STItemCount"), s.Count());
-  for (int i = 0; i < s.Count(); ++i) SaveToINI(s.Items(i), aIni, aSection, QStringLiteral("ST%s") + QString::number(i));
+  for (int i = 0; i < s.Count(); ++i)
+    SaveToINI(s.Items(i), aIni, aSection, QStringLiteral("ST%s") + QString::number(i));
 }
 
 void LoadFromINI(TZVStyleTemplateCollection& s, TCustomIniFile& aIni, const QString& aSection) {
@@ -583,7 +612,7 @@ void SaveToZVSTIni(const TZVStyleTemplateCollection& s, TCustomIniFile& aIni, TZ
 }
 
 void LoadFromZVSTIni(TZVStyleTemplateCollection& s, TCustomIniFile& aIni, TZVStyleUnits aUnits,
-                                                 const TZVStyle* aZVStyle) {
+                     const TZVStyle* aZVStyle) {
   const QString section = QStringLiteral("Styles");
   LoadFromINI(s, aIni, section);
   const TZVStyleUnits stored = IniOrdinal(aIni.ReadInteger(section, QStringLiteral("Units"), 0),
@@ -611,7 +640,7 @@ bool SaveToZVST(const TZVStyleTemplateCollection& s, const QString& aFileName, T
 }
 
 bool LoadFromZVST(TZVStyleTemplateCollection& s, const QString& aFileName, TZVStyleUnits aUnits,
-                                              const TZVStyle* aZVStyle) {
+                  const TZVStyle* aZVStyle) {
   try {
     vlx::ini::TMemIniFile ini(aFileName);
     LoadFromZVSTIni(s, ini, aUnits, aZVStyle);
@@ -622,7 +651,7 @@ bool LoadFromZVST(TZVStyleTemplateCollection& s, const QString& aFileName, TZVSt
 }
 
 bool InsertFromZVST(TZVStyleTemplateCollection& s, const QString& aFileName, TZVStyleUnits aUnits,
-                                                const TZVStyle* aZVStyle) {
+                    const TZVStyle* aZVStyle) {
   TZVStyleTemplateCollection loaded(s.Owner());
   if (!LoadFromZVST(loaded, aFileName, aUnits, aZVStyle ? aZVStyle : s.Owner())) return false;
   for (int i = 0; i < loaded.Count(); ++i) {
@@ -637,15 +666,13 @@ bool InsertFromZVST(TZVStyleTemplateCollection& s, const QString& aFileName, TZV
       if (TZVStyleTemplate* p = s.FindItemByName(l.Parent()->Name())) {
         try {
           t->SetParentId(p->Id());
-        } catch (const EZediVeruError&) {
-        }
+        } catch (const EZediVeruError&) {}
       }
     if (l.Next() && l.Next() != &l)
       if (TZVStyleTemplate* n = s.FindItemByName(l.Next()->Name())) t->SetNextId(n->Id());
   }
   return true;
 }
-
 
 // ---- style sheet ----
 
@@ -654,7 +681,8 @@ namespace {
 // The INI form over registry keys: a section is a sub-key of the base key, a key one of its values.
 class TRegistryIniFile : public TCustomIniFile {
  public:
-  TRegistryIniFile(vlx::settings::TVlxSettingsStore& aStore, const QString& aBaseKey) : FRegistry(aStore), FBaseKey(aBaseKey) {}
+  TRegistryIniFile(vlx::settings::TVlxSettingsStore& aStore, const QString& aBaseKey)
+      : FRegistry(aStore), FBaseKey(aBaseKey) {}
   ~TRegistryIniFile() override = default;
 
   QString ReadString(const QString& aSection, const QString& aKey, const QString& aDefault) const override {
@@ -703,7 +731,7 @@ void SaveToINI(const TZVStyle& s, TCustomIniFile& aIni, const QString& aSection)
 
 void LoadFromINI(TZVStyle& s, TCustomIniFile& aIni, const QString& aSection) {
   s.Units = IniOrdinal(IniReadInteger(aIni, aSection, QStringLiteral("Units"), 0), TZVStyleUnits::zvstuEMU,
-                     TZVStyleUnits::zvstuPixels);
+                       TZVStyleUnits::zvstuPixels);
   for (const TZVStyleSetting& setting : StyleSheetSettings()) {
     const QString key = setting.Name();
     if (setting.Boolean) setting.Set(s, IniReadBool(aIni, aSection, key, setting.Default != 0) ? 1 : 0);

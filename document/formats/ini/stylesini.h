@@ -60,13 +60,15 @@ void LoadFromINI(vlx::model::TZVBooleanRect& s, const TCustomIniFile& aIni, cons
 // The members of aProperties.
 void SaveToINI(const vlx::model::TZVBorder& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
                vlx::model::TZVParaInfoProperties aProperties);
-void LoadFromINI(vlx::model::TZVBorder& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+void LoadFromINI(vlx::model::TZVBorder& s, const TCustomIniFile& aIni, const QString& aSection,
+                 const QString& aPattern);
 void SaveToINI(const vlx::model::TZVBackgroundRect& s, TCustomIniFile& aIni, const QString& aSection,
                const QString& aPattern, vlx::model::TZVParaInfoProperties aProperties);
 void LoadFromINI(vlx::model::TZVBackgroundRect& s, const TCustomIniFile& aIni, const QString& aSection,
                  const QString& aPattern);
 // "TabCount", then each stop under "Tab%s<i>".
-void SaveToINI(const vlx::model::TZVTabInfos& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+void SaveToINI(const vlx::model::TZVTabInfos& s, TCustomIniFile& aIni, const QString& aSection,
+               const QString& aPattern);
 void LoadFromINI(vlx::model::TZVTabInfos& s, const TCustomIniFile& aIni, const QString& aSection,
                  const QString& aPattern);
 
@@ -99,11 +101,13 @@ QString MarkerFontToText(const vlx::model::TZVMarkerFont& aFont);
 // does not convert raises EConvertError; the fields before it stay applied.
 void TextToMarkerFont(const QString& aText, vlx::model::TZVMarkerFont& aFont);
 
-void SaveToINI(const vlx::model::TZVListLevel& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+void SaveToINI(const vlx::model::TZVListLevel& s, TCustomIniFile& aIni, const QString& aSection,
+               const QString& aPattern);
 void LoadFromINI(vlx::model::TZVListLevel& s, const TCustomIniFile& aIni, const QString& aSection,
                  const QString& aPattern);
 // The style's keys and its levels under "Lvl%s<j>".
-void SaveToINI(const vlx::model::TZVListInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern);
+void SaveToINI(const vlx::model::TZVListInfo& s, TCustomIniFile& aIni, const QString& aSection,
+               const QString& aPattern);
 void LoadFromINI(vlx::model::TZVListInfo& s, const TCustomIniFile& aIni, const QString& aSection,
                  const QString& aPattern);
 // "ListCount", then each style under "List%s<i>".
@@ -143,7 +147,8 @@ void SaveINI(const vlx::model::TZVStyle& s, const QString& aFileName, const QStr
 void LoadINI(vlx::model::TZVStyle& s, const QString& aFileName, const QString& aSection);
 // Over the registry key aBaseKey of a settings store (the user's by default), the section being its
 // sub-key "ZVStyle".
-void SaveReg(const vlx::model::TZVStyle& s, const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore = nullptr);
+void SaveReg(const vlx::model::TZVStyle& s, const QString& aBaseKey,
+             vlx::settings::TVlxSettingsStore* aStore = nullptr);
 void LoadReg(vlx::model::TZVStyle& s, const QString& aBaseKey, vlx::settings::TVlxSettingsStore* aStore = nullptr);
 
 }  // namespace vlx::formats

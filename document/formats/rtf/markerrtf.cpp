@@ -56,8 +56,7 @@ QByteArray MarkerRTFText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, boo
   if (!v || IsPictureKind(v->ListType)) return {};
   QByteArray result = aListTables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
   result += aFontFormatting + ' ' +
-            MakeRtfStrEx(MarkerText(aMarker, *v), aZVStyle.DefCodePage, aDuplicateUnicode, false, false,
-                                       false) +
+            MakeRtfStrEx(MarkerText(aMarker, *v), aZVStyle.DefCodePage, aDuplicateUnicode, false, false, false) +
             "\\tab}";
   if (aListTables)
     result += "\\ls" + QByteArray::number(aOverrideNo) + "\\ilvl" + QByteArray::number(aMarker.Level) + ' ';

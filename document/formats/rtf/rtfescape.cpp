@@ -69,7 +69,8 @@ QByteArray RtfEscapeStr(const QByteArray& s, bool aRaw, bool aNbspAsTilde, bool 
 }
 
 void WriteRtfUnicodeText(vlx::rtl::TStream& aStream, const QString& s, TZVCodePage aCodePage, bool aDuplicateUnicode,
-                         bool aForceDuplicate, bool aRaw, bool aDoubleBackslashes, bool aHexBraces, bool aEscapeQuotes) {
+                         bool aForceDuplicate, bool aRaw, bool aDoubleBackslashes, bool aHexBraces,
+                         bool aEscapeQuotes) {
   const int startUc = aDuplicateUnicode ? 1 : 0;
   const bool duplicates = aDuplicateUnicode || aForceDuplicate;
   int currentUc = startUc;

@@ -18,7 +18,9 @@ namespace {
 
 const TZVStyle* StyleOf(const TZVRTFItemContext& c) { return const_cast<TCustomZVData&>(c.Data).GetZVStyle(); }
 
-int Twips(const TZVStyle* aZVStyle, TZVStyleLength aValue) { return aZVStyle ? aZVStyle->GetAsTwips(aValue) : aValue * 15; }
+int Twips(const TZVStyle* aZVStyle, TZVStyleLength aValue) {
+  return aZVStyle ? aZVStyle->GetAsTwips(aValue) : aValue * 15;
+}
 
 int ColorIndex(const TZVRTFItemContext& c, TColor aColor) {
   if (aColor == clNone || !c.SavingData || !c.SavingData->RTFTables) return 0;
@@ -76,8 +78,9 @@ void SaveBreak(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   const bool hidden = br.Hidden || c.HiddenParent;
   const QByteArray t = Nesting(c.Level);
   if (hidden) c.Stream.WriteBytes("{\\v");
-  c.Stream.WriteBytes("\\pard" + t + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + QByteArray::number(Twips(StyleOf(c), br.LineWidth)) +
-                      "\\brdrcf" + QByteArray::number(ColorIndex(c, br.Color)) + "\\par\\pard" + t);
+  c.Stream.WriteBytes("\\pard" + t + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" +
+                      QByteArray::number(Twips(StyleOf(c), br.LineWidth)) + "\\brdrcf" +
+                      QByteArray::number(ColorIndex(c, br.Color)) + "\\par\\pard" + t);
   if (hidden) c.Stream.WriteBytes("}");
 }
 
@@ -136,15 +139,16 @@ void WriteRtfImageListPicture(vlx::rtl::TStream& aStream, const IZVImageList& aI
   if (aImageIndex < 0 || aImageIndex >= aImageList.Count()) return;
   const QImage img = aImageList.Image(aImageIndex);
   if (img.isNull()) return;
-  aStream.WriteBytes(Group("pngblip", PngBytes(img), img.width(), img.height(), img.width() * 15, img.height() * 15,
-                           aHasId, aId));
+  aStream.WriteBytes(
+      Group("pngblip", PngBytes(img), img.width(), img.height(), img.width() * 15, img.height() * 15, aHasId, aId));
 }
 
 void RegisterRTFItemKinds(TZVRTFItemWriters& aTable) {
-  aTable.Register(zvsBreak, {.SaveRTF = SaveBreak, .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& t) {
-                               const auto& br = static_cast<const TZVBreakItemInfo&>(aItem);
-                               if (br.Color != clNone) t.AddColor(br.Color);
-                             }});
+  aTable.Register(zvsBreak,
+                  {.SaveRTF = SaveBreak, .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& t) {
+                     const auto& br = static_cast<const TZVBreakItemInfo&>(aItem);
+                     if (br.Color != clNone) t.AddColor(br.Color);
+                   }});
   aTable.Register(zvsTab, {.SaveRTF = SaveTab});
   aTable.Register(zvsPicture, {.SaveRTF = SavePicture, .FillRTFTables = FillBorderColor});
   aTable.Register(zvsHotPicture, {.SaveRTF = SavePicture, .FillRTFTables = FillBorderColor});

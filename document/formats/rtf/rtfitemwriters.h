@@ -17,7 +17,13 @@ class TZVRTFSavingData;
 class TCustomZVRTFTables;
 
 // The kind of document being written; passed unchanged to every item writer.
-enum class TZVRTFDocType : std::uint8_t { zvrtfdtMain, zvrtfdtHeaderFooter, zvrtfdtNote, zvrtfdtSidenote, zvrtfdtTextBox };
+enum class TZVRTFDocType : std::uint8_t {
+  zvrtfdtMain,
+  zvrtfdtHeaderFooter,
+  zvrtfdtNote,
+  zvrtfdtSidenote,
+  zvrtfdtTextBox
+};
 
 struct TZVRTFItemContext {
   vlx::rtl::TStream& Stream;

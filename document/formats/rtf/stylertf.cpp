@@ -20,10 +20,9 @@ using namespace vlx::model;
 // ---- text styles ----
 
 void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, const TZVIntegerList*,
-                                        const TCustomZVRTFTables& aRTFTables, const TZVStyle& aZVStyle,
-                                        bool aInheritedStyle) {
-  static const char* const kUnderlineWords[] = {"ul",     "ulth",     "uldb",      "uld",     "ulthd",
-                                                "uldash", "ulthdash", "ulldash",   "ulthldash", "uldashd",
+                     const TCustomZVRTFTables& aRTFTables, const TZVStyle& aZVStyle, bool aInheritedStyle) {
+  static const char* const kUnderlineWords[] = {"ul",        "ulth",     "uldb",      "uld",       "ulthd",
+                                                "uldash",    "ulthdash", "ulldash",   "ulthldash", "uldashd",
                                                 "ulthdashd", "uldashdd", "ulthdashdd"};
   QByteArray out;
   if (s.Style().Contains(TFontStyle::fsBold)) out += "\\b";
@@ -37,7 +36,8 @@ void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
   if (s.SubSuperScriptType() == TZVSubSuperScriptType::zvsssSubscript) out += "\\sub";
   else if (s.SubSuperScriptType() == TZVSubSuperScriptType::zvsssSuperScript) out += "\\super";
   if (s.VShift() != 0) {
-    const std::int32_t shift = RoundHalfEven(std::abs(static_cast<double>(s.VShift())) * std::abs(static_cast<double>(s.SizeDouble())) / 100.0);
+    const std::int32_t shift = RoundHalfEven(std::abs(static_cast<double>(s.VShift())) *
+                                             std::abs(static_cast<double>(s.SizeDouble())) / 100.0);
     out += (s.VShift() > 0 ? "\\up" : "\\dn") + QByteArray::number(shift);
   }
   if (s.CharScale() != 100) out += "\\charscalex" + QByteArray::number(s.CharScale());
@@ -50,7 +50,8 @@ void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
     if (language != 0) out += "\\lang" + QByteArray::number(language);
   }
   if (s.Options().Contains(TZVTextOption::zvteoHidden)) out += "\\v";
-  if (s.Protection().Contains(TZVProtectOption::zvprModifyProtect) && s.Protection().Contains(TZVProtectOption::zvprDeleteProtect))
+  if (s.Protection().Contains(TZVProtectOption::zvprModifyProtect) &&
+      s.Protection().Contains(TZVProtectOption::zvprDeleteProtect))
     out += "\\protect";
   if (!(s.SizeDouble() == 20 && aInheritedStyle)) out += "\\fs" + QByteArray::number(s.SizeDouble());
   if (s.BackColor() != clNone) out += "\\chcbpat" + QByteArray::number(aRTFTables.GetColorIndex(s.BackColor()));
@@ -61,8 +62,7 @@ void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
 // ---- paragraph styles ----
 
 void SaveRTFToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, const TCustomZVRTFTables& aRTFTables,
-                                        TZVStyleLength aMinAllowedTabPos, const QByteArray& aFILIText,
-                                        const TZVStyle& aZVStyle) {
+                     TZVStyleLength aMinAllowedTabPos, const QByteArray& aFILIText, const TZVStyle& aZVStyle) {
   static const char* const kAlignLetters[] = {"l", "r", "c", "j", "d"};
   static const char* const kLeaderWords[] = {"\\tlhyph", "\\tleq", "\\tlul", "\\tlmdot", "\\tldot"};
   const auto twips = [&](TZVStyleLength v) { return QByteArray::number(aZVStyle.GetAsTwips(v)); };
@@ -92,7 +92,8 @@ void SaveRTFToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
   }
   out += QByteArray("\\q") + kAlignLetters[static_cast<int>(s.Alignment()) % 5] + "\\ri" + twips(s.RightIndent());
   if (s.IsHeading(9)) out += "\\outlinelevel" + QByteArray::number(s.OutlineLevel() - 1);
-  if (s.Background().Color() != clNone) out += "\\cbpat" + QByteArray::number(aRTFTables.GetColorIndex(s.Background().Color()));
+  if (s.Background().Color() != clNone)
+    out += "\\cbpat" + QByteArray::number(aRTFTables.GetColorIndex(s.Background().Color()));
   const TZVBorder& border = s.Border();
   if (border.Style() != TZVBorderStyle::zvbNone && border.Color() != clNone) {
     QByteArray kind, rightBottomKind;
@@ -109,8 +110,8 @@ void SaveRTFToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
         break;
       default: kind = rightBottomKind = "\\brdrs"; break;
     }
-    const QByteArray widthWords = "\\brdrcf" + QByteArray::number(aRTFTables.GetColorIndex(border.Color())) + "\\brdrw" +
-                                  twips(ThickBorder(border) ? 2 * border.Width() : border.Width());
+    const QByteArray widthWords = "\\brdrcf" + QByteArray::number(aRTFTables.GetColorIndex(border.Color())) +
+                                  "\\brdrw" + twips(ThickBorder(border) ? 2 * border.Width() : border.Width());
     kind += widthWords;
     rightBottomKind += widthWords;
     const auto spacing = [&](TZVStyleLength aOffset) { return "\\brsp" + twips(std::max(0, aOffset)); };

@@ -22,14 +22,16 @@ QString BreakAsText(const TCustomZVItemInfo& aItem, TZVTextItemContext& c) {
 QString MarkerText(const TCustomZVItemInfo& aItem, TZVTextItemContext& c) {
   const TZVStyle* style = const_cast<TCustomZVData&>(c.Data).GetZVStyle();
   if (!style) return {};
-  return MarkerAsText(static_cast<const TZVMarkerItemInfo&>(aItem).Marker, *style, c.SavingData && c.SavingData->ForANSI);
+  return MarkerAsText(static_cast<const TZVMarkerItemInfo&>(aItem).Marker, *style,
+                      c.SavingData && c.SavingData->ForANSI);
 }
 
 }  // namespace
 
 void RegisterTextItemKinds(TZVTextItemWriters& aTable) {
   aTable.Register(zvsBreak, {.AsText = BreakAsText});
-  aTable.Register(zvsTab, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext&) { return QStringLiteral("\t"); }});
+  aTable.Register(zvsTab,
+                  {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext&) { return QStringLiteral("\t"); }});
   aTable.Register(zvsListMarker, {.AsText = MarkerText});
   // Pictures, bullets, hotspots and controls have no text.
 }

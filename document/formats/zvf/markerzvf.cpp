@@ -54,9 +54,7 @@ bool ReadZvfMarkerHeaderTail(const char*& p, TZVMarker& aMarker, const TZVStyle&
     return false;
   }
   int reset = 0;
-  if (!ParseZvfInt(p, aMarker.Level) || !ParseZvfInt(p, aMarker.StartFrom) ||
-      !ParseZvfInt(p, reset))
-    return false;
+  if (!ParseZvfInt(p, aMarker.Level) || !ParseZvfInt(p, aMarker.StartFrom) || !ParseZvfInt(p, reset)) return false;
   aMarker.Reset = reset != 0;
   return true;
 }

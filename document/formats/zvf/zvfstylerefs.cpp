@@ -40,8 +40,12 @@ bool ParseStyleRef(const TCustomZVInfos& aStyles, TZVCodePage aCodePage, const c
 
 }  // namespace
 
-int FindTextStyleByName(const TZVStyle& aZVStyle, const QString& aName) { return FindByName(aZVStyle.TextStyles(), aName); }
-int FindParaStyleByName(const TZVStyle& aZVStyle, const QString& aName) { return FindByName(aZVStyle.ParaStyles(), aName); }
+int FindTextStyleByName(const TZVStyle& aZVStyle, const QString& aName) {
+  return FindByName(aZVStyle.TextStyles(), aName);
+}
+int FindParaStyleByName(const TZVStyle& aZVStyle, const QString& aName) {
+  return FindByName(aZVStyle.ParaStyles(), aName);
+}
 
 QByteArray ZvfTextStyleRef(const TZVStyle& aZVStyle, bool aUseNames, int aStyleNo) {
   if (aUseNames && aStyleNo >= 0 && aStyleNo < 2147483647 && aStyleNo < aZVStyle.TextStyles().Count())

@@ -161,8 +161,9 @@ TEST_F(FuncBuildsTest, WalksFollowBuildOrderWithNullOrdersFirst) {
   EXPECT_EQ(Builds.GetBuildNext(Id(2)), Id(4));
   EXPECT_EQ(Builds.GetBuildPrevious(Id(4)), Id(2));
   EXPECT_EQ(Builds.GetBuildPrevious(Id(0)), Id(3));
-  for (const QString& none : {Builds.GetBuildNext(Id(6)), Builds.GetBuildPrevious(Id(3)),
-                              Builds.GetBuildNext(QStringLiteral("NOPE")), Builds.GetBuildPrevious(QStringLiteral("NOPE"))})
+  for (const QString& none :
+       {Builds.GetBuildNext(Id(6)), Builds.GetBuildPrevious(Id(3)), Builds.GetBuildNext(QStringLiteral("NOPE")),
+        Builds.GetBuildPrevious(QStringLiteral("NOPE"))})
     EXPECT_EQ(none, QString());
 
   Table.Source->Locate(QStringLiteral("idbuilds"), {TValue(Id(5))});
@@ -204,7 +205,8 @@ TEST_F(FuncBuildsTest, EnabledFlagReadsAndWrites) {
   Table.Source->Post();
   EXPECT_FALSE(Builds.GetBuildEnabled(Id(2)));
   const TVlxBuildInfoArray list = Builds.GetBuildList();
-  EXPECT_EQ((std::vector<bool>{list[0].Enabled, list[1].Enabled, list[2].Enabled}), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ((std::vector<bool>{list[0].Enabled, list[1].Enabled, list[2].Enabled}),
+            (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(FuncBuildsTest, FieldsAndTheListCarryEveryValue) {

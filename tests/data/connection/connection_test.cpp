@@ -1,7 +1,7 @@
 // The data connection module and the projects object against the real server library.
-#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,6 @@ namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
 
-
 QString QueryText(const QString& aFile, const char* aSql) {
   sqlite3* db = nullptr;
   QString result;
@@ -64,17 +63,17 @@ class DataConnectionTest : public ::testing::Test {
     FEvents = di::ServiceLocator<shell::IVlxCliServiceEvents>();
     auto record = [this](const char* aName) { return [this, aName] { FSeen << QString::fromLatin1(aName); }; };
 #define VLX_RECORD(Name) FSubs.push_back(FEvents->Name().Subscribe(record(#Name)));
-    VLX_RECORD(OnBeforeProjectNew) VLX_RECORD(OnAfterProjectNew) VLX_RECORD(OnBeforeProjectOpen)
-    VLX_RECORD(OnAfterProjectOpen) VLX_RECORD(OnBeforeProjectSave) VLX_RECORD(OnAfterProjectSave)
-    VLX_RECORD(OnBeforeProjectClose) VLX_RECORD(OnAfterProjectClose) VLX_RECORD(OnProjectNameChanged)
+    VLX_RECORD(OnBeforeProjectNew)
+    VLX_RECORD(OnAfterProjectNew) VLX_RECORD(OnBeforeProjectOpen) VLX_RECORD(OnAfterProjectOpen)
+        VLX_RECORD(OnBeforeProjectSave) VLX_RECORD(OnAfterProjectSave) VLX_RECORD(OnBeforeProjectClose)
+            VLX_RECORD(OnAfterProjectClose) VLX_RECORD(OnProjectNameChanged)
 #undef VLX_RECORD
   }
   void TearDown() override {
     FSubs.clear();
     try {
       VlxProjects->CloseProject();
-    } catch (...) {
-    }
+    } catch (...) {}
     delete VlxLibraryItems;
     delete VlxTopicsContent;
     delete VlxTopics;
@@ -104,7 +103,8 @@ TEST_F(DataConnectionTest, TablesAndApiClones) {
     EXPECT_EQ(modDataConnection->GetAPITable(name)->Name(), name + QStringLiteral("_clone"));
   }
   EXPECT_EQ(modDataConnection->GetAPITable(QStringLiteral("topics")), nullptr);  // a logical name
-  EXPECT_EQ(modDataConnection->GetTable(QStringLiteral("tbl_topics"))->BusinessRulesID(), QStringLiteral("ClientRules.Topics"));
+  EXPECT_EQ(modDataConnection->GetTable(QStringLiteral("tbl_topics"))->BusinessRulesID(),
+            QStringLiteral("ClientRules.Topics"));
 }
 
 TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesControls) {
@@ -134,8 +134,8 @@ TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {
   const QString file = File("guide.vlx");
   const QString id = VlxProjects->NewProject(file);
   ASSERT_EQ(id.size(), 32);
-  EXPECT_EQ(FSeen, (QStringList{"OnBeforeProjectNew", "OnBeforeProjectClose", "OnAfterProjectClose", "OnProjectNameChanged",
-                                "OnAfterProjectNew"}));
+  EXPECT_EQ(FSeen, (QStringList{"OnBeforeProjectNew", "OnBeforeProjectClose", "OnAfterProjectClose",
+                                "OnProjectNameChanged", "OnAfterProjectNew"}));
   EXPECT_TRUE(VlxProjects->GetProjectIsOpen());
   EXPECT_TRUE(VlxProjects->GetProjectModified());
   EXPECT_TRUE(VlxProjects->GetProjectNeverSaved());
@@ -178,18 +178,21 @@ TEST_F(DataConnectionTest, LanguageCharsetAndStyleSheetTexts) {
     int Language;
     QString Short, Long;
   };
-  for (const TCase& c : std::vector<TCase>{{1036, "fr", "fr-fr"}, {1033, "en", "en-us"}, {2057, "en", "en-gb"}, {0x7FFF, "en", "en"}}) {
+  for (const TCase& c :
+       std::vector<TCase>{{1036, "fr", "fr-fr"}, {1033, "en", "en-us"}, {2057, "en", "en-gb"}, {0x7FFF, "en", "en"}}) {
     VlxProjects->SetProjectLanguage(c.Language);
     EXPECT_EQ(VlxProjects->GetProjectLanguageCodeAsHtml(true), c.Short) << c.Language;
     EXPECT_EQ(VlxProjects->GetProjectLanguageCodeAsHtml(false), c.Long) << c.Language;
   }
-  for (const auto& [charset, html] : std::vector<std::pair<int, QString>>{{0, "windows-1252"}, {204, "windows-1251"}, {128, "shift-jis"}, {77, "windows-1252"}}) {
+  for (const auto& [charset, html] : std::vector<std::pair<int, QString>>{
+           {0, "windows-1252"}, {204, "windows-1251"}, {128, "shift-jis"}, {77, "windows-1252"}}) {
     VlxProjects->SetProjectCharset(charset);
     EXPECT_EQ(VlxProjects->GetProjectCharsetAsHtml(), html) << charset;
   }
-  EXPECT_EQ(VlxProjects->GetProjectCssContent(),
-            QStringLiteral("/* This HTML content is not available yet: it is only available when generating an HTML related "
-                           "documentation. */"));
+  EXPECT_EQ(
+      VlxProjects->GetProjectCssContent(),
+      QStringLiteral("/* This HTML content is not available yet: it is only available when generating an HTML related "
+                     "documentation. */"));
 }
 
 TEST_F(DataConnectionTest, RefusedChangesKeepTheProjectModifiedAndPending) {
@@ -238,7 +241,8 @@ TEST_F(DataConnectionTest, AFailureAfterTheServerOpenedTheFileGivesItBack) {
   VlxProjects->CloseProject();
   {
     // A subscriber that fails while the project opens.
-    auto failing = FEvents->OnAfterProjectOpen().Subscribe([] { throw rtl::Exception(QStringLiteral("subscriber failed")); });
+    auto failing =
+        FEvents->OnAfterProjectOpen().Subscribe([] { throw rtl::Exception(QStringLiteral("subscriber failed")); });
     EXPECT_TRUE(VlxProjects->OpenProject(file, false).isEmpty());
   }
   EXPECT_FALSE(VlxProjects->GetProjectIsOpen());
@@ -366,8 +370,8 @@ TEST_F(TcpRoadTest, ACancelledPromptNeverFallsBackToTheLocalCredential) {
   EXPECT_FALSE(modDataConnection->IsLoggedIn());
   EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(
       QStringLiteral("Login has been cancelled. Please try again to access the server.")));
-  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(QStringLiteral(
-      "Incorrect login information. Please check the provided user name and password and try again.")));
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(
+      QStringLiteral("Incorrect login information. Please check the provided user name and password and try again.")));
   EXPECT_FALSE(QFileInfo::exists(File("never.vlx")));
 }
 
@@ -376,7 +380,8 @@ TEST_F(TcpRoadTest, AnUntrustedServerIsRefusedAndTheChannelEndsInactive) {
   EXPECT_THROW(modDataConnection->ConnectTcp(FHost->Host(), FHost->Port()), remoting::ESocketError);
   EXPECT_FALSE(modDataConnection->ChannelTCP().Active());
   ASSERT_FALSE(vlx::test::TRecordingNotification::Messages.isEmpty());
-  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.last().startsWith(QStringLiteral("An error occurred while connecting to the server: ")))
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.last().startsWith(
+      QStringLiteral("An error occurred while connecting to the server: ")))
       << vlx::test::TRecordingNotification::Messages.last().toStdString();
 }
 

@@ -2,9 +2,9 @@
 // rules class, for the business-object tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <utility>

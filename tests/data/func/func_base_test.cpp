@@ -176,14 +176,16 @@ TEST_F(FuncMetaTest, StringValuesLoseOneTrailingCrLfAndEmptyReadsAsDefault) {
 TEST_F(FuncMetaTest, KeysAndItemIdsMatchIgnoringCaseAndKeepTheirFirstSpelling) {
   Meta.SetItemMetaStringValue(QStringLiteral("foo"), QStringLiteral("1"));
   Meta.SetItemMetaStringValue(QStringLiteral("Foo"), QStringLiteral("2"));
-  EXPECT_EQ(File.Rows({QStringLiteral("key"), QStringLiteral("value")}), QStringList{QStringLiteral("key=foo;value=2")});
+  EXPECT_EQ(File.Rows({QStringLiteral("key"), QStringLiteral("value")}),
+            QStringList{QStringLiteral("key=foo;value=2")});
   EXPECT_EQ(Meta.GetItemMetaStringValue(QStringLiteral("FOO"), {}), QStringLiteral("2"));
 
   TopicMeta.SetItemMetaStringValue(QStringLiteral("AB12"), QStringLiteral("Key"), QStringLiteral("1"));
   TopicMeta.SetItemMetaStringValue(QStringLiteral("ab12"), QStringLiteral("KEY"), QStringLiteral("2"));
   TopicMeta.SetItemMetaStringValue(QStringLiteral("CD34"), QStringLiteral("key"), QStringLiteral("3"));
-  EXPECT_EQ(Topics.Rows({QStringLiteral("idtopic"), QStringLiteral("key"), QStringLiteral("value")}),
-            (QStringList{QStringLiteral("idtopic=AB12;key=Key;value=2"), QStringLiteral("idtopic=CD34;key=key;value=3")}));
+  EXPECT_EQ(
+      Topics.Rows({QStringLiteral("idtopic"), QStringLiteral("key"), QStringLiteral("value")}),
+      (QStringList{QStringLiteral("idtopic=AB12;key=Key;value=2"), QStringLiteral("idtopic=CD34;key=key;value=3")}));
   EXPECT_EQ(TopicMeta.GetItemMetaIntValue(QStringLiteral("Ab12"), QStringLiteral("kEy"), 0), 2);
   // An empty key or item id writes nothing.
   Meta.SetItemMetaStringValue(QString(), QStringLiteral("x"));
@@ -205,9 +207,9 @@ TEST_F(FuncMetaTest, BooleanValues) {
   const struct {
     const char* Text;
     int Reads;
-  } cases[] = {{"TRUE", kTrue},  {"1", kTrue},      {"5", kTrue},       {"-1", kTrue},     {"0.5", kTrue},
-               {"0", kFalse},    {"false", kFalse}, {"0.0", kFalse},    {"yes", kDefault}, {"", kDefault},
-               {"1x", kDefault}, {"on", kDefault}};
+  } cases[] = {{"TRUE", kTrue},   {"1", kTrue},   {"5", kTrue},      {"-1", kTrue},
+               {"0.5", kTrue},    {"0", kFalse},  {"false", kFalse}, {"0.0", kFalse},
+               {"yes", kDefault}, {"", kDefault}, {"1x", kDefault},  {"on", kDefault}};
   for (const auto& c : cases) {
     TopicMeta.SetItemMetaStringValue(T1, QStringLiteral("b"), QString::fromUtf8(c.Text));
     for (bool def : {false, true}) {
@@ -223,9 +225,11 @@ TEST_F(FuncMetaTest, IntegerValues) {
   const struct {
     const char* Text;
     int Reads;
-  } cases[] = {{"42", 42},         {"  -7", -7},    {"+3", 3},           {"$1F", 31},          {"x1F", 31},
-               {"X1f", 31},        {"0x1F", 31},    {"-$10", -16},       {"2147483647", 2147483647},
-               {"abc", 99},        {"1.5", 99},     {"99999999999", 99}, {"7 ", 99},           {"", 99}};
+  } cases[] = {{"42", 42},   {"  -7", -7},  {"+3", 3},
+               {"$1F", 31},  {"x1F", 31},   {"X1f", 31},
+               {"0x1F", 31}, {"-$10", -16}, {"2147483647", 2147483647},
+               {"abc", 99},  {"1.5", 99},   {"99999999999", 99},
+               {"7 ", 99},   {"", 99}};
   for (const auto& c : cases) {
     Meta.SetItemMetaStringValue(QStringLiteral("i"), QString::fromUtf8(c.Text));
     EXPECT_EQ(Meta.GetItemMetaIntValue(QStringLiteral("i"), 99), c.Reads) << c.Text;
@@ -237,9 +241,9 @@ TEST(FuncMetaListTest, JoinQuotesItemsWithSpacesControlsQuotesOrBars) {
     QStringList Items;
     const char* Text;
   } cases[] = {
-      {{"a b", "c"}, "\"a b\"|c"},  {{""}, "\"\""},          {{}, ""},
-      {{"q\"x"}, "\"q\"\"x\""},     {{"p|q"}, "\"p|q\""},    {{"tab\tx", "nl\n"}, "\"tab\tx\"|\"nl\n\""},
-      {{"a", "", "b"}, "a||b"},     {{"a", ""}, "a|"},       {{"", "a"}, "|a"},
+      {{"a b", "c"}, "\"a b\"|c"}, {{""}, "\"\""},       {{}, ""},
+      {{"q\"x"}, "\"q\"\"x\""},    {{"p|q"}, "\"p|q\""}, {{"tab\tx", "nl\n"}, "\"tab\tx\"|\"nl\n\""},
+      {{"a", "", "b"}, "a||b"},    {{"a", ""}, "a|"},    {{"", "a"}, "|a"},
       {{"ünï", "x"}, "ünï|x"},
   };
   for (const auto& c : cases) EXPECT_EQ(JoinMetaList(c.Items), QString::fromUtf8(c.Text)) << c.Text;
@@ -325,7 +329,8 @@ TEST_F(FuncMetaTest, DeleteAllKeysForItemIdRemovesOnlyThatItemsRowsAndKeepsTheCa
   TopicMeta.DeleteAllKeysForItemId(QStringLiteral(" T1 "));
   TopicMeta.DeleteAllKeysForItemId(QStringLiteral("A'B"));
   EXPECT_EQ(Topics.Rows({QStringLiteral("idtopic")}),
-            (QStringList{QStringLiteral("idtopic=T2"), QStringLiteral("idtopic=A'B\" OR 1=1"), QStringLiteral("idtopic=t1")}));
+            (QStringList{QStringLiteral("idtopic=T2"), QStringLiteral("idtopic=A'B\" OR 1=1"),
+                         QStringLiteral("idtopic=t1")}));
   EXPECT_TRUE(Topics.Clone->Filtered());
   EXPECT_EQ(Topics.Clone->RecordCount(), 1);
 }
@@ -335,8 +340,9 @@ TEST_F(FuncMetaTest, AFailedWriteIsCancelledLoggedAndRaised) {
   EXPECT_THROW(Meta.SetItemMetaStringValue(longKey, QStringLiteral("v")), dataset::EDatabaseError);
   EXPECT_EQ(File.Clone->State(), dataset::dsBrowse);
   EXPECT_EQ(File.Source->RecordCount(), 0);
-  EXPECT_EQ(LoggedTitles(), (QStringList{QStringLiteral("TVlxMeta.SetItemMetaRawValue(\"%1\", \"v\")").arg(longKey),
-                                         QStringLiteral("TVlxMeta.SetItemMetaStringValue(\"%1\", \"v\")").arg(longKey)}));
+  EXPECT_EQ(LoggedTitles(),
+            (QStringList{QStringLiteral("TVlxMeta.SetItemMetaRawValue(\"%1\", \"v\")").arg(longKey),
+                         QStringLiteral("TVlxMeta.SetItemMetaStringValue(\"%1\", \"v\")").arg(longKey)}));
 
   LoggedTitles().clear();
   TopicMeta.SetItemMetaIntValue(T1, QStringLiteral("n"), 1);

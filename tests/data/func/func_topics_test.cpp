@@ -111,9 +111,11 @@ TEST_F(FuncTopicsKeywordsTest, AssociatingTwiceKeepsOneRowAndAnswersTrueBothTime
 TEST_F(FuncTopicsKeywordsTest, AssociateRefusesRootsAndUnknownItems) {
   const struct {
     QString Topic, Keyword;
-  } refused[] = {{Root, K1}, {T1, RootKeyword}, {QStringLiteral("unknown"), K1}, {T1, QStringLiteral("unknown")},
-                 {T1.toLower(), K1}, {T1, K1.toLower()}};
-  for (const auto& c : refused) EXPECT_FALSE(Object.AssociateTopicWithKeyword(c.Topic, c.Keyword)) << c.Topic.toStdString();
+  } refused[] = {
+      {Root, K1},         {T1, RootKeyword}, {QStringLiteral("unknown"), K1}, {T1, QStringLiteral("unknown")},
+      {T1.toLower(), K1}, {T1, K1.toLower()}};
+  for (const auto& c : refused)
+    EXPECT_FALSE(Object.AssociateTopicWithKeyword(c.Topic, c.Keyword)) << c.Topic.toStdString();
   // Without the global topic or keyword object nothing can be found.
   VlxKeywords = nullptr;
   EXPECT_FALSE(Object.AssociateTopicWithKeyword(T1, K1));
@@ -128,8 +130,8 @@ TEST_F(FuncTopicsKeywordsTest, DissociateDeletesEveryRowOfThePairOnly) {
   Links.Clone->SetFiltered(true);
   EXPECT_TRUE(Object.DissociateTopicFromKeyword(T1, K1));
   EXPECT_TRUE(Object.DissociateTopicFromKeyword(T2, K2));
-  EXPECT_EQ(LinkRows(),
-            (QStringList{QStringLiteral("idtopic=%1;idkeyword=%2").arg(T1, K2), QStringLiteral("idtopic=%1;idkeyword=%2").arg(T2, K1)}));
+  EXPECT_EQ(LinkRows(), (QStringList{QStringLiteral("idtopic=%1;idkeyword=%2").arg(T1, K2),
+                                     QStringLiteral("idtopic=%1;idkeyword=%2").arg(T2, K1)}));
   EXPECT_TRUE(Links.Clone->Filtered());
   EXPECT_EQ(Links.Clone->RecordCount(), 1);
 }
@@ -142,8 +144,9 @@ TEST_F(FuncTopicsKeywordsTest, RefusedPostsAndDeletesReachTheCallerLogged) {
   EXPECT_THROW(Object.DissociateTopicFromKeyword(T1, K1), dataset::EDatabaseError);
   EXPECT_EQ(Links.Clone->State(), dataset::dsBrowse);
   EXPECT_EQ(LinkRows().size(), 1);
-  EXPECT_EQ(LoggedTitles(), (QStringList{QStringLiteral("TVlxTopicsKeywords.AssociateTopicWithKeyword(\"%1\", \"%2\")").arg(T2, K2),
-                                         QStringLiteral("TVlxTopicsKeywords.DissociateTopicFromKeyword(\"%1\", \"%2\")").arg(T1, K1)}));
+  EXPECT_EQ(LoggedTitles(),
+            (QStringList{QStringLiteral("TVlxTopicsKeywords.AssociateTopicWithKeyword(\"%1\", \"%2\")").arg(T2, K2),
+                         QStringLiteral("TVlxTopicsKeywords.DissociateTopicFromKeyword(\"%1\", \"%2\")").arg(T1, K1)}));
 }
 
 TEST_F(FuncTopicsKeywordsTest, WithoutAnOpenProjectEverythingIsEmpty) {
@@ -241,10 +244,11 @@ TEST_F(FuncTopicsPropertiesTest, FailedChangesAreNeverSilentlyDropped) {
   EXPECT_FALSE(Properties.Clone->Filtered());
   EXPECT_EQ(PropertyRows(), QStringList{Row(T1, "Color", "red")});
   EXPECT_EQ(LoggedTitles(),
-            (QStringList{QStringLiteral("TVlxTopicsProperties.SetTopicCustomPropertyValue(\"%1\", \"Color\", \"blue\")").arg(T1),
-                         QStringLiteral("TVlxTopicsProperties.SetTopicCustomPropertyValue(\"%1\", \"New\", \"x\")").arg(T1),
-                         QStringLiteral("TVlxTopicsProperties.RenameTopicCustomProperty(\"%1\", \"Color\", \"Hue\")").arg(T1),
-                         QStringLiteral("TVlxTopicsProperties.DeleteTopicCustomProperty(\"%1\", \"Color\")").arg(T1)}));
+            (QStringList{
+                QStringLiteral("TVlxTopicsProperties.SetTopicCustomPropertyValue(\"%1\", \"Color\", \"blue\")").arg(T1),
+                QStringLiteral("TVlxTopicsProperties.SetTopicCustomPropertyValue(\"%1\", \"New\", \"x\")").arg(T1),
+                QStringLiteral("TVlxTopicsProperties.RenameTopicCustomProperty(\"%1\", \"Color\", \"Hue\")").arg(T1),
+                QStringLiteral("TVlxTopicsProperties.DeleteTopicCustomProperty(\"%1\", \"Color\")").arg(T1)}));
 }
 
 TEST_F(FuncTopicsPropertiesTest, WithoutAnOpenProjectQueriesAreEmptyAndChangesDoNothing) {

@@ -29,7 +29,8 @@ void RegisterOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  di::GlobalContainer().RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
+  di::GlobalContainer().RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(
+      di::TLifetime::Singleton);
   RegisterClientRules();
 }
 
@@ -71,11 +72,18 @@ class LibraryItemsTest : public TFuncTest {
   // Adds a row through the client table (its rules fire the cache's events).
   QString Add(const QString& anId, const QString& aParent, const QString& aCaption, int aKind, int aSource = -1,
               const QString& anUrlFile = QString()) {
-    Items.Add({{"idlibraryitems", anId}, {"idparent", aParent}, {"caption", aCaption}, {"kind", QString::number(aKind)},
-               {"source", QString::number(aSource)}, {"urlfile", anUrlFile}});
+    Items.Add({{"idlibraryitems", anId},
+               {"idparent", aParent},
+               {"caption", aCaption},
+               {"kind", QString::number(aKind)},
+               {"source", QString::number(aSource)},
+               {"urlfile", anUrlFile}});
     return anId;
   }
-  QStringList Ids() const { return Items.Rows({QStringLiteral("idlibraryitems")}).replaceInStrings(QStringLiteral("idlibraryitems="), QString()); }
+  QStringList Ids() const {
+    return Items.Rows({QStringLiteral("idlibraryitems")})
+        .replaceInStrings(QStringLiteral("idlibraryitems="), QString());
+  }
 
   TTestTable Items{QStringLiteral("libraryitems")};
   TTestTable Meta{QStringLiteral("libraryitemsmeta")};
@@ -262,7 +270,8 @@ TEST_F(LibraryItemsTest, ListsByKindSortedByCaptionKeepTheTableState) {
   Add(QStringLiteral("A"), Root, QStringLiteral("Alpha"), likPicture);
   Add(QStringLiteral("D"), Root, QStringLiteral("Doc"), likDocument);
   Add(QStringLiteral("F"), Root, QStringLiteral("Folder"), likFolder);
-  const TFilter filter = TFilter::Equal(QStringLiteral("kind"), TValue(8)) || TFilter::Equal(QStringLiteral("kind"), TValue(-1));
+  const TFilter filter =
+      TFilter::Equal(QStringLiteral("kind"), TValue(8)) || TFilter::Equal(QStringLiteral("kind"), TValue(-1));
   Items.Clone->SetFilter(filter);
   Items.Clone->SetFiltered(true);
   auto ids = [](const TVlxLibraryItemsInfoArray& aList) {
@@ -416,8 +425,9 @@ TEST_F(LibraryItemsTest, PicturesAndPlaceholders) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Image().size(), QSize(1, 1));
   }
-  EXPECT_EQ(warnings, QStringList{QStringLiteral("An error occurred while including external library item \"Logo\". The "
-                                                 "linked file doesn't exist on this system.")});
+  EXPECT_EQ(warnings,
+            QStringList{QStringLiteral("An error occurred while including external library item \"Logo\". The "
+                                       "linked file doesn't exist on this system.")});
   generator.Html = true;
   EXPECT_EQ(Ex->GetItemContentGraphic(included, 0, 0), nullptr);
   EXPECT_EQ(Ex->GetItemContentGraphic(missing, 0, 0), nullptr);

@@ -25,7 +25,6 @@ namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
 
-
 class LibraryRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,8 +39,7 @@ class LibraryRoundTrip : public ::testing::Test {
   void TearDown() override {
     try {
       VlxProjects->CloseProject();
-    } catch (...) {
-    }
+    } catch (...) {}
     delete VlxLibraryItemsCache;
     delete VlxLibraryItems;
     delete VlxProjects;
@@ -93,7 +91,8 @@ TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
   items._CancelUpdates();
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_EQ(items.GetItemContent(pic), bytes);
-  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.isEmpty()) << vlx::test::TRecordingNotification::Messages.join(u'\n').toStdString();
+  EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.isEmpty())
+      << vlx::test::TRecordingNotification::Messages.join(u'\n').toStdString();
 }
 
 TEST_F(LibraryRoundTrip, AFailedSaveDropsWhatWasSentAndKeepsTheRest) {

@@ -42,14 +42,22 @@ TEST_F(RulesTest, EveryTableButVlxMetaIsStampedWithTheOpenProjectAndAnswersItsAd
     bool HasAdvanced;
   };
   const TCase cases[] = {
-      {"projects", "Projects", true},         {"projectsmeta", "ProjectsMeta", true},
-      {"topics", "Topics", true},             {"topicsmeta", "TopicsMeta", true},
-      {"topicsproperties", "TopicsProperties", true}, {"topics_keywords", "Topics_Keywords", true},
-      {"topics_tags", "Topics_Tags", true},   {"keywords", "Keywords", true},
-      {"keywordsmeta", "KeywordsMeta", true}, {"libraryitems", "LibraryItems", true},
-      {"libraryitemsmeta", "LibraryItemsMeta", true}, {"builds", "Builds", true},
-      {"buildsmeta", "BuildsMeta", true},     {"builds_status", "BuildsStatus", true},
-      {"builds_tags", "BuildsTags", true},    {"status", "Status", true},
+      {"projects", "Projects", true},
+      {"projectsmeta", "ProjectsMeta", true},
+      {"topics", "Topics", true},
+      {"topicsmeta", "TopicsMeta", true},
+      {"topicsproperties", "TopicsProperties", true},
+      {"topics_keywords", "Topics_Keywords", true},
+      {"topics_tags", "Topics_Tags", true},
+      {"keywords", "Keywords", true},
+      {"keywordsmeta", "KeywordsMeta", true},
+      {"libraryitems", "LibraryItems", true},
+      {"libraryitemsmeta", "LibraryItemsMeta", true},
+      {"builds", "Builds", true},
+      {"buildsmeta", "BuildsMeta", true},
+      {"builds_status", "BuildsStatus", true},
+      {"builds_tags", "BuildsTags", true},
+      {"status", "Status", true},
       {"tags", "Tags", true},
   };
   ASSERT_EQ(VlxProjects, nullptr);  // no project: the stamp is the empty id
@@ -105,7 +113,10 @@ TEST_F(RulesTest, TopicDefaultsAndCaptionCleanUp) {
   };
   TRulesTable t("topics", "Topics");
   for (const TCase& c : cases) {
-    t.Add({{"idtopics", c.Id}, {"caption", c.Caption}, {"kind", c.Kind}, {"iconindex", c.IconIndex},
+    t.Add({{"idtopics", c.Id},
+           {"caption", c.Caption},
+           {"kind", c.Kind},
+           {"iconindex", c.IconIndex},
            {"visibility", c.Visibility}});
     EXPECT_EQ(t.Text("caption"), QString::fromUtf8(c.WantCaption)) << c.Id;
     EXPECT_EQ(t.Text("kind"), QLatin1String(c.WantKind)) << c.Id;
@@ -164,7 +175,10 @@ TEST_F(RulesTest, LibraryItemExtensionsSystemVariablesAndCacheEvents) {
   };
   TRulesTable t("libraryitems", "LibraryItems");
   for (const TCase& c : cases) {
-    t.Add({{"idlibraryitems", c.Id}, {"extension", c.Extension}, {"caption", c.Caption}, {"kind", c.Kind},
+    t.Add({{"idlibraryitems", c.Id},
+           {"extension", c.Extension},
+           {"caption", c.Caption},
+           {"kind", c.Kind},
            {"source", c.Source}});
     EXPECT_EQ(t.Text("extension"), QLatin1String(c.WantExtension)) << c.Id;
     EXPECT_EQ(t.Text("caption"), QLatin1String(c.WantCaption)) << c.Id;

@@ -22,9 +22,9 @@ TEST(FormatDateTimeTest, PatternLettersOfTheRunTimeLibrary) {
       {"ddd dddd", "Tue Tuesday"},
       {"aaa aaaa", "Tue Tuesday"},
       {"mmm mmmm mmmmm", "Mar March March"},
-      {"h:m", "14:7"},              // m after an hour is the minute
+      {"h:m", "14:7"},  // m after an hour is the minute
       {"hh:mm:ss", "14:07:09"},
-      {"hh nn mm", "14 07 03"},     // after a minute it is the month again
+      {"hh nn mm", "14 07 03"},  // after a minute it is the month again
       {"yyyy mm", "2024 03"},
       {"hh:nn:ss.zzz z", "14:07:09.045 45"},
       {"hhh nnn sss zzzz", "14 07 09 045"},
@@ -32,7 +32,7 @@ TEST(FormatDateTimeTest, PatternLettersOfTheRunTimeLibrary) {
       {"h:nn AM/PM", "2:07 PM"},
       {"h a/p", "2 p"},
       {"hh AMPM", "02 PM"},
-      {"h 'a/p' h", "14 a/p 14"},   // a quoted marker does not make a 12-hour clock
+      {"h 'a/p' h", "14 a/p 14"},  // a quoted marker does not make a 12-hour clock
       {"'Day' d \"of\" m", "Day 5 of 3"},
       {"\"h\"h", "h14"},
       {"'unterminated", "unterminated"},
@@ -46,16 +46,20 @@ TEST(FormatDateTimeTest, PatternLettersOfTheRunTimeLibrary) {
   };
   const TLocaleFormatSettings us;
   for (const TPatternCase& c : cases)
-    EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.Pattern), Afternoon(), us), QString::fromUtf8(c.Expected)) << c.Pattern;
+    EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.Pattern), Afternoon(), us), QString::fromUtf8(c.Expected))
+        << c.Pattern;
 }
 
 TEST(FormatDateTimeTest, MidnightNoonAndTheLocaleSeparatorsAndNames) {
   const TLocaleFormatSettings us;
   const TDateTime midnight = EncodeDate(2024, 3, 5);
   EXPECT_EQ(FormatDateTime(QStringLiteral("c"), midnight, us), QStringLiteral("3/5/2024"));
-  EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn am/pm"), midnight + EncodeTime(0, 30, 0, 0), us), QStringLiteral("12:30 am"));
-  EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn am/pm"), midnight + EncodeTime(12, 0, 0, 0), us), QStringLiteral("12:00 pm"));
-  EXPECT_EQ(FormatDateTime(QStringLiteral("c"), midnight + EncodeTime(0, 0, 0, 1), us), QStringLiteral("3/5/2024 12:00:00 AM"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn am/pm"), midnight + EncodeTime(0, 30, 0, 0), us),
+            QStringLiteral("12:30 am"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn am/pm"), midnight + EncodeTime(12, 0, 0, 0), us),
+            QStringLiteral("12:00 pm"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("c"), midnight + EncodeTime(0, 0, 0, 1), us),
+            QStringLiteral("3/5/2024 12:00:00 AM"));
 
   TLocaleFormatSettings de;
   de.DateSeparator = u'.';

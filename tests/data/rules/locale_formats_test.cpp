@@ -17,14 +17,14 @@ TEST(LocaleFormatsTest, IcuPatternsBecomeRunTimeLibraryPatterns) {
       {u"M/d/yy", u'/', {}, true, u"m/d/yyyy"},
       {u"dd.MM.y", u'.', {}, false, u"dd/mm/yyyy"},
       {u"EEEE, MMMM d, y", {}, {}, false, u"dddd, mmmm d, yyyy"},
-      {u"EEE d MMM y G", {}, {}, false, u"ddd d mmm yyyy"},      // the era has no letter
+      {u"EEE d MMM y G", {}, {}, false, u"ddd d mmm yyyy"},  // the era has no letter
       {u"HH:mm:ss", {}, u':', false, u"hh:nn:ss"},
       {u"h:mm\u202Fa", {}, u':', false, u"h:nn AMPM"},
       {u"h:mm:ss a zzzz", {}, u':', false, u"h:nn:ss AMPM"},
       {u"HH 'h' mm", {}, u':', false, u"hh \"h\" nn"},
       {u"d 'de' MMMM 'de' y", {}, {}, false, u"d \"de\" mmmm \"de\" yyyy"},
       {u"h 'o''clock'", {}, {}, false, u"h \"o'clock\""},
-      {u"y/MM/dd", u'-', {}, false, u"yyyy\"/\"mm\"/\"dd"},   // a slash that is not the separator stays a slash
+      {u"y/MM/dd", u'-', {}, false, u"yyyy\"/\"mm\"/\"dd"},  // a slash that is not the separator stays a slash
       {u"H.mm", {}, u'.', false, u"h:nn"},
       {u"y\u5E74M\u6708d\u65E5", {}, {}, false, u"yyyy\u5E74m\u6708d\u65E5"},
       {u"ss.SSS", {}, {}, false, u"ss.zzz"},

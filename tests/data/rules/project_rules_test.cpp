@@ -86,8 +86,7 @@ class ProjectRulesTest : public ::testing::Test {
     VlxRunningGenerator = nullptr;
     try {
       VlxProjects->CloseProject();
-    } catch (...) {
-    }
+    } catch (...) {}
     delete VlxTopicsMeta;
     delete VlxTopicsContent;
     delete VlxTopics;
@@ -124,7 +123,8 @@ TEST_F(ProjectRulesTest, PostedRowsCarryTheOpenProjectsId) {
   Add("tags", {{"name", "Beta"}, {"idproject", "SOMEONE"}});
   EXPECT_EQ(Api("tags")->AsString(Api("tags")->FieldIndex(QStringLiteral("idproject"))), VlxProjects->GetProjectId());
   Add("status", {{"idstatus", "S1"}, {"caption", "Draft"}});
-  EXPECT_EQ(Api("status")->AsString(Api("status")->FieldIndex(QStringLiteral("idproject"))), VlxProjects->GetProjectId());
+  EXPECT_EQ(Api("status")->AsString(Api("status")->FieldIndex(QStringLiteral("idproject"))),
+            VlxProjects->GetProjectId());
 }
 
 TEST_F(ProjectRulesTest, DeletingATopicDeletesItsLinksPropertiesAndMeta) {
@@ -177,7 +177,8 @@ TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip)
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) all.*k.Field = QStringLiteral("f%1").arg(++n);
   VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
   const TVlxProjectDateTimeFormat back = VlxProjectsMetaEx->GetProjectDateTimeFormat();
-  for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) EXPECT_EQ(back.*k.Field, all.*k.Field) << k.Key;
+  for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
+    EXPECT_EQ(back.*k.Field, all.*k.Field) << k.Key;
   // An empty text is stored and reads back as the default.
   all.Day.clear();
   VlxProjectsMetaEx->SetProjectDateTimeFormat(all);

@@ -50,7 +50,9 @@ void RulesTest::SetUp() {
   BuildContainerOnce();
   FEvents = di::ServiceLocator<shell::IVlxCliServiceEvents>();
   auto ids = [this](const char* aName) {
-    return [this, aName](const QStringList& aIds) { FFired << QStringLiteral("%1(%2)").arg(QLatin1String(aName), aIds.join(u',')); };
+    return [this, aName](const QStringList& aIds) {
+      FFired << QStringLiteral("%1(%2)").arg(QLatin1String(aName), aIds.join(u','));
+    };
   };
   FSubs.push_back(FEvents->OnLibraryItemCacheDeletionNeeded().Subscribe(ids("Deletion")));
   FSubs.push_back(FEvents->OnLibraryItemCacheInvalidationNeeded().Subscribe(ids("Invalidation")));

@@ -25,7 +25,8 @@ struct TRulesTable {
   dataset::TMemDataTable& operator*() { return *Table; }
   dataset::TMemDataTable* operator->() { return Table.get(); }
   // Appends a row through aTable (the table itself when null), sets the fields and posts.
-  void Add(std::initializer_list<std::pair<const char*, dataset::TValue>> aFields, dataset::TMemDataTable* aTable = nullptr);
+  void Add(std::initializer_list<std::pair<const char*, dataset::TValue>> aFields,
+           dataset::TMemDataTable* aTable = nullptr);
   // Locates a row by its first field; fails the test when it is missing.
   void Find(const QString& aKey);
   QString Text(const char* aField) const;

@@ -44,7 +44,8 @@ void WriteStyleFile(const QString& aFolder, const QString& aName) {
   QDir().mkpath(aFolder);
   TZVStyle sheet;
   sheet.StyleTemplates().Add().SetName(aName);
-  ASSERT_TRUE(vlx::formats::SaveToZVST(sheet.StyleTemplates(), aFolder + QStringLiteral("default.vxs"), model::TZVStyleUnits::zvstuPixels));
+  ASSERT_TRUE(vlx::formats::SaveToZVST(sheet.StyleTemplates(), aFolder + QStringLiteral("default.vxs"),
+                                       model::TZVStyleUnits::zvstuPixels));
 }
 
 class ProjectStylesTest : public ::testing::Test {
@@ -57,16 +58,15 @@ class ProjectStylesTest : public ::testing::Test {
     FUserPath = FDir.filePath(QStringLiteral("user")) + u'/';
     FSystemPath = FDir.filePath(QStringLiteral("system")) + u'/';
     FStyles = std::make_unique<TVlxStyles>(FUserPath, FSystemPath);
-    FSubscription = di::ServiceLocator<shell::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe(
-        [this] { ++FChanges; });
+    FSubscription =
+        di::ServiceLocator<shell::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe([this] { ++FChanges; });
     ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(), 32);
   }
   void TearDown() override {
     FSubscription = {};
     try {
       VlxProjects->CloseProject();
-    } catch (...) {
-    }
+    } catch (...) {}
     Free(VlxProjectsMeta);
     Free(VlxProjects);
     Free(modDataConnection);

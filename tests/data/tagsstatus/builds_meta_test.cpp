@@ -33,9 +33,11 @@ TEST_F(BuildsMetaTest, HtmlHelpWindowFlags) {
   const TCase cases[] = {
       {{}, "0x304E", "0x61520"},
       {{{"WinBtnCaptionVisible", false}, {"WinPosSave", false}}, "0x304E", "0x21560"},
-      {{{"WinBtnLocateVisible", true}, {"WinBtnJump2Visible", true}, {"WinBtnPrintVisible", false}}, "0x8184E",
+      {{{"WinBtnLocateVisible", true}, {"WinBtnJump2Visible", true}, {"WinBtnPrintVisible", false}},
+       "0x8184E",
        "0x61520"},
-      {{{"WinTabSearchVisible", false}, {"WinTabFavoriteVisible", false}, {"WinBtnShowHideVisible", false}}, "0x304C",
+      {{{"WinTabSearchVisible", false}, {"WinTabFavoriteVisible", false}, {"WinBtnShowHideVisible", false}},
+       "0x304C",
        "0x60120"},
   };
   int n = 0;
@@ -49,7 +51,8 @@ TEST_F(BuildsMetaTest, HtmlHelpWindowFlags) {
 
 TEST_F(BuildsMetaTest, ProjectSettingsOverridesAlone) {
   TVlxProjectSettings none = MetaEx.GetProjectSettingsOverrides("B1", false);
-  EXPECT_EQ(none.Title + none.Author + none.DefaultTopic + none.Version + none.Copyright + none.Summary + none.Comment, "");
+  EXPECT_EQ(none.Title + none.Author + none.DefaultTopic + none.Version + none.Copyright + none.Summary + none.Comment,
+            "");
   EXPECT_EQ(none.Language, -1);
   EXPECT_EQ(none.Charset, -1);
 
@@ -67,8 +70,8 @@ TEST_F(BuildsMetaTest, ProjectSettingsOverridesAlone) {
   EXPECT_EQ(MetaObject.GetItemMetaStringValue("B1", "ProjectSettingsOverride_iddefaulttopic", ""), "D");
   EXPECT_EQ(MetaObject.GetItemMetaStringValue("B1", "ProjectSettingsOverride_caption", ""), "T");
   const TVlxProjectSettings read = MetaEx.GetProjectSettingsOverrides("B1", false);
-  EXPECT_EQ(QStringList({read.Title, read.Author, read.DefaultTopic, read.Version, read.Copyright, read.Summary,
-                         read.Comment}),
+  EXPECT_EQ(QStringList(
+                {read.Title, read.Author, read.DefaultTopic, read.Version, read.Copyright, read.Summary, read.Comment}),
             QStringList({"T", "A", "D", "V", "C", "S", "M"}));
   EXPECT_EQ(read.Language, 1031);
   EXPECT_EQ(read.Charset, -1);
@@ -100,7 +103,8 @@ TEST_F(BuildsMetaTest, DateTimeOverridesOverTheProjectFormats) {
   EXPECT_EQ(merged.TimeLong, project.TimeLong);
   MetaEx.ResetProjectDateTimeFormatOverrides("B1");
   const TVlxProjectDateTimeFormat back = MetaEx.GetProjectDateTimeFormatOverrides("B1", true);
-  for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) EXPECT_EQ(back.*k.Field, project.*k.Field) << k.Key;
+  for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
+    EXPECT_EQ(back.*k.Field, project.*k.Field) << k.Key;
 }
 
 TEST_F(BuildsMetaTest, FailuresAreLoggedWithTheBuildId) {

@@ -27,7 +27,6 @@ namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
 
-
 template <class T>
 void Free(T*& anObject) {
   delete anObject;
@@ -57,8 +56,7 @@ class ProjectTagsStatusTest : public ::testing::Test {
   void TearDown() override {
     try {
       VlxProjects->CloseProject();
-    } catch (...) {
-    }
+    } catch (...) {}
     Free(VlxTags);
     Free(VlxStatus);
     Free(VlxTopicsTags);

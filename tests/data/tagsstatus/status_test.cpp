@@ -83,7 +83,9 @@ TEST_F(StatusTest, MovesRenumberAfterTheReference) {
   };
   const QString c = CompleteStatus, r = ReviewStatus;
   const TCase cases[] = {
-      {"before itself's neighbour", [&](TVlxStatus& s) { s.MoveStatusBefore("S3", r); }, {"C@0", "S3@1", "R@2", "S2@3"}},
+      {"before itself's neighbour",
+       [&](TVlxStatus& s) { s.MoveStatusBefore("S3", r); },
+       {"C@0", "S3@1", "R@2", "S2@3"}},
       {"after", [&](TVlxStatus& s) { s.MoveStatusAfter(c, "S2"); }, {"R@1", "S2@2", "C@3", "S3@4"}},
       {"first", [&](TVlxStatus& s) { s.MoveStatusFirst("S2"); }, {"S2@0", "C@1", "R@2", "S3@4"}},
       {"last", [&](TVlxStatus& s) { s.MoveStatusLast(c); }, {"R@1", "S2@2", "S3@3", "C@4"}},
@@ -131,7 +133,7 @@ TEST_F(StatusTest, BuildStatusLinks) {
     QString Status;
     bool Linked;
   };
-  const TCase cases[] = {{"BPDF", ReviewStatus, true},          {"BPDF", ReviewStatus, true},
+  const TCase cases[] = {{"BPDF", ReviewStatus, true},           {"BPDF", ReviewStatus, true},
                          {"BPDF", ReviewStatus.toLower(), true}, {"BPDF", "S9", false},
                          {"bpdf", ReviewStatus, false},          {"BHTML", "s2", true}};
   for (const TCase& c : cases)
@@ -157,8 +159,8 @@ TEST_F(StatusTest, TopicIncludedByItsStatus) {
     const char* Build;
     bool Included;
   };
-  const TCase cases[] = {{"T1", "BCHM", true},   {"T2", "BCHM", true},   {"T1", "BPDF", false}, {"T2", "BPDF", true},
-                         {"T1", "BHTML", true},  {"T2", "BHTML", false}, {RootTopic, "BPDF", true}};
+  const TCase cases[] = {{"T1", "BCHM", true},  {"T2", "BCHM", true},   {"T1", "BPDF", false},    {"T2", "BPDF", true},
+                         {"T1", "BHTML", true}, {"T2", "BHTML", false}, {RootTopic, "BPDF", true}};
   for (const TCase& c : cases)
     EXPECT_EQ(BuildsStatusExObject.IsTopicIncludedInBuild(c.Topic, c.Build), c.Included)
         << qPrintable(c.Topic) << " " << c.Build;

@@ -16,8 +16,8 @@ TEST_F(TagsTest, CreateTagTrimsRefusesSystemTagsAndKeepsOneRowPerName) {
   struct TCase {
     QString Given, Returned;
   };
-  const TCase cases[] = {{"  Beta  ", "Beta"}, {"beta", "beta"}, {"HTML", ""}, {" pdf", ""}, {"   ", ""}, {"", ""},
-                         {"Gamma", "Gamma"}};
+  const TCase cases[] = {{"  Beta  ", "Beta"}, {"beta", "beta"}, {"HTML", ""},      {" pdf", ""},
+                         {"   ", ""},          {"", ""},         {"Gamma", "Gamma"}};
   for (const TCase& c : cases) EXPECT_EQ(TagsObject.CreateTag(c.Given), c.Returned) << qPrintable(c.Given);
   EXPECT_EQ(Tags.Rows({"name"}), (QStringList{"name=Beta", "name=Gamma"}));
   EXPECT_EQ(TagsObject.GetTagCount(false), 2);
@@ -56,12 +56,14 @@ TEST_F(TagsTest, AssociationChecksTopicBuildAndTag) {
     const char* Tag;
     bool Linked;
   };
-  const TCase cases[] = {{"T1", "pdf", true},     {"T1", "Beta", true},  {"T1", "BETA", true},
-                         {"T1", "Nothing", false}, {"T9", "pdf", false}, {"923BBCA384CB4BD1B935C8C7AA8AB7CC", "pdf", false}};
+  const TCase cases[] = {{"T1", "pdf", true},  {"T1", "Beta", true},
+                         {"T1", "BETA", true}, {"T1", "Nothing", false},
+                         {"T9", "pdf", false}, {"923BBCA384CB4BD1B935C8C7AA8AB7CC", "pdf", false}};
   for (const TCase& c : cases)
     EXPECT_EQ(TopicsTagsObject.AssociateTopicWithTag(c.Topic, c.Tag), c.Linked) << c.Topic << " " << c.Tag;
   // BETA found the link to Beta; the caller's text is what was stored.
-  EXPECT_EQ(TopicsTags.Rows({"idtopic", "tagName"}), (QStringList{"idtopic=T1;tagName=pdf", "idtopic=T1;tagName=Beta"}));
+  EXPECT_EQ(TopicsTags.Rows({"idtopic", "tagName"}),
+            (QStringList{"idtopic=T1;tagName=pdf", "idtopic=T1;tagName=Beta"}));
   EXPECT_TRUE(TopicsTagsObject.AreTopicAndTagAssociated("t1", "PDF"));
   EXPECT_EQ(TopicsTagsObject.GetTagsAssociatedWithTopic("T1"), (QStringList{"pdf", "Beta"}));
   EXPECT_EQ(TopicsTagsObject.GetTopicsAssociatedWithTag("pdf"), (QStringList{"T1"}));
@@ -104,7 +106,8 @@ TEST_F(TagsTest, DeletingCustomTagsDeletesTheirLinksOnly) {
   BuildsTagsObject.AssociateBuildWithTag("BHTML", "BETA");
   TagsObject.DeleteCustomTag("  BETA ");
   EXPECT_EQ(Tags.Rows({"name"}), (QStringList{"name=Gamma"}));
-  EXPECT_EQ(TopicsTags.Rows({"idtopic", "tagName"}), (QStringList{"idtopic=T1;tagName=pdf", "idtopic=T2;tagName=Gamma"}));
+  EXPECT_EQ(TopicsTags.Rows({"idtopic", "tagName"}),
+            (QStringList{"idtopic=T1;tagName=pdf", "idtopic=T2;tagName=Gamma"}));
   EXPECT_TRUE(BuildsTags.Rows({"idbuild"}).isEmpty());
   // A topic tagged only with a deleted tag is untagged, so every build includes it again.
   TagsObject.DeleteAllCustomTags();
@@ -124,8 +127,9 @@ TEST_F(TagsTest, TopicIncludedByItsTagsTheBuildsTagsAndKind) {
     const char* Build;
     bool Included;
   };
-  const TCase cases[] = {{"T1", "BPDF", true},  {"T1", "BHTML", true}, {"T1", "BCHM", false},
-                         {"T2", "BCHM", true},  {"T2", "BPDF", true},  {"923BBCA384CB4BD1B935C8C7AA8AB7CC", "BCHM", true},
+  const TCase cases[] = {{"T1", "BPDF", true},  {"T1", "BHTML", true},
+                         {"T1", "BCHM", false}, {"T2", "BCHM", true},
+                         {"T2", "BPDF", true},  {"923BBCA384CB4BD1B935C8C7AA8AB7CC", "BCHM", true},
                          {"T1", "BNONE", false}};
   for (const TCase& c : cases)
     EXPECT_EQ(BuildsTagsExObject.IsTopicIncludedInBuild(c.Topic, c.Build), c.Included) << c.Topic << " " << c.Build;

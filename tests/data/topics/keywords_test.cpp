@@ -53,19 +53,21 @@ TEST_F(KeywordsTest, UniqueCaptions) {
     QStringList Filtered;
     QString Expected;
   } cases[] = {
-      {"APPLE", "fruit", {}, "APPLE 1"},          // letter case ignored
-      {"apple", "fruit", {"apple"}, "apple"},     // its own caption does not count
-      {"apple", RootKeyword, {}, "apple"},        // another parent
+      {"APPLE", "fruit", {}, "APPLE 1"},              // letter case ignored
+      {"apple", "fruit", {"apple"}, "apple"},         // its own caption does not count
+      {"apple", RootKeyword, {}, "apple"},            // another parent
       {"Chapter 2", RootKeyword, {}, "Chapter 2 3"},  // the base keeps its own number
       {"  ", RootKeyword, {}, "New keyword"},
-      {"Pear", "", {}, "Pear 1"},                 // no parent: every row counts
+      {"Pear", "", {}, "Pear 1"},  // no parent: every row counts
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(qPrintable(c.Base));
     EXPECT_EQ(KeywordsObject.GenerateUniqueCaption(c.Base, c.Parent, c.Filtered), c.Expected);
   }
-  EXPECT_EQ(KeywordsObject.SetKeywordCaption(QStringLiteral("pear"), QStringLiteral("Apple")), QStringLiteral("Apple 1"));
-  EXPECT_EQ(KeywordsObject.SetKeywordCaption(QStringLiteral("apple"), QStringLiteral("apple")), QStringLiteral("apple"));
+  EXPECT_EQ(KeywordsObject.SetKeywordCaption(QStringLiteral("pear"), QStringLiteral("Apple")),
+            QStringLiteral("Apple 1"));
+  EXPECT_EQ(KeywordsObject.SetKeywordCaption(QStringLiteral("apple"), QStringLiteral("apple")),
+            QStringLiteral("apple"));
   EXPECT_EQ(KeywordsObject.SetKeywordCaption(QStringLiteral("nope"), QStringLiteral("x")), QString());
   Keywords.Source->Close();
   EXPECT_EQ(KeywordsObject.GenerateUniqueCaption(QStringLiteral(" x "), QString(), {}), QStringLiteral(" x "));
@@ -92,7 +94,8 @@ TEST_F(KeywordsTest, NavigationInCaptionOrder) {
     EXPECT_EQ(KeywordsObject.GetKeywordPreviousSibbling(c.Id), c.PreviousSibling);
   }
   EXPECT_EQ(KeywordsObject.GetKeywordByCaption(QStringLiteral("FRUIT"), QString()), QStringLiteral("fruit"));
-  EXPECT_EQ(KeywordsObject.GetKeywordByCaption(QStringLiteral("Apple"), QStringLiteral("fruit")), QStringLiteral("apple"));
+  EXPECT_EQ(KeywordsObject.GetKeywordByCaption(QStringLiteral("Apple"), QStringLiteral("fruit")),
+            QStringLiteral("apple"));
   EXPECT_EQ(KeywordsObject.GetKeywordByCaption(QStringLiteral("apple"), QString()), QString());
 }
 
@@ -125,7 +128,7 @@ TEST_F(KeywordsTest, Moves) {
   EXPECT_TRUE(KeywordsObject.MoveKeywordLeft(QStringLiteral("pear")));
   EXPECT_EQ(KeywordsObject.GetKeywordParent(QStringLiteral("pear")), RootKeyword);
   EXPECT_FALSE(KeywordsObject.MoveKeywordRight(QStringLiteral("fapple")));  // first in caption order
-  EXPECT_TRUE(KeywordsObject.MoveKeywordRight(QStringLiteral("fruit")));  // under "Chapter 2"
+  EXPECT_TRUE(KeywordsObject.MoveKeywordRight(QStringLiteral("fruit")));    // under "Chapter 2"
   EXPECT_EQ(KeywordsObject.GetKeywordParent(QStringLiteral("fruit")), QStringLiteral("veg"));
   EXPECT_EQ(KeywordsObject.GetKeywordParent(QStringLiteral("apple")), QStringLiteral("fruit"));  // descendants stay
 }

@@ -27,8 +27,8 @@ TEST_F(TopicsFastTest, ABatchNeverCollidesWithTheProject) {
     QString ExpectedHelpId;
     int ExpectedHelpContext, ExpectedOrder;
   } cases[] = {
-      {"intro", "", 0, 3, "", "intro1", 3, 10},               // taken ignoring case; a free context kept
-      {"Setup", "", 0, 7, "", "Setup1", 8, 11},               // a taken context: the highest known plus one
+      {"intro", "", 0, 3, "", "intro1", 3, 10},  // taken ignoring case; a free context kept
+      {"Setup", "", 0, 7, "", "Setup1", 8, 11},  // a taken context: the highest known plus one
       {"Link", "", 2, -1, "https://example.org", "Link", 9, 12},
       {"Same", "", 0, 20, "", "Same", 20, 13},
       {"same", "", 0, -1, "", "same1", 21, 14},

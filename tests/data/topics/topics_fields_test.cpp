@@ -101,8 +101,8 @@ TEST_F(TopicsFieldsTest, UniqueHelpIds) {
     QStringList Filtered;
     QString Expected;
   } cases[] = {
-      {"Intro", {}, "Intro1"},                              // INTRO is taken, letter case ignored
-      {"Intro", {"U"}, "Intro"},                            // a topic keeps its own help id
+      {"Intro", {}, "Intro1"},    // INTRO is taken, letter case ignored
+      {"Intro", {"U"}, "Intro"},  // a topic keeps its own help id
       {"   ", {}, "Newtopic"},
       {"My Topic!", {}, "MyTopic"},
       {QStringLiteral("Caf\u00e9-\u00fcber_1"), {}, "Cafe-uber_1"},

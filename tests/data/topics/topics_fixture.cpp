@@ -44,7 +44,8 @@ QStringList TTopicsTest::Shape() const {
   for (qsizetype r = 0; r < data.RowCount(); ++r) {
     const QString p = data.Cell(r, parent).Text() == Root ? QStringLiteral("root") : data.Cell(r, parent).Text();
     const TValue& o = data.Cell(r, order);
-    rows << data.Cell(r, id).Text() + u'>' + p + u'@' + (o.IsNull() ? QStringLiteral("null") : QString::number(o.Int()));
+    rows << data.Cell(r, id).Text() + u'>' + p + u'@' +
+                (o.IsNull() ? QStringLiteral("null") : QString::number(o.Int()));
   }
   return rows;
 }

@@ -43,8 +43,12 @@ TEST_F(TopicsGeneratedTest, VisibilityRule) {
   struct TCase {
     int Visibility;
     bool Generated, GeneratedWithoutHidden;
-  } cases[] = {{TTopicsTest::kNull, true, true}, {0, true, true}, {1, true, false}, {2, false, false},
-               {-1, false, false}, {3, false, false}};
+  } cases[] = {{TTopicsTest::kNull, true, true},
+               {0, true, true},
+               {1, true, false},
+               {2, false, false},
+               {-1, false, false},
+               {3, false, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Visibility);
     if (c.Visibility == kNull) {
@@ -77,14 +81,9 @@ TEST_F(TopicsGeneratedTest, NavigationSkipsWhatIsNotGenerated) {
     bool ExcludeHidden;
     QString Next, Previous, NextSibling, PreviousSibling;
   } cases[] = {
-      {Root, false, "A", "", "", ""},
-      {"A", false, "A1", Root, "B", ""},
-      {"A1", true, "A2", "A", "A2", ""},
-      {"A2", true, "B", "A", "", ""},
-      {"A2", false, "B", "A1", "", "A1"},
-      {"H", false, "B", "A2", "B", "A"},
-      {"H1", false, "B", "A2", "", ""},
-      {"B", false, "", "A2", "", "A"},
+      {Root, false, "A", "", "", ""},   {"A", false, "A1", Root, "B", ""},  {"A1", true, "A2", "A", "A2", ""},
+      {"A2", true, "B", "A", "", ""},   {"A2", false, "B", "A1", "", "A1"}, {"H", false, "B", "A2", "B", "A"},
+      {"H1", false, "B", "A2", "", ""}, {"B", false, "", "A2", "", "A"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(qPrintable(c.Id + (c.ExcludeHidden ? " excluding hidden" : "")));
@@ -104,9 +103,9 @@ TEST_F(TopicsGeneratedTest, PositionsAmongGeneratedSiblings) {
     int Index;  // one-based
     std::vector<int> Hierarchy;
   } cases[] = {
-      {Root, false, -1, {}},      {"nope", false, -1, {}},   {"B", false, 2, {2}},
-      {"H", false, 3, {3}},       {"A2", false, 2, {1, 2}},  {"A2", true, 1, {1, 1}},
-      {"A1", true, 2, {1, 2}},  // not among the generated: their count, plus one
+      {Root, false, -1, {}},    {"nope", false, -1, {}}, {"B", false, 2, {2}},    {"H", false, 3, {3}},
+      {"A2", false, 2, {1, 2}}, {"A2", true, 1, {1, 1}}, {"A1", true, 2, {1, 2}},  // not among the generated: their
+                                                                                   // count, plus one
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(qPrintable(c.Id));

@@ -188,12 +188,8 @@ TEST_F(TopicsNavigationTest, LevelsIndexesAndSiblings) {
     QString Next, Previous;
   };
   const TCase cases[] = {
-      {Root, 0, -1, {}, "", ""},
-      {"A", 1, 1, {1}, "B", ""},
-      {"A1", 2, 1, {1, 1}, "A2", ""},
-      {"A1a", 3, 1, {1, 1, 1}, "", ""},
-      {"A2", 2, 2, {1, 2}, "", "A1"},
-      {"B", 1, 2, {2}, "", "A"},
+      {Root, 0, -1, {}, "", ""},        {"A", 1, 1, {1}, "B", ""},      {"A1", 2, 1, {1, 1}, "A2", ""},
+      {"A1a", 3, 1, {1, 1, 1}, "", ""}, {"A2", 2, 2, {1, 2}, "", "A1"}, {"B", 1, 2, {2}, "", "A"},
       {"nope", -1, -1, {}, "", ""},
   };
   for (const TCase& c : cases) {
@@ -398,7 +394,8 @@ TEST_F(TopicsNavigationTest, TheTreeFollowsEveryKindOfChange) {
   // Every row replaced by the same number of rows in another shape, as a project is loaded.
   const dataset::TTableData before = ui.SaveData();
   dataset::TTableData data(ui.SchemaPtr());
-  const int idField = ui.FieldIndex(QStringLiteral("idtopics")), parentField = ui.FieldIndex(QStringLiteral("idparent"));
+  const int idField = ui.FieldIndex(QStringLiteral("idtopics")),
+            parentField = ui.FieldIndex(QStringLiteral("idparent"));
   const int orderField = ui.FieldIndex(QStringLiteral("order"));
   for (qsizetype r = 0; r < before.RowCount(); ++r) {
     std::vector<TValue> row(before.Row(r), before.Row(r) + ui.FieldCount());

@@ -51,7 +51,7 @@ TEST(HtmlHelpers, Colours) {
 }
 
 TEST(HtmlHelpers, NumbersWithUpToTwoDecimals) {
-  const std::pair<double, const char*> cases[] = {{0.5, "0.5"},  {0.25, "0.25"}, {0.05, "0.05"}, {1, "1"},
+  const std::pair<double, const char*> cases[] = {{0.5, "0.5"},   {0.25, "0.25"}, {0.05, "0.05"},   {1, "1"},
                                                   {10.5, "10.5"}, {0.99999, "1"}, {-1.25, "-1.25"}, {-0.5, "-0.5"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(CssNumberText(value), text) << value;
   EXPECT_EQ(CssAlphaText(0.75), "0.75");

@@ -50,8 +50,7 @@ TEST_F(MarkerOutput, HtmlListStructureBetweenMarkers) {
       {&m01, &m10, "</ol></ul>\r\n<ol type=\"A\">\r\n"},  // another list: close all, open the new one
       {&m00, &m00, ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(MarkerSaveHTMLSpecial(*c.Marker, c.Prev, sheet, css, options), c.Tags);
+  for (const Case& c : cases) EXPECT_EQ(MarkerSaveHTMLSpecial(*c.Marker, c.Prev, sheet, css, options), c.Tags);
   // Levels beyond the list style use its last level; a marker of no list writes nothing.
   EXPECT_EQ(MarkerHTMLOpenOrCloseTags(m01, 1, 3, sheet, css, options), QByteArray("<ol><ol>\r\n"));
   EXPECT_EQ(MarkerSaveHTMLSpecial(TZVMarker(7, 0, 1, false), nullptr, sheet, css, options), QByteArray());
@@ -73,8 +72,9 @@ TEST_F(MarkerOutput, LiCss) {
 TEST_F(MarkerOutput, TextSpans) {
   TZVMarker m(0, 1, 1, false);
   m.DisplayString = QStringLiteral("2)<");
-  const QByteArray style = "font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000; "
-                           "display: inline-block; text-indent: 0px; min-width: 58px;";
+  const QByteArray style =
+      "font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000; "
+      "display: inline-block; text-indent: 0px; min-width: 58px;";
   EXPECT_EQ(MarkerTextSpanHTML(m, sheet, css, false, options), "<span style=\"" + style + "\">2)&lt;</span>");
   EXPECT_EQ(MarkerTextSpanHTML(m, sheet, css, true, options),
             QByteArray("<span style=\"font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000; "
@@ -89,7 +89,8 @@ TEST_F(MarkerOutput, TextSpans) {
   l0.Font().Name = QStringLiteral("Wingdings");
   TZVMarker bullet(0, 0, 1, false);
   bullet.DisplayString = QStringLiteral("l");
-  EXPECT_TRUE(MarkerTextSpanHTML(bullet, sheet, css, false, options).endsWith(QString(QChar(0x25CF)).toUtf8() + "</span>"));
+  EXPECT_TRUE(
+      MarkerTextSpanHTML(bullet, sheet, css, false, options).endsWith(QString(QChar(0x25CF)).toUtf8() + "</span>"));
   l0.ListType = TZVListType::zvlstPicture;
   EXPECT_EQ(MarkerTextSpanHTML(bullet, sheet, css, false, options), QByteArray());
 }
@@ -136,7 +137,8 @@ TEST_F(MarkerOutput, PictureMarkers) {
 TEST_F(MarkerOutput, RtfOverridesAndText) {
   const TZVMarker plain(0, 1, 1, false), restart(0, 1, 3, true), bulletRestart(0, 0, 1, true), other(1, 0, 1, true);
   std::vector<int> counts;
-  for (const TZVMarker* m : {&plain, &restart, &bulletRestart, &restart, &other}) MarkerFillRTFTables(*m, sheet, counts);
+  for (const TZVMarker* m : {&plain, &restart, &bulletRestart, &restart, &other})
+    MarkerFillRTFTables(*m, sheet, counts);
   EXPECT_EQ(counts, (std::vector<int>{2, 1}));  // bullets and plain markers make no override
 
   std::vector<int> running{4, 9};

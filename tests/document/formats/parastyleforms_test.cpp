@@ -5,8 +5,8 @@
 #include "document/formats/html/stylecss.h"
 #include "document/formats/ini/styleini.h"
 #include "document/formats/ini/stylesini.h"
-#include "document/formats/rtf/stylertf.h"
 #include "document/formats/rtf/rtftables.h"
+#include "document/formats/rtf/stylertf.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
 #include "platform/ini/inifile.h"
@@ -37,7 +37,8 @@ class ParaStyleForms : public ::testing::Test {
     SaveRTFToStream(Style, stream, TFakeRTFTables(), aMinTab, aFILI, Sheet);
     return stream.Bytes();
   }
-  QByteArray Css(const TParaInfo* aBase, bool aIgnoreStartIndents = false, TZVBiDiMode aMain = TZVBiDiMode::zvbdUnspecified) const {
+  QByteArray Css(const TParaInfo* aBase, bool aIgnoreStartIndents = false,
+                 TZVBiDiMode aMain = TZVBiDiMode::zvbdUnspecified) const {
     vlx::rtl::TBytesStream stream;
     SaveCSSToStream(Style, stream, aBase, false, false, aIgnoreStartIndents, aMain);
     return stream.Bytes();
@@ -76,13 +77,26 @@ TEST_F(ParaStyleForms, IniKeysOfBorderBackgroundAndTabsRoundTrip) {
   Style.SetDefStyleNo(3);
   TMemIniFile ini;
   SaveToINI(Style, ini, QStringLiteral("S"), QStringLiteral("Para%s0"), TZVParaInfoProperties::Full());
-  EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("S")),
-            (QStringList{"ParaStyleName0=Boxed", "ParaSpaceBefore0=4", "ParaLineSpacing0=150", "ParaAlignment0=3",
-                         "ParaOutlineLevel0=2", "ParaKeepWithNext0=Yes", "ParaBorderWidth0=3", "ParaBorderStyle0=3",
-                         "ParaBorderOffsetsLeft0=5", "ParaBorderVisibleTop0=No", "ParaBackgroundColor0=16711680",
-                         "ParaBackgroundOpacity0=40000", "ParaBackgroundOffsetsBottom0=-2", "ParaTabTabCount0=2",
-                         "ParaTab0TabPos0=30", "ParaTab0TabAlign0=1", QString::fromUtf8("ParaTab0TabLeader0=·"),
-                         "ParaTab0TabLeader0_Hex=00B7", "ParaTab0TabPos1=60", "ParaDefStyleNo0=3"}));
+  EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("S")), (QStringList{"ParaStyleName0=Boxed",
+                                                                     "ParaSpaceBefore0=4",
+                                                                     "ParaLineSpacing0=150",
+                                                                     "ParaAlignment0=3",
+                                                                     "ParaOutlineLevel0=2",
+                                                                     "ParaKeepWithNext0=Yes",
+                                                                     "ParaBorderWidth0=3",
+                                                                     "ParaBorderStyle0=3",
+                                                                     "ParaBorderOffsetsLeft0=5",
+                                                                     "ParaBorderVisibleTop0=No",
+                                                                     "ParaBackgroundColor0=16711680",
+                                                                     "ParaBackgroundOpacity0=40000",
+                                                                     "ParaBackgroundOffsetsBottom0=-2",
+                                                                     "ParaTabTabCount0=2",
+                                                                     "ParaTab0TabPos0=30",
+                                                                     "ParaTab0TabAlign0=1",
+                                                                     QString::fromUtf8("ParaTab0TabLeader0=·"),
+                                                                     "ParaTab0TabLeader0_Hex=00B7",
+                                                                     "ParaTab0TabPos1=60",
+                                                                     "ParaDefStyleNo0=3"}));
   TParaInfo back(nullptr);
   LoadFromINI(back, ini, QStringLiteral("S"), QStringLiteral("Para%s0"));
   EXPECT_TRUE(back.IsEqual(Style, {}));
@@ -125,11 +139,13 @@ TEST_F(ParaStyleForms, ThickBordersUseTwoKinds) {
   Style.Border().SetColor(clRed);
   Style.Border().BorderOffsets().SetLeft(-4);
   const QByteArray kind = "\\brdrcf2\\brdrw60";
-  EXPECT_EQ(Rtf(), "\\fi0\\li0\\ql\\ri0\\brdrbtw\\brdrl\\brsp0\\brdrthtnmg" + kind + "\\brdrt\\brsp0\\brdrthtnmg" + kind +
-                       "\\brdrr\\brsp0\\brdrtnthmg" + kind + "\\brdrb\\brsp0\\brdrtnthmg" + kind + "\\sb0\\sa0");
-  EXPECT_EQ(Docx({P::zvpiBorder_Style, P::zvpiBorder_Width}),
-            "<w:pBdr><w:top w:val=\"thickThinMediumGap\" w:sz=\"24\"/><w:left w:val=\"thickThinMediumGap\" w:sz=\"24\"/>"
-            "<w:bottom w:val=\"thinThickMediumGap\" w:sz=\"24\"/><w:right w:val=\"thinThickMediumGap\" w:sz=\"24\"/></w:pBdr>");
+  EXPECT_EQ(Rtf(), "\\fi0\\li0\\ql\\ri0\\brdrbtw\\brdrl\\brsp0\\brdrthtnmg" + kind + "\\brdrt\\brsp0\\brdrthtnmg" +
+                       kind + "\\brdrr\\brsp0\\brdrtnthmg" + kind + "\\brdrb\\brsp0\\brdrtnthmg" + kind + "\\sb0\\sa0");
+  EXPECT_EQ(
+      Docx({P::zvpiBorder_Style, P::zvpiBorder_Width}),
+      "<w:pBdr><w:top w:val=\"thickThinMediumGap\" w:sz=\"24\"/><w:left w:val=\"thickThinMediumGap\" w:sz=\"24\"/>"
+      "<w:bottom w:val=\"thinThickMediumGap\" w:sz=\"24\"/><w:right w:val=\"thinThickMediumGap\" "
+      "w:sz=\"24\"/></w:pBdr>");
 }
 
 TEST_F(ParaStyleForms, BorderWithoutColourIsNotDrawn) {
@@ -158,8 +174,9 @@ TEST_F(ParaStyleForms, CssBorderPaddingAndMargins) {
             " background-color: rgba(255,0,0,0.5); padding: 2px 2px 2px 6px; margin: 0px 0px 0px 11px;");
   // A drawn border is always declared; the base's padding is its border offsets without the
   // background's, so even an identical base differs in padding and margins.
-  EXPECT_EQ(Css(&Style), " border-color: #000000; border-style: double; border-width: 3px; border-right: none;"
-                         " padding: 2px 2px 2px 6px; margin: 0px 0px 0px 11px;");
+  EXPECT_EQ(Css(&Style),
+            " border-color: #000000; border-style: double; border-width: 3px; border-right: none;"
+            " padding: 2px 2px 2px 6px; margin: 0px 0px 0px 11px;");
 }
 
 TEST_F(ParaStyleForms, CssAlignmentAndStartIndents) {
@@ -172,9 +189,10 @@ TEST_F(ParaStyleForms, CssAlignmentAndStartIndents) {
   EXPECT_EQ(Css(nullptr),
             " text-align: justify; text-justify: distribute; text-align-last: center; text-indent: 5px; widows: 2;"
             " orphans: 2; padding: 0px 0px 0px 0px; margin: 0px 9px 0px 7px;");
-  EXPECT_EQ(Css(nullptr, true), " text-align: justify; text-justify: distribute; text-align-last: center; widows: 2;"
-                                " orphans: 2; padding: 0px 0px 0px 0px; margin-top: 0px; margin-right: 9px;"
-                                " margin-bottom: 0px;");
+  EXPECT_EQ(Css(nullptr, true),
+            " text-align: justify; text-justify: distribute; text-align-last: center; widows: 2;"
+            " orphans: 2; padding: 0px 0px 0px 0px; margin-top: 0px; margin-right: 9px;"
+            " margin-bottom: 0px;");
   EXPECT_TRUE(Css(nullptr, true, TZVBiDiMode::zvbdRightToLeft)
                   .endsWith(" padding: 0px 0px 0px 0px; margin-left: 7px; margin-top: 0px; margin-bottom: 0px;"));
   TParaInfo base(nullptr);
@@ -190,8 +208,9 @@ TEST_F(ParaStyleForms, CssAlignmentAndStartIndents) {
 }
 
 TEST_F(ParaStyleForms, TabStopsAndMinimumPosition) {
-  for (const auto& [position, align, leader] :
-       {std::tuple{10, TZVTabAlign::zvtaLeft, ""}, {20, TZVTabAlign::zvtaRight, "="}, {30, TZVTabAlign::zvtaCenter, "x"}}) {
+  for (const auto& [position, align, leader] : {std::tuple{10, TZVTabAlign::zvtaLeft, ""},
+                                                {20, TZVTabAlign::zvtaRight, "="},
+                                                {30, TZVTabAlign::zvtaCenter, "x"}}) {
     TZVTabInfo& tab = Style.Tabs().Add();
     tab.SetPosition(position);
     tab.SetAlign(align);
@@ -206,7 +225,8 @@ TEST_F(ParaStyleForms, TabStopsAndMinimumPosition) {
   parent.Add().SetPosition(20);
   EXPECT_EQ(Docx({P::zvpiTabs}, 10, &parent),
             "<w:tabs><w:tab w:val=\"clear\" w:pos=\"75\"/><w:tab w:val=\"clear\" w:pos=\"150\"/>"
-            "<w:tab w:val=\"right\" w:pos=\"300\" w:leader=\"heavy\"/><w:tab w:val=\"center\" w:pos=\"450\" w:leader=\"dot\"/>"
+            "<w:tab w:val=\"right\" w:pos=\"300\" w:leader=\"heavy\"/><w:tab w:val=\"center\" w:pos=\"450\" "
+            "w:leader=\"dot\"/>"
             "</w:tabs>");
   EXPECT_EQ(Rtf(10, "\\fi-5\\li5"), "\\fi-5\\li5\\tqr\\tleq\\tx300\\tqc\\tldot\\tx450\\ql\\ri0\\sb0\\sa0");
 }
@@ -219,14 +239,15 @@ TEST_F(ParaStyleForms, DocxParagraphProperties) {
   Style.SetLeftIndent(4);
   Style.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
   Style.Background().SetColor(clRed);
-  EXPECT_EQ(Docx(TZVParaInfoProperties::Full() - TZVParaInfoProperties{P::zvpiTabs, P::zvpiBorder_Color, P::zvpiBorder_Style,
-                                                                      P::zvpiBorder_Width, P::zvpiBorder_BO_Left,
-                                                                      P::zvpiBorder_BO_Top, P::zvpiBorder_BO_Right,
-                                                                      P::zvpiBorder_BO_Bottom}),
-            "<w:jc w:val=\"both\"/><w:outlineLvl w:val=\"2\"/><w:keepLines/><w:keepNext w:val=\"0\"/>"
-            "<w:widowControl w:val=\"0\"/><w:wordWrap w:val=\"0\"/><w:ind w:left=\"60\" w:right=\"0\" w:hanging=\"30\"/>"
-            "<w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:lineRule=\"auto\" w:line=\"240\"/>"
-            "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>");
+  EXPECT_EQ(
+      Docx(TZVParaInfoProperties::Full() - TZVParaInfoProperties{P::zvpiTabs, P::zvpiBorder_Color, P::zvpiBorder_Style,
+                                                                 P::zvpiBorder_Width, P::zvpiBorder_BO_Left,
+                                                                 P::zvpiBorder_BO_Top, P::zvpiBorder_BO_Right,
+                                                                 P::zvpiBorder_BO_Bottom}),
+      "<w:jc w:val=\"both\"/><w:outlineLvl w:val=\"2\"/><w:keepLines/><w:keepNext w:val=\"0\"/>"
+      "<w:widowControl w:val=\"0\"/><w:wordWrap w:val=\"0\"/><w:ind w:left=\"60\" w:right=\"0\" w:hanging=\"30\"/>"
+      "<w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:lineRule=\"auto\" w:line=\"240\"/>"
+      "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>");
   EXPECT_EQ(Rtf(), "\\rtlpar\\keep\\fi-30\\li60\\qj\\ri0\\outlinelevel2\\cbpat2\\sb0\\sa0");
 }
 

@@ -88,7 +88,7 @@ TEST(FormatRegistry, FindsFormatsByNameAndLongestExtension) {
     const char* Format;
   } cases[] = {
       {"a/b/sheet.ini", "ini"}, {"SHEET.INI", "ini"},     {"default.vxs", "zvst"}, {"t.zvst", "zvst"},
-      {"x.model.txt", "model"}, {"x.MODEL.TXT", "model"}, {"model.txt", ""},      {".ini", ""},
+      {"x.model.txt", "model"}, {"x.MODEL.TXT", "model"}, {"model.txt", ""},       {".ini", ""},
       {"x.ini.bak", ""},        {"noextension", ""},
   };
   for (const auto& c : cases) {
@@ -110,10 +110,10 @@ TEST(FormatRegistry, RefusesWhatAFormatCannotDo) {
             QStringLiteral("Unknown document format of file: x.unknown"));
 
   TZVFormatRegistry own;
-  own.Register({.Name = QStringLiteral("Body"), .Extensions = {QStringLiteral("BDY")},
-                .Write = [](vlx::rtl::TStream&, const TZVDocumentRef&, const TZVFormatOptions&) {
-                  throw EZediVeruError(QStringLiteral("broken"));
-                },
+  own.Register({.Name = QStringLiteral("Body"),
+                .Extensions = {QStringLiteral("BDY")},
+                .Write = [](vlx::rtl::TStream&, const TZVDocumentRef&,
+                            const TZVFormatOptions&) { throw EZediVeruError(QStringLiteral("broken")); },
                 .NeedsDocument = true});
   vlx::rtl::TBytesStream out;
   EXPECT_EQ(MessageOf([&] { own.Write(QStringLiteral("body"), out, doc); }),
@@ -123,7 +123,8 @@ TEST(FormatRegistry, RefusesWhatAFormatCannotDo) {
 
 TEST(FormatRegistry, AFailedWriteLeavesNoFile) {
   TZVFormatRegistry own;
-  own.Register({.Name = QStringLiteral("bad"), .Extensions = {QStringLiteral("bad")},
+  own.Register({.Name = QStringLiteral("bad"),
+                .Extensions = {QStringLiteral("bad")},
                 .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef&, const TZVFormatOptions&) {
                   aStream.WriteBytes("partial");
                   throw EZediVeruError(QStringLiteral("broken"));
@@ -155,8 +156,11 @@ TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
   const vlx::model::TZVTextItemInfo textItem(&doc);
   const TCustomZVItemInfo& item = textItem;
   TZVTextItemWriters& table = TextItemWriters();
-  table.Register(5, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext& c) { return QStringLiteral("text ") + QString::number(c.ItemNo); }});
-  table.Register(-3, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext&) { return QStringLiteral("picture"); }});
+  table.Register(5, {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext& c) {
+                   return QStringLiteral("text ") + QString::number(c.ItemNo);
+                 }});
+  table.Register(-3,
+                 {.AsText = [](const TCustomZVItemInfo&, TZVTextItemContext&) { return QStringLiteral("picture"); }});
   table.Register(-4, {});
   const struct {
     int StyleNo;
@@ -180,11 +184,13 @@ TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
 TEST(ModelDump, ShowsOnlyWhatDiffersAndQuotesText) {
   TZVStyle plain;
   const QString dump = ModelDumpText(plain);
-  EXPECT_TRUE(dump.startsWith(QStringLiteral("style sheet\n  text styles: 6\n    [0] TFontInfo\n"))) << dump.toStdString();
+  EXPECT_TRUE(dump.startsWith(QStringLiteral("style sheet\n  text styles: 6\n    [0] TFontInfo\n")))
+      << dump.toStdString();
   EXPECT_FALSE(dump.contains(QStringLiteral("SpacesInTab")));
   plain.SpacesInTab = 2;
   EXPECT_TRUE(ModelDumpText(plain).contains(QStringLiteral("\n  SpacesInTab = 2\n")));
-  EXPECT_EQ(TZVDumpWriter::Quoted(QStringLiteral("a\"b\\c\r\n\t") + QChar(1)), QStringLiteral("\"a\\\"b\\\\c\\r\\n\\t\\u0001\""));
+  EXPECT_EQ(TZVDumpWriter::Quoted(QStringLiteral("a\"b\\c\r\n\t") + QChar(1)),
+            QStringLiteral("\"a\\\"b\\\\c\\r\\n\\t\\u0001\""));
 
   struct TDoc : IZVDumpable {
     void DumpTo(TZVDumpWriter& aWriter) const override {
@@ -216,7 +222,8 @@ TEST(StyleIniGoldens, ReadFilesMatchTheirModelDumps) {
       TZVStyle sheet;
       sheet.StyleTemplates().Clear();
       TZVFormatRegistry::Global().ReadFile(c.Input, TZVDocumentRef{&sheet});
-      EXPECT_TRUE(MatchesGolden(c.Expected, WriteAs(QStringLiteral("model"), TZVDocumentRef{&sheet}))) << c.Input.toStdString();
+      EXPECT_TRUE(MatchesGolden(c.Expected, WriteAs(QStringLiteral("model"), TZVDocumentRef{&sheet})))
+          << c.Input.toStdString();
       ++count;
     }
   }

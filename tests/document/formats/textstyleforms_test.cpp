@@ -4,8 +4,8 @@
 #include "document/formats/docx/styleooxml.h"
 #include "document/formats/html/stylecss.h"
 #include "document/formats/ini/stylesini.h"
-#include "document/formats/rtf/stylertf.h"
 #include "document/formats/rtf/rtftables.h"
+#include "document/formats/rtf/stylertf.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/ini/inifile.h"
@@ -49,8 +49,8 @@ TEST(TextStyleIni, DefaultStyleWritesOnlyItsNameFontJumpAndUnicode) {
 }
 
 TEST(TextStyleIni, SizesByParity) {
-  const std::pair<int, QString> cases[] = {{21, "FontSizeDouble0=21"}, {24, "FontSize0=12"}, {-21, "FontSizeDouble0=-21"},
-                                           {-24, "FontSize0=-12"}};
+  const std::pair<int, QString> cases[] = {
+      {21, "FontSizeDouble0=21"}, {24, "FontSize0=12"}, {-21, "FontSizeDouble0=-21"}, {-24, "FontSize0=-12"}};
   for (const auto& [size, key] : cases) {
     TMemIniFile ini;
     TFontInfo style(nullptr);
@@ -224,12 +224,14 @@ TEST(TextStyleDocx, RunProperties) {
   style.SetCharSpacing(1);
   style.SetBackColor(clBlue);
   style.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
-  EXPECT_EQ(GetOOXMLStr(style, sheet, TZVFontInfoProperties::Full()),
-            "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/><w:b/><w:i w:val=\"0\"/>"
-            "<w:strike w:val=\"0\"/><w:u w:val=\"dotDotDash\" w:color=\"FF0000\"/><w:caps w:val=\"0\"/>"
-            "<w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"24\"/><w:w w:val=\"100\"/><w:spacing w:val=\"15\"/>"
-            "<w:position w:val=\"-7\"/><w:color w:val=\"auto\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"0000FF\"/>"
-            "<w:rtl/>");
+  EXPECT_EQ(
+      GetOOXMLStr(style, sheet, TZVFontInfoProperties::Full()),
+      "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/><w:b/><w:i "
+      "w:val=\"0\"/>"
+      "<w:strike w:val=\"0\"/><w:u w:val=\"dotDotDash\" w:color=\"FF0000\"/><w:caps w:val=\"0\"/>"
+      "<w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"24\"/><w:w w:val=\"100\"/><w:spacing w:val=\"15\"/>"
+      "<w:position w:val=\"-7\"/><w:color w:val=\"auto\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"0000FF\"/>"
+      "<w:rtl/>");
   EXPECT_EQ(GetOOXMLStr(style, sheet, {F::zvfiUnderlineColor}), "<w:u w:color=\"FF0000\"/>");
   style.SetStyle({});
   EXPECT_EQ(GetOOXMLStr(style, sheet, {F::zvfiUnderline, F::zvfiUnderlineColor}), "<w:u w:val=\"none\"/>");

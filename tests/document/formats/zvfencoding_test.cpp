@@ -51,7 +51,8 @@ TEST(ZvfEncoding, StringForms) {
   EXPECT_EQ(ZvfStrToWide("x\x01\x02", true, 0), QStringLiteral("x\r\n"));
   EXPECT_EQ(ZvfStrToWide("\xe4", false, 1252), QString::fromUtf8("ä"));
 
-  for (const auto& [line, expected] : {std::pair{QByteArray("0 next"), QString()}, {QByteArray("\"0\" next"), QStringLiteral("0")},
+  for (const auto& [line, expected] : {std::pair{QByteArray("0 next"), QString()},
+                                       {QByteArray("\"0\" next"), QStringLiteral("0")},
                                        {QByteArray("\"a\"\"b\x01\x02\""), QStringLiteral("a\"b\r\n")}}) {
     const char* p = line.constData();
     QString value;
@@ -71,7 +72,7 @@ TEST(ZvfEncoding, ParseIntegers) {
     int Value;
     const char* Rest;
   };
-  const TCase cases[] = {{"007 x", true, 7, "x"}, {"-", true, 0, ""}, {"-12", true, -12, ""},
+  const TCase cases[] = {{"007 x", true, 7, "x"}, {"-", true, 0, ""},     {"-12", true, -12, ""},
                          {"12a", false, 0, "a"},  {"x1", false, 0, "x1"}, {"", false, 0, ""}};
   for (const TCase& c : cases) {
     const char* p = c.Line;

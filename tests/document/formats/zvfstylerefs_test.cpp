@@ -31,8 +31,10 @@ TEST(ZvfStyleRefs, ParseNumbersOrNames) {
     int Index;
     bool NameUsed;
   };
-  const TCase cases[] = {{"3 rest", true, 3, false}, {"\"Keywords\" rest", true, 3, true},
-                         {"\"Nothing\"", true, 0, true}, {"x", false, 0, false}};
+  const TCase cases[] = {{"3 rest", true, 3, false},
+                         {"\"Keywords\" rest", true, 3, true},
+                         {"\"Nothing\"", true, 0, true},
+                         {"x", false, 0, false}};
   for (const TCase& c : cases) {
     const char* p = c.Line.constData();
     int index = -9;

@@ -136,7 +136,8 @@ TEST(ItemForms, Html) {
   const unsigned legacy = SaveOptionBit(TZVSaveOption::zvsoNoHypertextImageBorders) |
                           SaveOptionBit(TZVSaveOption::zvsoImageSizes) |
                           SaveOptionBit(TZVSaveOption::zvsoUseItemImageFileNames);
-  EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("html"), QStringLiteral("items.html")), Html(f, false, legacy, dir.path())));
+  EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("html"), QStringLiteral("items.html")),
+                            Html(f, false, legacy, dir.path())));
   // The PNG picture was saved unchanged inside the folder, the bullet's image once for both items.
   EXPECT_TRUE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("img1.png"))));
   EXPECT_TRUE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("img2.jpg"))));
@@ -154,7 +155,8 @@ TEST(ItemForms, Rtf) {
   Fixture f;
   TColors colors;
   TZVRTFSavingData saving(&colors);
-  for (int i = 0; i < f.Data.ItemCount(); ++i) FillItemRTFTables(f.Data.GetItem(i)->StyleNo, *f.Data.GetItem(i), colors);
+  for (int i = 0; i < f.Data.ItemCount(); ++i)
+    FillItemRTFTables(f.Data.GetItem(i)->StyleNo, *f.Data.GetItem(i), colors);
   vlx::rtl::TBytesStream out;
   for (int level : {0, 1}) {
     for (int i = 0; i < f.Data.ItemCount(); ++i) {

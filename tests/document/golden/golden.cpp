@@ -35,14 +35,15 @@ QByteArray ReadGoldenFile(const QString& aPath) {
   const QList<QByteArray> got = aActual.split('\n');
   qsizetype line = 0;
   while (line < want.size() && line < got.size() && want[line] == got[line]) ++line;
-  return ::testing::AssertionFailure()
-         << aPath.toStdString() << " differs at line " << line + 1 << "\n  expected: "
-         << (line < want.size() ? want[line].toStdString() : std::string("<end>"))
-         << "\n  actual:   " << (line < got.size() ? got[line].toStdString() : std::string("<end>"))
-         << "\n(VLX_UPDATE_GOLDENS=1 rewrites it after review)";
+  return ::testing::AssertionFailure() << aPath.toStdString() << " differs at line " << line + 1 << "\n  expected: "
+                                       << (line < want.size() ? want[line].toStdString() : std::string("<end>"))
+                                       << "\n  actual:   "
+                                       << (line < got.size() ? got[line].toStdString() : std::string("<end>"))
+                                       << "\n(VLX_UPDATE_GOLDENS=1 rewrites it after review)";
 }
 
-std::vector<TGoldenCase> GoldenCases(const QString& aFormat, const QString& aExtension, const QString& aExpectedSuffix) {
+std::vector<TGoldenCase> GoldenCases(const QString& aFormat, const QString& aExtension,
+                                     const QString& aExpectedSuffix) {
   const QDir dir(GoldenRoot() + u'/' + aFormat);
   std::vector<TGoldenCase> cases;
   const QString suffix = u'.' + aExtension;

@@ -15,7 +15,7 @@ TEST(Borders, TotalWidthByStyle) {
   TZVBorder border;
   border.SetWidth(2);
   border.SetInternalWidth(1);
-  const std::pair<B, int> cases[] = {{B::zvbNone, 0},   {B::zvbSingle, 2},     {B::zvbDouble, 5},
+  const std::pair<B, int> cases[] = {{B::zvbNone, 0},   {B::zvbSingle, 2},      {B::zvbDouble, 5},
                                      {B::zvbTriple, 8}, {B::zvbThickInside, 7}, {B::zvbThickOutside, 7}};
   for (const auto& [style, width] : cases) {
     border.SetStyle(style);

@@ -28,10 +28,10 @@ TEST(CodePages, CharsetTablesFollowTheWindowsSets) {
     int Charset;
     TZVCodePage CodePage;
     unsigned Language;
-  } cases[] = {{0, 1252, 0},     {1, 0, 0},        {77, 2, 1024},    {128, 932, 1041}, {129, 949, 1042},
-               {130, 1361, 2066}, {134, 936, 2052}, {136, 950, 1028}, {161, 1253, 1032}, {162, 1254, 1055},
-               {163, 1258, 1066}, {177, 1255, 1037}, {178, 1256, 0},   {186, 1257, 0},   {204, 1251, 1049},
-               {222, 874, 1054}, {238, 1250, 0},   {254, 1252, 1024}, {255, 1, 1024},  {3, 0, 1024}};
+  } cases[] = {{0, 1252, 0},      {1, 0, 0},         {77, 2, 1024},     {128, 932, 1041},  {129, 949, 1042},
+               {130, 1361, 2066}, {134, 936, 2052},  {136, 950, 1028},  {161, 1253, 1032}, {162, 1254, 1055},
+               {163, 1258, 1066}, {177, 1255, 1037}, {178, 1256, 0},    {186, 1257, 0},    {204, 1251, 1049},
+               {222, 874, 1054},  {238, 1250, 0},    {254, 1252, 1024}, {255, 1, 1024},    {3, 0, 1024}};
   for (const auto& c : cases) {
     EXPECT_EQ(CodePageOfCharset(static_cast<TFontCharset>(c.Charset)), c.CodePage) << c.Charset;
     EXPECT_EQ(LanguageOfCharset(static_cast<TFontCharset>(c.Charset)), c.Language) << c.Charset;
@@ -58,7 +58,8 @@ TEST(CodePages, ConversionsNameTheirPageAndFallBack) {
   EXPECT_EQ(AnsiToUnicodeCP(932, QByteArray("\x82\xA0", 2)), U(u"\u3042"));
   EXPECT_EQ(AnsiToUnicodeCP(2, QByteArray("\x8E", 1)), U(u"\u00E9"));  // Mac Roman
   EXPECT_EQ(AnsiToUnicodeCP(1, QByteArray("\x82", 1)), U(u"\u00E9"));  // OEM 437
-  EXPECT_EQ(UnicodeToAnsiCP(1252, U(u"\u20ACa\u0410")), QByteArray("\x80" "a?"));
+  EXPECT_EQ(UnicodeToAnsiCP(1252, U(u"\u20ACa\u0410")), QByteArray("\x80"
+                                                                   "a?"));
   EXPECT_EQ(UnicodeToAnsiCP(0, QString()), QByteArray());
   // An unknown page converts with the ANSI page; an unusable ANSI page gives one "?" per unit.
   EXPECT_EQ(AnsiToUnicodeCP(1361, QByteArray("\xE9", 1)), U(u"\u00E9"));

@@ -12,7 +12,8 @@ TEST(ModelMath, RoundingRules) {
     double In;
     int Even;
     int NeverZero;
-  } cases[] = {{2.5, 2, 2}, {3.5, 4, 4}, {-2.5, -2, -2}, {0.33, 0, 1}, {-0.33, 0, -1}, {0.0, 0, 0}, {127.5, 128, 128}, {12.5, 12, 12}};
+  } cases[] = {{2.5, 2, 2},    {3.5, 4, 4}, {-2.5, -2, -2},    {0.33, 0, 1},
+               {-0.33, 0, -1}, {0.0, 0, 0}, {127.5, 128, 128}, {12.5, 12, 12}};
   for (const auto& c : cases) {
     EXPECT_EQ(RoundHalfEven(c.In), c.Even) << c.In;
     EXPECT_EQ(RoundNeverZero(c.In), c.NeverZero) << c.In;
@@ -21,8 +22,9 @@ TEST(ModelMath, RoundingRules) {
   EXPECT_EQ(RoundHalfEven(1e20), 2147483647);
   const struct {
     int A, B, C, Expected;
-  } muldiv[] = {{5, 1, 2, 3}, {-5, 1, 2, -3}, {5, -1, 2, -3}, {3, 1, 2, 2}, {10, 96, 72, 13}, {7, 3, 0, -1},
-                {2147483647, 2, 1, -1}, {2147483647, 2, 2, 2147483647}, {1, 1, 3, 0}};
+  } muldiv[] = {{5, 1, 2, 3},     {-5, 1, 2, -3}, {5, -1, 2, -3},         {3, 1, 2, 2},
+                {10, 96, 72, 13}, {7, 3, 0, -1},  {2147483647, 2, 1, -1}, {2147483647, 2, 2, 2147483647},
+                {1, 1, 3, 0}};
   for (const auto& c : muldiv) EXPECT_EQ(MulDiv(c.A, c.B, c.C), c.Expected) << c.A << "*" << c.B << "/" << c.C;
 }
 
@@ -67,7 +69,8 @@ TEST(ModelColors, ResolutionAndUnits) {
   EXPECT_EQ(UnitsToPixels(TZVUnits::zvuPoints, 96, 9, 96), 12);
   const struct {
     int N, TwoThirds, ThreeHalves;
-  } scale[] = {{4, 3, 6}, {-4, -3, -6}, {5, 3, 8}, {1, 1, 2}, {3, 2, 5}, {-1, -1, -1}, {-3, -2, -4}, {0, 0, 0}, {2, 1, 3}};
+  } scale[] = {{4, 3, 6},    {-4, -3, -6}, {5, 3, 8}, {1, 1, 2}, {3, 2, 5},
+               {-1, -1, -1}, {-3, -2, -4}, {0, 0, 0}, {2, 1, 3}};
   for (const auto& c : scale) {
     EXPECT_EQ(TwoThirds(c.N), c.TwoThirds) << c.N;
     EXPECT_EQ(ScaleByThreeHalves(c.N), c.ThreeHalves) << c.N;
@@ -100,7 +103,7 @@ TEST(ModelColors, HueLightnessSaturation) {
   const struct {
     TColor Color;
     int H, L, S;
-  } cases[] = {{RGB(255, 0, 0), 0, 120, 240},   {RGB(0, 255, 0), 80, 120, 240}, {RGB(0, 0, 255), 160, 120, 240},
+  } cases[] = {{RGB(255, 0, 0), 0, 120, 240},     {RGB(0, 255, 0), 80, 120, 240},    {RGB(0, 0, 255), 160, 120, 240},
                {RGB(128, 128, 128), 160, 120, 0}, {RGB(255, 255, 255), 160, 240, 0}, {RGB(0, 0, 0), 160, 0, 0}};
   for (const auto& c : cases) {
     const TZVHLS hls = ColorRGBToHLS(c.Color);
@@ -122,20 +125,32 @@ TEST(ModelSymbolFonts, KindsTablesAndPlainText) {
     TZVSymbolFontKind Kind;
     int Byte;
     const char16_t* Expected;
-  } cases[] = {{TZVSymbolFontKind::sfkSymbol, 0x41, u"\u0391"},  {TZVSymbolFontKind::sfkSymbol, 0x61, u"\u03B1"},
-               {TZVSymbolFontKind::sfkSymbol, 0x60, u"\uF8E5"},  {TZVSymbolFontKind::sfkSymbol, 0x7F, u"?"},
-               {TZVSymbolFontKind::sfkSymbol, 0xA0, u"?"},       {TZVSymbolFontKind::sfkSymbol, 0xF0, u"?"},
-               {TZVSymbolFontKind::sfkWingdings, 0x4A, u"\u263A"}, {TZVSymbolFontKind::sfkWingdings, 0xFC, u"\u2713"},
-               {TZVSymbolFontKind::sfkWingdings, 0x21, u"\xD83D\xDD89"}, {TZVSymbolFontKind::sfkWingdings, 0x81, u"\u2780"},
-               {TZVSymbolFontKind::sfkWingdings, 0x8A, u"\u2789"}, {TZVSymbolFontKind::sfkWingdings2, 0x7F, u"?"},
-               {TZVSymbolFontKind::sfkWingdings2, 0xFA, u"?"},  {TZVSymbolFontKind::sfkWingdings3, 0xF1, u"?"},
-               {TZVSymbolFontKind::sfkWebdings, 0xFF, u"\xD83D\xDD4A"}, {TZVSymbolFontKind::sfkWebdings, 0x20, u" "},
-               {TZVSymbolFontKind::sfkWebdings, 31, u"?"},      {TZVSymbolFontKind::sfkWebdings, 256, u"?"}};
+  } cases[] = {{TZVSymbolFontKind::sfkSymbol, 0x41, u"\u0391"},
+               {TZVSymbolFontKind::sfkSymbol, 0x61, u"\u03B1"},
+               {TZVSymbolFontKind::sfkSymbol, 0x60, u"\uF8E5"},
+               {TZVSymbolFontKind::sfkSymbol, 0x7F, u"?"},
+               {TZVSymbolFontKind::sfkSymbol, 0xA0, u"?"},
+               {TZVSymbolFontKind::sfkSymbol, 0xF0, u"?"},
+               {TZVSymbolFontKind::sfkWingdings, 0x4A, u"\u263A"},
+               {TZVSymbolFontKind::sfkWingdings, 0xFC, u"\u2713"},
+               {TZVSymbolFontKind::sfkWingdings, 0x21, u"\xD83D\xDD89"},
+               {TZVSymbolFontKind::sfkWingdings, 0x81, u"\u2780"},
+               {TZVSymbolFontKind::sfkWingdings, 0x8A, u"\u2789"},
+               {TZVSymbolFontKind::sfkWingdings2, 0x7F, u"?"},
+               {TZVSymbolFontKind::sfkWingdings2, 0xFA, u"?"},
+               {TZVSymbolFontKind::sfkWingdings3, 0xF1, u"?"},
+               {TZVSymbolFontKind::sfkWebdings, 0xFF, u"\xD83D\xDD4A"},
+               {TZVSymbolFontKind::sfkWebdings, 0x20, u" "},
+               {TZVSymbolFontKind::sfkWebdings, 31, u"?"},
+               {TZVSymbolFontKind::sfkWebdings, 256, u"?"}};
   for (const auto& c : cases)
-    EXPECT_EQ(SymbolCharToUnicode(c.Byte, c.Kind), QString::fromUtf16(c.Expected)) << static_cast<int>(c.Kind) << " " << c.Byte;
+    EXPECT_EQ(SymbolCharToUnicode(c.Byte, c.Kind), QString::fromUtf16(c.Expected))
+        << static_cast<int>(c.Kind) << " " << c.Byte;
 
-  EXPECT_EQ(SymbolFontTextToUnicode(QString::fromUtf16(u"\uF061"), TZVSymbolFontKind::sfkSymbol), QString::fromUtf16(u"\u03B1"));
-  EXPECT_EQ(SymbolFontTextToUnicode(QString::fromUtf16(u"\uF04A"), TZVSymbolFontKind::sfkWingdings), QString::fromUtf16(u"\u263A"));
+  EXPECT_EQ(SymbolFontTextToUnicode(QString::fromUtf16(u"\uF061"), TZVSymbolFontKind::sfkSymbol),
+            QString::fromUtf16(u"\u03B1"));
+  EXPECT_EQ(SymbolFontTextToUnicode(QString::fromUtf16(u"\uF04A"), TZVSymbolFontKind::sfkWingdings),
+            QString::fromUtf16(u"\u263A"));
   // A private-use unit above U+F0FF is dropped; an ordinary character goes through the ANSI page.
   EXPECT_EQ(SymbolTextToBytes(QString::fromUtf16(u"\uF141a\u00B7")), QByteArray("a\xB7"));
   EXPECT_EQ(SymbolTextToPUA(QStringLiteral("a")), QString::fromUtf16(u"\uF061"));
@@ -146,5 +161,6 @@ TEST(ModelSymbolFonts, KindsTablesAndPlainText) {
   EXPECT_EQ(ConvertSymbolFontText(webdings, true, QStringLiteral("Webdings")), webdings);
   EXPECT_EQ(ConvertSymbolFontText(webdings, false, QStringLiteral("Arial")), webdings);
   EXPECT_EQ(ConvertSymbolFontText(QString::fromUtf16(u"\uF0AE"), true, QStringLiteral("symbol")), QStringLiteral("->"));
-  EXPECT_EQ(ConvertSymbolFontText(QString::fromUtf16(u"\uF0AE"), false, QStringLiteral("symbol")), QString::fromUtf16(u"\u2192"));
+  EXPECT_EQ(ConvertSymbolFontText(QString::fromUtf16(u"\uF0AE"), false, QStringLiteral("symbol")),
+            QString::fromUtf16(u"\u2192"));
 }

@@ -1,9 +1,9 @@
 #include "document/model/zvgraphics.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
 
 #include "document/model/zvmemorystream.h"
 #include "platform/rtl/streams.h"
@@ -44,7 +44,7 @@ QByteArray BmpBytes(int w = 3, int h = 2) {
 // An enhanced metafile: the header record, the given records, the end-of-file record.
 QByteArray Emf(const QList<QByteArray>& aRecords, int aFrameWidth = 2540, int aFrameHeight = 1270) {
   QByteArray header = Le32(1) + Le32(88) + Le32(0) + Le32(0) + Le32(10) + Le32(10);  // bounds
-  header += Le32(0) + Le32(0) + Le32(aFrameWidth) + Le32(aFrameHeight);           // frame in 0.01 mm
+  header += Le32(0) + Le32(0) + Le32(aFrameWidth) + Le32(aFrameHeight);              // frame in 0.01 mm
   header += QByteArray(" EMF") + Le32(0x10000);
   header += QByteArray(88 - header.size(), '\0');
   QByteArray emf = header;
@@ -55,12 +55,12 @@ QByteArray Emf(const QList<QByteArray>& aRecords, int aFrameWidth = 2540, int aF
 
 // A stretch-DIB-bits record holding a 2 x 1 32-bit bitmap.
 QByteArray StretchDib() {
-  const QByteArray bmi = Le32(40) + Le32(2) + Le32(1) + Le16(1) + Le16(32) + Le32(0) + Le32(8) + Le32(0) + Le32(0) +
-                         Le32(0) + Le32(0);
+  const QByteArray bmi =
+      Le32(40) + Le32(2) + Le32(1) + Le16(1) + Le16(32) + Le32(0) + Le32(8) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
   const QByteArray bits = QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);
   QByteArray r = Le32(81) + Le32(80 + bmi.size() + bits.size());
-  r += QByteArray(16, '\0');                   // bounds
-  r += QByteArray(24, '\0');                   // destination and source
+  r += QByteArray(16, '\0');  // bounds
+  r += QByteArray(24, '\0');  // destination and source
   r += Le32(80) + Le32(bmi.size()) + Le32(80 + bmi.size()) + Le32(bits.size());
   r += Le32(0) + Le32(0x00CC0020) + Le32(2) + Le32(1);
   return r + bmi + bits;

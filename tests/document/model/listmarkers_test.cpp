@@ -79,7 +79,7 @@ TEST_F(ListMarkers, OtherListsAndDamagedListNumbers) {
   MakeList({TZVListType::zvlstLowerAlpha});
   Add(0, 0);
   Add(1, 0);
-  Add(7, 0);   // no such list style: no level information, nothing raises
+  Add(7, 0);  // no such list style: no level information, nothing raises
   Add(-1, 0);
   Add(0, 0);
   Add(1, 0);
@@ -225,12 +225,9 @@ TEST_F(ListMarkers, ZvfTailAndPlainText) {
     int ListNo, Level, StartFrom;
     bool Reset, Named;
   } const cases[] = {
-      {"0 0 4 1", true, 0, 0, 4, true, false},
-      {"\"My \"\"Num\"\" list\" 1 2 7", true, 0, 1, 2, true, true},
-      {"\"Unknown\" 1 2 0", true, 0, 1, 2, false, true},
-      {"3 -1 5 0", true, 3, -1, 5, false, false},
-      {"0 1 2", false, 0, 1, 2, false, false},
-      {"x 1 2 3", false, -1, -1, 1, false, false},
+      {"0 0 4 1", true, 0, 0, 4, true, false},           {"\"My \"\"Num\"\" list\" 1 2 7", true, 0, 1, 2, true, true},
+      {"\"Unknown\" 1 2 0", true, 0, 1, 2, false, true}, {"3 -1 5 0", true, 3, -1, 5, false, false},
+      {"0 1 2", false, 0, 1, 2, false, false},           {"x 1 2 3", false, -1, -1, 1, false, false},
   };
   sheet.ListStyles().Add().SetStyleName(QStringLiteral("Other"));
   for (const auto& c : cases) {

@@ -31,7 +31,9 @@ TEST(ModelLists, ObjectListOwnsItsObjects) {
     std::unique_ptr<TCounted> kept(list.DeleteAsPointer(0));
     EXPECT_EQ(freed, 1);
     EXPECT_EQ(kept->Value, 20);
-    const std::function<int(const TCounted*, const int&)> compare = [](const TCounted* a, const int& b) { return a->Value - b; };
+    const std::function<int(const TCounted*, const int&)> compare = [](const TCounted* a, const int& b) {
+      return a->Value - b;
+    };
     EXPECT_EQ(list.Find(40, compare), 1);
     EXPECT_EQ(list.Find(35, compare), -1);
     EXPECT_THROW(list.Items(5), vlx::rtl::EListError);
@@ -79,8 +81,10 @@ TEST(ModelLists, IntegerListOperationsAndStreamForm) {
 
 TEST(ModelLists, IntegerListRefusesCountsBeyondTheData) {
   // A stored count of 1000000 with only 8 bytes behind it, and a negative count.
-  for (const QByteArray& bytes : {QByteArray("\x40\x42\x0F\0" "abcdefgh", 12), QByteArray("\xFF\xFF\xFF\xFF", 4),
-                                  QByteArray("\x01\0", 2)}) {
+  for (const QByteArray& bytes : {QByteArray("\x40\x42\x0F\0"
+                                             "abcdefgh",
+                                             12),
+                                  QByteArray("\xFF\xFF\xFF\xFF", 4), QByteArray("\x01\0", 2)}) {
     vlx::rtl::TBytesStream stream(bytes);
     TZVIntegerList list;
     EXPECT_THROW(list.LoadFromStream(stream), vlx::rtl::EReadError) << bytes.size();

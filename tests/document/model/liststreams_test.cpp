@@ -88,7 +88,9 @@ TEST(ListStreams, ListStyleRoundTripThroughTheComponentStream) {
   // The marker pattern goes out only as hexadecimal code properties.
   EXPECT_TRUE(bytes.contains("FormatStringCodeW"));
   EXPECT_TRUE(bytes.contains("FormatStringWCode"));
-  EXPECT_FALSE(bytes.contains("\x0c" "FormatString\x06"));
+  EXPECT_FALSE(
+      bytes.contains("\x0c"
+                     "FormatString\x06"));
   EXPECT_TRUE(bytes.contains("LstID"));
   EXPECT_TRUE(bytes.contains("Font.Name"));
   EXPECT_FALSE(bytes.contains("Height"));
@@ -157,7 +159,8 @@ TEST(ListStreams, ReadOnlyByteCodeOfThePattern) {
       return info;
     }
     void DefineProperties(TFiler& aFiler) override {
-      aFiler.DefineProperty(QStringLiteral("FormatStringCode"), {}, [](TWriter& w) { w.WriteString("2A2E"); }, true);
+      aFiler.DefineProperty(
+          QStringLiteral("FormatStringCode"), {}, [](TWriter& w) { w.WriteString("2A2E"); }, true);
     }
   };
   TZVListLevel level;
@@ -252,10 +255,8 @@ TEST(ListStreams, MarkerFontText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());
     TZVMarkerFont h;
-    if (c.Raises)
-      EXPECT_THROW(TextToMarkerFont(c.Text, h), vlx::rtl::EConvertError);
-    else
-      TextToMarkerFont(c.Text, h);
+    if (c.Raises) EXPECT_THROW(TextToMarkerFont(c.Text, h), vlx::rtl::EConvertError);
+    else TextToMarkerFont(c.Text, h);
     EXPECT_EQ(h.Name, c.Name);
     EXPECT_EQ(h.Size, c.Size);
   }

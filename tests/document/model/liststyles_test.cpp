@@ -44,11 +44,13 @@ TEST(ListStyles, BulletShapesByFont) {
       {TZVListType::zvlstBullet, QString(QChar(0x00B7)), "Arial", TZVBulletShape::Disc, " list-style-type: disc;"},
       {TZVListType::zvlstBullet, "l", "wingdings", TZVBulletShape::Disc, " list-style-type: disc;"},
       {TZVListType::zvlstBullet, "n", "Wingdings", TZVBulletShape::Square, " list-style-type: square;"},
-      {TZVListType::zvlstBullet, QString(QChar(0xF06D)), "Wingdings", TZVBulletShape::Circle, " list-style-type: circle;"},
+      {TZVListType::zvlstBullet, QString(QChar(0xF06D)), "Wingdings", TZVBulletShape::Circle,
+       " list-style-type: circle;"},
       {TZVListType::zvlstBullet, QString(QChar(0xF0B7)), "Symbol", TZVBulletShape::Disc, " list-style-type: disc;"},
       {TZVListType::zvlstBullet, "n", "Symbol", TZVBulletShape::None, ""},
       {TZVListType::zvlstBullet, "o", "Arial", TZVBulletShape::Circle, " list-style-type: circle;"},
-      {TZVListType::zvlstUnicodeBullet, QString(QChar(0x25A0)), "Arial", TZVBulletShape::Square, " list-style-type: square;"},
+      {TZVListType::zvlstUnicodeBullet, QString(QChar(0x25A0)), "Arial", TZVBulletShape::Square,
+       " list-style-type: square;"},
       {TZVListType::zvlstBullet, QString(2, QChar(0x00B7)), "Arial", TZVBulletShape::None, ""},
       {TZVListType::zvlstDecimal, "o", "Arial", TZVBulletShape::None, " list-style-type: decimal;"},
       {TZVListType::zvlstUpperRoman, "", "Arial", TZVBulletShape::None, " list-style-type: upper-roman;"},
@@ -57,10 +59,8 @@ TEST(ListStyles, BulletShapesByFont) {
   for (const auto& c : cases) {
     TZVListLevel l;
     l.ListType = c.Type;
-    if (c.Type == TZVListType::zvlstUnicodeBullet)
-      l.FormatStringW = c.Text;
-    else
-      l.FormatString = c.Text;
+    if (c.Type == TZVListType::zvlstUnicodeBullet) l.FormatStringW = c.Text;
+    else l.FormatString = c.Text;
     if (c.Font != "Arial") l.Font().Name = c.Font;
     EXPECT_EQ(l.BulletShape(), c.Shape) << c.Text.toStdString() << " " << c.Font.toStdString();
     EXPECT_EQ(GetCSSListStyleType(l), c.Css) << c.Text.toStdString() << " " << c.Font.toStdString();
@@ -73,18 +73,26 @@ TEST(ListStyles, NumberTexts) {
     TZVListType Type;
     const char* Text;
   } const cases[] = {
-      {1, TZVListType::zvlstUpperAlpha, "A"},      {26, TZVListType::zvlstUpperAlpha, "Z"},
-      {27, TZVListType::zvlstUpperAlpha, "AA"},    {52, TZVListType::zvlstUpperAlpha, "AZ"},
-      {53, TZVListType::zvlstUpperAlpha, "BA"},    {702, TZVListType::zvlstUpperAlpha, "ZZ"},
-      {703, TZVListType::zvlstUpperAlpha, "AAA"},  {28, TZVListType::zvlstLowerAlpha, "ab"},
-      {0, TZVListType::zvlstUpperAlpha, "?"},      {-5, TZVListType::zvlstLowerAlpha, "?"},
-      {1994, TZVListType::zvlstUpperRoman, "MCMXCIV"}, {4000, TZVListType::zvlstUpperRoman, "MMMM"},
-      {14, TZVListType::zvlstLowerRoman, "xiv"},   {0, TZVListType::zvlstUpperRoman, "?"},
-      {-3, TZVListType::zvlstDecimal, "-3"},       {7, TZVListType::zvlstImageListCounter, "7"},
-      {7, TZVListType::zvlstBullet, ""},           {2147483647, TZVListType::zvlstUpperAlpha, "FXSHRXW"},
+      {1, TZVListType::zvlstUpperAlpha, "A"},
+      {26, TZVListType::zvlstUpperAlpha, "Z"},
+      {27, TZVListType::zvlstUpperAlpha, "AA"},
+      {52, TZVListType::zvlstUpperAlpha, "AZ"},
+      {53, TZVListType::zvlstUpperAlpha, "BA"},
+      {702, TZVListType::zvlstUpperAlpha, "ZZ"},
+      {703, TZVListType::zvlstUpperAlpha, "AAA"},
+      {28, TZVListType::zvlstLowerAlpha, "ab"},
+      {0, TZVListType::zvlstUpperAlpha, "?"},
+      {-5, TZVListType::zvlstLowerAlpha, "?"},
+      {1994, TZVListType::zvlstUpperRoman, "MCMXCIV"},
+      {4000, TZVListType::zvlstUpperRoman, "MMMM"},
+      {14, TZVListType::zvlstLowerRoman, "xiv"},
+      {0, TZVListType::zvlstUpperRoman, "?"},
+      {-3, TZVListType::zvlstDecimal, "-3"},
+      {7, TZVListType::zvlstImageListCounter, "7"},
+      {7, TZVListType::zvlstBullet, ""},
+      {2147483647, TZVListType::zvlstUpperAlpha, "FXSHRXW"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ZVListNumberText(c.Value, c.Type), QString::fromLatin1(c.Text)) << c.Value;
+  for (const auto& c : cases) EXPECT_EQ(ZVListNumberText(c.Value, c.Type), QString::fromLatin1(c.Text)) << c.Value;
 }
 
 TEST(ListStyles, EqualityAndPredicates) {
@@ -214,7 +222,8 @@ TEST(ListStyles, CssOfLevelsAndTheListRules) {
   EXPECT_EQ(registry.Count(), 2);
   EXPECT_EQ(HTMLOpenTag(x, 1, true, bd, registry, false, sheet), QByteArray("<ol class=list1>"));
   EXPECT_EQ(HTMLOpenTag(x, 1, true, bd, registry, true, sheet), QByteArray("<ol class=\"list1\">"));
-  EXPECT_TRUE(HTMLOpenTag(x, 0, true, TZVBiDiMode::zvbdRightToLeft, registry, false, sheet).startsWith("<ul style=\"text-indent"));
+  EXPECT_TRUE(HTMLOpenTag(x, 0, true, TZVBiDiMode::zvbdRightToLeft, registry, false, sheet)
+                  .startsWith("<ul style=\"text-indent"));
   EXPECT_EQ(HTMLOpenTag(x, 0, false, bd, registry, false, sheet), QByteArray("<ul type=\"disc\">"));
   EXPECT_EQ(HTMLOpenTag(x, 1, false, bd, registry, false, sheet), QByteArray("<ol>"));
   l1.ListType = TZVListType::zvlstUpperRoman;

@@ -17,7 +17,8 @@ using P = TZVParaInfoProperty;
 TEST(ParaStyles, NewStyleHasTheDefaults) {
   TParaInfo style(nullptr);
   EXPECT_EQ(style.StyleName(), QStringLiteral("Paragraph Style"));
-  EXPECT_EQ(style.LeftIndent() + style.RightIndent() + style.FirstIndent() + style.SpaceBefore() + style.SpaceAfter(), 0);
+  EXPECT_EQ(style.LeftIndent() + style.RightIndent() + style.FirstIndent() + style.SpaceBefore() + style.SpaceAfter(),
+            0);
   EXPECT_EQ(style.Alignment(), TZVAlignment::zvaLeft);
   EXPECT_EQ(style.LineSpacing(), 100);
   EXPECT_EQ(style.LineSpacingType(), TZVLineSpacingType::zvlsPercent);

@@ -133,8 +133,8 @@ TEST(ModelStrings, RomanAndAlphabeticNumbers) {
     int N;
     const char* Roman;
     const char* Alpha;
-  } cases[] = {{1, "I", "A"},         {4, "IV", "D"},         {26, "XXVI", "Z"}, {27, "XXVII", "AA"},
-               {28, "XXVIII", "AB"},  {52, "LII", "AZ"},      {53, "LIII", "BA"}, {702, "DCCII", "ZZ"},
+  } cases[] = {{1, "I", "A"},          {4, "IV", "D"},           {26, "XXVI", "Z"},     {27, "XXVII", "AA"},
+               {28, "XXVIII", "AB"},   {52, "LII", "AZ"},        {53, "LIII", "BA"},    {702, "DCCII", "ZZ"},
                {703, "DCCIII", "AAA"}, {1994, "MCMXCIV", "BXR"}, {4000, "MMMM", "EWV"}, {0, "?", "?"},
                {-3, "?", "?"}};
   for (const auto& c : cases) {
@@ -176,7 +176,7 @@ TEST(ModelStrings, UrlHelpers) {
     const char* Url;
     const char* Root;
     const char* Dir;
-  } roots[] = {{"s://h/a/b?x", "s://h", "/a/"},      {"h?x", "", ""},
+  } roots[] = {{"s://h/a/b?x", "s://h", "/a/"},       {"h?x", "", ""},
                {"http://h\\x/y", "http://h", "\\x/"}, {"a\\b", "", "a\\"},
                {"c:\\d\\p.htm", "c:", "\\d\\"},       {"s://h", "s://h", ""}};
   for (const auto& c : roots) {
@@ -200,8 +200,10 @@ TEST(ModelStrings, UrlHelpers) {
   for (const auto& c : relative)
     EXPECT_EQ(MakeRelativeURL(QLatin1String(c.Base), QLatin1String(c.Target)), QLatin1String(c.Expected)) << c.Target;
 
-  for (const char* url : {"WWW.x", "http://a", "mailto:b", "ftp.x", "news:x"}) EXPECT_TRUE(LooksLikeURL(QLatin1String(url))) << url;
-  for (const char* url : {"http://", "www.", "xhttp://a", "htp://a"}) EXPECT_FALSE(LooksLikeURL(QLatin1String(url))) << url;
+  for (const char* url : {"WWW.x", "http://a", "mailto:b", "ftp.x", "news:x"})
+    EXPECT_TRUE(LooksLikeURL(QLatin1String(url))) << url;
+  for (const char* url : {"http://", "www.", "xhttp://a", "htp://a"})
+    EXPECT_FALSE(LooksLikeURL(QLatin1String(url))) << url;
   EXPECT_TRUE(LooksLikeEmail(QStringLiteral("a@b.c")));
   EXPECT_TRUE(LooksLikeEmail(QStringLiteral("a@.c")));
   EXPECT_FALSE(LooksLikeEmail(QStringLiteral("a.b@c")));
@@ -211,9 +213,14 @@ TEST(ModelStrings, UrlHelpers) {
     const char* In;
     bool Keep;
     const char16_t* Out;
-  } decoded[] = {{"%C3%A9x", false, u"\u00E9x"}, {"a%0Db", false, u"a%0Db"}, {"a%0Db", true, u"a\rb"},
-                 {"a+b+", false, u"a b "},        {"%4", false, u"%4"},       {"%zz%41", false, u"%zzA"},
-                 {"%E2%82%AC%0A%41", false, u"\u20AC%0AA"}, {"+a", false, u"+a"}};
+  } decoded[] = {{"%C3%A9x", false, u"\u00E9x"},
+                 {"a%0Db", false, u"a%0Db"},
+                 {"a%0Db", true, u"a\rb"},
+                 {"a+b+", false, u"a b "},
+                 {"%4", false, u"%4"},
+                 {"%zz%41", false, u"%zzA"},
+                 {"%E2%82%AC%0A%41", false, u"\u20AC%0AA"},
+                 {"+a", false, u"+a"}};
   for (const auto& c : decoded)
     EXPECT_EQ(DecodeURLPercent(QLatin1String(c.In), c.Keep), QString::fromUtf16(c.Out)) << c.In;
   EXPECT_EQ(EncodeURLUnsafe(QStringLiteral("a b\"%+\n")), QStringLiteral("a%20b%22%25%2B%0A"));

@@ -177,7 +177,7 @@ TEST(StyleCollections, SmartMergeAppendsAndFixesReferences) {
   TFontInfo& third = incoming.Add();
   third.SetStyleName(QStringLiteral("Far"));
   third.SetSize(30);
-  third.SetNextStyleNo(7);   // beyond the incoming collection
+  third.SetNextStyleNo(7);  // beyond the incoming collection
   third.SetBaseStyleNo(9);
   TAddedStyles added;
   TZVIntegerList mapping;

@@ -3,10 +3,10 @@
 #include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
@@ -125,7 +125,8 @@ TEST(StyleSheet, CssOptionsSelectorsAndHoverRules) {
   sheet.TextStyles()[3].SetStandard(false);
   sheet.TextStyles()[3].SetStyleName(QStringLiteral("a */ b"));
   const QByteArray differences = Css(sheet, {O::zvcssOnlyDifference});
-  EXPECT_TRUE(differences.contains("span.zvts3\r\n{\r\n font-style: italic;\r\n font-weight: normal;\r\n color: #800000;\r\n}"));
+  EXPECT_TRUE(differences.contains(
+      "span.zvts3\r\n{\r\n font-style: italic;\r\n font-weight: normal;\r\n color: #800000;\r\n}"));
   sheet.TextStyles()[3].SetStandard(true);
   EXPECT_TRUE(Css(sheet).contains("span.zvts3 /* a * / b */\r\n"));
 
@@ -134,7 +135,8 @@ TEST(StyleSheet, CssOptionsSelectorsAndHoverRules) {
   sheet.TextStyles()[5].SetHoverUnderlineColor(clBlue);
   const QByteArray hover = Css(sheet);
   EXPECT_TRUE(hover.contains("}\r\na.zvts4:hover { color: #ff0000; }\r\n"));
-  EXPECT_TRUE(hover.contains("a.zvts5:hover { color: #ff0000; text-decoration: none; border-bottom: solid 1px #0000ff; }\r\n"));
+  EXPECT_TRUE(
+      hover.contains("a.zvts5:hover { color: #ff0000; text-decoration: none; border-bottom: solid 1px #0000ff; }\r\n"));
   EXPECT_FALSE(hover.contains("zvts3:hover"));
 }
 
@@ -143,15 +145,47 @@ TEST(StyleSheet, IniOfADefaultSheetHoldsOnlyTheStyles) {
   TMemIniFile ini;
   ini.WriteString(QStringLiteral("ZVStyle"), QStringLiteral("Stale"), QStringLiteral("1"));
   SaveToINI(sheet, ini, QStringLiteral("ZVStyle"));
-  const QStringList expected{
-      "ParasCount=2", "ParaStyleName0=Paragraph Style", "ParaStyleName1=Centered", "ParaAlignment1=2", "FontsCount=6",
-      "FontStyleName0=Normal text", "FontName0=Arial", "FontJump0=No", "FontUnicode0=Yes",
-      "FontStyleName1=Heading", "FontName1=Arial", "FontColor1=16711680", "FontBold1=Yes", "FontJump1=No", "FontUnicode1=Yes",
-      "FontStyleName2=Subheading", "FontName2=Arial", "FontColor2=8388608", "FontBold2=Yes", "FontJump2=No", "FontUnicode2=Yes",
-      "FontStyleName3=Keywords", "FontName3=Arial", "FontColor3=128", "FontItalic3=Yes", "FontJump3=No", "FontUnicode3=Yes",
-      "FontStyleName4=Jump 1", "FontName4=Arial", "FontColor4=32768", "FontUnderline4=Yes", "FontJump4=Yes", "FontUnicode4=Yes",
-      "FontStyleName5=Jump 2", "FontName5=Arial", "FontColor5=32768", "FontUnderline5=Yes", "FontJump5=Yes", "FontUnicode5=Yes",
-      "ListCount=0", "STItemCount=0"};
+  const QStringList expected{"ParasCount=2",
+                             "ParaStyleName0=Paragraph Style",
+                             "ParaStyleName1=Centered",
+                             "ParaAlignment1=2",
+                             "FontsCount=6",
+                             "FontStyleName0=Normal text",
+                             "FontName0=Arial",
+                             "FontJump0=No",
+                             "FontUnicode0=Yes",
+                             "FontStyleName1=Heading",
+                             "FontName1=Arial",
+                             "FontColor1=16711680",
+                             "FontBold1=Yes",
+                             "FontJump1=No",
+                             "FontUnicode1=Yes",
+                             "FontStyleName2=Subheading",
+                             "FontName2=Arial",
+                             "FontColor2=8388608",
+                             "FontBold2=Yes",
+                             "FontJump2=No",
+                             "FontUnicode2=Yes",
+                             "FontStyleName3=Keywords",
+                             "FontName3=Arial",
+                             "FontColor3=128",
+                             "FontItalic3=Yes",
+                             "FontJump3=No",
+                             "FontUnicode3=Yes",
+                             "FontStyleName4=Jump 1",
+                             "FontName4=Arial",
+                             "FontColor4=32768",
+                             "FontUnderline4=Yes",
+                             "FontJump4=Yes",
+                             "FontUnicode4=Yes",
+                             "FontStyleName5=Jump 2",
+                             "FontName5=Arial",
+                             "FontColor5=32768",
+                             "FontUnderline5=Yes",
+                             "FontJump5=Yes",
+                             "FontUnicode5=Yes",
+                             "ListCount=0",
+                             "STItemCount=0"};
   EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("ZVStyle")), expected);
 }
 
@@ -269,8 +303,10 @@ TEST(StyleSheet, NextTabStop) {
     int X, Limit, Position;
     TZVTabAlign Align;
   };
-  const TCase cases[] = {{10, 500, 50, TZVTabAlign::zvtaRight}, {60, 500, 100, TZVTabAlign::zvtaLeft},
-                         {120, 500, 500, TZVTabAlign::zvtaLeft}, {600, 500, 624, TZVTabAlign::zvtaLeft},
+  const TCase cases[] = {{10, 500, 50, TZVTabAlign::zvtaRight},
+                         {60, 500, 100, TZVTabAlign::zvtaLeft},
+                         {120, 500, 500, TZVTabAlign::zvtaLeft},
+                         {600, 500, 624, TZVTabAlign::zvtaLeft},
                          {60, 80, 80, TZVTabAlign::zvtaLeft}};
   for (const TCase& c : cases) {
     const TZVNextTab tab = sheet.GetNextTab(0, c.X, c.Limit, sad);

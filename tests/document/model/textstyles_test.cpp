@@ -77,9 +77,9 @@ TEST(TextStyles, NewStyleHasTheDefaults) {
 TEST(TextStyles, StreamedFormFollowsTheStoredRules) {
   TZVStyle sheet;
   TFontInfos styles(&sheet);
-  styles.Add();                          // default: only Unicode
-  styles.Add().SetSizeDouble(21);        // odd: SizeDouble
-  styles.Add().SetSizeDouble(24);        // even: Size 12
+  styles.Add();                    // default: only Unicode
+  styles.Add().SetSizeDouble(21);  // odd: SizeDouble
+  styles.Add().SetSizeDouble(24);  // even: Size 12
   TFontInfo& rich = styles.Add();
   rich.SetStyleName(QStringLiteral("Rich"));
   rich.SetStyle({TFontStyle::fsBold, TFontStyle::fsUnderline});
@@ -88,8 +88,8 @@ TEST(TextStyles, StreamedFormFollowsTheStoredRules) {
   rich.SetStyleTemplateId(5);
   rich.SetModifiedProperties({F::zvfiColor});
   const QStringList names = StreamedNames(styles);
-  EXPECT_EQ(names, (QStringList{"Unicode", "|", "SizeDouble", "Unicode", "|", "Unicode", "Size", "|",
-                                "StyleName", "StyleTemplateId", "Style", "Color", "Unicode", "Jump", "ModifiedProps", "|"}));
+  EXPECT_EQ(names, (QStringList{"Unicode", "|", "SizeDouble", "Unicode", "|", "Unicode", "Size", "|", "StyleName",
+                                "StyleTemplateId", "Style", "Color", "Unicode", "Jump", "ModifiedProps", "|"}));
 
   sheet.IgnoreStyleTemplates = true;  // templates left out while the sheet ignores them
   const QStringList ignoring = StreamedNames(styles);

@@ -40,10 +40,8 @@ TEST_F(Doc, ParagraphsFollowTheParaNumbers) {
     TZVItemOptions Options;
     int ParaNo;
   };
-  const Expect expect[] = {{{O::zvioUnicode}, 0},
-                           {{O::zvioUnicode, O::zvioSameAsPrev}, 0},
-                           {{O::zvioUnicode}, 3},
-                           {{O::zvioUnicode}, 0},
+  const Expect expect[] = {{{O::zvioUnicode}, 0},           {{O::zvioUnicode, O::zvioSameAsPrev}, 0},
+                           {{O::zvioUnicode}, 3},           {{O::zvioUnicode}, 0},
                            {{O::zvioUnicode}, 0},  // after a full-width item: a new paragraph
                            {{O::zvioUnicode, O::zvioBR}, 3}};
   ASSERT_EQ(Data.ItemCount(), 6);

@@ -31,12 +31,14 @@ class TProgramItem : public TZVNonTextItemInfo {
 };
 
 const TZVItemClass& ProgramClass() {
-  static const TZVItemClass c{QStringLiteral("TProgramItem"), [](TCustomZVData* d) { return std::make_unique<TProgramItem>(d); }};
+  static const TZVItemClass c{QStringLiteral("TProgramItem"),
+                              [](TCustomZVData* d) { return std::make_unique<TProgramItem>(d); }};
   return c;
 }
 
 const TZVItemClass& OtherClass() {
-  static const TZVItemClass c{QStringLiteral("TOtherItem"), [](TCustomZVData* d) { return std::make_unique<TProgramItem>(d); }};
+  static const TZVItemClass c{QStringLiteral("TOtherItem"),
+                              [](TCustomZVData* d) { return std::make_unique<TProgramItem>(d); }};
   return c;
 }
 
@@ -72,11 +74,10 @@ TEST(ItemRegistry, BuiltInsComeBeforeTheRegistry) {
     int StyleNo;
     const std::type_info* Type;
   };
-  const Case cases[] = {{5, &typeid(TZVTextItemInfo)},        {-1, &typeid(TZVBreakItemInfo)},
-                        {-3, &typeid(TZVGraphicItemInfo)},     {-4, &typeid(TZVHotspotItemInfo)},
-                        {-5, &typeid(TZVControlItemInfo)},     {-6, &typeid(TZVBulletItemInfo)},
-                        {-10, &typeid(TZVHotGraphicItemInfo)}, {-11, &typeid(TZVMarkerItemInfo)},
-                        {-12, &typeid(TZVTabItemInfo)}};
+  const Case cases[] = {
+      {5, &typeid(TZVTextItemInfo)},         {-1, &typeid(TZVBreakItemInfo)},   {-3, &typeid(TZVGraphicItemInfo)},
+      {-4, &typeid(TZVHotspotItemInfo)},     {-5, &typeid(TZVControlItemInfo)}, {-6, &typeid(TZVBulletItemInfo)},
+      {-10, &typeid(TZVHotGraphicItemInfo)}, {-11, &typeid(TZVMarkerItemInfo)}, {-12, &typeid(TZVTabItemInfo)}};
   for (const Case& c : cases) {
     auto item = CreateItemByStyleNo(c.StyleNo, nullptr);
     ASSERT_TRUE(item) << c.StyleNo;

@@ -95,7 +95,10 @@ TEST(DocParameters, StoredLinesAndReadingBack) {
   zoom.ReadProperyFromString("pagewidth=3", true, 0);  // names are case-sensitive
   zoom.ReadProperyFromString("Unknown=1", true, 0);
   zoom.ReadProperyFromString("Title", true, 0);
-  zoom.ReadProperyFromString("Title=a\x01\x02" "b", true, 0);
+  zoom.ReadProperyFromString(
+      "Title=a\x01\x02"
+      "b",
+      true, 0);
   EXPECT_EQ(zoom.PageWidth, TZVDocParameters().PageWidth);
   EXPECT_EQ(zoom.Title, "a\r\nb");
 
@@ -137,7 +140,13 @@ TEST(LayoutRecord, BothKindsReadBack) {
   EXPECT_EQ(back.FirstMarkerListNo, -1);
 
   // Page information only, with the continuation values, written by hand.
-  const QByteArray page = QByteArray::fromHex("01000000" "10000000" "01000000" "00000000" "03000000" "02000000");
+  const QByteArray page = QByteArray::fromHex(
+      "01000000"
+      "10000000"
+      "01000000"
+      "00000000"
+      "03000000"
+      "02000000");
   TZVLayoutInfo p;
   p.LoadText(page.toHex());
   EXPECT_EQ(p.Kind, 1);
@@ -160,7 +169,10 @@ TEST(LayoutRecord, DamagedRecordsAreRefused) {
   huge.replace(4, 4, QByteArray::fromHex("FFFFFF7F"));
   TZVLayoutInfo l;
   EXPECT_EQ(RaisedMessage([&] { l.LoadBinary(huge, false); }), "Invalid ZVF format");
-  QByteArray shortKind0 = QByteArray::fromHex("00000000" "10000000") + QByteArray(16, '\0');
+  QByteArray shortKind0 = QByteArray::fromHex(
+                              "00000000"
+                              "10000000") +
+                          QByteArray(16, '\0');
   EXPECT_EQ(RaisedMessage([&] { l.LoadBinary(shortKind0, false); }), "Invalid ZVF format");
   EXPECT_EQ(RaisedMessage([&] { l.LoadText("0G"); }), "Invalid ZVF format");
 }

@@ -21,11 +21,11 @@ TEST(StandardTemplates, IdentifiesExactStandardNames) {
     S Kind;
     int Level;
   } cases[] = {
-      {u"heading 3", true, S::zvssnHeadingN, 3},   {u"Heading 3", false, S::zvssnNormal, -1},
-      {u"heading 3 ", false, S::zvssnNormal, -1},  {u"heading 0", false, S::zvssnNormal, -1},
-      {u"heading 10", false, S::zvssnNormal, -1},  {u"Title 2", false, S::zvssnNormal, -1},
-      {u"heading %d", false, S::zvssnNormal, -1},  {u"footnote text", true, S::zvssnFootnoteText, -1},
-      {u"Normal", true, S::zvssnNormal, -1},       {u"Sidenote Text", true, S::zvssnSidenoteText, -1},
+      {u"heading 3", true, S::zvssnHeadingN, 3},    {u"Heading 3", false, S::zvssnNormal, -1},
+      {u"heading 3 ", false, S::zvssnNormal, -1},   {u"heading 0", false, S::zvssnNormal, -1},
+      {u"heading 10", false, S::zvssnNormal, -1},   {u"Title 2", false, S::zvssnNormal, -1},
+      {u"heading %d", false, S::zvssnNormal, -1},   {u"footnote text", true, S::zvssnFootnoteText, -1},
+      {u"Normal", true, S::zvssnNormal, -1},        {u"Sidenote Text", true, S::zvssnSidenoteText, -1},
       {u"Normal\u00e9", false, S::zvssnNormal, -1}, {u"", false, S::zvssnNormal, -1},
   };
   for (const Case& c : cases) {
@@ -71,9 +71,9 @@ TEST(StandardTemplates, WhoInheritsFromNormal) {
     bool HasParent;
     K Kind2;
   } cases[] = {
-      {S::zvssnNoSpacing, false, K::zvstkPara},  {S::zvssnHyperlink, false, K::zvstkText},
-      {S::zvssnQuote, true, K::zvstkParaText},   {S::zvssnCaption, true, K::zvstkPara},
-      {S::zvssnStrong, false, K::zvstkText},     {S::zvssnNormalIndent, true, K::zvstkPara},
+      {S::zvssnNoSpacing, false, K::zvstkPara}, {S::zvssnHyperlink, false, K::zvstkText},
+      {S::zvssnQuote, true, K::zvstkParaText},  {S::zvssnCaption, true, K::zvstkPara},
+      {S::zvssnStrong, false, K::zvstkText},    {S::zvssnNormalIndent, true, K::zvstkPara},
   };
   TZVStyle sheet;
   auto& c = sheet.StyleTemplates();
@@ -132,7 +132,8 @@ TEST(StandardTemplates, TheFullSetHas44TemplatesInOrder) {
   ListStyleTemplateNames(c, listed, &objects, nullptr, {K::zvstkText});
   ASSERT_FALSE(objects.empty());
   EXPECT_EQ(listed.front(), QStringLiteral("Hyperlink (Standard)"));
-  EXPECT_EQ(IndexOfStyleTemplate(objects, c.FindItemByName(QStringLiteral("Strong"))), listed.indexOf("Strong (Standard)"));
+  EXPECT_EQ(IndexOfStyleTemplate(objects, c.FindItemByName(QStringLiteral("Strong"))),
+            listed.indexOf("Strong (Standard)"));
 }
 
 }  // namespace

@@ -115,11 +115,12 @@ TEST(StyleTemplates, DeletingATemplateClearsReferencesToIt) {
 // A damaged file: a parent cycle and a text template under a paragraph template.
 TEST(StyleTemplates, UpdateReferencesDropsCyclesAndWrongKinds) {
   vlx::ini::TMemIniFile ini;
-  ini.SetText(QStringLiteral("[S]\nSTItemCount=4\n"
-                             "STId0=11\nSTName0=A\nSTParentId0=13\nSTKind0=0\n"
-                             "STId1=12\nSTName1=B\nSTParentId1=11\nSTKind1=0\n"
-                             "STId2=13\nSTName2=C\nSTParentId2=12\nSTKind2=0\n"
-                             "STId3=14\nSTName3=T\nSTParentId3=11\nSTKind3=2\nSTNextId3=12\n"));
+  ini.SetText(
+      QStringLiteral("[S]\nSTItemCount=4\n"
+                     "STId0=11\nSTName0=A\nSTParentId0=13\nSTKind0=0\n"
+                     "STId1=12\nSTName1=B\nSTParentId1=11\nSTKind1=0\n"
+                     "STId2=13\nSTName2=C\nSTParentId2=12\nSTKind2=0\n"
+                     "STId3=14\nSTName3=T\nSTParentId3=11\nSTKind3=2\nSTNextId3=12\n"));
   TZVStyle sheet;
   auto& c = sheet.StyleTemplates();
   LoadFromINI(c, ini, QStringLiteral("S"));
@@ -364,10 +365,10 @@ TEST(StyleTemplates, StyleTemplateFilesConvertUnits) {
 
   TZVStyle missing;
   EXPECT_TRUE(LoadFromZVST(missing.StyleTemplates(), dir.filePath(QStringLiteral("none.vxs")),
-                                                    TZVStyleUnits::zvstuPixels, nullptr));
+                           TZVStyleUnits::zvstuPixels, nullptr));
   EXPECT_EQ(missing.StyleTemplates().Count(), 0);
-  EXPECT_FALSE(SaveToZVST(twips.StyleTemplates(), dir.filePath(QStringLiteral("no/such/dir/x.vxs")),
-                                                 TZVStyleUnits::zvstuTwips));
+  EXPECT_FALSE(
+      SaveToZVST(twips.StyleTemplates(), dir.filePath(QStringLiteral("no/such/dir/x.vxs")), TZVStyleUnits::zvstuTwips));
 }
 
 }  // namespace

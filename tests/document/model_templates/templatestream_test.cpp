@@ -96,7 +96,8 @@ TEST(StyleTemplateStream, WritesMasksAsSetsAndLeavesOutDefaultsAndBaseProperties
   const QByteArray bytes = ComponentToBytes(plain);
   EXPECT_TRUE(bytes.contains(Short("Name") + '\x06' + Short("Style 1")));
   EXPECT_TRUE(bytes.contains(Short("IDProp")));
-  for (const char* absent : {"DefStyleName", "ParentId", "NextId", "Kind", "QuickAccess", "ValidParaProps", "ValidTextProps"}) {
+  for (const char* absent :
+       {"DefStyleName", "ParentId", "NextId", "Kind", "QuickAccess", "ValidParaProps", "ValidTextProps"}) {
     SCOPED_TRACE(absent);
     EXPECT_FALSE(bytes.contains(Short(absent)));
   }
@@ -122,7 +123,8 @@ TEST(StyleTemplateStream, DamagedStreamsRaiseClearErrors) {
       {"mask given as an integer", QByteArray(good).replace(textSet, Short("ValidTextProps") + "\x02\x05"),
        QStringLiteral("Invalid value of property ValidTextProps")},
       {"unknown mask member skipped",
-       QByteArray(good).replace(textSet, Short("ValidTextProps") + '\x0b' + Short("zvfiBogus") + Short("zvfiColor") + '\0'),
+       QByteArray(good).replace(textSet,
+                                Short("ValidTextProps") + '\x0b' + Short("zvfiBogus") + Short("zvfiColor") + '\0'),
        QString()},
       {"base property of a template's text style",
        QByteArray(good).replace(Short("TextStyle.Color"), Short("TextStyle.StyleName")),

@@ -1,7 +1,7 @@
 #include "platform/componentstream/componentstream.h"
 
-#include <QtEndian>
 #include <gtest/gtest.h>
+#include <QtEndian>
 
 #include <cmath>
 #include <limits>
@@ -159,7 +159,8 @@ TEST(ComponentStream, WriterPicksTheSmallestKinds) {
   for (const auto& c : strings) {
     const QByteArray bytes = Write([&](TBinaryWriter& w) { w.WriteString(c.Text); });
     EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(bytes[0])), c.Type) << c.Text.size();
-    const int length = c.Type == 6 ? static_cast<unsigned char>(bytes[1]) : qFromLittleEndian<std::int32_t>(bytes.constData() + 1);
+    const int length =
+        c.Type == 6 ? static_cast<unsigned char>(bytes[1]) : qFromLittleEndian<std::int32_t>(bytes.constData() + 1);
     EXPECT_EQ(length, c.Length);
     vlx::rtl::TBytesStream stream(bytes);
     TBinaryReader reader(stream);
@@ -356,12 +357,15 @@ TEST(ComponentStream, RefusesOversizedAndDeepData) {
   deep.Raw("TPF0").Short("TTestShape").Byte(0).Byte(0);
   for (int i = 0; i < 200; ++i) deep.Short("TTestShape").Byte(0).Byte(0);
   TTestShape shape;
-  EXPECT_EQ(MessageOf<vlx::rtl::EStreamError>([&] { ReadShape(deep.Bytes(), shape); }), QStringLiteral("Data nested too deeply"));
-  EXPECT_EQ(MessageOf<vlx::rtl::EStreamError>([&] { ReadShape(QByteArray("TPF1xxxx"), shape); }), QStringLiteral("Invalid stream format"));
+  EXPECT_EQ(MessageOf<vlx::rtl::EStreamError>([&] { ReadShape(deep.Bytes(), shape); }),
+            QStringLiteral("Data nested too deeply"));
+  EXPECT_EQ(MessageOf<vlx::rtl::EStreamError>([&] { ReadShape(QByteArray("TPF1xxxx"), shape); }),
+            QStringLiteral("Invalid stream format"));
 }
 
 TEST(ComponentStream, CreatesOnlyRegisteredClasses) {
-  const QByteArray evilChild = TBytes().Raw("TPF0").Short("TTestShape").Byte(0).Byte(0).Short("TEvil").Byte(0).Byte(0).Byte(0).Byte(0).Bytes();
+  const QByteArray evilChild =
+      TBytes().Raw("TPF0").Short("TTestShape").Byte(0).Byte(0).Short("TEvil").Byte(0).Byte(0).Byte(0).Byte(0).Bytes();
   TTestShape shape;
   EXPECT_EQ(MessageOf<EClassNotFound>([&] { ReadShape(evilChild, shape); }), QStringLiteral("Class TEvil not found"));
   // The global registry does not know the test classes: nothing is created from the data.
@@ -379,14 +383,27 @@ TEST(ComponentStream, CreatesOnlyRegisteredClasses) {
 
 TEST(ComponentStream, UnknownPropertiesGoToTheErrorHandler) {
   const QByteArray bytes = TBytes()
-                               .Raw("TPF0").Short("TTestShape").Byte(0)
-                               .Short("Bogus").Byte(1).Byte(2).Byte(1).Byte(6).Short("x").Byte(0)
-                               .Short("Borders.Nowhere").Byte(9)
-                               .Short("Width").Byte(2).Byte(9)
-                               .Byte(0).Byte(0)
+                               .Raw("TPF0")
+                               .Short("TTestShape")
+                               .Byte(0)
+                               .Short("Bogus")
+                               .Byte(1)
+                               .Byte(2)
+                               .Byte(1)
+                               .Byte(6)
+                               .Short("x")
+                               .Byte(0)
+                               .Short("Borders.Nowhere")
+                               .Byte(9)
+                               .Short("Width")
+                               .Byte(2)
+                               .Byte(9)
+                               .Byte(0)
+                               .Byte(0)
                                .Bytes();
   TTestShape strict;
-  EXPECT_EQ(MessageOf<vlx::rtl::EStreamError>([&] { ReadShape(bytes, strict); }), QStringLiteral("Property Bogus does not exist"));
+  EXPECT_EQ(MessageOf<vlx::rtl::EStreamError>([&] { ReadShape(bytes, strict); }),
+            QStringLiteral("Property Bogus does not exist"));
   QStringList messages;
   TTestShape lenient;
   ReadShape(bytes, lenient, [&](TReader&, const QString& aMessage, bool& aHandled) {

@@ -30,14 +30,16 @@ void ExpectSameData(const TTableData& a, const TTableData& b) {
   ASSERT_EQ(a.RowCount(), b.RowCount());
   for (qsizetype r = 0; r < a.RowCount(); ++r)
     for (int i = 0; i < a.Schema().FieldCount(); ++i)
-      EXPECT_EQ(a.Cell(r, i), b.Cell(r, i)) << "row " << r << " field " << i << ": " << b.Cell(r, i).ToString().toStdString();
+      EXPECT_EQ(a.Cell(r, i), b.Cell(r, i))
+          << "row " << r << " field " << i << ": " << b.Cell(r, i).ToString().toStdString();
 }
 
 TTableData EdgeRows() {
   TTableData d(ItemsSchema());
   d.AddRow({QStringLiteral("ÄÖ€ \U0001F600 \u0000x"), TValue(), std::numeric_limits<int>::min(), QString(), -128, -1.25,
             QByteArray("\0\xff", 2)});
-  d.AddRow({QStringLiteral("B"), QStringLiteral(""), std::numeric_limits<int>::max(), TValue(), 127, 0.0, QByteArray()});
+  d.AddRow(
+      {QStringLiteral("B"), QStringLiteral(""), std::numeric_limits<int>::max(), TValue(), 127, 0.0, QByteArray()});
   d.AddRow({QStringLiteral("C"), TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
   return d;
 }
@@ -71,7 +73,8 @@ struct TPayload {
     const std::uint32_t n = std::uint32_t(Bytes.size());
     for (int i = 0; i < 4; ++i) m.append(char(n >> (8 * i)));
     m.append(Bytes);
-    const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(Bytes.constData()), uInt(Bytes.size())));
+    const std::uint32_t crc =
+        std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(Bytes.constData()), uInt(Bytes.size())));
     for (int i = 0; i < 4; ++i) m.append(char(crc >> (8 * i)));
     return m;
   }
@@ -90,10 +93,11 @@ TPayload OneValue(int type, const QByteArray& valueBytes, int nullBits = 0) {
 TEST(BinaryForm, TableDataRoundTripsEveryTypeAndNull) {
   auto other = std::make_shared<const TTableSchema>(
       QStringLiteral("other"),
-      std::vector<TFieldDef>{{QStringLiteral("k"), datWideString, 255, true, true, QStringLiteral("x"), QStringLiteral("label")},
-                             {QStringLiteral("memo"), datWideMemo, 0, false, false, {}, {}},
-                             {QStringLiteral("n"), datInteger, 0, false, false, QStringLiteral("1033"), {}},
-                             {QStringLiteral("b"), datBoolean, 0, false, false, {}, {}}});
+      std::vector<TFieldDef>{
+          {QStringLiteral("k"), datWideString, 255, true, true, QStringLiteral("x"), QStringLiteral("label")},
+          {QStringLiteral("memo"), datWideMemo, 0, false, false, {}, {}},
+          {QStringLiteral("n"), datInteger, 0, false, false, QStringLiteral("1033"), {}},
+          {QStringLiteral("b"), datBoolean, 0, false, false, {}, {}}});
   TTableData second(other);
   second.AddRow({QStringLiteral("key"), QString(100000, QChar(u'm')), -5, 1});
   second.AddRow({QStringLiteral("k2"), TValue(), TValue(), 0});
@@ -163,10 +167,14 @@ TEST(BinaryForm, WellFramedButMeaninglessContentIsRefused) {
       {"unknown field type", OneValue(8, "\x03").Frame()},
       {"unknown field type 0", OneValue(0, "\x03").Frame()},
       {"unknown flags", TPayload().Var(1).Text("t").Var(1).Field("f", datInteger, 4).Var(0).Frame()},
-      {"repeated field", TPayload().Var(1).Text("t").Var(2).Field("f", datInteger).Field("F", datInteger).Var(0).Frame()},
+      {"repeated field",
+       TPayload().Var(1).Text("t").Var(2).Field("f", datInteger).Field("F", datInteger).Var(0).Frame()},
       {"integer beyond 32 bits", OneValue(datInteger, QByteArray("\x80\x80\x80\x80\x20", 5)).Frame()},
       {"overlong number", OneValue(datInteger, QByteArray(11, '\x80')).Frame()},
-      {"text longer than the message", OneValue(datWideString, "\x7F" "abc").Frame()},
+      {"text longer than the message", OneValue(datWideString,
+                                                "\x7F"
+                                                "abc")
+                                           .Frame()},
       {"invalid UTF-8", OneValue(datWideString, badUtf8).Frame()},
       {"Boolean neither 0 nor 1", OneValue(datBoolean, "\x02").Frame()},
       {"date-time not a number", OneValue(datDateTime, QByteArray("\0\0\0\0\0\0\xF8\x7F", 8)).Frame()},

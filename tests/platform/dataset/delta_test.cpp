@@ -22,7 +22,8 @@ QString Describe(const TDeltaChange& c) {
   const char* kind = c.ChangeType == ctInsert ? "ins" : (c.ChangeType == ctUpdate ? "upd" : "del");
   const QString id = (c.NewValues.empty() ? c.OldValues : c.NewValues)[fId].Text();
   QString text = QStringLiteral("%1 %2").arg(QLatin1String(kind), id);
-  if (c.ChangeType == ctUpdate) text += QStringLiteral(" %1->%2").arg(c.OldValues[fCaption].ToString(), c.NewValues[fCaption].ToString());
+  if (c.ChangeType == ctUpdate)
+    text += QStringLiteral(" %1->%2").arg(c.OldValues[fCaption].ToString(), c.NewValues[fCaption].ToString());
   return text;
 }
 
@@ -109,7 +110,8 @@ TEST(MemTableDelta, MergeForgetsResolvedChangesAndKeepsFailedOnes) {
   EXPECT_EQ(Describe(t->GetDelta()), (QStringList{"upd A 'x'->'y'", "ins N"}));
 
   EXPECT_THROW(t->MergeDelta(TDelta(std::make_shared<const TTableSchema>(
-                   QStringLiteral("other"), std::vector<TFieldDef>{{QStringLiteral("id"), datWideString, 32, true, true, {}, {}}}))),
+                   QStringLiteral("other"),
+                   std::vector<TFieldDef>{{QStringLiteral("id"), datWideString, 32, true, true, {}, {}}}))),
                EDatabaseError);
   // Ids of another generation of rows are ignored.
   t->LoadData(t->SaveData());
@@ -180,6 +182,6 @@ TEST(BusinessProcessor, RulesRewriteSkipAndFailChangeByChange) {
   EXPECT_EQ(ch[2].Status, csFailed);
   EXPECT_EQ(ch[2].Message, "UNIQUE constraint failed");
   EXPECT_EQ(ch[3].OldValues[fCaption], TValue("banana"));  // old values stay as they were
-  EXPECT_EQ(ch[4].Status, csResolved);                      // the skipped deletion counts as done
+  EXPECT_EQ(ch[4].Status, csResolved);                     // the skipped deletion counts as done
   EXPECT_EQ(p.CurrentChange(), nullptr);
 }

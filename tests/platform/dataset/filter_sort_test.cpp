@@ -209,7 +209,8 @@ TEST(MemTableLocate, IndexedPathsAgreeWithScansOverRandomEdits) {
     // Model: scan the store's rows in natural order.
     QList<std::tuple<int, QString>> expect;
     for (t.First(); !t.Eof(); t.Next())
-      if (t.AsString(fParent).compare("p1", Qt::CaseInsensitive) == 0) expect.append({t.AsInteger(fOrder), t.AsString(fId)});
+      if (t.AsString(fParent).compare("p1", Qt::CaseInsensitive) == 0)
+        expect.append({t.AsInteger(fOrder), t.AsString(fId)});
     std::sort(expect.begin(), expect.end());
     QStringList ids;
     for (const auto& e : expect) ids << std::get<1>(e);

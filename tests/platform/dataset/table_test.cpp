@@ -72,9 +72,9 @@ TEST(MemTableEdit, StatesAndTheirRefusals) {
 
   t->Edit();
   EXPECT_THROW(t->SetValue(fCaption, QString(21, QChar(u'x'))), EDatabaseError);  // 20 fit
-  EXPECT_THROW(t->SetValue(fKind, 200), EDatabaseError);                           // small integer
-  EXPECT_THROW(t->SetValue(fOrder, QStringLiteral("12")), EDatabaseError);         // wrong kind
-  EXPECT_EQ(t->AsString(fCaption), "banana");                                       // nothing half-set
+  EXPECT_THROW(t->SetValue(fKind, 200), EDatabaseError);                          // small integer
+  EXPECT_THROW(t->SetValue(fOrder, QStringLiteral("12")), EDatabaseError);        // wrong kind
+  EXPECT_EQ(t->AsString(fCaption), "banana");                                     // nothing half-set
   t->SetNull(fId);
   try {
     t->Post();
@@ -181,10 +181,12 @@ TEST(MemTableLife, CloseDropsRowsAndChangesAndLoadDataReplacesThem) {
   EXPECT_TRUE(t->IsNull(fOrder));
 
   auto foreign = std::make_shared<const TTableSchema>(
-      QStringLiteral("other"), std::vector<TFieldDef>{{QStringLiteral("unknown"), datInteger, 0, false, false, {}, {}}});
+      QStringLiteral("other"),
+      std::vector<TFieldDef>{{QStringLiteral("unknown"), datInteger, 0, false, false, {}, {}}});
   EXPECT_THROW(t->LoadData(TTableData(foreign)), EDatabaseError);
   auto wrongType = std::make_shared<const TTableSchema>(
-      QStringLiteral("items"), std::vector<TFieldDef>{{QStringLiteral("order"), datWideString, 5, false, false, {}, {}}});
+      QStringLiteral("items"),
+      std::vector<TFieldDef>{{QStringLiteral("order"), datWideString, 5, false, false, {}, {}}});
   EXPECT_THROW(t->LoadData(TTableData(wrongType)), EDatabaseError);
   EXPECT_EQ(t->RecordCount(), 2);  // a refused load changes nothing
 
@@ -210,7 +212,8 @@ TEST(MemTableSchema, RefusesBadLayouts) {
   EXPECT_THROW(make({{"", datInteger, 0, false, false, {}, {}}}), EDatabaseError);
   EXPECT_THROW(make({{"a", datInteger, 0, false, false, "x", {}}}), EDatabaseError);
   EXPECT_THROW(make({{"a", datShortInt, 0, false, false, "300", {}}}), EDatabaseError);
-  const TTableSchema ok = make({{"a", datInteger, 0, false, false, "1033", {}}, {"b", datWideString, 5, true, true, {}, {}}});
+  const TTableSchema ok =
+      make({{"a", datInteger, 0, false, false, "1033", {}}, {"b", datWideString, 5, true, true, {}, {}}});
   EXPECT_EQ(ok.DefaultValue(0), TValue(1033));
   EXPECT_EQ(ok.PrimaryKey(), std::vector<int>{1});
   EXPECT_EQ(ok.FieldIndex("B"), 1);
@@ -218,8 +221,9 @@ TEST(MemTableSchema, RefusesBadLayouts) {
 
 TEST(MemTableEdit, BooleanFields) {
   auto schema = std::make_shared<const TTableSchema>(
-      QStringLiteral("flags"), std::vector<TFieldDef>{{QStringLiteral("id"), datInteger, 0, true, true, {}, {}},
-                                                      {QStringLiteral("on"), datBoolean, 0, false, false, QStringLiteral("True"), {}}});
+      QStringLiteral("flags"),
+      std::vector<TFieldDef>{{QStringLiteral("id"), datInteger, 0, true, true, {}, {}},
+                             {QStringLiteral("on"), datBoolean, 0, false, false, QStringLiteral("True"), {}}});
   TMemDataTable t(schema);
   t.Open();
   t.Append();

@@ -22,15 +22,23 @@ class ISelfish : public virtual IVlxService {};
 class TVlxCliServiceLeaf : public TVlxService, public ILeaf {
   VLX_CLASS_NAME(TVlxCliServiceLeaf)
  public:
-  TVlxCliServiceLeaf() { if (gEvents) gEvents->push_back(QStringLiteral("create leaf")); }
-  ~TVlxCliServiceLeaf() override { if (gEvents) gEvents->push_back(QStringLiteral("free leaf")); }
+  TVlxCliServiceLeaf() {
+    if (gEvents) gEvents->push_back(QStringLiteral("create leaf"));
+  }
+  ~TVlxCliServiceLeaf() override {
+    if (gEvents) gEvents->push_back(QStringLiteral("free leaf"));
+  }
 };
 
 class TVlxCliServiceMiddle : public TVlxService, public IMiddle {
   VLX_CLASS_NAME(TVlxCliServiceMiddle)
  public:
-  TVlxCliServiceMiddle() { if (gEvents) gEvents->push_back(QStringLiteral("create middle")); }
-  ~TVlxCliServiceMiddle() override { if (gEvents) gEvents->push_back(QStringLiteral("free middle")); }
+  TVlxCliServiceMiddle() {
+    if (gEvents) gEvents->push_back(QStringLiteral("create middle"));
+  }
+  ~TVlxCliServiceMiddle() override {
+    if (gEvents) gEvents->push_back(QStringLiteral("free middle"));
+  }
   void Inject(TInjector& aInjector) {
     // The constructor has run; fields are filled now.
     if (gEvents) gEvents->push_back(QStringLiteral("inject middle"));
@@ -96,11 +104,16 @@ TEST(ServiceName, DropsTheFirstMatchingPrefix) {
     const char* ClassName;
     const char* Tag;
   } cases[] = {
-      {"TVlxCliServiceLogging", "Logging"},   {"TVlxCliServiceScripter_Pax", "Scripter_Pax"},
-      {"TVlxCliServiceApplication", "Application"}, {"TVlxServiceFoo", "Foo"},
-      {"TVlxSvrServiceProject", "Project"},   {"tvlxcliservicelogging", "logging"},
-      {"TVlxService", "Global"},              {"TVlxCliService", "Global"},
-      {"TSomethingElse", "Global"},           {"", "Global"},
+      {"TVlxCliServiceLogging", "Logging"},
+      {"TVlxCliServiceScripter_Pax", "Scripter_Pax"},
+      {"TVlxCliServiceApplication", "Application"},
+      {"TVlxServiceFoo", "Foo"},
+      {"TVlxSvrServiceProject", "Project"},
+      {"tvlxcliservicelogging", "logging"},
+      {"TVlxService", "Global"},
+      {"TVlxCliService", "Global"},
+      {"TSomethingElse", "Global"},
+      {"", "Global"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ServiceNameFromClassName(QString::fromLatin1(c.ClassName)), QString::fromLatin1(c.Tag)) << c.ClassName;

@@ -1,9 +1,9 @@
 #include "platform/ini/inifile.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace vlx::ini;
 
@@ -16,7 +16,8 @@ TEST(IniFile, SectionsAndKeysAreCaseInsensitiveAndKeepTheirOrder) {
   EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Styles"), QStringLiteral("Other")}));
   EXPECT_EQ(ini.ReadSection(QStringLiteral("styles")), (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha")}));
   EXPECT_EQ(ini.ReadString(QStringLiteral("styles"), QStringLiteral("zeta"), QString()), QStringLiteral("3"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("Styles"), QStringLiteral("missing"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Styles"), QStringLiteral("missing"), QStringLiteral("d")),
+            QStringLiteral("d"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Nowhere"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
   // Unicode case rules apply to names as well.
   ini.WriteString(QString::fromUtf16(u"\u00C9t\u00E9"), QStringLiteral("k"), QStringLiteral("x"));
@@ -36,7 +37,8 @@ TEST(IniFile, NumbersReadLenientlyWithTheirDefaults) {
     const char* Key;
     int Expected;
   } ints[] = {{"A", 42}, {"B", 31}, {"C", 16}, {"D", -7}, {"E", -7}, {"F", -16777208}, {"I", -7}, {"Missing", -7}};
-  for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QLatin1String(c.Key), -7), c.Expected) << c.Key;
+  for (const auto& c : ints)
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QLatin1String(c.Key), -7), c.Expected) << c.Key;
   EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("G"), 0), 1500);
   EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("H"), 2.5), 2.5);
   EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("A"), false));
@@ -52,8 +54,9 @@ TEST(IniFile, NumbersReadLenientlyWithTheirDefaults) {
 
 TEST(IniFile, TextFormParsing) {
   TMemIniFile ini;
-  ini.SetText(QStringLiteral("orphan=1\r\n; comment\r\n[A]\r\nk = v = w \r\nnoequals\r\n=novalue\r\nk=second\r\n"
-                             "[B]\r\n[a]\r\nextra=1\r\n"));
+  ini.SetText(
+      QStringLiteral("orphan=1\r\n; comment\r\n[A]\r\nk = v = w \r\nnoequals\r\n=novalue\r\nk=second\r\n"
+                     "[B]\r\n[a]\r\nextra=1\r\n"));
   EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
   EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("v = w"));
   EXPECT_EQ(ini.ReadSection(QStringLiteral("A")), (QStringList{QStringLiteral("k"), QStringLiteral("extra")}));
@@ -71,7 +74,8 @@ TEST(IniFile, FilesAreUtf8AndWrittenOnlyOnUpdate) {
     file.write("\xEF\xBB\xBF[Info]\nName=Caf\xC3\xA9\n");
   }
   TMemIniFile ini(path);
-  EXPECT_EQ(ini.ReadString(QStringLiteral("info"), QStringLiteral("name"), QString()), QString::fromUtf16(u"Caf\u00E9"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("info"), QStringLiteral("name"), QString()),
+            QString::fromUtf16(u"Caf\u00E9"));
   ini.WriteString(QStringLiteral("Info"), QStringLiteral("Title"), QString::fromUtf16(u"\u65E5\u672C"));
   TMemIniFile before(path);
   EXPECT_FALSE(before.ValueExists(QStringLiteral("Info"), QStringLiteral("Title")));

@@ -14,12 +14,15 @@ const char* const kSeeds[] = {
     "begin t := T.Create; try t.M; with r do x := 1; s := [1, 2..5]; case t.X of 1: ; else end; "
     "for a[1] in a do ; except on E: Exception do raise; end; end.",
     "function F(const a: array of const; var b: Integer; out c: string = 'x'): Variant; overload; forward;\n"
-    "function F(const a: array of const; var b: Integer; out c: string = 'x'): Variant; begin Result := a[0]; Exit(b); end;\n"
+    "function F(const a: array of const; var b: Integer; out c: string = 'x'): Variant; begin Result := a[0]; Exit(b); "
+    "end;\n"
     "begin repeat while not False do Break until True; end.",
     "unit U; interface uses SysUtils; const C = 'a' + #13#10; implementation initialization WriteLn(C); end.",
 };
 
-void Feed(const QByteArray& b) { LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(b.constData()), size_t(b.size())); }
+void Feed(const QByteArray& b) {
+  LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(b.constData()), size_t(b.size()));
+}
 
 TEST(PascalFuzz, MutatedProgramsCompileOrFail) {
   QRandomGenerator rng(20240601);

@@ -20,7 +20,8 @@ TPascalRegistry& Registry() {
   static TPascalRegistry* reg = [] {
     auto* r = new TPascalRegistry;
     r->RegisterDeclarations(QStringLiteral("type TFakeKind = (fkNone, fkPage, fkLink);"));
-    r->RegisterRecord(QStringLiteral("TFakeInfo"), {{QStringLiteral("Id"), QStringLiteral("string")}, {QStringLiteral("Level"), QStringLiteral("Integer")}});
+    r->RegisterRecord(QStringLiteral("TFakeInfo"), {{QStringLiteral("Id"), QStringLiteral("string")},
+                                                    {QStringLiteral("Level"), QStringLiteral("Integer")}});
     r->RegisterDeclarations(QStringLiteral("type TFakeInfoArray = array of TFakeInfo;"));
     r->RegisterConst(QStringLiteral("FakeMax"), QStringLiteral("Integer"), TValue::Int(42));
     THostClassDef def;
@@ -28,7 +29,9 @@ TPascalRegistry& Registry() {
     def.FDeleter = [](void* p) { delete static_cast<TFakeTopic*>(p); };
     def.FMethods = {
         {QStringLiteral("constructor Create(const aCaption: string);"),
-         [](TCallArgs& a) { a.InitHost(new TFakeTopic{a.Str(0), {}, 0}); }},
+         [](TCallArgs& a) {
+           a.InitHost(new TFakeTopic{a.Str(0), {}, 0});
+         }},
         {QStringLiteral("function Shout(aTimes: Integer = 1): string;"),
          [](TCallArgs& a) {
            TFakeTopic* t = a.SelfHost<TFakeTopic>();
@@ -47,14 +50,19 @@ TPascalRegistry& Registry() {
            }
            a.SetResult(NewArrayValue(Registry().FindType(QStringLiteral("TFakeInfoArray")), items));
          }},
-        {QStringLiteral("procedure Fail;"), [](TCallArgs&) { throw vlx::rtl::EConvertError(QStringLiteral("host says no")); }},
+        {QStringLiteral("procedure Fail;"),
+         [](TCallArgs&) { throw vlx::rtl::EConvertError(QStringLiteral("host says no")); }},
         {QStringLiteral("function KindName(aKind: TFakeKind): string;"),
-         [](TCallArgs& a) { a.SetResult(QStringList{QStringLiteral("none"), QStringLiteral("page"), QStringLiteral("link")}.value(int(a.Int(0)))); }},
+         [](TCallArgs& a) {
+           a.SetResult(QStringList{QStringLiteral("none"), QStringLiteral("page"), QStringLiteral("link")}.value(
+               int(a.Int(0))));
+         }},
     };
     def.FProperties = {
         {QStringLiteral("Caption: string"), [](TCallArgs& a) { a.SetResult(a.SelfHost<TFakeTopic>()->FCaption); },
          [](TCallArgs& a) { a.SelfHost<TFakeTopic>()->FCaption = a.Str(0); }},
-        {QStringLiteral("Tags[Index: Integer]: string"), [](TCallArgs& a) { a.SetResult(a.SelfHost<TFakeTopic>()->FTags.value(int(a.Int(0)))); },
+        {QStringLiteral("Tags[Index: Integer]: string"),
+         [](TCallArgs& a) { a.SetResult(a.SelfHost<TFakeTopic>()->FTags.value(int(a.Int(0)))); },
          [](TCallArgs& a) {
            TFakeTopic* t = a.SelfHost<TFakeTopic>();
            while (t->FTags.size() <= a.Int(0)) t->FTags << QString();
@@ -66,12 +74,16 @@ TPascalRegistry& Registry() {
     r->RegisterClass(def);
     r->RegisterRoutine(QStringLiteral("function Twice(const S: string; N: Integer = 2): string;"),
                        [](TCallArgs& a) { a.SetResult(a.Str(0).repeated(int(a.Int(1)))); });
-    r->RegisterRoutine(QStringLiteral("procedure Bump(var X: Integer);"), [](TCallArgs& a) { a.SetVar(0, TValue::Int(a.Int(0) + 1)); });
-    r->RegisterRoutine(QStringLiteral("function CallBack(F: TFakeKind; const S: string): string;"), [](TCallArgs& a) { a.SetResult(a.Str(1)); });
+    r->RegisterRoutine(QStringLiteral("procedure Bump(var X: Integer);"),
+                       [](TCallArgs& a) { a.SetVar(0, TValue::Int(a.Int(0) + 1)); });
+    r->RegisterRoutine(QStringLiteral("function CallBack(F: TFakeKind; const S: string): string;"),
+                       [](TCallArgs& a) { a.SetResult(a.Str(1)); });
     r->RegisterRoutine(QStringLiteral("function Joined(const Args: array of const): string;"), [](TCallArgs& a) {
       QStringList parts;
       for (const vlx::rtl::TVarRec& v : a.ConstArray(0))
-        parts << (v.Kind() == vlx::rtl::TVarRec::TKind::String || v.Kind() == vlx::rtl::TVarRec::TKind::Char ? v.AsString() : QString::number(v.AsInt64()));
+        parts << (v.Kind() == vlx::rtl::TVarRec::TKind::String || v.Kind() == vlx::rtl::TVarRec::TKind::Char
+                      ? v.AsString()
+                      : QString::number(v.AsInt64()));
       a.SetResult(parts.join(u','));
     });
     return r;
@@ -83,17 +95,18 @@ TScriptResult RunIn(TPascalEngine& e, const char* src) { return RunScript(QStrin
 
 TEST(PascalHost, RoutinesAndClassTable) {
   TPascalEngine e(Registry());
-  TScriptResult r = RunIn(e,
-      "var t: TFakeTopic; a: TFakeInfoArray; n: Integer;\n"
-      "begin\n"
-      "  t := TFakeTopic.Create('ab');\n"
-      "  t.Caption := t.Caption + 'c';\n"
-      "  t[1] := 'x'; t.Tags[0] := 'y'; t._SetTag(2, 'z');\n"
-      "  WriteLn(t.Shout, t.Shout(2), ' ', t.Calls, ' ', t._GetCaption, ' ', t[0], t._GetTag(1), t.Tags[2]);\n"
-      "  a := t.Infos; WriteLn(Length(a), a[1].Id, a[1].Level, ' ', t.KindName(fkLink), ' ', FakeMax);\n"
-      "  n := 1; Bump(n); WriteLn(Twice('ab'), Twice('q', 3), n, ' ', Joined(['a', 7, 'b']));\n"
-      "  t.Free;\n"
-      "end.");
+  TScriptResult r =
+      RunIn(e,
+            "var t: TFakeTopic; a: TFakeInfoArray; n: Integer;\n"
+            "begin\n"
+            "  t := TFakeTopic.Create('ab');\n"
+            "  t.Caption := t.Caption + 'c';\n"
+            "  t[1] := 'x'; t.Tags[0] := 'y'; t._SetTag(2, 'z');\n"
+            "  WriteLn(t.Shout, t.Shout(2), ' ', t.Calls, ' ', t._GetCaption, ' ', t[0], t._GetTag(1), t.Tags[2]);\n"
+            "  a := t.Infos; WriteLn(Length(a), a[1].Id, a[1].Level, ' ', t.KindName(fkLink), ' ', FakeMax);\n"
+            "  n := 1; Bump(n); WriteLn(Twice('ab'), Twice('q', 3), n, ' ', Joined(['a', 7, 'b']));\n"
+            "  t.Free;\n"
+            "end.");
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
   EXPECT_EQ(r.FOutput, QStringLiteral("ABCABCABC 2 abc yxz\r\n2id110 link 42\r\nababqqq2 a,7,b\r\n"));
@@ -101,13 +114,14 @@ TEST(PascalHost, RoutinesAndClassTable) {
 
 TEST(PascalHost, HostExceptionIsCatchableWithItsClass) {
   TPascalEngine e(Registry());
-  TScriptResult r = RunIn(e,
-      "var t: TFakeTopic;\n"
-      "begin\n"
-      "  t := TFakeTopic.Create('a');\n"
-      "  try t.Fail; except on E: EConvertError do WriteLn('caught ', E.ClassName, ' ', E.Message); end;\n"
-      "  t.Fail;\n"
-      "end.");
+  TScriptResult r =
+      RunIn(e,
+            "var t: TFakeTopic;\n"
+            "begin\n"
+            "  t := TFakeTopic.Create('a');\n"
+            "  try t.Fail; except on E: EConvertError do WriteLn('caught ', E.ClassName, ' ', E.Message); end;\n"
+            "  t.Fail;\n"
+            "end.");
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_FALSE(r.FRan);
   EXPECT_EQ(r.FOutput, QStringLiteral("caught EConvertError host says no\r\n"));
@@ -120,9 +134,12 @@ TEST(PascalHost, VariableSeesTheObjectTheHostHoldsNow) {
   TFakeTopic first{QStringLiteral("first"), {}, 0}, second{QStringLiteral("second"), {}, 0};
   TFakeTopic* current = &first;
   TPascalEngine e(Registry());
-  e.RegisterObjectVariable(QStringLiteral("Current"), QStringLiteral("TFakeTopic"), reinterpret_cast<void* const*>(&current));
+  e.RegisterObjectVariable(QStringLiteral("Current"), QStringLiteral("TFakeTopic"),
+                           reinterpret_cast<void* const*>(&current));
   e.RegisterHeader(QStringLiteral("procedure SwitchTopic;"), [&](TCallArgs&) { current = &second; });
-  TScriptResult r = RunIn(e, "begin Write(Current.Caption, ' '); SwitchTopic; WriteLn(Current.Caption); Current.Free; WriteLn(Current.Caption); end.");
+  TScriptResult r = RunIn(e,
+                          "begin Write(Current.Caption, ' '); SwitchTopic; WriteLn(Current.Caption); Current.Free; "
+                          "WriteLn(Current.Caption); end.");
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
   // Free on an object the script does not own leaves the host's object alone
@@ -132,13 +149,15 @@ TEST(PascalHost, VariableSeesTheObjectTheHostHoldsNow) {
 TEST(PascalHost, RegistryVariableFollowsTheProgramsGlobal) {
   static TFakeTopic* global = nullptr;
   static const bool once = [] {
-    Registry().RegisterObjectVariable(QStringLiteral("GlobalTopic"), QStringLiteral("TFakeTopic"), reinterpret_cast<void* const*>(&global));
+    Registry().RegisterObjectVariable(QStringLiteral("GlobalTopic"), QStringLiteral("TFakeTopic"),
+                                      reinterpret_cast<void* const*>(&global));
     return true;
   }();
   (void)once;
   TFakeTopic a{QStringLiteral("a"), {}, 0}, b{QStringLiteral("b"), {}, 0};
   TPascalEngine e(Registry());
-  e.AddCode(QStringLiteral("m"), QStringLiteral("begin if GlobalTopic = nil then WriteLn('none') else WriteLn(GlobalTopic.Caption); end."));
+  e.AddCode(QStringLiteral("m"),
+            QStringLiteral("begin if GlobalTopic = nil then WriteLn('none') else WriteLn(GlobalTopic.Caption); end."));
   QString out;
   e.SetOnPrint([&out](const QString& s) { out += s; });
   ASSERT_TRUE(e.Compile());
@@ -153,12 +172,13 @@ TEST(PascalHost, RegistryVariableFollowsTheProgramsGlobal) {
 TEST(PascalHost, ScriptClassDerivesFromHostClass) {
   TPascalEngine e(Registry());
   TScriptResult r = RunIn(e,
-      "type TMine = class(TFakeTopic)\n"
-      "  Extra: Integer;\n"
-      "  constructor Create(const aCaption: string);\n"
-      "end;\n"
-      "constructor TMine.Create(const aCaption: string); begin inherited Create('<' + aCaption + '>'); Extra := 5; end;\n"
-      "var m: TMine; begin m := TMine.Create('k'); WriteLn(m.Caption, m.Extra, m.Shout); end.");
+                          "type TMine = class(TFakeTopic)\n"
+                          "  Extra: Integer;\n"
+                          "  constructor Create(const aCaption: string);\n"
+                          "end;\n"
+                          "constructor TMine.Create(const aCaption: string); begin inherited Create('<' + aCaption + "
+                          "'>'); Extra := 5; end;\n"
+                          "var m: TMine; begin m := TMine.Create('k'); WriteLn(m.Caption, m.Extra, m.Shout); end.");
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
   EXPECT_EQ(r.FOutput, QStringLiteral("<k>5<K>\r\n"));
@@ -166,8 +186,10 @@ TEST(PascalHost, ScriptClassDerivesFromHostClass) {
 
 TEST(PascalHost, RegistrationErrorsAreReported) {
   TPascalRegistry reg;
-  EXPECT_THROW(reg.RegisterRoutine(QStringLiteral("function Broken(: Integer;"), [](TCallArgs&) {}), EPascalRegistrationError);
-  EXPECT_THROW(reg.RegisterRoutine(QStringLiteral("function F(x: TUnknown): Integer;"), [](TCallArgs&) {}), EPascalRegistrationError);
+  EXPECT_THROW(reg.RegisterRoutine(QStringLiteral("function Broken(: Integer;"), [](TCallArgs&) {}),
+               EPascalRegistrationError);
+  EXPECT_THROW(reg.RegisterRoutine(QStringLiteral("function F(x: TUnknown): Integer;"), [](TCallArgs&) {}),
+               EPascalRegistrationError);
   THostClassDef def;
   def.FName = QStringLiteral("TChild");
   def.FParent = QStringLiteral("TMissing");
@@ -203,9 +225,11 @@ TEST(PascalHost, ArrayOfTVarRecIsArrayOfConst) {
 TEST(PascalHost, ModulesShareDeclarationsAndReportTheirNames) {
   TPascalEngine e(Registry());
   e.AddModule(QStringLiteral("lib"));
-  e.AddCode(QStringLiteral("lib"), QStringLiteral("function Greet(const S: string): string; begin Result := 'hi ' + S; end;\nbegin end."));
+  e.AddCode(QStringLiteral("lib"),
+            QStringLiteral("function Greet(const S: string): string; begin Result := 'hi ' + S; end;\nbegin end."));
   e.AddModule(QStringLiteral("main"));
-  e.AddCode(QStringLiteral("main"), QStringLiteral("begin\n  WriteLn(Greet('you'));\n  raise Exception.Create('stop');\nend."));
+  e.AddCode(QStringLiteral("main"),
+            QStringLiteral("begin\n  WriteLn(Greet('you'));\n  raise Exception.Create('stop');\nend."));
   QString out;
   e.SetOnPrint([&out](const QString& s) { out += s; });
   ASSERT_TRUE(e.Compile());

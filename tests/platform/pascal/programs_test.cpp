@@ -22,7 +22,8 @@ QString ReadText(const QString& aPath) {
 
 std::vector<std::string> ProgramNames() {
   std::vector<std::string> names;
-  for (const QString& n : QDir(QStringLiteral(VLX_PROGRAMS_DIR)).entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name))
+  for (const QString& n :
+       QDir(QStringLiteral(VLX_PROGRAMS_DIR)).entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name))
     names.push_back(n.chopped(4).toStdString());
   return names;
 }
@@ -37,9 +38,10 @@ TEST_P(PascalPrograms, PrintWhatTheReferenceCompilerPrints) {
   TPascalEngine e;
   e.RegisterHeader(QStringLiteral("procedure printf(const aFormat: string; const Args: array of TVarRec);"),
                    [](TCallArgs& a) { TPascalEngine::PrintToRunning(vlx::rtl::Format(a.Str(0), a.ConstArray(1))); });
-  e.RegisterHeader(QStringLiteral("procedure printfln(const aFormat: string; const Args: array of TVarRec);"), [](TCallArgs& a) {
-    TPascalEngine::PrintToRunning(vlx::rtl::Format(a.Str(0) + QStringLiteral("\r\n"), a.ConstArray(1)));
-  });
+  e.RegisterHeader(
+      QStringLiteral("procedure printfln(const aFormat: string; const Args: array of TVarRec);"), [](TCallArgs& a) {
+        TPascalEngine::PrintToRunning(vlx::rtl::Format(a.Str(0) + QStringLiteral("\r\n"), a.ConstArray(1)));
+      });
   TScriptResult r = RunScript(ReadText(base + QStringLiteral(".pas")), &e);
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_TRUE(r.FRan) << r.FRunError.FClassName.toStdString() << ": " << r.FRunError.FMessage.toStdString() << " @"

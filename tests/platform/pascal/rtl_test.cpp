@@ -27,11 +27,15 @@ struct TCase {
 const TCase kCases[] = {
     {"Format", "WriteLn(Format('%d|%5d|%-4s|%.2f|%x|%s|%3.1f%%', [42, 7, 'ab', 3.14159, 255, 'z', 9.96]));",
      "42|    7|ab  |3.14|FF|z|10.0%\r\n"},
-    {"IntConversions", "WriteLn(IntToStr(-12), ' ', IntToHex(255, 4), ' ', StrToInt('$1F'), ' ', StrToIntDef('x', -1));", "-12 00FF 31 -1\r\n"},
-    {"StrToFloatAndFloatToStr", "WriteLn(FloatToStr(StrToFloat(' 1.5e3')), ' ', FloatToStr(0.1 + 0.2), ' ', FloatToStr(1/3));",
+    {"IntConversions",
+     "WriteLn(IntToStr(-12), ' ', IntToHex(255, 4), ' ', StrToInt('$1F'), ' ', StrToIntDef('x', -1));",
+     "-12 00FF 31 -1\r\n"},
+    {"StrToFloatAndFloatToStr",
+     "WriteLn(FloatToStr(StrToFloat(' 1.5e3')), ' ', FloatToStr(0.1 + 0.2), ' ', FloatToStr(1/3));",
      "1500 0.3 0.333333333333333\r\n"},
     {"FormatFloat",
-     "WriteLn(FormatFloat('0.00', 2.005), '|', FormatFloat('#,##0.00', 1234567.891), '|', FormatFloat('#.##', 0.5), '|', "
+     "WriteLn(FormatFloat('0.00', 2.005), '|', FormatFloat('#,##0.00', 1234567.891), '|', FormatFloat('#.##', 0.5), "
+     "'|', "
      "FormatFloat('0.00;(0.00)', -3.5), '|', FormatFloat('000', 7), '|', FormatFloat('0.00E+00', 12345));",
      "2.01|1,234,567.89|.5|(3.50)|007|1.23E+04\r\n"},
     {"StringRoutines",
@@ -41,37 +45,48 @@ const TCase kCases[] = {
      "a b|Aé|AÉ|'it''s'|a-b-c|aXb-c|TRUE|TRUE|TRUEFALSE\r\n"},
     {"FileNames",
      "WriteLn(ExtractFileName('/a/b/c.txt'), '|', ExtractFileExt('c.tar.gz'), '|', ExtractFilePath('/a/b/c.txt'), '|', "
-     "ExtractFileDir('/a/b/c.txt'), '|', ChangeFileExt('x/y.pas', '.htm'), '|', ChangeFileExt('x.y/z', '.htm'), '|', ExtractFileName('C:\\d\\e.pas'));",
+     "ExtractFileDir('/a/b/c.txt'), '|', ChangeFileExt('x/y.pas', '.htm'), '|', ChangeFileExt('x.y/z', '.htm'), '|', "
+     "ExtractFileName('C:\\d\\e.pas'));",
      "c.txt|.gz|/a/b/|/a/b|x/y.htm|x.y/z.htm|e.pas\r\n"},
     {"Dates",
      "var d: TDateTime; y, m, dd: Word; ts: TTimeStamp;\n"
      "begin d := EncodeDate(2024, 1, 31) + EncodeTime(13, 5, 9, 0); DecodeDate(IncMonth(d), y, m, dd);\n"
      "  ts := DateTimeToTimeStamp(d);\n"
-     "  WriteLn(y, '-', m, '-', dd, ' ', DayOfWeek(d), ' ', IsLeapYear(1900), IsLeapYear(2000), ' ', ts.Date, ' ', ts.Time);\n"
-     "  WriteLn(FormatDateTime('yyyy/mm/dd hh:nn:ss ddd mmm', d), '|', FormatDateTime('h:nn am/pm', d), '|', DateToStr(d), '|', TimeToStr(d), '|', DateTimeToStr(d));\n"
-     "  WriteLn(DateToStr(StrToDate('2020-02-29')), ' ', TimeToStr(StrToTime('7:08:09')), ' ', DateTimeToStr(StrToDateTime('1999-12-31 23:59:58')));\n"
+     "  WriteLn(y, '-', m, '-', dd, ' ', DayOfWeek(d), ' ', IsLeapYear(1900), IsLeapYear(2000), ' ', ts.Date, ' ', "
+     "ts.Time);\n"
+     "  WriteLn(FormatDateTime('yyyy/mm/dd hh:nn:ss ddd mmm', d), '|', FormatDateTime('h:nn am/pm', d), '|', "
+     "DateToStr(d), '|', TimeToStr(d), '|', DateTimeToStr(d));\n"
+     "  WriteLn(DateToStr(StrToDate('2020-02-29')), ' ', TimeToStr(StrToTime('7:08:09')), ' ', "
+     "DateTimeToStr(StrToDateTime('1999-12-31 23:59:58')));\n"
      "end;",
-     "2024-2-29 4 FALSETRUE 738916 47109000\r\n2024-01-31 13:05:09 Wed Jan|1:05 pm|2024-01-31|13:05:09|2024-01-31 13:05:09\r\n"
+     "2024-2-29 4 FALSETRUE 738916 47109000\r\n2024-01-31 13:05:09 Wed Jan|1:05 pm|2024-01-31|13:05:09|2024-01-31 "
+     "13:05:09\r\n"
      "2020-02-29 07:08:09 1999-12-31 23:59:58\r\n"},
     {"StringListSortFindDuplicates",
      "var l: TStringList; i: Integer;\n"
-     "begin l := TStringList.Create; l.Add('pear'); l.Add('Apple'); l.Add('banana'); l.Add('apple'); l.Sort; WriteLn(l.CommaText);\n"
-     "  l.Sorted := True; l.Duplicates := dupIgnore; WriteLn(l.Add('BANANA'), ' ', l.Count, ' ', l.Find('Banana', i), ' ', i, ' ', l.IndexOf('PEAR'));\n"
+     "begin l := TStringList.Create; l.Add('pear'); l.Add('Apple'); l.Add('banana'); l.Add('apple'); l.Sort; "
+     "WriteLn(l.CommaText);\n"
+     "  l.Sorted := True; l.Duplicates := dupIgnore; WriteLn(l.Add('BANANA'), ' ', l.Count, ' ', l.Find('Banana', i), "
+     "' ', i, ' ', l.IndexOf('PEAR'));\n"
      "  l.Duplicates := dupError; try l.Add('pear'); except on E: EStringListError do WriteLn(E.Message); end;\n"
      "  try l.Insert(0, 'x'); except on E: Exception do WriteLn(E.ClassName, ': ', E.Message); end;\n"
      "  try l[9] := 'x'; except on E: Exception do WriteLn(E.Message); end; l.Free; end;",
-     "apple,Apple,banana,pear\r\n2 4 TRUE 2 3\r\nString list does not allow duplicates\r\nEStringListError: Operation not allowed on sorted list\r\n"
+     "apple,Apple,banana,pear\r\n2 4 TRUE 2 3\r\nString list does not allow duplicates\r\nEStringListError: Operation "
+     "not allowed on sorted list\r\n"
      "Operation not allowed on sorted list\r\n"},
     {"StringListValuesAndNames",
      "var l: TStringList;\n"
      "begin l := TStringList.Create; l.Values['a'] := '1'; l.Values['B'] := '2'; l.Values['A'] := 'x'; l.Add('noeq');\n"
-     "  WriteLn(l.Text, l.Values['b'], '|', l.Names[0], '|', l.Names[2], '|', l.IndexOfName('b'), '|', l._GetValue('a'), '|', l._GetString(1));\n"
+     "  WriteLn(l.Text, l.Values['b'], '|', l.Names[0], '|', l.Names[2], '|', l.IndexOfName('b'), '|', "
+     "l._GetValue('a'), '|', l._GetString(1));\n"
      "  l.Values['a'] := ''; WriteLn(l.Count, ' ', l[0]); end;",
      "A=x\r\nB=2\r\nnoeq\r\n2|A||1|x|B=2\r\n2 B=2\r\n"},
     {"StringListCommaTextAndText",
      "var l: TStringList;\n"
-     "begin l := TStringList.Create; l.CommaText := 'a, \"b c\",\"d\"\"e\" ,,f g'; WriteLn(l.Count, '|', l[1], '|', l[2], '|', l[3], '|', l[5]);\n"
-     "  WriteLn(l.CommaText); l.Text := 'x'#13#10'y'#10'z'#13#10; WriteLn(l.Count, l[2]); l.Clear; l.Add(''); WriteLn(l.CommaText);\n"
+     "begin l := TStringList.Create; l.CommaText := 'a, \"b c\",\"d\"\"e\" ,,f g'; WriteLn(l.Count, '|', l[1], '|', "
+     "l[2], '|', l[3], '|', l[5]);\n"
+     "  WriteLn(l.CommaText); l.Text := 'x'#13#10'y'#10'z'#13#10; WriteLn(l.Count, l[2]); l.Clear; l.Add(''); "
+     "WriteLn(l.CommaText);\n"
      "  l.CommaText := 'a,'; WriteLn(l.Count); end;",
      "6|b c|d\"e||g\r\na,\"b c\",\"d\"\"e\",,f,g\r\n3z\r\n\"\"\r\n2\r\n"},
     {"StringListObjectsAndCustomSort",
@@ -86,15 +101,19 @@ const TCase kCases[] = {
      "constructor TBox.Create(AV: Integer); begin V := AV; end;\n"
      "function ByV(Item1, Item2: Pointer): Integer; begin Result := TBox(Item1).V - TBox(Item2).V; end;\n"
      "var l: TList; i: Integer;\n"
-     "begin l := TList.Create; l.Add(TBox.Create(3)); l.Add(TBox.Create(1)); l.Add(nil); l.Add(TBox.Create(2)); l.Pack; l.Sort(ByV);\n"
+     "begin l := TList.Create; l.Add(TBox.Create(3)); l.Add(TBox.Create(1)); l.Add(nil); l.Add(TBox.Create(2)); "
+     "l.Pack; l.Sort(ByV);\n"
      "  for i := 0 to l.Count - 1 do Write(TBox(l[i]).V); WriteLn(' ', l.IndexOf(l.Last));\n"
      "  try l.Delete(5); except on E: EListError do WriteLn(E.Message); end; end;",
      "123 2\r\nList index out of bounds (5)\r\n"},
-    {"Bits", "var b: TBits; begin b := TBits.Create; b[0] := True; b[1] := True; b.Bits[4] := True; WriteLn(b.Size, b.OpenBit, b[4], b[3]); end;",
+    {"Bits",
+     "var b: TBits; begin b := TBits.Create; b[0] := True; b[1] := True; b.Bits[4] := True; WriteLn(b.Size, b.OpenBit, "
+     "b[4], b[3]); end;",
      "52TRUEFALSE\r\n"},
     {"StreamsAndParser",
      "var s: TStringStream; m: TMemoryStream; p: TParser; out: string;\n"
-     "begin s := TStringStream.Create('Item = ''hé''#33 42 3.5 $1F; x'); m := TMemoryStream.Create; m.CopyFrom(s, 0); m.Position := 0;\n"
+     "begin s := TStringStream.Create('Item = ''hé''#33 42 3.5 $1F; x'); m := TMemoryStream.Create; m.CopyFrom(s, 0); "
+     "m.Position := 0;\n"
      "  p := TParser.Create(m);\n"
      "  while p.Token <> toEOF do begin\n"
      "    if p.Token = toSymbol then out := out + 'S:' + p.TokenString\n"
@@ -109,9 +128,12 @@ const TCase kCases[] = {
     {"CollectionsWithScriptItems",
      "type TMyItem = class(TCollectionItem) Caption: string; end;\n"
      "var c: TCollection; it: TMyItem;\n"
-     "begin c := TCollection.Create(TMyItem); it := TMyItem(c.Add); it.Caption := 'one'; TMyItem(c.Add).Caption := 'two';\n"
-     "  TMyItem(c.Insert(0)).Caption := 'zero'; WriteLn(c.Count, TMyItem(c.Items[0]).Caption, it.Index, it.ID, ' ', it.DisplayName);\n"
-     "  it.Index := 0; WriteLn(TMyItem(c.Items[0]).Caption, TMyItem(c.FindItemID(2)).Caption); c.Delete(0); WriteLn(c.Count); c.Free; end;",
+     "begin c := TCollection.Create(TMyItem); it := TMyItem(c.Add); it.Caption := 'one'; TMyItem(c.Add).Caption := "
+     "'two';\n"
+     "  TMyItem(c.Insert(0)).Caption := 'zero'; WriteLn(c.Count, TMyItem(c.Items[0]).Caption, it.Index, it.ID, ' ', "
+     "it.DisplayName);\n"
+     "  it.Index := 0; WriteLn(TMyItem(c.Items[0]).Caption, TMyItem(c.FindItemID(2)).Caption); c.Delete(0); "
+     "WriteLn(c.Count); c.Free; end;",
      "3zero10 TMyItem\r\nonezero\r\n2\r\n"},
     {"ComponentsOwnTheirChildren",
      "type TLogged = class(TComponent) destructor Destroy; override; end;\n"
@@ -122,7 +144,8 @@ const TCase kCases[] = {
      "  try child.DesignInfo := 1; except on E: EAccessViolation do WriteLn('child freed'); end; end;",
      "1TRUE0\r\ndestroy 1\r\ndestroy 1\r\nchild freed\r\n"},
     {"FreeAndNilAndParserConstants",
-     "var o: TObject; begin o := TObject.Create; FreeAndNil(o); WriteLn(o = nil, Length(toString), Ord(toWString), fmCreate, ' ', MaxListSize, ' ', faDirectory); end;",
+     "var o: TObject; begin o := TObject.Create; FreeAndNil(o); WriteLn(o = nil, Length(toString), Ord(toWString), "
+     "fmCreate, ' ', MaxListSize, ' ', faDirectory); end;",
      "TRUE1565280 134217727 16\r\n"},
     {"ClassRegistry",
      "type TThing = class(TPersistent) end;\n"
@@ -137,11 +160,13 @@ TEST_P(PascalRtl, Runs) {
   const TCase& c = GetParam();
   QString body = QString::fromUtf8(c.FBody);
   // a case is either statements or a whole program ending in "end;"
-  QString src = body.contains(QLatin1String("begin")) ? body.left(body.lastIndexOf(QLatin1String("end;"))) + QStringLiteral("end.")
-                                                       : QStringLiteral("begin\n") + body + QStringLiteral("\nend.");
+  QString src = body.contains(QLatin1String("begin"))
+                    ? body.left(body.lastIndexOf(QLatin1String("end;"))) + QStringLiteral("end.")
+                    : QStringLiteral("begin\n") + body + QStringLiteral("\nend.");
   TScriptResult r = Rtl(src);
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
-  EXPECT_TRUE(r.FRan) << r.FRunError.FClassName.toStdString() << ": " << r.FRunError.FMessage.toStdString() << " @" << r.FRunError.FLine;
+  EXPECT_TRUE(r.FRan) << r.FRunError.FClassName.toStdString() << ": " << r.FRunError.FMessage.toStdString() << " @"
+                      << r.FRunError.FLine;
   EXPECT_EQ(r.FOutput, QString::fromUtf8(c.FOutput));
 }
 
@@ -158,9 +183,11 @@ TEST(PascalRtlErrors, ConversionAndUnsupportedRoutinesRaiseClearly) {
       {"WriteLn(EncodeDate(2023, 2, 29));", "EConvertError: Invalid argument to date encode"},
       {"WriteLn(StrToDate('31/31/2020'));", "EConvertError: '31/31/2020' is not a valid date"},
       {"WriteLn(Format('%d', ['x']));", "EConvertError: Format '%d' invalid or incompatible with argument"},
-      {"TResourceStream.Create(0, 'LOGO', 'RCDATA');", "EResNotFound: Resource LOGO not found: this system has no module resources"},
+      {"TResourceStream.Create(0, 'LOGO', 'RCDATA');",
+       "EResNotFound: Resource LOGO not found: this system has no module resources"},
       {"TStrings.Create.Add('x');", "EAbstractError: Abstract Error"},
-      {"WriteLn(CompareMem(nil, nil, 4));", "ENotSupportedException: CompareMem is not supported: scripts have no access to raw memory"},
+      {"WriteLn(CompareMem(nil, nil, 4));",
+       "ENotSupportedException: CompareMem is not supported: scripts have no access to raw memory"},
       {"TFileStream.Create('/nonexistent/dir/f.txt', fmOpenRead);",
        "EFOpenError: Cannot open file \"/nonexistent/dir/f.txt\". No such file or directory"},
   };
@@ -168,19 +195,20 @@ TEST(PascalRtlErrors, ConversionAndUnsupportedRoutinesRaiseClearly) {
     TScriptResult r = Rtl(QStringLiteral("begin\n") + QString::fromUtf8(e.FBody) + QStringLiteral("\nend."));
     ASSERT_TRUE(r.FCompiled) << e.FBody << r.FErrors.join(u'\n').toStdString();
     EXPECT_FALSE(r.FRan) << e.FBody;
-    EXPECT_EQ(r.FRunError.FClassName + QStringLiteral(": ") + r.FRunError.FMessage, QString::fromUtf8(e.FError)) << e.FBody;
+    EXPECT_EQ(r.FRunError.FClassName + QStringLiteral(": ") + r.FRunError.FMessage, QString::fromUtf8(e.FError))
+        << e.FBody;
     EXPECT_EQ(r.FRunError.FLine, 2) << e.FBody;
   }
 }
 
 TEST(PascalRtlErrors, StringListsReportOutOfMemory) {
   // 17 shared 16M-character lines: Text would need more than the cap
-  TScriptResult r = Rtl(QStringLiteral(
-      "var l: TStringList; s: string; i: Integer;\n"
-      "begin s := StringOfChar('x', 1 shl 24); l := TStringList.Create;\n"
-      "  try for i := 1 to 17 do l.Add(s); WriteLn(Length(l.Text));\n"
-      "  except on E: EOutOfMemory do WriteLn(E.ClassName, ': ', E.Message, ' ', l.Count); end;\n"
-      "  l.Free; end."));
+  TScriptResult r =
+      Rtl(QStringLiteral("var l: TStringList; s: string; i: Integer;\n"
+                         "begin s := StringOfChar('x', 1 shl 24); l := TStringList.Create;\n"
+                         "  try for i := 1 to 17 do l.Add(s); WriteLn(Length(l.Text));\n"
+                         "  except on E: EOutOfMemory do WriteLn(E.ClassName, ': ', E.Message, ' ', l.Count); end;\n"
+                         "  l.Free; end."));
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
   EXPECT_EQ(r.FOutput, QStringLiteral("EOutOfMemory: Out of memory 17\r\n"));
@@ -189,14 +217,17 @@ TEST(PascalRtlErrors, StringListsReportOutOfMemory) {
 TEST(PascalRtlFiles, StringsAndFileRoutinesRoundTrip) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("list.txt"));
-  TScriptResult r = Rtl(QStringLiteral(
-      "var l: TStringList; f: TFileStream; h: Integer; s: string;\n"
-      "begin l := TStringList.Create; l.Add('één'); l.Add('two'); l.SaveToFile('%1');\n"
-      "  l.Clear; l.LoadFromFile('%1'); WriteLn(l.Count, l[0], FileExists('%1'), FileExists('%1.no'));\n"
-      "  f := TFileStream.Create('%1', fmOpenRead); WriteLn(f.Size); f.Free;\n"
-      "  h := FileOpen('%1', fmOpenRead); s := '     '; WriteLn(FileRead(h, s, 3), ' ', FileSeek(h, 0, 2)); FileClose(h);\n"
-      "  WriteLn(RenameFile('%1', '%1.b'), DeleteFile('%1.b'), DeleteFile('%1.b'), CreateDir('%2/sub'), RemoveDir('%2/sub'));\n"
-      "end.").arg(path, dir.path()));
+  TScriptResult r = Rtl(
+      QStringLiteral("var l: TStringList; f: TFileStream; h: Integer; s: string;\n"
+                     "begin l := TStringList.Create; l.Add('één'); l.Add('two'); l.SaveToFile('%1');\n"
+                     "  l.Clear; l.LoadFromFile('%1'); WriteLn(l.Count, l[0], FileExists('%1'), FileExists('%1.no'));\n"
+                     "  f := TFileStream.Create('%1', fmOpenRead); WriteLn(f.Size); f.Free;\n"
+                     "  h := FileOpen('%1', fmOpenRead); s := '     '; WriteLn(FileRead(h, s, 3), ' ', FileSeek(h, 0, "
+                     "2)); FileClose(h);\n"
+                     "  WriteLn(RenameFile('%1', '%1.b'), DeleteFile('%1.b'), DeleteFile('%1.b'), CreateDir('%2/sub'), "
+                     "RemoveDir('%2/sub'));\n"
+                     "end.")
+          .arg(path, dir.path()));
   ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
   EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
   EXPECT_EQ(r.FOutput, QStringLiteral("2éénTRUEFALSE\r\n12\r\n3 12\r\nTRUETRUEFALSETRUETRUE\r\n"));

@@ -2,10 +2,10 @@
 // standard input from /dev/null and the time limit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include "platform/process/process.h"
 
@@ -82,7 +82,8 @@ TEST(RunProcess, TheExitCodeRuleDecidesSuccess) {
     EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Script;
     EXPECT_EQ(run.ErrorText.isEmpty(), c.Succeeded) << c.Script;
   }
-  EXPECT_EQ(RunProcess(Shell(QStringLiteral("exit 3"))).ErrorText, QStringLiteral("The program ended with exit code 3"));
+  EXPECT_EQ(RunProcess(Shell(QStringLiteral("exit 3"))).ErrorText,
+            QStringLiteral("The program ended with exit code 3"));
 }
 
 TEST(RunProcess, AMissingProgramDoesNotStart) {

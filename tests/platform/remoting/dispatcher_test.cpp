@@ -158,8 +158,9 @@ TEST_F(DispatcherFixture, AReplyThatDoesNotAnswerTheCallIsRefused) {
 TEST_F(DispatcherFixture, AServiceThatNeedsASessionRefusesCallsWithoutOne) {
   EXPECT_THROW(Guarded.Call(QStringLiteral("WhoAmI"), {}), ESessionNotFoundError);
   Login();
-  EXPECT_EQ(Guarded.Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
-            QStringLiteral("writer"));
+  EXPECT_EQ(
+      Guarded.Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
+      QStringLiteral("writer"));
   // Another client id has no session.
   TRemoteService stranger(QStringLiteral("TestLib"), QStringLiteral("Guarded"), Channel);
   EXPECT_THROW(stranger.Call(QStringLiteral("WhoAmI"), {}), ESessionNotFoundError);
@@ -175,8 +176,9 @@ TEST_F(DispatcherFixture, TheLoginNeededHandlerCanLogInAndRetry) {
     Login();
     aRetry = true;
   });
-  EXPECT_EQ(Guarded.Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
-            QStringLiteral("writer"));
+  EXPECT_EQ(
+      Guarded.Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
+      QStringLiteral("writer"));
   EXPECT_EQ(Guarded.Call(QStringLiteral("WhoAmI"), {}).Count(), 1);
   EXPECT_EQ(asked, 1);
 
@@ -232,8 +234,7 @@ TEST_F(DispatcherFixture, OneCallAtATimeServicesAreSerialised) {
     EXPECT_EQ(TCallContext::Current(), &aCall);
     int now = ++active;
     int seen = most.load();
-    while (now > seen && !most.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {}
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     --active;
   });

@@ -38,8 +38,9 @@ TEST(RemotingDllChannel, CallsReachTheLibraryByItsAbsolutePath) {
   TRoParams in;
   in.Add(QStringLiteral("aBlob"), TRoValue::Binary(QByteArray(100000, '\x7f')));
   TRoParams expected = in;
-  EXPECT_EQ(open.Call(QStringLiteral("Echo"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Record).AsRecord().Fields,
-            expected);
+  EXPECT_EQ(
+      open.Call(QStringLiteral("Echo"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Record).AsRecord().Fields,
+      expected);
   EXPECT_TRUE(channel->IsLoaded());
 
   TRoParams fail;
@@ -57,8 +58,9 @@ TEST(RemotingDllChannel, CallsReachTheLibraryByItsAbsolutePath) {
   TRoParams login;
   login.Add(QStringLiteral("aUser"), TRoValue::Utf8String(QStringLiteral("dll user")));
   open.Call(QStringLiteral("Login"), std::move(login));
-  EXPECT_EQ(guarded.Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
-            QStringLiteral("dll user"));
+  EXPECT_EQ(
+      guarded.Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
+      QStringLiteral("dll user"));
 
   channel->Unload();
   EXPECT_EQ(log, (QStringList{QStringLiteral("loaded"), QStringLiteral("unloaded")}));
@@ -77,7 +79,9 @@ TEST(RemotingDllChannel, EventsOfARegisteredSessionReachTheChannel) {
   auto notify = [&](const QString& aText) {
     TRoParams in;
     in.Add(QStringLiteral("aText"), TRoValue::WideString(aText));
-    return open.Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger();
+    return open.Call(QStringLiteral("Notify"), std::move(in))
+        .Get(QStringLiteral("Result"), TRoType::Integer)
+        .AsInteger();
   };
   EXPECT_EQ(notify(QStringLiteral("unheard")), 0);
   EXPECT_TRUE(channel->RegisterEventHandler(open.ClientId()));
@@ -96,7 +100,8 @@ TEST(RemotingDllChannel, RefusesBareNamesMissingFilesAndMissingExports) {
       {QString(), QStringLiteral("No server library is set")},
       {bare, QStringLiteral("The server library \"%1\" is not given by an absolute path").arg(bare)},
       {QStringLiteral("./") + bare, QStringLiteral("is not given by an absolute path")},
-      {QStringLiteral("/nonexistent/vlx6lsvr.so"), QStringLiteral("The server library \"/nonexistent/vlx6lsvr.so\" does not exist")},
+      {QStringLiteral("/nonexistent/vlx6lsvr.so"),
+       QStringLiteral("The server library \"/nonexistent/vlx6lsvr.so\" does not exist")},
       {NoExportsLibrary,
        QStringLiteral("The server library \"%1\" has no export \"DLLFreeMessage\"").arg(NoExportsLibrary)},
   };
@@ -140,14 +145,16 @@ TEST(RemotingDllServer, TheExportBodiesAlwaysAnswerABlock) {
   QByteArray encoded = EncodeMessage(request);
 
   EXPECT_EQ(Answer(&dispatcher, Block(encoded, encoded.size())).MessageName, QStringLiteral("EchoResponse"));
-  EXPECT_EQ(Answer(nullptr, Block(encoded, encoded.size())).ExceptionMessage, QStringLiteral("The server is not running"));
+  EXPECT_EQ(Answer(nullptr, Block(encoded, encoded.size())).ExceptionMessage,
+            QStringLiteral("The server is not running"));
   EXPECT_EQ(Answer(&dispatcher, QByteArray()).ExceptionClass, QStringLiteral("EMessageFormatError"));
-  EXPECT_EQ(Answer(&dispatcher, Block(QByteArray(), 0xFFFFFFF0u)).ExceptionClass, QStringLiteral("EMessageFormatError"));
+  EXPECT_EQ(Answer(&dispatcher, Block(QByteArray(), 0xFFFFFFF0u)).ExceptionClass,
+            QStringLiteral("EMessageFormatError"));
   EXPECT_EQ(Answer(&dispatcher, Block(encoded.left(10), 10)).ExceptionClass, QStringLiteral("EMessageFormatError"));
 
   QByteArray id = QUuid::createUuid().toRfc4122();
   auto raw = reinterpret_cast<const unsigned char*>(id.constData());
-  EXPECT_EQ(DllRegisterEventHandler(nullptr, raw, nullptr, nullptr), 0);  // no event repository
+  EXPECT_EQ(DllRegisterEventHandler(nullptr, raw, nullptr, nullptr), 0);      // no event repository
   EXPECT_EQ(DllRegisterEventHandler(&dispatcher, raw, nullptr, nullptr), 1);  // nothing to register
   EXPECT_FALSE(dispatcher.Events().HasSession(QUuid::fromRfc4122(id)));
   DllFreeMessage(nullptr);

@@ -67,14 +67,16 @@ inline void RegisterEchoServices(TDispatcher& aDispatcher) {
                          [](TCallContext&) { throw vlx::rtl::Exception(QStringLiteral("plain failure")); });
   open.Operations.insert(QStringLiteral("Login"), [](TCallContext& aCall) {
     auto session = aCall.Sessions().CreateSession(aCall.ClientId());
-    session->SetValue(QStringLiteral("UserID"), aCall.In().Get(QStringLiteral("aUser"), TRoType::Utf8String).AsUtf8String());
+    session->SetValue(QStringLiteral("UserID"),
+                      aCall.In().Get(QStringLiteral("aUser"), TRoType::Utf8String).AsUtf8String());
     aCall.Out().Add(QStringLiteral("Result"), TRoValue::Boolean(true));
   });
   open.Operations.insert(QStringLiteral("Logout"),
                          [](TCallContext& aCall) { aCall.Sessions().DeleteSession(aCall.ClientId()); });
   open.Operations.insert(QStringLiteral("Notify"), [](TCallContext& aCall) {
     QString text = aCall.In().Get(QStringLiteral("aText"), TRoType::WideString).AsWideString();
-    int delivered = aCall.Events().StoreEvent(EncodeMessage(MakeEvent(QStringLiteral("Ping"), text)), {aCall.ClientId()});
+    int delivered =
+        aCall.Events().StoreEvent(EncodeMessage(MakeEvent(QStringLiteral("Ping"), text)), {aCall.ClientId()});
     aCall.Out().Add(QStringLiteral("Result"), TRoValue::Integer(delivered));
   });
   open.Operations.insert(QStringLiteral("Big"), [](TCallContext& aCall) {

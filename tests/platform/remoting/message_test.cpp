@@ -32,7 +32,8 @@ std::vector<TValueCase> ValueCases() {
   TRoRecord rec{QStringLiteral("SVlxProjectInfo"), {}};
   rec.Fields.Add(QStringLiteral("FileName"), TRoValue::WideString(QStringLiteral("C:\\p\\a.vlx")));
   TRoRecord nested{QStringLiteral("Outer"), {}};
-  nested.Fields.Add(QStringLiteral("Items"), TRoValue::Array({TRoValue::Record(rec), TRoValue(), TRoValue::Integer(3)}));
+  nested.Fields.Add(QStringLiteral("Items"),
+                    TRoValue::Array({TRoValue::Record(rec), TRoValue(), TRoValue::Integer(3)}));
   nested.Fields.Add(QStringLiteral("Inner"), TRoValue::Record(rec));
   const QChar lone[] = {QChar(0xD800), QChar(u'x')};
   return {
@@ -84,8 +85,8 @@ TEST(RemotingMessage, EveryValueTypeRoundTripsPlainAndCompressed) {
 }
 
 TEST(RemotingMessage, EveryKindRoundTripsAndExceptionsCarryClassAndMessage) {
-  for (auto kind : {TRoMessageKind::Request, TRoMessageKind::Response, TRoMessageKind::Exception,
-                    TRoMessageKind::Event}) {
+  for (auto kind :
+       {TRoMessageKind::Request, TRoMessageKind::Response, TRoMessageKind::Exception, TRoMessageKind::Event}) {
     TRoMessage m = Sample(kind);
     if (kind == TRoMessageKind::Exception) {
       m.ExceptionClass = QStringLiteral("EVlxProjectIsTooOldException");
@@ -214,11 +215,10 @@ TEST(RemotingMessage, DamagedInputIsRefusedWithTheTypedError) {
       {"boolean byte 2", TRaw().OneParam().Byte(5).Byte(2).Bytes, "Boolean byte 2"},
       {"integer beyond 32 bits", TRaw().OneParam().Byte(3).Var(1ull << 32).Bytes, "out of range"},
       {"number of eleven bytes", TRaw().OneParam().Byte(4).Raw(QByteArray(10, '\xFF')).Byte(1).Bytes, "Malformed"},
-      {"non-finite date-time", TRaw().OneParam().Byte(7).Raw(QByteArray("\0\0\0\0\0\0\xF0\x7F", 8)).Bytes,
-       "finite"},
+      {"non-finite date-time", TRaw().OneParam().Byte(7).Raw(QByteArray("\0\0\0\0\0\0\xF0\x7F", 8)).Bytes, "finite"},
       {"duplicate parameter", TRaw().Names().Var(2).Name("p").Byte(0).Name("p").Byte(0).Bytes, "Duplicate"},
-      {"duplicate record field",
-       TRaw().OneParam().Byte(10).Name("R").Var(2).Name("f").Byte(0).Name("f").Byte(0).Bytes, "Duplicate"},
+      {"duplicate record field", TRaw().OneParam().Byte(10).Name("R").Var(2).Name("f").Byte(0).Name("f").Byte(0).Bytes,
+       "Duplicate"},
       {"nesting too deep", nested, "nested deeper"},
       {"compressed body damaged", QByteArray(packedBody).replace(packedBody.size() - 8, 4, "\0\0\0\0"), "damaged"},
       {"compressed body shorter than stated", TRaw(1, 1).Var(5000).Raw(packedBody.mid(25)).Bytes, "stated"},
@@ -237,11 +237,13 @@ TEST(RemotingMessage, EveryTruncationIsRefused) {
     TRoMessage m = Sample(TRoMessageKind::Exception);
     m.ExceptionClass = QStringLiteral("E");
     m.ExceptionMessage = QStringLiteral("message");
-    m.Params.Add(QStringLiteral("A"), TRoValue::Array({TRoValue::Utf8String(QStringLiteral("x")), TRoValue::Int64(-5)}));
+    m.Params.Add(QStringLiteral("A"),
+                 TRoValue::Array({TRoValue::Utf8String(QStringLiteral("x")), TRoValue::Int64(-5)}));
     m.Params.Add(QStringLiteral("B"), TRoValue::Binary(QByteArray(300, 'q')));
     QByteArray bytes = EncodeMessage(m, compress);
     for (qsizetype n = 0; n < bytes.size(); ++n)
-      EXPECT_THROW(DecodeMessage(bytes.left(n)), EMessageFormatError) << "prefix " << n << (compress ? " compressed" : "");
+      EXPECT_THROW(DecodeMessage(bytes.left(n)), EMessageFormatError)
+          << "prefix " << n << (compress ? " compressed" : "");
   }
 }
 
@@ -283,15 +285,15 @@ TEST(RemotingMessage, RandomInputIsEitherReadOrRefused) {
       case 2: {  // a valid message with a few bytes changed
         bytes = (i % 3 == 1) ? plain : packed;
         int flips = 1 + static_cast<int>(random() % 4);
-        for (int k = 0; k < flips; ++k) bytes[static_cast<qsizetype>(random() % bytes.size())] = static_cast<char>(random());
+        for (int k = 0; k < flips; ++k)
+          bytes[static_cast<qsizetype>(random() % bytes.size())] = static_cast<char>(random());
         break;
       }
     }
     try {
       DecodeMessage(bytes);
       ++accepted;
-    } catch (const EMessageFormatError&) {
-    }
+    } catch (const EMessageFormatError&) {}
   }
   EXPECT_LT(accepted, 3000);
 }

@@ -30,7 +30,7 @@ TEST_F(SessionsFixture, CreateFindAndValues) {
   EXPECT_EQ(Manager.FindSession(A), nullptr);
   auto s = Manager.CreateSession(A);
   EXPECT_EQ(s->SessionID(), A);
-  EXPECT_TRUE(s->HasValue(QStringLiteral("ProjectName")));  // set by the created-callback
+  EXPECT_TRUE(s->HasValue(QStringLiteral("ProjectName")));      // set by the created-callback
   EXPECT_EQ(s->Value(QStringLiteral("ProjectID")), QString());  // unset reads empty
   s->SetValue(QStringLiteral("UserID"), QStringLiteral("HomeSession"));
 

@@ -66,7 +66,10 @@ TEST_P(TcpFixture, ResultsExceptionsAndSessionsTravelOverTcp) {
   in.Add(QStringLiteral("aBlob"), TRoValue::Binary(QByteArray(1 << 20, 'x')));  // many TCP segments
   in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("ü")));
   TRoParams expected = in;
-  EXPECT_EQ(Open->Call(QStringLiteral("Echo"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Record).AsRecord().Fields,
+  EXPECT_EQ(Open->Call(QStringLiteral("Echo"), std::move(in))
+                .Get(QStringLiteral("Result"), TRoType::Record)
+                .AsRecord()
+                .Fields,
             expected);
 
   TRoParams fail;
@@ -84,8 +87,9 @@ TEST_P(TcpFixture, ResultsExceptionsAndSessionsTravelOverTcp) {
   TRoParams login;
   login.Add(QStringLiteral("aUser"), TRoValue::Utf8String(QStringLiteral("remote")));
   Open->Call(QStringLiteral("Login"), std::move(login));
-  EXPECT_EQ(Guarded->Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
-            QStringLiteral("remote"));
+  EXPECT_EQ(
+      Guarded->Call(QStringLiteral("WhoAmI"), {}).Get(QStringLiteral("Result"), TRoType::WideString).AsWideString(),
+      QStringLiteral("remote"));
   EXPECT_EQ(connected, 1);  // one connection for all calls
   EXPECT_TRUE(Channel->Active());
 }
@@ -97,7 +101,9 @@ TEST_P(TcpFixture, TheServerPushesEventsOverTheConnection) {
   });
   TRoParams in;
   in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("table changed")));
-  EXPECT_EQ(Open->Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger(), 1);
+  EXPECT_EQ(
+      Open->Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger(),
+      1);
   int delivered = 0;
   for (int i = 0; i < 20 && delivered == 0; ++i) delivered += Channel->ProcessEvents(100);
   EXPECT_EQ(delivered, 1);
@@ -122,7 +128,9 @@ TEST_P(TcpFixture, AClientThatConnectsAgainKeepsItsEventsOnTheNewConnection) {
   for (int i = 0; i < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   TRoParams in;
   in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("still heard")));
-  EXPECT_EQ(again.Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger(), 1);
+  EXPECT_EQ(
+      again.Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Integer).AsInteger(),
+      1);
   for (int i = 0; i < 20 && texts.isEmpty(); ++i) second->ProcessEvents(100);
   EXPECT_EQ(texts, QStringList{QStringLiteral("still heard")});
 }

@@ -5,16 +5,16 @@
 #include "platform/remoting/dispatcher.h"
 #include "platform/remoting/dll_server.h"
 
-#define VLX_TEST_SERVER_LIBRARY(REGISTER)                      \
-  namespace {                                                  \
-  vlx::remoting::TDispatcher* GDispatcher = nullptr;           \
-  __attribute__((constructor)) void Attach() {                 \
-    GDispatcher = new vlx::remoting::TDispatcher;              \
-    REGISTER(*GDispatcher);                                    \
-  }                                                            \
-  __attribute__((destructor)) void Detach() {                  \
-    delete GDispatcher;                                        \
-    GDispatcher = nullptr;                                     \
-  }                                                            \
-  }                                                            \
+#define VLX_TEST_SERVER_LIBRARY(REGISTER)            \
+  namespace {                                        \
+  vlx::remoting::TDispatcher* GDispatcher = nullptr; \
+  __attribute__((constructor)) void Attach() {       \
+    GDispatcher = new vlx::remoting::TDispatcher;    \
+    REGISTER(*GDispatcher);                          \
+  }                                                  \
+  __attribute__((destructor)) void Detach() {        \
+    delete GDispatcher;                              \
+    GDispatcher = nullptr;                           \
+  }                                                  \
+  }                                                  \
   VLX_REMOTING_DLL_EXPORTS(GDispatcher)

@@ -43,7 +43,10 @@ struct TlsTest : ::testing::Test {
     TRemoteService service(QStringLiteral("TestLib"), QStringLiteral("Open"), aChannel);
     TRoParams in;
     in.Add(QStringLiteral("aText"), TRoValue::WideString(QStringLiteral("sealed")));
-    return service.Call(QStringLiteral("Echo"), std::move(in)).Get(QStringLiteral("Result"), TRoType::Record).AsRecord().Fields;
+    return service.Call(QStringLiteral("Echo"), std::move(in))
+        .Get(QStringLiteral("Result"), TRoType::Record)
+        .AsRecord()
+        .Fields;
   }
 
   // The error number and message of the socket error an echo call fails with.
@@ -80,7 +83,7 @@ TEST_F(TlsTest, ACertificateThatDoesNotVerifyRefusesTheConnection) {
     const char* Name;
     QByteArray Anchors;  // empty: the system's
     QString PeerName;
-    QString Reason;      // part of Qt's text for the verification error
+    QString Reason;  // part of Qt's text for the verification error
   };
   const TCase cases[] = {
       {"another certificate is trusted", Stranger.CertificatePem, {}, QStringLiteral("certificate")},
@@ -134,7 +137,8 @@ TEST_F(TlsTest, MismatchedSecurityAndAMissingServerFailWithTheirErrorNumbers) {
   refused->SetTrustedCertificates(Identity.CertificatePem);
   auto [code, text] = Failure(refused);
   EXPECT_EQ(code, 10061);
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Socket error 10061: Cannot connect to 127.0.0.1:"))) << text.toStdString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Socket error 10061: Cannot connect to 127.0.0.1:")))
+      << text.toStdString();
 }
 
 TEST_F(TlsTest, UnreadableSettingsAreRefusedAndKeepThePreviousOnes) {
@@ -153,7 +157,8 @@ TEST_F(TlsTest, UnreadableSettingsAreRefusedAndKeepThePreviousOnes) {
     QByteArray Key;
   };
   const TCase cases[] = {
-      {"unreadable certificate", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n", Identity.PrivateKeyPem},
+      {"unreadable certificate", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
+       Identity.PrivateKeyPem},
       {"unreadable key", Identity.CertificatePem, "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"},
       {"no key", Identity.CertificatePem, {}},
       {"no certificate", {}, Identity.PrivateKeyPem},

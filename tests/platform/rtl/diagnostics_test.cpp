@@ -19,8 +19,9 @@ TEST(Assertion, AFailedOneNamesConditionFileAndLine) {
     VLX_ASSERT(1 + 1 == 3);
     ADD_FAILURE() << "no exception";
   } catch (const EAssertionFailed& e) {
-    EXPECT_EQ(e.Message(),
-              QStringLiteral("Assertion failed: 1 + 1 == 3 (tests/platform/rtl/diagnostics_test.cpp, line %1)").arg(line));
+    EXPECT_EQ(
+        e.Message(),
+        QStringLiteral("Assertion failed: 1 + 1 == 3 (tests/platform/rtl/diagnostics_test.cpp, line %1)").arg(line));
     EXPECT_EQ(ExceptionClassName(e), QStringLiteral("EAssertionFailed"));
   }
 }

@@ -1,8 +1,8 @@
 #include "platform/rtl/ids.h"
 
+#include <gtest/gtest.h>
 #include <QRegularExpression>
 #include <QSet>
-#include <gtest/gtest.h>
 
 using namespace vlx::rtl;
 

@@ -43,8 +43,8 @@ class ResolvePathInFolderTest : public ::testing::Test {
     ASSERT_TRUE(root.mkpath(QStringLiteral("base/sub")));
     ASSERT_TRUE(root.mkpath(QStringLiteral("outside")));
     ASSERT_TRUE(QFile::link(Path("outside"), Path("base/out")));
-    ASSERT_TRUE(QFile::link(QStringLiteral("sub"), Path("base/in")));             // relative, inside
-    ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), Path("base/up")));      // relative, outside
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub"), Path("base/in")));                   // relative, inside
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), Path("base/up")));            // relative, outside
     ASSERT_TRUE(QFile::link(QStringLiteral("in/../../outside"), Path("base/tricky")));  // .. after a link
     ASSERT_TRUE(QFile::link(QStringLiteral("loop"), Path("base/loop")));
     Base = QDir(Path("base")).canonicalPath();
@@ -77,14 +77,15 @@ TEST_F(ResolvePathInFolderTest, PathsInsideResolveToTheirCanonicalForm) {
 }
 
 TEST_F(ResolvePathInFolderTest, PathsLeavingTheFolderAreRefused) {
-  for (const char* path : {"..", "../outside/x", "sub/../../x", "out/x", "out", "up/x", "tricky/x", "/etc/passwd",
-                           "in/../../base2"}) {
+  for (const char* path :
+       {"..", "../outside/x", "sub/../../x", "out/x", "out", "up/x", "tricky/x", "/etc/passwd", "in/../../base2"}) {
     try {
       ResolvePathInFolder(Path("base"), QString::fromLatin1(path));
       ADD_FAILURE() << path << " was accepted";
     } catch (const EPathOutsideFolder& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("The path \"%1\" is outside the folder \"%2\"")
-                                 .arg(QString::fromLatin1(path), Path("base")));
+      EXPECT_EQ(
+          e.Message(),
+          QStringLiteral("The path \"%1\" is outside the folder \"%2\"").arg(QString::fromLatin1(path), Path("base")));
     }
   }
 }

@@ -51,11 +51,20 @@ TEST(Strings, IntegerConversions) {
     bool Ok;
     int Value;
   } cases[] = {
-      {"12", true, 12},          {"-12", true, -12},      {"+7", true, 7},
-      {"$1F", true, 31},         {"0x1f", true, 31},      {"$FFFFFFFF", true, -1},
-      {" 5", true, 5},           {"5 ", false, 0},        {"", false, 0},
-      {"12a", false, 0},         {"2147483647", true, 2147483647},
-      {"2147483648", false, 0},  {"-2147483648", true, INT32_MIN}, {"$", false, 0},
+      {"12", true, 12},
+      {"-12", true, -12},
+      {"+7", true, 7},
+      {"$1F", true, 31},
+      {"0x1f", true, 31},
+      {"$FFFFFFFF", true, -1},
+      {" 5", true, 5},
+      {"5 ", false, 0},
+      {"", false, 0},
+      {"12a", false, 0},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483648", true, INT32_MIN},
+      {"$", false, 0},
   };
   for (const auto& c : cases) {
     int v = 0;
@@ -81,8 +90,8 @@ TEST(Strings, RomanNumeralsHaveNoUpperLimit) {
     std::int64_t Value;
     bool Upper;
     const char* Text;
-  } cases[] = {{1, true, "I"},          {4, true, "IV"},    {9, false, "ix"},     {14, true, "XIV"},
-               {49, false, "xlix"},     {1994, true, "MCMXCIV"}, {3999, true, "MMMCMXCIX"},
-               {4000, true, "MMMM"},    {0, true, ""},      {-7, false, ""}};
+  } cases[] = {{1, true, "I"},      {4, true, "IV"},         {9, false, "ix"},          {14, true, "XIV"},
+               {49, false, "xlix"}, {1994, true, "MCMXCIV"}, {3999, true, "MMMCMXCIX"}, {4000, true, "MMMM"},
+               {0, true, ""},       {-7, false, ""}};
   for (const auto& c : cases) EXPECT_EQ(RomanNumeral(c.Value, c.Upper), QLatin1String(c.Text)) << c.Value;
 }

@@ -71,7 +71,8 @@ TEST_F(SettingsStoreTest, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling) {
 
 TEST_F(SettingsStoreTest, DeletingAKeyTakesItsWholeSubTreeAndDeletingAValueOnlyThatValue) {
   TVlxSettingsStore store(FileName());
-  store.SetValue(QStringLiteral("R\\Bars\\Item1"), QStringLiteral("Caption"), TRegValue::FromString(QStringLiteral("x")));
+  store.SetValue(QStringLiteral("R\\Bars\\Item1"), QStringLiteral("Caption"),
+                 TRegValue::FromString(QStringLiteral("x")));
   store.SetValue(QStringLiteral("R\\Bars"), QStringLiteral("Count"), TRegValue::FromInteger(1));
   store.SetValue(QStringLiteral("R"), QStringLiteral("Keep"), TRegValue::FromInteger(1));
   store.SetValue(QStringLiteral("R"), QStringLiteral("Drop"), TRegValue::FromInteger(1));
@@ -123,11 +124,11 @@ TEST(SettingsTextTest, ParseErrorsAndLenientHandEdits) {
   const TCase cases[] = {
       {"; comment\n# other\n\n[A]\nName = 5\n", true},
       {"\xEF\xBB\xBF[A]\nName=x\n", true},
-      {"Name=1\n", false},                 // outside a section
-      {"[A\nName=1\n", false},             // no closing bracket
+      {"Name=1\n", false},      // outside a section
+      {"[A\nName=1\n", false},  // no closing bracket
       {"[A]\nno equals sign\n", false},
-      {"[A]\n=1\n", false},                // bare empty name
-      {"[A]\nName=\"a\\q\"\n", false},     // unknown escape
+      {"[A]\n=1\n", false},             // bare empty name
+      {"[A]\nName=\"a\\q\"\n", false},  // unknown escape
       {"[A]\nName=\"a\" tail\n", false},
       {"[A]\nName=hex:zz\n", false},
       {"[]\n", false},
@@ -139,7 +140,8 @@ TEST(SettingsTextTest, ParseErrorsAndLenientHandEdits) {
   }
   TVlxSettingsNode root;
   QString error;
-  ASSERT_TRUE(ParseSettingsText(QStringLiteral("[A]\nZoomLevel=900\nTitle=hello world\nBig=99999999999\n"), root, error));
+  ASSERT_TRUE(
+      ParseSettingsText(QStringLiteral("[A]\nZoomLevel=900\nTitle=hello world\nBig=99999999999\n"), root, error));
   const TVlxSettingsNode* a = root.FindChild(QStringLiteral("A"));
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Values[0].second, TRegValue::FromInteger(900));

@@ -69,12 +69,13 @@ TEST(GraphicsService, ColoursShadeEachChannelWithHalvesToEven) {
       {"black lightened by 50", g.ColorLighten(0x000000, 50), 0x808080},
       {"black darkened or lightened by 20", g.ColorDarkenOrLighten(0x000000, 20), 0xCCCCCC},
       {"red darkened or lightened by 50", g.ColorDarkenOrLighten(0x0000FF, 50), 0x000080},
-      {"channels apart", g.ColorDarken(0x0A6432, 10), 0x010A05},  // 1.0, 10.0, 5.0: blue 10 -> 1
+      {"channels apart", g.ColorDarken(0x0A6432, 10), 0x010A05},           // 1.0, 10.0, 5.0: blue 10 -> 1
       {"a half below even stays", g.ColorDarken(0x000005, 50), 0x000002},  // 2.5 -> 2
       {"lighten by 0 gives white", g.ColorLighten(0x123456, 0), 0xFFFFFF},
       {"lighten by 100 keeps", g.ColorLighten(0x123456, 100), 0x123456},
       {"over 100 is clamped", g.ColorDarken(0x808080, 255), 0xFFFFFF},
-      {"a system colour is resolved first", g.ColorDarken(TVlxColor(0xFF000005) /*window*/, 100), ResolveColor(TVlxColor(0xFF000005))},
+      {"a system colour is resolved first", g.ColorDarken(TVlxColor(0xFF000005) /*window*/, 100),
+       ResolveColor(TVlxColor(0xFF000005))},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.Got, c.Expected) << c.What;
 }
@@ -156,7 +157,8 @@ TEST(GraphicsService, ConvertToJpeg) {
   ASSERT_TRUE(g.ConvertPictureToJpeg(&s));
   EXPECT_TRUE(s.startsWith("\xFF\xD8"));
 
-  QByteArray empty, garbage = Header("not a picture at all", 64), emf = Header(QByteArray("\x01\0\0\0", 4), 64, EmfMark);
+  QByteArray empty, garbage = Header("not a picture at all", 64),
+                    emf = Header(QByteArray("\x01\0\0\0", 4), 64, EmfMark);
   EXPECT_FALSE(g.ConvertPictureToJpeg(nullptr));
   EXPECT_FALSE(g.ConvertPictureToJpeg(&empty));
   EXPECT_FALSE(g.ConvertPictureToJpeg(&garbage));
@@ -179,7 +181,7 @@ TEST(GraphicsService, OptimizePictureTurnsBitmapsAndTiffIntoPng) {
   const TCase cases[] = {
       {"bmp", bmp, "png", true},
       {".bmp", bmp, "png", true},
-      {"", bmp, "png", true},  // recognised from the data
+      {"", bmp, "png", true},       // recognised from the data
       {".BMP", bmp, "BMP", false},  // compared case-sensitively
       {"tif", Encoded(Sample(), "TIFF"), "png", true},
       {"jpg", Encoded(Sample(), "JPG"), "jpg", false},
@@ -207,7 +209,8 @@ TEST(GraphicsService, PicturesAndTheirExtensions) {
   TVlxCliServiceGraphics g;
   EXPECT_EQ(g.FindGraphicExtension(nullptr), QString());
   const QByteArray emf = Header(QByteArray("\x01\0\0\0", 4), 64, EmfMark);
-  EXPECT_EQ(g.FindGraphicExtension(TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcMetafile, emf).get()), QStringLiteral("wmf"));
+  EXPECT_EQ(g.FindGraphicExtension(TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcMetafile, emf).get()),
+            QStringLiteral("wmf"));
   const auto tiff = TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcImaging, Encoded(Sample(), "TIFF"));
   EXPECT_EQ(g.FindGraphicExtension(tiff.get()), QStringLiteral("tif"));
   EXPECT_EQ(tiff->Width(), 8);
@@ -293,7 +296,8 @@ TEST(GraphicsService, IconSourcesOnlyFromUiKitLists) {
   TVlxCliServiceGraphics g;
   const TTestImageList plainList(false), kitList(true);
   EXPECT_EQ(g.ImageListItemToSvgString(&kitList, 4), QStringLiteral("<svg id=\"4\"/>"));
-  for (const TVlxImageList* list : {static_cast<const TVlxImageList*>(nullptr), static_cast<const TVlxImageList*>(&plainList)}) {
+  for (const TVlxImageList* list :
+       {static_cast<const TVlxImageList*>(nullptr), static_cast<const TVlxImageList*>(&plainList)}) {
     try {
       g.ImageListItemToSvgString(list, 1);
       ADD_FAILURE() << "no exception";

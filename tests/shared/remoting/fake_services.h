@@ -38,7 +38,8 @@ class TFakeProjectService : public Iu_Svr_SvcVlx5 {
   std::int32_t ExecuteCommand(const QString& aName, const DataParameterArray& aParams) override {
     return static_cast<std::int32_t>(aName.size() + aParams.size());
   }
-  std::int32_t ExecuteCommandEx(const QString& aName, const DataParameterArray& aIn, DataParameterArray& aOut) override {
+  std::int32_t ExecuteCommandEx(const QString& aName, const DataParameterArray& aIn,
+                                DataParameterArray& aOut) override {
     aOut.assign(aIn.rbegin(), aIn.rend());
     return static_cast<std::int32_t>(aName.size());
   }
@@ -84,7 +85,9 @@ class TFakeProjectService : public Iu_Svr_SvcVlx5 {
   }
   double GetDateTime() override { return 45292.5; }
   // Shows which project the caller's session has open.
-  QString GetDbVersion() override { return QStringLiteral("SQLite: ") + CallerSession()->Value(QStringLiteral("ProjectName")); }
+  QString GetDbVersion() override {
+    return QStringLiteral("SQLite: ") + CallerSession()->Value(QStringLiteral("ProjectName"));
+  }
   QByteArray GetLibraryItemContent(const QString& anItemId) override {
     QMutexLocker lock(&FLock);
     return FLibrary.value(anItemId);
@@ -140,11 +143,14 @@ class TFakeProjectService : public Iu_Svr_SvcVlx5 {
               .arg(name == QStringLiteral("old.vlx") ? 3 : 4),
           name == QStringLiteral("old.vlx") ? 3 : 4);
     if (name == QStringLiteral("v5.vlx") && !aMigrate)
-      throw EVlxProjectNeedsMigrationException(QStringLiteral("This project can't be opened because it needs a migration first."));
+      throw EVlxProjectNeedsMigrationException(
+          QStringLiteral("This project can't be opened because it needs a migration first."));
     if (name == QStringLiteral("new.vlx"))
-      throw EVlxProjectIsTooNewException(QStringLiteral("This project can't be opened as it has been edited with a newer version."));
+      throw EVlxProjectIsTooNewException(
+          QStringLiteral("This project can't be opened as it has been edited with a newer version."));
     if (name == QStringLiteral("broken.vlx"))
-      throw vlx::rtl::Exception(QStringLiteral("An error occurred while trying to copy the project file: \"disk - EInOutError\""));
+      throw vlx::rtl::Exception(
+          QStringLiteral("An error occurred while trying to copy the project file: \"disk - EInOutError\""));
     CallerSession()->SetValue(QStringLiteral("ProjectName"), name);
     CallerSession()->SetValue(QStringLiteral("ProjectID"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
     return QStringLiteral("0123456789ABCDEF0123456789ABCDEF");

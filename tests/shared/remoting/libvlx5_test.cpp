@@ -85,7 +85,8 @@ TEST_P(LibVlx5Road, ProjectCallsNeedALoginAndSessionsKeepEachClientsState) {
   EXPECT_EQ(info.SessionID, GuidToString(Client));
   EXPECT_EQ(info.SessionID.size(), 38);
   EXPECT_EQ(info.UserID, Credential);
-  EXPECT_EQ(Project->OpenProject(QStringLiteral("  /docs/Guide ü.vlx "), false), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+  EXPECT_EQ(Project->OpenProject(QStringLiteral("  /docs/Guide ü.vlx "), false),
+            QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
   EXPECT_EQ(Project->GetDbVersion(), QStringLiteral("SQLite: /docs/Guide ü.vlx"));
 
   QUuid other = QUuid::createUuid();
@@ -163,7 +164,8 @@ TEST_P(LibVlx5Road, DataServiceOperationsCarryTheirRecordsAndArrays) {
                             {QStringLiteral("b"), TRoValue()},
                             {QStringLiteral("c"), TRoValue::DateTime(45000.25)},
                             {QStringLiteral("d"), TRoValue::WideString(QStringLiteral("ü"))}};
-  TableRequestInfoArray infos{{true, -1, params, {}}, {false, 10, {}, {QStringLiteral("idtopics"), QStringLiteral("caption")}}};
+  TableRequestInfoArray infos{{true, -1, params, {}},
+                              {false, 10, {}, {QStringLiteral("idtopics"), QStringLiteral("caption")}}};
   EXPECT_EQ(Project->GetData({QStringLiteral("topics"), QStringLiteral("keywords")}, infos),
             QByteArray("topics,keywords|1,-1,4,|0,10,0,idtopics+caption"));
   EXPECT_EQ(Project->GetSchema(QStringLiteral("f")), QStringLiteral("schema:f"));
@@ -209,8 +211,7 @@ TEST_P(LibVlx5Road, TypedErrorsArriveAsTheirClassWithMessageAndVersion) {
       local.OpenProject(QString::fromLatin1(c.File), false);
     } catch (const vlx::rtl::Exception& e) {
       expected = e.Message();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
       Project->OpenProject(QString::fromLatin1(c.File), false);
       ADD_FAILURE() << c.File;
@@ -235,7 +236,8 @@ TEST_P(LibVlx5Road, TypedErrorsArriveAsTheirClassWithMessageAndVersion) {
     FAIL() << "a plain error arrived as a typed one";
   } catch (const vlx::rtl::Exception& e) {
     EXPECT_EQ(e.ClassName(), QStringLiteral("Exception"));
-    EXPECT_EQ(e.Message(), QStringLiteral("An error occurred while trying to copy the project file: \"disk - EInOutError\""));
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("An error occurred while trying to copy the project file: \"disk - EInOutError\""));
   }
   EXPECT_EQ(Project->GetDbVersion(), QStringLiteral("SQLite: v5.vlx"));  // the session went on
 }
@@ -325,7 +327,8 @@ TEST(LibVlx5Invoker, RegistrationsFollowTheServicesContractsAndReadParametersStr
   request.Params.Add(QStringLiteral("doApplyMigration"), TRoValue::Boolean(false));
   TRoMessage answer = dispatcher.Dispatch(request);
   EXPECT_EQ(answer.ExceptionClass, QStringLiteral("EMessageFormatError"));
-  EXPECT_EQ(answer.ExceptionMessage, QStringLiteral("Parameter \"aProjectName\" should be WideString but is Utf8String"));
+  EXPECT_EQ(answer.ExceptionMessage,
+            QStringLiteral("Parameter \"aProjectName\" should be WideString but is Utf8String"));
 }
 
 TEST(LibVlx5Types, TheProjectInfoArrayChecksItsIndexes) {

@@ -63,7 +63,7 @@ TEST_F(TTypedRules, AccessorsReadAndWriteTheirFieldsByPosition) {
   Itopics* p = TypedRules<Itopics>(*topics);
   ASSERT_NE(p, nullptr);
   p->Append();
-  EXPECT_EQ(p->GetkindValue(), 0);       // default
+  EXPECT_EQ(p->GetkindValue(), 0);        // default
   EXPECT_EQ(p->GeticonindexValue(), -1);  // default
   EXPECT_TRUE(p->GetorderIsNull());
   EXPECT_EQ(p->GetorderValue(), 0);  // a null number reads 0
@@ -185,7 +185,9 @@ TEST_F(TTypedRules, DeltaAccessorsRewriteTheNewValues) {
 
 TEST_F(TTypedRules, DeltaContentStreamsAndForeignDeltas) {
   TDeltaChange result;
-  auto row = [](const TValue& content) { return std::vector<TValue>{QStringLiteral("L1"), content, TValue(), TValue()}; };
+  auto row = [](const TValue& content) {
+    return std::vector<TValue>{QStringLiteral("L1"), content, TValue(), TValue()};
+  };
   WithChange(
       "libraryitemscontent", ctUpdate, row(QByteArray("old")), row(QByteArray("new")),
       [](TBusinessProcessor& p) {
@@ -208,9 +210,8 @@ TEST_F(TTypedRules, DeltaContentStreamsAndForeignDeltas) {
   p.SetBusinessRulesID(TtopicsBusinessProcessorRules::RulesId());
   TDelta delta(DatasetSchema("tags"));
   delta.AddChange({1, ctInsert, csPending, {}, {}, {QStringLiteral("t"), TValue(), TValue()}});
-  p.ProcessDelta(delta, [&](const TDelta&, const TDeltaChange&) {
-    dynamic_cast<ItopicsDelta*>(p.Rules())->GetcaptionValue();
-  });
+  p.ProcessDelta(
+      delta, [&](const TDelta&, const TDeltaChange&) { dynamic_cast<ItopicsDelta*>(p.Rules())->GetcaptionValue(); });
   EXPECT_EQ(delta.Changes()[0].Status, csFailed);
   EXPECT_TRUE(delta.Changes()[0].Message.contains("caption"));
   EXPECT_THROW(dynamic_cast<ItopicsDelta*>(p.Rules())->GetcaptionValue(), EDatabaseError);  // no change now

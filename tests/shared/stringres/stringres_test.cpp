@@ -8,7 +8,8 @@ namespace vlx {
 namespace {
 
 TEST(StringResTest, JoinDialogFilters) {
-  EXPECT_EQ(JoinDialogFilters({QStringLiteral("Text"), QStringLiteral("*.txt"), QStringLiteral("All"), QStringLiteral("*.*")}),
+  EXPECT_EQ(JoinDialogFilters(
+                {QStringLiteral("Text"), QStringLiteral("*.txt"), QStringLiteral("All"), QStringLiteral("*.*")}),
             QStringLiteral("Text|*.txt|All|*.*"));
   EXPECT_EQ(JoinDialogFilters({QStringLiteral("One")}), QStringLiteral("One"));
   EXPECT_EQ(JoinDialogFilters({}), QString());

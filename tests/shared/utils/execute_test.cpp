@@ -16,9 +16,9 @@ QStringList VolatileEntries() {
 TEST(ExecuteTest, CapturesOutputAndExitCodeAndLeavesNoCaptureFile) {
   QString output;
   // Both channels, line breaks cleaned; exit code 1 fails.
-  EXPECT_FALSE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/sh"),
-                                       {QStringLiteral("-c"), QStringLiteral("printf 'out\\r\\n\\r\\n\\r\\n'; echo err >&2; exit 1")},
-                                       output));
+  EXPECT_FALSE(ExecuteAndCaptureOutput(
+      QDir::tempPath(), QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("printf 'out\\r\\n\\r\\n\\r\\n'; echo err >&2; exit 1")}, output));
   EXPECT_EQ(output, QStringLiteral("out\r\nerr"));
   EXPECT_TRUE(VolatileEntries().isEmpty());
 

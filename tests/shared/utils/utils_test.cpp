@@ -21,8 +21,8 @@ TEST(UtilsTest, CompareVersions) {
     const char* B;
     int Result;
   };
-  const TCase cases[] = {{"1.2", "1.10", -1}, {"6.10", "6.9", 1}, {"6.2", "6.2.0", 0}, {"1.a", "1.0", 0},
-                         {"2", "1.9.9", 1},   {"", "0", 0},         {"1.0.0.2", "1.0.0.10", -1}};
+  const TCase cases[] = {{"1.2", "1.10", -1}, {"6.10", "6.9", 1}, {"6.2", "6.2.0", 0},        {"1.a", "1.0", 0},
+                         {"2", "1.9.9", 1},   {"", "0", 0},       {"1.0.0.2", "1.0.0.10", -1}};
   for (const TCase& c : cases)
     EXPECT_EQ(CompareVersions(QString::fromLatin1(c.A), QString::fromLatin1(c.B)), c.Result) << c.A << " " << c.B;
 }
@@ -55,15 +55,30 @@ TEST(UtilsTest, LinksAndImageExtensions) {
     bool Url;
   };
   const TCase cases[] = {
-      {"www.a", true},           {"http://a", false},          {"http://www.a.com", true}, {"http://ab.c", true},
-      {"https://x.y.z", true},  {"https://a.b", false},  {"https://www.x.org", true},  {"ftp://a.b.c.d", true},   {"news:abc", true},
-      {"news:", false},          {"mailto:joe@example.com", true}, {"mailto:joe@example", false},
-      {"www.a b.com", false},    {"www.example.", false},      {"www..example", false},    {"abc", false},
-      {" www.example.com ", true}, {"WWW.EXAMPLE.COM", true},  {"www.ex\xc3\xa4mple.com", false},
+      {"www.a", true},
+      {"http://a", false},
+      {"http://www.a.com", true},
+      {"http://ab.c", true},
+      {"https://x.y.z", true},
+      {"https://a.b", false},
+      {"https://www.x.org", true},
+      {"ftp://a.b.c.d", true},
+      {"news:abc", true},
+      {"news:", false},
+      {"mailto:joe@example.com", true},
+      {"mailto:joe@example", false},
+      {"www.a b.com", false},
+      {"www.example.", false},
+      {"www..example", false},
+      {"abc", false},
+      {" www.example.com ", true},
+      {"WWW.EXAMPLE.COM", true},
+      {"www.ex\xc3\xa4mple.com", false},
   };
   for (const TCase& c : cases) EXPECT_EQ(IsUrl(QString::fromUtf8(c.Text)), c.Url) << c.Text;
   EXPECT_FALSE(IsMailtoUrl(QStringLiteral("MAILTO:joe@example.com")));
-  for (const char* ext : {"png", ".PNG", "*.png", "jpeg", "tiff"}) EXPECT_TRUE(IsImageFileExtension(QString::fromLatin1(ext))) << ext;
+  for (const char* ext : {"png", ".PNG", "*.png", "jpeg", "tiff"})
+    EXPECT_TRUE(IsImageFileExtension(QString::fromLatin1(ext))) << ext;
   for (const char* ext : {"svg", "", ".", "*.p"}) EXPECT_FALSE(IsImageFileExtension(QString::fromLatin1(ext))) << ext;
   EXPECT_FALSE(IsExtensionInFirstFilter(QStringLiteral("txt"), QStringLiteral("Pictures|*.png|Text|*.txt")));
   EXPECT_FALSE(IsExtensionInFirstFilter(QStringLiteral("png"), QStringLiteral("*.png")));
@@ -79,10 +94,17 @@ TEST(UtilsTest, LocaleAndCharsetTables) {
     int CodePage;
   };
   const TCase cases[] = {
-      {"de", "de-de", 0x0407, 1252}, {"DE-CH", "de-ch", 0x0807, 1252}, {"ja", "ja", 0x0411, 0},
-      {"en", "", 0, 0},              {"zh", "", 0, 0},                 {"pt-br", "pt-br", 0x0416, 1252},
-      {"pt", "pt-pt", 0x0816, 1252},              {"fr", "fr-fr", 0x040C, 1252},    {"ru-RU", "ru", 0x0419, 1251},
-      {"sr-sp", "sr-sp", 0x081A, 1250}, {"", "", 0, 0},
+      {"de", "de-de", 0x0407, 1252},
+      {"DE-CH", "de-ch", 0x0807, 1252},
+      {"ja", "ja", 0x0411, 0},
+      {"en", "", 0, 0},
+      {"zh", "", 0, 0},
+      {"pt-br", "pt-br", 0x0416, 1252},
+      {"pt", "pt-pt", 0x0816, 1252},
+      {"fr", "fr-fr", 0x040C, 1252},
+      {"ru-RU", "ru", 0x0419, 1251},
+      {"sr-sp", "sr-sp", 0x081A, 1250},
+      {"", "", 0, 0},
   };
   for (const TCase& c : cases) {
     const TVlxLocaleInfo info = GetLocaleInfoFromTag(QString::fromLatin1(c.Tag));
@@ -142,7 +164,7 @@ TEST(UtilsTest, IdsNumbersAndPaths) {
   EXPECT_NE(id, CreateNewId(32));
   EXPECT_EQ(CreateNewId(8).size(), 8);
   EXPECT_EQ(ScaleToPPI(10, 144), 15);
-  EXPECT_EQ(ScaleToPPI(3, 120), 4);   // 3.75 rounds up
+  EXPECT_EQ(ScaleToPPI(3, 120), 4);  // 3.75 rounds up
   EXPECT_EQ(ScaleToPPI(-3, 120), -4);
   EXPECT_EQ(ScaleToPPI(10, 0), 10);
 
@@ -161,11 +183,18 @@ TEST(UtilsTest, IdsNumbersAndPaths) {
     const char* Mask;
     bool Match;
   };
-  const TMask masks[] = {{"index.HTM", "*.htm", true}, {"index.html", "*.htm", false}, {"a.pas", "?.pas", true},
-                         {"ab.pas", "?.pas", false},   {"x", "*", true},               {"", "*", true},
-                         {"abcabd", "*abd", true},     {"read.me", "*.*", true},       {"readme", "*.*", false}};
+  const TMask masks[] = {{"index.HTM", "*.htm", true},
+                         {"index.html", "*.htm", false},
+                         {"a.pas", "?.pas", true},
+                         {"ab.pas", "?.pas", false},
+                         {"x", "*", true},
+                         {"", "*", true},
+                         {"abcabd", "*abd", true},
+                         {"read.me", "*.*", true},
+                         {"readme", "*.*", false}};
   for (const TMask& m : masks)
-    EXPECT_EQ(MatchesMask(QString::fromLatin1(m.Name), QString::fromLatin1(m.Mask)), m.Match) << m.Name << " " << m.Mask;
+    EXPECT_EQ(MatchesMask(QString::fromLatin1(m.Name), QString::fromLatin1(m.Mask)), m.Match)
+        << m.Name << " " << m.Mask;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The script command of the real program runs one script file saved in each encoding alike.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,7 +28,8 @@ TEST(ScriptCommand, FileEncodingsRunIdentically) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(VLX6_PATH), {QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--file=") + path});
+    p.start(QStringLiteral(VLX6_PATH),
+            {QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--file=") + path});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
     const QByteArray out = p.readAllStandardOutput();
@@ -53,15 +54,17 @@ TEST(ScriptCommand, PrintedTextReachesTheLogFile) {
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
   p.setProcessEnvironment(env);
   p.setStandardInputFile(QProcess::nullDevice());
-  p.start(QStringLiteral(VLX6_PATH), {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log, QStringLiteral("script"),
-                                      QStringLiteral("--execute=begin printfln('Hello %d', [42]); printf('tail', []); end.")});
+  p.start(QStringLiteral(VLX6_PATH),
+          {QStringLiteral("--verysilent"), QStringLiteral("--log=") + log, QStringLiteral("script"),
+           QStringLiteral("--execute=begin printfln('Hello %d', [42]); printf('tail', []); end.")});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
   QFile f(log);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  EXPECT_TRUE(bytes.contains("(i) [GLOBAL] - Running...\r\nHello 42\r\ntail\r\n(i) [GLOBAL] - Done.\r\n")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("(i) [GLOBAL] - Running...\r\nHello 42\r\ntail\r\n(i) [GLOBAL] - Done.\r\n"))
+      << bytes.toStdString();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "shell/scripter/scripter.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "generation/generator_info.h"
 #include "shell/init.h"
@@ -115,7 +115,8 @@ TEST_F(Scripter, HandledAndUnhandledExceptions) {
     EXPECT_EQ(m.kind, L::llWarning);
     EXPECT_EQ(m.col, 0);
   }
-  EXPECT_EQ(Run(QStringLiteral("begin\n  printf('a', []);\n  raise EConvertError.Create('bad value');\nend."), QStringLiteral("m")),
+  EXPECT_EQ(Run(QStringLiteral("begin\n  printf('a', []);\n  raise EConvertError.Create('bad value');\nend."),
+                QStringLiteral("m")),
             std::make_pair(true, false));
   EXPECT_EQ(FPrinted, QStringList{QStringLiteral("a")}) << "text printed before the failure was delivered";
   const TVlxScriptMessageList& m = FEngine->GetMessagesRuntime();
@@ -139,7 +140,8 @@ TEST_F(Scripter, Printing) {
                                  "printfln('%.2f|%s', [1.5, 'x']); writeln('w'); end."))
                   .second);
   ASSERT_EQ(FPrinted.size(), 4) << FPrinted.join(u'|').toStdString();
-  EXPECT_EQ(FPrinted.mid(0, 3), (QStringList{QStringLiteral("n=3"), QStringLiteral("plain\r\n"), QStringLiteral("1.50|x\r\n")}));
+  EXPECT_EQ(FPrinted.mid(0, 3),
+            (QStringList{QStringLiteral("n=3"), QStringLiteral("plain\r\n"), QStringLiteral("1.50|x\r\n")}));
   EXPECT_TRUE(FPrinted[3].startsWith(u'w') && FPrinted[3].endsWith(u'\n')) << "the language's own print statements";
 }
 
@@ -178,11 +180,13 @@ TEST_F(Scripter, GeneratorInfoTemplateAndCustomSettings) {
   info.SetTemplateInfo(ti);
   generation::TVlxGeneratorInfo* holder = &info;
   FEngine->SetVariableAddress_GeneratorInfo(&holder);
-  ASSERT_TRUE(Run(QStringLiteral("var v: Variant; i: Integer; t: string; begin v := VlxGeneratorInfo.GetCustomSettingValue('count'); i := v; "
+  ASSERT_TRUE(Run(QStringLiteral("var v: Variant; i: Integer; t: string; begin v := "
+                                 "VlxGeneratorInfo.GetCustomSettingValue('count'); i := v; "
                                  "t := VlxGeneratorInfo.GetCustomSettingValue('var_title'); "
                                  "printf('%s %d %s', [VlxGeneratorInfo.TemplateInfo.name, i + 1, t]); end."))
                   .second)
-      << (FEngine->GetMessagesRuntime().empty() ? std::string() : FEngine->GetMessagesRuntime().back().msg.toStdString());
+      << (FEngine->GetMessagesRuntime().empty() ? std::string()
+                                                : FEngine->GetMessagesRuntime().back().msg.toStdString());
   EXPECT_EQ(FPrinted, QStringList{QStringLiteral("Classic 13 Help")});
 }
 

@@ -54,7 +54,8 @@ pascal::TPascalRegistry& Registry() {
   static pascal::TPascalRegistry reg;
   static const bool once = [] {
     pascal::RegisterRuntimeLibrary(reg);
-    RegisterScriptHelperFunctions(reg, [] { return TVlxFilterFn([](const QString& s, bool, bool, bool) { return s; }); });
+    RegisterScriptHelperFunctions(reg,
+                                  [] { return TVlxFilterFn([](const QString& s, bool, bool, bool) { return s; }); });
     for (const TVlxScriptClassTable& t : ScriptApiClassTables(reg)) RegisterScriptClassTable(reg, t);
     dataset::RegisterDataTableRulesClass<TRefusingRules>(kRefusingRules);
     schema::RegisterTypedTableRules();
@@ -84,7 +85,8 @@ struct TTable {
     QStringList out;
     const dataset::TTableData data = Source->SaveData();
     for (qsizetype r = 0; r < data.RowCount(); ++r)
-      if (data.Cell(r, Source->FieldIndex(aKeyField)).Text() == aKey) out << data.Cell(r, Source->FieldIndex(aField)).Text();
+      if (data.Cell(r, Source->FieldIndex(aKeyField)).Text() == aKey)
+        out << data.Cell(r, Source->FieldIndex(aField)).Text();
     return out;
   }
   std::unique_ptr<TMemDataTable> Source;
@@ -102,10 +104,17 @@ class ScriptData : public ::testing::Test {
   void SetUp() override {
     gRefuse = false;
     const QString root = QString::fromUtf16(data::RootTopicId), rootKeyword = QString::fromUtf16(data::RootKeywordId);
-    Topics.Add({{"idtopics", root}, {"idparent", kParentOfRoots}, {"caption", QStringLiteral("Root")}, {"order", QStringLiteral("0")}});
-    Topics.Add({{"idtopics", QStringLiteral("T1")}, {"idparent", root}, {"caption", QStringLiteral("First")},
-                {"helpid", QStringLiteral("First")}, {"order", QStringLiteral("0")}});
-    Keywords.Add({{"idkeywords", rootKeyword}, {"idparent", kParentOfRoots}, {"caption", QStringLiteral("Project keywords")}});
+    Topics.Add({{"idtopics", root},
+                {"idparent", kParentOfRoots},
+                {"caption", QStringLiteral("Root")},
+                {"order", QStringLiteral("0")}});
+    Topics.Add({{"idtopics", QStringLiteral("T1")},
+                {"idparent", root},
+                {"caption", QStringLiteral("First")},
+                {"helpid", QStringLiteral("First")},
+                {"order", QStringLiteral("0")}});
+    Keywords.Add(
+        {{"idkeywords", rootKeyword}, {"idparent", kParentOfRoots}, {"caption", QStringLiteral("Project keywords")}});
     Keywords.Add({{"idkeywords", QStringLiteral("K1")}, {"idparent", rootKeyword}, {"caption", QStringLiteral("one")}});
     Keywords.Add({{"idkeywords", QStringLiteral("K2")}, {"idparent", rootKeyword}, {"caption", QStringLiteral("two")}});
     data::VlxTopicsContent = &FContent;
@@ -176,23 +185,23 @@ class ScriptData : public ::testing::Test {
 };
 
 TEST_F(ScriptData, CustomTopicPropertiesAreSetReadRenamedListedAndDeleted) {
-  const TScriptRun r = Run(QStringLiteral(
-      "var a: TVlxTopicsPropertyInfoArray; i: Integer;\n"
-      "begin\n"
-      "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'Color', 'red');\n"
-      "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'size', '10');\n"
-      "  VlxTopicsProperties.SetTopicCustomPropertyValue('NOPE', 'Color', 'blue');\n"
-      "  WriteLn(VlxTopicsProperties.GetTopicCustomPropertyValue('T1', 'COLOR'));\n"
-      "  WriteLn(VlxTopicsProperties.GetTopicCustomPropertyExists('T1', 'size'), ' ',\n"
-      "          VlxTopicsProperties.GetTopicCustomPropertyExists('NOPE', 'Color'));\n"
-      "  WriteLn(VlxTopicsProperties.RenameTopicCustomProperty('T1', 'size', 'color'), ' ',\n"
-      "          VlxTopicsProperties.RenameTopicCustomProperty('T1', 'size', 'Width'));\n"
-      "  a := VlxTopicsProperties.GetTopicCustomPropertiesList('T1');\n"
-      "  for i := 0 to High(a) do WriteLn(a[i].key, '=', a[i].value, '@', a[i].topicid);\n"
-      "  VlxTopicsProperties.DeleteTopicCustomProperty('T1', 'color');\n"
-      "  WriteLn(Length(VlxTopicsProperties.GetTopicCustomPropertiesList('T1')), ' ',\n"
-      "          Length(VlxTopicsProperties.GetTopicCustomPropertiesList('NOPE')));\n"
-      "end."));
+  const TScriptRun r =
+      Run(QStringLiteral("var a: TVlxTopicsPropertyInfoArray; i: Integer;\n"
+                         "begin\n"
+                         "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'Color', 'red');\n"
+                         "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'size', '10');\n"
+                         "  VlxTopicsProperties.SetTopicCustomPropertyValue('NOPE', 'Color', 'blue');\n"
+                         "  WriteLn(VlxTopicsProperties.GetTopicCustomPropertyValue('T1', 'COLOR'));\n"
+                         "  WriteLn(VlxTopicsProperties.GetTopicCustomPropertyExists('T1', 'size'), ' ',\n"
+                         "          VlxTopicsProperties.GetTopicCustomPropertyExists('NOPE', 'Color'));\n"
+                         "  WriteLn(VlxTopicsProperties.RenameTopicCustomProperty('T1', 'size', 'color'), ' ',\n"
+                         "          VlxTopicsProperties.RenameTopicCustomProperty('T1', 'size', 'Width'));\n"
+                         "  a := VlxTopicsProperties.GetTopicCustomPropertiesList('T1');\n"
+                         "  for i := 0 to High(a) do WriteLn(a[i].key, '=', a[i].value, '@', a[i].topicid);\n"
+                         "  VlxTopicsProperties.DeleteTopicCustomProperty('T1', 'color');\n"
+                         "  WriteLn(Length(VlxTopicsProperties.GetTopicCustomPropertiesList('T1')), ' ',\n"
+                         "          Length(VlxTopicsProperties.GetTopicCustomPropertiesList('NOPE')));\n"
+                         "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("red\nTRUE FALSE\nFALSE TRUE\nColor=red@T1\nWidth=10@T1\n1 0"));
   EXPECT_EQ(Properties.Values(QStringLiteral("idtopic"), QStringLiteral("T1"), QStringLiteral("key")),
@@ -220,42 +229,47 @@ TEST_F(ScriptData, KeywordLinksOfATopicComeAsStringArrays) {
 }
 
 TEST_F(ScriptData, PerItemMetaValuesAreStoredAsTextAndReadBackTyped) {
-  TScriptRun r = Run(QStringLiteral(
-      "var l: TStringList;\n"
-      "begin\n"
-      "  VlxTopicsMeta.SetItemMetaBoolValue('T1', 'Flag', True);\n"
-      "  VlxTopicsMeta.SetItemMetaIntValue('T1', 'Count', -42);\n"
-      "  l := TStringList.Create; l.Add('a b'); l.Add('c');\n"
-      "  VlxTopicsMeta.SetItemMetaListValue('T1', 'Items', l); l.Free;\n"
-      "  VlxTopicsMeta.SetItemMetaListValue('T1', 'None', nil);\n"
-      "  VlxTopicsMeta.SetItemMetaStringValue('T1', 'Text', 'abc'#13#10);\n"
-      "  VlxLibraryItemsMeta.SetItemMetaStringValue('L1', 'Text', 'item');\n"
-      "  VlxProjectsMeta.SetItemMetaStringValue('P1', 'Text', 'project');\n"
-      "end."));
+  TScriptRun r =
+      Run(QStringLiteral("var l: TStringList;\n"
+                         "begin\n"
+                         "  VlxTopicsMeta.SetItemMetaBoolValue('T1', 'Flag', True);\n"
+                         "  VlxTopicsMeta.SetItemMetaIntValue('T1', 'Count', -42);\n"
+                         "  l := TStringList.Create; l.Add('a b'); l.Add('c');\n"
+                         "  VlxTopicsMeta.SetItemMetaListValue('T1', 'Items', l); l.Free;\n"
+                         "  VlxTopicsMeta.SetItemMetaListValue('T1', 'None', nil);\n"
+                         "  VlxTopicsMeta.SetItemMetaStringValue('T1', 'Text', 'abc'#13#10);\n"
+                         "  VlxLibraryItemsMeta.SetItemMetaStringValue('L1', 'Text', 'item');\n"
+                         "  VlxProjectsMeta.SetItemMetaStringValue('P1', 'Text', 'project');\n"
+                         "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(TopicsMeta.Values(QStringLiteral("idtopic"), QStringLiteral("T1"), QStringLiteral("value")),
-            (QStringList{QStringLiteral("-1"), QStringLiteral("-42"), QStringLiteral("\"a b\"|c"), QStringLiteral("abc\r\n")}));
+            (QStringList{QStringLiteral("-1"), QStringLiteral("-42"), QStringLiteral("\"a b\"|c"),
+                         QStringLiteral("abc\r\n")}));
   EXPECT_EQ(ItemsMeta.Values(QStringLiteral("idlibraryitem"), QStringLiteral("L1"), QStringLiteral("value")),
             QStringList{QStringLiteral("item")});
   EXPECT_EQ(ProjectsMeta.Values(QStringLiteral("idproject"), QStringLiteral("P1"), QStringLiteral("value")),
             QStringList{QStringLiteral("project")});
 
-  r = Run(QStringLiteral(
-      "var l, d: TStringList;\n"
-      "begin\n"
-      "  WriteLn(VlxTopicsMeta.GetItemMetaBoolValue('t1', 'FLAG', False), ' ', VlxTopicsMeta.GetItemMetaIntValue('T1', 'count', 0),\n"
-      "          ' ', VlxTopicsMeta.GetItemMetaIntValue('T1', 'missing', 7), ' [', VlxTopicsMeta.GetItemMetaStringValue('T1', 'Text', 'x'), ']');\n"
-      "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'Items', nil);\n"
-      "  WriteLn(l.Count, ' [', l[0], '] [', l[1], ']'); l.Free;\n"
-      "  d := TStringList.Create; d.Add('default');\n"
-      "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', d);\n"
-      "  WriteLn(l.Count, ' ', l[0], ' ', l <> d); l.Free; d.Free;\n"
-      "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', nil);\n"
-      "  WriteLn(l.Count); l.Free;\n"
-      "  VlxTopicsMeta.DeleteAllKeysForItemId('T1');\n"
-      "  WriteLn(VlxTopicsMeta.GetItemMetaIntValue('T1', 'Count', 5), ' ', VlxLibraryItemsMeta.GetItemMetaStringValue('L1', 'Text', ''),\n"
-      "          ' ', VlxProjectsMeta.GetItemMetaStringValue('P1', 'Text', ''), ' ', VlxProjectsMeta is TVlxFuncBaseMetaWithId);\n"
-      "end."));
+  r =
+      Run(QStringLiteral("var l, d: TStringList;\n"
+                         "begin\n"
+                         "  WriteLn(VlxTopicsMeta.GetItemMetaBoolValue('t1', 'FLAG', False), ' ', "
+                         "VlxTopicsMeta.GetItemMetaIntValue('T1', 'count', 0),\n"
+                         "          ' ', VlxTopicsMeta.GetItemMetaIntValue('T1', 'missing', 7), ' [', "
+                         "VlxTopicsMeta.GetItemMetaStringValue('T1', 'Text', 'x'), ']');\n"
+                         "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'Items', nil);\n"
+                         "  WriteLn(l.Count, ' [', l[0], '] [', l[1], ']'); l.Free;\n"
+                         "  d := TStringList.Create; d.Add('default');\n"
+                         "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', d);\n"
+                         "  WriteLn(l.Count, ' ', l[0], ' ', l <> d); l.Free; d.Free;\n"
+                         "  l := VlxTopicsMeta.GetItemMetaListValue('T1', 'missing', nil);\n"
+                         "  WriteLn(l.Count); l.Free;\n"
+                         "  VlxTopicsMeta.DeleteAllKeysForItemId('T1');\n"
+                         "  WriteLn(VlxTopicsMeta.GetItemMetaIntValue('T1', 'Count', 5), ' ', "
+                         "VlxLibraryItemsMeta.GetItemMetaStringValue('L1', 'Text', ''),\n"
+                         "          ' ', VlxProjectsMeta.GetItemMetaStringValue('P1', 'Text', ''), ' ', "
+                         "VlxProjectsMeta is TVlxFuncBaseMetaWithId);\n"
+                         "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("TRUE -42 7 [abc]\n2 [a b] [c]\n1 default TRUE\n0\n5 item project TRUE"));
   EXPECT_TRUE(TopicsMeta.Source->IsEmpty());
@@ -266,20 +280,23 @@ TEST_F(ScriptData, KeyOnlyMetaTakesTheKeyFirst) {
   data::TVlxMeta meta(vlxmeta.Clone.get());
   data::TVlxFuncBase* held = &meta;
   pascal::TPascalEngine e(Registry());
-  e.RegisterObjectVariable(QStringLiteral("TestMeta"), QStringLiteral("TVlxFuncBaseMeta"), reinterpret_cast<void* const*>(&held));
-  const TScriptRun r = Run(e, QStringLiteral(
-      "var l: TStringList;\n"
-      "begin\n"
-      "  TestMeta.SetItemMetaIntValue('n', 12); TestMeta.SetItemMetaBoolValue('b', False);\n"
-      "  TestMeta.SetItemMetaStringValue('s', 'text');\n"
-      "  l := TStringList.Create; l.Add('x'); TestMeta.SetItemMetaListValue('l', l); l.Free;\n"
-      "  l := TestMeta.GetItemMetaListValue('L', nil);\n"
-      "  WriteLn(TestMeta.GetItemMetaIntValue('N', 0), ' ', TestMeta.GetItemMetaBoolValue('b', True), ' ',\n"
-      "          TestMeta.GetItemMetaStringValue('s', ''), ' ', l.Count, l[0]); l.Free;\n"
-      "end."));
+  e.RegisterObjectVariable(QStringLiteral("TestMeta"), QStringLiteral("TVlxFuncBaseMeta"),
+                           reinterpret_cast<void* const*>(&held));
+  const TScriptRun r =
+      Run(e, QStringLiteral(
+                 "var l: TStringList;\n"
+                 "begin\n"
+                 "  TestMeta.SetItemMetaIntValue('n', 12); TestMeta.SetItemMetaBoolValue('b', False);\n"
+                 "  TestMeta.SetItemMetaStringValue('s', 'text');\n"
+                 "  l := TStringList.Create; l.Add('x'); TestMeta.SetItemMetaListValue('l', l); l.Free;\n"
+                 "  l := TestMeta.GetItemMetaListValue('L', nil);\n"
+                 "  WriteLn(TestMeta.GetItemMetaIntValue('N', 0), ' ', TestMeta.GetItemMetaBoolValue('b', True), ' ',\n"
+                 "          TestMeta.GetItemMetaStringValue('s', ''), ' ', l.Count, l[0]); l.Free;\n"
+                 "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("12 FALSE text 1x"));
-  EXPECT_EQ(vlxmeta.Values(QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("value")), QStringList{QStringLiteral("0")});
+  EXPECT_EQ(vlxmeta.Values(QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("value")),
+            QStringList{QStringLiteral("0")});
 }
 
 TEST_F(ScriptData, KeywordTreeWithRecordArraysAndTheAttachModes) {
@@ -295,7 +312,8 @@ TEST_F(ScriptData, KeywordTreeWithRecordArraysAndTheAttachModes) {
       "  k := VlxKeywords.GetKeywordList(False);\n"
       "  for i := 0 to High(k) do Write(k[i].Caption, '<', Length(k[i].ParentId), ' ');\n"
       "  WriteLn(Length(VlxKeywords.GetKeywordDirectChildrenList('K2')));\n"
-      "  WriteLn(VlxKeywords.DeleteKeyword('K2'), ' ', VlxKeywords.GetKeywordDirectChildrenCount(VlxKeywords.GetProjectKeyword));\n"
+      "  WriteLn(VlxKeywords.DeleteKeyword('K2'), ' ', "
+      "VlxKeywords.GetKeywordDirectChildrenCount(VlxKeywords.GetProjectKeyword));\n"
       "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("New keyword|one 1|two 1|two\nTRUE K2 2 K1\none<32 two<32 one 1<2 1\nTRUE 1"));
@@ -326,7 +344,8 @@ TEST_F(ScriptData, TopicTreeFieldsListsAndContentStreams) {
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   const QStringList lines = r.Output.split(u'\n');
   ASSERT_EQ(lines.size(), 6) << r.Output.toStdString();
-  EXPECT_EQ(lines.mid(0, 5).join(u'\n'), QStringLiteral("3 5 2\n2 1 2 First1\nFirst:First:0 A:A:0 B:B:0 C:First1:2 TRUE TRUE\nTRUE\n9 0"));
+  EXPECT_EQ(lines.mid(0, 5).join(u'\n'),
+            QStringLiteral("3 5 2\n2 1 2 First1\nFirst:First:0 A:A:0 B:B:0 C:First1:2 TRUE TRUE\nTRUE\n9 0"));
   ASSERT_TRUE(FContent.HasPendingContent(lines[5])) << FContent.PendingTopicIds().join(u',').toStdString();
   EXPECT_EQ(FContent.GetTopicContent(lines[5]), body) << "the bytes went through the script streams unchanged";
 }
@@ -356,7 +375,8 @@ TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
   const QString script = QStringLiteral(
       "begin\n"
       "  WriteLn(Assigned(VlxProjects));\n"
-      "  WriteLn(VlxProjects.GetProjectLanguage, ' ', VlxProjects.GetProjectIsOpen, ' [', VlxProjects.GetProjectId, ']');\n"
+      "  WriteLn(VlxProjects.GetProjectLanguage, ' ', VlxProjects.GetProjectIsOpen, ' [', VlxProjects.GetProjectId, "
+      "']');\n"
       "  VlxProjects.SetProjectModified(True);\n"
       "  WriteLn(VlxProjects.GetProjectModified, ' ', VlxProjects.GetProjectCharsetAsHtml);\n"
       "end.");
@@ -390,13 +410,13 @@ TEST_F(ScriptData, AScriptSeesTheObjectTheProgramHoldsAtEachRun) {
 
 TEST_F(ScriptData, AFailureOfABusinessObjectIsAScriptExceptionWithItsMessage) {
   gRefuse = true;
-  const TScriptRun r = Run(QStringLiteral(
-      "begin\n"
-      "  try VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'a', 'b');\n"
-      "  except on E: Exception do WriteLn('caught ', E.Message); end;\n"
-      "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'a', 'b');\n"
-      "  WriteLn('not reached');\n"
-      "end."));
+  const TScriptRun r =
+      Run(QStringLiteral("begin\n"
+                         "  try VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'a', 'b');\n"
+                         "  except on E: Exception do WriteLn('caught ', E.Message); end;\n"
+                         "  VlxTopicsProperties.SetTopicCustomPropertyValue('T1', 'a', 'b');\n"
+                         "  WriteLn('not reached');\n"
+                         "end."));
   EXPECT_FALSE(r.Ran);
   EXPECT_EQ(r.Output, QStringLiteral("caught refused post"));
   EXPECT_EQ(r.Error.FMessage, QStringLiteral("refused post"));
@@ -405,31 +425,34 @@ TEST_F(ScriptData, AFailureOfABusinessObjectIsAScriptExceptionWithItsMessage) {
 }
 
 TEST_F(ScriptData, ConstructorsMakeTheClassBeingCreatedOverAnotherObjectsTable) {
-  const TScriptRun r = Run(QStringLiteral(
-      "type TMyTopics = class(TVlxTopics) end;\n"
-      "var t: TVlxTopics;\n"
-      "begin\n"
-      "  t := TMyTopics.Create(VlxTopics.DataTable);\n"
-      "  WriteLn(t.ClassName, ' ', t.GetTopicCaption('T1'), ' ', t.DataTable = VlxTopics.DataTable);\n"
-      "  t.SetTopicCaption('T1', 'Renamed'); t.Free;\n"
-      "  t := TVlxTopics.Create(nil);\n"
-      "  WriteLn('[', t.GetTopicCaption('T1'), '] ', t.DataTable = nil); t.Free;\n"
-      "  WriteLn(VlxTopicsMeta is TVlxFuncBaseMetaWithId, ' ', VlxTopicsMeta.DataTable <> nil);\n"
-      "  VlxTopics.LockState; VlxTopics.LockState; VlxTopics.UnlockState;\n"
-      "  try TVlxFuncBaseMetaWithId.Create(nil); except on E: Exception do WriteLn(E.ClassName, ': ', E.Message); end;\n"
-      "  try TVlxTopics.Create(VlxTopics); except on E: Exception do WriteLn(E.ClassName); end;\n"
-      "end."));
+  const TScriptRun r = Run(
+      QStringLiteral("type TMyTopics = class(TVlxTopics) end;\n"
+                     "var t: TVlxTopics;\n"
+                     "begin\n"
+                     "  t := TMyTopics.Create(VlxTopics.DataTable);\n"
+                     "  WriteLn(t.ClassName, ' ', t.GetTopicCaption('T1'), ' ', t.DataTable = VlxTopics.DataTable);\n"
+                     "  t.SetTopicCaption('T1', 'Renamed'); t.Free;\n"
+                     "  t := TVlxTopics.Create(nil);\n"
+                     "  WriteLn('[', t.GetTopicCaption('T1'), '] ', t.DataTable = nil); t.Free;\n"
+                     "  WriteLn(VlxTopicsMeta is TVlxFuncBaseMetaWithId, ' ', VlxTopicsMeta.DataTable <> nil);\n"
+                     "  VlxTopics.LockState; VlxTopics.LockState; VlxTopics.UnlockState;\n"
+                     "  try TVlxFuncBaseMetaWithId.Create(nil); except on E: Exception do WriteLn(E.ClassName, ': ', "
+                     "E.Message); end;\n"
+                     "  try TVlxTopics.Create(VlxTopics); except on E: Exception do WriteLn(E.ClassName); end;\n"
+                     "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
-  EXPECT_EQ(r.Output, QStringLiteral("TMyTopics First TRUE\n[] TRUE\nTRUE TRUE\n"
-                                     "EAbstractError: Cannot create an instance of the abstract class TVlxFuncBaseMetaWithId\n"
-                                     "EInvalidCast"));
+  EXPECT_EQ(r.Output,
+            QStringLiteral("TMyTopics First TRUE\n[] TRUE\nTRUE TRUE\n"
+                           "EAbstractError: Cannot create an instance of the abstract class TVlxFuncBaseMetaWithId\n"
+                           "EInvalidCast"));
   EXPECT_EQ(FTopics.GetTopicCaption(QStringLiteral("T1")), QStringLiteral("Renamed"));
   EXPECT_EQ(FTopics.LockStateCount(), 1);
 }
 
 TEST_F(ScriptData, LibraryItemsOperationsRun) {
   TTable items(QStringLiteral("libraryitems"));
-  items.Add({{"idlibraryitems", QStringLiteral("L1")}, {"caption", QStringLiteral("pic")}, {"kind", QStringLiteral("1")}});
+  items.Add(
+      {{"idlibraryitems", QStringLiteral("L1")}, {"caption", QStringLiteral("pic")}, {"kind", QStringLiteral("1")}});
   data::TVlxLibraryItems object(items.Clone.get());
   data::VlxLibraryItems = &object;
   const TScriptRun r = Run(QStringLiteral(
@@ -439,7 +462,8 @@ TEST_F(ScriptData, LibraryItemsOperationsRun) {
 }
 
 TEST_F(ScriptData, SavedTableStateAsTheScriptRecord) {
-  Topics.Clone->Sort({QStringLiteral("caption"), QStringLiteral("idtopics")}, {dataset::sdAscending, dataset::sdDescending});
+  Topics.Clone->Sort({QStringLiteral("caption"), QStringLiteral("idtopics")},
+                     {dataset::sdAscending, dataset::sdDescending});
   data::TVlxFuncTableState state;
   state.DataTable = Topics.Clone.get();
   state.RecNo = 2;
@@ -449,19 +473,23 @@ TEST_F(ScriptData, SavedTableStateAsTheScriptRecord) {
   state.SortFieldNames = Topics.Clone->SortFieldNames();
   const data::TVlxFuncTableState empty;
   pascal::TPascalEngine e(Registry());
-  e.RegisterHeader(QStringLiteral("function SavedState(aEmpty: Boolean): TVlxFuncTableState;"),
-                   [&](pascal::TCallArgs& a) { a.SetResult(TableStateToScript(Registry(), a.Bool(0) ? empty : state)); });
-  const TScriptRun r = Run(e, QStringLiteral(
-      "var s: TVlxFuncTableState;\n"
-      "begin\n"
-      "  s := SavedState(False);\n"
-      "  WriteLn(s.DataTable = VlxTopics.DataTable, ' ', s.RecNo, ' ', s.Filter, ' ', s.Filtered, ' ',\n"
-      "          s.SortDirections[0], s.SortDirections[1], ' ', s.SortFieldNames[0], ',', s.SortFieldNames[1]);\n"
-      "  s := SavedState(True);\n"
-      "  WriteLn(s.DataTable = nil, ' ', s.RecNo, ' [', s.Filter, '] ', Length(s.SortFieldNames));\n"
-      "end."));
+  e.RegisterHeader(
+      QStringLiteral("function SavedState(aEmpty: Boolean): TVlxFuncTableState;"),
+      [&](pascal::TCallArgs& a) { a.SetResult(TableStateToScript(Registry(), a.Bool(0) ? empty : state)); });
+  const TScriptRun r = Run(
+      e,
+      QStringLiteral(
+          "var s: TVlxFuncTableState;\n"
+          "begin\n"
+          "  s := SavedState(False);\n"
+          "  WriteLn(s.DataTable = VlxTopics.DataTable, ' ', s.RecNo, ' ', s.Filter, ' ', s.Filtered, ' ',\n"
+          "          s.SortDirections[0], s.SortDirections[1], ' ', s.SortFieldNames[0], ',', s.SortFieldNames[1]);\n"
+          "  s := SavedState(True);\n"
+          "  WriteLn(s.DataTable = nil, ' ', s.RecNo, ' [', s.Filter, '] ', Length(s.SortFieldNames));\n"
+          "end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
-  EXPECT_EQ(r.Output, QStringLiteral("TRUE 2 ") + state.Filter.Text() + QStringLiteral(" TRUE 01 caption,idtopics\nTRUE 0 [] 0"));
+  EXPECT_EQ(r.Output,
+            QStringLiteral("TRUE 2 ") + state.Filter.Text() + QStringLiteral(" TRUE 01 caption,idtopics\nTRUE 0 [] 0"));
 }
 
 // Builds as a new project has them (one per kind, no names), their tags and meta, tags,
@@ -472,17 +500,25 @@ class ScriptDataProject : public ScriptData {
     ScriptData::SetUp();
     const char* kinds[] = {"chm", "html", "word"};
     for (int i = 0; i < 3; ++i)
-      Builds.Add({{"idbuilds", QStringLiteral("B%1").arg(i)}, {"order", QString::number(i)}, {"kind", QString::fromLatin1(kinds[i])},
+      Builds.Add({{"idbuilds", QStringLiteral("B%1").arg(i)},
+                  {"order", QString::number(i)},
+                  {"kind", QString::fromLatin1(kinds[i])},
                   {"enabled", i < 2 ? QStringLiteral("-1") : QStringLiteral("0")}});
     Builds.Clone->SetBusinessRulesID(QStringLiteral("ClientRules.Builds"));
-    Status.Add({{"idstatus", QString::fromUtf16(data::DefaultStatusId)}, {"caption", QStringLiteral("Complete")},
-                {"color", QStringLiteral("65280")}, {"order", QStringLiteral("0")}});
+    Status.Add({{"idstatus", QString::fromUtf16(data::DefaultStatusId)},
+                {"caption", QStringLiteral("Complete")},
+                {"color", QStringLiteral("65280")},
+                {"order", QStringLiteral("0")}});
     const QString root = QString::fromUtf16(data::LibraryRootId);
-    Items.Add({{"idlibraryitems", root}, {"idparent", QString::fromUtf16(data::ProjectRootsParentId)},
-               {"caption", QStringLiteral("Library")}, {"kind", QStringLiteral("8")}});
+    Items.Add({{"idlibraryitems", root},
+               {"idparent", QString::fromUtf16(data::ProjectRootsParentId)},
+               {"caption", QStringLiteral("Library")},
+               {"kind", QStringLiteral("8")}});
     const char* items[][3] = {{"F1", "folder", "8"}, {"L1", "pic", "1"}, {"M1", "map", "9"}, {"V1", "Version", "5"}};
     for (const auto& item : items)
-      Items.Add({{"idlibraryitems", QString::fromLatin1(item[0])}, {"idparent", root}, {"caption", QString::fromLatin1(item[1])},
+      Items.Add({{"idlibraryitems", QString::fromLatin1(item[0])},
+                 {"idparent", root},
+                 {"caption", QString::fromLatin1(item[1])},
                  {"kind", QString::fromLatin1(item[2])}});
     data::VlxBuilds = &FBuilds;
     data::VlxBuildsEx = &FBuildsEx;
@@ -537,113 +573,136 @@ class ScriptDataProject : public ScriptData {
 };
 
 TEST_F(ScriptDataProject, AScriptWalksTheBuildsAndFiltersThemByTheNamesTheClientRuleReads) {
-  ExpectOutput(QStringLiteral(
-                   "var b: TVlxBuildInfoArray; only, excl: TStringList; i: Integer; id: string; x: TVlxBuildsEx;\n"
-                   "begin\n"
-                   "  id := VlxBuilds.GetBuildFirst;\n"
-                   "  while id <> '' do begin Write(VlxBuilds.GetBuildName(id), ';'); id := VlxBuilds.GetBuildNext(id); end;\n"
-                   "  WriteLn;\n"
-                   "  VlxBuilds.SetBuildName('B1', 'We'#9'b');\n"
-                   "  VlxBuilds.MoveBuildFirst('B2');\n"
-                   "  only := TStringList.Create; only.Add('WEB'); only.Add('build chm documentation'); only.Add('Build word documentation');\n"
-                   "  excl := TStringList.Create; excl.Add('web');\n"
-                   "  b := VlxBuildsEx.GetBuildListFilteredByName(only, nil);\n"
-                   "  for i := 0 to High(b) do Write(b[i].Id, ':', b[i].Name, ':', b[i].Kind, ':', b[i].Enabled, ':', b[i].Order, ' ');\n"
-                   "  WriteLn(Length(VlxBuildsEx.GetBuildListFilteredByName(only, excl)), Length(VlxBuildsEx.GetBuildListFilteredByName(nil, excl)),\n"
-                   "          Length(VlxBuildsEx.GetBuildListFilteredByName(nil, nil)));\n"
-                   "  only.Free; excl.Free;\n"
-                   "  WriteLn(VlxBuildsEx.GetBuildByName('BUILD CHM DOCUMENTATION'), ' ', VlxBuilds.GetBuildWithName('web'), ' [',\n"
-                   "          VlxBuildsEx.GetValidBuildOutput('B0', ' D:\\x.chm '), '] ', VlxBuilds.GetBuildEnabled('NOPE'));\n"
-                   "  x := TVlxBuildsEx.Create(VlxBuilds.DataTable);\n"
-                   "  VlxBuilds.SetBuildTemplate('B1', 'Mine');\n"
-                   "  WriteLn(x.GetBuildTemplateOrDefault('B1'), ' [', x.GetBuildTemplateOrDefault('B0'), '] ', x.ClassName); x.Free;\n"
-                   "end."),
-               QStringLiteral("Build chm documentation;Build html documentation;Build word documentation;\n"
-                              "B2:Build word documentation:word:FALSE:0 B0:Build chm documentation:chm:TRUE:1 B1:Web:html:TRUE:2 223\n"
-                              "B0 B1 [D:\\x.chm] TRUE\n"
-                              "Mine [] TVlxBuildsEx"));
-  EXPECT_EQ(Builds.Values(QStringLiteral("idbuilds"), QStringLiteral("B1"), QStringLiteral("name")), QStringList{QStringLiteral("Web")});
-  EXPECT_EQ(Builds.Values(QStringLiteral("idbuilds"), QStringLiteral("B0"), QStringLiteral("name")), QStringList{QString()})
+  ExpectOutput(
+      QStringLiteral(
+          "var b: TVlxBuildInfoArray; only, excl: TStringList; i: Integer; id: string; x: TVlxBuildsEx;\n"
+          "begin\n"
+          "  id := VlxBuilds.GetBuildFirst;\n"
+          "  while id <> '' do begin Write(VlxBuilds.GetBuildName(id), ';'); id := VlxBuilds.GetBuildNext(id); end;\n"
+          "  WriteLn;\n"
+          "  VlxBuilds.SetBuildName('B1', 'We'#9'b');\n"
+          "  VlxBuilds.MoveBuildFirst('B2');\n"
+          "  only := TStringList.Create; only.Add('WEB'); only.Add('build chm documentation'); only.Add('Build word "
+          "documentation');\n"
+          "  excl := TStringList.Create; excl.Add('web');\n"
+          "  b := VlxBuildsEx.GetBuildListFilteredByName(only, nil);\n"
+          "  for i := 0 to High(b) do Write(b[i].Id, ':', b[i].Name, ':', b[i].Kind, ':', b[i].Enabled, ':', "
+          "b[i].Order, ' ');\n"
+          "  WriteLn(Length(VlxBuildsEx.GetBuildListFilteredByName(only, excl)), "
+          "Length(VlxBuildsEx.GetBuildListFilteredByName(nil, excl)),\n"
+          "          Length(VlxBuildsEx.GetBuildListFilteredByName(nil, nil)));\n"
+          "  only.Free; excl.Free;\n"
+          "  WriteLn(VlxBuildsEx.GetBuildByName('BUILD CHM DOCUMENTATION'), ' ', VlxBuilds.GetBuildWithName('web'), ' "
+          "[',\n"
+          "          VlxBuildsEx.GetValidBuildOutput('B0', ' D:\\x.chm '), '] ', VlxBuilds.GetBuildEnabled('NOPE'));\n"
+          "  x := TVlxBuildsEx.Create(VlxBuilds.DataTable);\n"
+          "  VlxBuilds.SetBuildTemplate('B1', 'Mine');\n"
+          "  WriteLn(x.GetBuildTemplateOrDefault('B1'), ' [', x.GetBuildTemplateOrDefault('B0'), '] ', x.ClassName); "
+          "x.Free;\n"
+          "end."),
+      QStringLiteral(
+          "Build chm documentation;Build html documentation;Build word documentation;\n"
+          "B2:Build word documentation:word:FALSE:0 B0:Build chm documentation:chm:TRUE:1 B1:Web:html:TRUE:2 223\n"
+          "B0 B1 [D:\\x.chm] TRUE\n"
+          "Mine [] TVlxBuildsEx"));
+  EXPECT_EQ(Builds.Values(QStringLiteral("idbuilds"), QStringLiteral("B1"), QStringLiteral("name")),
+            QStringList{QStringLiteral("Web")});
+  EXPECT_EQ(Builds.Values(QStringLiteral("idbuilds"), QStringLiteral("B0"), QStringLiteral("name")),
+            QStringList{QString()})
       << "the generated name is only read, never stored";
 }
 
 TEST_F(ScriptDataProject, BuildOverridesTravelAsWholeRecords) {
-  ExpectOutput(QStringLiteral(
-                   "var p: TVlxProjectSettings; f: TVlxProjectDateTimeFormat;\n"
-                   "begin\n"
-                   "  WriteLn(VlxBuildsMetaEx.GetChmButtonVisibilityHex('B0'), ' ', VlxBuildsMetaEx.GetChmNavigationPaneStyleHex('B0'));\n"
-                   "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
-                   "  WriteLn('[', p.Title, p.Comment, '] ', p.Language, ' ', p.Charset);\n"
-                   "  p.Title := 'Other title'; p.Comment := 'c'; p.Language := 1036;\n"
-                   "  VlxBuildsMetaEx.SetProjectSettingsOverrides('B0', p);\n"
-                   "  f.Date := 'yyyy'; f.YearLong := 'YY'; VlxBuildsMetaEx.SetProjectDateTimeOverrides('B0', f);\n"
-                   "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
-                   "  f := VlxBuildsMetaEx.GetProjectDateTimeFormatOverrides('B0', False);\n"
-                   "  WriteLn(p.Title, ' ', p.Comment, ' ', p.Language, ' ', p.Charset, ' ', f.Date, ' [', f.Time, '] ', f.YearLong, ' ',\n"
-                   "          VlxBuildsMeta.GetItemMetaStringValue('B0', 'ProjectSettingsOverride_caption', ''));\n"
-                   "  VlxBuildsMetaEx.ResetProjectSettingsOverrides('B0');\n"
-                   "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
-                   "  WriteLn('[', p.Title, '] ', p.Language, ' ', VlxBuildsMetaEx is TVlxBuildsMeta);\n"
-                   "end."),
-               QStringLiteral("0x304E 0x61520\n[] -1 -1\nOther title c 1036 -1 yyyy [] YY Other title\n[] -1 TRUE"));
+  ExpectOutput(
+      QStringLiteral("var p: TVlxProjectSettings; f: TVlxProjectDateTimeFormat;\n"
+                     "begin\n"
+                     "  WriteLn(VlxBuildsMetaEx.GetChmButtonVisibilityHex('B0'), ' ', "
+                     "VlxBuildsMetaEx.GetChmNavigationPaneStyleHex('B0'));\n"
+                     "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
+                     "  WriteLn('[', p.Title, p.Comment, '] ', p.Language, ' ', p.Charset);\n"
+                     "  p.Title := 'Other title'; p.Comment := 'c'; p.Language := 1036;\n"
+                     "  VlxBuildsMetaEx.SetProjectSettingsOverrides('B0', p);\n"
+                     "  f.Date := 'yyyy'; f.YearLong := 'YY'; VlxBuildsMetaEx.SetProjectDateTimeOverrides('B0', f);\n"
+                     "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
+                     "  f := VlxBuildsMetaEx.GetProjectDateTimeFormatOverrides('B0', False);\n"
+                     "  WriteLn(p.Title, ' ', p.Comment, ' ', p.Language, ' ', p.Charset, ' ', f.Date, ' [', f.Time, "
+                     "'] ', f.YearLong, ' ',\n"
+                     "          VlxBuildsMeta.GetItemMetaStringValue('B0', 'ProjectSettingsOverride_caption', ''));\n"
+                     "  VlxBuildsMetaEx.ResetProjectSettingsOverrides('B0');\n"
+                     "  p := VlxBuildsMetaEx.GetProjectSettingsOverrides('B0', False);\n"
+                     "  WriteLn('[', p.Title, '] ', p.Language, ' ', VlxBuildsMetaEx is TVlxBuildsMeta);\n"
+                     "end."),
+      QStringLiteral("0x304E 0x61520\n[] -1 -1\nOther title c 1036 -1 yyyy [] YY Other title\n[] -1 TRUE"));
 }
 
 TEST_F(ScriptDataProject, TagsLinksConditionListsAndStatuses) {
-  ExpectOutput(QStringLiteral(
-                   "var l: TStringList; a: TStringDynArray; s: TVlxStatusInfoArray; id: string; i: Integer;\n"
-                   "begin\n"
-                   "  WriteLn('[', VlxTags.CreateTag(' Beta '), '] [', VlxTags.CreateTag('chm'), '] ', VlxTags.GetTagCount(True), ' ',\n"
-                   "          VlxTags.IsSystemTag(' PDF '));\n"
-                   "  l := VlxTags.GetTagListAll; WriteLn(l.Count, ' ', l[0], ' ', l[8]); l.Free;\n"
-                   "  WriteLn(VlxTopicsTags.AssociateTopicWithTag('T1', 'Beta'), ' ', VlxTopicsTags.AssociateTopicWithTag('T1', 'nope'), ' ',\n"
-                   "          VlxBuildsTags.AssociateBuildWithTag('B1', 'Beta'), ' ', VlxBuildsTags.AssociateBuildWithTag('NOPE', 'Beta'));\n"
-                   "  a := VlxTopicsTags.GetTopicsAssociatedWithTag('Beta');\n"
-                   "  WriteLn(Length(a), a[0], ' ', Length(VlxBuildsTags.GetTagsAssociatedWithBuild('B1')), ' ',\n"
-                   "          VlxBuildsTagsEx.IsTopicIncludedInBuild('T1', 'B1'), ' ', VlxBuildsTagsEx.IsTopicIncludedInBuild('T1', 'B0'));\n"
-                   "  l := TStringList.Create;\n"
-                   "  VlxBuildsTagsEx.ConditionAdd('beta', l); VlxBuildsTagsEx.ConditionAdd('unknown', l); VlxBuildsTagsEx.ConditionAdd('Beta', l);\n"
-                   "  Write(l.CommaText, ' ');\n"
-                   "  VlxBuildsTagsEx.ConditionInvert(l); Write(l.CommaText, ' ');\n"
-                   "  WriteLn(VlxBuildsTagsEx.ConditionRemove('pdf', l), VlxBuildsTagsEx.ConditionRemove('pdf', l), ' ', l.Count);\n"
-                   "  VlxBuildsTagsEx.ConditionReset(l); WriteLn(l.Count); l.Free;\n"
-                   "  id := VlxStatus.CreateStatus;\n"
-                   "  VlxStatus.SetStatusColor(id, 16744512); VlxStatus.SetStatusCaption(id, 'Review');\n"
-                   "  s := VlxStatus.GetStatusList;\n"
-                   "  for i := 0 to High(s) do Write(s[i].Caption, ':', s[i].Color, ':', s[i].Order, ' ');\n"
-                   "  WriteLn(VlxStatus.GetStatusByCaption('REVIEW') = id, ' ', VlxStatus.GetStatusColor(id), ' ', VlxStatus.DeleteStatus(id), ' ',\n"
-                   "          VlxStatus.GetStatusCount);\n"
-                   "end."),
-               QStringLiteral("[Beta] [] 9 TRUE\n9 Beta word\nTRUE FALSE TRUE FALSE\n1T1 1 TRUE FALSE\n"
-                              "BETA chm,code,epub,html,mobi,pdf,qthelp,word TRUEFALSE 7\n9\n"
-                              "Complete:65280:0 Review:16744512:1 TRUE 16744512 TRUE 1"));
+  ExpectOutput(
+      QStringLiteral("var l: TStringList; a: TStringDynArray; s: TVlxStatusInfoArray; id: string; i: Integer;\n"
+                     "begin\n"
+                     "  WriteLn('[', VlxTags.CreateTag(' Beta '), '] [', VlxTags.CreateTag('chm'), '] ', "
+                     "VlxTags.GetTagCount(True), ' ',\n"
+                     "          VlxTags.IsSystemTag(' PDF '));\n"
+                     "  l := VlxTags.GetTagListAll; WriteLn(l.Count, ' ', l[0], ' ', l[8]); l.Free;\n"
+                     "  WriteLn(VlxTopicsTags.AssociateTopicWithTag('T1', 'Beta'), ' ', "
+                     "VlxTopicsTags.AssociateTopicWithTag('T1', 'nope'), ' ',\n"
+                     "          VlxBuildsTags.AssociateBuildWithTag('B1', 'Beta'), ' ', "
+                     "VlxBuildsTags.AssociateBuildWithTag('NOPE', 'Beta'));\n"
+                     "  a := VlxTopicsTags.GetTopicsAssociatedWithTag('Beta');\n"
+                     "  WriteLn(Length(a), a[0], ' ', Length(VlxBuildsTags.GetTagsAssociatedWithBuild('B1')), ' ',\n"
+                     "          VlxBuildsTagsEx.IsTopicIncludedInBuild('T1', 'B1'), ' ', "
+                     "VlxBuildsTagsEx.IsTopicIncludedInBuild('T1', 'B0'));\n"
+                     "  l := TStringList.Create;\n"
+                     "  VlxBuildsTagsEx.ConditionAdd('beta', l); VlxBuildsTagsEx.ConditionAdd('unknown', l); "
+                     "VlxBuildsTagsEx.ConditionAdd('Beta', l);\n"
+                     "  Write(l.CommaText, ' ');\n"
+                     "  VlxBuildsTagsEx.ConditionInvert(l); Write(l.CommaText, ' ');\n"
+                     "  WriteLn(VlxBuildsTagsEx.ConditionRemove('pdf', l), VlxBuildsTagsEx.ConditionRemove('pdf', l), "
+                     "' ', l.Count);\n"
+                     "  VlxBuildsTagsEx.ConditionReset(l); WriteLn(l.Count); l.Free;\n"
+                     "  id := VlxStatus.CreateStatus;\n"
+                     "  VlxStatus.SetStatusColor(id, 16744512); VlxStatus.SetStatusCaption(id, 'Review');\n"
+                     "  s := VlxStatus.GetStatusList;\n"
+                     "  for i := 0 to High(s) do Write(s[i].Caption, ':', s[i].Color, ':', s[i].Order, ' ');\n"
+                     "  WriteLn(VlxStatus.GetStatusByCaption('REVIEW') = id, ' ', VlxStatus.GetStatusColor(id), ' ', "
+                     "VlxStatus.DeleteStatus(id), ' ',\n"
+                     "          VlxStatus.GetStatusCount);\n"
+                     "end."),
+      QStringLiteral("[Beta] [] 9 TRUE\n9 Beta word\nTRUE FALSE TRUE FALSE\n1T1 1 TRUE FALSE\n"
+                     "BETA chm,code,epub,html,mobi,pdf,qthelp,word TRUEFALSE 7\n9\n"
+                     "Complete:65280:0 Review:16744512:1 TRUE 16744512 TRUE 1"));
 }
 
 TEST_F(ScriptDataProject, LibraryItemsByKindMovesContentsAndVariables) {
-  ExpectOutput(QStringLiteral(
-                   "var l: TVlxLibraryItemsInfoArray; i: Integer; m: TStringStream; c: TMemoryStream;\n"
-                   "begin\n"
-                   "  l := VlxLibraryItems.GetItemList([9, 1]);\n"
-                   "  for i := 0 to High(l) do Write(l[i].Id, ':', l[i].Caption, ':', l[i].Kind, ' ');\n"
-                   "  WriteLn(Length(VlxLibraryItems.GetItemList([])));\n"
-                   "  WriteLn(VlxLibraryItems.MoveItem('L1', 'F1', vlamAddChild), ' ', VlxLibraryItems.GetItemParent('L1'), ' ',\n"
-                   "          VlxLibraryItems.MoveItem('F1', 'L1', vlamAdd));\n"
-                   "  m := TStringStream.Create('abc'#0'd');\n"
-                   "  WriteLn(VlxLibraryItems.SetItemContent('L1', m), ' ', VlxLibraryItems.SetItemContent('L1', nil), ' ',\n"
-                   "          VlxLibraryItems.SetItemContent('NOPE', m)); m.Free;\n"
-                   "  c := VlxLibraryItems.GetItemContent('L1');\n"
-                   "  WriteLn(c.Size, ' ', c.Position, ' ', VlxLibraryItems.GetItemContent('NOPE') = nil); c.Free;\n"
-                   "  VlxLibraryItemsEx.SetVariableValueByName('Version', '1.2');\n"
-                   "  WriteLn(VlxLibraryItems.GetItemContentAsText('V1'), ' ', VlxLibraryItemsEx.FilterCaptionString('My Picture (final).png'),\n"
-                   "          ' ', VlxLibraryItems.GetItemKind('NOPE'), ' ', VlxLibraryItems.GetItemByCaption('Version'));\n"
-                   "end."),
-               QStringLiteral("M1:map:9 L1:pic:1 5\nTRUE F1 FALSE\nTRUE FALSE FALSE\n5 0 TRUE\n1.2 My Picture finalpng -1 V1"));
+  ExpectOutput(
+      QStringLiteral(
+          "var l: TVlxLibraryItemsInfoArray; i: Integer; m: TStringStream; c: TMemoryStream;\n"
+          "begin\n"
+          "  l := VlxLibraryItems.GetItemList([9, 1]);\n"
+          "  for i := 0 to High(l) do Write(l[i].Id, ':', l[i].Caption, ':', l[i].Kind, ' ');\n"
+          "  WriteLn(Length(VlxLibraryItems.GetItemList([])));\n"
+          "  WriteLn(VlxLibraryItems.MoveItem('L1', 'F1', vlamAddChild), ' ', VlxLibraryItems.GetItemParent('L1'), ' "
+          "',\n"
+          "          VlxLibraryItems.MoveItem('F1', 'L1', vlamAdd));\n"
+          "  m := TStringStream.Create('abc'#0'd');\n"
+          "  WriteLn(VlxLibraryItems.SetItemContent('L1', m), ' ', VlxLibraryItems.SetItemContent('L1', nil), ' ',\n"
+          "          VlxLibraryItems.SetItemContent('NOPE', m)); m.Free;\n"
+          "  c := VlxLibraryItems.GetItemContent('L1');\n"
+          "  WriteLn(c.Size, ' ', c.Position, ' ', VlxLibraryItems.GetItemContent('NOPE') = nil); c.Free;\n"
+          "  VlxLibraryItemsEx.SetVariableValueByName('Version', '1.2');\n"
+          "  WriteLn(VlxLibraryItems.GetItemContentAsText('V1'), ' ', VlxLibraryItemsEx.FilterCaptionString('My "
+          "Picture (final).png'),\n"
+          "          ' ', VlxLibraryItems.GetItemKind('NOPE'), ' ', VlxLibraryItems.GetItemByCaption('Version'));\n"
+          "end."),
+      QStringLiteral("M1:map:9 L1:pic:1 5\nTRUE F1 FALSE\nTRUE FALSE FALSE\n5 0 TRUE\n1.2 My Picture finalpng -1 V1"));
   ASSERT_TRUE(FItems.HasPendingContent(QStringLiteral("L1")));
   EXPECT_EQ(FItems.GetItemContent(QStringLiteral("L1")), QByteArray("abc\0d", 5)) << "the bytes went through unchanged";
 }
 
 TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
   TMemDataTable table(QStringLiteral("t"));
-  auto same = [](auto* aObject) { return static_cast<void*>(static_cast<data::TVlxFuncBase*>(aObject)) == static_cast<void*>(aObject); };
+  auto same = [](auto* aObject) {
+    return static_cast<void*>(static_cast<data::TVlxFuncBase*>(aObject)) == static_cast<void*>(aObject);
+  };
   data::TVlxProjects projects(&table);
   data::TVlxTopicsMeta topicsMeta(&table);
   data::TVlxLibraryItemsMeta itemsMeta(&table);
@@ -659,10 +718,10 @@ TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
   data::TVlxTags tags(&table);
   data::TVlxStatus status(&table);
   data::TVlxLibraryItemsEx itemsEx(&table);
-  EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) && same(&items) &&
-              same(&topicsEx));
-  EXPECT_TRUE(same(&builds) && same(&buildsEx) && same(&buildsMetaEx) && same(&topicsTags) && same(&buildsTags) && same(&tags) &&
-              same(&status) && same(&itemsEx));
+  EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) &&
+              same(&items) && same(&topicsEx));
+  EXPECT_TRUE(same(&builds) && same(&buildsEx) && same(&buildsMetaEx) && same(&topicsTags) && same(&buildsTags) &&
+              same(&tags) && same(&status) && same(&itemsEx));
 }
 
 }  // namespace

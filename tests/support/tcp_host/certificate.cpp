@@ -22,7 +22,9 @@ namespace {
 template <auto Free>
 struct TFree {
   template <class T>
-  void operator()(T* aObject) const { Free(aObject); }
+  void operator()(T* aObject) const {
+    Free(aObject);
+  }
 };
 using TKey = std::unique_ptr<EVP_PKEY, TFree<EVP_PKEY_free>>;
 using TCertificate = std::unique_ptr<X509, TFree<X509_free>>;

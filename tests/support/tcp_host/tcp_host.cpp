@@ -1,9 +1,9 @@
 #include "tests/support/tcp_host/tcp_host.h"
 
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <dlfcn.h>
 #include <mutex>
 
 #include "platform/remoting/dll_abi.h"

@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%u\n%s", static_cast<unsigned>(host.Port()), host.CaCertificatePem().constData());
     std::fflush(stdout);
-    while (std::cin.get() != std::char_traits<char>::eof()) {
-    }
+    while (std::cin.get() != std::char_traits<char>::eof()) {}
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", vlx::rtl::ExceptionMessage(e).toLocal8Bit().constData());
     return 1;

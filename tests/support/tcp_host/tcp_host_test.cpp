@@ -1,6 +1,6 @@
 // The test host: the real server library served over TLS TCP, in this process and as a child.
-#include "tests/support/isolated_home.h"
 #include "tests/support/tcp_host/tcp_host.h"
+#include "tests/support/isolated_home.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,10 @@ TEST(TcpHost, EventsTheLibraryStoresGoOutOverTheConnection) {
   remoting::TRemoteService open(QStringLiteral("TestLib"), QStringLiteral("Open"), channel);
   remoting::TRoParams in;
   in.Add(QStringLiteral("aText"), remoting::TRoValue::WideString(QStringLiteral("from the library")));
-  EXPECT_EQ(open.Call(QStringLiteral("Notify"), std::move(in)).Get(QStringLiteral("Result"), remoting::TRoType::Integer).AsInteger(), 1);
+  EXPECT_EQ(open.Call(QStringLiteral("Notify"), std::move(in))
+                .Get(QStringLiteral("Result"), remoting::TRoType::Integer)
+                .AsInteger(),
+            1);
   for (int i = 0; i < 20 && texts.isEmpty(); ++i) channel->ProcessEvents(100);
   EXPECT_EQ(texts, QStringList{QStringLiteral("from the library")});
 }
@@ -74,7 +77,8 @@ TEST(TcpHost, TheProgramServesUntilItsInputEnds) {
   program.start(QStringLiteral(VLX_TEST_TCP_HOST_PROGRAM), {QStringLiteral("--ca-file"), caFile});
   ASSERT_TRUE(program.waitForStarted(5000));
   QByteArray output;
-  while (!output.contains("-----END CERTIFICATE-----") && program.waitForReadyRead(10000)) output += program.readAllStandardOutput();
+  while (!output.contains("-----END CERTIFICATE-----") && program.waitForReadyRead(10000))
+    output += program.readAllStandardOutput();
   const qsizetype firstLine = output.indexOf('\n');
   ASSERT_GT(firstLine, 0) << output.constData();
   bool ok = false;

@@ -32,7 +32,8 @@ TEST(Docconv, WritesTheModelDumpOfAStyleFile) {
   ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
   QFile file(out);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), vlx::testing::ReadGoldenFile(vlx::testing::GoldenPath(QStringLiteral("ini"), QStringLiteral("sample.model.txt"))));
+  EXPECT_EQ(file.readAll(), vlx::testing::ReadGoldenFile(
+                                vlx::testing::GoldenPath(QStringLiteral("ini"), QStringLiteral("sample.model.txt"))));
 }
 
 TEST(Docconv, ReportsTheFailedStepAndExitsOne) {
@@ -40,7 +41,8 @@ TEST(Docconv, ReportsTheFailedStepAndExitsOne) {
   const QString missing = dir.filePath(QStringLiteral("none.ini"));
   const TRun run = Docconv({missing, dir.filePath(QStringLiteral("x.model.txt"))});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.Error.startsWith(QStringLiteral("docconv: reading ") + missing + QStringLiteral(": Cannot open file")))
+  EXPECT_TRUE(
+      run.Error.startsWith(QStringLiteral("docconv: reading ") + missing + QStringLiteral(": Cannot open file")))
       << run.Error.toStdString();
   const TRun back = Docconv({vlx::testing::GoldenPath(QStringLiteral("ini"), QStringLiteral("sample.ini")),
                              dir.filePath(QStringLiteral("x.unknown"))});
