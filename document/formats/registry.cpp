@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/formats/ini/iniformat.h"
+#include "document/formats/rtf/rtfformat.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvtypes.h"
 #include "platform/rtl/streams.h"
@@ -163,6 +164,7 @@ void TZVFormatRegistry::WriteFile(const QString& aFileName, const TZVDocumentRef
 
 void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterINIFormats(aRegistry);
+  RegisterRTFFormats(aRegistry);
   aRegistry.Register(
       {.Name = QStringLiteral("model"),
        .Extensions = {QStringLiteral("model.txt")},

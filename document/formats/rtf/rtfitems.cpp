@@ -3,10 +3,13 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "document/formats/rtf/markerrtf.h"
 #include "document/formats/rtf/rtfsavingdata.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/streams.h"
 
@@ -109,7 +112,43 @@ void SaveBullet(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   BorderClose(c, hidden, border);
 }
 
-void FillBorderColor(const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables) {
+void SaveMarker(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
+  const TZVMarker& marker = static_cast<const TZVMarkerItemInfo&>(aItem).Marker;
+  const TZVStyle* style = StyleOf(c);
+  const TZVListLevel* level = style ? marker.GetLevelInfo(*style) : nullptr;
+  if (!level) return;
+  switch (level->ListType) {
+    case TZVListType::zvlstPicture:
+      if (level->Picture()) WriteRtfPicture(c.Stream, style, *level->Picture(), false, 0, 0, 0);
+      return;
+    case TZVListType::zvlstImageList:
+    case TZVListType::zvlstImageListCounter:
+      if (level->ImageList)
+        WriteRtfImageListPicture(
+            c.Stream, *level->ImageList,
+            level->ImageIndex + (level->ListType == TZVListType::zvlstImageListCounter ? marker.Counter - 1 : 0), false,
+            0);
+      return;
+    default: break;
+  }
+  TZVRTFSavingData* saving = c.SavingData;
+  const bool listTables = saving && saving->RTFTables;
+  QByteArray font;
+  int overrideNo = 0;
+  if (listTables) {
+    static const TZVMarkerFont kDefaultFont;
+    font = RtfMarkerFont(level->FontObject() ? *level->FontObject() : kDefaultFont, *saving->RTFTables, *style);
+    overrideNo =
+        MarkerRTFOverrideNo(marker, *style, saving->ListOverrideOffsetsList1, saving->ListOverrideOffsetsList2);
+  }
+  auto& data = const_cast<TCustomZVData&>(c.Data);
+  const bool dup =
+      data.RootProperties() && data.RootProperties()->RTFOptions.Contains(TZVRTFOption::zvrtfDuplicateUnicode);
+  c.Stream.WriteBytes(MarkerRTFText(marker, *style, listTables, font, overrideNo, dup));
+}
+
+void FillBorderColor(const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables, TZVIntegerList*,
+                     const TCustomZVData&) {
   const auto& r = static_cast<const TZVRectItemInfo&>(aItem);
   if (r.BorderWidth > 0 && r.BorderColor != clNone) aTables.AddColor(r.BorderColor);
 }
@@ -144,16 +183,25 @@ void WriteRtfImageListPicture(vlx::rtl::TStream& aStream, const IZVImageList& aI
 }
 
 void RegisterRTFItemKinds(TZVRTFItemWriters& aTable) {
-  aTable.Register(zvsBreak,
-                  {.SaveRTF = SaveBreak, .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& t) {
-                     const auto& br = static_cast<const TZVBreakItemInfo&>(aItem);
-                     if (br.Color != clNone) t.AddColor(br.Color);
-                   }});
+  aTable.Register(zvsBreak, {.SaveRTF = SaveBreak,
+                             .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& t, TZVIntegerList*,
+                                                 const TCustomZVData&) {
+                               const auto& br = static_cast<const TZVBreakItemInfo&>(aItem);
+                               if (br.Color != clNone) t.AddColor(br.Color);
+                             }});
   aTable.Register(zvsTab, {.SaveRTF = SaveTab});
   aTable.Register(zvsPicture, {.SaveRTF = SavePicture, .FillRTFTables = FillBorderColor});
   aTable.Register(zvsHotPicture, {.SaveRTF = SavePicture, .FillRTFTables = FillBorderColor});
   aTable.Register(zvsBullet, {.SaveRTF = SaveBullet, .FillRTFTables = FillBorderColor});
   aTable.Register(zvsHotspot, {.SaveRTF = SaveBullet, .FillRTFTables = FillBorderColor});
+  aTable.Register(zvsListMarker, {.SaveRTF = SaveMarker,
+                                  .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables&,
+                                                      TZVIntegerList* aCounts, const TCustomZVData& aData) {
+                                    const TZVStyle* style = const_cast<TCustomZVData&>(aData).GetZVStyle();
+                                    if (aCounts && style)
+                                      MarkerFillRTFTables(static_cast<const TZVMarkerItemInfo&>(aItem).Marker, *style,
+                                                          *aCounts);
+                                  }});
 }
 
 }  // namespace vlx::formats

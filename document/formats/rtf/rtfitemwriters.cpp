@@ -13,9 +13,10 @@ void SaveItemToRTF(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZV
   if (writer && writer->SaveRTF) writer->SaveRTF(aItem, aContext);
 }
 
-void FillItemRTFTables(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables) {
+void FillItemRTFTables(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables,
+                       vlx::model::TZVIntegerList* aListOverrideCounts, const vlx::model::TCustomZVData& aData) {
   const TZVRTFItemWriter* writer = RTFItemWriters().Find(aStyleNo);
-  if (writer && writer->FillRTFTables) writer->FillRTFTables(aItem, aTables);
+  if (writer && writer->FillRTFTables) writer->FillRTFTables(aItem, aTables, aListOverrideCounts, aData);
 }
 
 }  // namespace vlx::formats

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "document/formats/itemwriters.h"
+#include "document/model/zvlists.h"
 
 namespace vlx::rtl {
 class TStream;
@@ -38,8 +39,12 @@ struct TZVRTFItemContext {
 
 struct TZVRTFItemWriter {
   std::function<void(const vlx::model::TCustomZVItemInfo&, TZVRTFItemContext&)> SaveRTF{};
-  // Registers the colours and fonts the item will use (table-filling pass); may be empty.
-  std::function<void(const vlx::model::TCustomZVItemInfo&, TCustomZVRTFTables&)> FillRTFTables{};
+  // Registers the colours and fonts the item will use (table-filling pass) and, for a list marker
+  // that restarts numbering, one more override in its list's entry of aListOverrideCounts (may be
+  // nullptr); a table fills from its cells' documents (FillRTFTables of rtfwriter.h). May be empty.
+  std::function<void(const vlx::model::TCustomZVItemInfo&, TCustomZVRTFTables& aTables,
+                     vlx::model::TZVIntegerList* aListOverrideCounts, const vlx::model::TCustomZVData& aData)>
+      FillRTFTables{};
 };
 
 using TZVRTFItemWriters = TZVItemWriterTable<TZVRTFItemWriter>;
@@ -49,6 +54,7 @@ TZVRTFItemWriters& RTFItemWriters();
 void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable);
 // An unknown item writes nothing and registers nothing.
 void SaveItemToRTF(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVRTFItemContext& aContext);
-void FillItemRTFTables(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables);
+void FillItemRTFTables(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables,
+                       vlx::model::TZVIntegerList* aListOverrideCounts, const vlx::model::TCustomZVData& aData);
 
 }  // namespace vlx::formats

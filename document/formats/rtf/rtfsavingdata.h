@@ -1,22 +1,39 @@
-// The state of one RTF save that item writers read and set.
+// The state of one RTF save, passed by reference through the save and every nested save of a
+// sub-document (header, footer, cell, note). The writer of a complete document creates the tables,
+// the lists and the bookmark map and frees them at its end; nested saves only use them.
 #pragma once
 
-#include <vector>
+#include <QString>
+#include <memory>
 
+#include "document/formats/rtf/rtfbookmarks.h"
 #include "document/formats/rtf/rtftables.h"
+#include "document/model/zvlists.h"
 
 namespace vlx::formats {
 
 class TZVRTFSavingData {
  public:
   explicit TZVRTFSavingData(TCustomZVRTFTables* aRTFTables = nullptr) : RTFTables(aRTFTables) {}
-  // The colour, font and style tables of the save (not owned).
+  // The folder of the target file with its trailing separator; empty for a stream.
+  QString Path;
+  // The font, colour and style tables of the save (not owned).
   TCustomZVRTFTables* RTFTables;
-  // The next paragraph of a cell document starts with a page break.
+  // Text style -> font number.
+  vlx::model::TZVIntegerList StyleToFont;
+  // One entry per list style: the running list-override number (a restarting marker raises it
+  // first) and the list's plain override number.
+  vlx::model::TZVIntegerList ListOverrideOffsetsList1;
+  vlx::model::TZVIntegerList ListOverrideOffsetsList2;
+  // The next paragraph gets "\pagebb"; set by item writers, cleared when used.
   bool SavePageBreakBeforePara = false;
-  // Per list style: the base list-override number and the running override count.
-  std::vector<int> ListOverrideBase;
-  std::vector<int> ListOverrideRunning;
+  // Checkpoint and link-anchor names to bookmark names, one map per save (nullptr: made by the
+  // writer of the complete document).
+  TZVBookmarkNameMap* BookmarkNames = nullptr;
+
+  // Owned by the writer of a complete document.
+  std::unique_ptr<TCustomZVRTFTables> OwnedTables;
+  std::unique_ptr<TZVBookmarkNameMap> OwnedBookmarkNames;
 };
 
 }  // namespace vlx::formats

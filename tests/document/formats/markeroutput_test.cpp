@@ -136,13 +136,14 @@ TEST_F(MarkerOutput, PictureMarkers) {
 
 TEST_F(MarkerOutput, RtfOverridesAndText) {
   const TZVMarker plain(0, 1, 1, false), restart(0, 1, 3, true), bulletRestart(0, 0, 1, true), other(1, 0, 1, true);
-  std::vector<int> counts;
+  TZVIntegerList counts = TZVIntegerList::CreateEx(2, 0);
   for (const TZVMarker* m : {&plain, &restart, &bulletRestart, &restart, &other})
     MarkerFillRTFTables(*m, sheet, counts);
-  EXPECT_EQ(counts, (std::vector<int>{2, 1}));  // bullets and plain markers make no override
+  EXPECT_EQ(counts.Values(), (std::vector<std::int32_t>{2, 1}));  // bullets and plain markers make no override
 
-  std::vector<int> running{4, 9};
-  const std::vector<int> base{4, 9};
+  TZVIntegerList running = TZVIntegerList::CreateEx(1, 4), base = TZVIntegerList::CreateEx(1, 4);
+  running.Add(9);
+  base.Add(9);
   EXPECT_EQ(MarkerRTFOverrideNo(plain, sheet, running, base), 4);
   EXPECT_EQ(MarkerRTFOverrideNo(restart, sheet, running, base), 5);
   EXPECT_EQ(MarkerRTFOverrideNo(restart, sheet, running, base), 6);

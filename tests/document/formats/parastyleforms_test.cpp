@@ -21,7 +21,7 @@ using P = TZVParaInfoProperty;
 using B = TZVBorderStyle;
 using vlx::ini::TMemIniFile;
 
-class TFakeRTFTables : public vlx::formats::TCustomZVRTFTables {
+class TFakeRTFTables : public vlx::formats::TZVRTFTables {
  public:
   void AddColor(TColor) override {}
   int GetColorIndex(TColor aColor) const override { return aColor == clRed ? 2 : aColor == clBlue ? 3 : 1; }

@@ -20,7 +20,7 @@ using F = TZVFontInfoProperty;
 using vlx::ini::TMemIniFile;
 
 // Colour indexes: red 2, blue 3, anything else 1.
-class TFakeRTFTables : public vlx::formats::TCustomZVRTFTables {
+class TFakeRTFTables : public vlx::formats::TZVRTFTables {
  public:
   void AddColor(TColor) override {}
   int GetColorIndex(TColor aColor) const override { return aColor == clRed ? 2 : aColor == clBlue ? 3 : 1; }

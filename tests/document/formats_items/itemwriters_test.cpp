@@ -41,18 +41,10 @@ class TImages : public IZVImageList {
   }
 };
 
-class TColors : public TCustomZVRTFTables {
+// Colour 0 stands for the automatic colour, as in a save's tables.
+class TColors : public TZVRTFTables {
  public:
-  void AddColor(TColor aColor) override {
-    if (std::find(FColors.begin(), FColors.end(), aColor) == FColors.end()) FColors.push_back(aColor);
-  }
-  int GetColorIndex(TColor aColor) const override {
-    auto it = std::find(FColors.begin(), FColors.end(), aColor);
-    return it == FColors.end() ? 0 : static_cast<int>(it - FColors.begin()) + 1;
-  }
-
- private:
-  std::vector<TColor> FColors;
+  TColors() { AddColor(clWindowText); }
 };
 
 std::unique_ptr<TZVGraphic> SmallPng() {
@@ -156,7 +148,7 @@ TEST(ItemForms, Rtf) {
   TColors colors;
   TZVRTFSavingData saving(&colors);
   for (int i = 0; i < f.Data.ItemCount(); ++i)
-    FillItemRTFTables(f.Data.GetItem(i)->StyleNo, *f.Data.GetItem(i), colors);
+    FillItemRTFTables(f.Data.GetItem(i)->StyleNo, *f.Data.GetItem(i), colors, nullptr, f.Data);
   vlx::rtl::TBytesStream out;
   for (int level : {0, 1}) {
     for (int i = 0; i < f.Data.ItemCount(); ++i) {

@@ -1,0 +1,62 @@
+#include "document/formats/rtf/rtfformat.h"
+
+#include "document/formats/registry.h"
+#include "document/formats/rtf/rtfwriter.h"
+#include "document/model/zvroot.h"
+
+namespace vlx::formats {
+
+using namespace vlx::model;
+
+namespace {
+
+void WriteRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly) {
+  TZVRTFSavingData saving;
+  if (!SaveRTFToStream(aData, aStream, aSelectionOnly, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false))
+    throw EZediVeruError(QStringLiteral("The document could not be written as RTF"));
+}
+
+}  // namespace
+
+void InstallRTFDocumentOperation() {
+  static const bool installed = [] {
+    auto previous = DocumentFormats().Save;
+    DocumentFormats().Save = [previous](TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
+                                        const void* aOptions) {
+      if (aOperation == TZVDocOperation::zvdoRTF) {
+        WriteRTF(aData, aStream, false);
+        return;
+      }
+      if (!previous) throw EZediVeruError(QStringLiteral("Saving in this format is not available"));
+      previous(aData, aOperation, aStream, aOptions);
+    };
+    return true;
+  }();
+  (void)installed;
+}
+
+void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
+  InstallRTFDocumentOperation();
+  aRegistry.Register(
+      {.Name = QStringLiteral("rtf"),
+       .Extensions = {QStringLiteral("rtf")},
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+             TCustomZVData& data = *aDocument.Data;
+             TZVDataRootProperties* props = data.RootProperties();
+             const TZVRTFOptions saved = props ? props->RTFOptions : TZVRTFOptions{};
+             if (props && aOptions.Has(QStringLiteral("rtf-options")))
+               props->RTFOptions =
+                   RTFOptionsFromInt(static_cast<unsigned>(aOptions.Int(QStringLiteral("rtf-options"), 0)));
+             try {
+               WriteRTF(data, aStream, aOptions.Bool(QStringLiteral("selection"), false));
+             } catch (...) {
+               if (props) props->RTFOptions = saved;
+               throw;
+             }
+             if (props) props->RTFOptions = saved;
+           },
+       .NeedsDocument = true});
+}
+
+}  // namespace vlx::formats
