@@ -9,6 +9,7 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvseq.h"
 #include "document/model/zvstrings.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
@@ -330,6 +331,21 @@ bool TCustomZVData::GetItemExtraIntPropertyEx(int aItemNo, int aProp, std::int32
   return GetItem(aItemNo)->GetExtraIntPropertyEx(aProp, aValue);
 }
 
+namespace {
+
+// After a sequence property set through the document: the start value, the reset flag and the name
+// recount from the item for all names; the numbering type and the format only refresh its text.
+void AfterSeqPropertySet(TCustomZVData& aData, TCustomZVItemInfo* aItem, bool aRecount) {
+  auto* seq = dynamic_cast<TZVSeqItemInfo*>(aItem);
+  if (!seq) return;
+  TZVSeqList* list = aData.GetSeqList(false);
+  const int index = seq->GetIndexInList(list);
+  if (aRecount && index >= 0) list->RecalcCounters(index, true);
+  else seq->CalcDisplayString();
+}
+
+}  // namespace
+
 bool TCustomZVData::SetItemExtraIntPropertyEx(int aItemNo, int aProp, std::int32_t aValue) {
   TCustomZVItemInfo* item = GetItem(aItemNo);
   const bool ok = item->SetExtraIntPropertyEx(aProp, aValue);
@@ -337,6 +353,7 @@ bool TCustomZVData::SetItemExtraIntPropertyEx(int aItemNo, int aProp, std::int32
   if ((ok && aProp == static_cast<int>(P::zvepAnimationInterval)) || aProp == static_cast<int>(P::zvepImageWidth) ||
       aProp == static_cast<int>(P::zvepImageHeight))
     item->UpdateAnimator(this);
+  if (ok && aProp >= 300 && aProp <= 302) AfterSeqPropertySet(*this, item, aProp != 302);
   return ok;
 }
 
@@ -353,7 +370,10 @@ bool TCustomZVData::GetItemExtraStrPropertyEx(int aItemNo, int aProp, QString& a
 }
 
 bool TCustomZVData::SetItemExtraStrPropertyEx(int aItemNo, int aProp, const QString& aValue) {
-  return GetItem(aItemNo)->SetExtraStrPropertyEx(aProp, aValue);
+  TCustomZVItemInfo* item = GetItem(aItemNo);
+  const bool ok = item->SetExtraStrPropertyEx(aProp, aValue);
+  if (ok && (aProp == 300 || aProp == 301)) AfterSeqPropertySet(*this, item, aProp == 300);
+  return ok;
 }
 
 int TCustomZVData::FindControlItemNo(const TZVControlData* aCtrl) const {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +36,8 @@ class TZVGraphicItemInfo;
 class TZVControlItemInfo;
 class TZVMarkerItemInfo;
 class TZVControlData;
+class TZVSeqList;
+class TZVSeqItemInfo;
 enum class TZVBreakStyle : std::uint8_t;
 
 enum class TZVState : std::uint8_t {
@@ -158,6 +161,14 @@ struct TZVDocumentFormats {
 // The process-wide table; an unfilled entry raises EZediVeruError "... is not available".
 TZVDocumentFormats& DocumentFormats();
 
+// A change the editor can take back; it owns what the change replaced.
+class TZVUndoRecord {
+ public:
+  virtual ~TZVUndoRecord() = default;
+  // Takes the change back in aData (the document the record was added for).
+  virtual void Undo(TCustomZVData& aData) = 0;
+};
+
 // What a document needs of the editor that shows it: undo groups, the item-modify bracket, named
 // property changes, the in-place editor and the beep. Without one, changes apply directly.
 class IZVEditorHost {
@@ -173,6 +184,10 @@ class IZVEditorHost {
   // The document being edited in place inside aData (a cell), nullptr when none.
   virtual TCustomZVData* InplaceEditor(TCustomZVData& aData) = 0;
   virtual void Beep() = 0;
+  // The editor keeps an undo list; the null host keeps none.
+  virtual bool KeepsUndo() { return false; }
+  // A record for the current undo group (ignored without an undo list).
+  virtual void AddUndoRecord(TCustomZVData& aData, std::unique_ptr<TZVUndoRecord> aRecord) {}
 };
 // The host that applies every change directly and records nothing.
 IZVEditorHost& NullEditorHost();
@@ -444,6 +459,17 @@ class TCustomZVData : public IZVDumpable {
   void DoUpdateStyles(TZVDeleteUnusedStylesData& aData);
 
   // --- special-item lists ---
+  virtual TZVSeqList* GetSeqList(bool aAllowCreate);
+  void FreeSequenceList();
+  // A sequence item not yet listed goes after the nearest sequence item before it in document order
+  // (nested documents included); its name is recounted from there.
+  void AddSeqInList(int aItemNo);
+  // Unless clearing, the name of the item now at the removed index is recounted.
+  void DeleteSeqFromList(TCustomZVItemInfo* aItem, bool aClearing);
+  // The nearest sequence item at or before aItemNo in document order; nullptr when none.
+  TZVSeqItemInfo* FindPrevSeq(int aItemNo);
+  // The highest index above aLastSeqIndex of a sequence named in aSeqNames; -1 when none.
+  int FindLastSeqOfNames(int aLastSeqIndex, const QStringList& aSeqNames);
   virtual TZVMarkerList* GetMarkers(bool aAllowCreate);
   virtual std::vector<TCustomZVItemInfo*>* GetPrintFieldList(bool aAllowCreate);
   void FreeMarkerList();
@@ -463,6 +489,10 @@ class TCustomZVData : public IZVDumpable {
   void RemoveListMarker(int aItemNo);
   int GetListMarkerInfo(int aItemNo, int& aListNo, int& aListLevel, int& aStartFrom, bool& aUseStartFrom);
   TZVMarkerItemInfo* FindPrevMarker(int aItemNo);
+  // The nearest item at or before aItemNo in document order that aAccept takes: this document
+  // backwards (inside items' sub-documents last to first), then the earlier sub-documents of the
+  // containing item and the parent document before it, up to the absolute root.
+  TCustomZVItemInfo* FindPrevItem(int aItemNo, const std::function<bool(const TCustomZVItemInfo*)>& aAccept);
   int FindItemOrOwnerIndex(int aFirstItemNo, const TCustomZVItemInfo* aItem) const;
   using TEnumItemsProc = std::function<void(TCustomZVData& aData, int aItemNo, bool& aContinue)>;
   bool EnumItems(const TEnumItemsProc& aProc);
@@ -495,6 +525,8 @@ class TCustomZVData : public IZVDumpable {
   bool LoadFromStream(TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions = nullptr);
 
  protected:
+  // A note's content keeps its own sequence and marker lists instead of its parent's.
+  virtual bool KeepsOwnSpecialLists() const { return false; }
   void InsertItemAt(int aIndex, TCustomZVItemInfo* aItem) { FItems.insert(FItems.begin() + aIndex, aItem); }
   void RemoveEntries(int aFirst, int aCount) {
     FItems.erase(FItems.begin() + aFirst, FItems.begin() + aFirst + aCount);
@@ -522,6 +554,7 @@ class TCustomZVData : public IZVDumpable {
   TZVFlags FFlags;
   std::unique_ptr<TZVMarkerList> FMarkers;
   std::unique_ptr<std::vector<TCustomZVItemInfo*>> FPrintFields;
+  std::unique_ptr<TZVSeqList> FSeqList;
 };
 
 // A document inside an item of another document (a cell, a note): it delegates to its parent.
@@ -538,6 +571,7 @@ class TZVSubData : public TCustomZVData {
   TZVDocRotation GetRotation() const override { return Rotation; }
   bool AllowsPageBreaks() const override { return PageBreaks; }
   TCustomZVItemInfo* OwnerItem() const { return FOwnerItem; }
+  void SetParentData(TCustomZVData* aParent) { FParent = aParent; }
   TZVDocRotation Rotation = TZVDocRotation::zvrotNone;
   bool PageBreaks = false;
 

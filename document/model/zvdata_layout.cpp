@@ -16,6 +16,7 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvseq.h"
 #include "document/model/zvstrings.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
@@ -543,8 +544,22 @@ void TCustomZVData::DoUpdateStyles(TZVDeleteUnusedStylesData& aData) {
 
 // --- special-item lists ---
 
+TZVSeqList* TCustomZVData::GetSeqList(bool aAllowCreate) {
+  if (!KeepsOwnSpecialLists())
+    if (TCustomZVData* p = GetAbsoluteParentData()) return p->GetSeqList(aAllowCreate);
+  if (!FSeqList && aAllowCreate) FSeqList = std::make_unique<TZVSeqList>();
+  return FSeqList.get();
+}
+
+void TCustomZVData::FreeSequenceList() {
+  if (!KeepsOwnSpecialLists())
+    if (TCustomZVData* p = GetAbsoluteParentData()) return p->FreeSequenceList();
+  if (FSeqList && FSeqList->Count() == 0) FSeqList.reset();
+}
+
 TZVMarkerList* TCustomZVData::GetMarkers(bool aAllowCreate) {
-  if (TCustomZVData* p = GetAbsoluteParentData()) return p->GetMarkers(aAllowCreate);
+  if (!KeepsOwnSpecialLists())
+    if (TCustomZVData* p = GetAbsoluteParentData()) return p->GetMarkers(aAllowCreate);
   if (!FMarkers && aAllowCreate) FMarkers = std::make_unique<TZVMarkerList>();
   return FMarkers.get();
 }
@@ -556,7 +571,8 @@ std::vector<TCustomZVItemInfo*>* TCustomZVData::GetPrintFieldList(bool aAllowCre
 }
 
 void TCustomZVData::FreeMarkerList() {
-  if (TCustomZVData* p = GetAbsoluteParentData()) return p->FreeMarkerList();
+  if (!KeepsOwnSpecialLists())
+    if (TCustomZVData* p = GetAbsoluteParentData()) return p->FreeMarkerList();
   if (FMarkers && FMarkers->Count() == 0) FMarkers.reset();
 }
 
@@ -566,13 +582,52 @@ void TCustomZVData::DestroyPrintFieldList() {
 }
 
 void TCustomZVData::DoOnAddSpecialItem(int aItemNo) {
+  AddSeqInList(aItemNo);
   AddMarkerInList(aItemNo);
   AddPrintFieldInList(aItemNo);
 }
 
 void TCustomZVData::DoOnDeleteSpecialItem(TCustomZVItemInfo* aItem, bool aClearing) {
+  DeleteSeqFromList(aItem, aClearing);
   DeleteMarkerFromList(aItem, aClearing);
   DeletePrintFieldFromList(aItem);
+}
+
+void TCustomZVData::AddSeqInList(int aItemNo) {
+  auto* seq = dynamic_cast<TZVSeqItemInfo*>(GetItem(aItemNo));
+  if (!seq) return;
+  TZVSeqList* list = GetSeqList(true);
+  if (list->IndexOf(seq) >= 0) return;
+  const int index = list->InsertAfter(seq, FindPrevSeq(aItemNo - 1));
+  list->RecalcCounters(index, false);
+}
+
+void TCustomZVData::DeleteSeqFromList(TCustomZVItemInfo* aItem, bool aClearing) {
+  auto* seq = dynamic_cast<TZVSeqItemInfo*>(aItem);
+  TZVSeqList* list = seq ? GetSeqList(false) : nullptr;
+  if (!list) return;
+  const int index = list->IndexOf(seq);
+  if (index < 0) return;
+  list->Delete(index);
+  seq->SetCachedIndexInList(-1);
+  if (list->Count() == 0) {
+    FreeSequenceList();
+    return;
+  }
+  if (!aClearing && index < list->Count()) list->RecalcCounters(index, false);
+}
+
+TZVSeqItemInfo* TCustomZVData::FindPrevSeq(int aItemNo) {
+  return static_cast<TZVSeqItemInfo*>(
+      FindPrevItem(aItemNo, [](const TCustomZVItemInfo* aItem) { return dynamic_cast<const TZVSeqItemInfo*>(aItem); }));
+}
+
+int TCustomZVData::FindLastSeqOfNames(int aLastSeqIndex, const QStringList& aSeqNames) {
+  TZVSeqList* list = GetSeqList(false);
+  if (!list) return -1;
+  for (int i = list->Count() - 1; i > aLastSeqIndex && i >= 0; --i)
+    if (aSeqNames.contains((*list)[i]->SeqName)) return i;
+  return -1;
 }
 
 namespace {
@@ -622,7 +677,7 @@ void TCustomZVData::AddPrintFieldInList(int aItemNo) {
   TCustomZVItemInfo* item = GetItem(aItemNo);
   if (!item->GetBoolValue(TZVItemBoolProperty::zvbpIsPrintField)) return;
   auto* list = GetPrintFieldList(true);
-  if (std::find(list->begin(), list->end(), item) == list->end()) list->push_back(item);
+  if (list && std::find(list->begin(), list->end(), item) == list->end()) list->push_back(item);
 }
 
 void TCustomZVData::DeletePrintFieldFromList(TCustomZVItemInfo* aItem) {
@@ -720,21 +775,23 @@ int TCustomZVData::GetListMarkerInfo(int aItemNo, int& aListNo, int& aListLevel,
 
 namespace {
 
-TZVMarkerItemInfo* FindMarkerBackward(TCustomZVData& aData, int aFrom) {
+TCustomZVItemInfo* FindBackward(TCustomZVData& aData, int aFrom,
+                                const std::function<bool(const TCustomZVItemInfo*)>& aAccept) {
   for (int i = std::min(aFrom, aData.ItemCount() - 1); i >= 0; --i) {
     TCustomZVItemInfo* item = aData.GetItem(i);
-    if (auto* m = dynamic_cast<TZVMarkerItemInfo*>(item)) return m;
+    if (aAccept(item)) return item;
     for (int s = item->SubZVDataCount() - 1; s >= 0; --s)
       if (TCustomZVData* sub = item->SubZVData(s))
-        if (TZVMarkerItemInfo* m = FindMarkerBackward(*sub, sub->ItemCount() - 1)) return m;
+        if (TCustomZVItemInfo* found = FindBackward(*sub, sub->ItemCount() - 1, aAccept)) return found;
   }
   return nullptr;
 }
 
 }  // namespace
 
-TZVMarkerItemInfo* TCustomZVData::FindPrevMarker(int aItemNo) {
-  if (TZVMarkerItemInfo* m = FindMarkerBackward(*this, aItemNo)) return m;
+TCustomZVItemInfo* TCustomZVData::FindPrevItem(int aItemNo,
+                                               const std::function<bool(const TCustomZVItemInfo*)>& aAccept) {
+  if (TCustomZVItemInfo* found = FindBackward(*this, aItemNo, aAccept)) return found;
   TCustomZVData* d = this;
   for (;;) {
     int parentItemNo;
@@ -748,10 +805,15 @@ TZVMarkerItemInfo* TCustomZVData::FindPrevMarker(int aItemNo) {
       if (owner->SubZVData(s) == d) own = s;
     for (int s = own - 1; s >= 0; --s)
       if (TCustomZVData* sub = owner->SubZVData(s))
-        if (TZVMarkerItemInfo* m = FindMarkerBackward(*sub, sub->ItemCount() - 1)) return m;
-    if (TZVMarkerItemInfo* m = FindMarkerBackward(*parent, parentItemNo - 1)) return m;
+        if (TCustomZVItemInfo* found = FindBackward(*sub, sub->ItemCount() - 1, aAccept)) return found;
+    if (TCustomZVItemInfo* found = FindBackward(*parent, parentItemNo - 1, aAccept)) return found;
     d = parent;
   }
+}
+
+TZVMarkerItemInfo* TCustomZVData::FindPrevMarker(int aItemNo) {
+  return static_cast<TZVMarkerItemInfo*>(FindPrevItem(
+      aItemNo, [](const TCustomZVItemInfo* aItem) { return dynamic_cast<const TZVMarkerItemInfo*>(aItem); }));
 }
 
 int TCustomZVData::FindItemOrOwnerIndex(int aFirstItemNo, const TCustomZVItemInfo* aItem) const {

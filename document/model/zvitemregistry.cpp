@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "document/model/zvbox.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvmathitem.h"
+#include "document/model/zvpagefield.h"
 
 namespace vlx::model {
 
@@ -13,8 +16,28 @@ struct TEntry {
   const TZVItemClass* ItemClass;
 };
 
+template <class T>
+const TZVItemClass* ModelClass(const char* aName) {
+  static const TZVItemClass c{QString::fromLatin1(aName), [](TCustomZVData* d) { return std::make_unique<T>(d); }};
+  return &c;
+}
+
+// The model's own registered kinds (labels and the items built on them), present from the start.
+std::vector<TEntry> ModelItemClasses() {
+  return {{zvsLabel, ModelClass<TZVLabelItemInfo>("TZVLabelItemInfo")},
+          {zvsSequence, ModelClass<TZVSeqItemInfo>("TZVSeqItemInfo")},
+          {zvsFootnote, ModelClass<TZVFootnoteItemInfo>("TZVFootnoteItemInfo")},
+          {zvsEndnote, ModelClass<TZVEndnoteItemInfo>("TZVEndnoteItemInfo")},
+          {zvsNoteReference, ModelClass<TZVNoteReferenceItemInfo>("TZVNoteReferenceItemInfo")},
+          {zvsSidenote, ModelClass<TZVSidenoteItemInfo>("TZVSidenoteItemInfo")},
+          {zvsTextBox, ModelClass<TZVTextBoxItemInfo>("TZVTextBoxItemInfo")},
+          {zvsPageNumber, ModelClass<TZVPageNumberItemInfo>("TZVPageNumberItemInfo")},
+          {zvsPageCount, ModelClass<TZVPageCountItemInfo>("TZVPageCountItemInfo")},
+          {zvsMath, ModelClass<TZVMathItemInfo>("TZVMathItemInfo")}};
+}
+
 std::vector<TEntry>& Registry() {
-  static std::vector<TEntry> r;
+  static std::vector<TEntry> r = ModelItemClasses();
   return r;
 }
 
