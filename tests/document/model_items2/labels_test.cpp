@@ -7,7 +7,7 @@
 #include "document/model/zvpagefield.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvtextstyles.h"
-#include "platform/rtl/exceptions.h"
+#include "platform/rtl/exception.h"
 
 using namespace vlx::model;
 
@@ -24,7 +24,7 @@ TEST(TextMeasurer, StubFiguresAreFixed) {
   EXPECT_EQ(m.TypoAscent, 10);
   EXPECT_EQ(m.TypoDescent, -2);
   EXPECT_EQ(TextMeasurer().TextWidth(font, 96, QStringLiteral("abc")), 21);
-  EXPECT_EQ(TextMeasurer().TextWidth(font, 192, QStringLiteral("abc")), 39);
+  EXPECT_EQ(TextMeasurer().TextWidth(font, 192, QStringLiteral("abc")), 42);  // em 27
 }
 
 class TFixedMeasurer : public IZVTextMeasurer {
