@@ -54,6 +54,10 @@ QByteArray HtmlAttrValue(const QByteArray& aValue, unsigned aSaveOptions) {
 
 QByteArray HtmlIntAttrValue(int aValue, unsigned aSaveOptions) { return HtmlAttrValue(Num(aValue), aSaveOptions); }
 
+QString HtmlIntAttrValueW(int aValue, unsigned aSaveOptions) {
+  return QString::fromLatin1(HtmlIntAttrValue(aValue, aSaveOptions));
+}
+
 QByteArray HtmlBooleanAttr(const QByteArray& aName, unsigned aSaveOptions) {
   if (!HasSaveOption(aSaveOptions, TZVSaveOption::zvsoXHTML)) return aName;
   return aName + "=\"" + aName + '"';

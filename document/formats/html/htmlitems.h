@@ -46,6 +46,7 @@ constexpr bool HasSaveOption(unsigned aSaveOptions, TZVSaveOption aOption) {
 // The value unchanged, or in double quotes in XHTML (unless quoted already).
 QByteArray HtmlAttrValue(const QByteArray& aValue, unsigned aSaveOptions);
 QByteArray HtmlIntAttrValue(int aValue, unsigned aSaveOptions);
+QString HtmlIntAttrValueW(int aValue, unsigned aSaveOptions);
 // "name", or name="name" in XHTML.
 QByteArray HtmlBooleanAttr(const QByteArray& aName, unsigned aSaveOptions);
 // " /" in XHTML, else empty.
