@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "document/formats/html/htmlwriter.h"
 #include "document/formats/ini/iniformat.h"
 #include "document/formats/rtf/rtfformat.h"
 #include "document/model/zvdump.h"
@@ -165,6 +166,7 @@ void TZVFormatRegistry::WriteFile(const QString& aFileName, const TZVDocumentRef
 void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterINIFormats(aRegistry);
   RegisterRTFFormats(aRegistry);
+  RegisterHTMLFormats(aRegistry);
   aRegistry.Register(
       {.Name = QStringLiteral("model"),
        .Extensions = {QStringLiteral("model.txt")},

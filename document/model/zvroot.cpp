@@ -416,11 +416,24 @@ void TZVDataRootEvents::ReadHyperlink(TCustomZVData& aData, const QString& aTarg
   else aItemTag = aTarget;
 }
 
+QString TZVDataRootEvents::GetExtraHTMLCode(TZVHTMLSaveArea aArea, bool aCSSVersion) const {
+  return OnGetExtraHTMLCode ? OnGetExtraHTMLCode(aArea, aCSSVersion) : QString();
+}
+
+QString TZVDataRootEvents::GetParaHTMLCode(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion) const {
+  return OnGetParaHTMLCode ? OnGetParaHTMLCode(aData, aItemNo, aParaStart, aCSSVersion) : QString();
+}
+
 void TZVDataRootEvents::WriteHyperlink(int aId, TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,
                                        QString& aTarget, QString& aExtras) {
   aExtras = aData.GetItem(aItemNo)->Hint;
-  if (OnWriteHyperlink) OnWriteHyperlink(aId, aData, aItemNo, aFormat, aTarget, aExtras);
-  else aTarget = aData.GetItem(aItemNo)->Tag;
+  if (OnWriteHyperlink) {
+    OnWriteHyperlink(aId, aData, aItemNo, aFormat, aTarget, aExtras);
+  } else {
+    // Extras are markup written as they are: without a handler there are none.
+    aTarget = aData.GetItem(aItemNo)->Tag;
+    aExtras.clear();
+  }
 }
 
 bool TZVDataRootEvents::SaveItemToFile(const QString& aPath, TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,

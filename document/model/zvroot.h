@@ -259,6 +259,8 @@ enum class TZVLongOperation : std::uint8_t {
   zvloOtherWrite
 };
 enum class TZVProgressStage : std::uint8_t { zvpstgStarting, zvpstgRunning, zvpstgEnding };
+// Where the HTML writers place the application's extra code.
+enum class TZVHTMLSaveArea : std::uint8_t { zv_thms_Head, zv_thms_BodyAttribute, zv_thms_Body, zv_thms_End };
 
 // The points where the model asks the owning editor for a decision; every unassigned handler has
 // its default.
@@ -287,6 +289,8 @@ class TZVDataRootEvents {
                      QString& aLocation, bool& aDoDefault)>
       OnHTMLSaveImage;
   std::function<QString(const QString& aFileName)> OnAssignImageFileName;
+  std::function<QString(TZVHTMLSaveArea aArea, bool aCSSVersion)> OnGetExtraHTMLCode;
+  std::function<QString(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion)> OnGetParaHTMLCode;
   std::function<std::unique_ptr<TZVGraphic>(const QString& aLocation, int aWidth, int aHeight, bool& aInvalid)>
       OnImportPicture;
   std::function<IZVImageList*(int aImageListTag)> OnZVFImageListNeeded;
@@ -312,6 +316,9 @@ class TZVDataRootEvents {
   // Location empty and DoDefault true unless the handler decides.
   void HTMLSaveImage(TCustomZVData& aData, int aItemNo, const QString& aPath, TColor aBackgroundColor,
                      QString& aLocation, bool& aDoDefault);
+  // Extra HTML of a save area and of a paragraph's start or end; empty without a handler.
+  QString GetExtraHTMLCode(TZVHTMLSaveArea aArea, bool aCSSVersion) const;
+  QString GetParaHTMLCode(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion) const;
   IZVImageList* ZVFImageListNeeded(int aImageListTag);
   std::unique_ptr<TZVGraphic> ImportPicture(const QString& aLocation, int aWidth, int aHeight, bool& aInvalid);
   QString GetImageFileName(const QString& aFileName);

@@ -600,11 +600,20 @@ QString DecodeURLPercent(const QString& s, bool aKeepLineBreaks) {
 }
 
 namespace {
+bool IsHexDigitAt(const QString& s, qsizetype i) {
+  if (i >= s.size()) return false;
+  const char16_t u = s[i].unicode();
+  return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// A "%" that already starts an escape ("%20") stays, so an encoded target is not encoded twice.
 QString EncodeChars(const QString& s, const QString& aUnsafe) {
   QString result;
   result.reserve(s.size());
-  for (QChar c : s) {
-    if (aUnsafe.contains(c)) result += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    const bool escape = c == u'%' && IsHexDigitAt(s, i + 1) && IsHexDigitAt(s, i + 2);
+    if (aUnsafe.contains(c) && !escape) result += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
     else result += c;
   }
   return result;

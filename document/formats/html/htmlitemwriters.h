@@ -16,6 +16,7 @@ class TStream;
 namespace vlx::formats {
 
 class TZVHTMLBulletList;
+class TZVHTMLListCSSList;
 
 // What one item's HTML writer gets; one context per item written, filled by the document writer.
 struct TZVHTMLItemContext {
@@ -35,7 +36,8 @@ struct TZVHTMLItemContext {
   bool UseCSS = true;
   // Pictures of bullets and list markers already saved in this save (may be none).
   TZVHTMLBulletList* Bullets = nullptr;
-  TZVHTMLBulletList* ListBullets = nullptr;
+  // The list CSS classes of the save (the marker text classes).
+  TZVHTMLListCSSList* ListBullets = nullptr;
 };
 
 struct TZVHTMLItemWriter {

@@ -1,0 +1,66 @@
+// The "html" entry of the format registry and the container's whole-document HTML operation.
+#include "document/formats/html/htmlwriter.h"
+#include "document/formats/registry.h"
+#include "document/model/zvdata.h"
+#include "platform/rtl/streams.h"
+
+namespace vlx::formats {
+
+using namespace vlx::model;
+
+namespace {
+
+void SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVHTMLDocumentSave& aSave) {
+  int imgSaveNo = 0;
+  bool ok;
+  if (aSave.CSS) {
+    TColor current = clNone;
+    ok = SaveHTMLToStreamEx(aData, aStream, aSave.Path, aSave.Title, aSave.ImagesPrefix, {}, {}, {}, aSave.Options,
+                            clNone, current, imgSaveNo, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+  } else {
+    ok = SaveHTMLToStream(aData, aStream, aSave.Path, aSave.Title, aSave.ImagesPrefix, aSave.Options, clNone, imgSaveNo,
+                          0, 0, 0, 0, nullptr, nullptr);
+  }
+  if (!ok) throw EZediVeruError(QStringLiteral("The document could not be written as HTML"));
+}
+
+// Adds the HTML operation in front of what the table held, once.
+void InstallDocumentOperation() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  TZVDocumentFormats& formats = DocumentFormats();
+  auto previous = formats.Save;
+  formats.Save = [previous](TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
+                            const void* aOptions) {
+    if (aOperation != TZVDocOperation::zvdoHTML) {
+      if (!previous) throw EZediVeruError(QStringLiteral("Saving in this format is not available"));
+      previous(aData, aOperation, aStream, aOptions);
+      return;
+    }
+    static const TZVHTMLDocumentSave defaults;
+    SaveDocument(aData, aStream, aOptions ? *static_cast<const TZVHTMLDocumentSave*>(aOptions) : defaults);
+  };
+}
+
+}  // namespace
+
+void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
+  InstallDocumentOperation();
+  aRegistry.Register(
+      {.Name = QStringLiteral("html"),
+       .Extensions = {QStringLiteral("html"), QStringLiteral("htm")},
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+             TZVHTMLDocumentSave save;
+             save.CSS = aOptions.Bool(QStringLiteral("css"), true);
+             save.Options = static_cast<unsigned>(aOptions.Int(QStringLiteral("options"), 0)) & 0xFFFFu;
+             save.Title = aOptions.Str(QStringLiteral("title"));
+             save.ImagesPrefix = aOptions.Str(QStringLiteral("prefix"));
+             save.Path = aOptions.Str(QStringLiteral("path"));
+             SaveDocument(*aDocument.Data, aStream, save);
+           },
+       .NeedsDocument = true});
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,742 @@
+#include "document/formats/html/htmlwriter.h"
+
+#include <QFileInfo>
+#include <mutex>
+
+#include "document/formats/html/htmlhelpers.h"
+#include "document/formats/html/htmlitemtext.h"
+#include "document/formats/html/htmlitemwriters.h"
+#include "document/formats/html/htmlwriter_p.h"
+#include "document/formats/html/markerhtml.h"
+#include "document/formats/html/stylecss.h"
+#include "document/formats/registry.h"
+#include "document/model/zvcodepages.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvstrings.h"
+#include "document/model/zvtextstyles.h"
+
+namespace vlx::formats {
+
+using namespace vlx::model;
+using namespace htmlwriter;
+
+namespace {
+
+TZVHTMLNotesProvider& NotesProvider() {
+  static TZVHTMLNotesProvider provider;
+  return provider;
+}
+
+const char* const kCheckpointPrefix = "ZediVeruCheckpoint";
+
+TZVMarkerHTMLOptions MarkerOptions(const TSaveCall& c, int aParaNo) {
+  TZVMarkerHTMLOptions o;
+  o.UseCSS = c.CSS;
+  o.XHTML = c.Has(TZVSaveOption::zvsoXHTML);
+  o.UTF8 = c.Has(TZVSaveOption::zvsoUTF8);
+  o.BiDiMode = c.Data.GetParaBiDiMode(aParaNo);
+  return o;
+}
+
+const TZVHTMLListCSSList& ListCSS(const TSaveCall& c) {
+  static const TZVHTMLListCSSList empty;
+  return c.ListBullets ? *c.ListBullets : empty;
+}
+
+}  // namespace
+
+namespace htmlwriter {
+
+QByteArray HeadCharset(const TSaveCall& c) {
+  if (c.Has(TZVSaveOption::zvsoUTF8)) return "UTF-8";
+  const TFontInfos& fonts = c.Style.TextStyles();
+  return fonts.Count() > 0 ? HtmlCharsetName(fonts[0].Charset()) : HtmlCharsetName(1);
+}
+
+void WriteXMLDeclaration(TSaveCall& c) {
+  c.Write("<?xml version=\"1.0\"");
+  const QByteArray charset = HeadCharset(c);
+  if (!charset.isEmpty()) c.Write(" encoding=\"" + charset + '"');
+  c.Line("?>");
+}
+
+QByteArray TitleText(const TSaveCall& c, const QString& aTitle) {
+  return c.Has(TZVSaveOption::zvsoUTF8) ? HtmlEscapeTextUTF8(aTitle, false, false, false, false)
+                                        : HtmlEscapeTextCP(aTitle, false, false, false, false);
+}
+
+void WriteExtraCode(TSaveCall& c, TZVHTMLSaveArea aArea, bool aLeadingSpace) {
+  if (!c.Events) return;
+  const QString code = c.Events->GetExtraHTMLCode(aArea, c.CSS);
+  if (code.isEmpty()) return;
+  if (aLeadingSpace) c.Write(" ");
+  c.Write(c.Encode(code));
+}
+
+QByteArray ParaCode(TSaveCall& c, int aItemNo, bool aParaStart) {
+  if (!c.Events) return {};
+  return c.Encode(c.Events->GetParaHTMLCode(c.Data, aItemNo, aParaStart, c.CSS));
+}
+
+void ChooseHeaderFooter(TSaveCall& c) {
+  if (!c.Has(TZVSaveOption::zvsoHeaderFooter) || !c.Data.GetFlags().Contains(TZVFlag::zvflRoot)) return;
+  TZVDataRootProperties* root = c.Data.RootProperties();
+  if (!root) return;
+  const TZVDocParameters* params = c.Data.GetDocParameters(false);
+  const bool titlePage = params && params->TitlePage;
+  const auto pick = [&](TZVFullHeaderFooterType aFirst, TZVFullHeaderFooterType aNormal) -> TCustomZVData* {
+    TCustomZVData* d = root->GetHeaderFooter(titlePage ? aFirst : aNormal);
+    return d && d->ItemCount() > 0 && d != &c.Data ? d : nullptr;
+  };
+  c.Header = pick(TZVFullHeaderFooterType::zvfhftFirstPageHeader, TZVFullHeaderFooterType::zvfhftNormalHeader);
+  c.Footer = pick(TZVFullHeaderFooterType::zvfhftFirstPageFooter, TZVFullHeaderFooterType::zvfhftNormalFooter);
+}
+
+QByteArray SeparatorLine(const TSaveCall& c) {
+  return "<br clear=" + HtmlAttrValue("all", c.O) + XhtmlTagEnd(c.O) + '>';
+}
+
+QByteArray AnchorTag(const TSaveCall& c, const QString& aName) {
+  return "<a name=\"" + HtmlAttrText(aName, c.O, &c.Style) + "\"></a>";
+}
+
+namespace {
+
+QString CheckpointName(TSaveCall& c, const TZVCPInfo& aCp, const QString& aPrefix) {
+  if (c.Has(TZVSaveOption::zvsoUseCheckpointsNames) && !aCp.Name.isEmpty()) return aCp.Name;
+  return aPrefix + QString::number(c.CPCounter++);
+}
+
+}  // namespace
+
+void WriteCheckpoint(TSaveCall& c, int aItemNo, const QString& aPrefix) {
+  if (TZVCPInfo* cp = c.Data.GetItemCheckpoint(aItemNo)) c.Write(AnchorTag(c, CheckpointName(c, *cp, aPrefix)));
+}
+
+void WritePendingCheckpoint(TSaveCall& c, const QString& aPrefix) {
+  if (TZVCPInfo* cp = c.Data.NotAddedCP()) c.Write(AnchorTag(c, CheckpointName(c, *cp, aPrefix)));
+}
+
+QByteArray HyperlinkTag(TSaveCall& c, int aItemNo, const QByteArray& aAttr) {
+  if (!c.Events) return {};
+  QString target, extras;
+  c.Events->WriteHyperlink(c.Data.GetItem(aItemNo)->JumpID + c.Data.FirstJumpNo(), c.Data, aItemNo,
+                           TZVSaveFormat::zvsfHTML, target, extras);
+  if (target.isEmpty() && extras.isEmpty()) return {};
+  const QByteArray attr = aAttr.isEmpty() ? QByteArray() : ' ' + aAttr;
+  // Extras are the application's attribute markup, written as given.
+  const QByteArray extra = extras.isEmpty() ? QByteArray() : ' ' + c.Encode(extras);
+  if (target.isEmpty()) return "<a" + attr + extra + '>';
+  QString href = EscapeXMLAttrW(target);
+  if (!c.Data.GetOptions().Contains(TZVOption::zvoPercentEncodedURL)) href = EncodeURLUnsafe(href);
+  return "<a" + attr + " href=\"" + c.Encode(href) + '"' + extra + '>';
+}
+
+QByteArray HintAttribute(TSaveCall& c, int aItemNo) {
+  const QString& hint = c.Data.GetItem(aItemNo)->Hint;
+  return hint.isEmpty() ? QByteArray() : c.Encode(MakeHintAttribute(TZVSaveFormat::zvsfHTML, hint));
+}
+
+namespace {
+
+// True when the application's handler wrote the item (its text is then written instead).
+bool SavedByApplication(TSaveCall& c, int aItemNo) {
+  if (!c.Events) return false;
+  QString text;
+  if (!c.Events->SaveItemToFile(c.Path, c.Data, aItemNo, TZVSaveFormat::zvsfHTML, text)) return false;
+  c.Write(c.Has(TZVSaveOption::zvsoUTF8) ? text.toUtf8() : UnicodeToAnsiCP(c.Data.GetItemCodePage(aItemNo), text));
+  return true;
+}
+
+}  // namespace
+
+void WriteItemItself(TSaveCall& c, int aItemNo) {
+  if (SavedByApplication(c, aItemNo)) return;
+  TCustomZVItemInfo* item = c.Data.GetItem(aItemNo);
+  TZVHTMLItemContext context{.Stream = c.Out, .Data = c.Data, .ItemNo = aItemNo};
+  context.Text = item->ItemText.toUtf8();
+  context.Path = c.Path;
+  context.ImagePrefix = c.ImagesPrefix;
+  context.ImageSaveNo = &c.ImgSaveNo;
+  context.CurrentFileColor = c.CurrentFileColor;
+  context.SaveOptions = c.O;
+  context.UseCSS = c.CSS;
+  context.Bullets = c.Bullets;
+  context.ListBullets = c.ListBullets;
+  SaveItemToHTML(item->StyleNo, *item, context);
+  c.CurrentFileColor = context.CurrentFileColor;
+}
+
+void WriteTextItem(TSaveCall& c, int aItemNo, std::int32_t aTextStyle) {
+  if (SavedByApplication(c, aItemNo)) return;
+  TCustomZVItemInfo* item = c.Data.GetItem(aItemNo);
+  const int count = c.Data.ItemCount();
+  if (item->ItemText.isEmpty() && c.Data.IsFromNewLine(aItemNo) &&
+      (aItemNo == count - 1 || c.Data.IsParaStart(aItemNo + 1))) {
+    c.Write("<br" + XhtmlTagEnd(c.O) + '>');
+    return;
+  }
+  const TFontInfo& font = c.Style.TextStyles()[aTextStyle];
+  c.Write(HtmlItemTextForFont(item->ItemText, font.Options().Contains(TZVTextOption::zvteoHTMLCode),
+                              NextItemFromSpace(c.Data, aItemNo), true, false, c.Has(TZVSaveOption::zvsoUTF8),
+                              font.FontName()));
+}
+
+void WriteNotesSections(TSaveCall& c) {
+  if (!NotesProvider() || c.Data.GetAbsoluteRootData() != &c.Data) return;
+  const TZVHTMLNoteKind kinds[] = {TZVHTMLNoteKind::Footnote, TZVHTMLNoteKind::Endnote, TZVHTMLNoteKind::Sidenote};
+  for (const TZVHTMLNoteKind kind : kinds) {
+    const std::vector<TZVHTMLNote> notes = NotesProvider()(c.Data, kind);
+    if (notes.empty()) continue;
+    const bool css = c.CSS || c.Has(TZVSaveOption::zvsoForceNonTextCSS);
+    const QByteArray color = css ? "style= \"color: " + HtmlColorStrA(clSilver) + "; border-width: 0px\""
+                                 : "color=" + HtmlColorStrA(clSilver, true);
+    c.Line("<hr " + HtmlBooleanAttr("noshade", c.O) + ' ' + color + " width=\"30%\" align=\"left\" size=\"2\" " +
+           XhtmlTagEnd(c.O) + '>');
+    const unsigned options =
+        (c.O & ~(SaveOptionBit(TZVSaveOption::zvsoFirstOnly) | SaveOptionBit(TZVSaveOption::zvsoLastOnly))) |
+        SaveOptionBit(TZVSaveOption::zvsoMiddleOnly);
+    for (const TZVHTMLNote& note : notes) {
+      c.Write(AnchorTag(c, note.AnchorName));
+      if (!note.Document) continue;
+      if (c.CSS) {
+        TColor current = c.Color;
+        SaveHTMLToStreamEx(*note.Document, c.Out, c.Path, {}, c.ImagesPrefix, {}, {}, {}, options, c.Color, current,
+                           c.ImgSaveNo, 0, 0, 0, 0, nullptr, c.Bullets, c.ListBullets);
+      } else {
+        SaveHTMLToStream(*note.Document, c.Out, c.Path, {}, c.ImagesPrefix, options, c.Color, c.ImgSaveNo, 0, 0, 0, 0,
+                         nullptr, c.Bullets);
+      }
+    }
+  }
+}
+
+void CloseList(TSaveCall& c) {
+  if (!c.OpenMarker) return;
+  const TZVMarker& m = c.OpenMarker->Marker;
+  c.Write(MarkerHTMLOpenOrCloseTags(m, m.Level, -1, c.Style, ListCSS(c), MarkerOptions(c, c.OpenMarker->ParaNo)));
+  c.OpenMarker = nullptr;
+}
+
+void ProgressStart(TSaveCall& c) {
+  c.Progress = c.Events && c.Events->IsOnProgressAssigned() && c.Data.ItemCount() > 1000;
+  c.ProgressPercent = 0;
+  if (c.Progress) c.Events->DoProgress(TZVLongOperation::zvloHTMLWrite, TZVProgressStage::zvpstgStarting, 0);
+}
+
+void ProgressStep(TSaveCall& c, int aItemNo) {
+  if (!c.Progress) return;
+  const int percent = qRound((aItemNo + 1) * 100.0 / c.Data.ItemCount());
+  if (percent == c.ProgressPercent) return;
+  c.ProgressPercent = percent;
+  c.Events->DoProgress(TZVLongOperation::zvloHTMLWrite, TZVProgressStage::zvpstgRunning, percent);
+}
+
+void ProgressEnd(TSaveCall& c) {
+  if (c.Progress) c.Events->DoProgress(TZVLongOperation::zvloHTMLWrite, TZVProgressStage::zvpstgEnding, 0);
+  c.Progress = false;
+}
+
+bool IsHeadingPara(const TSaveCall& c, int aParaNo) { return c.Style.ParaStyles()[aParaNo].IsHeading(6); }
+
+QByteArray ParaElement(const TSaveCall& c, int aParaNo) {
+  if (!IsHeadingPara(c, aParaNo)) return "p";
+  return 'h' + QByteArray::number(c.Style.ParaStyles()[aParaNo].OutlineLevel());
+}
+
+bool RunSave(vlx::rtl::TStream& aStream, const std::function<void(vlx::rtl::TStream&)>& aParts) {
+  auto* direct = dynamic_cast<vlx::rtl::TBytesStream*>(&aStream);
+  vlx::rtl::TBytesStream buffer;
+  vlx::rtl::TStream& out = direct ? static_cast<vlx::rtl::TStream&>(*direct) : buffer;
+  bool ok = true;
+  try {
+    aParts(out);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!direct && buffer.Bytes().size() > 0) {
+    try {
+      aStream.WriteBytes(buffer.Bytes());
+    } catch (const std::exception&) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace htmlwriter
+
+bool NextItemFromSpace(TCustomZVData& aData, int aItemNo) {
+  if (aItemNo + 1 >= aData.ItemCount()) return false;
+  const TCustomZVItemInfo* next = aData.GetItem(aItemNo + 1);
+  return next->SameAsPrev() && !next->BR() && next->IsTextItem() && next->ItemText.startsWith(u' ');
+}
+
+bool TextStyleFitsHTML(TCustomZVData& aData, std::int32_t aStyleNo) {
+  const TZVStyle* style = aData.GetZVStyle();
+  if (!style) return true;
+  const TZVTextOptions code{TZVTextOption::zvteoHTMLCode, TZVTextOption::zvteoRTFCode, TZVTextOption::zvteoDocXCode,
+                            TZVTextOption::zvteoDocXInRunCode};
+  const TZVTextOptions own = style->TextStyles()[aStyleNo].Options() * code;
+  return own.Empty() || own == TZVTextOptions{TZVTextOption::zvteoHTMLCode};
+}
+
+void SetHTMLNotesProvider(TZVHTMLNotesProvider aProvider) { NotesProvider() = std::move(aProvider); }
+
+QString SaveBackgroundToHTML(TCustomZVData& aData, const TZVGraphic& aBitmap, TColor aColor, const QString& aPath,
+                             const QString& aImagesPrefix, int& aImgSaveNo, unsigned aSaveOptions) {
+  QString location;
+  bool doDefault = true;
+  if (TZVDataRootEvents* ev = aData.RootEvents()) ev->HTMLSaveImage(aData, -1, aPath, aColor, location, doDefault);
+  if (!doDefault) return location;
+  return PathToURLSlashes(aData.DoSavePicture(TZVSaveFormat::zvsfHTML, &aData, -1, aImagesPrefix, aPath, aImgSaveNo,
+                                              HasSaveOption(aSaveOptions, TZVSaveOption::zvsoOverrideImages), aColor,
+                                              aBitmap));
+}
+
+// --- the writer with CSS ---
+
+namespace {
+
+// The save of one document with CSS: head, body and closing parts.
+class TCSSWriter {
+ public:
+  TCSSWriter(TSaveCall& aCall, const QString& aTitle, const QString& aExtraStyles, const QString& aExternalCSS,
+             const QString& aCPPrefix, int aLeft, int aTop, int aRight, int aBottom,
+             const TZVHTMLBackground* aBackground)
+      : c(aCall),
+        FTitle(aTitle),
+        FExtraStyles(aExtraStyles),
+        FExternalCSS(aExternalCSS),
+        FCPPrefix(aCPPrefix.isEmpty() ? QString::fromLatin1(kCheckpointPrefix) : aCPPrefix),
+        FMargins{aTop, aRight, aBottom, aLeft},
+        FBackground(aBackground) {
+    const TFontInfos& fonts = c.Style.TextStyles();
+    FPlain0 = fonts.Count() > 0 && !fonts[0].Jump() && fonts[0].BackColor() == clNone &&
+              !c.Has(TZVSaveOption::zvsoNoDefCSSStyle);
+  }
+
+  void Head();
+  void Body();
+  void Closing() {
+    WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_End);
+    c.Line("</body></html>");
+  }
+
+ private:
+  QByteArray BodyCSS(const QByteArray& aSeparator, char aQuote);
+  QByteArray TextStyleAttr(std::int32_t aStyleNo);
+  QByteArray ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents);
+  QByteArray ExtraCSS(int aItemNo);
+  QByteArray ParaAttr(int aItemNo);
+  QByteArray ListItemAttr(int aItemNo);
+  void SubDocument(TCustomZVData& aDoc);
+  void ParagraphStart(int aItemNo);
+  void Item(int aItemNo);
+  void CloseOpen(int aItemNo);
+  void DirectionMarks(int aItemNo, std::int32_t aTextStyle);
+
+  TSaveCall& c;
+  QString FTitle, FExtraStyles, FExternalCSS, FCPPrefix;
+  int FMargins[4];
+  const TZVHTMLBackground* FBackground;
+  bool FPlain0 = false;
+};
+
+QByteArray TCSSWriter::BodyCSS(const QByteArray& aSeparator, char aQuote) {
+  QByteArray css = "margin:";
+  for (int m : FMargins) css += ' ' + QByteArray::number(c.Style.StandardPixelsToHTMLPixels(m)) + "px";
+  css += ';';
+  const QByteArray color = HtmlColorStrA(c.Color);
+  if (!color.isEmpty()) css += aSeparator + "background-color: " + color + ';';
+  if (FBackground && FBackground->Style != TZVBackgroundStyle::bsNoBitmap && FBackground->Bitmap &&
+      !FBackground->Bitmap->Empty()) {
+    const QString location =
+        SaveBackgroundToHTML(c.Data, *FBackground->Bitmap, c.Color, c.Path, c.ImagesPrefix, c.ImgSaveNo, c.O);
+    if (!location.isEmpty()) {
+      using S = TZVBackgroundStyle;
+      const S s = FBackground->Style;
+      const char* repeat = s == S::bsTiled || s == S::bsTiledAndScrolled ? "repeat" : "no-repeat";
+      const char* attachment = s == S::bsTiledAndScrolled ? "scroll" : "fixed";
+      css += aSeparator + "background-image: url(" + aQuote + CssUrl(location).mid(5).chopped(2) + aQuote + ");";
+      css += aSeparator + "background-repeat: " + repeat + ';';
+      css += aSeparator + "background-attachment: " + attachment + ';';
+      if (s == S::bsStretched) css += aSeparator + "background-size: 100% 100%;";
+      const char* vertical = nullptr;
+      const char* horizontal = nullptr;
+      switch (s) {
+        case S::bsCentered: vertical = horizontal = "center"; break;
+        case S::bsTopLeft: vertical = "top", horizontal = "left"; break;
+        case S::bsTopRight: vertical = "top", horizontal = "right"; break;
+        case S::bsBottomLeft: vertical = "bottom", horizontal = "left"; break;
+        case S::bsBottomRight: vertical = "bottom", horizontal = "right"; break;
+        default: break;
+      }
+      if (vertical) css += aSeparator + "background-position: " + vertical + ' ' + horizontal + ';';
+    }
+  }
+  const TZVBiDiMode bidi = c.Data.GetBiDiMode();
+  if (bidi != TZVBiDiMode::zvbdUnspecified) css += aSeparator + "direction: " + CssDirectionValue(bidi) + ';';
+  return css;
+}
+
+void TCSSWriter::Head() {
+  const bool xhtml = c.Has(TZVSaveOption::zvsoXHTML), strict = c.Has(TZVSaveOption::zvsoMarkersAsText);
+  if (xhtml) {
+    WriteXMLDeclaration(c);
+    c.Line(strict ? "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+                  : "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+    c.Line("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
+  } else {
+    c.Line(strict ? "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">"
+                  : "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
+    c.Write("<html>");
+  }
+  c.Line("<head><title>" + TitleText(c, FTitle) + "</title>");
+  const QByteArray charset = HeadCharset(c);
+  const QByteArray end = XhtmlTagEnd(c.O);
+  if (!charset.isEmpty())
+    c.Line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + '"' + end + '>');
+  c.Line("<meta http-equiv=\"Content-Style-Type\" content=\"text/css\"" + end + '>');
+  const bool inlineCSS = c.Has(TZVSaveOption::zvsoInlineCSS);
+  if (!inlineCSS || !FExtraStyles.isEmpty()) {
+    c.Write("<style type=\"text/css\">");
+    c.Line(xhtml ? "" : "<!--");
+    if (!inlineCSS) {
+      c.Line("body {");
+      c.Line("  " + BodyCSS("\r\n  ", '"'));
+      c.Line("}");
+      if (FExternalCSS.isEmpty()) {
+        TZVSaveCSSOptions css;
+        if (c.Has(TZVSaveOption::zvsoDefault0Style)) css.Include(TZVSaveCSSOption::zvcssDefault0Style);
+        if (c.Has(TZVSaveOption::zvsoMarkersAsText)) css.Include(TZVSaveCSSOption::zvcssMarkersAsText);
+        if (c.Has(TZVSaveOption::zvsoNoDefCSSStyle)) css.Include(TZVSaveCSSOption::zvcssNoDefCSSStyle);
+        if (c.Has(TZVSaveOption::zvsoUTF8)) css.Include(TZVSaveCSSOption::zvcssUTF8);
+        if (!c.ListBullets) {
+          c.OwnListBullets = std::make_unique<TZVHTMLListCSSList>();
+          c.ListBullets = c.OwnListBullets.get();
+          const int options = static_cast<int>(css.Bits());
+          SaveCSSToStream(c.Style.ListStyles(), nullptr, *c.ListBullets, {}, options);
+          for (TCustomZVData* d : {c.Header, c.Footer})
+            if (d && d->GetZVStyle())
+              SaveCSSToStream(d->GetZVStyle()->ListStyles(), nullptr, *c.ListBullets, {}, options);
+        }
+        SaveCSSToStream(c.Style, c.Out, css);
+      }
+    }
+    if (!FExtraStyles.isEmpty()) c.Line(c.Encode(FExtraStyles));
+    if (xhtml) {
+      c.Line("</style>");
+    } else {
+      c.Write("-->");
+      c.Line("</style>");
+    }
+  }
+  if (!FExternalCSS.isEmpty() && !inlineCSS)
+    c.Line("<link type=\"text/css\" href=\"" + HtmlAttrText(FExternalCSS, c.O, &c.Style) + "\" rel=\"stylesheet\"" +
+           end + '>');
+  WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_Head);
+  c.Line("</head>");
+  c.Write("<body");
+  if (inlineCSS) c.Write(" style=\"" + BodyCSS(" ", '\'') + '"');
+  WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_BodyAttribute, true);
+  c.Line(">");
+  WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_Body);
+}
+
+QByteArray TCSSWriter::TextStyleAttr(std::int32_t aStyleNo) {
+  if (!c.Has(TZVSaveOption::zvsoInlineCSS)) return "class=" + HtmlAttrValue("zvts" + QByteArray::number(aStyleNo), c.O);
+  const TFontInfo& font = c.Style.TextStyles()[aStyleNo];
+  vlx::rtl::TBytesStream css;
+  SaveCSSToStream(font, css, nullptr, false, c.Has(TZVSaveOption::zvsoUTF8), font.Jump());
+  return "style=\"" + css.Bytes().trimmed() + '"';
+}
+
+QByteArray TCSSWriter::ExtraCSS(int aItemNo) {
+  const TCustomZVItemInfo* item = c.Data.GetItem(aItemNo);
+  QByteArray css;
+  if (item->PageBreakBefore()) css = "page-break-before: always;";
+  const bool left = item->ClearLeft(), right = item->ClearRight();
+  if (left || right) AppendWithSpaceA(css, left && right ? "clear: both;" : left ? "clear: left;" : "clear: right;");
+  return css;
+}
+
+QByteArray TCSSWriter::ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents) {
+  const int para = c.Data.GetItemPara(aItemNo);
+  vlx::rtl::TBytesStream css;
+  SaveCSSToStream(c.Style.ParaStyles()[para], css, nullptr, false, false, aIgnoreStartIndents, c.Data.GetBiDiMode());
+  QByteArray s = css.Bytes().trimmed();
+  AppendWithSpaceA(s, ExtraCSS(aItemNo));
+  return s;
+}
+
+QByteArray TCSSWriter::ParaAttr(int aItemNo) {
+  if (c.Has(TZVSaveOption::zvsoInlineCSS)) return "style=\"" + ParaInlineCSS(aItemNo, false) + '"';
+  const int para = c.Data.GetItemPara(aItemNo);
+  const QByteArray extra = ExtraCSS(aItemNo);
+  const QByteArray style = extra.isEmpty() ? QByteArray() : "style=\"" + extra + '"';
+  if (para > 0 || c.Has(TZVSaveOption::zvsoNoDefCSSStyle)) {
+    QByteArray attr = "class=" + HtmlAttrValue("zvps" + QByteArray::number(para), c.O);
+    if (!style.isEmpty()) attr += ' ' + style;
+    return attr;
+  }
+  return style;
+}
+
+QByteArray TCSSWriter::ListItemAttr(int aItemNo) {
+  auto* marker = static_cast<TZVMarkerItemInfo*>(c.Data.GetItem(aItemNo));
+  const TParaInfo& para = c.Style.ParaStyles()[marker->ParaNo];
+  QString image;
+  if (const TZVListLevel* level = marker->Marker.GetLevelInfo(c.Style)) {
+    const int index = MarkerImageIndex(marker->Marker, c.Style);
+    const TZVGraphic* graphic = index == -1 && level->HasPicture() ? level->Picture() : nullptr;
+    const IZVImageList* images = index >= 0 ? level->ImageList : nullptr;
+    if (graphic || (images && index < images->Count())) {
+      QString location;
+      bool doDefault = true;
+      if (c.Events) c.Events->HTMLSaveImage(c.Data, aItemNo, c.Path, c.CurrentFileColor, location, doDefault);
+      image = doDefault ? GetHtmlBulletImageFileName(images, index, graphic, c.Bullets, c.O, c.CurrentFileColor,
+                                                     c.ImgSaveNo, c.ImagesPrefix, c.Path, aItemNo, c.Data)
+                        : location;
+    }
+  }
+  QByteArray css = c.Encode(
+      MarkerLICSS(marker->Marker, c.Style, para.LeftIndent(), para.FirstIndent(), c.Data.IsHiddenItem(aItemNo), image));
+  const QByteArray paraCSS = ParaInlineCSS(aItemNo, true);
+  if (!paraCSS.isEmpty()) css = css.isEmpty() ? paraCSS : css + "; " + paraCSS;
+  QByteArray attr = css.isEmpty() ? QByteArray() : "style=\"" + css + '"';
+  if (!c.Has(TZVSaveOption::zvsoInlineCSS) && (marker->ParaNo > 0 || c.Has(TZVSaveOption::zvsoNoDefCSSStyle))) {
+    if (!attr.isEmpty()) attr += ' ';
+    attr += "class=" + HtmlAttrValue("zvps" + QByteArray::number(marker->ParaNo), c.O);
+  }
+  return attr;
+}
+
+void TCSSWriter::SubDocument(TCustomZVData& aDoc) {
+  TColor current = c.CurrentFileColor;
+  SaveHTMLToStreamEx(aDoc, c.Out, c.Path, FTitle, c.ImagesPrefix, {}, {}, FCPPrefix,
+                     c.O | SaveOptionBit(TZVSaveOption::zvsoMiddleOnly) | SaveOptionBit(TZVSaveOption::zvsoInlineCSS),
+                     c.Color, current, c.ImgSaveNo, 0, 0, 0, 0, nullptr, c.Bullets, c.ListBullets);
+  c.CurrentFileColor = current;
+}
+
+void TCSSWriter::CloseOpen(int aItemNo) {
+  if (c.OpenLI) {
+    c.Line("</li>");
+    c.Write(ParaCode(c, aItemNo, false));
+    c.OpenLI = false;
+  } else if (c.OpenPara >= 0) {
+    c.Line(c.OpenDiv ? QByteArray("</div>") : "</" + c.OpenElement + '>');
+    c.Write(ParaCode(c, aItemNo, false));
+    c.OpenPara = -1;
+    c.OpenDiv = false;
+  }
+}
+
+void TCSSWriter::ParagraphStart(int aItemNo) {
+  TCustomZVItemInfo* item = c.Data.GetItem(aItemNo);
+  if (aItemNo > 0 && c.OpenPara < 0 && !c.OpenLI) c.Line("");
+  if (item->BR()) {
+    const QByteArray extra = item->ClearLeft() || item->ClearRight() ? " style=\"" + ExtraCSS(aItemNo) + '"' : "";
+    c.Write("<br" + extra + XhtmlTagEnd(c.O) + '>');
+    return;
+  }
+  CloseOpen(aItemNo);
+  const int para = item->ParaNo;
+  const TColor paraColor = c.Style.ParaStyles()[para].Background().Color();
+  c.CurrentFileColor = paraColor == clNone ? c.Color : paraColor;
+  const QByteArray element = ParaElement(c, para);
+  const auto openPara = [&](bool aDiv) {
+    c.OpenPara = para;
+    c.OpenDiv = aDiv;
+    c.OpenElement = element;
+  };
+  const auto tagWithAttr = [](const QByteArray& aName, const QByteArray& aAttr) {
+    return '<' + aName + (aAttr.isEmpty() ? QByteArray() : ' ' + aAttr) + '>';
+  };
+  if (item->StyleNo == zvsListMarker) {
+    auto* marker = static_cast<TZVMarkerItemInfo*>(item);
+    const TZVListLevel* level = marker->Marker.GetLevelInfo(c.Style);
+    if (level && c.Has(TZVSaveOption::zvsoMarkersAsText)) {
+      c.Write(ParaCode(c, aItemNo, true));
+      const QByteArray indent = GetIndentCSSForTextVersion(*level, c.Style, c.Data.GetParaBiDiMode(para));
+      if ((para == 0 && !c.Has(TZVSaveOption::zvsoNoDefCSSStyle)) || c.Has(TZVSaveOption::zvsoInlineCSS))
+        c.Write('<' + element + " style=\"" + ParaInlineCSS(aItemNo, true) + ' ' + indent + "\">");
+      else c.Write('<' + element + ' ' + ParaAttr(aItemNo) + " style=\"" + indent + "\">");
+      openPara(false);
+    } else if (level) {
+      c.Write(MarkerSaveHTMLSpecial(marker->Marker, c.OpenMarker ? &c.OpenMarker->Marker : nullptr, c.Style, ListCSS(c),
+                                    MarkerOptions(c, para)));
+      c.Write(ParaCode(c, aItemNo, true));
+      c.OpenMarker = marker;
+      c.Write(level->HasNumbering() ? "<li value=" + HtmlIntAttrValue(marker->Marker.Counter, c.O) : "<li");
+      const QByteArray attr = ListItemAttr(aItemNo);
+      if (!attr.isEmpty()) c.Write(' ' + attr);
+      c.Write(">");
+      c.OpenLI = true;
+    } else {
+      CloseList(c);
+      c.Write(ParaCode(c, aItemNo, true));
+      c.Write(tagWithAttr(element, ParaAttr(aItemNo)));
+      openPara(false);
+    }
+    return;
+  }
+  CloseList(c);
+  if (item->StyleNo == zvsBreak) return;
+  c.Write(ParaCode(c, aItemNo, true));
+  const bool div = item->GetBoolValue(TZVItemBoolProperty::zvbpNoHTML_P);
+  c.Write(tagWithAttr(div ? QByteArray("div") : element, ParaAttr(aItemNo)));
+  openPara(div);
+}
+
+void TCSSWriter::DirectionMarks(int aItemNo, std::int32_t aTextStyle) {
+  if (aItemNo + 1 >= c.Data.ItemCount() || !c.Data.GetItem(aItemNo + 1)->SameAsPrev() ||
+      c.Data.GetItem(aItemNo + 1)->BR())
+    return;
+  const TZVBiDiMode own = c.Style.TextStyles()[aTextStyle].BiDiMode();
+  if (own == TZVBiDiMode::zvbdUnspecified) return;
+  const TZVBiDiMode para = c.Data.GetParaBiDiMode(c.Data.GetItemPara(aItemNo));
+  const bool rtl = own == TZVBiDiMode::zvbdRightToLeft;
+  if (rtl == (para == TZVBiDiMode::zvbdRightToLeft)) return;
+  TZVBiDiMode start, end, nextStart, nextEnd;
+  c.Data.GetItemBiDiModeEx(aItemNo, start, end);
+  c.Data.GetItemBiDiModeEx(aItemNo + 1, nextStart, nextEnd);
+  const TZVBiDiMode next = c.Data.GetItemBiDiMode(aItemNo + 1);
+  if (next == own || end != own || nextStart != next) return;
+  c.Write(rtl ? "&lrm;" : "&rlm;");
+}
+
+void TCSSWriter::Item(int aItemNo) {
+  TCustomZVItemInfo* item = c.Data.GetItem(aItemNo);
+  if (!item->SameAsPrev()) ParagraphStart(aItemNo);
+  WriteCheckpoint(c, aItemNo, FCPPrefix);
+  const bool heading = IsHeadingPara(c, item->ParaNo);
+  if (item->StyleNo < 0 && item->AssociatedTextStyleNo() < 0) {
+    const QByteArray link =
+        item->GetBoolValueEx(TZVItemBoolPropertyEx::zvbpJump, c.Style) ? HyperlinkTag(c, aItemNo, {}) : QByteArray();
+    c.Write(link);
+    WriteItemItself(c, aItemNo);
+    if (!link.isEmpty()) c.Write("</a>");
+    return;
+  }
+  if (heading) c.Write("<span " + TextStyleAttr(0) + '>');
+  std::int32_t style = c.Data.GetActualTextStyle(item);
+  if (style < 0) style = item->StyleNo;
+  if (style >= 0 && TextStyleFitsHTML(c.Data, style)) {
+    const QByteArray attr = TextStyleAttr(style);
+    const QByteArray link =
+        item->GetBoolValueEx(TZVItemBoolPropertyEx::zvbpJump, c.Style) ? HyperlinkTag(c, aItemNo, attr) : QByteArray();
+    bool styleSpan = false;
+    if (!link.isEmpty()) {
+      c.Write(link);
+    } else if (style != 0 || !FPlain0 || c.Has(TZVSaveOption::zvsoInlineCSS)) {
+      c.Write("<span " + attr + '>');
+      styleSpan = true;
+    }
+    const QByteArray hint = link.isEmpty() ? HintAttribute(c, aItemNo) : QByteArray();
+    if (!hint.isEmpty()) c.Write("<span " + hint + '>');
+    if (item->StyleNo < 0) WriteItemItself(c, aItemNo);
+    else WriteTextItem(c, aItemNo, style);
+    if (!hint.isEmpty()) c.Write("</span>");
+    if (!link.isEmpty()) c.Write("</a>");
+    else if (styleSpan) c.Write("</span>");
+  }
+  if (heading) c.Write("</span>");
+  if (style >= 0) DirectionMarks(aItemNo, style);
+}
+
+void TCSSWriter::Body() {
+  ChooseHeaderFooter(c);
+  if (c.Header) {
+    SubDocument(*c.Header);
+    c.Line(SeparatorLine(c));
+  }
+  const bool outermost = !c.Bullets;
+  if (outermost) {
+    c.OwnBullets = std::make_unique<TZVHTMLBulletList>();
+    c.Bullets = c.OwnBullets.get();
+    ProgressStart(c);
+  }
+  const int count = c.Data.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    Item(i);
+    ProgressStep(c, i);
+  }
+  if (c.OpenLI) {
+    c.Line("</li>");
+    c.Write(ParaCode(c, count, false));
+    c.OpenLI = false;
+    CloseList(c);
+  } else if (c.OpenPara >= 0) {
+    CloseOpen(count);
+  }
+  CloseList(c);
+  WritePendingCheckpoint(c, FCPPrefix);
+  WriteNotesSections(c);
+  if (c.Footer) {
+    c.Line(SeparatorLine(c));
+    SubDocument(*c.Footer);
+  }
+  ProgressEnd(c);
+}
+
+}  // namespace
+
+bool SaveHTMLToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aPath, const QString& aTitle,
+                        const QString& aImagesPrefix, const QString& aExtraStyles, const QString& aExternalCSS,
+                        const QString& aCPPrefix, unsigned aOptions, TColor aColor, TColor& aCurrentFileColor,
+                        int& aImgSaveNo, int aLeftMargin, int aTopMargin, int aRightMargin, int aBottomMargin,
+                        const TZVHTMLBackground* aBackground, TZVHTMLBulletList* aBullets,
+                        TZVHTMLListCSSList* aListBullets) {
+  TZVStyle* style = aData.GetZVStyle();
+  if (!style) return false;
+  aCurrentFileColor = aColor;
+  return RunSave(aStream, [&](vlx::rtl::TStream& aOut) {
+    TSaveCall call{.Data = aData,
+                   .Out = aOut,
+                   .Style = *style,
+                   .Events = aData.RootEvents(),
+                   .CSS = true,
+                   .O = aOptions,
+                   .Path = aPath,
+                   .ImagesPrefix = aImagesPrefix,
+                   .Color = aColor,
+                   .CurrentFileColor = aCurrentFileColor,
+                   .ImgSaveNo = aImgSaveNo,
+                   .Bullets = aBullets,
+                   .ListBullets = aListBullets};
+    TCSSWriter writer(call, aTitle, aExtraStyles, aExternalCSS, aCPPrefix, aLeftMargin, aTopMargin, aRightMargin,
+                      aBottomMargin, aBackground);
+    const bool first = call.Has(TZVSaveOption::zvsoFirstOnly), middle = call.Has(TZVSaveOption::zvsoMiddleOnly),
+               last = call.Has(TZVSaveOption::zvsoLastOnly);
+    try {
+      if (!middle && !last) writer.Head();
+      if (!first && !last) writer.Body();
+      if (!first && !middle) writer.Closing();
+    } catch (...) {
+      ProgressEnd(call);
+      throw;
+    }
+  });
+}
+
+bool SaveHTMLEx(TCustomZVData& aData, const QString& aFileName, const QString& aTitle, const QString& aImagesPrefix,
+                const QString& aExtraStyles, const QString& aExternalCSS, const QString& aCPPrefix, unsigned aOptions,
+                TColor aColor, TColor& aCurrentFileColor, int& aImgSaveNo, int aLeftMargin, int aTopMargin,
+                int aRightMargin, int aBottomMargin, const TZVHTMLBackground* aBackground) {
+  try {
+    vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
+    return SaveHTMLToStreamEx(aData, file, QFileInfo(aFileName).absolutePath(), aTitle, aImagesPrefix, aExtraStyles,
+                              aExternalCSS, aCPPrefix, aOptions, aColor, aCurrentFileColor, aImgSaveNo, aLeftMargin,
+                              aTopMargin, aRightMargin, aBottomMargin, aBackground, nullptr, nullptr);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace vlx::formats

@@ -1,0 +1,239 @@
+// The document writers with and without CSS on documents built through the model.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "document/formats/html/htmlwriter.h"
+#include "document/formats/registry.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvtextstyles.h"
+#include "platform/rtl/streams.h"
+
+using namespace vlx::formats;
+using namespace vlx::model;
+
+namespace {
+
+constexpr unsigned Bit(TZVSaveOption o) { return SaveOptionBit(o); }
+constexpr unsigned kXHTML = Bit(TZVSaveOption::zvsoXHTML);
+constexpr unsigned kUTF8 = Bit(TZVSaveOption::zvsoUTF8);
+
+struct Doc {
+  TZVStyle Style;
+  TZVRootData Data{&Style};
+  QByteArray Css(unsigned aOptions, const QString& aTitle = {}, const QString& aExternalCSS = {}) {
+    vlx::rtl::TBytesStream out;
+    TColor current = clNone;
+    int no = 0;
+    Result = SaveHTMLToStreamEx(Data, out, {}, aTitle, {}, {}, aExternalCSS, {}, aOptions, clNone, current, no, 0, 0, 0,
+                                0, nullptr, nullptr, nullptr);
+    return out.Bytes();
+  }
+  QByteArray Plain(unsigned aOptions, TColor aColor = clNone) {
+    vlx::rtl::TBytesStream out;
+    int no = 0;
+    Result = SaveHTMLToStream(Data, out, {}, {}, {}, aOptions, aColor, no, 0, 0, 0, 0, nullptr, nullptr);
+    return out.Bytes();
+  }
+  QByteArray Body() { return Css(kHTMLBodyExportOptions); }
+  bool Result = false;
+};
+
+TEST(HtmlBody, ParagraphsRunsAndEscapes) {
+  struct Case {
+    const char* Name;
+    std::function<void(TCustomZVData&)> Build;
+    QByteArray Html;
+  } cases[] = {
+      {"one paragraph", [](TCustomZVData& d) { d.AddNL("Hello", 0, 0); }, "<p>Hello</p>\r\n"},
+      {"two paragraphs", [](TCustomZVData& d) { d.AddNL("A", 0, 0), d.AddNL("B", 0, 0); }, "<p>A</p>\r\n<p>B</p>\r\n"},
+      {"text style", [](TCustomZVData& d) { d.AddNL("Hi", 1, 0); }, "<p><span class=zvts1>Hi</span></p>\r\n"},
+      {"paragraph style", [](TCustomZVData& d) { d.AddNL("Hi", 0, 1); }, "<p class=zvps1>Hi</p>\r\n"},
+      {"named checkpoint",
+       [](TCustomZVData& d) {
+         d.AddNamedCheckpoint("intro");
+         d.AddNL("Hello", 0, 0);
+       },
+       "<p><a name=\"intro\"></a>Hello</p>\r\n"},
+      {"checkpoint name escaped",
+       [](TCustomZVData& d) {
+         d.AddNamedCheckpoint("a\"b<c");
+         d.AddNL("x", 0, 0);
+       },
+       "<p><a name=\"a&quot;b&lt;c\"></a>x</p>\r\n"},
+      {"spaces", [](TCustomZVData& d) { d.AddNL("a  b", 0, 0); }, "<p>a &nbsp;b</p>\r\n"},
+      {"markup characters", [](TCustomZVData& d) { d.AddNL("<&>", 0, 0); }, "<p>&lt;&amp;&gt;</p>\r\n"},
+      {"space before a space-led run",
+       [](TCustomZVData& d) {
+         d.AddNL("a ", 0, 0);
+         d.AddNL(" b", 1, -1);
+       },
+       "<p>a&nbsp;<span class=zvts1>&nbsp;b</span></p>\r\n"},
+      {"empty line keeps its height", [](TCustomZVData& d) { d.AddNL("", 0, 0); }, "<p><br></p>\r\n"},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    c.Build(d.Data);
+    EXPECT_EQ(d.Body(), c.Html) << c.Name;
+    EXPECT_TRUE(d.Result) << c.Name;
+  }
+}
+
+TEST(HtmlBody, CheckpointsWithoutNamesAreNumberedWithThePrefix) {
+  Doc d;
+  d.Data.AddCheckpointTag("t");
+  d.Data.AddNL("a", 0, 0);
+  d.Data.AddCheckpointTag("u");
+  d.Data.AddNL("b", 0, 0);
+  EXPECT_EQ(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly)),
+            "<p><a name=\"ZediVeruCheckpoint0\"></a>a</p>\r\n<p><a name=\"ZediVeruCheckpoint1\"></a>b</p>\r\n");
+}
+
+TEST(HtmlBody, HeadingsClassesAndCodeStyles) {
+  Doc d;
+  TParaInfo& heading = d.Style.ParaStyles().Add();
+  heading.SetOutlineLevel(2);
+  const int h = d.Style.ParaStyles().Count() - 1;
+  TFontInfo& rtf = d.Style.TextStyles().Add();
+  rtf.SetOptions({TZVTextOption::zvteoRTFCode});
+  const int rtfStyle = d.Style.TextStyles().Count() - 1;
+  d.Data.AddNL("T", 0, h);
+  d.Data.AddNL("x", 0, 0);
+  d.Data.AddNL("{\\b}", rtfStyle, -1);
+  const QString hs = QString::number(h);
+  EXPECT_EQ(QString::fromUtf8(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly))),
+            "<h2 class=zvps" + hs + "><span class=zvts0>T</span></h2>\r\n<p>x</p>\r\n");
+  EXPECT_EQ(QString::fromUtf8(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | kXHTML)),
+            "<h2 class=\"zvps" + hs + "\"><span class=\"zvts0\">T</span></h2>\r\n<p>x</p>\r\n");
+  d.Data.GetItem(1)->SetClearRight(true);
+  EXPECT_TRUE(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly)).contains("<p style=\"clear: right;\">x</p>"));
+  const QByteArray noDef = d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoNoDefCSSStyle));
+  EXPECT_TRUE(noDef.contains("<p class=zvps0 style=\"clear: right;\"><span class=zvts0>x</span></p>"))
+      << noDef.constData();
+}
+
+TEST(HtmlBody, HyperlinksAreEscapedForTheAttribute) {
+  Doc d;
+  TFontInfo& link = d.Style.TextStyles().Add();
+  link.SetJump(true);
+  const int s = d.Style.TextStyles().Count() - 1;
+  d.Data.AddNL("go", s, 0, "a b&c");
+  d.Data.AddNL("on", s, -1, "a%20b%zz");
+  const QByteArray html = d.Css(Bit(TZVSaveOption::zvsoMiddleOnly));
+  const QByteArray cls = "class=zvts" + QByteArray::number(s);
+  EXPECT_TRUE(html.contains("<a " + cls + " href=\"a%20b&amp;c\">go</a>")) << html.constData();
+  EXPECT_TRUE(html.contains("<a " + cls + " href=\"a%20b%25zz\">on</a>")) << html.constData();
+  d.Data.SetOptions(d.Data.GetOptions() + TZVOptions{TZVOption::zvoPercentEncodedURL});
+  EXPECT_TRUE(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly)).contains("href=\"a b&amp;c\""));
+}
+
+TEST(HtmlBody, NumberedListItems) {
+  Doc d;
+  d.Style.ListStyles().Clear();
+  TZVListInfo& list = d.Style.ListStyles().Add();
+  list.AddLevel().ListType = TZVListType::zvlstDecimal;
+  d.Data.AddNL("one", 0, 0);
+  d.Data.AddNL("two", 0, 0);
+  d.Data.AddNL("after", 0, 0);
+  d.Data.SetListMarkerInfo(0, 0, 0, 3, 0, true);
+  d.Data.SetListMarkerInfo(2, 0, 0, 1, 0, false);
+  const QByteArray html = d.Css(Bit(TZVSaveOption::zvsoMiddleOnly));
+  EXPECT_TRUE(html.startsWith("<ol")) << html.constData();
+  EXPECT_TRUE(html.contains("<li value=3")) << html.constData();
+  EXPECT_TRUE(html.contains("<li value=4")) << html.constData();
+  EXPECT_TRUE(html.contains("</li>\r\n</ol>")) << html.constData();
+  EXPECT_TRUE(html.endsWith("<p>after</p>\r\n")) << html.constData();
+  EXPECT_TRUE(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | kXHTML).contains("<li value=\"3\"")) << html.constData();
+  const QByteArray text = d.Css(Bit(TZVSaveOption::zvsoMarkersAsText));
+  EXPECT_FALSE(text.contains("<li")) << text.constData();
+  EXPECT_TRUE(text.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"")) << text.constData();
+}
+
+TEST(HtmlDocument, WholeSavesAndParts) {
+  Doc d;
+  const QByteArray empty = d.Css(0);
+  EXPECT_TRUE(d.Result);
+  EXPECT_TRUE(empty.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
+  EXPECT_TRUE(empty.endsWith("</head>\r\n<body>\r\n</body></html>\r\n")) << empty.constData();
+  EXPECT_TRUE(empty.contains("/* ========== Text Styles ========== */"));
+  const QByteArray xhtml = d.Css(kXHTML | kUTF8);
+  EXPECT_TRUE(
+      xhtml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC "
+                       "\"-//W3C//DTD XHTML 1.0 Transitional//EN\""));
+  EXPECT_TRUE(xhtml.contains("<html xmlns=\"http://www.w3.org/1999/xhtml\">"));
+  EXPECT_EQ(
+      d.Css(Bit(TZVSaveOption::zvsoFirstOnly) | Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoLastOnly)),
+      "");
+  EXPECT_TRUE(d.Result);
+  EXPECT_EQ(d.Css(Bit(TZVSaveOption::zvsoLastOnly)), "</body></html>\r\n");
+  // The title and the style sheet's address are escaped for their places.
+  const QByteArray head = d.Css(Bit(TZVSaveOption::zvsoFirstOnly), "a<b", "x\"y.css");
+  EXPECT_TRUE(head.contains("<title>a&lt;b</title>"));
+  EXPECT_TRUE(head.contains("href=\"x&quot;y.css\""));
+  EXPECT_FALSE(head.contains("Text Styles"));
+
+  TZVRootData noSheet(nullptr);
+  vlx::rtl::TBytesStream out;
+  TColor current = clNone;
+  int no = 0;
+  EXPECT_FALSE(SaveHTMLToStreamEx(noSheet, out, {}, {}, {}, {}, {}, {}, 0, clNone, current, no, 0, 0, 0, 0, nullptr,
+                                  nullptr, nullptr));
+  EXPECT_EQ(out.Bytes(), "");
+}
+
+TEST(HtmlDocument, HeaderAndFooterAroundTheBody) {
+  Doc d;
+  d.Data.AddNL("body", 0, 0);
+  TZVSubData footer(&d.Data, nullptr);
+  footer.AddNL("foot", 0, 0);
+  d.Data.RootProperties()->SetFooter(&footer, TZVHFType::zvhftNormal);
+  const unsigned o = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoHeaderFooter);
+  // Headers and footers carry their CSS inline.
+  const QByteArray html = d.Css(o);
+  EXPECT_TRUE(html.startsWith("<p>body</p>\r\n<br clear=all>\r\n<p style=\"text-align: left;")) << html.constData();
+  EXPECT_TRUE(html.endsWith("\">foot</span></p>\r\n")) << html.constData();
+  EXPECT_TRUE(d.Plain(o).contains("</font>\r\n<br clear=all>\r\n<font")) << d.Plain(o).constData();
+  d.Data.RootProperties()->SetFooter(nullptr, TZVHFType::zvhftNormal);
+}
+
+TEST(HtmlPlain, LegacyMarkup) {
+  Doc d;
+  EXPECT_TRUE(d.Plain(kXHTML | kUTF8).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html><head><title>"));
+  EXPECT_FALSE(d.Plain(0).contains("bgcolor"));
+  EXPECT_TRUE(d.Plain(0, clRed).contains("<body bgcolor=\"#ff0000\""));
+  d.Data.AddNL("plain", 0, 0);
+  EXPECT_FALSE(d.Plain(Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style)).contains("<font"));
+  EXPECT_TRUE(d.Plain(Bit(TZVSaveOption::zvsoMiddleOnly)).startsWith("<font"));
+
+  TParaInfo& rtl = d.Style.ParaStyles().Add();
+  rtl.SetAlignment(TZVAlignment::zvaCenter);
+  rtl.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  TParaInfo& h3 = d.Style.ParaStyles().Add();
+  h3.SetOutlineLevel(3);
+  const int n = d.Style.ParaStyles().Count();
+  d.Data.AddNL("centred", 0, n - 2);
+  d.Data.AddNL("title", 0, n - 1);
+  const QByteArray html = d.Plain(Bit(TZVSaveOption::zvsoMiddleOnly));
+  EXPECT_TRUE(html.contains("<div align=center dir=RTL>centred</div>")) << html.constData();
+  EXPECT_TRUE(html.contains("<h3><font size=2 color=\"#000000\" face=\"Arial\">title</font></h3>")) << html.constData();
+}
+
+TEST(HtmlRegistry, WritesThroughTheRegistryAndTheContainer) {
+  Doc d;
+  d.Data.AddNL("Hello", 0, 0);
+  vlx::rtl::TBytesStream out;
+  TZVFormatRegistry::Global().Write("html", out, {.Style = &d.Style, .Data = &d.Data},
+                                    {{"options", QString::number(kHTMLBodyExportOptions)}});
+  EXPECT_EQ(out.Bytes(), "<p>Hello</p>\r\n");
+  vlx::rtl::TBytesStream plain;
+  const TZVHTMLDocumentSave save{.CSS = false,
+                                 .Options = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style)};
+  d.Data.SaveToStream(TZVDocOperation::zvdoHTML, plain, &save);
+  EXPECT_EQ(plain.Bytes(), "<div>Hello</div>\r\n");
+}
+
+}  // namespace
