@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "document/model/zvsymbolfonts.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/safepaths.h"
+#include "platform/rtl/streams.h"
 
 namespace vlx::model {
 
@@ -959,50 +961,80 @@ QString TCustomZVData::DoSavePicture(TZVSaveFormat aFormat, TCustomZVData* aZVDa
   return SavePicture(aFormat, aImgSavePrefix, aPath, aImgSaveNo, aOverrideFiles, aCurrentFileColor, aGr);
 }
 
+namespace {
+
+// A picture name's prefix as one file name part: no separators, NUL or other control characters,
+// no leading dots.
+QString PictureNamePrefix(const QString& aPrefix) {
+  QString prefix;
+  for (const QChar c : aPrefix)
+    if (c != u'/' && c != u'\\' && c.unicode() >= 0x20 && c.unicode() != 0x7F) prefix += c;
+  qsizetype dots = 0;
+  while (dots < prefix.size() && prefix[dots] == u'.') ++dots;
+  return prefix.mid(dots);
+}
+
+// Far more numbers than any save uses: a folder that refuses them all is an error, not a loop.
+constexpr int kMaxPictureNumbers = 1000000;
+
+}  // namespace
+
 QString TCustomZVData::SavePicture(TZVSaveFormat aFormat, const QString& aImgSavePrefix, const QString& aPath,
                                    int& aImgSaveNo, bool aOverrideFiles, TColor aCurrentFileColor,
                                    const TZVGraphic& aGr) {
+  // Without a folder there is no place for the file: nothing is written.
+  if (aPath.isEmpty()) return {};
   TZVGraphicHandler& handler = GlobalGraphicHandler();
   const bool html = aFormat == TZVSaveFormat::zvsfHTML;
   const bool htmlGraphic = html && handler.IsHTMLGraphic(aGr);
   QString ext = html && handler.IsJpegClassAssigned() ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
   if (htmlGraphic) ext = QLatin1Char('.') + handler.GetGraphicExt(aGr);
-  const QString fileName = GetNextFileName(aImgSavePrefix, aPath, ext, aImgSaveNo, aOverrideFiles);
+  vlx::rtl::TBytesStream bytes;
   if (htmlGraphic) {
-    handler.SaveToFile(aGr, fileName);
+    aGr.SaveToStream(bytes);
   } else {
     const QImage canvas = PaintOnColor(aGr.Image(), aGr.Width(), aGr.Height(), aCurrentFileColor);
     std::unique_ptr<TZVGraphic> out;
     if (html && handler.IsJpegClassAssigned()) out = std::make_unique<TZVJPEGImage>();
     else out = std::make_unique<TZVBitmap>();
     out->SetImage(canvas);
-    handler.SaveToFile(*out, fileName);
+    out->SaveToStream(bytes);
   }
-  // Relative to aPath, with backslashes: "images\\img1.jpg".
-  const QString folder = aPath.isEmpty() ? QDir::currentPath() : aPath;
-  QString location = QDir(vlx::rtl::ResolvePathInFolder(folder, QStringLiteral("."))).relativeFilePath(fileName);
-  location.replace(u'/', u'\\');
-  return location;
+  const QString folder = vlx::rtl::ResolvePathInFolder(aPath, QStringLiteral("."));
+  const QString prefix = PictureNamePrefix(aImgSavePrefix);
+  for (int tries = 0; tries < kMaxPictureNumbers; ++tries) {
+    ++aImgSaveNo;
+    const QString name = prefix + QString::number(aImgSaveNo) + ext;
+    QFile file(QDir(folder).filePath(name));
+    const QFileInfo fi(file.fileName());
+    bool opened = false;
+    if (aOverrideFiles && fi.exists()) {
+      // An existing file is replaced only when it is a writable file of its own, not a link.
+      opened = !fi.isSymLink() && fi.isFile() && fi.isWritable() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    } else {
+      // Made only when no such file exists yet, so a file someone else holds is never replaced.
+      opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+      if (!opened && !fi.exists() && !fi.isSymLink())
+        throw vlx::rtl::EInOutError(QStringLiteral("Cannot create the picture file \"%1\"").arg(file.fileName()));
+    }
+    if (!opened) continue;
+    if (file.write(bytes.Bytes()) != bytes.Bytes().size())
+      throw vlx::rtl::EInOutError(QStringLiteral("Cannot write the picture file \"%1\"").arg(file.fileName()));
+    return name;
+  }
+  throw vlx::rtl::EInOutError(QStringLiteral("No picture file name is free in \"%1\"").arg(aPath));
 }
 
 QString TCustomZVData::GetNextFileName(const QString& aImagesPrefix, const QString& aPath, const QString& aExt,
                                        int& aImgSaveNo, bool aOverrideFiles) {
-  const QString folder = aPath.isEmpty() ? QDir::currentPath() : aPath;
-  QString prefix = aImagesPrefix;
-  prefix.replace(u'\\', u'/');
+  const QString folder = vlx::rtl::ResolvePathInFolder(aPath.isEmpty() ? QDir::currentPath() : aPath, QStringLiteral("."));
+  const QString prefix = PictureNamePrefix(aImagesPrefix);
   QString name;
-  for (;;) {
+  for (int tries = 0; tries < kMaxPictureNumbers; ++tries) {
     ++aImgSaveNo;
-    const QString candidate = prefix + QString::number(aImgSaveNo) + aExt;
-    try {
-      name = vlx::rtl::ResolvePathInFolder(folder, candidate);
-    } catch (const vlx::rtl::EPathOutsideFolder&) {
-      // A prefix that leaves the folder keeps only its file name.
-      name = vlx::rtl::ResolvePathInFolder(
-          folder, vlx::rtl::SafeFileNameComponent(QFileInfo(prefix).fileName()) + QString::number(aImgSaveNo) + aExt);
-    }
+    name = QDir(folder).filePath(prefix + QString::number(aImgSaveNo) + aExt);
     const QFileInfo fi(name);
-    if (!fi.exists() || (aOverrideFiles && fi.isWritable())) break;
+    if ((!fi.exists() && !fi.isSymLink()) || (aOverrideFiles && fi.isWritable())) break;
   }
   return name;
 }

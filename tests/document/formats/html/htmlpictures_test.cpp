@@ -1,0 +1,87 @@
+// Pictures of an HTML save: saved only inside the save's folder, never over a file already there.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "document/formats/html/htmlwriter.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvroot.h"
+#include "platform/rtl/streams.h"
+
+using namespace vlx::formats;
+using namespace vlx::model;
+
+namespace {
+
+std::unique_ptr<TZVGraphic> Picture(bool aPng) {
+  std::unique_ptr<TZVGraphic> g;
+  if (aPng) g = std::make_unique<TZVPngImage>();
+  else g = std::make_unique<TZVBitmap>();
+  QImage img(3, 2, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  g->SetImage(img);
+  return g;
+}
+
+struct PictureDoc {
+  TZVStyle Style;
+  TZVRootData Data{&Style};
+  int Counter = 0;
+  explicit PictureDoc(bool aPng = false) { Data.AddPicture({}, Picture(aPng), 0, TZVVAlign::zvvaBaseline); }
+  QByteArray Save(const QString& aPath, const QString& aPrefix, unsigned aOptions = kHTMLBodyExportOptions) {
+    vlx::rtl::TBytesStream out;
+    TColor current = clNone;
+    EXPECT_TRUE(SaveHTMLToStreamEx(Data, out, aPath, {}, aPrefix, {}, {}, {}, aOptions, clWhite, current, Counter, 0, 0,
+                                   0, 0, nullptr, nullptr, nullptr));
+    return out.Bytes();
+  }
+};
+
+QStringList Files(const QString& aDir) { return QDir(aDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name); }
+
+TEST(HtmlPictures, NoFolderWritesNoFile) {
+  QTemporaryDir dir;
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  PictureDoc d;
+  const QByteArray html = d.Save({}, {});
+  QDir::setCurrent(before);
+  EXPECT_EQ(Files(dir.path()), QStringList());
+  EXPECT_FALSE(html.contains("<img")) << html.constData();
+}
+
+TEST(HtmlPictures, SavedInsideTheFolderUnderACleanName) {
+  QTemporaryDir dir;
+  PictureDoc d;
+  const QByteArray html = d.Save(dir.path(), QStringLiteral("../sub/.pic"));
+  EXPECT_EQ(Files(dir.path()), QStringList{"sub.pic1.jpg"});
+  EXPECT_TRUE(html.contains("src=\"sub.pic1.jpg\"")) << html.constData();
+  PictureDoc png(true);
+  png.Save(dir.path(), QStringLiteral("web"));
+  QFile saved(QDir(dir.path()).filePath(QStringLiteral("web1.png")));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().startsWith("\x89PNG"));
+}
+
+TEST(HtmlPictures, AnExistingFileIsKeptUnlessOverriding) {
+  QTemporaryDir dir;
+  QFile existing(QDir(dir.path()).filePath(QStringLiteral("img1.jpg")));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("mine");
+  existing.close();
+  PictureDoc d;
+  EXPECT_TRUE(d.Save(dir.path(), QStringLiteral("img")).contains("src=\"img2.jpg\""));
+  ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+  EXPECT_EQ(existing.readAll(), "mine");
+  existing.close();
+  d.Counter = 0;
+  d.Save(dir.path(), QStringLiteral("img"), kHTMLBodyExportOptions | SaveOptionBit(TZVSaveOption::zvsoOverrideImages));
+  ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+  EXPECT_NE(existing.readAll(), "mine");
+  EXPECT_EQ(Files(dir.path()), (QStringList{"img1.jpg", "img2.jpg"}));
+}
+
+}  // namespace
