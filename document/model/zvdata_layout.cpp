@@ -1010,7 +1010,8 @@ QString TCustomZVData::SavePicture(TZVSaveFormat aFormat, const QString& aImgSav
     bool opened = false;
     if (aOverrideFiles && fi.exists()) {
       // An existing file is replaced only when it is a writable file of its own, not a link.
-      opened = !fi.isSymLink() && fi.isFile() && fi.isWritable() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+      opened =
+          !fi.isSymLink() && fi.isFile() && fi.isWritable() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     } else {
       // Made only when no such file exists yet, so a file someone else holds is never replaced.
       opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -1027,7 +1028,8 @@ QString TCustomZVData::SavePicture(TZVSaveFormat aFormat, const QString& aImgSav
 
 QString TCustomZVData::GetNextFileName(const QString& aImagesPrefix, const QString& aPath, const QString& aExt,
                                        int& aImgSaveNo, bool aOverrideFiles) {
-  const QString folder = vlx::rtl::ResolvePathInFolder(aPath.isEmpty() ? QDir::currentPath() : aPath, QStringLiteral("."));
+  const QString folder =
+      vlx::rtl::ResolvePathInFolder(aPath.isEmpty() ? QDir::currentPath() : aPath, QStringLiteral("."));
   const QString prefix = PictureNamePrefix(aImagesPrefix);
   QString name;
   for (int tries = 0; tries < kMaxPictureNumbers; ++tries) {

@@ -613,7 +613,8 @@ QString EncodeChars(const QString& s, const QString& aUnsafe) {
   for (qsizetype i = 0; i < s.size(); ++i) {
     const QChar c = s[i];
     const bool escape = c == u'%' && IsHexDigitAt(s, i + 1) && IsHexDigitAt(s, i + 2);
-    if (aUnsafe.contains(c) && !escape) result += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+    if (aUnsafe.contains(c) && !escape)
+      result += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
     else result += c;
   }
   return result;
