@@ -5,6 +5,7 @@
 
 #include "document/formats/rtf/markerrtf.h"
 #include "document/formats/rtf/rtfsavingdata.h"
+#include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvlistmarkers.h"
@@ -25,6 +26,8 @@ int Twips(const TZVStyle* aZVStyle, TZVStyleLength aValue) {
   return aZVStyle ? aZVStyle->GetAsTwips(aValue) : aValue * 15;
 }
 
+TZVRTFOptions OptionsOf(const TZVRTFItemContext& c) { return RTFOptionsOf(const_cast<TCustomZVData&>(c.Data)); }
+
 int ColorIndex(const TZVRTFItemContext& c, TColor aColor) {
   if (aColor == clNone || !c.SavingData || !c.SavingData->RTFTables) return 0;
   return c.SavingData->RTFTables->GetColorIndex(aColor);
@@ -34,30 +37,6 @@ QByteArray Nesting(int aLevel) {
   if (aLevel <= 0) return {};
   if (aLevel == 1) return "\\intbl\\itap1";
   return "\\itap" + QByteArray::number(aLevel);
-}
-
-QByteArray HexLines(const QByteArray& aBytes) {
-  const QByteArray hex = aBytes.toHex();
-  QByteArray out;
-  for (qsizetype i = 0; i < hex.size(); i += 128) out += "\r\n" + hex.mid(i, 128);
-  return out;
-}
-
-QByteArray PngBytes(const QImage& aImage) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  aImage.save(&buffer, "PNG");
-  return bytes;
-}
-
-QByteArray Group(const char* aBlip, const QByteArray& aData, int aPixW, int aPixH, int aGoalW, int aGoalH, bool aHasId,
-                 int aId) {
-  QByteArray s = QByteArray("{\\pict\\") + aBlip + "\\picw" + QByteArray::number(aPixW) + "\\pich" +
-                 QByteArray::number(aPixH) + "\\picwgoal" + QByteArray::number(aGoalW) + "\\pichgoal" +
-                 QByteArray::number(aGoalH);
-  if (aHasId) s += "\\bliptag" + QByteArray::number(aId);
-  return s + HexLines(aData) + '}';
 }
 
 void BorderOpen(const TZVRectItemInfo& aItem, TZVRTFItemContext& c, bool& aHidden, bool& aBorder) {
@@ -99,7 +78,7 @@ void SavePicture(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   TZVGraphic* g = holder.GetGraphicTemporary(temporary);
   bool hidden, border;
   BorderOpen(pic, c, hidden, border);
-  if (g) WriteRtfPicture(c.Stream, StyleOf(c), *g, false, 0, pic.ImageHeight, pic.ImageWidth);
+  WriteRtfPicture(c.Stream, StyleOf(c), g, pic.ImageWidth, pic.ImageHeight, OptionsOf(c));
   BorderClose(c, hidden, border);
   holder.FinalizeGetGraphicTemporary(temporary);
 }
@@ -108,7 +87,7 @@ void SaveBullet(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   const auto& b = static_cast<const TZVBulletItemInfo&>(aItem);
   bool hidden, border;
   BorderOpen(b, c, hidden, border);
-  if (b.ImageList) WriteRtfImageListPicture(c.Stream, *b.ImageList, b.ImageIndex, false, 0);
+  WriteRtfImageListPicture(c.Stream, b.ImageList, b.ImageIndex, OptionsOf(c));
   BorderClose(c, hidden, border);
 }
 
@@ -118,16 +97,13 @@ void SaveMarker(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   const TZVListLevel* level = style ? marker.GetLevelInfo(*style) : nullptr;
   if (!level) return;
   switch (level->ListType) {
-    case TZVListType::zvlstPicture:
-      if (level->Picture()) WriteRtfPicture(c.Stream, style, *level->Picture(), false, 0, 0, 0);
-      return;
+    case TZVListType::zvlstPicture: WriteRtfPicture(c.Stream, style, level->Picture(), 0, 0, OptionsOf(c)); return;
     case TZVListType::zvlstImageList:
     case TZVListType::zvlstImageListCounter:
-      if (level->ImageList)
-        WriteRtfImageListPicture(
-            c.Stream, *level->ImageList,
-            level->ImageIndex + (level->ListType == TZVListType::zvlstImageListCounter ? marker.Counter - 1 : 0), false,
-            0);
+      WriteRtfImageListPicture(
+          c.Stream, level->ImageList,
+          level->ImageIndex + (level->ListType == TZVListType::zvlstImageListCounter ? marker.Counter - 1 : 0),
+          OptionsOf(c));
       return;
     default: break;
   }
@@ -154,33 +130,6 @@ void FillBorderColor(const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables
 }
 
 }  // namespace
-
-QByteArray RtfPictureGroup(const TZVStyle* aZVStyle, const TZVGraphic& aGraphic, bool aHasId, int aId, int aHeight,
-                           int aWidth) {
-  const int w = aGraphic.Width(), h = aGraphic.Height();
-  const int goalW = aWidth > 0 && aZVStyle ? aZVStyle->GetAsTwips(aWidth) : w * 15;
-  const int goalH = aHeight > 0 && aZVStyle ? aZVStyle->GetAsTwips(aHeight) : h * 15;
-  const TZVGraphicType type = TZVGraphicHandler::GetDataGraphicType(aGraphic.Data());
-  if (type == TZVGraphicType::zvgtPNG) return Group("pngblip", aGraphic.Data(), w, h, goalW, goalH, aHasId, aId);
-  if (type == TZVGraphicType::zvgtJPEG) return Group("jpegblip", aGraphic.Data(), w, h, goalW, goalH, aHasId, aId);
-  const QImage img = aGraphic.Image();
-  if (img.isNull()) return {};
-  return Group("pngblip", PngBytes(img), w, h, goalW, goalH, aHasId, aId);
-}
-
-void WriteRtfPicture(vlx::rtl::TStream& aStream, const TZVStyle* aZVStyle, const TZVGraphic& aGraphic, bool aHasId,
-                     int aId, int aHeight, int aWidth) {
-  aStream.WriteBytes(RtfPictureGroup(aZVStyle, aGraphic, aHasId, aId, aHeight, aWidth));
-}
-
-void WriteRtfImageListPicture(vlx::rtl::TStream& aStream, const IZVImageList& aImageList, int aImageIndex, bool aHasId,
-                              int aId) {
-  if (aImageIndex < 0 || aImageIndex >= aImageList.Count()) return;
-  const QImage img = aImageList.Image(aImageIndex);
-  if (img.isNull()) return;
-  aStream.WriteBytes(
-      Group("pngblip", PngBytes(img), img.width(), img.height(), img.width() * 15, img.height() * 15, aHasId, aId));
-}
 
 void RegisterRTFItemKinds(TZVRTFItemWriters& aTable) {
   aTable.Register(zvsBreak, {.SaveRTF = SaveBreak,
