@@ -6,6 +6,7 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvmathitem.h"
 #include "document/model/zvpagefield.h"
+#include "document/model/zvtable.h"
 
 namespace vlx::model {
 
@@ -33,7 +34,8 @@ std::vector<TEntry> ModelItemClasses() {
           {zvsTextBox, ModelClass<TZVTextBoxItemInfo>("TZVTextBoxItemInfo")},
           {zvsPageNumber, ModelClass<TZVPageNumberItemInfo>("TZVPageNumberItemInfo")},
           {zvsPageCount, ModelClass<TZVPageCountItemInfo>("TZVPageCountItemInfo")},
-          {zvsMath, ModelClass<TZVMathItemInfo>("TZVMathItemInfo")}};
+          {zvsMath, ModelClass<TZVMathItemInfo>("TZVMathItemInfo")},
+          {zvsTable, &TableItemClass()}};
 }
 
 std::vector<TEntry>& Registry() {
