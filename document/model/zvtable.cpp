@@ -199,8 +199,9 @@ void TZVTableCellData::GetParentInfo(int& aParentItemNo, TZVStoreSubZVData*& aLo
   aParentItemNo = t->GetMyItemNo();
   int r = -1, c = -1;
   t->GetCellPosition(this, r, c);
-  // The caller owns the location (as the platform's GetParentInfo hands over a new object).
-  aLocation = new TZVTableStoreSubZVData(r, c);
+  // The location stays the cell's (callers only read it).
+  FLocation = std::make_unique<TZVTableStoreSubZVData>(r, c);
+  aLocation = FLocation.get();
 }
 
 TZVOptions TZVTableCellData::GetOptions() {
@@ -519,6 +520,9 @@ TZVTableItemInfo::TZVTableItemInfo(int aRows, int aCols, TCustomZVData* aMainZVD
 
 TZVTableItemInfo::~TZVTableItemInfo() {
   FLastCellMovedAbove = nullptr;
+  // The cells no longer reach the table or its document while they go.
+  FRows->FTable = nullptr;
+  FRows->FMainZVData = nullptr;
   FRows.reset();
 }
 
@@ -825,7 +829,6 @@ void TZVTableItemInfo::Inserted(TCustomZVData* aZVData, int aItemNo) {
     int parentNo = -1;
     TZVStoreSubZVData* loc = nullptr;
     aZVData->GetParentInfo(parentNo, loc);
-    if (dynamic_cast<TZVTableStoreSubZVData*>(loc)) delete loc;
     if (parentNo < 0 && aZVData->GetParentData()) return;
   }
   for (TZVTableCellData* cell : CellList())

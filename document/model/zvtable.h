@@ -305,6 +305,7 @@ class TZVTableCellData : public TZVItemFormattedData {
   void FreeBackgroundIfEmpty();
   std::unique_ptr<TZVBooleanRect> FVisibleBorders;
   std::unique_ptr<TZVBackground> FBackground;
+  std::unique_ptr<TZVTableStoreSubZVData> FLocation;
 };
 
 class TZVTableRow : public TZVDataList {
@@ -452,7 +453,7 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   void SetCells(int aRow, int aCol, const TZVTableCellData& aCell);
   bool GetCellPosition(const TZVTableCellData* aCell, int& aRow, int& aCol) const;
   int GetMyItemNo() const;
-  TCustomZVData* MainZVData() const { return FRows->FMainZVData; }
+  TCustomZVData* MainZVData() const { return FRows ? FRows->FMainZVData : nullptr; }
   // Cells in row order (the sub-documents of the item).
   int SubZVDataCount() const override;
   TCustomZVData* SubZVData(int aIndex) const override;
