@@ -1,6 +1,7 @@
 #include "document/formats/docx/docxitemwriters.h"
 
 #include "document/formats/docx/docxitems.h"
+#include "document/formats/docx/tabledocx.h"
 
 namespace vlx::formats {
 
@@ -14,7 +15,10 @@ void Run(TZVDocXItemWriter::TSave TZVDocXItemWriter::*aSlot, int aStyleNo, const
 
 }  // namespace
 
-void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable) { RegisterDocXItemKinds(aTable); }
+void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable) {
+  RegisterDocXItemKinds(aTable);
+  RegisterDocXTableWriter(aTable);
+}
 
 TZVDocXItemWriters& DocXItemWriters() { return FormatItemWriterTable(&RegisterDocXModelItemWriters); }
 

@@ -1,10 +1,14 @@
 #include "document/formats/html/htmlitemwriters.h"
 
 #include "document/formats/html/htmlitems.h"
+#include "document/formats/html/tablehtml.h"
 
 namespace vlx::formats {
 
-void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) { RegisterHTMLItemKinds(aTable); }
+void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {
+  RegisterHTMLItemKinds(aTable);
+  RegisterHTMLTableWriter(aTable);
+}
 
 TZVHTMLItemWriters& HTMLItemWriters() { return FormatItemWriterTable(&RegisterHTMLModelItemWriters); }
 

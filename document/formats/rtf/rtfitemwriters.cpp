@@ -1,10 +1,14 @@
 #include "document/formats/rtf/rtfitemwriters.h"
 
 #include "document/formats/rtf/rtfitems.h"
+#include "document/formats/rtf/tablertf.h"
 
 namespace vlx::formats {
 
-void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable) { RegisterRTFItemKinds(aTable); }
+void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable) {
+  RegisterRTFItemKinds(aTable);
+  RegisterRTFTableWriter(aTable);
+}
 
 TZVRTFItemWriters& RTFItemWriters() { return FormatItemWriterTable(&RegisterRTFModelItemWriters); }
 

@@ -1,10 +1,14 @@
 #include "document/formats/text/textitemwriters.h"
 
+#include "document/formats/text/tabletext.h"
 #include "document/formats/text/textitems.h"
 
 namespace vlx::formats {
 
-void RegisterTextModelItemWriters(TZVTextItemWriters& aTable) { RegisterTextItemKinds(aTable); }
+void RegisterTextModelItemWriters(TZVTextItemWriters& aTable) {
+  RegisterTextItemKinds(aTable);
+  RegisterTextTableWriter(aTable);
+}
 
 TZVTextItemWriters& TextItemWriters() { return FormatItemWriterTable(&RegisterTextModelItemWriters); }
 
