@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/formats/rtf/rtfsavingdata.h"
+#include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
@@ -190,13 +191,12 @@ struct TTableRTF {
         if (TZVTableCellData* cell = T.Cells(r, c)) {
           const bool pageBreak = c == 0 && r > T.HeadingRowCount() && T.Rows().Get(r)->PageBreakBefore;
           if (pageBreak && Ctx.SavingData) Ctx.SavingData->SavePageBreakBeforePara = true;
-          TZVRTFItemContext inner{.Stream = Ctx.Stream, .Data = *cell->GetZVData()};
-          inner.Level = Ctx.Level + 1;
-          inner.SavingData = Ctx.SavingData;
-          inner.DocType = Ctx.DocType;
-          inner.HiddenParent = Hidden();
+          TZVRTFSavingData local;
+          TZVRTFSavingData& saving = Ctx.SavingData ? *Ctx.SavingData : local;
           try {
-            cell->GetZVData()->SaveToStream(TZVDocOperation::zvdoRTF, Ctx.Stream, &inner);
+            if (!SaveRTFToStream(*cell->GetZVData(), Ctx.Stream, false, Ctx.Level + 1, clNone, saving, Ctx.DocType,
+                                 false, Hidden()))
+              throw EZediVeruError(QStringLiteral("The document could not be written as RTF"));
           } catch (...) {
             if (Ctx.SavingData) Ctx.SavingData->SavePageBreakBeforePara = false;
             throw;
@@ -213,14 +213,10 @@ struct TTableRTF {
   }
 };
 
-void AddCellColors(TCustomZVData& aData, TCustomZVRTFTables* aTables) {
-  if (!aTables) return;
-  for (int i = 0; i < aData.ItemCount(); ++i) FillItemRTFTables(aData.GetItem(i)->StyleNo, *aData.GetItem(i), *aTables);
-}
-
 }  // namespace
 
-void FillTableRTFTables(const TZVTableItemInfo& aTable, TCustomZVRTFTables* aTables) {
+void FillTableRTFTables(const TZVTableItemInfo& aTable, TCustomZVRTFTables* aTables,
+                        TZVIntegerList* aListOverrideCounts) {
   if (aTables) {
     auto add = [&](TColor c) {
       if (c != clNone) aTables->AddColor(c);
@@ -252,7 +248,7 @@ void FillTableRTFTables(const TZVTableItemInfo& aTable, TCustomZVRTFTables* aTab
           for (TColor k : {cell->Color, cell->BorderColor, cell->BorderLightColor})
             if (k != clNone) aTables->AddColor(k);
         }
-        AddCellColors(*cell->GetZVData(), aTables);
+        if (aTables) FillRTFTables(*cell->GetZVData(), *aTables, aListOverrideCounts);
       }
 }
 
@@ -269,8 +265,10 @@ void RegisterRTFTableWriter(TZVRTFItemWriters& aTable) {
                                    SaveTableToRTF(static_cast<const TZVTableItemInfo&>(aItem), aContext);
                                  },
                              .FillRTFTables =
-                                 [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables) {
-                                   FillTableRTFTables(static_cast<const TZVTableItemInfo&>(aItem), &aTables);
+                                 [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables,
+                                    TZVIntegerList* aListOverrideCounts, const TCustomZVData&) {
+                                   FillTableRTFTables(static_cast<const TZVTableItemInfo&>(aItem), &aTables,
+                                                      aListOverrideCounts);
                                  }});
 }
 

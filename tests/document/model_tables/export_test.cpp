@@ -12,6 +12,7 @@
 #include "document/formats/html/htmlitems.h"
 #include "document/formats/html/tablehtml.h"
 #include "document/formats/rtf/rtfsavingdata.h"
+#include "document/formats/rtf/rtftables.h"
 #include "document/formats/rtf/tablertf.h"
 #include "document/formats/text/tabletext.h"
 #include "document/model/zvdump.h"
@@ -27,17 +28,7 @@ using vlx::testing::MatchesGolden;
 
 namespace {
 
-class TColors : public TCustomZVRTFTables {
- public:
-  void AddColor(TColor aColor) override {
-    if (std::find(FColors.begin(), FColors.end(), aColor) == FColors.end()) FColors.push_back(aColor);
-  }
-  int GetColorIndex(TColor aColor) const override {
-    auto it = std::find(FColors.begin(), FColors.end(), aColor);
-    return it == FColors.end() ? 0 : static_cast<int>(it - FColors.begin()) + 1;
-  }
-  std::vector<TColor> FColors;
-};
+using TColors = TZVRTFTables;
 
 // Stand-in document writers for cell contents: each paragraph's text, nested tables through the
 // table writers with the context the table passed.
@@ -192,7 +183,7 @@ QByteArray Rtf(TTableDoc& d) {
   TZVRTFItemContext c{.Stream = out, .Data = d.Data, .ItemNo = 0, .Level = 0, .SavingData = &saving};
   SaveTableToRTF(*d.Table, c);
   QByteArray text = "colors:";
-  for (TColor k : colors.FColors) text += ' ' + QByteArray::number(static_cast<quint32>(k), 16);
+  for (TColor k : colors.ColorList()) text += ' ' + QByteArray::number(static_cast<quint32>(k), 16);
   QByteArray body = out.Bytes();
   return text + "\r\n" + body.replace("}{", "}\r\n{") + "\r\n";
 }
