@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "document/formats/docoperations.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/ini/iniformat.h"
 #include "document/formats/rtf/rtfformat.h"
+#include "document/formats/text/textformat.h"
+#include "document/formats/zvf/zvfformat.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvtypes.h"
 #include "platform/rtl/streams.h"
@@ -167,6 +170,9 @@ void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterINIFormats(aRegistry);
   RegisterRTFFormats(aRegistry);
   RegisterHTMLFormats(aRegistry);
+  RegisterZVFFormats(aRegistry);
+  RegisterTextFormats(aRegistry);
+  InstallBuiltInDocumentOperations();
   aRegistry.Register(
       {.Name = QStringLiteral("model"),
        .Extensions = {QStringLiteral("model.txt")},

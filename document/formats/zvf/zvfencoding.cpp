@@ -87,18 +87,24 @@ bool ParseIntAt(const C*& p, int& aValue) {
   if (!(*q == C('-') || (*q >= C('0') && *q <= C('9')))) return false;
   const bool negative = *q == C('-');
   if (negative) ++q;
-  std::uint32_t value = 0;  // wraps like the stored form's 32-bit arithmetic, without overflow faults
+  // A number outside the 32-bit range fails the field instead of wrapping.
+  const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+  std::uint64_t value = 0;
   while (*q != C(0) && *q != C(' ')) {
     if (*q < C('0') || *q > C('9')) {
       p = q;
       return false;
     }
-    value = value * 10u + static_cast<std::uint32_t>(*q - C('0'));
+    value = value * 10u + static_cast<std::uint64_t>(*q - C('0'));
+    if (value > limit) {
+      p = q;
+      return false;
+    }
     ++q;
   }
   if (*q == C(' ')) ++q;
   p = q;
-  aValue = static_cast<int>(negative ? 0u - value : value);
+  aValue = negative ? static_cast<int>(-static_cast<std::int64_t>(value)) : static_cast<int>(value);
   return true;
 }
 

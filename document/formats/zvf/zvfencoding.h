@@ -59,7 +59,8 @@ QString ZvfStrToWide(const QByteArray& s, bool aUTF8, TZVCodePage aCodePage);
 
 // An optionally negative decimal number up to a space or the end, then one space skipped. A
 // character other than "-" or a digit at the start: false, cursor unchanged; another character
-// inside the number: false with the cursor on it. A lone "-" reads as 0.
+// inside the number, or a number outside the 32-bit range: false with the cursor on it. A lone "-"
+// reads as 0.
 bool ParseZvfInt(const char*& p, int& aValue);
 // The same on UTF-16 text.
 bool ParseWideInt(const char16_t*& p, int& aValue);

@@ -82,14 +82,15 @@ void FillSampleSheet(TZVStyle& aSheet) {
 
 TEST(FormatRegistry, FindsFormatsByNameAndLongestExtension) {
   const TZVFormatRegistry& registry = TZVFormatRegistry::Global();
-  for (const char* name : {"ini", "zvst", "model"}) EXPECT_TRUE(registry.Names().contains(QLatin1String(name))) << name;
+  for (const char* name : {"ini", "zvst", "model", "zvf", "txt"})
+    EXPECT_TRUE(registry.Names().contains(QLatin1String(name))) << name;
   const struct {
     const char* File;
     const char* Format;
   } cases[] = {
       {"a/b/sheet.ini", "ini"}, {"SHEET.INI", "ini"},     {"default.vxs", "zvst"}, {"t.zvst", "zvst"},
-      {"x.model.txt", "model"}, {"x.MODEL.TXT", "model"}, {"model.txt", ""},       {".ini", ""},
-      {"x.ini.bak", ""},        {"noextension", ""},
+      {"x.model.txt", "model"}, {"x.MODEL.TXT", "model"}, {"model.txt", "txt"},    {".ini", ""},
+      {"body.zvf", "zvf"},      {"notes.txt", "txt"},     {"x.ini.bak", ""},       {"noextension", ""},
   };
   for (const auto& c : cases) {
     const TZVFormat* format = registry.FindByFileName(QLatin1String(c.File));

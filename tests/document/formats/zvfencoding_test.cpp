@@ -72,8 +72,17 @@ TEST(ZvfEncoding, ParseIntegers) {
     int Value;
     const char* Rest;
   };
-  const TCase cases[] = {{"007 x", true, 7, "x"}, {"-", true, 0, ""},     {"-12", true, -12, ""},
-                         {"12a", false, 0, "a"},  {"x1", false, 0, "x1"}, {"", false, 0, ""}};
+  const TCase cases[] = {{"007 x", true, 7, "x"},
+                         {"-", true, 0, ""},
+                         {"-12", true, -12, ""},
+                         {"12a", false, 0, "a"},
+                         {"x1", false, 0, "x1"},
+                         {"", false, 0, ""},
+                         {"2147483647 x", true, 2147483647, "x"},
+                         {"-2147483648", true, -2147483647 - 1, ""},
+                         {"2147483648", false, 0, "8"},
+                         {"-2147483649", false, 0, "9"},
+                         {"99999999999 1", false, 0, "99 1"}};
   for (const TCase& c : cases) {
     const char* p = c.Line;
     int value = 0;

@@ -3,7 +3,8 @@
 //   docconv [-i key=value]... [-o key=value]... IN OUT
 //
 // -i gives an option to the reader of IN, -o one to the writer of OUT (the keys are the format's).
-// OUT ".model.txt" writes the model's text dump. A failed read or write prints the step and the
+// OUT ".model.txt" writes the model's text dump (with the document after the sheet when IN has
+// content: .zvf in its text or binary form, .txt). A failed read or write prints the step and the
 // message to standard error and exits 1; a bad command line prints the usage and exits 2. Random
 // numbers are seeded, so the output is the same on every run.
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include "document/formats/registry.h"
 #include "document/model/zvenvironment.h"
+#include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "platform/rtl/exception.h"
@@ -69,7 +71,12 @@ int main(int argc, char** argv) {
   vlx::model::TZVStyle sheet;
   // A file with templates alone should show them alone.
   sheet.StyleTemplates().Clear();
-  const vlx::formats::TZVDocumentRef document{&sheet};
+  // Formats with content read into (and write) a document; the dump then shows it after the sheet.
+  vlx::model::TZVRootData data(&sheet);
+  const vlx::formats::TZVFormat* in = TZVFormatRegistry::Global().FindByFileName(files[0]);
+  const vlx::formats::TZVFormat* out = TZVFormatRegistry::Global().FindByFileName(files[1]);
+  const bool withDocument = (in && in->NeedsDocument) || (out && out->NeedsDocument);
+  const vlx::formats::TZVDocumentRef document{&sheet, withDocument ? &data : nullptr, withDocument ? &data : nullptr};
   QString step = QStringLiteral("reading ") + files[0];
   try {
     TZVFormatRegistry::Global().ReadFile(files[0], document, readOptions);

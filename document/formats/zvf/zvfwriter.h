@@ -1,0 +1,64 @@
+// The ZVF writer: a document, a selection or a page of it as a stream of records (the version,
+// units and resolution, background, style templates and styles, document properties and
+// parameters, extra documents, layout, then the items: runs of text items and one record per
+// non-text item, each checkpoint before its item).
+//
+// Every writer answers false when anything raised, keeping the bytes already written; a document
+// without items writes nothing and answers true.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "document/formats/zvf/zvfprimitives.h"
+
+namespace vlx::rtl {
+class TStream;
+}
+
+namespace vlx::formats {
+
+using vlx::model::TColor;
+using vlx::model::TZVLayoutInfo;
+
+// The document's background as ZVF carries it.
+struct TZVFBackground {
+  // The background style as a number (0: none).
+  int Style = 0;
+  std::unique_ptr<vlx::model::TZVGraphic> Bitmap{};
+};
+
+// The items a save covers: first and last item with their offsets (text offsets from 1; 0 before a
+// non-text item, 1 after it), and the items a selection cuts or a multi-cell selection saves.
+struct TZVFSaveRange {
+  int StartItemNo = 0;
+  int StartOffs = 0;
+  int EndItemNo = -1;
+  int EndOffs = 0;
+  vlx::model::TCustomZVItemInfo* StartPart = nullptr;
+  vlx::model::TCustomZVItemInfo* EndPart = nullptr;
+  vlx::model::TCustomZVItemInfo* SelectionOwner = nullptr;
+};
+
+// The whole document's range.
+TZVFSaveRange WholeDocumentRange(TCustomZVData& aData);
+// The range of a save scope: the editor answers selections (and the page layer pages) through the
+// provider; without one every scope saves the whole document.
+using TZVFSaveRangeProvider = std::function<bool(TCustomZVData&, TZVFSaveScope, TZVFSaveRange&)>;
+void SetZVFSaveRangeProvider(TZVFSaveRangeProvider aProvider);
+TZVFSaveRange GetSaveRange(TCustomZVData& aData, TZVFSaveScope aScope);
+
+bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveScope aScope, TColor aColor,
+                       TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot,
+                       const vlx::model::TZVScreenAndDevice* aSad = nullptr);
+bool SaveZVFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
+                     TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot);
+// Creates or truncates the file; false when anything raises.
+bool SaveZVF(TCustomZVData& aData, const QString& aFileName, bool aSelectionOnly, TColor aColor,
+             TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot);
+// A sub-document inside an item record: a 4-byte length and the document's ZVF (Root cleared),
+// written without the background record. False when the writer answered false.
+bool SaveZVFWithSizeToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream);
+
+}  // namespace vlx::formats
