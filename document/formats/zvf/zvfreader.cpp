@@ -843,7 +843,18 @@ void TReader::ReadStyles(int aKind, const QByteArray& aLine) {
   TCustomZVInfos* target = aKind == 1   ? static_cast<TCustomZVInfos*>(&FStyle->TextStyles())
                            : aKind == 2 ? static_cast<TCustomZVInfos*>(&FStyle->ParaStyles())
                                         : static_cast<TCustomZVInfos*>(&FStyle->ListStyles());
-  target->MergeWith(*styles, merge, *map, aKind == 1 ? nullptr : FGlobal.TextMap.get());
+  // A list style added by the merge keeps the stream's list identifier, so the same list inserted
+  // again (the next topic of the project) finds it instead of adding another copy.
+  TZVListInfos& lists = FStyle->ListStyles();
+  const bool allow = lists.FZediVeruAllowAssignListID;
+  if (aKind == 4) lists.FZediVeruAllowAssignListID = true;
+  try {
+    target->MergeWith(*styles, merge, *map, aKind == 1 ? nullptr : FGlobal.TextMap.get());
+  } catch (...) {
+    lists.FZediVeruAllowAssignListID = allow;
+    throw;
+  }
+  lists.FZediVeruAllowAssignListID = allow;
 }
 
 }  // namespace

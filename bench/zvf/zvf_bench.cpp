@@ -1,0 +1,124 @@
+// The stored form at the size of a long topic: a 10,000-paragraph document (three text styles, a
+// list, pictures by name, tables when the model has them) loaded and saved as binary ZVF, against
+// pandoc reading and writing the same content as JSON (one process run per iteration, both in this
+// run). The second case inserts 1,000 small bodies into one document as the generators do and
+// reports how much the last hundred cost against the first hundred.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "bench/common/benchdocs.h"
+#include "document/formats/zvf/zvfreader.h"
+#include "document/formats/zvf/zvfwriter.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+using namespace vlx::model;
+using namespace vlx::formats;
+
+struct TDoc {
+  TZVStyle Style;
+  TZVRootData Data{&Style};
+  TDoc() {
+    auto& p = *Data.RootProperties();
+    p.ZVFOptions = {TZVFOption::zvfoConvUnknownStylesToZero, TZVFOption::zvfoConvLargeImageIdxToZero,
+                    TZVFOption::zvfoSaveBinary, TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles};
+    p.UseStyleTemplates = true;
+    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*) {
+      return std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
+    };
+    vlx::bench::BuildBenchStyles(Style);
+  }
+};
+
+QByteArray Stored(const vlx::bench::TBenchDocOptions& aOptions) {
+  TDoc doc;
+  vlx::bench::BuildBenchDocument(doc.Data, aOptions);
+  vlx::rtl::TBytesStream out;
+  SaveZVFToStream(doc.Data, out, false, clNone, nullptr, nullptr, true);
+  return out.Bytes();
+}
+
+void LoadAndSave(benchmark::State& state) {
+  const QByteArray bytes = Stored({});
+  for (auto _ : state) {
+    TDoc doc;
+    vlx::rtl::TBytesStream in(bytes);
+    TColor color = clNone;
+    if (!LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr)) state.SkipWithError("load failed");
+    vlx::rtl::TBytesStream out;
+    SaveZVFToStream(doc.Data, out, false, clNone, nullptr, nullptr, true);
+    benchmark::DoNotOptimize(out.Bytes().size());
+  }
+  state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(LoadAndSave)->Name("load_save/ours")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void PandocLoadAndSave(benchmark::State& state) {
+  const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+  if (pandoc.isEmpty()) {
+    state.SkipWithError("pandoc is not installed (Debian package pandoc, bench/packages.txt)");
+    return;
+  }
+  const QByteArray json = vlx::bench::BenchDocumentPandocJson({}, true);
+  for (auto _ : state) {
+    QProcess process;
+    process.start(pandoc, {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-t"), QStringLiteral("json")});
+    process.write(json);
+    process.closeWriteChannel();
+    process.waitForFinished(600000);
+    if (process.exitCode() != 0) state.SkipWithError("pandoc failed");
+    benchmark::DoNotOptimize(process.readAllStandardOutput().size());
+  }
+}
+BENCHMARK(PandocLoadAndSave)->Name("load_save/pandoc")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 1,000 small bodies appended to one document: the cost of the last hundred over the first hundred.
+void InsertBodies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  // The bodies of one project: written from one style sheet, as the editors of a project write them.
+  std::vector<QByteArray> bodies;
+  TDoc body;
+  for (int i = 0; i < count; ++i) {
+    body.Data.Clear();
+    vlx::bench::BuildSmallBody(body.Data, i);
+    vlx::rtl::TBytesStream out;
+    SaveZVFToStream(body.Data, out, false, clNone, nullptr, nullptr, true);
+    bodies.push_back(out.Bytes());
+  }
+  double growth = 0;
+  for (auto _ : state) {
+    TDoc doc;
+    qint64 first = 0, last = 0;
+    for (int i = 0; i < count; ++i) {
+      QElapsedTimer timer;
+      timer.start();
+      vlx::rtl::TBytesStream in(bodies[std::size_t(i)]);
+      TColor color = clNone;
+      InsertZVFFromStream(doc.Data, in, doc.Data.ItemCount(), color, nullptr, nullptr, false);
+      const qint64 ns = timer.nsecsElapsed();
+      if (i < 100) first += ns;
+      if (i >= count - 100) last += ns;
+    }
+    growth = double(last) / double(first);
+    state.counters["list_styles"] = doc.Style.ListStyles().Count();
+    state.counters["para_styles"] = doc.Style.ParaStyles().Count();
+    state.counters["text_styles"] = doc.Style.TextStyles().Count();
+  }
+  state.counters["last100_over_first100"] = growth;
+}
+BENCHMARK(InsertBodies)->Name("insert_bodies")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
