@@ -11,6 +11,7 @@
 #include "services/options/settings.h"
 #include "services/strings.h"
 #include "services/utils.h"
+#include "services/zediveru.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/console.h"
@@ -41,8 +42,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   // 14 HTTP server (transient)
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);  // 15
   c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);            // 16
-  // 17 rich text
-  c.RegisterType<TVlxCliServiceScripter_Pax, IVlxCliServiceScripter>(TLifetime::Transient);  // 18
+  c.RegisterType<TVlxCliServiceZediVeru, IVlxCliServiceZediVeru>(TLifetime::Singleton);          // 17
+  c.RegisterType<TVlxCliServiceScripter_Pax, IVlxCliServiceScripter>(TLifetime::Transient);      // 18
   c.RegisterType<TVlxCliServiceScripter_Pax_Registration, IVlxCliServiceScripter_Registration>(
       TLifetime::Singleton);                                                           // 19
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);  // 20

@@ -27,6 +27,7 @@
 #include "data/topics/func_topics_meta.h"
 #include "data/topics/func_topics_properties.h"
 #include "document/model/zvmodel.h"
+#include "editing/vlx_editor.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
 #include "generation/templates.h"
@@ -120,6 +121,8 @@ void LoadApplication() {
     };
     SetBuildTemplateLookup(std::move(lookup));
   }
+  editing::VlxEditor = new editing::TVlxEditor();
+  editing::VlxEditorHelper = new editing::TVlxEditorHelper();
   VlxTopics = new TVlxTopics(Api("topics"));
   VlxTopicsEx = new TVlxTopicsEx(Api("topics"));
   VlxTopicsContent = new TVlxTopicsContent(Api("topics"));
@@ -160,6 +163,8 @@ void UnloadApplication() {
   SetBuildTemplateLookup({});
   Free(generation::VlxTemplates);
   Free(generation::VlxTemplatesEx);
+  Free(editing::VlxEditorHelper);
+  Free(editing::VlxEditor);
   Free(VlxTopics);
   Free(VlxTopicsEx);
   Free(VlxTopicsProperties);

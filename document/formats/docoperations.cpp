@@ -1,59 +1,49 @@
 #include "document/formats/docoperations.h"
 
-#include <map>
-
 #include "document/formats/text/textformat.h"
 #include "document/formats/zvf/zvfformat.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::formats {
 
+using vlx::model::TCustomZVData;
 using vlx::model::TZVDocOperation;
 
-namespace {
-
-struct TEntry {
-  TZVDocSaveProc Save;
-  TZVDocLoadProc Load;
-};
-
-std::map<TZVDocOperation, TEntry>& Entries() {
-  static std::map<TZVDocOperation, TEntry> entries;
-  return entries;
-}
-
-}  // namespace
-
 void SetDocumentOperation(TZVDocOperation aOperation, TZVDocSaveProc aSave, TZVDocLoadProc aLoad) {
-  Entries()[aOperation] = TEntry{std::move(aSave), std::move(aLoad)};
+  vlx::model::TZVDocumentFormats& table = vlx::model::DocumentFormats();
+  // Each operation goes in front of what the table held; other operations pass through.
+  if (aSave) {
+    auto previous = table.Save;
+    table.Save = [previous, aOperation, aSave](TCustomZVData& aData, TZVDocOperation anOperation,
+                                               vlx::rtl::TStream& aStream, const void* aOptions) {
+      if (anOperation == aOperation) return aSave(aData, aStream, aOptions);
+      if (!previous) throw vlx::model::EZediVeruError(QStringLiteral("Saving in this format is not available"));
+      previous(aData, anOperation, aStream, aOptions);
+    };
+  }
+  if (aLoad) {
+    auto previous = table.Load;
+    table.Load = [previous, aOperation, aLoad](TCustomZVData& aData, TZVDocOperation anOperation,
+                                               vlx::rtl::TStream& aStream, const void* aOptions) {
+      if (anOperation == aOperation) return aLoad(aData, aStream, aOptions);
+      if (!previous) throw vlx::model::EZediVeruError(QStringLiteral("Loading this format is not available"));
+      return previous(aData, anOperation, aStream, aOptions);
+    };
+  }
 }
 
 void InstallBuiltInDocumentOperations() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  RegisterZVFDocumentOperations();
-  RegisterTextDocumentOperations();
-  vlx::model::TZVDocumentFormats& table = vlx::model::DocumentFormats();
-  table.AddTextNLW = [](vlx::model::TCustomZVData& aData, const QString& aStr, std::int32_t aStyleNo,
-                        std::int32_t aFirstParaNo, std::int32_t aOtherParaNo, bool aDefAsSingleParagraph,
-                        const QString& aTag) {
-    AddTextNLW(aData, aStr, aStyleNo, aFirstParaNo, aOtherParaNo, aDefAsSingleParagraph, aTag);
-  };
-  table.Save = [](vlx::model::TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                  const void* aOptions) {
-    auto it = Entries().find(aOperation);
-    if (it == Entries().end() || !it->second.Save)
-      throw vlx::model::EZediVeruError(QStringLiteral("Saving in this format is not available"));
-    it->second.Save(aData, aStream, aOptions);
-  };
-  table.Load = [](vlx::model::TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                  const void* aOptions) {
-    auto it = Entries().find(aOperation);
-    if (it == Entries().end() || !it->second.Load)
-      throw vlx::model::EZediVeruError(QStringLiteral("Loading this format is not available"));
-    return it->second.Load(aData, aStream, aOptions);
-  };
+  static const bool installed = [] {
+    RegisterZVFDocumentOperations();
+    RegisterTextDocumentOperations();
+    vlx::model::DocumentFormats().AddTextNLW = [](TCustomZVData& aData, const QString& aStr, std::int32_t aStyleNo,
+                                                  std::int32_t aFirstParaNo, std::int32_t aOtherParaNo,
+                                                  bool aDefAsSingleParagraph, const QString& aTag) {
+      AddTextNLW(aData, aStr, aStyleNo, aFirstParaNo, aOtherParaNo, aDefAsSingleParagraph, aTag);
+    };
+    return true;
+  }();
+  (void)installed;
 }
 
 }  // namespace vlx::formats

@@ -6,6 +6,7 @@
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
 #include "shell/scripter/script_api_data.h"
+#include "shell/scripter/script_api_editor.h"
 
 namespace vlx::shell {
 
@@ -156,6 +157,7 @@ std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& 
   // Project classes of later subsystems take their place here, in the order scripts expect.
   std::vector<TVlxScriptClassTable> tables{GeneratorInfoClassTable(aRegistry)};
   for (TVlxScriptClassTable& t : DataClassTables(aRegistry)) tables.push_back(std::move(t));
+  for (TVlxScriptClassTable& t : EditorClassTables(aRegistry)) tables.push_back(std::move(t));
   return tables;
 }
 

@@ -1,0 +1,105 @@
+// The editor helper as the script object VlxEditor: the content exchange of topic bodies over the
+// hidden editors it makes. The controls are the script classes TCustomZediVeru (a viewer) and
+// TCustomZediVeruEdit (an editor); scripts do not own them and free them with
+// DestroyTemporaryEditor. Another object where a control is expected makes the operation do
+// nothing (its empty result). Stream results are written into the script's stream; a stream
+// argument is read from its position to its end.
+#include "shell/scripter/script_api_editor.h"
+
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+#include "shell/scripter/script_api_data_p.h"
+
+namespace vlx::shell {
+
+using editing::TCustomZediVeru;
+using editing::TVlxEditor;
+using pascal::TValue;
+
+namespace {
+
+using A = pascal::TCallArgs;
+
+pascal::THostMethod Method(const char* aDecl, pascal::THostFn aFn) {
+  return {QString::fromLatin1(aDecl), std::move(aFn)};
+}
+
+bool Inherits(const pascal::TClassInfo* aClass, const QString& aName) {
+  for (; aClass; aClass = aClass->FParent)
+    if (aClass->FName.compare(aName, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The control argument i; nullptr for nil or for an object that is no control.
+TCustomZediVeru* Control(A& a, int i) {
+  pascal::TObjectObj* o = a.Obj(i);
+  if (!o || !Inherits(o->FClass, QStringLiteral("TCustomZediVeru"))) return nullptr;
+  return static_cast<TCustomZediVeru*>(o->FHost);
+}
+
+TVlxEditor* Me(A& a) { return a.SelfHost<TVlxEditor>(); }
+
+// The bytes of a script stream from its position.
+std::optional<QByteArray> StreamFromPosition(pascal::TPascalRegistry& aRegistry, A& a, int i) {
+  if (!a.Obj(i)) return std::nullopt;
+  const std::int64_t position = pascal::InvokeMethod(a.Runtime(), a.Arg(i), QStringLiteral("_GetPosition"), {}).AsInt();
+  std::optional<QByteArray> bytes = dataapi::StreamArg(aRegistry, a, i);
+  if (!bytes) return bytes;
+  return bytes->mid(qsizetype(std::max<std::int64_t>(0, position)));
+}
+
+}  // namespace
+
+std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aRegistry) {
+  pascal::TPascalRegistry* reg = &aRegistry;
+  return {
+      Method("procedure Clear(anEditor: TObject);", [](A& a) { Me(a)->Clear(Control(a, 0)); }),
+      Method("function CreateTemporaryEditor: TObject;",
+             [reg](A& a) {
+               pascal::TClassInfo* cls = reg->FindClass(QStringLiteral("TCustomZediVeruEdit"));
+               a.SetResult(pascal::WrapHostObject(cls, Me(a)->CreateTemporaryEditor()));
+             }),
+      Method("procedure DestroyTemporaryEditor(anEditor: TObject);",
+             [](A& a) { Me(a)->DestroyTemporaryEditor(Control(a, 0)); }),
+      Method("procedure GetContentAsStream(anEditor: TObject; aStream: TMemoryStream);",
+             [](A& a) {
+               TCustomZediVeru* control = Control(a, 0);
+               if (!control || !a.Obj(1)) return;
+               vlx::rtl::TBytesStream bytes;
+               Me(a)->GetContentAsStream(control, &bytes);
+               pascal::TRuntime& rt = a.Runtime();
+               pascal::InvokeMethod(rt, a.Arg(1), QStringLiteral("Clear"), {});
+               // an untyped buffer given as a string carries one byte per character
+               pascal::InvokeMethod(
+                   rt, a.Arg(1), QStringLiteral("Write"),
+                   {TValue::Str(QString::fromLatin1(bytes.Bytes())), TValue::Int(bytes.Bytes().size())});
+             }),
+      Method("function GetContentAsText(anEditor: TObject): string;",
+             [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
+      Method("procedure InsertTopicContent(anEditor: TObject; const aTopicId: string);",
+             [](A& a) { Me(a)->InsertTopicContent(Control(a, 0), a.Str(1)); }),
+      Method("procedure SetAsTopicContent(anEditor: TObject; const aTopicId: string);",
+             [](A& a) { Me(a)->SetAsTopicContent(Control(a, 0), a.Str(1)); }),
+      Method("function SetContent(anEditor: TObject; aContentStream: TStream): Boolean;",
+             [reg](A& a) {
+               TCustomZediVeru* control = Control(a, 0);
+               const std::optional<QByteArray> bytes = control ? StreamFromPosition(*reg, a, 1) : std::nullopt;
+               if (!bytes) {
+                 a.SetResult(false);
+                 return;
+               }
+               vlx::rtl::TBytesStream in(*bytes);
+               a.SetResult(Me(a)->SetContent(control, &in));
+             }),
+  };
+}
+
+std::vector<TVlxScriptClassTable> EditorClassTables(pascal::TPascalRegistry& aRegistry) {
+  std::vector<TVlxScriptClassTable> tables;
+  tables.push_back(dataapi::Table("TCustomZediVeru", ""));
+  tables.push_back(dataapi::Table("TCustomZediVeruEdit", "TCustomZediVeru"));
+  tables.push_back(dataapi::Table("TVlxEditor", "", EditorScriptMethods(aRegistry), "VlxEditor", &editing::VlxEditor));
+  return tables;
+}
+
+}  // namespace vlx::shell
