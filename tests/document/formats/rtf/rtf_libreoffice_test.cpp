@@ -1,0 +1,129 @@
+// LibreOffice opens the RTF we write: each document below, converted headless to text, gives our
+// text. Skips without soffice.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "document/formats/rtf/rtfwriter.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "platform/rtl/streams.h"
+#include "tests/support/programs.h"
+
+using namespace vlx::model;
+using namespace vlx::formats;
+
+namespace {
+
+struct TCase {
+  QString Name;
+  QByteArray Rtf;
+  QStringList Expected;
+};
+
+std::unique_ptr<TZVGraphic> Picture(const char* aFormat) {
+  QImage image(8, 6, QImage::Format_ARGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, aFormat);
+  auto g = QByteArray(aFormat) == "PNG" ? std::unique_ptr<TZVGraphic>(std::make_unique<TZVPngImage>())
+                                        : std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
+  EXPECT_TRUE(g->LoadFromBytes(bytes));
+  return g;
+}
+
+QByteArray Save(TZVRootData& aData, unsigned aOptions) {
+  aData.RootProperties()->RTFOptions = RTFOptionsFromInt(aOptions);
+  vlx::rtl::TBytesStream out;
+  TZVRTFSavingData saving;
+  EXPECT_TRUE(SaveRTFToStream(aData, out, false, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false));
+  return out.Bytes();
+}
+
+TEST(RtfInLibreOffice, OpensWithOurText) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  std::vector<TCase> cases;
+  {
+    TZVStyle sheet;
+    TZVRootData data(&sheet);
+    data.AddNL(QStringLiteral("Hello"), 0, 0);
+    data.AddNL(QString::fromUtf8("Ä€ and {braces} \\ back"), 0, 0);
+    cases.push_back({QStringLiteral("text"),
+                     Save(data, 920),
+                     {QStringLiteral("Hello"), QString::fromUtf8("Ä€ and {braces} \\ back")}});
+    cases.push_back(
+        {QStringLiteral("text-ansi"), Save(data, 30), {QStringLiteral("Hello"), QString::fromUtf8("Ä€ and")}});
+  }
+  {
+    TZVStyle sheet;
+    TZVListInfo& list = sheet.ListStyles().Add();
+    for (int i = 0; i < 2; ++i) {
+      TZVListLevel& level = list.AddLevel();
+      level.ListType = TZVListType::zvlstDecimal;
+      level.FormatString = QStringLiteral("%") + QString::number(i) + QStringLiteral(":s.");
+      level.LeftIndent = 24 * (i + 1);
+    }
+    TZVRootData data(&sheet);
+    const QStringList texts{QStringLiteral("first item"), QStringLiteral("nested item"), QStringLiteral("second item")};
+    const int levels[] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+      data.AddNL(texts[i], 0, 0);
+      data.SetListMarkerInfo(data.ItemCount() - 1, 0, levels[i], 1, 0, false);
+    }
+    data.AddNamedCheckpoint(QStringLiteral("the end"));
+    data.AddNL(QStringLiteral("after the list"), 0, 0);
+    data.AddNL(QStringLiteral("a link"), 4, 0, QStringLiteral("#the end"));
+    data.AddPicture(QString(), Picture("PNG"), 0, TZVVAlign::zvvaBaseline);
+    data.AddPicture(QString(), Picture("BMP"), -1, TZVVAlign::zvvaBaseline);
+    data.AddNL(QStringLiteral("after the pictures"), 0, -1);
+    cases.push_back(
+        {QStringLiteral("lists"),
+         Save(data, 920),
+         {QStringLiteral("first item"), QStringLiteral("nested item"), QStringLiteral("second item"),
+          QStringLiteral("after the list"), QStringLiteral("a link"), QStringLiteral("after the pictures")}});
+    cases.push_back({QStringLiteral("lists-hex"),
+                     Save(data, 0x1E),
+                     {QStringLiteral("second item"), QStringLiteral("after the pictures")}});
+  }
+  QTemporaryDir dir;
+  QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                   QStringLiteral("--headless"),
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("txt:Text (encoded):UTF8"),
+                   QStringLiteral("--outdir"),
+                   dir.filePath(QStringLiteral("out"))};
+  for (const TCase& c : cases) {
+    QFile file(dir.filePath(c.Name + QStringLiteral(".rtf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.Rtf);
+    args.append(file.fileName());
+  }
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(soffice, args);
+  ASSERT_TRUE(process.waitForFinished(300000)) << "soffice did not finish";
+  for (const TCase& c : cases) {
+    QFile text(dir.filePath(QStringLiteral("out/") + c.Name + QStringLiteral(".txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << c.Name.toStdString() << ": " << process.readAll().constData();
+    const QString content = QString::fromUtf8(text.readAll());
+    if (c.Name == QStringLiteral("lists")) {
+      // The list table numbers the items.
+      EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("1\\.\\s+nested item")))) << content.toStdString();
+      EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("2\\.\\s+second item")))) << content.toStdString();
+    }
+    for (const QString& expected : c.Expected)
+      EXPECT_TRUE(content.contains(expected)) << c.Name.toStdString() << ": " << expected.toStdString() << " in\n"
+                                              << content.toStdString();
+  }
+}
+
+}  // namespace
