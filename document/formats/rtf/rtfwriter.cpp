@@ -415,7 +415,8 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
 }
 
 void TZVRTFWriter::WriteItems(int aFirst, int aLast) {
-  TProgress progress(Data, aLast - aFirst);
+  // Only the page-level document reports progress; nested documents are part of its items.
+  TProgress progress(Data, Level == 0 ? aLast - aFirst : 0);
   for (int i = aFirst; i <= aLast; ++i) {
     WriteItem(i, aFirst);
     progress.Run(i - aFirst);

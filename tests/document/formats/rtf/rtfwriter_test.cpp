@@ -286,3 +286,30 @@ TEST(RtfWriter, OnlyParagraphTemplatesWriteNoDefaultParagraphFont) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfWriter, ProgressOfLongDocumentsOnly) {
+  for (const int count : {1000, 1502}) {
+    TDoc d;
+    for (int i = 0; i < count; ++i) d.Data.AddNL(QStringLiteral("p"), 0, 0);
+    std::vector<std::pair<TZVProgressStage, int>> calls;
+    d.Data.RootEvents()->OnProgress = [&](TZVLongOperation aOperation, TZVProgressStage aStage, int aPercent) {
+      EXPECT_EQ(aOperation, TZVLongOperation::zvloRTFWrite);
+      calls.emplace_back(aStage, aPercent);
+    };
+    Save(d.Data);
+    if (count == 1000) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    // Starting, every whole percentage once, ending.
+    ASSERT_EQ(calls.size(), 102u);
+    EXPECT_EQ(calls.front(), std::make_pair(TZVProgressStage::zvpstgStarting, 0));
+    EXPECT_EQ(calls[1], std::make_pair(TZVProgressStage::zvpstgRunning, 1));
+    EXPECT_EQ(calls[100], std::make_pair(TZVProgressStage::zvpstgRunning, 100));
+    EXPECT_EQ(calls.back(), std::make_pair(TZVProgressStage::zvpstgEnding, 100));
+  }
+}
+
+}  // namespace
