@@ -48,6 +48,12 @@ enum class TZVRTFSaveArea : std::uint8_t {
   zv_rtfs_Doc
 };
 
+// A new root's options (duplicate Unicode, EMF as WMF, JPEG and PNG as stored), and the program's
+// editors' and report controls' (JPEG and PNG as stored, binary pictures, bitmaps as PNG, document
+// parameters).
+inline constexpr unsigned kZVRTFNewRootOptions = 0x1E;
+inline constexpr unsigned kZVRTFProgramOptions = 920;
+
 // The root's RTF options (a new root's 0x1E when the document has no root properties).
 vlx::model::TZVRTFOptions RTFOptionsOf(vlx::model::TCustomZVData& aData);
 inline bool HasRTFOption(vlx::model::TZVRTFOptions aOptions, vlx::model::TZVRTFOption aOption) {

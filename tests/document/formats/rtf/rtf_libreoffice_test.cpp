@@ -14,6 +14,7 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/programs.h"
 
@@ -94,6 +95,25 @@ TEST(RtfInLibreOffice, OpensWithOurText) {
                      Save(data, 0x1E),
                      {QStringLiteral("second item"), QStringLiteral("after the pictures")}});
   }
+  {
+    TZVStyle sheet;
+    TZVRootData data(&sheet);
+    data.AddNL(QStringLiteral("before the tables"), 0, 0);
+    // Two tables in a row stay two tables.
+    for (int t = 0; t < 2; ++t) {
+      auto table = std::make_unique<TZVTableItemInfo>(2, 2, &data);
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+          table->Cells(r, c)->GetZVData()->AddNL(QStringLiteral("t%1 r%2 c%3").arg(t).arg(r).arg(c), 0, 0);
+      data.AddItem(QString(), std::move(table));
+    }
+    data.AddNL(QStringLiteral("after the tables"), 0, 0);
+    cases.push_back({QStringLiteral("tables"),
+                     Save(data, 920),
+                     {QStringLiteral("before the tables"), QStringLiteral("t0 r0 c0"), QStringLiteral("t0 r1 c1"),
+                      QStringLiteral("t1 r0 c1"), QStringLiteral("after the tables")}});
+  }
+
   QTemporaryDir dir;
   QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
                    QStringLiteral("--headless"),
