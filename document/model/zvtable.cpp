@@ -396,7 +396,8 @@ TZVTableCellData* TZVTableRow::Insert(int aIndex) {
 
 void TZVTableRow::InsertEmpty(int aIndex, int aCount) {
   if (aIndex < 0 || aIndex > Count()) RaiseListIndexError(aIndex);
-  for (int i = 0; i < aCount; ++i) FCells.insert(FCells.begin() + aIndex, nullptr);
+  std::vector<std::unique_ptr<TZVTableCellData>> empty(static_cast<std::size_t>(std::max(0, aCount)));
+  FCells.insert(FCells.begin() + aIndex, std::make_move_iterator(empty.begin()), std::make_move_iterator(empty.end()));
   if (FRows && FRows->FTable) FRows->FTable->GridChanged();
 }
 
@@ -894,18 +895,7 @@ void TZVTableItemInfo::AfterLoadingEx(TZVLoadFormat aFileFormat, int aFirstRow, 
   }
 }
 
-// --- styles and units ---
-
-void TZVTableItemInfo::MarkStylesInUse(TZVDeleteUnusedStylesData& aData) const {
-  TZVFullLineItemInfo::MarkStylesInUse(aData);
-  for (TZVTableCellData* cell : CellList()) cell->GetZVData()->MarkStylesInUse(aData);
-}
-
-void TZVTableItemInfo::UpdateStyles(const TZVDeleteUnusedStylesData& aData) {
-  TZVFullLineItemInfo::UpdateStyles(aData);
-  for (TZVTableCellData* cell : CellList())
-    cell->GetZVData()->DoUpdateStyles(const_cast<TZVDeleteUnusedStylesData&>(aData));
-}
+// --- styles and units (marking and renumbering reach the cells through the container's walk) ---
 
 void TZVTableItemInfo::ChangeParagraphStyles(const TZVIntegerList* aParaMapList, const TZVIntegerList* aNewIndices,
                                              TZVIntegerList* aOldIndices, int& aIndex) {

@@ -564,8 +564,6 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   void StartExport() override { ++BusyCount; }
   void EndExport() override { --BusyCount; }
   void Changed() { FState.Include(TZVTableState::zvtsModified); }
-  void MarkStylesInUse(TZVDeleteUnusedStylesData& aData) const override;
-  void UpdateStyles(const TZVDeleteUnusedStylesData& aData) override;
   void ChangeParagraphStyles(const TZVIntegerList* aParaMapList, const TZVIntegerList* aNewIndices,
                              TZVIntegerList* aOldIndices, int& aIndex) override;
   void ChangeTextStyles(const TZVIntegerList* aTextMapList, const TZVIntegerList* aNewIndices,

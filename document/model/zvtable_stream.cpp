@@ -412,11 +412,10 @@ class TTableSW : public TStreamable {
     for (int r = FInfo.TopRow; r < FInfo.TopRow + FInfo.RowCount; ++r) FRowsWritten.push_back(r);
   }
 
-  void WriteCell(TWriter& aWriter, TZVTableCellData* aCell, int aColSpan, int aRowSpan) {
+  void WriteCell(TWriter& aWriter, TZVTableCellData* aCell, int aRow, int aCol, int aColSpan, int aRowSpan) {
     aWriter.WriteInteger(aColSpan);
     aWriter.WriteInteger(aRowSpan);
-    int r = 0, c = 0;
-    const bool skip = FInfo.SelectionOnly && FTable.GetCellPosition(aCell, r, c) && !FTable.IsCellSelected(r, c);
+    const bool skip = FInfo.SelectionOnly && !FTable.IsCellSelected(aRow, aCol);
     aCell->SkipContent = skip;
     FTD.Props.C = aCell;
     try {
@@ -445,7 +444,7 @@ class TTableSW : public TStreamable {
     for (int r = 0; r < h; ++r)
       for (int c = left; c < right; ++c)
         if (TZVTableCellData* cell = FTable.Cells(r, c))
-          WriteCell(aWriter, cell, std::min(right, c + cell->ColSpan) - c, std::min(h, r + cell->RowSpan) - r);
+          WriteCell(aWriter, cell, r, c, std::min(right, c + cell->ColSpan) - c, std::min(h, r + cell->RowSpan) - r);
     for (int r = top; r < bottom; ++r)
       for (int c = left; c < right; ++c) {
         int mr = r, mc = c;
@@ -455,7 +454,8 @@ class TTableSW : public TStreamable {
           cell = FTable.Rows().GetMainCell(r, c, mr, mc);
           if (!cell || (mr >= top && mc >= left) || r != std::max(mr, top) || c != std::max(mc, left)) continue;
         }
-        WriteCell(aWriter, cell, std::min(right, mc + cell->ColSpan) - c, std::min(bottom, mr + cell->RowSpan) - r);
+        WriteCell(aWriter, cell, mr, mc, std::min(right, mc + cell->ColSpan) - c,
+                  std::min(bottom, mr + cell->RowSpan) - r);
       }
     aWriter.WriteListEnd();
   }
