@@ -313,3 +313,28 @@ TEST(TableExport, StreamReadBackToItsDumpAndACraftedStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stored table streams (name.tpf, written by hand from the byte layout): each reads to the dump in
+// name.model.txt, or is refused with the error in name.error.txt.
+TEST(TableStreamFiles, ReadToTheirDumpsOrRefused) {
+  TStandInCellCodec codec;
+  const auto cases = vlx::testing::GoldenCases(QStringLiteral("tables"), QStringLiteral("tpf"));
+  ASSERT_GE(cases.size(), 3u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    TTableDoc d(1, 1);
+    vlx::rtl::TBytesStream s(vlx::testing::ReadGoldenFile(c.Input));
+    const QString error = RaisedMessage([&] { d.Table->LoadFromStream(s); });
+    EXPECT_TRUE(GridIsWhole(*d.Table));
+    if (error.isEmpty())
+      EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("tables"), c.Name + QStringLiteral(".model.txt")),
+                                ModelDumpText(d.Style, &d.Data).toUtf8()));
+    else
+      EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("tables"), c.Name + QStringLiteral(".error.txt")),
+                                ("error: " + error + u'\n').toUtf8()));
+  }
+}
+
+}  // namespace
