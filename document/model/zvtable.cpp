@@ -90,6 +90,9 @@ class TModelTableFormatter : public IZVTableFormatter {
           const int last = std::min(cols, c + cell->ColSpan) - 1;
           cell->Left = fmt.ColStarts.Get(c);
           cell->Width = fmt.ColStarts.Get(last) + fmt.ColWidths.Get(last) - cell->Left;
+          // Heights need the fonts' layout; each row counts 10 pixels here.
+          cell->Top = r * 10;
+          cell->Height = std::min(cell->RowSpan, aTable.RowCount() - r) * 10;
         }
     fmt.FHeight = std::max(1, aTable.RowCount() * 10);
   }
@@ -995,6 +998,43 @@ void TZVTableItemInfo::ChooseSubZVData(const TZVTableStoreSubZVData& aLocation) 
 void TZVTableItemInfo::CleanUpChosen() {
   ChosenCellRow = ChosenCellCol = -1;
   EditedRow = EditedCol = -1;
+}
+
+TCustomZVData* TZVTableItemInfo::GetSubZVDataAt(int aX, int aY, bool aReturnClosest) {
+  TZVTableCellData* best = nullptr;
+  long long bestDistance = -1;
+  for (TZVTableCellData* cell : CellList()) {
+    const int dx = aX < cell->Left                  ? cell->Left - aX
+                   : aX >= cell->Left + cell->Width ? aX - (cell->Left + cell->Width - 1)
+                                                    : 0;
+    const int dy = aY < cell->Top                   ? cell->Top - aY
+                   : aY >= cell->Top + cell->Height ? aY - (cell->Top + cell->Height - 1)
+                                                    : 0;
+    const long long distance = static_cast<long long>(dx) * dx + static_cast<long long>(dy) * dy;
+    if (distance == 0 && cell->Width > 0 && cell->Height > 0) return cell->GetZVData();
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = cell;
+      bestDistance = distance;
+    }
+  }
+  return aReturnClosest && best ? best->GetZVData() : nullptr;
+}
+
+bool TZVTableItemInfo::GetCellWhichOwnsControl(const TZVControlData* aControl, int& aRow, int& aCol,
+                                               int& aItemNo) const {
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TZVTableCellData* cell = Cells(r, c)) {
+        const int i = cell->GetZVData()->FindControlItemNo(aControl);
+        if (i >= 0) {
+          aRow = r;
+          aCol = c;
+          aItemNo = i;
+          return true;
+        }
+      }
+  aRow = aCol = aItemNo = -1;
+  return false;
 }
 
 int TZVTableItemInfo::BuildJumps(int aStartJumpNo) {

@@ -576,6 +576,15 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
                               std::unique_ptr<TZVTableStoreSubZVData>& aLocation);
   void ChooseSubZVData(const TZVTableStoreSubZVData& aLocation);
   void CleanUpChosen();
+  // The document of the cell at a point of the last layout (pixels, relative to the table); with
+  // aReturnClosest the nearest cell when none holds the point; nullptr otherwise.
+  TCustomZVData* GetSubZVDataAt(int aX, int aY, bool aReturnClosest);
+  // The cell whose document holds the control item of aControl; false when none does.
+  bool GetCellWhichOwnsControl(const TZVControlData* aControl, int& aRow, int& aCol, int& aItemNo) const;
+  bool OwnsControl(const TZVControlData* aControl) const {
+    int r = 0, c = 0, i = 0;
+    return GetCellWhichOwnsControl(aControl, r, c, i);
+  }
   // Numbers the jumps of all cells; answers the running number.
   int BuildJumps(int aStartJumpNo);
 
@@ -613,6 +622,10 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   bool GetWidenedSelectionBounds(int& aTopRow, int& aLeftCol, int& aColSpan, int& aRowSpan) const;
   bool IsCellSelected(int aRow, int aCol) const;
   bool StartSelecting(int aRow, int aCol, bool aFromKeyboard);
+  // Arrow keys (37 left, 38 up, 39 right, 40 down) move the selection's far corner; true when handled.
+  bool KeyDown(int aKey, bool aShift);
+  // Records a cells-clear step for the cells of the rows (an undo group of its own).
+  void DoAfterFillingRows(int aRow, int aCount);
   bool GetCellTo(int aRow, int aCol, TZVCellDirection aDir, int& aNewRow, int& aNewCol, bool aQuiet, bool aCanAddRow);
   // The cell edited in place (-1, -1 when none).
   int EditedRow = -1, EditedCol = -1;

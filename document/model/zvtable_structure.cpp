@@ -823,6 +823,37 @@ bool TZVTableItemInfo::StartSelecting(int aRow, int aCol, bool aFromKeyboard) {
   return true;
 }
 
+bool TZVTableItemInfo::KeyDown(int aKey, bool aShift) {
+  (void)aShift;
+  TCustomZVData* d = MainZVData();
+  if (!FState.Contains(TZVTableState::zvtsSelExists) || !d || !d->GetOptions().Contains(TZVOption::zvoAllowSelection))
+    return false;
+  const int row = FSelStartRow + FSelRowOffs, col = FSelStartCol + FSelColOffs;
+  switch (aKey) {
+    case 37:
+      if (col > 0) --FSelColOffs;
+      break;
+    case 38:
+      if (row > 0) --FSelRowOffs;
+      break;
+    case 39:
+      if (col < ColCount() - 1) ++FSelColOffs;
+      break;
+    case 40:
+      if (row < RowCount() - 1) ++FSelRowOffs;
+      break;
+    default: return false;
+  }
+  if (FSelRowOffs == 0 && FSelColOffs == 0) FState.Exclude(TZVTableState::zvtsSelExists);
+  UpdateCellMarks();
+  return true;
+}
+
+void TZVTableItemInfo::DoAfterFillingRows(int aRow, int aCount) {
+  if (aRow < 0 || aCount <= 0 || aRow + aCount > RowCount()) InvalidIndex();
+  TTableOperation op(*this, TZVUndoType::zvutDelete);
+}
+
 // --- neighbours ---
 
 bool TZVTableItemInfo::GetCellTo(int aRow, int aCol, TZVCellDirection aDir, int& aNewRow, int& aNewCol, bool aQuiet,

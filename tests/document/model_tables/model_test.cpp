@@ -215,3 +215,51 @@ TEST(TableModel, LinearPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a formatter the model lays the table out itself: the table width from BestWidth, else the
+// document width, else 600 pixels; lengths first, then percentages of the rest, the rest shared.
+TEST(TableModel, OwnLayoutWithoutAFormatter) {
+  TTableDoc d(2, 3);
+  d.Table->FBestWidth = 300;
+  d.Cell(0, 0).BestWidth = 100;
+  d.Cell(1, 1).BestWidth = -50;
+  d.Table->EnsureFormatted(d.Data);
+  ASSERT_EQ(d.Table->Fmt.ColWidths.Count(), 3);
+  EXPECT_EQ(d.Table->Fmt.ColWidths.Get(0), 100);
+  EXPECT_EQ(d.Table->Fmt.ColWidths.Get(1), 100);
+  EXPECT_EQ(d.Table->Fmt.ColWidths.Get(2), 100);
+  EXPECT_EQ(d.Table->Fmt.ColStarts.Get(2), 200);
+  EXPECT_EQ(d.Table->GetWidth(), 300);
+  EXPECT_EQ(d.Cell(0, 2).Width, 100);
+  TTableDoc plain(1, 4);
+  plain.Table->EnsureFormatted(plain.Data);
+  EXPECT_EQ(plain.Table->GetWidth(), 600);
+  TTableDoc wide(1, 2);
+  wide.Table->EnsureFormatted(wide.Data, 800);
+  EXPECT_EQ(wide.Table->Fmt.ColWidths.Get(1), 400);
+  // A cell found by a point of the layout.
+  EXPECT_EQ(wide.Table->GetSubZVDataAt(450, 3, false), &wide.Cell(0, 1));
+  EXPECT_EQ(wide.Table->GetSubZVDataAt(9000, 9000, false), nullptr);
+  EXPECT_EQ(wide.Table->GetSubZVDataAt(9000, 9000, true), &wide.Cell(0, 1));
+}
+
+TEST(TableModel, ArrowKeysMoveTheFarCorner) {
+  TTableDoc d(3, 3);
+  d.Table->Select(1, 1, 0, 1);
+  EXPECT_TRUE(d.Table->KeyDown(40, true));
+  int r = 0, c = 0, ro = 0, co = 0;
+  EXPECT_TRUE(d.Table->GetSelectionBounds(r, c, ro, co));
+  EXPECT_EQ(ro, 1);
+  EXPECT_EQ(co, 1);
+  EXPECT_TRUE(d.Table->KeyDown(39, true));  // already at the last column
+  d.Table->GetSelectionBounds(r, c, ro, co);
+  EXPECT_EQ(co, 1);
+  d.Table->KeyDown(38, true);
+  d.Table->KeyDown(37, true);
+  EXPECT_FALSE(d.Table->GetSelectionBounds(r, c, ro, co));
+  EXPECT_FALSE(d.Table->KeyDown(65, false));
+}
+
+}  // namespace
