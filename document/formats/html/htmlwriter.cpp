@@ -13,6 +13,7 @@
 #include "document/model/zvcodepages.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstrings.h"
 #include "document/model/zvtextstyles.h"
@@ -23,11 +24,6 @@ using namespace vlx::model;
 using namespace htmlwriter;
 
 namespace {
-
-TZVHTMLNotesProvider& NotesProvider() {
-  static TZVHTMLNotesProvider provider;
-  return provider;
-}
 
 const char* const kCheckpointPrefix = "ZediVeruCheckpoint";
 
@@ -185,28 +181,33 @@ void WriteTextItem(TSaveCall& c, int aItemNo, std::int32_t aTextStyle) {
 }
 
 void WriteNotesSections(TSaveCall& c) {
-  if (!NotesProvider() || c.Data.GetAbsoluteRootData() != &c.Data) return;
-  const TZVHTMLNoteKind kinds[] = {TZVHTMLNoteKind::Footnote, TZVHTMLNoteKind::Endnote, TZVHTMLNoteKind::Sidenote};
-  for (const TZVHTMLNoteKind kind : kinds) {
-    const std::vector<TZVHTMLNote> notes = NotesProvider()(c.Data, kind);
-    if (notes.empty()) continue;
+  // Notes belong to the root document; note contents and cells never write the sections.
+  if (c.Data.GetAbsoluteRootData() != &c.Data) return;
+  using TFirst = TCustomZVNoteItemInfo* (*)(TCustomZVData&, bool);
+  using TNext = TCustomZVNoteItemInfo* (*)(TCustomZVData&, const TCustomZVNoteItemInfo*, bool);
+  const std::pair<TFirst, TNext> kinds[] = {{FindFirstFootnote, FindNextFootnote},
+                                            {FindFirstEndnote, FindNextEndnote},
+                                            {FindFirstSidenote, FindNextSidenote}};
+  const unsigned options =
+      (c.O & ~(SaveOptionBit(TZVSaveOption::zvsoFirstOnly) | SaveOptionBit(TZVSaveOption::zvsoLastOnly))) |
+      SaveOptionBit(TZVSaveOption::zvsoMiddleOnly);
+  for (const auto& [first, next] : kinds) {
+    TCustomZVNoteItemInfo* note = first(c.Data, false);
+    if (!note) continue;
     const bool css = c.CSS || c.Has(TZVSaveOption::zvsoForceNonTextCSS);
     const QByteArray color = css ? "style= \"color: " + HtmlColorStrA(clSilver) + "; border-width: 0px\""
                                  : "color=" + HtmlColorStrA(clSilver, true);
     c.Line("<hr " + HtmlBooleanAttr("noshade", c.O) + ' ' + color + " width=\"30%\" align=\"left\" size=\"2\" " +
            XhtmlTagEnd(c.O) + '>');
-    const unsigned options =
-        (c.O & ~(SaveOptionBit(TZVSaveOption::zvsoFirstOnly) | SaveOptionBit(TZVSaveOption::zvsoLastOnly))) |
-        SaveOptionBit(TZVSaveOption::zvsoMiddleOnly);
-    for (const TZVHTMLNote& note : notes) {
-      c.Write(AnchorTag(c, note.AnchorName));
-      if (!note.Document) continue;
+    for (; note; note = next(c.Data, note, false)) {
+      note->IndexInDocumentList();
+      c.Write(AnchorTag(c, note->GetHTMLAnchorName()));
       if (c.CSS) {
         TColor current = c.Color;
-        SaveHTMLToStreamEx(*note.Document, c.Out, c.Path, {}, c.ImagesPrefix, {}, {}, {}, options, c.Color, current,
+        SaveHTMLToStreamEx(note->Document(), c.Out, c.Path, {}, c.ImagesPrefix, {}, {}, {}, options, c.Color, current,
                            c.ImgSaveNo, 0, 0, 0, 0, nullptr, c.Bullets, c.ListBullets);
       } else {
-        SaveHTMLToStream(*note.Document, c.Out, c.Path, {}, c.ImagesPrefix, options, c.Color, c.ImgSaveNo, 0, 0, 0, 0,
+        SaveHTMLToStream(note->Document(), c.Out, c.Path, {}, c.ImagesPrefix, options, c.Color, c.ImgSaveNo, 0, 0, 0, 0,
                          nullptr, c.Bullets);
       }
     }
@@ -282,8 +283,6 @@ bool TextStyleFitsHTML(TCustomZVData& aData, std::int32_t aStyleNo) {
   const TZVTextOptions own = style->TextStyles()[aStyleNo].Options() * code;
   return own.Empty() || own == TZVTextOptions{TZVTextOption::zvteoHTMLCode};
 }
-
-void SetHTMLNotesProvider(TZVHTMLNotesProvider aProvider) { NotesProvider() = std::move(aProvider); }
 
 QString SaveBackgroundToHTML(TCustomZVData& aData, const TZVGraphic& aBitmap, TColor aColor, const QString& aPath,
                              const QString& aImagesPrefix, int& aImgSaveNo, unsigned aSaveOptions) {

@@ -2,8 +2,8 @@
 // classes of the text and paragraph styles on the elements, or inline styles) and without it
 // (SaveHTMLToStream: font, b, i, u, s elements and attributes). Both write HTML 4.01 or XHTML 1.0,
 // the document's header and footer, its checkpoints as anchors, lists from its markers and its
-// footnotes, endnotes and sidenotes after the body; items write themselves through the HTML
-// item-writer table (htmlitemwriters.h).
+// footnotes, endnotes and sidenotes after the body (each note's content after its anchor); items write themselves
+// through the HTML item-writer table (htmlitemwriters.h).
 //
 // Sub-documents (header, footer, notes, table cells) are written by calling the same routine with
 // the outer call's picture counter and lists, so a bullet picture or list class is made once per
@@ -16,8 +16,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 #include "document/formats/html/htmlitems.h"
 #include "document/model/zvtypes.h"
@@ -90,18 +88,6 @@ QString SaveBackgroundToHTML(vlx::model::TCustomZVData& aData, const vlx::model:
 bool NextItemFromSpace(vlx::model::TCustomZVData& aData, int aItemNo);
 // True when the text style holds no code of another format (text of other formats is left out).
 bool TextStyleFitsHTML(vlx::model::TCustomZVData& aData, std::int32_t aStyleNo);
-
-// The notes of a root document, for the sections after the body. The notes' HTML forms register
-// the provider; without one no notes section is written.
-enum class TZVHTMLNoteKind : std::uint8_t { Footnote, Endnote, Sidenote };
-struct TZVHTMLNote {
-  // "_footnote1" ...: the name the note reference links to.
-  QString AnchorName;
-  vlx::model::TCustomZVData* Document = nullptr;
-};
-using TZVHTMLNotesProvider =
-    std::function<std::vector<TZVHTMLNote>(vlx::model::TCustomZVData& aRoot, TZVHTMLNoteKind aKind)>;
-void SetHTMLNotesProvider(TZVHTMLNotesProvider aProvider);
 
 // The options object of the container's whole-document HTML operation (nullptr: the defaults).
 struct TZVHTMLDocumentSave {

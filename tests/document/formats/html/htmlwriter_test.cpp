@@ -8,6 +8,7 @@
 #include "document/formats/registry.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvtextstyles.h"
@@ -234,6 +235,28 @@ TEST(HtmlRegistry, WritesThroughTheRegistryAndTheContainer) {
                                  .Options = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style)};
   d.Data.SaveToStream(TZVDocOperation::zvdoHTML, plain, &save);
   EXPECT_EQ(plain.Bytes(), "<div>Hello</div>\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlDocument, FootnotesFollowTheBody) {
+  Doc d;
+  d.Data.AddNL("text", 0, 0);
+  auto note = std::make_unique<TZVFootnoteItemInfo>(&d.Data, 0, 1, false);
+  TZVFootnoteItemInfo* footnote = note.get();
+  d.Data.AddItem(QString(), std::move(note));
+  footnote->Document().AddNL("the note", 0, 0);
+  footnote->Document().AddNL("second line", 0, 0);
+  const QByteArray html = d.Css(Bit(TZVSaveOption::zvsoMiddleOnly));
+  EXPECT_TRUE(
+      html.contains("</p>\r\n<hr noshade style= \"color: #c0c0c0; border-width: 0px\" width=\"30%\" align=\"left\" "
+                    "size=\"2\" >\r\n<a name=\"_footnote0\"></a><p>the note</p>\r\n<p>second line</p>\r\n"))
+      << html.constData();
+  const QByteArray plain = d.Plain(Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style));
+  EXPECT_TRUE(plain.contains("<hr noshade color=\"#c0c0c0\" width=\"30%\"")) << plain.constData();
+  EXPECT_TRUE(plain.contains("<a name=\"_footnote0\"></a><div>the note</div>")) << plain.constData();
 }
 
 }  // namespace
