@@ -8,6 +8,7 @@ namespace vlx::formats {
 void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {
   RegisterHTMLItemKinds(aTable);
   RegisterHTMLTableWriter(aTable);
+  RegisterHTMLMarkerItem(aTable);
 }
 
 TZVHTMLItemWriters& HTMLItemWriters() { return FormatItemWriterTable(&RegisterHTMLModelItemWriters); }

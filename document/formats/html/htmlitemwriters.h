@@ -50,6 +50,8 @@ using TZVHTMLItemWriters = TZVItemWriterTable<TZVHTMLItemWriter>;
 TZVHTMLItemWriters& HTMLItemWriters();
 // Fills aTable with the entries of the model's own item classes (called once by the accessor).
 void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable);
+// The list marker's entry (markers written as text).
+void RegisterHTMLMarkerItem(TZVHTMLItemWriters& aTable);
 // Writes the item of style number aStyleNo; an unknown item writes nothing.
 void SaveItemToHTML(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVHTMLItemContext& aContext);
 

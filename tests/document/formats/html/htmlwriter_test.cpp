@@ -260,3 +260,24 @@ TEST(HtmlDocument, FootnotesFollowTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlBody, MarkersAsText) {
+  Doc d;
+  d.Style.ListStyles().Clear();
+  TZVListInfo& list = d.Style.ListStyles().Add();
+  TZVListLevel& level = list.AddLevel();
+  level.ListType = TZVListType::zvlstDecimal;
+  level.FormatString = QStringLiteral("%0:s.");
+  d.Data.AddNL("one", 0, 0);
+  d.Data.SetListMarkerInfo(0, 0, 0, 1, 0, false);
+  const unsigned o = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoMarkersAsText);
+  const QByteArray css = d.Css(o);
+  EXPECT_TRUE(css.startsWith("<p style=\"")) << css.constData();
+  EXPECT_TRUE(css.contains(">1.</span>one</p>")) << css.constData();
+  const QByteArray plain = d.Plain(o | Bit(TZVSaveOption::zvsoDefault0Style));
+  EXPECT_TRUE(plain.contains("<div><font size=1>1.</font>\r\none</div>")) << plain.constData();
+}
+
+}  // namespace
