@@ -10,6 +10,24 @@ using namespace vlx::model;
 
 namespace {
 
+// The option bits by name, as switches of the format ("zvsoXHTML=1").
+const char* const kOptionNames[16] = {"zvsoOverrideImages",
+                                      "zvsoFirstOnly",
+                                      "zvsoMiddleOnly",
+                                      "zvsoLastOnly",
+                                      "zvsoDefault0Style",
+                                      "zvsoNoHypertextImageBorders",
+                                      "zvsoImageSizes",
+                                      "zvsoForceNonTextCSS",
+                                      "zvsoUseCheckpointsNames",
+                                      "zvsoMarkersAsText",
+                                      "zvsoInlineCSS",
+                                      "zvsoNoDefCSSStyle",
+                                      "zvsoUseItemImageFileNames",
+                                      "zvsoXHTML",
+                                      "zvsoUTF8",
+                                      "zvsoHeaderFooter"};
+
 void SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVHTMLDocumentSave& aSave) {
   int imgSaveNo = 0;
   bool ok;
@@ -55,6 +73,11 @@ void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
              TZVHTMLDocumentSave save;
              save.CSS = aOptions.Bool(QStringLiteral("css"), true);
              save.Options = static_cast<unsigned>(aOptions.Int(QStringLiteral("options"), 0)) & 0xFFFFu;
+             for (int bit = 0; bit < 16; ++bit) {
+               const QString name = QString::fromLatin1(kOptionNames[bit]);
+               if (aOptions.Has(name))
+                 save.Options = aOptions.Bool(name, false) ? save.Options | (1u << bit) : save.Options & ~(1u << bit);
+             }
              save.Title = aOptions.Str(QStringLiteral("title"));
              save.ImagesPrefix = aOptions.Str(QStringLiteral("prefix"));
              save.Path = aOptions.Str(QStringLiteral("path"));

@@ -97,8 +97,9 @@ struct TZVHTMLDocumentSave {
 };
 
 // "html" (.html, .htm): writes with CSS; options "css" (default true), "options" (the TZVSaveOption
-// bits, default 0), "title", "prefix" (picture names), "path" (picture folder; default none:
-// pictures are not saved). Also fills the container's whole-document HTML operation.
+// bits, default 0), each option by its name as a switch ("zvsoXHTML=1" sets it, "=0" clears it),
+// "title", "prefix" (picture names), "path" (picture folder; default none: pictures are not saved). Also fills the
+// container's whole-document HTML operation.
 void RegisterHTMLFormats(TZVFormatRegistry& aRegistry);
 
 }  // namespace vlx::formats

@@ -8,6 +8,7 @@
 // message to standard error and exits 1; a bad command line prints the usage and exits 2. Random
 // numbers are seeded, so the output is the same on every run.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
@@ -40,6 +41,11 @@ bool AddOption(TZVFormatOptions& aOptions, const QString& aText) {
   if (eq <= 0) return false;
   aOptions.Set(aText.left(eq), aText.mid(eq + 1));
   return true;
+}
+
+bool IsHtmlFile(const QString& aFileName) {
+  return aFileName.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+         aFileName.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
 }
 
 QString MessageOf(const std::exception& e) {
@@ -77,6 +83,9 @@ int main(int argc, char** argv) {
   const vlx::formats::TZVFormat* out = TZVFormatRegistry::Global().FindByFileName(files[1]);
   const bool withDocument = (in && in->NeedsDocument) || (out && out->NeedsDocument);
   const vlx::formats::TZVDocumentRef document{&sheet, withDocument ? &data : nullptr, withDocument ? &data : nullptr};
+  // Pictures of an HTML output go beside it unless a folder is given.
+  if (IsHtmlFile(files[1]) && !writeOptions.Has(QStringLiteral("path")))
+    writeOptions.Set(QStringLiteral("path"), QFileInfo(files[1]).absolutePath());
   QString step = QStringLiteral("reading ") + files[0];
   try {
     TZVFormatRegistry::Global().ReadFile(files[0], document, readOptions);

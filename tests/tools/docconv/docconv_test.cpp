@@ -51,3 +51,19 @@ TEST(Docconv, ReportsTheFailedStepAndExitsOne) {
   EXPECT_TRUE(back.Error.contains(QStringLiteral("Unknown document format of file")));
   EXPECT_EQ(Docconv({QStringLiteral("only-one")}).ExitCode, 2);
 }
+
+TEST(Docconv, WritesHtmlWithAndWithoutCss) {
+  QTemporaryDir dir;
+  const QString in = vlx::testing::GoldenPath(QStringLiteral("ini"), QStringLiteral("sample.ini"));
+  const auto written = [&](const QStringList& aSwitches) {
+    const QString out = dir.filePath(QStringLiteral("sample.html"));
+    const TRun run = Docconv(aSwitches + QStringList{in, out});
+    EXPECT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray xhtml = written({"-o", "zvsoXHTML=1", "-o", "zvsoUTF8=1"});
+  EXPECT_TRUE(xhtml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << xhtml.constData();
+  EXPECT_TRUE(xhtml.contains("/* ========== Para Styles ========== */"));
+  EXPECT_TRUE(written({"-o", "css=0"}).startsWith("<html><head><title>"));
+}
