@@ -1,6 +1,7 @@
 #include "document/formats/html/htmlwriter.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 
 #include "document/formats/html/htmlhelpers.h"
@@ -214,11 +215,70 @@ void WriteNotesSections(TSaveCall& c) {
   }
 }
 
+namespace {
+
+const TZVListInfo* ListOf(const TSaveCall& c, const TZVMarker& aMarker) {
+  const TZVListInfos& lists = c.Style.ListStyles();
+  if (aMarker.ListNo < 0 || aMarker.ListNo >= lists.Count()) return nullptr;
+  const TZVListInfo& list = lists.ListAt(aMarker.ListNo);
+  return list.LevelCount() > 0 ? &list : nullptr;
+}
+
+void CloseLevels(TSaveCall& c, const TZVMarkerItemInfo& aMarker, int aFrom, int aTo) {
+  const TZVListInfo* list = ListOf(c, aMarker.Marker);
+  if (!list || aFrom == aTo) return;
+  const int last = list->LevelCount() - 1;
+  for (int i = aFrom; i > aTo; --i) {
+    c.Write(HTMLCloseTag(list->Level(std::clamp(i, 0, last))));
+    if (i > 0 && i - 1 < static_cast<int>(c.ParentLI.size()) && c.ParentLI[i - 1]) {
+      c.Write(c.ParentLI[i - 1] == 2 ? "</li></div>" : "</li>");
+      c.ParentLI[i - 1] = 0;
+    }
+  }
+  c.Line("");
+}
+
+void OpenLevels(TSaveCall& c, const TZVMarkerItemInfo& aMarker, int aFrom, int aTo) {
+  const TZVListInfo* list = ListOf(c, aMarker.Marker);
+  if (!list || aFrom == aTo) return;
+  const int last = list->LevelCount() - 1;
+  const TZVMarkerHTMLOptions o = MarkerOptions(c, aMarker.ParaNo);
+  for (int i = aFrom + 1; i <= aTo; ++i)
+    c.Write(HTMLOpenTag(*list, std::clamp(i, 0, last), o.UseCSS, o.BiDiMode, ListCSS(c), o.XHTML, c.Style));
+  c.Line("");
+}
+
+}  // namespace
+
+bool NestsInOpenItem(const TSaveCall& c, const TZVMarkerItemInfo& aNext) {
+  return c.OpenLI && c.OpenMarker && c.OpenMarker->Marker.ListNo == aNext.Marker.ListNo &&
+         aNext.Marker.Level > c.OpenMarker->Marker.Level && c.OpenMarker->Marker.Level >= 0;
+}
+
+void KeepItemAsParent(TSaveCall& c) {
+  const auto level = static_cast<std::size_t>(c.OpenMarker->Marker.Level);
+  if (c.ParentLI.size() <= level) c.ParentLI.resize(level + 1, 0);
+  c.ParentLI[level] = c.WrappedLI ? 2 : 1;
+  c.OpenLI = c.WrappedLI = false;
+}
+
+void MoveListTo(TSaveCall& c, TZVMarkerItemInfo* aNext) {
+  TZVMarkerItemInfo* prev = c.OpenMarker;
+  const bool sameList = prev && aNext && prev->Marker.ListNo == aNext->Marker.ListNo;
+  int from = prev ? prev->Marker.Level : -1;
+  if (prev && !sameList) {
+    CloseLevels(c, *prev, from, -1);
+    from = -1;
+  }
+  const int to = aNext ? aNext->Marker.Level : -1;
+  if (to < from) CloseLevels(c, *prev, from, to);
+  else if (aNext) OpenLevels(c, *aNext, from, to);
+  c.OpenMarker = aNext;
+  if (!aNext) c.ParentLI.clear();
+}
+
 void CloseList(TSaveCall& c) {
-  if (!c.OpenMarker) return;
-  const TZVMarker& m = c.OpenMarker->Marker;
-  c.Write(MarkerHTMLOpenOrCloseTags(m, m.Level, -1, c.Style, ListCSS(c), MarkerOptions(c, c.OpenMarker->ParaNo)));
-  c.OpenMarker = nullptr;
+  if (c.OpenMarker) MoveListTo(c, nullptr);
 }
 
 void ProgressStart(TSaveCall& c) {
@@ -544,6 +604,11 @@ void TCSSWriter::ParagraphStart(int aItemNo) {
     c.Write("<br" + extra + XhtmlTagEnd(c.O) + '>');
     return;
   }
+  if (item->StyleNo == zvsListMarker && !c.Has(TZVSaveOption::zvsoMarkersAsText) &&
+      NestsInOpenItem(c, *static_cast<TZVMarkerItemInfo*>(item))) {
+    c.Line("");
+    KeepItemAsParent(c);
+  }
   CloseOpen(aItemNo);
   const int para = item->ParaNo;
   const TColor paraColor = c.Style.ParaStyles()[para].Background().Color();
@@ -568,10 +633,8 @@ void TCSSWriter::ParagraphStart(int aItemNo) {
       else c.Write('<' + element + ' ' + ParaAttr(aItemNo) + " style=\"" + indent + "\">");
       openPara(false);
     } else if (level) {
-      c.Write(MarkerSaveHTMLSpecial(marker->Marker, c.OpenMarker ? &c.OpenMarker->Marker : nullptr, c.Style, ListCSS(c),
-                                    MarkerOptions(c, para)));
+      MoveListTo(c, marker);
       c.Write(ParaCode(c, aItemNo, true));
-      c.OpenMarker = marker;
       c.Write(level->HasNumbering() ? "<li value=" + HtmlIntAttrValue(marker->Marker.Counter, c.O) : "<li");
       const QByteArray attr = ListItemAttr(aItemNo);
       if (!attr.isEmpty()) c.Write(' ' + attr);

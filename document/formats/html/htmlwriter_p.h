@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/listcss.h"
@@ -43,6 +44,10 @@ struct TSaveCall {
   int OpenPara = -1;
   bool OpenDiv = false;
   bool OpenLI = false;
+  // The open li is wrapped in a div (the writer without CSS).
+  bool WrappedLI = false;
+  // Per list level: 0, or the li left open around the deeper list (1, 2 when wrapped in a div).
+  std::vector<char> ParentLI{};
   QByteArray OpenElement{};
   int CPCounter = 0;
   bool Progress = false;
@@ -82,6 +87,13 @@ void WriteItemItself(TSaveCall& c, int aItemNo);
 void WriteNotesSections(TSaveCall& c);
 // Closes the open list levels.
 void CloseList(TSaveCall& c);
+// The tags from the open list marker's levels to aNext's (nullptr: closing all); a nested list
+// stays inside the li it follows, which closes after it.
+void MoveListTo(TSaveCall& c, TZVMarkerItemInfo* aNext);
+// True when aNext opens a deeper level of the open list: the open li then stays open.
+bool NestsInOpenItem(const TSaveCall& c, const TZVMarkerItemInfo& aNext);
+// Leaves the open li open as the parent of a deeper list.
+void KeepItemAsParent(TSaveCall& c);
 void ProgressStart(TSaveCall& c);
 void ProgressStep(TSaveCall& c, int aItemNo);
 void ProgressEnd(TSaveCall& c);

@@ -60,7 +60,6 @@ class TPlainWriter {
   QString FTitle;
   int FMargins[4];
   const TZVHTMLBackground* FBackground;
-  bool FWrappedLI = false;
 };
 
 void TPlainWriter::Head() {
@@ -124,9 +123,9 @@ void TPlainWriter::SubDocument(TCustomZVData& aDoc) {
 
 void TPlainWriter::CloseOpen(int aItemNo) {
   if (c.OpenLI) {
-    c.Line(FWrappedLI ? "</li></div>" : "</li>");
+    c.Line(c.WrappedLI ? "</li></div>" : "</li>");
     c.Write(ParaCode(c, aItemNo, false));
-    c.OpenLI = FWrappedLI = false;
+    c.OpenLI = c.WrappedLI = false;
   } else if (c.OpenPara >= 0) {
     if (IsHeadingPara(c, c.OpenPara))
       c.Line(DefaultFontClose() + "</h" + QByteArray::number(c.Style.ParaStyles()[c.OpenPara].OutlineLevel()) + '>');
@@ -142,24 +141,21 @@ void TPlainWriter::ParagraphStart(int aItemNo) {
     c.Write("<br" + ClearAttr(aItemNo) + XhtmlTagEnd(c.O) + '>');
     return;
   }
+  if (item->StyleNo == zvsListMarker && !c.Has(TZVSaveOption::zvsoMarkersAsText) &&
+      NestsInOpenItem(c, *static_cast<TZVMarkerItemInfo*>(item))) {
+    c.Line("");
+    KeepItemAsParent(c);
+  }
   CloseOpen(aItemNo);
   if (item->StyleNo == zvsListMarker && !c.Has(TZVSaveOption::zvsoMarkersAsText)) {
     auto* marker = static_cast<TZVMarkerItemInfo*>(item);
     if (const TZVListLevel* level = marker->Marker.GetLevelInfo(c.Style)) {
-      TZVMarkerHTMLOptions options;
-      options.UseCSS = false;
-      options.XHTML = c.Has(TZVSaveOption::zvsoXHTML);
-      options.UTF8 = c.Has(TZVSaveOption::zvsoUTF8);
-      options.BiDiMode = c.Data.GetParaBiDiMode(marker->ParaNo);
-      static const TZVHTMLListCSSList noClasses;
-      c.Write(MarkerSaveHTMLSpecial(marker->Marker, c.OpenMarker ? &c.OpenMarker->Marker : nullptr, c.Style, noClasses,
-                                    options));
+      MoveListTo(c, marker);
       c.Write(ParaCode(c, aItemNo, true));
-      c.OpenMarker = marker;
       const QByteArray attrs = ParaAttrs(aItemNo);
       if (!attrs.isEmpty()) {
         c.Write("<div" + attrs + '>');
-        FWrappedLI = true;
+        c.WrappedLI = true;
       }
       c.Write(level->HasNumbering()
                   ? "<li value=" + HtmlIntAttrValue(marker->Marker.Counter, c.O) + PageBreakAttr(aItemNo) + '>'
