@@ -1,4 +1,5 @@
 // The "html" entry of the format registry and the container's whole-document HTML operation.
+#include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/registry.h"
 #include "document/model/zvdata.h"
@@ -28,6 +29,16 @@ const char* const kOptionNames[16] = {"zvsoOverrideImages",
                                       "zvsoUTF8",
                                       "zvsoHeaderFooter"};
 
+struct TZVHTMLDocumentSave {
+  bool CSS = true;
+  unsigned Options = 0;
+  QString Path{}, Title{}, ImagesPrefix{};
+};
+
+void Check(bool aOk) {
+  if (!aOk) throw EZediVeruError(QStringLiteral("The document could not be written as HTML"));
+}
+
 void SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVHTMLDocumentSave& aSave) {
   int imgSaveNo = 0;
   bool ok;
@@ -39,11 +50,27 @@ void SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVHTM
     ok = SaveHTMLToStream(aData, aStream, aSave.Path, aSave.Title, aSave.ImagesPrefix, aSave.Options, clNone, imgSaveNo,
                           0, 0, 0, 0, nullptr, nullptr);
   }
-  if (!ok) throw EZediVeruError(QStringLiteral("The document could not be written as HTML"));
+  Check(ok);
 }
 
-// Adds the HTML operation in front of what the table held, once.
-void InstallDocumentOperation() {
+// A sub-document written for an item (a cell) with the item's context.
+void SaveSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVHTMLItemContext& c) {
+  int local = 0;
+  int& counter = c.ImageSaveNo ? *c.ImageSaveNo : local;
+  if (c.UseCSS) {
+    TColor current = c.CurrentFileColor;
+    Check(SaveHTMLToStreamEx(aData, aStream, c.Path, {}, c.ImagePrefix, {}, {}, {}, c.SaveOptions, c.CurrentFileColor,
+                             current, counter, 0, 0, 0, 0, nullptr, c.Bullets, c.ListBullets));
+    c.CurrentFileColor = current;
+  } else {
+    Check(SaveHTMLToStream(aData, aStream, c.Path, {}, c.ImagePrefix, c.SaveOptions, c.CurrentFileColor, counter, 0, 0,
+                           0, 0, nullptr, c.Bullets));
+  }
+}
+
+}  // namespace
+
+void InstallHTMLDocumentOperation() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -56,15 +83,16 @@ void InstallDocumentOperation() {
       previous(aData, aOperation, aStream, aOptions);
       return;
     }
-    static const TZVHTMLDocumentSave defaults;
-    SaveDocument(aData, aStream, aOptions ? *static_cast<const TZVHTMLDocumentSave*>(aOptions) : defaults);
+    if (aOptions)
+      // The caller's context is its own object: the colour goes back through it.
+      SaveSubDocument(aData, aStream,
+                      *const_cast<TZVHTMLItemContext*>(static_cast<const TZVHTMLItemContext*>(aOptions)));
+    else SaveDocument(aData, aStream, {});
   };
 }
 
-}  // namespace
-
 void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
-  InstallDocumentOperation();
+  InstallHTMLDocumentOperation();
   aRegistry.Register(
       {.Name = QStringLiteral("html"),
        .Extensions = {QStringLiteral("html"), QStringLiteral("htm")},

@@ -1,11 +1,13 @@
 #include "document/formats/html/htmlitemwriters.h"
 
 #include "document/formats/html/htmlitems.h"
+#include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/tablehtml.h"
 
 namespace vlx::formats {
 
 void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {
+  InstallHTMLDocumentOperation();
   RegisterHTMLItemKinds(aTable);
   RegisterHTMLTableWriter(aTable);
   RegisterHTMLMarkerItem(aTable);

@@ -755,6 +755,7 @@ bool SaveHTMLToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, const 
                         int& aImgSaveNo, int aLeftMargin, int aTopMargin, int aRightMargin, int aBottomMargin,
                         const TZVHTMLBackground* aBackground, TZVHTMLBulletList* aBullets,
                         TZVHTMLListCSSList* aListBullets) {
+  InstallHTMLDocumentOperation();
   TZVStyle* style = aData.GetZVStyle();
   if (!style) return false;
   aCurrentFileColor = aColor;

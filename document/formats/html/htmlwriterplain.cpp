@@ -248,6 +248,7 @@ bool SaveHTMLToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QS
                       const QString& aImagesPrefix, unsigned aOptions, TColor aColor, int& aImgSaveNo, int aLeftMargin,
                       int aTopMargin, int aRightMargin, int aBottomMargin, const TZVHTMLBackground* aBackground,
                       TZVHTMLBulletList* aBullets) {
+  InstallHTMLDocumentOperation();
   TZVStyle* style = aData.GetZVStyle();
   if (!style) return false;
   TColor currentFileColor = aColor;

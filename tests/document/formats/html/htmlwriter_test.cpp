@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/registry.h"
 #include "document/model/zvitems.h"
@@ -231,10 +232,14 @@ TEST(HtmlRegistry, WritesThroughTheRegistryAndTheContainer) {
                                     {{"options", QString::number(kHTMLBodyExportOptions)}});
   EXPECT_EQ(out.Bytes(), "<p>Hello</p>\r\n");
   vlx::rtl::TBytesStream plain;
-  const TZVHTMLDocumentSave save{.CSS = false,
-                                 .Options = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style)};
-  d.Data.SaveToStream(TZVDocOperation::zvdoHTML, plain, &save);
+  TZVHTMLItemContext cell{.Stream = plain, .Data = d.Data};
+  cell.UseCSS = false;
+  cell.SaveOptions = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style);
+  d.Data.SaveToStream(TZVDocOperation::zvdoHTML, plain, &cell);
   EXPECT_EQ(plain.Bytes(), "<div>Hello</div>\r\n");
+  vlx::rtl::TBytesStream whole;
+  d.Data.SaveToStream(TZVDocOperation::zvdoHTML, whole);
+  EXPECT_TRUE(whole.Bytes().startsWith("<!DOCTYPE html"));
 }
 
 }  // namespace

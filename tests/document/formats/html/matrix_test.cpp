@@ -17,6 +17,7 @@
 #include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 #include "tests/document/golden/golden.h"
@@ -96,6 +97,13 @@ void Objects(Fixture& f) {
   f.Data.AddTab(0, -1);
   f.Data.AddNL(QStringLiteral("b"), 0, -1);
   f.Data.AddPicture(QStringLiteral("logo"), Png(), -1, TZVVAlign::zvvaBaseline);
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &f.Data);
+  for (int r = 0; r < 2; ++r)
+    for (int col = 0; col < 2; ++col) {
+      table->Cells(r, col)->Clear();
+      table->Cells(r, col)->AddNL(QStringLiteral("cell %1.%2").arg(r).arg(col), 0, 0);
+    }
+  f.Data.AddItem(QString(), std::move(table));
   auto note = std::make_unique<TZVFootnoteItemInfo>(&f.Data, 0, 1, false);
   TZVFootnoteItemInfo* footnote = note.get();
   f.Data.AddItem(QString(), std::move(note));
