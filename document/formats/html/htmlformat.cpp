@@ -1,4 +1,5 @@
 // The "html" entry of the format registry and the container's whole-document HTML operation.
+#include "document/formats/docoperations.h"
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/registry.h"
@@ -71,24 +72,20 @@ void SaveSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVHTMLIt
 }  // namespace
 
 void InstallHTMLDocumentOperation() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  TZVDocumentFormats& formats = DocumentFormats();
-  auto previous = formats.Save;
-  formats.Save = [previous](TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                            const void* aOptions) {
-    if (aOperation != TZVDocOperation::zvdoHTML) {
-      if (!previous) throw EZediVeruError(QStringLiteral("Saving in this format is not available"));
-      previous(aData, aOperation, aStream, aOptions);
-      return;
-    }
-    if (aOptions)
-      // The caller's context is its own object: the colour goes back through it.
-      SaveSubDocument(aData, aStream,
-                      *const_cast<TZVHTMLItemContext*>(static_cast<const TZVHTMLItemContext*>(aOptions)));
-    else SaveDocument(aData, aStream, {});
-  };
+  static const bool installed = [] {
+    SetDocumentOperation(
+        TZVDocOperation::zvdoHTML,
+        [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void* aOptions) {
+          if (aOptions)
+            // The caller's context is its own object: the colour goes back through it.
+            SaveSubDocument(aData, aStream,
+                            *const_cast<TZVHTMLItemContext*>(static_cast<const TZVHTMLItemContext*>(aOptions)));
+          else SaveDocument(aData, aStream, {});
+        },
+        nullptr);
+    return true;
+  }();
+  (void)installed;
 }
 
 void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
