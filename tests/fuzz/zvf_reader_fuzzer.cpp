@@ -10,6 +10,7 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -52,7 +53,7 @@ void ReadAndWrite(const QByteArray& aBytes, TZVFOptions aOptions, bool aTemplate
   LoadZVFFromStream(again, back, color, nullptr, nullptr);
   vlx::rtl::TBytesStream sized(aBytes);
   try {
-    LoadZVFWithSizeFromStream(again, sized);
+    vlx::model::LoadZVFWithSizeFromStream(again, sized);
   } catch (const vlx::rtl::Exception&) {}
 }
 

@@ -3,6 +3,7 @@
 #include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvsymbolfonts.h"
@@ -15,8 +16,6 @@ namespace vlx::formats {
 using namespace vlx::model;
 
 namespace {
-
-constexpr std::int32_t kEndnoteStyleNo = -204;
 
 void WriteWide(vlx::rtl::TStream& aStream, const QString& s) {
   if (!s.isEmpty()) aStream.WriteBuffer(s.utf16(), s.size() * 2);
@@ -91,11 +90,8 @@ bool DoSaveTextToStreamW(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool 
     }
     if (!aSelectionOnly && !aSaveData.TextOnly && aData.GetAbsoluteRootData() == &aData) {
       std::vector<TCustomZVData*> notes;
-      for (int i = 0; i < aData.ItemCount(); ++i) {
-        TCustomZVItemInfo* item = aData.GetItem(i);
-        if (item->StyleNo == kEndnoteStyleNo && item->SubZVDataCount() > 0 && item->SubZVData(0))
-          notes.push_back(item->SubZVData(0));
-      }
+      for (int i = 0; i < aData.ItemCount(); ++i)
+        if (auto* endnote = dynamic_cast<TZVEndnoteItemInfo*>(aData.GetItem(i))) notes.push_back(&endnote->Document());
       if (!notes.empty()) {
         WriteWide(aStream, kCrLf);
         if (aSaveData.LineWidth >= 3) WriteWide(aStream, QString(aSaveData.LineWidth / 3, u'-'));

@@ -44,8 +44,10 @@ void Read(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
     throw vlx::rtl::EReadError(QStringLiteral("The ZVF data cannot be read"));
 }
 
+// A document of its own is written with the document-level records; a sub-document (a cell, a
+// note) without them.
 void Write(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
-  if (!SaveZVFToStream(aData, aStream, false, clNone, nullptr, nullptr, true))
+  if (!SaveZVFToStream(aData, aStream, false, clNone, nullptr, nullptr, aData.GetAbsoluteRootData() == &aData))
     throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
 }
 

@@ -2,12 +2,20 @@
 
 #include "document/formats/zvf/markerzvf.h"
 #include "document/formats/zvf/zvfencoding.h"
+#include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfstylerefs.h"
+#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvcodepages.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvlabel.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvmathitem.h"
+#include "document/model/zvnote.h"
+#include "document/model/zvpagefield.h"
+#include "document/model/zvseq.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -105,6 +113,10 @@ QList<QByteArray> ZvfExtraPropertyLines(const TCustomZVItemInfo& aItem) {
   }
   if (const auto* m = dynamic_cast<const TZVMarkerItemInfo*>(&aItem)) lines << ZvfMarkerExtraLines(m->Marker);
   if (const auto* c = dynamic_cast<const TZVControlItemInfo*>(&aItem)) ControlLines(*c, lines);
+  TZVFExtraLines own;
+  if (const auto* l = dynamic_cast<const TZVLabelItemInfo*>(&aItem)) l->GetExtraZVFProperties(own);
+  if (const auto* m = dynamic_cast<const TZVMathItemInfo*>(&aItem)) m->GetExtraZVFProperties(own);
+  for (const auto& [name, value] : own) lines << ZvfExtraStrLine(name, value);
   return lines;
 }
 
@@ -460,6 +472,255 @@ bool ReadControlLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItem
   return true;
 }
 
+// --- labels and the kinds built on them ---
+
+QList<QByteArray> LabelLines(const TZVLabelItemInfo& aLabel, TZVFItemSaveContext& c) {
+  const TZVStyle* style = c.Data.GetZVStyle();
+  const bool names = c.Options.Contains(TZVFOption::zvfoUseStyleNames);
+  return {style ? ZvfTextStyleRef(*style, names, aLabel.TextStyleNo()) : QByteArray::number(aLabel.TextStyleNo()),
+          QByteArray::number(aLabel.MinWidth()), QByteArray::number(static_cast<int>(aLabel.Alignment())),
+          aLabel.ProtectTextStyleNo ? QByteArrayLiteral("protect") : QByteArrayLiteral("no-protect")};
+}
+
+// A decimal number of a label, sequence or note line; anything else fails the read.
+std::int32_t StrictInt(const QByteArray& aLine) {
+  const char* p = aLine.constData();
+  int v = 0;
+  if (!ParseZvfInt(p, v) || *p != 0)
+    throw vlx::rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(aLine)));
+  return v;
+}
+
+// Label line aIndex (0 to 3).
+void ReadLabelLine(TZVLabelItemInfo& aLabel, int aIndex, const QByteArray& aLine, TZVFItemReadContext& c) {
+  switch (aIndex) {
+    case 0: {
+      const TZVStyle* style = c.Data.GetZVStyle();
+      const char* p = aLine.constData();
+      int styleNo = 0;
+      bool byName = false;
+      const bool ok =
+          style ? ParseZvfTextStyleRef(*style, p, styleNo, byName, c.UTF8Complete) : ParseZvfInt(p, styleNo);
+      if (!ok) throw vlx::rtl::EConvertError(QStringLiteral("Invalid text style of a label"));
+      if (byName) c.AssStyleNameUsed = true;
+      aLabel.SetTextStyleNo(styleNo);
+      break;
+    }
+    case 1: aLabel.SetMinWidth(StrictInt(aLine)); break;
+    case 2: {
+      const int alignment = StrictInt(aLine);
+      if (alignment < 0 || alignment > static_cast<int>(TAlignment::taCenter))
+        throw vlx::rtl::EConvertError(QStringLiteral("Invalid alignment of a label"));
+      aLabel.SetAlignment(static_cast<TAlignment>(alignment));
+      break;
+    }
+    case 3: aLabel.ProtectTextStyleNo = aLine == "protect"; break;
+  }
+}
+
+void SaveLabel(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
+  const auto& label = static_cast<const TZVLabelItemInfo&>(aItem);
+  const QList<QByteArray> extras = ZvfExtraPropertyLines(aItem);
+  WriteLineToStream(c.Stream,
+                    ZvfItemHeader(aItem, c, static_cast<int>(extras.size()) + 6, ZVFReadTypeText, VAlignTail(aItem)));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(label.Text()));
+  WriteZvfLines(c.Stream, LabelLines(label, c));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(c.Name));
+  WriteZvfLines(c.Stream, extras);
+}
+
+bool ReadLabelRecordLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& c) {
+  auto& label = static_cast<TZVLabelItemInfo&>(aItem);
+  if (c.LineNo == 0) label.SetText(c.DecodeString(aLine));
+  else if (c.LineNo <= 4) ReadLabelLine(label, c.LineNo - 1, aLine, c);
+  else if (c.LineNo == 5) {
+    c.Name = c.DecodeName(aLine);
+    label.SetParentZVData(&c.Data);
+  } else {
+    ReadZVFExtraPropertyLine(aItem, aLine, c.UTF8Strings, c.CodePage());
+  }
+  return true;
+}
+
+void SaveSequence(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
+  const auto& seq = static_cast<const TZVSeqItemInfo&>(aItem);
+  const QList<QByteArray> extras = ZvfExtraPropertyLines(aItem);
+  WriteLineToStream(c.Stream,
+                    ZvfItemHeader(aItem, c, static_cast<int>(extras.size()) + 10, ZVFReadTypeText, VAlignTail(aItem)));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(seq.SeqName));
+  WriteLineToStream(c.Stream, QByteArray::number(seq.NumberTypeOrdinal()));
+  WriteLineToStream(c.Stream, seq.Reset ? "1" : "0");
+  WriteLineToStream(c.Stream, QByteArray::number(seq.StartFrom));
+  WriteZvfLines(c.Stream, LabelLines(seq, c));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(c.Name));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(seq.FormatString));
+  WriteZvfLines(c.Stream, extras);
+}
+
+bool ReadSequenceLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& c) {
+  auto& seq = static_cast<TZVSeqItemInfo&>(aItem);
+  switch (c.LineNo) {
+    case 0: seq.SeqName = c.DecodeString(aLine); break;
+    case 1: seq.SetNumberTypeOrdinal(StrictInt(aLine)); break;
+    case 2: seq.Reset = aLine != "0"; break;
+    case 3: seq.StartFrom = StrictInt(aLine); break;
+    case 4:
+    case 5:
+    case 6:
+    case 7: ReadLabelLine(seq, c.LineNo - 4, aLine, c); break;
+    case 8:
+      c.Name = c.DecodeName(aLine);
+      seq.SetParentZVData(&c.Data);
+      break;
+    case 9: seq.FormatString = c.DecodeString(aLine); break;
+    default: ReadZVFExtraPropertyLine(aItem, aLine, c.UTF8Strings, c.CodePage());
+  }
+  return true;
+}
+
+void SaveNoteReference(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
+  const auto& label = static_cast<const TZVLabelItemInfo&>(aItem);
+  const QList<QByteArray> extras = ZvfExtraPropertyLines(aItem);
+  WriteLineToStream(c.Stream,
+                    ZvfItemHeader(aItem, c, static_cast<int>(extras.size()) + 5, ZVFReadTypeText, VAlignTail(aItem)));
+  WriteZvfLines(c.Stream, LabelLines(label, c));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(c.Name));
+  WriteZvfLines(c.Stream, extras);
+}
+
+bool ReadNoteReferenceLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& c) {
+  auto& label = static_cast<TZVLabelItemInfo&>(aItem);
+  if (c.LineNo <= 3) {
+    ReadLabelLine(label, c.LineNo, aLine, c);
+  } else if (c.LineNo == 4) {
+    c.Name = c.DecodeName(aLine);
+    label.SetParentZVData(&c.Data);
+    label.SetText(c.Data.GetNoteText());
+  } else {
+    ReadZVFExtraPropertyLine(aItem, aLine, c.UTF8Strings, c.CodePage());
+  }
+  return true;
+}
+
+void SaveNote(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
+  const auto& note = static_cast<const TCustomZVNoteItemInfo&>(aItem);
+  const QList<QByteArray> extras = ZvfExtraPropertyLines(aItem);
+  const bool binary = c.Binary();
+  vlx::rtl::TBytesStream document;
+  if (!SaveZVFToStream(note.Document(), document, false, clNone, nullptr, nullptr, false))
+    throw vlx::rtl::EWriteError(QStringLiteral("The note's document could not be written"));
+  WriteLineToStream(c.Stream, ZvfItemHeader(aItem, c, static_cast<int>(extras.size()) + 8,
+                                            binary ? ZVFReadTypeBinary : ZVFReadTypeText, VAlignTail(aItem)));
+  WriteZvfLines(c.Stream, LabelLines(note, c));
+  WriteLineToStream(c.Stream, note.Reset ? "1" : "0");
+  WriteLineToStream(c.Stream, QByteArray::number(note.StartFrom));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(c.Name));
+  WriteZvfLines(c.Stream, extras);
+  if (binary) WriteSizedBytes(c.Stream, document.Bytes());
+  else WriteLineToStream(c.Stream, StrToHexStr(document.Bytes()));
+}
+
+bool ReadNoteLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& c) {
+  auto& note = static_cast<TCustomZVNoteItemInfo&>(aItem);
+  if (c.ReadType == ZVFReadTypeBinary && c.LineNo == c.LineCount - 2) c.ReadMode = TZVFReadMode::rmBeforeBinary;
+  if (c.LastLine() && c.LineNo >= 7) {
+    QByteArray bytes;
+    if (c.ReadType == ZVFReadTypeBinary) {
+      bytes = aLine;
+    } else {
+      vlx::rtl::TBytesStream decoded;
+      if (!HexStrToStream(aLine, decoded)) return false;
+      bytes = decoded.Bytes();
+    }
+    TZVNoteData& document = note.Document();
+    const bool wasSubDoc = document.State.Contains(TZVState::zvstLoadingAsSubDoc);
+    document.State.Include(TZVState::zvstLoadingAsSubDoc);
+    vlx::rtl::TBytesStream in(bytes);
+    TColor color = clNone;
+    TZVFReadResult result;
+    const bool ok = ReadZVFStream(document, in, 0, -1, false, false, false, color, nullptr, nullptr, result);
+    if (!wasSubDoc) document.State.Exclude(TZVState::zvstLoadingAsSubDoc);
+    return ok;
+  }
+  if (c.LineNo <= 3) {
+    ReadLabelLine(note, c.LineNo, aLine, c);
+  } else if (c.LineNo == 4) {
+    note.Reset = aLine != "0";
+  } else if (c.LineNo == 5) {
+    note.StartFrom = StrictInt(aLine);
+  } else if (c.LineNo == 6) {
+    c.Name = c.DecodeName(aLine);
+    note.SetParentZVData(&c.Data);
+  } else {
+    ReadZVFExtraPropertyLine(aItem, aLine, c.UTF8Strings, c.CodePage());
+  }
+  return true;
+}
+
+void SaveEquation(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
+  const QList<QByteArray> extras = ZvfExtraPropertyLines(aItem);
+  WriteLineToStream(c.Stream, ZvfItemHeaderSixFields(aItem, c, static_cast<int>(extras.size()), ZVFReadTypeText));
+  WriteZvfLines(c.Stream, extras);
+}
+
+bool VAlignTailOf(TCustomZVItemInfo& aItem, const char*& p, TZVFItemReadContext&) {
+  return ReadZvfVAlignTail(aItem, p);
+}
+
+// --- tables ---
+
+void SaveTable(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
+  auto& table = const_cast<TZVTableItemInfo&>(static_cast<const TZVTableItemInfo&>(aItem));
+  QList<QByteArray> extras = ZvfExtraPropertyLines(aItem);
+  QString fileName;
+  if (table.GetExtraStrProperty(SP::zvespImageFileName, fileName) && !fileName.isEmpty())
+    extras << StrLine(SP::zvespImageFileName, fileName);
+  const bool pictures = c.Options.Contains(TZVFOption::zvfoSavePicturesBody);
+  TZVTableStreamSaveInfo info;
+  info.SavePictures = pictures;
+  info.RowCount = table.RowCount();
+  info.ColCount = table.ColCount();
+  vlx::rtl::TBytesStream data;
+  table.WriteComponentStream(data, info);
+  const bool binary = c.Binary();
+  WriteLineToStream(c.Stream, ZvfItemHeader(aItem, c, static_cast<int>(extras.size()) + 3,
+                                            binary ? ZVFReadTypeBinary : ZVFReadTypeText, QByteArray(), true, false));
+  WriteLineToStream(c.Stream, ZvfUtf8Str(c.Name));
+  WriteZvfLines(c.Stream, extras);
+  WriteLineToStream(c.Stream, pictures ? "1" : "2");
+  if (binary) WriteSizedBytes(c.Stream, data.Bytes());
+  else WriteLineToStream(c.Stream, StrToHexStr(data.Bytes()));
+}
+
+bool ReadTableLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& c) {
+  auto& table = static_cast<TZVTableItemInfo&>(aItem);
+  const bool binary = c.ReadType == ZVFReadTypeBinary || c.ReadType == 5;
+  if (c.LineNo == 0) {
+    c.Name = c.DecodeName(aLine);
+  } else if (c.LineNo == c.LineCount - 2) {
+    // The pictures flag: "2" when the pictures were not stored (ReadType 0 becomes 4, 2 becomes 5).
+    if (aLine == "2") c.ReadType = binary ? 5 : 4;
+    if (binary) c.ReadMode = TZVFReadMode::rmBeforeBinary;
+  } else if (c.LastLine() && c.LineNo >= 2) {
+    QByteArray bytes;
+    if (binary) {
+      bytes = aLine;
+    } else {
+      vlx::rtl::TBytesStream decoded;
+      if (!HexStrToStream(aLine, decoded)) return false;
+      bytes = decoded.Bytes();
+    }
+    TZVTableStreamSaveInfo info;
+    info.SavePictures = c.ReadType != 4 && c.ReadType != 5;
+    vlx::rtl::TBytesStream in(bytes);
+    table.ReadComponentStream(in, info);
+    return info.LoadResult;
+  } else {
+    ReadZVFExtraPropertyLine(aItem, aLine, c.UTF8Strings, c.CodePage());
+  }
+  return true;
+}
+
 }  // namespace
 
 void RegisterZVFModelItemRecords(TZVFItemRecords& aTable) {
@@ -481,6 +742,15 @@ void RegisterZVFModelItemRecords(TZVFItemRecords& aTable) {
                                  .ReadLine = ReadControlLine});
   aTable.Register(zvsListMarker, {.Save = SaveMarker, .ReadHeaderTail = ReadMarkerTail, .ReadLine = ReadExtrasOnly});
   aTable.Register(zvsTab, {.Save = SaveTab, .ReadHeaderTail = ReadTabTail, .ReadLine = ReadExtrasOnly});
+  const TZVFItemRecord label{.Save = SaveLabel, .ReadHeaderTail = VAlignTailOf, .ReadLine = ReadLabelRecordLine};
+  for (const std::int32_t kind : {zvsLabel, zvsPageNumber, zvsPageCount}) aTable.Register(kind, label);
+  aTable.Register(zvsSequence, {.Save = SaveSequence, .ReadHeaderTail = VAlignTailOf, .ReadLine = ReadSequenceLine});
+  aTable.Register(zvsNoteReference,
+                  {.Save = SaveNoteReference, .ReadHeaderTail = VAlignTailOf, .ReadLine = ReadNoteReferenceLine});
+  const TZVFItemRecord note{.Save = SaveNote, .ReadHeaderTail = VAlignTailOf, .ReadLine = ReadNoteLine};
+  for (const std::int32_t kind : {zvsFootnote, zvsEndnote, zvsSidenote, zvsTextBox}) aTable.Register(kind, note);
+  aTable.Register(zvsMath, {.Save = SaveEquation, .ReadLine = ReadExtrasOnly});
+  aTable.Register(zvsTable, {.Save = SaveTable, .ReadLine = ReadTableLine});
 }
 
 TZVFItemRecords& ZVFItemRecords() { return FormatItemWriterTable<TZVFItemRecords>(RegisterZVFModelItemRecords); }

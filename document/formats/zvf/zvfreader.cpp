@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "document/formats/docoperations.h"
 #include "document/formats/zvf/zvfencoding.h"
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/formats/zvf/zvfstylerefs.h"
@@ -866,6 +867,7 @@ bool ReadZVFStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex,
                    TZVFBackground* aBackground, TZVLayoutInfo* aLayout, TZVFReadResult& aResult,
                    TZVStyleTemplateCollection* aReadStyleTemplates, TZVFStyleTemplateNames* aReadStyleTemplateNames) {
   aResult = TZVFReadResult{};
+  InstallBuiltInDocumentOperations();
   if (aIndex > aData.ItemCount() || aIndex < 0) aIndex = aData.ItemCount();
   TZVDataRootProperties* props = aData.RootProperties();
   if (props) {
@@ -969,34 +971,6 @@ bool LoadZVF(TCustomZVData& aData, const QString& aFileName, TColor& aColor, TZV
   } catch (const std::exception&) {
     return false;
   }
-}
-
-void LoadZVFWithSizeFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
-  const bool partOfItem = aData.State.Contains(TZVState::zvstLoadingAsPartOfItem);
-  const bool subDoc = aData.State.Contains(TZVState::zvstLoadingAsSubDoc);
-  aData.State.Include(TZVState::zvstLoadingAsPartOfItem);
-  aData.State.Include(TZVState::zvstLoadingAsSubDoc);
-  auto restore = [&] {
-    if (!partOfItem) aData.State.Exclude(TZVState::zvstLoadingAsPartOfItem);
-    if (!subDoc) aData.State.Exclude(TZVState::zvstLoadingAsSubDoc);
-  };
-  try {
-    vlx::rtl::TBytesStream block(ReadSizedBlock(aStream));
-    TZVLayoutInfo layout;
-    TColor color = clNone;
-    if (!LoadZVFFromStream(aData, block, color, nullptr, &layout))
-      throw EReadError(QStringLiteral("Error in reading ZVF subdocument"));
-    if (layout.Loaded) {
-      aData.SetFirstParaMarker(layout.FirstParaAborted ? layout.FirstMarkerListNo : -1,
-                               layout.FirstParaAborted ? layout.FirstMarkerLevel : -1);
-      if (layout.FirstParaAborted) aData.State.Include(TZVState::zvstFirstParaAborted);
-      if (layout.LastParaAborted) aData.State.Include(TZVState::zvstLastParaAborted);
-    }
-  } catch (const vlx::rtl::Exception&) {
-    restore();
-    throw EReadError(QStringLiteral("Error in reading ZVF subdocument"));
-  }
-  restore();
 }
 
 }  // namespace vlx::formats

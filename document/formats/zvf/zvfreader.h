@@ -5,7 +5,9 @@
 // sized blocks, UTF-16 lines). Repairs are warnings of the root (ZVFWarnings, cleared when a read
 // starts); a malformed stream ends the read with false, keeping the items inserted before. Sized
 // blocks are checked against the bytes left before anything is allocated; sub-documents nest only as
-// deep as the read limits allow.
+// deep as the read limits allow. Sized sub-documents (table cells) are the model's
+// SaveZVFWithSizeToStream and LoadZVFWithSizeFromStream, which reach this reader through the
+// container's ZVF operation.
 #pragma once
 
 #include <QString>
@@ -59,8 +61,5 @@ bool AppendZVFFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, std::
 // False when the file cannot be opened or anything raises.
 bool LoadZVF(TCustomZVData& aData, const QString& aFileName, TColor& aColor, TZVFBackground* aBackground,
              TZVLayoutInfo* aLayout);
-// A sized block loaded as a sub-document; EReadError "Error in reading ZVF subdocument" when it
-// cannot be read.
-void LoadZVFWithSizeFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream);
 
 }  // namespace vlx::formats

@@ -1,5 +1,6 @@
 #include "document/formats/zvf/zvfwriter.h"
 
+#include "document/formats/docoperations.h"
 #include "document/formats/zvf/zvfencoding.h"
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/formats/zvf/zvfstylerefs.h"
@@ -267,6 +268,8 @@ bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSav
                        TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot,
                        const TZVScreenAndDevice* aSad) {
   if (aData.ItemCount() == 0) return true;
+  // Cells and notes write their documents through the container's ZVF operation.
+  InstallBuiltInDocumentOperations();
   try {
     const TZVFOptions options = ZVFOptionsOf(aData);
     TWriterRun run(aData, aStream, options, aSad);
@@ -315,31 +318,6 @@ bool SaveZVF(TCustomZVData& aData, const QString& aFileName, bool aSelectionOnly
   } catch (const std::exception&) {
     return false;
   }
-}
-
-bool SaveZVFWithSizeToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
-  TZVDataRootProperties* props = aData.RootProperties();
-  const bool hadBack = props && props->ZVFOptions.Contains(TZVFOption::zvfoSaveBack);
-  if (hadBack) props->ZVFOptions.Exclude(TZVFOption::zvfoSaveBack);
-  const std::int64_t start = aStream.Position();
-  const unsigned char zero[4] = {0, 0, 0, 0};
-  bool ok = false;
-  try {
-    aStream.WriteBuffer(zero, 4);
-    ok = SaveZVFToStream(aData, aStream, false, clNone, nullptr, nullptr, false);
-    const std::int64_t end = aStream.Position();
-    const auto size = static_cast<std::uint32_t>(end - start - 4);
-    const unsigned char raw[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                  static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
-    aStream.SetPosition(start);
-    aStream.WriteBuffer(raw, 4);
-    aStream.SetPosition(end);
-  } catch (...) {
-    if (hadBack) props->ZVFOptions.Include(TZVFOption::zvfoSaveBack);
-    throw;
-  }
-  if (hadBack) props->ZVFOptions.Include(TZVFOption::zvfoSaveBack);
-  return ok;
 }
 
 }  // namespace vlx::formats

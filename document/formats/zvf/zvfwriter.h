@@ -57,8 +57,5 @@ bool SaveZVFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSel
 // Creates or truncates the file; false when anything raises.
 bool SaveZVF(TCustomZVData& aData, const QString& aFileName, bool aSelectionOnly, TColor aColor,
              TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot);
-// A sub-document inside an item record: a 4-byte length and the document's ZVF (Root cleared),
-// written without the background record. False when the writer answered false.
-bool SaveZVFWithSizeToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream);
 
 }  // namespace vlx::formats

@@ -3,6 +3,7 @@
 
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
 #include "services/zediveru.h"
 #include "tests/document/model_items/subdocitem.h"
 
@@ -91,4 +92,22 @@ TEST(RichTextService, ConvertsUnitsBothWays) {
     EXPECT_EQ(e.Message(), QStringLiteral("Internal Error: unknown TZVUnits"));
   }
   EXPECT_EQ(service.ServiceName(), QStringLiteral("ZediVeru"));
+}
+
+TEST(RichTextService, WalksTheModelsTablesSkippingMergedCells) {
+  TDoc doc;
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &doc.Data);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNLW(QStringLiteral("r%1c%2").arg(r + 1).arg(c + 1), 0, 0, {}, false);
+    }
+  doc.Data.AddItem(QStringLiteral("t"), std::move(table));
+  bool result = false;
+  EXPECT_EQ(Walk(doc.Data, true, {}, result), (QStringList{"<table>", "r1c1", "r1c2", "r2c1", "r2c2"}));
+  EXPECT_EQ(Walk(doc.Data, false, {}, result), (QStringList{"<table>", "r2c2", "r2c1", "r1c2", "r1c1"}));
+  static_cast<TZVTableItemInfo*>(doc.Data.GetItem(0))->MergeCells(0, 0, 2, 1, false);
+  // The covered cell is not visited: its content moved into the merged cell.
+  EXPECT_EQ(Walk(doc.Data, true, {}, result), (QStringList{"<table>", "r1c1", "r1c2", "r2c1", "r2c2"}));
+  EXPECT_EQ(Walk(doc.Data, false, {}, result), (QStringList{"<table>", "r2c2", "r2c1", "r1c2", "r1c1"}));
 }

@@ -4,10 +4,10 @@
 
 #include "document/formats/text/textformat.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/streams.h"
-#include "tests/document/model_items/subdocitem.h"
 
 using namespace vlx::formats;
 using namespace vlx::model;
@@ -95,9 +95,8 @@ TEST(PlainText, WritesParagraphsEndnotesAndTheDocumentText) {
   EXPECT_EQ(out.Bytes(), QByteArray("\xFF\xFE", 2) + Wide(QStringLiteral("x\r\ny")));
 
   // An endnote's document follows the text after a line of LineWidth / 3 hyphens.
-  auto note = std::make_unique<vlx::model::test::TSubDocItem>(&doc.Data, 1);
-  note->StyleNo = -204;
-  note->Doc(0).AddNLW(QStringLiteral("note"), 0, 0, {}, false);
+  auto note = std::make_unique<TZVEndnoteItemInfo>(&doc.Data, 0, 1, false);
+  note->Document().AddNLW(QStringLiteral("note"), 0, 0, {}, false);
   doc.Data.AddItem(QString(), std::move(note));
   for (const int width : {9, 1}) {
     vlx::rtl::TBytesStream text;

@@ -4,12 +4,13 @@
 The twin holds the same records in the binary form: text runs coded as hexadecimal UTF-16 (ReadType
 3) become raw UTF-16 lines ended by U+2029 (ReadType 0), and records whose last line is binary data
 as hexadecimal text (pictures, hot pictures and controls with bodies, document-level records of
-styles, templates, layout, extra documents and objects, backgrounds) get ReadType 2 with that line
-as a sized block. Streams without a version record (1.0) are left as they are."""
+styles, templates, layout, extra documents and objects, backgrounds, notes) get ReadType 2 with
+that line as a sized block; a note's own document is converted the same way. Streams without a version record (1.0) are left as they are."""
 import pathlib
 import struct
 
-BINARY_ITEMS = {-3, -10, -5}
+BINARY_ITEMS = {-3, -10, -5, -203, -204, -206, -207}
+NOTES = {-203, -204, -206, -207}
 BINARY_DOC_KINDS = {1, 2, 3, 4, 8, 10, 12}
 
 
@@ -70,6 +71,8 @@ def convert(data):
             for line in data_lines[:-1]:
                 out += line + b"\r\n"
             block = bytes.fromhex(data_lines[-1].decode())
+            if kind in NOTES:
+                block = convert(block)
             out += struct.pack("<I", len(block)) + block
             continue
         out += header + b"\r\n"

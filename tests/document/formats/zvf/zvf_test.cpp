@@ -12,6 +12,8 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
+#include "document/model/zvstyletemplates.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
 #include "tests/document/formats/zvf/zvfsupport.h"
@@ -329,14 +331,109 @@ TEST(ZvfReader, PicturesWithoutBodiesAskForTheirGraphic) {
 TEST(ZvfReader, SubDocumentBlocksAreChecked) {
   TZvfDocument doc;
   vlx::rtl::TBytesStream huge(QByteArray("\xF0\xFF\xFF\xFF", 4));
-  EXPECT_THROW(LoadZVFWithSizeFromStream(doc.Data, huge), vlx::rtl::EReadError);
+  EXPECT_THROW(vlx::model::LoadZVFWithSizeFromStream(doc.Data, huge), vlx::rtl::EReadError);
 
   TZvfDocument source;
   source.Data.AddNLW(QStringLiteral("cell"), 0, 0, {}, false);
   vlx::rtl::TBytesStream sized;
-  ASSERT_TRUE(SaveZVFWithSizeToStream(source.Data, sized));
+  vlx::model::SaveZVFWithSizeToStream(source.Data, sized);
   sized.SetPosition(0);
-  LoadZVFWithSizeFromStream(doc.Data, sized);
+  vlx::model::LoadZVFWithSizeFromStream(doc.Data, sized);
   EXPECT_EQ(Texts(doc.Data), QStringList{QStringLiteral("cell")});
   EXPECT_FALSE(doc.Data.State.Contains(TZVState::zvstLoadingAsSubDoc));
+}
+
+namespace {
+
+// A sheet with an extra text and paragraph style, a two-level list and two templates.
+void FillSampleSheet(TZVStyle& aSheet) {
+  TFontInfo& code = aSheet.TextStyles().AddFont(QStringLiteral("Courier New"), 9, clMaroon, clNone, {});
+  code.SetStyleName(QStringLiteral("Code \"inline\""));
+  TParaInfo& quote = aSheet.ParaStyles().Add();
+  quote.SetStyleName(QStringLiteral("Quote"));
+  quote.SetLeftIndent(24);
+  quote.SetSpaceAfter(6);
+  quote.SetAlignment(TZVAlignment::zvaJustify);
+  TZVListInfo& list = aSheet.ListStyles().Add();
+  list.SetStyleName(QStringLiteral("Steps"));
+  TZVListLevel& first = list.AddLevel();
+  first.ListType = TZVListType::zvlstDecimal;
+  first.FormatString = QStringLiteral("%0:s.");
+  first.LeftIndent = 24;
+  list.AddLevel().ListType = TZVListType::zvlstLowerAlpha;
+  TZVStyleTemplate& normal = aSheet.StyleTemplates().Add();
+  normal.SetName(QStringLiteral("Normal"));
+  normal.ParaStyle().SetSpaceAfter(4);
+  normal.SetValidParaProperties({TZVParaInfoProperty::zvpiSpaceAfter});
+  TZVStyleTemplate& heading = aSheet.StyleTemplates().Add();
+  heading.SetName(QStringLiteral("heading 1"));
+  heading.SetParentId(normal.Id());
+  heading.TextStyle().SetSizeDouble(32);
+  heading.ParaStyle().SetOutlineLevel(1);
+  heading.SetValidTextProperties({TZVFontInfoProperty::zvfiSize});
+}
+
+QString SheetDump(const TZVStyle& aStyle) {
+  TZVDumpWriter w;
+  DumpStyleSheet(w, aStyle);
+  return w.Text();
+}
+
+}  // namespace
+
+TEST(ZvfStyles, TheSheetComesBackThroughTheStoredForm) {
+  for (const bool templates : {false, true})
+    for (const bool binary : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "templates " << templates << " binary " << binary);
+      TZvfDocument doc;
+      doc.Props().UseStyleTemplates = templates;
+      if (!binary) doc.Props().ZVFOptions.Exclude(TZVFOption::zvfoSaveBinary);
+      FillSampleSheet(doc.Style);
+      doc.Data.AddNLW(QStringLiteral("code"), 6, 2, {}, false);
+      doc.Data.SetListMarkerInfo(0, 0, 1, 1, 2, false);
+      const QByteArray bytes = doc.Save();
+      ASSERT_TRUE(doc.ok);
+
+      TZvfDocument back;
+      back.Props().UseStyleTemplates = templates;
+      ASSERT_TRUE(back.Load(bytes));
+      // Without templates in use the stream carries none.
+      if (!templates) doc.Style.StyleTemplates().Clear();
+      EXPECT_EQ(SheetDump(back.Style), SheetDump(doc.Style));
+      EXPECT_EQ(Dump(back), Dump(doc));
+      back.Props().ZVFOptions = doc.Props().ZVFOptions;
+      EXPECT_EQ(back.Save(), bytes);
+    }
+}
+
+TEST(ZvfRoundTrip, TablesWithMergedAndNestedCells) {
+  for (const bool binary : {true, false}) {
+    SCOPED_TRACE(binary);
+    TZvfDocument doc;
+    if (!binary) doc.Props().ZVFOptions.Exclude(TZVFOption::zvfoSaveBinary);
+    doc.Data.AddNLW(QStringLiteral("before"), 0, 0, {}, false);
+    auto table = std::make_unique<TZVTableItemInfo>(3, 3, &doc.Data);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        TZVTableCellData* cell = table->Cells(r, c);
+        cell->Clear();
+        cell->AddNLW(QStringLiteral("r%1c%2").arg(r).arg(c), 0, 0, {}, false);
+      }
+    table->MergeCells(0, 0, 2, 2, false);
+    auto inner = std::make_unique<TZVTableItemInfo>(1, 2, table->Cells(2, 2));
+    inner->Cells(0, 1)->Clear();
+    inner->Cells(0, 1)->AddNLW(QStringLiteral("inner"), 0, 0, {}, false);
+    table->Cells(2, 2)->AddItem(QStringLiteral("nested"), std::move(inner));
+    doc.Data.AddItem(QStringLiteral("grid"), std::move(table));
+    doc.Data.AddNLW(QStringLiteral("after"), 0, 0, {}, false);
+    const QByteArray bytes = doc.Save();
+    ASSERT_TRUE(doc.ok);
+    EXPECT_TRUE(bytes.contains(binary ? "-60 3 0 0 2 0 \r\ngrid\r\n2\r\n" : "\r\n-60 3 0 0 0 0 \r\ngrid\r\n2\r\n"));
+
+    TZvfDocument back;
+    back.Props().ZVFOptions = doc.Props().ZVFOptions;
+    ASSERT_TRUE(back.Load(bytes));
+    EXPECT_EQ(Dump(back), Dump(doc));
+    EXPECT_EQ(back.Save(), bytes);
+  }
 }
