@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Opening a 10,000-topic project and reading all its tables: the server's driver against the
-# sqlite3 command-line tool reading the same tables, both timed here in the same run.
+# Opening a 10,000-topic project and reading all its tables: the server's driver, and vlx6 running
+# an empty script on it, against the sqlite3 command-line tool reading the same tables, all timed
+# here in the same run; then what a script's walk over every topic caption adds to the open.
 set -euo pipefail
 bin="$VLX_BENCH_DIR/bench_server_project"
 command -v sqlite3 >/dev/null || { echo "server: sqlite3 not found" >&2; exit 1; }
@@ -36,6 +37,32 @@ report "open and read 10,000-topic project (process per run, $runs runs)" \
   "$(time_ms "$bin" --read "$file")" "$(time_ms sqlite3 "$file" "$sql")"
 report "read all tables $repeat times in one process ($runs runs)" \
   "$(time_ms "$bin" --read "$file" --repeat $repeat)" "$(time_ms sqlite3 "$file" "$repeated_sql")"
+
+# vlx6 in a home of its own, so that the user's settings play no part.
+vlx6="$VLX_BIN_DIR/vlx6"
+export HOME="$tmp/home"
+mkdir -p "$HOME"
+cat >"$tmp/walk.pas" <<'PAS'
+var t: string; n: Integer;
+begin
+  n := 0;
+  t := VlxTopics.GetTopicFirst;
+  while t <> '' do begin
+    n := n + Length(VlxTopics.GetTopicCaption(t));
+    t := VlxTopics.GetTopicNext(t);
+  end;
+  if n = 0 then printfln('no captions', []);
+end.
+PAS
+empty=(--silent script "--execute=begin end.")
+walk=(--silent script "--file=$tmp/walk.pas")
+"$vlx6" "$file" "${empty[@]}" >/dev/null  # the settings file is made once
+open_ms=$(time_ms "$vlx6" "$file" "${empty[@]}")
+report "open 10,000-topic project with an empty script (vlx6, process per run, $runs runs)" \
+  "$open_ms" "$(time_ms sqlite3 "$file" "$sql")"
+walk_ms=$(time_ms "$vlx6" "$file" "${walk[@]}")
+awk -v open="$open_ms" -v walk="$walk_ms" -v runs=$runs \
+  'BEGIN { printf "open and walk every caption (%d runs): %d ms, the walk %d ms, walk / open %.2f\n", runs, walk, walk - open, (open > 0 ? (walk - open) / open : 0) }'
 
 # One round trip (open, fetch all tables, save one change, close) through vlx6lsvr's message entry
 # point against the same reads and update done straight on SQLite.

@@ -297,7 +297,7 @@ void TmodDataConnection::ActivateTables(bool doActivate) {
       }
     if (wanted.isEmpty()) return;
     // One data request for every table that opens.
-    const std::vector<dataset::TTableData> data = dataset::LoadDataPacket(ServiceVlx5().GetData(wanted, {}));
+    std::vector<dataset::TTableData> data = dataset::LoadDataPacket(ServiceVlx5().GetData(wanted, {}));
     if (data.size() != indexes.size())
       throw dataset::EDatabaseError(
           QStringLiteral("The server answered %1 tables for %2").arg(data.size()).arg(indexes.size()));
@@ -306,7 +306,7 @@ void TmodDataConnection::ActivateTables(bool doActivate) {
       if (data[k].Schema().Name() != table.LogicalName())
         throw dataset::EDatabaseError(QStringLiteral("The server answered table '%1' for '%2'")
                                           .arg(data[k].Schema().Name(), table.LogicalName()));
-      table.LoadData(data[k]);
+      table.LoadData(std::move(data[k]));
       FImpl->Clones[indexes[k]]->CloneCursor(table);
     }
   } catch (...) {

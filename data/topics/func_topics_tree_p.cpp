@@ -17,28 +17,12 @@ const QString kIdField = QStringLiteral("idtopics");
 const QString kParentField = QStringLiteral("idparent");
 const QString kOrderField = QStringLiteral("order");
 
-// Edits not yet seen stored are re-checked this many at most (the newest are kept).
-constexpr size_t MaxPendingEdits = 64;
-
 }  // namespace
-
-// What the field-change handlers report: a counter of edits, and the edits whose post has not
-// been seen yet (an edit buffer changes before the row is stored).
-struct TVlxTopicTree::TWatch {
-  struct TEdit {
-    QString Id;
-    int Field;
-    TValue Value;
-  };
-  std::uint64_t Edits = 0;
-  std::vector<TEdit> Pending;
-};
 
 TVlxTopicTree::TVlxTopicTree(TMemDataTable* aSource)
     : FSource(aSource),
       FProbe(std::make_unique<TMemDataTable>(QStringLiteral("topics_probe"))),
-      FReader(std::make_unique<TMemDataTable>(QStringLiteral("topics_reader"))),
-      FWatch(std::make_shared<TWatch>()) {}
+      FReader(std::make_unique<TMemDataTable>(QStringLiteral("topics_reader"))) {}
 
 TVlxTopicTree::~TVlxTopicTree() = default;
 
@@ -46,22 +30,6 @@ void TVlxTopicTree::Bind() {
   if (FReader->IsBound() || !FSource || !FSource->IsBound()) return;
   FReader->CloneCursor(*FSource);
   FProbe->CloneCursor(*FSource);
-  std::weak_ptr<TWatch> weak = FWatch;
-  const int idField = FReader->FieldIndex(kIdField);
-  for (int f = 0; f < FReader->FieldCount(); ++f)
-    FReader->AddFieldChangeHandler(
-        f, [weak, idField](TMemDataTable& aTable, int aField, const TValue&, const TValue& aNew) {
-          const std::shared_ptr<TWatch> watch = weak.lock();
-          if (!watch) return;
-          ++watch->Edits;
-          const QString id = aTable.Value(idField).Text();
-          auto& pending = watch->Pending;
-          pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                       [&](const TWatch::TEdit& e) { return e.Id == id && e.Field == aField; }),
-                        pending.end());
-          pending.push_back({id, aField, aNew});
-          if (pending.size() > MaxPendingEdits) pending.erase(pending.begin());
-        });
 }
 
 bool TVlxTopicTree::Ready() {
@@ -180,15 +148,7 @@ int TVlxTopicTree::RowCount() { return Ready() ? FReader->RecordCount() : 0; }
 
 // ---- snapshot ----
 
-bool TVlxTopicTree::Unchanged() {
-  if (!FHaveSnapshot || FWatch->Edits != FSeenEdits) return false;
-  const int count = FReader->RecordCount();
-  // With one row or none the parked position cannot tell a reload; such a tree is cheap.
-  if (count != FSeenCount || count <= 1 || FReader->RecNo() != FParkedRecNo) return false;
-  for (const TWatch::TEdit& e : FWatch->Pending)
-    if (FieldOf(e.Id, e.Field) == e.Value) return false;  // stored since the snapshot
-  return true;
-}
+bool TVlxTopicTree::Unchanged() { return FHaveSnapshot && FReader->RowsChangedStamp() == FSeenStamp; }
 
 const TVlxTopicTree::TSnapshot& TVlxTopicTree::Snapshot() {
   if (!Ready()) {
@@ -238,15 +198,7 @@ const TVlxTopicTree::TSnapshot& TVlxTopicTree::Snapshot() {
     for (size_t k = 0; k < group.size(); ++k) s.Nodes[size_t(group[k])].SibIndex = int(k);
   }
   FSnapshot = std::move(s);
-  FReader->Last();
-  FParkedRecNo = FReader->RecNo();
-  FSeenCount = FReader->RecordCount();
-  FSeenEdits = FWatch->Edits;
-  // Edits whose values are stored are in this snapshot; the others wait for their post.
-  auto& pending = FWatch->Pending;
-  pending.erase(std::remove_if(pending.begin(), pending.end(),
-                               [&](const TWatch::TEdit& e) { return FieldOf(e.Id, e.Field) == e.Value; }),
-                pending.end());
+  FSeenStamp = FReader->RowsChangedStamp();
   FHaveSnapshot = true;
   ++FSerial;
   return FSnapshot;

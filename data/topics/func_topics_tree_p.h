@@ -6,10 +6,9 @@
 //   point questions: a row's fields, the children of one parent, who holds a help id;
 // - a reader, from which a snapshot of the whole tree is built on first use: every row with its
 //   parent, children in ascending order, sibling position and list fields. The snapshot is kept
-//   until the rows change: a field edited or a row appended through any table of the rows
-//   (field-change handlers), a row deleted (the row count) or every row replaced (the reader's
-//   view is rebuilt at its first row, so the reader is kept parked on its last row). Walks of
-//   the table-of-contents order, levels and indexes are then one look-up per step.
+//   while the rows' change stamp holds: any row stored, changed or deleted through any table of
+//   the rows, or every row replaced, renews it. Walks of the table-of-contents order, levels and
+//   indexes are then one look-up per step.
 // Positions (node numbers) are valid until the next change; callers keep ids, not numbers, across
 // writes. Every upward walk ends after as many steps as there are rows, so a damaged file with
 // a parent cycle cannot hang a caller. Main thread only.
@@ -128,7 +127,6 @@ class TVlxTopicTree {
     QHash<QString, int> GroupByParent;
     std::vector<std::vector<int>> Groups;
   };
-  struct TWatch;
   void Bind();
   bool Unchanged();
   const TSnapshot& Snapshot();
@@ -144,10 +142,7 @@ class TVlxTopicTree {
   };
   std::vector<TChildView> FChildViews;
   std::uint64_t FChildClock = 0;
-  std::shared_ptr<TWatch> FWatch;
-  std::uint64_t FSeenEdits = 0;
-  int FSeenCount = -1;
-  int FParkedRecNo = -1;
+  std::uint64_t FSeenStamp = 0;  // the rows' change stamp the snapshot was built at
   bool FHaveSnapshot = false;
   std::uint64_t FSerial = 0;
   TSnapshot FSnapshot;

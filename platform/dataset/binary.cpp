@@ -2,11 +2,11 @@
 
 #include <zlib.h>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string>
 
 #include "platform/dataset/errors.h"
 
@@ -34,39 +34,35 @@ std::uint32_t Crc32(const char* aData, qsizetype aSize) {
 
 // ---- writing ----
 
+// The message is built in place: room for the header first, then the payload; Finish writes the
+// header and the checksum. The bytes live in a QByteArray grown by doubling, so the finished
+// message is handed out without a copy.
 class TWriter {
  public:
-  // A plain byte buffer: appends without the copy-on-write checks of a shared array.
-  std::string Bytes;
+  TWriter() { Grow(4096); }
 
-  void U8(std::uint8_t v) { Bytes.push_back(char(v)); }
+  void U8(std::uint8_t v) { *Room(1) = char(v); }
   void U32(std::uint32_t v) {
-    char b[4];
+    char* b = Room(4);
     for (int i = 0; i < 4; ++i) b[i] = char(std::uint8_t(v >> (8 * i)));
-    Bytes.append(b, 4);
   }
   void VarUInt(std::uint64_t v) {
     char b[10];
-    int n = 0;
-    while (v >= 0x80) {
-      b[n++] = char(std::uint8_t(v | 0x80));
-      v >>= 7;
-    }
-    b[n++] = char(std::uint8_t(v));
-    Bytes.append(b, size_t(n));
+    const int n = EncodeVarUInt(v, b);
+    std::memcpy(Room(size_t(n)), b, size_t(n));
   }
   void VarInt(std::int32_t v) { VarUInt((std::uint32_t(v) << 1) ^ std::uint32_t(v >> 31)); }
   void Double(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    char b[8];
+    char* b = Room(8);
     for (int i = 0; i < 8; ++i) b[i] = char(std::uint8_t(bits >> (8 * i)));
-    Bytes.append(b, 8);
   }
-  void Blob(const QByteArray& b) {
-    VarUInt(std::uint64_t(b.size()));
-    Bytes.append(b.constData(), size_t(b.size()));
+  void Blob(const char* aData, qsizetype aSize) {
+    VarUInt(std::uint64_t(aSize));
+    if (aSize > 0) std::memcpy(Room(size_t(aSize)), aData, size_t(aSize));
   }
+  void Blob(const QByteArray& b) { Blob(b.constData(), b.size()); }
   void Text(const QString& s) {
     // Most texts are ASCII: their UTF-8 form is their code units, written without a copy.
     const char16_t* units = reinterpret_cast<const char16_t*>(s.utf16());
@@ -78,9 +74,15 @@ class TWriter {
       return;
     }
     VarUInt(std::uint64_t(n));
-    const size_t start = Bytes.size();
-    Bytes.resize(start + size_t(n));
-    for (qsizetype k = 0; k < n; ++k) Bytes[start + size_t(k)] = char(units[k]);
+    char* b = Room(size_t(n));
+    for (qsizetype k = 0; k < n; ++k) b[k] = char(units[k]);
+  }
+  // A text given as UTF-8: bytes that are valid UTF-8 as they are, anything else as Qt decodes it
+  // (which also drops a leading byte-order mark).
+  void Utf8Text(const char* aData, qsizetype aSize) {
+    const QByteArrayView bytes(aData, aSize);
+    if (!bytes.startsWith("\xEF\xBB\xBF") && bytes.isValidUtf8()) Blob(aData, aSize);
+    else Text(QString::fromUtf8(bytes));
   }
 
   void Fields(const TTableSchema& s) {
@@ -96,45 +98,89 @@ class TWriter {
     }
   }
 
-  void Row(const TTableSchema& s, const TValue* aRow) {
-    const int n = s.FieldCount();
-    for (int b = 0; b < (n + 7) / 8; ++b) {
-      std::uint8_t bits = 0;
-      for (int i = b * 8; i < std::min(n, b * 8 + 8); ++i)
-        if (aRow[i].IsNull()) bits |= std::uint8_t(1u << (i - b * 8));
-      U8(bits);
-    }
-    for (int i = 0; i < n; ++i) {
-      const TValue& v = aRow[i];
-      if (v.IsNull()) continue;
-      switch (s.Field(i).DataType) {
-        case datWideString:
-        case datWideMemo: Text(v.Text()); break;
-        case datInteger: VarInt(v.Int()); break;
-        case datShortInt: U8(std::uint8_t(std::int8_t(v.Int()))); break;
-        case datDateTime: Double(v.Float()); break;
-        case datBlob: Blob(v.Bytes()); break;
-        case datBoolean: U8(std::uint8_t(v.Int())); break;
-      }
+  void NullBits(int aFieldCount, std::uint64_t aNulls) {
+    char* b = Room(size_t((aFieldCount + 7) / 8));
+    for (int i = 0; i < (aFieldCount + 7) / 8; ++i) b[i] = char(std::uint8_t(aNulls >> (8 * i)));
+  }
+  void Value(TDataType aType, const TValue& v) {
+    switch (aType) {
+      case datWideString:
+      case datWideMemo: Text(v.Text()); break;
+      case datInteger: VarInt(v.Int()); break;
+      case datShortInt: U8(std::uint8_t(std::int8_t(v.Int()))); break;
+      case datDateTime: Double(v.Float()); break;
+      case datBlob: Blob(v.Bytes()); break;
+      case datBoolean: U8(std::uint8_t(v.Int())); break;
     }
   }
-};
+  void Row(const TTableSchema& s, const TValue* aRow) {
+    const int n = s.FieldCount();
+    std::uint64_t nulls = 0;
+    for (int i = 0; i < n; ++i)
+      if (aRow[i].IsNull()) nulls |= std::uint64_t(1) << i;
+    NullBits(n, nulls);
+    for (int i = 0; i < n; ++i)
+      if (!aRow[i].IsNull()) Value(s.Field(i).DataType, aRow[i]);
+  }
 
-QByteArray Frame(const char (&aMark)[4], const std::string& aPayload) {
-  if (aPayload.size() > size_t(std::numeric_limits<std::uint32_t>::max()))
-    throw EDataStreamError(QStringLiteral("The message is too large to send"));
-  QByteArray bytes;
-  bytes.reserve(qsizetype(aPayload.size()) + HeaderSize + 4);
-  bytes.append(aMark, 4);
-  auto u32 = [&bytes](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.append(char(std::uint8_t(v >> (8 * i))));
-  };
-  bytes.append(char(FormatVersion));
-  u32(std::uint32_t(aPayload.size()));
-  bytes.append(aPayload.data(), qsizetype(aPayload.size()));
-  u32(Crc32(aPayload.data(), qsizetype(aPayload.size())));
-  return bytes;
-}
+  // A count written where it was left room for (CountRoom) once the items after it are known.
+  size_t CountRoom() {
+    const size_t at = FSize;
+    Room(10);
+    return at;
+  }
+  void FillCount(size_t aAt, std::uint64_t aCount) {
+    char b[10];
+    const int n = EncodeVarUInt(aCount, b);
+    char* at = FData + aAt;
+    std::memmove(at + n, at + 10, FSize - aAt - 10);
+    std::memcpy(at, b, size_t(n));
+    FSize -= size_t(10 - n);
+  }
+
+  QByteArray Finish(const char (&aMark)[4]) {
+    const size_t payload = FSize - HeaderSize;
+    if (payload > size_t(std::numeric_limits<std::uint32_t>::max()))
+      throw EDataStreamError(QStringLiteral("The message is too large to send"));
+    const std::uint32_t crc = Crc32(FData + HeaderSize, qsizetype(payload));
+    U32(crc);
+    std::memcpy(FData, aMark, 4);
+    FData[4] = char(FormatVersion);
+    for (int i = 0; i < 4; ++i) FData[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
+    FBytes.resize(qsizetype(FSize));
+    FData = nullptr;
+    return std::move(FBytes);
+  }
+
+ private:
+  static int EncodeVarUInt(std::uint64_t v, char* b) {
+    int n = 0;
+    while (v >= 0x80) {
+      b[n++] = char(std::uint8_t(v | 0x80));
+      v >>= 7;
+    }
+    b[n++] = char(std::uint8_t(v));
+    return n;
+  }
+  char* Room(size_t aCount) {
+    if (FSize + aCount > FCapacity) Grow(aCount);
+    char* p = FData + FSize;
+    FSize += aCount;
+    return p;
+  }
+  void Grow(size_t aCount) {
+    const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
+    if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
+    FCapacity = std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity * 2, HeaderSize + 4096)));
+    FBytes.resize(qsizetype(FCapacity));
+    FData = FBytes.data();
+  }
+
+  QByteArray FBytes;
+  char* FData = nullptr;
+  size_t FSize = HeaderSize;
+  size_t FCapacity = 0;
+};
 
 // ---- reading ----
 
@@ -241,8 +287,13 @@ class TReader {
   }
 
   std::vector<TValue> Row(const TTableSchema& s) {
+    std::vector<TValue> row(static_cast<size_t>(s.FieldCount()));
+    RowInto(s, row.data());
+    return row;
+  }
+  // Reads one row into aRow, FieldCount values that are null on entry.
+  void RowInto(const TTableSchema& s, TValue* row) {
     const int n = s.FieldCount();
-    std::vector<TValue> row(static_cast<size_t>(n));
     std::uint64_t nulls = 0;
     for (int b = 0; b < (n + 7) / 8; ++b) nulls |= std::uint64_t(U8()) << (8 * b);
     if (n < 64 && (nulls >> n) != 0) Damaged(QStringLiteral("a row of '%1' has stray null bits").arg(s.Name()));
@@ -268,7 +319,6 @@ class TReader {
         }
       }
     }
-    return row;
   }
 
  private:
@@ -302,20 +352,25 @@ QByteArray SaveDataPacket(const std::vector<TTableData>& aTables) {
     w.VarUInt(std::uint64_t(t.RowCount()));
     for (qsizetype r = 0; r < t.RowCount(); ++r) w.Row(t.Schema(), t.Row(r));
   }
-  return Frame(DataMark, w.Bytes);
+  return w.Finish(DataMark);
 }
 
 std::vector<TTableData> LoadDataPacket(const QByteArray& aMessage) {
   TReader r = Unframe(DataMark, aMessage);
   std::vector<TTableData> tables;
   const qsizetype count = r.Count(2, "tables");
+  std::vector<TValue> row;
   for (qsizetype t = 0; t < count; ++t) {
     TTableData data(r.Fields());
-    const qsizetype rows = r.Count(std::max(1, (data.Schema().FieldCount() + 7) / 8), "rows");
-    if (data.Schema().FieldCount() == 0 && rows > 0) Damaged(QStringLiteral("rows without fields"));
+    const int fields = data.Schema().FieldCount();
+    const qsizetype rows = r.Count(std::max(1, (fields + 7) / 8), "rows");
+    if (fields == 0 && rows > 0) Damaged(QStringLiteral("rows without fields"));
+    data.Reserve(rows);
+    row.assign(size_t(fields), TValue());
     for (qsizetype i = 0; i < rows; ++i) {
+      r.RowInto(data.Schema(), row.data());
       try {
-        data.AddRow(r.Row(data.Schema()));
+        data.MoveRow(row.data(), fields);
       } catch (const EDatabaseError& e) {
         Damaged(e.Message());
       }
@@ -324,6 +379,105 @@ std::vector<TTableData> LoadDataPacket(const QByteArray& aMessage) {
   }
   if (!r.AtEnd()) Damaged(QStringLiteral("%1 bytes are left over").arg(r.Remaining()));
   return tables;
+}
+
+// ---- the row-by-row data writer ----
+
+struct TDataPacketWriter::TImpl {
+  TWriter W;
+  qsizetype TablesLeft = 0;
+  const TTableSchema* Schema = nullptr;  // the table being written
+  size_t CountAt = 0;
+  std::uint64_t Rows = 0;
+  int Field = 0;  // the next field of the row
+  std::uint64_t Nulls = 0;
+
+  // The next field that is not null, which must be of one of the given types.
+  TDataType Next(std::initializer_list<TDataType> aTypes) {
+    Q_ASSERT(Schema);
+    while (Field < Schema->FieldCount() && (Nulls >> Field & 1)) ++Field;
+    Q_ASSERT(Field < Schema->FieldCount());
+    const TDataType type = Schema->Field(Field++).DataType;
+    Q_ASSERT(std::find(aTypes.begin(), aTypes.end(), type) != aTypes.end());
+    Q_UNUSED(aTypes);
+    return type;
+  }
+  void CheckRowDone() const {
+    if (!Schema || Rows == 0) return;
+    int f = Field;
+    while (f < Schema->FieldCount() && (Nulls >> f & 1)) ++f;
+    Q_ASSERT(f == Schema->FieldCount());
+    Q_UNUSED(f);
+  }
+};
+
+TDataPacketWriter::TDataPacketWriter(qsizetype aTables) : FImpl(std::make_unique<TImpl>()) {
+  FImpl->TablesLeft = aTables;
+  FImpl->W.VarUInt(std::uint64_t(aTables));
+}
+
+TDataPacketWriter::~TDataPacketWriter() = default;
+
+void TDataPacketWriter::BeginTable(const TTableSchema& aSchema) {
+  Q_ASSERT(!FImpl->Schema && FImpl->TablesLeft > 0);
+  FImpl->W.Fields(aSchema);
+  FImpl->Schema = &aSchema;
+  FImpl->CountAt = FImpl->W.CountRoom();
+  FImpl->Rows = 0;
+  FImpl->Field = aSchema.FieldCount();
+  FImpl->Nulls = 0;
+}
+
+void TDataPacketWriter::BeginRow(std::uint64_t aNullFields) {
+  Q_ASSERT(FImpl->Schema && FImpl->Schema->FieldCount() > 0);
+  FImpl->CheckRowDone();
+  const int n = FImpl->Schema->FieldCount();
+  if (n < 64) aNullFields &= (std::uint64_t(1) << n) - 1;
+  FImpl->W.NullBits(n, aNullFields);
+  FImpl->Nulls = aNullFields;
+  FImpl->Field = 0;
+  ++FImpl->Rows;
+}
+
+void TDataPacketWriter::Integer(std::int32_t aValue) {
+  switch (FImpl->Next({datInteger, datShortInt, datBoolean})) {
+    case datShortInt: FImpl->W.U8(std::uint8_t(std::int8_t(aValue))); break;
+    case datBoolean: FImpl->W.U8(aValue != 0 ? 1 : 0); break;
+    default: FImpl->W.VarInt(aValue); break;
+  }
+}
+
+void TDataPacketWriter::DateTime(double aValue) {
+  FImpl->Next({datDateTime});
+  FImpl->W.Double(aValue);
+}
+
+void TDataPacketWriter::Text(const QString& aValue) {
+  FImpl->Next({datWideString, datWideMemo});
+  FImpl->W.Text(aValue);
+}
+
+void TDataPacketWriter::Utf8Text(const char* aData, qsizetype aSize) {
+  FImpl->Next({datWideString, datWideMemo});
+  FImpl->W.Utf8Text(aData, aSize);
+}
+
+void TDataPacketWriter::Blob(const char* aData, qsizetype aSize) {
+  FImpl->Next({datBlob});
+  FImpl->W.Blob(aData, aSize);
+}
+
+void TDataPacketWriter::EndTable() {
+  Q_ASSERT(FImpl->Schema);
+  FImpl->CheckRowDone();
+  FImpl->W.FillCount(FImpl->CountAt, FImpl->Rows);
+  FImpl->Schema = nullptr;
+  --FImpl->TablesLeft;
+}
+
+QByteArray TDataPacketWriter::Finish() {
+  Q_ASSERT(!FImpl->Schema && FImpl->TablesLeft == 0);
+  return FImpl->W.Finish(DataMark);
 }
 
 QByteArray SaveDeltaPacket(const std::vector<TDelta>& aDeltas) {
@@ -346,7 +500,7 @@ QByteArray SaveDeltaPacket(const std::vector<TDelta>& aDeltas) {
       if (c.ChangeType != ctDelete) w.Row(d.Schema(), c.NewValues.data());
     }
   }
-  return Frame(DeltaMark, w.Bytes);
+  return w.Finish(DeltaMark);
 }
 
 std::vector<TDelta> LoadDeltaPacket(const QByteArray& aMessage) {

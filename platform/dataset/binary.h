@@ -15,6 +15,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/dataset/delta.h"
@@ -23,6 +25,39 @@ namespace vlx::dataset {
 
 QByteArray SaveDataPacket(const std::vector<TTableData>& aTables);
 std::vector<TTableData> LoadDataPacket(const QByteArray& aMessage);
+
+// Writes a data packet row by row, for a reader of a database that has no TTableData to give:
+// the bytes are those SaveDataPacket writes for the same rows. Call order: BeginTable, then per
+// row BeginRow with the row's null fields and one value call per field that is not null, in
+// field order, then EndTable; as many tables as announced; then Finish. The schema must outlive
+// its table. Integer serves integer, small-integer and Boolean fields (a Boolean is written as
+// 0 or 1; a small integer as its low byte). A call out of order or of the wrong type for its
+// field is a bug.
+class TDataPacketWriter {
+ public:
+  explicit TDataPacketWriter(qsizetype aTables);
+  ~TDataPacketWriter();
+  TDataPacketWriter(const TDataPacketWriter&) = delete;
+  TDataPacketWriter& operator=(const TDataPacketWriter&) = delete;
+
+  void BeginTable(const TTableSchema& aSchema);
+  // Bit i set: field i of the row is null.
+  void BeginRow(std::uint64_t aNullFields);
+  void Integer(std::int32_t aValue);
+  void DateTime(double aValue);
+  void Text(const QString& aValue);
+  // A text as UTF-8 bytes: written as Text(QString::fromUtf8(...)) would write it, without the
+  // detour when the bytes are valid UTF-8.
+  void Utf8Text(const char* aData, qsizetype aSize);
+  void Blob(const char* aData, qsizetype aSize);
+  void EndTable();
+  // The message; raises EDataStreamError when it is too large to send.
+  QByteArray Finish();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
 
 QByteArray SaveDeltaPacket(const std::vector<TDelta>& aDeltas);
 std::vector<TDelta> LoadDeltaPacket(const QByteArray& aMessage);

@@ -1,19 +1,42 @@
 #include "platform/dataset/delta.h"
 
+#include <cmath>
+#include <utility>
+
 #include "platform/dataset/errors.h"
 
 namespace vlx::dataset {
 
 namespace {
 
-// CoerceForField without the size limit: what was stored arrives whole.
-void CheckValues(const TTableSchema& aSchema, std::vector<TValue>& aValues) {
+// Whether aValue is already what a field of that type stores, so CoerceForField would return it
+// unchanged (apart from the size of a text).
+bool FitsAsIs(TDataType aType, const TValue& aValue) {
+  switch (aValue.Kind()) {
+    case TValue::vkNull: return true;
+    case TValue::vkText: return IsTextType(aType);
+    case TValue::vkBytes: return aType == datBlob;
+    case TValue::vkFloat: return aType == datDateTime && std::isfinite(aValue.Float());
+    case TValue::vkInt:
+      return aType == datInteger || (aType == datShortInt && aValue.Int() >= -128 && aValue.Int() <= 127) ||
+             (aType == datBoolean && (aValue.Int() == 0 || aValue.Int() == 1));
+  }
+  return false;
+}
+
+// CoerceForField without the size limit: what was stored arrives whole. Values that fit as they
+// are stay untouched; the rest are converted or refused.
+void CheckValues(const TTableSchema& aSchema, TValue* aValues) {
   for (int i = 0; i < aSchema.FieldCount(); ++i) {
-    TFieldDef loose = aSchema.Field(i);
+    const TFieldDef& field = aSchema.Field(i);
+    if (FitsAsIs(field.DataType, aValues[i])) continue;
+    TFieldDef loose = field;
     loose.Size = 0;
-    aValues[size_t(i)] = CoerceForField(loose, aValues[size_t(i)]);
+    aValues[i] = CoerceForField(loose, aValues[i]);
   }
 }
+
+void CheckValues(const TTableSchema& aSchema, std::vector<TValue>& aValues) { CheckValues(aSchema, aValues.data()); }
 
 }  // namespace
 
@@ -32,6 +55,21 @@ void TTableData::AddRow(std::vector<TValue> aValues) {
   CheckValues(*FSchema, aValues);
   for (TValue& v : aValues) FCells.push_back(std::move(v));
 }
+
+void TTableData::MoveRow(TValue* aValues, qsizetype aCount) {
+  if (!FSchema) throw EDatabaseError(QStringLiteral("Table data needs a schema"));
+  if (aCount != FFieldCount || FFieldCount == 0)
+    throw EDatabaseError(
+        QStringLiteral("%1: a row needs %2 values, not %3").arg(FSchema->Name()).arg(FFieldCount).arg(aCount));
+  CheckValues(*FSchema, aValues);
+  for (qsizetype i = 0; i < aCount; ++i) FCells.push_back(std::move(aValues[i]));
+}
+
+void TTableData::Reserve(qsizetype aRows) {
+  if (aRows > 0) FCells.reserve(FCells.size() + size_t(aRows) * size_t(FFieldCount));
+}
+
+std::vector<TValue> TTableData::TakeCells() { return std::exchange(FCells, {}); }
 
 const QString& TDelta::TableName() const {
   static const QString none;

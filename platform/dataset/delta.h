@@ -29,6 +29,13 @@ class TTableData {
   // text size, so that stored texts longer than a field's size arrive whole. Raises
   // EDatabaseError for a wrong count or kind.
   void AddRow(std::vector<TValue> aValues);
+  // The same for a row given as FieldCount values that are moved in (they are left null), so
+  // that a reader can fill one row buffer again and again.
+  void MoveRow(TValue* aValues, qsizetype aCount);
+  // Room for aRows more rows without moving the cells again.
+  void Reserve(qsizetype aRows);
+  // Every cell, row after row; the table data is empty afterwards.
+  std::vector<TValue> TakeCells();
 
  private:
   TTableSchemaPtr FSchema;

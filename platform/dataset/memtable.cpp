@@ -109,7 +109,8 @@ struct TMemDataTable::TStore {
   std::uint64_t UseClock = 0;
   std::vector<TMemDataTable*> Tables;
   std::vector<std::vector<TFieldChangeHandler>> FieldHandlers;
-  std::vector<std::uint64_t> Replaced;  // per field, see ValuesReplacedCount
+  std::vector<std::uint64_t> Replaced;      // per field, see ValuesReplacedCount
+  std::uint64_t RowsChanged = NextStamp();  // see RowsChangedStamp
 
   explicit TStore(TTableSchemaPtr aSchema) : Schema(std::move(aSchema)) {
     FieldCount = Schema->FieldCount();
@@ -152,6 +153,7 @@ struct TMemDataTable::TStore {
     Active = aActive;
     ++Generation;
     CountReplaced(~0ull);
+    RowsChanged = NextStamp();
   }
 
   THashIndex& Index(int aField, bool aCaseInsensitive) {
@@ -346,6 +348,7 @@ struct TMemDataTable::TCursor {
 };
 
 TSlot TMemDataTable::TStore::Insert(std::vector<TValue>&& aValues, long long aBefore, TMemDataTable* aOrigin) {
+  RowsChanged = NextStamp();
   const TSlot s = SlotCount();
   // Grows by doubling: a reserve of the exact size would move every cell at each insert.
   const size_t needed = Cells.size() + size_t(FieldCount);
@@ -370,6 +373,7 @@ TSlot TMemDataTable::TStore::Insert(std::vector<TValue>&& aValues, long long aBe
 
 void TMemDataTable::TStore::Update(TSlot s, std::vector<TValue>& aValues, std::uint64_t aMask, TMemDataTable* aOrigin) {
   (void)aOrigin;
+  RowsChanged = NextStamp();
   for (TMemDataTable* t : Tables) t->FCursor->RowWillChange(*this, s, aMask);
   IndexRemove(s, aMask);
   auto it = Log.find(s);
@@ -389,6 +393,7 @@ void TMemDataTable::TStore::Update(TSlot s, std::vector<TValue>& aValues, std::u
 
 void TMemDataTable::TStore::Delete(TSlot s, TMemDataTable* aOrigin) {
   (void)aOrigin;
+  RowsChanged = NextStamp();
   for (TMemDataTable* t : Tables) t->FCursor->RowDeleted(*this, s);
   IndexRemove(s, ~0ull);
   auto it = Log.find(s);
@@ -573,11 +578,14 @@ void TMemDataTable::CloneCursor(TMemDataTable& aSource) {
   if (FRulesID.isEmpty() && !aSource.FRulesID.isEmpty()) SetBusinessRulesID(aSource.FRulesID);
 }
 
-void TMemDataTable::LoadData(const TTableData& aData) {
+void TMemDataTable::LoadData(const TTableData& aData) { LoadData(TTableData(aData)); }
+
+void TMemDataTable::LoadData(TTableData&& aData) {
   CheckBound();
   const TTableSchema& mine = *FStore->Schema;
   const TTableSchema& theirs = aData.Schema();
   std::vector<int> map(size_t(theirs.FieldCount()));
+  bool sameOrder = theirs.FieldCount() == mine.FieldCount();
   for (int j = 0; j < theirs.FieldCount(); ++j) {
     const TFieldDef& f = theirs.Field(j);
     const int i = mine.FieldIndex(f.Name);
@@ -587,18 +595,26 @@ void TMemDataTable::LoadData(const TTableData& aData) {
       RaiseError(QStringLiteral("Field '%1' is %2 in the data but %3 in the table")
                      .arg(f.Name, DataTypeName(f.DataType), DataTypeName(t)));
     map[size_t(j)] = i;
+    sameOrder = sameOrder && i == j;
   }
   TStore& st = *FStore;
   st.Reset(true);
   const qsizetype rows = aData.RowCount();
-  st.Cells.resize(size_t(rows) * size_t(st.FieldCount));
+  if (sameOrder) {
+    // The data's cells are laid out as the store's: they become the store's rows as they are.
+    st.Cells = aData.TakeCells();
+  } else {
+    st.Cells.resize(size_t(rows) * size_t(st.FieldCount));
+    for (qsizetype r = 0; r < rows; ++r) {
+      TValue* dst = st.Row(TSlot(r));
+      const TValue* src = aData.Row(r);
+      for (int j = 0; j < theirs.FieldCount(); ++j) dst[map[size_t(j)]] = src[j];
+    }
+  }
   st.Alive.assign(size_t(rows), 1);
   st.Rank.resize(size_t(rows));
   st.Natural.resize(size_t(rows));
   for (qsizetype r = 0; r < rows; ++r) {
-    TValue* dst = st.Row(TSlot(r));
-    const TValue* src = aData.Row(r);
-    for (int j = 0; j < theirs.FieldCount(); ++j) dst[map[size_t(j)]] = src[j];
     st.Rank[size_t(r)] = std::uint32_t(r);
     st.Natural[size_t(r)] = TSlot(r);
   }
@@ -806,6 +822,8 @@ QList<TValue> TMemDataTable::LookupAll(int aKeyField, const TValue& aKeyValue, i
 std::uint64_t TMemDataTable::ValuesReplacedCount(int aField) const {
   return aField >= 0 && size_t(aField) < FStore->Replaced.size() ? FStore->Replaced[size_t(aField)] : 0;
 }
+
+std::uint64_t TMemDataTable::RowsChangedStamp() const { return FStore ? FStore->RowsChanged : 0; }
 
 static int FindInView(TMemDataTable::TStore& aStore, TMemDataTable::TCursor& aCursor, const std::vector<TKey>& aKeys,
                       TLocateOptions aOptions) {

@@ -124,6 +124,8 @@ class TMemDataTable {
   // log; fields are matched by name, fields missing from aData are null. Raises for a field of
   // aData that the table lacks or whose type differs.
   void LoadData(const TTableData& aData);
+  // The same, taking aData's cells over instead of copying them.
+  void LoadData(TTableData&& aData);
   // Every live row in natural order.
   TTableData SaveData() const;
   // LoadData for a refresh from the server: refused while changes are pending (they would be
@@ -157,6 +159,10 @@ class TMemDataTable {
   // value changed, a row deleted, every row replaced); values only added leave it alone. Stamps
   // are unique in the process: callers keep facts about which values are taken while it holds.
   std::uint64_t ValuesReplacedCount(int aField) const;
+  // A stamp renewed whenever a row of the store is stored, changed or deleted, or every row is
+  // replaced or dropped (unique in the process, 0 while unbound): while it holds, every stored
+  // value is as it was. Edit buffers and cursor moves leave it alone.
+  std::uint64_t RowsChangedStamp() const;
 
   // ---- filter and sort ----
   // The filter applies while Filtered is true; changing either goes to the first row.

@@ -155,11 +155,11 @@ void WriteBody(TWriter& w, const TRoMessage& m) {
   w.Params(m.Params);
 }
 
-QByteArray Deflate(const QByteArray& aBody) {
-  uLongf size = compressBound(static_cast<uLong>(aBody.size()));
+QByteArray Deflate(const char* aBody, qsizetype aSize) {
+  uLongf size = compressBound(static_cast<uLong>(aSize));
   QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(aBody.constData()),
-                static_cast<uLong>(aBody.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(aBody),
+                static_cast<uLong>(aSize), Z_DEFAULT_COMPRESSION) != Z_OK)
     Fail(QStringLiteral("The message body could not be compressed"));
   out.truncate(static_cast<qsizetype>(size));
   return out;
@@ -384,30 +384,29 @@ bool TRoMessage::operator==(const TRoMessage& aOther) const {
 
 QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress) {
   const TRoLimits limits = RoLimits();
-  TWriter body(limits);
-  WriteBody(body, aMessage);
-
-  std::uint8_t flags = 0;
-  QByteArray payload;
-  if (aCompress) {
-    QByteArray packed = Deflate(body.Bytes());
-    TWriter sized(limits);
-    sized.VarUInt(static_cast<std::uint64_t>(body.Bytes().size()));
-    if (sized.Bytes().size() + packed.size() < body.Bytes().size()) {
-      flags |= FlagCompressed;
-      payload = sized.Bytes() + packed;
-    }
-  }
-  if (!(flags & FlagCompressed)) payload = std::move(body.Bytes());
-
+  // The header, then the body written straight after it in the same bytes; a compressed body
+  // takes the place of the plain one when it is smaller.
   TWriter out(limits);
   out.Raw(Mark, 4);
   out.Byte(FormatVersion);
   out.Byte(static_cast<std::uint8_t>(aMessage.Kind));
-  out.Byte(flags);
+  out.Byte(0);
   QByteArray id = aMessage.ClientId.toRfc4122();
   out.Raw(id.constData(), id.size());
-  out.Raw(payload.constData(), payload.size());
+  WriteBody(out, aMessage);
+
+  if (aCompress) {
+    QByteArray& bytes = out.Bytes();
+    const qsizetype bodySize = bytes.size() - HeaderBytes;
+    QByteArray packed = Deflate(bytes.constData() + HeaderBytes, bodySize);
+    TWriter sized(limits);
+    sized.VarUInt(static_cast<std::uint64_t>(bodySize));
+    if (sized.Bytes().size() + packed.size() < bodySize) {
+      bytes.truncate(HeaderBytes);
+      bytes.append(sized.Bytes()).append(packed);
+      bytes[6] = char(FlagCompressed);
+    }
+  }
   return std::move(out.Bytes());
 }
 

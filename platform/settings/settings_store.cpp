@@ -283,6 +283,16 @@ bool TVlxSettingsStore::HasPendingChanges() const {
 void TVlxSettingsStore::Flush() {
   QMutexLocker guard(&FImpl->Lock);
   if (FImpl->Pending.empty()) return;
+  // Edits that change nothing (a value set to what it was, a list written again as it was) leave
+  // the file alone: no lock, no rewrite, no wait for the disk.
+  FImpl->Refresh();
+  if (FImpl->Synced.Exists) {
+    QFile current(FImpl->FileName);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == WriteSettingsText(FImpl->Root).toUtf8()) {
+      FImpl->Pending.clear();
+      return;
+    }
+  }
   const QFileInfo info(FImpl->FileName);
   QDir().mkpath(info.absolutePath());
   // Another process writing at the same moment: wait a little, then write anyway.

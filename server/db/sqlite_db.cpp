@@ -150,6 +150,18 @@ QByteArray TVlxSqliteStatement::ColumnBlob(int aIndex) const {
   return data ? QByteArray(data, size) : QByteArray();
 }
 
+QByteArrayView TVlxSqliteStatement::ColumnUtf8(int aIndex) const {
+  CheckColumn(aIndex);
+  auto* data = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, aIndex));
+  return data ? QByteArrayView(data, sqlite3_column_bytes(FStmt, aIndex)) : QByteArrayView();
+}
+
+QByteArrayView TVlxSqliteStatement::ColumnBlobView(int aIndex) const {
+  CheckColumn(aIndex);
+  auto* data = static_cast<const char*>(sqlite3_column_blob(FStmt, aIndex));
+  return data ? QByteArrayView(data, sqlite3_column_bytes(FStmt, aIndex)) : QByteArrayView();
+}
+
 // ---- database ----
 
 TVlxSqliteDatabase::TVlxSqliteDatabase(const QString& aPath, bool aCreate) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -68,6 +69,10 @@ class TVlxSqliteStatement {
   // NULL gives a null QString; numbers give their text.
   QString ColumnText(int aIndex) const;
   QByteArray ColumnBlob(int aIndex) const;
+  // The same without a copy: the bytes as SQLite holds them (UTF-8 for text), valid until the
+  // statement steps, resets or reads the column in another form; empty for NULL.
+  QByteArrayView ColumnUtf8(int aIndex) const;
+  QByteArrayView ColumnBlobView(int aIndex) const;
 
  private:
   friend class TVlxSqliteDatabase;

@@ -21,7 +21,6 @@ using dataset::TDataType;
 using dataset::TDelta;
 using dataset::TDeltaChange;
 using dataset::TFieldDef;
-using dataset::TTableData;
 using dataset::TTableSchema;
 using dataset::TValue;
 
@@ -66,20 +65,31 @@ TValue ReadInteger(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aTy
   return value < low || value > high ? TValue() : TValue(int(value));
 }
 
-TValue ReadCell(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType) {
-  if (aQuery.ColumnIsNull(aColumn)) return TValue();
+// One cell of a row as read, before it is written: the null bits of a row come before its values.
+struct TCell {
+  TValue Number;         // integer-like fields
+  double DateTime = 0;   // date-time fields
+  QByteArrayView Bytes;  // texts (UTF-8) and blobs, as the statement holds them
+};
+
+// Reads the cell into aCell; false when it reads as null.
+bool ReadCell(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType, TCell& aCell) {
+  if (aQuery.ColumnIsNull(aColumn)) return false;
   switch (aType) {
     case dataset::datWideString:
-    case dataset::datWideMemo: return TValue(aQuery.ColumnText(aColumn));
+    case dataset::datWideMemo: aCell.Bytes = aQuery.ColumnUtf8(aColumn); return true;
     case dataset::datInteger:
     case dataset::datShortInt:
-    case dataset::datBoolean: return ReadInteger(aQuery, aColumn, aType);
+    case dataset::datBoolean: aCell.Number = ReadInteger(aQuery, aColumn, aType); return !aCell.Number.IsNull();
     case dataset::datDateTime:
-      if (auto value = ColumnDateTime(aQuery, aColumn)) return TValue(*value);
-      return TValue();
-    case dataset::datBlob: return TValue(aQuery.ColumnBlob(aColumn));
+      if (auto value = ColumnDateTime(aQuery, aColumn)) {
+        aCell.DateTime = *value;
+        return true;
+      }
+      return false;
+    case dataset::datBlob: aCell.Bytes = aQuery.ColumnBlobView(aColumn); return true;
   }
-  return TValue();
+  return false;
 }
 
 // ---- writing values ----
@@ -310,7 +320,9 @@ QByteArray TVlxSvrDataService::GetData(TVlxDbConnection& aConnection, const QStr
   if (aRequests.size() > size_t(aTableNames.size()))
     throw EDatabaseError(
         QStringLiteral("%1 table requests for %2 tables").arg(aRequests.size()).arg(aTableNames.size()));
-  std::vector<TTableData> tables;
+  // Rows go from the statement straight into the message, without a table in between.
+  dataset::TDataPacketWriter packet(aTableNames.size());
+  std::vector<TCell> cells;
   for (qsizetype t = 0; t < aTableNames.size(); ++t) {
     const schema::TDatasetInfo& info = DatasetOrRaise(aTableNames[t]);
     const libvlx5::TableRequestInfo request =
@@ -339,19 +351,34 @@ QByteArray TVlxSvrDataService::GetData(TVlxDbConnection& aConnection, const QStr
     if (filtered) query.Bind(QStringLiteral(":idproject"), aProjectId);
     if (request.MaxRecords >= 0) query.Bind(QStringLiteral(":maxrecords"), request.MaxRecords);
 
-    TTableData data(schema);
     const int count = schema->FieldCount();
     std::vector<TDataType> types;
     for (const TFieldDef& f : schema->Fields()) types.push_back(f.DataType);
+    cells.assign(size_t(count), TCell());
+    if (count == 0) throw EDatabaseError(QStringLiteral("Dataset '%1' has no fields").arg(info.Name));
+    packet.BeginTable(*schema);
     while (query.Step()) {
-      std::vector<TValue> row;
-      row.reserve(size_t(count));
-      for (int i = 0; i < count; ++i) row.push_back(ReadCell(query, i, types[size_t(i)]));
-      data.AddRow(std::move(row));
+      std::uint64_t nulls = 0;
+      for (int i = 0; i < count; ++i)
+        if (!ReadCell(query, i, types[size_t(i)], cells[size_t(i)])) nulls |= std::uint64_t(1) << i;
+      packet.BeginRow(nulls);
+      for (int i = 0; i < count; ++i) {
+        if (nulls >> i & 1) continue;
+        const TCell& cell = cells[size_t(i)];
+        switch (types[size_t(i)]) {
+          case dataset::datWideString:
+          case dataset::datWideMemo: packet.Utf8Text(cell.Bytes.data(), cell.Bytes.size()); break;
+          case dataset::datInteger:
+          case dataset::datShortInt:
+          case dataset::datBoolean: packet.Integer(cell.Number.Int()); break;
+          case dataset::datDateTime: packet.DateTime(cell.DateTime); break;
+          case dataset::datBlob: packet.Blob(cell.Bytes.data(), cell.Bytes.size()); break;
+        }
+      }
     }
-    tables.push_back(std::move(data));
+    packet.EndTable();
   }
-  return dataset::SaveDataPacket(tables);
+  return packet.Finish();
 }
 
 QByteArray TVlxSvrDataService::UpdateData(TVlxDbConnection& aConnection, const QByteArray& aDelta) {

@@ -110,6 +110,56 @@ TEST_F(LibraryDataTest, FetchSeesOnlyTheSessionsProject) {
   EXPECT_EQ(RowCount(Fetch(FClient.Project, QStringLiteral("vlxmeta"))), 3);  // not filtered
 }
 
+TEST_F(LibraryDataTest, StoredValuesOfOtherFormsReadAsTheFieldTakesThemOrAsNull) {
+  struct TCase {
+    const char* Column;  // of topics
+    const char* Stored;  // SQL of the stored value
+    TValue Read;
+  };
+  // Text that is no valid UTF-8 reads as Qt decodes it.
+  auto decoded = [](const char* aBytes) { return TValue(QString::fromUtf8(aBytes)); };
+  const std::vector<TCase> cases = {
+      {"order", "' 12 '", TValue(12)},
+      {"order", "'twelve'", TValue()},
+      {"order", "3.0", TValue(3)},
+      {"order", "3.5", TValue()},
+      {"order", "4294967296", TValue()},
+      {"kind", "200", TValue()},
+      {"kind", "-5", TValue(-5)},
+      {"caption", "42", TValue(QStringLiteral("42"))},
+      {"caption", "X'436166C3A9'", TValue(QStringLiteral("Caf\u00E9"))},
+      {"caption", "CAST(X'41FF42' AS TEXT)",
+       decoded("A\xFF"
+               "B")},
+      {"caption", "CAST(X'41C3' AS TEXT)", decoded("A\xC3")},
+      {"caption", "CAST(X'EDA080' AS TEXT)", decoded("\xED\xA0\x80")},
+      {"caption", "CAST(X'C0AF' AS TEXT)", decoded("\xC0\xAF")},
+      {"caption", "CAST(X'F4908080' AS TEXT)", decoded("\xF4\x90\x80\x80")},
+      {"caption", "CAST(X'EFBBBF41EFBFBEF48FBFBF' AS TEXT)",
+       decoded("\xEF\xBB\xBF"
+               "A\xEF\xBF\xBE\xF4\x8F\xBF\xBF")},
+      {"caption", "CAST(X'410042' AS TEXT)", TValue(QStringLiteral("A") + QChar(0) + QStringLiteral("B"))},
+      {"caption", "''", TValue(QString())},
+      {"caption", "X''", TValue(QString())},
+      {"datecreated", "'2024-02-03 04:05:06.000'",
+       TValue(*StoredTextToDateTime(QStringLiteral("2024-02-03 04:05:06.000")))},
+      {"datecreated", "45000", TValue(45000.0)},
+      {"datecreated", "'no date'", TValue()},
+  };
+  auto db = Closed();
+  for (size_t i = 0; i < cases.size(); ++i)
+    Exec(*db, QStringLiteral("INSERT INTO topics (idtopics, idproject, `%1`) VALUES ('ODD%2', '%3', %4)")
+                  .arg(QLatin1String(cases[i].Column))
+                  .arg(i)
+                  .arg(FProjectId, QLatin1String(cases[i].Stored)));
+  db.reset();
+  FClient.Project.OpenProject(FFile, false);
+  const dataset::TTableData topics = Fetch(FClient.Project, QStringLiteral("topics"));
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(Cell(topics, QStringLiteral("ODD%1").arg(i), QLatin1String(cases[i].Column)), cases[i].Read)
+        << cases[i].Column << " = " << cases[i].Stored;
+}
+
 TEST_F(LibraryDataTest, RequestsLimitRowsAndFields) {
   TableRequestInfo limited;
   limited.MaxRecords = 3;

@@ -112,6 +112,76 @@ TEST(BinaryForm, TableDataRoundTripsEveryTypeAndNull) {
   EXPECT_TRUE(LoadDataPacket(SaveDataPacket({})).empty());
 }
 
+// Writes aTables through the row writer, the way the server does from its statements.
+QByteArray WriteRowByRow(const std::vector<TTableData>& aTables) {
+  TDataPacketWriter w(qsizetype(aTables.size()));
+  for (const TTableData& t : aTables) {
+    w.BeginTable(t.Schema());
+    for (qsizetype r = 0; r < t.RowCount(); ++r) {
+      std::uint64_t nulls = 0;
+      for (int i = 0; i < t.Schema().FieldCount(); ++i)
+        if (t.Cell(r, i).IsNull()) nulls |= std::uint64_t(1) << i;
+      w.BeginRow(nulls);
+      for (int i = 0; i < t.Schema().FieldCount(); ++i) {
+        const TValue& v = t.Cell(r, i);
+        if (v.IsNull()) continue;
+        switch (t.Schema().Field(i).DataType) {
+          case datWideString:
+          case datWideMemo: w.Text(v.Text()); break;
+          case datBlob: w.Blob(v.Bytes().constData(), v.Bytes().size()); break;
+          case datDateTime: w.DateTime(v.Float()); break;
+          default: w.Integer(v.Int()); break;
+        }
+      }
+    }
+    w.EndTable();
+  }
+  return w.Finish();
+}
+
+TEST(BinaryForm, TheRowWriterWritesTheBytesOfTheTableWriter) {
+  auto flags = std::make_shared<const TTableSchema>(
+      QStringLiteral("flags"), std::vector<TFieldDef>{{QStringLiteral("k"), datWideString, 0, true, true, {}, {}},
+                                                      {QStringLiteral("b"), datBoolean, 0, false, false, {}, {}}});
+  // Row counts of one, two and three varint bytes.
+  TTableData many(flags), more(ItemsSchema());
+  for (int i = 0; i < 300; ++i) many.AddRow({QStringLiteral("k%1").arg(i), i % 3 == 0 ? TValue() : TValue(i % 2)});
+  for (int i = 0; i < 17000; ++i)
+    more.AddRow(
+        {QStringLiteral("id%1").arg(i), TValue(), i, QStringLiteral("\u00E9%1").arg(i), TValue(), 1.5, TValue()});
+  const std::vector<TTableData> tables = {EdgeRows(), TTableData(flags), many, more};
+  EXPECT_EQ(WriteRowByRow(tables), SaveDataPacket(tables));
+  EXPECT_EQ(WriteRowByRow({}), SaveDataPacket({}));
+
+  // Text as UTF-8 bytes: what is valid travels as it is, the rest as Qt decodes it.
+  const QByteArray texts[] = {"",
+                              "plain",
+                              "Gr\xC3\xB6\xC3\x9F"
+                              "e",
+                              "\xEF\xBB\xBF"
+                              "bom",
+                              "\xF0\x9F\x98\x80",
+                              "bad \xFF byte",
+                              "cut \xE2\x82",
+                              "\xED\xA0\x80",
+                              "\xC0\xAF",
+                              "\xF4\x90\x80\x80",
+                              QByteArray("nul\0in", 6),
+                              "\xEF\xBF\xBE"};
+  auto one = std::make_shared<const TTableSchema>(
+      QStringLiteral("one"), std::vector<TFieldDef>{{QStringLiteral("t"), datWideMemo, 0, false, false, {}, {}}});
+  for (const QByteArray& bytes : texts) {
+    TDataPacketWriter w(1);
+    w.BeginTable(*one);
+    w.BeginRow(0);
+    w.Utf8Text(bytes.constData(), bytes.size());
+    w.EndTable();
+    TTableData expected(one);
+    expected.AddRow({QString::fromUtf8(bytes)});
+    EXPECT_EQ(w.Finish(), SaveDataPacket({expected})) << bytes.toHex().toStdString();
+  }
+}
+
 TEST(BinaryForm, DeltasRoundTripWithStatusAndMessages) {
   auto t = FiveItems();
   t->LoadData(t->SaveData());

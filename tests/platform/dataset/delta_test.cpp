@@ -130,8 +130,14 @@ TEST(MemTableDelta, RefusesChangesThatDoNotMatchTheirType) {
   c.NewValues[fOrder] = QStringLiteral("text");
   EXPECT_THROW(d.AddChange(c), EDatabaseError);
   c.NewValues[fOrder] = 4;
+  c.NewValues[fKind] = 200;  // beyond a small integer
+  EXPECT_THROW(d.AddChange(c), EDatabaseError);
+  c.NewValues[fKind] = TValue(-3.0);  // whole numbers convert
+  c.NewValues[fStamp] = 2;
   d.AddChange(c);
-  EXPECT_EQ(d.Changes().size(), 1u);
+  ASSERT_EQ(d.Changes().size(), 1u);
+  EXPECT_EQ(d.Changes()[0].NewValues[fKind], TValue(-3));
+  EXPECT_EQ(d.Changes()[0].NewValues[fStamp], TValue(2.0));
 }
 
 namespace {

@@ -193,6 +193,16 @@ TEST(MemTableLife, CloseDropsRowsAndChangesAndLoadDataReplacesThem) {
   const TTableData saved = t->SaveData();
   EXPECT_EQ(saved.RowCount(), 2);
   EXPECT_EQ(saved.Cell(1, fId), TValue("Y"));
+
+  // Data of the table's own layout, taken over as it is.
+  TTableData own = t->SaveData();
+  t->Close();
+  t->Open();
+  t->LoadData(std::move(own));
+  EXPECT_EQ(Walk(*t), (QStringList{"X", "Y"}));
+  t->Last();
+  EXPECT_EQ(t->AsString(fId), "Y");
+  EXPECT_TRUE(t->IsNull(fCaption));
 }
 
 TEST(MemTableLife, RefreshKeepsTheRowAndRefusesPendingChanges) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/settings/registry.h"
@@ -191,6 +193,22 @@ TEST_F(SettingsStoreTest, NothingIsWrittenUntilAKeyIsClosedAndAFailedWriteKeepsT
   }
   EXPECT_TRUE(ReadFile().contains(QStringLiteral("[A]\nN=1\n")));
   EXPECT_FALSE(store.HasPendingChanges());
+
+  // Setting the value it already has writes nothing: the file is not written again.
+  const QFileInfo before(FileName());
+  const QDateTime written = before.lastModified();
+  {
+    QFile file(FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+  }
+  store.SetValue(QStringLiteral("A"), QStringLiteral("N"), TRegValue::FromInteger(1));
+  store.Flush();
+  EXPECT_FALSE(store.HasPendingChanges());
+  EXPECT_EQ(QFileInfo(FileName()).lastModified(), written.addSecs(-60));
+  store.SetValue(QStringLiteral("A"), QStringLiteral("N"), TRegValue::FromInteger(2));
+  store.Flush();
+  EXPECT_TRUE(ReadFile().contains(QStringLiteral("[A]\nN=2\n")));
 
   // A folder in the way of the file: the write fails, raises, and the edit waits for the next try.
   TVlxSettingsStore blocked(FDir.path() + QStringLiteral("/blocked/settings.ini"));
