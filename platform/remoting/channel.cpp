@@ -16,6 +16,12 @@ void TClientChannel::DeliverEvent(const QByteArray& aMessage) noexcept {
   } catch (...) {}
 }
 
+std::optional<TRoMessage> TClientChannel::DispatchAndDecode(const QByteArray& aRequest) {
+  const QByteArray bytes = Dispatch(aRequest);
+  if (bytes.isEmpty()) return std::nullopt;
+  return DecodeMessage(bytes);
+}
+
 QByteArray TLocalChannel::Dispatch(const QByteArray& aRequest) { return FDispatcher.ProcessMessage(aRequest); }
 
 TRemoteService::TRemoteService(QString aLibraryName, QString aServiceName, std::shared_ptr<TClientChannel> aChannel,
@@ -37,10 +43,10 @@ TRoParams TRemoteService::Call(const QString& aOperation, TRoParams aParams) {
       throw EChannelError(Format(QStringLiteral("The service \"%s\" is bound to no channel"), {FServiceName}));
     request.ClientId = FClientId;
     std::shared_ptr<TClientChannel> channel = FChannel;
-    QByteArray bytes = channel->Dispatch(EncodeMessage(request, FCompress));
-    if (bytes.isEmpty())
+    std::optional<TRoMessage> answer = channel->DispatchAndDecode(EncodeMessage(request, FCompress));
+    if (!answer)
       throw EChannelError(Format(QStringLiteral("The server gave no answer to %s.%s"), {FServiceName, aOperation}));
-    TRoMessage response = DecodeMessage(bytes);
+    TRoMessage& response = *answer;
     if (response.Kind == TRoMessageKind::Exception) {
       try {
         RaiseRemoteException(response);

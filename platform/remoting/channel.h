@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/remoting/message.h"
 #include "platform/remoting/remoting.h"
@@ -28,6 +29,9 @@ class TClientChannel {
   // Sends one encoded request and answers the encoded response; raises EChannelError (or a
   // descendant) when the server cannot be reached or answers nothing.
   virtual QByteArray Dispatch(const QByteArray& aRequest) = 0;
+  // Dispatch, then the response decoded (DecodeMessage raises for a damaged one); none when the
+  // response is empty. A channel may decode without copying the response first.
+  virtual std::optional<TRoMessage> DispatchAndDecode(const QByteArray& aRequest);
 
   void SetOnLoginNeeded(TLoginNeededHandler aHandler) { FOnLoginNeeded = std::move(aHandler); }
   const TLoginNeededHandler& OnLoginNeeded() const { return FOnLoginNeeded; }

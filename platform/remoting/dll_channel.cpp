@@ -86,7 +86,7 @@ void TDllChannel::Unload() {
   if (FOnUnloaded) FOnUnloaded();
 }
 
-QByteArray TDllChannel::Dispatch(const QByteArray& aRequest) {
+void TDllChannel::Exchange(const QByteArray& aRequest, const std::function<void(const QByteArray& aResponse)>& aRead) {
   Load();
   QByteArray block(aRequest.size() + 4, Qt::Uninitialized);
   qToLittleEndian<quint32>(static_cast<quint32>(aRequest.size()), block.data());
@@ -95,15 +95,32 @@ QByteArray TDllChannel::Dispatch(const QByteArray& aRequest) {
   void* answer = FImpl->Process(block.constData());
   if (!answer)
     throw EChannelError(Format(QStringLiteral("The server library \"%s\" gave no response"), {FLibraryPath}));
+  struct TGiveBack {
+    TImpl& Impl;
+    void* Block;
+    ~TGiveBack() { Impl.Free(Block); }
+  } giveBack{*FImpl, answer};
   quint32 size = qFromLittleEndian<quint32>(answer);
+  // A view of the block: whatever the reader keeps, it copies.
   QByteArray response;
   if (static_cast<std::int64_t>(size) <= RoLimits().MaxMessageBytes)
-    response = QByteArray(static_cast<const char*>(answer) + 4, static_cast<qsizetype>(size));
-  FImpl->Free(answer);
+    response = QByteArray::fromRawData(static_cast<const char*>(answer) + 4, static_cast<qsizetype>(size));
   if (response.isEmpty())
     throw EChannelError(
         Format(QStringLiteral("The server library \"%s\" gave an empty or oversized response"), {FLibraryPath}));
+  aRead(response);
+}
+
+QByteArray TDllChannel::Dispatch(const QByteArray& aRequest) {
+  QByteArray response;
+  Exchange(aRequest, [&](const QByteArray& aView) { response = QByteArray(aView.constData(), aView.size()); });
   return response;
+}
+
+std::optional<TRoMessage> TDllChannel::DispatchAndDecode(const QByteArray& aRequest) {
+  std::optional<TRoMessage> message;
+  Exchange(aRequest, [&](const QByteArray& aView) { message = DecodeMessage(aView); });
+  return message;
 }
 
 void TDllChannel::EventTrampoline(void* aContext, const void* aMessage, std::uint32_t aByteCount) {

@@ -36,6 +36,8 @@ class TDllChannel : public TClientChannel {
   // Loads the library when needed, sends the request and copies the response out of the
   // library's block, which goes back to the library to be freed.
   QByteArray Dispatch(const QByteArray& aRequest) override;
+  // The same, decoding the response in the library's block before it goes back.
+  std::optional<TRoMessage> DispatchAndDecode(const QByteArray& aRequest) override;
 
   // Asks the library to deliver the events of a session to this channel's event handler; false
   // when the library has no event repository. Loads the library when needed.
@@ -50,6 +52,9 @@ class TDllChannel : public TClientChannel {
   std::function<void()> FOnUnloaded;
   QList<QUuid> FRegistered;
 
+  // Sends the request and hands the response (empty when the block holds none or too much) to
+  // aRead while the library's block is still there; the block goes back afterwards.
+  void Exchange(const QByteArray& aRequest, const std::function<void(const QByteArray& aResponse)>& aRead);
   static void EventTrampoline(void* aContext, const void* aMessage, std::uint32_t aByteCount);
 };
 

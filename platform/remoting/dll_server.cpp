@@ -43,7 +43,9 @@ void* DllProcessMessage(TDispatcher* aDispatcher, const void* aRequest) noexcept
       throw EMessageFormatError(vlx::rtl::Format(QStringLiteral("The request of %u bytes is larger than %d bytes"),
                                                  {static_cast<unsigned>(size), RoLimits().MaxMessageBytes}));
     if (!aDispatcher) throw ERemotingError(QStringLiteral("The server is not running"));
-    QByteArray request(static_cast<const char*>(aRequest) + 4, static_cast<qsizetype>(size));
+    // A view of the caller's block, which outlives the call: the reader copies what it keeps.
+    const QByteArray request =
+        QByteArray::fromRawData(static_cast<const char*>(aRequest) + 4, static_cast<qsizetype>(size));
     response = aDispatcher->ProcessMessage(request);
   } catch (...) {
     response = ErrorResponse(std::current_exception());
