@@ -1,6 +1,7 @@
 #include "document/formats/rtf/rtfformat.h"
 
 #include "document/formats/registry.h"
+#include "document/formats/rtf/rtfheaders.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvroot.h"
 
@@ -10,10 +11,16 @@ using namespace vlx::model;
 
 namespace {
 
+// A root document with its headers and footers when its options ask for them; a sub-document alone.
 void WriteRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly) {
-  TZVRTFSavingData saving;
-  if (!SaveRTFToStream(aData, aStream, aSelectionOnly, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false))
-    throw EZediVeruError(QStringLiteral("The document could not be written as RTF"));
+  bool ok = false;
+  if (aData.GetAbsoluteRootData() == &aData) {
+    ok = SaveRootRTFToStream(aData, aStream, aSelectionOnly, clWindow);
+  } else {
+    TZVRTFSavingData saving;
+    ok = SaveRTFToStream(aData, aStream, aSelectionOnly, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false);
+  }
+  if (!ok) throw EZediVeruError(QStringLiteral("The document could not be written as RTF"));
 }
 
 }  // namespace

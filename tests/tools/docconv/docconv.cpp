@@ -1,21 +1,31 @@
 // docconv: converts a document between the formats of the registry, chosen by file extension.
 //
-//   docconv [-i key=value]... [-o key=value]... IN OUT
+//   docconv [-i key=value]... [-o key=value]... [--rtf-option=value]... IN OUT
 //
 // -i gives an option to the reader of IN, -o one to the writer of OUT (the keys are the format's).
 // OUT ".model.txt" writes the model's text dump (with the document after the sheet when IN has
 // content: .zvf in its text or binary form, .txt). A failed read or write prints the step and the
 // message to standard error and exits 1; a bad command line prints the usage and exits 2. Random
 // numbers are seeded, so the output is the same on every run.
+//
+// OUT ".rtf": the document is set up as the Word generator's report control: style templates on
+// with the standard templates, RTF options 920 with the header and footer groups, 96 pixels per
+// inch, random numbers from seed 1. --rtf-options=N, --templates=0 and --seed=N change that;
+// --header=F, --footer=F, --first-header=F, --first-footer=F, --even-header=F and --even-footer=F
+// read F into that header or footer, set up as the main document over its style sheet. Hyperlinks
+// keep their target as the item's tag and write it back.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
 
 #include "document/formats/registry.h"
+#include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvstdtemplates.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "platform/rtl/exception.h"
@@ -31,7 +41,9 @@ void Print(FILE* aFile, const QString& aText) {
 }
 
 int Usage() {
-  Print(stderr, QStringLiteral("usage: docconv [-i key=value]... [-o key=value]... IN OUT\nformats: ") +
+  Print(stderr, QStringLiteral("usage: docconv [-i key=value]... [-o key=value]... [--rtf-options=N] [--templates=0|1] "
+                               "[--seed=N] [--header=F] [--footer=F] [--first-header=F] [--first-footer=F] "
+                               "[--even-header=F] [--even-footer=F] IN OUT\nformats: ") +
                     TZVFormatRegistry::Global().Names().join(QStringLiteral(", ")));
   return 2;
 }
@@ -48,6 +60,42 @@ bool IsHtmlFile(const QString& aFileName) {
          aFileName.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
 }
 
+// The settings of an RTF output and the header and footer files, by their option names.
+struct TRtfSetup {
+  unsigned Options = vlx::formats::kZVRTFProgramOptions | 0x400u;  // with zvrtfSaveHeaderFooter
+  bool Templates = true;
+  std::uint64_t Seed = 1;
+  QMap<QString, QString> HeaderFooterFiles;
+};
+
+const QStringList& HeaderFooterOptions() {
+  static const QStringList names{QStringLiteral("header"),       QStringLiteral("footer"),
+                                 QStringLiteral("first-header"), QStringLiteral("first-footer"),
+                                 QStringLiteral("even-header"),  QStringLiteral("even-footer")};
+  return names;
+}
+
+// "--name=value"; false for an unknown name or a bad number.
+bool AddRtfOption(TRtfSetup& aSetup, const QString& aArg) {
+  const qsizetype eq = aArg.indexOf(u'=');
+  if (!aArg.startsWith(QStringLiteral("--")) || eq < 0) return false;
+  const QString name = aArg.mid(2, eq - 2), value = aArg.mid(eq + 1);
+  bool ok = true;
+  if (name == u"rtf-options") aSetup.Options = value.toUInt(&ok);
+  else if (name == u"templates") aSetup.Templates = value.toInt(&ok) != 0;
+  else if (name == u"seed") aSetup.Seed = value.toULongLong(&ok);
+  else if (HeaderFooterOptions().contains(name) && !value.isEmpty()) aSetup.HeaderFooterFiles.insert(name, value);
+  else return false;
+  return ok;
+}
+
+void SetUpLikeTheReport(vlx::model::TZVRootData& aData, const TRtfSetup& aSetup) {
+  vlx::model::TZVDataRootProperties& props = *aData.RootProperties();
+  props.UseStyleTemplates = aSetup.Templates;
+  props.RTFOptions = vlx::formats::RTFOptionsFromInt(aSetup.Options);
+  props.DocumentPixelsPerInch = 96;
+}
+
 QString MessageOf(const std::exception& e) {
   if (const auto* own = dynamic_cast<const vlx::rtl::Exception*>(&e)) return own->Message();
   return QString::fromUtf8(e.what());
@@ -59,11 +107,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   TZVFormatOptions readOptions, writeOptions;
+  TRtfSetup rtf;
   QStringList files;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     if (arg == u"-i" || arg == u"-o") {
       if (i + 1 >= args.size() || !AddOption(arg == u"-i" ? readOptions : writeOptions, args[++i])) return Usage();
+    } else if (arg.startsWith(QStringLiteral("--"))) {
+      if (!AddRtfOption(rtf, arg)) return Usage();
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
       return Usage();
     } else {
@@ -72,11 +123,13 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage();
 
+  const bool toRtf = files[1].endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive);
   // Identifiers made while reading (list ids) are the same on every run.
-  vlx::model::SetZVEnvironment(std::make_shared<vlx::model::TZVSeededEnvironment>());
+  vlx::model::SetZVEnvironment(std::make_shared<vlx::model::TZVSeededEnvironment>(toRtf ? rtf.Seed : 1));
   vlx::model::TZVStyle sheet;
-  // A file with templates alone should show them alone.
+  // A file with templates alone should show them alone; the report keeps the standard ones.
   sheet.StyleTemplates().Clear();
+  if (toRtf && rtf.Templates) vlx::model::AddStandardStyleTemplates(sheet.StyleTemplates(), &sheet);
   // Formats with content read into (and write) a document; the dump then shows it after the sheet.
   vlx::model::TZVRootData data(&sheet);
   const vlx::formats::TZVFormat* in = TZVFormatRegistry::Global().FindByFileName(files[0]);
@@ -86,8 +139,26 @@ int main(int argc, char** argv) {
   // Pictures of an HTML output go beside it unless a folder is given.
   if (IsHtmlFile(files[1]) && !writeOptions.Has(QStringLiteral("path")))
     writeOptions.Set(QStringLiteral("path"), QFileInfo(files[1]).absolutePath());
+  std::vector<std::unique_ptr<vlx::model::TZVRootData>> headersFooters;
+  if (toRtf) SetUpLikeTheReport(data, rtf);
   QString step = QStringLiteral("reading ") + files[0];
   try {
+    if (toRtf)
+      for (auto it = rtf.HeaderFooterFiles.cbegin(); it != rtf.HeaderFooterFiles.cend(); ++it) {
+        step = QStringLiteral("reading ") + it.value();
+        auto doc = std::make_unique<vlx::model::TZVRootData>(&sheet);
+        SetUpLikeTheReport(*doc, rtf);
+        TZVFormatRegistry::Global().ReadFile(it.value(), {&sheet, doc.get(), doc.get()}, readOptions);
+        const int place = static_cast<int>(HeaderFooterOptions().indexOf(it.key()));
+        using vlx::model::TZVHFType;
+        const TZVHFType type = place < 2   ? TZVHFType::zvhftNormal
+                               : place < 4 ? TZVHFType::zvhftFirstPage
+                                           : TZVHFType::zvhftEvenPages;
+        if (place % 2 == 0) data.RootProperties()->SetHeader(doc.get(), type);
+        else data.RootProperties()->SetFooter(doc.get(), type);
+        headersFooters.push_back(std::move(doc));
+      }
+    step = QStringLiteral("reading ") + files[0];
     TZVFormatRegistry::Global().ReadFile(files[0], document, readOptions);
     step = QStringLiteral("writing ") + files[1];
     TZVFormatRegistry::Global().WriteFile(files[1], document, writeOptions);

@@ -67,3 +67,82 @@ TEST(Docconv, WritesHtmlWithAndWithoutCss) {
   EXPECT_TRUE(xhtml.contains("/* ========== Para Styles ========== */"));
   EXPECT_TRUE(written({"-o", "css=0"}).startsWith("<html><head><title>"));
 }
+
+namespace {
+
+QByteArray ReadAll(const QString& aPath) {
+  QFile file(aPath);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& aPath, const QByteArray& aBytes) {
+  QFile file(aPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(aBytes);
+}
+
+// "Hello" CR LF "Ä€" as UTF-16 with its byte-order mark.
+QByteArray Utf16Hello() {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (char16_t c : u"Hello\r\n\u00C4\u20AC") bytes += QByteArray(reinterpret_cast<const char*>(&c), 2);
+  return bytes.left(bytes.size() - 2);
+}
+
+}  // namespace
+
+TEST(DocconvRtf, WritesTheReportsRtf) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("hello.txt")), out = dir.filePath(QStringLiteral("hello.rtf"));
+  WriteAll(in, Utf16Hello());
+  TRun run = Docconv({in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  const QByteArray rtf = ReadAll(out);
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc0\\deff0\\deflang0\\deflangfe0"))
+      << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440"));
+  EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fnil"));
+  EXPECT_TRUE(rtf.contains("{\\colortbl;"));
+  // The standard templates make the style sheet.
+  EXPECT_TRUE(rtf.contains("{\\stylesheet{\\s0"));
+  EXPECT_FALSE(rtf.contains("\\par Hello"));
+  EXPECT_TRUE(rtf.endsWith("\\par \\u196 \\u8364 \\par}")) << rtf.constData();
+
+  run = Docconv({QStringLiteral("--rtf-options=30"), QStringLiteral("--templates=0"), in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  const QByteArray ansi = ReadAll(out);
+  EXPECT_TRUE(ansi.contains("\\uc1"));
+  EXPECT_TRUE(ansi.contains("\\u196 \\'c4\\u8364 \\'80")) << ansi.constData();
+  EXPECT_FALSE(ansi.contains("\\stylesheet"));
+
+  // Two runs give the same bytes.
+  const QString list = dir.filePath(QStringLiteral("list.rtf"));
+  ASSERT_EQ(Docconv({in, list}).ExitCode, 0);
+  ASSERT_EQ(Docconv({in, out}).ExitCode, 0);
+  EXPECT_EQ(ReadAll(list), ReadAll(out));
+}
+
+TEST(DocconvRtf, HeadersFootersAndEmptyDocuments) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("hello.txt")), out = dir.filePath(QStringLiteral("out.rtf"));
+  const QString header = dir.filePath(QStringLiteral("header.txt")), empty = dir.filePath(QStringLiteral("empty.zvf"));
+  WriteAll(in, Utf16Hello());
+  WriteAll(header, "Page head");
+  WriteAll(empty, QByteArray());
+  TRun run = Docconv({QStringLiteral("--first-header=") + header, in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  const QByteArray rtf = ReadAll(out);
+  EXPECT_EQ(rtf.count("{\\header"), 1);
+  EXPECT_TRUE(rtf.contains("{\\headerf \r\n")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("Page head\\par}"));
+
+  run = Docconv({empty, out});
+  EXPECT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_EQ(ReadAll(out), QByteArray());
+
+  run = Docconv({QStringLiteral("--footer=") + dir.filePath(QStringLiteral("none.txt")), in, out});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Error.startsWith(QStringLiteral("docconv: reading ") + dir.filePath(QStringLiteral("none.txt"))))
+      << run.Error.toStdString();
+  EXPECT_EQ(Docconv({QStringLiteral("--headers=x"), in, out}).ExitCode, 2);
+  EXPECT_EQ(Docconv({QStringLiteral("--seed=x"), in, out}).ExitCode, 2);
+}
