@@ -94,7 +94,7 @@ void SaveRTF(benchmark::State& state) {
   }
   state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(SaveRTF)->Name("rtf_write/ours")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SaveRTF)->Name("rtf_write/ours")->Unit(benchmark::kMillisecond);
 
 QByteArray RunPandoc(const QString& aPandoc, const QStringList& aArgs, const QByteArray& aInput, bool& aOk) {
   QProcess process;
@@ -119,25 +119,27 @@ void PandocRTF(benchmark::State& state) {
   file.write(PngBytes());
   file.close();
   bool ok = false;
-  QByteArray markdown = RunPandoc(pandoc, {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-t"),
-                                           QStringLiteral("markdown")},
-                                  vlx::bench::BenchDocumentPandocJson(Options(), bool(TableMaker())), ok);
+  QByteArray markdown = RunPandoc(
+      pandoc, {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-t"), QStringLiteral("markdown")},
+      vlx::bench::BenchDocumentPandocJson(Options(), bool(TableMaker())), ok);
   if (!ok) {
     state.SkipWithError("pandoc could not make the Markdown");
     return;
   }
-  markdown = QString::fromUtf8(markdown)
-                 .replace(QRegularExpression(QStringLiteral("\\]\\(pic-\\d+\\)")), QStringLiteral("](") + picture + u')')
-                 .toUtf8();
+  markdown =
+      QString::fromUtf8(markdown)
+          .replace(QRegularExpression(QStringLiteral("\\]\\(pic-\\d+\\)")), QStringLiteral("](") + picture + u')')
+          .toUtf8();
   for (auto _ : state) {
-    const QByteArray rtf = RunPandoc(pandoc, {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
-                                              QStringLiteral("rtf"), QStringLiteral("-s")},
+    const QByteArray rtf = RunPandoc(pandoc,
+                                     {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
+                                      QStringLiteral("rtf"), QStringLiteral("-s")},
                                      markdown, ok);
     if (!ok) state.SkipWithError("pandoc failed");
     benchmark::DoNotOptimize(rtf.size());
   }
 }
-BENCHMARK(PandocRTF)->Name("rtf_write/pandoc")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PandocRTF)->Name("rtf_write/pandoc")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
