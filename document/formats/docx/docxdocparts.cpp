@@ -1,0 +1,187 @@
+#include "document/formats/docx/docxdocparts.h"
+
+#include "document/formats/docx/docxpackage.h"
+#include "document/formats/docx/ooxmlhelpers.h"
+#include "document/formats/docx/styleooxml.h"
+#include "document/formats/rtf/rtftables.h"
+#include "document/formats/rtf/rtfwriter.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "platform/rtl/streams.h"
+
+namespace vlx::formats {
+
+using vlx::model::TCustomZVData;
+using vlx::model::TZVDocParameters;
+using vlx::model::TZVRTFOption;
+
+namespace {
+
+// The parameters to save: only with the document-parameter option and when they exist.
+const TZVDocParameters* SavedDocParameters(TCustomZVData& aData) {
+  if (!HasRTFOption(RTFOptionsOf(aData), TZVRTFOption::zvrtfSaveDocParameters)) {
+    return nullptr;
+  }
+  return aData.GetDocParameters(false);
+}
+
+bool HasCoreProperties(const TZVDocParameters& p) {
+  return !p.Author.isEmpty() || !p.Title.isEmpty() || !p.Comments.isEmpty();
+}
+
+using vlx::model::TZVStyleTemplate;
+using vlx::model::TZVStyleTemplateKind;
+
+QByteArray Num(int aValue) { return QByteArray::number(aValue); }
+
+// Name, quick access, base, next, link, in that order.
+QByteArray CommonElements(const TZVStyleTemplate& t, bool aCharForm) {
+  const vlx::model::TZVStyleTemplateCollection& collection = *t.Collection();
+  const int i = t.Index();
+  QString name = t.Name();
+  if (aCharForm && t.Kind() == TZVStyleTemplateKind::zvstkParaText) {
+    name = collection.MakeNameUnique(name + QStringLiteral(" Text"));
+  }
+  QByteArray xml = "<w:name w:val=\"" + OoxmlText(name) + "\"/>";
+  if (t.QuickAccess()) {
+    xml += "<w:qFormat/>";
+  }
+  const TZVStyleTemplate* parent = t.Parent();
+  QByteArray base;
+  if (!aCharForm) {
+    if (parent) {
+      base = Num(parent->Index());
+    }
+  } else if (t.Kind() == TZVStyleTemplateKind::zvstkText) {
+    base = parent ? "c" + Num(parent->Index()) : "def";
+  } else {
+    base = parent && parent != collection.NormalStyleTemplate() ? "c" + Num(parent->Index()) : "def";
+  }
+  if (!base.isEmpty()) {
+    xml += "<w:basedOn w:val=\"" + base + "\"/>";
+  }
+  if (t.Next() && (t.Kind() == TZVStyleTemplateKind::zvstkPara ||
+                   (t.Kind() == TZVStyleTemplateKind::zvstkParaText && !aCharForm))) {
+    xml += "<w:next w:val=\"" + Num(t.Next()->Index()) + "\"/>";
+  }
+  if (t.Kind() == TZVStyleTemplateKind::zvstkParaText) {
+    xml += "<w:link w:val=\"" + (aCharForm ? Num(i) : "c" + Num(i)) + "\"/>";
+  }
+  return xml;
+}
+
+QByteArray RunProperties(const TZVStyleTemplate& t, const vlx::model::TZVStyle& aSheet) {
+  const QByteArray props = GetOOXMLStr(t.TextStyle(), aSheet, t.ValidTextProperties());
+  return props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>";
+}
+
+}  // namespace
+
+void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
+  QByteArray xml = QByteArray(DocXXmlDeclaration) + "<w:styles " + OoxmlNamespaceDecls({"r", "w"}) +
+                   "><w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" "
+                   "w:lineRule=\"auto\"/><w:widowControl w:val=\"0\"/></w:pPr></w:pPrDefault><w:rPrDefault><w:rPr>" +
+                   OoxmlRFonts(QStringLiteral("Arial")) + "<w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
+  vlx::model::TZVStyle* sheet = aData.GetZVStyle();
+  const vlx::model::TZVDataRootProperties* root = aData.RootProperties();
+  if (!sheet || !root || !root->UseStyleTemplates) {
+    xml +=
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
+        "w:val=\"Normal\"/><w:qFormat/></w:style>";
+  } else {
+    const vlx::model::TZVStyleTemplateCollection& templates = sheet->StyleTemplates();
+    bool defaultWritten = false;
+    for (int i = 0; i < templates.Count(); ++i) {
+      const TZVStyleTemplate& t = templates[i];
+      if (t.Kind() != TZVStyleTemplateKind::zvstkPara && !defaultWritten) {
+        xml +=
+            "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"def\"><w:name w:val=\"Default Paragraph "
+            "Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>";
+        defaultWritten = true;
+      }
+      if (t.Kind() != TZVStyleTemplateKind::zvstkText) {
+        xml += "<w:style w:type=\"paragraph\"" +
+               QByteArray(&t == templates.NormalStyleTemplate() ? " w:default=\"1\"" : "") + " w:styleId=\"" + Num(i) +
+               "\">" + CommonElements(t, false);
+        const QByteArray para = GetOOXMLStr(t.ParaStyle(), *sheet, 0, t.Parent() ? t.Parent()->GetTabs() : nullptr,
+                                            t.ValidParaProperties());
+        if (!para.isEmpty()) {
+          xml += "<w:pPr>" + para + "</w:pPr>";
+        }
+        xml += RunProperties(t, *sheet) + "</w:style>";
+      }
+      if (t.Kind() != TZVStyleTemplateKind::zvstkPara) {
+        xml += "<w:style w:type=\"character\" w:styleId=\"c" + Num(i) + "\">" + CommonElements(t, true) +
+               RunProperties(t, *sheet) + "</w:style>";
+      }
+    }
+  }
+  aStream.WriteBytes(xml + "</w:styles>");
+}
+
+void SaveOOXMLFontTableToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
+  TZVRTFTables tables;
+  std::unique_ptr<vlx::model::TZVIntegerList> templateFonts;
+  MakeFontTable(aData, tables, nullptr, templateFonts);
+  QByteArray xml = QByteArray(DocXXmlDeclaration) + "<w:fonts " + OoxmlNamespaceDecls({"r", "w"}) + ">";
+  const TZVRTFFontTable& fonts = tables.FontTable();
+  for (int i = 0; i < fonts.Count(); ++i) {
+    const TZVRTFFontTableItem& font = fonts.Get(i);
+    xml += "<w:font w:name=\"" + OoxmlText(font.FontName) + "\"><w:charset w:val=\"" +
+           QByteArray::number(font.Charset, 16).rightJustified(2, '0').toUpper() + "\"/></w:font>";
+  }
+  aStream.WriteBytes(xml + "</w:fonts>");
+}
+
+bool SaveOOXMLDocumentSettingsToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSaveColor) {
+  QByteArray xml =
+      QByteArray(DocXXmlDeclaration) + "<w:settings " + OoxmlNamespaceDecls({"o", "r", "m", "v", "w10", "w"}) + ">";
+  if (const TZVDocParameters* p = SavedDocParameters(aData)) {
+    const char* mode = "";
+    switch (p->ZoomMode) {
+      case vlx::model::TZVZoomMode::zvzmFullPage: mode = " w:val=\"fullPage\""; break;
+      case vlx::model::TZVZoomMode::zvzmPageWidth: mode = " w:val=\"bestFit\""; break;
+      case vlx::model::TZVZoomMode::zvzmCustom: break;
+    }
+    xml += "<w:zoom" + QByteArray(mode) + " w:percent=\"" + QByteArray::number(p->ZoomPercent) + "\"/>";
+    if (p->MirrorMargins) {
+      xml += "<w:mirrorMargins/>";
+    }
+    if (p->FacingPages) {
+      xml += "<w:evenAndOddHeaders/>";
+    }
+  }
+  if (aSaveColor) {
+    xml += "<w:displayBackgroundShape/>";
+  }
+  xml +=
+      "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
+      "w:val=\"15\"/></w:compat></w:settings>";
+  aStream.WriteBytes(xml);
+  return true;
+}
+
+bool SaveOOXMLCorePropertiesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
+  const TZVDocParameters* p = SavedDocParameters(aData);
+  if (!p || !HasCoreProperties(*p)) {
+    return false;
+  }
+  QByteArray xml = QByteArray(DocXXmlDeclaration) + "<cp:coreProperties " + OoxmlNamespaceDecls({"cp", "dc"}) + ">";
+  if (!p->Author.isEmpty()) {
+    xml += "<dc:creator>" + OoxmlText(p->Author) + "</dc:creator>";
+  }
+  if (!p->Title.isEmpty()) {
+    xml += "<dc:title>" + OoxmlText(p->Title) + "</dc:title>";
+  }
+  if (!p->Comments.isEmpty()) {
+    QString comments = p->Comments;
+    comments.replace(QStringLiteral("_x"), QStringLiteral("_x005f_x"));
+    xml += "<dc:description>" + OoxmlMultilineText(comments) + "</dc:description>";
+  }
+  aStream.WriteBytes(xml + "</cp:coreProperties>");
+  return true;
+}
+
+}  // namespace vlx::formats
