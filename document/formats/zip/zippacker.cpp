@@ -142,14 +142,18 @@ bool TZVZipPacker::AddSource(const QByteArray& aFileName, zip_source* aSource, T
   return true;
 }
 
-bool TZVZipPacker::Add(const QByteArray& aFileName, const QByteArray& aContent) {
+bool TZVZipPacker::AddBuffer(const QByteArray& aFileName, const QByteArray& aContent, TMethod aMethod) {
   if (!CheckName(aFileName)) {
     return false;
   }
   FContents.push_back(aContent);
   const QByteArray& bytes = FContents.back();
   return AddSource(aFileName, zip_source_buffer(FZip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0),
-                   TMethod::Deflate);
+                   aMethod);
+}
+
+bool TZVZipPacker::Add(const QByteArray& aFileName, const QByteArray& aContent) {
+  return AddBuffer(aFileName, aContent, TMethod::Deflate);
 }
 
 bool TZVZipPacker::Add(const QByteArray& aFileName, const char* aContent, quint32 aSize) {
@@ -160,13 +164,7 @@ bool TZVZipPacker::Add(const QByteArray& aFileName, const char* aContent, quint3
 }
 
 bool TZVZipPacker::AddStored(const QByteArray& aFileName, const QByteArray& aContent) {
-  if (!CheckName(aFileName)) {
-    return false;
-  }
-  FContents.push_back(aContent);
-  const QByteArray& bytes = FContents.back();
-  return AddSource(aFileName, zip_source_buffer(FZip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0),
-                   TMethod::Store);
+  return AddBuffer(aFileName, aContent, TMethod::Store);
 }
 
 bool TZVZipPacker::AddFile(const QByteArray& aFileName, const QString& aSourceFile) {

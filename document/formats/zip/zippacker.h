@@ -52,6 +52,7 @@ class TZVZipPacker {
  private:
   enum class TMethod { Deflate, Store };
   bool AddSource(const QByteArray& aFileName, ::zip_source* aSource, TMethod aMethod);
+  bool AddBuffer(const QByteArray& aFileName, const QByteArray& aContent, TMethod aMethod);
   bool CheckName(const QByteArray& aFileName);
   bool Fail();
   void Discard();
