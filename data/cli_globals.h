@@ -48,6 +48,12 @@ class IVlxRunningGenerator {
   virtual bool IsHtmlScriptGenerator() const = 0;
   // The HTML piece stored under a topic part key; empty when absent.
   virtual QString GetHtmlPieceFromTopicPart(const QString& aKey) const = 0;
+  // What the editor helper's HTML export asks of the generator: a custom setting's value (empty
+  // when unset), whether it is the ePub generator, and its progress handler (stage and percent of
+  // the model's long-operation progress).
+  virtual QString GetCustomSettingValue(const QString& aName) const { return {}; }
+  virtual bool IsEpubGenerator() const { return false; }
+  virtual void DoHtmlExportProgress(int aStage, int aPercentDone) {}
 };
 extern IVlxRunningGenerator* VlxRunningGenerator;
 

@@ -2,12 +2,15 @@
 
 #include <QImage>
 #include <QPainter>
+#include <optional>
 
 #include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items_ex.h"
 #include "data/topics/func_topics.h"
 #include "document/formats/docoperations.h"
+#include "document/formats/html/htmlwriter.h"
+#include "document/formats/html/stylecss.h"
 #include "document/formats/text/textformat.h"
 #include "document/formats/zvf/zvfprimitives.h"
 #include "document/formats/zvf/zvfreader.h"
@@ -22,7 +25,9 @@
 namespace vlx::editing {
 
 using namespace vlx::model;
+using vlx::data::IVlxRunningGenerator;
 using vlx::data::TryService;
+using vlx::data::VlxRunningGenerator;
 
 TVlxEditor* VlxEditor = nullptr;
 TVlxEditorHelper* VlxEditorHelper = nullptr;
@@ -212,6 +217,73 @@ QString TVlxEditor::GetContentAsText(TCustomZediVeru* aControl) {
     vlx::formats::SaveTextToStreamW(aControl->RVData(), QString(), out, 1, false, false, false, false, true);
     const QByteArray& bytes = out.Bytes();
     return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+  });
+}
+
+namespace {
+
+// A custom setting read as a Boolean: "1" and "true" (any case) are true, "0" and "false" false;
+// anything else (unset) is neither.
+std::optional<bool> SettingFlag(const IVlxRunningGenerator& aGenerator, const QString& aName) {
+  const QString v = aGenerator.GetCustomSettingValue(aName).trimmed();
+  if (v == u"1" || v.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+  if (v == u"0" || v.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) return false;
+  return std::nullopt;
+}
+
+// Binds the generator's progress handler to the control for the call, also when it raises.
+class TProgressBinding {
+ public:
+  TProgressBinding(TCustomZediVeru& aControl, IVlxRunningGenerator* aGenerator)
+      : FEvents(aControl.RootEvents()), FSaved(FEvents.OnProgress) {
+    if (aGenerator)
+      FEvents.OnProgress = [aGenerator](vlx::model::TZVLongOperation, vlx::model::TZVProgressStage aStage,
+                                        int aPercent) { aGenerator->DoHtmlExportProgress(int(aStage), aPercent); };
+  }
+  ~TProgressBinding() { FEvents.OnProgress = FSaved; }
+  TProgressBinding(const TProgressBinding&) = delete;
+  TProgressBinding& operator=(const TProgressBinding&) = delete;
+
+ private:
+  vlx::model::TZVDataRootEvents& FEvents;
+  decltype(vlx::model::TZVDataRootEvents::OnProgress) FSaved;
+};
+
+}  // namespace
+
+QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssContent) {
+  return Logged(QStringLiteral("TVlxEditor.GetContentAsHtml"), [&] {
+    aCssContent.clear();
+    if (!aControl || !aControl->Style()) return QString();
+    using vlx::formats::SaveOptionBit;
+    using vlx::formats::TZVSaveOption;
+    using vlx::model::TZVSaveCSSOption;
+    unsigned options = vlx::formats::kHTMLBodyExportOptions;
+    vlx::model::TZVSaveCSSOptions css{TZVSaveCSSOption::zvcssUTF8};
+    IVlxRunningGenerator* generator = VlxRunningGenerator;
+    if (generator) {
+      if (SettingFlag(*generator, QStringLiteral("NumberingAsText")) == true)
+        options |= SaveOptionBit(TZVSaveOption::zvsoMarkersAsText);
+      if (SettingFlag(*generator, QStringLiteral("NormalStyleExport")) == false) {
+        options |= SaveOptionBit(TZVSaveOption::zvsoDefault0Style);
+        css.Include(TZVSaveCSSOption::zvcssDefault0Style);
+      }
+      if (generator->IsEpubGenerator()) options |= SaveOptionBit(TZVSaveOption::zvsoXHTML);
+    }
+    vlx::rtl::TBytesStream html;
+    {
+      TProgressBinding binding(*aControl, generator);
+      vlx::model::TColor current = vlx::model::clNone;
+      int imgSaveNo = 0;
+      if (!vlx::formats::SaveHTMLToStreamEx(aControl->RVData(), html, {}, {}, {}, {}, {}, {}, options,
+                                            vlx::model::clNone, current, imgSaveNo, 0, 0, 0, 0, nullptr, nullptr,
+                                            nullptr))
+        throw EVlxEditorContentError(QStringLiteral("The content could not be written as HTML"));
+    }
+    vlx::rtl::TBytesStream sheet;
+    vlx::formats::SaveCSSToStream(*aControl->Style(), sheet, css);
+    aCssContent = QString::fromUtf8(sheet.Bytes());
+    return QString::fromUtf8(html.Bytes());
   });
 }
 

@@ -77,6 +77,11 @@ class TVlxEditor {
   void InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId);
   // The plain text of the whole document (UTF-16, no line wrapping).
   QString GetContentAsText(TCustomZediVeru* aControl);
+  // The document's body as HTML with CSS classes (UTF-8, no head, no pictures saved: there is no
+  // folder) and, in aCssContent, the style sheet's CSS. The options are 0x5124 and zvcssUTF8; a
+  // running generator adds markers as text ("NumberingAsText" true), no rule for style 0
+  // ("NormalStyleExport" false) and XHTML (ePub), and receives the progress for the call.
+  QString GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssContent);
 
  private:
   template <class F>

@@ -74,6 +74,13 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
                    rt, a.Arg(1), QStringLiteral("Write"),
                    {TValue::Str(QString::fromLatin1(bytes.Bytes())), TValue::Int(bytes.Bytes().size())});
              }),
+      Method("function GetContentAsHtml(anEditor: TObject; out aCssContent: string): string;",
+             [](A& a) {
+               QString css;
+               const QString html = Me(a)->GetContentAsHtml(Control(a, 0), css);
+               a.SetVar(1, TValue::Str(css));
+               a.SetResult(html);
+             }),
       Method("function GetContentAsText(anEditor: TObject): string;",
              [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
       Method("procedure InsertTopicContent(anEditor: TObject; const aTopicId: string);",
