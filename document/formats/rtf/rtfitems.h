@@ -1,17 +1,9 @@
 // The RTF forms of the model's items and the picture groups they write.
 #pragma once
 
-#include <QByteArray>
-
 #include "document/formats/rtf/rtfitemwriters.h"
 #include "document/formats/rtf/rtfpictures.h"
 #include "document/model/zvtypes.h"
-
-namespace vlx::model {
-class TZVStyle;
-class TZVGraphic;
-class IZVImageList;
-}  // namespace vlx::model
 
 namespace vlx::formats {
 
