@@ -191,8 +191,9 @@ bool TVlxEditor::SetContent(TCustomZediVeru* aControl, vlx::rtl::TStream* aConte
 void TVlxEditor::SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
   Logged(QStringLiteral("TVlxEditor.SetAsTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
-    if (!editor || !vlx::data::VlxTopics) return;
-    vlx::data::VlxTopics->SetTopicContent(aTopicId, StoredBody(*editor));
+    if (!editor) return;
+    const QByteArray body = StoredBody(*editor);
+    if (vlx::data::VlxTopics) vlx::data::VlxTopics->SetTopicContent(aTopicId, body);
   });
 }
 

@@ -146,3 +146,24 @@ TEST(DocconvRtf, HeadersFootersAndEmptyDocuments) {
   EXPECT_EQ(Docconv({QStringLiteral("--headers=x"), in, out}).ExitCode, 2);
   EXPECT_EQ(Docconv({QStringLiteral("--seed=x"), in, out}).ExitCode, 2);
 }
+
+TEST(Docconv, ConvertsStoredBodiesAndText) {
+  QTemporaryDir dir;
+  const QString in = vlx::testing::GoldenPath(QStringLiteral("zvf"), QStringLiteral("text-runs.zvf"));
+  const QString binary = dir.filePath(QStringLiteral("body.zvf"));
+  ASSERT_EQ(Docconv({QStringLiteral("-o"), QStringLiteral("binary=1"), in, binary}).ExitCode, 0);
+  const QString text = dir.filePath(QStringLiteral("body.txt"));
+  const TRun run = Docconv({binary, text});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const QString content =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  EXPECT_TRUE(content.startsWith(QStringLiteral("First\r\nSecond\r\nThird continued\r\n"))) << content.toStdString();
+  const QString dump = dir.filePath(QStringLiteral("body.model.txt"));
+  ASSERT_EQ(Docconv({text, dump}).ExitCode, 0);
+  QFile model(dump);
+  ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(model.readAll().contains("document: "));
+}
