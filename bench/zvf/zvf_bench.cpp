@@ -1,5 +1,5 @@
 // The stored form at the size of a long topic: a 10,000-paragraph document (three text styles, a
-// list, pictures by name, tables when the model has them) loaded and saved as binary ZVF, against
+// list, pictures by name, a 10 x 10 table every 500 paragraphs) loaded and saved as binary ZVF, against
 // pandoc reading and writing the same content as JSON (one process run per iteration, both in this
 // run). The second case inserts 1,000 small bodies into one document as the generators do and
 // reports how much the last hundred cost against the first hundred.
@@ -18,6 +18,7 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 
@@ -41,9 +42,21 @@ struct TDoc {
   }
 };
 
+// A Rows x Columns table with a short text in each cell.
+void AddTable(TCustomZVData& aData, int aRows, int aColumns, int aSeed) {
+  auto table = std::make_unique<TZVTableItemInfo>(aRows, aColumns, &aData);
+  for (int r = 0; r < aRows; ++r)
+    for (int c = 0; c < aColumns; ++c) {
+      TZVTableCellData* cell = table->Cells(r, c);
+      cell->Clear();
+      cell->AddNLW(QStringLiteral("cell %1").arg(aSeed + r * aColumns + c), 0, 0, {}, false);
+    }
+  aData.AddItem(QString(), std::move(table));
+}
+
 QByteArray Stored(const vlx::bench::TBenchDocOptions& aOptions) {
   TDoc doc;
-  vlx::bench::BuildBenchDocument(doc.Data, aOptions);
+  vlx::bench::BuildBenchDocument(doc.Data, aOptions, AddTable);
   vlx::rtl::TBytesStream out;
   SaveZVFToStream(doc.Data, out, false, clNone, nullptr, nullptr, true);
   return out.Bytes();
@@ -62,7 +75,7 @@ void LoadAndSave(benchmark::State& state) {
   }
   state.counters["bytes"] = double(bytes.size());
 }
-BENCHMARK(LoadAndSave)->Name("load_save/ours")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LoadAndSave)->Name("load_save/ours")->Unit(benchmark::kMillisecond);
 
 void PandocLoadAndSave(benchmark::State& state) {
   const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
@@ -81,7 +94,7 @@ void PandocLoadAndSave(benchmark::State& state) {
     benchmark::DoNotOptimize(process.readAllStandardOutput().size());
   }
 }
-BENCHMARK(PandocLoadAndSave)->Name("load_save/pandoc")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PandocLoadAndSave)->Name("load_save/pandoc")->Unit(benchmark::kMillisecond);
 
 // 1,000 small bodies appended to one document: the cost of the last hundred over the first hundred.
 void InsertBodies(benchmark::State& state) {
