@@ -18,10 +18,12 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/sample_sheet.h"
 #include "tests/document/golden/golden.h"
 
 using namespace vlx::formats;
 using namespace vlx::model;
+using vlx::testing::FillSampleSheet;
 using vlx::testing::GoldenCases;
 using vlx::testing::GoldenPath;
 using vlx::testing::MatchesGolden;
@@ -46,36 +48,6 @@ QByteArray WriteAs(const QString& aFormat, const TZVDocumentRef& aDocument, cons
 void ReadAs(const QString& aFormat, const QByteArray& aBytes, const TZVDocumentRef& aDocument) {
   vlx::rtl::TBytesStream in(aBytes);
   TZVFormatRegistry::Global().Read(aFormat, in, aDocument);
-}
-
-// A sheet with an extra text and paragraph style, a two-level list and two templates.
-void FillSampleSheet(TZVStyle& aSheet) {
-  aSheet.SpacesInTab = 4;
-  aSheet.UseSound = false;
-  TFontInfo& code = aSheet.TextStyles().AddFont(QStringLiteral("Courier New"), 9, clMaroon, clNone, {});
-  code.SetStyleName(QStringLiteral("Code \"inline\""));
-  TParaInfo& quote = aSheet.ParaStyles().Add();
-  quote.SetStyleName(QStringLiteral("Quote"));
-  quote.SetLeftIndent(24);
-  quote.SetSpaceAfter(6);
-  quote.SetAlignment(TZVAlignment::zvaJustify);
-  TZVListInfo& list = aSheet.ListStyles().Add();
-  list.SetStyleName(QStringLiteral("Steps"));
-  TZVListLevel& first = list.AddLevel();
-  first.ListType = TZVListType::zvlstDecimal;
-  first.FormatString = QStringLiteral("%0:s.");
-  first.LeftIndent = 24;
-  list.AddLevel().ListType = TZVListType::zvlstLowerAlpha;
-  TZVStyleTemplate& normal = aSheet.StyleTemplates().Add();
-  normal.SetName(QStringLiteral("Normal"));
-  normal.ParaStyle().SetSpaceAfter(4);
-  normal.SetValidParaProperties({TZVParaInfoProperty::zvpiSpaceAfter});
-  TZVStyleTemplate& heading = aSheet.StyleTemplates().Add();
-  heading.SetName(QStringLiteral("heading 1"));
-  heading.SetParentId(normal.Id());
-  heading.TextStyle().SetSizeDouble(32);
-  heading.ParaStyle().SetOutlineLevel(1);
-  heading.SetValidTextProperties({TZVFontInfoProperty::zvfiSize});
 }
 
 }  // namespace

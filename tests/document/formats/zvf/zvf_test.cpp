@@ -16,6 +16,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
+#include "tests/document/formats/sample_sheet.h"
 #include "tests/document/formats/zvf/zvfsupport.h"
 
 using namespace vlx::formats;
@@ -345,34 +346,6 @@ TEST(ZvfReader, SubDocumentBlocksAreChecked) {
 
 namespace {
 
-// A sheet with an extra text and paragraph style, a two-level list and two templates.
-void FillSampleSheet(TZVStyle& aSheet) {
-  TFontInfo& code = aSheet.TextStyles().AddFont(QStringLiteral("Courier New"), 9, clMaroon, clNone, {});
-  code.SetStyleName(QStringLiteral("Code \"inline\""));
-  TParaInfo& quote = aSheet.ParaStyles().Add();
-  quote.SetStyleName(QStringLiteral("Quote"));
-  quote.SetLeftIndent(24);
-  quote.SetSpaceAfter(6);
-  quote.SetAlignment(TZVAlignment::zvaJustify);
-  TZVListInfo& list = aSheet.ListStyles().Add();
-  list.SetStyleName(QStringLiteral("Steps"));
-  TZVListLevel& first = list.AddLevel();
-  first.ListType = TZVListType::zvlstDecimal;
-  first.FormatString = QStringLiteral("%0:s.");
-  first.LeftIndent = 24;
-  list.AddLevel().ListType = TZVListType::zvlstLowerAlpha;
-  TZVStyleTemplate& normal = aSheet.StyleTemplates().Add();
-  normal.SetName(QStringLiteral("Normal"));
-  normal.ParaStyle().SetSpaceAfter(4);
-  normal.SetValidParaProperties({TZVParaInfoProperty::zvpiSpaceAfter});
-  TZVStyleTemplate& heading = aSheet.StyleTemplates().Add();
-  heading.SetName(QStringLiteral("heading 1"));
-  heading.SetParentId(normal.Id());
-  heading.TextStyle().SetSizeDouble(32);
-  heading.ParaStyle().SetOutlineLevel(1);
-  heading.SetValidTextProperties({TZVFontInfoProperty::zvfiSize});
-}
-
 QString SheetDump(const TZVStyle& aStyle) {
   TZVDumpWriter w;
   DumpStyleSheet(w, aStyle);
@@ -388,7 +361,7 @@ TEST(ZvfStyles, TheSheetComesBackThroughTheStoredForm) {
       TZvfDocument doc;
       doc.Props().UseStyleTemplates = templates;
       if (!binary) doc.Props().ZVFOptions.Exclude(TZVFOption::zvfoSaveBinary);
-      FillSampleSheet(doc.Style);
+      vlx::testing::FillSampleSheet(doc.Style);
       doc.Data.AddNLW(QStringLiteral("code"), 6, 2, {}, false);
       doc.Data.SetListMarkerInfo(0, 0, 1, 1, 2, false);
       const QByteArray bytes = doc.Save();
@@ -397,6 +370,9 @@ TEST(ZvfStyles, TheSheetComesBackThroughTheStoredForm) {
       TZvfDocument back;
       back.Props().UseStyleTemplates = templates;
       ASSERT_TRUE(back.Load(bytes));
+      // The sheet's settings are not part of the stored form.
+      back.Style.SpacesInTab = doc.Style.SpacesInTab;
+      back.Style.UseSound = doc.Style.UseSound;
       // Without templates in use the stream carries none.
       if (!templates) doc.Style.StyleTemplates().Clear();
       EXPECT_EQ(SheetDump(back.Style), SheetDump(doc.Style));
