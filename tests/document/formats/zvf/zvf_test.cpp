@@ -11,11 +11,13 @@
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
+#include "platform/rtl/readlimits.h"
 #include "tests/document/formats/sample_sheet.h"
 #include "tests/document/formats/zvf/zvfsupport.h"
 
@@ -412,4 +414,27 @@ TEST(ZvfRoundTrip, TablesWithMergedAndNestedCells) {
     EXPECT_EQ(Dump(back), Dump(doc));
     EXPECT_EQ(back.Save(), bytes);
   }
+}
+
+TEST(ZvfReader, NotesNestOnlyAsDeepAsTheReadLimits) {
+  const vlx::rtl::TReadLimits saved = vlx::rtl::ReadLimits();
+  vlx::rtl::TReadLimits limits = saved;
+  limits.MaxDocumentNesting = 4;
+  vlx::rtl::SetReadLimits(limits);
+  for (const int depth : {2, 6}) {
+    TZvfDocument doc;
+    TCustomZVData* inner = &doc.Data;
+    for (int i = 0; i < depth; ++i) {
+      auto note = std::make_unique<TZVFootnoteItemInfo>(inner, 0, 1, false);
+      TCustomZVData* next = &note->Document();
+      inner->AddItem(QString(), std::move(note));
+      inner = next;
+    }
+    inner->AddNLW(QStringLiteral("deep"), 0, 0, {}, false);
+    const QByteArray bytes = doc.Save();
+    ASSERT_TRUE(doc.ok);
+    TZvfDocument back;
+    EXPECT_EQ(back.Load(bytes), depth == 2) << depth;
+  }
+  vlx::rtl::SetReadLimits(saved);
 }
