@@ -482,6 +482,53 @@ void TZVDataRootEvents::DoOnInsertControl(TZVControlData& aControl) {
   if (OnInsertControl) OnInsertControl(aControl);
 }
 
+void TZVDataRootEvents::GetObjectPropertiesForSaving(TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,
+                                                     TZVObjectExportProperties& aProps) {
+  if (OnWriteObjectProperties) OnWriteObjectProperties(aData, aItemNo, aFormat, aProps);
+}
+
+void TZVDataRootEvents::ReadMergeField(TCustomZVData& aData, const QString& aFieldName, const QString& aExtras,
+                                       TZVLoadFormat aFormat, std::int32_t& aStyleNo, QString& aItemTag,
+                                       QString& aItemName) {
+  if (OnReadMergeField) OnReadMergeField(aData, aFieldName, aExtras, aFormat, aStyleNo, aItemTag, aItemName);
+}
+
+QString TZVDataRootEvents::SaveComponentToFile(const QString& aPath, const TZVControlData& aControl,
+                                               TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat) {
+  return OnSaveComponentToFile ? OnSaveComponentToFile(aPath, aControl, aData, aItemNo, aFormat) : QString();
+}
+
+std::unique_ptr<TZVControlData> TZVDataRootEvents::ZVFControlNeeded(const QString& aItemName, const QString& aItemTag) {
+  return OnZVFControlNeeded ? OnZVFControlNeeded(aItemName, aItemTag) : nullptr;
+}
+
+QByteArray TZVDataRootEvents::GetExtraRTFCode(TZVRTFSaveArea aArea, const void* aObject, int aIndex1, int aIndex2,
+                                              bool aInStyleSheet, TZVCodePage aCodePage) {
+  if (!OnSaveRTFExtra) return {};
+  QString code;
+  OnSaveRTFExtra(aArea, aObject, aIndex1, aIndex2, aInStyleSheet, code);
+  return UnicodeToAnsiCP(aCodePage, code);
+}
+
+QByteArray TZVDataRootEvents::GetExtraDocXCode(TZVDocXSaveArea aArea, const void* aObject, int aIndex1, int aIndex2) {
+  if (!OnSaveDocXExtra) return {};
+  QString code;
+  OnSaveDocXExtra(aArea, aObject, aIndex1, aIndex2, code);
+  return code.toUtf8();
+}
+
+QString TZVDataRootEvents::GetExtraHTMLCode(TZVHTMLSaveArea aArea, bool aCSSVersion) {
+  QString code;
+  if (OnSaveHTMLExtra) OnSaveHTMLExtra(aArea, aCSSVersion, code);
+  return code;
+}
+
+QString TZVDataRootEvents::GetParaHTMLCode(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion) {
+  QString code;
+  if (OnSaveParaToHTML) OnSaveParaToHTML(aData, aItemNo, aParaStart, aCSSVersion, code);
+  return code;
+}
+
 // --- the root document ---
 
 TZVRootData::TZVRootData(TZVStyle* aZVStyle, IZVEditorHost* aHost)

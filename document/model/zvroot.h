@@ -262,6 +262,40 @@ enum class TZVProgressStage : std::uint8_t { zvpstgStarting, zvpstgRunning, zvps
 // Where the HTML writers place the application's extra code.
 enum class TZVHTMLSaveArea : std::uint8_t { zv_thms_Head, zv_thms_BodyAttribute, zv_thms_Body, zv_thms_End };
 
+// The points of a save where the owner may insert code of its own.
+enum class TZVRTFSaveArea : std::uint8_t {
+  zv_rtfs_TextStyle,
+  zv_rtfs_ParaStyle,
+  zv_rtfs_ListStyle,
+  zv_rtfs_StyleTemplate,
+  zv_rtfs_StyleTemplateText,
+  zv_rtfs_CellProps,
+  zv_rtfs_RowProps,
+  zv_rtfs_Doc
+};
+enum class TZVDocXSaveArea : std::uint8_t {
+  zv_docxs_TextStyle,
+  zv_docxs_ParaStyle,
+  zv_docxs_ListStyle,
+  zv_docxs_StyleTemplate,
+  zv_docxs_StyleTemplateText,
+  zv_docxs_StyleTemplatePara,
+  zv_docxs_CellProps,
+  zv_docxs_RowProps,
+  zv_docxs_TableProps,
+  zv_docxs_SectProps,
+  zv_docxs_Settings,
+  zv_docxs_CoreProperties
+};
+enum class TZVHTMLSaveArea : std::uint8_t { zv_thms_Head, zv_thms_BodyAttribute, zv_thms_Body, zv_thms_End };
+
+// The export properties of an object for one format (the writers fill the defaults).
+struct TZVObjectExportProperties {
+  QString Id;
+  QString Name;
+  QString Class;
+};
+
 // The points where the model asks the owning editor for a decision; every unassigned handler has
 // its default.
 class TZVDataRootEvents {
@@ -296,11 +330,62 @@ class TZVDataRootEvents {
   std::function<IZVImageList*(int aImageListTag)> OnZVFImageListNeeded;
   std::function<std::unique_ptr<TZVGraphic>(const QString& aItemName, TCustomZVItemInfo* aItem)> OnZVFPictureNeeded;
   std::function<void(TZVControlData& aControl)> OnInsertControl;
+  std::function<void(TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat, TZVObjectExportProperties& aProps)>
+      OnWriteObjectProperties;
+  std::function<void(TCustomZVData& aData, const QString& aFieldName, const QString& aExtras, TZVLoadFormat aFormat,
+                     std::int32_t& aStyleNo, QString& aItemTag, QString& aItemName)>
+      OnReadMergeField;
+  // The text of a control in a format; aControl is the item's opaque control.
+  std::function<QString(const QString& aPath, const TZVControlData& aControl, TCustomZVData& aData, int aItemNo,
+                        TZVSaveFormat aFormat)>
+      OnSaveComponentToFile;
+  std::function<std::unique_ptr<TZVControlData>(const QString& aItemName, const QString& aItemTag)> OnZVFControlNeeded;
+  std::function<void(TZVRTFSaveArea aArea, const void* aObject, int aIndex1, int aIndex2, bool aInStyleSheet,
+                     QString& aCode)>
+      OnSaveRTFExtra;
+  std::function<void(TZVDocXSaveArea aArea, const void* aObject, int aIndex1, int aIndex2, QString& aCode)>
+      OnSaveDocXExtra;
+  std::function<void(TZVHTMLSaveArea aArea, bool aCSSVersion, QString& aCode)> OnSaveHTMLExtra;
+  std::function<void(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion, QString& aCode)>
+      OnSaveParaToHTML;
 
-  TZVEventHandlerList StyleTemplatesChangeHandlers, SaveHandlers, ClearHandlers, ResizeHandlers;
+  TZVEventHandlerList StyleTemplatesChangeHandlers, HScrollHandlers, VScrollHandlers, SaveHandlers, ClearHandlers,
+      ResizeHandlers;
+  // Each runs its handler list with the owner as sender.
+  void ExecuteAfterHScroll() const { HScrollHandlers.Execute(FOwner); }
+  void ExecuteAfterVScroll() const { VScrollHandlers.Execute(FOwner); }
+  void ExecuteResize() const { ResizeHandlers.Execute(FOwner); }
+  void ExecuteSave() const { SaveHandlers.Execute(FOwner); }
+  void ExecuteClear() const { ClearHandlers.Execute(FOwner); }
 
   void ExecuteStyleTemplatesChange();
   bool IsOnProgressAssigned() const { return bool(OnProgress); }
+  bool IsOnCopyAssigned() const { return bool(OnCopy); }
+  void DoCopy() {
+    if (OnCopy) OnCopy();
+  }
+  bool IsOnReadHyperlinkAssigned() const { return bool(OnReadHyperlink); }
+  bool IsOnWriteHyperlinkAssigned() const { return bool(OnWriteHyperlink); }
+  bool IsOnReadMergeFieldAssigned() const { return bool(OnReadMergeField); }
+  bool IsOnSaveItemToFileAssigned() const { return bool(OnSaveItemToFile); }
+  // The handler may change the properties the writer filled in; unchanged without one.
+  void GetObjectPropertiesForSaving(TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,
+                                    TZVObjectExportProperties& aProps);
+  // Without a handler nothing changes.
+  void ReadMergeField(TCustomZVData& aData, const QString& aFieldName, const QString& aExtras, TZVLoadFormat aFormat,
+                      std::int32_t& aStyleNo, QString& aItemTag, QString& aItemName);
+  // Empty without a handler.
+  QString SaveComponentToFile(const QString& aPath, const TZVControlData& aControl, TCustomZVData& aData, int aItemNo,
+                              TZVSaveFormat aFormat);
+  // nullptr without a handler.
+  std::unique_ptr<TZVControlData> ZVFControlNeeded(const QString& aItemName, const QString& aItemTag);
+  // The handler's text as 8-bit text in aCodePage; empty without a handler.
+  QByteArray GetExtraRTFCode(TZVRTFSaveArea aArea, const void* aObject, int aIndex1, int aIndex2, bool aInStyleSheet,
+                             TZVCodePage aCodePage);
+  // The handler's text as UTF-8; empty without a handler.
+  QByteArray GetExtraDocXCode(TZVDocXSaveArea aArea, const void* aObject, int aIndex1, int aIndex2);
+  QString GetExtraHTMLCode(TZVHTMLSaveArea aArea, bool aCSSVersion);
+  QString GetParaHTMLCode(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion);
   void DoProgress(TZVLongOperation aOperation, TZVProgressStage aStage, int aPercentDone);
   // A bullet becomes a hotspot and a picture a hot picture; without a handler the tag is the target.
   void ReadHyperlink(TCustomZVData& aData, const QString& aTarget, const QString& aExtras, TZVLoadFormat aFormat,
