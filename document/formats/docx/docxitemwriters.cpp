@@ -2,6 +2,7 @@
 
 #include "document/formats/docx/docxitems.h"
 #include "document/formats/docx/tabledocx.h"
+#include "document/formats/docx/fieldsdocx.h"
 
 namespace vlx::formats {
 
@@ -18,6 +19,7 @@ void Run(TZVDocXItemWriter::TSave TZVDocXItemWriter::*aSlot, int aStyleNo, const
 void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable) {
   RegisterDocXItemKinds(aTable);
   RegisterDocXTableWriter(aTable);
+  RegisterDocXFieldItemKinds(aTable);
 }
 
 TZVDocXItemWriters& DocXItemWriters() { return FormatItemWriterTable(&RegisterDocXModelItemWriters); }
@@ -32,6 +34,12 @@ void SaveItemToOOXMLBeforeRun(int aStyleNo, const vlx::model::TCustomZVItemInfo&
 
 void SaveItemToOOXMLAfterRun(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext) {
   Run(&TZVDocXItemWriter::SaveOOXMLAfterRun, aStyleNo, aItem, aContext);
+}
+
+QByteArray ItemAdditionalOOXMLRunProperties(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem,
+                                            TZVDocXItemContext& aContext) {
+  const TZVDocXItemWriter* writer = DocXItemWriters().Find(aStyleNo);
+  return writer && writer->AdditionalRunProperties ? writer->AdditionalRunProperties(aItem, aContext) : QByteArray();
 }
 
 }  // namespace vlx::formats

@@ -2,6 +2,7 @@
 // how an item class registers its entry and the rule for unknown items).
 #pragma once
 
+#include <QByteArray>
 #include <functional>
 
 #include "document/formats/itemwriters.h"
@@ -28,6 +29,8 @@ struct TZVDocXItemWriter {
   TSave SaveOOXML{};
   TSave SaveOOXMLBeforeRun{};
   TSave SaveOOXMLAfterRun{};
+  // Run properties the item adds to its run's w:rPr (a border, a position); may be empty.
+  std::function<QByteArray(const vlx::model::TCustomZVItemInfo&, TZVDocXItemContext&)> AdditionalRunProperties{};
 };
 
 using TZVDocXItemWriters = TZVItemWriterTable<TZVDocXItemWriter>;
@@ -38,6 +41,8 @@ void RegisterDocXModelItemWriters(TZVDocXItemWriters& aTable);
 // Unknown items write nothing.
 void SaveItemToOOXML(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext);
 void SaveItemToOOXMLBeforeRun(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext);
+QByteArray ItemAdditionalOOXMLRunProperties(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem,
+                                            TZVDocXItemContext& aContext);
 void SaveItemToOOXMLAfterRun(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext);
 
 }  // namespace vlx::formats

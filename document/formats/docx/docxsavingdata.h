@@ -4,8 +4,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace vlx::rtl {
+class TStream;
+}
 
 namespace vlx::model {
+class TCustomZVData;
 class TZVGraphic;
 class IZVImageList;
 }  // namespace vlx::model
@@ -20,6 +27,20 @@ class IZVDocXPackage {
   virtual bool AddPart(const QString& aPartName, const QByteArray& aBytes) = 0;
 };
 
+// The part being written (the index of its relation catalog).
+enum class TZVDocXPart : std::uint8_t {
+  zvdocxpMain,
+  zvdocxpNumbering,
+  zvdocxpFootnotes,
+  zvdocxpEndnotes,
+  zvdocxpHeader,
+  zvdocxpFooter,
+  zvdocxpHeader1,
+  zvdocxpFooter1,
+  zvdocxpHeaderEven,
+  zvdocxpFooterEven
+};
+
 class TZVDocXSavingData {
  public:
   explicit TZVDocXSavingData(IZVDocXPackage* aPackage = nullptr) : FPackage(aPackage) {}
@@ -32,6 +53,16 @@ class TZVDocXSavingData {
   // The running number of horizontal rules (breaks).
   int HRNumber = 0;
   bool CurInTextBox = false;
+  TZVDocXPart CurPart = TZVDocXPart::zvdocxpMain;
+  // The bodies of the notes ("w:footnote" and "w:endnote" elements), filled by the note items.
+  QByteArray FootnotesStream;
+  QByteArray EndnotesStream;
+  // Writes a sub-document (a note's or a box's content) as paragraphs into the stream, hidden when
+  // asked; the DOCX document writer fills it. Without it the content is left out.
+  std::function<void(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aHidden)> SaveSubDocument;
+  bool InMainOrHeaderFooter() const {
+    return CurPart == TZVDocXPart::zvdocxpMain || CurPart >= TZVDocXPart::zvdocxpHeader;
+  }
   bool SavePageBreakBeforePara = false;
   // The media files of the part being written.
   QStringList CurCatalogImages;

@@ -1,5 +1,6 @@
 #include "document/formats/html/htmlitemwriters.h"
 
+#include "document/formats/html/fieldshtml.h"
 #include "document/formats/html/htmlitems.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/tablehtml.h"
@@ -11,6 +12,7 @@ void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {
   RegisterHTMLItemKinds(aTable);
   RegisterHTMLTableWriter(aTable);
   RegisterHTMLMarkerItem(aTable);
+  RegisterHTMLFieldItemKinds(aTable);
 }
 
 TZVHTMLItemWriters& HTMLItemWriters() { return FormatItemWriterTable(&RegisterHTMLModelItemWriters); }

@@ -131,6 +131,19 @@ void FillBorderColor(const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables
 
 }  // namespace
 
+void WriteRtfItemBorderOpen(const TZVRectItemInfo& aItem, TZVRTFItemContext& aContext, bool& aHidden, bool& aBorder) {
+  BorderOpen(aItem, aContext, aHidden, aBorder);
+}
+
+void WriteRtfItemBorderClose(TZVRTFItemContext& aContext, bool aHidden, bool aBorder) {
+  BorderClose(aContext, aHidden, aBorder);
+}
+
+void FillRtfItemBorderColor(const TCustomZVItemInfo& aItem, TCustomZVRTFTables& aTables,
+                            TZVIntegerList* aListOverrideCounts, const TCustomZVData& aData) {
+  FillBorderColor(aItem, aTables, aListOverrideCounts, aData);
+}
+
 void RegisterRTFItemKinds(TZVRTFItemWriters& aTable) {
   aTable.Register(zvsBreak, {.SaveRTF = SaveBreak,
                              .FillRTFTables = [](const TCustomZVItemInfo& aItem, TCustomZVRTFTables& t, TZVIntegerList*,

@@ -1,5 +1,6 @@
 #include "document/formats/rtf/rtfitemwriters.h"
 
+#include "document/formats/rtf/fieldsrtf.h"
 #include "document/formats/rtf/rtfitems.h"
 #include "document/formats/rtf/tablertf.h"
 
@@ -8,6 +9,7 @@ namespace vlx::formats {
 void RegisterRTFModelItemWriters(TZVRTFItemWriters& aTable) {
   RegisterRTFItemKinds(aTable);
   RegisterRTFTableWriter(aTable);
+  RegisterRTFFieldItemKinds(aTable);
 }
 
 TZVRTFItemWriters& RTFItemWriters() { return FormatItemWriterTable(&RegisterRTFModelItemWriters); }

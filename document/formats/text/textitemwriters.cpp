@@ -1,6 +1,7 @@
 #include "document/formats/text/textitemwriters.h"
 
 #include "document/formats/text/tabletext.h"
+#include "document/formats/text/fieldstext.h"
 #include "document/formats/text/textitems.h"
 
 namespace vlx::formats {
@@ -8,6 +9,7 @@ namespace vlx::formats {
 void RegisterTextModelItemWriters(TZVTextItemWriters& aTable) {
   RegisterTextItemKinds(aTable);
   RegisterTextTableWriter(aTable);
+  RegisterTextFieldItemKinds(aTable);
 }
 
 TZVTextItemWriters& TextItemWriters() { return FormatItemWriterTable(&RegisterTextModelItemWriters); }

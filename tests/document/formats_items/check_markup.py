@@ -8,7 +8,7 @@ from html.parser import HTMLParser
 
 VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"}
 ROOT = ('<root xmlns:w="urn:w" xmlns:v="urn:v" xmlns:o="urn:o" xmlns:r="urn:r" xmlns:wp="urn:wp" '
-        'xmlns:a="urn:a" xmlns:pic="urn:pic">%s</root>')
+        'xmlns:a="urn:a" xmlns:pic="urn:pic" xmlns:mc="urn:mc" xmlns:wps="urn:wps" xmlns:wp14="urn:wp14">%s</root>')
 
 
 class Balance(HTMLParser):
