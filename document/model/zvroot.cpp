@@ -517,18 +517,6 @@ QByteArray TZVDataRootEvents::GetExtraDocXCode(TZVDocXSaveArea aArea, const void
   return code.toUtf8();
 }
 
-QString TZVDataRootEvents::GetExtraHTMLCode(TZVHTMLSaveArea aArea, bool aCSSVersion) {
-  QString code;
-  if (OnSaveHTMLExtra) OnSaveHTMLExtra(aArea, aCSSVersion, code);
-  return code;
-}
-
-QString TZVDataRootEvents::GetParaHTMLCode(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion) {
-  QString code;
-  if (OnSaveParaToHTML) OnSaveParaToHTML(aData, aItemNo, aParaStart, aCSSVersion, code);
-  return code;
-}
-
 // --- the root document ---
 
 TZVRootData::TZVRootData(TZVStyle* aZVStyle, IZVEditorHost* aHost)

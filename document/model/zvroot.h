@@ -287,7 +287,6 @@ enum class TZVDocXSaveArea : std::uint8_t {
   zv_docxs_Settings,
   zv_docxs_CoreProperties
 };
-enum class TZVHTMLSaveArea : std::uint8_t { zv_thms_Head, zv_thms_BodyAttribute, zv_thms_Body, zv_thms_End };
 
 // The export properties of an object for one format (the writers fill the defaults).
 struct TZVObjectExportProperties {
@@ -345,9 +344,6 @@ class TZVDataRootEvents {
       OnSaveRTFExtra;
   std::function<void(TZVDocXSaveArea aArea, const void* aObject, int aIndex1, int aIndex2, QString& aCode)>
       OnSaveDocXExtra;
-  std::function<void(TZVHTMLSaveArea aArea, bool aCSSVersion, QString& aCode)> OnSaveHTMLExtra;
-  std::function<void(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion, QString& aCode)>
-      OnSaveParaToHTML;
 
   TZVEventHandlerList StyleTemplatesChangeHandlers, HScrollHandlers, VScrollHandlers, SaveHandlers, ClearHandlers,
       ResizeHandlers;
@@ -384,8 +380,6 @@ class TZVDataRootEvents {
                              TZVCodePage aCodePage);
   // The handler's text as UTF-8; empty without a handler.
   QByteArray GetExtraDocXCode(TZVDocXSaveArea aArea, const void* aObject, int aIndex1, int aIndex2);
-  QString GetExtraHTMLCode(TZVHTMLSaveArea aArea, bool aCSSVersion);
-  QString GetParaHTMLCode(TCustomZVData& aData, int aItemNo, bool aParaStart, bool aCSSVersion);
   void DoProgress(TZVLongOperation aOperation, TZVProgressStage aStage, int aPercentDone);
   // A bullet becomes a hotspot and a picture a hot picture; without a handler the tag is the target.
   void ReadHyperlink(TCustomZVData& aData, const QString& aTarget, const QString& aExtras, TZVLoadFormat aFormat,

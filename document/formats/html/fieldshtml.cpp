@@ -2,11 +2,12 @@
 
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlitems.h"
+#include "document/formats/html/htmlitemtext.h"
+#include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/stylecss.h"
 #include "document/model/zvbox.h"
 #include "document/model/zvpagefield.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvsymbolfonts.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 
@@ -25,16 +26,8 @@ QByteArray LabelTextHtml(TZVLabelItemInfo& aLabel, const TZVHTMLItemContext& c) 
   const bool inStyle = style && no >= 0 && no < style->TextStyles().Count();
   const bool htmlCode = inStyle && style->TextStyles()[no].Options().Contains(TZVTextOption::zvteoHTMLCode);
   const QString font = inStyle ? style->TextStyles()[no].FontName() : QString();
-  const bool utf8 = HasSaveOption(c.SaveOptions, TZVSaveOption::zvsoUTF8);
-  // Symbol fonts as standard Unicode; HTML code only outside them.
-  TZVSymbolFontKind kind;
-  if (GetSymbolFontKind(font, kind)) {
-    const QString text = SymbolFontTextToUnicode(aLabel.Text(), kind);
-    return utf8 ? HtmlEscapeTextUTF8(text, false, false, false, true)
-                : HtmlEscapeTextCP(text, false, false, false, true);
-  }
-  return utf8 ? HtmlEscapeTextUTF8(aLabel.Text(), htmlCode, false, false, true)
-              : HtmlEscapeTextCP(aLabel.Text(), htmlCode, false, false, true);
+  return HtmlItemTextForFont(aLabel.Text(), htmlCode, false, true, false,
+                             HasSaveOption(c.SaveOptions, TZVSaveOption::zvsoUTF8), font);
 }
 
 QByteArray LabelCSS(const TZVLabelItemInfo& aLabel, const TZVStyle& aZVStyle) {
@@ -86,9 +79,26 @@ void SaveReference(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   WriteLabel(ref, c);
 }
 
+// The notes of a kind in the root's sequence list, for the notes sections after the body.
+std::vector<TZVHTMLNote> NotesOfKind(TCustomZVData& aRoot, TZVHTMLNoteKind aKind) {
+  std::vector<TZVHTMLNote> notes;
+  TZVSeqList* list = aRoot.GetSeqList(false);
+  if (!list) return notes;
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* note = dynamic_cast<TCustomZVNoteItemInfo*>((*list)[i]);
+    if (!note) continue;
+    const bool wanted = aKind == TZVHTMLNoteKind::Footnote  ? note->StyleNo == zvsFootnote
+                        : aKind == TZVHTMLNoteKind::Endnote ? note->StyleNo == zvsEndnote
+                                                            : note->StyleNo == zvsSidenote;
+    if (wanted) notes.push_back({note->GetHTMLAnchorName(), &note->Document()});
+  }
+  return notes;
+}
+
 }  // namespace
 
 void RegisterHTMLFieldItemKinds(TZVHTMLItemWriters& aTable) {
+  SetHTMLNotesProvider(NotesOfKind);
   for (int no : {zvsLabel, zvsSequence, zvsPageNumber, zvsPageCount}) aTable.Register(no, {.SaveToHTML = SaveLabel});
   for (int no : {zvsFootnote, zvsEndnote, zvsSidenote, zvsTextBox}) aTable.Register(no, {.SaveToHTML = SaveNote});
   aTable.Register(zvsNoteReference, {.SaveToHTML = SaveReference});

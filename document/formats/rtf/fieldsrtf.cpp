@@ -317,8 +317,8 @@ void SaveMath(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   const QImage picture = m.AsBitmap(m.BackgroundColor == clNone ? clWhite : m.BackgroundColor);
   c.Stream.WriteBytes("\\dn" + Num(m.UsedPPI() > 0 ? m.MeasuredDescend() * 144 / m.UsedPPI() : 0));
   const TZVRTFOptions options = RTFOptionsOf(DataOf(c));
-  const bool asPng = options.Contains(TZVRTFOption::zvrtfSavePngAsPng) ||
-                     options.Contains(TZVRTFOption::zvrtfPNGInsteadOfBitmap);
+  const bool asPng =
+      options.Contains(TZVRTFOption::zvrtfSavePngAsPng) || options.Contains(TZVRTFOption::zvrtfPNGInsteadOfBitmap);
   std::unique_ptr<TZVGraphic> graphic;
   if (asPng) {
     auto png = std::make_unique<TZVPngImage>();

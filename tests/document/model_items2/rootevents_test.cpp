@@ -70,8 +70,8 @@ TEST(RootEvents, HandlersDecide) {
     return c.ClassName;
   };
   EXPECT_EQ(ev.SaveComponentToFile({}, *control, data, 0, TZVSaveFormat::zvsfText), "TButton");
-  ev.OnSaveParaToHTML = [](TCustomZVData&, int aItemNo, bool aStart, bool, QString& aCode) {
-    aCode = aStart ? QStringLiteral("<!--%1-->").arg(aItemNo) : QString();
+  ev.OnGetParaHTMLCode = [](TCustomZVData&, int aItemNo, bool aStart, bool) {
+    return aStart ? QStringLiteral("<!--%1-->").arg(aItemNo) : QString();
   };
   EXPECT_EQ(ev.GetParaHTMLCode(data, 4, true, false), "<!--4-->");
   int saves = 0;
