@@ -138,7 +138,7 @@ TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
   const struct {
     int StyleNo;
     const char* Expected;
-  } cases[] = {{0, "text 7"}, {2147483647, "text 7"}, {-3, "picture"}, {-4, ""}, {-99, ""}, {-200, ""}};
+  } cases[] = {{0, "text 7"}, {2147483647, "text 7"}, {-3, "picture"}, {-4, ""}, {-99, ""}, {-199, ""}};
   for (const auto& c : cases) {
     TZVTextItemContext context{doc, 7};
     EXPECT_EQ(ItemAsText(c.StyleNo, item, context), QLatin1String(c.Expected)) << c.StyleNo;
