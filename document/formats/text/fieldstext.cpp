@@ -10,8 +10,11 @@ using namespace vlx::model;
 
 namespace {
 
+// The text forms check the class: the plain-text writer also meets items of other classes that
+// carry these style numbers.
 QString LabelText(const TCustomZVItemInfo& aItem, TZVTextItemContext&) {
-  return static_cast<const TZVLabelItemInfo&>(aItem).Text();
+  const auto* label = dynamic_cast<const TZVLabelItemInfo*>(&aItem);
+  return label ? label->Text() : QString();
 }
 
 bool TextOnly(const TZVTextItemContext& c) { return c.SavingData && c.SavingData->TextOnly; }
@@ -33,19 +36,21 @@ QString ContentText(TCustomZVData& aData, TZVTextItemContext& c) {
 }
 
 QString EndnoteText(const TCustomZVItemInfo& aItem, TZVTextItemContext& c) {
-  if (TextOnly(c)) return {};
-  return u'[' + static_cast<const TZVLabelItemInfo&>(aItem).Text() + u']';
+  const auto* note = dynamic_cast<const TZVLabelItemInfo*>(&aItem);
+  if (TextOnly(c) || !note) return {};
+  return u'[' + note->Text() + u']';
 }
 
 QString FootnoteText(const TCustomZVItemInfo& aItem, TZVTextItemContext& c) {
-  if (TextOnly(c)) return {};
-  const auto& note = static_cast<const TCustomZVNoteItemInfo&>(aItem);
-  const QString body = u'[' + ContentText(note.Document(), c) + u']';
-  return note.StyleNo == zvsTextBox ? body : u' ' + body;
+  const auto* note = dynamic_cast<const TCustomZVNoteItemInfo*>(&aItem);
+  if (TextOnly(c) || !note) return {};
+  const QString body = u'[' + ContentText(note->Document(), c) + u']';
+  return note->StyleNo == zvsTextBox ? body : u' ' + body;
 }
 
 QString ReferenceText(const TCustomZVItemInfo& aItem, TZVTextItemContext&) {
-  return static_cast<const TZVNoteReferenceItemInfo&>(aItem).OwnerNoteText();
+  const auto* ref = dynamic_cast<const TZVNoteReferenceItemInfo*>(&aItem);
+  return ref ? ref->OwnerNoteText() : QString();
 }
 
 }  // namespace
@@ -56,7 +61,8 @@ void RegisterTextFieldItemKinds(TZVTextItemWriters& aTable) {
   for (int no : {zvsFootnote, zvsSidenote, zvsTextBox}) aTable.Register(no, {.AsText = FootnoteText});
   aTable.Register(zvsNoteReference, {.AsText = ReferenceText});
   aTable.Register(zvsMath, {.AsText = [](const TCustomZVItemInfo& aItem, TZVTextItemContext&) {
-                    return static_cast<const TZVMathItemInfo&>(aItem).Text();
+                    const auto* m = dynamic_cast<const TZVMathItemInfo*>(&aItem);
+                    return m ? m->Text() : QString();
                   }});
 }
 

@@ -13,6 +13,7 @@
 #include "document/formats/rtf/rtfsavingdata.h"
 #include "document/formats/rtf/rtftables.h"
 #include "document/formats/rtf/rtfwriter.h"
+#include "document/formats/text/textformat.h"
 #include "document/formats/text/textitemwriters.h"
 #include "document/model/zvbox.h"
 #include "document/model/zvdump.h"
@@ -284,6 +285,18 @@ TEST(FieldForms, NotesOnlyInMainRtfDocuments) {
     SaveItemToRTF(zvsFootnote, *d.Data.GetItem(1), c);
     EXPECT_TRUE(out.Bytes().isEmpty());
   }
+}
+
+TEST(FieldForms, PlainTextDocumentWritesEndnotesAfterTheText) {
+  Doc d;
+  d.Text(QStringLiteral("x"));
+  auto* e = d.Add(std::make_unique<TZVEndnoteItemInfo>(&d.Data, 0, 0, false));
+  e->Document().AddNL(QStringLiteral("note"), 0, 0);
+  vlx::rtl::TBytesStream out;
+  ASSERT_TRUE(SaveTextToStreamW(d.Data, {}, out, 9, false, false, false, false, true));
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(out.Bytes().constData()), out.Bytes().size() / 2);
+  EXPECT_TRUE(text.endsWith(QStringLiteral("x[i]\r\n---\r\nnote"))) << text.toStdString();
 }
 
 }  // namespace
