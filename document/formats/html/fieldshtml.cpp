@@ -3,7 +3,6 @@
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlitems.h"
 #include "document/formats/html/htmlitemtext.h"
-#include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/stylecss.h"
 #include "document/model/zvbox.h"
 #include "document/model/zvpagefield.h"
@@ -79,26 +78,9 @@ void SaveReference(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   WriteLabel(ref, c);
 }
 
-// The notes of a kind in the root's sequence list, for the notes sections after the body.
-std::vector<TZVHTMLNote> NotesOfKind(TCustomZVData& aRoot, TZVHTMLNoteKind aKind) {
-  std::vector<TZVHTMLNote> notes;
-  TZVSeqList* list = aRoot.GetSeqList(false);
-  if (!list) return notes;
-  for (int i = 0; i < list->Count(); ++i) {
-    auto* note = dynamic_cast<TCustomZVNoteItemInfo*>((*list)[i]);
-    if (!note) continue;
-    const bool wanted = aKind == TZVHTMLNoteKind::Footnote  ? note->StyleNo == zvsFootnote
-                        : aKind == TZVHTMLNoteKind::Endnote ? note->StyleNo == zvsEndnote
-                                                            : note->StyleNo == zvsSidenote;
-    if (wanted) notes.push_back({note->GetHTMLAnchorName(), &note->Document()});
-  }
-  return notes;
-}
-
 }  // namespace
 
 void RegisterHTMLFieldItemKinds(TZVHTMLItemWriters& aTable) {
-  SetHTMLNotesProvider(NotesOfKind);
   for (int no : {zvsLabel, zvsSequence, zvsPageNumber, zvsPageCount}) aTable.Register(no, {.SaveToHTML = SaveLabel});
   for (int no : {zvsFootnote, zvsEndnote, zvsSidenote, zvsTextBox}) aTable.Register(no, {.SaveToHTML = SaveNote});
   aTable.Register(zvsNoteReference, {.SaveToHTML = SaveReference});
