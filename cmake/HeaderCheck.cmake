@@ -1,7 +1,7 @@
 # Every public header compiles on its own: one generated source per header that includes only
 # it, in an object library outside the default build. The CTest test "header_check" builds it;
-# ninja and ccache recompile only what changed since the last check. Private headers (*_p.h)
-# are left out.
+# ninja and ccache recompile only what changed since the last check; .ci/header-check builds the
+# objects of the headers a change touches. Private headers (*_p.h) are left out.
 set(vlx_header_sources)
 file(GLOB vlx_top_folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/*)
 foreach(folder ${vlx_top_folders})
@@ -27,8 +27,10 @@ foreach(folder ${vlx_top_folders})
   endforeach()
 endforeach()
 add_library(vlx_header_check OBJECT EXCLUDE_FROM_ALL ${vlx_header_sources})
-# Parsing is the check: no code is generated, so a cold cache costs little.
-target_compile_options(vlx_header_check PRIVATE ${VLX_WARNINGS} -fsyntax-only)
+# Parsing is the check: each source stays alone (never in a unity batch), and
+# without sanitizers or debug information its object costs no more than the parse. A real object
+# lets ninja and ccache skip a header that did not change.
+set_target_properties(vlx_header_check PROPERTIES UNITY_BUILD OFF COMPILE_OPTIONS "${VLX_WARNINGS};-g0")
 # The top layers bring every include folder, definition and Qt module the headers may use.
 target_link_libraries(vlx_header_check PRIVATE vlx_shell vlx_server)
 add_test(NAME header_check

@@ -7,6 +7,13 @@ if(VLX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# gold links the large test programs in about two thirds of the CPU time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold VLX_HAVE_GOLD)
+if(VLX_HAVE_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
 # Keep Qt from turning on implicit conversions we never want.
 add_compile_definitions(QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_KEYWORDS)
 
@@ -30,6 +37,38 @@ function(vlx_write_layer_map)
   file(WRITE ${CMAKE_BINARY_DIR}/vlx_layers.tsv "${text}\n")
 endfunction()
 
+# Unity builds: the sources of one folder of a target are compiled together, a few at a time, so
+# the headers they share are parsed once per batch. Names local to a source file (an anonymous
+# namespace, static) must therefore be unique within its folder; a source that cannot be batched
+# opts out with set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+option(VLX_UNITY "Compile the sources of a folder in batches" ON)
+set(VLX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources of one folder compiled together")
+
+# vlx_use_unity(<target> <sources>): one batch per VLX_UNITY_BATCH_SIZE sources of each folder.
+function(vlx_use_unity target sources)
+  if(NOT VLX_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A batched source counts as a header, where a class with a file-local member type would warn.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(folder ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(folder ${folder} DIRECTORY)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "f_${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${VLX_UNITY_BATCH_SIZE}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${key}_${batch}")
+  endforeach()
+endfunction()
+
 # vlx_add_layer(<target> [SOURCES ...] [DEPENDS ...])
 # One static library per layer; a layer without sources yet is an INTERFACE library.
 function(vlx_add_layer target)
@@ -39,6 +78,7 @@ function(vlx_add_layer target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${VLX_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    vlx_use_unity(${target} "${ARG_SOURCES}")
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -54,8 +94,9 @@ endfunction()
 function(vlx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${VLX_WARNINGS} -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${VLX_WARNINGS} -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
+  vlx_use_unity(${name} "${ARG_SOURCES}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_LABELS)
     set(ARG_LABELS quick)

@@ -10,7 +10,7 @@
 namespace vlx::shell {
 
 namespace {
-const QString GlobalTag = QStringLiteral("Global");
+const QString BuildLogTag = QStringLiteral("Global");
 
 // The build kinds that name a generator.
 bool IsKnownBuildKind(const QString& aKind) {
@@ -36,7 +36,7 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
   const QStringList except = FOptionsBuild->GetExcept();
   const TVlxBuildInfoArray builds = VlxBuildsEx->GetBuildListFilteredByName(&only, &except);
   if (builds.empty()) {
-    FSvcLogging->LogWarning(QStringLiteral("No valid build to generate."), GlobalTag);
+    FSvcLogging->LogWarning(QStringLiteral("No valid build to generate."), BuildLogTag);
     return 1;
   }
   // For this run only: the command does not save the project.
@@ -70,14 +70,14 @@ bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild)
   if (!IsKnownBuildKind(aBuild.Kind)) throw rtl::Exception(QStringLiteral("Invalid build kind"));
   FSvcLogging->LogRaw(QString());
   FSvcLogging->LogInfo(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}),
-                       GlobalTag);
+                       BuildLogTag);
   // The generators of the output kinds are not part of this version: the build is handed over
   // here and reported as failed.
   FSvcLogging->LogError(
       rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."), {aBuild.Kind}),
-      GlobalTag);
+      BuildLogTag);
   FSvcLogging->LogError(
-      QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."), GlobalTag);
+      QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."), BuildLogTag);
   return false;
 }
 

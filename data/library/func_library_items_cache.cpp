@@ -19,7 +19,7 @@ TVlxLibraryItemsCache* VlxLibraryItemsCache = nullptr;
 
 namespace {
 
-constexpr int DefaultCaptionSize = 45;
+constexpr int DefaultCachedCaptionSize = 45;
 
 QString KindName(int aKind) {
   switch (aKind) {
@@ -74,7 +74,7 @@ const TVlxLibraryItemsCacheInfo* TVlxLibraryItemsCache::GetItemFromCache(const Q
 }
 
 QString TVlxLibraryItemsCache::GenerateUniqueCaption(const QString& aBaseCaption, const QStringList& aFilteredItems) {
-  int size = DefaultCaptionSize;
+  int size = DefaultCachedCaptionSize;
   if (FDataTable && FDataTable->IsBound()) {
     const int field = FDataTable->Schema().FieldIndex(QStringLiteral("caption"));
     if (field >= 0 && FDataTable->Schema().Field(field).Size > 0) size = FDataTable->Schema().Field(field).Size;

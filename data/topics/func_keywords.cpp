@@ -20,27 +20,27 @@ using dataset::TValue;
 
 namespace {
 
-const QString kIdField = QStringLiteral("idkeywords");
-const QString kParentField = QStringLiteral("idparent");
+const QString kKeywordIdField = QStringLiteral("idkeywords");
+const QString kKeywordParentField = QStringLiteral("idparent");
 const QString kCaptionField = QStringLiteral("caption");
 
 QString RootKeyword() { return QString::fromUtf16(RootKeywordId); }
-QString ParentOfRoots() { return QString::fromUtf16(ParentOfRootsId); }
+QString ParentOfRootKeywords() { return QString::fromUtf16(ParentOfRootsId); }
 
 }  // namespace
 
 TValue TVlxKeywords::FieldOf(const QString& aKeywordId, const QString& aField) {
-  const QList<TValue> values = FDataTable->Lookup(kIdField, {TValue(aKeywordId)}, aField);
+  const QList<TValue> values = FDataTable->Lookup(kKeywordIdField, {TValue(aKeywordId)}, aField);
   return values.isEmpty() ? TValue() : values.front();
 }
 
 QStringList TVlxKeywords::Children(const QString& aParentId, QStringList* aCaptions) {
   TMemDataTable& table = *FDataTable;
-  table.SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+  table.SetFilter(TFilter::Equal(kKeywordParentField, TValue(aParentId)));
   table.SetFiltered(true);
   if (table.SortFieldNames() != QStringList{kCaptionField}) table.Sort({kCaptionField});
   QStringList ids;
-  const int idField = table.FieldIndex(kIdField), captionField = table.FieldIndex(kCaptionField);
+  const int idField = table.FieldIndex(kKeywordIdField), captionField = table.FieldIndex(kCaptionField);
   for (table.First(); !table.Eof(); table.Next()) {
     ids << table.AsString(idField);
     if (aCaptions) *aCaptions << table.AsString(captionField);
@@ -54,7 +54,7 @@ bool TVlxKeywords::IsSelfOrBelow(const QString& aKeywordId, const QString& anAnc
   QString id = aKeywordId;
   for (int step = 0; step <= limit && !id.isEmpty(); ++step) {
     if (id == anAncestorId) return true;
-    id = FieldOf(id, kParentField).Text();
+    id = FieldOf(id, kKeywordParentField).Text();
   }
   return false;
 }
@@ -70,8 +70,8 @@ QString TVlxKeywords::CreateKeyword() {
     table.Append();
     PostOrCancel(table, [&] {
       table.FieldByName(kCaptionField).SetAsString(VlxTranslate("New keyword"));
-      table.FieldByName(kIdField).SetAsString(id);
-      table.FieldByName(kParentField).SetAsString(RootKeyword());
+      table.FieldByName(kKeywordIdField).SetAsString(id);
+      table.FieldByName(kKeywordParentField).SetAsString(RootKeyword());
     });
     SetKeywordCaption(id, VlxTranslate("New keyword"));
     return id;
@@ -84,8 +84,8 @@ QString TVlxKeywords::GenerateUniqueCaption(const QString& aBaseCaption, const Q
       FormatTitle("GenerateUniqueCaption(%s, %s, LIST)", {aBaseCaption, aParentId}), aBaseCaption, [&] {
         TFilter rest;
         for (const QString& id : aFilteredItems)
-          if (!id.isEmpty()) rest = rest && TFilter::NotEqual(kIdField, TValue(id));
-        if (!aParentId.isEmpty()) rest = rest && TFilter::Equal(kParentField, TValue(aParentId));
+          if (!id.isEmpty()) rest = rest && TFilter::NotEqual(kKeywordIdField, TValue(id));
+        if (!aParentId.isEmpty()) rest = rest && TFilter::Equal(kKeywordParentField, TValue(aParentId));
         QString base = rtl::Trim(aBaseCaption);
         if (base.isEmpty()) base = VlxTranslate("New keyword");
         int n = std::max(GetTrailingNumber(aBaseCaption), 0);
@@ -105,10 +105,11 @@ QString TVlxKeywords::SetKeywordCaption(const QString& aKeywordId, const QString
   return Frame<QString>(FormatTitle("SetKeywordCaption(\"%s\", \"%s\")", {aKeywordId, sNewCaption}), QString(), [&] {
     Unfilter();
     if (!Exists(aKeywordId)) return QString();
-    const QString caption = GenerateUniqueCaption(sNewCaption, FieldOf(aKeywordId, kParentField).Text(), {aKeywordId});
+    const QString caption =
+        GenerateUniqueCaption(sNewCaption, FieldOf(aKeywordId, kKeywordParentField).Text(), {aKeywordId});
     Unfilter();
     TMemDataTable& table = *FDataTable;
-    if (!table.Locate(kIdField, {TValue(aKeywordId)})) return QString();
+    if (!table.Locate(kKeywordIdField, {TValue(aKeywordId)})) return QString();
     table.Edit();
     PostOrCancel(table, [&] { table.FieldByName(kCaptionField).SetAsString(caption); });
     return FieldOf(aKeywordId, kCaptionField).Text();
@@ -136,7 +137,7 @@ QString TVlxKeywords::GetKeywordByCaption(const QString& aCaption, const QString
 bool TVlxKeywords::DeleteKeyword(const QString& aKeywordId) {
   return Frame<bool>(FormatTitle("DeleteKeyword(\"%s\")", {aKeywordId}), false, [&] {
     if (aKeywordId == RootKeyword()) return false;
-    return DeleteSubtree(*FDataTable, kIdField, aKeywordId, RootKeyword(),
+    return DeleteSubtree(*FDataTable, kKeywordIdField, aKeywordId, RootKeyword(),
                          [&](const QString& anId) { return Children(anId); });
   });
 }
@@ -144,7 +145,7 @@ bool TVlxKeywords::DeleteKeyword(const QString& aKeywordId) {
 void TVlxKeywords::DeleteAllKeywords() {
   FrameVoid(FormatTitle("DeleteAllKeywords()"), [&] {
     TMemDataTable& table = *FDataTable;
-    table.SetFilter(TFilter::NotEqual(kIdField, TValue(RootKeyword())));
+    table.SetFilter(TFilter::NotEqual(kKeywordIdField, TValue(RootKeyword())));
     table.SetFiltered(true);
     DeleteViewRows(table);
   });
@@ -162,7 +163,7 @@ QString TVlxKeywords::GetProjectKeyword() {
 QString TVlxKeywords::GetKeywordParent(const QString& aKeywordId) {
   return Quiet<QString>(QString(), [&] {
     Unfilter();
-    return FieldOf(aKeywordId, kParentField).Text();
+    return FieldOf(aKeywordId, kKeywordParentField).Text();
   });
 }
 
@@ -172,12 +173,12 @@ int TVlxKeywords::GetKeywordLevel(const QString& aKeywordId) {
     if (!Exists(aKeywordId)) return -1;
     const int limit = FDataTable->RecordCount();
     int level = 0;
-    QString parent = FieldOf(aKeywordId, kParentField).Text();
+    QString parent = FieldOf(aKeywordId, kKeywordParentField).Text();
     // A parent that is not a row ends the walk as if it were the parent of the roots.
-    while (parent != ParentOfRoots() && level <= limit) {
+    while (parent != ParentOfRootKeywords() && level <= limit) {
       ++level;
       if (!Exists(parent)) break;
-      parent = FieldOf(parent, kParentField).Text();
+      parent = FieldOf(parent, kKeywordParentField).Text();
     }
     return level;
   });
@@ -186,7 +187,7 @@ int TVlxKeywords::GetKeywordLevel(const QString& aKeywordId) {
 int TVlxKeywords::GetKeywordDirectChildrenCount(const QString& aKeywordId) {
   return Quiet<int>(0, [&] {
     TMemDataTable& table = *FDataTable;
-    table.SetFilter(TFilter::Equal(kParentField, TValue(aKeywordId)));
+    table.SetFilter(TFilter::Equal(kKeywordParentField, TValue(aKeywordId)));
     table.SetFiltered(true);
     return table.RecordCount();
   });
@@ -211,7 +212,7 @@ TVlxKeywordsInfoArray TVlxKeywords::GetKeywordList(bool aIncludingProjectKeyword
     if (!table.SortFieldNames().isEmpty()) table.Sort({});
     std::vector<TVlxKeywordsInfo> rows;
     QHash<QString, std::vector<int>> children;
-    const int idField = table.FieldIndex(kIdField), parentField = table.FieldIndex(kParentField),
+    const int idField = table.FieldIndex(kKeywordIdField), parentField = table.FieldIndex(kKeywordParentField),
               captionField = table.FieldIndex(kCaptionField);
     for (table.First(); !table.Eof(); table.Next()) {
       rows.push_back({table.AsString(idField), table.AsString(captionField), table.AsString(parentField)});
@@ -254,7 +255,7 @@ QString TVlxKeywords::GetKeywordNextSibbling(const QString& aKeywordId) {
   return Quiet<QString>(QString(), [&] {
     Unfilter();
     if (!Exists(aKeywordId)) return QString();
-    const QStringList siblings = Children(FieldOf(aKeywordId, kParentField).Text());
+    const QStringList siblings = Children(FieldOf(aKeywordId, kKeywordParentField).Text());
     const qsizetype k = siblings.indexOf(aKeywordId);
     return k >= 0 && k + 1 < siblings.size() ? siblings[k + 1] : QString();
   });
@@ -264,7 +265,7 @@ QString TVlxKeywords::GetKeywordPreviousSibbling(const QString& aKeywordId) {
   return Quiet<QString>(QString(), [&] {
     Unfilter();
     if (!Exists(aKeywordId)) return QString();
-    const QStringList siblings = Children(FieldOf(aKeywordId, kParentField).Text());
+    const QStringList siblings = Children(FieldOf(aKeywordId, kKeywordParentField).Text());
     const qsizetype k = siblings.indexOf(aKeywordId);
     return k > 0 ? siblings[k - 1] : QString();
   });
@@ -278,13 +279,13 @@ QString TVlxKeywords::GetKeywordNext(const QString& aKeywordId) {
     if (!sibling.isEmpty()) return sibling;
     Unfilter();
     const int limit = FDataTable->RecordCount();
-    QString ancestor = FieldOf(aKeywordId, kParentField).Text();
+    QString ancestor = FieldOf(aKeywordId, kKeywordParentField).Text();
     for (int step = 0; step <= limit && !ancestor.isEmpty(); ++step) {
-      if (ancestor == RootKeyword() || ancestor == ParentOfRoots()) break;
+      if (ancestor == RootKeyword() || ancestor == ParentOfRootKeywords()) break;
       const QString next = GetKeywordNextSibbling(ancestor);
       if (!next.isEmpty()) return next;
       Unfilter();
-      ancestor = FieldOf(ancestor, kParentField).Text();
+      ancestor = FieldOf(ancestor, kKeywordParentField).Text();
     }
     return QString();
   });
@@ -306,11 +307,11 @@ bool TVlxKeywords::MoveKeyword(const QString& aKeywordId, const QString& aRefere
             GenerateUniqueCaption(FieldOf(aKeywordId, kCaptionField).Text(), aReferencedKeywordId, {aKeywordId});
         Unfilter();
         TMemDataTable& table = *FDataTable;
-        if (!table.Locate(kIdField, {TValue(aKeywordId)})) return false;
+        if (!table.Locate(kKeywordIdField, {TValue(aKeywordId)})) return false;
         table.Edit();
         PostOrCancel(table, [&] {
           table.FieldByName(kCaptionField).SetAsString(caption);
-          table.FieldByName(kParentField).SetAsString(aReferencedKeywordId);
+          table.FieldByName(kKeywordParentField).SetAsString(aReferencedKeywordId);
         });
         return true;
       }
@@ -318,7 +319,7 @@ bool TVlxKeywords::MoveKeyword(const QString& aKeywordId, const QString& aRefere
       case vkamAddFirst:
       case vkamInsert: {
         if (aReferencedKeywordId == RootKeyword()) return false;
-        const QString parent = FieldOf(aReferencedKeywordId, kParentField).Text();
+        const QString parent = FieldOf(aReferencedKeywordId, kKeywordParentField).Text();
         return !parent.isEmpty() && MoveKeyword(aKeywordId, parent, vkamAddChild);
       }
     }
@@ -330,7 +331,7 @@ bool TVlxKeywords::MoveKeywordLeft(const QString& aKeywordId) {
   return Frame<bool>(FormatTitle("MoveKeywordLeft(%s)", {aKeywordId}), false, [&] {
     Unfilter();
     if (aKeywordId == RootKeyword()) return false;
-    const QString parent = FieldOf(aKeywordId, kParentField).Text();
+    const QString parent = FieldOf(aKeywordId, kKeywordParentField).Text();
     if (parent.isEmpty() || parent == RootKeyword()) return false;
     return MoveKeyword(aKeywordId, parent, vkamAdd);
   });

@@ -19,7 +19,7 @@ TVlxTopicBuildRules VlxTopicBuildRules;
 
 namespace {
 
-QString Root() { return QString::fromUtf16(RootTopicId); }
+QString RootTopic() { return QString::fromUtf16(RootTopicId); }
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 constexpr size_t MaxMemos = 4;
 
@@ -75,7 +75,7 @@ bool TVlxTopicsEx::Passes(TMemo& aMemo, int aNode) {
   if (known >= 0) return known != 0;
   const TVlxTopicNode& node = Tree().Node(aNode);
   bool result = true;
-  if (node.Id != Root()) {
+  if (node.Id != RootTopic()) {
     if (!node.VisibilityNull) result = node.Visibility == 0 || (node.Visibility == 1 && !aMemo.ExcludeHidden);
     if (result && !aMemo.BuildId.isEmpty()) {
       if (VlxTopicBuildRules.IsTopicIncludedByTags)
@@ -94,7 +94,7 @@ int TVlxTopicsEx::TopmostFailing(TMemo& aMemo, int aNode) {
   int node = aNode;
   for (int step = 0; step <= limit && node >= 0; ++step) {
     if (!Passes(aMemo, node)) failing = node;
-    if (Tree().Node(node).Id == Root()) break;
+    if (Tree().Node(node).Id == RootTopic()) break;
     node = Tree().Node(node).Parent;
   }
   return failing;
@@ -125,7 +125,7 @@ bool TVlxTopicsEx::GetTopicIsGeneratedForBuild(const QString& aTopicId, const QS
       FormatTitle("GetTopicIsGeneratedForBuild(\"%s\", \"%s\", %s, %s)",
                   {aTopicId, aBuildId, BoolText(doExcludeHiddenInToc), BoolText(doCheckParentVisibilityToo)}),
       true, [&] {
-        if (aTopicId == Root()) return true;
+        if (aTopicId == RootTopic()) return true;
         const int node = Tree().Find(aTopicId);
         if (node < 0) return true;
         TMemo& memo = Memo(aBuildId, doExcludeHiddenInToc);
@@ -150,7 +150,7 @@ TVlxTopicsInfoArray TVlxTopicsEx::GetTopicListGenerated(bool doExcludeHiddenInTo
         TVlxTopicsInfoArray list;
         TVlxTopicTree& tree = Tree();
         TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
-        int node = tree.Find(aIncludingProjectTopic ? Root() : tree.Next(Root()));
+        int node = tree.Find(aIncludingProjectTopic ? RootTopic() : tree.Next(RootTopic()));
         const int limit = tree.NodeCount();
         for (int step = 0; step <= limit && node >= 0; ++step) {
           if (!Passes(memo, node)) {
@@ -249,7 +249,7 @@ int TVlxTopicsEx::GetTopicDirectChildrenCountGenerated(const QString& aParentId,
 
 int TVlxTopicsEx::GetTopicIndexGenerated(const QString& aTopicId, bool isZeroBased, bool doExcludeHiddenInToc) {
   return Quiet<int>(-1, [&] {
-    if (aTopicId == Root()) return -1;
+    if (aTopicId == RootTopic()) return -1;
     const int node = Tree().Find(aTopicId);
     if (node < 0) return -1;
     return GeneratedIndex(Memo(CurrentBuildId(), doExcludeHiddenInToc), node) + (isZeroBased ? 0 : 1);
@@ -264,7 +264,7 @@ TVlxIntegerArray TVlxTopicsEx::GetTopicIndexHierarchyGenerated(const QString& aT
     TMemo& memo = Memo(CurrentBuildId(), doExcludeHiddenInToc);
     const int limit = tree.NodeCount();
     for (int node = tree.Find(aTopicId); node >= 0 && int(path.size()) <= limit; node = tree.Node(node).Parent) {
-      if (tree.Node(node).Id == Root()) break;
+      if (tree.Node(node).Id == RootTopic()) break;
       path.push_back(GeneratedIndex(memo, node) + (isZeroBased ? 0 : 1));
     }
     std::reverse(path.begin(), path.end());

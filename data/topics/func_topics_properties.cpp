@@ -14,11 +14,11 @@ using dataset::TValue;
 namespace {
 const QString kKeyField = QStringLiteral("key");
 const QString kValueField = QStringLiteral("value");
-const QString kTopicField = QStringLiteral("idtopic");
+const QString kPropertyTopicField = QStringLiteral("idtopic");
 }  // namespace
 
 bool TVlxTopicsProperties::FindProperty(const QString& aTopicId, const QString& aName) {
-  FDataTable->SetFilter(TFilter::Equal(kTopicField, TValue(aTopicId)) &&
+  FDataTable->SetFilter(TFilter::Equal(kPropertyTopicField, TValue(aTopicId)) &&
                         TFilter::Equal(kKeyField, TValue(aName), foCaseInsensitive));
   FDataTable->SetFiltered(true);
   return !FDataTable->IsEmpty();
@@ -27,12 +27,12 @@ bool TVlxTopicsProperties::FindProperty(const QString& aTopicId, const QString& 
 TVlxTopicsPropertyInfoArray TVlxTopicsProperties::GetTopicCustomPropertiesList(const QString& aTopicId) {
   return Frame<TVlxTopicsPropertyInfoArray>(Title(QStringLiteral("GetTopicCustomPropertiesList"), {aTopicId}), {}, [&] {
     TMemDataTable& table = *FDataTable;
-    table.SetFilter(TFilter::Equal(kTopicField, TValue(aTopicId)));
+    table.SetFilter(TFilter::Equal(kPropertyTopicField, TValue(aTopicId)));
     table.SetFiltered(true);
     TVlxTopicsPropertyInfoArray list;
     list.reserve(size_t(table.RecordCount()));
     const int key = table.FieldIndex(kKeyField), value = table.FieldIndex(kValueField),
-              topic = table.FieldIndex(kTopicField);
+              topic = table.FieldIndex(kPropertyTopicField);
     for (table.First(); !table.Eof(); table.Next())
       list.push_back({table.AsString(key), table.AsString(value), table.AsString(topic)});
     return list;
@@ -58,7 +58,7 @@ void TVlxTopicsProperties::SetTopicCustomPropertyValue(const QString& aTopicId, 
     if (!RowExists(VlxTopics ? VlxTopics->DataTable() : nullptr, QStringLiteral("idtopics"), aTopicId)) return;
     const bool found = FindProperty(aTopicId, aCustomPropertyName);
     EditOrAppend(*FDataTable, found, kValueField, aValue,
-                 {{kKeyField, aCustomPropertyName}, {kValueField, aValue}, {kTopicField, aTopicId}});
+                 {{kKeyField, aCustomPropertyName}, {kValueField, aValue}, {kPropertyTopicField, aTopicId}});
   });
 }
 

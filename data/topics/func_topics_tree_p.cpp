@@ -13,9 +13,9 @@ using dataset::TValue;
 
 namespace {
 
-const QString kIdField = QStringLiteral("idtopics");
-const QString kParentField = QStringLiteral("idparent");
-const QString kOrderField = QStringLiteral("order");
+const QString kTreeIdField = QStringLiteral("idtopics");
+const QString kTreeParentField = QStringLiteral("idparent");
+const QString kTreeOrderField = QStringLiteral("order");
 
 }  // namespace
 
@@ -45,7 +45,7 @@ QStringList TVlxTopicTree::IdsWhere(const TFilter& aFilter) {
   if (!Ready()) return ids;
   FProbe->SetFilter(aFilter);
   FProbe->SetFiltered(true);
-  const int idField = FProbe->FieldIndex(kIdField);
+  const int idField = FProbe->FieldIndex(kTreeIdField);
   for (FProbe->First(); !FProbe->Eof(); FProbe->Next()) ids << FProbe->Value(idField).Text();
   return ids;
 }
@@ -58,26 +58,26 @@ bool TVlxTopicTree::AnyWhereExcept(const TFilter& aFilter, const QStringList& an
 
 TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
   if (!Ready()) return TValue();
-  const QList<TValue> values = FReader->Lookup(kIdField, {TValue(aTopicId)}, FReader->Schema().Field(aField).Name);
+  const QList<TValue> values = FReader->Lookup(kTreeIdField, {TValue(aTopicId)}, FReader->Schema().Field(aField).Name);
   return values.isEmpty() ? TValue() : values.front();
 }
 
 bool TVlxTopicTree::Exists(const QString& aTopicId) {
   if (!Ready()) return false;
-  return !FReader->Lookup(kIdField, {TValue(aTopicId)}, kIdField).isEmpty();
+  return !FReader->Lookup(kTreeIdField, {TValue(aTopicId)}, kTreeIdField).isEmpty();
 }
 
 QStringList TVlxTopicTree::ChildIds(const QString& aParentId) {
   QStringList ids;
   if (!Ready()) return ids;
-  FProbe->SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+  FProbe->SetFilter(TFilter::Equal(kTreeParentField, TValue(aParentId)));
   FProbe->SetFiltered(true);
   struct TChild {
     TValue Order;
     QString Id;
   };
   std::vector<TChild> children;
-  const int idField = FProbe->FieldIndex(kIdField), orderField = FProbe->FieldIndex(kOrderField);
+  const int idField = FProbe->FieldIndex(kTreeIdField), orderField = FProbe->FieldIndex(kTreeOrderField);
   for (FProbe->First(); !FProbe->Eof(); FProbe->Next())
     children.push_back({FProbe->Value(orderField), FProbe->Value(idField).Text()});
   std::stable_sort(children.begin(), children.end(),
@@ -88,7 +88,7 @@ QStringList TVlxTopicTree::ChildIds(const QString& aParentId) {
 
 int TVlxTopicTree::ChildCount(const QString& aParentId) {
   if (!Ready()) return 0;
-  FProbe->SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+  FProbe->SetFilter(TFilter::Equal(kTreeParentField, TValue(aParentId)));
   FProbe->SetFiltered(true);
   return FProbe->RecordCount();
 }
@@ -104,14 +104,14 @@ TValue TVlxTopicTree::LastChildOrder(const QString& aParentId, bool& aAny) {
     if (FChildViews.size() < MaxChildViews) {
       FChildViews.push_back({QString(), std::make_unique<TMemDataTable>(QStringLiteral("topics_children")), 0});
       FChildViews.back().View->CloneCursor(*FReader);
-      FChildViews.back().View->Sort({kOrderField});
+      FChildViews.back().View->Sort({kTreeOrderField});
       view = &FChildViews.back();
     } else {
       view = &*std::min_element(FChildViews.begin(), FChildViews.end(),
                                 [](const TChildView& a, const TChildView& b) { return a.LastUse < b.LastUse; });
     }
     view->Parent = aParentId;
-    view->View->SetFilter(TFilter::Equal(kParentField, TValue(aParentId)));
+    view->View->SetFilter(TFilter::Equal(kTreeParentField, TValue(aParentId)));
     view->View->SetFiltered(true);
   }
   view->LastUse = ++FChildClock;
@@ -139,7 +139,7 @@ QStringList TVlxTopicTree::AllIds() {
   QStringList ids;
   if (!Ready()) return ids;
   FProbe->SetFiltered(false);
-  const int idField = FProbe->FieldIndex(kIdField);
+  const int idField = FProbe->FieldIndex(kTreeIdField);
   for (FProbe->First(); !FProbe->Eof(); FProbe->Next()) ids << FProbe->Value(idField).Text();
   return ids;
 }

@@ -13,7 +13,7 @@ using P = TZVParaInfoProperty;
 
 namespace {
 
-void Mix(std::size_t& aHash, std::int64_t aValue) {
+void MixPara(std::size_t& aHash, std::int64_t aValue) {
   aHash ^= std::hash<std::int64_t>()(aValue) + 0x9e3779b97f4a7c15ull + (aHash << 6) + (aHash >> 2);
 }
 
@@ -411,7 +411,7 @@ std::size_t TCustomZVParaInfo::FullPropertyHash() const {
         std::int64_t(FOutlineLevel), std::int64_t(FBorder->Style()), std::int64_t(FBorder->Color()),
         std::int64_t(FBorder->Width()), std::int64_t(FBackground->Color()), std::int64_t(FBackground->Opacity()),
         std::int64_t(FTabs->Count())})
-    Mix(h, value);
+    MixPara(h, value);
   return h;
 }
 
@@ -510,9 +510,9 @@ void TParaInfo::IncludeModifiedProperties2(TZVParaInfoProperties aPossibleProps)
 
 std::size_t TParaInfo::FullPropertyHash() const {
   std::size_t h = TCustomZVParaInfo::FullPropertyHash();
-  Mix(h, FNextParaNo);
-  Mix(h, FDefStyleNo);
-  Mix(h, StyleTemplateId());
+  MixPara(h, FNextParaNo);
+  MixPara(h, FDefStyleNo);
+  MixPara(h, StyleTemplateId());
   return h;
 }
 

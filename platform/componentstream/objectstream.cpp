@@ -195,7 +195,7 @@ void TWriter::WriteProperty(const TStreamable& aObject, const TPropInfo& p) {
 
 namespace {
 
-[[noreturn]] void InvalidValue() { throw EReadError(QStringLiteral("Invalid property value")); }
+[[noreturn]] void InvalidObjectValue() { throw EReadError(QStringLiteral("Invalid property value")); }
 
 // Finds the defined property being read and runs its read routine.
 class TReadFiler : public TFiler {
@@ -387,15 +387,15 @@ void TReader::ReadPropValue(TStreamable& aObject, const TPropInfo& p) {
       std::int64_t value = 0;
       const TValueType next = NextValue();
       if (next == TValueType::vaIdent) {
-        if (!p.Map || !p.Map->IdentToInt(ReadIdent(), value)) InvalidValue();
+        if (!p.Map || !p.Map->IdentToInt(ReadIdent(), value)) InvalidObjectValue();
       } else if (p.Kind == TPropKind::pkMapped || next == TValueType::vaInt8 || next == TValueType::vaInt16 ||
                  next == TValueType::vaInt32) {
         value = ReadInteger();
         QString name;
-        if (p.Kind == TPropKind::pkEnum && p.Map && !p.Map->IntToIdent(value, name)) InvalidValue();
+        if (p.Kind == TPropKind::pkEnum && p.Map && !p.Map->IntToIdent(value, name)) InvalidObjectValue();
       } else {
         // vaFalse / vaTrue name the members of a boolean-like enumeration.
-        if (!p.Map || !p.Map->IdentToInt(ReadIdent(), value)) InvalidValue();
+        if (!p.Map || !p.Map->IdentToInt(ReadIdent(), value)) InvalidObjectValue();
       }
       if (p.SetOrd) p.SetOrd(aObject, value);
       return;
@@ -404,7 +404,7 @@ void TReader::ReadPropValue(TStreamable& aObject, const TPropInfo& p) {
       std::int64_t bits = 0;
       for (const QString& member : ReadSet()) {
         std::int64_t bit = 0;
-        if (!p.Map || !p.Map->IdentToInt(member, bit) || bit < 0 || bit >= 64) InvalidValue();
+        if (!p.Map || !p.Map->IdentToInt(member, bit) || bit < 0 || bit >= 64) InvalidObjectValue();
         bits |= std::int64_t(1) << bit;
       }
       if (p.SetOrd) p.SetOrd(aObject, bits);
@@ -438,7 +438,7 @@ void TReader::ReadPropValue(TStreamable& aObject, const TPropInfo& p) {
         return;
       }
       auto* sub = dynamic_cast<TStreamCollection*>(p.ObjectForRead ? p.ObjectForRead(aObject) : nullptr);
-      if (!sub) InvalidValue();
+      if (!sub) InvalidObjectValue();
       ReadCollection(*sub);
       return;
     }
@@ -448,7 +448,7 @@ void TReader::ReadPropValue(TStreamable& aObject, const TPropInfo& p) {
         ReadValue();
         return;
       }
-      InvalidValue();
+      InvalidObjectValue();
   }
 }
 

@@ -7,7 +7,7 @@ namespace vlx::dataset {
 
 namespace {
 
-detail::TRulesRegistry<TBusinessProcessorRulesFactory>& Registry() {
+detail::TRulesRegistry<TBusinessProcessorRulesFactory>& ProcessorRegistry() {
   static detail::TRulesRegistry<TBusinessProcessorRulesFactory> registry("business-processor");
   return registry;
 }
@@ -20,10 +20,10 @@ const TValue& NullValue() {
 }  // namespace
 
 void RegisterBusinessProcessorRules(const QString& aRulesID, TBusinessProcessorRulesFactory aFactory) {
-  Registry().Register(aRulesID, std::move(aFactory));
+  ProcessorRegistry().Register(aRulesID, std::move(aFactory));
 }
 
-bool IsBusinessProcessorRulesRegistered(const QString& aRulesID) { return Registry().Contains(aRulesID); }
+bool IsBusinessProcessorRulesRegistered(const QString& aRulesID) { return ProcessorRegistry().Contains(aRulesID); }
 
 TBusinessProcessor::~TBusinessProcessor() = default;
 
@@ -33,7 +33,7 @@ void TBusinessProcessor::SetBusinessRulesID(const QString& aRulesID) {
     FRulesID.clear();
     return;
   }
-  FRules = Registry().Find(aRulesID)(*this);
+  FRules = ProcessorRegistry().Find(aRulesID)(*this);
   FRulesID = aRulesID;
 }
 

@@ -5,20 +5,20 @@
 namespace vlx::dataset {
 
 namespace {
-detail::TRulesRegistry<TDataTableRulesFactory>& Registry() {
+detail::TRulesRegistry<TDataTableRulesFactory>& TableRulesRegistry() {
   static detail::TRulesRegistry<TDataTableRulesFactory> registry("table");
   return registry;
 }
 }  // namespace
 
 void RegisterDataTableRules(const QString& aRulesID, TDataTableRulesFactory aFactory) {
-  Registry().Register(aRulesID, std::move(aFactory));
+  TableRulesRegistry().Register(aRulesID, std::move(aFactory));
 }
 
-bool IsDataTableRulesRegistered(const QString& aRulesID) { return Registry().Contains(aRulesID); }
+bool IsDataTableRulesRegistered(const QString& aRulesID) { return TableRulesRegistry().Contains(aRulesID); }
 
 std::unique_ptr<TDataTableRules> CreateDataTableRules(const QString& aRulesID, TMemDataTable& aTable) {
-  return Registry().Find(aRulesID)(aTable);
+  return TableRulesRegistry().Find(aRulesID)(aTable);
 }
 
 }  // namespace vlx::dataset

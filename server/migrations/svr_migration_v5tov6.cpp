@@ -7,7 +7,7 @@ namespace vlx::server {
 
 namespace {
 using M = TVlxSvrMigrations;
-QString S(const char* aText) { return QString::fromLatin1(aText); }
+QString Latin(const char* aText) { return QString::fromLatin1(aText); }
 }  // namespace
 
 void TVlxSvrMigrations_V5ToV6::ApplyMigration(TVlxDbConnection& aConnection, int aSchemaVersion,
@@ -22,22 +22,24 @@ void TVlxSvrMigrations_V5ToV6::ApplyMigration(TVlxDbConnection& aConnection, int
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_Builds_Tags(TVlxDbConnection& c) {
-  RebuildTable(c, S("builds_tags"), &M::CreateTable_BuildsTags, {S("idbuild"), S("tagName"), S("idproject")});
+  RebuildTable(c, Latin("builds_tags"), &M::CreateTable_BuildsTags,
+               {Latin("idbuild"), Latin("tagName"), Latin("idproject")});
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_Status(TVlxDbConnection& c) {
   // A file that already has the fixed "Complete" status already has the default statuses.
-  TVlxSqliteStatement query = c.Prepare(S("SELECT 1 FROM `status` WHERE `idstatus` = :id LIMIT 1"));
-  query.Bind(S(":id"), VlxIdStatusComplete);
+  TVlxSqliteStatement query = c.Prepare(Latin("SELECT 1 FROM `status` WHERE `idstatus` = :id LIMIT 1"));
+  query.Bind(Latin(":id"), VlxIdStatusComplete);
   if (query.Step()) return;
   M::InsertContent_Status(c, M::GetProjectIdFromDb(c));
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_Topics(TVlxDbConnection& c) {
-  RebuildTable(c, S("topics"), &M::CreateTable_Topics,
-               {S("idtopics"), S("idparent"), S("order"), S("kind"), S("caption"), S("urllink"), S("urlfile"),
-                S("headertext"), S("headerkind"), S("footertext"), S("footerkind"), S("helpid"), S("helpcontext"),
-                S("visibility"), S("iconindex"), S("datecreated"), S("datemodified"), S("idstatus"), S("idproject")});
+  RebuildTable(c, Latin("topics"), &M::CreateTable_Topics,
+               {Latin("idtopics"), Latin("idparent"), Latin("order"), Latin("kind"), Latin("caption"), Latin("urllink"),
+                Latin("urlfile"), Latin("headertext"), Latin("headerkind"), Latin("footertext"), Latin("footerkind"),
+                Latin("helpid"), Latin("helpcontext"), Latin("visibility"), Latin("iconindex"), Latin("datecreated"),
+                Latin("datemodified"), Latin("idstatus"), Latin("idproject")});
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_TopicProperties(TVlxDbConnection& c) {
@@ -45,7 +47,8 @@ void TVlxSvrMigrations_V5ToV6::Migrate_Table_TopicProperties(TVlxDbConnection& c
 }
 
 void TVlxSvrMigrations_V5ToV6::Migrate_Table_Topics_Tags(TVlxDbConnection& c) {
-  RebuildTable(c, S("topics_tags"), &M::CreateTable_TopicsTags, {S("idtopic"), S("tagName"), S("idproject")});
+  RebuildTable(c, Latin("topics_tags"), &M::CreateTable_TopicsTags,
+               {Latin("idtopic"), Latin("tagName"), Latin("idproject")});
 }
 
 }  // namespace vlx::server

@@ -12,7 +12,7 @@ using vlx::rtl::Format;
 
 namespace {
 
-const QString Result = QStringLiteral("Result");
+const QString kResult = QStringLiteral("Result");
 
 QString N(const char* aName) { return QString::fromLatin1(aName); }
 
@@ -60,42 +60,43 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
   using O = TRoParams&;
 
   // The data service's operations.
-  b.Add("GetSchema", [](S& s, P in, O out) { out.Add(Result, U(s.GetSchema(ReadUtf8(in, N("aFilter"))))); });
+  b.Add("GetSchema", [](S& s, P in, O out) { out.Add(kResult, U(s.GetSchema(ReadUtf8(in, N("aFilter"))))); });
   b.Add("GetData", [](S& s, P in, O out) {
-    out.Add(Result, Bin(s.GetData(ReadStringArray(in, N("aTableNameArray")),
-                                  TableRequestInfoArrayFrom(in.Get(N("aTableRequestInfoArray"), TRoType::Array)))));
+    out.Add(kResult, Bin(s.GetData(ReadStringArray(in, N("aTableNameArray")),
+                                   TableRequestInfoArrayFrom(in.Get(N("aTableRequestInfoArray"), TRoType::Array)))));
   });
-  b.Add("UpdateData", [](S& s, P in, O out) { out.Add(Result, Bin(s.UpdateData(ReadBinary(in, N("aDelta"))))); });
+  b.Add("UpdateData", [](S& s, P in, O out) { out.Add(kResult, Bin(s.UpdateData(ReadBinary(in, N("aDelta"))))); });
   b.Add("ExecuteCommand", [](S& s, P in, O out) {
-    out.Add(Result, I(s.ExecuteCommand(ReadUtf8(in, N("aCommandName")),
-                                       DataParameterArrayFrom(in.Get(N("aParameterArray"), TRoType::Array)))));
+    out.Add(kResult, I(s.ExecuteCommand(ReadUtf8(in, N("aCommandName")),
+                                        DataParameterArrayFrom(in.Get(N("aParameterArray"), TRoType::Array)))));
   });
   b.Add("ExecuteCommandEx", [](S& s, P in, O out) {
     DataParameterArray output;
     std::int32_t result = s.ExecuteCommandEx(
         ReadUtf8(in, N("aCommandName")), DataParameterArrayFrom(in.Get(N("aInputParameters"), TRoType::Array)), output);
-    out.Add(Result, I(result));
+    out.Add(kResult, I(result));
     out.Add(N("aOutputParameters"), ToValue(output));
   });
   b.Add("GetTableSchema",
-        [](S& s, P in, O out) { out.Add(Result, U(s.GetTableSchema(ReadStringArray(in, N("aTableNameArray"))))); });
-  b.Add("GetCommandSchema",
-        [](S& s, P in, O out) { out.Add(Result, U(s.GetCommandSchema(ReadStringArray(in, N("aCommandNameArray"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, U(s.GetTableSchema(ReadStringArray(in, N("aTableNameArray"))))); });
+  b.Add("GetCommandSchema", [](S& s, P in, O out) {
+    out.Add(kResult, U(s.GetCommandSchema(ReadStringArray(in, N("aCommandNameArray")))));
+  });
   b.Add("SQLGetData", [](S& s, P in, O out) {
-    out.Add(Result, Bin(s.SQLGetData(ReadUtf8(in, N("aSQLText")), ReadBoolean(in, N("aIncludeSchema")),
-                                     ReadInteger(in, N("aMaxRecords")))));
+    out.Add(kResult, Bin(s.SQLGetData(ReadUtf8(in, N("aSQLText")), ReadBoolean(in, N("aIncludeSchema")),
+                                      ReadInteger(in, N("aMaxRecords")))));
   });
   b.Add("SQLGetDataEx", [](S& s, P in, O out) {
-    out.Add(Result, Bin(s.SQLGetDataEx(ReadUtf8(in, N("aSQLText")), ReadBoolean(in, N("aIncludeSchema")),
-                                       ReadInteger(in, N("aMaxRecords")), ReadWide(in, N("aDynamicWhereXML")))));
+    out.Add(kResult, Bin(s.SQLGetDataEx(ReadUtf8(in, N("aSQLText")), ReadBoolean(in, N("aIncludeSchema")),
+                                        ReadInteger(in, N("aMaxRecords")), ReadWide(in, N("aDynamicWhereXML")))));
   });
   b.Add("SQLExecuteCommand",
-        [](S& s, P in, O out) { out.Add(Result, I(s.SQLExecuteCommand(ReadUtf8(in, N("aSQLText"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, I(s.SQLExecuteCommand(ReadUtf8(in, N("aSQLText"))))); });
   b.Add("SQLExecuteCommandEx", [](S& s, P in, O out) {
-    out.Add(Result, I(s.SQLExecuteCommandEx(ReadUtf8(in, N("aSQLText")), ReadWide(in, N("aDynamicWhereXML")))));
+    out.Add(kResult, I(s.SQLExecuteCommandEx(ReadUtf8(in, N("aSQLText")), ReadWide(in, N("aDynamicWhereXML")))));
   });
   b.Add("GetDatasetScripts",
-        [](S& s, P in, O out) { out.Add(Result, U(s.GetDatasetScripts(ReadUtf8(in, N("DatasetNames"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, U(s.GetDatasetScripts(ReadUtf8(in, N("DatasetNames"))))); });
   b.Add("RegisterForDataChangeNotification",
         [](S& s, P in, O) { s.RegisterForDataChangeNotification(ReadUtf8(in, N("aTableName"))); });
   b.Add("UnregisterForDataChangeNotification",
@@ -103,46 +104,46 @@ TServiceRegistration Tu_Svr_SvcVlx5_Invoker::Registration(TFactory aFactory) {
 
   // The library's own operations.
   b.Add("_GenerateException", [](S& s, P, O) { s.NoOperation(); });
-  b.Add("CloseProject", [](S& s, P, O out) { out.Add(Result, B(s.CloseProject())); });
+  b.Add("CloseProject", [](S& s, P, O out) { out.Add(kResult, B(s.CloseProject())); });
   b.Add("CopyProject", [](S& s, P in, O out) {
-    out.Add(Result, B(s.CopyProject(ReadWide(in, N("aNewProjectName")), ReadBoolean(in, N("OpenNewOne")))));
+    out.Add(kResult, B(s.CopyProject(ReadWide(in, N("aNewProjectName")), ReadBoolean(in, N("OpenNewOne")))));
   });
   b.Add("DeleteLibraryItemContent",
-        [](S& s, P in, O out) { out.Add(Result, B(s.DeleteLibraryItemContent(ReadWide(in, N("anItemId"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, B(s.DeleteLibraryItemContent(ReadWide(in, N("anItemId"))))); });
   b.Add("DeleteProject",
-        [](S& s, P in, O out) { out.Add(Result, B(s.DeleteProject(ReadWide(in, N("aProjectName"))))); });
-  b.Add("GetDateTime", [](S& s, P, O out) { out.Add(Result, DT(s.GetDateTime())); });
-  b.Add("GetDbVersion", [](S& s, P, O out) { out.Add(Result, W(s.GetDbVersion())); });
+        [](S& s, P in, O out) { out.Add(kResult, B(s.DeleteProject(ReadWide(in, N("aProjectName"))))); });
+  b.Add("GetDateTime", [](S& s, P, O out) { out.Add(kResult, DT(s.GetDateTime())); });
+  b.Add("GetDbVersion", [](S& s, P, O out) { out.Add(kResult, W(s.GetDbVersion())); });
   b.Add("GetLibraryItemContent",
-        [](S& s, P in, O out) { out.Add(Result, Bin(s.GetLibraryItemContent(ReadWide(in, N("anItemId"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, Bin(s.GetLibraryItemContent(ReadWide(in, N("anItemId"))))); });
   b.Add("GetLibraryItemContentChecksum",
-        [](S& s, P in, O out) { out.Add(Result, W(s.GetLibraryItemContentChecksum(ReadWide(in, N("anItemId"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, W(s.GetLibraryItemContentChecksum(ReadWide(in, N("anItemId"))))); });
   b.Add("GetLibraryItemsWithSameContent", [](S& s, P in, O out) {
-    out.Add(Result, Strings(s.GetLibraryItemsWithSameContent(ReadWide(in, N("anItemId")),
-                                                             ReadStringArray(in, N("anExclustionList")))));
+    out.Add(kResult, Strings(s.GetLibraryItemsWithSameContent(ReadWide(in, N("anItemId")),
+                                                              ReadStringArray(in, N("anExclustionList")))));
   });
-  b.Add("GetMemoryUsed_FastMM", [](S& s, P, O out) { out.Add(Result, I64(s.GetMemoryUsed_FastMM())); });
-  b.Add("GetMemoryUsed_PageFile", [](S& s, P, O out) { out.Add(Result, I64(s.GetMemoryUsed_PageFile())); });
+  b.Add("GetMemoryUsed_FastMM", [](S& s, P, O out) { out.Add(kResult, I64(s.GetMemoryUsed_FastMM())); });
+  b.Add("GetMemoryUsed_PageFile", [](S& s, P, O out) { out.Add(kResult, I64(s.GetMemoryUsed_PageFile())); });
   b.Add("GetTopicContent",
-        [](S& s, P in, O out) { out.Add(Result, Bin(s.GetTopicContent(ReadWide(in, N("aTopicId"))))); });
-  b.Add("ListProjects", [](S& s, P, O out) { out.Add(Result, ToValue(s.ListProjects())); });
+        [](S& s, P in, O out) { out.Add(kResult, Bin(s.GetTopicContent(ReadWide(in, N("aTopicId"))))); });
+  b.Add("ListProjects", [](S& s, P, O out) { out.Add(kResult, ToValue(s.ListProjects())); });
   b.Add("MigrateDirectory",
-        [](S& s, P in, O out) { out.Add(Result, Strings(s.MigrateDirectory(ReadWide(in, N("aDirectory"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, Strings(s.MigrateDirectory(ReadWide(in, N("aDirectory"))))); });
   b.Add("MoveProject",
-        [](S& s, P in, O out) { out.Add(Result, B(s.MoveProject(ReadWide(in, N("aNewProjectName"))))); });
-  b.Add("NewProject", [](S& s, P in, O out) { out.Add(Result, W(s.NewProject(ReadWide(in, N("aProjectName"))))); });
+        [](S& s, P in, O out) { out.Add(kResult, B(s.MoveProject(ReadWide(in, N("aNewProjectName"))))); });
+  b.Add("NewProject", [](S& s, P in, O out) { out.Add(kResult, W(s.NewProject(ReadWide(in, N("aProjectName"))))); });
   b.Add("OpenProject", [](S& s, P in, O out) {
-    out.Add(Result, W(s.OpenProject(ReadWide(in, N("aProjectName")), ReadBoolean(in, N("doApplyMigration")))));
+    out.Add(kResult, W(s.OpenProject(ReadWide(in, N("aProjectName")), ReadBoolean(in, N("doApplyMigration")))));
   });
   b.Add("SetLibraryItemContent", [](S& s, P in, O out) {
-    out.Add(Result, B(s.SetLibraryItemContent(ReadWide(in, N("anItemId")), ReadBinary(in, N("anItemContent")))));
+    out.Add(kResult, B(s.SetLibraryItemContent(ReadWide(in, N("anItemId")), ReadBinary(in, N("anItemContent")))));
   });
   b.Add("SetTopicContent", [](S& s, P in, O out) {
-    out.Add(Result, B(s.SetTopicContent(ReadWide(in, N("aTopicId")), ReadBinary(in, N("aTopicContent")))));
+    out.Add(kResult, B(s.SetTopicContent(ReadWide(in, N("aTopicId")), ReadBinary(in, N("aTopicContent")))));
   });
-  b.Add("VacuumProject", [](S& s, P, O out) { out.Add(Result, B(s.VacuumProject())); });
-  b.Add("BeginSave", [](S& s, P, O out) { out.Add(Result, B(s.BeginSave())); });
-  b.Add("EndSave", [](S& s, P in, O out) { out.Add(Result, B(s.EndSave(ReadBoolean(in, N("doCommit"))))); });
+  b.Add("VacuumProject", [](S& s, P, O out) { out.Add(kResult, B(s.VacuumProject())); });
+  b.Add("BeginSave", [](S& s, P, O out) { out.Add(kResult, B(s.BeginSave())); });
+  b.Add("EndSave", [](S& s, P in, O out) { out.Add(kResult, B(s.EndSave(ReadBoolean(in, N("doCommit"))))); });
   return std::move(b.Registration);
 }
 
@@ -155,10 +156,10 @@ TServiceRegistration Tu_Svr_SvcLogin_Invoker::Registration(TFactory aFactory) {
   b.Add("Login", [](S& s, P in, O out) {
     UserInfo info;
     bool result = s.Login(ReadUtf8(in, N("aUserID")), ReadUtf8(in, N("aPassword")), info);
-    out.Add(Result, B(result));
+    out.Add(kResult, B(result));
     out.Add(N("aUserInfo"), ToValue(info));
   });
-  b.Add("LoginEx", [](S& s, P in, O out) { out.Add(Result, B(s.LoginEx(ReadUtf8(in, N("aLoginString"))))); });
+  b.Add("LoginEx", [](S& s, P in, O out) { out.Add(kResult, B(s.LoginEx(ReadUtf8(in, N("aLoginString"))))); });
   b.Add("Logout", [](S& s, P, O) { s.Logout(); });
   return std::move(b.Registration);
 }

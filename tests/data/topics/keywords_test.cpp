@@ -11,7 +11,7 @@ using dataset::TValue;
 
 const QString RootKeyword = QString::fromUtf16(RootKeywordId);
 
-QStringList Ids(const TVlxKeywordsInfoArray& aList) {
+QStringList KeywordIds(const TVlxKeywordsInfoArray& aList) {
   QStringList ids;
   for (const TVlxKeywordsInfo& info : aList) ids << info.Id;
   return ids;
@@ -75,9 +75,11 @@ TEST_F(KeywordsTest, UniqueCaptions) {
 
 TEST_F(KeywordsTest, NavigationInCaptionOrder) {
   EXPECT_EQ(KeywordsObject.GetProjectKeyword(), RootKeyword);
-  EXPECT_EQ(Ids(KeywordsObject.GetKeywordDirectChildrenList(QStringLiteral("fruit"))), (QStringList{"apple", "pear"}));
-  EXPECT_EQ(Ids(KeywordsObject.GetKeywordList(true)), (QStringList{RootKeyword, "veg", "fruit", "apple", "pear"}));
-  EXPECT_EQ(Ids(KeywordsObject.GetKeywordList(false)), (QStringList{"veg", "fruit", "apple", "pear"}));
+  EXPECT_EQ(KeywordIds(KeywordsObject.GetKeywordDirectChildrenList(QStringLiteral("fruit"))),
+            (QStringList{"apple", "pear"}));
+  EXPECT_EQ(KeywordIds(KeywordsObject.GetKeywordList(true)),
+            (QStringList{RootKeyword, "veg", "fruit", "apple", "pear"}));
+  EXPECT_EQ(KeywordIds(KeywordsObject.GetKeywordList(false)), (QStringList{"veg", "fruit", "apple", "pear"}));
   struct TCase {
     QString Id;
     int Level;
@@ -138,9 +140,9 @@ TEST_F(KeywordsTest, Deletion) {
   EXPECT_FALSE(KeywordsObject.DeleteKeyword(RootKeyword));
   EXPECT_FALSE(KeywordsObject.DeleteKeyword(QStringLiteral("nope")));
   EXPECT_TRUE(KeywordsObject.DeleteKeyword(QStringLiteral("fruit")));
-  EXPECT_EQ(Ids(KeywordsObject.GetKeywordList(true)), (QStringList{RootKeyword, "veg"}));
+  EXPECT_EQ(KeywordIds(KeywordsObject.GetKeywordList(true)), (QStringList{RootKeyword, "veg"}));
   KeywordsObject.DeleteAllKeywords();
-  EXPECT_EQ(Ids(KeywordsObject.GetKeywordList(true)), QStringList{RootKeyword});
+  EXPECT_EQ(KeywordIds(KeywordsObject.GetKeywordList(true)), QStringList{RootKeyword});
 }
 
 TEST_F(KeywordsTest, ADamagedParentChainEndsEveryWalk) {

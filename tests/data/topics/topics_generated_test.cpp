@@ -6,7 +6,7 @@
 namespace vlx::data::test {
 namespace {
 
-QStringList Ids(const TVlxTopicsInfoArray& aList) {
+QStringList GeneratedIds(const TVlxTopicsInfoArray& aList) {
   QStringList ids;
   for (const TVlxTopicsInfo& info : aList) ids << info.Id;
   return ids;
@@ -70,8 +70,8 @@ TEST_F(TopicsGeneratedTest, VisibilityRule) {
 TEST_F(TopicsGeneratedTest, AChildOfANotGeneratedParent) {
   EXPECT_TRUE(Ex.GetTopicIsGenerated(QStringLiteral("H1"), false, false));
   EXPECT_FALSE(Ex.GetTopicIsGenerated(QStringLiteral("H1"), false, true));
-  EXPECT_EQ(Ids(Ex.GetTopicListGenerated(false, true)), (QStringList{Root, "A", "A1", "A2", "B"}));
-  EXPECT_EQ(Ids(Ex.GetTopicListGenerated(true, false)), (QStringList{"A", "A2", "B"}));
+  EXPECT_EQ(GeneratedIds(Ex.GetTopicListGenerated(false, true)), (QStringList{Root, "A", "A1", "A2", "B"}));
+  EXPECT_EQ(GeneratedIds(Ex.GetTopicListGenerated(true, false)), (QStringList{"A", "A2", "B"}));
   EXPECT_EQ(Ex.GetTopicListGenerated(false, true).front().Order, 0);
 }
 
@@ -95,7 +95,7 @@ TEST_F(TopicsGeneratedTest, NavigationSkipsWhatIsNotGenerated) {
 }
 
 TEST_F(TopicsGeneratedTest, PositionsAmongGeneratedSiblings) {
-  EXPECT_EQ(Ids(Ex.GetTopicDirectChildrenListGenerated(Root, false)), (QStringList{"A", "B"}));
+  EXPECT_EQ(GeneratedIds(Ex.GetTopicDirectChildrenListGenerated(Root, false)), (QStringList{"A", "B"}));
   EXPECT_EQ(Ex.GetTopicDirectChildrenCountGenerated(QStringLiteral("A"), true), 1);
   struct TCase {
     QString Id;
@@ -128,9 +128,9 @@ TEST_F(TopicsGeneratedTest, BuildRulesApplyOnlyWhileABuildRuns) {
     return aTopic != QStringLiteral("A1");
   };
   VlxTopicBuildRules.Version = [&] { return std::uint64_t(version); };
-  EXPECT_EQ(Ids(Ex.GetTopicListGenerated(false, false)), (QStringList{"A", "A1", "A2", "B"}));
+  EXPECT_EQ(GeneratedIds(Ex.GetTopicListGenerated(false, false)), (QStringList{"A", "A1", "A2", "B"}));
   VlxCurrentBuildIdHook = [] { return QStringLiteral("B1"); };
-  EXPECT_EQ(Ids(Ex.GetTopicListGenerated(false, false)), (QStringList{"A", "B"}));
+  EXPECT_EQ(GeneratedIds(Ex.GetTopicListGenerated(false, false)), (QStringList{"A", "B"}));
   EXPECT_FALSE(Ex.GetTopicIsGeneratedForBuild(QStringLiteral("A1"), QStringLiteral("B2"), false, false));
   EXPECT_TRUE(Ex.GetTopicIsGeneratedForBuild(QStringLiteral("A2"), QStringLiteral("B2"), false, false));
   // Answers are kept until the rules say they changed.

@@ -21,7 +21,7 @@ using P = TZVParaInfoProperty;
 using B = TZVBorderStyle;
 using vlx::ini::TMemIniFile;
 
-class TFakeRTFTables : public vlx::formats::TZVRTFTables {
+class TFakeParaRTFTables : public vlx::formats::TZVRTFTables {
  public:
   void AddColor(TColor) override {}
   int GetColorIndex(TColor aColor) const override { return aColor == clRed ? 2 : aColor == clBlue ? 3 : 1; }
@@ -34,7 +34,7 @@ class ParaStyleForms : public ::testing::Test {
 
   QByteArray Rtf(TZVStyleLength aMinTab = -1, const QByteArray& aFILI = {}) const {
     vlx::rtl::TBytesStream stream;
-    SaveRTFToStream(Style, stream, TFakeRTFTables(), aMinTab, aFILI, Sheet);
+    SaveRTFToStream(Style, stream, TFakeParaRTFTables(), aMinTab, aFILI, Sheet);
     return stream.Bytes();
   }
   QByteArray Css(const TParaInfo* aBase, bool aIgnoreStartIndents = false,

@@ -7,7 +7,7 @@
 using namespace vlx::model;
 
 namespace {
-QString U(const char16_t* s) { return QString::fromUtf16(s); }
+QString Utf16(const char16_t* s) { return QString::fromUtf16(s); }
 }  // namespace
 
 TEST(ModelStrings, PositionsAreOneBasedWithTheFromRules) {
@@ -62,9 +62,9 @@ TEST(ModelStrings, ConversionsAndCase) {
       EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(bad)));
     }
   }
-  EXPECT_EQ(UnicodeToLowBytesA(U(u"A\u0141")), QByteArray("A\x41"));
-  EXPECT_EQ(LowBytesToUnicodeA(QByteArray("\xE9")), U(u"\u00E9"));
-  EXPECT_EQ(UpperCaseW(U(u"a\u00E9\u03B1")), U(u"A\u00C9\u0391"));
+  EXPECT_EQ(UnicodeToLowBytesA(Utf16(u"A\u0141")), QByteArray("A\x41"));
+  EXPECT_EQ(LowBytesToUnicodeA(QByteArray("\xE9")), Utf16(u"\u00E9"));
+  EXPECT_EQ(UpperCaseW(Utf16(u"a\u00E9\u03B1")), Utf16(u"A\u00C9\u0391"));
   EXPECT_EQ(UpperCaseA(QByteArray("a\xE9\xB5")), QByteArray("A\xC9\xB5"));  // micro sign has no 1252 capital
   EXPECT_EQ(LowerCaseA(QByteArray("A\xC9")), QByteArray("a\xE9"));
   EXPECT_EQ(TrimA(QByteArray("\t a b \r\n")), QByteArray("a b"));
@@ -106,8 +106,8 @@ TEST(ModelStrings, ControlCharactersAndXml) {
   EXPECT_EQ(ReplaceTabsW(QStringLiteral("a\tb"), 2), QStringLiteral("a  b"));
   EXPECT_EQ(ReplaceTabsW(QStringLiteral("a\tb"), 0), QStringLiteral("ab"));
   EXPECT_EQ(ReplaceTabsA(QByteArray("a\tb\r\n\x01")), QByteArray("a\tb???"));
-  EXPECT_EQ(SanitizeXMLAttrW(U(u"a\tb\nc\uFFFE")), U(u"a\tb?c?"));
-  EXPECT_EQ(SanitizeXMLTextW(U(u"a\tb\nc\rd\x0B\uFFFF")), U(u"a\tb\nc\rd??"));
+  EXPECT_EQ(SanitizeXMLAttrW(Utf16(u"a\tb\nc\uFFFE")), Utf16(u"a\tb?c?"));
+  EXPECT_EQ(SanitizeXMLTextW(Utf16(u"a\tb\nc\rd\x0B\uFFFF")), Utf16(u"a\tb\nc\rd??"));
   EXPECT_EQ(EscapeXMLAttrW(QStringLiteral("<a & 'b'>\"")), QStringLiteral("&lt;a &amp; &apos;b&apos;&gt;&quot;"));
   QString s = QStringLiteral("a-b_c\u00E9");
   ReplaceCharsInSet(s, u' ', MakeAnsiCharSet("-_\xE9"));

@@ -15,9 +15,9 @@ namespace {
 using F = TZVFontInfoProperty;
 using P = TZVParaInfoProperty;
 
-struct TProcessSwitchesGuard {
+struct TSwitchesGuard {
   TZVProcessSwitches Saved = ProcessSwitches();
-  ~TProcessSwitchesGuard() { ProcessSwitches() = Saved; }
+  ~TSwitchesGuard() { ProcessSwitches() = Saved; }
 };
 
 TEST(StyleCollections, BadIndexesAnswerTheMarkedSubstitute) {
@@ -196,7 +196,7 @@ TEST(StyleCollections, SmartMergeAppendsAndFixesReferences) {
 }
 
 TEST(StyleCollections, StandardIsKeptWhenTheSwitchIsOff) {
-  TProcessSwitchesGuard guard;
+  TSwitchesGuard guard;
   ProcessSwitches().ResetStandardOnMerge = false;
   TZVStyle target, source;
   source.TextStyles()[0].SetSize(40);

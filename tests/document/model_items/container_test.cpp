@@ -13,7 +13,7 @@ using O = TZVItemOption;
 
 namespace {
 
-QString RaisedMessage(const std::function<void()>& aFn) {
+QString ContainerRaisedMessage(const std::function<void()>& aFn) {
   try {
     aFn();
   } catch (const EZediVeruError& e) {
@@ -84,8 +84,8 @@ TEST_F(Doc, AccessErrorsAndLengths) {
   Data.AddNL({}, 0, -1);
   Data.AddBreakTag({});
   const QString wrongKind = QStringLiteral("Can't get or set this kind of information for this item");
-  EXPECT_EQ(RaisedMessage([&] { Data.GetItemVAlign(0); }), wrongKind);
-  EXPECT_EQ(RaisedMessage([&] {
+  EXPECT_EQ(ContainerRaisedMessage([&] { Data.GetItemVAlign(0); }), wrongKind);
+  EXPECT_EQ(ContainerRaisedMessage([&] {
               TZVStyleLength w;
               TZVBreakStyle s;
               TColor c;
@@ -93,12 +93,12 @@ TEST_F(Doc, AccessErrorsAndLengths) {
               Data.GetBreakInfo(0, w, s, c, t);
             }),
             wrongKind);
-  EXPECT_EQ(RaisedMessage([&] {
+  EXPECT_EQ(ContainerRaisedMessage([&] {
               QString a, b;
               Data.GetTextInfo(2, a, b);
             }),
             wrongKind);
-  EXPECT_EQ(RaisedMessage([&] { Data.SetPageBreaksBeforeItems(3, true); }), "Item index is out of bounds");
+  EXPECT_EQ(ContainerRaisedMessage([&] { Data.SetPageBreaksBeforeItems(3, true); }), "Item index is out of bounds");
 
   EXPECT_EQ(Data.GetOffsAfterItem(0), 4);
   EXPECT_EQ(Data.GetOffsAfterItem(1), 1);
@@ -180,9 +180,9 @@ TEST_F(Doc, CheckpointsChainAndPending) {
   EXPECT_EQ(Data.FindCheckpointByTag(QStringLiteral("t2"))->Name, "third");
 
   TZVCPInfo foreign;
-  EXPECT_EQ(RaisedMessage([&] { Data.GetCheckpointNo(&foreign); }), "Invalid checkpoint data");
-  EXPECT_EQ(RaisedMessage([&] { Data.GetCheckpointNo(nullptr); }), "Parameter can't be NIL");
-  EXPECT_EQ(RaisedMessage([&] { Data.GetCheckpointByNo(3); }), "Invalid checkpoint index - 3");
+  EXPECT_EQ(ContainerRaisedMessage([&] { Data.GetCheckpointNo(&foreign); }), "Invalid checkpoint data");
+  EXPECT_EQ(ContainerRaisedMessage([&] { Data.GetCheckpointNo(nullptr); }), "Parameter can't be NIL");
+  EXPECT_EQ(ContainerRaisedMessage([&] { Data.GetCheckpointByNo(3); }), "Invalid checkpoint index - 3");
 
   EXPECT_TRUE(Data.RemoveCheckpoint(1));
   EXPECT_FALSE(Data.RemoveCheckpoint(1));
@@ -251,7 +251,7 @@ TEST_F(Doc, ComparePositionsAcrossNestedDocuments) {
 
   TZVRootData stranger(&Style);
   stranger.AddNL(QStringLiteral("z"), 0, 0);
-  EXPECT_EQ(RaisedMessage([&] { Data.ComparePositions(0, &stranger, 0); }),
+  EXPECT_EQ(ContainerRaisedMessage([&] { Data.ComparePositions(0, &stranger, 0); }),
             "Error when comparing positions in the document");
 }
 

@@ -14,7 +14,7 @@ using namespace vlx::model;
 
 namespace {
 
-QString RaisedMessage(const std::function<void()>& aFn) {
+QString RootRaisedMessage(const std::function<void()>& aFn) {
   try {
     aFn();
   } catch (const EZediVeruError& e) {
@@ -162,19 +162,19 @@ TEST(LayoutRecord, DamagedRecordsAreRefused) {
   const QByteArray bytes = full.SaveToBytes(false);
   for (int n = 0; n < bytes.size(); ++n) {
     TZVLayoutInfo l;
-    EXPECT_EQ(RaisedMessage([&] { l.LoadBinary(bytes.left(n), false); }), "Invalid ZVF format") << n;
+    EXPECT_EQ(RootRaisedMessage([&] { l.LoadBinary(bytes.left(n), false); }), "Invalid ZVF format") << n;
     EXPECT_FALSE(l.Loaded);
   }
   QByteArray huge = bytes;
   huge.replace(4, 4, QByteArray::fromHex("FFFFFF7F"));
   TZVLayoutInfo l;
-  EXPECT_EQ(RaisedMessage([&] { l.LoadBinary(huge, false); }), "Invalid ZVF format");
+  EXPECT_EQ(RootRaisedMessage([&] { l.LoadBinary(huge, false); }), "Invalid ZVF format");
   QByteArray shortKind0 = QByteArray::fromHex(
                               "00000000"
                               "10000000") +
                           QByteArray(16, '\0');
-  EXPECT_EQ(RaisedMessage([&] { l.LoadBinary(shortKind0, false); }), "Invalid ZVF format");
-  EXPECT_EQ(RaisedMessage([&] { l.LoadText("0G"); }), "Invalid ZVF format");
+  EXPECT_EQ(RootRaisedMessage([&] { l.LoadBinary(shortKind0, false); }), "Invalid ZVF format");
+  EXPECT_EQ(RootRaisedMessage([&] { l.LoadText("0G"); }), "Invalid ZVF format");
 }
 
 TEST(SavePicture, HtmlPictureIsSavedAsJpegInsideTheFolder) {
@@ -205,8 +205,9 @@ TEST(DocumentFormats, UnfilledOperationsRaiseAndTheStandInRecords) {
   TZVStyle style;
   TZVRootData data(&style);
   vlx::rtl::TBytesStream out;
-  EXPECT_EQ(RaisedMessage([&] { data.SaveToStream(TZVDocOperation::zvdoRTF, out); }), "Saving as RTF is not available");
-  EXPECT_EQ(RaisedMessage([&] { data.AddTextNL(QStringLiteral("a"), 0, 0, 0); }),
+  EXPECT_EQ(RootRaisedMessage([&] { data.SaveToStream(TZVDocOperation::zvdoRTF, out); }),
+            "Saving as RTF is not available");
+  EXPECT_EQ(RootRaisedMessage([&] { data.AddTextNL(QStringLiteral("a"), 0, 0, 0); }),
             "Adding text with line breaks is not available");
   {
     vlx::test::TRecordingDocumentFormats recorder;
@@ -215,7 +216,8 @@ TEST(DocumentFormats, UnfilledOperationsRaiseAndTheStandInRecords) {
     EXPECT_TRUE(data.LoadFromStream(TZVDocOperation::zvdoZVF, out));
     EXPECT_EQ(recorder.Calls(), (QStringList{"AddTextNLW a\r\nb 0 1 2 0 t", "Save HTML", "Load ZVF"}));
   }
-  EXPECT_EQ(RaisedMessage([&] { data.LoadFromStream(TZVDocOperation::zvdoZVF, out); }), "Loading ZVF is not available");
+  EXPECT_EQ(RootRaisedMessage([&] { data.LoadFromStream(TZVDocOperation::zvdoZVF, out); }),
+            "Loading ZVF is not available");
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ TScriptResult Rtl(const QString& src) {
   return RunScript(src);
 }
 
-struct TCase {
+struct TRtlCase {
   const char* FName;
   const char* FBody;  // statements of the main block
   const char* FOutput;
 };
 
-const TCase kCases[] = {
+const TRtlCase kRtlCases[] = {
     {"Format", "WriteLn(Format('%d|%5d|%-4s|%.2f|%x|%s|%3.1f%%', [42, 7, 'ab', 3.14159, 255, 'z', 9.96]));",
      "42|    7|ab  |3.14|FF|z|10.0%\r\n"},
     {"IntConversions",
@@ -154,10 +154,10 @@ const TCase kCases[] = {
      "TThing TRUE\r\nClass Nope not found\r\n"},
 };
 
-class PascalRtl : public ::testing::TestWithParam<TCase> {};
+class PascalRtl : public ::testing::TestWithParam<TRtlCase> {};
 
 TEST_P(PascalRtl, Runs) {
-  const TCase& c = GetParam();
+  const TRtlCase& c = GetParam();
   QString body = QString::fromUtf8(c.FBody);
   // a case is either statements or a whole program ending in "end;"
   QString src = body.contains(QLatin1String("begin"))
@@ -170,8 +170,8 @@ TEST_P(PascalRtl, Runs) {
   EXPECT_EQ(r.FOutput, QString::fromUtf8(c.FOutput));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PascalRtl, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TCase>& i) { return std::string(i.param.FName); });
+INSTANTIATE_TEST_SUITE_P(Table, PascalRtl, ::testing::ValuesIn(kRtlCases),
+                         [](const ::testing::TestParamInfo<TRtlCase>& i) { return std::string(i.param.FName); });
 
 TEST(PascalRtlErrors, ConversionAndUnsupportedRoutinesRaiseClearly) {
   struct TErr {
