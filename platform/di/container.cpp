@@ -1,6 +1,18 @@
 #include "platform/di/container.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 namespace vlx::di {
+
+QString ReadableTypeName(const char* aName) {
+  int status = 0;
+  char* text = abi::__cxa_demangle(aName, nullptr, nullptr, &status);
+  const QString name = QString::fromLatin1(status == 0 && text ? text : aName);
+  std::free(text);
+  return name;
+}
 
 TContainer::~TContainer() { Clear(); }
 
@@ -16,13 +28,12 @@ std::shared_ptr<void> TContainer::ResolveAny(std::type_index aType, const char* 
   if (!FBuilt) throw EDiContainerException(QStringLiteral("The container is not built yet"));
   auto it = FRegistrations.find(aType);
   if (it == FRegistrations.end())
-    throw EDiContainerException(QStringLiteral("No registration for interface %1").arg(QString::fromLatin1(aName)));
+    throw EDiContainerException(QStringLiteral("No registration for interface %1").arg(ReadableTypeName(aName)));
   TRegistration& reg = it->second;
   if (reg.Lifetime == TLifetime::Transient) return reg.Factory(*this);
   if (reg.Instance) return reg.Instance;
   if (reg.Creating)
-    throw EDiContainerException(
-        QStringLiteral("Circular dependency while creating %1").arg(QString::fromLatin1(aName)));
+    throw EDiContainerException(QStringLiteral("Circular dependency while creating %1").arg(ReadableTypeName(aName)));
   reg.Creating = true;
   std::shared_ptr<void> instance;
   try {

@@ -22,6 +22,9 @@ namespace vlx::di {
 
 VLX_DECLARE_EXCEPTION(EDiContainerException, rtl::Exception)
 
+// The C++ name of a type from its typeid name ("vlx::shell::IVlxCliServiceEvents").
+QString ReadableTypeName(const char* aName);
+
 enum class TLifetime { Singleton, Transient };
 
 class TContainer;
@@ -97,7 +100,7 @@ void TContainer::RegisterType(TLifetime aLifetime) {
   std::type_index key(typeid(I));
   if (FRegistrations.count(key))
     throw EDiContainerException(
-        QStringLiteral("Interface already registered: %1").arg(QString::fromLatin1(typeid(I).name())));
+        QStringLiteral("Interface already registered: %1").arg(ReadableTypeName(typeid(I).name())));
   TRegistration reg;
   reg.Lifetime = aLifetime;
   reg.Factory = [](TContainer& aContainer) -> std::shared_ptr<void> {
