@@ -13,7 +13,7 @@ namespace vlx::model {
 namespace {
 
 constexpr int kFontSizeDouble = 200, kTextColor = 201, kDisplayInline = 202;
-constexpr int kStrText = 200, kStrFontName = 201;
+constexpr int kMathStrText = 200, kStrFontName = 201;
 // The size of an invalid equation at 96 dpi.
 constexpr int kInvalidWidth = 81, kInvalidHeight = 50;
 
@@ -173,7 +173,7 @@ bool TZVMathItemInfo::GetExtraIntPropertyEx(int aProp, std::int32_t& aValue) con
 
 bool TZVMathItemInfo::SetExtraStrPropertyEx(int aProp, const QString& aValue) {
   switch (aProp) {
-    case kStrText: SetText(aValue); return true;
+    case kMathStrText: SetText(aValue); return true;
     case kStrFontName: SetFontName(aValue); return true;
     default: return TZVRectItemInfo::SetExtraStrPropertyEx(aProp, aValue);
   }
@@ -181,7 +181,7 @@ bool TZVMathItemInfo::SetExtraStrPropertyEx(int aProp, const QString& aValue) {
 
 bool TZVMathItemInfo::GetExtraStrPropertyEx(int aProp, QString& aValue) const {
   switch (aProp) {
-    case kStrText: aValue = FText; return true;
+    case kMathStrText: aValue = FText; return true;
     case kStrFontName: aValue = FFontName; return true;
     default: return TZVRectItemInfo::GetExtraStrPropertyEx(aProp, aValue);
   }
@@ -197,7 +197,7 @@ TZVReformatType TZVMathItemInfo::GetExtraIntPropertyReformat(int aProp) const {
 }
 
 TZVReformatType TZVMathItemInfo::GetExtraStrPropertyReformat(int aProp) const {
-  if (aProp == kStrText || aProp == kStrFontName) return TZVReformatType::zvrfNormal;
+  if (aProp == kMathStrText || aProp == kStrFontName) return TZVReformatType::zvrfNormal;
   return TZVRectItemInfo::GetExtraStrPropertyReformat(aProp);
 }
 
@@ -205,7 +205,7 @@ bool TZVMathItemInfo::SetExtraCustomProperty(const QByteArray& aPropName, const 
   if (aPropName == "fontsize_double") return SetExtraIntPropertyEx(kFontSizeDouble, vlx::rtl::StrToInt(aValue));
   if (aPropName == "text_color") return SetExtraIntPropertyEx(kTextColor, vlx::rtl::StrToInt(aValue));
   if (aPropName == "display_inline") return SetExtraIntPropertyEx(kDisplayInline, vlx::rtl::StrToInt(aValue));
-  if (aPropName == "text") return SetExtraStrPropertyEx(kStrText, aValue);
+  if (aPropName == "text") return SetExtraStrPropertyEx(kMathStrText, aValue);
   if (aPropName == "fontname") return SetExtraStrPropertyEx(kStrFontName, aValue);
   return TZVRectItemInfo::SetExtraCustomProperty(aPropName, aValue);
 }

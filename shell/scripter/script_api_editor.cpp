@@ -20,7 +20,7 @@ namespace {
 
 using A = pascal::TCallArgs;
 
-pascal::THostMethod Method(const char* aDecl, pascal::THostFn aFn) {
+pascal::THostMethod EditorMethod(const char* aDecl, pascal::THostFn aFn) {
   return {QString::fromLatin1(aDecl), std::move(aFn)};
 }
 
@@ -53,51 +53,51 @@ std::optional<QByteArray> StreamFromPosition(pascal::TPascalRegistry& aRegistry,
 std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aRegistry) {
   pascal::TPascalRegistry* reg = &aRegistry;
   return {
-      Method("procedure Clear(anEditor: TObject);", [](A& a) { Me(a)->Clear(Control(a, 0)); }),
-      Method("function CreateTemporaryEditor: TObject;",
-             [reg](A& a) {
-               pascal::TClassInfo* cls = reg->FindClass(QStringLiteral("TCustomZediVeruEdit"));
-               a.SetResult(pascal::WrapHostObject(cls, Me(a)->CreateTemporaryEditor()));
-             }),
-      Method("procedure DestroyTemporaryEditor(anEditor: TObject);",
-             [](A& a) { Me(a)->DestroyTemporaryEditor(Control(a, 0)); }),
-      Method("procedure GetContentAsStream(anEditor: TObject; aStream: TMemoryStream);",
-             [](A& a) {
-               TCustomZediVeru* control = Control(a, 0);
-               if (!control || !a.Obj(1)) return;
-               vlx::rtl::TBytesStream bytes;
-               Me(a)->GetContentAsStream(control, &bytes);
-               pascal::TRuntime& rt = a.Runtime();
-               pascal::InvokeMethod(rt, a.Arg(1), QStringLiteral("Clear"), {});
-               // an untyped buffer given as a string carries one byte per character
-               pascal::InvokeMethod(
-                   rt, a.Arg(1), QStringLiteral("Write"),
-                   {TValue::Str(QString::fromLatin1(bytes.Bytes())), TValue::Int(bytes.Bytes().size())});
-             }),
-      Method("function GetContentAsHtml(anEditor: TObject; out aCssContent: string): string;",
-             [](A& a) {
-               QString css;
-               const QString html = Me(a)->GetContentAsHtml(Control(a, 0), css);
-               a.SetVar(1, TValue::Str(css));
-               a.SetResult(html);
-             }),
-      Method("function GetContentAsText(anEditor: TObject): string;",
-             [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
-      Method("procedure InsertTopicContent(anEditor: TObject; const aTopicId: string);",
-             [](A& a) { Me(a)->InsertTopicContent(Control(a, 0), a.Str(1)); }),
-      Method("procedure SetAsTopicContent(anEditor: TObject; const aTopicId: string);",
-             [](A& a) { Me(a)->SetAsTopicContent(Control(a, 0), a.Str(1)); }),
-      Method("function SetContent(anEditor: TObject; aContentStream: TStream): Boolean;",
-             [reg](A& a) {
-               TCustomZediVeru* control = Control(a, 0);
-               const std::optional<QByteArray> bytes = control ? StreamFromPosition(*reg, a, 1) : std::nullopt;
-               if (!bytes) {
-                 a.SetResult(false);
-                 return;
-               }
-               vlx::rtl::TBytesStream in(*bytes);
-               a.SetResult(Me(a)->SetContent(control, &in));
-             }),
+      EditorMethod("procedure Clear(anEditor: TObject);", [](A& a) { Me(a)->Clear(Control(a, 0)); }),
+      EditorMethod("function CreateTemporaryEditor: TObject;",
+                   [reg](A& a) {
+                     pascal::TClassInfo* cls = reg->FindClass(QStringLiteral("TCustomZediVeruEdit"));
+                     a.SetResult(pascal::WrapHostObject(cls, Me(a)->CreateTemporaryEditor()));
+                   }),
+      EditorMethod("procedure DestroyTemporaryEditor(anEditor: TObject);",
+                   [](A& a) { Me(a)->DestroyTemporaryEditor(Control(a, 0)); }),
+      EditorMethod("procedure GetContentAsStream(anEditor: TObject; aStream: TMemoryStream);",
+                   [](A& a) {
+                     TCustomZediVeru* control = Control(a, 0);
+                     if (!control || !a.Obj(1)) return;
+                     vlx::rtl::TBytesStream bytes;
+                     Me(a)->GetContentAsStream(control, &bytes);
+                     pascal::TRuntime& rt = a.Runtime();
+                     pascal::InvokeMethod(rt, a.Arg(1), QStringLiteral("Clear"), {});
+                     // an untyped buffer given as a string carries one byte per character
+                     pascal::InvokeMethod(
+                         rt, a.Arg(1), QStringLiteral("Write"),
+                         {TValue::Str(QString::fromLatin1(bytes.Bytes())), TValue::Int(bytes.Bytes().size())});
+                   }),
+      EditorMethod("function GetContentAsHtml(anEditor: TObject; out aCssContent: string): string;",
+                   [](A& a) {
+                     QString css;
+                     const QString html = Me(a)->GetContentAsHtml(Control(a, 0), css);
+                     a.SetVar(1, TValue::Str(css));
+                     a.SetResult(html);
+                   }),
+      EditorMethod("function GetContentAsText(anEditor: TObject): string;",
+                   [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
+      EditorMethod("procedure InsertTopicContent(anEditor: TObject; const aTopicId: string);",
+                   [](A& a) { Me(a)->InsertTopicContent(Control(a, 0), a.Str(1)); }),
+      EditorMethod("procedure SetAsTopicContent(anEditor: TObject; const aTopicId: string);",
+                   [](A& a) { Me(a)->SetAsTopicContent(Control(a, 0), a.Str(1)); }),
+      EditorMethod("function SetContent(anEditor: TObject; aContentStream: TStream): Boolean;",
+                   [reg](A& a) {
+                     TCustomZediVeru* control = Control(a, 0);
+                     const std::optional<QByteArray> bytes = control ? StreamFromPosition(*reg, a, 1) : std::nullopt;
+                     if (!bytes) {
+                       a.SetResult(false);
+                       return;
+                     }
+                     vlx::rtl::TBytesStream in(*bytes);
+                     a.SetResult(Me(a)->SetContent(control, &in));
+                   }),
   };
 }
 

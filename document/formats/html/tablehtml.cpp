@@ -20,7 +20,7 @@ namespace {
 
 using C = TZVTableColorProperty;
 
-QByteArray Num(int aValue) { return QByteArray::number(aValue); }
+QByteArray TableNum(int aValue) { return QByteArray::number(aValue); }
 
 struct TTableHTML {
   TZVTableItemInfo& T;
@@ -42,13 +42,13 @@ struct TTableHTML {
     return ' ' + QByteArray(aName) + '=' + HtmlAttrValue(aValue, Ctx.SaveOptions);
   }
   QByteArray LengthValue(TZVHTMLLength v) const {
-    if (v > 0) return Num(Px(v));
-    if (v < 0) return '"' + Num(-v) + "%\"";
+    if (v > 0) return TableNum(Px(v));
+    if (v < 0) return '"' + TableNum(-v) + "%\"";
     return {};
   }
   QByteArray CSSLength(TZVHTMLLength v) const {
     if (v > 0) return CSSLen(v);
-    if (v < 0) return Num(-v) + '%';
+    if (v < 0) return TableNum(-v) + '%';
     return {};
   }
   QByteArray ColorAttr(const char* aName, TColor aColor) const { return Attr(aName, HtmlColorStrA(aColor, true)); }
@@ -271,9 +271,9 @@ struct TTableHTML {
                                                    : QString();
     QByteArray head = "<table" + Attr("width", LengthValue(T.FBestWidth));
     if (CSS && T.FBorderWidth <= 0 && T.FCellBorderWidth != 0) head += Attr("border", "1");
-    else head += Attr("border", Num(Px(T.FBorderWidth)));
+    else head += Attr("border", TableNum(Px(T.FBorderWidth)));
     if (!(Ctx.UseCSS && CSSSizes))
-      head += Attr("cellpadding", Num(Px(T.CellPadding()))) + Attr("cellspacing", Num(Px(g)));
+      head += Attr("cellpadding", TableNum(Px(T.CellPadding()))) + Attr("cellspacing", TableNum(Px(g)));
     if (!Ctx.UseCSS) {
       switch (T.FBorderStyle) {
         case TZVTableBorderStyle::zvtbColor: head += ColorAttr("bordercolor", Color(C::zvtcBorderColor)); break;
@@ -298,10 +298,12 @@ struct TTableHTML {
       for (int c = 0; c < T.ColCount(); ++c) {
         TZVTableCellData* cell = T.Cells(r, c);
         if (!cell) continue;
-        QByteArray td = "<td" + Attr("colspan", Num(cell->ColSpan), "1") + Attr("rowspan", Num(cell->RowSpan), "1");
+        QByteArray td =
+            "<td" + Attr("colspan", TableNum(cell->ColSpan), "1") + Attr("rowspan", TableNum(cell->RowSpan), "1");
         if (!(Ctx.UseCSS && CSSSizes)) {
           td += Attr("width", LengthValue(cell->BestWidth));
-          if (cell->BestHeight > 0) td += Attr("height", Num(Px(std::max(1, cell->BestHeight + 2 * T.FCellVPadding))));
+          if (cell->BestHeight > 0)
+            td += Attr("height", TableNum(Px(std::max(1, cell->BestHeight + 2 * T.FCellVPadding))));
         }
         td += Attr("valign", VAlignValue(cell->VAlign));
         const QString cellPicture =

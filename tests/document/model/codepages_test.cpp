@@ -19,7 +19,7 @@ class TSystemPagesScope {
   TZVSystemCodePages FOld;
 };
 
-QString U(const char16_t* s) { return QString::fromUtf16(s); }
+QString Wide(const char16_t* s) { return QString::fromUtf16(s); }
 
 }  // namespace
 
@@ -53,32 +53,32 @@ TEST(CodePages, SymbolCharsetDependsOnTheSystemPage) {
 }
 
 TEST(CodePages, ConversionsNameTheirPageAndFallBack) {
-  EXPECT_EQ(AnsiToUnicodeCP(1252, QByteArray("\x80\xE9", 2)), U(u"\u20AC\u00E9"));
-  EXPECT_EQ(AnsiToUnicodeCP(1251, QByteArray("\xC0", 1)), U(u"\u0410"));
-  EXPECT_EQ(AnsiToUnicodeCP(932, QByteArray("\x82\xA0", 2)), U(u"\u3042"));
-  EXPECT_EQ(AnsiToUnicodeCP(2, QByteArray("\x8E", 1)), U(u"\u00E9"));  // Mac Roman
-  EXPECT_EQ(AnsiToUnicodeCP(1, QByteArray("\x82", 1)), U(u"\u00E9"));  // OEM 437
-  EXPECT_EQ(UnicodeToAnsiCP(1252, U(u"\u20ACa\u0410")), QByteArray("\x80"
-                                                                   "a?"));
+  EXPECT_EQ(AnsiToUnicodeCP(1252, QByteArray("\x80\xE9", 2)), Wide(u"\u20AC\u00E9"));
+  EXPECT_EQ(AnsiToUnicodeCP(1251, QByteArray("\xC0", 1)), Wide(u"\u0410"));
+  EXPECT_EQ(AnsiToUnicodeCP(932, QByteArray("\x82\xA0", 2)), Wide(u"\u3042"));
+  EXPECT_EQ(AnsiToUnicodeCP(2, QByteArray("\x8E", 1)), Wide(u"\u00E9"));  // Mac Roman
+  EXPECT_EQ(AnsiToUnicodeCP(1, QByteArray("\x82", 1)), Wide(u"\u00E9"));  // OEM 437
+  EXPECT_EQ(UnicodeToAnsiCP(1252, Wide(u"\u20ACa\u0410")), QByteArray("\x80"
+                                                                      "a?"));
   EXPECT_EQ(UnicodeToAnsiCP(0, QString()), QByteArray());
   // An unknown page converts with the ANSI page; an unusable ANSI page gives one "?" per unit.
-  EXPECT_EQ(AnsiToUnicodeCP(1361, QByteArray("\xE9", 1)), U(u"\u00E9"));
-  EXPECT_EQ(UnicodeToAnsiCP(59999, U(u"\u00E9")), QByteArray("\xE9"));
+  EXPECT_EQ(AnsiToUnicodeCP(1361, QByteArray("\xE9", 1)), Wide(u"\u00E9"));
+  EXPECT_EQ(UnicodeToAnsiCP(59999, Wide(u"\u00E9")), QByteArray("\xE9"));
   TSystemPagesScope broken({59998, 59998, 59998});
   EXPECT_EQ(AnsiToUnicodeCP(59999, QByteArray("abc")), QStringLiteral("???"));
   EXPECT_EQ(UnicodeToAnsiCP(59999, QStringLiteral("ab")), QByteArray("??"));
 }
 
 TEST(CodePages, RawUnicodeBytesAndMarks) {
-  EXPECT_EQ(RawBytesToUnicode(QByteArray("A\0\xAC\x20", 4)), U(u"A\u20AC"));
-  EXPECT_EQ(UnicodeToRawBytes(U(u"A\u20AC")), QByteArray("A\0\xAC\x20", 4));
+  EXPECT_EQ(RawBytesToUnicode(QByteArray("A\0\xAC\x20", 4)), Wide(u"A\u20AC"));
+  EXPECT_EQ(UnicodeToRawBytes(Wide(u"A\u20AC")), QByteArray("A\0\xAC\x20", 4));
   EXPECT_THROW(RawBytesToUnicode(QByteArray("abc")), EZediVeruError);
   try {
     RawBytesToUnicode(QByteArray("abc"));
   } catch (const EZediVeruError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Can't perform Unicode operation"));
   }
-  EXPECT_EQ(SymbolBytesToPUA(QByteArray("\x41\xFF")), U(u"\uF041\uF0FF"));
+  EXPECT_EQ(SymbolBytesToPUA(QByteArray("\x41\xFF")), Wide(u"\uF041\uF0FF"));
 
   char16_t swapped[] = {0xFFFE, 0x4100, 0x4200, 0};
   const char16_t* after = SkipUnicodeBOM(swapped);
@@ -89,14 +89,14 @@ TEST(CodePages, RawUnicodeBytesAndMarks) {
   EXPECT_EQ(SkipUnicodeBOM(marked), marked + 1);
   char16_t plain[] = {u'x', 0};
   EXPECT_EQ(SkipUnicodeBOM(plain), plain);
-  EXPECT_EQ(SkipUnicodeBOM(U(u"\uFFFE\u4100")), QStringLiteral("A"));
+  EXPECT_EQ(SkipUnicodeBOM(Wide(u"\uFFFE\u4100")), QStringLiteral("A"));
 
   vlx::rtl::TBytesStream odd(QByteArray("xyz"));
   EXPECT_THROW(ReadUnicodeStreamRest(odd), EZediVeruError);
   vlx::rtl::TBytesStream text(QByteArray("h\0i\0", 4));
   text.SetPosition(2);
   EXPECT_EQ(ReadUnicodeStreamRest(text), QStringLiteral("i"));
-  vlx::rtl::TBytesStream source(UnicodeToRawBytes(U(u"\u00E9\u0410")));
+  vlx::rtl::TBytesStream source(UnicodeToRawBytes(Wide(u"\u00E9\u0410")));
   vlx::rtl::TBytesStream dest;
   WriteUnicodeStreamAsAnsi(source, dest, 1252);
   EXPECT_EQ(dest.Bytes(), QByteArray("\xE9?"));
@@ -131,7 +131,7 @@ TEST(CodePages, UnicodeProbes) {
 }
 
 TEST(CodePages, SurrogatesAndCharacterSteps) {
-  EXPECT_EQ(CodePointToUnicode(0x1F600), U(u"\xD83D\xDE00"));
+  EXPECT_EQ(CodePointToUnicode(0x1F600), Wide(u"\xD83D\xDE00"));
   EXPECT_EQ(CodePointToUnicode(0x41), QStringLiteral("A"));
   EXPECT_EQ(SurrogatesToCodePoint(0xD83D, 0xDE00), 0x1F600u);
   EXPECT_EQ(SurrogatesToCodePoint(0xDE00, 0xD83D), 0u);

@@ -21,7 +21,7 @@ using namespace vlx::model;
 namespace {
 
 constexpr unsigned Bit(TZVSaveOption o) { return SaveOptionBit(o); }
-constexpr unsigned kXHTML = Bit(TZVSaveOption::zvsoXHTML);
+constexpr unsigned kWriterXHTML = Bit(TZVSaveOption::zvsoXHTML);
 constexpr unsigned kUTF8 = Bit(TZVSaveOption::zvsoUTF8);
 
 struct Doc {
@@ -109,7 +109,7 @@ TEST(HtmlBody, HeadingsClassesAndCodeStyles) {
   const QString hs = QString::number(h);
   EXPECT_EQ(QString::fromUtf8(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly))),
             "<h2 class=zvps" + hs + "><span class=zvts0>T</span></h2>\r\n<p>x</p>\r\n");
-  EXPECT_EQ(QString::fromUtf8(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | kXHTML)),
+  EXPECT_EQ(QString::fromUtf8(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | kWriterXHTML)),
             "<h2 class=\"zvps" + hs + "\"><span class=\"zvts0\">T</span></h2>\r\n<p>x</p>\r\n");
   d.Data.GetItem(1)->SetClearRight(true);
   EXPECT_TRUE(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly)).contains("<p style=\"clear: right;\">x</p>"));
@@ -149,7 +149,7 @@ TEST(HtmlBody, NumberedListItems) {
   EXPECT_TRUE(html.contains("<li value=4")) << html.constData();
   EXPECT_TRUE(html.contains("</li>\r\n</ol>")) << html.constData();
   EXPECT_TRUE(html.endsWith("<p>after</p>\r\n")) << html.constData();
-  EXPECT_TRUE(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | kXHTML).contains("<li value=\"3\"")) << html.constData();
+  EXPECT_TRUE(d.Css(Bit(TZVSaveOption::zvsoMiddleOnly) | kWriterXHTML).contains("<li value=\"3\"")) << html.constData();
   const QByteArray text = d.Css(Bit(TZVSaveOption::zvsoMarkersAsText));
   EXPECT_FALSE(text.contains("<li")) << text.constData();
   EXPECT_TRUE(text.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"")) << text.constData();
@@ -162,7 +162,7 @@ TEST(HtmlDocument, WholeSavesAndParts) {
   EXPECT_TRUE(empty.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
   EXPECT_TRUE(empty.endsWith("</head>\r\n<body>\r\n</body></html>\r\n")) << empty.constData();
   EXPECT_TRUE(empty.contains("/* ========== Text Styles ========== */"));
-  const QByteArray xhtml = d.Css(kXHTML | kUTF8);
+  const QByteArray xhtml = d.Css(kWriterXHTML | kUTF8);
   EXPECT_TRUE(
       xhtml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC "
                        "\"-//W3C//DTD XHTML 1.0 Transitional//EN\""));
@@ -204,7 +204,8 @@ TEST(HtmlDocument, HeaderAndFooterAroundTheBody) {
 
 TEST(HtmlPlain, LegacyMarkup) {
   Doc d;
-  EXPECT_TRUE(d.Plain(kXHTML | kUTF8).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html><head><title>"));
+  EXPECT_TRUE(
+      d.Plain(kWriterXHTML | kUTF8).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html><head><title>"));
   EXPECT_FALSE(d.Plain(0).contains("bgcolor"));
   EXPECT_TRUE(d.Plain(0, clRed).contains("<body bgcolor=\"#ff0000\""));
   d.Data.AddNL("plain", 0, 0);

@@ -20,7 +20,7 @@ using namespace vlx::model;
 
 namespace {
 
-class TImages : public IZVImageList {
+class TCorpusImages : public IZVImageList {
  public:
   int Tag() const override { return 7; }
   int Count() const override { return 3; }
@@ -29,7 +29,7 @@ class TImages : public IZVImageList {
 // The corpus document: a sheet with a two-level list "Bullets", picture and control bodies stored,
 // pictures without bodies answered with a 2 x 2 picture, image list 7 of three images.
 struct TCorpusDocument : vlx::testing::TZvfDocument {
-  TImages Images;
+  TCorpusImages Images;
   explicit TCorpusDocument(bool aBinary) : TZvfDocument(false) {
     // Every corpus document's list gets the same identifier.
     SetZVEnvironment(std::make_shared<TZVSeededEnvironment>());
