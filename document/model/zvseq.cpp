@@ -12,7 +12,7 @@ namespace vlx::model {
 namespace {
 
 constexpr int kStartFrom = 300, kReset = 301, kNumberType = 302;
-constexpr int kStrSeqName = 300, kStrFormat = 301, kStrText = 200;
+constexpr int kStrSeqName = 300, kStrFormat = 301, kSeqStrText = 200;
 
 }  // namespace
 
@@ -110,7 +110,7 @@ bool TZVSeqItemInfo::SetExtraStrPropertyEx(int aProp, const QString& aValue) {
   switch (aProp) {
     case kStrSeqName: SeqName = aValue; return true;
     case kStrFormat: FormatString = aValue; return true;
-    case kStrText: return false;
+    case kSeqStrText: return false;
     default: return TZVLabelItemInfo::SetExtraStrPropertyEx(aProp, aValue);
   }
 }
