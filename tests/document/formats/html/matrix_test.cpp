@@ -27,7 +27,7 @@ using namespace vlx::model;
 
 namespace {
 
-constexpr unsigned Bit(TZVSaveOption o) { return SaveOptionBit(o); }
+constexpr unsigned MatrixBit(TZVSaveOption o) { return SaveOptionBit(o); }
 
 struct Fixture {
   TZVStyle Style;
@@ -135,15 +135,15 @@ std::vector<TOutput> Render(const QString& aFixture, const std::function<void(Fi
   for (int combo = 0; combo < 8; ++combo) {
     unsigned o = kHTMLBodyExportOptions;
     QString name = QStringLiteral("body");
-    if (combo & 1) o |= Bit(TZVSaveOption::zvsoMarkersAsText), name += QStringLiteral("-markers");
-    if (combo & 2) o |= Bit(TZVSaveOption::zvsoDefault0Style), name += QStringLiteral("-default0");
-    if (combo & 4) o |= Bit(TZVSaveOption::zvsoXHTML), name += QStringLiteral("-xhtml");
+    if (combo & 1) o |= MatrixBit(TZVSaveOption::zvsoMarkersAsText), name += QStringLiteral("-markers");
+    if (combo & 2) o |= MatrixBit(TZVSaveOption::zvsoDefault0Style), name += QStringLiteral("-default0");
+    if (combo & 4) o |= MatrixBit(TZVSaveOption::zvsoXHTML), name += QStringLiteral("-xhtml");
     save(name, o, true);
   }
-  const unsigned xhtml = Bit(TZVSaveOption::zvsoXHTML) | Bit(TZVSaveOption::zvsoUTF8);
+  const unsigned xhtml = MatrixBit(TZVSaveOption::zvsoXHTML) | MatrixBit(TZVSaveOption::zvsoUTF8);
   save(QStringLiteral("full"), 0, true);
   save(QStringLiteral("full-xhtml"), xhtml, true);
-  save(QStringLiteral("plain"), Bit(TZVSaveOption::zvsoUTF8), false);
+  save(QStringLiteral("plain"), MatrixBit(TZVSaveOption::zvsoUTF8), false);
   save(QStringLiteral("plain-xhtml"), xhtml, false);
   return outputs;
 }
