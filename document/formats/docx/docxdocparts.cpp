@@ -34,7 +34,7 @@ bool HasCoreProperties(const TZVDocParameters& p) {
 using vlx::model::TZVStyleTemplate;
 using vlx::model::TZVStyleTemplateKind;
 
-QByteArray Num(int aValue) { return QByteArray::number(aValue); }
+QByteArray PartNum(int aValue) { return QByteArray::number(aValue); }
 
 // Name, quick access, base, next, link, in that order.
 QByteArray CommonElements(const TZVStyleTemplate& t, bool aCharForm) {
@@ -52,22 +52,22 @@ QByteArray CommonElements(const TZVStyleTemplate& t, bool aCharForm) {
   QByteArray base;
   if (!aCharForm) {
     if (parent) {
-      base = Num(parent->Index());
+      base = PartNum(parent->Index());
     }
   } else if (t.Kind() == TZVStyleTemplateKind::zvstkText) {
-    base = parent ? "c" + Num(parent->Index()) : "def";
+    base = parent ? "c" + PartNum(parent->Index()) : "def";
   } else {
-    base = parent && parent != collection.NormalStyleTemplate() ? "c" + Num(parent->Index()) : "def";
+    base = parent && parent != collection.NormalStyleTemplate() ? "c" + PartNum(parent->Index()) : "def";
   }
   if (!base.isEmpty()) {
     xml += "<w:basedOn w:val=\"" + base + "\"/>";
   }
   if (t.Next() && (t.Kind() == TZVStyleTemplateKind::zvstkPara ||
                    (t.Kind() == TZVStyleTemplateKind::zvstkParaText && !aCharForm))) {
-    xml += "<w:next w:val=\"" + Num(t.Next()->Index()) + "\"/>";
+    xml += "<w:next w:val=\"" + PartNum(t.Next()->Index()) + "\"/>";
   }
   if (t.Kind() == TZVStyleTemplateKind::zvstkParaText) {
-    xml += "<w:link w:val=\"" + (aCharForm ? Num(i) : "c" + Num(i)) + "\"/>";
+    xml += "<w:link w:val=\"" + (aCharForm ? PartNum(i) : "c" + PartNum(i)) + "\"/>";
   }
   return xml;
 }
@@ -103,8 +103,8 @@ void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
       }
       if (t.Kind() != TZVStyleTemplateKind::zvstkText) {
         xml += "<w:style w:type=\"paragraph\"" +
-               QByteArray(&t == templates.NormalStyleTemplate() ? " w:default=\"1\"" : "") + " w:styleId=\"" + Num(i) +
-               "\">" + CommonElements(t, false);
+               QByteArray(&t == templates.NormalStyleTemplate() ? " w:default=\"1\"" : "") + " w:styleId=\"" +
+               PartNum(i) + "\">" + CommonElements(t, false);
         const QByteArray para = GetOOXMLStr(t.ParaStyle(), *sheet, 0, t.Parent() ? t.Parent()->GetTabs() : nullptr,
                                             t.ValidParaProperties());
         if (!para.isEmpty()) {
@@ -113,7 +113,7 @@ void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
         xml += RunProperties(t, *sheet) + "</w:style>";
       }
       if (t.Kind() != TZVStyleTemplateKind::zvstkPara) {
-        xml += "<w:style w:type=\"character\" w:styleId=\"c" + Num(i) + "\">" + CommonElements(t, true) +
+        xml += "<w:style w:type=\"character\" w:styleId=\"c" + PartNum(i) + "\">" + CommonElements(t, true) +
                RunProperties(t, *sheet) + "</w:style>";
       }
     }

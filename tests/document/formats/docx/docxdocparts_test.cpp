@@ -17,7 +17,7 @@ using namespace vlx::formats;
 
 namespace {
 
-const QByteArray Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const QByteArray PartsDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 struct TDoc {
   TZVStyle Sheet;
@@ -25,8 +25,8 @@ struct TDoc {
   explicit TDoc(unsigned aOptions = 0x1E) { Data.RootProperties()->RTFOptions = RTFOptionsFromInt(aOptions); }
 };
 
-void ExpectWellFormed(const QByteArray& aXml) {
-  ASSERT_TRUE(aXml.startsWith(Declaration)) << aXml.constData();
+void ExpectPartWellFormed(const QByteArray& aXml) {
+  ASSERT_TRUE(aXml.startsWith(PartsDeclaration)) << aXml.constData();
   QXmlStreamReader reader(aXml);
   while (!reader.atEnd()) {
     reader.readNext();
@@ -37,7 +37,7 @@ void ExpectWellFormed(const QByteArray& aXml) {
 QByteArray Styles(TCustomZVData& aData) {
   vlx::rtl::TBytesStream out;
   SaveOOXMLStylesToStream(aData, out);
-  ExpectWellFormed(out.Bytes());
+  ExpectPartWellFormed(out.Bytes());
   return out.Bytes();
 }
 
@@ -51,7 +51,7 @@ TEST(DocXDocParts, StylesWithoutTemplatesHoldOnlyNormal) {
   TDoc d;
   d.Sheet.StyleTemplates().Add().SetName(QStringLiteral("Ignored"));
   EXPECT_EQ(Styles(d.Data),
-            Declaration +
+            PartsDeclaration +
                 "<w:styles xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                 "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
                 DocDefaults +
@@ -121,7 +121,7 @@ TEST(DocXDocParts, FontTableCharsetsAsTwoHexDigits) {
   vlx::rtl::TBytesStream out;
   SaveOOXMLFontTableToStream(d.Data, out);
   const QByteArray xml = out.Bytes();
-  ExpectWellFormed(xml);
+  ExpectPartWellFormed(xml);
   EXPECT_TRUE(
       xml.contains("<w:fonts xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
@@ -142,7 +142,7 @@ TEST(DocXDocParts, SettingsByDocumentParameters) {
     d.Data.RootProperties()->DocParameters().ZoomPercent = 150;
     vlx::rtl::TBytesStream out;
     EXPECT_TRUE(SaveOOXMLDocumentSettingsToStream(d.Data, out, false));
-    ExpectWellFormed(out.Bytes());
+    ExpectPartWellFormed(out.Bytes());
     EXPECT_TRUE(
         out.Bytes().endsWith("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + compat))
         << out.Bytes().constData();
@@ -167,7 +167,7 @@ TEST(DocXDocParts, SettingsByDocumentParameters) {
     p.FacingPages = c.Facing;
     vlx::rtl::TBytesStream out;
     EXPECT_TRUE(SaveOOXMLDocumentSettingsToStream(d.Data, out, c.Color));
-    ExpectWellFormed(out.Bytes());
+    ExpectPartWellFormed(out.Bytes());
     EXPECT_TRUE(out.Bytes().endsWith(">" + c.Expected + compat)) << out.Bytes().constData();
   }
 }
@@ -193,8 +193,8 @@ TEST(DocXDocParts, CoreProperties) {
   p.Comments = QStringLiteral("line 1\r\nfoo_x0041_");
   vlx::rtl::TBytesStream out;
   EXPECT_TRUE(SaveOOXMLCorePropertiesToStream(d.Data, out));
-  ExpectWellFormed(out.Bytes());
-  EXPECT_EQ(out.Bytes(), Declaration +
+  ExpectPartWellFormed(out.Bytes());
+  EXPECT_EQ(out.Bytes(), PartsDeclaration +
                              "<cp:coreProperties "
                              "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
                              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator>Ann &lt;A&gt;</dc:creator>"
