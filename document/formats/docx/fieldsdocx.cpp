@@ -19,14 +19,14 @@ using namespace vlx::model;
 namespace {
 
 TCustomZVData& DataOf(const TZVDocXItemContext& c) { return const_cast<TCustomZVData&>(c.Data); }
-TZVStyle* StyleOf(const TZVDocXItemContext& c) { return DataOf(c).GetZVStyle(); }
+TZVStyle* FieldStyleOf(const TZVDocXItemContext& c) { return DataOf(c).GetZVStyle(); }
 QByteArray Num(long long aValue) { return QByteArray::number(aValue); }
 
 bool IsHidden(const TZVNonTextItemInfo& aItem, const TZVDocXItemContext& c) { return aItem.Hidden || c.HiddenParent; }
 
 // The run text of a label: w:t, or one w:sym per character in a symbol font.
 QByteArray LabelRunText(const TZVLabelItemInfo& aLabel, const QString& aText, const TZVDocXItemContext& c) {
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   const std::int32_t no = const_cast<TZVLabelItemInfo&>(aLabel).ResolveTextStyle();
   TZVSymbolFontKind kind;
   if (style && no >= 0 && no < style->TextStyles().Count() &&
@@ -50,7 +50,7 @@ void SaveLabel(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
 QByteArray BorderRunProperties(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
   const auto& r = static_cast<const TZVRectItemInfo&>(aItem);
   if (r.BorderWidth <= 0 || r.BorderColor == clNone) return {};
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   const long long twips = style ? style->GetAsTwips(r.BorderWidth) : r.BorderWidth * 15LL;
   const double points = style ? style->GetAsPoints(r.Spacing) : r.Spacing * 0.75;
   return "<w:bdr w:val=\"single\" w:sz=\"" + Num(std::llround(twips * 8 / 20.0)) + "\" w:space=\"" +
@@ -256,7 +256,7 @@ const char* VmlVRelative(TZVVerticalAnchor aAnchor, TZVFloatPositionKind aKind) 
 long long Percent100(std::int32_t aValue) { return std::lround(aValue / 100.0); }
 
 QByteArray Drawing(const TZVSidenoteItemInfo& aBox, TZVDocXItemContext& c, const QByteArray& aContent) {
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   auto emu = [style](std::int32_t v) -> long long { return style ? style->GetAsEMU(v) : v * 9525LL; };
   const TZVBoxProperties& p = aBox.BoxProperties;
   const TZVBoxPosition& pos = aBox.BoxPosition;
@@ -314,7 +314,7 @@ QByteArray Drawing(const TZVSidenoteItemInfo& aBox, TZVDocXItemContext& c, const
 }
 
 QByteArray VmlShape(const TZVSidenoteItemInfo& aBox, TZVDocXItemContext& c, const QByteArray& aContent) {
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   const TZVBoxProperties& p = aBox.BoxProperties;
   const TZVBoxPosition& pos = aBox.BoxPosition;
   const int no = c.SavingData->DrawingIndex;

@@ -16,11 +16,11 @@ using namespace vlx::model;
 
 namespace {
 
-TZVStyle* StyleOf(const TZVHTMLItemContext& c) { return const_cast<TCustomZVData&>(c.Data).GetZVStyle(); }
+TZVStyle* FieldStyleOf(const TZVHTMLItemContext& c) { return const_cast<TCustomZVData&>(c.Data).GetZVStyle(); }
 
 // The text of a label as a text item's in its resolved style.
 QByteArray LabelTextHtml(TZVLabelItemInfo& aLabel, const TZVHTMLItemContext& c) {
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   const std::int32_t no = aLabel.ResolveTextStyle();
   const bool inStyle = style && no >= 0 && no < style->TextStyles().Count();
   const bool htmlCode = inStyle && style->TextStyles()[no].Options().Contains(TZVTextOption::zvteoHTMLCode);
@@ -40,7 +40,7 @@ QByteArray LabelCSS(const TZVLabelItemInfo& aLabel, const TZVStyle& aZVStyle) {
 }
 
 void WriteLabel(TZVLabelItemInfo& aLabel, TZVHTMLItemContext& c) {
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   bool div = false, span = false;
   if (c.UseCSS && style) {
     if (aLabel.VAlign == TZVVAlign::zvvaLeft || aLabel.VAlign == TZVVAlign::zvvaRight) {
@@ -67,7 +67,7 @@ void SaveLabel(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) { WriteLab
 // A note: a link to its entry in the notes section around the label's HTML.
 void SaveNote(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   auto& note = static_cast<TCustomZVNoteItemInfo&>(Label(aItem));
-  c.Stream.WriteBytes("<a href=\"#" + EncodeHTMLText(note.GetHTMLAnchorName(), c.SaveOptions, StyleOf(c)) + "\">");
+  c.Stream.WriteBytes("<a href=\"#" + EncodeHTMLText(note.GetHTMLAnchorName(), c.SaveOptions, FieldStyleOf(c)) + "\">");
   WriteLabel(note, c);
   c.Stream.WriteBytes("</a>");
 }

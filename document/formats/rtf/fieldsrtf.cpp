@@ -25,7 +25,7 @@ using namespace vlx::model;
 namespace {
 
 TCustomZVData& DataOf(const TZVRTFItemContext& c) { return const_cast<TCustomZVData&>(c.Data); }
-TZVStyle* StyleOf(const TZVRTFItemContext& c) { return DataOf(c).GetZVStyle(); }
+TZVStyle* FieldStyleOf(const TZVRTFItemContext& c) { return DataOf(c).GetZVStyle(); }
 
 QByteArray Num(long long aValue) { return QByteArray::number(aValue); }
 
@@ -208,7 +208,7 @@ long long Percent100(std::int32_t aValue) { return std::lround(aValue / 100.0); 
 void SaveBox(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   if (c.DocType != TZVRTFDocType::zvrtfdtMain && c.DocType != TZVRTFDocType::zvrtfdtHeaderFooter) return;
   const auto& box = static_cast<const TZVSidenoteItemInfo&>(aItem);
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   auto twips = [style](std::int32_t v) -> long long { return style ? style->GetAsTwips(v) : v * 15LL; };
   auto emu = [style](std::int32_t v) -> long long { return style ? style->GetAsEMU(v) : v * 9525LL; };
   const TZVBoxProperties& p = box.BoxProperties;
@@ -303,7 +303,7 @@ QByteArray PngOf(const QImage& aImage) {
 
 void SaveMath(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   auto& m = const_cast<TZVMathItemInfo&>(static_cast<const TZVMathItemInfo&>(aItem));
-  const TZVStyle* style = StyleOf(c);
+  const TZVStyle* style = FieldStyleOf(c);
   const bool hidden = IsHidden(m, c);
   const bool border = m.BorderWidth > 0 && m.BorderColor != clNone;
   if (hidden) c.Stream.WriteBytes("{\\v");
