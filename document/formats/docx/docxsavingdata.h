@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "document/formats/docx/docxpackage.h"
+
 namespace vlx::rtl {
 class TStream;
 }
@@ -27,19 +29,6 @@ class IZVDocXPackage {
   virtual bool AddPart(const QString& aPartName, const QByteArray& aBytes) = 0;
 };
 
-// The part being written (the index of its relation catalog).
-enum class TZVDocXPart : std::uint8_t {
-  zvdocxpMain,
-  zvdocxpNumbering,
-  zvdocxpFootnotes,
-  zvdocxpEndnotes,
-  zvdocxpHeader,
-  zvdocxpFooter,
-  zvdocxpHeader1,
-  zvdocxpFooter1,
-  zvdocxpHeaderEven,
-  zvdocxpFooterEven
-};
 
 class TZVDocXSavingData {
  public:

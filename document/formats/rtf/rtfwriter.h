@@ -37,16 +37,7 @@ struct TZVRTFHeadersFooters {
 };
 
 // Where a handler of the root events may insert extra RTF code (none is assigned in the program).
-enum class TZVRTFSaveArea : std::uint8_t {
-  zv_rtfs_TextStyle,
-  zv_rtfs_ParaStyle,
-  zv_rtfs_ListStyle,
-  zv_rtfs_StyleTemplate,
-  zv_rtfs_StyleTemplateText,
-  zv_rtfs_CellProps,
-  zv_rtfs_RowProps,
-  zv_rtfs_Doc
-};
+using TZVRTFSaveArea = vlx::model::TZVRTFSaveArea;
 
 // A new root's options (duplicate Unicode, EMF as WMF, JPEG and PNG as stored), and the program's
 // editors' and report controls' (JPEG and PNG as stored, binary pictures, bitmaps as PNG, document
