@@ -87,12 +87,14 @@ function(vlx_add_layer target)
   vlx_record_layer(${target} layer "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 
-# vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS quick|full])
+# vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS quick|full] [SHARDS n])
 # One GoogleTest executable, registered with CTest as one test. "quick" (the default) is what a
 # developer runs while iterating (ctest -L quick); "full" marks whole-program, socket, TLS and
-# crash tests. CI runs both.
+# crash tests. CI runs both. A program whose cases take long alone registers SHARDS tests,
+# <name>_1 .. <name>_n, each running every n-th case (GoogleTest's sharding), so that ctest -j
+# runs them side by side.
 function(vlx_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VLX_WARNINGS} -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
@@ -103,8 +105,17 @@ function(vlx_add_test name)
   endif()
   # One test per program: a program runs all its cases in one process (its output names each
   # case), which spares a process start per case.
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  if(ARG_SHARDS)
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_color=no)
+      set_tests_properties(${name}_${shard} PROPERTIES LABELS "${ARG_LABELS}"
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   vlx_record_layer(${name} program "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 

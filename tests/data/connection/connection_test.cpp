@@ -21,8 +21,9 @@
 #include "services/events.h"
 #include "services/user_notification.h"
 #include "shared/remoting/libvlx5_types.h"
-#include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
+#include "tests/support/run/data_session.h"
+#include "tests/support/run/run_services.h"
 #include "tests/support/tcp_host/tcp_host.h"
 
 using namespace vlx;
@@ -53,37 +54,21 @@ QString LockOf(const QString& aFile) { return aFile.left(aFile.lastIndexOf(u'.')
 class DataConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vlx::test::BuildDataClientContainerOnce();
     vlx::test::TRecordingNotification::Messages.clear();
-    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
-    VlxProjects = new TVlxProjects(modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
-    VlxTopics = new TVlxTopics(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
-    VlxTopicsContent = new TVlxTopicsContent(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
-    VlxLibraryItems = new TVlxLibraryItems(modDataConnection->GetAPITable(QStringLiteral("tbl_libraryitems")));
+    FSession = std::make_unique<vlx::test::TTestDataSession>();
     FEvents = di::ServiceLocator<shell::IVlxCliServiceEvents>();
     auto record = [this](const char* aName) { return [this, aName] { FSeen << QString::fromLatin1(aName); }; };
 #define VLX_RECORD(Name) FSubs.push_back(FEvents->Name().Subscribe(record(#Name)));
     VLX_RECORD(OnBeforeProjectNew)
-    VLX_RECORD(OnAfterProjectNew) VLX_RECORD(OnBeforeProjectOpen) VLX_RECORD(OnAfterProjectOpen)
-        VLX_RECORD(OnBeforeProjectSave) VLX_RECORD(OnAfterProjectSave) VLX_RECORD(OnBeforeProjectClose)
-            VLX_RECORD(OnAfterProjectClose) VLX_RECORD(OnProjectNameChanged)
+    VLX_RECORD(OnAfterProjectNew)
+    VLX_RECORD(OnBeforeProjectOpen) VLX_RECORD(OnAfterProjectOpen) VLX_RECORD(OnBeforeProjectSave)
+        VLX_RECORD(OnAfterProjectSave) VLX_RECORD(OnBeforeProjectClose) VLX_RECORD(OnAfterProjectClose)
+            VLX_RECORD(OnProjectNameChanged)
 #undef VLX_RECORD
   }
   void TearDown() override {
     FSubs.clear();
-    try {
-      VlxProjects->CloseProject();
-    } catch (...) {}
-    delete VlxLibraryItems;
-    delete VlxTopicsContent;
-    delete VlxTopics;
-    delete VlxProjects;
-    delete modDataConnection;
-    VlxLibraryItems = nullptr;
-    VlxTopicsContent = nullptr;
-    VlxTopics = nullptr;
-    VlxProjects = nullptr;
-    modDataConnection = nullptr;
+    FSession.reset();
   }
   QString File(const char* aName) const { return FDir.filePath(QString::fromLatin1(aName)); }
   TMemDataTable& Api(const char* aName) {
@@ -91,6 +76,7 @@ class DataConnectionTest : public ::testing::Test {
   }
 
   QTemporaryDir FDir;
+  std::unique_ptr<vlx::test::TTestDataSession> FSession;
   std::shared_ptr<shell::IVlxCliServiceEvents> FEvents;
   std::vector<shell::TVlxEventSubscription> FSubs;
   QStringList FSeen;

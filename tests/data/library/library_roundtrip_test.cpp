@@ -15,8 +15,9 @@
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/user_notification.h"
-#include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
+#include "tests/support/run/data_session.h"
+#include "tests/support/run/run_services.h"
 
 using namespace vlx;
 using namespace vlx::data;
@@ -28,30 +29,14 @@ vlx::test::TIsolatedHome IsolatedHome;
 class LibraryRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    vlx::test::BuildDataClientContainerOnce();
     vlx::test::TRecordingNotification::Messages.clear();
-    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
-    VlxProjects = new TVlxProjects(modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
-    dataset::TMemDataTable* items = modDataConnection->GetAPITable(QStringLiteral("tbl_libraryitems"));
-    VlxLibraryItems = new TVlxLibraryItems(items);
-    VlxLibraryItemsCache = new TVlxLibraryItemsCache(items);
+    FSession = std::make_unique<vlx::test::TTestDataSession>();
   }
-  void TearDown() override {
-    try {
-      VlxProjects->CloseProject();
-    } catch (...) {}
-    delete VlxLibraryItemsCache;
-    delete VlxLibraryItems;
-    delete VlxProjects;
-    delete modDataConnection;
-    VlxLibraryItemsCache = nullptr;
-    VlxLibraryItems = nullptr;
-    VlxProjects = nullptr;
-    modDataConnection = nullptr;
-  }
+  void TearDown() override { FSession.reset(); }
   QString File(const char* aName) const { return FDir.filePath(QString::fromLatin1(aName)); }
 
   QTemporaryDir FDir;
+  std::unique_ptr<vlx::test::TTestDataSession> FSession;
 };
 
 TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
@@ -120,11 +105,7 @@ TEST_F(LibraryRoundTrip, ASaveStoresRowsAndContentsTogetherOrNothing) {
   const QString file = File("atomic.vlx");
   ASSERT_FALSE(VlxProjects->NewProject(file).isEmpty());
   VlxProjects->SaveProject();
-  TVlxTopicsContent bodies(modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
-  VlxTopicsContent = &bodies;
-  struct TReset {
-    ~TReset() { VlxTopicsContent = nullptr; }
-  } reset;
+  TVlxTopicsContent& bodies = *VlxTopicsContent;
   TVlxLibraryItems& items = *VlxLibraryItems;
   const QString root = QString::fromUtf16(RootTopicId);
   auto attempt = [&](const QString& aText, bool aBreakSecond) {

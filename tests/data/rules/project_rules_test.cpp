@@ -19,6 +19,7 @@
 #include "services/events.h"
 #include "services/user_notification.h"
 #include "tests/support/isolated_home.h"
+#include "tests/support/run/data_session.h"
 
 namespace vlx::data {
 namespace {
@@ -51,54 +52,16 @@ class TGenerator : public IVlxRunningGenerator {
   QString GetHtmlPieceFromTopicPart(const QString&) const override { return QString(); }
 };
 
-// The connection's login check reports to the user through this service.
-class TSilentNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
-  VLX_CLASS_NAME(TSilentNotification)
- public:
-  int NotifyUser(const QString&, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override { return -1; }
-  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
-
- private:
-  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
-};
-
 class ProjectRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool built = false;
-    if (!built) {
-      built = true;
-      di::TContainer& c = di::GlobalContainer();
-      c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
-      c.RegisterType<TSilentNotification, shell::IVlxCliServiceUserNotification>(di::TLifetime::Singleton);
-      c.Build();
-    }
-    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
-    VlxProjects = new TVlxProjects(Api("projects"));
-    VlxProjectsMetaEx = new TVlxProjectsMetaEx(Api("projectsmeta"));
-    VlxTopics = new TVlxTopics(Api("topics"));
-    VlxTopicsContent = new TVlxTopicsContent(Api("topics"));
-    VlxTopicsMeta = new TVlxTopicsMeta(Api("topicsmeta"));
+    FSession = std::make_unique<vlx::test::TTestDataSession>();
     ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("rules.vlx"))).size(), 32);
   }
   void TearDown() override {
     VlxUIGetCurrentTopic = nullptr;
     VlxRunningGenerator = nullptr;
-    try {
-      VlxProjects->CloseProject();
-    } catch (...) {}
-    delete VlxTopicsMeta;
-    delete VlxTopicsContent;
-    delete VlxTopics;
-    delete VlxProjectsMetaEx;
-    delete VlxProjects;
-    delete modDataConnection;
-    VlxTopicsMeta = nullptr;
-    VlxTopicsContent = nullptr;
-    VlxTopics = nullptr;
-    VlxProjectsMetaEx = nullptr;
-    VlxProjects = nullptr;
-    modDataConnection = nullptr;
+    FSession.reset();
   }
   static TMemDataTable* Api(const char* aName) {
     return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
@@ -117,6 +80,7 @@ class ProjectRulesTest : public ::testing::Test {
   }
 
   QTemporaryDir FDir;
+  std::unique_ptr<vlx::test::TTestDataSession> FSession;
 };
 
 TEST_F(ProjectRulesTest, PostedRowsCarryTheOpenProjectsId) {

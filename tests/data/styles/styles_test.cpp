@@ -15,8 +15,8 @@
 #include "document/model/zvstyletemplates.h"
 #include "platform/di/container.h"
 #include "services/events.h"
-#include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
+#include "tests/support/run/data_session.h"
 
 using namespace vlx;
 using namespace vlx::data;
@@ -26,12 +26,6 @@ using model::TZVStyleTemplateKind;
 namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
-
-template <class T>
-void Free(T*& anObject) {
-  delete anObject;
-  anObject = nullptr;
-}
 
 QStringList Names(const TZVStyle& aSheet) {
   QStringList names;
@@ -51,10 +45,7 @@ void WriteStyleFile(const QString& aFolder, const QString& aName) {
 class ProjectStylesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vlx::test::BuildDataClientContainerOnce();
-    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
-    VlxProjects = new TVlxProjects(Api("projects"));
-    VlxProjectsMeta = new TVlxProjectsMeta(Api("projectsmeta"));
+    FSession = std::make_unique<vlx::test::TTestDataSession>();
     FUserPath = FDir.filePath(QStringLiteral("user")) + u'/';
     FSystemPath = FDir.filePath(QStringLiteral("system")) + u'/';
     FStyles = std::make_unique<TVlxStyles>(FUserPath, FSystemPath);
@@ -64,17 +55,13 @@ class ProjectStylesTest : public ::testing::Test {
   }
   void TearDown() override {
     FSubscription = {};
-    try {
-      VlxProjects->CloseProject();
-    } catch (...) {}
-    Free(VlxProjectsMeta);
-    Free(VlxProjects);
-    Free(modDataConnection);
+    FSession.reset();
   }
   static dataset::TMemDataTable* Api(const char* aName) {
     return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
   QTemporaryDir FDir;
+  std::unique_ptr<vlx::test::TTestDataSession> FSession;
   QString FUserPath, FSystemPath;
   std::unique_ptr<TVlxStyles> FStyles;
   shell::TVlxEventSubscription FSubscription;

@@ -17,8 +17,8 @@
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/user_notification.h"
-#include "tests/support/data_client_services.h"
 #include "tests/support/isolated_home.h"
+#include "tests/support/run/data_session.h"
 
 using namespace vlx;
 using namespace vlx::data;
@@ -27,55 +27,18 @@ namespace {
 
 vlx::test::TIsolatedHome IsolatedHome;
 
-template <class T>
-void Free(T*& anObject) {
-  delete anObject;
-  anObject = nullptr;
-}
-
 class ProjectTagsStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vlx::test::BuildDataClientContainerOnce();
-    modDataConnection = new TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
-    VlxProjects = new TVlxProjects(Api("projects"));
-    VlxProjectsEx = new TVlxProjectsEx(Api("projects"));
-    VlxBuilds = new TVlxBuilds(Api("builds"));
-    VlxBuildsMeta = new TVlxBuildsMeta(Api("buildsmeta"));
-    VlxBuildsMetaEx = new TVlxBuildsMetaEx(Api("buildsmeta"));
-    VlxBuildsStatus = new TVlxBuildsStatus(Api("builds_status"));
-    VlxBuildsStatusEx = new TVlxBuildsStatusEx();
-    VlxBuildsTags = new TVlxBuildsTags(Api("builds_tags"));
-    VlxBuildsTagsEx = new TVlxBuildsTagsEx();
-    VlxTopics = new TVlxTopics(Api("topics"));
-    VlxTopicsTags = new TVlxTopicsTags(Api("topics_tags"));
-    VlxStatus = new TVlxStatus(Api("status"));
-    VlxTags = new TVlxTags(Api("tags"));
+    FSession = std::make_unique<vlx::test::TTestDataSession>();
     ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("tags.vlx"))).size(), 32);
   }
-  void TearDown() override {
-    try {
-      VlxProjects->CloseProject();
-    } catch (...) {}
-    Free(VlxTags);
-    Free(VlxStatus);
-    Free(VlxTopicsTags);
-    Free(VlxTopics);
-    Free(VlxBuildsTagsEx);
-    Free(VlxBuildsTags);
-    Free(VlxBuildsStatusEx);
-    Free(VlxBuildsStatus);
-    Free(VlxBuildsMetaEx);
-    Free(VlxBuildsMeta);
-    Free(VlxBuilds);
-    Free(VlxProjectsEx);
-    Free(VlxProjects);
-    Free(modDataConnection);
-  }
+  void TearDown() override { FSession.reset(); }
   static dataset::TMemDataTable* Api(const char* aName) {
     return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
   QTemporaryDir FDir;
+  std::unique_ptr<vlx::test::TTestDataSession> FSession;
 };
 
 TEST_F(ProjectTagsStatusTest, FirstBuildWindowFlagsAndName) {

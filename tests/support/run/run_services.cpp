@@ -1,0 +1,53 @@
+#include "tests/support/run/run_services.h"
+
+#include <cstdlib>
+
+#include "platform/di/container.h"
+#include "platform/settings/settings_store.h"
+#include "services/events.h"
+#include "services/files.h"
+#include "services/graphics.h"
+#include "services/localization.h"
+#include "services/options/build.h"
+#include "services/options/global.h"
+#include "services/options/script.h"
+#include "services/options/settings.h"
+#include "services/strings.h"
+#include "services/utils.h"
+#include "services/zediveru.h"
+
+namespace vlx::test {
+
+int TRecordingNotification::NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) {
+  Messages << Msg;
+  return -1;
+}
+
+void BuildTestContainerOnce() {
+  using namespace vlx::shell;
+  using di::TLifetime;
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The singletons are freed at exit before the settings store they save to, as a run frees them
+  // before it ends: a handler registered after both statics exist runs before their destructors.
+  settings::TVlxSettingsStore::User();
+  di::TContainer& c = di::GlobalContainer();
+  std::atexit([] { di::GlobalContainer().Clear(); });
+  c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);
+  c.RegisterType<TRecordingDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceFiles, IVlxCliServiceFiles>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceGraphics, IVlxCliServiceGraphics>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceZediVeru, IVlxCliServiceZediVeru>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);
+  c.RegisterType<TRecordingNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);
+  c.Build();
+}
+
+}  // namespace vlx::test

@@ -1,0 +1,71 @@
+// The process container of a test program, filled as a run fills it: the option holders and the
+// services of the services layer, with doubles for the services the shell implements: a user
+// notification that keeps every message instead of showing it, and a debug log that keeps the
+// titles of the failures it is told of. BuildTestContainerOnce builds it on the first call.
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "services/debug_logging_service.h"
+#include "services/user_notification.h"
+
+namespace vlx::test {
+
+void BuildTestContainerOnce();
+
+class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
+  VLX_CLASS_NAME(TRecordingNotification)
+ public:
+  int NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override;
+  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
+  // Every message since the last clear, of every instance.
+  inline static QStringList Messages;
+
+ private:
+  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
+};
+
+class TRecordingDebugLogging : public TVlxService, public shell::IVlxCliServiceDebugLogging {
+  VLX_CLASS_NAME(TRecordingDebugLogging)
+ public:
+  void EnterThread(const QString&) override {}
+  void EnterThread(shell::TSiLevel, const QString&) override {}
+  void EnterThread(const QString&, const rtl::TVarRecList&) override {}
+  void EnterThread(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
+  void LeaveThread(const QString&) override {}
+  void LeaveThread(shell::TSiLevel, const QString&) override {}
+  void LeaveThread(const QString&, const rtl::TVarRecList&) override {}
+  void LeaveThread(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
+  void LogBoolean(const QString&, bool) override {}
+  void LogBoolean(shell::TSiLevel, const QString&, bool) override {}
+  void LogDebug(const QString&) override {}
+  void LogDebug(const QString&, const rtl::TVarRecList&) override {}
+  void LogError(const QString&) override {}
+  void LogError(const QString&, const rtl::TVarRecList&) override {}
+  void LogException(const QString& aTitle) override { ExceptionTitles << aTitle; }
+  void LogException(const QString& aTitle, const rtl::TVarRecList&) override { ExceptionTitles << aTitle; }
+  void LogException(const std::exception&, const QString& aTitle) override { ExceptionTitles << aTitle; }
+  void LogException(const std::exception&, const QString& aTitle, const rtl::TVarRecList&) override {
+    ExceptionTitles << aTitle;
+  }
+  void LogInteger(const QString&, int) override {}
+  void LogInteger(shell::TSiLevel, const QString&, int) override {}
+  void LogInteger(const QString&, int, bool) override {}
+  void LogInteger(shell::TSiLevel, const QString&, int, bool) override {}
+  void LogStringList(const QString&, const QStringList&) override {}
+  void LogStringList(shell::TSiLevel, const QString&, const QStringList&) override {}
+  void LogWarning(const QString&) override {}
+  void LogWarning(const QString&, const rtl::TVarRecList&) override {}
+  using IVlxCliServiceDebugLogging::TrackMethod;
+  shell::TVlxMethodTracker TrackMethod(const QString&) override { return nullptr; }
+  shell::TVlxMethodTracker TrackMethod(shell::TSiLevel, const QString&) override { return nullptr; }
+  shell::TVlxMethodTracker TrackMethod(const QString&, const rtl::TVarRecList&) override { return nullptr; }
+  shell::TVlxMethodTracker TrackMethod(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {
+    return nullptr;
+  }
+  // The titles of the failures logged since the last clear.
+  inline static QStringList ExceptionTitles;
+};
+
+}  // namespace vlx::test
