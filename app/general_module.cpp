@@ -26,7 +26,7 @@ QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QString
 }  // namespace
 
 TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
-  FSvcDebugLogging = data::TryService<shell::IVlxCliServiceDebugLogging>();
+  FSvcDebugLogging = data::FindService<shell::IVlxCliServiceDebugLogging>();
   FSvcEvents = data::TryService<shell::IVlxCliServiceEvents>();
   FSvcUserNotification = data::TryService<shell::IVlxCliServiceUserNotification>();
   if (FSvcEvents) {

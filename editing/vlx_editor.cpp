@@ -25,6 +25,7 @@
 namespace vlx::editing {
 
 using namespace vlx::model;
+using vlx::data::FindService;
 using vlx::data::IVlxRunningGenerator;
 using vlx::data::TryService;
 using vlx::data::VlxRunningGenerator;
@@ -115,7 +116,7 @@ std::unique_ptr<TZVGraphic> TVlxEditorHelper::DoOnZVFPictureNeeded(TCustomZediVe
 // --- the content exchange ---
 
 TVlxEditor::TVlxEditor()
-    : FSvcDebugLogging(TryService<vlx::shell::IVlxCliServiceDebugLogging>()),
+    : FSvcDebugLogging(FindService<vlx::shell::IVlxCliServiceDebugLogging>()),
       FSvcGraphics(TryService<vlx::shell::IVlxCliServiceGraphics>()),
       FSvcZediVeru(TryService<vlx::shell::IVlxCliServiceZediVeru>()),
       FSvcUtils(TryService<vlx::shell::IVlxCliServiceUtils>()) {

@@ -65,10 +65,8 @@ void CreateTemplatesAndEditor() {
   // The template catalogue's roots come from the settings at each update.
   std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
   generation::TVlxTemplateFolders folders;
-  if (settings) {
-    folders.SystemPath = [settings] { return settings->GetTemplatesSystemPath(); };
-    folders.UserPath = [settings] { return settings->GetTemplatesUserPath(); };
-  }
+  folders.SystemPath = [settings] { return settings->GetTemplatesSystemPath(); };
+  folders.UserPath = [settings] { return settings->GetTemplatesUserPath(); };
   generation::VlxTemplates = new generation::TVlxTemplates(std::move(folders));
   generation::VlxTemplatesEx = new generation::TVlxTemplatesEx();
   TVlxBuildTemplateLookup lookup;

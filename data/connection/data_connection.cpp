@@ -113,7 +113,7 @@ TmodDataConnection::TVlxLoginPrompt GLoginPrompt = nullptr;
 void TmodDataConnection::SetLoginPrompt(TVlxLoginPrompt aPrompt) { GLoginPrompt = aPrompt; }
 
 TmodDataConnection::TmodDataConnection(const QString& aLibraryPath) : FImpl(std::make_unique<TImpl>()) {
-  FImpl->SvcDebugLogging = TryService<shell::IVlxCliServiceDebugLogging>();
+  FImpl->SvcDebugLogging = FindService<shell::IVlxCliServiceDebugLogging>();
   FImpl->SvcEvents = TryService<shell::IVlxCliServiceEvents>();
   FImpl->SvcUserNotification = TryService<shell::IVlxCliServiceUserNotification>();
   FDataControlsUpdateCount = 0;

@@ -12,7 +12,7 @@ namespace vlx::data {
 
 namespace {
 void LogFailure(const QString& aTitle) {
-  if (auto log = TryService<shell::IVlxCliServiceDebugLogging>()) log->LogException(aTitle);
+  if (auto log = FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(aTitle);
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
-// The services of the program as the data client reaches them: through the service locator, or
-// null when the container is not built or has no registration for the interface (unit tests).
+// The services of the program as the data client reaches them. TryService raises
+// EDiContainerException naming the interface when the container is not built or has no
+// registration for it; FindService answers null then, for the callers that work without the
+// service (diagnostic logs, stand-ins they make themselves).
 #pragma once
 
 #include <memory>
@@ -10,9 +12,12 @@ namespace vlx::data {
 
 template <class I>
 std::shared_ptr<I> TryService() {
-  di::TContainer& container = di::GlobalContainer();
-  if (!container.IsBuilt() || !container.IsRegistered<I>()) return nullptr;
-  return container.Resolve<I>();
+  return di::ServiceLocator<I>();
+}
+
+template <class I>
+std::shared_ptr<I> FindService() {
+  return di::FindService<I>();
 }
 
 }  // namespace vlx::data

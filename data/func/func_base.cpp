@@ -22,10 +22,8 @@ const QString kValueField = QStringLiteral("value");
 
 // The debug log when the process container has one; none in a run without services.
 std::shared_ptr<shell::IVlxCliServiceDebugLogging> ResolveDebugLogging() {
-  di::TContainer& container = di::GlobalContainer();
-  if (!container.IsBuilt() || !container.IsRegistered<shell::IVlxCliServiceDebugLogging>()) return nullptr;
   try {
-    return container.Resolve<shell::IVlxCliServiceDebugLogging>();
+    return di::FindService<shell::IVlxCliServiceDebugLogging>();
   } catch (...) {
     return nullptr;
   }

@@ -44,7 +44,7 @@ void SetLibraryPictureHooks(TVlxLibraryPictureHooks aHooks) { Hooks() = std::mov
 
 TVlxLibraryItemsEx::TVlxLibraryItemsEx(TMemDataTable* aDataTable)
     : TVlxFuncBase(aDataTable),
-      FSvcGraphics(TryService<shell::IVlxCliServiceGraphics>()),
+      FSvcGraphics(FindService<shell::IVlxCliServiceGraphics>()),
       FSvcUtils(TryService<shell::IVlxCliServiceUtils>()) {
   if (!FSvcGraphics) FSvcGraphics = std::make_shared<shell::TVlxCliServiceGraphics>();
 }

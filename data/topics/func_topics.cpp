@@ -48,7 +48,7 @@ TVlxTopics::TVlxTopics(TMemDataTable* aDataTable)
 }
 
 std::shared_ptr<shell::IVlxCliServiceStrings> ResolveStringsService() {
-  if (auto service = TryService<shell::IVlxCliServiceStrings>()) return service;
+  if (auto service = FindService<shell::IVlxCliServiceStrings>()) return service;
   return std::make_shared<shell::TVlxCliServiceStrings>();
 }
 

@@ -25,7 +25,9 @@ void TContainer::Clear() {
 }
 
 std::shared_ptr<void> TContainer::ResolveAny(std::type_index aType, const char* aName) {
-  if (!FBuilt) throw EDiContainerException(QStringLiteral("The container is not built yet"));
+  if (!FBuilt)
+    throw EDiContainerException(
+        QStringLiteral("The container is not built yet: no service for interface %1").arg(ReadableTypeName(aName)));
   auto it = FRegistrations.find(aType);
   if (it == FRegistrations.end())
     throw EDiContainerException(QStringLiteral("No registration for interface %1").arg(ReadableTypeName(aName)));

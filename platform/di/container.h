@@ -123,9 +123,21 @@ std::shared_ptr<I> TContainer::Resolve() {
 // The process-wide container; the service locator resolves through it.
 TContainer& GlobalContainer();
 
+// The service registered for I. A container that is not built, or has no registration for I,
+// raises EDiContainerException naming I: a wiring mistake fails where it happens.
 template <class I>
 std::shared_ptr<I> ServiceLocator() {
   return GlobalContainer().Resolve<I>();
+}
+
+// The service registered for I, or null when the container is not built or has no registration
+// for I. Only for callers that work without the service (a diagnostic log, a stand-in they make
+// themselves); the others ask ServiceLocator.
+template <class I>
+std::shared_ptr<I> FindService() {
+  TContainer& container = GlobalContainer();
+  if (!container.IsBuilt() || !container.IsRegistered<I>()) return nullptr;
+  return container.Resolve<I>();
 }
 
 }  // namespace vlx::di

@@ -1,13 +1,10 @@
 // The builds objects over a builds table as a new project has it.
 #include "data/builds/func_builds.h"
 
-#include <QTemporaryDir>
-
 #include "platform/dataset/errors.h"
 #include "platform/dataset/rules.h"
 #include "platform/di/container.h"
 #include "platform/rtl/ids.h"
-#include "platform/settings/settings_store.h"
 #include "services/options/settings.h"
 #include "services/strings.h"
 #include "shared/schema/table_rules.h"
@@ -18,17 +15,6 @@ namespace {
 
 using dataset::TFilter;
 using dataset::TValue;
-
-// The real user settings over a store in a temporary folder of their own, which outlives them.
-struct TTestSettingsFolder {
-  QTemporaryDir Dir;
-  settings::TVlxSettingsStore Store{Dir.filePath(QStringLiteral("settings.ini"))};
-};
-class TTestOptionsSettings : private TTestSettingsFolder, public shell::TVlxCliOptionsSettings {
- public:
-  TTestOptionsSettings() : TVlxCliOptionsSettings(Store) {}
-  void Inject(di::TInjector&) {}
-};
 
 // A client rule that reads every name with a mark, to show which reader is used.
 class TMarkingBuildsRules : public schema::TbuildsDataTableRules {
@@ -42,7 +28,6 @@ void RegisterOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  di::GlobalContainer().RegisterType<TTestOptionsSettings, shell::IVlxCliOptionsSettings>(di::TLifetime::Singleton);
   schema::RegisterTypedTableRules();
   dataset::RegisterDataTableRulesClass<TMarkingBuildsRules>(MarkingRulesId);
 }

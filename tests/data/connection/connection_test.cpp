@@ -61,9 +61,9 @@ class DataConnectionTest : public ::testing::Test {
 #define VLX_RECORD(Name) FSubs.push_back(FEvents->Name().Subscribe(record(#Name)));
     VLX_RECORD(OnBeforeProjectNew)
     VLX_RECORD(OnAfterProjectNew)
-    VLX_RECORD(OnBeforeProjectOpen) VLX_RECORD(OnAfterProjectOpen) VLX_RECORD(OnBeforeProjectSave)
-        VLX_RECORD(OnAfterProjectSave) VLX_RECORD(OnBeforeProjectClose) VLX_RECORD(OnAfterProjectClose)
-            VLX_RECORD(OnProjectNameChanged)
+    VLX_RECORD(OnBeforeProjectOpen)
+    VLX_RECORD(OnAfterProjectOpen) VLX_RECORD(OnBeforeProjectSave) VLX_RECORD(OnAfterProjectSave)
+        VLX_RECORD(OnBeforeProjectClose) VLX_RECORD(OnAfterProjectClose) VLX_RECORD(OnProjectNameChanged)
 #undef VLX_RECORD
   }
   void TearDown() override {

@@ -2,63 +2,19 @@
 
 #include "platform/dataset/errors.h"
 #include "platform/dataset/rules.h"
-#include "platform/di/container.h"
-#include "services/debug_logging_service.h"
 #include "shared/schema/datasets.h"
+#include "tests/support/run/run_services.h"
 
 namespace vlx::data::test {
 
 using dataset::TMemDataTable;
 using dataset::TValue;
 
-QStringList& LoggedTitles() {
-  static QStringList titles;
-  return titles;
-}
+QStringList& LoggedTitles() { return vlx::test::TRecordingDebugLogging::ExceptionTitles; }
 
 bool RefuseChanges = false;
 
 namespace {
-
-class TRecordingDebugLogging : public TVlxService, public shell::IVlxCliServiceDebugLogging {
-  VLX_CLASS_NAME(TRecordingDebugLogging)
- public:
-  void EnterThread(const QString&) override {}
-  void EnterThread(shell::TSiLevel, const QString&) override {}
-  void EnterThread(const QString&, const rtl::TVarRecList&) override {}
-  void EnterThread(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
-  void LeaveThread(const QString&) override {}
-  void LeaveThread(shell::TSiLevel, const QString&) override {}
-  void LeaveThread(const QString&, const rtl::TVarRecList&) override {}
-  void LeaveThread(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
-  void LogBoolean(const QString&, bool) override {}
-  void LogBoolean(shell::TSiLevel, const QString&, bool) override {}
-  void LogDebug(const QString&) override {}
-  void LogDebug(const QString&, const rtl::TVarRecList&) override {}
-  void LogError(const QString&) override {}
-  void LogError(const QString&, const rtl::TVarRecList&) override {}
-  void LogException(const QString& aTitle) override { LoggedTitles() << aTitle; }
-  void LogException(const QString& aTitle, const rtl::TVarRecList&) override { LoggedTitles() << aTitle; }
-  void LogException(const std::exception&, const QString& aTitle) override { LoggedTitles() << aTitle; }
-  void LogException(const std::exception&, const QString& aTitle, const rtl::TVarRecList&) override {
-    LoggedTitles() << aTitle;
-  }
-  void LogInteger(const QString&, int) override {}
-  void LogInteger(shell::TSiLevel, const QString&, int) override {}
-  void LogInteger(const QString&, int, bool) override {}
-  void LogInteger(shell::TSiLevel, const QString&, int, bool) override {}
-  void LogStringList(const QString&, const QStringList&) override {}
-  void LogStringList(shell::TSiLevel, const QString&, const QStringList&) override {}
-  void LogWarning(const QString&) override {}
-  void LogWarning(const QString&, const rtl::TVarRecList&) override {}
-  using IVlxCliServiceDebugLogging::TrackMethod;
-  shell::TVlxMethodTracker TrackMethod(const QString&) override { return nullptr; }
-  shell::TVlxMethodTracker TrackMethod(shell::TSiLevel, const QString&) override { return nullptr; }
-  shell::TVlxMethodTracker TrackMethod(const QString&, const rtl::TVarRecList&) override { return nullptr; }
-  shell::TVlxMethodTracker TrackMethod(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {
-    return nullptr;
-  }
-};
 
 class TRefusingRules : public dataset::TDataTableRules {
  public:
@@ -75,9 +31,7 @@ void RegisterOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  di::TContainer& container = di::GlobalContainer();
-  container.RegisterType<TRecordingDebugLogging, shell::IVlxCliServiceDebugLogging>(di::TLifetime::Singleton);
-  container.Build();
+  vlx::test::BuildTestContainerOnce();
   dataset::RegisterDataTableRulesClass<TRefusingRules>(RefusingRulesId);
 }
 

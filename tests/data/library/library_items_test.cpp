@@ -29,8 +29,6 @@ void RegisterOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  di::GlobalContainer().RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(
-      di::TLifetime::Singleton);
   RegisterClientRules();
 }
 

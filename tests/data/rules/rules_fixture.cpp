@@ -4,6 +4,7 @@
 #include "platform/di/container.h"
 #include "shared/schema/datasets.h"
 #include "shared/schema/table_rules.h"
+#include "tests/support/run/run_services.h"
 
 namespace vlx::data::test {
 
@@ -37,14 +38,7 @@ QString TRulesTable::Text(const char* aField) const {
   return v.IsNull() ? QStringLiteral("<null>") : Table->AsString(Table->FieldIndex(QLatin1String(aField)));
 }
 
-void BuildContainerOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  di::TContainer& c = di::GlobalContainer();
-  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
-  c.Build();
-}
+void BuildContainerOnce() { vlx::test::BuildTestContainerOnce(); }
 
 void RulesTest::SetUp() {
   BuildContainerOnce();

@@ -5,23 +5,15 @@
 #include "services/events.h"
 #include "services/graphics.h"
 #include "tests/data/tagsstatus/tags_fixture.h"
+#include "tests/support/run/run_services.h"
 
 namespace vlx::data::test {
 namespace {
 
-void RegisterServicesOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  di::TContainer& c = di::GlobalContainer();
-  c.RegisterType<shell::TVlxCliServiceEvents, shell::IVlxCliServiceEvents>(di::TLifetime::Singleton);
-  c.RegisterType<shell::TVlxCliServiceGraphics, shell::IVlxCliServiceGraphics>(di::TLifetime::Singleton);
-}
-
 class StatusTest : public TTagsStatusTest {
  protected:
   void SetUp() override {
-    RegisterServicesOnce();
+    vlx::test::BuildTestContainerOnce();
     TTagsStatusTest::SetUp();
     Status.Add({{"idstatus", "S2"}, {"caption", "Draft"}, {"order", "2"}, {"color", "0"}});
     Status.Add({{"idstatus", "S3"}, {"caption", "Outdated"}, {"order", "3"}, {"color", "16711680"}});

@@ -99,6 +99,32 @@ TEST(Container, RefusesUnknownDuplicateAndCircularRegistrations) {
   EXPECT_THROW(c.Resolve<ISelfish>(), EDiContainerException);
 }
 
+// The process container: the locator raises naming the interface it was asked for, before the
+// container is built and when nothing is registered for it; FindService answers null for both.
+TEST(ServiceLocator, AMissingServiceRaisesWithItsNameAndFindServiceAnswersNull) {
+  TContainer& global = GlobalContainer();
+  global.Clear();
+  auto message = [](auto aResolve) {
+    try {
+      aResolve();
+    } catch (const EDiContainerException& e) {
+      return e.Message();
+    }
+    return QStringLiteral("(nothing raised)");
+  };
+  EXPECT_EQ(message([] { ServiceLocator<ILeaf>(); }),
+            QStringLiteral("The container is not built yet: no service for interface (anonymous namespace)::ILeaf"));
+  EXPECT_EQ(FindService<ILeaf>(), nullptr);
+  global.RegisterType<TVlxCliServiceLeaf, ILeaf>(TLifetime::Singleton);
+  global.Build();
+  EXPECT_EQ(message([] { ServiceLocator<IMiddle>(); }),
+            QStringLiteral("No registration for interface (anonymous namespace)::IMiddle"));
+  EXPECT_EQ(FindService<IMiddle>(), nullptr);
+  ASSERT_NE(FindService<ILeaf>(), nullptr);
+  EXPECT_EQ(FindService<ILeaf>(), ServiceLocator<ILeaf>());
+  global.Clear();
+}
+
 TEST(ServiceName, DropsTheFirstMatchingPrefix) {
   struct {
     const char* ClassName;

@@ -1,5 +1,6 @@
 #include "tests/support/run/run_services.h"
 
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "platform/di/container.h"
@@ -18,6 +19,20 @@
 
 namespace vlx::test {
 
+namespace {
+
+// The real user settings over a store in a temporary folder of their own, which outlives them.
+struct TTestSettingsFolder {
+  QTemporaryDir Dir;
+  settings::TVlxSettingsStore Store{Dir.filePath(QStringLiteral("settings.ini"))};
+};
+class TTestOptionsSettings : private TTestSettingsFolder, public shell::TVlxCliOptionsSettings {
+ public:
+  TTestOptionsSettings() : TVlxCliOptionsSettings(Store) {}
+};
+
+}  // namespace
+
 int TRecordingNotification::NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) {
   Messages << Msg;
   return -1;
@@ -29,14 +44,12 @@ void BuildTestContainerOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The singletons are freed at exit before the settings store they save to, as a run frees them
-  // before it ends: a handler registered after both statics exist runs before their destructors.
-  settings::TVlxSettingsStore::User();
+  // The singletons are freed at exit, as a run frees them before it ends.
   di::TContainer& c = di::GlobalContainer();
   std::atexit([] { di::GlobalContainer().Clear(); });
   c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);
   c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);
+  c.RegisterType<TTestOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);
   c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);
   c.RegisterType<TRecordingDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);
