@@ -1,7 +1,33 @@
 #include "generation/generator_base.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
+#include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
+#include "data/tagsstatus/func_builds_meta.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_ex.h"
+#include "document/model/zvcodepages.h"
 #include "generation/generator_info.h"
+#include "generation/project_link.h"
+#include "generation/templates.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/safepaths.h"
+#include "platform/rtl/version.h"
+#include "services/debug_logging_service.h"
+#include "services/options/settings.h"
+#include "shared/utils/vlx_charsets.h"
+#include "shared/utils/vlx_folders.h"
+#include "shared/utils/vlx_ids.h"
 
 namespace vlx::generation {
 
@@ -9,16 +35,57 @@ namespace {
 
 TVlxGeneratorBase* GActiveGenerator = nullptr;
 
+const QString ltInfoDots = QStringLiteral("...");
+
+// Folder names end with "/" here; the family's texts speak of the same folders.
+QString WithDelimiter(const QString& aPath) { return AddTrailingBackslash(aPath); }
+
+QString FilePart(const QString& aPath) {
+  const qsizetype slash = aPath.lastIndexOf(u'/');
+  return slash < 0 ? aPath : aPath.mid(slash + 1);
+}
+
+QString FolderPart(const QString& aPath) {
+  const qsizetype slash = aPath.lastIndexOf(u'/');
+  return slash < 0 ? QString() : aPath.left(slash + 1);
+}
+
+// A canonical folder path with a trailing "/", or empty when it does not exist.
+QString CanonicalFolder(const QString& aFolder) {
+  const QString canonical = QFileInfo(aFolder).canonicalFilePath();
+  return canonical.isEmpty() ? QString() : WithDelimiter(canonical);
+}
+
+// True when aInner is aOuter or lies below it (both canonical, with "/").
+bool IsSameOrBelow(const QString& aInner, const QString& aOuter) {
+  return !aOuter.isEmpty() && aInner.startsWith(aOuter);
+}
+
+std::shared_ptr<shell::IVlxCliOptionsSettings> SettingsService() {
+  return data::TryService<shell::IVlxCliOptionsSettings>();
+}
+
 }  // namespace
+
+// One output file of the pool: its path and, while open, its stream.
+struct TVlxGeneratorBase::TOutputFile {
+  QString Path;
+  std::unique_ptr<QFile> File;
+  std::list<TOutputFile*>::iterator OpenPosition;
+};
 
 TVlxGeneratorBase* ActiveGenerator() { return GActiveGenerator; }
 
-void SetActiveGenerator(TVlxGeneratorBase* aGenerator) { GActiveGenerator = aGenerator; }
+void SetActiveGenerator(TVlxGeneratorBase* aGenerator) {
+  GActiveGenerator = aGenerator;
+  data::VlxRunningGenerator = aGenerator;
+}
 
 TVlxGeneratorBase::TVlxGeneratorBase() : FGeneratorInfo(new TVlxGeneratorInfo()) {}
 
 TVlxGeneratorBase::~TVlxGeneratorBase() {
-  if (GActiveGenerator == this) GActiveGenerator = nullptr;
+  if (GActiveGenerator == this) SetActiveGenerator(nullptr);
+  CloseAllOutputFiles();
   delete FGeneratorInfo;
 }
 
@@ -39,5 +106,532 @@ void TVlxGeneratorBase::LogException(const std::exception& E) {
     // A failing log handler must not turn an exception report into a new failure.
   }
 }
+
+void TVlxGeneratorBase::LogDebugException(const std::exception& E, const QString& aTitle) const {
+  if (auto debug = data::TryService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
+}
+
+void TVlxGeneratorBase::DoOnZvProgress(int aStage, int aPercentDone) {
+  const int percent = aStage == 0 ? 0 : aStage == 1 ? aPercentDone : 100;
+  Log(rtl::Format(QStringLiteral("Progress: %d%%"), {percent}), TVlxGeneratorLogType::ltVolatile);
+}
+
+void TVlxGeneratorBase::SetFileName(const QString& aValue) {
+  if (aValue == FFileName) return;
+  FFileName = aValue;
+  if (!FFileName.isEmpty() && QFileInfo(FFileName).isRelative()) {
+    QString base;
+    if (data::VlxProjects && !data::VlxProjects->GetProjectName().isEmpty())
+      base = QFileInfo(data::VlxProjects->GetProjectName()).absolutePath();
+    else base = QDir::currentPath();
+    FFileName =
+        QDir::cleanPath(WithDelimiter(base) + FFileName) + (aValue.endsWith(u'/') ? QStringLiteral("/") : QString());
+    Log(rtl::Format(QStringLiteral("Exporting to a relative path. Changed to \"%s\""), {FFileName}),
+        TVlxGeneratorLogType::ltInfo);
+  }
+  FOutputPath = FolderPart(FFileName);
+}
+
+void TVlxGeneratorBase::SetTemplatePath(const QString& aValue) {
+  if (aValue == FTemplatePath) return;
+  FTemplatePath = WithDelimiter(aValue);
+}
+
+QString TVlxGeneratorBase::GetHtmlPieceFromTopicPart(const QString&) const { return QString(); }
+
+QString TVlxGeneratorBase::GetCustomSettingValue(const QString& aName) const {
+  const QVariant value = FGeneratorInfo->GetCustomSettingValue(aName);
+  if (!value.isValid()) return QString();
+  if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+  return value.toString();
+}
+
+bool TVlxGeneratorBase::Compile() { return Compile(FFileName, FTemplatePath); }
+
+bool TVlxGeneratorBase::Compile(const QString& aFileName, const QString& aTemplatePath) {
+  bool result = false;
+  try {
+    result = RunPipeline(aFileName, aTemplatePath);
+  } catch (const std::exception& e) {
+    LogDebugException(e, rtl::Format(QStringLiteral("%s.Compile(\"%s\", \"%s\")"),
+                                     {QStringLiteral("TVlxGeneratorBase"), aFileName, aTemplatePath}));
+    LogException(e);
+    result = false;
+  }
+  FLastResult = result;
+  SetActiveGenerator(nullptr);
+  return result;
+}
+
+bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTemplatePath) {
+  // 1
+  FGeneratorInfo->ResetLogCounts();
+  SetActiveGenerator(this);
+  // 2
+  QString templatePath = aTemplatePath.trimmed();
+  if (templatePath.isEmpty() && VlxTemplates) templatePath = VlxTemplates->GetDefaultTemplateFor(Kind()).folder;
+  // 3
+  QString fileName = aFileName.trimmed();
+  if (fileName.isEmpty()) {
+    const auto settings = SettingsService();
+    const QString title = data::VlxProjects ? data::VlxProjects->GetProjectTitle() : QString();
+    const TVlxTemplateInfo info = TVlxTemplatesEx().GetTemplateInfoFromPath(templatePath);
+    fileName = WithDelimiter(settings ? settings->GetOutputUserPath() : QString()) + Kind() + u'/' + title + u'.' +
+               info.extension;
+  }
+  // 4
+  SetFileName(fileName);
+  SetTemplatePath(templatePath);
+  bool result = false;
+  // 5, 6, 7
+  if (FilePart(FFileName).trimmed().isEmpty()) {
+    Log(QStringLiteral("Specified output file name is invalid."), TVlxGeneratorLogType::ltError);
+  } else if (FTemplatePath.isEmpty() || !QFileInfo(FTemplatePath).isDir()) {
+    Log(QStringLiteral("The template folder can't be found on this system. Make sure the specified template is "
+                       "available."),
+        TVlxGeneratorLogType::ltError);
+  } else {
+    if (!QDir().mkpath(FOutputPath)) {
+      Log(QStringLiteral("Can't create the specified output directory. Using a temporary output directory instead."),
+          TVlxGeneratorLogType::ltWarning);
+      SetFileName(GetVolatileFolder() + FilePart(FFileName));
+    }
+    try {
+      if (IsFileLocked(FFileName))
+        Log(QStringLiteral("The file to generate seems to be in use by another application. This might cause the "
+                           "generation to fail."),
+            TVlxGeneratorLogType::ltWarning);
+    } catch (const std::exception&) {
+      Log(QStringLiteral("Couldn't check if the file is already in use. The output directory might not be valid or "
+                         "accessible at this time."),
+          TVlxGeneratorLogType::ltWarning);
+    }
+    TVlxGeneratorInfo& info = *FGeneratorInfo;
+    info.AssetsList().clear();
+    info.BOMOutput = false;
+    info.ForceOutputEncoding = false;
+    info.GeneratedFiles().clear();
+    info.VellarixVersion = QStringLiteral("Vellarix %1.%2.%3.%4")
+                               .arg(rtl::VlxVersionMajor)
+                               .arg(rtl::VlxVersionMinor)
+                               .arg(rtl::VlxVersionRelease)
+                               .arg(rtl::VlxVersionBuild);
+    info.OutputFile = FFileName;
+    info.OutputDir = FOutputPath;
+    info.SetTemplateInfo(TVlxTemplatesEx().GetTemplateInfoFromPath(FTemplatePath));
+    DoCheckOutputDirectory();
+    result = TemplateUpdateWithInheritance();
+    if (result) result = TemplateCopyAssets();
+  }
+  // 8
+  RepairDefaultTopic();
+  // 9: once DoBeforeCompile has started, DoAfterCompile runs whatever happens.
+  if (result) {
+    bool before = false, compiled = false, after = false;
+    FBeforeCompileStarted = true;
+    try {
+      before = DoBeforeCompile();
+      compiled = DoCompile();
+    } catch (const std::exception& e) {
+      LogDebugException(e, QStringLiteral("TVlxGeneratorBase.Compile"));
+      LogException(e);
+    }
+    try {
+      after = DoAfterCompile();
+    } catch (const std::exception& e) {
+      LogDebugException(e, QStringLiteral("TVlxGeneratorBase.DoAfterCompile"));
+      LogException(e);
+    }
+    FBeforeCompileStarted = false;
+    result = before && compiled && after;
+  }
+  return result;
+}
+
+bool TVlxGeneratorBase::TemplateUpdateWithInheritance() {
+  Log(QStringLiteral("Preparing final template with inherited data") + ltInfoDots, TVlxGeneratorLogType::ltInfo);
+  const TVlxTemplatesEx templatesEx;
+  const TVlxTemplateInfo own = templatesEx.GetTemplateInfoFromPath(FTemplatePath);
+  if (own.inherits.isEmpty()) {
+    Log(QStringLiteral("No inheritence information for this template"), TVlxGeneratorLogType::ltInfo);
+    return true;
+  }
+  try {
+    // The whole chain, the template first; a name met twice is a cycle.
+    QList<TVlxTemplateInfo> chain{own};
+    QStringList seen{own.name.toCaseFolded()};
+    TVlxTemplateInfo current = own;
+    bool cycle = false;
+    while (!current.inherits.isEmpty()) {
+      const TVlxTemplateInfo parent =
+          VlxTemplates ? VlxTemplates->GetTemplateFromName(current.inherits, current.kind) : TVlxTemplateInfo();
+      if (parent.folder.isEmpty()) {
+        Log(rtl::Format(QStringLiteral("The parent %s template \"%s\" is missing on this system"),
+                        {current.kind, current.inherits}),
+            TVlxGeneratorLogType::ltError);
+        return false;
+      }
+      if (seen.contains(parent.name.toCaseFolded())) {
+        cycle = true;
+        break;
+      }
+      seen << parent.name.toCaseFolded();
+      chain << parent;
+      current = parent;
+    }
+    const QString folder = GetSessionFolder(CreateNewId(32));
+    SetTemplatePath(folder);
+    bool merged = !cycle;
+    for (qsizetype i = chain.size() - 1; merged && i >= 0; --i)
+      merged = templatesEx.CopyAndMergeTemplateToFolder(chain[i], folder);
+    if (!merged) {
+      Log(QStringLiteral("Unable to merge the base template with the parent template"), TVlxGeneratorLogType::ltError);
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    LogDebugException(e, QStringLiteral("TVlxGeneratorBase.TemplateUpdateWithInheritance"));
+    Log(QStringLiteral("An error occurred while preparing the final template"), TVlxGeneratorLogType::ltError);
+    return false;
+  }
+}
+
+std::optional<QString> TVlxGeneratorBase::ResolveOutputPath(const QString& aPath) const {
+  if (FOutputPath.isEmpty() || !QFileInfo(FOutputPath).isDir()) return std::nullopt;
+  try {
+    return rtl::ResolvePathInFolder(FOutputPath, aPath);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool TVlxGeneratorBase::TemplateCopyAssets() {
+  const QString assets = FTemplatePath + QStringLiteral("assets/");
+  if (!QFileInfo(assets).isDir()) {
+    Log(QStringLiteral("No assets found for this template. Nothing will be copied."), TVlxGeneratorLogType::ltInfo);
+    return true;
+  }
+  Log(QStringLiteral("Assets found for this template. Copying assets to the output folder."),
+      TVlxGeneratorLogType::ltInfo);
+  TVlxGeneratorInfo& info = *FGeneratorInfo;
+  try {
+    const QDir source(assets);
+    QDirIterator it(assets, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList copied;
+    while (it.hasNext()) {
+      const QString sourceFile = it.next();
+      const QString relative = source.relativeFilePath(sourceFile);
+      if (relative.split(u'/').contains(QStringLiteral(".svn"), Qt::CaseInsensitive)) continue;
+      const std::optional<QString> target = ResolveOutputPath(relative);
+      if (!target) {
+        if (!FErrorFilePool.contains(FOutputPath + relative, Qt::CaseInsensitive))
+          FErrorFilePool << FOutputPath + relative;
+        continue;
+      }
+      QDir().mkpath(QFileInfo(*target).absolutePath());
+      // The target may have become a link since it was resolved: replace the entry, never its target.
+      if (QFileInfo(*target).exists() || QFileInfo(*target).isSymLink()) QFile::remove(*target);
+      if (!QFile::copy(sourceFile, *target))
+        throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot copy \"%s\" to \"%s\""), {sourceFile, *target}));
+      QFile::setPermissions(*target, QFile::permissions(*target) | QFileDevice::WriteOwner);
+      copied << *target;
+    }
+    info.AssetsList() << copied;
+    info.GeneratedFiles() << copied;
+    const QString canonicalOutput = CanonicalFolder(FOutputPath);
+    for (QString& path : info.AssetsList()) {
+      if (path.startsWith(FOutputPath, Qt::CaseInsensitive)) path = path.mid(FOutputPath.size());
+      else if (!canonicalOutput.isEmpty() && path.startsWith(canonicalOutput, Qt::CaseInsensitive))
+        path = path.mid(canonicalOutput.size());
+    }
+    return true;
+  } catch (const std::exception& e) {
+    LogDebugException(e, QStringLiteral("TVlxGeneratorBase.TemplateCopyAssets"));
+    Log(QStringLiteral("An error occurred while copying assets for this template. Make sure the assets folder is "
+                       "readable and the output folder is writable."),
+        TVlxGeneratorLogType::ltError);
+    return false;
+  }
+}
+
+void TVlxGeneratorBase::RepairDefaultTopic() {
+  if (!data::VlxProjects || !data::VlxTopics || !data::VlxTopicsEx || !data::VlxProjects->GetProjectIsOpen()) return;
+  const QString root = data::VlxTopics->GetProjectTopic();
+  const QString current = data::VlxProjects->GetProjectDefaultTopic();
+  if (!current.isEmpty() && current != root) return;
+  data::VlxProjects->SetProjectDefaultTopic(data::VlxTopicsEx->GetTopicNextGenerated(root, true));
+  Log(QStringLiteral("Using the first generated topic as the default one as none were specified in project options."),
+      TVlxGeneratorLogType::ltWarning);
+}
+
+bool TVlxGeneratorBase::DoBeforeCompile() {
+  if (data::VlxTopics) FInitialTopic = data::VlxTopics->GetCurrentTopic();
+  FCodePage = CharsetToCodePage(ProjectCharset());
+  FFilePool.clear();
+  FOpenFiles.clear();
+  FErrorFilePool.clear();
+  FPoolOpen = true;
+  if (data::VlxLibraryItems) FInitialLibItems = data::VlxLibraryItems->GetItemList({});
+  DoOverrideVariables();
+  if (data::VlxProjectsMetaEx) FInitialProjectDateTimeFormat = data::VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  if (data::VlxProjectsEx) FInitialProjectSettings = data::VlxProjectsEx->GetProjectSettings();
+  DoOverrideProjectSettings();
+  return true;
+}
+
+void TVlxGeneratorBase::DoOverrideVariables() {
+  FOverridenVariables.clear();
+  if (!data::VlxLibraryItems) return;
+  const QString build = FGeneratorInfo->CurrentBuildId();
+  for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) {
+    if (item.Kind != 5) continue;
+    const std::optional<QString> value = ProjectBuildMetaValue(build, QStringLiteral("VarOverride_") + item.Id);
+    if (!value || value->isEmpty()) continue;
+    FOverridenVariables.insert(item.Id, data::VlxLibraryItems->GetItemContentAsText(item.Id));
+    data::VlxLibraryItems->SetItemContentFromText(item.Id, *value);
+  }
+}
+
+void TVlxGeneratorBase::DoOverrideProjectSettings() {
+  if (!data::VlxBuildsMetaEx) return;
+  const QString build = FGeneratorInfo->CurrentBuildId();
+  if (data::VlxProjectsMetaEx)
+    data::VlxProjectsMetaEx->SetProjectDateTimeFormat(
+        data::VlxBuildsMetaEx->GetProjectDateTimeFormatOverrides(build, true));
+  if (data::VlxProjectsEx)
+    data::VlxProjectsEx->SetProjectSettings(data::VlxBuildsMetaEx->GetProjectSettingsOverrides(build, true));
+}
+
+void TVlxGeneratorBase::DoRestoreVariablesValues() {
+  if (data::VlxLibraryItems)
+    for (auto it = FOverridenVariables.cbegin(); it != FOverridenVariables.cend(); ++it)
+      data::VlxLibraryItems->SetItemContentFromText(it.key(), it.value());
+  FOverridenVariables.clear();
+}
+
+void TVlxGeneratorBase::RestoreProjectState() {
+  if (FInitialProjectDateTimeFormat && data::VlxProjectsMetaEx)
+    data::VlxProjectsMetaEx->SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
+  if (FInitialProjectSettings && data::VlxProjectsEx) data::VlxProjectsEx->SetProjectSettings(*FInitialProjectSettings);
+  FInitialProjectDateTimeFormat.reset();
+  FInitialProjectSettings.reset();
+}
+
+bool TVlxGeneratorBase::DoAfterCompile() {
+  // Every step runs; the first failure is raised after the last.
+  std::exception_ptr failure;
+  auto step = [&failure](const auto& aBody) {
+    try {
+      aBody();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  bool result = true;
+  step([&] {
+    for (const QString& name : FErrorFilePool) {
+      Log(rtl::Format(QStringLiteral("Couldn't write to file: \"%s\". Make sure you have the correct rights"), {name}),
+          TVlxGeneratorLogType::ltError);
+      result = false;
+    }
+  });
+  step([&] { CloseAllOutputFiles(); });
+  step([&] { WriteManifest(); });
+  FErrorFilePool.clear();
+  FPoolOpen = false;
+  step([&] {
+    if (!data::VlxLibraryItems || FInitialLibItems.empty()) return;
+    QSet<QString> initial;
+    for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) initial.insert(item.Id);
+    for (const data::TVlxLibraryItemsInfo& item : data::VlxLibraryItems->GetItemList({}))
+      if (!initial.contains(item.Id)) data::VlxLibraryItems->DeleteItem(item.Id);
+  });
+  step([&] { DoRestoreVariablesValues(); });
+  step([&] { RestoreProjectState(); });
+  FInitialLibItems.clear();
+  step([&] {
+    if (FInitialTopic && data::VlxTopics) data::VlxTopics->SetCurrentTopic(*FInitialTopic);
+    FInitialTopic.reset();
+  });
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+// ---- output files ----
+
+bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
+  if (aFile.File) {
+    FOpenFiles.splice(FOpenFiles.end(), FOpenFiles, aFile.OpenPosition);
+    return true;
+  }
+  if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
+    TOutputFile* oldest = FOpenFiles.front();
+    FOpenFiles.pop_front();
+    oldest->File.reset();
+  }
+  auto file = std::make_unique<QFile>(aFile.Path);
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  aFile.File = std::move(file);
+  aFile.OpenPosition = FOpenFiles.insert(FOpenFiles.end(), &aFile);
+  return true;
+}
+
+TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString& aFileName) {
+  const auto addError = [this](const QString& aName) {
+    if (!FErrorFilePool.contains(aName, Qt::CaseInsensitive)) {
+      FErrorFilePool << aName;
+      std::sort(FErrorFilePool.begin(), FErrorFilePool.end(),
+                [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    }
+  };
+  // Outside the output folder nothing is written, listed or made.
+  const std::optional<QString> resolved = ResolveOutputPath(aFileName);
+  if (!resolved || QFileInfo(*resolved).isDir()) {
+    addError(aFileName);
+    return nullptr;
+  }
+  FGeneratorInfo->GeneratedFiles() << aFileName;
+  try {
+    if (!QDir().mkpath(QFileInfo(*resolved).absolutePath())) throw rtl::EInOutError(QStringLiteral("no folder"));
+    if (QFileInfo(*resolved).exists() && !QFile::remove(*resolved)) {
+      if (auto debug = data::TryService<shell::IVlxCliServiceDebugLogging>())
+        debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {*resolved});
+    }
+    auto entry = std::make_shared<TOutputFile>();
+    entry->Path = *resolved;
+    if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
+      TOutputFile* oldest = FOpenFiles.front();
+      FOpenFiles.pop_front();
+      oldest->File.reset();
+    }
+    auto file = std::make_unique<QFile>(entry->Path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw rtl::EInOutError(file->errorString());
+    if (FGeneratorInfo->BOMOutput) {
+      QByteArray bom;
+      if (!FGeneratorInfo->ForceOutputEncoding || FCodePage == 65001) bom = QByteArrayLiteral("\xEF\xBB\xBF");
+      else if (FCodePage == 1200) bom = QByteArrayLiteral("\xFF\xFE");
+      if (!bom.isEmpty() && file->write(bom) != bom.size()) throw rtl::EInOutError(file->errorString());
+    }
+    entry->File = std::move(file);
+    entry->OpenPosition = FOpenFiles.insert(FOpenFiles.end(), entry.get());
+    FFilePool.insert(aFileName.toCaseFolded(), entry);
+    return entry.get();
+  } catch (const std::exception& e) {
+    LogDebugException(e, rtl::Format(QStringLiteral("TVlxGeneratorBase.WriteToFile(\"%s\")"), {aFileName}));
+    addError(aFileName);
+    return nullptr;
+  }
+}
+
+void TVlxGeneratorBase::WriteToFile(const QString& aFileName, const QString& aText) {
+  if (!FPoolOpen) {
+    // Outside a run there is no pool: nothing is written.
+    return;
+  }
+  TOutputFile* file = nullptr;
+  const auto found = FFilePool.constFind(aFileName.toCaseFolded());
+  if (found != FFilePool.cend()) file = found.value().get();
+  else file = OpenOutputFile(aFileName);
+  if (!file) return;
+  if (!EnsureOpen(*file)) {
+    FFilePool.remove(aFileName.toCaseFolded());
+    if (!FErrorFilePool.contains(aFileName, Qt::CaseInsensitive)) FErrorFilePool << aFileName;
+    return;
+  }
+  const QByteArray bytes = FGeneratorInfo->ForceOutputEncoding && FCodePage != 65001
+                               ? model::UnicodeToAnsiCP(model::TZVCodePage(FCodePage), aText)
+                               : aText.toUtf8();
+  if (file->File->write(bytes) != bytes.size() && !FErrorFilePool.contains(aFileName, Qt::CaseInsensitive))
+    FErrorFilePool << aFileName;
+}
+
+void TVlxGeneratorBase::CloseAllOutputFiles() {
+  for (TOutputFile* file : FOpenFiles) file->File.reset();
+  FOpenFiles.clear();
+  FFilePool.clear();
+}
+
+void TVlxGeneratorBase::WriteManifest() {
+  const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
+  if (!manifest) return;
+  const QString canonicalOutput = CanonicalFolder(FOutputPath);
+  QStringList entries;
+  for (const QString& path : FGeneratorInfo->GeneratedFiles()) {
+    const std::optional<QString> resolved = ResolveOutputPath(path);
+    if (!resolved || !resolved->startsWith(canonicalOutput)) continue;
+    const QString relative = resolved->mid(canonicalOutput.size());
+    if (!relative.isEmpty() && relative != kOutputManifestName && !entries.contains(relative)) entries << relative;
+  }
+  QSaveFile file(*manifest);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(entries.join(u'\n').toUtf8());
+  if (!entries.isEmpty()) file.write("\n");
+  file.commit();
+}
+
+QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
+  const QString folder = CanonicalFolder(aFolder);
+  if (folder.isEmpty()) return QStringLiteral("it does not exist");
+  if (folder == QStringLiteral("/")) return QStringLiteral("it is the root folder");
+  const auto contains = [&folder](const QString& aOther) {
+    const QString other = CanonicalFolder(aOther);
+    return !other.isEmpty() && IsSameOrBelow(other, folder);
+  };
+  if (contains(QDir::homePath())) return QStringLiteral("it is or holds the home folder");
+  if (contains(GetDocumentsFolder())) return QStringLiteral("it is or holds the documents folder");
+  if (const auto settings = SettingsService()) {
+    for (const QString& root : {settings->GetTemplatesSystemPath(), settings->GetTemplatesUserPath()}) {
+      const QString canonicalRoot = CanonicalFolder(root);
+      if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))
+        return QStringLiteral("it is, holds or lies in a template folder");
+    }
+  }
+  if (data::VlxProjects && !data::VlxProjects->GetProjectName().isEmpty()) {
+    const QString projectFolder = CanonicalFolder(QFileInfo(data::VlxProjects->GetProjectName()).absolutePath());
+    if (IsSameOrBelow(projectFolder, folder)) return QStringLiteral("it holds the open project");
+  }
+  return QString();
+}
+
+bool TVlxGeneratorBase::CleanOutputDirectory() {
+  const QString reason = CleanRefusalReason(FOutputPath);
+  if (!reason.isEmpty()) {
+    Log(rtl::Format(QStringLiteral("The output directory \"%s\" is not cleaned: %s."), {FOutputPath, reason}),
+        TVlxGeneratorLogType::ltWarning);
+    return false;
+  }
+  const QString canonicalOutput = CanonicalFolder(FOutputPath);
+  QFile manifest(canonicalOutput + kOutputManifestName);
+  if (!manifest.open(QIODevice::ReadOnly)) {
+    Log(rtl::Format(QStringLiteral("The output directory \"%s\" holds no list of an earlier generation: nothing is "
+                                   "deleted."),
+                    {FOutputPath}),
+        TVlxGeneratorLogType::ltWarning);
+    return false;
+  }
+  const QStringList entries = QString::fromUtf8(manifest.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  manifest.close();
+  QStringList folders;
+  for (const QString& entry : entries) {
+    // Only plain files (or links) inside the folder, never what a link points to.
+    const QString lexical = QDir::cleanPath(canonicalOutput + entry);
+    if (!lexical.startsWith(canonicalOutput)) continue;
+    const std::optional<QString> parent =
+        ResolveOutputPath(FolderPart(entry).isEmpty() ? QStringLiteral(".") : FolderPart(entry));
+    if (!parent || !IsSameOrBelow(WithDelimiter(*parent), canonicalOutput)) continue;
+    const QString target = WithDelimiter(*parent) + FilePart(entry);
+    const QFileInfo info(target);
+    if (info.isSymLink() || info.isFile()) QFile::remove(target);
+    for (QString folder = WithDelimiter(*parent); folder.size() > canonicalOutput.size();
+         folder = FolderPart(folder.left(folder.size() - 1)))
+      if (!folders.contains(folder)) folders << folder;
+  }
+  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  for (const QString& folder : folders) QDir().rmdir(folder);
+  QFile::remove(canonicalOutput + kOutputManifestName);
+  return true;
+}
+
+// ---- the family ----
 
 }  // namespace vlx::generation

@@ -1,16 +1,37 @@
-// The root of the generator family: what every generator shares with the rest of the program.
+// The root of the generator family and its compile pipeline.
 //
-// A generator owns its generator information object (created with it, freed with it). While its
-// compile pipeline runs it is the process-wide ActiveGenerator(); the destructor clears that
-// reference when it still names the destroyed generator. Main thread only; nested runs are not
-// supported (a second run takes over the reference and clears it at its end).
+// A generator owns its generator information object (created with it, freed with it). Callers
+// set OnLog, the output file, the template folder and GeneratorInfo().CurrentBuildId, then call
+// Compile() once and read LastResult and the log counters. While Compile runs the generator is
+// the process-wide ActiveGenerator() and the data client's running generator; both are cleared
+// when Compile ends, also when a step raises, and by the destructor when they still name the
+// destroyed generator. Main thread only; nested runs are not supported.
+//
+// Output files are written through WriteToFile: a pool keeps at most kMaxOpenOutputFiles files
+// open (the least recently written is closed and reopened to append), names compare ignoring case,
+// a file is truncated at its first write of the run. Every output path is resolved (symbolic
+// links too) and must stay inside the output folder; a path outside it, or a file that cannot be
+// made, is reported once at the end of the run ("Couldn't write to file: ...") and fails it.
+// Each run leaves a manifest of the files it wrote in the output folder (kOutputManifestName);
+// cleaning the output folder deletes only what that manifest lists.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
+#include <list>
+#include <memory>
+#include <optional>
 
+#include "data/cli_globals.h"
+#include "data/library/func_library_items.h"
+#include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
 #include "generation/generator_types.h"
+
+class QFile;
 
 namespace vlx::generation {
 
@@ -21,15 +42,30 @@ class TVlxGeneratorBase;
 using TOnGeneratorLogEvent =
     std::function<void(TVlxGeneratorBase& aSender, const QString& aLogLines, TVlxGeneratorLogType aLogType)>;
 
-class TVlxGeneratorBase {
+// The most output files a run keeps open at once.
+inline constexpr int kMaxOpenOutputFiles = 64;
+// The list of the files the last run wrote, kept in the output folder.
+inline constexpr QLatin1String kOutputManifestName{".vellarix-generated.lst"};
+
+class TVlxGeneratorBase : public data::IVlxRunningGenerator {
  public:
   TVlxGeneratorBase();
-  virtual ~TVlxGeneratorBase();
+  ~TVlxGeneratorBase() override;
   TVlxGeneratorBase(const TVlxGeneratorBase&) = delete;
   TVlxGeneratorBase& operator=(const TVlxGeneratorBase&) = delete;
 
   // The build kind of the class; empty in the base.
   virtual QString Kind() const;
+
+  // Compile(FileName(), TemplatePath()).
+  bool Compile();
+  // The pipeline: defaults, checks, template inheritance and assets, default topic repair, then
+  // DoBeforeCompile, DoCompile and DoAfterCompile (the last also when one of the others raises).
+  // Never raises: a failure is an error line and a false result.
+  virtual bool Compile(const QString& aFileName, const QString& aTemplatePath);
+
+  // Appends text to an output file of this run (see the header comment).
+  virtual void WriteToFile(const QString& aFileName, const QString& aText);
 
   // Counts information, warning and error lines in the generator information object, then hands
   // the line to OnLog when it is assigned.
@@ -39,6 +75,21 @@ class TVlxGeneratorBase {
   // nothing without one. Never raises.
   static void LogException(const std::exception& E);
 
+  // Progress of a long document operation: "Progress: %d%%" as a volatile line (stage 0 starting,
+  // 1 running, 2 ending).
+  void DoOnZvProgress(int aStage, int aPercentDone);
+
+  // The output file. A relative name is made absolute against the open project's folder (and
+  // reported); the output folder follows the file.
+  const QString& FileName() const { return FFileName; }
+  void SetFileName(const QString& aValue);
+  // The output folder, with a trailing "/".
+  const QString& OutputPath() const { return FOutputPath; }
+  // The template folder, with a trailing "/" (unless empty).
+  const QString& TemplatePath() const { return FTemplatePath; }
+  void SetTemplatePath(const QString& aValue);
+  bool LastResult() const { return FLastResult; }
+
   TVlxGeneratorInfo& GeneratorInfo() { return *FGeneratorInfo; }
   const TVlxGeneratorInfo& GeneratorInfo() const { return *FGeneratorInfo; }
   // The address of the reference to the information object, for the script variable binding.
@@ -46,12 +97,89 @@ class TVlxGeneratorBase {
 
   TOnGeneratorLogEvent OnLog;
 
+  // The data client's view of the running generator.
+  bool IsHtmlScriptGenerator() const override { return false; }
+  QString GetHtmlPieceFromTopicPart(const QString& aKey) const override;
+  QString GetCustomSettingValue(const QString& aName) const override;
+  bool IsEpubGenerator() const override { return false; }
+  void DoHtmlExportProgress(int aStage, int aPercentDone) override { DoOnZvProgress(aStage, aPercentDone); }
+
+  // The canonical path of aPath (relative to the output folder, or absolute) when it lies inside
+  // the output folder; nullopt otherwise (also when the output folder does not exist).
+  std::optional<QString> ResolveOutputPath(const QString& aPath) const;
+
+ protected:
+  // Prepares a run: remembers state, applies the build's overrides, opens the file pool.
+  virtual bool DoBeforeCompile();
+  // Ends a run: reports unwritable files, closes the pool, writes the manifest, deletes library
+  // items the run made, restores everything DoBeforeCompile changed. Safe after a partial
+  // DoBeforeCompile.
+  virtual bool DoAfterCompile();
+  // Inspects the output folder before the template is prepared; empty in the base.
+  virtual void DoCheckOutputDirectory() {}
+  // Produces the output; true in the base.
+  virtual bool DoCompile() { return true; }
+
+  // Deletes the files the manifest of the last run in the output folder lists and the folders
+  // they leave empty; refuses a folder that must never be emptied (warning). True when the
+  // folder could be cleaned.
+  bool CleanOutputDirectory();
+  // Why a folder must never be cleaned; empty when it may be.
+  QString CleanRefusalReason(const QString& aFolder) const;
+
+  // The project's text code page for the run (1252 when unknown).
+  int OutputCodePage() const { return FCodePage; }
+
  private:
+  struct TOutputFile;
+
+  bool RunPipeline(const QString& aFileName, const QString& aTemplatePath);
+  bool TemplateUpdateWithInheritance();
+  bool TemplateCopyAssets();
+  void RepairDefaultTopic();
+  void DoOverrideVariables();
+  void DoOverrideProjectSettings();
+  void DoRestoreVariablesValues();
+  void RestoreProjectState();
+  TOutputFile* OpenOutputFile(const QString& aFileName);
+  bool EnsureOpen(TOutputFile& aFile);
+  void CloseAllOutputFiles();
+  void WriteManifest();
+  void LogDebugException(const std::exception& E, const QString& aTitle) const;
+
+  QString FFileName;
+  QString FOutputPath;
+  QString FTemplatePath;
+  int FCodePage = 1252;
+  QStringList FErrorFilePool;                              // sorted, case-insensitive, each name once
+  QHash<QString, std::shared_ptr<TOutputFile>> FFilePool;  // by case-folded name
+  std::list<TOutputFile*> FOpenFiles;                      // open files, most recently written last
+  bool FPoolOpen = false;
   TVlxGeneratorInfo* FGeneratorInfo;  // owned
+  data::TVlxLibraryItemsInfoArray FInitialLibItems;
+  std::optional<data::TVlxProjectDateTimeFormat> FInitialProjectDateTimeFormat;
+  std::optional<data::TVlxProjectSettings> FInitialProjectSettings;
+  std::optional<QString> FInitialTopic;
+  bool FLastResult = false;
+  QHash<QString, QString> FOverridenVariables;  // library item id -> former text
+  bool FBeforeCompileStarted = false;
 };
 
 // The generator whose compile pipeline runs; nullptr otherwise.
 TVlxGeneratorBase* ActiveGenerator();
+// Also sets the data client's running generator.
 void SetActiveGenerator(TVlxGeneratorBase* aGenerator);
+
+// A member of the generator family: its kind, how to make one (empty for kinds this version does
+// not generate) and the built-in template variables of its templates.
+struct TVlxGeneratorClass {
+  QString Kind;
+  std::function<std::unique_ptr<TVlxGeneratorBase>()> Create;
+  void (*AddCustomVariables)(TVlxTemplateVariableInfoArray& aList) = nullptr;
+};
+
+// The class of a build kind (ASCII letters compared ignoring case): "chm", "html", "word", "pdf",
+// "epub", "mobi", "qthelp", "code"; nullptr for any other kind, also an empty one.
+const TVlxGeneratorClass* GetGeneratorClassFromBuildKind(const QString& aBuildKind);
 
 }  // namespace vlx::generation

@@ -10,14 +10,21 @@ namespace vlx::generation {
 TVlxGeneratorInfo::TVlxGeneratorInfo() = default;
 
 void TVlxGeneratorInfo::SetCurrentFile(const QString& aValue) {
-  qsizetype start = 0;
-  while (start < aValue.size() && (aValue[start] == u'.' || aValue[start] == u'/' || aValue[start] == u'\\')) ++start;
-  FCurrentFile = aValue.mid(start);
+  // Leading "./", "../" and separators go; a name's own leading dot (".htaccess") stays.
+  QString name = aValue;
+  for (;;) {
+    if (name.startsWith(u'/') || name.startsWith(u'\\')) name.remove(0, 1);
+    else if (name.startsWith(QStringLiteral("./")) || name.startsWith(QStringLiteral(".\\"))) name.remove(0, 2);
+    else if (name.startsWith(QStringLiteral("../")) || name.startsWith(QStringLiteral("..\\"))) name.remove(0, 3);
+    else if (name == QStringLiteral(".") || name == QStringLiteral("..")) name.clear();
+    else break;
+  }
+  FCurrentFile = name;
 }
 
 void TVlxGeneratorInfo::SetCurrentTopic(const QString& aValue) {
   FCurrentTopic = aValue;
-  if (const auto& setCurrent = GenerationProjectLink().SetCurrentTopic) setCurrent(aValue);
+  SetProjectCurrentTopic(aValue);
 }
 
 void TVlxGeneratorInfo::ResetLogCounts() {
@@ -40,7 +47,8 @@ QVariant TVlxGeneratorInfo::GetCustomSettingValue(const QString& aCustomSetting)
   for (const TVlxTemplateVariableInfo& variable : FTemplateInfo.variables) {
     if (!SameText(aCustomSetting, variable.id) && !SameText(aCustomSetting, QStringLiteral("var_") + variable.id))
       continue;
-    const std::optional<QString> meta = ProjectBuildMetaValue(FCurrentBuildId, aCustomSetting);
+    // The window stores a value under the bare id, so "var_" + id reads that row too.
+    const std::optional<QString> meta = ProjectBuildMetaValue(FCurrentBuildId, variable.id);
     const auto isKind = [&variable](const char* aKind) { return SameText(variable.kind, QLatin1String(aKind)); };
     if (isKind("string") || isKind("libpicture") || isKind("memo") || isKind("enum"))
       return meta ? *meta : variable.default_;

@@ -30,8 +30,8 @@ class TVlxGeneratorInfo {
   const QString& CurrentBuildId() const { return FCurrentBuildId; }
   void SetCurrentBuildId(const QString& aValue) { FCurrentBuildId = aValue; }
 
-  // Output file of the running script, relative to the output folder. Writing strips every
-  // leading ".", "/" and "\".
+  // Output file of the running script, relative to the output folder. Writing strips leading
+  // "./", "../", "/" and "\" (repeatedly); a name's own leading dot (".htaccess") stays.
   const QString& CurrentFile() const { return FCurrentFile; }
   void SetCurrentFile(const QString& aValue);
 
@@ -56,10 +56,10 @@ class TVlxGeneratorInfo {
   void SetTemplateInfo(const TVlxTemplateInfo& aValue) { FTemplateInfo = aValue; }
 
   // The value of a template variable for the current build: the variable whose id equals
-  // aCustomSetting, or "var_" + id (ignoring case), read from the build meta under aCustomSetting
-  // unchanged, with the variable's default as fallback, typed by its kind: a string for "string",
-  // "libpicture", "memo" and "enum", an int for "int" and "color", a bool for "bool", an empty
-  // string for other kinds. An invalid (unassigned) value when no variable matches.
+  // aCustomSetting, or "var_" + id (ignoring case), read from the build meta under the bare id
+  // (where the generation window stores it), with the variable's default as fallback, typed by its kind: a string for
+  // "string", "libpicture", "memo" and "enum", an int for "int" and "color", a bool for "bool", an empty string for
+  // other kinds. An invalid (unassigned) value when no variable matches.
   QVariant GetCustomSettingValue(const QString& aCustomSetting) const;
 
   // Files opened from now on begin with a byte-order mark.

@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "data/cli_globals.h"
+#include "data/projects/func_projects.h"
+#include "data/tagsstatus/func_builds_meta.h"
+#include "data/topics/func_topics.h"
+
 namespace vlx::generation {
 
 namespace {
@@ -17,14 +22,28 @@ const TVlxGenerationProjectLink& GenerationProjectLink() { return Link(); }
 
 void SetGenerationProjectLink(TVlxGenerationProjectLink aLink) { Link() = std::move(aLink); }
 
+namespace {
+// Stands for a missing row: no stored value holds it.
+const QString kNoMetaRow = QStringLiteral("\x01\x02no row\x02\x01");
+}  // namespace
+
 std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QString& aKey) {
-  const auto& read = Link().BuildMetaValue;
-  return read ? read(aBuildId, aKey) : std::nullopt;
+  if (const auto& read = Link().BuildMetaValue) return read(aBuildId, aKey);
+  if (!data::VlxBuildsMeta || aBuildId.isEmpty()) return std::nullopt;
+  const QString value = data::VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, kNoMetaRow);
+  if (value == kNoMetaRow) return std::nullopt;
+  return value;
+}
+
+void SetProjectCurrentTopic(const QString& aTopicId) {
+  if (const auto& set = Link().SetCurrentTopic) set(aTopicId);
+  else if (data::VlxTopics) data::VlxTopics->SetCurrentTopic(aTopicId);
 }
 
 int ProjectCharset() {
-  const auto& read = Link().ProjectCharset;
-  return read ? read() : 1;
+  if (const auto& read = Link().ProjectCharset) return read();
+  if (data::VlxProjects && data::VlxProjects->GetProjectIsOpen()) return data::VlxProjects->GetProjectCharset();
+  return 1;
 }
 
 }  // namespace vlx::generation

@@ -1,5 +1,6 @@
-// What generation needs of the open project, given by the program through callbacks so that this
-// layer does not depend on the project data client. Every member may stay empty: generation then
+// What generation reads of the open project besides the business objects: the build meta rows,
+// the current topic and the character set. A member of the link replaces the business objects'
+// answer (tests); an empty member asks the data client's objects, and without them generation
 // behaves as when no project is open (no build meta rows, no current topic, default charset).
 #pragma once
 
@@ -23,8 +24,9 @@ struct TVlxGenerationProjectLink {
 const TVlxGenerationProjectLink& GenerationProjectLink();
 void SetGenerationProjectLink(TVlxGenerationProjectLink aLink);
 
-// Convenience reads through the link.
+// Reads through the link, else through the business objects.
 std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QString& aKey);
+void SetProjectCurrentTopic(const QString& aTopicId);
 // 1 (the default charset) when no project link gives one.
 int ProjectCharset();
 

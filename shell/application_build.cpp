@@ -5,6 +5,9 @@
 #include "data/library/func_library_items_ex.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "data/tagsstatus/func_tags.h"
+#include "generation/generator_base.h"
+#include "generation/generator_info.h"
+#include "generation/templates.h"
 #include "shell/application.h"
 
 namespace vlx::shell {
@@ -12,13 +15,6 @@ namespace vlx::shell {
 namespace {
 const QString BuildLogTag = QStringLiteral("Global");
 
-// The build kinds that name a generator.
-bool IsKnownBuildKind(const QString& aKind) {
-  static const QStringList kinds = {QStringLiteral("chm"),    QStringLiteral("html"), QStringLiteral("word"),
-                                    QStringLiteral("pdf"),    QStringLiteral("epub"), QStringLiteral("mobi"),
-                                    QStringLiteral("qthelp"), QStringLiteral("code")};
-  return kinds.contains(aKind, Qt::CaseInsensitive);
-}
 }  // namespace
 
 int TVlxCliServiceApplication::GenerateSelectedBuilds() {
@@ -67,17 +63,37 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
 }
 
 bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild) {
-  if (!IsKnownBuildKind(aBuild.Kind)) throw rtl::Exception(QStringLiteral("Invalid build kind"));
+  const generation::TVlxGeneratorClass* generatorClass = generation::GetGeneratorClassFromBuildKind(aBuild.Kind);
+  if (!generatorClass) throw rtl::Exception(QStringLiteral("Invalid build kind"));
   FSvcLogging->LogRaw(QString());
   FSvcLogging->LogInfo(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}),
                        BuildLogTag);
-  // The generators of the output kinds are not part of this version: the build is handed over
-  // here and reported as failed.
-  FSvcLogging->LogError(
-      rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."), {aBuild.Kind}),
-      BuildLogTag);
-  FSvcLogging->LogError(
-      QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."), BuildLogTag);
+  const QString failed =
+      QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation.");
+  if (!generatorClass->Create) {
+    // Kinds this version does not generate are handed over here and reported as failed.
+    FSvcLogging->LogError(
+        rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."), {aBuild.Kind}),
+        BuildLogTag);
+    FSvcLogging->LogError(failed, BuildLogTag);
+    return false;
+  }
+  const std::unique_ptr<generation::TVlxGeneratorBase> generator = generatorClass->Create();
+  generator->OnLog = [this](generation::TVlxGeneratorBase&, const QString& aLogLines,
+                            generation::TVlxGeneratorLogType aLogType) { DoOnGeneratorLog(aLogLines, aLogType); };
+  generator->SetFileName(data::VlxBuildsEx ? data::VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output)
+                                           : aBuild.Output);
+  generator->SetTemplatePath(generation::VlxTemplates
+                                 ? generation::VlxTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder
+                                 : QString());
+  generator->GeneratorInfo().SetCurrentBuildId(aBuild.Id);
+  if (generator->Compile()) {
+    FSvcLogging->LogInfo(
+        rtl::Format(QStringLiteral("%s: %s"), {QStringLiteral("Generation successful"), generator->FileName()}),
+        BuildLogTag);
+    return true;
+  }
+  FSvcLogging->LogError(failed, BuildLogTag);
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/console.h"
 #include "shell/debug_logging.h"
 #include "shell/logging.h"
+#include "shell/scripter/generator_scripter.h"
 #include "shell/scripter/registration.h"
 #include "shell/scripter/scripter.h"
 
@@ -44,6 +45,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);            // 16
   c.RegisterType<TVlxCliServiceZediVeru, IVlxCliServiceZediVeru>(TLifetime::Singleton);          // 17
   c.RegisterType<TVlxCliServiceScripter_Pax, IVlxCliServiceScripter>(TLifetime::Transient);      // 18
+  // the script generators' view of a new engine (transient)
+  c.RegisterType<TVlxCliGeneratorScripter, generation::IVlxGeneratorScripter>(TLifetime::Transient);
   c.RegisterType<TVlxCliServiceScripter_Pax_Registration, IVlxCliServiceScripter_Registration>(
       TLifetime::Singleton);                                                           // 19
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);  // 20

@@ -1,0 +1,139 @@
+#include "generation/generator_html.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_ex.h"
+#include "editing/editor/zediveru.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/vlx_editor.h"
+#include "generation/generator_info.h"
+#include "generation/template_info_file.h"
+#include "platform/ini/inifile.h"
+#include "platform/rtl/format.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::generation {
+
+QString TVlxGeneratorBaseScriptHtml::GetHtmlPieceFromTopicPart(const QString& aTopicPart) const {
+  return FHtmlPieces.value(aTopicPart);
+}
+
+void TVlxGeneratorBaseScriptHtml::AddHtmlPiece(const QString& aKey, const QString& aText) {
+  if (aKey.isEmpty()) return;
+  FHtmlPieces[aKey].append(aText);
+}
+
+void TVlxGeneratorBaseScriptHtml::ReadLinkFormats() {
+  FLinkFormatTopic = kTemplateInfoDefaultLinkFormatTopic;
+  FLinkFormatAnchor = kTemplateInfoDefaultLinkFormatAnchor;
+  const QString infoFile = TemplatePath() + kTemplateInfoFileName;
+  if (!QFileInfo::exists(infoFile)) return;
+  const auto ini = OpenTemplateInfoFile(infoFile);
+  const QString topic = ini->ReadString(kTemplateInfoSectionConfig, kTemplateInfoKeyLinkFormatTopic, QString());
+  const QString anchor = ini->ReadString(kTemplateInfoSectionConfig, kTemplateInfoKeyLinkFormatAnchor, QString());
+  if (!topic.isEmpty()) FLinkFormatTopic = topic;
+  if (!anchor.isEmpty()) FLinkFormatAnchor = anchor;
+}
+
+bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
+  if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
+  FHtmlPieces.clear();
+  if (data::VlxProjects && data::VlxTopics) {
+    const QString defaultTopic = data::VlxProjects->GetProjectDefaultTopic();
+    if (defaultTopic.isEmpty())
+      Log(VlxTranslate("No default topic setup for this project: this could cause problems with the generated "
+                       "documentation."),
+          TVlxGeneratorLogType::ltWarning);
+    else if (data::VlxTopics->GetTopicKind(defaultTopic) != 0)
+      Log(VlxTranslate("Default topic is not a normal topic: this could cause problems with the generated "
+                       "documentation."),
+          TVlxGeneratorLogType::ltWarning);
+  }
+  ReadLinkFormats();
+  editing::TVlxEditor* editor = editing::VlxEditor;
+  std::unique_ptr<editing::TVlxEditor> ownEditor;
+  if (!editor) {
+    ownEditor = std::make_unique<editing::TVlxEditor>();
+    editor = ownEditor.get();
+  }
+  editing::TCustomZediVeruEdit* hidden = editor->CreateTemporaryEditor();
+  if (!hidden) return false;
+  struct TDestroy {
+    editing::TVlxEditor* Editor;
+    editing::TCustomZediVeruEdit* Control;
+    ~TDestroy() { Editor->DestroyTemporaryEditor(Control); }
+  } destroy{editor, hidden};
+  Log(VlxTranslate("Preparing topics") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+  QString css;
+  if (data::VlxTopicsEx && data::VlxTopics) {
+    const data::TVlxTopicsInfoArray topics = data::VlxTopicsEx->GetTopicListGenerated(false, false);
+    for (const data::TVlxTopicsInfo& topic : topics) {
+      Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
+      editor->Clear(hidden);
+      GeneratorInfo().SetCurrentTopic(topic.Id);
+      editor->InsertTopicContent(hidden, topic.Id);
+      const QString html = editor->GetContentAsHtml(hidden, css);
+      FHtmlPieces.insert(topic.Id + QStringLiteral("-C"), html);
+    }
+  }
+  Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+  if (css.isEmpty()) editor->GetContentAsHtml(hidden, css);
+  FDefaultFontSize = 10;
+  if (hidden->Style() && hidden->Style()->TextStyles().Count() > 0)
+    FDefaultFontSize = hidden->Style()->TextStyles()[0].Size();
+  DoProcessCss(css);
+  AddHtmlPiece(QStringLiteral("_Style"), css);
+  return true;
+}
+
+bool TVlxGeneratorBaseScriptHtml::DoAfterCompile() {
+  FHtmlPieces.clear();
+  return TVlxGeneratorBaseScript::DoAfterCompile();
+}
+
+void TVlxGeneratorBaseScriptHtml::DoProcessCss(QString& aCss) {
+  const QVariant asPercent = GeneratorInfo().GetCustomSettingValue(QStringLiteral("FontSizeAsPercent"));
+  if (!asPercent.isValid() || !asPercent.toBool()) return;
+  Log(VlxTranslate("Converting font sizes to percent") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+  const QVariant normal = GeneratorInfo().GetCustomSettingValue(QStringLiteral("NormalStyleExport"));
+  const bool keepFirst = normal.isValid() && normal.toBool();
+  const int base = FDefaultFontSize > 0 ? FDefaultFontSize : 10;
+  // Only font sizes: margins and other point values stay in points.
+  static const QRegularExpression sizes(QStringLiteral("(font-size:\\s*)(\\d+)(\\s*)pt(?=;)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  QString result;
+  qsizetype last = 0;
+  bool first = true;
+  for (auto it = sizes.globalMatch(aCss); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    result += QStringView(aCss).mid(last, m.capturedStart() - last);
+    last = m.capturedEnd();
+    const bool keep = (first && keepFirst) || !m.captured(3).isEmpty();
+    first = false;
+    bool ok = false;
+    const int value = m.captured(2).toInt(&ok);
+    if (keep || !ok) {
+      result += m.captured(0);
+      continue;
+    }
+    const long percent = std::lrint(double(value) / base * 100.0);  // halves to the even neighbour
+    result += m.captured(1) + QString::number(percent) + u'%';
+  }
+  result += QStringView(aCss).mid(last);
+  aCss = result;
+}
+
+bool TVlxGeneratorHtml::DoBeforeCompile() {
+  const QString base = QFileInfo(FileName()).completeBaseName();
+  if (data::VlxTopicsEx && !data::VlxTopicsEx->FindTopicWithHelpId(base).isEmpty())
+    Log(VlxTranslate("The output file name is the same as one of the topics' help id: this could cause problems."),
+        TVlxGeneratorLogType::ltWarning);
+  return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();
+}
+
+}  // namespace vlx::generation

@@ -1,0 +1,65 @@
+// The HTML-exporting script generators and the two simplest concrete generators.
+//
+// TVlxGeneratorBaseScriptHtml exports every generated topic (in table-of-contents order, hidden
+// ones too) through the HTML writer before the scripts run and keeps one HTML piece per topic
+// (topic id + "-C") and the style sheet ("_Style"); scripts read them through the topics and
+// projects business objects while the run lasts. TVlxGeneratorHtml writes web sites;
+// TVlxGeneratorCode runs its scripts without any export.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include "generation/generator_script.h"
+
+namespace vlx::generation {
+
+class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
+ public:
+  using TVlxGeneratorBaseScript::TVlxGeneratorBaseScript;
+
+  bool IsHtmlScriptGenerator() const override { return true; }
+  // The piece stored under a key; empty when there is none.
+  QString GetHtmlPieceFromTopicPart(const QString& aTopicPart) const override;
+  // Appends a text to the piece of a key; nothing for an empty key.
+  virtual void AddHtmlPiece(const QString& aKey, const QString& aText);
+  // Where the export's pictures and library files go: the output folder.
+  virtual QString GetHtmlExportPath() const { return OutputPath(); }
+
+  const QString& LinkFormatTopic() const { return FLinkFormatTopic; }
+  const QString& LinkFormatAnchor() const { return FLinkFormatAnchor; }
+  // The number of pieces (tests).
+  qsizetype HtmlPieceCount() const { return FHtmlPieces.size(); }
+
+ protected:
+  bool DoBeforeCompile() override;
+  bool DoAfterCompile() override;
+  // Converts point sizes of the CSS to percentages when the variable FontSizeAsPercent is true.
+  virtual void DoProcessCss(QString& aCss);
+
+  int FDefaultFontSize = 10;
+
+ private:
+  void ReadLinkFormats();
+  QHash<QString, QString> FHtmlPieces;
+  QString FLinkFormatTopic;
+  QString FLinkFormatAnchor;
+};
+
+class TVlxGeneratorHtml : public TVlxGeneratorBaseScriptHtml {
+ public:
+  using TVlxGeneratorBaseScriptHtml::TVlxGeneratorBaseScriptHtml;
+  QString Kind() const override { return QStringLiteral("html"); }
+
+ protected:
+  // Warns when the output file's base name is a topic's help id, then exports.
+  bool DoBeforeCompile() override;
+};
+
+class TVlxGeneratorCode : public TVlxGeneratorBaseScript {
+ public:
+  using TVlxGeneratorBaseScript::TVlxGeneratorBaseScript;
+  QString Kind() const override { return QStringLiteral("code"); }
+};
+
+}  // namespace vlx::generation
