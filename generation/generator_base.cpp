@@ -579,12 +579,17 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
   };
   if (contains(QDir::homePath())) return QStringLiteral("it is or holds the home folder");
   if (contains(GetDocumentsFolder())) return QStringLiteral("it is or holds the documents folder");
-  if (const auto settings = SettingsService()) {
-    for (const QString& root : {settings->GetTemplatesSystemPath(), settings->GetTemplatesUserPath()}) {
-      const QString canonicalRoot = CanonicalFolder(root);
-      if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))
-        return QStringLiteral("it is, holds or lies in a template folder");
-    }
+  QStringList roots;
+  if (VlxTemplates) {
+    const TVlxTemplateFolders& folders = VlxTemplates->Folders();
+    if (folders.SystemPath) roots << folders.SystemPath();
+    if (folders.UserPath) roots << folders.UserPath();
+  }
+  if (const auto settings = SettingsService()) roots << settings->GetTemplatesSystemPath() << settings->GetTemplatesUserPath();
+  for (const QString& root : roots) {
+    const QString canonicalRoot = CanonicalFolder(root);
+    if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))
+      return QStringLiteral("it is, holds or lies in a template folder");
   }
   if (data::VlxProjects && !data::VlxProjects->GetProjectName().isEmpty()) {
     const QString projectFolder = CanonicalFolder(QFileInfo(data::VlxProjects->GetProjectName()).absolutePath());

@@ -12,6 +12,7 @@
 #include "document/model/zvtextstyles.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_info.h"
+#include "generation/html_utils.h"
 #include "generation/template_info_file.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/format.h"
@@ -77,8 +78,12 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       editor->Clear(hidden);
       GeneratorInfo().SetCurrentTopic(topic.Id);
       editor->InsertTopicContent(hidden, topic.Id);
-      const QString html = editor->GetContentAsHtml(hidden, css);
-      FHtmlPieces.insert(topic.Id + QStringLiteral("-C"), html);
+      const QString key = topic.Id + QStringLiteral("-C");
+      FHtmlPieces.insert(key, QString());
+      // Each topic is exported between its two separators and cut like the whole export.
+      SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") +
+                editor->GetContentAsHtml(hidden, css) + QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key +
+                QStringLiteral("E\"/>"));
     }
   }
   Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
@@ -89,6 +94,66 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   DoProcessCss(css);
   AddHtmlPiece(QStringLiteral("_Style"), css);
   return true;
+}
+
+namespace {
+const QString kHtmlSeparatorClass = QStringLiteral("_VlxHtmlSepar");
+}  // namespace
+
+QString TVlxGeneratorBaseScriptHtml::ProcessHref(const QString& aHref) const {
+  QString value = aHref;
+  try {
+    static const QRegularExpression apos(QStringLiteral("&apos;"), QRegularExpression::CaseInsensitiveOption);
+    value.replace(apos, QStringLiteral("'"));
+    value = HTMLDecode(value);
+  } catch (const std::exception&) {
+    value = aHref;
+  }
+  return URLEncode(URLDecodeRepeated(value));
+}
+
+void TVlxGeneratorBaseScriptHtml::CloseHtmlPiece() {
+  if (FHtmlCurrentPiece.isEmpty()) return;
+  QString& piece = FHtmlPieces[FHtmlCurrentPiece];
+  if (piece.size() > 2 && piece.endsWith(QStringLiteral("<p>"))) piece.chop(3);
+  if (piece.size() > 3 && piece.startsWith(QStringLiteral("</p>"))) piece.remove(0, 4);
+  FHtmlCurrentPiece.clear();
+}
+
+void TVlxGeneratorBaseScriptHtml::SplitHtml(const QString& aHtml) {
+  FHtmlCurrentPiece.clear();
+  THtmlTokenizer tokenizer(aHtml, CutOptions());
+  THtmlToken token;
+  while (tokenizer.Next(token)) {
+    switch (token.Kind) {
+      case THtmlTokenKind::htComment:
+        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<!-- ") + token.Inner + QStringLiteral(" -->"));
+        break;
+      case THtmlTokenKind::htPhp:
+        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<?php ") + token.Inner + QStringLiteral(" ?>"));
+        break;
+      case THtmlTokenKind::htStartTag:
+        if (token.Name == u"br" && token.Attribute(u"class") == kHtmlSeparatorClass) {
+          const QString id = token.Attribute(u"id");
+          if (id.endsWith(u'S')) {
+            CloseHtmlPiece();
+            FHtmlCurrentPiece = id.left(id.size() - 1);
+          } else CloseHtmlPiece();
+        } else if (token.Name == u"br") {
+          AddHtmlPiece(FHtmlCurrentPiece, u'<' + token.Inner.trimmed() + QStringLiteral("/>"));
+        } else if (token.Name == u"a" && token.HasAttribute(u"href")) {
+          AddHtmlPiece(FHtmlCurrentPiece, ReplaceHrefValue(HtmlTagCode(token), ProcessHref(token.Attribute(u"href"))));
+        } else if (token.Name == u"img") {
+          AddHtmlPiece(FHtmlCurrentPiece, ProcessImageTag(HtmlTagCode(token)));
+        } else AddHtmlPiece(FHtmlCurrentPiece, HtmlTagCode(token));
+        break;
+      case THtmlTokenKind::htEndTag:
+        AddHtmlPiece(FHtmlCurrentPiece, token.Name == u"a" ? token.Raw.toString() : HtmlTagCode(token));
+        break;
+      default: AddHtmlPiece(FHtmlCurrentPiece, token.Text.isNull() ? token.Raw.toString() : token.Text); break;
+    }
+  }
+  CloseHtmlPiece();
 }
 
 bool TVlxGeneratorBaseScriptHtml::DoAfterCompile() {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "generation/generator_script.h"
+#include "generation/html_tokenizer.h"
 
 namespace vlx::generation {
 
@@ -31,17 +32,30 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   // The number of pieces (tests).
   qsizetype HtmlPieceCount() const { return FHtmlPieces.size(); }
 
+  // Cuts an exported HTML text into pieces: the text between a separator "<br class="_VlxHtmlSepar"
+  // id="<key>S"/>" and the next separator goes to the piece <key>; links are normalised and tags
+  // written back with quoted values; text outside any piece is dropped.
+  void SplitHtml(const QString& aHtml);
+
  protected:
   bool DoBeforeCompile() override;
   bool DoAfterCompile() override;
   // Converts point sizes of the CSS to percentages when the variable FontSizeAsPercent is true.
   virtual void DoProcessCss(QString& aCss);
+  // How the cut reads the HTML; character references stay as written.
+  virtual THtmlTokenizerOptions CutOptions() const { return {}; }
+  // A link's target as the pieces hold it.
+  virtual QString ProcessHref(const QString& aHref) const;
+  // An image tag's code as the pieces hold it; unchanged here.
+  virtual QString ProcessImageTag(const QString& aTagCode) const { return aTagCode; }
 
   int FDefaultFontSize = 10;
 
  private:
   void ReadLinkFormats();
+  void CloseHtmlPiece();
   QHash<QString, QString> FHtmlPieces;
+  QString FHtmlCurrentPiece;
   QString FLinkFormatTopic;
   QString FLinkFormatAnchor;
 };

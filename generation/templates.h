@@ -33,6 +33,8 @@ class TVlxTemplates {
   void UpdateTemplateList();
 
   const QList<TVlxTemplateInfo>& GetTemplateList() const { return FTemplateList; }
+  // The two roots as this catalogue asks them.
+  const TVlxTemplateFolders& Folders() const { return FFolders; }
   const QList<TVlxTemplateHierarchy>& GetTemplateCategoryHierarchy() const { return FHierarchy; }
 
   // The first entry whose name and kind equal the arguments, ignoring case; an empty record when

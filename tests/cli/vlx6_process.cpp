@@ -2,7 +2,8 @@
 
 #include <QProcessEnvironment>
 
-void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments, const QString& aTempFolder) {
+void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments, const QString& aTempFolder,
+               const QString& aProgram) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), aHome);
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), aHome + QStringLiteral("/.config"));
@@ -13,5 +14,5 @@ void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArg
   aProcess.setProcessEnvironment(env);
   aProcess.setWorkingDirectory(aHome);
   aProcess.setStandardInputFile(QProcess::nullDevice());
-  aProcess.start(QStringLiteral(VLX6_PATH), aArguments);
+  aProcess.start(aProgram.isEmpty() ? QStringLiteral(VLX6_PATH) : aProgram, aArguments);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 // Starts vlx6 as a user without a display would: HOME, the settings and the working folder in
-// aHome, no standard input; aTempFolder, when given, is the system's temporary folder.
+// aHome, no standard input; aTempFolder, when given, is the system's temporary folder; aProgram,
+// when given, is a copy of vlx6 to run instead.
 void StartVlx6(QProcess& aProcess, const QString& aHome, const QStringList& aArguments,
-               const QString& aTempFolder = QString());
+               const QString& aTempFolder = QString(), const QString& aProgram = QString());

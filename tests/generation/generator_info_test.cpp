@@ -56,7 +56,7 @@ TEST_F(GeneratorInfoTest, StartsEmpty) {
   EXPECT_TRUE(info.TemplateInfo().folder.isEmpty());
 }
 
-TEST_F(GeneratorInfoTest, CurrentFileLosesEveryLeadingPointAndSlash) {
+TEST_F(GeneratorInfoTest, CurrentFileLosesLeadingFolderStepsAndSlashesButNotANamesOwnDot) {
   struct TCase {
     QString written;
     QString stored;
@@ -64,7 +64,10 @@ TEST_F(GeneratorInfoTest, CurrentFileLosesEveryLeadingPointAndSlash) {
   const TCase cases[] = {
       {QStringLiteral("./folder/file.html"), QStringLiteral("folder/file.html")},
       {QStringLiteral("..\\/.\\x.js"), QStringLiteral("x.js")},
-      {QStringLiteral(".htaccess"), QStringLiteral("htaccess")},
+      {QStringLiteral(".htaccess"), QStringLiteral(".htaccess")},
+      {QStringLiteral("../../.well-known/x"), QStringLiteral(".well-known/x")},
+      {QStringLiteral("a/../../escape.txt"), QStringLiteral("a/../../escape.txt")},  // the writer refuses it
+      {QStringLiteral(".."), QString()},
       {QStringLiteral("sub/./a.html"), QStringLiteral("sub/./a.html")},
       {QStringLiteral("./"), QString()},
   };
@@ -135,8 +138,8 @@ TEST_F(GeneratorInfoTest, CustomSettingValueIsTypedByTheVariablesKind) {
   SetMeta(QStringLiteral("B2"), QStringLiteral("Choice"), QStringLiteral("Always"));
   const TCase stored[] = {
       {QStringLiteral("TITLE"), QStringLiteral("Stored")},
-      // the key is used unchanged: the prefixed name reads the prefixed row, which is missing
-      {QStringLiteral("var_Title"), QStringLiteral("Default title")},
+      // the prefixed name reads the bare id's row, where the generation window stores the value
+      {QStringLiteral("var_Title"), QStringLiteral("Stored")},
       {QStringLiteral("Levels"), 3},
       {QStringLiteral("Flag"), true},
       {QStringLiteral("EmptyFlag"), false},

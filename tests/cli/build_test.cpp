@@ -1,0 +1,187 @@
+// The build command making output through the real vlx6: a project made by a script, templates in
+// the user templates folder (the test template of templates/ and small ones written here), and
+// what the run leaves on disk.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "vlx6_process.h"
+
+namespace {
+
+struct TBuildRun {
+  int ExitCode = -1;
+  QString Output;
+};
+
+TBuildRun RunBuildVlx6(const QString& aHome, const QStringList& aArguments, const QString& aProgram = QString()) {
+  QProcess p;
+  StartVlx6(p, aHome, aArguments, QString(), aProgram);
+  TBuildRun run;
+  if (!p.waitForFinished(120000)) return run;
+  run.ExitCode = p.exitCode();
+  run.Output = QString::fromUtf8(p.readAllStandardOutput());
+  return run;
+}
+
+QByteArray FileBytes(const QString& aFile) {
+  QFile f(aFile);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteText(const QString& aFile, const QByteArray& aText) {
+  QDir().mkpath(QFileInfo(aFile).absolutePath());
+  QFile f(aFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << aFile.toStdString();
+  f.write(aText);
+}
+
+void CopyTree(const QString& aSource, const QString& aTarget) {
+  QDirIterator it(aSource, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = aTarget + u'/' + QDir(aSource).relativeFilePath(file);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::copy(file, target);
+  }
+}
+
+class BuildRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FHome.isValid());
+    FProject = Path("guide.vlx");
+    FTemplates = Path("Documents/Vellarix/Templates");
+    CopyTree(QStringLiteral(VLX_TEMPLATES_DIR), FTemplates);
+  }
+  QString Path(const char* aName) const { return FHome.filePath(QString::fromLatin1(aName)); }
+  // A script against the project (created first when aNew); the run must succeed.
+  void Script(const QString& aBody, bool aNew = false) {
+    const QString open = aNew ? QStringLiteral("VlxProjects.NewProject('") + FProject +
+                                    QStringLiteral("'); VlxProjects.SetProjectTitle('Sea Guide'); ")
+                              : QString();
+    QStringList args;
+    if (!aNew) args << FProject;
+    args << QStringLiteral("--silent") << QStringLiteral("script")
+         << QStringLiteral("--execute=begin ") + open + aBody +
+                QStringLiteral(" VlxProjects.SaveProject; VlxProjects.CloseProject; end.");
+    const TBuildRun run = RunBuildVlx6(FHome.path(), args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  }
+  // An html build of the given template writing to aOutput (an absolute path).
+  TBuildRun Build(const QString& aTemplate, const QString& aOutput, const QStringList& aMore = {},
+                  const QString& aProgram = QString()) {
+    const QString build = QStringLiteral("Build html documentation");
+    QStringList args{FProject, QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + build};
+    if (!aTemplate.isEmpty()) args << QStringLiteral("--template=") + build + u':' + aTemplate;
+    args << QStringLiteral("--output=") + build + u':' + aOutput;
+    return RunBuildVlx6(FHome.path(), args + aMore, aProgram);
+  }
+  void Template(const QString& aName, const QList<QPair<QString, QByteArray>>& aFiles) {
+    const QString folder = FTemplates + QStringLiteral("/html/") + aName.toLower();
+    WriteText(folder + QStringLiteral("/template.info"), "[config]\nname=" + aName.toUtf8() + "\nextension=html\n");
+    for (const auto& [name, text] : aFiles) WriteText(folder + u'/' + name, text);
+  }
+  QTemporaryDir FHome;
+  QString FProject;
+  QString FTemplates;
+};
+
+TEST_F(BuildRun, TheTestTemplateWritesItsFilesAndNothingOutsideTheOutputFolder) {
+  Script(QString(), true);
+  const QByteArray before = FileBytes(FProject);
+  const QString output = Path("site/index.html");
+  const TBuildRun run = Build(QStringLiteral("Mini"), output);
+  // The escaping name fails the build; everything else is written.
+  EXPECT_EQ(run.ExitCode, 1) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - Couldn't write to file: \"") + Path("site/") +
+                                  QStringLiteral("a/../../escape.txt\". Make sure you have the correct rights")))
+      << run.Output.toStdString();
+  EXPECT_EQ(FileBytes(output), QByteArray("<h1>Sea Guide</h1>\r\n<p>1 assets</p>\r\n"));
+  EXPECT_EQ(FileBytes(Path("site/.htaccess")), QByteArray("deny from all\r\n"));
+  EXPECT_EQ(FileBytes(Path("site/css/site.css")), QByteArray("body { margin: 0 }\n"));
+  EXPECT_FALSE(QFileInfo::exists(Path("escape.txt")));
+  EXPECT_FALSE(QFileInfo::exists(Path("site/a")));
+  // The run's own list of what it wrote, for the next clean-up.
+  EXPECT_EQ(FileBytes(Path("site/.vellarix-generated.lst")), QByteArray("css/site.css\nindex.html\n.htaccess\n"));
+  EXPECT_EQ(FileBytes(FProject), before);  // the build command never saves
+}
+
+TEST_F(BuildRun, OutputAndTemplateFailuresOfThePipeline) {
+  Script(QString(), true);
+  TBuildRun run = Build(QStringLiteral("Mini"), Path("site/"));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - Specified output file name is invalid.")))
+      << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("Using the first generated topic as the default one")))
+      << run.Output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Path("site")));
+
+  // A program without its Templates folder and a build without a template of its own.
+  QTemporaryDir bin;
+  ASSERT_TRUE(bin.isValid());
+  const QString program = bin.filePath(QStringLiteral("vlx6"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VLX6_PATH), program));
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(VLX6_PATH)).absolutePath() + QStringLiteral("/vlx6lsvr.so"),
+                          bin.filePath(QStringLiteral("vlx6lsvr.so"))));
+  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  QDir(FTemplates).removeRecursively();
+  run = Build(QString(), Path("site/index.html"), {}, program);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - The template folder can't be found on this system. "
+                                                 "Make sure the specified template is available.")))
+      << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - [X] An error occurred while generating the "
+                                                 "documentation.")))
+      << run.Output.toStdString();
+}
+
+TEST_F(BuildRun, TheSecondOfThreeScriptsFailingLeavesTheFirstsOutputAndRunsNotTheThird) {
+  Script(QString(), true);
+  Template(QStringLiteral("Three"), {{QStringLiteral("1.pas.txt"), "begin printf('one', []); end."},
+                                     {QStringLiteral("2.pas.txt"), "begin printf('two', []) end end."},
+                                     {QStringLiteral("3.pas.txt"), "begin printf('three', []); end."}});
+  const TBuildRun run = Build(QStringLiteral("Three"), Path("out/index.html"));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(FileBytes(Path("out/1.txt")), QByteArray("one"));
+  EXPECT_FALSE(QFileInfo::exists(Path("out/2.txt")));
+  EXPECT_FALSE(QFileInfo::exists(Path("out/3.txt")));
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("errors occurred while building the Templates")))
+      << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - [Error] 2.pas.txt(1, "))) << run.Output.toStdString();
+}
+
+TEST_F(BuildRun, AVariableOverrideOfOneBuildIsGoneInTheNextAlsoWhenTheFirstFailed) {
+  // A variable, a second html build, and an override of the variable for the first build only.
+  Script(QStringLiteral("var v, b: string; begin v := VlxLibraryItems.CreateItem; VlxLibraryItems.SetItemKind(v, 5); "
+                        "VlxLibraryItems.SetItemCaption(v, 'Edition'); VlxLibraryItems.SetItemContentFromText(v, "
+                        "'First'); b := VlxBuilds.CreateBuild; VlxBuilds.SetBuildKind(b, 'html'); "
+                        "VlxBuilds.SetBuildName(b, 'Second'); VlxBuilds.SetBuildTemplate(b, 'Var'); "
+                        "VlxBuildsMeta.SetItemMetaStringValue(VlxBuildsEx.GetBuildByName('Build html documentation'), "
+                        "'VarOverride_' + v, 'Override'); end; begin"),
+         true);
+  Template(QStringLiteral("Var"),
+           {{QStringLiteral("out.pas.txt"),
+             "var s: string; begin s := VlxLibraryItems.GetItemContentAsText(VlxLibraryItems.GetItemByCaption("
+             "'Edition')); printf('%s', [s]); if s = 'Override' then raise Exception.Create('boom'); end."}});
+  const QByteArray before = FileBytes(FProject);
+  const TBuildRun run = RunBuildVlx6(
+      FHome.path(), {FProject, QStringLiteral("--silent"), QStringLiteral("build"),
+                     QStringLiteral("--only=Build html documentation"), QStringLiteral("--only=Second"),
+                     QStringLiteral("--template=Build html documentation:Var"),
+                     QStringLiteral("--output=Build html documentation:") + Path("one/index.html"),
+                     QStringLiteral("--output=Second:") + Path("two/index.html")});
+  EXPECT_EQ(run.ExitCode, 1) << run.Output.toStdString();
+  EXPECT_EQ(FileBytes(Path("one/out.txt")), QByteArray("Override"));
+  EXPECT_EQ(FileBytes(Path("two/out.txt")), QByteArray("First")) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("Generation successful: ") + Path("two/index.html")))
+      << run.Output.toStdString();
+  EXPECT_EQ(FileBytes(FProject), before);
+}
+
+}  // namespace
