@@ -183,6 +183,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   SetFileName(fileName);
   SetTemplatePath(templatePath);
   bool result = false;
+  FErrorFilePool.clear();
   // 5, 6, 7
   if (FilePart(FFileName).trimmed().isEmpty()) {
     Log(QStringLiteral("Specified output file name is invalid."), TVlxGeneratorLogType::ltError);
@@ -367,10 +368,8 @@ void TVlxGeneratorBase::RepairDefaultTopic() {
 bool TVlxGeneratorBase::DoBeforeCompile() {
   if (data::VlxTopics) FInitialTopic = data::VlxTopics->GetCurrentTopic();
   FCodePage = CharsetToCodePage(ProjectCharset());
-  FFilePool.clear();
-  FOpenFiles.clear();
-  FErrorFilePool.clear();
-  FPoolOpen = true;
+  CloseAllOutputFiles();
+  FPoolOpen = true;  // the error pool keeps what the asset copy refused
   if (data::VlxLibraryItems) FInitialLibItems = data::VlxLibraryItems->GetItemList({});
   DoOverrideVariables();
   if (data::VlxProjectsMetaEx) FInitialProjectDateTimeFormat = data::VlxProjectsMetaEx->GetProjectDateTimeFormat();
@@ -585,7 +584,8 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
     if (folders.SystemPath) roots << folders.SystemPath();
     if (folders.UserPath) roots << folders.UserPath();
   }
-  if (const auto settings = SettingsService()) roots << settings->GetTemplatesSystemPath() << settings->GetTemplatesUserPath();
+  if (const auto settings = SettingsService())
+    roots << settings->GetTemplatesSystemPath() << settings->GetTemplatesUserPath();
   for (const QString& root : roots) {
     const QString canonicalRoot = CanonicalFolder(root);
     if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))

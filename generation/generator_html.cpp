@@ -7,9 +7,9 @@
 #include "data/projects/func_projects.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
-#include "editing/editor/zediveru.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
@@ -127,10 +127,10 @@ void TVlxGeneratorBaseScriptHtml::SplitHtml(const QString& aHtml) {
   while (tokenizer.Next(token)) {
     switch (token.Kind) {
       case THtmlTokenKind::htComment:
-        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<!-- ") + token.Inner + QStringLiteral(" -->"));
+        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<!-- ") + token.Inner.toString() + QStringLiteral(" -->"));
         break;
       case THtmlTokenKind::htPhp:
-        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<?php ") + token.Inner + QStringLiteral(" ?>"));
+        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<?php ") + token.Inner.toString() + QStringLiteral(" ?>"));
         break;
       case THtmlTokenKind::htStartTag:
         if (token.Name == u"br" && token.Attribute(u"class") == kHtmlSeparatorClass) {
@@ -140,7 +140,8 @@ void TVlxGeneratorBaseScriptHtml::SplitHtml(const QString& aHtml) {
             FHtmlCurrentPiece = id.left(id.size() - 1);
           } else CloseHtmlPiece();
         } else if (token.Name == u"br") {
-          AddHtmlPiece(FHtmlCurrentPiece, u'<' + token.Inner.trimmed() + QStringLiteral("/>"));
+          AddHtmlPiece(FHtmlCurrentPiece,
+                       QStringLiteral("<") + token.Inner.trimmed().toString() + QStringLiteral("/>"));
         } else if (token.Name == u"a" && token.HasAttribute(u"href")) {
           AddHtmlPiece(FHtmlCurrentPiece, ReplaceHrefValue(HtmlTagCode(token), ProcessHref(token.Attribute(u"href"))));
         } else if (token.Name == u"img") {

@@ -167,7 +167,8 @@ bool THtmlTokenizer::Next(THtmlToken& aToken) {
   }
   aToken.Kind = THtmlTokenKind::htText;
   aToken.Raw = FHtml.mid(start, i - start);
-  aToken.Text = FOptions.DecodeEntities ? formats::DecodeCharacterReferences(aToken.Raw.toString()) : aToken.Raw.toString();
+  aToken.Text =
+      FOptions.DecodeEntities ? formats::DecodeCharacterReferences(aToken.Raw.toString()) : aToken.Raw.toString();
   FPos = i;
   return true;
 }

@@ -21,12 +21,12 @@ struct THtmlAttribute {
 
 struct THtmlToken {
   THtmlTokenKind Kind = THtmlTokenKind::htText;
-  QStringView Raw;          // the token as written
-  QString Name;             // tags: the name in lower case
-  QStringView Inner;        // tags: between the brackets, without a closing "/"; comments and PHP: the content
-  QString Text;             // text: as written, or with character references decoded
-  bool SelfClosing = false; // "<br/>"
-  bool InRawText = false;   // text inside script or style
+  QStringView Raw;           // the token as written
+  QString Name;              // tags: the name in lower case
+  QStringView Inner;         // tags: between the brackets, without a closing "/"; comments and PHP: the content
+  QString Text;              // text: as written, or with character references decoded
+  bool SelfClosing = false;  // "<br/>"
+  bool InRawText = false;    // text inside script or style
   QList<THtmlAttribute> Attributes;
 
   // The value of the first attribute of that name (ignoring case); empty when absent.

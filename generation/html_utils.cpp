@@ -69,7 +69,9 @@ QString HexOfByte(int aByte) { return vlx::rtl::IntToHex(aByte, 2); }
 // Script API
 
 QString HTMLEncode(const QString& AStr) {
-  const QString text = FixCentralEuropeanChars(AStr);
+  // No code-page fix-up first: the output writer encodes the real letters (a forced Central
+  // European run writes code page 1250 bytes), so "&sup1;" never stands for U+0105.
+  const QString& text = AStr;
   QString result;
   result.reserve(text.size());
   for (const QChar c : text) {

@@ -15,8 +15,8 @@ using vlx::model::TColor;
 
 // Double quote, ampersand, less-than and greater-than, the Latin-1 letters and signs from U+00A1
 // (except U+00AC and U+00B6), euro and trade mark as named references; 23 Central European
-// letters as decimal references; everything else unchanged. During a run that forces a Central
-// European project charset (238) the text is first passed through FixCentralEuropeanChars.
+// letters as decimal references; everything else unchanged, also in a run that forces the output
+// into a Central European code page (the writer encodes the letters themselves).
 QString HTMLEncode(const QString& AStr);
 // Named ("&amp;"), decimal ("&#233;") and hexadecimal ("&#xE9;") character references decoded;
 // a reference that is unknown, unterminated or names no character stays as written.
@@ -62,6 +62,7 @@ QString FixChmLinkSpaces(const QString& S);
 QString ReplaceHrefValue(const QString& aTagCode, const QString& aNewValue);
 // During a run that forces the output into a Central European project charset (238), the
 // letters of code page 1250 are replaced by the characters of their bytes; otherwise unchanged.
+// HTMLEncode does not apply it.
 QString FixCentralEuropeanChars(const QString& S);
 
 }  // namespace vlx::generation

@@ -58,9 +58,9 @@ TValue TemplateInfoValue(pascal::TPascalRegistry& aRegistry, const generation::T
   for (const generation::TVlxTemplateVariableInfo& var : aInfo.variables) {
     TValue r = pascal::NewRecordValue(variableType);
     int k = 0;
-    for (const QString* s : {&var.id, &var.name, &var.name_de, &var.name_fr, &var.name_es, &var.kind, &var.default_,
-                             &var.values, &var.description, &var.description_de, &var.description_fr,
-                             &var.description_es, &var.extra})
+    for (const QString* s :
+         {&var.id, &var.name, &var.name_de, &var.name_fr, &var.name_es, &var.kind, &var.default_, &var.values,
+          &var.description, &var.description_de, &var.description_fr, &var.description_es, &var.extra})
       pascal::RecordField(r, k++) = TValue::Str(*s);
     variables.push_back(std::move(r));
   }

@@ -61,14 +61,14 @@ class BuildRun : public ::testing::Test {
   }
   QString Path(const char* aName) const { return FHome.filePath(QString::fromLatin1(aName)); }
   // A script against the project (created first when aNew); the run must succeed.
-  void Script(const QString& aBody, bool aNew = false) {
+  void Script(const QString& aBody, bool aNew = false, const QString& aDeclarations = QString()) {
     const QString open = aNew ? QStringLiteral("VlxProjects.NewProject('") + FProject +
                                     QStringLiteral("'); VlxProjects.SetProjectTitle('Sea Guide'); ")
                               : QString();
     QStringList args;
     if (!aNew) args << FProject;
     args << QStringLiteral("--silent") << QStringLiteral("script")
-         << QStringLiteral("--execute=begin ") + open + aBody +
+         << QStringLiteral("--execute=") + aDeclarations + QStringLiteral(" begin ") + open + aBody +
                 QStringLiteral(" VlxProjects.SaveProject; VlxProjects.CloseProject; end.");
     const TBuildRun run = RunBuildVlx6(FHome.path(), args);
     ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
@@ -133,11 +133,13 @@ TEST_F(BuildRun, OutputAndTemplateFailuresOfThePipeline) {
   QDir(FTemplates).removeRecursively();
   run = Build(QString(), Path("site/index.html"), {}, program);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - The template folder can't be found on this system. "
-                                                 "Make sure the specified template is available.")))
+  EXPECT_TRUE(
+      run.Output.contains(QStringLiteral("[X] [GLOBAL] - The template folder can't be found on this system. "
+                                         "Make sure the specified template is available.")))
       << run.Output.toStdString();
-  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - [X] An error occurred while generating the "
-                                                 "documentation.")))
+  EXPECT_TRUE(
+      run.Output.contains(QStringLiteral("[X] [GLOBAL] - [X] An error occurred while generating the "
+                                         "documentation.")))
       << run.Output.toStdString();
 }
 
@@ -158,24 +160,24 @@ TEST_F(BuildRun, TheSecondOfThreeScriptsFailingLeavesTheFirstsOutputAndRunsNotTh
 
 TEST_F(BuildRun, AVariableOverrideOfOneBuildIsGoneInTheNextAlsoWhenTheFirstFailed) {
   // A variable, a second html build, and an override of the variable for the first build only.
-  Script(QStringLiteral("var v, b: string; begin v := VlxLibraryItems.CreateItem; VlxLibraryItems.SetItemKind(v, 5); "
+  Script(QStringLiteral("v := VlxLibraryItems.CreateItem; VlxLibraryItems.SetItemKind(v, 5); "
                         "VlxLibraryItems.SetItemCaption(v, 'Edition'); VlxLibraryItems.SetItemContentFromText(v, "
                         "'First'); b := VlxBuilds.CreateBuild; VlxBuilds.SetBuildKind(b, 'html'); "
                         "VlxBuilds.SetBuildName(b, 'Second'); VlxBuilds.SetBuildTemplate(b, 'Var'); "
                         "VlxBuildsMeta.SetItemMetaStringValue(VlxBuildsEx.GetBuildByName('Build html documentation'), "
-                        "'VarOverride_' + v, 'Override'); end; begin"),
-         true);
+                        "'VarOverride_' + v, 'Override');"),
+         true, QStringLiteral("var v, b: string;"));
   Template(QStringLiteral("Var"),
            {{QStringLiteral("out.pas.txt"),
              "var s: string; begin s := VlxLibraryItems.GetItemContentAsText(VlxLibraryItems.GetItemByCaption("
              "'Edition')); printf('%s', [s]); if s = 'Override' then raise Exception.Create('boom'); end."}});
   const QByteArray before = FileBytes(FProject);
-  const TBuildRun run = RunBuildVlx6(
-      FHome.path(), {FProject, QStringLiteral("--silent"), QStringLiteral("build"),
-                     QStringLiteral("--only=Build html documentation"), QStringLiteral("--only=Second"),
-                     QStringLiteral("--template=Build html documentation:Var"),
-                     QStringLiteral("--output=Build html documentation:") + Path("one/index.html"),
-                     QStringLiteral("--output=Second:") + Path("two/index.html")});
+  const TBuildRun run =
+      RunBuildVlx6(FHome.path(), {FProject, QStringLiteral("--silent"), QStringLiteral("build"),
+                                  QStringLiteral("--only=Build html documentation"), QStringLiteral("--only=Second"),
+                                  QStringLiteral("--template=Build html documentation:Var"),
+                                  QStringLiteral("--output=Build html documentation:") + Path("one/index.html"),
+                                  QStringLiteral("--output=Second:") + Path("two/index.html")});
   EXPECT_EQ(run.ExitCode, 1) << run.Output.toStdString();
   EXPECT_EQ(FileBytes(Path("one/out.txt")), QByteArray("Override"));
   EXPECT_EQ(FileBytes(Path("two/out.txt")), QByteArray("First")) << run.Output.toStdString();

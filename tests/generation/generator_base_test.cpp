@@ -114,9 +114,9 @@ TEST(GeneratorFamily, BuildKindsNameTheirClassesIgnoringCase) {
     bool generated;
   };
   const TCase cases[] = {
-      {"html", "html", true}, {"HTML", "html", true}, {"Html", "html", true},      {"code", "code", true},
-      {"chm", "chm", false},  {"word", "word", false}, {"pdf", "pdf", false},     {"epub", "epub", false},
-      {"mobi", "mobi", false}, {"qthelp", "qthelp", false}, {"", nullptr, false}, {"htm", nullptr, false},
+      {"html", "html", true},  {"HTML", "html", true},      {"Html", "html", true}, {"code", "code", true},
+      {"chm", "chm", false},   {"word", "word", false},     {"pdf", "pdf", false},  {"epub", "epub", false},
+      {"mobi", "mobi", false}, {"qthelp", "qthelp", false}, {"", nullptr, false},   {"htm", nullptr, false},
   };
   for (const TCase& c : cases) {
     const TVlxGeneratorClass* cls = GetGeneratorClassFromBuildKind(QString::fromLatin1(c.kind));
@@ -152,8 +152,10 @@ TEST_F(GeneratorBaseTest, FailuresBeforeTheRunNeitherPrepareNorEndIt) {
       {FOut + QStringLiteral("index.html"), FTemp.path() + QStringLiteral("/nowhere"),
        QStringLiteral("The template folder can't be found on this system. Make sure the specified template is "
                       "available.")},
-      {FOut + QStringLiteral("index.html"), orphan, QStringLiteral("The parent html template \"Gone\" is missing on this system")},
-      {FOut + QStringLiteral("index.html"), cyclic, QStringLiteral("Unable to merge the base template with the parent template")},
+      {FOut + QStringLiteral("index.html"), orphan,
+       QStringLiteral("The parent html template \"Gone\" is missing on this system")},
+      {FOut + QStringLiteral("index.html"), cyclic,
+       QStringLiteral("Unable to merge the base template with the parent template")},
   };
   for (const TCase& c : cases) {
     FLines.clear();
@@ -169,7 +171,8 @@ TEST_F(GeneratorBaseTest, FailuresBeforeTheRunNeitherPrepareNorEndIt) {
 }
 
 TEST_F(GeneratorBaseTest, InheritanceMergesTheWholeChainOldestFirst) {
-  const QString grand = MakeTemplate(QStringLiteral("grand"), "[config]\nname=Grand\nextension=htm\n[var_x]\nkind=int\n");
+  const QString grand =
+      MakeTemplate(QStringLiteral("grand"), "[config]\nname=Grand\nextension=htm\n[var_x]\nkind=int\n");
   WriteFile(grand + QStringLiteral("/g.pas.txt"), "grand");
   WriteFile(grand + QStringLiteral("/shared.txt"), "grand");
   const QString parent = MakeTemplate(QStringLiteral("parent"), "[config]\nname=Parent\ninherits=Grand\n");
@@ -196,7 +199,8 @@ TEST_F(GeneratorBaseTest, InheritanceMergesTheWholeChainOldestFirst) {
   EXPECT_TRUE(info.contains("[var_x]")) << info.toStdString();
   // The information object keeps the entry that was asked for.
   EXPECT_EQ(generator.GeneratorInfo().TemplateInfo().name, QStringLiteral("Child"));
-  EXPECT_EQ(generator.Calls, QStringList({QStringLiteral("before"), QStringLiteral("compile"), QStringLiteral("after")}));
+  EXPECT_EQ(generator.Calls,
+            QStringList({QStringLiteral("before"), QStringLiteral("compile"), QStringLiteral("after")}));
 }
 
 TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
@@ -211,8 +215,10 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
     throw rtl::EInOutError(QStringLiteral("disk full"));
   };
   EXPECT_FALSE(generator.Compile(FOut + QStringLiteral("index.html"), plain));
-  EXPECT_EQ(generator.Calls, QStringList({QStringLiteral("before"), QStringLiteral("compile"), QStringLiteral("after")}));
-  EXPECT_TRUE(Logged(QStringLiteral("An exception occurred: [ EInOutError: disk full ]"), TVlxGeneratorLogType::ltError))
+  EXPECT_EQ(generator.Calls,
+            QStringList({QStringLiteral("before"), QStringLiteral("compile"), QStringLiteral("after")}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("An exception occurred: [ EInOutError: disk full ]"), TVlxGeneratorLogType::ltError))
       << Dump().toStdString();
   EXPECT_EQ(ReadAll(FOut + QStringLiteral("half.txt")), QByteArray("half"));  // closed, so complete
   EXPECT_EQ(ActiveGenerator(), nullptr);
@@ -257,7 +263,8 @@ TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutpu
                          QStringLiteral("a/../../escape.txt\". Make sure you have the correct rights"),
                      TVlxGeneratorLogType::ltError));
   // Refused names are not among the run's files.
-  for (const QString& file : generator.GeneratorInfo().GeneratedFiles()) EXPECT_FALSE(file.contains(QStringLiteral("escape")));
+  for (const QString& file : generator.GeneratorInfo().GeneratedFiles())
+    EXPECT_FALSE(file.contains(QStringLiteral("escape")));
 }
 
 TEST_F(GeneratorBaseTest, ByteOrderMarksAndTheProjectCodePage) {

@@ -29,7 +29,7 @@ TEST(HtmlUtilsTest, HTMLEncodeWritesTheTableAndLeavesTheRest) {
   for (const TTextCase& c : cases) EXPECT_EQ(HTMLEncode(c.input), c.expected) << c.input.toStdString();
 }
 
-TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRun) {
+TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRunAndNeverInHTMLEncode) {
   const QString text = QString(QChar(0x0105)) + QChar(0x0160) + QChar(0x00FF);
   int charset = 238;
   SetGenerationProjectLink({{}, {}, [&charset] { return charset; }});
@@ -42,7 +42,8 @@ TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRun) {
     EXPECT_EQ(FixCentralEuropeanChars(text), text) << "output encoding not forced";
     generator.GeneratorInfo().ForceOutputEncoding = true;
     EXPECT_EQ(FixCentralEuropeanChars(text), QString(QChar(0xB9)) + QChar(0x0160) + QChar(0x02D9));
-    EXPECT_EQ(HTMLEncode(text), QStringLiteral("&sup1;") + QChar(0x0160) + QChar(0x02D9));
+    // The encoder writes the letter's own reference, never the 1250 byte's Latin-1 name ("&sup1;").
+    EXPECT_EQ(HTMLEncode(text), QStringLiteral("&#261;") + QChar(0x0160) + QStringLiteral("&yuml;"));
     charset = 0;
     EXPECT_EQ(FixCentralEuropeanChars(text), text) << "not a Central European project";
   }
