@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
-#include "data/connection/service_access.h"
+#include "platform/di/container.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
@@ -62,7 +62,7 @@ bool IsSameOrBelow(const QString& aInner, const QString& aOuter) {
 }
 
 std::shared_ptr<shell::IVlxCliOptionsSettings> SettingsService() {
-  return data::TryService<shell::IVlxCliOptionsSettings>();
+  return di::FindService<shell::IVlxCliOptionsSettings>();
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void TVlxGeneratorBase::LogException(const std::exception& E) {
 }
 
 void TVlxGeneratorBase::LogDebugException(const std::exception& E, const QString& aTitle) const {
-  if (auto debug = data::TryService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
+  if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
 }
 
 void TVlxGeneratorBase::DoOnZvProgress(int aStage, int aPercentDone) {
@@ -493,7 +493,7 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
   try {
     if (!QDir().mkpath(QFileInfo(*resolved).absolutePath())) throw rtl::EInOutError(QStringLiteral("no folder"));
     if (QFileInfo(*resolved).exists() && !QFile::remove(*resolved)) {
-      if (auto debug = data::TryService<shell::IVlxCliServiceDebugLogging>())
+      if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {*resolved});
     }
     auto entry = std::make_shared<TOutputFile>();

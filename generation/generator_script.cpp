@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "data/connection/data_connection.h"
-#include "data/connection/service_access.h"
+#include "platform/di/container.h"
 #include "generation/generator_info.h"
 #include "platform/rtl/format.h"
 #include "services/user_notification.h"
@@ -31,7 +31,7 @@ class TDataControlsHeld {
 }  // namespace
 
 TVlxGeneratorBaseScript::TVlxGeneratorBaseScript()
-    : TVlxGeneratorBaseScript(data::TryService<IVlxGeneratorScripter>()) {}
+    : TVlxGeneratorBaseScript(di::FindService<IVlxGeneratorScripter>()) {}
 
 TVlxGeneratorBaseScript::TVlxGeneratorBaseScript(std::shared_ptr<IVlxGeneratorScripter> aScripter)
     : FSvcScripter(std::move(aScripter)) {
@@ -69,7 +69,7 @@ void TVlxGeneratorBaseScript::DoCheckOutputDirectory() {
     const QString value = GeneratorInfo().GetCustomSettingValue(QStringLiteral("CleanOutputDirectory")).toString();
     bool clean = false;
     if (value == VlxTranslate("Ask Before")) {
-      if (auto notification = data::TryService<shell::IVlxCliServiceUserNotification>()) {
+      if (auto notification = di::FindService<shell::IVlxCliServiceUserNotification>()) {
         const QString message =
             VlxTranslate(
                 "Output directory is not empty: this can cause files to be overwritten and generation "
