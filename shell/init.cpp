@@ -10,6 +10,7 @@
 #include "services/options/script.h"
 #include "services/options/settings.h"
 #include "services/strings.h"
+#include "services/template_html_tags.h"
 #include "services/utils.h"
 #include "services/zediveru.h"
 #include "shell/application.h"
@@ -51,7 +52,7 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
       TLifetime::Singleton);                                                           // 19
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);  // 20
   // 21 syntax highlighter
-  // 22 template HTML tags (transient)
+  c.RegisterType<TVlxCliServiceTemplateHtmlTagList, IVlxCliServiceTemplateHtmlTagList>(TLifetime::Transient);  // 22
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);  // 23
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                        // 24
   c.Build();

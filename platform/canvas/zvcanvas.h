@@ -32,6 +32,9 @@ class IZVCanvas {
   virtual void LineTo(int aX, int aY) = 0;
   virtual void FillRect(const QRect& aRect) = 0;
   virtual void Rectangle(const QRect& aRect) = 0;
+  // A rectangle with corners rounded by ellipses of the given size (a plain rectangle unless the
+  // back end draws them).
+  virtual void RoundRect(const QRect& aRect, int anEllipseWidth, int anEllipseHeight) { Rectangle(aRect); }
   virtual void TextOut(int aX, int aY, const QString& aText) = 0;
   virtual void DrawImage(const QRect& aRect, const QImage& aImage) = 0;
 

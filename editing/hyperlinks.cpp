@@ -1,0 +1,271 @@
+#include "editing/hyperlinks.h"
+
+#include <QRegularExpression>
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_ex.h"
+#include "document/formats/html/htmlhelpers.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvstyle.h"
+#include "editing/editor/zediveru.h"
+#include "editing/items/strict_list.h"
+#include "editing/items/vlx_zvitems.h"
+#include "editing/items/vlx_zvutils.h"
+#include "services/zediveru.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::editing {
+
+using namespace vlx::model;
+
+namespace {
+
+QString Tr(const char* aText) { return VlxTranslate(aText); }
+
+const QRegularExpression& EmailPattern() {
+  static const QRegularExpression re(QStringLiteral(R"(^mailto:[a-zA-Z0-9._%-]+@[a-zA-Z0-9_\.-]+\.[a-zA-Z]{2,6}$)"));
+  return re;
+}
+
+// The stored string of a link item: the target part of a program item's tag, else the tag.
+QString StoredLinkString(const TCustomZVItemInfo& anItem) {
+  if (const auto* own = dynamic_cast<const TVlxZVItemBase*>(&anItem)) return own->GetTargetAsString();
+  return anItem.Tag;
+}
+
+// Word bookmarks: "-" and " " are not allowed.
+QString TopicBookmark(const QString& aHelpId) {
+  QString id = aHelpId;
+  if (itemgen::IsWord()) id.replace(u'-', u'_');
+  return QStringLiteral("#_topic_") + id;
+}
+
+QString FillLinkFormat(QString aFormat, const QString& aTopicId, const QString& aHelpId, const QString& anAnchor) {
+  aFormat.replace(QStringLiteral("%topicid%"), aTopicId, Qt::CaseInsensitive);
+  aFormat.replace(QStringLiteral("%helpid%"), aHelpId, Qt::CaseInsensitive);
+  aFormat.replace(QStringLiteral("%anchorname%"), anAnchor, Qt::CaseInsensitive);
+  return aFormat;
+}
+
+// A JavaScript string literal's content: quotes, backslashes, angle brackets, ampersands and
+// control characters as escapes.
+QString JsStringContent(const QString& aText) {
+  QString out;
+  for (QChar c : aText) {
+    const char16_t u = c.unicode();
+    if (u == u'\\' || u == u'\'' || u == u'"' || u == u'<' || u == u'>' || u == u'&' || u < 0x20 || u == 0x2028 ||
+        u == 0x2029)
+      out += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
+    else out += c;
+  }
+  return out;
+}
+
+QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
+  const QString& where = anInfo.Param1;
+  const bool sibling = anInfo.Param2 == u"sibling";
+  if (!data::VlxTopics) return {};
+  if (where == u"default") {
+    QString id = data::VlxProjects ? data::VlxProjects->GetProjectDefaultTopic() : QString();
+    return id.isEmpty() ? data::VlxTopics->GetTopicFirst() : id;
+  }
+  if (where == u"first") return data::VlxTopics->GetTopicFirst();
+  if (where == u"last") return data::VlxTopics->GetTopicLast();
+  const QString current = itemgen::CurrentTopic();
+  if (where == u"parent") return data::VlxTopics->GetTopicParent(current);
+  if (!data::VlxTopicsEx) return {};
+  if (where == u"previous")
+    return sibling ? data::VlxTopicsEx->GetTopicPreviousSibblingGenerated(current, false)
+                   : data::VlxTopicsEx->GetTopicPreviousGenerated(current, false);
+  if (where == u"next")
+    return sibling ? data::VlxTopicsEx->GetTopicNextSibblingGenerated(current, false)
+                   : data::VlxTopicsEx->GetTopicNextGenerated(current, false);
+  return {};
+}
+
+}  // namespace
+
+QString HyperlinkKeyword(TVlxHyperlinkKind aKind) {
+  switch (aKind) {
+    case TVlxHyperlinkKind::vlkTopic: return QStringLiteral("topiclink");
+    case TVlxHyperlinkKind::vlkNavigation: return QStringLiteral("navigation");
+    case TVlxHyperlinkKind::vlkInternetMail: return QStringLiteral("urltopic");
+    case TVlxHyperlinkKind::vlkFile: return QStringLiteral("filelink");
+  }
+  return {};
+}
+
+bool GetHyperlinkInfoFromString(const QString& aString, TVlxHyperlinkInfo& anInfo) {
+  anInfo = TVlxHyperlinkInfo{};
+  const QStringList elements = SplitStrictList(aString, u',');
+  if (elements.isEmpty()) return true;
+  const QString keyword = elements[0].toLower();
+  bool known = false;
+  for (TVlxHyperlinkKind kind : {TVlxHyperlinkKind::vlkTopic, TVlxHyperlinkKind::vlkNavigation,
+                                 TVlxHyperlinkKind::vlkInternetMail, TVlxHyperlinkKind::vlkFile})
+    if (keyword == HyperlinkKeyword(kind)) {
+      anInfo.Kind = kind;
+      known = true;
+    }
+  if (!known) return false;
+  if (elements.size() > 1) anInfo.Param1 = elements[1];
+  if (elements.size() > 2) anInfo.Param2 = elements[2];
+  if (elements.size() > 3) anInfo.Param3 = elements[3];
+  return true;
+}
+
+QString SetHyperlinkInfoToString(const TVlxHyperlinkInfo& anInfo) {
+  QStringList elements;
+  const QString keyword = HyperlinkKeyword(anInfo.Kind);
+  if (!keyword.isEmpty()) elements << keyword;
+  elements << anInfo.Param1 << anInfo.Param2 << anInfo.Param3;
+  return JoinStrictList(elements, u',');
+}
+
+bool IsEmailLink(const QString& aTarget) { return EmailPattern().match(aTarget).hasMatch(); }
+
+bool IsSafeLinkTarget(const QString& aTarget) {
+  QString scheme;
+  for (QChar c : aTarget) {
+    if (c == u':') break;
+    if (c.unicode() <= 0x20) continue;
+    if (c == u'/' || c == u'?' || c == u'#') return true;
+    scheme += c.toLower();
+  }
+  return scheme != u"javascript" && scheme != u"data" && scheme != u"vbscript";
+}
+
+QString GetHyperlinkDetailedTextFromString(const QString& aString) {
+  TVlxHyperlinkInfo info;
+  if (!GetHyperlinkInfoFromString(aString, info)) return {};
+  QString result;
+  switch (info.Kind) {
+    case TVlxHyperlinkKind::vlkTopic:
+      result = QStringLiteral("%1: %2").arg(
+          Tr("Topic"), data::VlxTopics ? data::VlxTopics->GetTopicCaption(info.Param1) : QString());
+      if (!info.Param2.isEmpty()) result += QStringLiteral(" - %1: %2").arg(Tr("Anchor"), info.Param2);
+      break;
+    case TVlxHyperlinkKind::vlkNavigation: {
+      result = Tr("Navigation") + QStringLiteral(": ");
+      static const std::pair<const char16_t*, const char*> kTargets[] = {
+          {u"default", "Default topic"}, {u"first", "First topic"},       {u"last", "Last topic"},
+          {u"parent", "Parent topic"},   {u"previous", "Previous topic"}, {u"next", "Next topic"}};
+      for (const auto& [name, text] : kTargets)
+        if (info.Param1 == QStringView(name)) result += Tr(text);
+      if (info.Param2 == u"sibling") result += QStringLiteral(" (%1)").arg(Tr("Sibling"));
+      break;
+    }
+    case TVlxHyperlinkKind::vlkInternetMail:
+      if (IsEmailLink(info.Param1)) {
+        result = QStringLiteral("%1: %2").arg(Tr("E-Mail"), info.Param1.mid(7));
+        if (!info.Param2.trimmed().isEmpty()) result += QStringLiteral(" - %1: %2").arg(Tr("Subject"), info.Param2);
+      } else {
+        result = QStringLiteral("%1: %2").arg(Tr("Internet"), info.Param1);
+        if (info.Param2.toLower() == u"blank") result += QStringLiteral(" (%1)").arg(Tr("New Window"));
+      }
+      break;
+    case TVlxHyperlinkKind::vlkFile:
+      result = QStringLiteral("%1: %2").arg(Tr("File"), info.Param1);
+      if (info.Param2.toLower() == u"relative") result += QStringLiteral(" (%1)").arg(Tr("Relative"));
+      break;
+  }
+  return result;
+}
+
+void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget, QString& anExtras) {
+  TVlxHyperlinkInfo info;
+  if (!GetHyperlinkInfoFromString(aString, info)) return;
+  switch (info.Kind) {
+    case TVlxHyperlinkKind::vlkTopic: {
+      const QString helpId = data::VlxTopics ? data::VlxTopics->GetTopicHelpId(info.Param1) : QString();
+      if (helpId.isEmpty()) return;
+      if (itemgen::IsScriptHtml()) {
+        aTarget = FillLinkFormat(info.Param2.isEmpty() ? itemgen::LinkFormatTopic() : itemgen::LinkFormatAnchor(),
+                                 info.Param1, helpId, info.Param2);
+      } else if (!info.Param2.isEmpty()) {
+        aTarget = u'#' + info.Param2;
+        if (itemgen::IsWord()) aTarget.replace(u' ', u'_');
+      } else {
+        aTarget = TopicBookmark(helpId);
+      }
+      break;
+    }
+    case TVlxHyperlinkKind::vlkNavigation: {
+      const QString topic = NavigationTopic(info);
+      if (topic.isEmpty() || topic == QStringView(data::RootTopicId)) return;
+      const QString helpId = data::VlxTopics->GetTopicHelpId(topic);
+      if (helpId.isEmpty()) return;
+      aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())
+                                        : TopicBookmark(helpId);
+      break;
+    }
+    case TVlxHyperlinkKind::vlkInternetMail: {
+      aTarget = info.Param1;
+      if (itemgen::IsChm() && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
+          aTarget.contains(QStringLiteral(".."))) {
+        const QString caption = data::VlxTopics ? data::VlxTopics->GetTopicCaption(itemgen::CurrentTopic()) : QString();
+        itemgen::Log(
+            QStringLiteral("A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
+                .arg(caption, aTarget),
+            3);
+      }
+      if (IsEmailLink(aTarget) && !info.Param2.isEmpty())
+        aTarget = QStringLiteral("%1?%2=%3").arg(aTarget, QStringLiteral("subject"), formats::HtmlEscapeAttrW(info.Param2));
+      else if (info.Param2 == u"blank")
+        anExtras = QStringLiteral("%1=\"_%2\"").arg(QStringLiteral("target"), QStringLiteral("blank"));
+      break;
+    }
+    case TVlxHyperlinkKind::vlkFile: {
+      aTarget = info.Param1;
+      QString path = info.Param1;
+      path.replace(u'\\', u'/');
+      if (info.Param2 != u"relative") {
+        aTarget = QStringLiteral("file:///") + path;
+      } else if (itemgen::IsChm()) {
+        aTarget.clear();
+        anExtras = QStringLiteral("onclick=\"relativelnk('%1')\" style=\"cursor:pointer\"")
+                       .arg(formats::HtmlEscapeAttrW(JsStringContent(path)));
+      } else {
+        aTarget = path;
+      }
+      break;
+    }
+  }
+  if (!IsSafeLinkTarget(aTarget)) aTarget.clear();
+}
+
+void ReplaceHyperlinksToTopicIds(TCustomZVData& aData, const QHash<QString, QString>& anOldIdsToNewIds) {
+  auto walk = [&](TCustomZVData& aContainer, TCustomZVItemInfo& anItem, int) {
+    TZVStyle* style = aContainer.GetZVStyle();
+    if (!style || !anItem.GetBoolValueEx(TZVItemBoolPropertyEx::zvbpJump, *style)) return true;
+    const QString stored = StoredLinkString(anItem);
+    if (stored.isEmpty()) return true;
+    TVlxHyperlinkInfo info;
+    if (!GetHyperlinkInfoFromString(stored, info) || info.Kind != TVlxHyperlinkKind::vlkTopic) return true;
+    const auto it = anOldIdsToNewIds.constFind(info.Param1);
+    if (it == anOldIdsToNewIds.constEnd()) return true;
+    info.Param1 = it.value();
+    const QString link = SetHyperlinkInfoToString(info);
+    if (const auto* own = dynamic_cast<const TVlxZVItemBase*>(&anItem))
+      anItem.Tag = own->GetTagAsString() + QStringLiteral("#/") + link + QStringLiteral("\\#");
+    else anItem.Tag = link;
+    return true;
+  };
+  if (auto service = data::TryService<shell::IVlxCliServiceZediVeru>()) {
+    service->IterateZVItems_Backward(&aData, walk, 0);
+  } else {
+    shell::TVlxCliServiceZediVeru local;
+    local.IterateZVItems_Backward(&aData, walk, 0);
+  }
+}
+
+void ReplaceHyperlinksToTopicIds(TCustomZediVeru* aControl, const QHash<QString, QString>& anOldIdsToNewIds) {
+  if (!aControl) return;
+  aControl->Format();
+  ReplaceHyperlinksToTopicIds(aControl->RVData(), anOldIdsToNewIds);
+}
+
+}  // namespace vlx::editing

@@ -1,0 +1,56 @@
+// Hyperlink strings: the one short text every link of the program's documents stores as its
+// target (a topic with an optional anchor, a navigation target, an Internet or e-mail address, a
+// file). Stored as a comma-delimited strict list of four elements: keyword, Param1, Param2, Param3
+// ("topiclink,<topic id>,<anchor>," ...). Parsing never fails; the editor helper's operations on
+// documents (rewriting topic ids, inserting links) are here too.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace vlx::model {
+class TCustomZVData;
+}
+
+namespace vlx::editing {
+
+class TCustomZediVeru;
+
+enum class TVlxHyperlinkKind { vlkTopic = 0, vlkNavigation = 1, vlkInternetMail = 2, vlkFile = 3 };
+
+struct TVlxHyperlinkInfo {
+  TVlxHyperlinkKind Kind = TVlxHyperlinkKind::vlkInternetMail;
+  QString Param1;
+  QString Param2;
+  QString Param3;
+  bool operator==(const TVlxHyperlinkInfo&) const = default;
+};
+
+// The keyword of a kind ("topiclink", "navigation", "urltopic", "filelink").
+QString HyperlinkKeyword(TVlxHyperlinkKind aKind);
+
+// Parses into a cleared record: no element gives an Internet link with empty parameters; the first
+// element chooses the kind (any letter case), the next three fill the parameters. False for an
+// unknown keyword (the record is then a cleared Internet link and callers treat it as no link).
+bool GetHyperlinkInfoFromString(const QString& aString, TVlxHyperlinkInfo& anInfo);
+// The four elements, each quoted when it holds a comma or a double quote.
+QString SetHyperlinkInfoToString(const TVlxHyperlinkInfo& anInfo);
+// One line for the user ("Topic: <caption> - Anchor: x", "E-Mail: a@b.c - Subject: s", ...),
+// translated with the user interface; empty for an unknown keyword.
+QString GetHyperlinkDetailedTextFromString(const QString& aString);
+// The output target and extra attributes of a link while a generator runs, by the generator's kind;
+// aTarget and anExtras are left unchanged where the kind gives nothing. Extras are whole attributes
+// whose values are escaped; a "javascript:" or "data:" target is dropped (aTarget empty).
+void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget, QString& anExtras);
+// Every topic link (program items: the target part of the tag; other link items: the tag) whose
+// topic id is a key of the map gets the new id; table cells included; no undo step.
+void ReplaceHyperlinksToTopicIds(TCustomZediVeru* aControl, const QHash<QString, QString>& anOldIdsToNewIds);
+void ReplaceHyperlinksToTopicIds(vlx::model::TCustomZVData& aData, const QHash<QString, QString>& anOldIdsToNewIds);
+
+// True for a "mailto:" address of the e-mail pattern.
+bool IsEmailLink(const QString& aTarget);
+// False for targets that must never reach an href ("javascript:", "data:", "vbscript:", in any
+// case, with blanks or control characters anywhere before the colon).
+bool IsSafeLinkTarget(const QString& aTarget);
+
+}  // namespace vlx::editing

@@ -1,0 +1,140 @@
+#include "editing/items/vlx_zvutils.h"
+
+#include <climits>
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "document/model/zvmodel.h"
+#include "services/graphics.h"
+
+namespace vlx::editing {
+
+using namespace vlx::model;
+
+namespace {
+
+std::function<bool(const TCustomZVData*)>& ReportDocumentTest() {
+  static std::function<bool(const TCustomZVData*)> test;
+  return test;
+}
+
+}  // namespace
+
+bool IsReportContext(const TCustomZVData* aZVData) {
+  if (itemgen::IsReport()) return true;
+  const auto& test = ReportDocumentTest();
+  return aZVData && test && test(aZVData);
+}
+
+void SetReportDocumentTest(std::function<bool(const TCustomZVData*)> aTest) { ReportDocumentTest() = std::move(aTest); }
+
+// --- the running generator ---
+
+namespace itemgen {
+
+namespace {
+data::IVlxRunningGenerator* Gen() { return data::VlxRunningGenerator; }
+}  // namespace
+
+bool Runs() { return Gen() != nullptr; }
+bool IsReport() { return false; }
+bool IsScriptHtml() { return Gen() && Gen()->IsHtmlScriptGenerator(); }
+bool IsChm() { return false; }
+bool IsWord() { return false; }
+QString Kind() { return {}; }
+QString HtmlExportPath() { return {}; }
+int CurrentPageNumber() { return 0; }
+int TotalPageNumber() { return 0; }
+QString LinkFormatTopic() { return {}; }
+QString LinkFormatAnchor() { return {}; }
+QString CurrentTopic() { return {}; }
+void SetCurrentTopic(const QString&) {}
+void AddGeneratedFile(const QString&) {}
+void Log(const QString&, int) {}
+void LogWarning(const QString& aText) { Log(aText, 3); }
+QString MovieTagContent(const QString&) { return {}; }
+
+}  // namespace itemgen
+
+// --- graphic handler ---
+
+namespace {
+
+const TZVGraphicClass* StoredDxPngClass() { return GlobalGraphicHandler().TZVGraphicHandler::GetGraphicClass(QStringLiteral("TdxPNGImage")); }
+
+QString ServiceExtension(const TZVGraphic& aGraphic) {
+  const auto graphics = data::TryService<shell::IVlxCliServiceGraphics>();
+  if (!graphics) return {};
+  shell::TVlxGraphicClass kind;
+  QString ext;
+  const QByteArray& bytes = aGraphic.Data();
+  graphics->FindGraphicClass(bytes.constData(), bytes.size(), kind, ext);
+  return ext;
+}
+
+}  // namespace
+
+const TZVGraphicClass& PngObjectClass() {
+  static const TZVGraphicClass c(
+      QStringLiteral("TPngObject"), &PNGClass(), [] { return std::make_unique<TZVPngImage>(PngObjectClass()); },
+      QStringLiteral("png"));
+  return c;
+}
+
+const TZVGraphicClass& GifImageClass() {
+  static const TZVGraphicClass c(
+      QStringLiteral("TGIFImage"), &GraphicBaseClass(), [] { return std::make_unique<TZVWICImage>(GifImageClass()); },
+      QStringLiteral("gif"));
+  return c;
+}
+
+const TZVGraphicClass& JvGifImageClass() {
+  // An alias: what it makes is a TGIFImage.
+  static const TZVGraphicClass c(
+      QStringLiteral("TJvGifImage"), &GifImageClass(), [] { return std::make_unique<TZVWICImage>(GifImageClass()); },
+      QStringLiteral("gif"));
+  return c;
+}
+
+const TZVGraphicClass& DxPngImageClass() { return *StoredDxPngClass(); }
+
+TVlxZVGraphicHandler::TVlxZVGraphicHandler() = default;
+
+QString TVlxZVGraphicHandler::GetGraphicExt(const TZVGraphic& aGraphic) const {
+  QString ext = ServiceExtension(aGraphic);
+  if (ext.isEmpty()) ext = TZVGraphicHandler::GetGraphicExt(aGraphic);
+  return ext;
+}
+
+TZVGraphicType TVlxZVGraphicHandler::GetGraphicType(const TZVGraphic& aGraphic) const {
+  const QString ext = ServiceExtension(aGraphic);
+  TZVGraphicType type = TZVGraphicType::zvgtOther;
+  if (ext == u"bmp") type = TZVGraphicType::zvgtBitmap;
+  else if (ext == u"ico") type = TZVGraphicType::zvgtIcon;
+  else if (ext == u"emf" || ext == u"wmf") type = TZVGraphicType::zvgtMetafile;
+  else if (ext == u"jpg" || ext == u"jpeg") type = TZVGraphicType::zvgtJPEG;
+  else if (ext == u"png") type = TZVGraphicType::zvgtPNG;
+  return type == TZVGraphicType::zvgtOther ? TZVGraphicHandler::GetGraphicType(aGraphic) : type;
+}
+
+const TZVGraphicClass* TVlxZVGraphicHandler::GetGraphicClass(const QString& aName) const {
+  for (const char* name : {"TPNGObject", "TPNGImage", "TdxPNGImage"})
+    if (aName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+      return GetGraphicClassByType(TZVGraphicType::zvgtPNG);
+  return TZVGraphicHandler::GetGraphicClass(aName);
+}
+
+void InstallVlxGraphicHandler() {
+  SetGlobalGraphicHandler(std::make_unique<TVlxZVGraphicHandler>());
+  ProcessSwitches().GraphicCacheLimit = INT_MAX;
+  TZVGraphicHandler& handler = GlobalGraphicHandler();
+  handler.RegisterClass(PngObjectClass());
+  handler.RegisterHTMLGraphicFormat(PngObjectClass());
+  handler.RegisterClass(GifImageClass());
+  handler.RegisterClass(JvGifImageClass());
+  handler.SetDefaultGraphicClass(TZVGraphicType::zvgtGIF, &GifImageClass());
+  handler.RegisterHTMLGraphicFormat(GifImageClass());
+  handler.RegisterPngGraphic(&DxPngImageClass());
+}
+
+}  // namespace vlx::editing
