@@ -208,12 +208,14 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
           aTarget.contains(QStringLiteral(".."))) {
         const QString caption = data::VlxTopics ? data::VlxTopics->GetTopicCaption(itemgen::CurrentTopic()) : QString();
         itemgen::Log(
-            QStringLiteral("A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
+            QStringLiteral(
+                "A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
                 .arg(caption, aTarget),
             3);
       }
       if (IsEmailLink(aTarget) && !info.Param2.isEmpty())
-        aTarget = QStringLiteral("%1?%2=%3").arg(aTarget, QStringLiteral("subject"), formats::HtmlEscapeAttrW(info.Param2));
+        aTarget =
+            QStringLiteral("%1?%2=%3").arg(aTarget, QStringLiteral("subject"), formats::HtmlEscapeAttrW(info.Param2));
       else if (info.Param2 == u"blank")
         anExtras = QStringLiteral("%1=\"_%2\"").arg(QStringLiteral("target"), QStringLiteral("blank"));
       break;

@@ -49,7 +49,8 @@ QStringList SplitExtensions(const QString& aText) {
 }
 
 void CheckIndex(int anIndex, int aLast) {
-  if (anIndex < 0 || anIndex > aLast) throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(anIndex));
+  if (anIndex < 0 || anIndex > aLast)
+    throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(anIndex));
 }
 
 }  // namespace
@@ -160,8 +161,7 @@ void TVlxCliServiceTemplateHtmlTagList::SaveToFolder(const QString& aFolder) {
       const QString path = QDir(fresh).filePath(TagFileName(tag));
       QFile file(path);
       const QByteArray bytes = tag.Content.toUtf8();
-      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-          !file.flush())
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
         RaiseIO(QStringLiteral("Cannot write file"), path);
     }
     const bool hadOld = QFileInfo(target).exists();

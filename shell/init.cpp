@@ -53,8 +53,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);  // 20
   // 21 syntax highlighter
   c.RegisterType<TVlxCliServiceTemplateHtmlTagList, IVlxCliServiceTemplateHtmlTagList>(TLifetime::Transient);  // 22
-  c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);  // 23
-  c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                        // 24
+  c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);        // 23
+  c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                              // 24
   c.Build();
 }
 

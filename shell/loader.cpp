@@ -1,6 +1,5 @@
 #include "shell/loader.h"
 
-#include <climits>
 #include <exception>
 
 #include "app/general_module.h"
@@ -10,6 +9,8 @@
 #include "data/library/func_library_items_ex.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvmodel.h"
+#include "editing/items/vlx_zvitems.h"
+#include "editing/items/vlx_zvutils.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
@@ -94,7 +95,10 @@ void FreeTemplatesAndEditor() {
 void LoadApplication() {
   InitGlobals();
   model::ProcessSwitches().KeepNumberedListsApart = true;
-  model::ProcessSwitches().GraphicCacheLimit = INT_MAX;
+  // The program's own items, their outputs, the graphic handler and the picture classes.
+  editing::RegisterVlxItemClasses();
+  editing::RegisterVlxItemWriters();
+  editing::InstallVlxGraphicHandler();
   InstallGeneratorHooks();
   CreateDataObjects(CreateTemplatesAndEditor);
   if (ui::modGeneral) ui::modGeneral->_DoFinishLoading();

@@ -22,9 +22,9 @@ struct TSymbology {
   int Zint;
 };
 
-constexpr TSymbology kSymbologies[] = {
-    {"CodeEAN13", "EAN-13", BARCODE_EANX}, {"CodeEAN8", "EAN-8", BARCODE_EANX},   {"CodeMSI", "MSI", BARCODE_MSI_PLESSEY},
-    {"QRCode", "QR Code", BARCODE_QRCODE}, {"CodeUPCA", "UPC-A", BARCODE_UPCA}, {"CodeUPCE", "UPC-E", BARCODE_UPCE}};
+constexpr TSymbology kSymbologies[] = {{"CodeEAN13", "EAN-13", BARCODE_EANX},   {"CodeEAN8", "EAN-8", BARCODE_EANX},
+                                       {"CodeMSI", "MSI", BARCODE_MSI_PLESSEY}, {"QRCode", "QR Code", BARCODE_QRCODE},
+                                       {"CodeUPCA", "UPC-A", BARCODE_UPCA},     {"CodeUPCE", "UPC-E", BARCODE_UPCE}};
 
 const TSymbology* FindSymbology(const QString& anId) {
   for (const TSymbology& s : kSymbologies)

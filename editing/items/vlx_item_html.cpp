@@ -25,9 +25,9 @@ namespace vlx::editing {
 using namespace vlx::model;
 using namespace vlx::formats;
 
-const QString SLibFileCopyHint =
-    QStringLiteral("Make sure you are the owner of both the source and destination files and you have Read/Write "
-                   "permissions");
+const QString SLibFileCopyHint = QStringLiteral(
+    "Make sure you are the owner of both the source and destination files and you have Read/Write "
+    "permissions");
 const QString SLibFileNameHint = QStringLiteral(
     "Make sure the file name only have valid characters and you have the proper permissions to access the file");
 
@@ -227,13 +227,13 @@ QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapT
 void SaveImageMapHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c,
                       const std::function<void(const TCustomZVItemInfo&, TZVHTMLItemContext&)>& aPictureWriter) {
   const QString tag = anItem.Tag;
-  const QString mapText =
-      data::VlxLibraryItemsMeta
-          ? data::VlxLibraryItemsMeta->GetItemMetaStringValue(tag, QStringLiteral("imagemap"), QString())
-          : QString();
+  const QString mapText = data::VlxLibraryItemsMeta ? data::VlxLibraryItemsMeta->GetItemMetaStringValue(
+                                                          tag, QStringLiteral("imagemap"), QString())
+                                                    : QString();
   rtl::TBytesStream buffer;
-  TZVHTMLItemContext picture{buffer,   c.Data,       c.ItemNo,         c.Text,      c.Path,    c.ImagePrefix,
-                             c.ImageSaveNo, c.CurrentFileColor, c.SaveOptions, c.UseCSS, c.Bullets, c.ListBullets};
+  TZVHTMLItemContext picture{buffer,        c.Data,        c.ItemNo,      c.Text,
+                             c.Path,        c.ImagePrefix, c.ImageSaveNo, c.CurrentFileColor,
+                             c.SaveOptions, c.UseCSS,      c.Bullets,     c.ListBullets};
   if (aPictureWriter) aPictureWriter(anItem, picture);
   QByteArray img = buffer.Bytes();
   if (img.isEmpty()) return;

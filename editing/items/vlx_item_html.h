@@ -20,9 +20,9 @@ void SaveMovieHtml(const vlx::model::TCustomZVItemInfo& anItem, vlx::formats::TZ
 void SaveHtmlCodeHtml(const vlx::model::TCustomZVItemInfo& anItem, vlx::formats::TZVHTMLItemContext& aContext);
 // The picture's HTML, then usemap and the map of the library item's image-map text. In XHTML the
 // img keeps its "/>" after usemap and the areas end with "/>".
-void SaveImageMapHtml(const vlx::model::TCustomZVItemInfo& anItem, vlx::formats::TZVHTMLItemContext& aContext,
-                      const std::function<void(const vlx::model::TCustomZVItemInfo&,
-                                               vlx::formats::TZVHTMLItemContext&)>& aPictureWriter);
+void SaveImageMapHtml(
+    const vlx::model::TCustomZVItemInfo& anItem, vlx::formats::TZVHTMLItemContext& aContext,
+    const std::function<void(const vlx::model::TCustomZVItemInfo&, vlx::formats::TZVHTMLItemContext&)>& aPictureWriter);
 // <br class="_VlxHtmlSepar" id="<text>"/>; a script HTML generator's current topic follows.
 void SaveHtmlSeparHtml(const vlx::model::TCustomZVItemInfo& anItem, vlx::formats::TZVHTMLItemContext& aContext);
 

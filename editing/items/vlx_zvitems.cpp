@@ -132,8 +132,8 @@ void TVlxZVItemBase::DrawLibraryItemFrame(IZVCanvas& aCanvas, int aX, int aY, TZ
     frame.fill(Qt::transparent);
     {
       QPainter painter(&frame);
-      FSvcGraphics->DrawLibItemFrame(painter, title, HintDescription(), 0, 0, width, height, ppi, nullptr,
-                                     anIconIndex, aBackColor, lineColor, fontColor, style, true);
+      FSvcGraphics->DrawLibItemFrame(painter, title, HintDescription(), 0, 0, width, height, ppi, nullptr, anIconIndex,
+                                     aBackColor, lineColor, fontColor, style, true);
     }
     aCanvas.DrawImage(QRect(aX, aY, width, height), frame);
     return;
@@ -243,14 +243,14 @@ void TVlxZVItemLibPlaceholder::OnDocWidthChange(int, TZVDrawLineInfo& aDli, IZVC
   aDesc = 0;
 }
 
-#define VLX_ITEM_CONSTRUCTORS(Class, Base, Number)                                                         \
-  Class::Class(TCustomZVData* aZVData) : Base(aZVData) { StyleNo = Number; }                              \
-  Class::Class(TCustomZVData* aZVData, const QString& aText, std::int32_t aTextStyleNo)                   \
-      : Base(aZVData, aText, aTextStyleNo) {                                                              \
-    StyleNo = Number;                                                                                     \
-  }                                                                                                       \
-  std::unique_ptr<TCustomZVItemInfo> Class::NewInstance(TCustomZVData* aZVData) const {                   \
-    return std::make_unique<Class>(aZVData);                                                              \
+#define VLX_ITEM_CONSTRUCTORS(Class, Base, Number)                                      \
+  Class::Class(TCustomZVData* aZVData) : Base(aZVData) { StyleNo = Number; }            \
+  Class::Class(TCustomZVData* aZVData, const QString& aText, std::int32_t aTextStyleNo) \
+      : Base(aZVData, aText, aTextStyleNo) {                                            \
+    StyleNo = Number;                                                                   \
+  }                                                                                     \
+  std::unique_ptr<TCustomZVItemInfo> Class::NewInstance(TCustomZVData* aZVData) const { \
+    return std::make_unique<Class>(aZVData);                                            \
   }
 
 VLX_ITEM_CONSTRUCTORS(TVlxZVItemLibMovie, TVlxZVItemLibPlaceholder, vlxsLibMovie)
@@ -373,11 +373,10 @@ void TVlxZVItemConditional::PaintText(int aX, int aY, IZVCanvas& aCanvas, TZVIte
   const TZVStyle* style = ZVStyle();
   const bool selected = aState.Contains(TZVItemDrawState::zvidsSelected);
   const bool current = aState.Contains(TZVItemDrawState::zvidsCurrent);
-  const bool highlight =
-      style && !selected &&
-      (style->FieldHighlightType == TZVFieldHighlightType::zvfhAlways ||
-       (style->FieldHighlightType == TZVFieldHighlightType::zvfhCurrent && current &&
-        aState.Contains(TZVItemDrawState::zvidsControlFocused)));
+  const bool highlight = style && !selected &&
+                         (style->FieldHighlightType == TZVFieldHighlightType::zvfhAlways ||
+                          (style->FieldHighlightType == TZVFieldHighlightType::zvfhCurrent && current &&
+                           aState.Contains(TZVItemDrawState::zvidsControlFocused)));
   std::int32_t pen = kGrey, brush = kBoxBack, fontColor = kBoxFont;
   if (highlight) {
     brush = style->SelColor;

@@ -225,8 +225,7 @@ class TVlxZVItemInvisible : public TVlxZVItemBase {
 class TVlxZVItemInvisibleTopicBeginner : public TVlxZVItemInvisible {
  public:
   explicit TVlxZVItemInvisibleTopicBeginner(vlx::model::TCustomZVData* aZVData);
-  TVlxZVItemInvisibleTopicBeginner(vlx::model::TCustomZVData* aZVData, const QString& aText,
-                                   std::int32_t aTextStyleNo);
+  TVlxZVItemInvisibleTopicBeginner(vlx::model::TCustomZVData* aZVData, const QString& aText, std::int32_t aTextStyleNo);
   std::unique_ptr<vlx::model::TCustomZVItemInfo> NewInstance(vlx::model::TCustomZVData* aZVData) const override;
   QString ItemClassName() const override { return QStringLiteral("TVlxZVItemInvisibleTopicBeginner"); }
   // While a generator runs and the document is a report's: the run's current topic := the text.

@@ -60,8 +60,7 @@ QString FieldResult(const TCustomZVItemInfo& aItem) {
 QByteArray FieldInstruction(const TCustomZVItemInfo& aItem) {
   switch (aItem.StyleNo) {
     case vlxsTocNumber:
-      return "PAGEREF " + OoxmlText(QStringLiteral("_topic_") + Field(aItem).TopicHelpId) +
-             " \\h  \\* MERGEFORMAT ";
+      return "PAGEREF " + OoxmlText(QStringLiteral("_topic_") + Field(aItem).TopicHelpId) + " \\h  \\* MERGEFORMAT ";
     case vlxsPageNumber: return QByteArrayLiteral("PAGE  \\* Arabic  \\* MERGEFORMAT");
     default: return QByteArrayLiteral("NUMPAGES  \\* Arabic  \\* MERGEFORMAT");
   }
@@ -96,16 +95,15 @@ void RegisterHtml() {
     table.Register(no, {});
   for (int no : {vlxsPageNumber, vlxsTotalPagesNumber})
     table.Register(no, {.SaveToHTML = [](const TCustomZVItemInfo& aItem, TZVHTMLItemContext&) { Field(aItem); }});
-  table.Register(vlxsImageMap,
-                 {.SaveToHTML = [picture](const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
-                    SaveImageMapHtml(aItem, c, picture.SaveToHTML);
-                  }});
+  table.Register(vlxsImageMap, {.SaveToHTML = [picture](const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
+                   SaveImageMapHtml(aItem, c, picture.SaveToHTML);
+                 }});
   table.Register(vlxsBarCode, picture);
   // The separator keeps the label's number: the label's entry tells it apart.
   table.Register(zvsLabel, {.SaveToHTML = [label](const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
-                              if (dynamic_cast<const TVlxZVItemHtmlSepar*>(&aItem)) SaveHtmlSeparHtml(aItem, c);
-                              else if (label.SaveToHTML) label.SaveToHTML(aItem, c);
-                            }});
+                   if (dynamic_cast<const TVlxZVItemHtmlSepar*>(&aItem)) SaveHtmlSeparHtml(aItem, c);
+                   else if (label.SaveToHTML) label.SaveToHTML(aItem, c);
+                 }});
 }
 
 void RegisterRtf() {
@@ -131,17 +129,17 @@ void RegisterDocX() {
   table.Register(vlxsTopicBeginner,
                  {.SaveOOXML = [](const TCustomZVItemInfo& aItem, TZVDocXItemContext&) { FollowTopicStart(aItem); }});
   for (int no : {vlxsTocNumber, vlxsPageNumber, vlxsTotalPagesNumber})
-    table.Register(no, {.SaveOOXML =
-                            [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
-                              c.Stream.WriteBytes("<w:t>" + OoxmlText(FieldResult(aItem)) + "</w:t>");
-                            },
-                        .SaveOOXMLBeforeRun =
-                            [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
-                              c.Stream.WriteBytes(FieldBeginRun() + InstrRun(FieldInstruction(aItem)) +
-                                                  FieldSeparateRun());
-                            },
-                        .SaveOOXMLAfterRun = [](const TCustomZVItemInfo&,
-                                                TZVDocXItemContext& c) { c.Stream.WriteBytes(FieldEndRun()); }});
+    table.Register(no,
+                   {.SaveOOXML =
+                        [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
+                          c.Stream.WriteBytes("<w:t>" + OoxmlText(FieldResult(aItem)) + "</w:t>");
+                        },
+                    .SaveOOXMLBeforeRun =
+                        [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
+                          c.Stream.WriteBytes(FieldBeginRun() + InstrRun(FieldInstruction(aItem)) + FieldSeparateRun());
+                        },
+                    .SaveOOXMLAfterRun = [](const TCustomZVItemInfo&,
+                                            TZVDocXItemContext& c) { c.Stream.WriteBytes(FieldEndRun()); }});
   for (int no : {vlxsImageMap, vlxsBarCode}) table.Register(no, EntryOf(table, zvsPicture));
 }
 
@@ -153,9 +151,8 @@ void RegisterText() {
     table.Register(no, label);
   for (int no : {vlxsInvisible, vlxsTopicBeginner, vlxsTopicSeparator, vlxsConditional}) table.Register(no, {});
   for (int no : {vlxsTocNumber, vlxsPageNumber, vlxsTotalPagesNumber})
-    table.Register(no, {.AsText = [](const TCustomZVItemInfo& aItem, TZVTextItemContext&) {
-                          return FieldResult(aItem);
-                        }});
+    table.Register(no,
+                   {.AsText = [](const TCustomZVItemInfo& aItem, TZVTextItemContext&) { return FieldResult(aItem); }});
   for (int no : {vlxsImageMap, vlxsBarCode}) table.Register(no, EntryOf(table, zvsPicture));
 }
 

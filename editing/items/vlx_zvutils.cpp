@@ -60,7 +60,9 @@ QString MovieTagContent(const QString&) { return {}; }
 
 namespace {
 
-const TZVGraphicClass* StoredDxPngClass() { return GlobalGraphicHandler().TZVGraphicHandler::GetGraphicClass(QStringLiteral("TdxPNGImage")); }
+const TZVGraphicClass* StoredDxPngClass() {
+  return GlobalGraphicHandler().TZVGraphicHandler::GetGraphicClass(QStringLiteral("TdxPNGImage"));
+}
 
 QString ServiceExtension(const TZVGraphic& aGraphic) {
   const auto graphics = data::TryService<shell::IVlxCliServiceGraphics>();
