@@ -10,10 +10,13 @@
 #include "document/formats/html/htmlhelpers.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/caret_insert_p.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/strict_list.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
+#include "services/debug_logging_service.h"
 #include "services/zediveru.h"
 #include "shared/stringres/vlx_resstrings.h"
 
@@ -86,7 +89,37 @@ QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
   return {};
 }
 
+// The link variant of text style 0: the same style with the jump flag (an equal existing one, else
+// a new non-standard copy).
+std::int32_t LinkTextStyle(TZVStyle& aStyle) {
+  TFontInfo link(nullptr);
+  link.Assign(aStyle.TextStyles()[0]);
+  link.SetJump(true);
+  return aStyle.TextStyles().FindSuchStyleEx(0, link, TZVFontInfoProperties::Full());
+}
+
+void InsertLink(TCustomZediVeru* anEditor, const QString& aText, const TVlxHyperlinkInfo& aLink,
+                const QString& aTitle) {
+  if (!anEditor || !anEditor->IsEditor() || !anEditor->Style()) return;
+  try {
+    InsertTextAtCaret(*anEditor, aText, LinkTextStyle(*anEditor->Style()), SetHyperlinkInfoToString(aLink));
+  } catch (const std::exception& e) {
+    if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
+    throw;
+  }
+}
+
 }  // namespace
+
+void InsertHyperLinkToTopicId(TCustomZediVeru* anEditor, const QString& aText, const QString& aLinkedTopicId) {
+  InsertLink(anEditor, aText, {TVlxHyperlinkKind::vlkTopic, aLinkedTopicId, {}, {}},
+             QStringLiteral("TVlxEditor.InsertHyperLinkToTopicId(OBJECT, \"%1\", \"%2\")").arg(aText, aLinkedTopicId));
+}
+
+void InsertHyperLinkToUrl(TCustomZediVeru* anEditor, const QString& aText, const QString& anUrl) {
+  InsertLink(anEditor, aText, {TVlxHyperlinkKind::vlkInternetMail, anUrl, {}, {}},
+             QStringLiteral("TVlxEditor.InsertHyperLinkToUrl(OBJECT, \"%1\", \"%2\")").arg(aText, anUrl));
+}
 
 QString HyperlinkKeyword(TVlxHyperlinkKind aKind) {
   switch (aKind) {
@@ -256,7 +289,7 @@ void ReplaceHyperlinksToTopicIds(TCustomZVData& aData, const QHash<QString, QStr
     else anItem.Tag = link;
     return true;
   };
-  if (auto service = data::TryService<shell::IVlxCliServiceZediVeru>()) {
+  if (auto service = data::FindService<shell::IVlxCliServiceZediVeru>()) {
     service->IterateZVItems_Backward(&aData, walk, 0);
   } else {
     shell::TVlxCliServiceZediVeru local;

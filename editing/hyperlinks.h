@@ -47,6 +47,13 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
 void ReplaceHyperlinksToTopicIds(TCustomZediVeru* aControl, const QHash<QString, QString>& anOldIdsToNewIds);
 void ReplaceHyperlinksToTopicIds(vlx::model::TCustomZVData& aData, const QHash<QString, QString>& anOldIdsToNewIds);
 
+// aText as one link at the editor's insertion point, tagged with the string of a topic link (or
+// an Internet link), in a link variant of text style 0. Nothing for a control that is no editor.
+// Failures are reported under "TVlxEditor.InsertHyperLinkToTopicId(OBJECT, \"<text>\", \"<id>\")"
+// (or ...ToUrl) and raised again.
+void InsertHyperLinkToTopicId(TCustomZediVeru* anEditor, const QString& aText, const QString& aLinkedTopicId);
+void InsertHyperLinkToUrl(TCustomZediVeru* anEditor, const QString& aText, const QString& anUrl);
+
 // True for a "mailto:" address of the e-mail pattern.
 bool IsEmailLink(const QString& aTarget);
 // False for targets that must never reach an href ("javascript:", "data:", "vbscript:", in any

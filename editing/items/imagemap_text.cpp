@@ -83,7 +83,7 @@ QList<TVlxImageMapShape> LoadImageMapFromText(const QString& aData, bool* aDamag
       }
     } else {
       if (aDamaged) *aDamaged = true;
-      if (auto notification = data::TryService<shell::IVlxCliServiceUserNotification>())
+      if (auto notification = data::FindService<shell::IVlxCliServiceUserNotification>())
         notification->NotifyUser(SImageMapLoadProblem, shell::TMsgDlgType::mtError, shell::mbOK, 0);
       break;
     }

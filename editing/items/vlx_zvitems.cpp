@@ -68,8 +68,8 @@ TZVFont ConditionalFont() {
 
 TVlxZVItemBase::TVlxZVItemBase(TCustomZVData* aZVData)
     : TZVLabelItemInfo(aZVData),
-      FSvcGraphics(data::TryService<shell::IVlxCliServiceGraphics>()),
-      FSvcStrings(data::TryService<shell::IVlxCliServiceStrings>()) {}
+      FSvcGraphics(data::FindService<shell::IVlxCliServiceGraphics>()),
+      FSvcStrings(data::FindService<shell::IVlxCliServiceStrings>()) {}
 
 TVlxZVItemBase::TVlxZVItemBase(TCustomZVData* aZVData, const QString& aText, std::int32_t aTextStyleNo)
     : TVlxZVItemBase(aZVData) {

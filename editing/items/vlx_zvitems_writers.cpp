@@ -152,7 +152,7 @@ void RegisterText() {
   for (int no : {vlxsInvisible, vlxsTopicBeginner, vlxsTopicSeparator, vlxsConditional}) table.Register(no, {});
   for (int no : {vlxsTocNumber, vlxsPageNumber, vlxsTotalPagesNumber})
     table.Register(no,
-                   {.AsText = [](const TCustomZVItemInfo& aItem, TZVTextItemContext&) { return FieldResult(aItem); }});
+                   {.AsText = [](const TCustomZVItemInfo& aItem, TZVTextItemContext&) { return Field(aItem).Text(); }});
   for (int no : {vlxsImageMap, vlxsBarCode}) table.Register(no, EntryOf(table, zvsPicture));
 }
 

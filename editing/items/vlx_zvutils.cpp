@@ -65,7 +65,7 @@ const TZVGraphicClass* StoredDxPngClass() {
 }
 
 QString ServiceExtension(const TZVGraphic& aGraphic) {
-  const auto graphics = data::TryService<shell::IVlxCliServiceGraphics>();
+  const auto graphics = data::FindService<shell::IVlxCliServiceGraphics>();
   if (!graphics) return {};
   shell::TVlxGraphicClass kind;
   QString ext;

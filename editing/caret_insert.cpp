@@ -1,0 +1,51 @@
+#include "editing/caret_insert_p.h"
+
+#include "document/formats/zvf/zvfreader.h"
+#include "document/formats/zvf/zvfwriter.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvroot.h"
+#include "editing/editor/zediveru.h"
+#include "platform/rtl/streams.h"
+
+namespace vlx::editing {
+
+using namespace vlx::model;
+
+void InsertItemAt(TCustomZVData& aData, int anIndex, const QString& aName, std::unique_ptr<TCustomZVItemInfo> anItem) {
+  QString name = aName;
+  TCustomZVItemInfo* raw = anItem.release();
+  bool full = false;
+  int list = -1;
+  aData.InsertFirstZVFItem(anIndex, name, raw, true, full, list);
+}
+
+bool InsertZVFAt(TCustomZVData& aData, int anIndex, const QByteArray& aBytes) {
+  vlx::rtl::TBytesStream in(aBytes);
+  TColor color = clNone;
+  return formats::InsertZVFFromStream(aData, in, anIndex, color, nullptr, nullptr, false);
+}
+
+bool InsertTextAt(TCustomZVData& aData, int anIndex, const QString& aText, std::int32_t aStyleNo, const QString& aTag) {
+  TZVRootData scratch(aData.GetZVStyle());
+  scratch.AddTextNL(aText, aStyleNo, 0, 0, false, aTag);
+  vlx::rtl::TBytesStream out;
+  if (!formats::SaveZVFToStream(scratch, out, false, clNone, nullptr, nullptr, true)) return false;
+  return InsertZVFAt(aData, anIndex, out.Bytes());
+}
+
+void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName, std::unique_ptr<TCustomZVItemInfo> anItem) {
+  TCustomZVData& data = anEditor.RVData();
+  InsertItemAt(data, data.ItemCount(), aName, std::move(anItem));
+}
+
+bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes) {
+  TCustomZVData& data = anEditor.RVData();
+  return InsertZVFAt(data, data.ItemCount(), aBytes);
+}
+
+bool InsertTextAtCaret(TCustomZediVeru& anEditor, const QString& aText, std::int32_t aStyleNo, const QString& aTag) {
+  TCustomZVData& data = anEditor.RVData();
+  return InsertTextAt(data, data.ItemCount(), aText, aStyleNo, aTag);
+}
+
+}  // namespace vlx::editing

@@ -1,0 +1,34 @@
+// Insertion into documents for the editor helper's own operations: at an item index of a document,
+// and at an editor's insertion point (the end of its document until the editor control has a
+// caret). Private to editing/.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace vlx::model {
+class TCustomZVData;
+class TCustomZVItemInfo;
+}  // namespace vlx::model
+
+namespace vlx::editing {
+
+class TCustomZediVeru;
+
+// The item goes in as the readers insert it (Inserting, Inserted, registered).
+void InsertItemAt(vlx::model::TCustomZVData& aData, int anIndex, const QString& aName,
+                  std::unique_ptr<vlx::model::TCustomZVItemInfo> anItem);
+// ZVF bytes with their styles merged into the document's sheet.
+bool InsertZVFAt(vlx::model::TCustomZVData& aData, int anIndex, const QByteArray& aBytes);
+// Text as paragraphs of text style aStyleNo (tagged when aTag is given).
+bool InsertTextAt(vlx::model::TCustomZVData& aData, int anIndex, const QString& aText, std::int32_t aStyleNo = 0,
+                  const QString& aTag = QString());
+
+void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName,
+                       std::unique_ptr<vlx::model::TCustomZVItemInfo> anItem);
+bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes);
+bool InsertTextAtCaret(TCustomZediVeru& anEditor, const QString& aText, std::int32_t aStyleNo = 0,
+                       const QString& aTag = QString());
+
+}  // namespace vlx::editing
