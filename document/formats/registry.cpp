@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/formats/docoperations.h"
+#include "document/formats/docx/docxformat.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/ini/iniformat.h"
 #include "document/formats/rtf/rtfformat.h"
@@ -170,6 +171,7 @@ void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterINIFormats(aRegistry);
   RegisterRTFFormats(aRegistry);
   RegisterHTMLFormats(aRegistry);
+  RegisterDocXFormats(aRegistry);
   RegisterZVFFormats(aRegistry);
   RegisterTextFormats(aRegistry);
   InstallBuiltInDocumentOperations();

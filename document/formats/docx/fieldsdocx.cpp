@@ -46,17 +46,6 @@ void SaveLabel(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
   c.Stream.WriteBytes(LabelRunText(label, label.Text(), c));
 }
 
-// The character border of an item with a visible border.
-QByteArray BorderRunProperties(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
-  const auto& r = static_cast<const TZVRectItemInfo&>(aItem);
-  if (r.BorderWidth <= 0 || r.BorderColor == clNone) return {};
-  const TZVStyle* style = FieldStyleOf(c);
-  const long long twips = style ? style->GetAsTwips(r.BorderWidth) : r.BorderWidth * 15LL;
-  const double points = style ? style->GetAsPoints(r.Spacing) : r.Spacing * 0.75;
-  return "<w:bdr w:val=\"single\" w:sz=\"" + Num(std::llround(twips * 8 / 20.0)) + "\" w:space=\"" +
-         Num(std::llround(points)) + "\" w:color=\"" + OoxmlColorStr(r.BorderColor, true) + "\"/>";
-}
-
 QByteArray SeqNumberingSwitch(int aNumberType) {
   switch (static_cast<TZVSeqType>(aNumberType)) {
     case TZVSeqType::zvseqLowerAlpha: return " \\* alphabetic";
@@ -422,24 +411,34 @@ void BoxAfter(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
 
 }  // namespace
 
+// The character border of an item with a visible border.
+QByteArray DocXRectBorderRunProperties(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
+  const auto& r = static_cast<const TZVRectItemInfo&>(aItem);
+  if (r.BorderWidth <= 0 || r.BorderColor == clNone) return {};
+  const TZVStyle* style = FieldStyleOf(c);
+  const long long twips = style ? style->GetAsTwips(r.BorderWidth) : r.BorderWidth * 15LL;
+  const double points = style ? style->GetAsPoints(r.Spacing) : r.Spacing * 0.75;
+  return "<w:bdr w:val=\"single\" w:sz=\"" + Num(std::llround(twips * 8 / 20.0)) + "\" w:space=\"" +
+         Num(std::llround(points)) + "\" w:color=\"" + OoxmlColorStr(r.BorderColor, true) + "\"/>";
+}
+
 void RegisterDocXFieldItemKinds(TZVDocXItemWriters& aTable) {
-  aTable.Register(zvsLabel, {.SaveOOXML = SaveLabel, .AdditionalRunProperties = BorderRunProperties});
+  aTable.Register(zvsLabel, {.SaveOOXML = SaveLabel, .AdditionalRunProperties = DocXRectBorderRunProperties});
   aTable.Register(zvsSequence, {.SaveOOXML = SaveLabel,
                                 .SaveOOXMLBeforeRun = SeqBefore,
                                 .SaveOOXMLAfterRun = FieldAfter,
-                                .AdditionalRunProperties = BorderRunProperties});
+                                .AdditionalRunProperties = DocXRectBorderRunProperties});
   for (int no : {zvsPageNumber, zvsPageCount})
     aTable.Register(no, {.SaveOOXML = PageFieldRun,
                          .SaveOOXMLBeforeRun = PageFieldBefore,
                          .SaveOOXMLAfterRun = FieldAfter,
-                         .AdditionalRunProperties = BorderRunProperties});
+                         .AdditionalRunProperties = DocXRectBorderRunProperties});
   aTable.Register(zvsFootnote, {.SaveOOXML = SaveFootnote});
   aTable.Register(zvsEndnote, {.SaveOOXML = SaveEndnote});
   aTable.Register(zvsNoteReference,
                   {.SaveOOXML = RefRun, .SaveOOXMLBeforeRun = RefBefore, .SaveOOXMLAfterRun = RefAfter});
   for (int no : {zvsSidenote, zvsTextBox})
     aTable.Register(no, {.SaveOOXML = BoxRun, .SaveOOXMLBeforeRun = BoxBefore, .SaveOOXMLAfterRun = BoxAfter});
-  // Equations wait for the drawing element of pictures (written by the DOCX document writer).
 }
 
 }  // namespace vlx::formats

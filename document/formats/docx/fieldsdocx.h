@@ -7,5 +7,7 @@
 namespace vlx::formats {
 
 void RegisterDocXFieldItemKinds(TZVDocXItemWriters& aTable);
+// The character border (w:bdr) of a rectangle item whose border shows; empty otherwise.
+QByteArray DocXRectBorderRunProperties(const vlx::model::TCustomZVItemInfo& aItem, TZVDocXItemContext& aContext);
 
 }  // namespace vlx::formats

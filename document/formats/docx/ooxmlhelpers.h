@@ -6,10 +6,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "document/model/zvitem.h"
 #include "document/model/zvtypes.h"
 
 namespace vlx::rtl {
 class TStream;
+}
+namespace vlx::model {
+struct TZVMarkerFont;
 }
 
 namespace vlx::formats {
@@ -42,5 +46,33 @@ QByteArray OoxmlColorProp(const QByteArray& aName, TColor aColor);
 QByteArray OoxmlRFonts(const QString& aFontName);
 // <Name>Text</Name>, with xml:space="preserve" when the text starts or ends with a space.
 void OoxmlTextElement(vlx::rtl::TStream& aStream, const QByteArray& aName, const QByteArray& aText);
+
+// The run properties of a list level's font: every property with aFull (documents with style
+// templates), else only what differs from Arial 10 points in the window-text colour.
+QByteArray OoxmlMarkerFontProps(const vlx::model::TZVMarkerFont& aFont, bool aFull);
+
+// What the drawing element of a picture shows; lengths in EMU.
+struct TZVOoxmlDrawing {
+  // Already escaped; may be empty.
+  QByteArray PicName;
+  QByteArray RelId;
+  QString Title;
+  QString Name;
+  long long Width = 0;
+  long long Height = 0;
+  // zvvaLeft and zvvaRight float the picture to that side.
+  vlx::model::TZVVAlign VAlign = vlx::model::TZVVAlign::zvvaBaseline;
+  long long VSpacing = 0;
+  long long HSpacing = 0;
+  int DocPrId = 0;
+  // Room for the border on all four sides.
+  long long EffectExtent = 0;
+  TColor FillColor = vlx::model::clNone;
+  // An outline when the colour is not clNone and the width is above 0.
+  TColor BorderColor = vlx::model::clNone;
+  long long BorderWidth = 0;
+};
+// One "<w:drawing>" element: inline, or anchored to the left or right.
+void OoxmlDrawingXml(vlx::rtl::TStream& aStream, const TZVOoxmlDrawing& aDrawing);
 
 }  // namespace vlx::formats

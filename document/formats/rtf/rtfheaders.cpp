@@ -58,15 +58,7 @@ bool WriteWithHeadersFooters(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, c
   } catch (...) {
     result = false;
   }
-  std::vector<TCustomZVData*> users{&aRoot};
-  for (int i = 0; i < TZVHFSavingData::PlaceCount; ++i) {
-    TZVRootData* copy = nullptr;
-    TCustomZVData* doc = nullptr;
-    hf.GetZVByIndex(i, copy);
-    hf.GetZVDataByIndex(i, doc);
-    if (!copy && doc && doc->GetZVStyle() == &style) users.push_back(doc);
-  }
-  hf.RestoreStylesCount(style, users);
+  hf.RestoreStylesCount(style, hf.StyleUsers(aRoot));
   return result;
 }
 
@@ -132,6 +124,15 @@ void TZVHFSavingData::RestoreStylesCount(TZVStyle& aZVStyle, const std::vector<T
     aZVStyle.ParaStyles().Delete(n - 1);
   for (int n = aZVStyle.ListStyles().Count(); n > ListStylesCount && !used.List.contains(n - 1); --n)
     aZVStyle.ListStyles().Delete(n - 1);
+}
+
+std::vector<TCustomZVData*> TZVHFSavingData::StyleUsers(TCustomZVData& aMain) const {
+  std::vector<TCustomZVData*> users{&aMain};
+  for (int i = 0; i < PlaceCount; ++i) {
+    TCustomZVData* doc = FDocs[static_cast<std::size_t>(i)];
+    if (!FCopies[static_cast<std::size_t>(i)] && doc && doc->GetZVStyle() == aMain.GetZVStyle()) users.push_back(doc);
+  }
+  return users;
 }
 
 void TZVHFSavingData::CheckStyleTemplates(TCustomZVData* aZVData, TCustomZVData& aMain) {

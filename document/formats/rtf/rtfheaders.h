@@ -41,6 +41,8 @@ class TZVHFSavingData {
   // Frees the styles added since StoreStylesCount, last first, each kind while its last style is
   // not used by an item of aUsers (documents over this style sheet and their sub-documents).
   void RestoreStylesCount(vlx::model::TZVStyle& aZVStyle, const std::vector<vlx::model::TCustomZVData*>& aUsers);
+  // The documents over aMain's style sheet that were saved: aMain and the places not copied.
+  std::vector<vlx::model::TCustomZVData*> StyleUsers(vlx::model::TCustomZVData& aMain) const;
   // EZediVeruError "Headers/footers must use StyleTemplates of the main document" when the main
   // document uses style templates and aZVData's style sheet has other ones; "Headers/footers and
   // main document have mismatched values of UseStyleTemplates and/or StyleTemplateInsertMode" when

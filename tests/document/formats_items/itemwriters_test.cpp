@@ -173,7 +173,7 @@ TEST(ItemForms, DocxRuns) {
     SaveItemToOOXML(f.Data.GetItem(i)->StyleNo, *f.Data.GetItem(i), c);
     if (out.Size() != before) out.WriteBytes("\n");
   }
-  EXPECT_EQ(saving.HRNumber, 2);
+  EXPECT_EQ(saving.BreakIndex, 2);
   EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("docx"), QStringLiteral("items.xml")), out.Bytes()));
   EXPECT_TRUE(MatchesGolden(GoldenPath(QStringLiteral("docx"), QStringLiteral("items.model.txt")), DumpOf(f)));
 }

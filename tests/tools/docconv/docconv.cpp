@@ -14,6 +14,10 @@
 // --header=F, --footer=F, --first-header=F, --first-footer=F, --even-header=F and --even-footer=F
 // read F into that header or footer, set up as the main document over its style sheet. Hyperlinks
 // keep their target as the item's tag and write it back.
+//
+// OUT ".docx": set up and given headers and footers as for ".rtf"; with SOURCE_DATE_EPOCH set, every
+// entry of the archive carries that time (unless -o zip-time=N says otherwise), so two runs give
+// the same bytes.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
@@ -123,13 +127,18 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage();
 
-  const bool toRtf = files[1].endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive);
+  // A DOCX output is set up as the report control too.
+  const bool asReport = files[1].endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) ||
+                     files[1].endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
+  if (files[1].endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive) && !writeOptions.Has(QStringLiteral("zip-time")) &&
+      qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
+    writeOptions.Set(QStringLiteral("zip-time"), qEnvironmentVariable("SOURCE_DATE_EPOCH"));
   // Identifiers made while reading (list ids) are the same on every run.
-  vlx::model::SetZVEnvironment(std::make_shared<vlx::model::TZVSeededEnvironment>(toRtf ? rtf.Seed : 1));
+  vlx::model::SetZVEnvironment(std::make_shared<vlx::model::TZVSeededEnvironment>(asReport ? rtf.Seed : 1));
   vlx::model::TZVStyle sheet;
   // A file with templates alone should show them alone; the report keeps the standard ones.
   sheet.StyleTemplates().Clear();
-  if (toRtf && rtf.Templates) vlx::model::AddStandardStyleTemplates(sheet.StyleTemplates(), &sheet);
+  if (asReport && rtf.Templates) vlx::model::AddStandardStyleTemplates(sheet.StyleTemplates(), &sheet);
   // Formats with content read into (and write) a document; the dump then shows it after the sheet.
   vlx::model::TZVRootData data(&sheet);
   const vlx::formats::TZVFormat* in = TZVFormatRegistry::Global().FindByFileName(files[0]);
@@ -140,10 +149,10 @@ int main(int argc, char** argv) {
   if (IsHtmlFile(files[1]) && !writeOptions.Has(QStringLiteral("path")))
     writeOptions.Set(QStringLiteral("path"), QFileInfo(files[1]).absolutePath());
   std::vector<std::unique_ptr<vlx::model::TZVRootData>> headersFooters;
-  if (toRtf) SetUpLikeTheReport(data, rtf);
+  if (asReport) SetUpLikeTheReport(data, rtf);
   QString step = QStringLiteral("reading ") + files[0];
   try {
-    if (toRtf)
+    if (asReport)
       for (auto it = rtf.HeaderFooterFiles.cbegin(); it != rtf.HeaderFooterFiles.cend(); ++it) {
         step = QStringLiteral("reading ") + it.value();
         auto doc = std::make_unique<vlx::model::TZVRootData>(&sheet);
