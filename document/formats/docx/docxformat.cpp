@@ -1,7 +1,7 @@
 #include "document/formats/docx/docxformat.h"
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 
 #include "document/formats/docoperations.h"
 #include "document/formats/docx/docxdocparts.h"
@@ -205,8 +205,17 @@ void SaveSubDocumentOperation(TCustomZVData& aData, vlx::rtl::TStream& aStream, 
 
 }  // namespace
 
+void InstallDocXDocumentOperation() {
+  static const bool installed = [] {
+    SetDocumentOperation(TZVDocOperation::zvdoDocX, SaveSubDocumentOperation, {});
+    return true;
+  }();
+  (void)installed;
+}
+
 bool SaveDocXToStream(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
                       const TZVZipClock& aClock) {
+  InstallDocXDocumentOperation();
   if (!aRoot.GetZVStyle()) return false;
   TZVZipPacker zip(aClock);
   if (!zip.CreateZipInStream(&aStream)) return false;
@@ -235,11 +244,7 @@ bool SaveDocX(TCustomZVData& aRoot, const QString& aFileName, bool aSelectionOnl
 }
 
 void RegisterDocXFormats(TZVFormatRegistry& aRegistry) {
-  static const bool installed = [] {
-    SetDocumentOperation(TZVDocOperation::zvdoDocX, SaveSubDocumentOperation, {});
-    return true;
-  }();
-  (void)installed;
+  InstallDocXDocumentOperation();
   aRegistry.Register(
       {.Name = QStringLiteral("docx"),
        .Extensions = {QStringLiteral("docx")},
@@ -259,8 +264,7 @@ void RegisterDocXFormats(TZVFormatRegistry& aRegistry) {
              }
              bool ok = false;
              try {
-               ok = SaveDocXToStream(data, aStream, aOptions.Bool(QStringLiteral("selection"), false), clWindow,
-                                     clock);
+               ok = SaveDocXToStream(data, aStream, aOptions.Bool(QStringLiteral("selection"), false), clWindow, clock);
              } catch (...) {
                if (props) props->RTFOptions = saved;
                throw;

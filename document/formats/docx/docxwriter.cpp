@@ -93,6 +93,9 @@ class TZVDocXWriter {
   void WriteTextItem(int aItemNo, int aStyleNo);
   void WriteInRunItem(int aItemNo, int aTextStyle, bool aOwnStyleRun);
   static QByteArray BreakElement(const TCustomZVItemInfo& aItem);
+  QByteArray EmptyParagraph() const {
+    return HiddenParent ? QByteArray("<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>") : QByteArray("<w:p/>");
+  }
 
   TCustomZVData& Data;
   vlx::rtl::TStream& Stream;
@@ -179,8 +182,8 @@ QByteArray TZVDocXWriter::ParagraphProperties(int aItemNo, bool aFirstParagraph)
   }
   s += GetOOXMLStr(para, Style, minTab, parentTabs, props);
   if (level) {
-    const int id = MarkerRTFOverrideNo(*marker, Style, SavingData.ListOverrideOffsetsList1,
-                                       SavingData.ListOverrideOffsetsList2);
+    const int id =
+        MarkerRTFOverrideNo(*marker, Style, SavingData.ListOverrideOffsetsList1, SavingData.ListOverrideOffsetsList2);
     s += "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(marker->Level) + "\"/><w:numId w:val=\"" +
          QByteArray::number(id) + "\"/></w:numPr>";
   }
@@ -221,12 +224,11 @@ void TZVDocXWriter::WriteTextItem(int aItemNo, int aStyleNo) {
     WriteInRunItem(aItemNo, aStyleNo, true);
     return;
   }
-  const TZVTextOptions options = aStyleNo < Style.TextStyles().Count() ? Style.TextStyles()[aStyleNo].Options()
-                                                                         : TZVTextOptions{};
+  const TZVTextOptions options =
+      aStyleNo < Style.TextStyles().Count() ? Style.TextStyles()[aStyleNo].Options() : TZVTextOptions{};
   QString text = item->ItemText;
   QString own;
-  const bool supplied =
-      Events && Events->SaveItemToFile(Path, Data, aItemNo, TZVSaveFormat::zvsfDocX, own);
+  const bool supplied = Events && Events->SaveItemToFile(Path, Data, aItemNo, TZVSaveFormat::zvsfDocX, own);
   if (supplied) text = own;
   if (options.Contains(TZVTextOption::zvteoDocXCode)) {
     Write(text.toUtf8());
@@ -285,10 +287,12 @@ void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
   const bool reporting = aProgress && SavingData.CallProgress;
   const bool root = Data.GetFlags().Contains(TZVFlag::zvflRoot);
   FFirstParaItemNo = Data.GetFirstParaItem(aFirst);
+  bool afterBlock = false;
   for (int i = aFirst; i <= aLast; ++i) {
     TCustomZVItemInfo* item = Data.GetItem(i);
     if (item->PageBreakBefore() && (!root || i != 0)) {
       CloseParagraph();
+      afterBlock = false;
       Write("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
       if (item->BR()) {
         Write("<w:p>");
@@ -297,10 +301,14 @@ void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
     }
     if (!item->GetBoolValue(TZVItemBoolProperty::zvbpDocXInRun)) {
       CloseParagraph();
+      // Two tables in a row would join into one.
+      if (afterBlock) Write(EmptyParagraph());
       TZVDocXItemContext c = Context(i);
       SaveItemToOOXML(item->StyleNo, *item, c);
+      afterBlock = true;
     } else {
-      if (i == aFirst || (!item->SameAsPrev() && !item->BR())) {
+      afterBlock = false;
+      if (i == aFirst || !FParaOpen || (!item->SameAsPrev() && !item->BR())) {
         CloseParagraph();
         Write("<w:p>");
         FParaOpen = true;
@@ -329,7 +337,7 @@ void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
 void TZVDocXWriter::EndCell(bool aEmpty) {
   const int last = Data.ItemCount() - 1;
   if (!aEmpty && Data.GetItem(last)->GetBoolValue(TZVItemBoolProperty::zvbpDocXInRun)) return;
-  Write(HiddenParent ? QByteArray("<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>") : QByteArray("<w:p/>"));
+  Write(EmptyParagraph());
 }
 
 }  // namespace
@@ -364,10 +372,10 @@ void SaveOOXMLDocumentToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream,
   const QByteArray rootTag = IsHeaderPart(part) ? "hdr" : IsFooterPart(part) ? "ftr" : "document";
   TZVDataRootEvents* events = aData.RootEvents();
   if (aRootDocument) {
-    WriteStrToStream(aStream, kDeclaration + "<w:" + rootTag + ' ' +
-                                  OoxmlNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne",
-                                                       "wps", "mc"}) +
-                                  " mc:Ignorable=\"wp14\">");
+    WriteStrToStream(
+        aStream, kDeclaration + "<w:" + rootTag + ' ' +
+                     OoxmlNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}) +
+                     " mc:Ignorable=\"wp14\">");
     if (main) {
       if (aColor != clNone && aColor != clWindow)
         WriteStrToStream(aStream, "<w:background w:color=\"" + OoxmlColorStr(aColor, true) + "\"/>");
@@ -382,9 +390,9 @@ void SaveOOXMLDocumentToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream,
   if (main) {
     const QByteArray extra =
         events ? events->GetExtraDocXCode(TZVDocXSaveArea::zv_docxs_SectProps, nullptr, -1, -1) : QByteArray();
-    const TZVDocParameters* params =
-        HasRTFOption(RTFOptionsOf(aData), TZVRTFOption::zvrtfSaveDocParameters) ? aData.GetDocParameters(false)
-                                                                                : nullptr;
+    const TZVDocParameters* params = HasRTFOption(RTFOptionsOf(aData), TZVRTFOption::zvrtfSaveDocParameters)
+                                         ? aData.GetDocParameters(false)
+                                         : nullptr;
     if (params || !aSavingData.SectProps.isEmpty() || !extra.isEmpty())
       WriteStrToStream(aStream, "<w:sectPr>" + aSavingData.SectProps +
                                     (params ? SaveOOXMLSectionProperties(*params) : QByteArray()) + extra +

@@ -15,6 +15,7 @@
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/formats/text/textformat.h"
 #include "document/formats/text/textitemwriters.h"
+#include "document/formats/zip/zippacker.h"
 #include "document/model/zvbox.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvmathitem.h"
@@ -217,7 +218,10 @@ void DocxParagraphs(TCustomZVData& aData, vlx::rtl::TStream& aOut, TZVDocXSaving
 }
 
 QByteArray Docx(Doc& d) {
-  TZVDocXSavingData sd;
+  vlx::rtl::TBytesStream archive;
+  TZVZipPacker zip;
+  zip.CreateZipInStream(&archive);
+  TZVDocXSavingData sd(&zip);
   sd.SaveSubDocument = [&sd](TCustomZVData& aData, vlx::rtl::TStream& aOut, bool aHidden) {
     DocxParagraphs(aData, aOut, sd, aHidden);
   };

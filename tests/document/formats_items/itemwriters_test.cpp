@@ -12,6 +12,7 @@
 #include "document/formats/rtf/rtfitems.h"
 #include "document/formats/rtf/rtfsavingdata.h"
 #include "document/formats/text/textitems.h"
+#include "document/formats/zip/zippacker.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -165,7 +166,10 @@ TEST(ItemForms, Rtf) {
 
 TEST(ItemForms, DocxRuns) {
   Fixture f;
-  TZVDocXSavingData saving;
+  vlx::rtl::TBytesStream archive;
+  TZVZipPacker zip;
+  ASSERT_TRUE(zip.CreateZipInStream(&archive));
+  TZVDocXSavingData saving(&zip);
   vlx::rtl::TBytesStream out;
   for (int i = 0; i < f.Data.ItemCount(); ++i) {
     TZVDocXItemContext c{.Stream = out, .Data = f.Data, .ItemNo = i, .SavingData = &saving};

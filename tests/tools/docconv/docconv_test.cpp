@@ -13,8 +13,12 @@ struct TRun {
   QString Error;
 };
 
-TRun Docconv(const QStringList& aArgs) {
+TRun Docconv(const QStringList& aArgs, const QString& aSourceDateEpoch = {}) {
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+  if (!aSourceDateEpoch.isEmpty()) environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), aSourceDateEpoch);
+  process.setProcessEnvironment(environment);
   process.setProgram(QStringLiteral(VLX_DOCCONV));
   process.setArguments(aArgs);
   process.setStandardInputFile(QProcess::nullDevice());
@@ -166,4 +170,24 @@ TEST(Docconv, ConvertsStoredBodiesAndText) {
   QFile model(dump);
   ASSERT_TRUE(model.open(QIODevice::ReadOnly));
   EXPECT_TRUE(model.readAll().contains("document: "));
+}
+
+TEST(DocconvDocx, HelloAndTheSameBytesWithASourceDate) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("hello.txt"));
+  const QString first = dir.filePath(QStringLiteral("o.docx")), second = dir.filePath(QStringLiteral("p.docx"));
+  WriteAll(in, "Hello");
+  TRun run = Docconv({in, first}, QStringLiteral("1700000000"));
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  const QByteArray docx = ReadAll(first);
+  EXPECT_EQ(docx.left(10).toHex(' '), "50 4b 03 04 14 00 00 00 08 00");
+  // 2023-11-14 22:13:20 UTC as MS-DOS time and date.
+  EXPECT_EQ(docx.mid(10, 4).toHex(' '), "aa b1 6e 57");
+  EXPECT_TRUE(docx.contains("word/settings.xml"));
+  ASSERT_EQ(Docconv({in, second}, QStringLiteral("1700000000")).ExitCode, 0);
+  EXPECT_EQ(ReadAll(second), docx);
+  ASSERT_EQ(Docconv({in, second}, QStringLiteral("1800000000")).ExitCode, 0);
+  EXPECT_NE(ReadAll(second), docx);
+  // A bad time is refused.
+  EXPECT_EQ(Docconv({in, second}, QStringLiteral("soon")).ExitCode, 1);
 }

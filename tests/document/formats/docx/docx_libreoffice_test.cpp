@@ -1,0 +1,222 @@
+// Outside readers open the packages we write: LibreOffice converts each to our text, python3-docx
+// lists its paragraphs. Each test skips without its program.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "document/formats/rtf/rtfwriter.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
+#include "tests/document/formats/docx/docxtestpackage.h"
+#include "tests/support/programs.h"
+
+using namespace vlx::model;
+using namespace vlx::formats;
+
+namespace {
+
+struct TCase {
+  QString Name;
+  QByteArray Docx;
+  // The paragraphs' texts in order, links included (python3-docx sees the body's paragraphs, not
+  // the cells', headers or notes).
+  QStringList Paragraphs;
+  // More text LibreOffice shows (cells, headers, numbers).
+  QStringList AlsoShown{};
+};
+
+std::unique_ptr<TZVGraphic> Picture(const char* aFormat) {
+  QImage image(16, 12, QImage::Format_ARGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, aFormat);
+  auto g = QByteArray(aFormat) == "PNG" ? std::unique_ptr<TZVGraphic>(std::make_unique<TZVPngImage>())
+                                        : std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
+  EXPECT_TRUE(g->LoadFromBytes(bytes));
+  return g;
+}
+
+QByteArray Save(TZVRootData& aData, unsigned aOptions) {
+  aData.RootProperties()->RTFOptions = RTFOptionsFromInt(aOptions);
+  const vlx::formats::testing::TDocXPackage p = vlx::formats::testing::SaveDocXPackage(aData);
+  EXPECT_TRUE(p.Ok);
+  return p.Bytes;
+}
+
+// The documents, each built and written within its own sheet's lifetime.
+std::vector<TCase> Cases() {
+  std::vector<TCase> cases;
+  {
+    TZVStyle sheet;
+    TZVRootData data(&sheet);
+    data.AddNL(QStringLiteral("Hello"), 0, 0);
+    data.AddNL(QString::fromUtf8("Ä€ & <tags> \"q\""), 0, 0);
+    data.AddNL(QStringLiteral("bold part"), 1, 0);
+    data.AddNL(QStringLiteral(" and more"), 0, -1);
+    cases.push_back(
+        {QStringLiteral("text"),
+         Save(data, 920),
+         {QStringLiteral("Hello"), QString::fromUtf8("Ä€ & <tags> \"q\""), QStringLiteral("bold part and more")}});
+  }
+  {
+    TZVStyle sheet;
+    TZVListInfo& list = sheet.ListStyles().Add();
+    for (int i = 0; i < 2; ++i) {
+      TZVListLevel& level = list.AddLevel();
+      level.ListType = TZVListType::zvlstDecimal;
+      level.FormatString = QStringLiteral("%") + QString::number(i) + QStringLiteral(":s.");
+      level.LeftIndent = 24 * (i + 1);
+    }
+    TZVRootData data(&sheet);
+    const QStringList texts{QStringLiteral("first item"), QStringLiteral("nested item"), QStringLiteral("second item"),
+                            QStringLiteral("restarted item")};
+    const int levels[] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      data.AddNL(texts[i], 0, 0);
+      data.SetListMarkerInfo(data.ItemCount() - 1, 0, levels[i], 7, 0, i == 3);
+    }
+    data.AddNamedCheckpoint(QStringLiteral("the end"));
+    data.AddNL(QStringLiteral("after the list"), 0, 0);
+    data.AddNL(QStringLiteral("a link"), 4, 0, QStringLiteral("#the end"));
+    data.AddNL(QStringLiteral("out link"), 4, 0, QStringLiteral("http://example.org/a b"));
+    data.AddPicture(QString(), Picture("PNG"), 0, TZVVAlign::zvvaBaseline);
+    data.AddPicture(QString(), Picture("BMP"), -1, TZVVAlign::zvvaRight);
+    data.AddNL(QStringLiteral("after the pictures"), 0, -1);
+    cases.push_back({QStringLiteral("lists"),
+                     Save(data, 920),
+                     {texts[0], texts[1], texts[2], texts[3], QStringLiteral("after the list"),
+                      QStringLiteral("a link"), QStringLiteral("out link"), QStringLiteral("after the pictures")}});
+  }
+  {
+    TZVStyle sheet;
+    TZVRootData data(&sheet);
+    data.AddNL(QStringLiteral("before the tables"), 0, 0);
+    for (int t = 0; t < 2; ++t) {
+      auto table = std::make_unique<TZVTableItemInfo>(2, 2, &data);
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+          table->Cells(r, c)->GetZVData()->AddNL(QStringLiteral("t%1 r%2 c%3").arg(t).arg(r).arg(c), 0, 0);
+      data.AddItem(QString(), std::move(table));
+    }
+    data.AddNL(QStringLiteral("after the tables"), 0, 0);
+    cases.push_back({QStringLiteral("tables"),
+                     Save(data, 920),
+                     {QStringLiteral("before the tables"), QStringLiteral("after the tables")},
+                     {QStringLiteral("t0 r0 c0"), QStringLiteral("t0 r1 c1"), QStringLiteral("t1 r0 c1")}});
+  }
+  {
+    TZVStyle sheet;
+    TZVRootData data(&sheet), header(&sheet);
+    header.AddNL(QStringLiteral("the header"), 0, 0);
+    data.RootProperties()->SetHeader(&header, TZVHFType::zvhftNormal);
+    data.AddNL(QStringLiteral("with a note"), 0, 0);
+    auto note = std::make_unique<TZVFootnoteItemInfo>(&data, 0, 0, false);
+    note->Document().AddNL(QStringLiteral("the footnote"), 0, 0);
+    data.AddItem(QString(), std::move(note));
+    data.AddNL(QStringLiteral("last"), 0, 0);
+    cases.push_back(
+        {QStringLiteral("parts"), Save(data, 920 | 0x400), {QStringLiteral("with a note"), QStringLiteral("last")}});
+  }
+  return cases;
+}
+
+QStringList WriteCases(const QTemporaryDir& aDir, const std::vector<TCase>& aCases) {
+  QStringList files;
+  for (const TCase& c : aCases) {
+    QFile file(aDir.filePath(c.Name + QStringLiteral(".docx")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.Docx);
+    files.append(file.fileName());
+  }
+  return files;
+}
+
+TEST(DocxInLibreOffice, OpensWithOurText) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  const std::vector<TCase> cases = Cases();
+  QTemporaryDir dir;
+  QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                   QStringLiteral("--headless"),
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("txt:Text (encoded):UTF8"),
+                   QStringLiteral("--outdir"),
+                   dir.filePath(QStringLiteral("out"))};
+  args += WriteCases(dir, cases);
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(soffice, args);
+  ASSERT_TRUE(process.waitForFinished(300000)) << "soffice did not finish";
+  for (const TCase& c : cases) {
+    QFile text(dir.filePath(QStringLiteral("out/") + c.Name + QStringLiteral(".txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << c.Name.toStdString() << ": " << process.readAll().constData();
+    const QString content = QString::fromUtf8(text.readAll());
+    if (c.Name == QStringLiteral("lists")) {
+      // The numbering part numbers the items; the restarted one starts at its marker's value.
+      EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("1\\.\\s+nested item")))) << content.toStdString();
+      EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("2\\.\\s+second item")))) << content.toStdString();
+      EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("7\\.\\s+restarted item"))))
+          << content.toStdString();
+    }
+    for (const QString& expected : c.Paragraphs + c.AlsoShown)
+      EXPECT_TRUE(content.contains(expected)) << c.Name.toStdString() << ": " << expected.toStdString() << " in\n"
+                                              << content.toStdString();
+  }
+}
+
+// A python3 that has the docx module, or empty.
+QString PythonWithDocx() {
+  for (const QString& candidate :
+       {QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral("/usr/bin/python3")}) {
+    if (candidate.isEmpty()) continue;
+    QProcess probe;
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import docx")});
+    if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+      return candidate;
+  }
+  return {};
+}
+
+TEST(DocxInPythonDocx, ListsOurParagraphs) {
+  const QString python = PythonWithDocx();
+  if (python.isEmpty()) GTEST_SKIP() << "python3 with docx is not installed (Debian package python3-docx)";
+  const std::vector<TCase> cases = Cases();
+  QTemporaryDir dir;
+  const QStringList files = WriteCases(dir, cases);
+  const QString script = QStringLiteral(
+      "import sys, docx\n"
+      "for name in sys.argv[1:]:\n"
+      "    d = docx.Document(name)\n"
+      "    print('== ' + name)\n"
+      "    for p in d.paragraphs:\n"
+      "        text = ''.join(t.text or '' for t in p._p.xpath('.//w:t'))\n"
+      "        if text: print(text)\n");
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(python, QStringList{QStringLiteral("-c"), script} + files);
+  ASSERT_TRUE(process.waitForFinished(120000));
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+  const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const qsizetype start = lines.indexOf(QStringLiteral("== ") + files[static_cast<qsizetype>(i)]);
+    ASSERT_GE(start, 0);
+    QStringList paragraphs;
+    for (qsizetype l = start + 1; l < lines.size() && !lines[l].startsWith(QStringLiteral("== ")); ++l)
+      if (!lines[l].isEmpty()) paragraphs.append(lines[l]);
+    EXPECT_EQ(paragraphs, cases[i].Paragraphs) << cases[i].Name.toStdString();
+  }
+}
+
+}  // namespace
