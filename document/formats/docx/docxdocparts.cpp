@@ -31,13 +31,20 @@ bool HasCoreProperties(const TZVDocParameters& p) {
   return !p.Author.isEmpty() || !p.Title.isEmpty() || !p.Comments.isEmpty();
 }
 
+using vlx::model::TZVDocXSaveArea;
 using vlx::model::TZVStyleTemplate;
 using vlx::model::TZVStyleTemplateKind;
 
+// The extra markup the document's handler adds at a place of a part (none without one).
+QByteArray ExtraCode(TCustomZVData& aData, TZVDocXSaveArea aArea, const void* aObject, int aIndex1) {
+  vlx::model::TZVDataRootEvents* events = aData.RootEvents();
+  return events ? events->GetExtraDocXCode(aArea, aObject, aIndex1, -1) : QByteArray();
+}
+
 QByteArray PartNum(int aValue) { return QByteArray::number(aValue); }
 
-// Name, quick access, base, next, link, in that order.
-QByteArray CommonElements(const TZVStyleTemplate& t, bool aCharForm) {
+// Name, quick access, base, next, link and the extra code, in that order.
+QByteArray CommonElements(TCustomZVData& aData, const TZVStyleTemplate& t, bool aCharForm) {
   const vlx::model::TZVStyleTemplateCollection& collection = *t.Collection();
   const int i = t.Index();
   QString name = t.Name();
@@ -69,11 +76,12 @@ QByteArray CommonElements(const TZVStyleTemplate& t, bool aCharForm) {
   if (t.Kind() == TZVStyleTemplateKind::zvstkParaText) {
     xml += "<w:link w:val=\"" + (aCharForm ? PartNum(i) : "c" + PartNum(i)) + "\"/>";
   }
-  return xml;
+  return xml + ExtraCode(aData, TZVDocXSaveArea::zv_docxs_StyleTemplate, &t, i);
 }
 
-QByteArray RunProperties(const TZVStyleTemplate& t, const vlx::model::TZVStyle& aSheet) {
-  const QByteArray props = GetOOXMLStr(t.TextStyle(), aSheet, t.ValidTextProperties());
+QByteArray RunProperties(TCustomZVData& aData, const TZVStyleTemplate& t, const vlx::model::TZVStyle& aSheet) {
+  const QByteArray props = GetOOXMLStr(t.TextStyle(), aSheet, t.ValidTextProperties()) +
+                           ExtraCode(aData, TZVDocXSaveArea::zv_docxs_StyleTemplateText, &t, t.Index());
   return props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>";
 }
 
@@ -104,17 +112,18 @@ void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
       if (t.Kind() != TZVStyleTemplateKind::zvstkText) {
         xml += "<w:style w:type=\"paragraph\"" +
                QByteArray(&t == templates.NormalStyleTemplate() ? " w:default=\"1\"" : "") + " w:styleId=\"" +
-               PartNum(i) + "\">" + CommonElements(t, false);
+               PartNum(i) + "\">" + CommonElements(aData, t, false);
         const QByteArray para = GetOOXMLStr(t.ParaStyle(), *sheet, 0, t.Parent() ? t.Parent()->GetTabs() : nullptr,
-                                            t.ValidParaProperties());
+                                            t.ValidParaProperties()) +
+                                ExtraCode(aData, TZVDocXSaveArea::zv_docxs_StyleTemplatePara, &t, i);
         if (!para.isEmpty()) {
           xml += "<w:pPr>" + para + "</w:pPr>";
         }
-        xml += RunProperties(t, *sheet) + "</w:style>";
+        xml += RunProperties(aData, t, *sheet) + "</w:style>";
       }
       if (t.Kind() != TZVStyleTemplateKind::zvstkPara) {
-        xml += "<w:style w:type=\"character\" w:styleId=\"c" + PartNum(i) + "\">" + CommonElements(t, true) +
-               RunProperties(t, *sheet) + "</w:style>";
+        xml += "<w:style w:type=\"character\" w:styleId=\"c" + PartNum(i) + "\">" + CommonElements(aData, t, true) +
+               RunProperties(aData, t, *sheet) + "</w:style>";
       }
     }
   }
@@ -156,6 +165,7 @@ bool SaveOOXMLDocumentSettingsToStream(TCustomZVData& aData, vlx::rtl::TStream& 
   if (aSaveColor) {
     xml += "<w:displayBackgroundShape/>";
   }
+  xml += ExtraCode(aData, TZVDocXSaveArea::zv_docxs_Settings, nullptr, -1);
   xml +=
       "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
       "w:val=\"15\"/></w:compat></w:settings>";
@@ -164,11 +174,17 @@ bool SaveOOXMLDocumentSettingsToStream(TCustomZVData& aData, vlx::rtl::TStream& 
 }
 
 bool SaveOOXMLCorePropertiesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
+  const QByteArray extra = ExtraCode(aData, TZVDocXSaveArea::zv_docxs_CoreProperties, nullptr, -1);
   const TZVDocParameters* p = SavedDocParameters(aData);
-  if (!p || !HasCoreProperties(*p)) {
+  if (p && !HasCoreProperties(*p)) p = nullptr;
+  if (!p && extra.isEmpty()) {
     return false;
   }
   QByteArray xml = QByteArray(DocXXmlDeclaration) + "<cp:coreProperties " + OoxmlNamespaceDecls({"cp", "dc"}) + ">";
+  if (!p) {
+    aStream.WriteBytes(xml + extra + "</cp:coreProperties>");
+    return true;
+  }
   if (!p->Author.isEmpty()) {
     xml += "<dc:creator>" + OoxmlText(p->Author) + "</dc:creator>";
   }
@@ -180,7 +196,7 @@ bool SaveOOXMLCorePropertiesToStream(TCustomZVData& aData, vlx::rtl::TStream& aS
     comments.replace(QStringLiteral("_x"), QStringLiteral("_x005f_x"));
     xml += "<dc:description>" + OoxmlMultilineText(comments) + "</dc:description>";
   }
-  aStream.WriteBytes(xml + "</cp:coreProperties>");
+  aStream.WriteBytes(xml + extra + "</cp:coreProperties>");
   return true;
 }
 

@@ -68,8 +68,7 @@ void WriteStoredPicture(const TZVGraphic& aGraphic, const TZVRectItemInfo& aItem
   const TZVStyle* style = ItemDataOf(c).GetZVStyle();
   ++sd.ImageIndex;
   ++sd.DrawingIndex;
-  const QString fileName =
-      QStringLiteral("img%1.").arg(sd.ImageIndex) + GlobalGraphicHandler().GetGraphicExt(aGraphic);
+  const QString fileName = QStringLiteral("img%1.").arg(sd.ImageIndex) + GlobalGraphicHandler().GetGraphicExt(aGraphic);
   QStringList& images = sd.CurCatalog().Images();
   images.append(fileName);
   sd.AddGraphic(aGraphic, fileName);
@@ -165,8 +164,8 @@ void SaveMath(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
 QByteArray MathRunProperties(const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
   const auto& m = static_cast<const TZVMathItemInfo&>(aItem);
   const int used = m.UsedPPI();
-  return DocXRectBorderRunProperties(aItem, c) +
-         "<w:position w:val=\"" + QByteArray::number(used > 0 ? -m.MeasuredDescend() * 144 / used : 0) + "\"/>";
+  return DocXRectBorderRunProperties(aItem, c) + "<w:position w:val=\"" +
+         QByteArray::number(used > 0 ? -m.MeasuredDescend() * 144 / used : 0) + "\"/>";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "document/formats/docx/docxitemwriters.h"
 
 #include "document/formats/docx/docxitems.h"
-#include "document/formats/docx/tabledocx.h"
 #include "document/formats/docx/fieldsdocx.h"
+#include "document/formats/docx/tabledocx.h"
 
 namespace vlx::formats {
 

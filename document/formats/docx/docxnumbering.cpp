@@ -72,7 +72,7 @@ class TZVDocXNumberingWriter {
       : Style(*aData.GetZVStyle()), SavingData(aSavingData), Events(aData.RootEvents()) {
     const TZVDataRootProperties* props = aData.RootProperties();
     Full = props && props->UseStyleTemplates;
-    Docs = {aHF.Header, aHF.Footer, aHF.FirstPageHeader, aHF.FirstPageFooter, aHF.EvenPagesHeader,
+    Docs = {aHF.Header,          aHF.Footer, aHF.FirstPageHeader, aHF.FirstPageFooter, aHF.EvenPagesHeader,
             aHF.EvenPagesFooter, &aData};
   }
 
@@ -93,9 +93,9 @@ class TZVDocXNumberingWriter {
   QByteArray CssPixels(int aPixels) const { return GetCSSSize(Style, Style.StandardPixelsToUnits(aPixels)); }
   static QByteArray Bullet(int aNo, const QByteArray& aWidth, const QByteArray& aHeight, const QByteArray& aRelId) {
     const QByteArray p = Int(aNo);
-    return "<w:numPicBullet w:numPicBulletId=\"" + p + "\"><w:pict><v:shape id=\"numpic" + p + "\" style=\"width:" +
-           aWidth + ";height:" + aHeight + "\" o:bullet=\"t\"><v:imagedata r:id=\"" + aRelId + "\" o:title=\"numpic" +
-           p + "\"/></v:shape></w:pict></w:numPicBullet>";
+    return "<w:numPicBullet w:numPicBulletId=\"" + p + "\"><w:pict><v:shape id=\"numpic" + p +
+           "\" style=\"width:" + aWidth + ";height:" + aHeight + "\" o:bullet=\"t\"><v:imagedata r:id=\"" + aRelId +
+           "\" o:title=\"numpic" + p + "\"/></v:shape></w:pict></w:numPicBullet>";
   }
 
   QByteArray PictureBullets() {
@@ -111,13 +111,12 @@ class TZVDocXNumberingWriter {
           const TZVGraphic& graphic = *level.Picture();
           std::unique_ptr<TZVGraphic> converted = DocXExportedGraphic(graphic);
           const TZVGraphic& stored = converted && !converted->Empty() ? *converted : graphic;
-          const QString name = QStringLiteral("img%1.").arg(++SavingData.ImageIndex) +
-                               GlobalGraphicHandler().GetGraphicExt(stored);
+          const QString name =
+              QStringLiteral("img%1.").arg(++SavingData.ImageIndex) + GlobalGraphicHandler().GetGraphicExt(stored);
           QStringList& images = SavingData.CurCatalog().Images();
           images.append(name);
           SavingData.AddGraphic(stored, name);
-          s += Bullet(p++, CssPixels(graphic.Width()), CssPixels(graphic.Height()),
-                      "prId" + Int(images.size()));
+          s += Bullet(p++, CssPixels(graphic.Width()), CssPixels(graphic.Height()), "prId" + Int(images.size()));
         } else if (level.ListType == TZVListType::zvlstImageList) {
           QByteArray fileName, relId;
           SavingData.AddImageListImage(level.ImageList, level.ImageIndex, fileName, relId);
@@ -130,8 +129,8 @@ class TZVDocXNumberingWriter {
     return s;
   }
 
-  QByteArray LevelElement(const TZVListInfo& aList, int aListNo, int aIndex, const TZVListLevel& aLevel,
-                          bool aRepeated, int& aPicture) {
+  QByteArray LevelElement(const TZVListInfo& aList, int aListNo, int aIndex, const TZVListLevel& aLevel, bool aRepeated,
+                          int& aPicture) {
     const QByteArray i = Int(aIndex);
     QByteArray s;
     if (IsPictureLevel(aLevel)) {
@@ -139,17 +138,16 @@ class TZVDocXNumberingWriter {
       s = "<w:lvl w:ilvl=\"" + i + "\"><w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"" + Int(id) +
           "\"/><w:lvlText w:val=\"*\"/><w:lvlJc w:val=\"" + Alignment(aLevel.MarkerAlignment) + "\"/>";
     } else {
-      s = "<w:lvl w:ilvl=\"" + i + "\"><w:numFmt w:val=\"" + NumberFormat(aLevel.ListType) +
-          "\"/><w:lvlText w:val=\"" + LevelText(aLevel) + "\"/><w:lvlJc w:val=\"" + Alignment(aLevel.MarkerAlignment) +
-          "\"/>";
+      s = "<w:lvl w:ilvl=\"" + i + "\"><w:numFmt w:val=\"" + NumberFormat(aLevel.ListType) + "\"/><w:lvlText w:val=\"" +
+          LevelText(aLevel) + "\"/><w:lvlJc w:val=\"" + Alignment(aLevel.MarkerAlignment) + "\"/>";
       if (aLevel.HasNumbering()) s += OoxmlIntProp("start", aLevel.StartFrom);
       if (aLevel.Options & zvloLegalStyleNumbering) s += OoxmlBoolProp("isLgl", true);
       if (!(aLevel.Options & zvloLevelReset)) s += OoxmlIntProp("lvlRestart", 0);
     }
     s += Extra(aList, aListNo, aIndex);
     const int hanging = Style.GetAsTwips(aLevel.MarkerIndent - aLevel.LeftIndent);
-    s += "<w:pPr><w:ind w:left=\"" + Int(Style.GetAsTwips(aLevel.LeftIndent)) + "\" w:" +
-         (hanging < 0 ? "hanging" : "firstLine") + "=\"" + Int(std::abs(hanging)) +
+    s += "<w:pPr><w:ind w:left=\"" + Int(Style.GetAsTwips(aLevel.LeftIndent)) +
+         "\" w:" + (hanging < 0 ? "hanging" : "firstLine") + "=\"" + Int(std::abs(hanging)) +
          "\"/><w:tab w:val=\"num\" w:pos=\"" + Int(Style.GetAsTwips(aLevel.FirstIndent + aLevel.LeftIndent)) +
          "\"/></w:pPr>";
     if (aLevel.UsesFont()) {
@@ -169,8 +167,9 @@ class TZVDocXNumberingWriter {
       const int n = list.LevelCount();
       int numbered = 0;
       for (int i = 0; i < n; ++i) numbered += list.Level(i).HasNumbering() ? 1 : 0;
-      const char* kind = n == 1 ? "singleLevel" : n >= 2 && (numbered == 0 || numbered == n) ? "multilevel"
-                                                                                             : "hybridMultilevel";
+      const char* kind = n == 1                                       ? "singleLevel"
+                         : n >= 2 && (numbered == 0 || numbered == n) ? "multilevel"
+                                                                      : "hybridMultilevel";
       s += "<w:abstractNum w:abstractNumId=\"" + Int(l) + "\">" + OoxmlValProp("multiLevelType", kind) +
            Extra(list, l, -1);
       for (int i = 0; i < WrittenLevels(list); ++i)

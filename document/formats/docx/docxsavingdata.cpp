@@ -50,7 +50,8 @@ const TZVDocXRelationCatalog* TZVDocXSavingData::CatalogIfAny(TZVDocXPart aPart)
 }
 
 void TZVDocXSavingData::AddGraphic(const TZVGraphic& aGraphic, const QString& aFileName) {
-  if (!FZip || aGraphic.Empty() || !FZip->Add(QStringLiteral("word/media/").append(aFileName).toUtf8(), aGraphic.Data()))
+  if (!FZip || aGraphic.Empty() ||
+      !FZip->Add(QStringLiteral("word/media/").append(aFileName).toUtf8(), aGraphic.Data()))
     ImageNotSaved();
 }
 

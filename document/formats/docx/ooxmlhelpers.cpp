@@ -60,8 +60,8 @@ QByteArray OoxmlMarkerFontProps(const TZVMarkerFont& aFont, bool aFull) {
   const bool bold = aFont.Style & 1, italic = aFont.Style & 2, underline = aFont.Style & 4, strike = aFont.Style & 8;
   if (aFull)
     return OoxmlRFonts(aFont.Name) + OoxmlBoolProp("b", bold) + OoxmlBoolProp("i", italic) +
-           OoxmlBoolProp("strike", strike) + OoxmlIntProp("sz", aFont.Size * 2) + OoxmlColorProp("color", static_cast<TColor>(aFont.Color)) +
-           OoxmlValProp("u", underline ? "single" : "none");
+           OoxmlBoolProp("strike", strike) + OoxmlIntProp("sz", aFont.Size * 2) +
+           OoxmlColorProp("color", static_cast<TColor>(aFont.Color)) + OoxmlValProp("u", underline ? "single" : "none");
   QByteArray s;
   if (aFont.Name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) != 0) s += OoxmlRFonts(aFont.Name);
   if (bold) s += OoxmlBoolProp("b", true);
@@ -106,19 +106,18 @@ void OoxmlDrawingXml(vlx::rtl::TStream& aStream, const TZVOoxmlDrawing& d) {
     close = "</wp:inline>";
   }
   const QByteArray base(DrawingMLBase);
-  QByteArray s = "<w:drawing>" + open + "<wp:docPr id=\"" + QByteArray::number(d.DocPrId) + "\" name=\"" +
-                 OoxmlAttrText(d.Name) + "\" " +
-                 (d.Title.isEmpty() ? QByteArray() : " title=\"" + OoxmlAttrText(d.Title) + "\"") +
-                 "/><wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"" + base +
-                 "main\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic xmlns:a=\"" + base +
-                 "main\"><a:graphicData uri=\"" + base + "picture\"><pic:pic xmlns:pic=\"" + base +
-                 "picture\"><pic:nvPicPr><pic:cNvPr id=\"0\"" +
-                 (d.PicName.isEmpty() ? QByteArray() : " name=\"" + d.PicName + "\"") +
-                 "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + d.RelId +
-                 "\" cstate=\"print\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off "
-                 "x=\"0\" y=\"0\"/><a:ext cx=\"" +
-                 U32(d.Width) + "\" cy=\"" + U32(d.Height) +
-                 "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+  QByteArray s =
+      "<w:drawing>" + open + "<wp:docPr id=\"" + QByteArray::number(d.DocPrId) + "\" name=\"" + OoxmlAttrText(d.Name) +
+      "\" " + (d.Title.isEmpty() ? QByteArray() : " title=\"" + OoxmlAttrText(d.Title) + "\"") +
+      "/><wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"" + base +
+      "main\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic xmlns:a=\"" + base +
+      "main\"><a:graphicData uri=\"" + base + "picture\"><pic:pic xmlns:pic=\"" + base +
+      "picture\"><pic:nvPicPr><pic:cNvPr id=\"0\"" +
+      (d.PicName.isEmpty() ? QByteArray() : " name=\"" + d.PicName + "\"") +
+      "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + d.RelId +
+      "\" cstate=\"print\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off "
+      "x=\"0\" y=\"0\"/><a:ext cx=\"" +
+      U32(d.Width) + "\" cy=\"" + U32(d.Height) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
   if (d.FillColor != clNone)
     s += "<a:solidFill><a:srgbClr val=\"" + OoxmlColorStr(d.FillColor, false) + "\"/></a:solidFill>";
   if (d.BorderColor != clNone && d.BorderWidth > 0)

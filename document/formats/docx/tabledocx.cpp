@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "document/formats/docx/docxsavingdata.h"
+#include "document/formats/docx/docxwriter.h"
 #include "document/formats/docx/ooxmlhelpers.h"
 #include "document/formats/html/htmlhelpers.h"
 #include "document/model/zvparastyles.h"
+#include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
@@ -41,6 +43,11 @@ struct TTableDocX {
   }
   bool Hidden() const { return T.Hidden || Ctx.HiddenParent; }
   void Write(const QByteArray& s) { Ctx.Stream.WriteBytes(s); }
+  // The document handler's markup for the table (column and row -1), a row (column -1) or a cell.
+  QByteArray Extra(TZVDocXSaveArea aArea, int aCol, int aRow) const {
+    TZVDataRootEvents* events = const_cast<TCustomZVData&>(Ctx.Data).RootEvents();
+    return events ? events->GetExtraDocXCode(aArea, &T, aCol, aRow) : QByteArray();
+  }
 
   static QByteArray Shading(TColor aColor) {
     return "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + OoxmlColorStr(aColor, true) + "\"/>";
@@ -184,7 +191,7 @@ struct TTableDocX {
     if (const TParaInfo* p = Para(); p && p->LeftIndent() != 0)
       pr += "<w:tblInd w:w=\"" + Num(Tw(p->LeftIndent())) + "\" w:type=\"dxa\"/>";
     if (Color(C::zvtcColor) != clNone) pr += Shading(Color(C::zvtcColor));
-    Write("<w:tbl>" + pr + "</w:tblPr><w:tblGrid>");
+    Write("<w:tbl>" + pr + Extra(TZVDocXSaveArea::zv_docxs_TableProps, -1, -1) + "</w:tblPr><w:tblGrid>");
     for (int i = 0; i < cols; ++i) {
       int w = Tw(Style.PixelsToUnits(T.Fmt.ColWidths.Get(i), PPI) + 2 * T.FCellHPadding + 2 * T.FCellBorderWidth +
                  T.FCellHSpacing);
@@ -204,6 +211,7 @@ struct TTableDocX {
       if (const int h = Tw(row->GetBestHeight()); h > 0)
         trPr += "<w:trHeight w:val=\"" + Num(h) + "\" w:hRule=\"atLeast\"/>";
       if (Hidden()) trPr += "<w:hidden/>";
+      trPr += Extra(TZVDocXSaveArea::zv_docxs_RowProps, -1, r);
       if (!trPr.isEmpty()) Write("<w:trPr>" + trPr + "</w:trPr>");
       for (int c = 0; c < cols; ++c) {
         int mr = 0, mc = 0;
@@ -232,6 +240,7 @@ struct TTableDocX {
           TColor k = T.GetCellColor(r, c, false, false);
           if (k == clNone) k = Color(C::zvtcColor);
           if (k != clNone) tc += Shading(k);
+          tc += Extra(TZVDocXSaveArea::zv_docxs_CellProps, c, r);
         }
         Write("<w:tc>");
         if (!tc.isEmpty()) Write("<w:tcPr>" + tc + "</w:tcPr>");
@@ -253,11 +262,8 @@ struct TTableDocX {
         }
         Write("</w:tc>");
       }
-      if (r == 0 && T.Checkpoint && Ctx.SavingData) {
-        const QByteArray id = Num(Ctx.SavingData->BookmarkIndex++);
-        Write("<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + OoxmlAttrText(T.Checkpoint->Name) +
-              "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>");
-      }
+      // The bookmark goes through the save's name map, as the links to it do.
+      if (r == 0 && T.Checkpoint && Ctx.SavingData) Write(GetOOXMLCheckpointStr(T.Checkpoint, *Ctx.SavingData));
       Write("</w:tr>");
     }
     Write("</w:tbl>");

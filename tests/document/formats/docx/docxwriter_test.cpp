@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "document/formats/docx/docxsavingdata.h"
@@ -534,6 +536,64 @@ TEST(DocXWriter, FailuresMakeTheSaveFalseAndWriteNothing) {
   out.WriteBytes("kept");
   EXPECT_FALSE(SaveDocXToStream(d.Data, out, false, clWindow));
   EXPECT_EQ(out.Bytes(), "kept");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocXWriter, ExtraCodeOfTheDocumentsHandler) {
+  TWriterDoc d;
+  d.Data.RootProperties()->UseStyleTemplates = true;
+  d.Sheet.StyleTemplates().Add().SetName(QStringLiteral("Normal"));
+  d.Data.RootEvents()->OnSaveDocXExtra = [](TZVDocXSaveArea aArea, const void*, int aIndex1, int aIndex2,
+                                            QString& aCode) {
+    aCode = QStringLiteral("<!--%1:%2:%3-->").arg(static_cast<int>(aArea)).arg(aIndex1).arg(aIndex2);
+  };
+  d.Data.AddNL(QStringLiteral("x"), 0, 0);
+  auto table = std::make_unique<TZVTableItemInfo>(1, 1, &d.Data);
+  table->Cells(0, 0)->GetZVData()->AddNL(QStringLiteral("cell"), 0, 0);
+  d.Data.AddItem(QString(), std::move(table));
+  const TDocXPackage p = SaveDocXPackage(d.Data);
+  ASSERT_TRUE(p.Ok);
+  ExpectWellFormedParts(p);
+  // The table, its row (column -1, row 0) and its cell (column 0, row 0).
+  EXPECT_TRUE(Body(p).contains("<!--8:-1:-1--></w:tblPr>")) << Body(p).constData();
+  EXPECT_TRUE(Body(p).contains("<w:tr><w:trPr><!--7:-1:0--></w:trPr>"));
+  EXPECT_TRUE(Body(p).contains("<!--6:0:0--></w:tcPr>"));
+  // Text style 0, paragraph style 0 at item 0, the section.
+  EXPECT_TRUE(Body(p).contains("<w:pPr><!--1:0:0--></w:pPr><w:r><w:rPr><!--0:0:-1--></w:rPr>")) << Body(p).constData();
+  EXPECT_TRUE(Body(p).endsWith("<w:sectPr><!--9:-1:-1--></w:sectPr>"));
+  EXPECT_TRUE(p.Part("word/settings.xml").contains("<!--10:-1:-1--><w:compat>"));
+  // Core properties with the handler's markup only.
+  EXPECT_EQ(p.Part("docProps/core.xml"),
+            kDeclaration +
+                "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><!--11:-1:-1-->"
+                "</cp:coreProperties>");
+  EXPECT_EQ(p.Names.first(), "docProps/core.xml");
+  EXPECT_TRUE(p.Part("_rels/.rels").contains("Id=\"rId2\""));
+  const QByteArray styles = p.Part("word/styles.xml");
+  EXPECT_TRUE(styles.contains(
+      "<w:name w:val=\"Normal\"/><w:qFormat/><!--3:0:-1--><w:pPr><!--5:0:-1--></w:pPr><w:rPr><!--4:0:-1-->"))
+      << styles.constData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocXWriter, SaveDocXWritesTheFileOnlyWhenTheSaveWorks) {
+  TWriterDoc d;
+  d.Data.AddNL(QStringLiteral("file"), 0, 0);
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("out.docx"));
+  ASSERT_TRUE(SaveDocX(d.Data, name, false, clWindow, vlx::formats::testing::FixedDocXClock));
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), SaveDocXPackage(d.Data).Bytes);
+  EXPECT_FALSE(SaveDocX(d.Data, dir.filePath(QStringLiteral("missing/out.docx")), false, clWindow));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/out.docx"))));
 }
 
 }  // namespace
