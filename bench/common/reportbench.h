@@ -3,6 +3,8 @@
 // over the same content as Markdown.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "bench/common/benchdocs.h"
@@ -94,6 +97,28 @@ inline QByteArray ReportBenchMarkdown(const QString& aPandoc, const QTemporaryDi
   return QString::fromUtf8(markdown)
       .replace(QRegularExpression(QStringLiteral("\\]\\(pic-\\d+\\)")), QStringLiteral("](") + picture + u')')
       .toUtf8();
+}
+
+// One pandoc run per iteration from the document's Markdown to aOutput ("-t", the format, ...).
+inline void PandocBench(benchmark::State& state, const QStringList& aOutput) {
+  const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+  if (pandoc.isEmpty()) {
+    state.SkipWithError("pandoc is not installed (Debian package pandoc, bench/packages.txt)");
+    return;
+  }
+  QTemporaryDir dir;
+  bool ok = false;
+  const QByteArray markdown = ReportBenchMarkdown(pandoc, dir, ok);
+  if (!ok) {
+    state.SkipWithError("pandoc could not make the Markdown");
+    return;
+  }
+  for (auto _ : state) {
+    const QByteArray output =
+        RunPandoc(pandoc, QStringList{QStringLiteral("-f"), QStringLiteral("markdown")} + aOutput, markdown, ok);
+    if (!ok) state.SkipWithError("pandoc failed");
+    benchmark::DoNotOptimize(output.size());
+  }
 }
 
 }  // namespace vlx::bench

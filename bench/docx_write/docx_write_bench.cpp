@@ -4,8 +4,6 @@
 // process run per iteration, both in this run).
 #include <benchmark/benchmark.h>
 
-#include <QStandardPaths>
-
 #include "bench/common/reportbench.h"
 #include "document/formats/docx/docxformat.h"
 #include "platform/rtl/streams.h"
@@ -29,27 +27,8 @@ void SaveDocX(benchmark::State& state) {
 BENCHMARK(SaveDocX)->Name("docx_write/ours")->Unit(benchmark::kMillisecond);
 
 void PandocDocX(benchmark::State& state) {
-  const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
-  if (pandoc.isEmpty()) {
-    state.SkipWithError("pandoc is not installed (Debian package pandoc, bench/packages.txt)");
-    return;
-  }
-  QTemporaryDir dir;
-  bool ok = false;
-  const QByteArray markdown = vlx::bench::ReportBenchMarkdown(pandoc, dir, ok);
-  if (!ok) {
-    state.SkipWithError("pandoc could not make the Markdown");
-    return;
-  }
-  for (auto _ : state) {
-    const QByteArray docx = vlx::bench::RunPandoc(pandoc,
-                                                  {QStringLiteral("-f"), QStringLiteral("markdown"),
-                                                   QStringLiteral("-t"), QStringLiteral("docx"), QStringLiteral("-o"),
-                                                   QStringLiteral("-")},
-                                                  markdown, ok);
-    if (!ok) state.SkipWithError("pandoc failed");
-    benchmark::DoNotOptimize(docx.size());
-  }
+  vlx::bench::PandocBench(state,
+                          {QStringLiteral("-t"), QStringLiteral("docx"), QStringLiteral("-o"), QStringLiteral("-")});
 }
 BENCHMARK(PandocDocX)->Name("docx_write/pandoc")->Unit(benchmark::kMillisecond);
 

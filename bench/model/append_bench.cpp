@@ -34,10 +34,8 @@ void AppendOurs(benchmark::State& state, int aCount) {
     state.ResumeTiming();
     data->LockRecalcMarkers();
     for (int i = 0; i < aCount; ++i) {
-      if (i % 10 == 0)
-        data->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
-      else
-        data->AddNL(RunText(i), 0, i % 10 == 1 ? -1 : 0);
+      if (i % 10 == 0) data->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      else data->AddNL(RunText(i), 0, i % 10 == 1 ? -1 : 0);
     }
     data->UnlockRecalcMarkers();
     benchmark::DoNotOptimize(data->ItemCount());
@@ -60,10 +58,8 @@ void AppendVector(benchmark::State& state, int aCount) {
     std::vector<std::unique_ptr<TRun>> runs;
     for (int i = 0; i < aCount; ++i) {
       auto run = std::make_unique<TRun>();
-      if (i % 10 == 0)
-        run->Marker = true;
-      else
-        run->Text = RunText(i);
+      if (i % 10 == 0) run->Marker = true;
+      else run->Text = RunText(i);
       runs.push_back(std::move(run));
     }
     int counter = 0;

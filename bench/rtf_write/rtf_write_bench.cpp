@@ -4,8 +4,6 @@
 // process run per iteration, both in this run; the Markdown is made once from the shared JSON form).
 #include <benchmark/benchmark.h>
 
-#include <QStandardPaths>
-
 #include "bench/common/reportbench.h"
 #include "platform/rtl/streams.h"
 
@@ -13,7 +11,6 @@ namespace {
 
 using namespace vlx::model;
 using namespace vlx::formats;
-using vlx::bench::RunPandoc;
 
 void SaveRTF(benchmark::State& state) {
   vlx::bench::TReportBenchDoc doc;
@@ -31,26 +28,7 @@ void SaveRTF(benchmark::State& state) {
 BENCHMARK(SaveRTF)->Name("rtf_write/ours")->Unit(benchmark::kMillisecond);
 
 void PandocRTF(benchmark::State& state) {
-  const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
-  if (pandoc.isEmpty()) {
-    state.SkipWithError("pandoc is not installed (Debian package pandoc, bench/packages.txt)");
-    return;
-  }
-  QTemporaryDir dir;
-  bool ok = false;
-  const QByteArray markdown = vlx::bench::ReportBenchMarkdown(pandoc, dir, ok);
-  if (!ok) {
-    state.SkipWithError("pandoc could not make the Markdown");
-    return;
-  }
-  for (auto _ : state) {
-    const QByteArray rtf = RunPandoc(pandoc,
-                                     {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
-                                      QStringLiteral("rtf"), QStringLiteral("-s")},
-                                     markdown, ok);
-    if (!ok) state.SkipWithError("pandoc failed");
-    benchmark::DoNotOptimize(rtf.size());
-  }
+  vlx::bench::PandocBench(state, {QStringLiteral("-t"), QStringLiteral("rtf"), QStringLiteral("-s")});
 }
 BENCHMARK(PandocRTF)->Name("rtf_write/pandoc")->Unit(benchmark::kMillisecond);
 

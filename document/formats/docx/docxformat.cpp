@@ -11,6 +11,7 @@
 #include "document/formats/docx/docxwriter.h"
 #include "document/formats/docx/ooxmlhelpers.h"
 #include "document/formats/registry.h"
+#include "document/formats/rtf/rtfformat.h"
 #include "document/formats/rtf/rtfheaders.h"
 #include "document/formats/rtf/rtftables.h"
 #include "document/formats/rtf/rtfwriter.h"
@@ -250,27 +251,17 @@ void RegisterDocXFormats(TZVFormatRegistry& aRegistry) {
        .Extensions = {QStringLiteral("docx")},
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
-             TCustomZVData& data = *aDocument.Data;
-             TZVDataRootProperties* props = data.RootProperties();
-             const TZVRTFOptions saved = props ? props->RTFOptions : TZVRTFOptions{};
-             if (props && aOptions.Has(QStringLiteral("rtf-options")))
-               props->RTFOptions =
-                   RTFOptionsFromInt(static_cast<unsigned>(aOptions.Int(QStringLiteral("rtf-options"), 0)));
              TZVZipClock clock;
              if (aOptions.Has(QStringLiteral("zip-time"))) {
                const QDateTime when =
                    QDateTime::fromSecsSinceEpoch(aOptions.Int(QStringLiteral("zip-time"), 0), Qt::UTC);
                clock = [when] { return when; };
              }
-             bool ok = false;
-             try {
-               ok = SaveDocXToStream(data, aStream, aOptions.Bool(QStringLiteral("selection"), false), clWindow, clock);
-             } catch (...) {
-               if (props) props->RTFOptions = saved;
-               throw;
-             }
-             if (props) props->RTFOptions = saved;
-             if (!ok) throw EZediVeruError(QStringLiteral("The document could not be written as DOCX"));
+             WithRTFOptionsOption(*aDocument.Data, aOptions, [&] {
+               if (!SaveDocXToStream(*aDocument.Data, aStream, aOptions.Bool(QStringLiteral("selection"), false),
+                                     clWindow, clock))
+                 throw EZediVeruError(QStringLiteral("The document could not be written as DOCX"));
+             });
            },
        .NeedsDocument = true});
 }

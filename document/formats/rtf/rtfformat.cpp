@@ -42,6 +42,20 @@ void InstallRTFDocumentOperation() {
   (void)installed;
 }
 
+void WithRTFOptionsOption(TCustomZVData& aData, const TZVFormatOptions& aOptions, const std::function<void()>& aWrite) {
+  TZVDataRootProperties* props = aData.RootProperties();
+  const TZVRTFOptions saved = props ? props->RTFOptions : TZVRTFOptions{};
+  if (props && aOptions.Has(QStringLiteral("rtf-options")))
+    props->RTFOptions = RTFOptionsFromInt(static_cast<unsigned>(aOptions.Int(QStringLiteral("rtf-options"), 0)));
+  try {
+    aWrite();
+  } catch (...) {
+    if (props) props->RTFOptions = saved;
+    throw;
+  }
+  if (props) props->RTFOptions = saved;
+}
+
 void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
   InstallRTFDocumentOperation();
   aRegistry.Register(
@@ -50,18 +64,8 @@ void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
              TCustomZVData& data = *aDocument.Data;
-             TZVDataRootProperties* props = data.RootProperties();
-             const TZVRTFOptions saved = props ? props->RTFOptions : TZVRTFOptions{};
-             if (props && aOptions.Has(QStringLiteral("rtf-options")))
-               props->RTFOptions =
-                   RTFOptionsFromInt(static_cast<unsigned>(aOptions.Int(QStringLiteral("rtf-options"), 0)));
-             try {
-               WriteRTF(data, aStream, aOptions.Bool(QStringLiteral("selection"), false));
-             } catch (...) {
-               if (props) props->RTFOptions = saved;
-               throw;
-             }
-             if (props) props->RTFOptions = saved;
+             WithRTFOptionsOption(data, aOptions,
+                                  [&] { WriteRTF(data, aStream, aOptions.Bool(QStringLiteral("selection"), false)); });
            },
        .NeedsDocument = true});
 }

@@ -5,9 +5,21 @@
 // "The document could not be written as RTF".
 #pragma once
 
+#include <functional>
+
+namespace vlx::model {
+class TCustomZVData;
+}
+
 namespace vlx::formats {
 
 class TZVFormatRegistry;
+class TZVFormatOptions;
+
+// Runs aWrite with the root's RTF options set from the "rtf-options" option when given, and puts
+// the root's own options back afterwards, also when aWrite raises.
+void WithRTFOptionsOption(vlx::model::TCustomZVData& aData, const TZVFormatOptions& aOptions,
+                          const std::function<void()>& aWrite);
 
 void RegisterRTFFormats(TZVFormatRegistry& aRegistry);
 // Makes TCustomZVData::SaveToStream(zvdoRTF, ...) write RTF (other operations go on to what was

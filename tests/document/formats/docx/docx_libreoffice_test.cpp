@@ -22,6 +22,7 @@
 
 using namespace vlx::model;
 using namespace vlx::formats;
+namespace dt = vlx::formats::testing;
 
 namespace {
 
@@ -35,22 +36,9 @@ struct TCase {
   QStringList AlsoShown{};
 };
 
-std::unique_ptr<TZVGraphic> Picture(const char* aFormat) {
-  QImage image(16, 12, QImage::Format_ARGB32);
-  image.fill(Qt::darkGreen);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, aFormat);
-  auto g = QByteArray(aFormat) == "PNG" ? std::unique_ptr<TZVGraphic>(std::make_unique<TZVPngImage>())
-                                        : std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
-  EXPECT_TRUE(g->LoadFromBytes(bytes));
-  return g;
-}
-
 QByteArray Save(TZVRootData& aData, unsigned aOptions) {
   aData.RootProperties()->RTFOptions = RTFOptionsFromInt(aOptions);
-  const vlx::formats::testing::TDocXPackage p = vlx::formats::testing::SaveDocXPackage(aData);
+  const dt::TDocXPackage p = dt::SaveDocXPackage(aData);
   EXPECT_TRUE(p.Ok);
   return p.Bytes;
 }
@@ -91,8 +79,8 @@ std::vector<TCase> Cases() {
     data.AddNL(QStringLiteral("after the list"), 0, 0);
     data.AddNL(QStringLiteral("a link"), 4, 0, QStringLiteral("#the end"));
     data.AddNL(QStringLiteral("out link"), 4, 0, QStringLiteral("http://example.org/a b"));
-    data.AddPicture(QString(), Picture("PNG"), 0, TZVVAlign::zvvaBaseline);
-    data.AddPicture(QString(), Picture("BMP"), -1, TZVVAlign::zvvaRight);
+    data.AddPicture(QString(), dt::DocXTestPicture(16, 12, Qt::darkGreen), 0, TZVVAlign::zvvaBaseline);
+    data.AddPicture(QString(), dt::DocXTestPicture(16, 12, Qt::darkGreen, true), -1, TZVVAlign::zvvaRight);
     data.AddNL(QStringLiteral("after the pictures"), 0, -1);
     cases.push_back({QStringLiteral("lists"),
                      Save(data, 920),

@@ -6,11 +6,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QMap>
+#include <memory>
 
 #include "document/formats/docx/docxformat.h"
 #include "document/model/zvdata.h"
+#include "document/model/zvgraphics.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats::testing {
@@ -23,6 +26,18 @@ struct TDocXPackage {
   QByteArray Part(const QByteArray& aName) const { return Parts.value(aName); }
   bool Has(const QByteArray& aName) const { return Parts.contains(aName); }
 };
+
+// A one-colour picture, PNG or (aBitmap) BMP.
+inline std::unique_ptr<vlx::model::TZVGraphic> DocXTestPicture(int aWidth, int aHeight, Qt::GlobalColor aColor,
+                                                               bool aBitmap = false) {
+  std::unique_ptr<vlx::model::TZVGraphic> graphic;
+  if (aBitmap) graphic = std::make_unique<vlx::model::TZVBitmap>();
+  else graphic = std::make_unique<vlx::model::TZVPngImage>();
+  QImage image(aWidth, aHeight, QImage::Format_ARGB32);
+  image.fill(aColor);
+  graphic->SetImage(image);
+  return graphic;
+}
 
 inline QDateTime FixedDocXClock() { return QDateTime(QDate(2024, 5, 17), QTime(13, 45, 30)); }
 

@@ -61,15 +61,7 @@ void ExpectWellFormedParts(const TDocXPackage& p) {
 }
 
 std::unique_ptr<TZVGraphic> Png(int aWidth, int aHeight, Qt::GlobalColor aColor) {
-  QImage image(aWidth, aHeight, QImage::Format_ARGB32);
-  image.fill(aColor);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  auto png = std::make_unique<TZVPngImage>();
-  EXPECT_TRUE(png->LoadFromBytes(bytes));
-  return png;
+  return vlx::formats::testing::DocXTestPicture(aWidth, aHeight, aColor);
 }
 
 class TImages : public IZVImageList {
