@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <climits>
 
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
@@ -356,40 +357,92 @@ void TVlxCliOptionsSettings::SetShortCutFor(const QString& aShortCutId, std::uin
   FShortcutList[aShortCutId] = shortcut;
 }
 
+// --- The settings table ---
+
+// Each user setting once: its value name in the store, its group (the key it is stored under and
+// the reset that restores it), its member and its default. Load and save go through the rows in
+// this order, which is the order of the values in the file.
+enum class TVlxCliOptionsSettings::TSettingGroup { General, Forms, Compilers, CustomPaths };
+
+struct TVlxCliOptionsSettings::TSetting {
+  const char* Name;
+  TSettingGroup Group;
+  bool TVlxCliOptionsSettings::*Flag = nullptr;
+  int TVlxCliOptionsSettings::*Number = nullptr;
+  QString TVlxCliOptionsSettings::*Text = nullptr;
+  QStringList TVlxCliOptionsSettings::*List = nullptr;  // stored as one text, the items joined by "|"
+  int Default = 0;                                      // of a flag or a number; texts and lists: empty
+  int Min = INT_MIN;                                    // a number read outside is clamped
+  int Max = INT_MAX;
+};
+
+std::span<const TVlxCliOptionsSettings::TSetting> TVlxCliOptionsSettings::Settings() {
+  using T = TVlxCliOptionsSettings;
+  using G = TSettingGroup;
+  static const TSetting rows[] = {
+      {.Name = "AutoHideScrollbars", .Group = G::General, .Flag = &T::FAutoHideScrollBars, .Default = true},
+      {.Name = "CustomColors", .Group = G::General, .Text = &T::FCustomColors},
+      {.Name = "HideCustomization", .Group = G::General, .Flag = &T::FHideGenerationCustomization, .Default = true},
+      {.Name = "HttpServerPort", .Group = G::General, .Number = &T::FHttpServerPortDefault, .Default = 8080},
+      {.Name = "ShowHttpServerWarn", .Group = G::General, .Flag = &T::FShowAgainHttpServerWarning, .Default = true},
+      {.Name = "ShowBreadCrumb", .Group = G::General, .Flag = &T::FShowBreadcrumb, .Default = true},
+      {.Name = "ShowRSS", .Group = G::General, .Flag = &T::FShowRss},
+      {.Name = "ShowRuler", .Group = G::General, .Flag = &T::FShowRuler},
+      {.Name = "ShowSpecialChars", .Group = G::General, .Flag = &T::FShowSpecialChars},
+      {.Name = "VisibleFindPanels", .Group = G::General, .List = &T::FVisibleFindPanels},
+      {.Name = "ZoomLevel", .Group = G::General, .Number = &T::FZoomLevel, .Default = 100, .Min = 10, .Max = 500},
+      {.Name = "BuildSplitterPos", .Group = G::Forms, .Number = &T::FBuildSplitterPos},
+      {.Name = "HtmlHelpWS", .Group = G::Compilers, .Text = &T::FChmCompilerUserPath},
+      {.Name = "KindleGen", .Group = G::Compilers, .Text = &T::FKindleGenUserPath},
+      {.Name = "QtHelp", .Group = G::Compilers, .Text = &T::FQtCompilerUserPath},
+      {.Name = "UseSystemChmDecompiler", .Group = G::Compilers, .Flag = &T::FChmDecompilerUseSystem},
+      {.Name = "UserPathOutput", .Group = G::CustomPaths, .Text = &T::FOutputUserPath},
+      {.Name = "UserPathDictionaries", .Group = G::CustomPaths, .Text = &T::FDictionariesUserPath},
+      {.Name = "UserPathProjects", .Group = G::CustomPaths, .Text = &T::FProjectsUserPath},
+      {.Name = "UserPathScripts", .Group = G::CustomPaths, .Text = &T::FScriptsUserPath},
+      {.Name = "UserPathStyles", .Group = G::CustomPaths, .Text = &T::FStylesUserPath},
+      {.Name = "UserPathSyntax", .Group = G::CustomPaths, .Text = &T::FSyntaxHighlightersUserPath},
+      {.Name = "UserPathTemplates", .Group = G::CustomPaths, .Text = &T::FTemplatesUserPath},
+  };
+  return rows;
+}
+
+void TVlxCliOptionsSettings::ApplyDefaults(TSettingGroup aGroup) {
+  for (const TSetting& row : Settings()) {
+    if (row.Group != aGroup) continue;
+    if (row.Flag) this->*row.Flag = row.Default != 0;
+    if (row.Number) this->*row.Number = row.Default;
+    if (row.Text) (this->*row.Text).clear();
+    if (row.List) (this->*row.List).clear();
+  }
+}
+
+void TVlxCliOptionsSettings::LoadGroup(TRegistry& aReg, TSettingGroup aGroup) {
+  for (const TSetting& row : Settings()) {
+    if (row.Group != aGroup) continue;
+    const QString name = QLatin1String(row.Name);
+    if (row.Flag) this->*row.Flag = aReg.ReadBool(name, this->*row.Flag);
+    if (row.Number) this->*row.Number = qBound(row.Min, aReg.ReadInteger(name, this->*row.Number), row.Max);
+    if (row.Text) this->*row.Text = aReg.ReadString(name, this->*row.Text);
+    if (row.List) {
+      const QString text = aReg.ReadString(name, (this->*row.List).join(u'|'));
+      this->*row.List = text.isEmpty() ? QStringList() : text.split(u'|');
+    }
+  }
+}
+
+void TVlxCliOptionsSettings::SaveGroup(TRegistry& aReg, TSettingGroup aGroup) const {
+  for (const TSetting& row : Settings()) {
+    if (row.Group != aGroup) continue;
+    const QString name = QLatin1String(row.Name);
+    if (row.Flag) aReg.WriteBool(name, this->*row.Flag);
+    if (row.Number) aReg.WriteInteger(name, this->*row.Number);
+    if (row.Text) aReg.WriteString(name, this->*row.Text);
+    if (row.List) aReg.WriteString(name, (this->*row.List).join(u'|'));
+  }
+}
+
 // --- Groups and resets ---
-
-void TVlxCliOptionsSettings::DefaultsGeneral() {
-  FAutoHideScrollBars = true;
-  FCustomColors.clear();
-  FHideGenerationCustomization = true;
-  FHttpServerPortDefault = 8080;
-  FShowAgainHttpServerWarning = true;
-  FShowBreadcrumb = true;
-  FShowRss = false;
-  FShowRuler = false;
-  FShowSpecialChars = false;
-  FVisibleFindPanels.clear();
-  FZoomLevel = 100;
-}
-
-void TVlxCliOptionsSettings::DefaultsForms() { FBuildSplitterPos = 0; }
-
-void TVlxCliOptionsSettings::DefaultsCompilers() {
-  FChmCompilerUserPath.clear();
-  FKindleGenUserPath.clear();
-  FQtCompilerUserPath.clear();
-  FChmDecompilerUseSystem = false;
-}
-
-void TVlxCliOptionsSettings::DefaultsCustomPaths() {
-  FOutputUserPath.clear();
-  FDictionariesUserPath.clear();
-  FProjectsUserPath.clear();
-  FScriptsUserPath.clear();
-  FStylesUserPath.clear();
-  FSyntaxHighlightersUserPath.clear();
-  FTemplatesUserPath.clear();
-}
 
 void TVlxCliOptionsSettings::ResetAll() {
   ResetRecentHistory();
@@ -408,12 +461,12 @@ void TVlxCliOptionsSettings::ResetRecentHistory() {
 }
 
 void TVlxCliOptionsSettings::ResetGeneralSettings() {
-  DefaultsGeneral();
+  ApplyDefaults(TSettingGroup::General);
   FResetStatus |= rsGeneralSettings;
 }
 
 void TVlxCliOptionsSettings::ResetFormsDocksToolbars() {
-  DefaultsForms();
+  ApplyDefaults(TSettingGroup::Forms);
   TRegistry reg(FStore);
   if (reg.OpenKey(RootKey, false)) {
     for (const char* name : {"Forms", "Docking", "Bars"}) reg.DeleteKey(SubKey(name));
@@ -427,12 +480,12 @@ void TVlxCliOptionsSettings::ResetFormsDocksToolbars() {
 }
 
 void TVlxCliOptionsSettings::ResetCompilers() {
-  DefaultsCompilers();
+  ApplyDefaults(TSettingGroup::Compilers);
   FResetStatus |= rsCompilers;
 }
 
 void TVlxCliOptionsSettings::ResetCustomPaths() {
-  DefaultsCustomPaths();
+  ApplyDefaults(TSettingGroup::CustomPaths);
   FResetStatus |= rsCustomPaths;
 }
 
@@ -472,25 +525,11 @@ void TVlxCliOptionsSettings::LoadFromRegistry() {
   TRegistry reg(FStore);
   const bool open = reg.OpenKeyReadOnly(RootKey);
 
-  DefaultsGeneral();
-  if (open) {
-    FAutoHideScrollBars = reg.ReadBool(QStringLiteral("AutoHideScrollbars"), FAutoHideScrollBars);
-    FCustomColors = reg.ReadString(QStringLiteral("CustomColors"), FCustomColors);
-    FHideGenerationCustomization = reg.ReadBool(QStringLiteral("HideCustomization"), FHideGenerationCustomization);
-    FHttpServerPortDefault = reg.ReadInteger(QStringLiteral("HttpServerPort"), FHttpServerPortDefault);
-    FShowAgainHttpServerWarning = reg.ReadBool(QStringLiteral("ShowHttpServerWarn"), FShowAgainHttpServerWarning);
-    FShowBreadcrumb = reg.ReadBool(QStringLiteral("ShowBreadCrumb"), FShowBreadcrumb);
-    FShowRss = reg.ReadBool(QStringLiteral("ShowRSS"), FShowRss);
-    FShowRuler = reg.ReadBool(QStringLiteral("ShowRuler"), FShowRuler);
-    FShowSpecialChars = reg.ReadBool(QStringLiteral("ShowSpecialChars"), FShowSpecialChars);
-    const QString panels = reg.ReadString(QStringLiteral("VisibleFindPanels"), FVisibleFindPanels.join(u'|'));
-    FVisibleFindPanels = panels.isEmpty() ? QStringList() : panels.split(u'|');
-    SetZoomLevel(reg.ReadInteger(QStringLiteral("ZoomLevel"), FZoomLevel));
-  }
+  ApplyDefaults(TSettingGroup::General);
+  if (open) LoadGroup(reg, TSettingGroup::General);
 
-  DefaultsForms();
-  if (open && reg.OpenKeyReadOnly(SubKey("Forms")))
-    FBuildSplitterPos = reg.ReadInteger(QStringLiteral("BuildSplitterPos"), FBuildSplitterPos);
+  ApplyDefaults(TSettingGroup::Forms);
+  if (open && reg.OpenKeyReadOnly(SubKey("Forms"))) LoadGroup(reg, TSettingGroup::Forms);
 
   FRecentHttpServerPaths.clear();
   FRecentPlaces.clear();
@@ -505,24 +544,10 @@ void TVlxCliOptionsSettings::LoadFromRegistry() {
   }
 
   const bool rootOpen = open && reg.OpenKeyReadOnly(RootKey);
-  DefaultsCompilers();
-  if (rootOpen) {
-    FChmCompilerUserPath = reg.ReadString(QStringLiteral("HtmlHelpWS"), FChmCompilerUserPath);
-    FKindleGenUserPath = reg.ReadString(QStringLiteral("KindleGen"), FKindleGenUserPath);
-    FQtCompilerUserPath = reg.ReadString(QStringLiteral("QtHelp"), FQtCompilerUserPath);
-    FChmDecompilerUseSystem = reg.ReadBool(QStringLiteral("UseSystemChmDecompiler"), FChmDecompilerUseSystem);
-  }
-
-  DefaultsCustomPaths();
-  if (rootOpen) {
-    FOutputUserPath = reg.ReadString(QStringLiteral("UserPathOutput"), FOutputUserPath);
-    FDictionariesUserPath = reg.ReadString(QStringLiteral("UserPathDictionaries"), FDictionariesUserPath);
-    FProjectsUserPath = reg.ReadString(QStringLiteral("UserPathProjects"), FProjectsUserPath);
-    FScriptsUserPath = reg.ReadString(QStringLiteral("UserPathScripts"), FScriptsUserPath);
-    FStylesUserPath = reg.ReadString(QStringLiteral("UserPathStyles"), FStylesUserPath);
-    FSyntaxHighlightersUserPath = reg.ReadString(QStringLiteral("UserPathSyntax"), FSyntaxHighlightersUserPath);
-    FTemplatesUserPath = reg.ReadString(QStringLiteral("UserPathTemplates"), FTemplatesUserPath);
-  }
+  ApplyDefaults(TSettingGroup::Compilers);
+  if (rootOpen) LoadGroup(reg, TSettingGroup::Compilers);
+  ApplyDefaults(TSettingGroup::CustomPaths);
+  if (rootOpen) LoadGroup(reg, TSettingGroup::CustomPaths);
 
   FShortcutList.clear();
   if (open && reg.OpenKeyReadOnly(SubKey("Shortcuts"))) {
@@ -537,20 +562,10 @@ void TVlxCliOptionsSettings::LoadFromRegistry() {
 void TVlxCliOptionsSettings::SaveToRegistry() {
   TRegistry reg(FStore);
   reg.OpenKey(RootKey, true);
-  reg.WriteBool(QStringLiteral("AutoHideScrollbars"), FAutoHideScrollBars);
-  reg.WriteString(QStringLiteral("CustomColors"), FCustomColors);
-  reg.WriteBool(QStringLiteral("HideCustomization"), FHideGenerationCustomization);
-  reg.WriteInteger(QStringLiteral("HttpServerPort"), FHttpServerPortDefault);
-  reg.WriteBool(QStringLiteral("ShowHttpServerWarn"), FShowAgainHttpServerWarning);
-  reg.WriteBool(QStringLiteral("ShowBreadCrumb"), FShowBreadcrumb);
-  reg.WriteBool(QStringLiteral("ShowRSS"), FShowRss);
-  reg.WriteBool(QStringLiteral("ShowRuler"), FShowRuler);
-  reg.WriteBool(QStringLiteral("ShowSpecialChars"), FShowSpecialChars);
-  reg.WriteString(QStringLiteral("VisibleFindPanels"), FVisibleFindPanels.join(u'|'));
-  reg.WriteInteger(QStringLiteral("ZoomLevel"), FZoomLevel);
+  SaveGroup(reg, TSettingGroup::General);
 
   reg.OpenKey(SubKey("Forms"), true);
-  reg.WriteInteger(QStringLiteral("BuildSplitterPos"), FBuildSplitterPos);
+  SaveGroup(reg, TSettingGroup::Forms);
 
   const TVlxCliOptionsSettingsRecentList* lists[] = {&FRecentHttpServerPaths, &FRecentPlaces, &FRecentProjects};
   for (int k = 0; k < 3; ++k) {
@@ -560,17 +575,8 @@ void TVlxCliOptionsSettings::SaveToRegistry() {
   }
 
   reg.OpenKey(RootKey, true);
-  reg.WriteString(QStringLiteral("HtmlHelpWS"), FChmCompilerUserPath);
-  reg.WriteString(QStringLiteral("KindleGen"), FKindleGenUserPath);
-  reg.WriteString(QStringLiteral("QtHelp"), FQtCompilerUserPath);
-  reg.WriteBool(QStringLiteral("UseSystemChmDecompiler"), FChmDecompilerUseSystem);
-  reg.WriteString(QStringLiteral("UserPathOutput"), FOutputUserPath);
-  reg.WriteString(QStringLiteral("UserPathDictionaries"), FDictionariesUserPath);
-  reg.WriteString(QStringLiteral("UserPathProjects"), FProjectsUserPath);
-  reg.WriteString(QStringLiteral("UserPathScripts"), FScriptsUserPath);
-  reg.WriteString(QStringLiteral("UserPathStyles"), FStylesUserPath);
-  reg.WriteString(QStringLiteral("UserPathSyntax"), FSyntaxHighlightersUserPath);
-  reg.WriteString(QStringLiteral("UserPathTemplates"), FTemplatesUserPath);
+  SaveGroup(reg, TSettingGroup::Compilers);
+  SaveGroup(reg, TSettingGroup::CustomPaths);
 
   reg.OpenKey(SubKey("Shortcuts"), true);
   for (const QString& name : reg.GetValueNames()) reg.DeleteValue(name);

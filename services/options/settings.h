@@ -18,13 +18,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "platform/di/container.h"
 #include "services/options/options.h"
 
 namespace vlx::settings {
+class TRegistry;
 class TVlxSettingsStore;
-}
+}  // namespace vlx::settings
 
 namespace vlx::shell {
 
@@ -301,10 +303,13 @@ class TVlxCliOptionsSettings : public IVlxCliOptionsSettings {
   void SaveToRegistry() override;
 
  private:
-  void DefaultsGeneral();
-  void DefaultsForms();
-  void DefaultsCompilers();
-  void DefaultsCustomPaths();
+  // The settings table (settings.cpp): each setting's name, group, member and default.
+  enum class TSettingGroup;
+  struct TSetting;
+  static std::span<const TSetting> Settings();
+  void ApplyDefaults(TSettingGroup aGroup);
+  void LoadGroup(settings::TRegistry& aReg, TSettingGroup aGroup);
+  void SaveGroup(settings::TRegistry& aReg, TSettingGroup aGroup) const;
   // The default user folder of a kind: <Documents>/Vellarix/<aName>/.
   static QString DefaultUserFolder(const QString& aName);
   static QString UserPath(const QString& aCustom, const QString& aName);
@@ -312,14 +317,14 @@ class TVlxCliOptionsSettings : public IVlxCliOptionsSettings {
 
   settings::TVlxSettingsStore& FStore;
   std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
-  bool FAutoHideScrollBars = true;
-  int FBuildSplitterPos = 0;
+  bool FAutoHideScrollBars{};
+  int FBuildSplitterPos{};
   QString FChmCompilerUserPath;
-  bool FChmDecompilerUseSystem = false;
+  bool FChmDecompilerUseSystem{};
   QString FCustomColors;
   QString FDictionariesUserPath;
-  bool FHideGenerationCustomization = true;
-  int FHttpServerPortDefault = 8080;
+  bool FHideGenerationCustomization{};
+  int FHttpServerPortDefault{};
   QString FKindleGenUserPath;
   QString FOutputUserPath;
   QString FProjectsUserPath;
@@ -330,16 +335,16 @@ class TVlxCliOptionsSettings : public IVlxCliOptionsSettings {
   TVlxCliOptionsResetStatusList FResetStatus = 0;
   QString FScriptsUserPath;
   std::map<QString, TVlxShortCut> FShortcutList;  // case-sensitive ids
-  bool FShowAgainHttpServerWarning = true;
-  bool FShowBreadcrumb = true;
-  bool FShowRss = false;
-  bool FShowRuler = false;
-  bool FShowSpecialChars = false;
+  bool FShowAgainHttpServerWarning{};
+  bool FShowBreadcrumb{};
+  bool FShowRss{};
+  bool FShowRuler{};
+  bool FShowSpecialChars{};
   QString FStylesUserPath;
   QString FSyntaxHighlightersUserPath;
   QString FTemplatesUserPath;
   QStringList FVisibleFindPanels;  // case-insensitive
-  int FZoomLevel = 100;
+  int FZoomLevel{};
 };
 
 }  // namespace vlx::shell
