@@ -26,6 +26,7 @@
 #include "platform/dataset/memtable.h"
 #include "shared/schema/datasets.h"
 #include "shared/utils/vlx_ids.h"
+#include "tests/support/run/run_services.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void CreateOurs(benchmark::State& state, int count) {
 
 void CreateAndSaveOurs(benchmark::State& state, int count, bool withBodies) {
   QTemporaryDir folder;
+  vlx::test::BuildTestContainerOnce();
   data::modDataConnection = new data::TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
   data::VlxProjects = new data::TVlxProjects(data::modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
   data::VlxTopics = new data::TVlxTopics(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));

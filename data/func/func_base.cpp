@@ -215,25 +215,47 @@ void TVlxFuncBase::RestoreAfterFailure(const TVlxFuncTableState& aState) noexcep
   } catch (...) {}
 }
 
-QString TVlxFuncBase::Title(const QString& anOperation, const QStringList& anArgs) const {
-  QString title = ClassName() + u'.' + anOperation;
-  if (!anArgs.isEmpty()) {
+TVlxFuncTitle TVlxFuncTitle::Formatted(const TVlxFuncBase& anOwner, const char* aFormat, rtl::TVarRecList anArgs) {
+  TVlxFuncTitle title;
+  title.FOwner = &anOwner;
+  title.FFormat = aFormat;
+  title.FFormatArgs = std::move(anArgs);
+  return title;
+}
+
+TVlxFuncTitle TVlxFuncTitle::Quoted(const TVlxFuncBase& anOwner, const QString& anOperation, QStringList anArgs) {
+  TVlxFuncTitle title;
+  title.FOwner = &anOwner;
+  title.FText = anOperation;
+  title.FQuotedArgs = std::move(anArgs);
+  return title;
+}
+
+QString TVlxFuncTitle::Text() const {
+  if (!FOwner) return FText;
+  if (FFormat) return FOwner->ClassName() + u'.' + rtl::Format(QString::fromUtf8(FFormat), FFormatArgs);
+  QString title = FOwner->ClassName() + u'.' + FText;
+  if (!FQuotedArgs.isEmpty()) {
     QStringList quoted;
-    quoted.reserve(anArgs.size());
-    for (const QString& arg : anArgs) quoted << u'"' + arg + u'"';
+    quoted.reserve(FQuotedArgs.size());
+    for (const QString& arg : FQuotedArgs) quoted << u'"' + arg + u'"';
     title += u'(' + quoted.join(QStringLiteral(", ")) + u')';
   }
   return title;
 }
 
-void TVlxFuncBase::LogException(const QString& aTitle) const {
+TVlxFuncTitle TVlxFuncBase::Title(const QString& anOperation, const QStringList& anArgs) const {
+  return TVlxFuncTitle::Quoted(*this, anOperation, anArgs);
+}
+
+void TVlxFuncBase::LogException(const TVlxFuncTitle& aTitle) const {
   if (!FSvcDebugLogging) return;
   try {
-    FSvcDebugLogging->LogException(aTitle);
+    FSvcDebugLogging->LogException(aTitle.Text());
   } catch (...) {}
 }
 
-void TVlxFuncBase::FrameVoid(const QString& aTitle, const std::function<void()>& aBody, TMemDataTable* aTable) {
+void TVlxFuncBase::FrameVoid(const TVlxFuncTitle& aTitle, const std::function<void()>& aBody, TMemDataTable* aTable) {
   TVlxFuncTableState state;
   try {
     if (!SaveState(state, aTable)) return;

@@ -21,6 +21,7 @@
 #include "platform/dataset/filter.h"
 #include "platform/dataset/memtable.h"
 #include "platform/rtl/classname.h"
+#include "platform/rtl/format.h"
 
 namespace vlx::shell {
 class IVlxCliServiceDebugLogging;
@@ -35,6 +36,30 @@ struct TVlxFuncTableState {
   bool Filtered = false;
   std::vector<dataset::TSortDirection> SortDirections;
   QStringList SortFieldNames;
+};
+
+class TVlxFuncBase;
+
+// The title a failure is logged under, made into text only when it is logged: a ready text, or
+// "<class>.<operation>" with its arguments, kept until then as the owner, the pieces and the
+// arguments. The owner outlives the title (titles live inside the owner's own calls).
+class TVlxFuncTitle {
+ public:
+  TVlxFuncTitle(const QString& aText) : FText(aText) {}
+  // "<class>.<aFormat filled with anArgs>"; aFormat is a literal.
+  static TVlxFuncTitle Formatted(const TVlxFuncBase& anOwner, const char* aFormat, rtl::TVarRecList anArgs);
+  // "<class>.<anOperation>" followed by the text arguments as ("a", "b").
+  static TVlxFuncTitle Quoted(const TVlxFuncBase& anOwner, const QString& anOperation, QStringList anArgs);
+  QString Text() const;
+  operator QString() const { return Text(); }
+
+ private:
+  TVlxFuncTitle() = default;
+  const TVlxFuncBase* FOwner = nullptr;
+  const char* FFormat = nullptr;
+  rtl::TVarRecList FFormatArgs;
+  QString FText;  // the ready text, or the operation of a quoted title
+  QStringList FQuotedArgs;
 };
 
 class TVlxFuncBase {
@@ -54,15 +79,16 @@ class TVlxFuncBase {
   bool SaveState(TVlxFuncTableState& aState, dataset::TMemDataTable* aDataTable = nullptr);
   void RestoreState(const TVlxFuncTableState& aState);
   // The title "<class>.<operation>" followed by the text arguments as ("a", "b").
-  QString Title(const QString& anOperation, const QStringList& anArgs = {}) const;
+  TVlxFuncTitle Title(const QString& anOperation, const QStringList& anArgs = {}) const;
   // Logs the exception being handled under aTitle (call inside a catch block, then rethrow).
-  void LogException(const QString& aTitle) const;
+  void LogException(const TVlxFuncTitle& aTitle) const;
   shell::IVlxCliServiceDebugLogging* DebugLogging() const { return FSvcDebugLogging.get(); }
 
   // The frame: aBody runs between SaveState and RestoreState; aEmpty is returned when the state
   // cannot be saved. Failures are logged under aTitle and raised again.
   template <class R>
-  R Frame(const QString& aTitle, R aEmpty, const std::function<R()>& aBody, dataset::TMemDataTable* aTable = nullptr) {
+  R Frame(const TVlxFuncTitle& aTitle, R aEmpty, const std::function<R()>& aBody,
+          dataset::TMemDataTable* aTable = nullptr) {
     TVlxFuncTableState state;
     try {
       if (!SaveState(state, aTable)) return aEmpty;
@@ -75,7 +101,8 @@ class TVlxFuncBase {
       throw;
     }
   }
-  void FrameVoid(const QString& aTitle, const std::function<void()>& aBody, dataset::TMemDataTable* aTable = nullptr);
+  void FrameVoid(const TVlxFuncTitle& aTitle, const std::function<void()>& aBody,
+                 dataset::TMemDataTable* aTable = nullptr);
 
   dataset::TMemDataTable* FDataTable;
 

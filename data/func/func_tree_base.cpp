@@ -4,8 +4,8 @@
 
 namespace vlx::data {
 
-QString TVlxTreeFuncBase::FormatTitle(const char* aFormat, const rtl::TVarRecList& anArgs) const {
-  return ClassName() + u'.' + rtl::Format(QString::fromUtf8(aFormat), anArgs);
+TVlxFuncTitle TVlxTreeFuncBase::FormatTitle(const char* aFormat, rtl::TVarRecList anArgs) const {
+  return TVlxFuncTitle::Formatted(*this, aFormat, std::move(anArgs));
 }
 
 void TVlxTreeFuncBase::Unfilter() {

@@ -34,7 +34,7 @@ class TVlxTreeFuncBase : public TVlxFuncBase {
     }
   }
   // "<class>.<aFormat filled with anArgs>".
-  QString FormatTitle(const char* aFormat, const rtl::TVarRecList& anArgs = {}) const;
+  TVlxFuncTitle FormatTitle(const char* aFormat, rtl::TVarRecList anArgs = {}) const;
   // Drops the API clone's filter (restored by the frame), so that every row can be located.
   void Unfilter();
 
