@@ -52,6 +52,7 @@ void SetCurrentTopic(const QString&) {}
 void AddGeneratedFile(const QString&) {}
 void Log(const QString&, int) {}
 void LogWarning(const QString& aText) { Log(aText, 3); }
+void LogException(const std::exception&) {}
 QString MovieTagContent(const QString&) { return {}; }
 
 }  // namespace itemgen

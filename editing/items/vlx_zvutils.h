@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,8 @@ void AddGeneratedFile(const QString& aFileName);
 // Log types of the generator log: 3 warning, 5 volatile information.
 void Log(const QString& aText, int aLogType);
 void LogWarning(const QString& aText);
+// An error line of the exception.
+void LogException(const std::exception& anException);
 // The template's HTML snippet for a movie of the kind (its tag list, else the built-in snippet).
 QString MovieTagContent(const QString& aKind);
 }  // namespace itemgen

@@ -9,6 +9,7 @@
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 #include "shell/scripter/script_api_data_p.h"
+#include "shell/scripter/script_api_editor_items.h"
 
 namespace vlx::shell {
 
@@ -52,7 +53,7 @@ std::optional<QByteArray> StreamFromPosition(pascal::TPascalRegistry& aRegistry,
 
 std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aRegistry) {
   pascal::TPascalRegistry* reg = &aRegistry;
-  return {
+  std::vector<pascal::THostMethod> methods = {
       EditorMethod("procedure Clear(anEditor: TObject);", [](A& a) { Me(a)->Clear(Control(a, 0)); }),
       EditorMethod("function CreateTemporaryEditor: TObject;",
                    [reg](A& a) {
@@ -99,6 +100,9 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
                      a.SetResult(Me(a)->SetContent(control, &in));
                    }),
   };
+  // The program's items (library insertion, conditional sections, hyperlinks).
+  for (pascal::THostMethod& method : EditorItemScriptMethods(Control)) methods.push_back(std::move(method));
+  return methods;
 }
 
 std::vector<TVlxScriptClassTable> EditorClassTables(pascal::TPascalRegistry& aRegistry) {

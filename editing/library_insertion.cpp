@@ -1,0 +1,408 @@
+#include "editing/library_insertion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "data/func/func_base.h"
+#include "data/library/func_library_items.h"
+#include "data/library/func_library_items_cache.h"
+#include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
+#include "document/formats/text/textformat.h"
+#include "document/formats/zvf/zvfreader.h"
+#include "document/formats/zvf/zvfwriter.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvitemregistry.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvtable.h"
+#include "editing/caret_insert_p.h"
+#include "editing/editor/zediveru.h"
+#include "editing/items/vlx_zvitems.h"
+#include "editing/items/vlx_zvutils.h"
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+#include "services/debug_logging_service.h"
+#include "services/graphics.h"
+#include "services/zediveru.h"
+
+namespace vlx::editing {
+
+using namespace vlx::model;
+using data::VlxLibraryItems;
+
+namespace {
+
+const QStringList& PictureExtensions() {
+  static const QStringList list{QStringLiteral("bmp"), QStringLiteral("emf"),  QStringLiteral("gif"),
+                                QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("wmf")};
+  return list;
+}
+
+template <class F>
+auto Logged(const QString& aTitle, F aBody) -> decltype(aBody()) {
+  try {
+    return aBody();
+  } catch (const std::exception& e) {
+    if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
+    throw;
+  }
+}
+
+void LogToGenerator(const std::exception& e) { itemgen::LogException(e); }
+
+void DebugLog(const QString& aTitle, const std::exception& e) {
+  if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
+}
+
+bool IsEditor(TCustomZediVeru* aControl) {
+  return aControl && aControl->IsEditor() && !static_cast<TCustomZediVeruEdit*>(aControl)->ReadOnly;
+}
+
+std::optional<QByteArray> ReadFile(const QString& aPath) {
+  QFile file(aPath);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+QString ProjectFolder() {
+  const QString name = data::VlxProjects ? data::VlxProjects->GetProjectName() : QString();
+  return name.isEmpty() ? QString() : QFileInfo(name).absolutePath();
+}
+
+bool CompressIncludedPics() {
+  if (!data::VlxProjectsMeta || !data::VlxProjects) return true;
+  return data::VlxProjectsMeta->GetItemMetaBoolValue(data::VlxProjects->GetProjectId(),
+                                                     QStringLiteral("CompressIncludedPics"), true);
+}
+
+// The picture bytes as stored: optimised when the project asks (the extension follows), else as
+// they are. A failed optimisation keeps the bytes and reports to the logs.
+QByteArray StoredPicture(const QByteArray& aBytes, QString& anExtension) {
+  if (!CompressIncludedPics()) return aBytes;
+  auto graphics = data::FindService<shell::IVlxCliServiceGraphics>();
+  if (!graphics) return aBytes;
+  QByteArray bytes = aBytes;
+  try {
+    anExtension = PlainFileExtension(graphics->OptimizePicture(anExtension, &bytes));
+    return bytes;
+  } catch (const std::exception& e) {
+    DebugLog(QStringLiteral("Picture compression exception"), e);
+    LogToGenerator(e);
+    return aBytes;
+  }
+}
+
+// A new picture library item; its id.
+QString NewPictureItem(const QByteArray& aBytes, const QString& anExtension, const QString* aCaption) {
+  QString ext = PlainFileExtension(anExtension);
+  const QByteArray content = StoredPicture(aBytes, ext);
+  const QString id = VlxLibraryItems->CreateItem();
+  if (id.isEmpty()) return id;
+  VlxLibraryItems->SetItemContent(id, content);
+  if (aCaption) VlxLibraryItems->SetItemCaption(id, *aCaption);
+  VlxLibraryItems->SetItemExtension(id, ext);
+  VlxLibraryItems->SetItemKind(id, data::likPicture);
+  VlxLibraryItems->SetItemSource(id, data::lisIncluded);
+  return id;
+}
+
+std::unique_ptr<TZVGraphic> LibraryPicture(TCustomZediVeru& aControl, const QString& anId) {
+  if (VlxEditorHelper) return VlxEditorHelper->DoOnZVFPictureNeeded(aControl, anId, nullptr, -1, -1);
+  return TVlxEditorHelper::MissingPicture();
+}
+
+// Every document of a walk: the document, then its tables' cells from the last.
+void WalkBackward(TCustomZVData& aData, const std::function<bool(TCustomZVData&, int)>& aVisit) {
+  for (int i = aData.ItemCount() - 1; i >= 0; --i) {
+    if (auto* table = dynamic_cast<TZVTableItemInfo*>(aData.GetItem(i))) {
+      for (int r = table->RowCount() - 1; r >= 0; --r)
+        for (int c = table->ColCount() - 1; c >= 0; --c)
+          if (TZVTableCellData* cell = table->Cells(r, c)) WalkBackward(*cell, aVisit);
+      continue;
+    }
+    if (!aVisit(aData, i)) return;
+  }
+}
+
+}  // namespace
+
+QString PlainFileExtension(const QString& anExtension) {
+  QString ext = anExtension.trimmed().toLower();
+  while (ext.startsWith(u'.')) ext.remove(0, 1);
+  return ext;
+}
+
+std::unique_ptr<TCustomZVItemInfo> CreateLibraryReference(TCustomZVData& aData, const QString& anItemId,
+                                                          std::int32_t aTextStyleNo) {
+  if (!VlxLibraryItems) return nullptr;
+  std::unique_ptr<TVlxZVItemBase> item;
+  switch (VlxLibraryItems->GetItemKind(anItemId)) {
+    case data::likMovie: item = std::make_unique<TVlxZVItemLibMovie>(&aData, QString(), aTextStyleNo); break;
+    case data::likDocument: item = std::make_unique<TVlxZVItemLibDocument>(&aData, QString(), aTextStyleNo); break;
+    case data::likHtmlCode: item = std::make_unique<TVlxZVItemLibHtmlCode>(&aData, QString(), aTextStyleNo); break;
+    case data::likSnippet: item = std::make_unique<TVlxZVItemLibSnippet>(&aData, QString(), aTextStyleNo); break;
+    case data::likSystemVariable:
+    case data::likVariable:
+      item = std::make_unique<TVlxZVItemLibVariable>(&aData, VlxLibraryItems->GetItemCaption(anItemId), aTextStyleNo);
+      break;
+    default: return nullptr;
+  }
+  item->Tag = anItemId;
+  return item;
+}
+
+void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool OnlyReplaceContent) {
+  if (!IsEditor(anEditor) || !VlxLibraryItems) return;
+  Logged(QStringLiteral("TVlxEditor.InsertLibraryItem(OBJECT, \"%1\", %2)")
+             .arg(aLibraryItem, OnlyReplaceContent ? QStringLiteral("True") : QStringLiteral("False")),
+         [&] {
+           TCustomZVData& data = anEditor->RVData();
+           const int kind = VlxLibraryItems->GetItemKind(aLibraryItem);
+           switch (kind) {
+             case data::likPicture: {
+               auto picture = std::make_unique<TZVGraphicItemInfo>(&data, LibraryPicture(*anEditor, aLibraryItem),
+                                                                   TZVVAlign::zvvaBaseline);
+               InsertItemAtCaret(*anEditor, aLibraryItem, std::move(picture));
+               break;
+             }
+             case data::likImageMap:
+             case data::likBarcode: {
+               std::unique_ptr<TZVGraphicItemInfo> picture;
+               if (kind == data::likImageMap)
+                 picture = std::make_unique<TVlxZVItemImageMap>(&data, LibraryPicture(*anEditor, aLibraryItem),
+                                                                TZVVAlign::zvvaBaseline);
+               else
+                 picture = std::make_unique<TVlxZVItemBarCode>(&data, LibraryPicture(*anEditor, aLibraryItem),
+                                                               TZVVAlign::zvvaBaseline);
+               picture->Tag = aLibraryItem;
+               InsertItemAtCaret(*anEditor, aLibraryItem, std::move(picture));
+               break;
+             }
+             default:
+               if (auto reference = CreateLibraryReference(data, aLibraryItem, 0))
+                 InsertItemAtCaret(*anEditor, aLibraryItem, std::move(reference));
+               break;
+           }
+         });
+}
+
+bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
+  if (!IsEditor(anEditor)) return false;
+  return Logged(QStringLiteral("TVlxEditor.InsertFile(OBJECT, \"%1\")").arg(aFile), [&] {
+    QString file = aFile.trimmed();
+    if (!QFileInfo(file).isFile()) {
+      const QString folder = ProjectFolder();
+      file = folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(file);
+      if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
+    }
+    const QFileInfo info(file);
+    const QString ext = PlainFileExtension(info.suffix());
+    const std::optional<QByteArray> bytes = ReadFile(file);
+    if (!bytes) return false;
+    if (PictureExtensions().contains(ext)) {
+      if (!VlxLibraryItems) return false;
+      QString id;
+      {
+        const QString caption = info.completeBaseName();
+        id = NewPictureItem(*bytes, ext, &caption);
+      }
+      if (id.isEmpty()) return false;
+      InsertLibraryItem(anEditor, id, false);
+      return true;
+    }
+    if (ext == u"zvf") {
+      const bool done = InsertZVFAtCaret(*anEditor, *bytes);
+      if (done) ImportImagesToLibrary(anEditor);
+      return done;
+    }
+    return InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
+  });
+}
+
+bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem,
+                               bool doImportNewImagesToLibrary) {
+  if (!IsEditor(anEditor) || !VlxLibraryItems) return false;
+  return Logged(QStringLiteral("TVlxEditor.InsertFileFromLibraryItem(OBJECT, \"%1\")").arg(aLibraryItem), [&] {
+    const QString caption = VlxLibraryItems->GetItemCaption(aLibraryItem);
+    const int source = VlxLibraryItems->GetItemSource(aLibraryItem);
+    const QString ext = PlainFileExtension(VlxLibraryItems->GetItemExtension(aLibraryItem));
+    std::optional<QByteArray> bytes;
+    if (source == data::lisExternalFile) {
+      const QString path = VlxLibraryItems->GetItemUrlFileAbsolute(aLibraryItem);
+      if (!path.isEmpty() && QFileInfo(path).isFile()) bytes = ReadFile(path);
+    } else if (source == data::lisIncluded) {
+      bytes = VlxLibraryItems->GetItemContent(aLibraryItem);
+    }
+    bool done = false;
+    if (ext == u"zvf") {
+      done = bytes && InsertZVFAtCaret(*anEditor, *bytes);
+    } else if (ext == u"txt" && source == data::lisIncluded) {
+      done = InsertTextAtCaret(*anEditor, VlxLibraryItems->GetItemContentAsText(aLibraryItem));
+    } else {
+      if (!bytes) return false;
+      if (ext != u"txt" && ext != u"rtf" && ext != u"htm" && ext != u"html" && ext != u"xhtml" && itemgen::Runs())
+        itemgen::LogWarning(
+            QStringLiteral("The format of the \"%1\" library item is unknown. Importing it as a text file instead.")
+                .arg(caption));
+      done = InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
+    }
+    if (done && doImportNewImagesToLibrary) ImportImagesToLibrary(anEditor);
+    return done;
+  });
+}
+
+namespace {
+
+// One replacement step at (document, index); false when a snippet's content could not go in.
+bool ReplaceOne(TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
+  if (itemgen::Runs() && data::VlxTopics) {
+    const QString topic = itemgen::CurrentTopic();
+    if (topic != aRememberedTopic) {
+      aRememberedTopic = topic;
+      itemgen::Log(QStringLiteral("Updating topic \"%1\"").arg(data::VlxTopics->GetTopicCaption(topic)), 5);
+    }
+  }
+  TCustomZVItemInfo* item = aData.GetItem(anIndex);
+  if (auto* end = dynamic_cast<TVlxZVItemInvisibleTopicSeparator*>(item)) {
+    if (itemgen::Runs() && !end->Text().isEmpty()) itemgen::SetCurrentTopic(end->Text());
+    return true;
+  }
+  if (auto* variable = dynamic_cast<TVlxZVItemLibVariable*>(item)) {
+    const QString id = variable->GetTagAsString();
+    const std::int32_t style = std::max(0, variable->TextStyleNo());
+    std::unique_ptr<TCustomZVItemInfo> replacement;
+    if (id == QStringView(PageNumberVariableId)) {
+      replacement = std::make_unique<TVlxZVPageNumberItem>(&aData, QString(), style);
+    } else if (id == QStringView(PageCountVariableId)) {
+      replacement = std::make_unique<TVlxZVTotalPagesNumberItem>(&aData, QString(), style);
+    } else {
+      replacement = TextItemClass().Create(&aData);
+      replacement->StyleNo = style;
+      replacement->ItemText = variable->GetVariableValue();
+    }
+    replacement->AssignParaProperties(*variable);
+    replacement->ParaNo = variable->ParaNo;
+    replacement->Tag = variable->Tag;
+    const QString text = replacement->ItemText;
+    aData.DeleteItems(anIndex, 1);
+    InsertItemAt(aData, anIndex, text, std::move(replacement));
+    return true;
+  }
+  if (dynamic_cast<TVlxZVItemLibDocument*>(item) || dynamic_cast<TVlxZVItemLibSnippet*>(item)) {
+    const QString id = static_cast<TVlxZVItemBase*>(item)->GetTagAsString();
+    TCustomZediVeruEdit scratch(aData.GetZVStyle());
+    if (!InsertFileFromLibraryItem(&scratch, id, false)) return false;
+    vlx::rtl::TBytesStream out;
+    if (!formats::SaveZVFToStream(scratch.RVData(), out, false, clNone, nullptr, nullptr, true)) return false;
+    const TZVItemOptions options = item->ItemOptions;
+    aData.DeleteItems(anIndex, 1);
+    const int before = aData.ItemCount();
+    if (!InsertZVFAt(aData, anIndex, out.Bytes())) return false;
+    if (aData.ItemCount() > before && anIndex < aData.ItemCount())
+      aData.GetItem(anIndex)->SetSameAsPrev(options.Contains(TZVItemOption::zvioSameAsPrev));
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceLibraryItems(TCustomZediVeru* anEditor) {
+  if (!IsEditor(anEditor)) return true;
+  Logged(QStringLiteral("TVlxEditor.ReplaceLibraryItems"), [&] { anEditor->Format(); });
+  bool result = true;
+  try {
+    QString remembered;
+    WalkBackward(anEditor->RVData(), [&](TCustomZVData& aData, int anIndex) {
+      try {
+        if (!ReplaceOne(aData, anIndex, remembered)) result = false;
+      } catch (const std::exception&) {
+        result = false;
+      }
+      return true;
+    });
+    ImportImagesToLibrary(anEditor);
+  } catch (const std::exception&) {
+    result = false;
+  }
+  return result;
+}
+
+void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId) {
+  if (!IsEditor(anEditor)) return;
+  Logged(QStringLiteral("TVlxEditor.UpdateLibraryItem(OBJECT, \"%1\")").arg(anItemId), [&] {
+    WalkBackward(anEditor->RVData(), [&](TCustomZVData& aData, int anIndex) {
+      TCustomZVItemInfo* item = aData.GetItem(anIndex);
+      if (item->Tag != anItemId) return true;
+      if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(item)) {
+        picture->SetImage(LibraryPicture(*anEditor, item->ItemText), &aData);
+      } else if (auto* variable = dynamic_cast<TVlxZVItemLibVariable*>(item)) {
+        const data::TVlxLibraryItemsCacheInfo* info =
+            data::VlxLibraryItemsCache ? data::VlxLibraryItemsCache->GetItemFromCache(anItemId) : nullptr;
+        if (info) variable->SetText(info->Caption);
+      }
+      return true;
+    });
+    anEditor->Format();
+  });
+}
+
+void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
+  if (!VlxLibraryItems) return;
+  WalkBackward(aData, [&](TCustomZVData& aDoc, int anIndex) {
+    auto* picture = dynamic_cast<TZVGraphicItemInfo*>(aDoc.GetItem(anIndex));
+    if (!picture || dynamic_cast<TVlxZVItemImageMap*>(picture) || dynamic_cast<TVlxZVItemBarCode*>(picture))
+      return true;
+    QString file = picture->ImageFileName;
+    if (!file.isEmpty() && !QFileInfo(file).isFile()) file = QUrl::fromPercentEncoding(file.toUtf8());
+    QString id;
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+      if (const std::optional<QByteArray> bytes = ReadFile(file)) {
+        const QString caption = QFileInfo(file).completeBaseName();
+        id = NewPictureItem(*bytes, QFileInfo(file).suffix(), &caption);
+      }
+      picture->ImageFileName.clear();
+    } else if (VlxLibraryItems->GetItemCaption(picture->ItemText).isEmpty()) {
+      TZVGraphic* graphic = picture->GraphicHolder().Graphic();
+      if (graphic && !graphic->Empty()) {
+        QString ext;
+        if (auto graphics = data::FindService<shell::IVlxCliServiceGraphics>()) {
+          shell::TVlxGraphicClass kind;
+          graphics->FindGraphicClass(graphic->Data().constData(), graphic->Data().size(), kind, ext);
+        }
+        id = NewPictureItem(graphic->Data(), ext, nullptr);
+      }
+    }
+    if (!id.isEmpty() && aCanChange) picture->ItemText = id;
+    return true;
+  });
+}
+
+void ImportImagesToLibrary(TCustomZediVeru* aViewer) {
+  if (!aViewer) return;
+  aViewer->Format();
+  ImportImagesToLibrary(aViewer->RVData(), IsEditor(aViewer));
+}
+
+void ReplaceAnchorsToLowercase(TCustomZediVeru* aViewer) {
+  if (!aViewer) return;
+  std::function<void(TCustomZVData&)> lower = [&](TCustomZVData& aData) {
+    for (int i = 0; i < aData.ItemCount(); ++i) {
+      TCustomZVItemInfo* item = aData.GetItem(i);
+      if (item->Checkpoint) item->Checkpoint->Name = item->Checkpoint->Name.toLower();
+      if (auto* table = dynamic_cast<TZVTableItemInfo*>(item))
+        for (int r = 0; r < table->RowCount(); ++r)
+          for (int c = 0; c < table->ColCount(); ++c)
+            if (TZVTableCellData* cell = table->Cells(r, c)) lower(*cell);
+    }
+  };
+  lower(aViewer->RVData());
+}
+
+}  // namespace vlx::editing

@@ -1,0 +1,61 @@
+// Library items in documents: inserting a reference to one, inserting outside files (their
+// pictures become new library items), inserting the content of document and snippet items,
+// replacing references by their content before output, refreshing references after a library item
+// changed, and taking the pictures of pasted or imported content into the library.
+//
+// Insertion goes to the editor's insertion point (the end of its document until the editor control
+// has a caret); replacement works on the document model in place. A control that is no editor
+// does nothing and answers false (ReplaceLibraryItems answers true). Failures are reported to the
+// debug log under the operation's title and raised again, except where noted.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace vlx::model {
+class TCustomZVData;
+class TCustomZVItemInfo;
+}  // namespace vlx::model
+
+namespace vlx::editing {
+
+class TCustomZediVeru;
+
+// Extensions are compared and stored lower case without a leading dot ("png", never ".png").
+QString PlainFileExtension(const QString& anExtension);
+
+// The reference item of a library item kind (2 movie, 3 document, 4 and 5 variables, 6 HTML code,
+// 7 snippet, 9 image map, 10 barcode) with its tag; nullptr for other kinds. Pictures (kinds 1, 9,
+// 10) get the library picture through the editor helper.
+std::unique_ptr<vlx::model::TCustomZVItemInfo> CreateLibraryReference(vlx::model::TCustomZVData& aData,
+                                                                      const QString& anItemId,
+                                                                      std::int32_t aTextStyleNo);
+
+// A reference to the library item, named by its id; a folder (kind 8) changes nothing. With
+// OnlyReplaceContent and a picture at the insertion point, that picture takes the new graphic and
+// name, keeping its tag and alignment.
+void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool OnlyReplaceContent);
+// A picture file becomes a library item (PNG with "CompressIncludedPics") referenced at the
+// insertion point; ".zvf" is inserted as ZVF, ".txt" and every other file as UTF-8 text (RTF,
+// HTML and Office documents take that text road until their readers exist). A relative name is
+// also tried beside the project file. False when no file exists.
+bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile);
+// The content of a document or snippet item; pictures of it taken into the library when asked.
+bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool doImportNewImagesToLibrary);
+// References to content before output: variables become their values (the page-number and
+// page-count variables become page fields), documents and snippets their content, in table cells
+// too. False when any part failed (the rest is still replaced); never raises during the walk.
+bool ReplaceLibraryItems(TCustomZediVeru* anEditor);
+// Items whose tag is the id: pictures get their graphic again, variables the cached caption.
+void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId);
+// Pictures that name no library item (image maps and barcodes aside) become library items.
+void ImportImagesToLibrary(TCustomZediVeru* aViewer);
+void ImportImagesToLibrary(vlx::model::TCustomZVData& aData, bool aCanChange);
+// Every anchor name, table cells included, lower-cased.
+void ReplaceAnchorsToLowercase(TCustomZediVeru* aViewer);
+
+// The built-in variables replaced by page fields.
+inline constexpr const char16_t* PageNumberVariableId = u"F8E10321CC6B4D6D981EB13776E2AA16";
+inline constexpr const char16_t* PageCountVariableId = u"0A564A207AD24A2C8FA189CD7D5094E5";
+
+}  // namespace vlx::editing

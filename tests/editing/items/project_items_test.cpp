@@ -1,0 +1,308 @@
+// The program's items over a project: references taking the library's captions and hints,
+// topic-id rewriting, conditional sections, inserting files and library items, and replacing
+// references by their content.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data/builds/func_builds.h"
+#include "data/cli_globals.h"
+#include "data/func/func_base.h"
+#include "data/library/func_library_items.h"
+#include "data/library/func_library_items_cache.h"
+#include "data/projects/func_projects.h"
+#include "data/tagsstatus/func_tags.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_ex.h"
+#include "document/formats/html/htmlitems.h"
+#include "document/formats/html/htmlitemwriters.h"
+#include "document/formats/rtf/rtfitemwriters.h"
+#include "document/model/zvtable.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/conditionals.h"
+#include "editing/hyperlinks.h"
+#include "editing/items/vlx_zvitems.h"
+#include "editing/items/vlx_zvutils.h"
+#include "editing/library_insertion.h"
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+#include "tests/support/isolated_home.h"
+#include "tests/support/run/data_session.h"
+#include "tests/support/run/run_services.h"
+
+using namespace vlx::editing;
+using namespace vlx::model;
+using namespace vlx::formats;
+using vlx::data::VlxLibraryItems;
+
+namespace {
+
+vlx::test::TIsolatedHome IsolatedHome;
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class ProjectItems : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterVlxItemClasses();
+    RegisterVlxItemWriters();
+    FSession = std::make_unique<vlx::test::TTestDataSession>();
+    ASSERT_FALSE(vlx::data::VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
+    FEditor = std::make_unique<TVlxEditor>();
+    FControl = FEditor->CreateTemporaryEditor();
+  }
+  void TearDown() override {
+    FEditor->DestroyTemporaryEditor(FControl);
+    FEditor.reset();
+    vlx::data::VlxCurrentBuildIdHook = nullptr;
+    FSession.reset();
+  }
+  TCustomZVData& Data() { return FControl->RVData(); }
+  QString NewLibraryItem(int aKind, int aSource, const QString& aCaption, const QString& anExtension = {}) {
+    const QString id = VlxLibraryItems->CreateItem();
+    VlxLibraryItems->SetItemKind(id, aKind);
+    VlxLibraryItems->SetItemSource(id, aSource);
+    VlxLibraryItems->SetItemCaption(id, aCaption);
+    if (!anExtension.isEmpty()) VlxLibraryItems->SetItemExtension(id, anExtension);
+    return id;
+  }
+  template <class T>
+  T* Add(std::unique_ptr<T> anItem) {
+    T* raw = anItem.get();
+    Data().AddItem(raw->ItemText, std::move(anItem));
+    return raw;
+  }
+  QByteArray Html(const TCustomZVItemInfo& anItem, unsigned anOptions = 0) {
+    vlx::rtl::TBytesStream out;
+    TZVHTMLItemContext c{out, Data()};
+    c.SaveOptions = anOptions;
+    SaveItemToHTML(anItem.StyleNo, anItem, c);
+    return out.Bytes();
+  }
+  QByteArray RoundTrip() {
+    vlx::rtl::TBytesStream out;
+    FEditor->GetContentAsStream(FControl, &out);
+    vlx::rtl::TBytesStream in(out.Bytes());
+    EXPECT_TRUE(FEditor->SetContent(FControl, &in));
+    return out.Bytes();
+  }
+  QString NewTopic(const QString& aCaption, const QString& aHelpId) {
+    const QString id = vlx::data::VlxTopics->CreateTopic();
+    vlx::data::VlxTopics->SetTopicCaption(id, aCaption);
+    vlx::data::VlxTopics->SetTopicHelpId(id, aHelpId);
+    return id;
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<vlx::test::TTestDataSession> FSession;
+  std::unique_ptr<TVlxEditor> FEditor;
+  TCustomZediVeruEdit* FControl = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProjectItems, ReferencesFollowTheLibraryAfterALoad) {
+  const QString var = NewLibraryItem(vlx::data::likVariable, 1, U("Product"));
+  const QString gone = NewLibraryItem(vlx::data::likSnippet, 1, U("Gone"));
+  auto* v = Add(std::make_unique<TVlxZVItemLibVariable>(&Data(), U("Old name"), 0));
+  v->Tag = var + U("#/urltopic,https://x.org,,\\#");
+  auto* s = Add(std::make_unique<TVlxZVItemLibSnippet>(&Data(), U("Gone"), 0));
+  s->Tag = gone;
+  ASSERT_TRUE(VlxLibraryItems->DeleteItem(gone));
+  RoundTrip();
+  auto* loadedVar = dynamic_cast<TVlxZVItemLibVariable*>(Data().GetItem(0));
+  auto* loadedSnippet = dynamic_cast<TVlxZVItemLibSnippet*>(Data().GetItem(1));
+  ASSERT_TRUE(loadedVar && loadedSnippet);
+  EXPECT_EQ(loadedVar->Text(), U("Product"));
+  EXPECT_EQ(loadedVar->GetTagAsString(), var);
+  EXPECT_EQ(loadedSnippet->Text(), QString());
+  EXPECT_EQ(loadedSnippet->HintText(), U("Associated library item has been deleted"));
+  EXPECT_EQ(loadedSnippet->HintDescription(), U("This item can safely be removed or replaced by another one"));
+  EXPECT_NE(loadedVar->HintText(), U("Associated library item has been deleted"));
+  // Placeholders: 320 x 80 at 96 pixels per inch, 0 in a report build.
+  EXPECT_EQ(loadedSnippet->GetWidth(FControl->Style(), 96), 320);
+  EXPECT_EQ(loadedSnippet->GetHeight(FControl->Style(), 192), 160);
+  TVlxZVItemLibMovie movie(&Data(), QString(), 0);
+  movie.Tag = U("NOTCACHED");
+  EXPECT_EQ(movie.GetWidth(FControl->Style(), 96), 320);
+  EXPECT_EQ(movie.GetHeight(FControl->Style(), 96), 200);
+}
+
+TEST_F(ProjectItems, TopicIdsAreRewrittenInLinks) {
+  TZVStyle& style = *FControl->Style();
+  const int linkStyle = style.TextStyles().Count();
+  style.TextStyles().Add().SetJump(true);
+  Data().AddNLW(U("see"), linkStyle, 0, U("topiclink,OLD,anchor,"), true);
+  Data().AddNLW(U("web"), linkStyle, 0, U("urltopic,OLD,,"), false);
+  auto* v = Add(std::make_unique<TVlxZVItemLibVariable>(&Data(), U("v"), 0));
+  v->Tag = U("LIBID#/topiclink,OLD,,\\#");
+  ReplaceHyperlinksToTopicIds(FControl, {{U("OLD"), U("NEW")}});
+  EXPECT_EQ(Data().GetItemTag(0), U("topiclink,NEW,anchor,"));
+  EXPECT_EQ(Data().GetItemTag(1), U("urltopic,OLD,,"));
+  EXPECT_EQ(v->Tag, U("LIBID#/topiclink,NEW,,\\#"));
+}
+
+TEST_F(ProjectItems, ConditionalSections) {
+  ASSERT_FALSE(vlx::data::VlxTags->CreateTag(U("BETA")).isEmpty());
+  const QString beta = vlx::data::VlxBuilds->CreateBuild();
+  ASSERT_TRUE(vlx::data::VlxBuildsTags->AssociateBuildWithTag(beta, U("BETA")));
+  const QString plain = vlx::data::VlxBuilds->CreateBuild();
+  QString currentBuild;
+  vlx::data::VlxCurrentBuildIdHook = [&currentBuild] { return currentBuild; };
+  // Each case: markers and texts as "op:cond" or "text", the build's kind, build, and what is kept.
+  const struct {
+    QStringList Content;
+    const char* Kind;
+    bool Beta;
+    const char* Kept;
+  } cases[] = {
+      {{U("a"), U("IF:chm"), U("b"), U("END:"), U("c")}, "chm", false, "abc"},
+      {{U("a"), U("IF:chm"), U("b"), U("END:"), U("c")}, "pdf", false, "ac"},
+      {{U("IF NOT:beta"), U("b"), U("ELSE:"), U("e"), U("END:"), U("c")}, "pdf", true, "ec"},
+      {{U("IF NOT:beta"), U("b"), U("ELSE:"), U("e"), U("END:"), U("c")}, "pdf", false, "bc"},
+      {{U("IF NOT:BETA,CHM"), U("b"), U("END:"), U("c")}, "pdf", true, "c"},
+      {{U("a"), U("IF:chm"), U("b")}, "pdf", false, "a"},  // a last IF without END
+      {{U("IF:NOSUCHTAG"), U("b")}, "chm", false, ""},
+      {{U("a")}, "pdf", false, "a"},
+  };
+  for (const auto& c : cases) {
+    FEditor->Clear(FControl);
+    for (const QString& part : c.Content) {
+      const qsizetype colon = part.indexOf(u':');
+      if (colon < 0) {
+        Data().AddNLW(part, 0, 0, {}, false);
+        continue;
+      }
+      auto cond = std::make_unique<TVlxZVItemConditional>(&Data(), QString(), 0);
+      cond->SetOperation(part.left(colon).toLower());
+      cond->SetCondition(part.mid(colon + 1).toLower());
+      Data().AddItem(QString(), std::move(cond));
+    }
+    currentBuild = c.Beta ? beta : plain;
+    QStringList tags = vlx::data::VlxBuildsTags->GetTagsAssociatedWithBuild(currentBuild);
+    tags << U(c.Kind);
+    ProcessConditionals(Data(), tags);
+    EXPECT_EQ(FEditor->GetContentAsText(FControl).remove(u'\r').remove(u'\n'), U(c.Kept))
+        << c.Content.join(u' ').toStdString() << " in " << c.Kind;
+  }
+  // An IF inside a table cell has no effect; without a generator nothing happens.
+  FEditor->Clear(FControl);
+  Data().AddNLW(U("x"), 0, 0, {}, false);
+  auto table = std::make_unique<TZVTableItemInfo>(1, 1, &Data());
+  TZVTableCellData* cell = table->Cells(0, 0);
+  const int cellItems = cell->ItemCount() + 2;
+  auto cond = std::make_unique<TVlxZVItemConditional>(cell, U("IF"), 0);
+  cond->SetCondition(U("nosuchtag"));
+  cell->AddItem(QString(), std::move(cond));
+  cell->AddNLW(U("inner"), 0, 0, {}, false);
+  Data().AddItem(QString(), std::move(table));
+  Data().AddNLW(U("y"), 0, 0, {}, true);
+  ProcessConditionals(Data(), {U("chm")});
+  EXPECT_EQ(Data().ItemCount(), 3);
+  EXPECT_EQ(cell->ItemCount(), cellItems);
+  auto top = std::make_unique<TVlxZVItemConditional>(&Data(), U("IF"), 0);
+  top->SetCondition(U("nosuchtag"));
+  Data().AddItem(QString(), std::move(top));
+  ProcessConditionalsForCurrentBuild(FControl);
+  EXPECT_EQ(Data().ItemCount(), 4);
+}
+
+TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  const QString bmp = FDir.filePath(U("Screen shot.bmp"));
+  ASSERT_TRUE(image.save(bmp, "BMP"));
+  EXPECT_TRUE(InsertFile(FControl, U("  ") + bmp + U(" ")));
+  ASSERT_EQ(Data().ItemCount(), 1);
+  auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(0));
+  ASSERT_NE(picture, nullptr);
+  const QString id = picture->ItemText;
+  EXPECT_EQ(VlxLibraryItems->GetItemCaption(id), U("Screen shot"));
+  EXPECT_EQ(VlxLibraryItems->GetItemExtension(id), U("png"));
+  EXPECT_EQ(VlxLibraryItems->GetItemKind(id), vlx::data::likPicture);
+  EXPECT_EQ(VlxLibraryItems->GetItemSource(id), vlx::data::lisIncluded);
+  EXPECT_TRUE(VlxLibraryItems->GetItemContent(id).value_or(QByteArray()).startsWith("\x89PNG"));
+
+  // A ".doc" without a converter goes in as text; a missing file is false; beside the project too.
+  QFile doc(FDir.filePath(U("notes.doc")));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.write("plain words \xC3\xA9");
+  doc.close();
+  EXPECT_TRUE(InsertFile(FControl, U("notes.doc")));
+  EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("plain words \u00e9")));
+  EXPECT_FALSE(InsertFile(FControl, U("missing.doc")));
+  TCustomZediVeru viewer;
+  EXPECT_FALSE(InsertFile(&viewer, bmp));
+}
+
+TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest) {
+  QByteArray snippetBody;
+  {
+    TCustomZediVeruEdit* scratch = FEditor->CreateTemporaryEditor();
+    scratch->RVData().AddNLW(U("Snippet text"), 0, 0, {}, false);
+    vlx::rtl::TBytesStream out;
+    FEditor->GetContentAsStream(scratch, &out);
+    snippetBody = out.Bytes();
+    FEditor->DestroyTemporaryEditor(scratch);
+  }
+  const QString good = NewLibraryItem(vlx::data::likSnippet, 1, U("good"), U(".ZVF"));
+  ASSERT_TRUE(VlxLibraryItems->SetItemContent(good, snippetBody));
+  const QString bad = NewLibraryItem(vlx::data::likSnippet, 1, U("bad"), U("zvf"));
+  ASSERT_TRUE(VlxLibraryItems->SetItemContent(bad, QByteArray("not a document")));
+  const QString var = NewLibraryItem(vlx::data::likVariable, 1, U("answer"));
+  ASSERT_TRUE(VlxLibraryItems->SetItemContentFromText(var, U("42")));
+  auto reference = [&](TCustomZVData& aData, const QString& anId, bool aSameParagraph = false) {
+    auto item = CreateLibraryReference(aData, anId, 0);
+    ASSERT_NE(item, nullptr);
+    if (aSameParagraph) item->ParaNo = -1;
+    aData.AddItem(anId, std::move(item));
+  };
+  Data().AddNLW(U("before "), 0, 0, {}, false);
+  reference(Data(), var, true);
+  reference(Data(), good);
+  auto table = std::make_unique<TZVTableItemInfo>(1, 1, &Data());
+  TZVTableCellData* cell = table->Cells(0, 0);
+  const int cellItems = cell->ItemCount();
+  reference(*cell, good);
+  Data().AddItem(QString(), std::move(table));
+  reference(Data(), bad);
+  auto pageVar = std::make_unique<TVlxZVItemLibVariable>(&Data(), U("page"), 0);
+  pageVar->Tag = QString::fromUtf16(PageNumberVariableId);
+  Data().AddItem(QString(), std::move(pageVar));
+
+  EXPECT_FALSE(ReplaceLibraryItems(FControl));
+  const QString text = FEditor->GetContentAsText(FControl);
+  EXPECT_TRUE(text.contains(U("before 42"))) << text.toStdString();
+  EXPECT_EQ(text.count(U("Snippet text")), 2) << text.toStdString();
+  ASSERT_EQ(cell->ItemCount(), cellItems + 1);
+  EXPECT_EQ(cell->GetItemTextW(cellItems), U("Snippet text"));
+  bool pageField = false;
+  for (int i = 0; i < Data().ItemCount(); ++i)
+    pageField |= dynamic_cast<TVlxZVPageNumberItem*>(Data().GetItem(i)) != nullptr;
+  EXPECT_TRUE(pageField);
+  TCustomZediVeru viewer;
+  EXPECT_TRUE(ReplaceLibraryItems(&viewer));
+}
+
+TEST_F(ProjectItems, InsertedMarkersAndLinks) {
+  InsertCondition(FControl, U("if not"), U("beta"));
+  InsertHyperLinkToTopicId(FControl, U("see"), U("TOPIC1"));
+  InsertHyperLinkToUrl(FControl, U("web"), U("https://x.org/a,b"));
+  ASSERT_EQ(Data().ItemCount(), 3);
+  auto* marker = dynamic_cast<TVlxZVItemConditional*>(Data().GetItem(0));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->ItemText, U("IF NOT BETA"));
+  EXPECT_EQ(marker->Operation(), U("IF NOT"));
+  EXPECT_EQ(Data().GetItemTag(1), U("topiclink,TOPIC1,,"));
+  EXPECT_EQ(Data().GetItemTag(2), U("urltopic,\"https://x.org/a,b\",,"));
+  EXPECT_TRUE(FControl->Style()->TextStyles()[Data().GetItem(1)->StyleNo].Jump());
+  TVlxHyperlinkInfo info;
+  ASSERT_TRUE(GetHyperlinkInfoFromString(Data().GetItemTag(2), info));
+  EXPECT_EQ(info.Param1, U("https://x.org/a,b"));
+  InsertCondition(nullptr, U("IF"), U("x"));
+  TCustomZediVeru viewer;
+  InsertHyperLinkToUrl(&viewer, U("web"), U("https://x.org"));
+  EXPECT_EQ(viewer.RVData().ItemCount(), 0);
+}
