@@ -187,3 +187,34 @@ TEST_F(BuildRun, AVariableOverrideOfOneBuildIsGoneInTheNextAlsoWhenTheFirstFaile
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildRun, ScriptsReadEachGeneratedTopicsPieceAndTheStyleSheet) {
+  // Two topics, the second inside the first, each with a body.
+  Script(QStringLiteral(
+             "a := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(a, 'Intro'); VlxTopics.SetTopicHelpId(a, "
+             "'intro'); b := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(b, 'Deep'); VlxTopics.SetTopicHelpId(b, "
+             "'deep-one'); VlxTopics.MoveTopic(b, a, vtamAddChild); e := VlxEditor.CreateTemporaryEditor; s := "
+             "TMemoryStream.Create; t := '0 1 0 0 0'#13#10'Hello & welcome'#13#10; s.Write(t, Length(t)); s.Position "
+             ":= 0; VlxEditor.SetContent(e, s); VlxEditor.SetAsTopicContent(e, a); s.Clear; t := '0 1 0 0 "
+             "0'#13#10'Down here'#13#10; s.Write(t, Length(t)); s.Position := 0; VlxEditor.SetContent(e, s); "
+             "VlxEditor.SetAsTopicContent(e, b); s.Free; VlxEditor.DestroyTemporaryEditor(e);"),
+         true, QStringLiteral("var a, b, t: string; e: TObject; s: TMemoryStream;"));
+  Template(QStringLiteral("Pages"),
+           {{QStringLiteral("index.pas.html"),
+             "var l: TVlxTopicsInfoArray; i: Integer; begin l := VlxTopicsEx.GetTopicListGenerated(False, False); "
+             "for i := 0 to Length(l) - 1 do begin VlxGeneratorInfo.CurrentFile := l[i].HelpId + '.html'; "
+             "printf('%s', [VlxTopics.GetTopicContentAsHtml(l[i].Id)]); end; VlxGeneratorInfo.CurrentFile := "
+             "'style.css'; printf('%s', [VlxProjects.GetProjectCssContent]); end."}});
+  const TBuildRun run = Build(QStringLiteral("Pages"), Path("site/index.html"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("Generation successful: ") + Path("site/index.html")))
+      << run.Output.toStdString();
+  EXPECT_EQ(FileBytes(Path("site/intro.html")), QByteArray("<p>Hello &amp; welcome</p>\r\n"));
+  EXPECT_EQ(FileBytes(Path("site/deep-one.html")), QByteArray("<p>Down here</p>\r\n"));
+  EXPECT_TRUE(FileBytes(Path("site/style.css")).startsWith("/* ========== Text Styles ========== */"))
+      << FileBytes(Path("site/style.css")).left(200).toStdString();
+}
+
+}  // namespace
