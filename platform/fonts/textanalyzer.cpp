@@ -101,4 +101,23 @@ void AnalyzeText(const QString& aText, bool aRightToLeft, const TFontRequest& aF
   }
 }
 
+double RunAdvance(const TAnalyzedRun& aRun, double aEm) {
+  if (aRun.Glyphs) return aRun.Face->DesignToPixels(aRun.Glyphs->AdvanceUnits, aEm);
+  return aRun.Face->SimpleTextWidth(aRun.Text, aEm);
+}
+
+double MeasureText(const QString& aText, bool aRightToLeft, const TFontRequest& aFont, double aEm,
+                   TFontMapper& aMapper) {
+  if (aText.isEmpty()) return 0;
+  if (!aRightToLeft && !IsComplexScriptText(aText)) {
+    auto face = aMapper.Library().Face(aFont.Name, aFont.Bold, aFont.Italic);
+    if (face->Covers(aText)) return face->SimpleTextWidth(aText, aEm);
+  }
+  double width = 0;
+  AnalyzeText(
+      aText, aRightToLeft, aFont, aMapper, [&](const TAnalyzedRun& aRun) { width += RunAdvance(aRun, aEm); },
+      [](const QString&) {});
+  return width;
+}
+
 }  // namespace vlx::fonts

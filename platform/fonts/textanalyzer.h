@@ -47,4 +47,10 @@ using TFontWarningSink = std::function<void(const QString&)>;
 void AnalyzeText(const QString& aText, bool aRightToLeft, const TFontRequest& aFont, TFontMapper& aMapper,
                  const TAnalyzedRunCallback& aCallback, const TFontWarningSink& aWarning = {});
 
+// The advance of a run at a pixel em: shaped glyphs' advances, or the characters' own.
+double RunAdvance(const TAnalyzedRun& aRun, double aEm);
+// The width of a line of text in a font at a pixel em, shaped where it needs shaping.
+double MeasureText(const QString& aText, bool aRightToLeft, const TFontRequest& aFont, double aEm,
+                   TFontMapper& aMapper);
+
 }  // namespace vlx::fonts

@@ -1,0 +1,45 @@
+// The raster painter: the canvas drawn with QPainter onto a QImage (thumbnails, rasterised pages),
+// text in the same faces and with the same advances as the layout measured. Needs a
+// QGuiApplication for text (the raw fonts come from Qt's font engine).
+#pragma once
+
+#include <QHash>
+#include <QPainter>
+#include <QRawFont>
+
+#include "platform/canvas/zvcanvasbase.h"
+
+namespace vlx::canvas {
+
+class TZVRasterCanvas : public TZVCanvasBase {
+ public:
+  using TZVCanvasBase::DrawImage;
+  using TZVCanvasBase::FillRect;
+  using TZVCanvasBase::SetBrush;
+  using TZVCanvasBase::SetFont;
+  using TZVCanvasBase::SetPen;
+
+  // Paints on aImage (not owned; it must outlive the canvas) at aPixelsPerInch.
+  TZVRasterCanvas(QImage& aImage, int aPixelsPerInch);
+  ~TZVRasterCanvas() override;
+
+  void Save() override;
+  void Restore() override;
+  void IntersectClipRect(const QRectF& aRect) override;
+  void DrawShape(const TZVShape& aShape) override;
+  void DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) override;
+  void FillRect(const QRectF& aRect) override;
+  void ExtTextOut(const QPointF& aPoint, unsigned aOptions, const QRectF& aRect, const QString& aText,
+                  const std::vector<double>& aAdvances = {}) override;
+  void DrawImage(const QRectF& aRect, const TZVCanvasImage& aImage) override;
+  // Metafiles are not rendered here: a light frame marks their place.
+  void DrawMetafile(const QRectF& aRect, const QByteArray& aBytes, const QByteArray& aFormat) override;
+
+ private:
+  void ApplyPenAndBrush();
+  QRawFont RawFont(const vlx::fonts::TFontFace& aFace, double aEm);
+  QPainter FPainter;
+  QHash<QString, QRawFont> FRawFonts;
+};
+
+}  // namespace vlx::canvas
