@@ -1,0 +1,61 @@
+// Paragraph formatting: a paragraph's runs measured through the fonts layer, broken into lines at
+// the line-break opportunities ICU gives, with tabs, alignment, justification and bidi order.
+#pragma once
+
+#include <QHash>
+#include <memory>
+
+#include "platform/fonts/fontmapper.h"
+#include "platform/layout/layoutflow.h"
+
+namespace vlx::layout {
+
+// Advances and metrics of text at one resolution; one per layout, caching faces and characters.
+class TTextMeasure {
+ public:
+  explicit TTextMeasure(int aPixelsPerInch);
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  double Em(const TZVCanvasFont& aFont) const;
+  // One advance per UTF-16 unit (a cluster's width on its first unit, 0 on the others).
+  std::vector<double> Advances(const TZVCanvasFont& aFont, const QString& aText);
+  double Width(const TZVCanvasFont& aFont, const QString& aText);
+  vlx::fonts::TFontMetrics Metrics(const TZVCanvasFont& aFont);
+
+ private:
+  int FPixelsPerInch;
+  vlx::fonts::TFontMapper FMapper;
+};
+
+struct TLinePiece {
+  enum TKind : std::uint8_t { pkText, pkTab, pkObject, pkField } Kind = pkText;
+  int Run = 0;
+  int Start = 0;  // range in the run's text
+  int End = 0;
+  double X = 0;  // from the paragraph box's left edge
+  double Width = 0;
+  std::vector<double> Advances;
+  int Level = 0;
+  QString Leader;
+  TLayoutObjectSize Object;
+};
+
+struct TLayoutLine {
+  std::vector<TLinePiece> Pieces;  // visual order
+  double Ascent = 0;
+  double Descent = 0;
+  double Height = 0;  // with the line spacing
+  double ContentWidth = 0;
+  bool HasFields = false;
+  bool Last = false;  // the paragraph's last line
+};
+
+struct TFormattedParagraph {
+  std::vector<TLayoutLine> Lines;
+};
+
+// Lines of aBlock in a box aWidth wide (indents inside it). Every paragraph has at least one line;
+// a paragraph without runs gets the height of aDefaultFont.
+TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, TTextMeasure& aMeasure,
+                                    const TZVCanvasFont& aDefaultFont = TZVCanvasFont());
+
+}  // namespace vlx::layout

@@ -1,0 +1,482 @@
+#include "platform/layout/paginator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vlx::layout {
+
+namespace {
+
+using vlx::canvas::taBaseline;
+
+double LinesHeight(const std::vector<TLayoutLine>& aLines, int aFirst, int aLast) {
+  double h = 0;
+  for (int i = aFirst; i < aLast; ++i) h += aLines[size_t(i)].Height;
+  return h;
+}
+
+double BorderSpace(const TLayoutParaStyle& aStyle) { return aStyle.Border.Width + aStyle.Border.Padding; }
+
+}  // namespace
+
+TLayoutDocument::TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch)
+    : FFlow(std::move(aFlow)), FPageWidth(aPageWidth), FMeasure(aPixelsPerInch) {
+  FormatBlocks();
+}
+
+void TLayoutDocument::FormatBlocks() {
+  FBlocks.clear();
+  for (const TLayoutBlock& block : FFlow->Blocks) {
+    TFormattedBlock f;
+    if (block.Kind == TLayoutBlock::bkTable && block.Table) {
+      const double width = FPageWidth - block.Style.LeftIndent - block.Style.RightIndent;
+      f.Table = FormatTable(*block.Table, width);
+      f.Left = block.Style.LeftIndent;
+    } else {
+      f.Paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, FPageWidth, FMeasure));
+    }
+    FBlocks.push_back(std::move(f));
+  }
+}
+
+std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable& aTable, double aWidth) {
+  auto t = std::make_unique<TFormattedTable>();
+  int columns = int(aTable.ColumnWidths.size());
+  for (const TLayoutRow& row : aTable.Rows) {
+    int n = 0;
+    for (const TLayoutCell& cell : row.Cells) n += std::max(1, cell.ColSpan);
+    columns = std::max(columns, n);
+  }
+  const double tableWidth = aTable.Width > 0   ? aTable.Width
+                            : aTable.Width < 0 ? aWidth * std::min(100.0, -aTable.Width) / 100
+                                               : aWidth;
+  // Fixed and percentage columns first, the others share what is left equally.
+  std::vector<double> widths(size_t(columns), 0);
+  double used = 0;
+  int shared = 0;
+  for (int c = 0; c < columns; ++c) {
+    const double spec = c < int(aTable.ColumnWidths.size()) ? aTable.ColumnWidths[size_t(c)] : 0;
+    if (spec > 0) widths[size_t(c)] = spec;
+    else if (spec < 0) widths[size_t(c)] = tableWidth * std::min(100.0, -spec) / 100;
+    else ++shared;
+    used += widths[size_t(c)];
+  }
+  const double share = shared > 0 ? std::max(0.0, tableWidth - used) / shared : 0;
+  t->ColumnX.push_back(0);
+  for (int c = 0; c < columns; ++c) {
+    if (widths[size_t(c)] == 0) widths[size_t(c)] = share;
+    t->ColumnX.push_back(t->ColumnX.back() + widths[size_t(c)]);
+  }
+  const double inset = aTable.CellPadding + aTable.BorderWidth;
+  for (const TLayoutRow& row : aTable.Rows) {
+    std::vector<TFormattedTable::TCellLines> cells;
+    int column = 0;
+    double rowHeight = 0;
+    for (const TLayoutCell& cell : row.Cells) {
+      TFormattedTable::TCellLines lines;
+      lines.Column = std::min(column, columns - 1);
+      lines.Span = std::max(1, std::min(cell.ColSpan, columns - lines.Column));
+      column += std::max(1, cell.ColSpan);
+      const double cellWidth =
+          std::max(1.0, t->ColumnX[size_t(lines.Column + lines.Span)] - t->ColumnX[size_t(lines.Column)] - 2 * inset);
+      double y = 0;
+      if (cell.Flow) {
+        t->Flows.push_back(cell.Flow);
+        for (int b = 0; b < int(cell.Flow->Blocks.size()); ++b) {
+          const TLayoutBlock& block = cell.Flow->Blocks[size_t(b)];
+          if (block.Kind != TLayoutBlock::bkParagraph) continue;  // nested tables are not laid out
+          auto paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, cellWidth, FMeasure));
+          y += b > 0 ? block.Style.SpaceBefore : 0;
+          for (const TLayoutLine& line : paragraph->Lines) {
+            lines.Lines.push_back(&line);
+            lines.LineTop.push_back(y);
+            lines.LineBlock.push_back(b);
+            y += line.Height;
+          }
+          y += b + 1 < int(cell.Flow->Blocks.size()) ? block.Style.SpaceAfter : 0;
+          t->Paragraphs.push_back(std::move(paragraph));
+        }
+      }
+      lines.Height = y;
+      rowHeight = std::max(rowHeight, y + 2 * inset);
+      cells.push_back(std::move(lines));
+    }
+    t->Rows.push_back(std::move(cells));
+    t->RowHeight.push_back(std::max(rowHeight, 2 * inset + 1));
+  }
+  return t;
+}
+
+bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
+  const int blockCount = int(FBlocks.size());
+  if (FNextBlock >= blockCount) return false;
+  TLayoutPage page;
+  double y = 0;
+  bool done = false;
+  while (!done && FNextBlock < blockCount) {
+    const int b = FNextBlock;
+    const TLayoutBlock& block = FFlow->Blocks[size_t(b)];
+    const TFormattedBlock& f = FBlocks[size_t(b)];
+    const bool empty = page.Boxes.empty();
+    const bool starting = FNextLine == 0 && FNextCellLine.empty();
+    if (starting && block.Style.PageBreakBefore && !empty) break;
+
+    if (f.Paragraph) {
+      const std::vector<TLayoutLine>& lines = f.Paragraph->Lines;
+      const int total = int(lines.size());
+      const int start = FNextLine;
+      const double top = starting ? (empty ? 0 : block.Style.SpaceBefore) + BorderSpace(block.Style) : 0;
+      const double bottom = BorderSpace(block.Style) + block.Style.SpaceAfter;
+      // Lines that fit.
+      int n = 0;
+      double h = top;
+      while (start + n < total && y + h + lines[size_t(start + n)].Height <= aMaxHeight + 0.01)
+        h += lines[size_t(start + n)].Height, ++n;
+      const int rest = total - start;
+      bool place = true;
+      if (n == rest) {
+        // Keep with the next block: its first line must fit below.
+        if (block.Style.KeepWithNext && starting && !empty && b + 1 < blockCount) {
+          const TFormattedBlock& next = FBlocks[size_t(b + 1)];
+          double needed = 0;
+          if (next.Paragraph && !next.Paragraph->Lines.empty())
+            needed = FFlow->Blocks[size_t(b + 1)].Style.SpaceBefore + next.Paragraph->Lines.front().Height;
+          else if (next.Table && !next.Table->RowHeight.empty()) needed = next.Table->RowHeight.front();
+          if (y + h + bottom + needed > aMaxHeight + 0.01) place = false;
+        }
+      } else {
+        if (starting && !empty && block.Style.KeepLinesTogether &&
+            top + LinesHeight(lines, 0, total) <= aMaxHeight + 0.01)
+          n = 0;
+        if (block.Style.WidowControl && n > 0) {
+          if (rest - n == 1 && rest >= 3) --n;        // no last line alone on the next page
+          if (starting && n == 1 && rest > 1) n = 0;  // no first line alone at the foot
+        }
+        if (empty) n = std::max(n, 1);  // every page takes something
+        place = n > 0;
+        done = true;
+      }
+      if (!place) break;
+      TPlacedBox box;
+      box.Block = b;
+      box.First = start;
+      box.Last = start + n;
+      box.Y = y;
+      box.Leading = top;
+      box.Height = top + LinesHeight(lines, start, start + n) + (start + n == total ? bottom : 0);
+      y += box.Height;
+      page.Boxes.push_back(std::move(box));
+      if (start + n == total) {
+        ++FNextBlock;
+        FNextLine = 0;
+      } else {
+        FNextLine = start + n;
+      }
+      continue;
+    }
+
+    if (!f.Table) {
+      ++FNextBlock;
+      continue;
+    }
+    const TFormattedTable& t = *f.Table;
+    const TLayoutTable& table = *block.Table;
+    const int rows = int(t.Rows.size());
+    const double inset = table.CellPadding + table.BorderWidth;
+    // A table continued from the page before starts with its heading rows again.
+    if (empty && !starting) {
+      for (int r = 0; r < rows && table.Rows[size_t(r)].Heading && r < FNextLine; ++r) {
+        TPlacedBox heading;
+        heading.Block = b;
+        heading.Row = r;
+        heading.RepeatedHeading = true;
+        for (const auto& cell : t.Rows[size_t(r)]) {
+          heading.CellFirst.push_back(0);
+          heading.CellLast.push_back(int(cell.Lines.size()));
+        }
+        heading.Y = y;
+        heading.Height = t.RowHeight[size_t(r)];
+        y += heading.Height;
+        page.Boxes.push_back(std::move(heading));
+      }
+    }
+    while (FNextLine < rows) {
+      const int r = FNextLine;
+      const auto& cells = t.Rows[size_t(r)];
+      TPlacedBox box;
+      box.Block = b;
+      box.Row = r;
+      box.Y = y;
+      double rowHeight = 0;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        const int first = c < FNextCellLine.size() ? FNextCellLine[c] : 0;
+        box.CellFirst.push_back(first);
+        box.CellLast.push_back(int(cells[c].Lines.size()));
+        const double from = first < int(cells[c].LineTop.size()) ? cells[c].LineTop[size_t(first)] : cells[c].Height;
+        rowHeight = std::max(rowHeight, cells[c].Height - from + 2 * inset);
+      }
+      rowHeight = FNextCellLine.empty() ? t.RowHeight[size_t(r)] : std::max(rowHeight, 2 * inset + 1);
+      const bool pageEmpty =
+          page.Boxes.empty() ||
+          (page.Boxes.back().RepeatedHeading && page.Boxes.front().RepeatedHeading &&
+           std::all_of(page.Boxes.begin(), page.Boxes.end(), [](const TPlacedBox& x) { return x.RepeatedHeading; }));
+      if (y + rowHeight <= aMaxHeight + 0.01) {
+        box.Height = rowHeight;
+        y += rowHeight;
+        page.Boxes.push_back(std::move(box));
+        ++FNextLine;
+        FNextCellLine.clear();
+        continue;
+      }
+      // The row does not fit: cut it between lines, or move it to the next page.
+      done = true;
+      if (!table.Rows[size_t(r)].AllowSplit && !pageEmpty) break;
+      const double room = aMaxHeight - y - 2 * inset;
+      bool any = false;
+      bool rest = false;
+      double used = 0;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        const auto& cell = cells[c];
+        const int first = box.CellFirst[c];
+        const double from = first < int(cell.LineTop.size()) ? cell.LineTop[size_t(first)] : cell.Height;
+        int last = first;
+        while (last < int(cell.Lines.size()) &&
+               cell.LineTop[size_t(last)] - from + cell.Lines[size_t(last)]->Height <= room + 0.01)
+          ++last;
+        if (last == first && pageEmpty && first < int(cell.Lines.size())) last = first + 1;
+        if (last > first) {
+          any = true;
+          used = std::max(used, cell.LineTop[size_t(last - 1)] - from + cell.Lines[size_t(last - 1)]->Height);
+        }
+        if (last < int(cell.Lines.size())) rest = true;
+        box.CellLast[c] = last;
+      }
+      if (!any && !pageEmpty) break;
+      if (!any) {
+        // Nothing in the row can be cut (objects taller than the page): alone and clipped.
+        box.Height = rowHeight;
+        page.Boxes.push_back(std::move(box));
+        ++FNextLine;
+        FNextCellLine.clear();
+        break;
+      }
+      box.Height = used + 2 * inset;
+      FNextCellLine = box.CellLast;
+      page.Boxes.push_back(std::move(box));
+      if (!rest) {
+        ++FNextLine;
+        FNextCellLine.clear();
+      }
+      break;
+    }
+    if (FNextLine >= rows) {
+      ++FNextBlock;
+      FNextLine = 0;
+      FNextCellLine.clear();
+      y += block.Style.SpaceAfter;
+    }
+  }
+  // Only repeated headings would be an endless page: never end a page without new content.
+  if (page.Boxes.empty() ||
+      std::all_of(page.Boxes.begin(), page.Boxes.end(), [](const TPlacedBox& x) { return x.RepeatedHeading; })) {
+    if (FNextBlock >= blockCount && page.Boxes.empty()) return false;
+  }
+  page.Height = y;
+  FPages.push_back(std::move(page));
+  return true;
+}
+
+int TLayoutDocument::PageOfKey(int aKey, int aOffset) const {
+  for (int p = 0; p < int(FPages.size()); ++p) {
+    for (const TPlacedBox& box : FPages[size_t(p)].Boxes) {
+      if (box.RepeatedHeading) continue;
+      const TLayoutBlock& block = FFlow->Blocks[size_t(box.Block)];
+      const TFormattedBlock& f = FBlocks[size_t(box.Block)];
+      if (box.First == 0 && block.Key == aKey && aOffset <= 1 && box.Row < 0) return p + 1;
+      auto matches = [&](const TLayoutBlock& aBlock, const TLayoutLine& aLine) {
+        for (const TLinePiece& piece : aLine.Pieces) {
+          const TLayoutRun& run = aBlock.Runs[size_t(piece.Run)];
+          if (run.Key != aKey) continue;
+          if (aOffset <= 1 || run.KeyOffset + piece.End >= aOffset - 1) return true;
+        }
+        return false;
+      };
+      if (f.Paragraph) {
+        for (int l = box.First; l < box.Last; ++l)
+          if (matches(block, f.Paragraph->Lines[size_t(l)])) return p + 1;
+      } else if (f.Table && box.Row >= 0) {
+        const auto& cells = f.Table->Rows[size_t(box.Row)];
+        const TLayoutRow& row = block.Table->Rows[size_t(box.Row)];
+        for (size_t c = 0; c < cells.size(); ++c) {
+          const TLayoutFlow* flow = row.Cells[c].Flow.get();
+          if (!flow) continue;
+          for (int l = box.CellFirst[c]; l < box.CellLast[c]; ++l) {
+            const TLayoutBlock& cellBlock = flow->Blocks[size_t(cells[c].LineBlock[size_t(l)])];
+            if (cellBlock.Key == aKey && aOffset <= 1) return p + 1;
+            if (matches(cellBlock, *cells[c].Lines[size_t(l)])) return p + 1;
+          }
+        }
+      }
+    }
+  }
+  return -1;
+}
+
+void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop,
+                               double aBoxWidth, IZVCanvas& aCanvas, const TLayoutDrawContext& aContext,
+                               const TLinkEvent& aOnLink) const {
+  const double baseline = aTop + aLine.Ascent;
+  // Fields change width on their page: the line moves as its alignment says.
+  std::vector<QString> fieldTexts(aLine.Pieces.size());
+  std::vector<std::vector<double>> fieldAdvances(aLine.Pieces.size());
+  double delta = 0;
+  for (size_t i = 0; i < aLine.Pieces.size(); ++i) {
+    const TLinePiece& p = aLine.Pieces[i];
+    if (p.Kind != TLinePiece::pkField) continue;
+    const TLayoutRun& run = aBlock.Runs[size_t(p.Run)];
+    fieldTexts[i] = run.FieldText ? run.FieldText(aContext) : run.Text.mid(p.Start, p.End - p.Start);
+    fieldAdvances[i] = FMeasure.Advances(run.Font, fieldTexts[i]);
+    double w = 0;
+    for (double a : fieldAdvances[i]) w += a;
+    delta += w - p.Width;
+  }
+  TLayoutAlign align = aBlock.Style.Align;
+  if (aBlock.Style.RightToLeft)
+    align = align == TLayoutAlign::laLeft    ? TLayoutAlign::laRight
+            : align == TLayoutAlign::laRight ? TLayoutAlign::laLeft
+                                             : align;
+  double shift = align == TLayoutAlign::laRight ? -delta : align == TLayoutAlign::laCenter ? -delta / 2 : 0;
+
+  for (size_t i = 0; i < aLine.Pieces.size(); ++i) {
+    const TLinePiece& p = aLine.Pieces[i];
+    const TLayoutRun& run = aBlock.Runs[size_t(p.Run)];
+    const double x = aLeft + p.X + shift;
+    double width = p.Width;
+    switch (p.Kind) {
+      case TLinePiece::pkText:
+      case TLinePiece::pkField: {
+        const QString text = p.Kind == TLinePiece::pkField ? fieldTexts[i] : run.Text.mid(p.Start, p.End - p.Start);
+        const std::vector<double>& advances = p.Kind == TLinePiece::pkField ? fieldAdvances[i] : p.Advances;
+        if (p.Kind == TLinePiece::pkField) {
+          width = 0;
+          for (double a : advances) width += a;
+          shift += width - p.Width;
+        }
+        if (run.BackColor >= 0) {
+          aCanvas.SetBrush(run.BackColor, vlx::canvas::TZVBrushStyle::bsSolid);
+          aCanvas.FillRect(QRectF(x, aTop, width, aLine.Ascent + aLine.Descent));
+        }
+        aCanvas.SetFont(run.Font);
+        aCanvas.SetTextAlign(taBaseline | (p.Level & 1 ? vlx::canvas::taRtlReading : 0));
+        // Shaped text draws with its own advances; plain text with the layout's.
+        const bool shaped = (p.Level & 1) || vlx::fonts::IsComplexScriptText(text);
+        aCanvas.ExtTextOut(QPointF(x, baseline), 0, QRectF(), text, shaped ? std::vector<double>() : advances);
+        break;
+      }
+      case TLinePiece::pkTab: {
+        if (p.Leader.isEmpty() || width <= 0) break;
+        const double leaderWidth = FMeasure.Width(run.Font, p.Leader);
+        if (leaderWidth <= 0) break;
+        // Leaders end at the tab stop and keep a small gap after the text before.
+        const int count = int(std::floor((width - leaderWidth / 2) / leaderWidth));
+        if (count <= 0) break;
+        QString leader;
+        std::vector<double> advances;
+        const std::vector<double> one = FMeasure.Advances(run.Font, p.Leader);
+        for (int k = 0; k < count; ++k) {
+          leader += p.Leader;
+          advances.insert(advances.end(), one.begin(), one.end());
+        }
+        aCanvas.SetFont(run.Font);
+        aCanvas.SetTextAlign(taBaseline);
+        aCanvas.ExtTextOut(QPointF(x + width - count * leaderWidth, baseline), 0, QRectF(), leader, advances);
+        break;
+      }
+      case TLinePiece::pkObject:
+        if (run.Paint) run.Paint(aCanvas, x, baseline - p.Object.Ascent, aContext);
+        break;
+    }
+    if (run.Link && aOnLink) aOnLink(run.Key, QRectF(x, aTop, width, aLine.Ascent + aLine.Descent));
+  }
+}
+
+void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double aLeft, double aTop,
+                              const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink,
+                              const TCheckpointEvent& aOnCheckpoint) const {
+  const TLayoutBlock& block = FFlow->Blocks[size_t(aBox.Block)];
+  const TFormattedBlock& f = FBlocks[size_t(aBox.Block)];
+  const double top = aTop + aBox.Y;
+  if (f.Paragraph) {
+    const TLayoutParaStyle& s = block.Style;
+    const std::vector<TLayoutLine>& lines = f.Paragraph->Lines;
+    // Background and border around the part of the paragraph on this page.
+    const double spaceBefore = aBox.First == 0 ? aBox.Leading - BorderSpace(s) : 0;
+    const double spaceAfter = aBox.Last == int(lines.size()) ? s.SpaceAfter : 0;
+    const QRectF frame(aLeft + s.LeftIndent, top + spaceBefore, FPageWidth - s.LeftIndent - s.RightIndent,
+                       aBox.Height - spaceBefore - spaceAfter);
+    if (s.Background >= 0) {
+      aCanvas.SetBrush(s.Background, vlx::canvas::TZVBrushStyle::bsSolid);
+      aCanvas.FillRect(frame);
+    }
+    if (s.Border.Width > 0) {
+      aCanvas.SetPen(vlx::canvas::TZVPen{s.Border.Color, s.Border.Width, vlx::canvas::TZVPenStyle::psInsideFrame});
+      aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsClear);
+      aCanvas.Rectangle(frame);
+    }
+    if (aBox.First == 0 && aOnCheckpoint)
+      for (const TLayoutCheckpoint& cp : block.Checkpoints) aOnCheckpoint(cp.Key, cp.Name, aLeft, top);
+    double y = top + aBox.Leading;
+    for (int l = aBox.First; l < aBox.Last; ++l) {
+      DrawLine(block, lines[size_t(l)], aLeft, y, FPageWidth, aCanvas, aContext, aOnLink);
+      y += lines[size_t(l)].Height;
+    }
+    return;
+  }
+  if (!f.Table || aBox.Row < 0) return;
+  const TFormattedTable& t = *f.Table;
+  const TLayoutTable& table = *block.Table;
+  const TLayoutRow& row = table.Rows[size_t(aBox.Row)];
+  const auto& cells = t.Rows[size_t(aBox.Row)];
+  const double inset = table.CellPadding + table.BorderWidth;
+  if (aBox.Row == 0 && !aBox.RepeatedHeading && aBox.CellFirst == std::vector<int>(aBox.CellFirst.size(), 0) &&
+      aOnCheckpoint)
+    for (const TLayoutCheckpoint& cp : block.Checkpoints) aOnCheckpoint(cp.Key, cp.Name, aLeft + f.Left, top);
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const auto& cell = cells[c];
+    const QRectF rect(aLeft + f.Left + t.ColumnX[size_t(cell.Column)], top,
+                      t.ColumnX[size_t(cell.Column + cell.Span)] - t.ColumnX[size_t(cell.Column)], aBox.Height);
+    if (row.Cells[c].Color >= 0) {
+      aCanvas.SetBrush(row.Cells[c].Color, vlx::canvas::TZVBrushStyle::bsSolid);
+      aCanvas.FillRect(rect);
+    }
+    if (table.BorderWidth > 0) {
+      aCanvas.SetPen(
+          vlx::canvas::TZVPen{table.BorderColor, table.BorderWidth, vlx::canvas::TZVPenStyle::psInsideFrame});
+      aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsClear);
+      aCanvas.Rectangle(rect);
+    }
+    const TLayoutFlow* flow = row.Cells[c].Flow.get();
+    if (!flow) continue;
+    const int first = aBox.CellFirst[c];
+    const double from = first < int(cell.LineTop.size()) ? cell.LineTop[size_t(first)] : 0;
+    for (int l = first; l < aBox.CellLast[c]; ++l) {
+      const TLayoutBlock& cellBlock = flow->Blocks[size_t(cell.LineBlock[size_t(l)])];
+      DrawLine(cellBlock, *cell.Lines[size_t(l)], rect.left() + inset, top + inset + cell.LineTop[size_t(l)] - from,
+               rect.width() - 2 * inset, aCanvas, aContext, aOnLink);
+    }
+  }
+}
+
+void TLayoutDocument::DrawPage(int aPageNo, IZVCanvas& aCanvas, double aLeft, double aTop, double aHeight,
+                               bool aPreview, const TLinkEvent& aOnLink, const TCheckpointEvent& aOnCheckpoint,
+                               int aPageCount) const {
+  if (aPageNo < 1 || aPageNo > int(FPages.size())) return;
+  const TLayoutDrawContext context{aPageNo, aPageCount > 0 ? aPageCount : int(FPages.size()), aPreview};
+  aCanvas.Save();
+  aCanvas.IntersectClipRect(QRectF(aLeft, aTop, FPageWidth, aHeight));
+  for (const TPlacedBox& box : FPages[size_t(aPageNo - 1)].Boxes)
+    DrawBox(box, aCanvas, aLeft, aTop, context, aOnLink, aOnCheckpoint);
+  aCanvas.Restore();
+}
+
+}  // namespace vlx::layout

@@ -1,0 +1,104 @@
+// Pagination of a flow: blocks formatted at the page width and cut into pages one at a time
+// (FormatNextPage), with page breaks, keep-with-next, keep-lines-together, widows and orphans,
+// tables with their heading rows repeated and rows split; then drawn page by page onto a canvas,
+// reporting every drawn piece of a link and every checkpoint.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/layout/linebreaker.h"
+
+namespace vlx::layout {
+
+// A run of lines of one paragraph, or a slice of one table row, placed on a page.
+struct TPlacedBox {
+  int Block = -1;
+  // Paragraph: lines [First, Last). Table row: the row, with each cell's lines from CellFirst up
+  // to CellLast.
+  int First = 0;
+  int Last = 0;
+  int Row = -1;
+  std::vector<int> CellFirst;
+  std::vector<int> CellLast;
+  bool RepeatedHeading = false;
+  double Y = 0;  // top on the page
+  double Height = 0;
+  double Leading = 0;  // from the top to the first line (space before, border, padding)
+};
+
+struct TLayoutPage {
+  std::vector<TPlacedBox> Boxes;
+  double Height = 0;
+};
+
+struct TFormattedTable {
+  std::vector<double> ColumnX;  // left of each column, and the right edge last
+  // Per row, per cell: the cell's flow formatted in its width, as lines with their tops.
+  struct TCellLines {
+    int Column = 0;
+    int Span = 1;
+    std::vector<const TLayoutLine*> Lines;
+    std::vector<double> LineTop;  // within the cell's content
+    std::vector<int> LineBlock;   // the block of the cell flow each line comes from
+    double Height = 0;
+  };
+  std::vector<std::vector<TCellLines>> Rows;
+  std::vector<double> RowHeight;
+  // Keeps the cell paragraphs the lines point into.
+  std::vector<std::unique_ptr<TFormattedParagraph>> Paragraphs;
+  std::vector<std::shared_ptr<TLayoutFlow>> Flows;
+  std::vector<std::vector<std::vector<int>>> CellParagraphBlocks;
+};
+
+class TLayoutDocument {
+ public:
+  using TLinkEvent = std::function<void(int aKey, const QRectF& aRect)>;
+  using TCheckpointEvent = std::function<void(int aKey, const QString& aName, double aX, double aY)>;
+
+  // Formats every block at aPageWidth for a device of aPixelsPerInch.
+  TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch);
+
+  // Cuts the next page of at most aMaxHeight; false when every block is on a page. Each call
+  // that returns true places at least one line or row slice: a box taller than the page is cut
+  // (rows, paragraphs) or stands alone and is clipped when drawn.
+  bool FormatNextPage(double aMaxHeight);
+  int PageCount() const { return int(FPages.size()); }
+  const TLayoutPage& Page(int aIndex) const { return FPages.at(size_t(aIndex)); }
+  // The page (from 1) of the first line holding aKey at aOffset; -1 when not laid out.
+  int PageOfKey(int aKey, int aOffset) const;
+
+  // Draws page aPageNo (from 1) with its top-left corner at aLeft, aTop, clipped to aHeight.
+  void DrawPage(int aPageNo, IZVCanvas& aCanvas, double aLeft, double aTop, double aHeight, bool aPreview,
+                const TLinkEvent& aOnLink = {}, const TCheckpointEvent& aOnCheckpoint = {}, int aPageCount = 0) const;
+
+  const TLayoutFlow& Flow() const { return *FFlow; }
+  double PageWidth() const { return FPageWidth; }
+
+ private:
+  struct TFormattedBlock {
+    std::unique_ptr<TFormattedParagraph> Paragraph;
+    std::unique_ptr<TFormattedTable> Table;
+    double Left = 0;  // tables: the table's left edge
+  };
+  void FormatBlocks();
+  std::unique_ptr<TFormattedTable> FormatTable(const TLayoutTable& aTable, double aWidth);
+  void DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop, double aBoxWidth,
+                IZVCanvas& aCanvas, const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink) const;
+  void DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double aLeft, double aTop,
+               const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink,
+               const TCheckpointEvent& aOnCheckpoint) const;
+
+  std::shared_ptr<TLayoutFlow> FFlow;
+  double FPageWidth;
+  mutable TTextMeasure FMeasure;
+  std::vector<TFormattedBlock> FBlocks;
+  std::vector<TLayoutPage> FPages;
+  // Where the next page starts.
+  int FNextBlock = 0;
+  int FNextLine = 0;               // paragraph line or table row
+  std::vector<int> FNextCellLine;  // a split row's continuation
+};
+
+}  // namespace vlx::layout
