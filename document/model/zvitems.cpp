@@ -482,7 +482,17 @@ void TZVGraphicItemInfo::Paint(int aX, int aY, vlx::canvas::IZVCanvas& aCanvas, 
   const int ppi = aCanvas.PixelsPerInch();
   const int bw = BorderPixels(style, GetBorderWidth(), ppi);
   const int bh = BorderPixels(style, GetBorderHeight(), ppi);
-  aCanvas.DrawImage(QRect(aX + bw, aY + bh, GetImageWidth(style, ppi), GetImageHeight(style, ppi)), g->Image());
+  // The stored bytes go along, so a PDF can embed them as they are.
+  vlx::canvas::TZVCanvasImage image;
+  image.Image = g->Image();
+  if (g->Data().startsWith("\x89PNG")) {
+    image.Encoded = g->Data();
+    image.Format = "png";
+  } else if (g->Data().startsWith("\xFF\xD8")) {
+    image.Encoded = g->Data();
+    image.Format = "jpeg";
+  }
+  aCanvas.DrawImage(QRectF(aX + bw, aY + bh, GetImageWidth(style, ppi), GetImageHeight(style, ppi)), image);
 }
 
 TZVHotGraphicItemInfo::TZVHotGraphicItemInfo(TCustomZVData* aZVData) : TZVGraphicItemInfo(aZVData) {

@@ -469,9 +469,10 @@ void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double
 
 void TLayoutDocument::DrawPage(int aPageNo, IZVCanvas& aCanvas, double aLeft, double aTop, double aHeight,
                                bool aPreview, const TLinkEvent& aOnLink, const TCheckpointEvent& aOnCheckpoint,
-                               int aPageCount) const {
+                               int aFieldPageNo, int aFieldPageCount) const {
   if (aPageNo < 1 || aPageNo > int(FPages.size())) return;
-  const TLayoutDrawContext context{aPageNo, aPageCount > 0 ? aPageCount : int(FPages.size()), aPreview};
+  const TLayoutDrawContext context{aFieldPageNo > 0 ? aFieldPageNo : aPageNo,
+                                   aFieldPageCount > 0 ? aFieldPageCount : int(FPages.size()), aPreview};
   aCanvas.Save();
   aCanvas.IntersectClipRect(QRectF(aLeft, aTop, FPageWidth, aHeight));
   for (const TPlacedBox& box : FPages[size_t(aPageNo - 1)].Boxes)

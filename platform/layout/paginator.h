@@ -69,11 +69,16 @@ class TLayoutDocument {
   // The page (from 1) of the first line holding aKey at aOffset; -1 when not laid out.
   int PageOfKey(int aKey, int aOffset) const;
 
-  // Draws page aPageNo (from 1) with its top-left corner at aLeft, aTop, clipped to aHeight.
+  // Draws page aPageNo (from 1) with its top-left corner at aLeft, aTop, clipped to aHeight. Fields
+  // show aFieldPageNo of aFieldPageCount when given (a header shows its body's page), else this
+  // page of this document's pages.
   void DrawPage(int aPageNo, IZVCanvas& aCanvas, double aLeft, double aTop, double aHeight, bool aPreview,
-                const TLinkEvent& aOnLink = {}, const TCheckpointEvent& aOnCheckpoint = {}, int aPageCount = 0) const;
+                const TLinkEvent& aOnLink = {}, const TCheckpointEvent& aOnCheckpoint = {}, int aFieldPageNo = 0,
+                int aFieldPageCount = 0) const;
 
   const TLayoutFlow& Flow() const { return *FFlow; }
+  // The formatted table of a table block; nullptr for a paragraph.
+  const TFormattedTable* FormattedTable(int aBlock) const { return FBlocks.at(size_t(aBlock)).Table.get(); }
   double PageWidth() const { return FPageWidth; }
 
  private:

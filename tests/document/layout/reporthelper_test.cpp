@@ -1,0 +1,309 @@
+// Documents of the model laid out in pages by the report helper: golden display lists of small
+// fixtures (VLX_UPDATE_GOLDENS=1 rewrites them for review), page numbers of items, events on
+// every canvas, and the fonts the pinned configuration gives.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "document/layout/zvfontmeasurer.h"
+#include "document/layout/zvreporthelper.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvpagefield.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvtable.h"
+#include "platform/canvas/zvdisplaylist.h"
+#include "platform/canvas/zvrastercanvas.h"
+#include "tests/document/golden/golden.h"
+#include "tests/platform/fonts/pinnedfonts.h"
+
+namespace vlx::doclayout {
+namespace {
+
+using namespace vlx::model;
+using vlx::canvas::TZVDisplayListCanvas;
+
+constexpr int kPageWidth = 500;
+
+// Text on the raster painter needs a Qt Gui application.
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_document_layout";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+struct TPagedDoc {
+  TZVReportHelper Report;
+  TZVStyle& Style = *Report.Style();
+  TCustomZVData& Data = Report.Document();
+
+  int ParaStyle(const std::function<void(TParaInfo&)>& aSetUp) {
+    TParaInfo& p = Style.ParaStyles().Add();
+    aSetUp(p);
+    return Style.ParaStyles().Count() - 1;
+  }
+  int TextStyle(const QString& aFont, int aSize, TFontStyles aStyle = {}) {
+    TFontInfo& f = Style.TextStyles().Add();
+    f.SetFontName(aFont);
+    f.SetSize(aSize);
+    f.SetStyle(aStyle);
+    return Style.TextStyles().Count() - 1;
+  }
+  // Lays the document out in pages of aHeight; the number of pages.
+  int Paginate(int aHeight) {
+    TZVDisplayListCanvas canvas(96);
+    Report.Init(canvas, kPageWidth);
+    int pages = 0;
+    while (Report.FormatNextPage(aHeight)) EXPECT_LT(++pages, 500) << "layout loops";
+    return Report.GetPagesCount();
+  }
+  // Every page's display list; with VLX_LAYOUT_PNG_DIR set, also each page as "<name>-<page>.png".
+  QString Dump(int aHeight, const QString& aName = QString()) {
+    QStringList lines;
+    const QString pngDir = qEnvironmentVariable("VLX_LAYOUT_PNG_DIR");
+    for (int p = 1; p <= Report.GetPagesCount(); ++p) {
+      TZVDisplayListCanvas canvas(96);
+      Report.DrawPageAt(0, 0, p, canvas, false, aHeight);
+      lines << QStringLiteral("== page %1").arg(p);
+      lines << canvas.Dump();
+      if (!pngDir.isEmpty() && !aName.isEmpty()) {
+        QImage page(kPageWidth, std::min(aHeight, 1000), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+          vlx::canvas::TZVRasterCanvas raster(page, 96);
+          canvas.Replay(raster);
+        }
+        page.save(QStringLiteral("%1/%2-%3.png").arg(pngDir, aName).arg(p));
+      }
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  }
+};
+
+void Filler(TPagedDoc& d, int aCount, const QString& aPrefix = QStringLiteral("Body line")) {
+  for (int i = 1; i <= aCount; ++i) d.Data.AddNL(QStringLiteral("%1 %2.").arg(aPrefix).arg(i), 0, 0);
+}
+
+::testing::AssertionResult MatchesLayoutGolden(const QString& aName, const QString& aDump) {
+  return vlx::testing::MatchesGolden(
+      QStringLiteral(VLX_LAYOUT_GOLDEN_DIR "/") + aName + QStringLiteral(".displaylist.txt"), aDump.toUtf8());
+}
+
+class ReportHelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+  vlx::testing::TPinnedFonts& Fonts = vlx::testing::PinnedFonts();
+  TZVLayoutSeams Seams;
+};
+
+TEST_F(ReportHelperTest, TocLineWithRightTabAndDotLeader) {
+  TPagedDoc d;
+  const int toc = d.ParaStyle([](TParaInfo& p) {
+    TZVTabInfo& tab = p.Tabs().Add();
+    tab.SetPosition(400);
+    tab.SetAlign(TZVTabAlign::zvtaRight);
+    tab.SetLeader(QStringLiteral("."));
+  });
+  d.Data.AddNL(QStringLiteral("1. Introduction"), 0, toc);
+  d.Data.AddTab(0, -1);
+  d.Data.AddNL(QStringLiteral("7"), 0, -1);
+  d.Data.AddNL(QStringLiteral("2. Getting started"), 0, toc);
+  d.Data.AddTab(0, -1);
+  d.Data.AddNL(QStringLiteral("12"), 0, -1);
+  ASSERT_EQ(d.Paginate(600), 1);
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("toc"), d.Dump(600, QStringLiteral("toc"))));
+}
+
+TEST_F(ReportHelperTest, KeepWithNextHeadingMovesWithItsParagraph) {
+  TPagedDoc d;
+  const int heading = d.ParaStyle([](TParaInfo& p) {
+    p.SetOptions({TZVParaOption::zvpaoKeepWithNext});
+    p.SetSpaceBefore(6);
+  });
+  const int big = d.TextStyle(QStringLiteral("Arial"), 14, {TFontStyle::fsBold});
+  Filler(d, 5);
+  d.Data.AddNL(QStringLiteral("Chapter two"), big, heading);
+  d.Data.AddNL(QStringLiteral("The chapter's first paragraph."), 0, 0);
+  // Room for the filler and the heading, not for the paragraph after it.
+  ASSERT_EQ(d.Paginate(5 * 16 + 30), 2);
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, 5, 1), 2);
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, 4, 1), 1);
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("keepwithnext"), d.Dump(5 * 16 + 30, QStringLiteral("keepwithnext"))));
+}
+
+TEST_F(ReportHelperTest, TableCrossingAPageRepeatsItsHeadingRow) {
+  TPagedDoc d;
+  auto table = std::make_unique<TZVTableItemInfo>(7, 3, &d.Data);
+  table->SetHeadingRowCount(1);
+  for (int r = 0; r < 7; ++r)
+    for (int c = 0; c < 3; ++c) {
+      TZVTableCellData& cell = *table->Cells(r, c);
+      cell.Clear();
+      cell.AddNL(r == 0 ? QStringLiteral("Column %1").arg(c + 1) : QStringLiteral("Row %1, cell %2").arg(r).arg(c + 1),
+                 0, 0);
+    }
+  TZVTableItemInfo* t = table.get();
+  d.Data.AddNL(QStringLiteral("Before the table."), 0, 0);
+  d.Data.AddItem({}, std::move(table));
+  d.Data.AddNL(QStringLiteral("After the table."), 0, 0);
+  ASSERT_EQ(d.Paginate(110), 2);
+  EXPECT_EQ(d.Report.GetPageNo(t->Cells(6, 0), 0, 1), 2);
+  EXPECT_EQ(d.Report.GetPageNo(t->Cells(0, 0), 0, 1), 1);
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("table"), d.Dump(110, QStringLiteral("table"))));
+}
+
+TEST_F(ReportHelperTest, PicturePageBreakAndList) {
+  TPagedDoc d;
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(qRgb(10, 120, 200));
+  auto png = std::make_unique<TZVPngImage>();
+  png->SetImage(image);
+  d.Data.AddNL(QStringLiteral("A picture:"), 0, 0);
+  d.Data.AddPicture(QStringLiteral("blue"), std::move(png), -1, TZVVAlign::zvvaBaseline);
+  d.Data.AddNL(QStringLiteral("After a page break."), 0, 0);
+  d.Data.SetPageBreaksBeforeItems(d.Data.ItemCount() - 1, true);
+  d.Style.ListStyles().Clear();
+  TZVListInfo& list = d.Style.ListStyles().Add();
+  TZVListLevel& level = list.AddLevel();
+  level.ListType = TZVListType::zvlstDecimal;
+  level.FormatString = QStringLiteral("%0:s.");
+  level.LeftIndent = 24;
+  for (const char* text : {"apples", "pears", "plums"}) {
+    d.Data.AddItem({}, std::make_unique<TZVMarkerItemInfo>(&d.Data, 0, 0, 1, false));
+    d.Data.AddNL(QString::fromLatin1(text), 0, -1);
+  }
+  ASSERT_EQ(d.Paginate(400), 2);
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, 1, 0), 1);
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, 2, 1), 2);
+  EXPECT_TRUE(
+      MatchesLayoutGolden(QStringLiteral("picture-break-list"), d.Dump(400, QStringLiteral("picture-break-list"))));
+}
+
+TEST_F(ReportHelperTest, FooterCountsTheBodysPages) {
+  TPagedDoc body;
+  Filler(body, 9);
+  ASSERT_EQ(body.Paginate(3 * 16), 3);
+  TPagedDoc footer;
+  footer.Data.AddNL(QStringLiteral("Page "), 0, 0);
+  footer.Data.AddItem({}, std::make_unique<TZVPageNumberItemInfo>(&footer.Data, TZVPageNumberType::zvpntDefault, 0));
+  footer.Data.GetItem(1)->SetSameAsPrev(true);
+  footer.Data.AddNL(QStringLiteral(" of "), 0, -1);
+  footer.Data.AddItem({}, std::make_unique<TZVPageCountItemInfo>(&footer.Data, TZVPageNumberType::zvpntDefault, 0));
+  footer.Data.GetItem(3)->SetSameAsPrev(true);
+  body.Report.SetFooter(&footer.Report, TZVHFType::zvhftNormal);
+  TZVDisplayListCanvas canvas(96);
+  body.Report.DrawFooterAt(0, 300, 2, canvas, kPageWidth, 40);
+  const QString dump = canvas.Dump().join(QLatin1Char('\n')) + QLatin1Char('\n');
+  EXPECT_EQ(canvas.Dump().filter(QStringLiteral("text ")).size(), 4) << dump.toStdString();
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("footer-page-2-of-3"), dump));
+  // First and even pages take their own footers when set.
+  TPagedDoc first;
+  body.Report.SetFooter(&first.Report, TZVHFType::zvhftFirstPage);
+  EXPECT_EQ(body.Report.FooterFor(1), &first.Report);
+  EXPECT_EQ(body.Report.FooterFor(2), &footer.Report);
+  EXPECT_EQ(body.Report.FooterFor(3), &footer.Report);
+}
+
+TEST_F(ReportHelperTest, LinksAndCheckpointsAlikeOnNullAndRecorder) {
+  TPagedDoc d;
+  Filler(d, 4);
+  d.Data.AddNamedCheckpointEx(QStringLiteral("_topic_two"), true);
+  d.Data.AddNL(QStringLiteral("A link"), 4, 0);
+  d.Data.AddNamedCheckpoint(QStringLiteral("_topic_silent"));
+  d.Data.AddNL(QStringLiteral("No event for this anchor."), 0, 0);
+  ASSERT_EQ(d.Paginate(60), 2);
+  auto events = [&](vlx::canvas::IZVCanvas& aCanvas) {
+    QStringList list;
+    d.Report.OnDrawHyperlink = [&](TZVReportHelper&, TCustomZVData&, int aItemNo, const QRect& r) {
+      list << QStringLiteral("link %1 %2,%3 %4x%5").arg(aItemNo).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    d.Report.OnDrawCheckpoint = [&](TZVReportHelper&, TCustomZVData&, int aItemNo, int x, int y) {
+      list << QStringLiteral("checkpoint %1 %2,%3").arg(aItemNo).arg(x).arg(y);
+    };
+    for (int p = 1; p <= d.Report.GetPagesCount(); ++p) d.Report.DrawPageAt(20, 30, p, aCanvas, false, 60);
+    return list;
+  };
+  vlx::canvas::TZVNullCanvas null(96);
+  TZVDisplayListCanvas recorder(96);
+  const QStringList a = events(null);
+  EXPECT_EQ(a, events(recorder));
+  ASSERT_EQ(a.size(), 2) << a.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(a[0].startsWith(QStringLiteral("checkpoint 4 20,")));
+  EXPECT_TRUE(a[1].startsWith(QStringLiteral("link 4 20,")));
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, 99, 0), -1);
+  // Two runs, byte-identical lists.
+  TZVDisplayListCanvas again(96);
+  events(again);
+  EXPECT_EQ(again.Dump(), recorder.Dump());
+}
+
+TEST_F(ReportHelperTest, ArialAndLiberationSansLayOutIdentically) {
+  auto dump = [](const QString& aFont) {
+    TPagedDoc d;
+    const int s = d.TextStyle(aFont, 11);
+    for (int i = 0; i < 12; ++i)
+      d.Data.AddNL(QStringLiteral("Words of the same width in paragraph %1, wrapped.").arg(i), s, 0);
+    d.Paginate(120);
+    return d.Dump(120).replace(aFont, QStringLiteral("F"));
+  };
+  EXPECT_EQ(dump(QStringLiteral("Arial")), dump(QStringLiteral("Liberation Sans")));
+  EXPECT_NE(dump(QStringLiteral("Arial")), dump(QStringLiteral("Courier New")));
+}
+
+TEST_F(ReportHelperTest, MeasurerAnswersFromTheFaces) {
+  TZVFont font;
+  font.Name = QStringLiteral("Arial");
+  font.SizeDouble = 24;
+  const TZVTextMetrics m = TextMeasurer().Metrics(font, 96);
+  EXPECT_EQ(m.Ascent, 14);  // 1854 / 2048 * 16
+  EXPECT_EQ(m.Descent, 3);
+  font.Name = QStringLiteral("No Such Font");
+  EXPECT_EQ(TextMeasurer().TextWidth(font, 96, QStringLiteral("Hello")), TextMeasurer().TextWidth(
+                                                                             [] {
+                                                                               TZVFont arial;
+                                                                               arial.Name = QStringLiteral("Arial");
+                                                                               arial.SizeDouble = 24;
+                                                                               return arial;
+                                                                             }(),
+                                                                             96, QStringLiteral("Hello")));
+}
+
+TEST_F(ReportHelperTest, FixturePagesRasterised) {
+  TPagedDoc d;
+  const int toc = d.ParaStyle([](TParaInfo& p) {
+    TZVTabInfo& tab = p.Tabs().Add();
+    tab.SetPosition(400);
+    tab.SetAlign(TZVTabAlign::zvtaRight);
+    tab.SetLeader(QStringLiteral("."));
+  });
+  d.Data.AddNL(QStringLiteral("1. Introduction"), 0, toc);
+  d.Data.AddTab(0, -1);
+  d.Data.AddNL(QStringLiteral("7"), 0, -1);
+  auto table = std::make_unique<TZVTableItemInfo>(3, 2, &d.Data);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNL(QStringLiteral("cell %1.%2").arg(r).arg(c), 0, 0);
+    }
+  d.Data.AddItem({}, std::move(table));
+  d.Data.AddNL(QStringLiteral("\u05E9\u05DC\u05D5\u05DD and \u0645\u0631\u062D\u0628\u0627 and \u4E2D\u6587"), 0, 0);
+  ASSERT_EQ(d.Paginate(400), 1);
+  QImage page(kPageWidth + 20, 200, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    vlx::canvas::TZVRasterCanvas raster(page, 96);
+    d.Report.DrawPageAt(10, 10, 1, raster, false, 180);
+  }
+  int ink = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+  EXPECT_GT(ink, 500);
+  if (qEnvironmentVariableIsSet("VLX_LAYOUT_PNG")) page.save(qEnvironmentVariable("VLX_LAYOUT_PNG"));
+}
+
+}  // namespace
+}  // namespace vlx::doclayout
