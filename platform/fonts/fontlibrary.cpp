@@ -167,6 +167,16 @@ std::shared_ptr<TFontFace> TFontLibrary::FindFace(const QString& aName, bool aBo
   return face;
 }
 
+void TFontLibrary::GetFontCharsets(const QString& aName, std::vector<int>& aList) {
+  for (bool bold : {false, true})
+    for (bool italic : {false, true}) {
+      auto face = FindFace(aName, bold, italic);
+      if (!face) return;
+      for (int charset : face->Charsets())
+        if (std::find(aList.begin(), aList.end(), charset) == aList.end()) aList.push_back(charset);
+    }
+}
+
 std::shared_ptr<TFontFace> TFontLibrary::Face(const QString& aName, bool aBold, bool aItalic) {
   if (auto face = FindFace(aName, aBold, aItalic)) return face;
   if (auto face = FindFace(QStringLiteral("Arial"), aBold, aItalic)) return face;

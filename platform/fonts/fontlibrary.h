@@ -46,6 +46,9 @@ class TFontLibrary {
   // The face of an installed family (aliases followed); nullptr when the name is not installed.
   // A style the family lacks is taken from its nearest face and marked synthetic.
   std::shared_ptr<TFontFace> FindFace(const QString& aName, bool aBold, bool aItalic);
+  // Adds to aList, once each and in the order the faces give them, the character sets the family
+  // of aName is installed in (every face of the family); nothing for a name not installed.
+  void GetFontCharsets(const QString& aName, std::vector<int>& aList);
   // As FindFace, but an unknown name gets "Arial"'s face (then any installed face); throws
   // EFontError only when no font at all is installed.
   std::shared_ptr<TFontFace> Face(const QString& aName, bool aBold, bool aItalic);

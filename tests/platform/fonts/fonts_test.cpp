@@ -146,6 +146,14 @@ TEST_F(FontsTest, CharsetsFromTheCodePageBits) {
   const std::vector<int> wqy = Library().Face(QStringLiteral("WenQuanYi Micro Hei"), false, false)->Charsets();
   EXPECT_TRUE(has(wqy, 134));
   EXPECT_TRUE(Library().Face(QStringLiteral("Arial"), false, false)->UnicodeRangeBit(0));
+  // The family's list adds each set once; an unknown family adds nothing.
+  std::vector<int> list{204};
+  Library().GetFontCharsets(QStringLiteral("Arial"), list);
+  EXPECT_EQ(list.front(), 204);
+  EXPECT_EQ(std::count(list.begin(), list.end(), 204), 1);
+  EXPECT_EQ(list.size(), sans.size());
+  Library().GetFontCharsets(QStringLiteral("No Such Font"), list);
+  EXPECT_EQ(list.size(), sans.size());
 }
 
 TEST(FontLibraryTest, ABadConfigurationFileFails) {
