@@ -1,19 +1,17 @@
-// Pagination at the size of a long report: the bench document (about 300 pages of 6.5 x 9 inches:
-// headings, lists, a table and a picture every few pages) laid out page by page and every page
+// Pagination at the size of a long report: the report bench document (about 300 pages of 6.5 x 9
+// inches: headings, lists, a table every few pages and pictures) laid out page by page and every page
 // drawn onto the display-list recorder, against LibreOffice headless converting the same document,
 // written by our RTF writer, to PDF (one process run per iteration, both in this run).
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "bench/common/benchdocs.h"
+#include "bench/common/reportbench.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/layout/zvfontmeasurer.h"
 #include "document/layout/zvreporthelper.h"
@@ -31,50 +29,10 @@ using namespace vlx::formats;
 constexpr int kPageWidth = 624;   // 6.5 in at 96 ppi
 constexpr int kPageHeight = 864;  // 9 in
 
-vlx::bench::TBenchDocOptions Options() {
-  vlx::bench::TBenchDocOptions options;
-  options.Paragraphs = 9000;
-  options.PictureEvery = 150;
-  options.TableEvery = 300;
-  options.Rows = 6;
-  options.Columns = 4;
-  return options;
-}
-
-QByteArray PngBytes() {
-  QImage image(160, 120, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-void Build(TCustomZVData& aData, TZVStyle& aStyle) {
-  vlx::bench::BuildBenchStyles(aStyle);
-  vlx::bench::BuildBenchDocument(aData, Options(), [](TCustomZVData& aDoc, int aRows, int aColumns, int aSeed) {
-    auto table = std::make_unique<TZVTableItemInfo>(aRows, aColumns, &aDoc);
-    table->SetHeadingRowCount(1);
-    for (int r = 0; r < aRows; ++r)
-      for (int c = 0; c < aColumns; ++c)
-        if (TZVTableCellData* cell = table->Cells(r, c))
-          cell->GetZVData()->AddNL(QStringLiteral("cell %1").arg(aSeed + r * aColumns + c), 0, 0);
-    aDoc.AddItem(QString(), std::move(table));
-  });
-  const QByteArray png = PngBytes();
-  for (int i = 0; i < aData.ItemCount(); ++i)
-    if (aData.GetItem(i)->StyleNo == zvsPicture) {
-      auto graphic = std::make_unique<TZVPngImage>();
-      graphic->LoadFromBytes(png);
-      static_cast<TZVGraphicItemInfo*>(aData.GetItem(i))->SetImage(std::move(graphic), &aData);
-    }
-}
-
 void LayOut(benchmark::State& state) {
   vlx::doclayout::TZVLayoutSeams seams;
-  vlx::doclayout::TZVReportHelper report;
-  Build(report.Document(), *report.Style());
+  vlx::bench::TReportBenchDoc doc;
+  vlx::doclayout::TZVReportHelper report(doc.Data);
   int pages = 0;
   qint64 records = 0;
   for (auto _ : state) {
@@ -101,13 +59,10 @@ void LibreOfficePdf(benchmark::State& state) {
     state.SkipWithError("LibreOffice is not installed (libreoffice-writer-nogui, .ci/packages.txt)");
     return;
   }
-  TZVStyle style;
-  TZVRootData data(&style);
-  Build(data, style);
-  data.RootProperties()->RTFOptions = RTFOptionsFromInt(kZVRTFProgramOptions);
+  vlx::bench::TReportBenchDoc doc;
   vlx::rtl::TBytesStream out;
   TZVRTFSavingData saving;
-  if (!SaveRTFToStream(data, out, false, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false)) {
+  if (!SaveRTFToStream(doc.Data, out, false, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false)) {
     state.SkipWithError("the RTF writer failed");
     return;
   }

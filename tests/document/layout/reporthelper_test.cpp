@@ -88,6 +88,22 @@ void Filler(TPagedDoc& d, int aCount, const QString& aPrefix = QStringLiteral("B
   for (int i = 1; i <= aCount; ++i) d.Data.AddNL(QStringLiteral("%1 %2.").arg(aPrefix).arg(i), 0, 0);
 }
 
+// A table-of-contents paragraph style: a right tab at 400 with a "." leader.
+int TocStyle(TPagedDoc& d) {
+  return d.ParaStyle([](TParaInfo& p) {
+    TZVTabInfo& tab = p.Tabs().Add();
+    tab.SetPosition(400);
+    tab.SetAlign(TZVTabAlign::zvtaRight);
+    tab.SetLeader(QStringLiteral("."));
+  });
+}
+
+void TocLine(TPagedDoc& d, int aStyle, const QString& aTitle, const QString& aPage) {
+  d.Data.AddNL(aTitle, 0, aStyle);
+  d.Data.AddTab(0, -1);
+  d.Data.AddNL(aPage, 0, -1);
+}
+
 ::testing::AssertionResult MatchesLayoutGolden(const QString& aName, const QString& aDump) {
   return vlx::testing::MatchesGolden(
       QStringLiteral(VLX_LAYOUT_GOLDEN_DIR "/") + aName + QStringLiteral(".displaylist.txt"), aDump.toUtf8());
@@ -102,18 +118,9 @@ class ReportHelperTest : public ::testing::Test {
 
 TEST_F(ReportHelperTest, TocLineWithRightTabAndDotLeader) {
   TPagedDoc d;
-  const int toc = d.ParaStyle([](TParaInfo& p) {
-    TZVTabInfo& tab = p.Tabs().Add();
-    tab.SetPosition(400);
-    tab.SetAlign(TZVTabAlign::zvtaRight);
-    tab.SetLeader(QStringLiteral("."));
-  });
-  d.Data.AddNL(QStringLiteral("1. Introduction"), 0, toc);
-  d.Data.AddTab(0, -1);
-  d.Data.AddNL(QStringLiteral("7"), 0, -1);
-  d.Data.AddNL(QStringLiteral("2. Getting started"), 0, toc);
-  d.Data.AddTab(0, -1);
-  d.Data.AddNL(QStringLiteral("12"), 0, -1);
+  const int toc = TocStyle(d);
+  TocLine(d, toc, QStringLiteral("1. Introduction"), QStringLiteral("7"));
+  TocLine(d, toc, QStringLiteral("2. Getting started"), QStringLiteral("12"));
   ASSERT_EQ(d.Paginate(600), 1);
   EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("toc"), d.Dump(600, QStringLiteral("toc"))));
 }
@@ -274,15 +281,8 @@ TEST_F(ReportHelperTest, MeasurerAnswersFromTheFaces) {
 
 TEST_F(ReportHelperTest, FixturePagesRasterised) {
   TPagedDoc d;
-  const int toc = d.ParaStyle([](TParaInfo& p) {
-    TZVTabInfo& tab = p.Tabs().Add();
-    tab.SetPosition(400);
-    tab.SetAlign(TZVTabAlign::zvtaRight);
-    tab.SetLeader(QStringLiteral("."));
-  });
-  d.Data.AddNL(QStringLiteral("1. Introduction"), 0, toc);
-  d.Data.AddTab(0, -1);
-  d.Data.AddNL(QStringLiteral("7"), 0, -1);
+  const int toc = TocStyle(d);
+  TocLine(d, toc, QStringLiteral("1. Introduction"), QStringLiteral("7"));
   auto table = std::make_unique<TZVTableItemInfo>(3, 2, &d.Data);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 2; ++c) {
