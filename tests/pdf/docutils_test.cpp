@@ -3,7 +3,7 @@
 
 #include "pdf/pwdocutils.h"
 #include "pdf/pwmonitorawareness.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::pdf {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/pwglyphinfo.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::pdf {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/canvas/zvrastercanvas.h"
 #include "tests/document/golden/golden.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::doclayout {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/canvas/zvrastercanvas.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::canvas {
 namespace {

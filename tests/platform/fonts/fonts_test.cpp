@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/fonts/fontlibrary.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::fonts {
 namespace {

@@ -4,7 +4,7 @@
 #include <unicode/uscript.h>
 
 #include "platform/fonts/shaper.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::fonts {
 namespace {

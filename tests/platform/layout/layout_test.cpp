@@ -4,7 +4,7 @@
 
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/layout/paginator.h"
-#include "tests/platform/fonts/pinnedfonts.h"
+#include "tests/support/pinned_fonts.h"
 
 namespace vlx::layout {
 namespace {
