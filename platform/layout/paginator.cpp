@@ -287,6 +287,17 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
 }
 
 int TLayoutDocument::PageOfKey(int aKey, int aOffset) const {
+  if (aOffset <= 1) {
+    // The first page of every key at once: callers ask for every anchor of a document.
+    if (FIndexedPages != int(FPages.size())) {
+      FFirstPageOfKey.clear();
+      FIndexedPages = int(FPages.size());
+      for (int p = int(FPages.size()); p >= 1; --p)
+        for (int key : KeysOnPage(p)) FFirstPageOfKey[key] = p;
+    }
+    const auto it = FFirstPageOfKey.find(aKey);
+    return it == FFirstPageOfKey.end() ? -1 : it->second;
+  }
   for (int p = 0; p < int(FPages.size()); ++p) {
     for (const TPlacedBox& box : FPages[size_t(p)].Boxes) {
       if (box.RepeatedHeading) continue;
@@ -320,6 +331,36 @@ int TLayoutDocument::PageOfKey(int aKey, int aOffset) const {
     }
   }
   return -1;
+}
+
+std::vector<int> TLayoutDocument::KeysOnPage(int aPageNo) const {
+  std::vector<int> keys;
+  auto addLine = [&](const TLayoutBlock& aBlock, const TLayoutLine& aLine) {
+    for (const TLinePiece& piece : aLine.Pieces) keys.push_back(aBlock.Runs[size_t(piece.Run)].Key);
+  };
+  for (const TPlacedBox& box : FPages[size_t(aPageNo - 1)].Boxes) {
+    if (box.RepeatedHeading) continue;
+    const TLayoutBlock& block = FFlow->Blocks[size_t(box.Block)];
+    const TFormattedBlock& f = FBlocks[size_t(box.Block)];
+    if (f.Paragraph) {
+      if (box.First == 0) keys.push_back(block.Key);
+      for (int l = box.First; l < box.Last; ++l) addLine(block, f.Paragraph->Lines[size_t(l)]);
+    } else if (f.Table && box.Row >= 0) {
+      if (box.Row == 0) keys.push_back(block.Key);
+      const auto& cells = f.Table->Rows[size_t(box.Row)];
+      const TLayoutRow& row = block.Table->Rows[size_t(box.Row)];
+      for (size_t c = 0; c < cells.size(); ++c) {
+        const TLayoutFlow* flow = row.Cells[c].Flow.get();
+        if (!flow) continue;
+        for (int l = box.CellFirst[c]; l < box.CellLast[c]; ++l) {
+          const TLayoutBlock& cellBlock = flow->Blocks[size_t(cells[c].LineBlock[size_t(l)])];
+          keys.push_back(cellBlock.Key);
+          addLine(cellBlock, *cells[c].Lines[size_t(l)]);
+        }
+      }
+    }
+  }
+  return keys;
 }
 
 void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop,

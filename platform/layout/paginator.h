@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/layout/linebreaker.h"
@@ -68,6 +69,8 @@ class TLayoutDocument {
   const TLayoutPage& Page(int aIndex) const { return FPages.at(size_t(aIndex)); }
   // The page (from 1) of the first line holding aKey at aOffset; -1 when not laid out.
   int PageOfKey(int aKey, int aOffset) const;
+  // The keys of the items on a page (from 1), repeated table headings left out.
+  std::vector<int> KeysOnPage(int aPageNo) const;
 
   // Draws page aPageNo (from 1) with its top-left corner at aLeft, aTop, clipped to aHeight. Fields
   // show aFieldPageNo of aFieldPageCount when given (a header shows its body's page), else this
@@ -104,6 +107,9 @@ class TLayoutDocument {
   int FNextBlock = 0;
   int FNextLine = 0;               // paragraph line or table row
   std::vector<int> FNextCellLine;  // a split row's continuation
+  // Key -> first page (from 1), built for the pages cut so far at the first question after a cut.
+  mutable std::unordered_map<int, int> FFirstPageOfKey;
+  mutable int FIndexedPages = -1;
 };
 
 }  // namespace vlx::layout
