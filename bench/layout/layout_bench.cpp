@@ -82,7 +82,7 @@ void LibreOfficePdf(benchmark::State& state) {
       state.SkipWithError("LibreOffice could not convert the document");
   }
 }
-BENCHMARK(LibreOfficePdf)->Name("layout/libreoffice")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(LibreOfficePdf)->Name("layout/libreoffice")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
