@@ -19,7 +19,6 @@ TVlxKeywords* VlxKeywords = nullptr;
 TVlxTopicsKeywords* VlxTopicsKeywords = nullptr;
 TVlxLibraryItems* VlxLibraryItems = nullptr;
 TVlxLibraryItemsMeta* VlxLibraryItemsMeta = nullptr;
-IVlxRunningGenerator* VlxRunningGenerator = nullptr;
 TVlxCurrentTopicFn VlxUIGetCurrentTopic = nullptr;
 
 QString GetUICurrentTopic() {

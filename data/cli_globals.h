@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "data/running_generator.h"
+
 namespace vlx::data {
 
 class TmodDataConnection;
@@ -38,24 +40,6 @@ extern TVlxKeywords* VlxKeywords;
 extern TVlxTopicsKeywords* VlxTopicsKeywords;
 extern TVlxLibraryItems* VlxLibraryItems;
 extern TVlxLibraryItemsMeta* VlxLibraryItemsMeta;
-
-// The generator that runs at the moment, as the data client needs to know it; the generation
-// layer sets VlxRunningGenerator while a generation runs and clears it afterwards.
-class IVlxRunningGenerator {
- public:
-  virtual ~IVlxRunningGenerator() = default;
-  // True for the HTML script generators, whose HTML pieces the data client may read.
-  virtual bool IsHtmlScriptGenerator() const = 0;
-  // The HTML piece stored under a topic part key; empty when absent.
-  virtual QString GetHtmlPieceFromTopicPart(const QString& aKey) const = 0;
-  // What the editor helper's HTML export asks of the generator: a custom setting's value (empty
-  // when unset), whether it is the ePub generator, and its progress handler (stage and percent of
-  // the model's long-operation progress).
-  virtual QString GetCustomSettingValue(const QString& aName) const { return {}; }
-  virtual bool IsEpubGenerator() const { return false; }
-  virtual void DoHtmlExportProgress(int aStage, int aPercentDone) {}
-};
-extern IVlxRunningGenerator* VlxRunningGenerator;
 
 // The user interface's current topic (the designed topics table's current row); the window
 // layer installs it. Without one, the current row of the data connection's designed topics

@@ -28,7 +28,6 @@ using namespace vlx::model;
 using vlx::data::FindService;
 using vlx::data::IVlxRunningGenerator;
 using vlx::data::TryService;
-using vlx::data::VlxRunningGenerator;
 
 TVlxEditor* VlxEditor = nullptr;
 TVlxEditorHelper* VlxEditorHelper = nullptr;
@@ -224,15 +223,6 @@ QString TVlxEditor::GetContentAsText(TCustomZediVeru* aControl) {
 
 namespace {
 
-// A custom setting read as a Boolean: "1" and "true" (any case) are true, "0" and "false" false;
-// anything else (unset) is neither.
-std::optional<bool> SettingFlag(const IVlxRunningGenerator& aGenerator, const QString& aName) {
-  const QString v = aGenerator.GetCustomSettingValue(aName).trimmed();
-  if (v == u"1" || v.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
-  if (v == u"0" || v.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) return false;
-  return std::nullopt;
-}
-
 // Binds the generator's progress handler to the control for the call, also when it raises.
 class TProgressBinding {
  public:
@@ -240,7 +230,7 @@ class TProgressBinding {
       : FEvents(aControl.RootEvents()), FSaved(FEvents.OnProgress) {
     if (aGenerator)
       FEvents.OnProgress = [aGenerator](vlx::model::TZVLongOperation, vlx::model::TZVProgressStage aStage,
-                                        int aPercent) { aGenerator->DoHtmlExportProgress(int(aStage), aPercent); };
+                                        int aPercent) { aGenerator->DoOnZvProgress(int(aStage), aPercent); };
   }
   ~TProgressBinding() { FEvents.OnProgress = FSaved; }
   TProgressBinding(const TProgressBinding&) = delete;
@@ -262,11 +252,11 @@ QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssCon
     using vlx::model::TZVSaveCSSOption;
     unsigned options = vlx::formats::kHTMLBodyExportOptions;
     vlx::model::TZVSaveCSSOptions css{TZVSaveCSSOption::zvcssUTF8};
-    IVlxRunningGenerator* generator = VlxRunningGenerator;
+    IVlxRunningGenerator* generator = vlx::data::RunningGenerator();
     if (generator) {
-      if (SettingFlag(*generator, QStringLiteral("NumberingAsText")) == true)
+      if (generator->CustomSettingIsTrue(QStringLiteral("NumberingAsText")))
         options |= SaveOptionBit(TZVSaveOption::zvsoMarkersAsText);
-      if (SettingFlag(*generator, QStringLiteral("NormalStyleExport")) == false) {
+      if (generator->CustomSettingIsFalse(QStringLiteral("NormalStyleExport"))) {
         options |= SaveOptionBit(TZVSaveOption::zvsoDefault0Style);
         css.Include(TZVSaveCSSOption::zvcssDefault0Style);
       }

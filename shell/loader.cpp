@@ -33,26 +33,6 @@ void Free(T*& aObject) {
 
 // The library's pictures and the generated-topic views ask the running generator.
 void InstallGeneratorHooks() {
-  TVlxLibraryPictureHooks hooks;
-  hooks.IsReportGenerator = [] {
-    generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();
-    return generator && (generator->Kind().compare(QStringLiteral("word"), Qt::CaseInsensitive) == 0 ||
-                         generator->Kind().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0);
-  };
-  hooks.LogWarning = [](const QString& aMessage) {
-    if (generation::TVlxGeneratorBase* generator = generation::ActiveGenerator())
-      generator->Log(aMessage, generation::TVlxGeneratorLogType::ltWarning);
-  };
-  hooks.LogException = [](const QString&) {
-    const std::exception_ptr current = std::current_exception();
-    if (!current) return;
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& e) {
-      generation::TVlxGeneratorBase::LogException(e);
-    } catch (...) {}
-  };
-  SetLibraryPictureHooks(std::move(hooks));
   // The build the running generator works on, for the generated-topic views.
   VlxCurrentBuildIdHook = [] {
     generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();

@@ -28,7 +28,10 @@ TVlxLibraryPictureHooks& Hooks() {
   return hooks;
 }
 
-bool IsReport() { return Hooks().IsReportGenerator && Hooks().IsReportGenerator(); }
+bool IsReport() {
+  const IVlxRunningGenerator* generator = RunningGenerator();
+  return generator && generator->IsReportGenerator();
+}
 
 std::unique_ptr<TVlxGraphic> Blank() {
   QImage image(1, 1, QImage::Format_RGB32);
@@ -95,7 +98,8 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::Placeholder(const QString& aTit
 std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QString& anItemId,
                                                                        int anEditorDisplayWidth,
                                                                        int anEditorDisplayHeight) {
-  if (VlxRunningGenerator && VlxRunningGenerator->IsHtmlScriptGenerator()) return nullptr;
+  if (const IVlxRunningGenerator* generator = RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
+    return nullptr;
   const QString title = ClassName() + QStringLiteral(".GetItemContentGraphic(\"") + anItemId + QStringLiteral("\", ") +
                         QString::number(anEditorDisplayWidth) + QStringLiteral(", ") +
                         QString::number(anEditorDisplayHeight) + u')';
@@ -109,8 +113,15 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
       QString ext;
       return FSvcGraphics->FindGraphicClass(aBytes.constData(), aBytes.size(), aClass, ext);
     };
-    auto logException = [&] {
-      if (Hooks().LogException) Hooks().LogException(title);
+    // The exception being handled, as an error line of the running generator's log.
+    auto logException = [] {
+      IVlxRunningGenerator* generator = RunningGenerator();
+      if (!generator) return;
+      try {
+        throw;
+      } catch (const std::exception& e) {
+        generator->LogException(e);
+      } catch (...) {}
     };
     switch (source) {
       case lisExternalFile: {
@@ -123,11 +134,11 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
         };
         if (!exists) {
           if (!report) return missing("File Not Found");
-          if (VlxRunningGenerator && Hooks().LogWarning)
-            Hooks().LogWarning(
-                rtl::Format(VlxTranslate("An error occurred while including external library item \"%s\". "
-                                         "The linked file doesn't exist on this system."),
-                            {caption}));
+          if (IVlxRunningGenerator* generator = RunningGenerator())
+            generator->Log(rtl::Format(VlxTranslate("An error occurred while including external library item \"%s\". "
+                                                    "The linked file doesn't exist on this system."),
+                                       {caption}),
+                           TVlxGeneratorLogType::ltWarning);
           return Blank();
         }
         try {

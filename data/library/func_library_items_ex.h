@@ -24,15 +24,9 @@ class TVlxLibraryItems;
 class TVlxLibraryItemsEx;
 extern TVlxLibraryItemsEx* VlxLibraryItemsEx;
 
-// What the item pictures need of the generator that runs (VlxRunningGenerator); the generation
-// layer installs it. A missing function answers false or does nothing.
+// What the item pictures need of the program beyond the running generator; the loader installs
+// it. A missing function answers null.
 struct TVlxLibraryPictureHooks {
-  // True while a report generator (Word, PDF) runs.
-  std::function<bool()> IsReportGenerator;
-  // A warning line of the running generator's log.
-  std::function<void(const QString& aMessage)> LogWarning;
-  // The generators' exception log, for the exception being handled.
-  std::function<void(const QString& aTitle)> LogException;
   // The general module's large image list (the placeholder's icon 32); may answer null.
   std::function<const shell::TVlxImageList*()> LargeImageList;
 };

@@ -337,8 +337,8 @@ QString TVlxProjects::GetProjectCharsetAsHtml() {
 }
 
 QString TVlxProjects::GetProjectCssContent() {
-  if (VlxRunningGenerator && VlxRunningGenerator->IsHtmlScriptGenerator())
-    return VlxRunningGenerator->GetHtmlPieceFromTopicPart(QStringLiteral("_Style"));
+  if (IVlxRunningGenerator* generator = RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
+    return generator->GetHtmlPieceFromTopicPart(QStringLiteral("_Style"));
   return rtl::Format(
       QStringLiteral("/* %s */"),
       {QStringLiteral("This HTML content is not available yet: it is only available when generating an HTML "

@@ -77,7 +77,7 @@ QString Value(const TSystemVariable& aVariable, rtl::TDateTime aNow) {
     case TVarKind::Empty: return QString();
     case TVarKind::TopicTitle: {
       TVlxTopics& topics = Required(VlxTopics);
-      return topics.GetTopicCaption(VlxRunningGenerator ? topics.GetCurrentTopic() : GetUICurrentTopic());
+      return topics.GetTopicCaption(RunningGenerator() ? topics.GetCurrentTopic() : GetUICurrentTopic());
     }
     case TVarKind::DateTime: {
       const rtl::TLocaleFormatSettings settings = GetLocaleFormatSettings(ProjectLanguageForFormats());

@@ -685,8 +685,8 @@ void TVlxTopics::SetTopicContent(const QString& aTopicId, const QByteArray& aCon
 }
 
 QString TVlxTopics::GetTopicContentAsHtml(const QString& aTopicId) {
-  if (VlxRunningGenerator && VlxRunningGenerator->IsHtmlScriptGenerator())
-    return VlxRunningGenerator->GetHtmlPieceFromTopicPart(aTopicId + QStringLiteral("-C"));
+  if (IVlxRunningGenerator* generator = RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
+    return generator->GetHtmlPieceFromTopicPart(aTopicId + QStringLiteral("-C"));
   return rtl::Format(QStringLiteral("<!-- %s -->"),
                      {VlxTranslate("This HTML content is not available yet: it is only available when generating an "
                                    "HTML related documentation.")});

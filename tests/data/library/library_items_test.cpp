@@ -15,6 +15,7 @@
 #include "services/events.h"
 #include "services/graphics.h"
 #include "tests/data/func/fixture.h"
+#include "tests/support/fake_running_generator.h"
 
 namespace vlx::data::test {
 namespace {
@@ -31,13 +32,6 @@ void RegisterOnce() {
   done = true;
   RegisterClientRules();
 }
-
-class TTestGenerator : public IVlxRunningGenerator {
- public:
-  bool Html = false;
-  bool IsHtmlScriptGenerator() const override { return Html; }
-  QString GetHtmlPieceFromTopicPart(const QString&) const override { return QString(); }
-};
 
 class LibraryItemsTest : public TFuncTest {
  protected:
@@ -60,7 +54,7 @@ class LibraryItemsTest : public TFuncTest {
     Add(Root, QString::fromUtf16(ProjectRootsParentId), QStringLiteral("Library items"), -1);
   }
   void TearDown() override {
-    VlxRunningGenerator = nullptr;
+    SetRunningGenerator(nullptr);
     SetLibraryPictureHooks({});
     VlxLibraryItems = nullptr;
     VlxLibraryItemsEx = nullptr;
@@ -411,22 +405,16 @@ TEST_F(LibraryItemsTest, PicturesAndPlaceholders) {
   }
 
   // A report gets blank bitmaps and a warning for the missing file; an HTML build gets nothing.
-  TTestGenerator generator;
-  VlxRunningGenerator = &generator;
-  QStringList warnings;
-  TVlxLibraryPictureHooks hooks;
-  hooks.IsReportGenerator = [] { return true; };
-  hooks.LogWarning = [&](const QString& aMessage) { warnings << aMessage; };
-  SetLibraryPictureHooks(hooks);
+  vlx::test::TScopedFakeGenerator generator(QStringLiteral("pdf"));
   for (const QString& id : {missing, link, orphan}) {
     const auto p = Ex->GetItemContentGraphic(id, 0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Image().size(), QSize(1, 1));
   }
-  EXPECT_EQ(warnings,
+  EXPECT_EQ(generator.LinesOf(TVlxGeneratorLogType::ltWarning),
             QStringList{QStringLiteral("An error occurred while including external library item \"Logo\". The "
                                        "linked file doesn't exist on this system.")});
-  generator.Html = true;
+  generator.SetKind(QStringLiteral("chm"));
   EXPECT_EQ(Ex->GetItemContentGraphic(included, 0, 0), nullptr);
   EXPECT_EQ(Ex->GetItemContentGraphic(missing, 0, 0), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/user_notification.h"
+#include "tests/support/fake_running_generator.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 
@@ -46,12 +47,6 @@ const QString YearLong = QStringLiteral("09911E0E49C44D75A706105FB8797E5A");
 QString SelectedTopic;
 QString UISelectedTopic() { return SelectedTopic; }
 
-class TGenerator : public IVlxRunningGenerator {
- public:
-  bool IsHtmlScriptGenerator() const override { return false; }
-  QString GetHtmlPieceFromTopicPart(const QString&) const override { return QString(); }
-};
-
 class ProjectRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +55,7 @@ class ProjectRulesTest : public ::testing::Test {
   }
   void TearDown() override {
     VlxUIGetCurrentTopic = nullptr;
-    VlxRunningGenerator = nullptr;
+    SetRunningGenerator(nullptr);
     FSession.reset();
   }
   static TMemDataTable* Api(const char* aName) {
@@ -171,8 +166,7 @@ TEST_F(ProjectRulesTest, SystemVariableValues) {
   SelectedTopic = QStringLiteral("A1000000000000000000000000000001");
   VlxUIGetCurrentTopic = &UISelectedTopic;
   EXPECT_EQ(GetSystemVariableValueAt(Var::TopicTitle, tuesday), QStringLiteral("Selected"));
-  TGenerator generator;
-  VlxRunningGenerator = &generator;
+  vlx::test::TScopedFakeGenerator generator;
   EXPECT_EQ(GetSystemVariableValueAt(Var::TopicTitle, tuesday), QStringLiteral("Generated"));
 
   // A missing business object is an "error" value, never an exception.

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "tests/data/topics/topics_fixture.h"
+#include "tests/support/fake_running_generator.h"
 
 namespace vlx::data::test {
 namespace {
@@ -37,7 +38,7 @@ class TopicsContentTest : public TTopicsTest {
   }
   void TearDown() override {
     VlxTopicsContent = nullptr;
-    VlxRunningGenerator = nullptr;
+    SetRunningGenerator(nullptr);
     TTopicsTest::TearDown();
   }
   TStoredContents Contents{Topics.Clone.get()};
@@ -86,14 +87,10 @@ TEST_F(TopicsContentTest, HtmlViewOnlyInsideAnHtmlBuild) {
       "<!-- This HTML content is not available yet: it is only available when generating an HTML related "
       "documentation. -->");
   EXPECT_EQ(TopicsObject.GetTopicContentAsHtml(QStringLiteral("T")), comment);
-  struct TGenerator : IVlxRunningGenerator {
-    bool Html = false;
-    bool IsHtmlScriptGenerator() const override { return Html; }
-    QString GetHtmlPieceFromTopicPart(const QString& aKey) const override { return QStringLiteral("<p>") + aKey; }
-  } generator;
-  VlxRunningGenerator = &generator;
+  vlx::test::TScopedFakeGenerator generator(QStringLiteral("word"));
+  generator.Pieces[QStringLiteral("T-C")] = QStringLiteral("<p>T-C");
   EXPECT_EQ(TopicsObject.GetTopicContentAsHtml(QStringLiteral("T")), comment);
-  generator.Html = true;
+  generator.SetKind(QStringLiteral("html"));
   EXPECT_EQ(TopicsObject.GetTopicContentAsHtml(QStringLiteral("T")), QStringLiteral("<p>T-C"));
 }
 
