@@ -33,20 +33,20 @@ class IVlxRunningGenerator {
   // The build kind of the generator's class, one of generator_kind.
   virtual QString Kind() const = 0;
 
-  // Class tests by kind. Script generators run template scripts (code and the HTML family); the
-  // HTML script generators export the topics to HTML pieces first (html, chm, qthelp, epub, mobi);
-  // report generators build one paginated document (word, pdf). The ePub test holds for its Kindle
-  // subclass too.
-  bool IsKind(const char16_t* aKind) const { return Kind() == QStringView(aKind); }
-  bool IsHtmlScriptGenerator() const {
+  // Class tests, by kind unless a class answers for itself. Script generators run template scripts
+  // (code and the HTML family); the HTML script generators export the topics to HTML pieces first
+  // (html, chm, qthelp, epub, mobi); report generators build one paginated document (word, pdf).
+  // The ePub test holds for its Kindle subclass too.
+  bool IsKind(const char16_t* aKind) const { return Kind().compare(QStringView(aKind), Qt::CaseInsensitive) == 0; }
+  virtual bool IsHtmlScriptGenerator() const {
     return IsKind(generator_kind::Html) || IsKind(generator_kind::Chm) || IsKind(generator_kind::QtHelp) ||
            IsEpubGenerator();
   }
-  bool IsScriptGenerator() const { return IsHtmlScriptGenerator() || IsKind(generator_kind::Code); }
-  bool IsReportGenerator() const { return IsKind(generator_kind::Word) || IsKind(generator_kind::Pdf); }
-  bool IsChmGenerator() const { return IsKind(generator_kind::Chm); }
-  bool IsWordGenerator() const { return IsKind(generator_kind::Word); }
-  bool IsEpubGenerator() const { return IsKind(generator_kind::EPub) || IsKind(generator_kind::Mobi); }
+  virtual bool IsScriptGenerator() const { return IsHtmlScriptGenerator() || IsKind(generator_kind::Code); }
+  virtual bool IsReportGenerator() const { return IsKind(generator_kind::Word) || IsKind(generator_kind::Pdf); }
+  virtual bool IsChmGenerator() const { return IsKind(generator_kind::Chm); }
+  virtual bool IsWordGenerator() const { return IsKind(generator_kind::Word); }
+  virtual bool IsEpubGenerator() const { return IsKind(generator_kind::EPub) || IsKind(generator_kind::Mobi); }
 
   // A template variable's value for the current build, typed by the variable's kind (text,
   // integer, Boolean); an invalid value when the template has no such variable.
@@ -57,14 +57,14 @@ class IVlxRunningGenerator {
   bool CustomSettingIsFalse(const QString& aName) const;
 
   // The output folder with a trailing delimiter.
-  virtual QString OutputPath() const = 0;
+  virtual QString GetOutputPath() const = 0;
   // Where an HTML export's pictures and library files go, with a trailing delimiter: the output
   // folder, the ePub generators' "OEBPS" folder inside it. Empty for the other generators.
   virtual QString GetHtmlExportPath() const = 0;
   // The HTML script generators' link patterns with the placeholders "%topicid%", "%helpid%" and
   // "%anchorname%"; empty for the other generators.
-  virtual QString LinkFormatTopic() const = 0;
-  virtual QString LinkFormatAnchor() const = 0;
+  virtual QString GetLinkFormatTopic() const = 0;
+  virtual QString GetLinkFormatAnchor() const = 0;
   // The HTML piece stored under a topic part key (topic id + "-C", "_Style"); empty when absent or
   // when the generator is no HTML script generator.
   virtual QString GetHtmlPieceFromTopicPart(const QString& aKey) const = 0;
@@ -82,7 +82,7 @@ class IVlxRunningGenerator {
   // A line in the generation log (the counters of information, warning and error lines follow).
   virtual void Log(const QString& aLogLines, TVlxGeneratorLogType aLogType) = 0;
   // An error line "An exception occurred: [ <class>: <message> ]". Never raises.
-  virtual void LogException(const std::exception& E) = 0;
+  virtual void LogExceptionLine(const std::exception& E) = 0;
   // The progress of a long document operation (stage 0 starting, 1 running, 2 ending; percent).
   virtual void DoOnZvProgress(int aStage, int aPercentDone) = 0;
 

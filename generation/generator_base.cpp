@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <algorithm>
 
-#include "platform/di/container.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
@@ -19,6 +18,7 @@
 #include "generation/generator_info.h"
 #include "generation/project_link.h"
 #include "generation/templates.h"
+#include "platform/di/container.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/safepaths.h"
@@ -78,7 +78,7 @@ TVlxGeneratorBase* ActiveGenerator() { return GActiveGenerator; }
 
 void SetActiveGenerator(TVlxGeneratorBase* aGenerator) {
   GActiveGenerator = aGenerator;
-  data::VlxRunningGenerator = aGenerator;
+  data::SetRunningGenerator(aGenerator);
 }
 
 TVlxGeneratorBase::TVlxGeneratorBase() : FGeneratorInfo(new TVlxGeneratorInfo()) {}
@@ -139,12 +139,17 @@ void TVlxGeneratorBase::SetTemplatePath(const QString& aValue) {
 
 QString TVlxGeneratorBase::GetHtmlPieceFromTopicPart(const QString&) const { return QString(); }
 
-QString TVlxGeneratorBase::GetCustomSettingValue(const QString& aName) const {
-  const QVariant value = FGeneratorInfo->GetCustomSettingValue(aName);
-  if (!value.isValid()) return QString();
-  if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-  return value.toString();
+QVariant TVlxGeneratorBase::GetCustomSettingValue(const QString& aName) const {
+  return FGeneratorInfo->GetCustomSettingValue(aName);
 }
+
+QString TVlxGeneratorBase::CurrentTopic() const { return FGeneratorInfo->CurrentTopic(); }
+
+void TVlxGeneratorBase::SetCurrentTopic(const QString& aTopicId) { FGeneratorInfo->SetCurrentTopic(aTopicId); }
+
+void TVlxGeneratorBase::AddGeneratedFile(const QString& aFullPath) { FGeneratorInfo->GeneratedFiles() << aFullPath; }
+
+void TVlxGeneratorBase::AddAssetFile(const QString& aRelativePath) { FGeneratorInfo->AssetsList() << aRelativePath; }
 
 bool TVlxGeneratorBase::Compile() { return Compile(FFileName, FTemplatePath); }
 

@@ -55,7 +55,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   TVlxGeneratorBase& operator=(const TVlxGeneratorBase&) = delete;
 
   // The build kind of the class; empty in the base.
-  virtual QString Kind() const;
+  QString Kind() const override;
 
   // Compile(FileName(), TemplatePath()).
   bool Compile();
@@ -69,7 +69,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
 
   // Counts information, warning and error lines in the generator information object, then hands
   // the line to OnLog when it is assigned.
-  virtual void Log(const QString& aLogLines, TVlxGeneratorLogType aLogType);
+  void Log(const QString& aLogLines, TVlxGeneratorLogType aLogType) override;
 
   // On the active generator, an error line "An exception occurred: [ <class>: <message> ]";
   // nothing without one. Never raises.
@@ -77,7 +77,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
 
   // Progress of a long document operation: "Progress: %d%%" as a volatile line (stage 0 starting,
   // 1 running, 2 ending).
-  void DoOnZvProgress(int aStage, int aPercentDone);
+  void DoOnZvProgress(int aStage, int aPercentDone) override;
 
   // The output file. A relative name is made absolute against the open project's folder (and
   // reported); the output folder follows the file.
@@ -97,12 +97,20 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
 
   TOnGeneratorLogEvent OnLog;
 
-  // The data client's view of the running generator.
-  bool IsHtmlScriptGenerator() const override { return false; }
+  // The rest of the data client's view of the running generator.
   QString GetHtmlPieceFromTopicPart(const QString& aKey) const override;
-  QString GetCustomSettingValue(const QString& aName) const override;
-  bool IsEpubGenerator() const override { return false; }
-  void DoHtmlExportProgress(int aStage, int aPercentDone) override { DoOnZvProgress(aStage, aPercentDone); }
+  QVariant GetCustomSettingValue(const QString& aName) const override;
+  QString GetOutputPath() const override { return FOutputPath; }
+  QString GetHtmlExportPath() const override { return QString(); }
+  QString GetLinkFormatTopic() const override { return QString(); }
+  QString GetLinkFormatAnchor() const override { return QString(); }
+  QString CurrentTopic() const override;
+  void SetCurrentTopic(const QString& aTopicId) override;
+  void AddGeneratedFile(const QString& aFullPath) override;
+  void AddAssetFile(const QString& aRelativePath) override;
+  void LogExceptionLine(const std::exception& E) override { LogException(E); }
+  int CurrentPageNumber() const override { return 0; }
+  int TotalPageNumber() const override { return 0; }
 
   // The canonical path of aPath (relative to the output folder, or absolute) when it lies inside
   // the output folder; nullopt otherwise (also when the output folder does not exist).

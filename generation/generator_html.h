@@ -25,10 +25,12 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   // Appends a text to the piece of a key; nothing for an empty key.
   virtual void AddHtmlPiece(const QString& aKey, const QString& aText);
   // Where the export's pictures and library files go: the output folder.
-  virtual QString GetHtmlExportPath() const { return OutputPath(); }
+  QString GetHtmlExportPath() const override { return OutputPath(); }
 
   const QString& LinkFormatTopic() const { return FLinkFormatTopic; }
   const QString& LinkFormatAnchor() const { return FLinkFormatAnchor; }
+  QString GetLinkFormatTopic() const override { return FLinkFormatTopic; }
+  QString GetLinkFormatAnchor() const override { return FLinkFormatAnchor; }
   // The number of pieces (tests).
   qsizetype HtmlPieceCount() const { return FHtmlPieces.size(); }
 

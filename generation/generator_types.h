@@ -5,10 +5,12 @@
 #include <QList>
 #include <QString>
 
+#include "data/running_generator.h"
+
 namespace vlx::generation {
 
-// The type of one generation log line.
-enum class TVlxGeneratorLogType { ltText = 0, ltDebug = 1, ltInfo = 2, ltWarning = 3, ltError = 4, ltVolatile = 5 };
+// The type of one generation log line (the running generator's view shares it).
+using TVlxGeneratorLogType = data::TVlxGeneratorLogType;
 
 // One template variable as the catalogue lists it. The script name of `default_` is "default".
 struct TVlxTemplateVariableInfo {

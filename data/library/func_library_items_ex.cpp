@@ -120,7 +120,7 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
       try {
         throw;
       } catch (const std::exception& e) {
-        generator->LogException(e);
+        generator->LogExceptionLine(e);
       } catch (...) {}
     };
     switch (source) {

@@ -211,7 +211,7 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
   generator.OnCompile = [](TTestGenerator& g) -> bool {
     g.WriteToFile(g.OutputPath() + QStringLiteral("half.txt"), QStringLiteral("half"));
     EXPECT_EQ(ActiveGenerator(), &g);
-    EXPECT_EQ(data::VlxRunningGenerator, &g);
+    EXPECT_EQ(data::RunningGenerator(), &g);
     throw rtl::EInOutError(QStringLiteral("disk full"));
   };
   EXPECT_FALSE(generator.Compile(FOut + QStringLiteral("index.html"), plain));
@@ -222,7 +222,7 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
       << Dump().toStdString();
   EXPECT_EQ(ReadAll(FOut + QStringLiteral("half.txt")), QByteArray("half"));  // closed, so complete
   EXPECT_EQ(ActiveGenerator(), nullptr);
-  EXPECT_EQ(data::VlxRunningGenerator, nullptr);
+  EXPECT_EQ(data::RunningGenerator(), nullptr);
 }
 
 TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutputFolder) {

@@ -27,10 +27,10 @@ class TFakeRunningGenerator : public data::IVlxRunningGenerator {
   void SetKind(const QString& aKind) { FKindValue = aKind; }
 
   QVariant GetCustomSettingValue(const QString& aName) const override { return Settings.value(aName); }
-  QString OutputPath() const override { return Output; }
+  QString GetOutputPath() const override { return Output; }
   QString GetHtmlExportPath() const override { return IsHtmlScriptGenerator() ? HtmlExport : QString(); }
-  QString LinkFormatTopic() const override { return IsHtmlScriptGenerator() ? TopicLink : QString(); }
-  QString LinkFormatAnchor() const override { return IsHtmlScriptGenerator() ? AnchorLink : QString(); }
+  QString GetLinkFormatTopic() const override { return IsHtmlScriptGenerator() ? TopicLink : QString(); }
+  QString GetLinkFormatAnchor() const override { return IsHtmlScriptGenerator() ? AnchorLink : QString(); }
   QString GetHtmlPieceFromTopicPart(const QString& aKey) const override {
     return IsHtmlScriptGenerator() ? Pieces.value(aKey) : QString();
   }
@@ -44,7 +44,7 @@ class TFakeRunningGenerator : public data::IVlxRunningGenerator {
   void Log(const QString& aLogLines, data::TVlxGeneratorLogType aLogType) override {
     Lines << TLogLine{aLogLines, aLogType};
   }
-  void LogException(const std::exception& E) override {
+  void LogExceptionLine(const std::exception& E) override {
     Log(QStringLiteral("An exception occurred: [ ") + QString::fromUtf8(E.what()) + QStringLiteral(" ]"),
         data::TVlxGeneratorLogType::ltError);
   }
