@@ -33,7 +33,7 @@ void SetReportDocumentTest(std::function<bool(const TCustomZVData*)> aTest) { Re
 namespace itemgen {
 
 namespace {
-data::IVlxRunningGenerator* Gen() { return data::VlxRunningGenerator; }
+data::IVlxRunningGenerator* Gen() { return data::RunningGenerator(); }
 }  // namespace
 
 bool Runs() { return Gen() != nullptr; }
