@@ -7,11 +7,19 @@ if(VLX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# gold links the large test programs in about two thirds of the CPU time of the default linker.
+# gold links the large test programs in about two thirds of the CPU time of the default linker;
+# clang's sanitizer runtime wants lld (gold warns on every program).
 include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=gold VLX_HAVE_GOLD)
-if(VLX_HAVE_GOLD)
-  add_link_options(-fuse-ld=gold)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  check_linker_flag(CXX -fuse-ld=lld VLX_HAVE_LLD)
+  if(VLX_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+else()
+  check_linker_flag(CXX -fuse-ld=gold VLX_HAVE_GOLD)
+  if(VLX_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
 endif()
 
 # Keep Qt from turning on implicit conversions we never want.
@@ -51,7 +59,9 @@ function(vlx_use_unity target sources)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batched source counts as a header, where a class with a file-local member type would warn.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   foreach(source ${sources})
     if(NOT source MATCHES "\\.cpp$")
       continue()

@@ -12,7 +12,16 @@
 
 #include "platform/rtl/exception.h"
 
+// g++ says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VLX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLX_ASAN 1
+#endif
+#endif
+
+#if defined(VLX_ASAN)
 // The sanitizer's allocator replaces malloc's, so its own count is the one to ask.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -49,7 +58,7 @@ bool IsProjectFileUnreadable(const QString& aFileName) {
 }
 
 quint32 GetMemoryManagerUsage() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VLX_ASAN)
   return quint32(__sanitizer_get_current_allocated_bytes());
 #else
   struct mallinfo2 info = mallinfo2();
