@@ -7,6 +7,7 @@
 #include "data/connection/service_access.h"
 #include "data/data_objects.h"
 #include "data/library/func_library_items_ex.h"
+#include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvmodel.h"
 #include "editing/items/vlx_zvitems.h"
@@ -14,6 +15,7 @@
 #include "editing/vlx_editor.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
+#include "generation/search_index.h"
 #include "generation/templates.h"
 #include "services/options/settings.h"
 #include "shared/stringres/vlx_stringres.h"
@@ -70,6 +72,17 @@ void FreeTemplatesAndEditor() {
   Free(editing::VlxEditor);
 }
 
+// The search index of the HTML templates writes the captions, help ids and links of the
+// project's topics. It keeps no topic object, so it may be made after them and freed before.
+void CreateSearchIndex() {
+  generation::TVlxSearchTopicSource topics;
+  topics.Kind = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicKind(aId) : 0; };
+  topics.Caption = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicCaption(aId) : QString(); };
+  topics.HelpId = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicHelpId(aId) : QString(); };
+  topics.UrlLink = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicUrlLink(aId) : QString(); };
+  generation::VlxJsSearchEngine = new generation::TVlxJsSearchEngine(std::move(topics));
+}
+
 }  // namespace
 
 void LoadApplication() {
@@ -81,6 +94,7 @@ void LoadApplication() {
   editing::InstallVlxGraphicHandler();
   InstallGeneratorHooks();
   CreateDataObjects(CreateTemplatesAndEditor);
+  CreateSearchIndex();
   if (ui::modGeneral) ui::modGeneral->_DoFinishLoading();
 }
 
@@ -88,6 +102,7 @@ void UnloadApplication() {
   DoneGlobals();
   VlxCurrentBuildIdHook = nullptr;
   SetLibraryPictureHooks({});
+  Free(generation::VlxJsSearchEngine);
   FreeDataObjects(FreeTemplatesAndEditor);
   DeleteProcessTempFolder();
 }

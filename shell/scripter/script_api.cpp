@@ -6,6 +6,7 @@
 #include "generation/html_utils.h"
 #include "shell/scripter/script_api_data.h"
 #include "shell/scripter/script_api_editor.h"
+#include "shell/scripter/script_api_search.h"
 
 namespace vlx::shell {
 
@@ -83,6 +84,7 @@ std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& 
   std::vector<TVlxScriptClassTable> tables{GeneratorInfoClassTable(aRegistry)};
   for (TVlxScriptClassTable& t : DataClassTables(aRegistry)) tables.push_back(std::move(t));
   for (TVlxScriptClassTable& t : EditorClassTables(aRegistry)) tables.push_back(std::move(t));
+  tables.push_back(SearchIndexClassTable());
   return tables;
 }
 

@@ -1,0 +1,64 @@
+// The data of an HTML site's full-text search, which runs in the reader's browser without a
+// server. Template scripts feed it the plain text of each topic (VlxJsSearchEngine); it counts,
+// per word, the occurrences in each topic and writes the topic list and the word index as one
+// JavaScript text.
+//
+// Topics and words keep the order in which they were first added, so the same run writes the same
+// file. Topic ids are compared without regard to letter case. What GetJsData writes about a topic
+// (kind, caption, help id, link) comes from the topic source given at construction; without one,
+// or for an id the source does not know, a topic is a normal topic with empty texts.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace vlx::generation {
+
+// What the index asks about a topic id.
+struct TVlxSearchTopicSource {
+  std::function<int(const QString&)> Kind;  // 2: a topic that is an external link
+  std::function<QString(const QString&)> Caption;
+  std::function<QString(const QString&)> HelpId;
+  std::function<QString(const QString&)> UrlLink;
+};
+
+class TVlxJsSearchEngine {
+ public:
+  explicit TVlxJsSearchEngine(TVlxSearchTopicSource aTopics = {});
+
+  // Adds the words of aSearchData (three characters or more, A to Z lowered) to the topic, which
+  // joins the topic list when it is new. Does nothing when either argument is empty.
+  void AddSearchData(const QString& aSearchData, const QString& aAssociatedTopicId);
+  // Empties the topic list and the word index.
+  void ClearSearchData();
+  // "var aTl=[...];var oWl=[...];window.bSearchDataLoaded=true;" without line breaks.
+  QString GetJsData() const;
+
+  int TopicCount() const { return int(FTopicReferenceList.size()); }
+  int WordCount() const { return int(FWords.size()); }
+
+ private:
+  struct TWordEntry {
+    QString Word;
+    std::vector<std::pair<int, int>> Counts;  // topic number, occurrences; first-seen order
+    int LastTopic = -1;                       // the highest topic number in Counts
+  };
+
+  int TopicNumber(const QString& aTopicId);
+  void CountWord(const QString& aWord, int aTopic);
+
+  TVlxSearchTopicSource FTopics;
+  QStringList FTopicReferenceList;
+  QHash<QString, int> FTopicNumbers;  // case-folded id -> number
+  std::vector<TWordEntry> FWords;
+  QHash<QString, int> FWordNumbers;  // word -> index in FWords
+};
+
+// The process-wide index of template scripts; made and freed by the start-up loader.
+extern TVlxJsSearchEngine* VlxJsSearchEngine;
+
+}  // namespace vlx::generation

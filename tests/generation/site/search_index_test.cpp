@@ -1,0 +1,90 @@
+#include "generation/search_index.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vlx::generation {
+namespace {
+
+struct TTopicRow {
+  int kind;
+  QString caption;
+  QString helpId;
+  QString url;
+};
+
+// A source over a fixed table of topics.
+TVlxSearchTopicSource SourceOf(const std::map<QString, TTopicRow>& aRows) {
+  auto row = [aRows](const QString& id) { return aRows.count(id) ? aRows.at(id) : TTopicRow{0, {}, {}, {}}; };
+  return {[row](const QString& id) { return row(id).kind; }, [row](const QString& id) { return row(id).caption; },
+          [row](const QString& id) { return row(id).helpId; }, [row](const QString& id) { return row(id).url; }};
+}
+
+const QString kEmpty = QStringLiteral("var aTl=[];var oWl=[];window.bSearchDataLoaded=true;");
+
+TEST(SearchIndexTest, WritesTopicsAndWordsInTheOrderTheyCame) {
+  TVlxJsSearchEngine engine(SourceOf({
+      {QStringLiteral("T1"), {0, QStringLiteral("Start & \"go\""), QStringLiteral("start-here"), {}}},
+      {QStringLiteral("T2"), {2, QStringLiteral(u"Caf\u00e9's web"), {}, QStringLiteral("https://x.org/a b")}},
+  }));
+  engine.AddSearchData(QStringLiteral("zebra Apple zebra"), QStringLiteral("T1"));
+  engine.AddSearchData(QStringLiteral("apple mango"), QStringLiteral("T2"));
+  EXPECT_EQ(engine.GetJsData(),
+            QStringLiteral("var aTl=[['start-here.html','Start%20%26amp%3B%20%26quot%3Bgo%26quot%3B'],"
+                           "['https%3A//x%2Eorg/a%20b','Caf%26eacute%3B%27s%20web']];"
+                           "var oWl=['zebra',[[0,2]],'apple',[[0,1],[1,1]],'mango',[[1,1]]];"
+                           "window.bSearchDataLoaded=true;"));
+}
+
+TEST(SearchIndexTest, CountsAndCutsWordsAsTheReaderSearches) {
+  struct TCase {
+    const char* name;
+    QString text;
+    QString words;  // the oWl list
+  };
+  const TCase cases[] = {
+      {"short words only add the topic", QStringLiteral("a an I to"), QString()},
+      {"hyphen and apostrophe separate", QStringLiteral("well-known don't"),
+       QStringLiteral("'well',[[0,1]],'known',[[0,1]],'don',[[0,1]]")},
+      {"underscore, hash and ampersand join", QStringLiteral("snake_case #tag a&b&c"),
+       QStringLiteral("'snake_case',[[0,1]],'#tag',[[0,1]],'a&b&c',[[0,1]]")},
+      {"a no-break space joins", QStringLiteral(u"one\u00a0two"), QStringLiteral(u"'one\u00a0two',[[0,1]]")},
+      {"accented capitals keep their case", QStringLiteral(u"\u00c9t\u00c9 \u00e9t\u00e9 ABC"),
+       QStringLiteral(u"'\u00c9t\u00c9',[[0,1]],'\u00e9t\u00e9',[[0,1]],'abc',[[0,1]]")},
+      {"quotes in words are escaped", QStringLiteral("it`s a|b~c"), QStringLiteral("'it`s',[[0,1]],'a|b~c',[[0,1]]")},
+  };
+  for (const TCase& c : cases) {
+    TVlxJsSearchEngine engine;
+    engine.AddSearchData(c.text, QStringLiteral("T"));
+    EXPECT_EQ(engine.GetJsData(), QStringLiteral("var aTl=[['.html','']];var oWl=[") + c.words +
+                                      QStringLiteral("];window.bSearchDataLoaded=true;"))
+        << c.name;
+  }
+  // Every separator of the list ends a word: 26 words of three letters.
+  TVlxJsSearchEngine engine;
+  engine.AddSearchData(QStringLiteral("aaa!bbb\"ccc$ddd(eee)fff*ggg+hhh,iii.jjj/kkk:lll;mmm<nnn=ooo>ppp?qqq[rrr\\sss]"
+                                      "ttt^uuu{vvv}www\txxx\nyyy\rzzz"),
+                       QStringLiteral("T"));
+  engine.AddSearchData(QString(QChar(0)) + QStringLiteral("aaa"), QStringLiteral("T"));
+  EXPECT_EQ(engine.WordCount(), 26);
+}
+
+TEST(SearchIndexTest, RepeatsAddUpAndIdsIgnoreCase) {
+  TVlxJsSearchEngine engine(SourceOf({{QStringLiteral("ab"), {0, QStringLiteral("A"), QStringLiteral("a"), {}}},
+                                      {QStringLiteral("cd"), {0, QStringLiteral("C"), QStringLiteral("c"), {}}}}));
+  engine.AddSearchData(QStringLiteral("word word"), QStringLiteral("ab"));
+  engine.AddSearchData(QStringLiteral("word"), QStringLiteral("cd"));
+  engine.AddSearchData(QStringLiteral("word word"), QStringLiteral("AB"));  // the first topic again
+  engine.AddSearchData(QString(), QStringLiteral("ef"));
+  engine.AddSearchData(QStringLiteral("text"), QString());
+  EXPECT_EQ(engine.TopicCount(), 2);
+  EXPECT_EQ(engine.GetJsData(), QStringLiteral("var aTl=[['a.html','A'],['c.html','C']];var oWl=['word',[[0,4],[1,1]]];"
+                                               "window.bSearchDataLoaded=true;"));
+  engine.ClearSearchData();
+  EXPECT_EQ(engine.GetJsData(), kEmpty);
+  EXPECT_EQ(TVlxJsSearchEngine().GetJsData(), kEmpty);
+}
+
+}  // namespace
+}  // namespace vlx::generation
