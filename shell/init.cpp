@@ -4,6 +4,7 @@
 #include "services/events.h"
 #include "services/files.h"
 #include "services/graphics.h"
+#include "services/http_server.h"
 #include "services/localization.h"
 #include "services/options/build.h"
 #include "services/options/global.h"
@@ -41,7 +42,7 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceFiles, IVlxCliServiceFiles>(TLifetime::Singleton);        // 11
   c.RegisterType<TVlxCliServiceGraphics, IVlxCliServiceGraphics>(TLifetime::Singleton);  // 12
   // 13 hint manager
-  // 14 HTTP server (transient)
+  c.RegisterType<TVlxCliServiceHttpServer, IVlxCliServiceHttpServer>(TLifetime::Transient);      // 14
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);  // 15
   c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);            // 16
   c.RegisterType<TVlxCliServiceZediVeru, IVlxCliServiceZediVeru>(TLifetime::Singleton);          // 17
