@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# An HTML site of 1,000 and 10,000 topics built by vlx6 with the default template against hugo
+# building the same corpus with a comparable layout (breadcrumbs, previous and next, the list of
+# a chapter's pages, a search index of every page's text), median of 3 runs each, in this run.
+# Goals: ours / hugo <= 1.0 at 1,000 topics; time(10,000) / time(1,000) <= 11; peak memory at
+# 10,000 topics <= 500 MB.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+vlx6=${VLX_BIN_DIR:-$here/../../build/bench/bin}/vlx6
+if ! command -v hugo >/dev/null; then
+  echo "hugo is not installed (bench/packages.txt): skipped"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home
+mkdir -p "$HOME"
+declare -A ours hugo oursmb hugomb
+for n in 1000 10000; do
+  corpus=$work/c$n
+  python3 "$here/corpus.py" "$n" "$corpus"
+  (cd "$corpus" && "$vlx6" --verysilent script --file=make.pas </dev/null)
+  read -r ours[$n] oursmb[$n] < <(python3 "$here/measure.py" "$corpus" "$vlx6" bench.vlx --verysilent build \
+    "--only=Build html documentation" "--output=Build html documentation:$corpus/out/index.html")
+  read -r hugo[$n] hugomb[$n] < <(python3 "$here/measure.py" "$corpus/hugo" hugo --quiet -d "$corpus/hugo-out")
+  echo "site $n topics: ours ${ours[$n]} s (${oursmb[$n]} MB), hugo ${hugo[$n]} s (${hugomb[$n]} MB), ratio $(python3 -c "print('%.2f' % (${ours[$n]} / ${hugo[$n]}))")"
+done
+echo "site growth: time(10000) / time(1000) ours $(python3 -c "print('%.2f' % (${ours[10000]} / ${ours[1000]}))"), hugo $(python3 -c "print('%.2f' % (${hugo[10000]} / ${hugo[1000]}))")"
+echo "site peak memory at 10000 topics: ours ${oursmb[10000]} MB"
