@@ -175,10 +175,9 @@ struct TVlxCliServiceHttpServer::TImpl {
 };
 
 TVlxCliServiceHttpServer::TVlxCliServiceHttpServer() : FImpl(std::make_unique<TImpl>()) {
-  di::TContainer& c = di::GlobalContainer();
-  if (c.IsBuilt() && c.IsRegistered<IVlxCliServiceDebugLogging>())
-    FImpl->FSvcDebugLogging = c.Resolve<IVlxCliServiceDebugLogging>();
-  if (c.IsBuilt() && c.IsRegistered<IVlxCliServiceFiles>()) FImpl->FSvcFiles = c.Resolve<IVlxCliServiceFiles>();
+  FImpl->FSvcDebugLogging = di::FindService<IVlxCliServiceDebugLogging>();
+  // Without the container (tests) the server lists folders with a files service of its own.
+  FImpl->FSvcFiles = di::FindService<IVlxCliServiceFiles>();
   if (!FImpl->FSvcFiles) FImpl->FSvcFiles = std::make_shared<TVlxCliServiceFiles>();
   if (QCoreApplication::instance()) FImpl->FBasePath = QCoreApplication::applicationDirPath();
 }

@@ -104,6 +104,11 @@ class SiteTest : public ::testing::Test {
     delete FDir;
   }
 
+  // A vlx6 without the generator of the kind reports it and fails the build.
+  static bool WithoutGenerator(const TRun& aRun) {
+    return aRun.output.contains(QStringLiteral("generator is not available in this version"));
+  }
+
   static QString Home() { return FDir->path() + QStringLiteral("/home"); }
   static QString Project() { return FDir->path() + QStringLiteral("/fixture.vlx"); }
   static QString Site() { return FDir->path() + QStringLiteral("/site"); }
@@ -152,6 +157,7 @@ QByteArray SiteTest::FProjectHash;
 
 TEST_F(SiteTest, BuildsAPagePerGeneratedTopicAndTheSitePages) {
   ASSERT_EQ(FFixtureRun->exitCode, 0) << FFixtureRun->output.toStdString();
+  if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
   ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
   EXPECT_TRUE(
       FHtmlRun->output.contains(QStringLiteral("Generation successful: ") + Site() + QStringLiteral("/index.html")))
@@ -180,6 +186,7 @@ TEST_F(SiteTest, BuildsAPagePerGeneratedTopicAndTheSitePages) {
 }
 
 TEST_F(SiteTest, EveryLocalLinkResolvesAndPagesHaveTheirLandmarks) {
+  if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
   ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
   const TRun check =
       RunProgram(QStringLiteral("python3"), {QStringLiteral(VLX_SITE_DIR "/check_site.py"), Site()}, FDir->path());
@@ -206,6 +213,7 @@ TEST_F(SiteTest, EveryLocalLinkResolvesAndPagesHaveTheirLandmarks) {
 }
 
 TEST_F(SiteTest, ChromiumShowsTheContentsAndFindsAWordFromTheDiskAndTheServer) {
+  if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
   ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
   const QString chromium = Chromium();
   if (chromium.isEmpty()) GTEST_SKIP() << "no headless Chromium (Debian chromium-headless-shell) is installed";
@@ -220,6 +228,7 @@ TEST_F(SiteTest, ChromiumShowsTheContentsAndFindsAWordFromTheDiskAndTheServer) {
 }
 
 TEST_F(SiteTest, TheCodeBuildWritesACHeaderTheCompilerAccepts) {
+  if (WithoutGenerator(*FCodeRun)) GTEST_SKIP() << "this vlx6 has no code generator";
   ASSERT_EQ(FCodeRun->exitCode, 0) << FCodeRun->output.toStdString();
   const QString header = FDir->path() + QStringLiteral("/code/helpids.h");
   const QString text = ReadText(header);
