@@ -1,12 +1,13 @@
 # Every public header compiles on its own: one generated source per header that includes only
 # it, in an object library outside the default build. The CTest test "header_check" builds it;
 # ninja and ccache recompile only what changed since the last check; .ci/header-check builds the
-# objects of the headers a change touches. Private headers (*_p.h) are left out.
+# objects of the headers a change touches. Private headers (*_p.h) and the templates (whose
+# script names may end in ".h") are left out.
 set(vlx_header_sources)
 file(GLOB vlx_top_folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/*)
 foreach(folder ${vlx_top_folders})
   get_filename_component(name ${folder} NAME)
-  if(NOT IS_DIRECTORY ${folder} OR NOT EXISTS ${folder}/CMakeLists.txt OR name MATCHES "^(tests|bench|build|cmake)$")
+  if(NOT IS_DIRECTORY ${folder} OR NOT EXISTS ${folder}/CMakeLists.txt OR name MATCHES "^(tests|bench|build|cmake|templates)$")
     continue()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${folder}/*.h)
