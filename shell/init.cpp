@@ -11,6 +11,7 @@
 #include "services/options/script.h"
 #include "services/options/settings.h"
 #include "services/strings.h"
+#include "services/syntax/syntax_highlighter.h"
 #include "services/template_html_tags.h"
 #include "services/utils.h"
 #include "services/zediveru.h"
@@ -50,9 +51,9 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   // the script generators' view of a new engine (transient)
   c.RegisterType<TVlxCliGeneratorScripter, generation::IVlxGeneratorScripter>(TLifetime::Transient);
   c.RegisterType<TVlxCliServiceScripter_Pax_Registration, IVlxCliServiceScripter_Registration>(
-      TLifetime::Singleton);                                                           // 19
-  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);  // 20
-  // 21 syntax highlighter
+      TLifetime::Singleton);                                                                                   // 19
+  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);                          // 20
+  c.RegisterType<TVlxCliServiceSyntaxHighlighter, IVlxCliServiceSyntaxHighlighter>(TLifetime::Singleton);      // 21
   c.RegisterType<TVlxCliServiceTemplateHtmlTagList, IVlxCliServiceTemplateHtmlTagList>(TLifetime::Transient);  // 22
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);        // 23
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                              // 24
