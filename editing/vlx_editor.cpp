@@ -16,6 +16,7 @@
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
 #include "services/graphics.h"
@@ -70,8 +71,9 @@ void TVlxEditorHelper::SetupEditorProperties(TCustomZediVeru* aControl) {
     style->UnitsPixelsPerInch = 96;
   }
   props.DocumentPixelsPerInch = 96;
-  aControl->RootEvents().OnZVFPictureNeeded = [this, aControl](const QString& aItemName, TCustomZVItemInfo* aItem) {
-    return DoOnZVFPictureNeeded(*aControl, aItemName, aItem);
+  aControl->RootEvents().OnZVFPictureNeeded = [this, aControl](const QString& aItemName, TCustomZVItemInfo* aItem,
+                                                               int aIndex1, int aIndex2, bool) {
+    return DoOnZVFPictureNeeded(*aControl, aItemName, aItem, aIndex1, aIndex2);
   };
   if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl)) editor->UndoLimit = 0;  // step 12
 }
@@ -91,10 +93,14 @@ std::unique_ptr<TZVGraphic> TVlxEditorHelper::MissingPicture() {
 
 std::unique_ptr<TZVGraphic> TVlxEditorHelper::DoOnZVFPictureNeeded(TCustomZediVeru& aControl, const QString& aItemName,
                                                                    TCustomZVItemInfo* aItem, int aIndex1, int aIndex2) {
-  (void)aIndex1;
-  (void)aIndex2;
-  // Step 1: the backgrounds of a table and its cells are the table's own (none stored without bodies).
-  if (aItemName.isEmpty() && aItem && aItem->StyleNo == kTableStyleNo) return nullptr;
+  // Step 1: a cell's background, else the table's own, as the table holds it.
+  if (aItemName.isEmpty() && aItem && aItem->StyleNo == kTableStyleNo) {
+    auto& table = static_cast<TZVTableItemInfo&>(*aItem);
+    const TZVGraphic* current = table.BackgroundImage();
+    if (aIndex1 >= 0 && aIndex2 >= 0 && aIndex1 < table.RowCount() && aIndex2 < table.ColCount())
+      if (const TZVTableCellData* cell = table.Cells(aIndex1, aIndex2)) current = cell->BackgroundImage();
+    return current ? GlobalGraphicHandler().Clone(current) : nullptr;
+  }
   // Step 3: the library's picture of that item id, at the picture's display size.
   try {
     if (vlx::data::VlxLibraryItemsEx && !aItemName.isEmpty()) {

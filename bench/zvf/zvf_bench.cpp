@@ -35,7 +35,7 @@ struct TDoc {
     p.ZVFOptions = {TZVFOption::zvfoConvUnknownStylesToZero, TZVFOption::zvfoConvLargeImageIdxToZero,
                     TZVFOption::zvfoSaveBinary, TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles};
     p.UseStyleTemplates = true;
-    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*) {
+    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
       return std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
     };
     vlx::bench::BuildBenchStyles(Style);

@@ -46,6 +46,16 @@ TZVCollectionBuilder::TZVCollectionBuilder(const TZVObjectList& aCollection, con
   }
 }
 
+TZVCollectionBuilder::TZVCollectionBuilder(const std::vector<const TStreamable*>& aItems,
+                                           const TClassRegistry& aRegistry)
+    : FRegistry(aRegistry) {
+  for (const TStreamable* item : aItems) {
+    auto entry = std::make_unique<TZVCollectionBuilderItem>(FRegistry);
+    entry->SetItem(item);
+    FItems.push_back(std::move(entry));
+  }
+}
+
 TZVCollectionBuilder::TZVCollectionBuilder(const TClassRegistry& aRegistry) : FRegistry(aRegistry) {}
 
 const TClassInfo& TZVCollectionBuilder::Info() {

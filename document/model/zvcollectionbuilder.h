@@ -43,6 +43,8 @@ class TZVCollectionBuilder : public vlx::componentstream::TStreamCollection {
   // One builder item per entry of aCollection (which must outlive the writing).
   TZVCollectionBuilder(const TZVObjectList& aCollection, const vlx::componentstream::TClassRegistry& aRegistry =
                                                              vlx::componentstream::TClassRegistry::Global());
+  TZVCollectionBuilder(const std::vector<const vlx::componentstream::TStreamable*>& aItems,
+                       const vlx::componentstream::TClassRegistry& aRegistry);
   // An empty builder for reading.
   explicit TZVCollectionBuilder(
       const vlx::componentstream::TClassRegistry& aRegistry = vlx::componentstream::TClassRegistry::Global());

@@ -6,6 +6,7 @@
 #include "document/model/zvdump.h"
 #include "document/model/zvmath.h"
 #include "document/model/zvstyle.h"
+#include "platform/componentstream/classbuilder.h"
 #include "platform/rtl/strings.h"
 
 namespace vlx::model {
@@ -19,9 +20,26 @@ constexpr int kInvalidWidth = 81, kInvalidHeight = 50;
 
 }  // namespace
 
-const TZVDocObjectFactory* FindDocObjectClass(const QString& aClassName) {
-  static const TZVDocObjectFactory math = [] { return std::make_unique<TZVMathDocObject>(); };
-  return aClassName == QLatin1String("TZVMathDocObject") ? &math : nullptr;
+const vlx::componentstream::TClassInfo& TZVMathDocObject::Info() {
+  using vlx::componentstream::TClassInfo;
+  static TClassInfo info(QStringLiteral("TZVMathDocObject"), nullptr,
+                         [] { return std::make_unique<TZVMathDocObject>(); });
+  static const bool built = [] {
+    vlx::componentstream::TClassBuilder<TZVMathDocObject>(info)
+        .String(
+            QStringLiteral("FontName"), [](const TZVMathDocObject& o) { return o.FontName; },
+            [](TZVMathDocObject& o, const QString& v) { o.FontName = v; })
+        .Integer(
+            QStringLiteral("FontSizeDouble"), [](const TZVMathDocObject& o) { return o.FontSizeDouble; },
+            [](TZVMathDocObject& o, std::int64_t v) { o.FontSizeDouble = static_cast<std::int32_t>(v); }, 20)
+        .Mapped(
+            QStringLiteral("TextColor"), vlx::componentstream::ColorIdents(),
+            [](const TZVMathDocObject& o) { return o.TextColor; },
+            [](TZVMathDocObject& o, std::int64_t v) { o.TextColor = static_cast<TColor>(v); }, clWindowText);
+    return true;
+  }();
+  (void)built;
+  return info;
 }
 
 QString ResolveMathFontName(const QString& aName) {

@@ -19,14 +19,12 @@ inline constexpr std::int32_t zvsMath = -910;
 // The defaults of every equation of a document.
 class TZVMathDocObject : public TZVDocObject {
  public:
+  static const vlx::componentstream::TClassInfo& Info();
+  const vlx::componentstream::TClassInfo& StreamClass() const override { return Info(); }
   QString FontName = QStringLiteral("Cambria Math");
   std::int32_t FontSizeDouble = 20;
   TColor TextColor = clWindowText;
 };
-
-// The document objects that can be made from a stored class name (only registered factories).
-using TZVDocObjectFactory = std::function<std::unique_ptr<TZVDocObject>()>;
-const TZVDocObjectFactory* FindDocObjectClass(const QString& aClassName);
 
 class TZVMathItemInfo : public TZVRectItemInfo {
  public:

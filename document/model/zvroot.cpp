@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/model/zvitems.h"
+#include "document/model/zvmathitem.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::model {
@@ -474,8 +475,9 @@ QString TZVDataRootEvents::GetImageFileName(const QString& aFileName) {
   return OnAssignImageFileName ? OnAssignImageFileName(aFileName) : aFileName;
 }
 
-std::unique_ptr<TZVGraphic> TZVDataRootEvents::ZVFPictureNeeded(const QString& aItemName, TCustomZVItemInfo* aItem) {
-  return OnZVFPictureNeeded ? OnZVFPictureNeeded(aItemName, aItem) : nullptr;
+std::unique_ptr<TZVGraphic> TZVDataRootEvents::ZVFPictureNeeded(const QString& aItemName, TCustomZVItemInfo* aItem,
+                                                                int aIndex1, int aIndex2, bool aPictureInsideZVF) {
+  return OnZVFPictureNeeded ? OnZVFPictureNeeded(aItemName, aItem, aIndex1, aIndex2, aPictureInsideZVF) : nullptr;
 }
 
 void TZVDataRootEvents::DoOnInsertControl(TZVControlData& aControl) {
@@ -536,6 +538,15 @@ TZVDocParameters* TZVRootData::GetDocParameters(bool aAllowCreate) {
 
 void TZVRootData::ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) {
   if (OnItemAction) OnItemAction(aAction, aItem, aText, aZVData);
+}
+
+vlx::componentstream::TClassRegistry& DocObjectClasses() {
+  static vlx::componentstream::TClassRegistry registry = [] {
+    vlx::componentstream::TClassRegistry r;
+    r.Register(TZVMathDocObject::Info());
+    return r;
+  }();
+  return registry;
 }
 
 }  // namespace vlx::model

@@ -17,6 +17,7 @@
 #include "document/model/zvgraphics.h"
 #include "document/model/zvlistmarkers.h"
 #include "document/model/zvstyle.h"
+#include "platform/componentstream/componentstream.h"
 
 namespace vlx::model {
 
@@ -128,14 +129,17 @@ class TZVDocParameters {
   const TZVStyle* FZVStyle;
 };
 
-// A document-wide settings object of an item kind; subclasses add their values.
-class TZVDocObject {
- public:
-  virtual ~TZVDocObject() = default;
-};
+// A document-wide settings object of an item kind; subclasses add their values as published
+// properties and are stored by class name (DocObjectClasses).
+class TZVDocObject : public vlx::componentstream::TStreamable {};
 class TZVDocObjectCollection {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }
+  std::vector<const vlx::componentstream::TStreamable*> Streamables() const {
+    std::vector<const vlx::componentstream::TStreamable*> list;
+    for (const auto& o : FItems) list.push_back(o.get());
+    return list;
+  }
   TZVDocObject* Items(int aIndex) const { return FItems[static_cast<std::size_t>(aIndex)].get(); }
   void Add(std::unique_ptr<TZVDocObject> aObject) { FItems.push_back(std::move(aObject)); }
   void Clear() { FItems.clear(); }
@@ -154,6 +158,9 @@ class TZVDocObjectCollection {
  private:
   std::vector<std::unique_ptr<TZVDocObject>> FItems;
 };
+
+// The document object classes a stored class name may create; TZVMathDocObject is registered.
+vlx::componentstream::TClassRegistry& DocObjectClasses();
 
 // The layout of one document as ZVF carries it.
 class TZVLayoutInfo {
@@ -327,7 +334,10 @@ class TZVDataRootEvents {
   std::function<std::unique_ptr<TZVGraphic>(const QString& aLocation, int aWidth, int aHeight, bool& aInvalid)>
       OnImportPicture;
   std::function<IZVImageList*(int aImageListTag)> OnZVFImageListNeeded;
-  std::function<std::unique_ptr<TZVGraphic>(const QString& aItemName, TCustomZVItemInfo* aItem)> OnZVFPictureNeeded;
+  // Index1 and Index2 are a cell's row and column for a table's cell background, else -1.
+  std::function<std::unique_ptr<TZVGraphic>(const QString& aItemName, TCustomZVItemInfo* aItem, int aIndex1,
+                                            int aIndex2, bool aPictureInsideZVF)>
+      OnZVFPictureNeeded;
   std::function<void(TZVControlData& aControl)> OnInsertControl;
   std::function<void(TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat, TZVObjectExportProperties& aProps)>
       OnWriteObjectProperties;
@@ -401,7 +411,8 @@ class TZVDataRootEvents {
   IZVImageList* ZVFImageListNeeded(int aImageListTag);
   std::unique_ptr<TZVGraphic> ImportPicture(const QString& aLocation, int aWidth, int aHeight, bool& aInvalid);
   QString GetImageFileName(const QString& aFileName);
-  std::unique_ptr<TZVGraphic> ZVFPictureNeeded(const QString& aItemName, TCustomZVItemInfo* aItem);
+  std::unique_ptr<TZVGraphic> ZVFPictureNeeded(const QString& aItemName, TCustomZVItemInfo* aItem, int aIndex1 = -1,
+                                               int aIndex2 = -1, bool aPictureInsideZVF = false);
   void DoOnInsertControl(TZVControlData& aControl);
   void LockOnSelect() { ++FSelectCounter; }
   void UnlockOnSelect() { --FSelectCounter; }

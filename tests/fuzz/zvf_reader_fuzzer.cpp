@@ -34,7 +34,7 @@ void ReadAndWrite(const QByteArray& aBytes, TZVFOptions aOptions, bool aTemplate
   data.RootEvents()->OnZVFImageListNeeded = [&images](int aTag) -> IZVImageList* {
     return aTag == 7 ? &images : nullptr;
   };
-  data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*) {
+  data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
     return std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
   };
   vlx::rtl::TBytesStream in(aBytes);

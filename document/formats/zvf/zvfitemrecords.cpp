@@ -692,6 +692,20 @@ void SaveTable(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
   else WriteLineToStream(c.Stream, StrToHexStr(data.Bytes()));
 }
 
+// Stored without pictures: the table's background, then each existing cell's, come from the root events.
+void AskTableBackgrounds(TZVTableItemInfo& aTable, TZVFItemReadContext& c) {
+  TZVDataRootEvents* events = c.Data.RootEvents();
+  if (!events) return;
+  const std::unique_ptr<TZVGraphic> own = events->ZVFPictureNeeded(c.Name, &aTable, -1, -1, false);
+  aTable.SetBackgroundImage(own.get());
+  for (int r = 0; r < aTable.RowCount(); ++r)
+    for (int col = 0; col < aTable.ColCount(); ++col)
+      if (TZVTableCellData* cell = aTable.Cells(r, col)) {
+        const std::unique_ptr<TZVGraphic> g = events->ZVFPictureNeeded(QString(), &aTable, r, col, false);
+        cell->SetBackgroundImage(g.get());
+      }
+}
+
 bool ReadTableLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& c) {
   auto& table = static_cast<TZVTableItemInfo&>(aItem);
   const bool binary = c.ReadType == ZVFReadTypeBinary || c.ReadType == 5;
@@ -714,7 +728,9 @@ bool ReadTableLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemRe
     info.SavePictures = c.ReadType != 4 && c.ReadType != 5;
     vlx::rtl::TBytesStream in(bytes);
     table.ReadComponentStream(in, info);
-    return info.LoadResult;
+    if (!info.LoadResult) return false;
+    if (!info.SavePictures) AskTableBackgrounds(table, c);
+    return true;
   } else {
     ReadZVFExtraPropertyLine(aItem, aLine, c.UTF8Strings, c.CodePage());
   }

@@ -7,6 +7,7 @@
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/formats/zvf/zvfstylerefs.h"
 #include "document/model/zvcodepages.h"
+#include "document/model/zvcollectionbuilder.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
@@ -114,6 +115,7 @@ class TReader {
   QByteArray DataBytes(const QByteArray& aLine) const;
   void ReadStyles(int aKind, const QByteArray& aLine);
   void ReadTemplates(const QByteArray& aLine);
+  void ReadDocObjects(const QByteArray& aLine);
   void AssignTemplates(TCustomZVInfos& aStyles, int aKind);
   int MapStyle(int aIndex, const TZVIntegerList* aMap, bool aByName, int aLimit, bool& aDrop);
   void Warn(TZVFWarning aWarning) {
@@ -679,11 +681,33 @@ void TReader::DocumentLine(const QByteArray& aLine) {
       else FNames->Ids.push_back(StrictNumber(aLine));
       break;
     }
+    case 12:
+      if (FDataRead == 1 && FLoading && FOptions.Contains(TZVFOption::zvfoLoadDocObjects)) ReadDocObjects(aLine);
+      break;
     case 13:
       if (FDataRead == 0) FGlobal.PixelsPerInch = StrictNumber(aLine);
       break;
-    default: break;  // document objects and page markers are not taken here
+    default: break;  // page markers are not taken here
   }
+}
+
+// The objects are made only from registered classes; an unknown class fails the read.
+void TReader::ReadDocObjects(const QByteArray& aLine) {
+  TZVDocObjectCollection* objects = FData.GetDocObjects();
+  if (!objects) return;
+  objects->Clear();
+  vlx::rtl::TBytesStream stream(DataBytes(aLine));
+  vlx::componentstream::TReader reader(stream, DocObjectClasses());
+  if (reader.NextValue() != vlx::componentstream::TValueType::vaCollection) Fail();
+  TZVCollectionBuilder builder(DocObjectClasses());
+  reader.ReadCollection(builder);
+  TZVObjectList read;
+  builder.BuildCollection(read);
+  for (auto& item : read)
+    if (auto* object = dynamic_cast<TZVDocObject*>(item.get())) {
+      item.release();
+      objects->Add(std::unique_ptr<TZVDocObject>(object));
+    }
 }
 
 void TReader::ReadTemplates(const QByteArray& aLine) {

@@ -4,6 +4,7 @@
 #include "document/formats/zvf/zvfencoding.h"
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/formats/zvf/zvfstylerefs.h"
+#include "document/model/zvcollectionbuilder.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -204,6 +205,18 @@ class TWriterRun {
     WriteZvfLines(FStream, lines);
   }
 
+  // Each object under its class name, so the reader makes it only from a registered class.
+  void WriteDocObjects() {
+    const TZVDocObjectCollection* objects = FData.GetDocObjects();
+    if (!objects || objects->Count() == 0) return;
+    vlx::rtl::TBytesStream bytes;
+    vlx::componentstream::TWriter writer(bytes);
+    writer.WriteCollection(TZVCollectionBuilder(objects->Streamables(), DocObjectClasses()));
+    WriteLineToStream(FStream, DocHeader(2, Binary() ? ZVFReadTypeBinary : ZVFReadTypeText, 12));
+    WriteLineToStream(FStream, QByteArray());
+    WriteDataLine(FStream, bytes.Bytes(), Binary());
+  }
+
   void WriteExtraDocuments(TZVDataRootProperties* aProps) {
     if (!aProps || !aProps->GetExtraDocuments()) return;
     for (const auto& [name, doc] : *aProps->GetExtraDocuments()) {
@@ -292,6 +305,7 @@ bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSav
       run.WriteStyles(props && props->UseStyleTemplates);
       if (options.Contains(TZVFOption::zvfoSaveDocProperties) && !page)
         run.WriteDocProperties(props, aData.GetAbsoluteRootData() == &aData);
+      if (options.Contains(TZVFOption::zvfoSaveDocObjects) && !page) run.WriteDocObjects();
     }
     if (!selection && aRoot && aData.GetAbsoluteRootData() == &aData) run.WriteExtraDocuments(props);
     if (!selection && options.Contains(TZVFOption::zvfoSaveLayout) && aLayout)

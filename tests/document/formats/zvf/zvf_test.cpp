@@ -11,6 +11,7 @@
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvmathitem.h"
 #include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
@@ -321,7 +322,7 @@ TEST(ZvfReader, PicturesWithoutBodiesAskForTheirGraphic) {
 
   TZvfDocument asked;
   QStringList names;
-  asked.Data.RootEvents()->OnZVFPictureNeeded = [&names](const QString& aName, TCustomZVItemInfo*) {
+  asked.Data.RootEvents()->OnZVFPictureNeeded = [&names](const QString& aName, TCustomZVItemInfo*, int, int, bool) {
     names << aName;
     return SmallPng();
   };
@@ -413,6 +414,80 @@ TEST(ZvfRoundTrip, TablesWithMergedAndNestedCells) {
     ASSERT_TRUE(back.Load(bytes));
     EXPECT_EQ(Dump(back), Dump(doc));
     EXPECT_EQ(back.Save(), bytes);
+  }
+}
+
+TEST(ZvfReader, TablesWithoutPicturesAskForEachBackground) {
+  TZvfDocument doc;
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &doc.Data);
+  table->MergeCells(0, 0, 2, 1, false);
+  doc.Data.AddItem(QStringLiteral("grid"), std::move(table));
+  const QByteArray bytes = doc.Save();
+  ASSERT_TRUE(bytes.contains("grid\r\n2\r\n"));
+
+  TZvfDocument back;
+  QStringList asked;
+  back.Data.RootEvents()->OnZVFPictureNeeded = [&asked](const QString& aName, TCustomZVItemInfo* aItem, int aRow,
+                                                        int aCol, bool aInside) {
+    EXPECT_TRUE(dynamic_cast<TZVTableItemInfo*>(aItem));
+    EXPECT_FALSE(aInside);
+    asked << QStringLiteral("%1 %2 %3").arg(aName).arg(aRow).arg(aCol);
+    return aRow == 1 && aCol == 1 ? SmallPng() : nullptr;
+  };
+  ASSERT_TRUE(back.Load(bytes));
+  // The table's own background first, then each cell that exists (0,1 is covered by the merge).
+  EXPECT_EQ(asked, (QStringList{"grid -1 -1", " 0 0", " 1 0", " 1 1"}));
+  auto* read = dynamic_cast<TZVTableItemInfo*>(back.Data.GetItem(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->HasBackgroundImage());
+  EXPECT_FALSE(read->Cells(1, 0)->HasBackgroundImage());
+  EXPECT_TRUE(read->Cells(1, 1)->HasBackgroundImage());
+}
+
+TEST(ZvfRoundTrip, DocumentObjectsByClassName) {
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    TZvfDocument doc(false);
+    if (!binary) doc.Props().ZVFOptions.Exclude(TZVFOption::zvfoSaveBinary);
+    doc.Data.AddNLW(QStringLiteral("x"), 0, 0, {}, false);
+    TZVMathDocObject* math = doc.Data.GetDocObjects()->GetFirstObject<TZVMathDocObject>(true);
+    math->FontName = QStringLiteral("Latin Modern Math");
+    math->FontSizeDouble = 24;
+    math->TextColor = clRed;
+    const QByteArray bytes = doc.Save();
+    ASSERT_TRUE(doc.ok);
+    EXPECT_TRUE(bytes.contains(binary ? "-9 2 0 0 2 0 12\r\n\r\n" : "-9 2 0 0 0 0 12\r\n\r\n"));
+
+    TZvfDocument back(false);
+    back.Props().ZVFOptions = doc.Props().ZVFOptions;
+    ASSERT_TRUE(back.Load(bytes));
+    ASSERT_EQ(back.Data.GetDocObjects()->Count(), 1);
+    auto* read = dynamic_cast<TZVMathDocObject*>(back.Data.GetDocObjects()->Items(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->FontName, QStringLiteral("Latin Modern Math"));
+    EXPECT_EQ(read->FontSizeDouble, 24);
+    EXPECT_EQ(read->TextColor, clRed);
+    EXPECT_EQ(back.Save(), bytes);
+
+    // Without the load option, or when inserting, the objects are not taken.
+    TZvfDocument ignoring(false);
+    ignoring.Props().ZVFOptions.Exclude(TZVFOption::zvfoLoadDocObjects);
+    ASSERT_TRUE(ignoring.Load(bytes));
+    EXPECT_EQ(ignoring.Data.GetDocObjects()->Count(), 0);
+    TZvfDocument inserting(false);
+    inserting.Data.AddNLW(QStringLiteral("y"), 0, 0, {}, false);
+    ASSERT_TRUE(inserting.Insert(bytes, 1));
+    EXPECT_EQ(inserting.Data.GetDocObjects()->Count(), 0);
+
+    // A class nobody registered fails the read and creates nothing.
+    QByteArray other = bytes;
+    const QByteArray name = "TZVMathDocObject", evil = "TZVEvilDocObject";
+    if (binary) other.replace(name, evil);
+    else other.replace(name.toHex().toUpper(), evil.toHex().toUpper());
+    ASSERT_NE(other, bytes);
+    TZvfDocument refused(false);
+    EXPECT_FALSE(refused.Load(other));
+    EXPECT_EQ(refused.Data.GetDocObjects()->Count(), 0);
   }
 }
 

@@ -44,7 +44,7 @@ struct TCorpusDocument : vlx::testing::TZvfDocument {
     Data.RootEvents()->OnZVFImageListNeeded = [this](int aTag) -> IZVImageList* {
       return aTag == 7 ? &Images : nullptr;
     };
-    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*) {
+    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
       QImage image(2, 2, QImage::Format_RGB32);
       image.fill(Qt::white);
       auto png = std::make_unique<TZVPngImage>();
