@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
                {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody, TZVFOption::zvfoLoadBack,
                 TZVFOption::zvfoLoadLayout, TZVFOption::zvfoLoadDocProperties, TZVFOption::zvfoSaveDocProperties,
                 TZVFOption::zvfoSaveLayout, TZVFOption::zvfoSaveBack, TZVFOption::zvfoCanChangeUnits,
-                TZVFOption::zvfoIgnoreUnknownPicFmt},
+                TZVFOption::zvfoIgnoreUnknownPicFmt, TZVFOption::zvfoLoadDocObjects, TZVFOption::zvfoSaveDocObjects},
                false);
   return 0;
 }

@@ -254,4 +254,13 @@ QByteArray CssDirectionValue(TZVBiDiMode aBiDiMode) {
   }
 }
 
+QString ItemImageURL(const QString& aFolder, const QString& aFileName) {
+  const bool absolute = !vlx::model::ExtractURLRootOrDrive(aFileName).isEmpty() || aFileName.startsWith(u'/') ||
+                        aFileName.startsWith(u'\\');
+  if (!absolute || aFolder.isEmpty()) return aFileName;
+  QString folder = aFolder;
+  if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
+  return vlx::model::MakeRelativeURL(folder, aFileName);
+}
+
 }  // namespace vlx::formats

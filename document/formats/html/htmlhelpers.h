@@ -59,4 +59,9 @@ QByteArray HtmlCharsetName(int aCharset);
 // "ltr", "rtl", or "inherit" for an unspecified reading order.
 QByteArray CssDirectionValue(vlx::model::TZVBiDiMode aBiDiMode);
 
+// The address of an item's own picture file from the page's folder (with or without a final
+// separator): a relative file name, or any without a folder, as it is; an absolute one made
+// relative to the folder.
+QString ItemImageURL(const QString& aFolder, const QString& aFileName);
+
 }  // namespace vlx::formats

@@ -68,9 +68,12 @@ QByteArray XhtmlTagEnd(unsigned aSaveOptions) {
 }
 
 QByteArray HtmlImageBorderSizeAttrs(unsigned aSaveOptions, int aWidth, int aHeight, bool aNoSize) {
-  QByteArray s = HasSaveOption(aSaveOptions, TZVSaveOption::zvsoNoHypertextImageBorders) ? " border=0 " : " ";
+  // The values are quoted in XHTML, as every attribute there.
+  QByteArray s = HasSaveOption(aSaveOptions, TZVSaveOption::zvsoNoHypertextImageBorders)
+                     ? " border=" + HtmlIntAttrValue(0, aSaveOptions) + ' '
+                     : QByteArray(" ");
   if (HasSaveOption(aSaveOptions, TZVSaveOption::zvsoImageSizes) && !aNoSize)
-    s += "width=" + Num(aWidth) + " height=" + Num(aHeight) + ' ';
+    s += "width=" + HtmlIntAttrValue(aWidth, aSaveOptions) + " height=" + HtmlIntAttrValue(aHeight, aSaveOptions) + ' ';
   return s;
 }
 
@@ -278,7 +281,7 @@ void SavePicture(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   QString location;
   if (AskHTMLSaveImage(c, location)) {
     if (!pic.ImageFileName.isEmpty() && HasSaveOption(c.SaveOptions, TZVSaveOption::zvsoUseItemImageFileNames)) {
-      location = MakeRelativeURL(c.Path, pic.ImageFileName);
+      location = ItemImageURL(c.Path, pic.ImageFileName);
     } else if (TZVGraphic* g = const_cast<TZVGraphicItemInfo&>(pic).GraphicHolder().Graphic()) {
       int localNo = 0;
       int& counter = SaveCounter(c, localNo);

@@ -327,6 +327,84 @@ bool RunSave(vlx::rtl::TStream& aStream, const std::function<void(vlx::rtl::TStr
   return ok;
 }
 
+void TDocumentWriter::Run() {
+  const bool first = c.Has(TZVSaveOption::zvsoFirstOnly), middle = c.Has(TZVSaveOption::zvsoMiddleOnly),
+             last = c.Has(TZVSaveOption::zvsoLastOnly);
+  try {
+    if (!middle && !last) Head();
+    if (!first && !last) Body();
+    if (!first && !middle) Closing();
+  } catch (...) {
+    ProgressEnd(c);
+    throw;
+  }
+}
+
+void TDocumentWriter::Body() {
+  ChooseHeaderFooter(c);
+  if (c.Header) {
+    SubDocument(*c.Header);
+    c.Line(SeparatorLine(c));
+  }
+  if (!c.Bullets) {  // the outermost call
+    c.OwnBullets = std::make_unique<TZVHTMLBulletList>();
+    c.Bullets = c.OwnBullets.get();
+    ProgressStart(c);
+  }
+  BeforeItems();
+  const int count = c.Data.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    Item(i);
+    ProgressStep(c, i);
+  }
+  AfterItems();
+  WritePendingCheckpoint(c, FCPPrefix);
+  WriteNotesSections(c);
+  if (c.Footer) {
+    c.Line(SeparatorLine(c));
+    SubDocument(*c.Footer);
+  }
+  ProgressEnd(c);
+}
+
+void TDocumentWriter::Closing() {
+  WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_End);
+  c.Line("</body></html>");
+}
+
+bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
+                  const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake) {
+  InstallHTMLDocumentOperation();
+  TZVStyle* style = aData.GetZVStyle();
+  if (!style) return false;
+  return RunSave(aStream, [&](vlx::rtl::TStream& aOut) {
+    TSaveCall call{.Data = aData,
+                   .Out = aOut,
+                   .Style = *style,
+                   .Events = aData.RootEvents(),
+                   .CSS = aArgs.CSS,
+                   .O = aArgs.Options,
+                   .Path = aArgs.Path,
+                   .ImagesPrefix = aArgs.ImagesPrefix,
+                   .Color = aArgs.Color,
+                   .CurrentFileColor = aArgs.CurrentFileColor,
+                   .ImgSaveNo = aArgs.ImgSaveNo,
+                   .Bullets = aArgs.Bullets,
+                   .ListBullets = aArgs.ListBullets};
+    aMake(call)->Run();
+  });
+}
+
+bool SaveDocumentFile(const QString& aFileName,
+                      const std::function<bool(vlx::rtl::TStream& aStream, const QString& aFolder)>& aSave) {
+  try {
+    vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
+    return aSave(file, QFileInfo(aFileName).absolutePath());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace htmlwriter
 
 bool NextItemFromSpace(TCustomZVData& aData, int aItemNo) {
@@ -360,16 +438,15 @@ QString SaveBackgroundToHTML(TCustomZVData& aData, const TZVGraphic& aBitmap, TC
 namespace {
 
 // The save of one document with CSS: head, body and closing parts.
-class TCSSWriter {
+class TCSSWriter : public TDocumentWriter {
  public:
   TCSSWriter(TSaveCall& aCall, const QString& aTitle, const QString& aExtraStyles, const QString& aExternalCSS,
              const QString& aCPPrefix, int aLeft, int aTop, int aRight, int aBottom,
              const TZVHTMLBackground* aBackground)
-      : c(aCall),
+      : TDocumentWriter(aCall, aCPPrefix.isEmpty() ? QString::fromLatin1(kCheckpointPrefix) : aCPPrefix),
         FTitle(aTitle),
         FExtraStyles(aExtraStyles),
         FExternalCSS(aExternalCSS),
-        FCPPrefix(aCPPrefix.isEmpty() ? QString::fromLatin1(kCheckpointPrefix) : aCPPrefix),
         FMargins{aTop, aRight, aBottom, aLeft},
         FBackground(aBackground) {
     const TFontInfos& fonts = c.Style.TextStyles();
@@ -377,28 +454,23 @@ class TCSSWriter {
               !c.Has(TZVSaveOption::zvsoNoDefCSSStyle);
   }
 
-  void Head();
-  void Body();
-  void Closing() {
-    WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_End);
-    c.Line("</body></html>");
-  }
+  void Head() override;
 
  private:
+  void SubDocument(TCustomZVData& aDoc) override;
+  void Item(int aItemNo) override;
+  void AfterItems() override;
   QByteArray BodyCSS(const QByteArray& aSeparator, char aQuote);
   QByteArray TextStyleAttr(std::int32_t aStyleNo);
   QByteArray ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents);
   QByteArray ExtraCSS(int aItemNo);
   QByteArray ParaAttr(int aItemNo);
   QByteArray ListItemAttr(int aItemNo);
-  void SubDocument(TCustomZVData& aDoc);
   void ParagraphStart(int aItemNo);
-  void Item(int aItemNo);
   void CloseOpen(int aItemNo);
   void DirectionMarks(int aItemNo, std::int32_t aTextStyle);
 
-  TSaveCall& c;
-  QString FTitle, FExtraStyles, FExternalCSS, FCPPrefix;
+  QString FTitle, FExtraStyles, FExternalCSS;
   int FMargins[4];
   const TZVHTMLBackground* FBackground;
   bool FPlain0 = false;
@@ -712,23 +784,8 @@ void TCSSWriter::Item(int aItemNo) {
   if (style >= 0) DirectionMarks(aItemNo, style);
 }
 
-void TCSSWriter::Body() {
-  ChooseHeaderFooter(c);
-  if (c.Header) {
-    SubDocument(*c.Header);
-    c.Line(SeparatorLine(c));
-  }
-  const bool outermost = !c.Bullets;
-  if (outermost) {
-    c.OwnBullets = std::make_unique<TZVHTMLBulletList>();
-    c.Bullets = c.OwnBullets.get();
-    ProgressStart(c);
-  }
+void TCSSWriter::AfterItems() {
   const int count = c.Data.ItemCount();
-  for (int i = 0; i < count; ++i) {
-    Item(i);
-    ProgressStep(c, i);
-  }
   if (c.OpenLI) {
     c.Line("</li>");
     c.Write(ParaCode(c, count, false));
@@ -738,13 +795,6 @@ void TCSSWriter::Body() {
     CloseOpen(count);
   }
   CloseList(c);
-  WritePendingCheckpoint(c, FCPPrefix);
-  WriteNotesSections(c);
-  if (c.Footer) {
-    c.Line(SeparatorLine(c));
-    SubDocument(*c.Footer);
-  }
-  ProgressEnd(c);
 }
 
 }  // namespace
@@ -755,36 +805,13 @@ bool SaveHTMLToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, const 
                         int& aImgSaveNo, int aLeftMargin, int aTopMargin, int aRightMargin, int aBottomMargin,
                         const TZVHTMLBackground* aBackground, TZVHTMLBulletList* aBullets,
                         TZVHTMLListCSSList* aListBullets) {
-  InstallHTMLDocumentOperation();
-  TZVStyle* style = aData.GetZVStyle();
-  if (!style) return false;
+  if (!aData.GetZVStyle()) return false;
   aCurrentFileColor = aColor;
-  return RunSave(aStream, [&](vlx::rtl::TStream& aOut) {
-    TSaveCall call{.Data = aData,
-                   .Out = aOut,
-                   .Style = *style,
-                   .Events = aData.RootEvents(),
-                   .CSS = true,
-                   .O = aOptions,
-                   .Path = aPath,
-                   .ImagesPrefix = aImagesPrefix,
-                   .Color = aColor,
-                   .CurrentFileColor = aCurrentFileColor,
-                   .ImgSaveNo = aImgSaveNo,
-                   .Bullets = aBullets,
-                   .ListBullets = aListBullets};
-    TCSSWriter writer(call, aTitle, aExtraStyles, aExternalCSS, aCPPrefix, aLeftMargin, aTopMargin, aRightMargin,
-                      aBottomMargin, aBackground);
-    const bool first = call.Has(TZVSaveOption::zvsoFirstOnly), middle = call.Has(TZVSaveOption::zvsoMiddleOnly),
-               last = call.Has(TZVSaveOption::zvsoLastOnly);
-    try {
-      if (!middle && !last) writer.Head();
-      if (!first && !last) writer.Body();
-      if (!first && !middle) writer.Closing();
-    } catch (...) {
-      ProgressEnd(call);
-      throw;
-    }
+  const TSaveArgs args{true,       aOptions, aPath,       aImagesPrefix, aColor, aCurrentFileColor,
+                       aImgSaveNo, aBullets, aListBullets};
+  return SaveDocument(aData, aStream, args, [&](TSaveCall& aCall) {
+    return std::make_unique<TCSSWriter>(aCall, aTitle, aExtraStyles, aExternalCSS, aCPPrefix, aLeftMargin, aTopMargin,
+                                        aRightMargin, aBottomMargin, aBackground);
   });
 }
 
@@ -792,14 +819,11 @@ bool SaveHTMLEx(TCustomZVData& aData, const QString& aFileName, const QString& a
                 const QString& aExtraStyles, const QString& aExternalCSS, const QString& aCPPrefix, unsigned aOptions,
                 TColor aColor, TColor& aCurrentFileColor, int& aImgSaveNo, int aLeftMargin, int aTopMargin,
                 int aRightMargin, int aBottomMargin, const TZVHTMLBackground* aBackground) {
-  try {
-    vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
-    return SaveHTMLToStreamEx(aData, file, QFileInfo(aFileName).absolutePath(), aTitle, aImagesPrefix, aExtraStyles,
-                              aExternalCSS, aCPPrefix, aOptions, aColor, aCurrentFileColor, aImgSaveNo, aLeftMargin,
-                              aTopMargin, aRightMargin, aBottomMargin, aBackground, nullptr, nullptr);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return SaveDocumentFile(aFileName, [&](vlx::rtl::TStream& aStream, const QString& aFolder) {
+    return SaveHTMLToStreamEx(aData, aStream, aFolder, aTitle, aImagesPrefix, aExtraStyles, aExternalCSS, aCPPrefix,
+                              aOptions, aColor, aCurrentFileColor, aImgSaveNo, aLeftMargin, aTopMargin, aRightMargin,
+                              aBottomMargin, aBackground, nullptr, nullptr);
+  });
 }
 
 }  // namespace vlx::formats

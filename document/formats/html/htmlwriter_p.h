@@ -104,4 +104,49 @@ bool IsHeadingPara(const TSaveCall& c, int aParaNo);
 // the end, also when a part fails (the result is then false).
 bool RunSave(vlx::rtl::TStream& aStream, const std::function<void(vlx::rtl::TStream&)>& aParts);
 
+// What the writers with and without CSS share around their own head, paragraphs and items: the
+// parts the first-, middle- and last-only options choose, the body between header and footer with
+// the bullet list and progress of the outermost call, and the closing.
+class TDocumentWriter {
+ public:
+  TDocumentWriter(TSaveCall& aCall, const QString& aCPPrefix) : c(aCall), FCPPrefix(aCPPrefix) {}
+  virtual ~TDocumentWriter() = default;
+  // Progress ends also when a part fails.
+  void Run();
+
+ protected:
+  virtual void Head() = 0;
+  virtual void SubDocument(TCustomZVData& aDoc) = 0;
+  virtual void BeforeItems() {}
+  virtual void Item(int aItemNo) = 0;
+  // Closes what the last item left open.
+  virtual void AfterItems() = 0;
+
+  TSaveCall& c;
+  QString FCPPrefix;
+
+ private:
+  void Body();
+  void Closing();
+};
+
+// The arguments of one save that become its TSaveCall.
+struct TSaveArgs {
+  bool CSS;
+  unsigned Options;
+  QString Path, ImagesPrefix;
+  TColor Color;
+  TColor& CurrentFileColor;
+  int& ImgSaveNo;
+  TZVHTMLBulletList* Bullets;
+  TZVHTMLListCSSList* ListBullets;
+};
+// One save of aData into aStream by the writer aMake builds over the call; false without a style
+// sheet or on failure.
+bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
+                  const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake);
+// A save into a new file, given the file's folder; false on any failure.
+bool SaveDocumentFile(const QString& aFileName,
+                      const std::function<bool(vlx::rtl::TStream& aStream, const QString& aFolder)>& aSave);
+
 }  // namespace vlx::formats::htmlwriter

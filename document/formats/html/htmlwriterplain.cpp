@@ -1,6 +1,4 @@
 // The writer without CSS: legacy elements and attributes carry the formatting.
-#include <QFileInfo>
-
 #include "document/formats/html/htmlfonttags.h"
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlwriter.h"
@@ -21,20 +19,24 @@ namespace {
 
 const QString kPrefix = QStringLiteral("ZediVeruCheckpoint");
 
-class TPlainWriter {
+class TPlainWriter : public TDocumentWriter {
  public:
   TPlainWriter(TSaveCall& aCall, const QString& aTitle, int aLeft, int aTop, int aRight, int aBottom,
                const TZVHTMLBackground* aBackground)
-      : c(aCall), FTitle(aTitle), FMargins{aLeft, aTop, aRight, aBottom}, FBackground(aBackground) {}
+      : TDocumentWriter(aCall, kPrefix),
+        FTitle(aTitle),
+        FMargins{aLeft, aTop, aRight, aBottom},
+        FBackground(aBackground) {}
 
-  void Head();
-  void Body();
-  void Closing() {
-    WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_End);
-    c.Line("</body></html>");
-  }
+  void Head() override;
 
  private:
+  void SubDocument(TCustomZVData& aDoc) override;
+  void BeforeItems() override {
+    if (DefaultFont()) c.Line(DefaultFontOpen());
+  }
+  void Item(int aItemNo) override;
+  void AfterItems() override;
   // Legacy tags are ASCII apart from font names: the system code page.
   static QByteArray SystemBytes(const QString& s) { return UnicodeToAnsiCP(0, s); }
   bool DefaultFont() const { return !c.Has(TZVSaveOption::zvsoDefault0Style) && c.Style.TextStyles().Count() > 0; }
@@ -50,13 +52,9 @@ class TPlainWriter {
   QByteArray PageBreakAttr(int aItemNo) const;
   // Align, dir and page-break attributes of the item's paragraph, each with a leading space.
   QByteArray ParaAttrs(int aItemNo) const;
-  void SubDocument(TCustomZVData& aDoc);
   void CloseOpen(int aItemNo);
   void ParagraphStart(int aItemNo);
-  void Item(int aItemNo);
-  void AfterLastItem();
 
-  TSaveCall& c;
   QString FTitle;
   int FMargins[4];
   const TZVHTMLBackground* FBackground;
@@ -205,41 +203,12 @@ void TPlainWriter::Item(int aItemNo) {
   if (!link.isEmpty()) c.Write("</a>");
 }
 
-void TPlainWriter::AfterLastItem() {
-  const int count = c.Data.ItemCount();
+void TPlainWriter::AfterItems() {
   const bool li = c.OpenLI;
-  CloseOpen(count);
+  CloseOpen(c.Data.ItemCount());
   if (li) CloseList(c);
   CloseList(c);
-}
-
-void TPlainWriter::Body() {
-  ChooseHeaderFooter(c);
-  if (c.Header) {
-    SubDocument(*c.Header);
-    c.Line(SeparatorLine(c));
-  }
-  const bool outermost = !c.Bullets;
-  if (outermost) {
-    c.OwnBullets = std::make_unique<TZVHTMLBulletList>();
-    c.Bullets = c.OwnBullets.get();
-    ProgressStart(c);
-  }
-  if (DefaultFont()) c.Line(DefaultFontOpen());
-  const int count = c.Data.ItemCount();
-  for (int i = 0; i < count; ++i) {
-    Item(i);
-    ProgressStep(c, i);
-  }
-  AfterLastItem();
   if (DefaultFont()) c.Line(DefaultFontClose());
-  WritePendingCheckpoint(c, kPrefix);
-  WriteNotesSections(c);
-  if (c.Footer) {
-    c.Line(SeparatorLine(c));
-    SubDocument(*c.Footer);
-  }
-  ProgressEnd(c);
 }
 
 }  // namespace
@@ -248,48 +217,21 @@ bool SaveHTMLToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QS
                       const QString& aImagesPrefix, unsigned aOptions, TColor aColor, int& aImgSaveNo, int aLeftMargin,
                       int aTopMargin, int aRightMargin, int aBottomMargin, const TZVHTMLBackground* aBackground,
                       TZVHTMLBulletList* aBullets) {
-  InstallHTMLDocumentOperation();
-  TZVStyle* style = aData.GetZVStyle();
-  if (!style) return false;
   TColor currentFileColor = aColor;
-  return RunSave(aStream, [&](vlx::rtl::TStream& aOut) {
-    TSaveCall call{.Data = aData,
-                   .Out = aOut,
-                   .Style = *style,
-                   .Events = aData.RootEvents(),
-                   .CSS = false,
-                   .O = aOptions,
-                   .Path = aPath,
-                   .ImagesPrefix = aImagesPrefix,
-                   .Color = aColor,
-                   .CurrentFileColor = currentFileColor,
-                   .ImgSaveNo = aImgSaveNo,
-                   .Bullets = aBullets,
-                   .ListBullets = nullptr};
-    TPlainWriter writer(call, aTitle, aLeftMargin, aTopMargin, aRightMargin, aBottomMargin, aBackground);
-    const bool first = call.Has(TZVSaveOption::zvsoFirstOnly), middle = call.Has(TZVSaveOption::zvsoMiddleOnly),
-               last = call.Has(TZVSaveOption::zvsoLastOnly);
-    try {
-      if (!middle && !last) writer.Head();
-      if (!first && !last) writer.Body();
-      if (!first && !middle) writer.Closing();
-    } catch (...) {
-      ProgressEnd(call);
-      throw;
-    }
+  const TSaveArgs args{false, aOptions, aPath, aImagesPrefix, aColor, currentFileColor, aImgSaveNo, aBullets, nullptr};
+  return SaveDocument(aData, aStream, args, [&](TSaveCall& aCall) {
+    return std::make_unique<TPlainWriter>(aCall, aTitle, aLeftMargin, aTopMargin, aRightMargin, aBottomMargin,
+                                          aBackground);
   });
 }
 
 bool SaveHTML(TCustomZVData& aData, const QString& aFileName, const QString& aTitle, const QString& aImagesPrefix,
               unsigned aOptions, TColor aColor, int& aImgSaveNo, int aLeftMargin, int aTopMargin, int aRightMargin,
               int aBottomMargin, const TZVHTMLBackground* aBackground) {
-  try {
-    vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
-    return SaveHTMLToStream(aData, file, QFileInfo(aFileName).absolutePath(), aTitle, aImagesPrefix, aOptions, aColor,
-                            aImgSaveNo, aLeftMargin, aTopMargin, aRightMargin, aBottomMargin, aBackground, nullptr);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return SaveDocumentFile(aFileName, [&](vlx::rtl::TStream& aStream, const QString& aFolder) {
+    return SaveHTMLToStream(aData, aStream, aFolder, aTitle, aImagesPrefix, aOptions, aColor, aImgSaveNo, aLeftMargin,
+                            aTopMargin, aRightMargin, aBottomMargin, aBackground, nullptr);
+  });
 }
 
 }  // namespace vlx::formats

@@ -68,7 +68,7 @@ struct TTableHTML {
       ev->HTMLSaveImage(aDoc, aItemNo, Ctx.Path, aBackColor, location, doDefault);
     if (doDefault) {
       if (!aFileName.isEmpty() && HasSaveOption(Ctx.SaveOptions, TZVSaveOption::zvsoUseItemImageFileNames)) {
-        location = MakeRelativeURL(Ctx.Path, aFileName);
+        location = ItemImageURL(Ctx.Path, aFileName);
       } else {
         bool wasActive = false;
         TZVGraphic* g = aHolder->GetGraphicTemporary(wasActive);

@@ -217,6 +217,10 @@ TEST(ItemForms, HtmlAttributeHelpers) {
                                      4, 5, false),
             " border=0 width=4 height=5 ");
   EXPECT_EQ(HtmlImageBorderSizeAttrs(SaveOptionBit(TZVSaveOption::zvsoImageSizes), 4, 5, true), " ");
+  EXPECT_EQ(HtmlImageBorderSizeAttrs(SaveOptionBit(TZVSaveOption::zvsoNoHypertextImageBorders) |
+                                         SaveOptionBit(TZVSaveOption::zvsoImageSizes) | x,
+                                     4, 5, false),
+            " border=\"0\" width=\"4\" height=\"5\" ");
   EXPECT_EQ(CssUrl(QStringLiteral("a'b).png")), "url('a\\27 b\\29 .png')");
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvroot.h"
@@ -85,3 +86,22 @@ TEST(HtmlPictures, AnExistingFileIsKeptUnlessOverriding) {
 }
 
 }  // namespace
+
+TEST(HtmlPictures, ItemFileNamesAreRelativeToThePageFolder) {
+  struct TCase {
+    const char* Folder;
+    const char* File;
+    const char* Url;
+  };
+  const TCase cases[] = {
+      {"/out/html", "/out/html/pics/a.png", "pics/a.png"},  // a folder without its final separator
+      {"/out/html/", "/out/html/pics/a.png", "pics/a.png"},
+      {"/out/html", "/out/other/a.png", "../other/a.png"},
+      {"/out/html", "bg.png", "bg.png"},  // already relative
+      {"/out/html", "sub/bg.png", "sub/bg.png"},
+      {"", "/x/a.png", "/x/a.png"},  // no folder: nothing to be relative to
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ItemImageURL(QString::fromUtf8(c.Folder), QString::fromUtf8(c.File)), QString::fromUtf8(c.Url))
+        << c.Folder << " " << c.File;
+}

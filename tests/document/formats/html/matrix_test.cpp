@@ -1,7 +1,7 @@
-// The options matrix: fixture documents written as the editor's body export (0x5124) under each
-// combination of markers as text, no rule for style 0 and XHTML, and as whole documents with and
-// without CSS, each against its golden in matrix/; every output then goes through check_html.py
-// (balanced elements, XHTML syntax, html5lib on fragments, xmllint on documents).
+// The options matrix: fixture documents (three built here and every document of the ZVF corpus) written as the editor's
+// body export (0x5124) under each combination of markers as text, no rule for style 0 and XHTML, and as whole documents
+// with and without CSS, each against its golden in matrix/; every output then goes through check_html.py (balanced
+// elements, XHTML syntax, html5lib on fragments, xmllint on documents).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "document/formats/html/htmlwriter.h"
+#include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -20,6 +21,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/zvf/zvfcorpus.h"
 #include "tests/document/golden/golden.h"
 
 using namespace vlx::formats;
@@ -150,11 +152,22 @@ std::vector<TOutput> Render(const QString& aFixture, const std::function<void(Fi
 
 TEST(HtmlMatrix, OutputsMatchTheirGoldensAndPassTheCheckers) {
   QTemporaryDir pictures, written;
-  const std::pair<const char*, std::function<void(Fixture&)>> fixtures[] = {
-      {"text", Text}, {"lists", Lists}, {"objects", Objects}};
+  std::vector<std::pair<QString, std::function<void(Fixture&)>>> fixtures = {
+      {QStringLiteral("text"), Text}, {QStringLiteral("lists"), Lists}, {QStringLiteral("objects"), Objects}};
+  // Every text-form document of the ZVF corpus, read as the corpus reads it.
+  for (const auto& c : vlx::testing::GoldenCases(QStringLiteral("zvf"), QStringLiteral("zvf"))) {
+    const QByteArray bytes = vlx::testing::ReadGoldenFile(c.Input);
+    fixtures.emplace_back(QStringLiteral("zvf-") + c.Name, [bytes](Fixture& f) {
+      vlx::testing::SetUpCorpusDocument(f.Style, f.Data, false);
+      vlx::rtl::TBytesStream in(bytes);
+      TColor color = clNone;
+      ASSERT_TRUE(LoadZVFFromStream(f.Data, in, color, nullptr, nullptr));
+    });
+  }
+  ASSERT_GE(fixtures.size(), 10u);
   QStringList files;
   for (const auto& [name, build] : fixtures) {
-    for (const TOutput& o : Render(QString::fromLatin1(name), build, pictures.path())) {
+    for (const TOutput& o : Render(name, build, pictures.path())) {
       EXPECT_TRUE(
           vlx::testing::MatchesGolden(vlx::testing::GoldenPath(QStringLiteral("html"), "matrix/" + o.Name), o.Html));
       QFile file(written.filePath(o.Name));
@@ -171,6 +184,7 @@ TEST(HtmlMatrix, OutputsMatchTheirGoldensAndPassTheCheckers) {
   ASSERT_TRUE(checker.waitForFinished(120000));
   const QString report = QString::fromUtf8(checker.readAll());
   EXPECT_EQ(checker.exitCode(), 0) << report.toStdString();
+  vlx::model::SetZVEnvironment(nullptr);
 }
 
 }  // namespace

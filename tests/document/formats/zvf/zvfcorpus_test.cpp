@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QImage>
 #include <set>
 
 #include "document/model/zvdump.h"
-#include "document/model/zvenvironment.h"
-#include "document/model/zvgraphics.h"
-#include "document/model/zvliststyles.h"
+#include "tests/document/formats/zvf/zvfcorpus.h"
 #include "tests/document/formats/zvf/zvfsupport.h"
 #include "tests/document/golden/golden.h"
 
@@ -20,37 +17,10 @@ using namespace vlx::model;
 
 namespace {
 
-class TCorpusImages : public IZVImageList {
- public:
-  int Tag() const override { return 7; }
-  int Count() const override { return 3; }
-};
-
-// The corpus document: a sheet with a two-level list "Bullets", picture and control bodies stored,
-// pictures without bodies answered with a 2 x 2 picture, image list 7 of three images.
+// The corpus document: the shared corpus set-up over a document with default options.
 struct TCorpusDocument : vlx::testing::TZvfDocument {
-  TCorpusImages Images;
   explicit TCorpusDocument(bool aBinary) : TZvfDocument(false) {
-    // Every corpus document's list gets the same identifier.
-    SetZVEnvironment(std::make_shared<TZVSeededEnvironment>());
-    TZVListInfo& list = Style.ListStyles().Add();
-    list.ListID();
-    list.SetStyleName(QStringLiteral("Bullets"));
-    list.Levels().AddItem();
-    list.Levels().AddItem();
-    Props().ZVFOptions = {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody};
-    if (aBinary) Props().ZVFOptions.Include(TZVFOption::zvfoSaveBinary);
-    Props().DocumentPixelsPerInch = 96;
-    Data.RootEvents()->OnZVFImageListNeeded = [this](int aTag) -> IZVImageList* {
-      return aTag == 7 ? &Images : nullptr;
-    };
-    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
-      QImage image(2, 2, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      auto png = std::make_unique<TZVPngImage>();
-      png->SetImage(image);
-      return std::unique_ptr<TZVGraphic>(std::move(png));
-    };
+    vlx::testing::SetUpCorpusDocument(Style, Data, aBinary);
   }
   QString Dump() { return ModelDumpText(Style, &Data); }
 };
