@@ -17,6 +17,7 @@ namespace {
 struct TBuildRun {
   int ExitCode = -1;
   QString Output;
+  QString Errors;
 };
 
 TBuildRun RunBuildVlx6(const QString& aHome, const QStringList& aArguments, const QString& aProgram = QString()) {
@@ -26,6 +27,7 @@ TBuildRun RunBuildVlx6(const QString& aHome, const QStringList& aArguments, cons
   if (!p.waitForFinished(120000)) return run;
   run.ExitCode = p.exitCode();
   run.Output = QString::fromUtf8(p.readAllStandardOutput());
+  run.Errors = QString::fromUtf8(p.readAllStandardError());
   return run;
 }
 
@@ -71,7 +73,7 @@ class BuildRun : public ::testing::Test {
          << QStringLiteral("--execute=") + aDeclarations + QStringLiteral(" begin ") + open + aBody +
                 QStringLiteral(" VlxProjects.SaveProject; VlxProjects.CloseProject; end.");
     const TBuildRun run = RunBuildVlx6(FHome.path(), args);
-    ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString() << run.Errors.toStdString();
   }
   // An html build of the given template writing to aOutput (an absolute path).
   TBuildRun Build(const QString& aTemplate, const QString& aOutput, const QStringList& aMore = {},
@@ -190,9 +192,7 @@ TEST_F(BuildRun, AVariableOverrideOfOneBuildIsGoneInTheNextAlsoWhenTheFirstFaile
 
 namespace {
 
-// Fails on main since the running-generator view and the other landings of the day met (the
-// project-making script exits 1 here, not when run by hand): to be found, then enabled again.
-TEST_F(BuildRun, DISABLED_ScriptsReadEachGeneratedTopicsPieceAndTheStyleSheet) {
+TEST_F(BuildRun, ScriptsReadEachGeneratedTopicsPieceAndTheStyleSheet) {
   // Two topics, the second inside the first, each with a body.
   Script(QStringLiteral(
              "a := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(a, 'Intro'); VlxTopics.SetTopicHelpId(a, "
