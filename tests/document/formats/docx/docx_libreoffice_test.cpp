@@ -19,6 +19,7 @@
 #include "document/model/zvtable.h"
 #include "tests/document/formats/docx/docxtestpackage.h"
 #include "tests/support/programs.h"
+#include "tests/support/soffice_text.h"
 
 using namespace vlx::model;
 using namespace vlx::formats;
@@ -135,21 +136,11 @@ TEST(DocxInLibreOffice, OpensWithOurText) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   const std::vector<TCase> cases = Cases();
   QTemporaryDir dir;
-  QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                   QStringLiteral("--headless"),
-                   QStringLiteral("--convert-to"),
-                   QStringLiteral("txt:Text (encoded):UTF8"),
-                   QStringLiteral("--outdir"),
-                   dir.filePath(QStringLiteral("out"))};
-  args += WriteCases(dir, cases);
-  QProcess process;
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(soffice, args);
-  ASSERT_TRUE(process.waitForFinished(300000)) << "soffice did not finish";
+  const TSofficeTexts converted = SofficeTexts(soffice, dir, WriteCases(dir, cases));
+  ASSERT_TRUE(converted.Finished) << "soffice did not finish";
   for (const TCase& c : cases) {
-    QFile text(dir.filePath(QStringLiteral("out/") + c.Name + QStringLiteral(".txt")));
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << c.Name.toStdString() << ": " << process.readAll().constData();
-    const QString content = QString::fromUtf8(text.readAll());
+    ASSERT_TRUE(converted.Texts.contains(c.Name)) << c.Name.toStdString() << ": " << converted.Output.toStdString();
+    const QString& content = converted.Texts[c.Name];
     if (c.Name == QStringLiteral("lists")) {
       // The numbering part numbers the items; the restarted one starts at its marker's value.
       EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("1\\.\\s+nested item")))) << content.toStdString();

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -17,6 +16,7 @@
 #include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/programs.h"
+#include "tests/support/soffice_text.h"
 
 using namespace vlx::model;
 using namespace vlx::formats;
@@ -115,26 +115,18 @@ TEST(RtfInLibreOffice, OpensWithOurText) {
   }
 
   QTemporaryDir dir;
-  QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                   QStringLiteral("--headless"),
-                   QStringLiteral("--convert-to"),
-                   QStringLiteral("txt:Text (encoded):UTF8"),
-                   QStringLiteral("--outdir"),
-                   dir.filePath(QStringLiteral("out"))};
+  QStringList files;
   for (const TCase& c : cases) {
     QFile file(dir.filePath(c.Name + QStringLiteral(".rtf")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(c.Rtf);
-    args.append(file.fileName());
+    files.append(file.fileName());
   }
-  QProcess process;
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(soffice, args);
-  ASSERT_TRUE(process.waitForFinished(300000)) << "soffice did not finish";
+  const TSofficeTexts converted = SofficeTexts(soffice, dir, files);
+  ASSERT_TRUE(converted.Finished) << "soffice did not finish";
   for (const TCase& c : cases) {
-    QFile text(dir.filePath(QStringLiteral("out/") + c.Name + QStringLiteral(".txt")));
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << c.Name.toStdString() << ": " << process.readAll().constData();
-    const QString content = QString::fromUtf8(text.readAll());
+    ASSERT_TRUE(converted.Texts.contains(c.Name)) << c.Name.toStdString() << ": " << converted.Output.toStdString();
+    const QString& content = converted.Texts[c.Name];
     if (c.Name == QStringLiteral("lists")) {
       // The list table numbers the items.
       EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral("1\\.\\s+nested item")))) << content.toStdString();
