@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "data/connection/data_connection.h"
-#include "platform/di/container.h"
 #include "generation/generator_info.h"
+#include "platform/di/container.h"
 #include "platform/rtl/format.h"
 #include "services/user_notification.h"
 #include "shared/stringres/vlx_resstrings.h"

@@ -169,6 +169,9 @@ bool THtmlTokenizer::Next(THtmlToken& aToken) {
   aToken.Raw = FHtml.mid(start, i - start);
   aToken.Text =
       FOptions.DecodeEntities ? formats::DecodeCharacterReferences(aToken.Raw.toString()) : aToken.Raw.toString();
+  if (!FOptions.DecodeEntities && FOptions.DecodeNoBreakSpace && !aToken.InRawText)
+    aToken.Text.replace(QStringLiteral("&nbsp;"), QString(QChar(0xA0)))
+        .replace(QStringLiteral("&nbsp"), QString(QChar(0xA0)));
   FPos = i;
   return true;
 }

@@ -36,6 +36,8 @@ struct THtmlToken {
 
 struct THtmlTokenizerOptions {
   bool DecodeEntities = false;  // character references in text decoded
+  // Without DecodeEntities: "&nbsp;" and "&nbsp" in text become U+00A0, other references stay.
+  bool DecodeNoBreakSpace = false;
 };
 
 class THtmlTokenizer {

@@ -212,7 +212,7 @@ QString GetFileVersionString(const QString& aModule, const QString& aFormat) {
 
 bool ExecuteAndCaptureOutput(const QString& aWorkingFolder, const QString& aProgram, const QStringList& aParameters,
                              QString& aOutput, bool aUseAnsi, const TVlxExitCodeCheck& aExitCodeCheck,
-                             const TVlxTextDecoder& aDecoder) {
+                             const TVlxTextDecoder& aDecoder, int aTimeLimitMs) {
   (void)aUseAnsi;
   aOutput.clear();
   const QString captureFile = GetVolatileFolder() + rtl::CreateNewId();
@@ -226,6 +226,7 @@ bool ExecuteAndCaptureOutput(const QString& aWorkingFolder, const QString& aProg
   request.WorkingFolder = aWorkingFolder;
   request.OutputFile = captureFile;
   request.ExitCodeCheck = aExitCodeCheck;
+  request.TimeLimitMs = aTimeLimitMs;
   const process::TProcessResult run = process::RunProcess(request);
   if (!run.Started) {
     aOutput = rtl::Format(SSystemError(), {run.ErrorText});
@@ -233,12 +234,19 @@ bool ExecuteAndCaptureOutput(const QString& aWorkingFolder, const QString& aProg
   }
   QFile capture(captureFile);
   if (capture.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = capture.readAll();
+    QByteArray bytes = capture.read(kVlxCapturedOutputLimit + 1);
+    const bool cut = bytes.size() > kVlxCapturedOutputLimit;
+    if (cut) bytes.truncate(kVlxCapturedOutputLimit);
     aOutput = aDecoder ? aDecoder(bytes) : rtl::DecodeTextBytes(bytes);
+    if (cut) aOutput += QStringLiteral("\n(output cut after %1 bytes)").arg(kVlxCapturedOutputLimit);
   } else {
     aOutput = rtl::Format(SWarning(), {SCompilerOutputNotRetrieved() + u' ' + capture.errorString()});
   }
-  if (!run.Succeeded && aOutput.isEmpty()) aOutput = rtl::Format(SSystemError(), {run.ErrorText});
+  if (run.TimedOut) {
+    const QString captured = aOutput;
+    aOutput = rtl::Format(SSystemError(), {run.ErrorText});
+    if (!captured.isEmpty()) aOutput += u'\n' + captured;
+  } else if (!run.Succeeded && aOutput.isEmpty()) aOutput = rtl::Format(SSystemError(), {run.ErrorText});
   aOutput = CleanLineBreaks(aOutput);
   return run.Succeeded;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "shared/utils/vlx_execute.h"
@@ -62,6 +64,31 @@ TEST(ExecuteTest, AProgramThatCannotStartFailsWithASystemError) {
                                        {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, output, false,
                                        [](int) { return true; }));
   EXPECT_TRUE(output.startsWith(QStringLiteral("System Error: ")));
+}
+
+TEST(ExecuteTest, AProgramPastItsTimeLimitIsKilledWithWhatItStarted) {
+  QTemporaryDir work;
+  const QString marker = work.filePath(QStringLiteral("late"));
+  QString output;
+  // The background child would leave the marker if the process group survived the limit.
+  EXPECT_FALSE(ExecuteAndCaptureOutput(
+      work.path(), QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("(sleep 1; touch '%1') & echo started; sleep 30").arg(marker)}, output,
+      false, [](int) { return true; }, {}, 300));
+  EXPECT_EQ(output, QStringLiteral("System Error: The program did not end within 300 ms\nstarted"))
+      << output.toStdString();
+  ::sleep(2);
+  EXPECT_FALSE(QFile::exists(marker));
+  EXPECT_TRUE(VolatileEntries().isEmpty());
+}
+
+TEST(ExecuteTest, CapturedOutputIsCutAtItsLimit) {
+  QString output;
+  EXPECT_TRUE(ExecuteAndCaptureOutput(QDir::tempPath(), QStringLiteral("/bin/sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero | tr '\\0' x")},
+                                      output));
+  EXPECT_EQ(output.size(), kVlxCapturedOutputLimit + QStringLiteral("\n(output cut after 1048576 bytes)").size());
+  EXPECT_TRUE(output.endsWith(QStringLiteral("x\n(output cut after 1048576 bytes)")));
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+#include "generation/generator_chm.h"
+
+#include <chm_lib.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "generation/generator_info.h"
+#include "generation/outside_compiler.h"
+#include "platform/di/container.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/text_encoding.h"
+#include "services/options/settings.h"
+#include "shared/stringres/vlx_resstrings.h"
+#include "shared/utils/vlx_text.h"
+
+namespace vlx::generation {
+
+namespace {
+
+// What tells one version of a file from another.
+struct TFileStamp {
+  bool Exists = false;
+  qint64 Size = 0;
+  QDateTime Modified;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const QString& aFileName) {
+  const QFileInfo info(aFileName);
+  TFileStamp stamp;
+  stamp.Exists = info.isFile();
+  if (stamp.Exists) {
+    stamp.Size = info.size();
+    stamp.Modified = info.lastModified();
+  }
+  return stamp;
+}
+
+bool IsHtmlHelpWorkshopCompiler(const QString& aProgram) {
+  const QString name = QFileInfo(aProgram).fileName().toLower();
+  return name == u"hhc" || name == u"hhc.exe";
+}
+
+// The "Compiled file" of the project's [OPTIONS], against the project's folder; empty when unset.
+QString CompiledFileOf(const QString& aProjectFile) {
+  QFile file(aProjectFile);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  const QStringList lines =
+      rtl::DecodeTextBytes(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  bool options = false;
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) {
+      options = line.compare(QStringLiteral("[OPTIONS]"), Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (!options || equals < 0) continue;
+    if (line.left(equals).trimmed().compare(QStringLiteral("Compiled file"), Qt::CaseInsensitive) != 0) continue;
+    QString value = line.mid(equals + 1).trimmed();
+    value.replace(u'\\', u'/');
+    if (value.isEmpty()) return QString();
+    return QDir::cleanPath(QDir(QFileInfo(aProjectFile).absolutePath()).absoluteFilePath(value));
+  }
+  return QString();
+}
+
+int CountChmObject(chmFile*, chmUnitInfo*, void* aContext) {
+  ++*static_cast<int*>(aContext);
+  return CHM_ENUMERATOR_CONTINUE;
+}
+
+}  // namespace
+
+bool TVlxGeneratorChm::IsReadableChm(const QString& aFileName) {
+  chmFile* chm = chm_open(QFile::encodeName(aFileName).constData());
+  if (!chm) return false;
+  int objects = 0;
+  const bool listed = chm_enumerate(chm, CHM_ENUMERATE_NORMAL, &CountChmObject, &objects) != 0;
+  chm_close(chm);
+  return listed && objects > 0;
+}
+
+bool TVlxGeneratorChm::CheckCompilerOutput(QString& aOutput) {
+  static const QRegularExpression notFound(
+      QStringLiteral("HHC5003: Error:.*\\."),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  static const QRegularExpression anyError(QStringLiteral("HHC\\w+:\\s*error"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  if (!notFound.match(aOutput).hasMatch()) return false;
+  aOutput.remove(notFound);
+  aOutput = CleanLineBreaks(aOutput);
+  return !anyError.match(aOutput).hasMatch();
+}
+
+void TVlxGeneratorChm::WriteToFile(const QString& aFileName, const QString& aText) {
+  if (FProjectFile.isEmpty() && QFileInfo(aFileName).suffix().toLower() == u"hhp") {
+    FProjectFile = aFileName;
+    const QFileInfo info(aFileName);
+    AddGeneratedFile(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".log"));
+  }
+  TVlxGeneratorBaseScriptHtml::WriteToFile(aFileName, aText);
+}
+
+bool TVlxGeneratorChm::DoBeforeCompile() {
+  if (FilterNonAscii(FileName()) != FileName())
+    Log(VlxTranslate("The Microsoft HTML help compiler has known problems with non ASCII paths. You may consider "
+                     "exporting your CHM documentation elsewhere."),
+        TVlxGeneratorLogType::ltWarning);
+  FProjectFile.clear();
+  return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();
+}
+
+QString TVlxGeneratorChm::ProcessHref(const QString& aHref) const {
+  QString value = TVlxGeneratorBaseScriptHtml::ProcessHref(aHref);
+  const qsizetype hash = value.indexOf(u'#');
+  if (hash >= 0) value = value.left(hash + 1) + value.mid(hash + 1).replace(QStringLiteral("%20"), QStringLiteral(" "));
+  return value;
+}
+
+QString TVlxGeneratorChm::ProcessImageTag(const QString& aTagCode) const {
+  const QVariant inches = GetCustomSettingValue(QStringLiteral("SaveImgSizeAsInches"));
+  if (!inches.isValid() || !inches.toBool()) return aTagCode;
+  QString style;
+  for (const char* name : {"width", "height"}) {
+    const QRegularExpression size(QStringLiteral("\\s%1=\"([0-9]+)(px)?\"").arg(QLatin1String(name)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = size.match(aTagCode);
+    const int pixels = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (pixels > 0) style += rtl::Format(QStringLiteral("%s:%.3fin;"), {QString::fromLatin1(name), pixels / 96.0});
+  }
+  static const QRegularExpression sizes(QStringLiteral("(\\s+)(width=\"|height=\")([0-9]+[A-Za-z]*)(\")"));
+  QString tag = aTagCode;
+  tag.remove(sizes);
+  if (style.isEmpty()) return tag;
+  static const QRegularExpression styleOpening(QStringLiteral("style\\s*=\\s*\""),
+                                               QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch opening = styleOpening.match(tag);
+  if (opening.hasMatch()) return tag.insert(opening.capturedEnd(), style);
+  const qsizetype close = tag.endsWith(QStringLiteral("/>")) ? tag.size() - 2 : tag.size() - 1;
+  return tag.insert(close > 0 ? close : tag.size(), QStringLiteral(" style=\"") + style + u'"');
+}
+
+bool TVlxGeneratorChm::DoAfterCompile() {
+  if (!TVlxGeneratorBaseScriptHtml::DoAfterCompile()) return false;
+  const bool result = RunCompiler();
+  DeleteTemporaryFiles();
+  return result;
+}
+
+bool TVlxGeneratorChm::RunCompiler() {
+  if (FProjectFile.isEmpty() || !QFileInfo(FProjectFile).isFile()) {
+    Log(VlxTranslate("The CHM template didn't generate any HHP project file. The CHM generator can't continue."),
+        TVlxGeneratorLogType::ltError);
+    return false;
+  }
+  auto settings = di::FindService<shell::IVlxCliOptionsSettings>();
+  QString compiler = ExecutableFromSetting(settings ? settings->GetChmCompilerUserPath() : QString());
+  if (compiler.isEmpty()) compiler = FindExecutableFile(QStringLiteral("chmcmd"));
+  if (compiler.isEmpty()) {
+    Log(VlxTranslate("The required Microsoft HTML HelpWorkshop CHM compiler hasn't been found on this system. "
+                     "Download and install it or set its path in the options dialog."),
+        TVlxGeneratorLogType::ltError);
+    return false;
+  }
+  Log(VlxTranslate("Running the Microsoft HTML Help Compiler"), TVlxGeneratorLogType::ltInfo);
+  try {
+    const QString projectFile = QFileInfo(FProjectFile).absoluteFilePath();
+    bool succeeded = false;
+    QString output;
+    if (IsHtmlHelpWorkshopCompiler(compiler)) {
+      const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile}, QFileInfo(compiler).absolutePath(),
+                                                     [](int aExitCode) { return aExitCode == 1; });
+      output = run.Output;
+      succeeded = run.Succeeded || CheckCompilerOutput(output);
+    } else {
+      QString compiled = CompiledFileOf(projectFile);
+      if (compiled.isEmpty()) compiled = FileName();
+      const TFileStamp before = StampOf(compiled);
+      const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile}, QFileInfo(projectFile).absolutePath());
+      output = run.Output;
+      const TFileStamp after = StampOf(compiled);
+      const bool written = after.Exists && !(after == before);
+      succeeded = run.Succeeded && written && after.Size > 0 && IsReadableChm(compiled);
+      if (!succeeded && written) QFile::remove(compiled);
+      if (run.Succeeded && !succeeded)
+        output = CleanLineBreaks(
+            output + u'\n' +
+            rtl::Format(QStringLiteral("The compiler did not write a readable file \"%s\"."), {compiled}));
+    }
+    if (!output.isEmpty()) Log(output, succeeded ? TVlxGeneratorLogType::ltInfo : TVlxGeneratorLogType::ltError);
+    return succeeded;
+  } catch (const std::exception& e) {
+    Log(rtl::Format(VlxTranslate("An error occurred while generating the CHM documentation: %s."),
+                    {rtl::ExceptionMessage(e)}),
+        TVlxGeneratorLogType::ltError);
+    return false;
+  }
+}
+
+}  // namespace vlx::generation
