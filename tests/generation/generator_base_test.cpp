@@ -114,9 +114,9 @@ TEST(GeneratorFamily, BuildKindsNameTheirClassesIgnoringCase) {
     bool generated;
   };
   const TCase cases[] = {
-      {"html", "html", true},  {"HTML", "html", true},      {"Html", "html", true}, {"code", "code", true},
-      {"chm", "chm", false},   {"word", "word", false},     {"pdf", "pdf", false},  {"epub", "epub", false},
-      {"mobi", "mobi", false}, {"qthelp", "qthelp", false}, {"", nullptr, false},   {"htm", nullptr, false},
+      {"html", "html", true}, {"HTML", "html", true},     {"Html", "html", true}, {"code", "code", true},
+      {"chm", "chm", true},   {"word", "word", false},    {"pdf", "pdf", false},  {"epub", "epub", true},
+      {"mobi", "mobi", true}, {"qthelp", "qthelp", true}, {"", nullptr, false},   {"htm", nullptr, false},
   };
   for (const TCase& c : cases) {
     const TVlxGeneratorClass* cls = GetGeneratorClassFromBuildKind(QString::fromLatin1(c.kind));
@@ -133,6 +133,11 @@ TEST(GeneratorFamily, BuildKindsNameTheirClassesIgnoringCase) {
   EXPECT_EQ(html->Kind(), QStringLiteral("html"));
   EXPECT_TRUE(html->IsHtmlScriptGenerator());
   EXPECT_FALSE(GetGeneratorClassFromBuildKind(QStringLiteral("code"))->Create()->IsHtmlScriptGenerator());
+  for (const char* kind : {"chm", "epub", "mobi", "qthelp"}) {
+    const std::unique_ptr<TVlxGeneratorBase> made = GetGeneratorClassFromBuildKind(QString::fromLatin1(kind))->Create();
+    EXPECT_EQ(made->Kind(), QString::fromLatin1(kind));
+    EXPECT_TRUE(made->IsHtmlScriptGenerator()) << kind;
+  }
 }
 
 TEST_F(GeneratorBaseTest, FailuresBeforeTheRunNeitherPrepareNorEndIt) {

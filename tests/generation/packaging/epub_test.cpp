@@ -15,40 +15,27 @@ namespace {
 class EPubBuild : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    FDir = new QTemporaryDir();
-    WriteBytes(Home() + QStringLiteral("/cover.png"), TinyPng());
-    FFixture = new TRun(RunVlx6(Home(), {QStringLiteral("--silent"), QStringLiteral("script"),
-                                         QStringLiteral("--file=" VLX_PACKAGING_DIR "/fixture.pas")}));
+    FixtureHome(&FFixture);
     // What lies in the output folder before the build must stay out of the book.
     WriteBytes(Out() + QStringLiteral("/stray.txt"), "not mine");
     WriteBytes(Out() + QStringLiteral("/old.epub"), "an older book");
     WriteBytes(Out() + QStringLiteral("/OEBPS/leftover.xhtml"), "<html/>");
-    FBook = new TRun(Build(QStringLiteral("Book"), Out() + QStringLiteral("/guide.epub")));
-    FPlain = new TRun(Build(QStringLiteral("Plain book"), Home() + QStringLiteral("/plain/plain.epub")));
+    FBook = new TRun(BuildFixture(QStringLiteral("Book"), Out() + QStringLiteral("/guide.epub")));
+    FPlain = new TRun(BuildFixture(QStringLiteral("Plain book"), Home() + QStringLiteral("/plain/plain.epub")));
   }
   static void TearDownTestSuite() {
-    delete FFixture;
     delete FBook;
     delete FPlain;
-    delete FDir;
   }
-  static TRun Build(const QString& aBuild, const QString& anOutput) {
-    return RunVlx6(Home(),
-                   {Project(), QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + aBuild,
-                    QStringLiteral("--output=") + aBuild + u':' + anOutput});
-  }
-  static QString Home() { return FDir->path(); }
-  static QString Project() { return Home() + QStringLiteral("/packaging.vlx"); }
+  static QString Home() { return FixtureHome(); }
   static QString Out() { return Home() + QStringLiteral("/out"); }
 
-  static QTemporaryDir* FDir;
-  static TRun* FFixture;
+  static const TRun* FFixture;
   static TRun* FBook;
   static TRun* FPlain;
 };
 
-QTemporaryDir* EPubBuild::FDir = nullptr;
-TRun* EPubBuild::FFixture = nullptr;
+const TRun* EPubBuild::FFixture = nullptr;
 TRun* EPubBuild::FBook = nullptr;
 TRun* EPubBuild::FPlain = nullptr;
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace vlx::generation::packaging {
 
@@ -109,6 +110,27 @@ std::optional<QList<TZipEntry>> ReadZip(const QString& aPath) {
   if (!entries.isEmpty() && raw.size() >= 30 && raw.startsWith("PK\x03\x04"))
     entries[0].localExtra = quint8(raw[28]) | (quint8(raw[29]) << 8);
   return entries;
+}
+
+QString FixtureHome(const TRun** aRun) {
+  static QTemporaryDir* dir = nullptr;
+  static TRun made;
+  if (!dir) {
+    dir = new QTemporaryDir();
+    WriteBytes(dir->path() + QStringLiteral("/cover.png"), TinyPng());
+    made = RunVlx6(dir->path(), {QStringLiteral("--silent"), QStringLiteral("script"),
+                                 QStringLiteral("--file=" VLX_PACKAGING_DIR "/fixture.pas")});
+  }
+  if (aRun) *aRun = &made;
+  return dir->path();
+}
+
+TRun BuildFixture(const QString& aBuild, const QString& anOutput, const QStringList& aEnvironment) {
+  const QString home = FixtureHome();
+  return RunVlx6(home,
+                 {home + QStringLiteral("/packaging.vlx"), QStringLiteral("--silent"), QStringLiteral("build"),
+                  QStringLiteral("--only=") + aBuild, QStringLiteral("--output=") + aBuild + u':' + anOutput},
+                 aEnvironment);
 }
 
 QString FindProgram(const QStringList& aNames) {

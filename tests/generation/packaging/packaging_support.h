@@ -39,6 +39,12 @@ struct TZipEntry {
 // The entries in archive order; nullopt when the file is no ZIP archive.
 std::optional<QList<TZipEntry>> ReadZip(const QString& aPath);
 
+// The folder of the fixture project (packaging.vlx, made once per test program by fixture.pas
+// with cover.png beside it), which is also vlx6's HOME; the run that made it in aRun.
+QString FixtureHome(const TRun** aRun = nullptr);
+// A build of the fixture with its output file.
+TRun BuildFixture(const QString& aBuild, const QString& anOutput, const QStringList& aEnvironment = {});
+
 // The first named program on PATH, or empty.
 QString FindProgram(const QStringList& aNames);
 

@@ -1,0 +1,181 @@
+// CHM, Qt help and Kindle builds of the fixture through the real vlx6 and the default templates:
+// the real compilers where they are installed (chmcmd, qhelpgenerator) with their results read
+// back (enum_chmLib, sqlite3), and stub compilers written here for the rules around them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+
+#include "packaging_support.h"
+#include "tests/support/programs.h"
+
+namespace vlx::generation::packaging {
+namespace {
+
+class CompilerBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TRun* fixture = nullptr;
+    FHome = FixtureHome(&fixture);
+    ASSERT_EQ(fixture->exitCode, 0) << fixture->output.toStdString();
+    WriteCompilerSettings(FHome, QString(), QString(), QString());
+  }
+  void TearDown() override { WriteCompilerSettings(FHome, QString(), QString(), QString()); }
+  // A fresh output folder for one test.
+  QString Out(const char* aName) {
+    const QString folder = FHome + QStringLiteral("/") + QLatin1String(aName);
+    QDir(folder).removeRecursively();
+    return folder;
+  }
+  QString FHome;
+};
+
+// The listing of a compiled file, or empty.
+QString ListChm(const QString& aFile) {
+  const QString lister = FindProgram({QStringLiteral("enum_chmLib")});
+  return lister.isEmpty() ? QString() : RunProgram(lister, {aFile}, QFileInfo(aFile).absolutePath()).output;
+}
+
+TEST_F(CompilerBuild, ChmcmdCompilesTheHelpAndTheIntermediatesGo) {
+  VLX_REQUIRE_PROGRAM(chmcmd, "chmcmd", "fp-utils");
+  const QString out = Out("chm");
+  const TRun run = BuildFixture(QStringLiteral("Help"), out + QStringLiteral("/help.chm"));
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("(i) [GLOBAL] - Running the Microsoft HTML Help Compiler")));
+  // The compiler's own words come as one information line.
+  const qsizetype ran = run.output.indexOf(QStringLiteral("Running the Microsoft HTML Help Compiler"));
+  const QString after = run.output.mid(ran);
+  EXPECT_FALSE(after.contains(QStringLiteral("[X]"))) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Generation successful: ") + out + QStringLiteral("/help.chm")));
+  ASSERT_TRUE(QFileInfo(out + QStringLiteral("/help.chm")).size() > 0);
+  for (const char* gone : {"help.hhp", "vlx.contents.hhc", "vlx.index.hhk", "welcome.html", "vlx.chm.css"})
+    EXPECT_FALSE(QFileInfo::exists(out + u'/' + QLatin1String(gone))) << gone;
+
+  const QString lister = FindProgram({QStringLiteral("enum_chmLib")});
+  if (lister.isEmpty()) GTEST_SKIP() << "enum_chmLib is not installed (Debian package libchm-bin)";
+  const QString listing = ListChm(out + QStringLiteral("/help.chm"));
+  for (const char* object : {"/welcome.html", "/getting-started.html", "/install-the-tool.html", "/hidden-notes.html",
+                             "/vlx.contents.hhc", "/vlx.index.hhk", "/vlx.project.css"})
+    EXPECT_TRUE(listing.contains(QLatin1String(object))) << object << "\n" << listing.toStdString();
+}
+
+TEST_F(CompilerBuild, WithoutACompilerTheChmBuildFails) {
+  const QString out = Out("chm-none");
+  // Nothing on PATH, nothing in the settings.
+  const TRun run = BuildFixture(QStringLiteral("Help"), out + QStringLiteral("/help.chm"),
+                                {QStringLiteral("PATH=") + FHome + QStringLiteral("/no-such-folder")});
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(
+      QStringLiteral("[X] [GLOBAL] - The required Microsoft HTML HelpWorkshop CHM compiler hasn't been found on this "
+                     "system. Download and install it or set its path in the options dialog.")))
+      << run.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/help.hhp")));
+}
+
+TEST_F(CompilerBuild, AChmcmdThatLeavesNoWholeFileFailsTheBuild) {
+  struct TCase {
+    const char* stub;
+    bool leavesFile;
+  };
+  // Exits 0 without writing; crashes half way (exit 217) leaving a partial file.
+  const TCase cases[] = {
+      {"echo compiled nothing; exit 0\n", false},
+      {"printf 'ITSF' > help.chm; echo Access violation; exit 217\n", true},
+      {"printf 'ITSF partial' > help.chm; exit 0\n", true},
+  };
+  for (const TCase& c : cases) {
+    const QString out = Out("chm-stub");
+    const QString stub = FHome + QStringLiteral("/stubs/chmcmd");
+    WriteScript(stub, c.stub);
+    WriteCompilerSettings(FHome, stub, QString(), QString());
+    const TRun run = BuildFixture(QStringLiteral("Help"), out + QStringLiteral("/help.chm"));
+    EXPECT_EQ(run.exitCode, 1) << c.stub << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[X] [GLOBAL] - "))) << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/help.chm"))) << c.stub;
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/help.hhp"))) << c.stub;
+  }
+}
+
+// Rows of one query through the sqlite3 program, one a line.
+QString Query(const QString& aSqlite, const QString& aDatabase, const QString& aSql) {
+  return RunProgram(aSqlite, {QStringLiteral("-readonly"), aDatabase, aSql}, QFileInfo(aDatabase).absolutePath())
+      .output;
+}
+
+TEST_F(CompilerBuild, QhelpgeneratorMakesTheCollectionAndKeepsTheIcons) {
+  const QString generator =
+      FindProgram({QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/qhelpgenerator"),
+                   QStringLiteral("qhelpgenerator")});
+  if (generator.isEmpty()) GTEST_SKIP() << "qhelpgenerator is not installed (Debian package qt6-documentation-tools)";
+  VLX_REQUIRE_PROGRAM(sqlite3, "sqlite3", "sqlite3");
+  const QString out = Out("qt");
+  // An icon of an earlier build stays as it is.
+  const QByteArray earlier = TinyPng() + QByteArray("earlier");
+  WriteBytes(out + QStringLiteral("/lib/Cover art.png"), earlier);
+  const TRun run = BuildFixture(QStringLiteral("Qt help"), out + QStringLiteral("/guide.qhc"));
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("(i) [GLOBAL] - Running the QtHelp Compiler")));
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/lib/Cover art.png")), earlier);
+  for (const char* gone : {"help.qhcp", "vlx.help.qhp", "welcome.html"})
+    EXPECT_FALSE(QFileInfo::exists(out + u'/' + QLatin1String(gone))) << gone;
+
+  const QString namespaces =
+      Query(sqlite3, out + QStringLiteral("/guide.qhc"), QStringLiteral("SELECT Name, FilePath FROM NamespaceTable;"));
+  EXPECT_TRUE(namespaces.contains(QStringLiteral("org.vellarix.packaging.guide|"))) << namespaces.toStdString();
+  EXPECT_TRUE(namespaces.contains(QStringLiteral("guide.qch"))) << namespaces.toStdString();
+  const QString qch = out + QStringLiteral("/guide.qch");
+  const QString files = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM FileNameTable ORDER BY Name;"));
+  for (const char* page : {"welcome.html", "install-the-tool.html", "hidden-notes.html", "vlx.project.css"})
+    EXPECT_TRUE(files.contains(QLatin1String(page))) << page << "\n" << files.toStdString();
+  const QString keywords = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM IndexTable ORDER BY Name;"));
+  EXPECT_EQ(keywords, QStringLiteral("installation\nwelcome page\n"));
+
+  // A fresh folder gets the library's picture.
+  const QString fresh = Out("qt-fresh");
+  const TRun second = BuildFixture(QStringLiteral("Qt help"), fresh + QStringLiteral("/guide.qhc"));
+  ASSERT_EQ(second.exitCode, 0) << second.output.toStdString();
+  EXPECT_EQ(ReadBytes(fresh + QStringLiteral("/lib/Cover art.png")), TinyPng());
+}
+
+TEST_F(CompilerBuild, TheKindleToolGetsItsArgumentsAndExitCodeOneSucceeds) {
+  const QString stub = FHome + QStringLiteral("/stubs/kindlegen");
+  const QString args = FHome + QStringLiteral("/stubs/args.txt");
+  struct TCase {
+    int exitCode;
+    int buildExit;
+  };
+  for (const TCase& c : {TCase{1, 0}, TCase{2, 1}}) {
+    const QString out = Out("kindle");
+    QFile::remove(args);
+    WriteScript(stub, "pwd > '" + args.toUtf8() + "'; for a in \"$@\"; do echo \"$a\" >> '" + args.toUtf8() +
+                          "'; done; echo made with warnings; exit " + QByteArray::number(c.exitCode) + "\n");
+    WriteCompilerSettings(FHome, QString(), stub, QString());
+    const TRun run = BuildFixture(QStringLiteral("Kindle"), out + QStringLiteral("/guide book.mobi"));
+    EXPECT_EQ(run.exitCode, c.buildExit) << run.output.toStdString();
+    EXPECT_EQ(ReadBytes(args), (FHome + QStringLiteral("/stubs\n") + out +
+                                QStringLiteral("/content.opf\n-o\nguide book.mobi\n-c2\n-locale\nen\n"))
+                                   .toUtf8());
+    const QString line = (c.exitCode == 1 ? QStringLiteral("(i)") : QStringLiteral("[X]")) +
+                         QStringLiteral(" [GLOBAL] - made with warnings");
+    EXPECT_TRUE(run.output.contains(line)) << run.output.toStdString();
+    // The content went to the tool and is gone now.
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/content.opf")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/welcome.xhtml")));
+  }
+}
+
+TEST_F(CompilerBuild, AMissingKindleToolFailsTheBuild) {
+  const QString out = Out("kindle-none");
+  WriteCompilerSettings(FHome, QString(), FHome + QStringLiteral("/stubs/no-kindlegen"), QString());
+  const TRun run = BuildFixture(QStringLiteral("Kindle"), out + QStringLiteral("/guide.mobi"));
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(
+      QStringLiteral("[X] [GLOBAL] - The required Amazon Kindle Generator hasn't been found on this system. Download "
+                     "and install it or set its path in the options dialog.")))
+      << run.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/content.opf")));
+}
+
+}  // namespace
+}  // namespace vlx::generation::packaging
