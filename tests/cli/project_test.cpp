@@ -180,25 +180,28 @@ TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
   struct TCase {
     QStringList Options;
     QStringList Generated;  // the names of the "Generating" lines, in order
+    int ExitCode;           // -1: as the installed compilers decide
   };
   const std::vector<TCase> cases = {
-      {{QStringLiteral("--only=BUILD CHM DOCUMENTATION")}, {QStringLiteral("Build chm documentation")}},
+      {{QStringLiteral("--only=BUILD CHM DOCUMENTATION")}, {QStringLiteral("Build chm documentation")}, -1},
       {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--only=Build html documentation")},
-       {QStringLiteral("Build html documentation"), QStringLiteral("Build pdf documentation")}},
-      {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--except=build pdf documentation")}, {}},
-      {{QStringLiteral("--only=No such build")}, {}},
+       {QStringLiteral("Build html documentation"), QStringLiteral("Build pdf documentation")},
+       1},  // no PDF generator yet
+      {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--except=build pdf documentation")}, {}, 1},
+      {{QStringLiteral("--only=No such build")}, {}, 1},
       // The overrides of one run: a new variable, no status, a tag; the selection stays.
       {{QStringLiteral("--only=Build epub documentation"), QStringLiteral("--variable=Edition:Second"),
         QStringLiteral("--statuses=Build epub documentation:"),
         QStringLiteral("--tags=Build epub documentation:pdf,Beta"),
-        QStringLiteral("--output=Build epub documentation:/tmp/x.epub")},
-       {QStringLiteral("Build epub documentation")}},
+        QStringLiteral("--output=Build epub documentation:") + Path("epub/x.epub")},
+       {QStringLiteral("Build epub documentation")},
+       0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options.join(u' ').toStdString());
     const TRun run =
         RunVlx6(FHome.path(), QStringList{file, QStringLiteral("--silent"), QStringLiteral("build")} + c.Options);
-    EXPECT_EQ(run.ExitCode, 1);  // no generator is available yet, so every selected build fails
+    if (c.ExitCode >= 0) EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output.toStdString();
     QStringList generated;
     for (const QString& line : run.Output.split(u'\n'))
       if (line.contains(QStringLiteral("[Generating \""))) generated << line.section(u'"', 1, 1);
