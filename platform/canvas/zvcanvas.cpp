@@ -15,6 +15,12 @@ void IZVCanvas::LineTo(double aX, double aY) {
   FPosition = QPointF(aX, aY);
 }
 
+void IZVCanvas::IntersectClipRects(const std::vector<QRectF>& aRects) {
+  QRectF bounds;
+  for (const QRectF& r : aRects) bounds = bounds.isNull() ? r.normalized() : bounds.united(r.normalized());
+  IntersectClipRect(bounds);
+}
+
 void IZVCanvas::Rectangle(const QRectF& aRect) {
   TZVShape shape;
   shape.Kind = TZVShapeKind::skRectangle;
@@ -66,6 +72,12 @@ void TZVCanvasBase::IntersectClipRect(const QRectF& aRect) {
   FState.Clip = FState.Clip.isNull() ? aRect.normalized() : FState.Clip.intersected(aRect.normalized());
   // An empty intersection still clips everything away.
   if (FState.Clip.isNull()) FState.Clip = QRectF(aRect.x(), aRect.y(), 0, 0);
+}
+
+void TZVCanvasBase::IntersectClipRects(const std::vector<QRectF>& aRects) {
+  QRectF bounds;
+  for (const QRectF& r : aRects) bounds = bounds.isNull() ? r.normalized() : bounds.united(r.normalized());
+  TZVCanvasBase::IntersectClipRect(bounds);
 }
 
 double TZVCanvasBase::FontEm() const {

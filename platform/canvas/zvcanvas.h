@@ -134,6 +134,9 @@ class IZVCanvas {
   virtual void SetBkMode(bool aTransparent, std::int32_t aColor) = 0;
   // Intersects the clip region with aRect.
   virtual void IntersectClipRect(const QRectF& aRect) = 0;
+  // Intersects the clip region with the union of aRects (a region of several rectangles); by
+  // default with their bounds.
+  virtual void IntersectClipRects(const std::vector<QRectF>& aRects);
 
   virtual void DrawShape(const TZVShape& aShape) = 0;
   virtual void DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) = 0;

@@ -39,6 +39,8 @@ class TZVCanvasBase : public IZVCanvas {
   void SetTextAlign(unsigned aFlags) override { FState.TextAlign = aFlags; }
   void SetBkMode(bool aTransparent, std::int32_t aColor) override;
   void IntersectClipRect(const QRectF& aRect) override;
+  // Keeps the bounds of the rectangles.
+  void IntersectClipRects(const std::vector<QRectF>& aRects) override;
 
   double TextExtent(const QString& aText) override;
   TZVFontMetricsF FontMetricsF() override;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/canvas/zvmetafile.h"
+
 namespace vlx::canvas {
 
 namespace {
@@ -98,7 +100,12 @@ QString DumpRecord(const TZVDisplayRecord& r) {
     case TZVDisplayKind::dkBkMode:
       return r.Transparent ? QStringLiteral("bkmode transparent")
                            : QStringLiteral("bkmode opaque %1").arg(ColorText(r.Color));
-    case TZVDisplayKind::dkClip: return QStringLiteral("clip %1").arg(RectText(r.Rect));
+    case TZVDisplayKind::dkClip: {
+      if (r.Rects.empty()) return QStringLiteral("clip %1").arg(RectText(r.Rect));
+      QStringList rects;
+      for (const QRectF& rect : r.Rects) rects.append(RectText(rect));
+      return QStringLiteral("clip ") + rects.join(QStringLiteral("; "));
+    }
     case TZVDisplayKind::dkShape: {
       const TZVShape& s = r.Shape;
       QString line = QLatin1String(ShapeName(s.Kind));
@@ -222,6 +229,16 @@ void TZVDisplayListCanvas::IntersectClipRect(const QRectF& aRect) {
   Add(TZVDisplayKind::dkClip).Rect = aRect.normalized();
 }
 
+void TZVDisplayListCanvas::IntersectClipRects(const std::vector<QRectF>& aRects) {
+  if (aRects.size() == 1) return IntersectClipRect(aRects.front());
+  TZVCanvasBase::IntersectClipRects(aRects);
+  TZVDisplayRecord& r = Add(TZVDisplayKind::dkClip);
+  for (const QRectF& rect : aRects) {
+    r.Rects.push_back(rect.normalized());
+    r.Rect = r.Rect.isNull() ? rect.normalized() : r.Rect.united(rect.normalized());
+  }
+}
+
 void TZVDisplayListCanvas::DrawShape(const TZVShape& aShape) { Add(TZVDisplayKind::dkShape).Shape = aShape; }
 
 void TZVDisplayListCanvas::DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) {
@@ -250,6 +267,7 @@ void TZVDisplayListCanvas::DrawImage(const QRectF& aRect, const TZVCanvasImage& 
 }
 
 void TZVDisplayListCanvas::DrawMetafile(const QRectF& aRect, const QByteArray& aBytes, const QByteArray& aFormat) {
+  if (PlayMetafile(*this, aRect, aBytes)) return;
   TZVDisplayRecord& r = Add(TZVDisplayKind::dkMetafile);
   r.Rect = aRect;
   r.Bytes = aBytes;
@@ -273,7 +291,10 @@ void TZVDisplayListCanvas::Replay(IZVCanvas& aTarget) const {
       case TZVDisplayKind::dkFont: aTarget.SetFont(r.Font); break;
       case TZVDisplayKind::dkTextAlign: aTarget.SetTextAlign(r.Flags); break;
       case TZVDisplayKind::dkBkMode: aTarget.SetBkMode(r.Transparent, r.Color); break;
-      case TZVDisplayKind::dkClip: aTarget.IntersectClipRect(r.Rect); break;
+      case TZVDisplayKind::dkClip:
+        if (r.Rects.empty()) aTarget.IntersectClipRect(r.Rect);
+        else aTarget.IntersectClipRects(r.Rects);
+        break;
       case TZVDisplayKind::dkShape: aTarget.DrawShape(r.Shape); break;
       case TZVDisplayKind::dkPath: aTarget.DrawPath(r.Path, r.Fill, r.Stroke); break;
       case TZVDisplayKind::dkFillRect: aTarget.FillRect(r.Rect); break;

@@ -35,6 +35,7 @@ struct TZVDisplayRecord {
   bool Transparent = false;
   std::int32_t Color = 0;
   QRectF Rect;
+  std::vector<QRectF> Rects;  // a clip of several rectangles (Rect their bounds)
   QPointF Point;
   TZVShape Shape;
   TZVPath Path;
@@ -66,12 +67,15 @@ class TZVDisplayListCanvas : public TZVCanvasBase {
   void SetTextAlign(unsigned aFlags) override;
   void SetBkMode(bool aTransparent, std::int32_t aColor) override;
   void IntersectClipRect(const QRectF& aRect) override;
+  void IntersectClipRects(const std::vector<QRectF>& aRects) override;
   void DrawShape(const TZVShape& aShape) override;
   void DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) override;
   void FillRect(const QRectF& aRect) override;
   void ExtTextOut(const QPointF& aPoint, unsigned aOptions, const QRectF& aRect, const QString& aText,
                   const std::vector<double>& aAdvances = {}) override;
   void DrawImage(const QRectF& aRect, const TZVCanvasImage& aImage) override;
+  // An EMF or WMF picture is recorded as the operations its records play (between a save with a
+  // clip to aRect and a restore); bytes that are no such picture stay one metafile record.
   void DrawMetafile(const QRectF& aRect, const QByteArray& aBytes, const QByteArray& aFormat) override;
 
   const std::vector<TZVDisplayRecord>& Records() const { return FRecords; }

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "platform/canvas/zvmetafile.h"
 #include "platform/fonts/textanalyzer.h"
 
 namespace vlx::canvas {
@@ -88,6 +89,13 @@ void TZVRasterCanvas::Restore() {
 void TZVRasterCanvas::IntersectClipRect(const QRectF& aRect) {
   TZVCanvasBase::IntersectClipRect(aRect);
   FPainter.setClipRect(aRect.normalized(), FPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TZVRasterCanvas::IntersectClipRects(const std::vector<QRectF>& aRects) {
+  TZVCanvasBase::IntersectClipRects(aRects);
+  QPainterPath region;
+  for (const QRectF& r : aRects) region.addRect(r.normalized());
+  FPainter.setClipPath(region, FPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 void TZVRasterCanvas::ApplyPenAndBrush() {
@@ -268,6 +276,8 @@ void TZVRasterCanvas::DrawImage(const QRectF& aRect, const TZVCanvasImage& aImag
 }
 
 void TZVRasterCanvas::DrawMetafile(const QRectF& aRect, const QByteArray& aBytes, const QByteArray& aFormat) {
+  // The picture's records played onto this canvas; bytes that are no picture get a light frame.
+  if (PlayMetafile(*this, aRect, aBytes)) return;
   FPainter.save();
   FPainter.setPen(QPen(QColor(192, 192, 192), 1, Qt::DotLine));
   FPainter.setBrush(Qt::NoBrush);

@@ -26,13 +26,14 @@ class TZVRasterCanvas : public TZVCanvasBase {
   void Save() override;
   void Restore() override;
   void IntersectClipRect(const QRectF& aRect) override;
+  void IntersectClipRects(const std::vector<QRectF>& aRects) override;
   void DrawShape(const TZVShape& aShape) override;
   void DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) override;
   void FillRect(const QRectF& aRect) override;
   void ExtTextOut(const QPointF& aPoint, unsigned aOptions, const QRectF& aRect, const QString& aText,
                   const std::vector<double>& aAdvances = {}) override;
   void DrawImage(const QRectF& aRect, const TZVCanvasImage& aImage) override;
-  // Metafiles are not rendered here: a light frame marks their place.
+  // EMF and WMF pictures are played onto this canvas.
   void DrawMetafile(const QRectF& aRect, const QByteArray& aBytes, const QByteArray& aFormat) override;
 
  private:
