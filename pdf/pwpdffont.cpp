@@ -10,6 +10,7 @@
 #include "platform/fonts/fontface.h"
 #include "platform/fonts/fontlibrary.h"
 #include "platform/fonts/ttcmap.h"
+#include "platform/rtl/text_encoding.h"
 
 namespace vlx::pdf {
 
@@ -31,15 +32,10 @@ struct TTableView {
   int Byte(int aOffset) const { return aOffset < Data.size() ? static_cast<unsigned char>(Data[aOffset]) : 0; }
 };
 
-// Code page 1252 at 0x80 to 0x9F (0 where it has no character).
-const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
+// A code of page 1252 as Unicode; 0 for the five it leaves unassigned.
 char32_t Cp1252ToUnicode(int aCode) {
-  if (aCode >= 0x80 && aCode <= 0x9F) return kCp1252High[aCode - 0x80];
-  return char32_t(aCode);
+  const char32_t u = vlx::rtl::DecodeWindows1252(QByteArray(1, char(aCode))).at(0).unicode();
+  return u >= 0x80 && u < 0xA0 ? 0 : u;
 }
 
 const char* const kSymbolNames[] = {"Symbol", "Wingdings", "Wingdings 2", "Wingdings 3", "Webdings", "Marlett"};
@@ -130,7 +126,7 @@ TpwPDFFont::TpwPDFFont(const TFont& aFont, int aFontObjRef, bool aIsCID, bool aS
   LoadFontMetrics(aSubset, aCharset);
   BuildBaseFontName();
   FSubset = aSubset;
-  FEmbedded = aSubset && FFontInfo->FfiType == TpwFontType::ftTrueType;
+  FEmbedded = aSubset && CanEmbed();
   FFontEncoding = aIsCID ? TpwFontEncoding::feCID : TpwFontEncoding::feWinAnsi;
   if (FFontInfo->FfiType == TpwFontType::ftTrueType && FFontEncoding == TpwFontEncoding::feWinAnsi && FSubset)
     BuildGlyphMapFromCmap();
@@ -143,7 +139,13 @@ void TpwPDFFont::SetSubset(bool aValue) {
   if (aValue) SetEmbedded(true);
 }
 
-void TpwPDFFont::SetEmbedded(bool aValue) { FEmbedded = aValue && FFontInfo->FfiType == TpwFontType::ftTrueType; }
+void TpwPDFFont::SetEmbedded(bool aValue) { FEmbedded = aValue && CanEmbed(); }
+
+bool TpwPDFFont::CanEmbed() const {
+  // Only TrueType outlines go into a FontFile2 stream.
+  return FFontInfo->FfiType == TpwFontType::ftTrueType && FFace && !FFace->FileBytes().isEmpty() &&
+         FFace->HasGlyfTable();
+}
 
 bool TpwPDFFont::IsEmbeddableTrueType(bool aCharset) {
   if (!FFace || FFace->FileBytes().isEmpty() || !FFace->HasGlyfTable()) return false;
@@ -411,7 +413,7 @@ void TpwPDFFont::GetCMap(QByteArray& aStream) {
 
 void TpwPDFFont::GetFontFile2(QByteArray& aStream) {
   aStream.clear();
-  if (FFontInfo->FfiType != TpwFontType::ftTrueType || !FFace) return;
+  if (!CanEmbed()) return;
   aStream = ExtractFontMember(FFace->FileBytes(), FFace->FaceIndex());
 }
 

@@ -89,6 +89,8 @@ class TpwPDFFont {
   // Whether the writer embeds the program (a subset always is); a font that is not TrueType never.
   bool Embedded() const { return FEmbedded; }
   void SetEmbedded(bool aValue);
+  // A TrueType face whose bytes can be read: the only kind embedded.
+  bool CanEmbed() const;
   bool IsIdentityH() const { return FIsIdentityH; }
   void SetIsIdentityH(bool aValue) { FIsIdentityH = aValue; }
   TpwFontEncoding FontEncoding() const { return FFontEncoding; }
@@ -127,8 +129,8 @@ class TpwPDFFont {
   void GetCMap(QByteArray& aStream);
   const QString& LastCMap() const { return FPDFCMap; }
 
-  // The program whole: a collection's member alone. Empty when the font is not TrueType or its
-  // data cannot be read.
+  // The program whole: a collection's member alone. Empty when the face has no TrueType outlines
+  // or its data cannot be read.
   void GetFontFile2(QByteArray& aStream);
   // The program subset to the used glyphs; the whole program when no table to keep is found or
   // the subset would not be smaller.

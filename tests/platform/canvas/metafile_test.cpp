@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <functional>
 
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/canvas/zvmetafile.h"
@@ -317,6 +318,96 @@ TEST_F(MetafileTest, RecorderAndRasterPainterPlayPictures) {
   }
   EXPECT_EQ(page.pixelColor(30, 30), QColor(255, 0, 0));
   EXPECT_EQ(page.pixelColor(90, 30), QColor(Qt::white));
+}
+
+// Records the player once dropped: each now draws what it names.
+TEST_F(MetafileTest, FormerlyDroppedRecords) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TEmfWriter&)> Write;
+    const char* First;  // the first drawing line
+    const char* Last;   // the last drawing line
+  };
+  const TCase cases[] = {
+      {"POLYDRAW",
+       [](TEmfWriter& e) {
+         e.Record(kMoveTo, {0, 0});
+         QByteArray types;
+         types.append(char(2)).append(char(2)).append(char(3));
+         e.Record(56, Words32({0, 0, 0, 0, 3, 10, 0, 10, 10, 0, 10}) + types);
+       },
+       "path stroke M 10 20 L 20 20 L 20 30 L 10 30 Z", nullptr},
+      {"ANGLEARC",
+       [](TEmfWriter& e) {
+         e.Record(kMoveTo, {0, 0});
+         e.Record(41, Words32({50, 25, 10}) + Float32(0) + Float32(90));
+       },
+       nullptr, nullptr},
+      {"ARCTO",
+       [](TEmfWriter& e) {
+         e.Record(kMoveTo, {0, 0});
+         e.Record(55, {0, 0, 20, 20, 20, 10, 10, 0});
+         e.Record(kLineTo, {0, 0});
+       },
+       nullptr, "polyline 20 20, 10 20"},
+      {"POLYTEXTOUTW",
+       [](TEmfWriter& e) {
+         QByteArray r = Words32({0, 0, 0, 0, 1}) + Float32(1) + Float32(1) + Words32({2});
+         r += Words32({1, 2, 1, 120, 0, 0, 0, 0, 0, 0});
+         r += Words32({3, 4, 2, 122, 0, 0, 0, 0, 0, 0});
+         r += Utf16(QStringLiteral("abc")) + QByteArray(2, '\0');
+         e.Record(97, r);
+       },
+       "text 11 22 \"a\"", "text 13 24 \"bc\""},
+      {"SMALLTEXTOUT",
+       [](TEmfWriter& e) {
+         e.Record(108, Words32({3, 4, 2, 0x300, 1}) + Float32(1) + Float32(1) + QByteArray("hi"));
+       },
+       "text 13 24 \"hi\"", nullptr},
+      {"TRANSPARENTBLT",
+       [](TEmfWriter& e) {
+         e.Record(116, Words32({0, 0, 0, 0, 0, 0, 2, 1, 0x0000FF, 0, 0}) + QByteArray(24, '\0') +
+                           Words32({0, 0, 108, 40, 148, 8, 2, 1}) + DibInfo(2, 1) +
+                           QByteArray::fromHex("0000ff00ff000000"));
+       },
+       "image 10 20 2 1 2x1 raw 0 bytes", nullptr},
+  };
+  for (const TCase& c : cases) {
+    TEmfWriter emf(100, 50);
+    c.Write(emf);
+    TZVDisplayListCanvas canvas(96);
+    ASSERT_TRUE(PlayMetafile(canvas, QRectF(10, 20, 100, 50), emf.Finish()));
+    QStringList drawn;
+    for (const QString& line : canvas.Dump())
+      if (!line.startsWith(QLatin1String("save")) && !line.startsWith(QLatin1String("restore")) &&
+          !line.startsWith(QLatin1String("clip")) && !line.startsWith(QLatin1String("pen")) &&
+          !line.startsWith(QLatin1String("brush")) && !line.startsWith(QLatin1String("bkmode")) &&
+          !line.startsWith(QLatin1String("font")) && !line.startsWith(QLatin1String("align")))
+        drawn.append(line);
+    ASSERT_FALSE(drawn.isEmpty()) << c.Name;
+    if (c.First) {
+      EXPECT_EQ(drawn.first(), QLatin1String(c.First)) << c.Name;
+    }
+    if (c.Last) {
+      EXPECT_EQ(drawn.last(), QLatin1String(c.Last)) << c.Name;
+    }
+    if (QLatin1String(c.Name) == QLatin1String("ANGLEARC")) {
+      // From the current position to the arc's start, a quarter turn upwards to its end.
+      EXPECT_TRUE(drawn.first().startsWith(QLatin1String("polyline 10 20, 70 45, "))) << drawn.first().toStdString();
+      EXPECT_TRUE(drawn.first().endsWith(QLatin1String(", 60 35"))) << drawn.first().toStdString();
+    }
+    if (QLatin1String(c.Name) == QLatin1String("ARCTO")) {
+      EXPECT_TRUE(drawn.first().startsWith(QLatin1String("polyline 10 20, 30 30, "))) << drawn.first().toStdString();
+      EXPECT_EQ(drawn.size(), 2);
+    }
+    if (QLatin1String(c.Name) == QLatin1String("TRANSPARENTBLT")) {
+      const auto image = std::find_if(canvas.Records().begin(), canvas.Records().end(),
+                                      [](const TZVDisplayRecord& r) { return r.Kind == TZVDisplayKind::dkImage; });
+      ASSERT_NE(image, canvas.Records().end());
+      EXPECT_EQ(qAlpha(image->Image.Image.pixel(0, 0)), 0);  // the key colour, red
+      EXPECT_EQ(qAlpha(image->Image.Image.pixel(1, 0)), 255);
+    }
+  }
 }
 
 // The fuzz corpus's sound pictures play every record without a warning.
