@@ -153,7 +153,7 @@ std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVD
         const double markerAt = aStyle.GetAsPixels(level->MarkerIndent, ppi, 0);
         block->Style.LeftIndent = left;
         block->Style.FirstIndent = markerAt - left;
-        if (markerAt < left) block->Style.Tabs.insert(block->Style.Tabs.begin(), vlx::layout::TLayoutTab{0});
+        if (markerAt < left) block->Style.Tabs.insert(block->Style.Tabs.begin(), vlx::layout::TLayoutTab{});
       }
       if (run.Text.isEmpty()) continue;
       block->Runs.push_back(std::move(run));

@@ -9,8 +9,6 @@ namespace vlx::model {
 
 namespace {
 
-TZVStyle* StyleOfData(TCustomZVData* aData) { return aData ? aData->GetZVStyle() : nullptr; }
-
 // The ZVF options a saved undo content leaves out, switched off for the duration of a save.
 class TZVFOptionsOff {
  public:

@@ -648,6 +648,8 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   // --- layout seam ---
   // Lays the table out when it has no layout yet (the document's width, else 600 pixels).
   void EnsureFormatted(TCustomZVData& aData, int aDocWidth = 0);
+  using TZVFullLineItemInfo::GetHeight;
+  using TZVFullLineItemInfo::GetWidth;
   int GetWidth() const { return Fmt.FWidth; }
   int GetHeight() const { return Fmt.FHeight; }
   int TablePPI() const;
