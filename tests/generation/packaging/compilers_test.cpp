@@ -24,7 +24,7 @@ class CompilerBuild : public ::testing::Test {
   void TearDown() override { WriteCompilerSettings(FHome, QString(), QString(), QString()); }
   // A fresh output folder for one test.
   QString Out(const char* aName) {
-    const QString folder = FHome + QStringLiteral("/") + QLatin1String(aName);
+    const QString folder = FHome + QStringLiteral("/") + QString::fromUtf8(aName);
     QDir(folder).removeRecursively();
     return folder;
   }
@@ -58,6 +58,26 @@ TEST_F(CompilerBuild, ChmcmdCompilesTheHelpAndTheIntermediatesGo) {
   for (const char* object : {"/welcome.html", "/getting-started.html", "/install-the-tool.html", "/hidden-notes.html",
                              "/vlx.contents.hhc", "/vlx.index.hhk", "/vlx.project.css"})
     EXPECT_TRUE(listing.contains(QLatin1String(object))) << object << "\n" << listing.toStdString();
+}
+
+TEST_F(CompilerBuild, TheProjectFileCarriesTheWindowSettingsInTheProjectsCodePage) {
+  VLX_REQUIRE_PROGRAM(chmcmd, "chmcmd", "fp-utils");
+  const QString out = Out("chm-kept");
+  const TRun run = BuildFixture(QStringLiteral("Kept help"), out + QStringLiteral("/kept.chm"));
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(QFileInfo(out + QStringLiteral("/kept.chm")).size() > 0);
+  const QByteArray project = ReadBytes(out + QStringLiteral("/help.hhp"));
+  EXPECT_TRUE(project.contains("Compiled file=kept.chm\r\n")) << project.toStdString();
+  EXPECT_TRUE(
+      project.contains("[WINDOWS]\r\nmain=\"Packaging Guide\",\"vlx.contents.hhc\",\"vlx.index.hhk\","
+                       "\"welcome.html\",\"https://example.org/home\",\"\",\"\",\"\",\"\",0x61520,250,0x304E,"
+                       "[10,20,800,600],,,,,,,0\r\n"))
+      << project.toStdString();
+  // The index in the project's code page, the pages in UTF-8.
+  EXPECT_TRUE(ReadBytes(out + QStringLiteral("/vlx.index.hhk")).contains("value=\"caf\xE9\""));
+  const QByteArray page = ReadBytes(out + QStringLiteral("/welcome.html"));
+  EXPECT_TRUE(page.contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
+  EXPECT_TRUE(page.contains("Ten&nbsp;metres.")) << page.toStdString();  // entities stay for CHM
 }
 
 TEST_F(CompilerBuild, WithoutACompilerTheChmBuildFails) {
@@ -97,6 +117,35 @@ TEST_F(CompilerBuild, AChmcmdThatLeavesNoWholeFileFailsTheBuild) {
   }
 }
 
+TEST_F(CompilerBuild, ACompilerNamedHhcIsJudgedByItsExitCodeAndOutput) {
+  struct TCase {
+    const char* stub;
+    int buildExit;
+    const char* line;
+  };
+  const TCase cases[] = {
+      {"echo Compiled with warnings; exit 1\n", 0, "(i) [GLOBAL] - Compiled with warnings"},
+      {"echo 'HHC5003: Error: Compilation failed while compiling welcome.html.'; echo Done; exit 0\n", 0,
+       "(i) [GLOBAL] - Done"},
+      {"echo Compiled nothing; exit 0\n", 1, "[X] [GLOBAL] - Compiled nothing"},
+  };
+  const QString stub = FHome + QStringLiteral("/stubs/hhc");
+  for (const TCase& c : cases) {
+    // An accented output folder is reported and compiled all the same.
+    const QString out = Out("chm-\xC3\xA9t\xC3\xA9");
+    WriteScript(stub, QByteArray("test -f \"$1\" && test \"$(pwd)\" = '") + QFileInfo(stub).absolutePath().toUtf8() +
+                          "' || { echo wrong call; exit 9; }\n" + c.stub);
+    WriteCompilerSettings(FHome, stub, QString(), QString());
+    const TRun run = BuildFixture(QStringLiteral("Help"), out + QStringLiteral("/help.chm"));
+    EXPECT_EQ(run.exitCode, c.buildExit) << c.stub << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.line))) << c.stub << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("/!\\ [GLOBAL] - The Microsoft HTML help compiler has known problems with non ASCII paths.")))
+        << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/help.hhp")));
+  }
+}
+
 // Rows of one query through the sqlite3 program, one a line.
 QString Query(const QString& aSqlite, const QString& aDatabase, const QString& aSql) {
   return RunProgram(aSqlite, {QStringLiteral("-readonly"), aDatabase, aSql}, QFileInfo(aDatabase).absolutePath())
@@ -129,7 +178,7 @@ TEST_F(CompilerBuild, QhelpgeneratorMakesTheCollectionAndKeepsTheIcons) {
   for (const char* page : {"welcome.html", "install-the-tool.html", "hidden-notes.html", "vlx.project.css"})
     EXPECT_TRUE(files.contains(QLatin1String(page))) << page << "\n" << files.toStdString();
   const QString keywords = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM IndexTable ORDER BY Name;"));
-  EXPECT_EQ(keywords, QStringLiteral("installation\nwelcome page\n"));
+  EXPECT_EQ(keywords, QStringLiteral(u"caf\u00E9\ninstallation\nwelcome page\n"));
 
   // A fresh folder gets the library's picture.
   const QString fresh = Out("qt-fresh");

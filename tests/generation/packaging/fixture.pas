@@ -4,6 +4,7 @@
 //   "Book"       ePub with the PNG as its cover
 //   "Plain book" ePub without a cover, keeping its temporary files
 //   "Help"       CHM
+//   "Kept help"  CHM keeping its temporary files, with window settings
 //   "Qt help"    Qt help with the picture as both icons
 //   "Kindle"     Kindle with huffdic compression
 // Bodies are written in the stored form's text variant (UTF-16 hexadecimal runs).
@@ -101,6 +102,9 @@ begin
   k := VlxKeywords.CreateKeyword;
   VlxKeywords.SetKeywordCaption(k, 'welcome page');
   VlxTopicsKeywords.AssociateTopicWithKeyword(welcome, k);
+  k := VlxKeywords.CreateKeyword;
+  VlxKeywords.SetKeywordCaption(k, 'caf'#$00E9);
+  VlxTopicsKeywords.AssociateTopicWithKeyword(start, k);
 
   picture := VlxLibraryItems.CreateItem;
   VlxLibraryItems.SetItemKind(picture, 1);
@@ -116,6 +120,14 @@ begin
   k := NewBuild('Plain book', 'epub');
   VlxBuildsMeta.SetItemMetaStringValue(k, 'KeepTemporaryFiles', '1');
   NewBuild('Help', 'chm');
+  k := NewBuild('Kept help', 'chm');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'KeepTemporaryFiles', '1');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'WinHomeUrl', 'https://example.org/home');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'WinTabNavWidth', '250');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosLeft', '10');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosTop', '20');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosRight', '800');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosBottom', '600');
   k := NewBuild('Qt help', 'qthelp');
   VlxBuildsMeta.SetItemMetaStringValue(k, 'AboutIcon', picture);
   VlxBuildsMeta.SetItemMetaStringValue(k, 'ApplicationIcon', picture);

@@ -12,6 +12,7 @@
 #include "generation/generator_info.h"
 #include "generation/generator_mobi.h"
 #include "generation/outside_compiler.h"
+#include "platform/rtl/environment.h"
 
 namespace vlx::generation {
 namespace {
@@ -145,6 +146,75 @@ TEST(PackagingCompilers, TheKindleArgumentsAreSeparateWords) {
         QStringList({QStringLiteral("/out/my book/content.opf"), QStringLiteral("-o"), QStringLiteral("a b.mobi"),
                      QString::fromLatin1(c.option), QStringLiteral("-locale"), QString::fromLatin1(c.locale)}))
         << c.compression << " " << c.langId;
+}
+
+// The ePub generator with its packing step reachable.
+class TPackingEPub : public TVlxGeneratorEPub {
+ public:
+  using TVlxGeneratorEPub::PackageFiles;
+  using TVlxGeneratorEPub::TVlxGeneratorEPub;
+};
+
+QByteArray FileBytes(const QString& aPath) {
+  QFile file(aPath);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void PutFile(const QString& aPath, const QByteArray& aBytes) {
+  QDir().mkpath(QFileInfo(aPath).absolutePath());
+  QFile file(aPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(aBytes);
+}
+
+// The entry names of an archive's central directory, in order, with their DOS date and time.
+QStringList CentralNames(const QByteArray& aZip, QList<quint32>* aStamps = nullptr) {
+  QStringList names;
+  for (qsizetype at = aZip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= aZip.size();
+       at = aZip.indexOf("PK\x01\x02", at + 46)) {
+    const auto u16 = [&](qsizetype o) { return quint16(quint8(aZip[at + o]) | (quint8(aZip[at + o + 1]) << 8)); };
+    if (aStamps) aStamps->append(quint32(u16(12)) | (quint32(u16(14)) << 16));
+    names << QString::fromUtf8(aZip.mid(at + 46, u16(28)));
+  }
+  return names;
+}
+
+TEST(PackagingEPub, OnlyTheRunsFilesArePackedWithTheEnvironmentsClock) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("out/"));
+  PutFile(out + QStringLiteral("mimetype"), "application/epub+zip");
+  PutFile(out + QStringLiteral("OEBPS/a.xhtml"), "<?xml version=\"1.0\"?><html/>");
+  PutFile(out + QStringLiteral("OEBPS/style.css"), "p {}");
+  PutFile(out + QStringLiteral("stray.txt"), "not the run's");
+  PutFile(out + QStringLiteral("old.epub"), "an older book");
+  PutFile(dir.filePath(QStringLiteral("secret.txt")), "outside");
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("secret.txt")), out + QStringLiteral("OEBPS/link.txt")));
+
+  const auto pack = [&](const QString& aBook) {
+    TPackingEPub epub(std::make_shared<TIdleScripter>());
+    epub.SetFileName(out + aBook);
+    // The run's files, as the pipeline lists them; a link that leads out of the folder is refused.
+    epub.GeneratorInfo().GeneratedFiles() << out + QStringLiteral("OEBPS/a.xhtml") << out + QStringLiteral("mimetype")
+                                          << out + QStringLiteral("OEBPS/link.txt") << out + QStringLiteral("old.epub")
+                                          << out + QStringLiteral("OEBPS/a.xhtml") << out + QStringLiteral("gone.txt")
+                                          << out + QStringLiteral("OEBPS/style.css");
+    epub.GeneratorInfo().AssetsList() << QStringLiteral("OEBPS/style.css") << QStringLiteral("../secret.txt");
+    EXPECT_TRUE(epub.PackageFiles());
+    return FileBytes(out + aBook);
+  };
+  rtl::TEnvironmentScope fixed(std::make_shared<rtl::TSeededEnvironment>(1, 45000.5));  // 2023-03-15 12:00
+  const QByteArray first = pack(QStringLiteral("a.epub"));
+  const QByteArray second = pack(QStringLiteral("b.epub"));
+  EXPECT_EQ(first, second);
+  QList<quint32> stamps;
+  EXPECT_EQ(CentralNames(first, &stamps), QStringList({QStringLiteral("mimetype"), QStringLiteral("OEBPS/a.xhtml"),
+                                                       QStringLiteral("OEBPS/style.css")}));
+  const quint32 noon = (quint32((2023 - 1980) << 9 | 3 << 5 | 15) << 16) | (12 << 11);
+  for (const quint32 stamp : stamps) EXPECT_EQ(stamp, noon);
+  // "mimetype": stored, no extra field, its bytes right after the name.
+  EXPECT_EQ(first.mid(8, 2), QByteArray("\0\0", 2));
+  EXPECT_EQ(first.mid(26, 4), QByteArray("\x08\0\0\0", 4));
+  EXPECT_EQ(first.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
 }
 
 class PackagingPrograms : public ::testing::Test {
