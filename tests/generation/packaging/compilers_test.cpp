@@ -214,6 +214,24 @@ TEST_F(CompilerBuild, TheKindleToolGetsItsArgumentsAndExitCodeOneSucceeds) {
   }
 }
 
+TEST_F(CompilerBuild, AFrenchInterfaceGivesTheFrenchLocale) {
+  const QString stub = FHome + QStringLiteral("/stubs/kindlegen");
+  WriteScript(stub, "echo \"$@\"; exit 0\n");
+  WriteCompilerSettings(FHome, QString(), stub, QString());
+  // A French catalogue (a valid, empty one) in the user's language folder and a French system.
+  const QString catalogue = FHome + QStringLiteral("/Documents/Vellarix/Languages/vlx6.fr.qm");
+  WriteBytes(catalogue, QByteArray::fromHex("3cb86418caef9c95cd211cbf60a1bddd"));
+  const QString out = Out("kindle-fr");
+  const TRun run = BuildFixture(
+      QStringLiteral("Kindle"), out + QStringLiteral("/guide.mobi"),
+      {QStringLiteral("LANG=fr_FR.UTF-8"), QStringLiteral("LC_ALL="), QStringLiteral("LC_MESSAGES="),
+       QStringLiteral("LANGUAGE="), QStringLiteral("XDG_DOCUMENTS_DIR=") + FHome + QStringLiteral("/Documents")});
+  QFile::remove(catalogue);
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(out + QStringLiteral("/content.opf -o guide.mobi -c2 -locale fr")))
+      << run.output.toStdString();
+}
+
 TEST_F(CompilerBuild, AMissingKindleToolFailsTheBuild) {
   const QString out = Out("kindle-none");
   WriteCompilerSettings(FHome, QString(), FHome + QStringLiteral("/stubs/no-kindlegen"), QString());
