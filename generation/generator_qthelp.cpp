@@ -67,6 +67,11 @@ void TVlxGeneratorQtHelp::CopyIconToLib(const QString& aItemId, const QString& a
   }
 }
 
+bool TVlxGeneratorQtHelp::DoBeforeCompile() {
+  FProjectFile.clear();
+  return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();
+}
+
 bool TVlxGeneratorQtHelp::DoAfterCompile() {
   if (!TVlxGeneratorBaseScriptHtml::DoAfterCompile()) return false;
   CopyIconToLib(GetCustomSettingValue(QStringLiteral("AboutIcon")).toString(), VlxTranslate("About icon"));

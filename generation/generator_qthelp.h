@@ -22,6 +22,7 @@ class TVlxGeneratorQtHelp : public TVlxGeneratorBaseScriptHtml {
   static QString FindCollectionGenerator();
 
  protected:
+  bool DoBeforeCompile() override;
   bool DoAfterCompile() override;
 
  private:

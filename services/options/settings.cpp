@@ -1,7 +1,7 @@
 #include "services/options/settings.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <climits>
 
 #include "platform/rtl/strings.h"
@@ -269,8 +269,14 @@ QString TVlxCliOptionsSettings::GetLastProjectOpenSavePath() const {
 
 QString TVlxCliOptionsSettings::GetChmCompilerUserPath() {
   if (!FChmCompilerUserPath.isEmpty() && QFileInfo(FChmCompilerUserPath).isFile()) return FChmCompilerUserPath;
-  const QString found = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
-  if (!found.isEmpty()) FChmCompilerUserPath = found;
+  // Only absolute PATH folders: a relative or empty entry would pick a program of the current folder.
+  for (const QString& folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+    const QFileInfo candidate(folder + QStringLiteral("/chmcmd"));
+    if (QDir::isAbsolutePath(folder) && candidate.isFile() && candidate.isExecutable()) {
+      FChmCompilerUserPath = candidate.absoluteFilePath();
+      break;
+    }
+  }
   return FChmCompilerUserPath;
 }
 

@@ -352,6 +352,12 @@ TEST_F(SettingsTest, FoldersAndTheCompilerLookup) {
   qputenv("PATH", FDir.path().toUtf8() + "/none");
   s.SetChmCompilerUserPath(QStringLiteral("/gone/hhc"));
   EXPECT_EQ(s.GetChmCompilerUserPath(), QStringLiteral("/gone/hhc"));
+  // A relative or empty PATH entry never finds the program of the current folder.
+  const QString oldFolder = QDir::currentPath();
+  QDir::setCurrent(bin);
+  qputenv("PATH", ".::bin");
+  EXPECT_EQ(s.GetChmCompilerUserPath(), QStringLiteral("/gone/hhc"));
+  QDir::setCurrent(oldFolder);
   qputenv("PATH", oldPath);
 }
 
