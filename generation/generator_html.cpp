@@ -9,7 +9,9 @@
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/conditionals.h"
 #include "editing/editor/zediveru.h"
+#include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
@@ -69,8 +71,10 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
     editing::TCustomZediVeruEdit* Control;
     ~TDestroy() { Editor->DestroyTemporaryEditor(Control); }
   } destroy{editor, hidden};
+  DoPrepareEditor(hidden);
   Log(VlxTranslate("Preparing topics") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
   QString css;
+  bool replaced = true, first = true;
   if (data::VlxTopicsEx && data::VlxTopics) {
     const data::TVlxTopicsInfoArray topics = data::VlxTopicsEx->GetTopicListGenerated(false, false);
     for (const data::TVlxTopicsInfo& topic : topics) {
@@ -78,6 +82,18 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       editor->Clear(hidden);
       GeneratorInfo().SetCurrentTopic(topic.Id);
       editor->InsertTopicContent(hidden, topic.Id);
+      // A topic alone in the document bounds its own conditional sections.
+      editing::ProcessConditionalsForCurrentBuild(hidden);
+      if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
+      // The warning once, after the first topic that has an item left.
+      if (!editing::ReplaceLibraryItems(hidden) && replaced) {
+        replaced = false;
+        Log(VlxTranslate("Some library items couldn't be replaced. Make sure associated files are available and "
+                         "handled by Vellarix."),
+            TVlxGeneratorLogType::ltWarning);
+      }
+      if (first) Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+      first = false;
       const QString key = topic.Id + QStringLiteral("-C");
       FHtmlPieces.insert(key, QString());
       // Each topic is exported between its two separators and cut like the whole export.
@@ -86,7 +102,10 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
                 QStringLiteral("E\"/>"));
     }
   }
-  Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+  if (first) {
+    Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
+    Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+  }
   if (css.isEmpty()) editor->GetContentAsHtml(hidden, css);
   FDefaultFontSize = 10;
   if (hidden->Style() && hidden->Style()->TextStyles().Count() > 0)

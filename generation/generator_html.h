@@ -13,6 +13,10 @@
 #include "generation/generator_script.h"
 #include "generation/html_tokenizer.h"
 
+namespace vlx::editing {
+class TCustomZediVeruEdit;
+}
+
 namespace vlx::generation {
 
 class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
@@ -42,6 +46,8 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
  protected:
   bool DoBeforeCompile() override;
   bool DoAfterCompile() override;
+  // Called with the hidden editor before any topic goes into it; nothing here.
+  virtual void DoPrepareEditor(editing::TCustomZediVeruEdit* anEditor) { (void)anEditor; }
   // Converts point sizes of the CSS to percentages when the variable FontSizeAsPercent is true.
   virtual void DoProcessCss(QString& aCss);
   // How the cut reads the HTML; character references stay as written.

@@ -41,7 +41,7 @@ bool IsReport() { return false; }
 bool IsScriptHtml() { return Gen() && Gen()->IsHtmlScriptGenerator(); }
 bool IsChm() { return false; }
 bool IsWord() { return false; }
-QString Kind() { return {}; }
+QString Kind() { return Gen() ? Gen()->Kind() : QString(); }
 QString HtmlExportPath() { return {}; }
 int CurrentPageNumber() { return 0; }
 int TotalPageNumber() { return 0; }

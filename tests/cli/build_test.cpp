@@ -188,6 +188,42 @@ TEST_F(BuildRun, AVariableOverrideOfOneBuildIsGoneInTheNextAlsoWhenTheFirstFaile
   EXPECT_EQ(FileBytes(FProject), before);
 }
 
+TEST_F(BuildRun, EachTopicGetsItsVariablesAndALibraryItemLeftWarnsOnce) {
+  // Two topics each referring to a variable and to a snippet whose stored body is no document.
+  Script(QStringLiteral(
+             "v := VlxLibraryItems.CreateItem; VlxLibraryItems.SetItemKind(v, 5); VlxLibraryItems.SetItemSource(v, "
+             "1); VlxLibraryItems.SetItemCaption(v, 'Edition'); VlxLibraryItems.SetItemContentFromText(v, 'Winter'); "
+             "n := VlxLibraryItems.CreateItem; VlxLibraryItems.SetItemKind(n, 7); VlxLibraryItems.SetItemSource(n, "
+             "1); VlxLibraryItems.SetItemCaption(n, 'Broken'); VlxLibraryItems.SetItemExtension(n, 'zvf'); "
+             "VlxLibraryItems.SetItemContentFromText(n, 'not a document'); e := VlxEditor.CreateTemporaryEditor; "
+             "s := TMemoryStream.Create; for i := 1 to 2 do begin a := VlxTopics.CreateTopic; "
+             "VlxTopics.SetTopicCaption(a, 'Topic ' + IntToStr(i)); VlxTopics.SetTopicHelpId(a, 't' + IntToStr(i)); "
+             "s.Clear; t := '0 1 0 0 0'#13#10'Edition:'#13#10; s.Write(t, Length(t)); s.Position := 0; "
+             "VlxEditor.SetContent(e, s); VlxEditor.InsertLibraryItem(e, v, False); VlxEditor.InsertLibraryItem(e, "
+             "n, False); VlxEditor.SetAsTopicContent(e, a); end; s.Free; VlxEditor.DestroyTemporaryEditor(e);"),
+         true, QStringLiteral("var a, v, n, t: string; e: TObject; s: TMemoryStream; i: Integer;"));
+  Template(QStringLiteral("Bodies"),
+           {{QStringLiteral("index.pas.html"),
+             "var l: TVlxTopicsInfoArray; i: Integer; begin l := VlxTopicsEx.GetTopicListGenerated(False, False); "
+             "for i := 0 to Length(l) - 1 do begin VlxGeneratorInfo.CurrentFile := l[i].HelpId + '.html'; "
+             "printf('%s', [VlxTopics.GetTopicContentAsHtml(l[i].Id)]); end; end."}});
+  const TBuildRun run = Build(QStringLiteral("Bodies"), Path("site/index.html"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  const QString warning = QStringLiteral(
+      "/!\\ [GLOBAL] - Some library items couldn't be replaced. Make sure associated files are available and "
+      "handled by Vellarix.");
+  EXPECT_EQ(run.Output.count(warning), 1) << run.Output.toStdString();
+  const QString replacing = QStringLiteral("(i) [GLOBAL] - Replacing library items");
+  EXPECT_EQ(run.Output.count(replacing), 1) << run.Output.toStdString();
+  EXPECT_LT(run.Output.indexOf(QStringLiteral("Preparing topics...")), run.Output.indexOf(replacing));
+  EXPECT_LT(run.Output.indexOf(replacing), run.Output.indexOf(QStringLiteral("Extracting HTML content...")));
+  for (const char* page : {"site/t1.html", "site/t2.html"}) {
+    const QByteArray html = FileBytes(Path(page));
+    EXPECT_TRUE(html.contains("Winter")) << page << ": " << html.toStdString();
+    EXPECT_FALSE(html.contains("Edition</")) << page << ": " << html.toStdString();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,6 @@
 // Makes fixture.vlx in the current folder: nested topics, one hidden from the table of contents,
-// one that is a web address, help ids with "-", links between topics, a picture, keywords and a
-// build of the code kind.
+// one that is a web address, help ids with "-", links between topics, a picture, a variable,
+// sections for some builds only, keywords and a build of the code kind.
 // Bodies are written in the stored form's text variant (UTF-16 hexadecimal runs).
 
 function Hex(const aText: string): string;
@@ -37,7 +37,8 @@ begin
     '89504E470D0A1A0A0000000D4948445200000002000000020802000000FDD49A730000001049444154789C6338C1C505440C100A001B160371384C6E440000000049454E44AE426082'#13#10;
 end;
 
-procedure SetBody(aEditor: TObject; const aTopicId, aBody: string);
+// The editor's document becomes aBody.
+procedure LoadBody(aEditor: TObject; const aTopicId, aBody: string);
 var
   s: TMemoryStream;
   t: string;
@@ -49,10 +50,15 @@ begin
     s.Position := 0;
     if not VlxEditor.SetContent(aEditor, s) then
       printfln('cannot read the body of %s', [aTopicId]);
-    VlxEditor.SetAsTopicContent(aEditor, aTopicId);
   finally
     s.Free;
   end;
+end;
+
+procedure SetBody(aEditor: TObject; const aTopicId, aBody: string);
+begin
+  LoadBody(aEditor, aTopicId, aBody);
+  VlxEditor.SetAsTopicContent(aEditor, aTopicId);
 end;
 
 function NewTopic(const aCaption, aHelpId, aParent: string): string;
@@ -66,7 +72,7 @@ end;
 
 var
   e: TObject;
-  welcome, start, install, linux, hidden, site, reference, options, k: string;
+  welcome, start, install, linux, hidden, site, reference, options, product, k: string;
 begin
   VlxProjects.NewProject('fixture.vlx');
   VlxProjects.SetProjectTitle('Fixture Guide');
@@ -85,6 +91,12 @@ begin
   options := NewTopic('Command options', 'command-options', reference);
   VlxProjects.SetProjectDefaultTopic(welcome);
 
+  product := VlxLibraryItems.CreateItem;
+  VlxLibraryItems.SetItemKind(product, 5);
+  VlxLibraryItems.SetItemSource(product, 1);
+  VlxLibraryItems.SetItemCaption(product, 'Product name');
+  VlxLibraryItems.SetItemContentFromText(product, 'Fixture Studio');
+
   e := VlxEditor.CreateTemporaryEditor;
   try
     SetBody(e, welcome, Para('Welcome to the fixture guide.') + More(' Read ') +
@@ -95,8 +107,17 @@ begin
     SetBody(e, linux, Para('On Linux the tool needs a terminal.') + Para('Back to ') +
       Link('the start', welcome) + More('.'));
     SetBody(e, hidden, Para('These hidden notes mention zanzibar, a word no other page holds.'));
-    SetBody(e, reference, Para('Every command and option.'));
-    SetBody(e, options, Para('The options of the command line: verbose, silent and log.'));
+    // One section for web sites, one for every other build.
+    LoadBody(e, reference, Para('Every command and option.'));
+    VlxEditor.InsertCondition(e, 'IF', 'html');
+    VlxEditor.InsertHyperLinkToUrl(e, 'The web edition', 'https://example.org/web');
+    VlxEditor.InsertCondition(e, 'IF NOT', 'html');
+    VlxEditor.InsertHyperLinkToUrl(e, 'The printed edition', 'https://example.org/print');
+    VlxEditor.InsertCondition(e, 'END', '');
+    VlxEditor.SetAsTopicContent(e, reference);
+    LoadBody(e, options, Para('The options of the command line: verbose, silent and log. They work in '));
+    VlxEditor.InsertLibraryItem(e, product, False);
+    VlxEditor.SetAsTopicContent(e, options);
   finally
     VlxEditor.DestroyTemporaryEditor(e);
   end;

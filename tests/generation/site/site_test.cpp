@@ -211,6 +211,23 @@ TEST_F(SiteTest, EveryLocalLinkResolvesAndPagesHaveTheirLandmarks) {
       << index.toStdString();
 }
 
+TEST_F(SiteTest, EachPageShowsItsVariablesValueAndOnlyTheSectionsOfAWebBuild) {
+  if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
+  ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
+  const QString options = ReadText(Site() + QStringLiteral("/command-options.html"));
+  EXPECT_TRUE(options.contains(QStringLiteral("Fixture Studio"))) << options.toStdString();
+  EXPECT_FALSE(options.contains(QStringLiteral("Product name"))) << options.toStdString();
+  const QString reference = ReadText(Site() + QStringLiteral("/reference.html"));
+  EXPECT_TRUE(reference.contains(QStringLiteral("The web edition"))) << reference.toStdString();
+  EXPECT_FALSE(reference.contains(QStringLiteral("The printed edition"))) << reference.toStdString();
+  EXPECT_TRUE(FHtmlRun->output.contains(QStringLiteral("(i) [GLOBAL] - Replacing library items\n")))
+      << FHtmlRun->output.toStdString();
+  EXPECT_FALSE(FHtmlRun->output.contains(QStringLiteral("Some library items couldn't be replaced")));
+  // The search data holds the value, not the variable's name.
+  const QString search = ReadText(Site() + QStringLiteral("/vlx.search.js"));
+  EXPECT_TRUE(search.contains(QStringLiteral("'studio',[["))) << search.left(2000).toStdString();
+}
+
 TEST_F(SiteTest, PicturesAreWrittenBesideThePagesWithTheirAlternativeText) {
   if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
   ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
