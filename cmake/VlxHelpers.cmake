@@ -150,6 +150,10 @@ function(vlx_add_test_tool name)
 endfunction()
 
 option(VLX_LIBFUZZER "Build the fuzz targets for libFuzzer (needs clang) instead of the corpus replayer" OFF)
+if(VLX_LIBFUZZER)
+  # The libraries get the fuzzer's coverage too, so that it follows the branches of the code under test.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # vlx_add_fuzz_target(<reader> DEPENDS ...): tests/fuzz/<reader>_fuzzer.cpp defines
 # LLVMFuzzerTestOneInput. With g++ it is linked to a small runner that replays every file of

@@ -480,6 +480,25 @@ bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
   return true;
 }
 
+std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFileName) {
+  const qsizetype slash = aFileName.lastIndexOf(u'/');
+  const QString leaf = aFileName.mid(slash + 1);
+  if (slash <= 0 || leaf.isEmpty() || leaf == u"." || leaf == u"..") return ResolveOutputPath(aFileName);
+  const QString folder = aFileName.left(slash);
+  QString resolved = FResolvedFolders.value(folder);
+  if (resolved.isEmpty()) {
+    const std::optional<QString> found = ResolveOutputPath(folder);
+    if (!found) return std::nullopt;
+    // Only a folder that exists keeps its resolution for the run.
+    if (!QFileInfo(*found).isDir()) return ResolveOutputPath(aFileName);
+    resolved = *found;
+    FResolvedFolders.insert(folder, resolved);
+  }
+  const QString path = resolved + u'/' + leaf;
+  if (QFileInfo(path).isSymLink()) return ResolveOutputPath(aFileName);
+  return path;
+}
+
 TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString& aFileName) {
   const auto addError = [this](const QString& aName) {
     if (!FErrorFilePool.contains(aName, Qt::CaseInsensitive)) {
@@ -489,15 +508,18 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     }
   };
   // Outside the output folder nothing is written, listed or made.
-  const std::optional<QString> resolved = ResolveOutputPath(aFileName);
-  if (!resolved || QFileInfo(*resolved).isDir()) {
+  const std::optional<QString> resolved = ResolveOutputFile(aFileName);
+  const QFileInfo target(resolved.value_or(QString()));
+  if (!resolved || target.isDir()) {
     addError(aFileName);
     return nullptr;
   }
   FGeneratorInfo->GeneratedFiles() << aFileName;
   try {
-    if (!QDir().mkpath(QFileInfo(*resolved).absolutePath())) throw rtl::EInOutError(QStringLiteral("no folder"));
-    if (QFileInfo(*resolved).exists() && !QFile::remove(*resolved)) {
+    const QString folder = target.absolutePath();
+    if (!FResolvedFolders.contains(aFileName.left(aFileName.lastIndexOf(u'/'))) && !QDir().mkpath(folder))
+      throw rtl::EInOutError(QStringLiteral("no folder"));
+    if (target.exists() && !QFile::remove(*resolved)) {
       if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {*resolved});
     }
@@ -553,6 +575,7 @@ void TVlxGeneratorBase::CloseAllOutputFiles() {
   for (TOutputFile* file : FOpenFiles) file->File.reset();
   FOpenFiles.clear();
   FFilePool.clear();
+  FResolvedFolders.clear();
 }
 
 void TVlxGeneratorBase::WriteManifest() {

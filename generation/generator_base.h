@@ -150,6 +150,8 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   void DoRestoreVariablesValues();
   void RestoreProjectState();
   TOutputFile* OpenOutputFile(const QString& aFileName);
+  // ResolveOutputPath of a file to open, its folder resolved once per run.
+  std::optional<QString> ResolveOutputFile(const QString& aFileName);
   bool EnsureOpen(TOutputFile& aFile);
   void CloseAllOutputFiles();
   void WriteManifest();
@@ -162,6 +164,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   QStringList FErrorFilePool;                              // sorted, case-insensitive, each name once
   QHash<QString, std::shared_ptr<TOutputFile>> FFilePool;  // by case-folded name
   std::list<TOutputFile*> FOpenFiles;                      // open files, most recently written last
+  QHash<QString, QString> FResolvedFolders;                // folder as named -> existing canonical folder
   bool FPoolOpen = false;
   TVlxGeneratorInfo* FGeneratorInfo;  // owned
   data::TVlxLibraryItemsInfoArray FInitialLibItems;

@@ -10,15 +10,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "bench/common/benchdocs.h"
+#include "bench/common/zvfbenchdoc.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
-#include "document/model/zvgraphics.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
-#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 
@@ -27,43 +25,11 @@ namespace {
 using namespace vlx::model;
 using namespace vlx::formats;
 
-struct TDoc {
-  TZVStyle Style;
-  TZVRootData Data{&Style};
-  TDoc() {
-    auto& p = *Data.RootProperties();
-    p.ZVFOptions = {TZVFOption::zvfoConvUnknownStylesToZero, TZVFOption::zvfoConvLargeImageIdxToZero,
-                    TZVFOption::zvfoSaveBinary, TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles};
-    p.UseStyleTemplates = true;
-    Data.RootEvents()->OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
-      return std::unique_ptr<TZVGraphic>(std::make_unique<TZVBitmap>());
-    };
-    vlx::bench::BuildBenchStyles(Style);
-  }
-};
-
-// A Rows x Columns table with a short text in each cell.
-void AddTable(TCustomZVData& aData, int aRows, int aColumns, int aSeed) {
-  auto table = std::make_unique<TZVTableItemInfo>(aRows, aColumns, &aData);
-  for (int r = 0; r < aRows; ++r)
-    for (int c = 0; c < aColumns; ++c) {
-      TZVTableCellData* cell = table->Cells(r, c);
-      cell->Clear();
-      cell->AddNLW(QStringLiteral("cell %1").arg(aSeed + r * aColumns + c), 0, 0, {}, false);
-    }
-  aData.AddItem(QString(), std::move(table));
-}
-
-QByteArray Stored(const vlx::bench::TBenchDocOptions& aOptions) {
-  TDoc doc;
-  vlx::bench::BuildBenchDocument(doc.Data, aOptions, AddTable);
-  vlx::rtl::TBytesStream out;
-  SaveZVFToStream(doc.Data, out, false, clNone, nullptr, nullptr, true);
-  return out.Bytes();
-}
+using vlx::bench::StoredBenchDocument;
+using TDoc = vlx::bench::TBenchZvfDoc;
 
 void LoadAndSave(benchmark::State& state) {
-  const QByteArray bytes = Stored({});
+  const QByteArray bytes = StoredBenchDocument();
   for (auto _ : state) {
     TDoc doc;
     vlx::rtl::TBytesStream in(bytes);

@@ -236,6 +236,10 @@ TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutpu
   WriteFile(FOut + QStringLiteral("page.html"), "old content");
   WriteFile(FTemp.path() + QStringLiteral("/elsewhere/keep.txt"), "keep");
   ASSERT_TRUE(QFile::link(FTemp.path() + QStringLiteral("/elsewhere"), FOut + QStringLiteral("link")));
+  // A file that is a link out, in a folder already written to, and a link to a file inside.
+  ASSERT_TRUE(QDir().mkpath(FOut + QStringLiteral("many")));
+  ASSERT_TRUE(QFile::link(FTemp.path() + QStringLiteral("/elsewhere/keep.txt"), FOut + QStringLiteral("many/out.txt")));
+  ASSERT_TRUE(QFile::link(FOut + QStringLiteral("many/target.txt"), FOut + QStringLiteral("many/in.txt")));
   TTestGenerator generator;
   Listen(generator);
   constexpr int kFiles = 3 * kMaxOpenOutputFiles;
@@ -251,19 +255,23 @@ TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutpu
       g.WriteToFile(out + QStringLiteral("a/../../escape.txt"), QStringLiteral("x"));
       g.WriteToFile(out + QStringLiteral("link/keep.txt"), QStringLiteral("x"));
       g.WriteToFile(QStringLiteral("/etc/vlx-never.txt"), QStringLiteral("x"));
+      g.WriteToFile(out + QStringLiteral("many/out.txt"), QStringLiteral("x"));
     }
+    g.WriteToFile(out + QStringLiteral("many/in.txt"), QStringLiteral("in"));
     return true;
   };
   EXPECT_FALSE(generator.Compile(FOut + QStringLiteral("index.html"), plain));
   EXPECT_EQ(ReadAll(FOut + QStringLiteral("page.html")), QByteArray("ab"));
   for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadAll(FOut + QStringLiteral("many/f%1.txt").arg(i)), QByteArray("012"));
+  // A link inside leads to its target.
+  EXPECT_EQ(ReadAll(FOut + QStringLiteral("many/target.txt")), QByteArray("in"));
   EXPECT_FALSE(QFileInfo::exists(FTemp.path() + QStringLiteral("/escape.txt")));
   EXPECT_EQ(ReadAll(FTemp.path() + QStringLiteral("/elsewhere/keep.txt")), QByteArray("keep"));
   EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/vlx-never.txt")));
   int reported = 0;
   for (const TLine& line : FLines)
     if (line.Text.startsWith(QStringLiteral("Couldn't write to file: \""))) ++reported;
-  EXPECT_EQ(reported, 3) << Dump().toStdString();
+  EXPECT_EQ(reported, 4) << Dump().toStdString();
   EXPECT_TRUE(Logged(QStringLiteral("Couldn't write to file: \"") + FOut +
                          QStringLiteral("a/../../escape.txt\". Make sure you have the correct rights"),
                      TVlxGeneratorLogType::ltError));
