@@ -11,19 +11,22 @@ if ! command -v hugo >/dev/null; then
   echo "hugo is not installed (bench/packages.txt): skipped"
   exit 0
 fi
-work=$(mktemp -d)
+# The sites are written to memory when the system has a tmpfs at /dev/shm: on a shared disk the
+# writeback of other work stalls both programs' file writes by seconds and drowns their own time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
-declare -A ours hugo oursmb hugomb
+declare -A ours hugo oursmb hugomb ourscpu hugocpu
 for n in 1000 10000; do
   corpus=$work/c$n
   python3 "$here/corpus.py" "$n" "$corpus"
   (cd "$corpus" && "$vlx6" --verysilent script --file=make.pas </dev/null)
-  read -r ours[$n] oursmb[$n] < <(python3 "$here/measure.py" "$corpus" "$vlx6" bench.vlx --verysilent build \
+  read -r ours[$n] oursmb[$n] ourscpu[$n] < <(python3 "$here/measure.py" "$corpus" "$vlx6" bench.vlx --verysilent build \
     "--only=Build html documentation" "--output=Build html documentation:$corpus/out/index.html")
-  read -r hugo[$n] hugomb[$n] < <(python3 "$here/measure.py" "$corpus/hugo" hugo --quiet -d "$corpus/hugo-out")
-  echo "site $n topics: ours ${ours[$n]} s (${oursmb[$n]} MB), hugo ${hugo[$n]} s (${hugomb[$n]} MB), ratio $(python3 -c "print('%.2f' % (${ours[$n]} / ${hugo[$n]}))")"
+  read -r hugo[$n] hugomb[$n] hugocpu[$n] < <(python3 "$here/measure.py" "$corpus/hugo" hugo --quiet -d "$corpus/hugo-out")
+  echo "site $n topics: ours ${ours[$n]} s (${oursmb[$n]} MB, ${ourscpu[$n]} s processor), hugo ${hugo[$n]} s (${hugomb[$n]} MB, ${hugocpu[$n]} s processor), ratio $(python3 -c "print('%.2f' % (${ours[$n]} / ${hugo[$n]}))")"
 done
 echo "site growth: time(10000) / time(1000) ours $(python3 -c "print('%.2f' % (${ours[10000]} / ${ours[1000]}))"), hugo $(python3 -c "print('%.2f' % (${hugo[10000]} / ${hugo[1000]}))")"
+echo "site growth in processor time: ours $(python3 -c "print('%.2f' % (${ourscpu[10000]} / ${ourscpu[1000]}))"), hugo $(python3 -c "print('%.2f' % (${hugocpu[10000]} / ${hugocpu[1000]}))")"
 echo "site peak memory at 10000 topics: ours ${oursmb[10000]} MB"
