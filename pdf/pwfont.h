@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace vlx::pdf {
+
+enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
@@ -15,6 +18,9 @@ struct TFont {
   bool Underline = false;
   bool StrikeOut = false;
   int Charset = 1;  // DEFAULT_CHARSET
+  std::int32_t Color = 0;
+  TFontPitch Pitch = TFontPitch::fpDefault;
+  bool operator==(const TFont&) const = default;
 };
 
 }  // namespace vlx::pdf

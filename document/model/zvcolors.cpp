@@ -5,45 +5,11 @@
 #include <cstdlib>
 
 #include "document/model/zvmath.h"
+#include "platform/rtl/syscolors.h"
 
 namespace vlx::model {
 
 namespace {
-
-// The system colours of a standard Windows desktop, by index, as 0x00BBGGRR.
-constexpr TColor kSystemColors[] = {
-    0xC8C8C8,  // scroll bar
-    0x000000,  // background
-    0xD1B499,  // active caption
-    0xDBCDBF,  // inactive caption
-    0xF0F0F0,  // menu
-    0xFFFFFF,  // window
-    0x646464,  // window frame
-    0x000000,  // menu text
-    0x000000,  // window text
-    0x000000,  // caption text
-    0xB4B4B4,  // active border
-    0xFCF7F4,  // inactive border
-    0xABABAB,  // application work space
-    0xFF9933,  // highlight
-    0xFFFFFF,  // highlight text
-    0xF0F0F0,  // button face
-    0xA0A0A0,  // button shadow
-    0x6D6D6D,  // grey text
-    0x000000,  // button text
-    0x544E43,  // inactive caption text
-    0xFFFFFF,  // button highlight
-    0x696969,  // 3D dark shadow
-    0xE3E3E3,  // 3D light
-    0x000000,  // info text
-    0xE1FFFF,  // info background
-    0x000000,  // (unused)
-    0xCC6600,  // hot light
-    0xEAD1B9,  // gradient active caption
-    0xF2E4D7,  // gradient inactive caption
-    0xFF9933,  // menu highlight
-    0xF0F0F0,  // menu bar
-};
 
 int gDocumentResolutionOverride = 0;
 
@@ -56,8 +22,7 @@ int DelphiRound(double aValue) { return RoundHalfEven(aValue); }
 
 TColor ColorToRGB(TColor aColor) {
   if (aColor >= 0) return aColor;
-  const unsigned index = static_cast<unsigned>(aColor) & 0xFF;
-  return index < std::size(kSystemColors) ? kSystemColors[index] : 0;
+  return vlx::rtl::SystemColorValue(static_cast<unsigned>(aColor) & 0xFF);
 }
 
 TZVHLS ColorRGBToHLS(TColor aRGB) {
