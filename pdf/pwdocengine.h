@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QRectF>
+#include <QSizeF>
 #include <functional>
 #include <memory>
 
@@ -37,16 +38,15 @@ enum class TpwReferencePoint { rpPage, rpMargin, rpBand };
 class TpwTableItem;
 class TpwColumn;
 
-// A document whose rich text the engine draws: laid out page by page onto a canvas.
+// Rich text the engine draws: a laid-out document paginated onto the engine's pages.
 class IpwRichTextDocument {
  public:
   virtual ~IpwRichTextDocument() = default;
-  // Characters of the document.
-  virtual int TextLength() const = 0;
-  // Lays out from aStart (a character position) into aPageRect (pixels at aPixelsPerInch) on
-  // aCanvas and answers the position after the last character drawn, -1 when nothing fits.
-  virtual int FormatRange(vlx::canvas::IZVCanvas& aCanvas, const QRectF& aPageRect, int aStart, int aEnd,
-                          int aPixelsPerInch) = 0;
+  // Lays the whole document out in pages of aPageSize (pixels at aPixelsPerInch), measured on
+  // aCanvas; answers the page count.
+  virtual int Paginate(vlx::canvas::IZVCanvas& aCanvas, const QSizeF& aPageSize, int aPixelsPerInch) = 0;
+  // Draws page aPage (from 1) with its top-left corner at aTopLeft.
+  virtual void DrawPage(int aPage, vlx::canvas::IZVCanvas& aCanvas, const QPointF& aTopLeft) = 0;
 };
 
 // Loads RTF into a document the engine can draw; the document formats register one.
@@ -102,7 +102,9 @@ class TpwCustomDocumentEngine {
   double TextHeight(const QString& aText);
   TpwSize GetTextSize(const QString& aText, const TFont& aFont) const;
   TpwSize GetPlainTextSize(const QString& aText, const TFont& aFont) const;
-  // Rich text laid out page by page from aStartPos to aEndPos (-1: to the end).
+  // Rich text laid out into the rectangle on the working page and on as many new pages as it
+  // needs. A layout document has no character positions: it is drawn whole (aStartPos and aEndPos
+  // are kept for callers).
   virtual void DrawRichText(IpwRichTextDocument& aDocument, double aLeft, double aTop, double aRight, double aBottom,
                             int aStartPos, int aEndPos, std::int32_t aBackgroundColor);
   // EInvalidRichText when no RTF loader is registered or the file cannot be read.

@@ -334,22 +334,21 @@ void TpwCustomDocumentEngine::HTMLTextOut(double aX, double aY, const QString& a
 // ---- rich text
 
 void TpwCustomDocumentEngine::DrawRichText(IpwRichTextDocument& aDocument, double aLeft, double aTop, double aRight,
-                                           double aBottom, int aStartPos, int aEndPos, std::int32_t aBackgroundColor) {
+                                           double aBottom, int, int, std::int32_t aBackgroundColor) {
   if (!FIsDocumentStarted || !FCanvas) return;
   const double l = ToNativeX(aLeft), r = ToNativeX(aRight), t = ToNativeY(aTop), b = ToNativeY(aBottom);
-  const QRectF page(l, t, r - l, b - t);
-  const int end = aEndPos < 0 ? aDocument.TextLength() : std::min(aEndPos, aDocument.TextLength());
-  int position = std::max(0, aStartPos);
-  // Every page until the whole range is laid out.
-  while (position < end && FCanvas) {
+  const QRectF box(l, t, r - l, b - t);
+  if (box.width() <= 0 || box.height() <= 0) return;
+  // Every page of the document, each on a page of its own.
+  const int pages = aDocument.Paginate(*FCanvas, box.size(), ScreenPPI());
+  for (int page = 1; page <= pages && FCanvas; ++page) {
+    if (page > 1) NewPage();
+    if (!FCanvas) break;
     if ((aBackgroundColor & 0xFFFFFF) != 0xFFFFFF) {
       FCanvas->SetBrush(aBackgroundColor, TZVBrushStyle::bsSolid);
-      FCanvas->FillRect(page);
+      FCanvas->FillRect(box);
     }
-    const int next = aDocument.FormatRange(*FCanvas, page, position, end, ScreenPPI());
-    if (next < 0 || next <= position || next >= end) break;
-    NewPage();
-    position = next;
+    aDocument.DrawPage(page, *FCanvas, box.topLeft());
   }
 }
 
@@ -427,10 +426,10 @@ void TpwCustomDocumentEngine::ReorderBiDiText(const QString& aText, QString& aRe
   for (std::size_t k = 0; k < runs.size(); ++k) {
     TRun& run = runs[k];
     if (run.Class == TCharClass::ccRtl) seenRtl = true;
-    const bool nextIsRtl = k + 1 < runs.size() && runs[k + 1].Class == TCharClass::ccRtl;
-    const bool inRtl =
-        run.Class == TCharClass::ccRtl ||
-        (insertAt >= 0 && (run.Class == TCharClass::ccDigit || run.Class == TCharClass::ccNeutral) && nextIsRtl);
+    // Digits after right-to-left text and neutrals between such runs stay in its stretch.
+    const bool nextJoins = k + 1 < runs.size() && runs[k + 1].Class != TCharClass::ccLtr;
+    const bool inRtl = run.Class == TCharClass::ccRtl || (insertAt >= 0 && run.Class == TCharClass::ccDigit) ||
+                       (insertAt >= 0 && run.Class == TCharClass::ccNeutral && nextJoins);
     if (!inRtl) {
       insertAt = -1;
       output << run.Text;

@@ -15,12 +15,16 @@ class TRecording : public TBase {
  public:
   TRecording() { this->Preferences().SetShowSetupDialog(false); }
   QStringList Log;
+  QStringList Items;  // the item dump of each rendered page
   std::vector<QImage> Bitmaps;
   using TBase::ImageItemToBitmap;
   using TBase::RenderTextInBox;
 
  protected:
-  void StartPageOutput() override { Log << QStringLiteral("page %1").arg(this->CurrentPage()); }
+  void StartPageOutput() override {
+    Log << QStringLiteral("page %1").arg(this->CurrentPage());
+    if (TpwPageItem* page = this->GetPageItem(this->CurrentPage() - 1)) Items << DumpItems(page->DocumentItems);
+  }
   void RenderText(TpwTextItem& aItem) override {
     TBase::RenderText(aItem);
     QString line;
