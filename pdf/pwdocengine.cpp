@@ -263,7 +263,8 @@ void TpwCustomDocumentEngine::SetWorkingPage(int aPageNo) {
 // ---- page flow
 
 void TpwCustomDocumentEngine::OpenCanvas(const TpwPageSettings&) {
-  FCanvas = std::make_unique<vlx::canvas::TZVDisplayListCanvas>(ScreenPPI());
+  // The caller draws in pixels of the input resolution.
+  FCanvas = std::make_unique<vlx::canvas::TZVDisplayListCanvas>(FInputYRes);
 }
 
 void TpwCustomDocumentEngine::CloseCanvasAndProcess() {

@@ -336,11 +336,14 @@ void TpwCustomDocumentEngine::HTMLTextOut(double aX, double aY, const QString& a
 void TpwCustomDocumentEngine::DrawRichText(IpwRichTextDocument& aDocument, double aLeft, double aTop, double aRight,
                                            double aBottom, int, int, std::int32_t aBackgroundColor) {
   if (!FIsDocumentStarted || !FCanvas) return;
-  const double l = ToNativeX(aLeft), r = ToNativeX(aRight), t = ToNativeY(aTop), b = ToNativeY(aBottom);
+  // The canvas takes pixels of the input resolution.
+  const double kx = double(FInputXRes) / ScreenPPI(), ky = double(FInputYRes) / ScreenPPI();
+  const double l = ToNativeX(aLeft) * kx, r = ToNativeX(aRight) * kx, t = ToNativeY(aTop) * ky,
+               b = ToNativeY(aBottom) * ky;
   const QRectF box(l, t, r - l, b - t);
   if (box.width() <= 0 || box.height() <= 0) return;
   // Every page of the document, each on a page of its own.
-  const int pages = aDocument.Paginate(*FCanvas, box.size(), ScreenPPI());
+  const int pages = aDocument.Paginate(*FCanvas, box.size(), FInputYRes);
   for (int page = 1; page <= pages && FCanvas; ++page) {
     if (page > 1) NewPage();
     if (!FCanvas) break;

@@ -196,8 +196,15 @@ TEST(PdfProcessorTest, InputResolutionAndItemKinds) {
     c.DrawShape(bezier);
     c.DrawPath({{TZVPathElement::peMoveTo, {{0, 0}}}, {TZVPathElement::peLineTo, {{10, 0}}}}, false, true);
   };
-  const QStringList halved = PageItems(draw, 192);
+  const QStringList halved = PageItems(
+      [&](IZVCanvas& c) {
+        draw(c);
+        c.TextOut(100, 100, QStringLiteral("t"));
+      },
+      192);
   ASSERT_FALSE(halved.isEmpty());
+  EXPECT_EQ(halved.filter(QStringLiteral("text 50,50 \"t\" font=Arial/10/")).size(), 1)
+      << halved.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(halved.first().startsWith(QStringLiteral("rectangle 10,20 110,70"))) << halved.first().toStdString();
   const QStringList noShapes = PageItems(draw, 96, unsigned(TpwItemsToRenderKind::irText));
   EXPECT_TRUE(noShapes.filter(QStringLiteral("rectangle")).isEmpty());
@@ -205,6 +212,34 @@ TEST(PdfProcessorTest, InputResolutionAndItemKinds) {
   EXPECT_EQ(noShapes.filter(QStringLiteral("polybezier")).size(), 1);
   EXPECT_EQ(noShapes.filter(QStringLiteral("polyline")).size(), 1);
   EXPECT_EQ(noShapes.filter(QStringLiteral("path ")).size(), 3);
+}
+
+TEST(PdfProcessorTest, PicturesArePlayedIntoThePageWithTheirOwnState) {
+  int plays = 0;
+  SetMetafilePlayer([&](const QByteArray& aBytes, const QByteArray& aFormat, const QRectF& aRect, IZVCanvas& aCanvas) {
+    ++plays;
+    if (aFormat != "emf") return false;
+    aCanvas.SetBrush(0x0000FF, TZVBrushStyle::bsSolid);
+    aCanvas.Save();
+    aCanvas.IntersectClipRect(aRect);
+    aCanvas.Rectangle(aRect);
+    // A picture that holds itself is played to a bounded depth.
+    aCanvas.DrawMetafile(aRect.adjusted(1, 1, -1, -1), aBytes, aFormat);
+    return true;
+  });
+  const QStringList items = PageItems([](IZVCanvas& c) {
+    c.SetBrush(0x00FF00, TZVBrushStyle::bsSolid);
+    c.DrawMetafile(QRectF(10, 10, 40, 40), QByteArray("picture"), QByteArray("emf"));
+    c.DrawMetafile(QRectF(10, 10, 40, 40), QByteArray("picture"), QByteArray("wmf"));
+    c.Rectangle(QRectF(100, 100, 10, 10));
+  });
+  SetMetafilePlayer(nullptr);
+  EXPECT_EQ(plays, 9);
+  EXPECT_EQ(items.filter(QStringLiteral("brush=0000FF")).size(), 8);
+  // The picture's brush and unclosed saves stay inside it.
+  EXPECT_TRUE(items.at(items.size() - 2).endsWith(QStringLiteral("brush=00FF00/solid")))
+      << items.at(items.size() - 2).toStdString();
+  EXPECT_EQ(items.filter(QStringLiteral("clip restore")).size(), 8);
 }
 
 TEST(PdfProcessorTest, CharacterRules) {
