@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pdf/pwmetafileprocessor.h"
+#include "pdf/pwmonitorawareness.h"
 
 namespace vlx::pdf {
 

@@ -165,11 +165,6 @@ class TpwPolyDrawItem : public TpwDocumentItem {
   int NoPoints() const { return int(Points.size()); }
 };
 
-struct TpwIntRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TpwIntRect&) const = default;
-};
-
 class TpwClipItem : public TpwDocumentItem {
  public:
   TBrush Brush;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/canvas/zvmetafile.h"
 #include "platform/fonts/fontlibrary.h"
 
 namespace vlx::pdf {
@@ -118,16 +119,18 @@ void TpwMetafileProcessor::Record(const TZVDisplayRecord& r, int aDepth) {
       FState.BkTransparent = r.Transparent;
       FState.BkColor = r.Color;
       break;
-    case TZVDisplayKind::dkClip: Clip(r.Rect); break;
+    case TZVDisplayKind::dkClip: Clip(r.Rect, r.Rects); break;
     case TZVDisplayKind::dkShape: Shape(r.Shape); break;
     case TZVDisplayKind::dkPath: Path(r.Path, r.Fill, r.Stroke); break;
     case TZVDisplayKind::dkFillRect: FillRect(r.Rect); break;
     case TZVDisplayKind::dkText: Text(r); break;
     case TZVDisplayKind::dkImage: Image(r.Rect, r.Image); break;
     case TZVDisplayKind::dkMetafile: {
-      if (aDepth >= kMaxPictureDepth || !Player()) break;
+      if (aDepth >= kMaxPictureDepth) break;
       vlx::canvas::TZVDisplayListCanvas picture(FEngine.InputYRes());
-      if (!Player()(r.Bytes, r.Format, r.Rect, picture)) break;
+      const bool played =
+          Player() ? Player()(r.Bytes, r.Format, r.Rect, picture) : vlx::canvas::PlayMetafile(picture, r.Rect, r.Bytes);
+      if (!played) break;
       // The picture's state stays its own.
       const TState saved = FState;
       const auto savedStack = FMetaState;
@@ -146,14 +149,19 @@ void TpwMetafileProcessor::Record(const TZVDisplayRecord& r, int aDepth) {
 
 // ---- clips
 
-void TpwMetafileProcessor::Clip(const QRectF& aRect) {
+void TpwMetafileProcessor::Clip(const QRectF& aRect, const std::vector<QRectF>& aRects) {
   const QRectF r = aRect.normalized();
   const TpwPoint a = Place(r.topLeft()), b = Place(r.bottomRight());
   FState.IsClipRect = true;
   FState.ClipRect = {a.X, a.Y, b.X, b.Y};
   auto clip = std::make_shared<TpwClipItem>();
-  clip->SetRects(1);
-  clip->ClipRects[0] = {int(std::lround(a.X)), int(std::lround(a.Y)), int(std::lround(b.X)), int(std::lround(b.Y))};
+  // A region clips by its own rectangles.
+  const std::vector<QRectF> rects = aRects.empty() ? std::vector<QRectF>{r} : aRects;
+  for (const QRectF& rect : rects) {
+    const TpwPoint p = Place(rect.normalized().topLeft()), q = Place(rect.normalized().bottomRight());
+    clip->ClipRects.push_back(
+        {int(std::lround(p.X)), int(std::lround(p.Y)), int(std::lround(q.X)), int(std::lround(q.Y))});
+  }
   clip->Mode = 1;  // intersect
   clip->Pen = EnginePen();
   clip->Brush = FState.Brush;

@@ -12,7 +12,8 @@
 
 namespace vlx::pdf {
 
-// Plays an EMF or WMF picture ("emf", "wmf") into aRect on a canvas; false when it cannot read it.
+// Plays a picture the recorder kept as bytes into aRect on a canvas; false when it cannot read it.
+// Without one, EMF and WMF bytes go to the canvas's own metafile player.
 using TpwMetafilePlayer = std::function<bool(const QByteArray& aBytes, const QByteArray& aFormat, const QRectF& aRect,
                                              vlx::canvas::IZVCanvas& aCanvas)>;
 void SetMetafilePlayer(TpwMetafilePlayer aPlayer);
@@ -56,7 +57,7 @@ class TpwMetafileProcessor {
   void FillRect(const QRectF& aRect);
   void Text(const vlx::canvas::TZVDisplayRecord& aRecord);
   void Image(const QRectF& aRect, const vlx::canvas::TZVCanvasImage& aImage);
-  void Clip(const QRectF& aRect);
+  void Clip(const QRectF& aRect, const std::vector<QRectF>& aRects);
   void RestoreClip();
   void Append(const TpwItemPtr& aItem);
   void AppendText(const TpwItemPtr& aItem);

@@ -20,6 +20,7 @@
 
 #include "pdf/pwfont.h"
 #include "pdf/pwglyphinfo.h"
+#include "pdf/pwutils.h"
 
 namespace vlx::fonts {
 class TFontFace;
@@ -33,13 +34,6 @@ enum class TpwFontEncoding { feWinAnsi, feCID };
 
 // The character set of the system's ANSI code page (1252 here, so 0).
 int CharsetOfSystemCodePage();
-
-struct TpwIntRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-};
 
 // A font's metrics in PDF glyph space (1/1000 of the em).
 class TpwPDFFontInfo {

@@ -30,6 +30,14 @@ struct TpwRect {
   bool operator==(const TpwRect&) const = default;
 };
 
+struct TpwIntRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  bool operator==(const TpwIntRect&) const = default;
+};
+
 struct TpwPoint {
   double X = 0;
   double Y = 0;

@@ -167,6 +167,9 @@ TEST(PdfProcessorTest, ClipsRestoresPicturesAndPatterns) {
         c.IntersectClipRect(QRectF(10, 10, 100, 100));
         c.FillRect(QRectF(0, 0, 50, 50));
         c.Restore();
+        c.Save();
+        c.IntersectClipRects({QRectF(0, 0, 10, 10), QRectF(20, 0, 10, 10), QRectF(0, 20, 30, 5)});
+        c.Restore();
         c.DrawImage(QRectF(10, 200, 40, 40), Picture(0xFFFF0000));
         c.DrawImage(QRectF(100, 200, 40, 40), Picture(0xFFFF0000));
         c.DrawImage(QRectF(200, 200, 40, 40), Picture(0xFF0000FF));
