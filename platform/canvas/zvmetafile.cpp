@@ -172,6 +172,21 @@ TObject PenObject(int aStyle, double aWidth, std::int32_t aColor, bool aCosmetic
   return o;
 }
 
+TObject FontObject(TRecordView& r, double aHeight, int aEscapement, int aWeight, qsizetype aStyleBytes,
+                   const QString& aName) {
+  TObject o;
+  o.Kind = TObjectKind::okFont;
+  o.Font.Height = aHeight;
+  o.Font.Escapement = aEscapement;
+  o.Font.Weight = aWeight;
+  o.Font.Italic = r.U8(aStyleBytes) != 0;
+  o.Font.Underline = r.U8(aStyleBytes + 1) != 0;
+  o.Font.StrikeOut = r.U8(aStyleBytes + 2) != 0;
+  o.Font.Charset = r.U8(aStyleBytes + 3);
+  o.Font.Name = aName;
+  return o;
+}
+
 TObject BrushObject(std::uint32_t aStyle, std::int32_t aColor, std::uint32_t aHatch) {
   TObject o;
   o.Kind = TObjectKind::okBrush;
@@ -333,23 +348,13 @@ void PlayEmfRecord(TPlayer& p, std::uint32_t aType, TRecordView& r) {
     }
     case EMR_EXTCREATEFONTINDIRECTW: {
       if (r.Size < 104) break;
-      TObject o;
-      o.Kind = TObjectKind::okFont;
-      o.Font.Height = r.S32(12);
-      o.Font.Escapement = r.S32(20);
-      o.Font.Weight = r.S32(28);
-      o.Font.Italic = r.U8(32) != 0;
-      o.Font.Underline = r.U8(33) != 0;
-      o.Font.StrikeOut = r.U8(34) != 0;
-      o.Font.Charset = r.U8(35);
       QString name;
       for (int i = 0; i < 32; ++i) {
         const std::uint16_t c = r.U16(40 + i * 2);
         if (c == 0) break;
         name += QChar(c);
       }
-      o.Font.Name = name;
-      p.CreateObject(r.U32(8), o);
+      p.CreateObject(r.U32(8), FontObject(r, r.S32(12), r.S32(20), r.S32(28), 32, name));
       return;
     }
     case EMR_ANGLEARC: p.AngleArc(PointAt(r, 8), r.U32(16), r.F32(20), r.F32(24)); return;

@@ -281,7 +281,7 @@ void TPlayer::SetClipRegion(const QRegion& aRegion, int aMode) {
     default: return;
   }
   // Too many pieces would make every later drawing slow: keep the bounds then.
-  if (S.Clip.rectCount() > 4096) S.Clip = QRegion(S.Clip.boundingRect());
+  if (S.Clip.rectCount() > kMaxClipRects) S.Clip = QRegion(S.Clip.boundingRect());
   S.HasClip = true;
   ApplyClip();
 }
@@ -295,6 +295,13 @@ void TPlayer::ApplyClip() {
     rects.emplace_back(double(r.left()) / kClipScale, double(r.top()) / kClipScale, double(r.width()) / kClipScale,
                        double(r.height()) / kClipScale);
   if (rects.empty()) rects.emplace_back(FTarget.left(), FTarget.top(), 0, 0);
+  // A picture that keeps changing a clip of many pieces gets their bounds once its budget is spent.
+  if (rects.size() > 1 && rects.size() > FClipRectBudget) {
+    QRectF bounds;
+    for (const QRectF& r : rects) bounds = bounds.isNull() ? r : bounds.united(r);
+    rects = {bounds};
+  }
+  FClipRectBudget -= std::min(FClipRectBudget, rects.size());
   if (rects.size() == 1) FCanvas.IntersectClipRect(rects.front());
   else FCanvas.IntersectClipRects(rects);
 }

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QStringList>
 #include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +83,8 @@ constexpr int kClipScale = 64;
 constexpr std::uint32_t kMaxObjects = 65536;
 constexpr size_t kMaxSavedStates = 1024;
 constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
+constexpr int kMaxClipRects = 1024;
+constexpr size_t kClipRectBudget = 100000;
 
 class TPlayer {
  public:
@@ -205,6 +209,7 @@ class TPlayer {
   QPointF FPathStart;
   std::unordered_map<QString, std::unordered_map<std::uint16_t, std::uint16_t>> FGlyphChars;
   int FWarningCount = 0;
+  size_t FClipRectBudget = kClipRectBudget;
 };
 
 // BMP file bytes of a device-independent bitmap (header and colour table, then the bits) decoded,
@@ -220,6 +225,10 @@ TZVBrush PatternBrush(const QImage& aImage, std::int32_t aForeground, std::int32
 // takes them (the update-position flag kept for the player).
 TObject BrushObject(std::uint32_t aStyle, std::int32_t aColor, std::uint32_t aHatch);
 TObject PenObject(int aStyle, double aWidth, std::int32_t aColor, bool aCosmetic);
+// A font of a logical font record: italic, underline, strike-out and character set are the four
+// bytes at aStyleBytes.
+TObject FontObject(TRecordView& r, double aHeight, int aEscapement, int aWeight, qsizetype aStyleBytes,
+                   const QString& aName);
 unsigned CanvasTextAlign(unsigned aFlags);
 
 // Record readers of the two formats.

@@ -2,6 +2,7 @@
 // header's box, else the first window origin and extent) is drawn into the target rectangle.
 #include <QtEndian>
 #include <algorithm>
+#include <set>
 
 #include "platform/canvas/zvmetafileplayer.h"
 #include "platform/rtl/text_encoding.h"
@@ -64,24 +65,28 @@ enum : std::uint16_t {
 // A WMF keeps its objects in the lowest free slots; the player's object index is slot + 1.
 class TWmfObjects {
  public:
-  explicit TWmfObjects(int aCount) : FUsed(size_t(std::clamp(aCount, 1, 65535)), false) {}
+  explicit TWmfObjects(int aCount) {
+    for (std::uint32_t slot = 0; slot < std::uint32_t(std::clamp(aCount, 1, 65535)); ++slot) FFree.insert(slot);
+  }
   void Create(TPlayer& aPlayer, const TObject& aObject) {
-    auto free = std::find(FUsed.begin(), FUsed.end(), false);
-    if (free == FUsed.end()) {
+    if (FFree.empty()) {
       aPlayer.Warn(QStringLiteral("More objects than the picture's header announces"));
       return;
     }
-    *free = true;
-    aPlayer.CreateObject(std::uint32_t(free - FUsed.begin()) + 1, aObject);
+    const std::uint32_t slot = *FFree.begin();
+    FFree.erase(FFree.begin());
+    FUsed.insert(slot);
+    aPlayer.CreateObject(slot + 1, aObject);
   }
   void Delete(TPlayer& aPlayer, std::uint32_t aSlot) {
-    if (aSlot >= FUsed.size()) return;
-    FUsed[aSlot] = false;
+    if (!FUsed.erase(aSlot)) return;
+    FFree.insert(aSlot);
     aPlayer.DeleteObject(aSlot + 1);
   }
 
  private:
-  std::vector<bool> FUsed;
+  std::set<std::uint32_t> FFree;  // the lowest is taken first
+  std::set<std::uint32_t> FUsed;
 };
 
 QRectF BoxAt(TRecordView& r, qsizetype aBottom) {
@@ -213,19 +218,9 @@ void PlayWmfRecord(TPlayer& p, TWmfObjects& objects, std::uint16_t aFunction, TR
       return;
     case META_CREATEFONTINDIRECT: {
       if (r.Size < 24) break;
-      TObject o;
-      o.Kind = TObjectKind::okFont;
-      o.Font.Height = r.S16(6);
-      o.Font.Escapement = r.S16(10);
-      o.Font.Weight = r.S16(14);
-      o.Font.Italic = r.U8(16) != 0;
-      o.Font.Underline = r.U8(17) != 0;
-      o.Font.StrikeOut = r.U8(18) != 0;
-      o.Font.Charset = r.U8(19);
       QByteArray name;
       for (qsizetype i = 24; i < r.Size && i < 24 + 32 && r.U8(i) != 0; ++i) name.append(char(r.U8(i)));
-      o.Font.Name = vlx::rtl::DecodeWindows1252(name);
-      objects.Create(p, o);
+      objects.Create(p, FontObject(r, r.S16(6), r.S16(10), r.S16(14), 16, vlx::rtl::DecodeWindows1252(name)));
       return;
     }
     case META_DIBCREATEPATTERNBRUSH: {

@@ -284,7 +284,11 @@ TEST_F(MetafileTest, PlaceableWmfThroughTheSameHandlers) {
       .Record(0x041B, {40, 60, 20, 10})  // rectangle: bottom, right, top, left
       .Record(0x0324, {3, 0, 0, 20, 0, 20, 20})
       .Record(0x0214, {10, 10})  // move to y, x
-      .Record(0x0213, {30, 30});
+      .Record(0x0213, {30, 30})
+      // A font of 32 units (16 pixels, 12 points), bold; its text in code page 1252.
+      .Record(0x02FB, Words16({-32, 0, 0, 0, 700}) + QByteArray(8, '\0') + QByteArray("Arial"))
+      .Record(0x012D, {2})
+      .Record(0x0A32, Words16({20, 40, 2, 0}) + QByteArray("\x80x") + Words16({10, 10}));
   EXPECT_EQ(Play(wmf.Finish()), QStringList({
                                     "pen #0000ff 2 solid",
                                     "brush #00ff00 solid",
@@ -292,6 +296,8 @@ TEST_F(MetafileTest, PlaceableWmfThroughTheSameHandlers) {
                                     "rectangle 15 30 25 10",
                                     "polygon 10 20, 20 20, 20 30",
                                     "polyline 15 25, 25 35",
+                                    "font \"Arial\" 12 b #000000 charset 0",
+                                    "text 30 30 \"\u20acx\" adv 5,5",
                                 }));
   EXPECT_EQ(MetafileFormat(wmf.Finish()), QByteArray("wmf"));
 }
