@@ -482,6 +482,12 @@ void TZVGraphicItemInfo::Paint(int aX, int aY, vlx::canvas::IZVCanvas& aCanvas, 
   const int ppi = aCanvas.PixelsPerInch();
   const int bw = BorderPixels(style, GetBorderWidth(), ppi);
   const int bh = BorderPixels(style, GetBorderHeight(), ppi);
+  const QRectF rect(aX + bw, aY + bh, GetImageWidth(style, ppi), GetImageHeight(style, ppi));
+  // An EMF or WMF picture goes as its records, which the canvas plays.
+  if (const auto* metafile = dynamic_cast<const TZVMetafile*>(g)) {
+    aCanvas.DrawMetafile(rect, metafile->Data(), metafile->Enhanced() ? "emf" : "wmf");
+    return;
+  }
   // The stored bytes go along, so a PDF can embed them as they are.
   vlx::canvas::TZVCanvasImage image;
   image.Image = g->Image();
@@ -492,7 +498,7 @@ void TZVGraphicItemInfo::Paint(int aX, int aY, vlx::canvas::IZVCanvas& aCanvas, 
     image.Encoded = g->Data();
     image.Format = "jpeg";
   }
-  aCanvas.DrawImage(QRectF(aX + bw, aY + bh, GetImageWidth(style, ppi), GetImageHeight(style, ppi)), image);
+  aCanvas.DrawImage(rect, image);
 }
 
 TZVHotGraphicItemInfo::TZVHotGraphicItemInfo(TCustomZVData* aZVData) : TZVGraphicItemInfo(aZVData) {

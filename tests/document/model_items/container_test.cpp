@@ -2,10 +2,15 @@
 // clearing, moving items between documents, checkpoints, joining and normalising, style use.
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+#include <algorithm>
+
+#include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/canvas/zvdisplaylist.h"
 #include "subdocitem.h"
 
 using namespace vlx::model;
@@ -124,6 +129,31 @@ TEST_F(Doc, EmptinessAndPageBreakOnAMarker) {
   list.SetPageBreaksBeforeItems(1, true);
   EXPECT_TRUE(list.GetItem(0)->PageBreakBefore());
   EXPECT_FALSE(list.GetItem(1)->PageBreakBefore());
+}
+
+// An EMF picture is painted as its records, not as an empty image.
+TEST_F(Doc, MetafilePicturePaintsItsRecords) {
+  QByteArray emf(88, '\0');
+  const auto put = [&emf](int aOffset, std::uint32_t aValue) {
+    qToLittleEndian<quint32>(aValue, emf.data() + aOffset);
+  };
+  put(0, 1);
+  put(4, 88);
+  put(28, 0);
+  put(32, 1000);
+  put(36, 1000);
+  put(40, 0x464D4520);
+  for (std::uint32_t v : {43u, 24u, 0u, 0u, 10u, 10u}) emf.append(QByteArray(4, '\0')), put(int(emf.size()) - 4, v);
+  for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u}) emf.append(QByteArray(4, '\0')), put(int(emf.size()) - 4, v);
+  auto metafile = std::make_unique<TZVMetafile>();
+  ASSERT_TRUE(metafile->LoadFromBytes(emf));
+  Data.AddPicture({}, std::move(metafile), 0, TZVVAlign::zvvaBaseline);
+  vlx::canvas::TZVDisplayListCanvas canvas(96);
+  Data.GetItem(0)->Paint(0, 0, canvas, {}, TZVDrawLineInfo(), &Data);
+  const QStringList lines = canvas.Dump();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("rectangle "); }))
+      << lines.join('\n').toStdString();
+  EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("image "); }));
 }
 
 TEST_F(Doc, DeleteItemsClipsTheCount) {
