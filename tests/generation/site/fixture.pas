@@ -107,13 +107,12 @@ begin
     SetBody(e, linux, Para('On Linux the tool needs a terminal.') + Para('Back to ') +
       Link('the start', welcome) + More('.'));
     SetBody(e, hidden, Para('These hidden notes mention zanzibar, a word no other page holds.'));
-    // One section for web sites, one for every other build.
+    // One section for web sites, one for every other build, left open: it ends with the topic.
     LoadBody(e, reference, Para('Every command and option.'));
     VlxEditor.InsertCondition(e, 'IF', 'html');
     VlxEditor.InsertHyperLinkToUrl(e, 'The web edition', 'https://example.org/web');
     VlxEditor.InsertCondition(e, 'IF NOT', 'html');
     VlxEditor.InsertHyperLinkToUrl(e, 'The printed edition', 'https://example.org/print');
-    VlxEditor.InsertCondition(e, 'END', '');
     VlxEditor.SetAsTopicContent(e, reference);
     LoadBody(e, options, Para('The options of the command line: verbose, silent and log. They work in '));
     VlxEditor.InsertLibraryItem(e, product, False);

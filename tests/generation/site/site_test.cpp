@@ -214,7 +214,9 @@ TEST_F(SiteTest, EveryLocalLinkResolvesAndPagesHaveTheirLandmarks) {
 TEST_F(SiteTest, EachPageShowsItsVariablesValueAndOnlyTheSectionsOfAWebBuild) {
   if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
   ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
+  // The next topic is not inside the section its predecessor left open.
   const QString options = ReadText(Site() + QStringLiteral("/command-options.html"));
+  EXPECT_TRUE(options.contains(QStringLiteral("The options of the command line"))) << options.toStdString();
   EXPECT_TRUE(options.contains(QStringLiteral("Fixture Studio"))) << options.toStdString();
   EXPECT_FALSE(options.contains(QStringLiteral("Product name"))) << options.toStdString();
   const QString reference = ReadText(Site() + QStringLiteral("/reference.html"));
