@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <functional>
 
 #include "pdf/pwdocengine.h"
 
@@ -115,53 +116,22 @@ void TpwCustomDocumentEngine::RenderParagraph(TpwParagraphItem& aItem) {
   }
 }
 
-void TpwCustomDocumentEngine::RenderLine(const TPen& aPen, const TpwPoint& aP0, const TpwPoint& aP1) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  p.drawLine(r.At(aP0), r.At(aP1));
-  p.end();
-  RenderBitmap(r.Image, r.X, r.Y);
-}
-
-void TpwCustomDocumentEngine::RenderRectangle(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
-                                              const TpwPoint& aP1) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  p.setBrush(ToQBrush(aBrush));
-  p.drawRect(QRectF(r.At(aP0), r.At(aP1)).normalized());
-  p.end();
-  RenderBitmap(r.Image, r.X, r.Y);
-}
-
-void TpwCustomDocumentEngine::RenderRoundRect(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
-                                              const TpwPoint& aP1, const TpwPoint& aP2) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  p.setBrush(ToQBrush(aBrush));
-  p.drawRoundedRect(QRectF(r.At(aP0), r.At(aP1)).normalized(), aP2.X / 2, aP2.Y / 2);
-  p.end();
-  RenderBitmap(r.Image, r.X, r.Y);
-}
-
-void TpwCustomDocumentEngine::RenderEllipse(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
-                                            const TpwPoint& aP1) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  p.setBrush(ToQBrush(aBrush));
-  p.drawEllipse(QRectF(r.At(aP0), r.At(aP1)).normalized());
-  p.end();
-  RenderBitmap(r.Image, r.X, r.Y);
-}
-
 namespace {
-enum class TArcKind { akArc, akChord, akPie };
+// A shape painted over the box of two points with the pen and, when given, the brush.
+TRaster PaintBox(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1,
+                 const std::function<void(QPainter&, const QRectF&, const TRaster&)>& aDraw) {
+  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
+  QPainter p(&r.Image);
+  p.setPen(ToQPen(aPen));
+  p.setBrush(ToQBrush(aBrush));
+  aDraw(p, QRectF(r.At(aP0), r.At(aP1)).normalized(), r);
+  p.end();
+  return r;
 }
 
-static void DrawArcShape(QPainter& p, const QRectF& box, double start, double end, TArcKind kind) {
+enum class TArcKind { akArc, akChord, akPie };
+
+void DrawArcShape(QPainter& p, const QRectF& box, double start, double end, TArcKind kind) {
   double span = end - start;
   if (span <= 0) span += 360;
   const int a = int(std::lround(start * 16)), s = int(std::lround(span * 16));
@@ -170,38 +140,57 @@ static void DrawArcShape(QPainter& p, const QRectF& box, double start, double en
   else p.drawPie(box, a, s);
 }
 
+TRaster PaintArc(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1, const TpwPoint& aP2,
+                 const TpwPoint& aP3, TArcKind aKind) {
+  return PaintBox(aPen, aBrush, aP0, aP1, [&](QPainter& p, const QRectF& box, const TRaster& r) {
+    DrawArcShape(p, box, ArcAngle(box, aP2, r.X, r.Y), ArcAngle(box, aP3, r.X, r.Y), aKind);
+  });
+}
+}  // namespace
+
+void TpwCustomDocumentEngine::RenderLine(const TPen& aPen, const TpwPoint& aP0, const TpwPoint& aP1) {
+  const TRaster r = PaintBox(aPen, nullptr, aP0, aP1,
+                             [&](QPainter& p, const QRectF&, const TRaster& b) { p.drawLine(b.At(aP0), b.At(aP1)); });
+  RenderBitmap(r.Image, r.X, r.Y);
+}
+
+void TpwCustomDocumentEngine::RenderRectangle(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
+                                              const TpwPoint& aP1) {
+  const TRaster r =
+      PaintBox(aPen, aBrush, aP0, aP1, [](QPainter& p, const QRectF& box, const TRaster&) { p.drawRect(box); });
+  RenderBitmap(r.Image, r.X, r.Y);
+}
+
+void TpwCustomDocumentEngine::RenderRoundRect(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
+                                              const TpwPoint& aP1, const TpwPoint& aP2) {
+  const TRaster r = PaintBox(aPen, aBrush, aP0, aP1, [&](QPainter& p, const QRectF& box, const TRaster&) {
+    p.drawRoundedRect(box, aP2.X / 2, aP2.Y / 2);
+  });
+  RenderBitmap(r.Image, r.X, r.Y);
+}
+
+void TpwCustomDocumentEngine::RenderEllipse(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
+                                            const TpwPoint& aP1) {
+  const TRaster r =
+      PaintBox(aPen, aBrush, aP0, aP1, [](QPainter& p, const QRectF& box, const TRaster&) { p.drawEllipse(box); });
+  RenderBitmap(r.Image, r.X, r.Y);
+}
+
 void TpwCustomDocumentEngine::RenderArc(const TPen& aPen, const TpwPoint& aP0, const TpwPoint& aP1, const TpwPoint& aP2,
                                         const TpwPoint& aP3) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  const QRectF box = QRectF(r.At(aP0), r.At(aP1)).normalized();
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  DrawArcShape(p, box, ArcAngle(box, aP2, r.X, r.Y), ArcAngle(box, aP3, r.X, r.Y), TArcKind::akArc);
-  p.end();
+  const TRaster r = PaintArc(aPen, nullptr, aP0, aP1, aP2, aP3, TArcKind::akArc);
   RenderBitmap(r.Image, r.X, r.Y);
 }
 
 void TpwCustomDocumentEngine::RenderPie(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
                                         const TpwPoint& aP1, const TpwPoint& aP2, const TpwPoint& aP3) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  const QRectF box = QRectF(r.At(aP0), r.At(aP1)).normalized();
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  p.setBrush(ToQBrush(aBrush));
-  DrawArcShape(p, box, ArcAngle(box, aP2, r.X, r.Y), ArcAngle(box, aP3, r.X, r.Y), TArcKind::akPie);
-  p.end();
+  const TRaster r = PaintArc(aPen, aBrush, aP0, aP1, aP2, aP3, TArcKind::akPie);
   RenderBitmap(r.Image, r.X, r.Y);
 }
 
 void TpwCustomDocumentEngine::RenderChord(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0,
                                           const TpwPoint& aP1, const TpwPoint& aP2, const TpwPoint& aP3) {
-  TRaster r(std::min(aP0.X, aP1.X), std::min(aP0.Y, aP1.Y), std::max(aP0.X, aP1.X), std::max(aP0.Y, aP1.Y));
-  const QRectF box = QRectF(r.At(aP0), r.At(aP1)).normalized();
-  QPainter p(&r.Image);
-  p.setPen(ToQPen(aPen));
-  p.setBrush(ToQBrush(aBrush));
-  DrawArcShape(p, box, ArcAngle(box, aP2, r.X, r.Y), ArcAngle(box, aP3, r.X, r.Y), TArcKind::akChord);
-  p.end();
+  const TRaster r = PaintArc(aPen, aBrush, aP0, aP1, aP2, aP3, TArcKind::akChord);
   RenderBitmap(r.Image, r.X, r.Y);
 }
 

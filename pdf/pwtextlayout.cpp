@@ -270,19 +270,8 @@ void TpwCustomDocumentEngine::HTMLTextOut(double aX, double aY, const QString& a
   const TFont original = FFont;
   auto write = [&](const QString& run) {
     if (!TextGate()) return;
-    auto item = std::make_shared<TpwTextItem>();
-    item->X = px;
-    item->Y = py;
-    item->Lines = QStringList{run};
-    item->Font = FFont;
-    item->Brush = FBrush;
-    item->TextEffects = FTextEffects;
-    item->RotationAngle = FTextRotationAngle;
-    item->Alignment = FTextAlignment;
-    AddItem(item);
-    const double w = GetTextSize(run, FFont).cx;
-    item->SetMeasuredWidth(w);
-    px += w;
+    NewTextItem(px, py, run, false, false, {});
+    px += GetTextSize(run, FFont).cx;
   };
   QString run;
   const qsizetype n = aHTMLText.size();

@@ -303,3 +303,50 @@ TEST_F(PdfLayoutTest, Tables) {
 
 }  // namespace
 }  // namespace vlx::pdf
+
+namespace vlx::pdf {
+namespace {
+
+// Shapes of the base render pass arrive as transparent bitmaps over their boxes.
+class TBitmapEngine : public TpwCustomDocumentEngine {
+ public:
+  struct TBitmap {
+    QImage Image;
+    double X, Y;
+  };
+  std::vector<TBitmap> Bitmaps;
+
+ protected:
+  void RenderBitmap(const QImage& aBitmap, double aX, double aY) override { Bitmaps.push_back({aBitmap, aX, aY}); }
+};
+
+TEST(PdfRenderTest, ShapesAreRasterisedOntoTransparentBitmaps) {
+  TBitmapEngine engine;
+  engine.Preferences().SetShowSetupDialog(false);
+  engine.SetMeasurementUnit(TpwUnitType::muPixels);
+  engine.SetReferencePoint(TpwReferencePoint::rpPage);
+  engine.BeginDoc();
+  engine.Brush().Color = 0x0000FF;
+  engine.Pen().Style = TZVPenStyle::psClear;
+  engine.Ellipse(10, 20, 50, 60, true);
+  engine.Pie(100, 100, 140, 140, 140, 120, 120, 100, true);
+  engine.Polygon({{0, 0}, {30, 0}, {0, 30}}, true);
+  engine.EndDoc();
+  ASSERT_EQ(engine.Bitmaps.size(), 3u);
+  const auto& ellipse = engine.Bitmaps[0];
+  EXPECT_EQ(ellipse.X, 10);
+  EXPECT_EQ(ellipse.Y, 20);
+  EXPECT_EQ(ellipse.Image.size(), QSize(40, 40));
+  EXPECT_EQ(ellipse.Image.pixelColor(20, 20), QColor(255, 0, 0));
+  EXPECT_EQ(ellipse.Image.pixelColor(1, 1).alpha(), 0);
+  // A quarter pie from the right to the top: filled there, empty in the lower left.
+  const auto& pie = engine.Bitmaps[1];
+  EXPECT_EQ(pie.Image.pixelColor(28, 12), QColor(255, 0, 0));
+  EXPECT_EQ(pie.Image.pixelColor(10, 30).alpha(), 0);
+  // Polygons get two pixels of room each way.
+  EXPECT_EQ(engine.Bitmaps[2].X, -2);
+  EXPECT_EQ(engine.Bitmaps[2].Image.size(), QSize(34, 34));
+}
+
+}  // namespace
+}  // namespace vlx::pdf
