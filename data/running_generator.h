@@ -90,6 +90,14 @@ class IVlxRunningGenerator {
   // page count; 0 for the other generators.
   virtual int CurrentPageNumber() const = 0;
   virtual int TotalPageNumber() const = 0;
+
+  // The template's HTML snippet of a tag kind (0 movie) for a content extension; a null string
+  // when the template has none, so the caller takes its built-in snippet.
+  virtual QString GetTemplateHtmlTagContent(int aTagKind, const QString& anExtension) const {
+    (void)aTagKind;
+    (void)anExtension;
+    return QString();
+  }
 };
 
 // The generator that runs now; nullptr outside a compile.

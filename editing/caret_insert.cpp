@@ -33,17 +33,28 @@ bool InsertTextAt(TCustomZVData& aData, int anIndex, const QString& aText, std::
   return InsertZVFAt(aData, anIndex, out.Bytes());
 }
 
+// A viewer has no caret: its insertions go to the end of the document.
 void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName, std::unique_ptr<TCustomZVItemInfo> anItem) {
+  if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(&anEditor)) {
+    editor->InsertItem(aName, std::move(anItem));
+    return;
+  }
   TCustomZVData& data = anEditor.RVData();
   InsertItemAt(data, data.ItemCount(), aName, std::move(anItem));
 }
 
 bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes) {
+  if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(&anEditor)) {
+    vlx::rtl::TBytesStream in(aBytes);
+    return editor->InsertZVF(in);
+  }
   TCustomZVData& data = anEditor.RVData();
   return InsertZVFAt(data, data.ItemCount(), aBytes);
 }
 
 bool InsertTextAtCaret(TCustomZediVeru& anEditor, const QString& aText, std::int32_t aStyleNo, const QString& aTag) {
+  if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(&anEditor))
+    return aText.isEmpty() || editor->InsertTextInStyle(aText, aStyleNo, aTag);
   TCustomZVData& data = anEditor.RVData();
   return InsertTextAt(data, data.ItemCount(), aText, aStyleNo, aTag);
 }

@@ -1,6 +1,6 @@
 // Insertion into documents for the editor helper's own operations: at an item index of a document,
-// and at an editor's insertion point (the end of its document until the editor control has a
-// caret). Private to editing/.
+// and at an editor's caret (replacing its selection; a viewer's at the end of its document).
+// Private to editing/.
 #pragma once
 
 #include <QByteArray>

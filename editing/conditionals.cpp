@@ -5,8 +5,8 @@
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvdata.h"
 #include "editing/caret_insert_p.h"
+#include "editing/delimited_list.h"
 #include "editing/editor/zediveru.h"
-#include "editing/items/strict_list.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
 #include "services/debug_logging_service.h"
@@ -17,7 +17,7 @@ using namespace vlx::model;
 
 namespace {
 
-QStringList Split(const QString& aText) { return SplitStrictList(aText, u','); }
+QStringList Split(const QString& aText) { return ReadStrictDelimitedList(aText, u','); }
 
 bool Intersects(const QStringList& aTags, const QStringList& aSet) {
   for (const QString& tag : aTags)
@@ -57,7 +57,7 @@ std::vector<TConditionPoint> CollectConditionPoints(TCustomZVData& aData) {
       e.clear();
       tags.ConditionReset(&c);
     }
-    points.push_back({i, JoinStrictList(c, u','), JoinStrictList(e, u','), QString()});
+    points.push_back({i, WriteStrictDelimitedList(c, u','), WriteStrictDelimitedList(e, u','), QString()});
   }
   return points;
 }

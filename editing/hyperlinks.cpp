@@ -12,8 +12,8 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/caret_insert_p.h"
+#include "editing/delimited_list.h"
 #include "editing/editor/zediveru.h"
-#include "editing/items/strict_list.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
 #include "services/debug_logging_service.h"
@@ -133,7 +133,7 @@ QString HyperlinkKeyword(TVlxHyperlinkKind aKind) {
 
 bool GetHyperlinkInfoFromString(const QString& aString, TVlxHyperlinkInfo& anInfo) {
   anInfo = TVlxHyperlinkInfo{};
-  const QStringList elements = SplitStrictList(aString, u',');
+  const QStringList elements = ReadStrictDelimitedList(aString, u',');
   if (elements.isEmpty()) return true;
   const QString keyword = elements[0].toLower();
   bool known = false;
@@ -155,7 +155,7 @@ QString SetHyperlinkInfoToString(const TVlxHyperlinkInfo& anInfo) {
   const QString keyword = HyperlinkKeyword(anInfo.Kind);
   if (!keyword.isEmpty()) elements << keyword;
   elements << anInfo.Param1 << anInfo.Param2 << anInfo.Param3;
-  return JoinStrictList(elements, u',');
+  return WriteStrictDelimitedList(elements, u',');
 }
 
 bool IsEmailLink(const QString& aTarget) { return EmailPattern().match(aTarget).hasMatch(); }

@@ -166,6 +166,15 @@ void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, b
            const int kind = VlxLibraryItems->GetItemKind(aLibraryItem);
            switch (kind) {
              case data::likPicture: {
+               auto* editor = static_cast<TCustomZediVeruEdit*>(anEditor);
+               if (OnlyReplaceContent)
+                 if (auto* current = dynamic_cast<TZVGraphicItemInfo*>(editor->GetCurrentItem())) {
+                   // The picture keeps its tag (and so its link) and its alignment.
+                   current->SetImage(LibraryPicture(*anEditor, aLibraryItem), &editor->InnermostDocument());
+                   current->ItemText = aLibraryItem;
+                   editor->Changed();
+                   break;
+                 }
                auto picture = std::make_unique<TZVGraphicItemInfo>(&data, LibraryPicture(*anEditor, aLibraryItem),
                                                                    TZVVAlign::zvvaBaseline);
                InsertItemAtCaret(*anEditor, aLibraryItem, std::move(picture));
@@ -213,9 +222,11 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
         id = NewPictureItem(*bytes, ext, &caption);
       }
       if (id.isEmpty()) return false;
+      TCustomZediVeruEdit::TUpdateGuard update(*static_cast<TCustomZediVeruEdit*>(anEditor));
       InsertLibraryItem(anEditor, id, false);
       return true;
     }
+    PrepareCaretInsertion(*static_cast<TCustomZediVeruEdit*>(anEditor));
     if (ext == u"zvf") {
       const bool done = InsertZVFAtCaret(*anEditor, *bytes);
       if (done) ImportImagesToLibrary(anEditor);

@@ -3,8 +3,8 @@
 // replacing references by their content before output, refreshing references after a library item
 // changed, and taking the pictures of pasted or imported content into the library.
 //
-// Insertion goes to the editor's insertion point (the end of its document until the editor control
-// has a caret); replacement works on the document model in place. A control that is no editor
+// Insertion goes to the editor's caret, replacing its selection; replacement works on the document
+// model in place. A control that is no editor
 // does nothing and answers false (ReplaceLibraryItems answers true). Failures are reported to the
 // debug log under the operation's title and raised again, except where noted.
 #pragma once
@@ -32,8 +32,8 @@ std::unique_ptr<vlx::model::TCustomZVItemInfo> CreateLibraryReference(vlx::model
                                                                       std::int32_t aTextStyleNo);
 
 // A reference to the library item, named by its id; a folder (kind 8) changes nothing. With
-// OnlyReplaceContent and a picture at the insertion point, that picture takes the new graphic and
-// name, keeping its tag and alignment.
+// OnlyReplaceContent and a picture at the caret, that picture takes the new graphic and name,
+// keeping its tag and alignment.
 void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool OnlyReplaceContent);
 // A picture file becomes a library item (PNG with "CompressIncludedPics") referenced at the
 // insertion point; ".zvf" is inserted as ZVF, ".txt" and every other file as UTF-8 text (RTF,

@@ -43,6 +43,23 @@ void TVlxGeneratorBaseScriptHtml::ReadLinkFormats() {
   if (!anchor.isEmpty()) FLinkFormatAnchor = anchor;
 }
 
+void TVlxGeneratorBaseScriptHtml::ReadTemplateHtmlTags() {
+  FTemplateHtmlTags = std::make_unique<shell::TVlxCliServiceTemplateHtmlTagList>();
+  try {
+    if (!TemplatePath().isEmpty()) FTemplateHtmlTags->LoadFromFolder(TemplatePath());
+  } catch (const std::exception& e) {
+    // Unreadable tags: the built-in snippets serve.
+    LogException(e);
+    FTemplateHtmlTags->Clear();
+  }
+}
+
+QString TVlxGeneratorBaseScriptHtml::GetTemplateHtmlTagContent(int aTagKind, const QString& anExtension) const {
+  if (!FTemplateHtmlTags || aTagKind != static_cast<int>(shell::TVlxCliServiceTemplateHtmlTagKind::vtkMovie))
+    return QString();
+  return FTemplateHtmlTags->GetTagContentFor(shell::TVlxCliServiceTemplateHtmlTagKind::vtkMovie, anExtension);
+}
+
 bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
   FHtmlPieces.clear();
@@ -58,6 +75,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
           TVlxGeneratorLogType::ltWarning);
   }
   ReadLinkFormats();
+  ReadTemplateHtmlTags();
   editing::TVlxEditor* editor = editing::VlxEditor;
   std::unique_ptr<editing::TVlxEditor> ownEditor;
   if (!editor) {

@@ -9,9 +9,11 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 
 #include "generation/generator_script.h"
 #include "generation/html_tokenizer.h"
+#include "services/template_html_tags.h"
 
 namespace vlx::editing {
 class TCustomZediVeruEdit;
@@ -35,6 +37,8 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   const QString& LinkFormatAnchor() const { return FLinkFormatAnchor; }
   QString GetLinkFormatTopic() const override { return FLinkFormatTopic; }
   QString GetLinkFormatAnchor() const override { return FLinkFormatAnchor; }
+  // The snippet the template's tags folder holds for the kind and extension (else the built-in).
+  QString GetTemplateHtmlTagContent(int aTagKind, const QString& anExtension) const override;
   // The number of pieces (tests).
   qsizetype HtmlPieceCount() const { return FHtmlPieces.size(); }
 
@@ -61,11 +65,13 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
 
  private:
   void ReadLinkFormats();
+  void ReadTemplateHtmlTags();
   void CloseHtmlPiece();
   QHash<QString, QString> FHtmlPieces;
   QString FHtmlCurrentPiece;
   QString FLinkFormatTopic;
   QString FLinkFormatAnchor;
+  std::unique_ptr<shell::TVlxCliServiceTemplateHtmlTagList> FTemplateHtmlTags;
 };
 
 class TVlxGeneratorHtml : public TVlxGeneratorBaseScriptHtml {

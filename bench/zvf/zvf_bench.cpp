@@ -2,7 +2,8 @@
 // list, pictures by name, a 10 x 10 table every 500 paragraphs) loaded and saved as binary ZVF, against
 // pandoc reading and writing the same content as JSON (one process run per iteration, both in this
 // run). The second case inserts 1,000 small bodies into one document as the generators do and
-// reports how much the last hundred cost against the first hundred.
+// reports how much the last hundred cost against the first hundred. The third inserts a small body
+// at the caret in the middle of a document of 1,000 and of 10,000 paragraphs.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editor/zediveru.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -97,6 +99,36 @@ void InsertBodies(benchmark::State& state) {
   state.counters["last100_over_first100"] = growth;
 }
 BENCHMARK(InsertBodies)->Name("insert_bodies")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A small body at the caret in the middle of a long document: one splice, only the touched
+// paragraphs normalised, so the time follows the body and not the document.
+void InsertAtCaret(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
+  TDoc body;
+  vlx::bench::BuildSmallBody(body.Data, 1);
+  vlx::rtl::TBytesStream out;
+  SaveZVFToStream(body.Data, out, false, clNone, nullptr, nullptr, true);
+  const QByteArray bytes = out.Bytes();
+  TZVStyle style;
+  vlx::bench::BuildBenchStyles(style);
+  vlx::editing::TCustomZediVeruEdit editor(&style);
+  editor.RootProperties().ZVFTextStylesReadMode = TZVFReaderStyleMode::zvf_sInsertMerge;
+  editor.RootProperties().ZVFParaStylesReadMode = TZVFReaderStyleMode::zvf_sInsertMerge;
+  for (int i = 0; i < paragraphs; ++i)
+    editor.RVData().AddNL(QStringLiteral("Paragraph %1 of the document").arg(i), 0, 0);
+  for (auto _ : state) {
+    editor.SetCaret(editor.RVData().ItemCount() / 2, 5);
+    vlx::rtl::TBytesStream in(bytes);
+    if (!editor.InsertZVF(in)) state.SkipWithError("insertion failed");
+  }
+  state.counters["items"] = editor.RVData().ItemCount();
+}
+BENCHMARK(InsertAtCaret)
+    ->Name("insert_at_caret")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 }  // namespace
 

@@ -433,7 +433,16 @@ class TCustomZVData : public IZVDumpable {
   void JoinItemWithNext(int aItemNo);
   void JoinItemsInRange(int aFirst, int aLast);
   void MassSimpleConcateAll() { JoinItemsInRange(0, ItemCount() - 1); }
-  void NormalizeDocument(int aFirstItemNo, bool aRecursive);
+  // A position that NormalizeDocument keeps pointing at the same place while items are joined,
+  // removed or inserted.
+  struct TZVTrackedPosition {
+    int ItemNo = -1;
+    int Offset = 0;
+  };
+  // aLastItemNo >= 0 stops the walk at the first paragraph start after that item (shifted by the
+  // items removed or added before it); aFirstItemNo must then start a paragraph.
+  void NormalizeDocument(int aFirstItemNo, bool aRecursive, int aLastItemNo = -1,
+                         TZVTrackedPosition* aTracked = nullptr);
 
   // --- linear positions (aBreakLen < 0: the default, 2) ---
   int GetItemLinearLength(int aItemNo, int aBreakLen);

@@ -120,8 +120,34 @@ void TCustomZVData::JoinItemsInRange(int aFirst, int aLast) {
   if (aFirst < ItemCount()) JoinInSubDocuments(GetItem(aFirst));
 }
 
-void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive) {
-  bool prevFullWidth = true;
+void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive, int aLastItemNo,
+                                      TZVTrackedPosition* aTracked) {
+  // The tracked position and the bound follow the items that go in before them or out.
+  auto inserted = [&](int aIndex) {
+    if (aTracked && aTracked->ItemNo >= aIndex) ++aTracked->ItemNo;
+    if (aLastItemNo >= 0 && aLastItemNo >= aIndex) ++aLastItemNo;
+  };
+  auto removed = [&](int aIndex, bool aJoinedIntoPrev, int aPrevLength) {
+    if (aTracked) {
+      if (aTracked->ItemNo == aIndex) {
+        if (aJoinedIntoPrev) {
+          aTracked->ItemNo = aIndex - 1;
+          aTracked->Offset += aPrevLength;
+        } else if (aIndex + 1 < ItemCount()) {
+          aTracked->Offset = GetOffsBeforeItem(aIndex + 1);
+        } else if (aIndex > 0) {
+          aTracked->ItemNo = aIndex - 1;
+          aTracked->Offset = GetOffsAfterItem(aIndex - 1);
+        } else {
+          aTracked->ItemNo = -1;
+        }
+      } else if (aTracked->ItemNo > aIndex) {
+        --aTracked->ItemNo;
+      }
+    }
+    if (aLastItemNo >= 0 && aLastItemNo >= aIndex) aLastItemNo = std::max(aLastItemNo - 1, 0);
+  };
+  bool prevFullWidth = aLastItemNo >= 0 && aFirstItemNo > 0 ? FullWidth(GetItem(aFirstItemNo - 1)) : true;
   bool afterMarker = false;
   std::int32_t curParaNo = aFirstItemNo < ItemCount() && aFirstItemNo >= 0 ? GetItem(aFirstItemNo)->ParaNo : 0;
   auto makeEmpty = [&](int aIndex) {
@@ -133,12 +159,14 @@ void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive) {
     empty->Inserting(this, text, false);
     InsertItemAt(aIndex, empty);
     empty->Inserted(this, aIndex);
+    inserted(aIndex);
     return empty;
   };
   TZVStyle* style = GetZVStyle();
   int i = std::max(0, aFirstItemNo);
   while (i < ItemCount()) {
     TCustomZVItemInfo* item = GetItem(i);
+    if (aLastItemNo >= 0 && i > aLastItemNo && !afterMarker && !item->SameAsPrev() && !item->BR()) break;
     if (prevFullWidth || FullWidth(item) || item->StyleNo == zvsListMarker) {
       item->ItemOptions.Exclude(TZVItemOption::zvioBR);
       item->ItemOptions.Exclude(TZVItemOption::zvioSameAsPrev);
@@ -174,6 +202,7 @@ void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive) {
           next->Checkpoint->ItemInfo = next;
           item->Checkpoint = nullptr;
         }
+        removed(i, false, 0);
         DeleteItems(i, 1);
         prevFullWidth = i > 0 ? FullWidth(GetItem(i - 1)) : true;
         afterMarker = false;
@@ -185,6 +214,10 @@ void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive) {
           next->Checkpoint->ItemInfo = next;
           item->Checkpoint = nullptr;
         }
+        {
+          const TCustomZVItemInfo* prev = GetItem(i - 1);
+          removed(i, true, prev->IsTextItem() ? static_cast<int>(prev->ItemText.size()) : 0);
+        }
         DeleteItems(i, 1);
         prevFullWidth = FullWidth(GetItem(i - 1));
         afterMarker = GetItem(i - 1)->StyleNo == zvsListMarker;
@@ -193,9 +226,11 @@ void TCustomZVData::NormalizeDocument(int aFirstItemNo, bool aRecursive) {
       if (item->SameAsPrev() && !item->Checkpoint && i > 0) {
         TCustomZVItemInfo* prev = GetItem(i - 1);
         if (prev->IsTextItem() && item->StyleNo == GetActualStyle(prev) && TagsEqual(item->Tag, prev->Tag)) {
+          const int prevLength = static_cast<int>(prev->ItemText.size());
           QString joined = prev->ItemText + item->ItemText;
           GetAbsoluteRootData()->ItemAction(TZVItemAction::zviaTextModifying, prev, joined, this);
           prev->ItemText = joined;
+          removed(i, true, prevLength);
           DeleteItems(i, 1);
           prevFullWidth = false;
           afterMarker = false;

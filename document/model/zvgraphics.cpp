@@ -263,7 +263,7 @@ bool TZVGraphic::LoadFromBytes(const QByteArray&) { return false; }
 
 bool TZVGraphic::LoadFromStream(vlx::rtl::TStream& aStream) { return LoadFromBytes(aStream.ReadRest()); }
 
-void TZVGraphic::SaveToStream(vlx::rtl::TStream& aStream) const { aStream.WriteBytes(FData); }
+void TZVGraphic::SaveToStream(vlx::rtl::TStream& aStream) const { aStream.WriteBytes(Data()); }
 
 QImage TZVGraphic::Image() const {
   if (!FDecoded) {
@@ -848,7 +848,7 @@ void TZVGraphicHolder::RemoveFromCache() {
 }
 
 void TZVGraphicHolder::UnloadGraphic(bool aLeaveCache) {
-  if (FShared || !FGraphic) return;
+  if (FShared || !FGraphic || !FGraphic->CanUnload()) return;
   auto bytes = std::make_unique<QByteArray>();
   try {
     vlx::rtl::TBytesStream stream;

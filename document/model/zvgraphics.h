@@ -76,13 +76,16 @@ class TZVGraphic {
   TZVGraphic& operator=(const TZVGraphic&) = delete;
 
   const TZVGraphicClass& GraphicClass() const { return *FClass; }
-  const QByteArray& Data() const { return FData; }
+  // The stored bytes; a subclass that stands for a picture kept elsewhere answers that picture's.
+  virtual const QByteArray& Data() const { return FData; }
   // Takes the bytes when this class can read them; false leaves the graphic empty.
   virtual bool LoadFromBytes(const QByteArray& aBytes);
   // The rest of the stream; false as above (the stream's bytes are consumed either way).
   bool LoadFromStream(vlx::rtl::TStream& aStream);
   void SaveToStream(vlx::rtl::TStream& aStream) const;
-  bool Empty() const { return FData.isEmpty(); }
+  virtual bool Empty() const { return FData.isEmpty(); }
+  // False for a graphic the holders' cache must keep live (its bytes cannot make it again).
+  virtual bool CanUnload() const { return true; }
   // In the picture's own pixels.
   virtual int Width() const { return FWidth; }
   virtual int Height() const { return FHeight; }

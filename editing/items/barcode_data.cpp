@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "editing/items/strict_list.h"
+#include "editing/delimited_list.h"
 #include "platform/rtl/warnings.h"
 #include "shared/stringres/vlx_resstrings.h"
 
@@ -116,13 +116,13 @@ QString BuildBarcodeData(const TVlxBarcodeSettings& aSettings) {
                            aSettings.ErrorCorrection};
   QStringList pairs;
   for (qsizetype k = 0; k < values.size(); ++k) pairs << BarcodeDataKeys()[k] + u'=' + values[k];
-  return JoinStrictList(pairs, u'|');
+  return WriteStrictDelimitedList(pairs, u'|');
 }
 
 TVlxBarcodeSettings LoadBarcodeData(const QString& aData, rtl::TReadWarnings* aWarnings) {
   TVlxBarcodeSettings s;
   const TVlxBarcodeSettings defaults;
-  for (const QString& pair : SplitStrictList(aData, u'|')) {
+  for (const QString& pair : ReadStrictDelimitedList(aData, u'|')) {
     const qsizetype eq = pair.indexOf(u'=');
     if (eq < 0) continue;
     const QString key = pair.left(eq).toLower(), value = pair.mid(eq + 1);

@@ -1,7 +1,7 @@
 #include "editing/items/imagemap_text.h"
 
 #include "data/connection/service_access.h"
-#include "editing/items/strict_list.h"
+#include "editing/delimited_list.h"
 #include "services/user_notification.h"
 
 namespace vlx::editing {
@@ -40,13 +40,13 @@ QString GetImageMapText(const QList<TVlxImageMapShape>& aShapes) {
     }
     fields << shape.Title << shape.Link;
   }
-  return JoinStrictList(fields, u'|');
+  return WriteStrictDelimitedList(fields, u'|');
 }
 
 QList<TVlxImageMapShape> LoadImageMapFromText(const QString& aData, bool* aDamaged) {
   if (aDamaged) *aDamaged = false;
   QList<TVlxImageMapShape> shapes;
-  const QStringList f = SplitStrictList(aData, u'|');
+  const QStringList f = ReadStrictDelimitedList(aData, u'|');
   const qsizetype n = f.size();
   qsizetype k = 0;
   while (k < n) {

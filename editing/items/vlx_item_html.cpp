@@ -13,7 +13,7 @@
 #include "document/model/zvdata.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/imagemap_text.h"
-#include "editing/items/strict_list.h"
+#include "editing/delimited_list.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
 #include "platform/rtl/safepaths.h"
@@ -187,7 +187,7 @@ void SaveHtmlCodeHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
 }
 
 QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapText, bool aXhtml) {
-  const QStringList f = SplitStrictList(anImageMapText, u'|');
+  const QStringList f = ReadStrictDelimitedList(anImageMapText, u'|');
   const qsizetype n = f.size();
   QString result;
   qsizetype k = 0;

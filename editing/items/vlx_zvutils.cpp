@@ -2,10 +2,12 @@
 
 #include <climits>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
+#include "data/running_generator.h"
 #include "document/model/zvmodel.h"
+#include "editing/generator_graphic.h"
 #include "services/graphics.h"
+#include "services/template_html_tags.h"
 
 namespace vlx::editing {
 
@@ -37,23 +39,34 @@ data::IVlxRunningGenerator* Gen() { return data::RunningGenerator(); }
 }  // namespace
 
 bool Runs() { return Gen() != nullptr; }
-bool IsReport() { return false; }
+bool IsReport() { return Gen() && Gen()->IsReportGenerator(); }
 bool IsScriptHtml() { return Gen() && Gen()->IsHtmlScriptGenerator(); }
-bool IsChm() { return false; }
-bool IsWord() { return false; }
+bool IsChm() { return Gen() && Gen()->IsChmGenerator(); }
+bool IsWord() { return Gen() && Gen()->IsWordGenerator(); }
 QString Kind() { return Gen() ? Gen()->Kind() : QString(); }
-QString HtmlExportPath() { return {}; }
-int CurrentPageNumber() { return 0; }
-int TotalPageNumber() { return 0; }
-QString LinkFormatTopic() { return {}; }
-QString LinkFormatAnchor() { return {}; }
-QString CurrentTopic() { return {}; }
-void SetCurrentTopic(const QString&) {}
-void AddGeneratedFile(const QString&) {}
-void Log(const QString&, int) {}
-void LogWarning(const QString& aText) { Log(aText, 3); }
-void LogException(const std::exception&) {}
-QString MovieTagContent(const QString&) { return {}; }
+QString HtmlExportPath() { return Gen() ? Gen()->GetHtmlExportPath() : QString(); }
+int CurrentPageNumber() { return Gen() ? Gen()->CurrentPageNumber() : 0; }
+int TotalPageNumber() { return Gen() ? Gen()->TotalPageNumber() : 0; }
+QString LinkFormatTopic() { return Gen() ? Gen()->GetLinkFormatTopic() : QString(); }
+QString LinkFormatAnchor() { return Gen() ? Gen()->GetLinkFormatAnchor() : QString(); }
+QString CurrentTopic() { return Gen() ? Gen()->CurrentTopic() : QString(); }
+void SetCurrentTopic(const QString& aTopicId) {
+  if (Gen()) Gen()->SetCurrentTopic(aTopicId);
+}
+void AddGeneratedFile(const QString& aFileName) {
+  if (Gen() && !aFileName.isEmpty()) Gen()->AddGeneratedFile(aFileName);
+}
+void Log(const QString& aText, int aLogType) {
+  if (Gen()) Gen()->Log(aText, static_cast<data::TVlxGeneratorLogType>(aLogType));
+}
+void LogWarning(const QString& aText) { Log(aText, static_cast<int>(data::TVlxGeneratorLogType::ltWarning)); }
+void LogException(const std::exception& anException) {
+  if (Gen()) Gen()->LogExceptionLine(anException);
+}
+QString MovieTagContent(const QString& aKind) {
+  const QString content = Gen() ? Gen()->GetTemplateHtmlTagContent(0, aKind) : QString();
+  return content.isNull() ? shell::BuiltInMovieTagContent(aKind) : content;
+}
 
 }  // namespace itemgen
 
@@ -104,12 +117,19 @@ const TZVGraphicClass& DxPngImageClass() { return *StoredDxPngClass(); }
 TVlxZVGraphicHandler::TVlxZVGraphicHandler() = default;
 
 QString TVlxZVGraphicHandler::GetGraphicExt(const TZVGraphic& aGraphic) const {
-  QString ext = ServiceExtension(aGraphic);
+  QString ext;
+  if (const auto* placeholder = dynamic_cast<const TVlxGeneratorGraphic*>(&aGraphic))
+    ext = placeholder->CachedGraphicExt();
+  else ext = ServiceExtension(aGraphic);
   if (ext.isEmpty()) ext = TZVGraphicHandler::GetGraphicExt(aGraphic);
   return ext;
 }
 
 TZVGraphicType TVlxZVGraphicHandler::GetGraphicType(const TZVGraphic& aGraphic) const {
+  // A placeholder answers from its cache, without fetching its picture.
+  if (const auto* placeholder = dynamic_cast<const TVlxGeneratorGraphic*>(&aGraphic))
+    return placeholder->CachedGraphicKind() == TZVGraphicType::zvgtOther ? TZVGraphicHandler::GetGraphicType(aGraphic)
+                                                                         : placeholder->CachedGraphicKind();
   const QString ext = ServiceExtension(aGraphic);
   TZVGraphicType type = TZVGraphicType::zvgtOther;
   if (ext == u"bmp") type = TZVGraphicType::zvgtBitmap;

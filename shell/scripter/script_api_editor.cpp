@@ -1,9 +1,10 @@
 // The editor helper as the script object VlxEditor: the content exchange of topic bodies over the
-// hidden editors it makes. The controls are the script classes TCustomZediVeru (a viewer) and
-// TCustomZediVeruEdit (an editor); scripts do not own them and free them with
-// DestroyTemporaryEditor. Another object where a control is expected makes the operation do
-// nothing (its empty result). Stream results are written into the script's stream; a stream
-// argument is read from its position to its end.
+// hidden editors and viewers it makes. The controls are the script classes TCustomZediVeru (a
+// viewer) and TCustomZediVeruEdit (an editor), handles that only VlxEditor makes; scripts do not
+// own them and free them with DestroyTemporaryEditor or DestroyTemporaryViewer. A handle whose
+// control was destroyed raises EVlxEditorControlError; another object where a control is expected
+// makes the operation do nothing (its empty result). Stream results are written into the script's
+// stream; a stream argument is read from its position to its end.
 #include "shell/scripter/script_api_editor.h"
 
 #include "editing/vlx_editor.h"
@@ -31,14 +32,22 @@ bool Inherits(const pascal::TClassInfo* aClass, const QString& aName) {
   return false;
 }
 
-// The control argument i; nullptr for nil or for an object that is no control.
+// The control argument i; nullptr for nil or for an object that is no control. A handle whose
+// control is gone is refused.
 TCustomZediVeru* Control(A& a, int i) {
   pascal::TObjectObj* o = a.Obj(i);
-  if (!o || !Inherits(o->FClass, QStringLiteral("TCustomZediVeru"))) return nullptr;
-  return static_cast<TCustomZediVeru*>(o->FHost);
+  if (!o || !Inherits(o->FClass, QStringLiteral("TCustomZediVeru")) || !o->FHost) return nullptr;
+  TCustomZediVeru* control = static_cast<editing::TVlxControlHandle*>(o->FHost)->Control;
+  if (!control) throw editing::EVlxEditorControlError(QStringLiteral("The control has already been destroyed"));
+  return control;
 }
 
 TVlxEditor* Me(A& a) { return a.SelfHost<TVlxEditor>(); }
+
+// The script handle of a control the helper made.
+TValue Handle(pascal::TPascalRegistry& aRegistry, A& a, TCustomZediVeru* aControl, const char* aClass) {
+  return pascal::WrapHostObject(aRegistry.FindClass(QString::fromLatin1(aClass)), Me(a)->HandleOf(aControl));
+}
 
 // The bytes of a script stream from its position.
 std::optional<QByteArray> StreamFromPosition(pascal::TPascalRegistry& aRegistry, A& a, int i) {
@@ -55,13 +64,15 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
   pascal::TPascalRegistry* reg = &aRegistry;
   std::vector<pascal::THostMethod> methods = {
       EditorMethod("procedure Clear(anEditor: TObject);", [](A& a) { Me(a)->Clear(Control(a, 0)); }),
-      EditorMethod("function CreateTemporaryEditor: TObject;",
-                   [reg](A& a) {
-                     pascal::TClassInfo* cls = reg->FindClass(QStringLiteral("TCustomZediVeruEdit"));
-                     a.SetResult(pascal::WrapHostObject(cls, Me(a)->CreateTemporaryEditor()));
-                   }),
+      EditorMethod(
+          "function CreateTemporaryEditor: TObject;",
+          [reg](A& a) { a.SetResult(Handle(*reg, a, Me(a)->CreateTemporaryEditor(), "TCustomZediVeruEdit")); }),
+      EditorMethod("function CreateTemporaryViewer: TObject;",
+                   [reg](A& a) { a.SetResult(Handle(*reg, a, Me(a)->CreateTemporaryViewer(), "TCustomZediVeru")); }),
       EditorMethod("procedure DestroyTemporaryEditor(anEditor: TObject);",
                    [](A& a) { Me(a)->DestroyTemporaryEditor(Control(a, 0)); }),
+      EditorMethod("procedure DestroyTemporaryViewer(aViewer: TObject);",
+                   [](A& a) { Me(a)->DestroyTemporaryViewer(Control(a, 0)); }),
       EditorMethod("procedure GetContentAsStream(anEditor: TObject; aStream: TMemoryStream);",
                    [](A& a) {
                      TCustomZediVeru* control = Control(a, 0);
@@ -84,6 +95,23 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
                    }),
       EditorMethod("function GetContentAsText(anEditor: TObject): string;",
                    [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
+      EditorMethod("function InsertStream(anEditor: TObject; aStream: TStream): Boolean;",
+                   [reg](A& a) {
+                     TCustomZediVeru* control = Control(a, 0);
+                     const std::optional<QByteArray> bytes = control ? StreamFromPosition(*reg, a, 1) : std::nullopt;
+                     if (!bytes) {
+                       a.SetResult(false);
+                       return;
+                     }
+                     vlx::rtl::TBytesStream in(*bytes);
+                     a.SetResult(Me(a)->InsertStream(control, &in));
+                   }),
+      EditorMethod("procedure MoveCarretToEnd(anEditor: TObject);",
+                   [](A& a) { Me(a)->MoveCarretToEnd(Control(a, 0)); }),
+      EditorMethod("procedure _LoadFromXml(anEditor: TObject; const aFilePath: string);",
+                   [](A& a) { Me(a)->LoadFromXml(Control(a, 0), a.Str(1)); }),
+      EditorMethod("procedure _SaveToXml(anEditor: TObject; const aFilePath: string);",
+                   [](A& a) { Me(a)->SaveToXml(Control(a, 0), a.Str(1)); }),
       EditorMethod("procedure InsertTopicContent(anEditor: TObject; const aTopicId: string);",
                    [](A& a) { Me(a)->InsertTopicContent(Control(a, 0), a.Str(1)); }),
       EditorMethod("procedure SetAsTopicContent(anEditor: TObject; const aTopicId: string);",

@@ -51,6 +51,9 @@ class TFakeRunningGenerator : public data::IVlxRunningGenerator {
   void DoOnZvProgress(int aStage, int aPercentDone) override { Progress << std::pair(aStage, aPercentDone); }
   int CurrentPageNumber() const override { return IsReportGenerator() ? Page : 0; }
   int TotalPageNumber() const override { return IsReportGenerator() ? Pages : 0; }
+  QString GetTemplateHtmlTagContent(int aTagKind, const QString& anExtension) const override {
+    return aTagKind == 0 ? MovieTags.value(anExtension.toLower()) : QString();
+  }
 
   // The texts of the lines of one type.
   QStringList LinesOf(data::TVlxGeneratorLogType aType) const {
@@ -69,6 +72,8 @@ class TFakeRunningGenerator : public data::IVlxRunningGenerator {
   QString Topic;
   int Page = 0;
   int Pages = 0;
+  // The template's movie snippets by lower-case extension.
+  QMap<QString, QString> MovieTags;
 
   QStringList TopicChanges;
   QStringList GeneratedFiles;

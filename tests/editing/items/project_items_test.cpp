@@ -1,6 +1,7 @@
-// The program's items over a project: references taking the library's captions and hints,
-// topic-id rewriting, conditional sections, inserting files and library items, and replacing
-// references by their content.
+// The program's items over a project and a running generator: references taking the library's
+// captions and hints, movie and HTML-code HTML, the image map's areas, page numbers in a report
+// build, hyperlink targets per generator kind, topic-id rewriting, conditional sections, inserting
+// files and library items, and replacing references by their content.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
+#include "tests/support/fake_running_generator.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
@@ -36,6 +38,7 @@ using namespace vlx::editing;
 using namespace vlx::model;
 using namespace vlx::formats;
 using vlx::data::VlxLibraryItems;
+using vlx::test::TScopedFakeGenerator;
 
 namespace {
 
@@ -128,6 +131,193 @@ TEST_F(ProjectItems, ReferencesFollowTheLibraryAfterALoad) {
   movie.Tag = U("NOTCACHED");
   EXPECT_EQ(movie.GetWidth(FControl->Style(), 96), 320);
   EXPECT_EQ(movie.GetHeight(FControl->Style(), 96), 200);
+  TScopedFakeGenerator pdf(U("pdf"));
+  EXPECT_TRUE(IsReportContext(&Data()));
+  EXPECT_EQ(movie.GetWidth(FControl->Style(), 96), 0);
+  EXPECT_EQ(loadedSnippet->HintText(), QString());
+}
+
+TEST_F(ProjectItems, PageNumbersFromTheReportGenerator) {
+  auto* page = Add(std::make_unique<TVlxZVPageNumberItem>(&Data(), QString(), 0));
+  auto* total = Add(std::make_unique<TVlxZVTotalPagesNumberItem>(&Data(), QString(), 0));
+  page->UpdateText();
+  EXPECT_EQ(page->Text(), QString());
+  {
+    TScopedFakeGenerator pdf(U("pdf"));
+    pdf.Page = 2;
+    pdf.Pages = 9;
+    page->UpdateText();
+    total->UpdateText();
+    EXPECT_EQ(page->Text(), U("3"));
+    EXPECT_EQ(total->Text(), U("9"));
+    vlx::rtl::TBytesStream out;
+    TZVRTFItemContext c{out, Data()};
+    SaveItemToRTF(page->StyleNo, *page, c);
+    EXPECT_EQ(out.Bytes(), QByteArray(R"({\field{\*\fldinst PAGE}{\fldrslt 3}})"));
+  }
+  TScopedFakeGenerator html(U("html"));
+  page->UpdateText();
+  EXPECT_EQ(page->Text(), QString());
+}
+
+TEST_F(ProjectItems, TheTopicStartFollowsTheReportOnly) {
+  auto* start = Add(std::make_unique<TVlxZVItemInvisibleTopicBeginner>(&Data(), U("T7"), 0));
+  start->FollowCurrentTopic();  // no generator: nothing
+  TScopedFakeGenerator html(U("html"));
+  start->FollowCurrentTopic();
+  EXPECT_TRUE(html.TopicChanges.isEmpty());
+  {
+    TScopedFakeGenerator word(U("word"));
+    vlx::rtl::TBytesStream out;
+    TZVRTFItemContext c{out, Data()};
+    SaveItemToRTF(start->StyleNo, *start, c);
+    EXPECT_TRUE(out.Bytes().isEmpty());
+    EXPECT_EQ(word.TopicChanges, QStringList{U("T7")});
+  }
+  TVlxZVItemHtmlSepar separ(&Data(), U("T9-CS"), 0);
+  Html(separ);
+  EXPECT_EQ(html.TopicChanges, QStringList{U("T9")});
+  TVlxZVItemHtmlSepar shorter(&Data(), U("ab"), 0);
+  Html(shorter);
+  EXPECT_EQ(html.TopicChanges.last(), QString());
+}
+
+TEST_F(ProjectItems, MovieHtml) {
+  QDir(FDir.path()).mkpath(U("out"));
+  const QString included = NewLibraryItem(vlx::data::likMovie, 1, U("clip"), U(".MP4"));
+  ASSERT_TRUE(VlxLibraryItems->SetItemContent(included, QByteArray("movie bytes")));
+  vlx::data::VlxLibraryItemsMeta->SetItemMetaIntValue(included, U("width"), 640);
+  const QString web = NewLibraryItem(vlx::data::likMovie, 3, U("web"));
+  VlxLibraryItems->SetItemUrlLink(web, U("https://www.youtube.com/embed/abc\"x"));
+  const QString script = NewLibraryItem(vlx::data::likMovie, 3, U("script"), U("mp4"));
+  VlxLibraryItems->SetItemUrlLink(script, U("javascript:alert(1)"));
+  const QString missing = NewLibraryItem(vlx::data::likMovie, 2, U("far"), U("mp4"));
+  VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.mp4")));
+  auto movie = [&](const QString& anId) {
+    auto* m = Add(std::make_unique<TVlxZVItemLibMovie>(&Data(), QString(), 0));
+    m->Tag = anId;
+    return m;
+  };
+  TVlxZVItemLibMovie* m1 = movie(included);
+  EXPECT_TRUE(Html(*m1).isEmpty());  // no generator
+  TScopedFakeGenerator html(U("html"));
+  html.HtmlExport = FDir.filePath(U("out/"));
+  EXPECT_EQ(Html(*m1), QByteArray("<video width=\"640\" height=\"200\" controls><source src=\"lib/clip.mp4\">Your "
+                                  "browser does not support the video tag.</video>"));
+  QFile written(FDir.filePath(U("out/lib/clip.mp4")));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("movie bytes"));
+  EXPECT_EQ(html.GeneratedFiles.size(), 1);
+  // The location is escaped for the attribute; a script address is never written.
+  const QByteArray youtube = Html(*movie(web));
+  EXPECT_TRUE(youtube.startsWith("<iframe")) << youtube.constData();
+  EXPECT_TRUE(youtube.contains("src=\"https://www.youtube.com/embed/abc&quot;x\"")) << youtube.constData();
+  EXPECT_TRUE(Html(*movie(script)).contains("src=\"\""));
+  EXPECT_TRUE(Html(*movie(missing)).isEmpty());
+  EXPECT_EQ(html.LinesOf(vlx::data::TVlxGeneratorLogType::ltWarning),
+            QStringList{U("An error occurred while including external library item \"far\". The linked file doesn't "
+                          "exist on this system.")});
+  // In a CHM build the included movie gets its location but no file.
+  QFile::remove(written.fileName());
+  html.SetKind(U("chm"));
+  EXPECT_TRUE(Html(*m1).contains("src=\"lib/clip.mp4\""));
+  EXPECT_FALSE(QFile::exists(written.fileName()));
+  // The template's own snippet for the extension takes the place of the built-in one.
+  html.MovieTags[U("mp4")] = U("<p data-w=\"%WIDTH%\" data-src=\"%location%\"></p>");
+  EXPECT_EQ(Html(*m1), QByteArray("<p data-w=\"640\" data-src=\"lib/clip.mp4\"></p>"));
+}
+
+TEST_F(ProjectItems, HtmlCodeIsWrittenAsStored) {
+  const QString code = NewLibraryItem(vlx::data::likHtmlCode, 1, U("code"));
+  ASSERT_TRUE(VlxLibraryItems->SetItemContentFromText(code, U("<b>\u00e9</b>")));
+  auto* item = Add(std::make_unique<TVlxZVItemLibHtmlCode>(&Data(), QString(), 0));
+  item->Tag = code;
+  EXPECT_EQ(Html(*item), QByteArray("<b>\xC3\xA9</b>"));
+  const QString linked = NewLibraryItem(vlx::data::likHtmlCode, 2, U("linked"));
+  VlxLibraryItems->SetItemUrlFile(linked, FDir.filePath(U("none.html")));
+  item->Tag = linked;
+  TScopedFakeGenerator html(U("html"));
+  EXPECT_TRUE(Html(*item).isEmpty());
+  EXPECT_EQ(html.LinesOf(vlx::data::TVlxGeneratorLogType::ltWarning).size(), 1);
+}
+
+TEST_F(ProjectItems, ImageMapAreas) {
+  const QString topic = NewTopic(U("Intro"), U("intro"));
+  const QString map = NewLibraryItem(vlx::data::likImageMap, 1, U("map"));
+  vlx::data::VlxLibraryItemsMeta->SetItemMetaStringValue(
+      map, U("imagemap"), U("R|1|2|30|40|A \"b\"|\"topiclink,") + topic + U(",,\"|C|5|5|5|x"));
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  auto graphic = GlobalGraphicHandler().CreateGraphicByType(TZVGraphicType::zvgtPNG);
+  ASSERT_TRUE(graphic->SetImage(image));
+  auto* item = Add(std::make_unique<TVlxZVItemImageMap>(&Data(), std::move(graphic), TZVVAlign::zvvaBaseline));
+  item->Tag = map;
+  EXPECT_FALSE(item->Resizable);
+  TScopedFakeGenerator html(U("html"));
+  html.HtmlExport = FDir.filePath(U("site/"));
+  vlx::rtl::TBytesStream out;
+  TZVHTMLItemContext c{out, Data()};
+  c.Path = html.HtmlExport;
+  QDir().mkpath(c.Path);
+  SaveItemToHTML(item->StyleNo, *item, c);
+  const QString text = QString::fromUtf8(out.Bytes());
+  const QString tail = U(" usemap=\"#") + map + U("\"><map name=\"") + map +
+                       U("\"><area shape=\"rect\" coords=\"1,2,30,40\" alt=\"A &#34;b&#34;\" title=\"A &#34;b&#34;\" "
+                         "href=\"intro.html\" ></map>");
+  EXPECT_TRUE(text.startsWith(U("<img"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(tail)) << text.toStdString();
+  // XHTML: the img keeps its end after usemap, the areas end with "/>".
+  vlx::rtl::TBytesStream xout;
+  TZVHTMLItemContext x{xout, Data()};
+  x.Path = c.Path;
+  x.SaveOptions = SaveOptionBit(TZVSaveOption::zvsoXHTML);
+  SaveItemToHTML(item->StyleNo, *item, x);
+  const QString xtext = QString::fromUtf8(xout.Bytes());
+  EXPECT_TRUE(xtext.contains(U("\" usemap=\"#") + map + U("\" /><map"))) << xtext.toStdString();
+  EXPECT_TRUE(xtext.endsWith(U("href=\"intro.html\" /></map>"))) << xtext.toStdString();
+}
+
+TEST_F(ProjectItems, HyperlinkTargetsPerGenerator) {
+  const QString first = NewTopic(U("First"), U("first-topic"));
+  const QString last = NewTopic(U("Last"), U("last-topic"));
+  auto target = [](const QString& aLink, QString* anExtras = nullptr) {
+    QString t = U("unchanged"), e;
+    GetHyperlinkTargetExtraFromString(aLink, t, e);
+    if (anExtras) *anExtras = e;
+    return t;
+  };
+  const QString topicLink = U("topiclink,") + first + U(",,");
+  const QString anchorLink = U("topiclink,") + first + U(",my anchor,");
+  {
+    TScopedFakeGenerator html(U("html"));
+    html.TopicLink = U("%HelpId%-%TOPICID%.html");
+    EXPECT_EQ(target(topicLink), U("first-topic-") + first + U(".html"));
+    EXPECT_EQ(target(anchorLink), U("first-topic.html#my anchor"));
+    html.Topic = last;
+    EXPECT_EQ(target(U("navigation,next,,")), U("unchanged"));  // the last topic has no next one
+    EXPECT_EQ(target(U("navigation,previous,,")), U("first-topic-.html"));
+    EXPECT_EQ(target(U("topiclink,NOSUCHTOPIC,,")), U("unchanged"));
+  }
+  {
+    TScopedFakeGenerator word(U("word"));
+    EXPECT_EQ(target(anchorLink), U("#my_anchor"));
+    EXPECT_EQ(target(topicLink), U("#_topic_first_topic"));
+  }
+  {
+    TScopedFakeGenerator pdf(U("pdf"));
+    EXPECT_EQ(target(anchorLink), U("#my anchor"));
+    EXPECT_EQ(target(topicLink), U("#_topic_first-topic"));
+  }
+  TScopedFakeGenerator chm(U("chm"));
+  QString extras;
+  EXPECT_EQ(target(U("filelink,..\\docs\\it's <a>.pdf,relative,"), &extras), QString());
+  EXPECT_EQ(extras, U("onclick=\"relativelnk('../docs/it\\u0027s \\u003ca\\u003e.pdf')\" style=\"cursor:pointer\""));
+  chm.Topic = first;
+  EXPECT_EQ(target(U("urltopic,\\\\server\\..\\x,,")), U("\\\\server\\..\\x"));
+  EXPECT_EQ(chm.LinesOf(vlx::data::TVlxGeneratorLogType::ltWarning),
+            QStringList{U("A link contained in the topic \"First\" might cause the Microsoft HTML Help Compiler to "
+                          "crash: \\\\server\\..\\x")});
+  EXPECT_EQ(GetHyperlinkDetailedTextFromString(anchorLink), U("Topic: First - Anchor: my anchor"));
 }
 
 TEST_F(ProjectItems, TopicIdsAreRewrittenInLinks) {

@@ -30,11 +30,39 @@ begin
   Result := '4 1 -1 9 3 "topiclink,' + aTopicId + ',,"'#13#10 + Hex(aText) + #13#10;
 end;
 
-// A small PNG picture with its alternative text.
-function Picture(const anAlt: string): string;
+const
+  PngHex = '89504E470D0A1A0A0000000D4948445200000002000000020802000000FDD49A730000001049444154789C6338C1C505440C100A001B160371384C6E440000000049454E44AE426082';
+
+// A picture of the library (a small PNG kept in the project) under that caption; its id.
+function NewPicture(const aCaption: string): string;
+var
+  s: TMemoryStream;
+  t: string;
+  i: Integer;
 begin
-  Result := '-3 5 -1 1 0 0 1'#13#10'picture'#13#10'TPngImage'#13#10'width=40'#13#10'alt=' + anAlt + #13#10 +
-    '89504E470D0A1A0A0000000D4948445200000002000000020802000000FDD49A730000001049444154789C6338C1C505440C100A001B160371384C6E440000000049454E44AE426082'#13#10;
+  Result := VlxLibraryItems.CreateItem;
+  VlxLibraryItems.SetItemCaption(Result, aCaption);
+  VlxLibraryItems.SetItemKind(Result, 1);
+  VlxLibraryItems.SetItemSource(Result, 1);
+  VlxLibraryItems.SetItemExtension(Result, 'png');
+  t := '';
+  for i := 0 to Length(PngHex) div 2 - 1 do
+    t := t + Chr(StrToInt('$' + Copy(PngHex, 2 * i + 1, 2)));
+  s := TMemoryStream.Create;
+  try
+    s.Write(t, Length(t));
+    s.Position := 0;
+    VlxLibraryItems.SetItemContent(Result, s);
+  finally
+    s.Free;
+  end;
+end;
+
+// The library picture anId with its alternative text.
+function Picture(const anId, anAlt: string): string;
+begin
+  Result := '-3 5 -1 1 0 0 1'#13#10 + anId + #13#10'TPngImage'#13#10'width=40'#13#10'alt=' + anAlt + #13#10 +
+    PngHex + #13#10;
 end;
 
 // The editor's document becomes aBody.
@@ -72,7 +100,7 @@ end;
 
 var
   e: TObject;
-  welcome, start, install, linux, hidden, site, reference, options, product, k: string;
+  welcome, start, install, linux, hidden, site, reference, options, product, logo, k: string;
 begin
   VlxProjects.NewProject('fixture.vlx');
   VlxProjects.SetProjectTitle('Fixture Guide');
@@ -97,10 +125,11 @@ begin
   VlxLibraryItems.SetItemCaption(product, 'Product name');
   VlxLibraryItems.SetItemContentFromText(product, 'Fixture Studio');
 
+  logo := NewPicture('logo');
   e := VlxEditor.CreateTemporaryEditor;
   try
     SetBody(e, welcome, Para('Welcome to the fixture guide.') + More(' Read ') +
-      Link('Getting started', start) + More(' first.') + Para('The logo: ') + Picture('Fixture logo'));
+      Link('Getting started', start) + More(' first.') + Para('The logo: ') + Picture(logo, 'Fixture logo'));
     SetBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('.'));
     SetBody(e, install, Para('Download the package and run the installer.') +
       Para('See the ') + Link('Linux notes', linux) + More(' on Linux.'));

@@ -234,9 +234,12 @@ TEST_F(SiteTest, PicturesAreWrittenBesideThePagesWithTheirAlternativeText) {
   if (WithoutGenerator(*FHtmlRun)) GTEST_SKIP() << "this vlx6 has no HTML generator";
   ASSERT_EQ(FHtmlRun->exitCode, 0) << FHtmlRun->output.toStdString();
   const QString welcome = ReadText(Site() + QStringLiteral("/welcome.html"));
-  if (!welcome.contains(QStringLiteral("<img")))
-    GTEST_SKIP() << "the export writes no picture yet: the editor helper's picture handler is not built";
   EXPECT_TRUE(welcome.contains(QStringLiteral("alt=\"Fixture logo\""))) << welcome.toStdString();
+  // The library picture goes into the site's "lib" folder under its caption.
+  EXPECT_TRUE(welcome.contains(QStringLiteral("src=\"lib/logo.png\""))) << welcome.toStdString();
+  QFile logo(Site() + QStringLiteral("/lib/logo.png"));
+  ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(logo.readAll().startsWith("\x89PNG"));
 }
 
 TEST_F(SiteTest, ChromiumShowsTheContentsAndFindsAWordFromTheDiskAndTheServer) {

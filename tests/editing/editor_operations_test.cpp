@@ -1,0 +1,98 @@
+// The editor helper's operations at the caret: the current picture's properties, anchors in
+// document order with the cells of tables, page breaks, and the empty results on a viewer.
+#include <gtest/gtest.h>
+
+#include "document/model/zvitems.h"
+#include "document/model/zvtable.h"
+#include "editing/vlx_editor.h"
+
+using namespace vlx::editing;
+using namespace vlx::model;
+
+namespace {
+
+struct TOperations : public ::testing::Test {
+  TVlxEditor Editor;
+  TCustomZediVeruEdit* Control = Editor.CreateTemporaryEditor();
+  TZVTableItemInfo* Table = nullptr;
+  void SetUp() override {
+    TCustomZVData& data = Control->RVData();
+    data.AddNL(QStringLiteral("abc"), 0, 0);
+    auto picture =
+        std::make_unique<TZVGraphicItemInfo>(&data, TVlxEditorHelper::MissingPicture(), TZVVAlign::zvvaBaseline);
+    data.AddItem(QStringLiteral("pic"), std::move(picture));
+    data.GetItem(1)->SetSameAsPrev(true);
+    auto table = std::make_unique<TZVTableItemInfo>(1, 2, &data);
+    Table = table.get();
+    data.AddItem(QString(), std::move(table));
+    Table->Cells(0, 1)->Clear();
+    Table->Cells(0, 1)->AddNL(QStringLiteral("cell"), 0, 0);
+  }
+  void TearDown() override { Editor.DestroyTemporaryEditor(Control); }
+};
+
+TEST_F(TOperations, ThePictureAtTheCaret) {
+  Control->SetCaret(1, 1);
+  Editor.SetCurrentPictureAltText(Control, QStringLiteral("A logo"));
+  EXPECT_EQ(Editor.GetCurrentPictureAltText(Control), QStringLiteral("A logo"));
+  EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), 50);
+  Editor.SetCurrentPictureWidth(Control, 100, true);  // the height follows
+  EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), 100);
+  EXPECT_EQ(Editor.GetCurrentPictureHeight(Control, false), 100);
+  Editor.SetCurrentPictureHeight(Control, 30, false);
+  EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), 100);
+  EXPECT_EQ(Editor.GetCurrentPictureHeight(Control, true), 30);
+  Editor.SetCurrentPicturePadding(Control, 4);
+  Editor.SetCurrentPictureMarginLeftRight(Control, 5);
+  Editor.SetCurrentPictureMarginTopBottom(Control, 6);
+  EXPECT_EQ(Editor.GetCurrentPicturePadding(Control), 4);
+  EXPECT_EQ(Editor.GetCurrentPictureMarginLeftRight(Control), 5);
+  EXPECT_EQ(Editor.GetCurrentPictureMarginTopBottom(Control), 6);
+  Editor.SetCurrentPictureVAlign(Control, static_cast<int>(TZVVAlign::zvvaMiddle));
+  EXPECT_EQ(Editor.GetCurrentPictureVAlign(Control), static_cast<int>(TZVVAlign::zvvaMiddle));
+  // On text the picture members answer nothing and change nothing.
+  Control->SetCaret(0, 2);
+  EXPECT_EQ(Editor.GetCurrentPictureAltText(Control), QString());
+  EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), 0);
+  Editor.SetCurrentPictureWidth(Control, 7, false);
+  Control->SetCaret(1, 1);
+  EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), 100);
+}
+
+TEST_F(TOperations, AnchorsAndPageBreaks) {
+  Control->SetCaret(0, 1);
+  Editor.InsertAnchorBeforeCurrentItem(Control, QStringLiteral("top"));
+  Editor.InsertAnchorBeforeCurrentItem(Control, QString());  // no name: nothing
+  ASSERT_TRUE(Control->EditCell(2, 0, 1));
+  Editor.InsertAnchorBeforeCurrentItem(Control, QStringLiteral("in cell"));
+  EXPECT_EQ(Editor.GetCurrentAnchorName(Control), QStringLiteral("in cell"));
+  Control->EndCellEditing();
+  Control->SetCaret(0, 2);
+  EXPECT_EQ(Editor.GetAnchorList(Control), (QStringList{QStringLiteral("top"), QStringLiteral("in cell")}));
+  EXPECT_EQ(Editor.GetCurrentAnchorName(Control), QStringLiteral("top"));
+  Editor.RemoveCurrentAnchor(Control);
+  EXPECT_EQ(Editor.GetAnchorList(Control), QStringList{QStringLiteral("in cell")});
+
+  TCustomZVData& data = Control->RVData();
+  Control->SetCaret(1, 1);  // the picture continues the first paragraph
+  Editor.TogglePageBreak(Control);
+  EXPECT_TRUE(data.GetItem(0)->PageBreakBefore());
+  Editor.TogglePageBreak(Control);
+  EXPECT_FALSE(data.GetItem(0)->PageBreakBefore());
+}
+
+TEST_F(TOperations, AViewerOrNothingGivesTheEmptyResults) {
+  TCustomZediVeru* viewer = Editor.CreateTemporaryViewer();
+  viewer->RVData().AddNL(QStringLiteral("x"), 0, 0);
+  viewer->SetCaret(0, 1);
+  EXPECT_EQ(Editor.GetCurrentItem(viewer), nullptr);
+  EXPECT_EQ(Editor.GetCurrentAnchorName(viewer), QString());
+  Editor.InsertAnchorBeforeCurrentItem(viewer, QStringLiteral("no"));
+  EXPECT_TRUE(Editor.GetAnchorList(viewer).isEmpty());
+  EXPECT_TRUE(Editor.GetAnchorList(nullptr).isEmpty());
+  EXPECT_EQ(Editor.GetCurrentPictureWidth(nullptr, true), 0);
+  Editor.DestroyTemporaryViewer(viewer);
+  EXPECT_THROW(Editor.DestroyTemporaryViewer(viewer), EVlxEditorControlError);
+}
+
+}  // namespace
