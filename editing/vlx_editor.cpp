@@ -212,10 +212,16 @@ void TVlxEditorHelper::DoOnReadHyperlink(TCustomZVData& aData, const QString& aT
 
 void TVlxEditorHelper::DoOnWriteHyperlink(int aId, TCustomZVData& aData, int aItemNo, TZVSaveFormat aFormat,
                                           QString& aTarget, QString& aExtras) {
-  if (!vlx::data::RunningGenerator() || aItemNo < 0 || aItemNo >= aData.ItemCount()) return;
+  if (aItemNo < 0 || aItemNo >= aData.ItemCount()) return;
   TCustomZVItemInfo& item = *aData.GetItem(aItemNo);
+  if (!vlx::data::RunningGenerator() || !HyperlinkTargetRewrite) {
+    // Nothing to rewrite with: the stored string stays the target, as without a handler.
+    aTarget = item.Tag;
+    aExtras.clear();
+    return;
+  }
   const QString stored = StoredHyperlinkString ? StoredHyperlinkString(item) : item.Tag;
-  if (stored.isEmpty() || !HyperlinkTargetRewrite) return;
+  if (stored.isEmpty()) return;
   HyperlinkTargetRewrite(stored, aTarget, aExtras);
   for (QString decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()); decoded != aTarget;
        decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()))

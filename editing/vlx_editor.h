@@ -97,7 +97,7 @@ class TVlxEditorHelper {
                          QString& aItemName);
   // While a generator runs: the item's hyperlink string becomes the output target and extras
   // through HyperlinkTargetRewrite (set by the hyperlink strings), then the target is URL-decoded
-  // until it no longer changes.
+  // until it no longer changes. Without either, the tag is the target and there are no extras.
   void DoOnWriteHyperlink(int aId, vlx::model::TCustomZVData& aData, int aItemNo, vlx::model::TZVSaveFormat aFormat,
                           QString& aTarget, QString& aExtras);
   std::function<void(const QString& aString, QString& aTarget, QString& aExtras)> HyperlinkTargetRewrite;
