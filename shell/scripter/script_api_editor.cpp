@@ -58,6 +58,21 @@ std::optional<QByteArray> StreamFromPosition(pascal::TPascalRegistry& aRegistry,
   return bytes->mid(qsizetype(std::max<std::int64_t>(0, position)));
 }
 
+// A member taking the control and a script stream read from its position; false without either.
+pascal::THostFn StreamMethod(pascal::TPascalRegistry* aRegistry,
+                             bool (TVlxEditor::*aMember)(TCustomZediVeru*, vlx::rtl::TStream*)) {
+  return [aRegistry, aMember](A& a) {
+    TCustomZediVeru* control = Control(a, 0);
+    const std::optional<QByteArray> bytes = control ? StreamFromPosition(*aRegistry, a, 1) : std::nullopt;
+    if (!bytes) {
+      a.SetResult(false);
+      return;
+    }
+    vlx::rtl::TBytesStream in(*bytes);
+    a.SetResult((Me(a)->*aMember)(control, &in));
+  };
+}
+
 }  // namespace
 
 std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aRegistry) {
@@ -96,16 +111,7 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
       EditorMethod("function GetContentAsText(anEditor: TObject): string;",
                    [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
       EditorMethod("function InsertStream(anEditor: TObject; aStream: TStream): Boolean;",
-                   [reg](A& a) {
-                     TCustomZediVeru* control = Control(a, 0);
-                     const std::optional<QByteArray> bytes = control ? StreamFromPosition(*reg, a, 1) : std::nullopt;
-                     if (!bytes) {
-                       a.SetResult(false);
-                       return;
-                     }
-                     vlx::rtl::TBytesStream in(*bytes);
-                     a.SetResult(Me(a)->InsertStream(control, &in));
-                   }),
+                   StreamMethod(reg, &TVlxEditor::InsertStream)),
       EditorMethod("procedure MoveCarretToEnd(anEditor: TObject);",
                    [](A& a) { Me(a)->MoveCarretToEnd(Control(a, 0)); }),
       EditorMethod("procedure _LoadFromXml(anEditor: TObject; const aFilePath: string);",
@@ -117,16 +123,7 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
       EditorMethod("procedure SetAsTopicContent(anEditor: TObject; const aTopicId: string);",
                    [](A& a) { Me(a)->SetAsTopicContent(Control(a, 0), a.Str(1)); }),
       EditorMethod("function SetContent(anEditor: TObject; aContentStream: TStream): Boolean;",
-                   [reg](A& a) {
-                     TCustomZediVeru* control = Control(a, 0);
-                     const std::optional<QByteArray> bytes = control ? StreamFromPosition(*reg, a, 1) : std::nullopt;
-                     if (!bytes) {
-                       a.SetResult(false);
-                       return;
-                     }
-                     vlx::rtl::TBytesStream in(*bytes);
-                     a.SetResult(Me(a)->SetContent(control, &in));
-                   }),
+                   StreamMethod(reg, &TVlxEditor::SetContent)),
   };
   // The program's items (library insertion, conditional sections, hyperlinks).
   for (pascal::THostMethod& method : EditorItemScriptMethods(Control)) methods.push_back(std::move(method));
