@@ -65,7 +65,7 @@ begin
     PngHex + #13#10;
 end;
 
-// The editor's document becomes aBody.
+// The editor's document becomes aBody, with the caret at its end for what is inserted next.
 procedure LoadBody(aEditor: TObject; const aTopicId, aBody: string);
 var
   s: TMemoryStream;
@@ -78,6 +78,7 @@ begin
     s.Position := 0;
     if not VlxEditor.SetContent(aEditor, s) then
       printfln('cannot read the body of %s', [aTopicId]);
+    VlxEditor.MoveCarretToEnd(aEditor);
   finally
     s.Free;
   end;
