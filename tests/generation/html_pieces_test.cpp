@@ -3,23 +3,10 @@
 
 #include "generation/generator_html.h"
 #include "generation/html_tokenizer.h"
+#include "tests/generation/idle_scripter.h"
 
 namespace vlx::generation {
 namespace {
-
-// An engine that never runs anything: the cut needs none.
-class TIdleScripter : public IVlxGeneratorScripter {
- public:
-  void RegisterAll() override {}
-  void SetVariableAddress_GeneratorInfo(TVlxGeneratorInfo* const*) override {}
-  void SetUseHtmlFilter(bool) override {}
-  void SetOnPrint(std::function<void(const QString&)>) override {}
-  bool LoadFromFile(const QString&, const QString&) override { return false; }
-  bool CompileScript(bool) override { return false; }
-  bool RunScript(bool) override { return false; }
-  TVlxGeneratorScriptMessageList GetMessagesCompile() const override { return {}; }
-  TVlxGeneratorScriptMessageList GetMessagesRuntime() const override { return {}; }
-};
 
 QString Separator(const QString& anId) { return QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"%1\"/>").arg(anId); }
 
@@ -29,7 +16,8 @@ TEST(HtmlPieces, TheCutKeepsWhatLiesBetweenATopicsSeparators) {
       QStringLiteral("<html><head><title>x</title></head><body>\r\n<p>") + Separator(QStringLiteral("T1-CS")) +
       QStringLiteral("</p>\r\n<p class=zvps1>One &amp; <span class=zvts2>only</span><br>line</p>\r\n<p>") +
       Separator(QStringLiteral("T1-CE")) + QStringLiteral("</p>\r\n<p>between</p>\r\n<p>") +
-      Separator(QStringLiteral("T2-CS")) + QStringLiteral("</p><!--note--><?php echo 1; ?><img src=\"a b.png\" alt=\"\"><p>") +
+      Separator(QStringLiteral("T2-CS")) +
+      QStringLiteral("</p><!--note--><?php echo 1; ?><img src=\"a b.png\" alt=\"\"><p>") +
       Separator(QStringLiteral("T2-CE")) + QStringLiteral("</p>\r\n<p>") + Separator(QStringLiteral("T3-CS")) +
       QStringLiteral("<p>") + Separator(QStringLiteral("T3-CE")) + QStringLiteral("</p></body></html>");
   generator.SplitHtml(html);
@@ -77,7 +65,9 @@ TEST(HtmlTokenizer, TokensInOrderAndEntitiesAsAnOptionOfEachTokenizer) {
     THtmlToken token;
     while (tokenizer.Next(token)) {
       switch (token.Kind) {
-        case THtmlTokenKind::htText: seen << (token.InRawText ? QStringLiteral("raw:") : QStringLiteral("text:")) + token.Text; break;
+        case THtmlTokenKind::htText:
+          seen << (token.InRawText ? QStringLiteral("raw:") : QStringLiteral("text:")) + token.Text;
+          break;
         case THtmlTokenKind::htStartTag: seen << QStringLiteral("start:") + HtmlTagCode(token); break;
         case THtmlTokenKind::htEndTag: seen << QStringLiteral("end:") + token.Name; break;
         case THtmlTokenKind::htComment: seen << QStringLiteral("comment:") + token.Inner.toString(); break;

@@ -14,30 +14,12 @@ namespace vlx::generation::packaging {
 
 TRun RunProgram(const QString& aProgram, const QStringList& anArguments, const QString& aFolder,
                 const QStringList& aEnvironment, int aSeconds) {
-  QProcess process;
-  process.setWorkingDirectory(aFolder);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setStandardInputFile(QProcess::nullDevice());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const QString& entry : aEnvironment) {
     const qsizetype equals = entry.indexOf(u'=');
     env.insert(entry.left(equals), entry.mid(equals + 1));
   }
-  process.setProcessEnvironment(env);
-  process.start(aProgram, anArguments);
-  TRun run;
-  if (!process.waitForStarted(10000)) {
-    run.output = QStringLiteral("cannot start ") + aProgram;
-    return run;
-  }
-  process.waitForFinished(aSeconds * 1000);
-  if (process.state() != QProcess::NotRunning) {
-    process.kill();
-    process.waitForFinished();
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.output = QString::fromUtf8(process.readAll());
-  return run;
+  return RunProgramIn(aProgram, anArguments, aFolder, env, aSeconds);
 }
 
 TRun RunVlx6(const QString& aHome, const QStringList& anArguments, const QStringList& aEnvironment) {

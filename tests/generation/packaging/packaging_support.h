@@ -7,12 +7,11 @@
 #include <QStringList>
 #include <optional>
 
+#include "tests/support/run_program.h"
+
 namespace vlx::generation::packaging {
 
-struct TRun {
-  int exitCode = -1;
-  QString output;
-};
+using TRun = TProgramRun;
 
 // Runs a program in aFolder with its output captured; aEnvironment entries "NAME=value" replace
 // the inherited ones; aSeconds bounds it.

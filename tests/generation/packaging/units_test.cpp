@@ -13,23 +13,10 @@
 #include "generation/generator_mobi.h"
 #include "generation/outside_compiler.h"
 #include "platform/rtl/environment.h"
+#include "tests/generation/idle_scripter.h"
 
 namespace vlx::generation {
 namespace {
-
-// An engine that never runs anything: the cut needs none.
-class TIdleScripter : public IVlxGeneratorScripter {
- public:
-  void RegisterAll() override {}
-  void SetVariableAddress_GeneratorInfo(TVlxGeneratorInfo* const*) override {}
-  void SetUseHtmlFilter(bool) override {}
-  void SetOnPrint(std::function<void(const QString&)>) override {}
-  bool LoadFromFile(const QString&, const QString&) override { return false; }
-  bool CompileScript(bool) override { return false; }
-  bool RunScript(bool) override { return false; }
-  TVlxGeneratorScriptMessageList GetMessagesCompile() const override { return {}; }
-  TVlxGeneratorScriptMessageList GetMessagesRuntime() const override { return {}; }
-};
 
 QString Piece(const QString& aHtml) {
   return QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"T-CS\"/>") + aHtml +

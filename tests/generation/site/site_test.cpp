@@ -14,43 +14,24 @@
 #include <memory>
 
 #include "services/http_server.h"
+#include "tests/support/run_program.h"
 
 namespace vlx::generation {
 namespace {
 
-struct TRun {
-  int exitCode = -1;
-  QString output;
-};
+using TRun = TProgramRun;
 
-// Runs a program with its output captured; aSeconds bounds it.
+// Runs a program with its output captured, HOME and the settings in aHome when given; aSeconds
+// bounds it.
 TRun RunProgram(const QString& aProgram, const QStringList& anArguments, const QString& aFolder,
                 const QString& aHome = QString(), int aSeconds = 300) {
-  QProcess process;
-  process.setWorkingDirectory(aFolder);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setStandardInputFile(QProcess::nullDevice());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (!aHome.isEmpty()) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), aHome);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), aHome + QStringLiteral("/.config"));
     env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-    process.setProcessEnvironment(env);
   }
-  process.start(aProgram, anArguments);
-  TRun run;
-  if (!process.waitForStarted(10000)) {
-    run.output = QStringLiteral("cannot start ") + aProgram;
-    return run;
-  }
-  process.waitForFinished(aSeconds * 1000);
-  if (process.state() != QProcess::NotRunning) {
-    process.kill();
-    process.waitForFinished();
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.output = QString::fromUtf8(process.readAll());
-  return run;
+  return RunProgramIn(aProgram, anArguments, aFolder, env, aSeconds);
 }
 
 QString ReadText(const QString& aPath) {
