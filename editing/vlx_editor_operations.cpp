@@ -297,7 +297,9 @@ void TVlxEditor::SyntaxHighlightSelection(TCustomZediVeru* aControl, const QStri
   Logged(rtl::Format(QStringLiteral("TVlxEditor.SyntaxHighlightSelection(OBJECT, \"%s\")"), {aLanguageCode}), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !editor->CanChange()) return;
-    throw EVlxEditorContentError(QStringLiteral("The syntax highlighting service is not available yet"));
+    // The highlighted code comes back as HTML, which goes in through the HTML import.
+    throw EVlxEditorContentError(
+        QStringLiteral("Highlighted code cannot be inserted: the HTML import is not available yet"));
   });
 }
 
