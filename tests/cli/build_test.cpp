@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <iostream>
 
 #include "vlx6_process.h"
 
@@ -28,6 +29,8 @@ TBuildRun RunBuildVlx6(const QString& aHome, const QStringList& aArguments, cons
   run.ExitCode = p.exitCode();
   run.Output = QString::fromUtf8(p.readAllStandardOutput());
   run.Errors = QString::fromUtf8(p.readAllStandardError());
+  // A failing run's error output (a sanitizer report among them) goes into the test's log.
+  if (run.ExitCode != 0 && !run.Errors.isEmpty()) std::cerr << run.Errors.toStdString() << std::endl;
   return run;
 }
 
