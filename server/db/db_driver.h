@@ -110,6 +110,7 @@ class TVlxDbConnection {
   bool Connected() const { return FDb != nullptr; }
 
   TVlxSqliteStatement Prepare(const QString& aSql);
+  TVlxSqliteStatement& PrepareCached(const QString& aSql) { return Database().PrepareCached(aSql); }
   // Prepares and runs one statement without parameters; returns the rows changed.
   int ExecuteSql(const QString& aSql);
 

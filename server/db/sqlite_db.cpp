@@ -177,7 +177,23 @@ TVlxSqliteDatabase::TVlxSqliteDatabase(const QString& aPath, bool aCreate) {
 }
 
 TVlxSqliteDatabase::~TVlxSqliteDatabase() {
+  qDeleteAll(FCached);
   if (FDb) sqlite3_close_v2(FDb);
+}
+
+TVlxSqliteStatement& TVlxSqliteDatabase::PrepareCached(const QString& aSql) {
+  TVlxSqliteStatement*& slot = FCached[aSql];
+  if (!slot) {
+    try {
+      slot = new TVlxSqliteStatement(Prepare(aSql));
+    } catch (...) {
+      FCached.remove(aSql);
+      throw;
+    }
+  }
+  slot->Reset();
+  slot->ClearBindings();
+  return *slot;
 }
 
 void TVlxSqliteDatabase::Fail(int aResult) const { throw EVlxSqliteError(DbMessage(FDb, aResult), aResult); }

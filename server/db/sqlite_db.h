@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -97,6 +98,9 @@ class TVlxSqliteDatabase {
   void Exec(const QString& aSql);
   // Prepares exactly one statement; text after it (other than blanks and ";") raises.
   TVlxSqliteStatement Prepare(const QString& aSql);
+  // The same statement kept for the database's life, reset and with its bindings cleared; the
+  // caller resets it after reading its rows, so no read stays open.
+  TVlxSqliteStatement& PrepareCached(const QString& aSql);
 
   qint64 LastInsertRowId() const;
   bool InTransaction() const;
@@ -105,6 +109,7 @@ class TVlxSqliteDatabase {
  private:
   [[noreturn]] void Fail(int aResult) const;
   sqlite3* FDb = nullptr;
+  QHash<QString, TVlxSqliteStatement*> FCached;
 };
 
 }  // namespace vlx::server

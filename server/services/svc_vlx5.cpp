@@ -404,10 +404,14 @@ bool Tu_Svr_SvcVlx5::TImpl::DeleteProject(const QString& aProjectName) {
 
 QByteArray Tu_Svr_SvcVlx5::TImpl::ReadContent(const QString& aTable, const QString& aIdField, const QString& aId) {
   TVlxDbConnection& connection = RequireConnection();
-  TVlxSqliteStatement query = connection.Prepare(
+  TVlxSqliteStatement& query = connection.PrepareCached(
       QStringLiteral("SELECT content FROM `%1` WHERE `%2` = :id AND `idproject` = :idproject").arg(aTable, aIdField));
   query.Bind(QStringLiteral(":id"), aId);
   query.Bind(QStringLiteral(":idproject"), Value(SessionProjectID));
+  struct TResetAfter {
+    TVlxSqliteStatement& Query;
+    ~TResetAfter() { Query.Reset(); }
+  } reset{query};
   if (query.Step() && query.ColumnType(0) == TVlxSqliteType::Blob) return query.ColumnBlob(0);
   return QByteArray();
 }
@@ -415,13 +419,14 @@ QByteArray Tu_Svr_SvcVlx5::TImpl::ReadContent(const QString& aTable, const QStri
 void Tu_Svr_SvcVlx5::TImpl::WriteContent(const QString& aTable, const QString& aIdField, const QString& aId,
                                          const QByteArray& aContent) {
   TVlxDbConnection& connection = RequireConnection();
-  TVlxSqliteStatement insert = connection.Prepare(
+  TVlxSqliteStatement& insert = connection.PrepareCached(
       QStringLiteral("INSERT OR REPLACE INTO `%1` (`%2`, `content`, `idproject`) VALUES (:id, :content, :idproject)")
           .arg(aTable, aIdField));
   insert.Bind(QStringLiteral(":id"), aId);
   insert.BindBlob(QStringLiteral(":content"), aContent);
   insert.Bind(QStringLiteral(":idproject"), Value(SessionProjectID));
   insert.Execute();
+  insert.ClearBindings();
 }
 
 // ---- the service ----
