@@ -440,6 +440,8 @@ class TpwCustomDocumentEngine {
   TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
 
  protected:
+  // Selects a band and recomputes its rectangle on the current page.
+  void SwitchBandType(TpwBandType aType) { SetBandType(aType); }
   // For subclasses that choose their own preferences class.
   void SetPreferencesObject(std::unique_ptr<TpwPreferences> aPreferences) { FPreferences = std::move(aPreferences); }
 };

@@ -238,24 +238,6 @@ struct TpwHashValue {
   bool FirstTime = false;
 };
 
-// A link annotation; its action goes to a page or a URI.
-struct TpwAnnotAction {
-  virtual ~TpwAnnotAction() = default;
-};
-struct TpwAnnotGoToAction : TpwAnnotAction {
-  int Page = 0;
-  TpwRect Rect;
-};
-struct TpwAnnotLinkAction : TpwAnnotAction {
-  QString URI;
-};
-enum class TpwHighlightMode { hmNone, hmInvert, hmInvertBorder, hmPushDown };
-struct TpwPDFLinkAnnot {
-  TpwRect Rect;
-  std::unique_ptr<TpwAnnotAction> Action;
-  TpwHighlightMode HighlightMode = TpwHighlightMode::hmInvertBorder;
-};
-
 // One line per item, numbers with at most two decimals: the golden form of page tests.
 QString DumpItem(const TpwDocumentItem& aItem);
 QStringList DumpItems(const TpwItemList& aItems);

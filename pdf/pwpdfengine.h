@@ -1,21 +1,36 @@
-// The engine classes the PDF file writer builds on: the plain-sheet engine with its outline
-// entries, the PDF engine (output file, capabilities, preferences, settings of the writer) and
-// the extended engine with link annotations. Their render operations write nothing yet.
+// The PDF file writer over the document engine: the plain-sheet layer with its outline entries,
+// the PDF engine that numbers, writes and cross-references the objects of one file, and the
+// extended engine with link annotations and the hooks of the interactive extras.
+//
+// Design: the file is written strictly forward. BeginDoc opens the output and writes the header;
+// each page is replayed into one content buffer and one image buffer, which are appended to the
+// output when the page ends; EndDoc writes the shared objects (catalog, outlines, page tree,
+// resources, fonts, encryption and information dictionaries), the cross-reference table in
+// object-number order with the offsets recorded at writing time, and the trailer. Objects 1 to 5
+// are fixed (catalog, page tree, information, ProcSet, shared resources); every other number is
+// handed out by NewObjectNumber and written exactly once.
 #pragma once
 
 #include <QStringList>
 #include <map>
+#include <memory>
 
 #include "pdf/pwdocengine.h"
+#include "pdf/pwpdfannot.h"
+#include "pdf/pwpdfprefs.h"
 
 namespace vlx::pdf {
 
-// One outline entry: a page position or a web link.
+class TpwPDFEncryption;
+class TpwPDFFont;
+
+// One outline entry: a page position (Y in input units from the page top) or a web link.
 struct TpwTOCItem {
   QString Title;
   int ParentNode = -1;
   int PageNumber = 0;
-  double Top = 0;
+  double X = 0;
+  double Y = 0;
   QString URL;
 };
 
@@ -23,11 +38,12 @@ class TpwCustomPlainSheetEngine : public TpwCustomDocumentEngine {
  public:
   TpwCustomPlainSheetEngine();
   // The entry's number; -1 without a document, with a parent outside -1 .. count - 1, or a page
-  // outside 1 .. page count.
-  int AddTOCItem(const QString& aTitle, int aParentNode, int aPageNumber, double aTop);
-  int AddTOCItem(const QString& aTitle, int aParentNode, const QString& aURL);
+  // outside 1 .. pages produced so far.
+  virtual int AddTOCItem(const QString& aTitle, int aParentNode, int aPageNumber, double aTop);
+  virtual int AddTOCItem(const QString& aTitle, int aParentNode, const QString& aURL);
   const std::vector<TpwTOCItem>& TOCItems() const { return FTOCItems; }
   TpwPlainSheetPreferences& PlainSheetPreferences() { return static_cast<TpwPlainSheetPreferences&>(Preferences()); }
+  void EndDoc() override;
 
  protected:
   void StartDocumentOutput() override { FTOCItems.clear(); }
@@ -36,57 +52,228 @@ class TpwCustomPlainSheetEngine : public TpwCustomDocumentEngine {
   std::vector<TpwTOCItem> FTOCItems;
 };
 
-struct TpwViewerPreferences {
-  int PageLayout = 0;
-  int PageMode = 0;
-  int TransitionEffect = 0;
-  int Duration = 0;
-  bool CenterWindow = false, FitWindow = false, HideMenuBar = false, HideToolBar = false, HideWindowUI = false;
-};
-struct TpwCompressionSettings {
-  bool Enabled = true;
-  int Level = 2;
-};
-enum class TpwEncryptionLevel { el40Bit, el128Bit, elAES_128Bit };
-struct TpwPDFEncryptionSettings {
-  bool Enabled = false;
-  TpwEncryptionLevel Level = TpwEncryptionLevel::el128Bit;
-  QString OwnerPassword, UserPassword;
-  unsigned UserPermissions = 0;
-};
+// Where a page resource is listed in the shared resource dictionary.
+enum class TpwResourceKind { rkFont, rkXObject, rkExtGState, rkPattern, rkColorSpace };
 
 class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
  public:
   TpwCustomPDFEngine();
+  ~TpwCustomPDFEngine() override;
   TpwPDFPreferences& PDFPreferences() { return static_cast<TpwPDFPreferences&>(Preferences()); }
   TpwViewerPreferences ViewerPreferences;
-  TpwCompressionSettings Compression;
+  TpwCompression Compression;
   TpwPDFEncryptionSettings Encryption;
   QStringList FontEmbedExcludeList;
+  TpwPDFFontEncoding FontEncoding = TpwPDFFontEncoding::feWinAnsiEncoding;
+  TpwPDFVersion PDFVersion = TpwPDFVersion::PDF_VER14;
+  bool IsPDFA() const;
   bool IsImageFormatSupported(TpwOutputImageFormat aFormat, QString& aDescription) override;
 
+  // "/ID [<h><h>]" for a file name and a time text: h the MD5 of both, upper-case hexadecimal.
+  static QByteArray GetIdASstring(const QString& aFileName, const QString& aCurrentTime);
+  // The creation date text "D:yyyymmddhhnnss+hh'mm'" of a local time with its UTC offset
+  // (daylight saving included).
+  static QByteArray FormatCreationTime(const QDateTime& aLocalTime);
+  // "Vellarix " and the version: the information dictionary's producer.
+  static QString ProducerText();
+
+  // Stroke and fill colour operators for "r g b" components (PDF/A: through the ICC space CS0).
+  QByteArray GetCSForStroke(const QByteArray& aComponents) const;
+  QByteArray GetCSForFill(const QByteArray& aComponents) const;
+
+  // Fixed-point with four decimals and ".": coordinates, sizes and widths.
+  static QByteArray FormatPdfNumber(double aValue);
+  // "n 0 R".
+  static QByteArray Ref(int aObjNo);
+
  protected:
+  void BeginDocumentHook();
   void StartDocumentOutput() override;
   void EndDocumentOutput() override;
-  // Where the writer writes: the output file or the user's stream.
-  QIODevice* Output() const { return FFile ? FFile.get() : UserStream(); }
+  void StartPageOutput() override;
+  void EndPageOutput() override;
+
+  // --- Writing objects (usable by every part of the writer) ---
+  // Increments the last object number and returns it.
+  int NewObjectNumber() { return ++FLastObjNo; }
+  int LastObjectNumber() const { return FLastObjNo; }
+  // ObjNo " 0 obj" CR LF, the body (wrapped in "<<" CR LF .. ">>" when it holds a CR LF), CR LF,
+  // and "endobj" CR LF when aClose; an open object is continued by a stream the caller writes.
+  void WriteObject(const QByteArray& aBody, int aObjNo, bool aClose);
+  // A stream object: the dictionary entries aDictionary (without "<<" ">>"), then "/Length" and,
+  // when aCompress and compression is on, "/Filter /FlateDecode"; the data deflated at the
+  // compression level and encrypted for aObjNo. With aLengthObjNo > 0 the length is written as
+  // that object, after the stream. Returns the data's written byte count.
+  qint64 WriteStreamObject(int aObjNo, const QByteArray& aDictionary, const QByteArray& aData, bool aCompress,
+                           int aLengthObjNo = 0);
+  // Raw bytes to the output (after an open WriteObject).
+  void WriteRaw(const QByteArray& aBytes);
+  qint64 OutputSize() const { return FOutputSize; }
+  // Records an object's offset for the cross-reference table (the first record of a number holds).
+  void AddXRefEntry(qint64 aOffset, int aObjNo);
+  // Deflate (zlib format) with the level map; with aEnabled false a copy.
+  static QByteArray CompressStream(const QByteArray& aSource, TpwCompressionLevel aLevel, bool aEnabled);
+  // CompressStream with the engine's settings.
+  QByteArray CompressData(const QByteArray& aSource) const {
+    return CompressStream(aSource, Compression.Level, Compression.Enabled);
+  }
+  // The data encrypted for its object when encryption is on; unchanged otherwise. AES changes the
+  // length (IV and padding): a stream's /Length is the size of the returned bytes.
+  QByteArray EncryptStreamData(const QByteArray& aData, int aObjNo, int aGenNo = 0) const;
+  QByteArray EncryptStringData(const QByteArray& aData, int aObjNo, int aGenNo = 0) const;
+  // FE FF and UTF-16 high byte first, encrypted for the object, upper-case hexadecimal.
+  QByteArray EncodeTextString(const QString& aText, int aObjNo, int aGenNo = 0) const;
+  // The bytes encrypted for the object, upper-case hexadecimal (without the angle brackets).
+  QByteArray EncryptedHex(const QByteArray& aBytes, int aObjNo) const;
+  // A URI as UTF-8 with bytes outside printable ASCII percent-encoded, encrypted for the object,
+  // in hexadecimal; a Windows or Unix file path becomes a "file:" URI (nothing is launched).
+  QByteArray UriHex(const QString& aUri, int aObjNo) const;
+  static QByteArray NormalizeUri(const QString& aUri);
+
+  // --- The current page ---
+  // The page's content stream, buffered until the page ends: append operators here.
+  QByteArray& Content() { return FContentStream; }
+  void AppendContent(const QByteArray& aBytes) { FContentStream.append(aBytes); }
+  // An image (or other) object of the page, complete from "n 0 obj" to "endobj" CR LF: kept in
+  // the page image buffer and appended after the page's content stream.
+  void AddPageImageObject(int aObjNo, const QByteArray& aObjectText);
+  // Adds " n 0 R" to the page's /Annots.
+  void AddPageAnnotation(int aObjNo);
+  // Clipping "q" states open on the current page; page end closes every one of them.
+  int OpenClipStates() const { return FOpenClipStates; }
+  void PushClipState() { ++FOpenClipStates; }
+  // False when none is open.
+  bool PopClipState();
+  // Page object number, width and height in points by page (1-based); null when unknown.
+  struct TpwPageInfo {
+    int ObjNo = 0;
+    double Width = 0;
+    double Height = 0;
+  };
+  const TpwPageInfo* PageInfo(int aPage) const;
+  int PageObjectCount() const;
+  // 72 / screen resolution.
+  double PixelToPointMultiplier() const { return FPixelToPointMultiplier; }
+  // Engine pixels to content space (under the page's opening "cm"), y flipped on the page.
+  double ToPdfX(double aX) const;
+  double ToPdfY(int aPage, double aY) const;
+  // The same in the page's default space (annotations and destinations).
+  double ToPageX(double aX) const;
+  double ToPageY(int aPage, double aY) const;
+
+  // --- Shared resources ---
+  // Lists a resource (a name without "/", and its value, usually "n 0 R") in the shared resource
+  // dictionary, once per kind and name; the first value stays.
+  void RegisterResource(TpwResourceKind aKind, const QByteArray& aName, const QByteArray& aValue);
+  void RegisterResource(TpwResourceKind aKind, const QByteArray& aName, int aObjNo);
+  bool HasResource(TpwResourceKind aKind, const QByteArray& aName) const;
+  // Object number of a registered "n 0 R" resource, 0 when none.
+  int ResourceObjNo(TpwResourceKind aKind, const QByteArray& aName) const;
+
+  // --- Hooks of the content writer, called at their places in the file structure ---
+  // Defined in pwpdfhooks.cpp; empty until the content writer fills them.
+  // After the file header: per-document state of the content writer.
+  void ContentDocumentStarted();
+  // At page start, after the scaling line: the page background.
+  void ContentPageStarted();
+  // At page end before the page object: returns entries added to the page dictionary (thumbnail).
+  QByteArray ContentPageEnding();
+  // After the catalog: thumbnail objects.
+  void WriteContentThumbnails();
+  // Before the resource dictionary: resources registered late (background pattern).
+  void PrepareContentResources();
+  // After the ProcSet: pattern objects, then font objects.
+  void WriteContentResources();
+  // At document end or abort: frees the content writer's per-document state.
+  void ContentDocumentReleased();
+
+  // --- Document-level entries the extended engine adds to ---
+  virtual QByteArray GetCatalogEntries();
+  virtual QByteArray GetPageEntries(int aPageObjNo);
+  virtual QByteArray GetTrailerEntries();
+  virtual void WriteEncryptDictionary();
+  // Objects written before the catalog (annotations and the extras).
+  virtual void WriteObjectsBeforeCatalog() {}
+  // Entries of the current page's /Annots added at page end.
+  virtual void CollectPageAnnotations() {}
+  // The monochrome image encoder; none here.
+  virtual std::unique_ptr<QByteArray> EncodeMonochromeImage(const QImage& aBitmap, TpwOutputImageFormat aFormat);
+
+  // The writer's PDF/A profile and metadata (pwpdfxmp.cpp): object numbers as decimal text.
+  QByteArray GetDestinationProfileObjStr();
+  QByteArray GetMatafileDictionaryObjStr();
+  // Outline objects (pwpdfoutline.cpp).
+  void WriteOutlines();
+
+  int FOutlines = 0;
+  int FDestinationProfileObj = 0;
+  int FMetadataObject = 0;
+  int FColourSpaceObject = 0;
+  int FEncryptionObjNo = 0;
+  QByteArray FCreationTime;
+  QByteArray FAnnots;
+
+  // ===== content stream operations =====
+  // The content writer (drawing, text runs, font objects, images, patterns) declares its members
+  // and render overrides here.
+
+  // ===== end of content stream operations =====
 
  private:
+  void WriteFileHeader();
+  void WriteDocumentBody();
+  void ReleaseDocument();
+  QByteArray ResourceDictionary();
+  std::pair<int, int> WriteOutlineLevel(int aStart, int aParentObj, int& aCount);
+  QByteArray OutlineTarget(const TpwTOCItem& aItem, int aObjNo);
+  void Output(const QByteArray& aBytes);
+
   std::unique_ptr<QIODevice> FFile;
+  QIODevice* FOutputStream = nullptr;
+  qint64 FOutputSize = 0;
+  std::unique_ptr<TpwPDFEncryption> FPDFEncrypt;
+  std::vector<std::pair<qint64, int>> FXRefTable;
+  std::map<int, qint64> FXRefByObject;
+  QByteArray FContentStream;
+  QByteArray FImageStream;
+  std::vector<std::pair<qint64, int>> FImageXRefList;
+  std::vector<TpwPageInfo> FPageList;
+  struct TResource {
+    QByteArray Name, Value;
+  };
+  std::array<std::vector<TResource>, 5> FResources;
+  int FLastObjNo = 5;
+  int FContentsObjNo = 0;
+  int FLengthObjNo = 0;
+  int FOpenClipStates = 0;
+  double FPixelToPointMultiplier = 0.75;
+  bool FDocumentOpen = false;
 };
 
 class TpwExPDFEngine : public TpwCustomPDFEngine {
  public:
-  // Takes the annotation; kept on the current page when its rectangle lies inside the band.
-  void AddAnnotItem(std::unique_ptr<TpwPDFLinkAnnot> aAnnotation);
-  // The annotations of each page, by 1-based page number.
-  const std::map<int, std::vector<std::unique_ptr<TpwPDFLinkAnnot>>>& Annotations() const { return FAnnotations; }
+  // Always takes the annotation: kept for the current page when its top-left corner lies inside
+  // the content band, freed otherwise or without a document.
+  void AddAnnotItem(std::unique_ptr<TpwPDFAnnot> aAnnotation);
+  // The annotations kept so far, in order, with their reserved object numbers.
+  const std::vector<std::pair<int, std::unique_ptr<TpwPDFAnnot>>>& Annotations() const { return FAnnotList; }
 
  protected:
   void StartDocumentOutput() override;
+  void EndDocumentOutput() override;
+  void CollectPageAnnotations() override;
+  void WriteObjectsBeforeCatalog() override;
+  // The body of one annotation object (pwpdfannot.cpp).
+  QByteArray AnnotationBody(const TpwPDFAnnot& aAnnotation, int aObjNo);
+
+  // ===== extras hooks =====
+  // Attachments, form fields, document scripts, page actions, custom metadata and signatures add
+  // their objects, catalog and page entries here; without them the file is the plain writer's.
+
+  // ===== end of extras hooks =====
 
  private:
-  std::map<int, std::vector<std::unique_ptr<TpwPDFLinkAnnot>>> FAnnotations;
+  std::vector<std::pair<int, std::unique_ptr<TpwPDFAnnot>>> FAnnotList;
 };
 
 class TpwPDFEngine : public TpwExPDFEngine {};

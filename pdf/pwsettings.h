@@ -210,15 +210,18 @@ class TpwPlainSheetPreferences : public TpwPreferences {
  public:
   using TpwPreferences::TpwPreferences;
   void Assign(const TpwPreferences& aSource) override;
-  bool ActiveHyperLinks = true;
+  // Off: addresses found in text lines become link annotations only when the caller asks.
+  bool ActiveHyperLinks = false;
 };
+
+enum class TpwTTFontEmbedding { etfNone, etfFull, etfSubset };
 
 class TpwPDFPreferences : public TpwPlainSheetPreferences {
  public:
   using TpwPlainSheetPreferences::TpwPlainSheetPreferences;
   void Assign(const TpwPreferences& aSource) override;
-  bool ApplyEmfCharSpacing = false;
-  bool EmbedTrueTypeFonts = true;
+  bool ApplyEmfCharSpacing = true;
+  TpwTTFontEmbedding EmbedTrueTypeFonts = TpwTTFontEmbedding::etfNone;
 };
 
 class TpwImageSettings {

@@ -1,6 +1,7 @@
 // An engine for tests: the base engine whose render operations log what they receive.
 #pragma once
 
+#include <QBuffer>
 #include <QStringList>
 
 #include "pdf/pwdocengine.h"
@@ -13,7 +14,12 @@ inline QString N(double a) { return vlx::canvas::DumpNumber(a); }
 template <class TBase>
 class TRecording : public TBase {
  public:
-  TRecording() { this->Preferences().SetShowSetupDialog(false); }
+  TRecording() {
+    this->Preferences().SetShowSetupDialog(false);
+    Sink.open(QIODevice::WriteOnly);
+    this->SetUserStream(&Sink);
+  }
+  QBuffer Sink;  // the output when it goes to the user's stream
   QStringList Log;
   QStringList Items;  // the item dump of each rendered page
   std::vector<QImage> Bitmaps;
@@ -22,6 +28,7 @@ class TRecording : public TBase {
 
  protected:
   void StartPageOutput() override {
+    TBase::StartPageOutput();
     Log << QStringLiteral("page %1").arg(this->CurrentPage());
     if (TpwPageItem* page = this->GetPageItem(this->CurrentPage() - 1)) Items << DumpItems(page->DocumentItems);
   }

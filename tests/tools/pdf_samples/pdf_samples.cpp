@@ -1,0 +1,158 @@
+// Writes the PDF writer's samples into a folder: pdf_samples OUTDIR [--compression=off].
+// The output is reproducible: SOURCE_DATE_EPOCH fixes the clock (and with it the dates and the
+// file identifiers), and the screen resolution is 96 dpi.
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <functional>
+
+#include "pdf/pwpdfengine.h"
+#include "tests/tools/tool_environment.h"
+
+using namespace vlx::pdf;
+
+namespace {
+
+// The program's own set-up of the engine (pixels at 96 dpi from the page's top left).
+void SetUp(TpwPDFEngine& aEngine, const QString& aFile, bool aCompression) {
+  aEngine.SetFileName(aFile);
+  aEngine.SetInputXRes(96);
+  aEngine.SetInputYRes(96);
+  aEngine.SetMeasurementUnit(TpwUnitType::muPixels);
+  aEngine.SetReferencePoint(TpwReferencePoint::rpPage);
+  TpwPreferences& p = aEngine.Preferences();
+  p.SetShowSetupDialog(false);
+  p.SetOpenAfterCreate(false);
+  p.SetCalculateVariables(false);
+  p.SetUseImagesAsResources(false);
+  p.SetProcessAfterEachPage(true);
+  aEngine.Compression.Enabled = aCompression;
+  aEngine.DocInfo().SetTitle(QFileInfo(aFile).completeBaseName());
+  aEngine.DocInfo().SetCreator(QStringLiteral("pdf_samples"));
+}
+
+void Heading(TpwPDFEngine& aEngine, double aY, const QString& aText) {
+  aEngine.Font().Size = 16;
+  aEngine.TextOut(96, aY, aText);
+  aEngine.Font().Size = 10;
+}
+
+void Empty(TpwPDFEngine&) {}
+
+// Lines, rectangles, polygons, arcs, hatches and a background colour (the drawing of the page).
+void Shapes(TpwPDFEngine& aEngine) {
+  Heading(aEngine, 60, QStringLiteral("Shapes"));
+  aEngine.Pen().Width = 2;
+  aEngine.Line(96, 120, 400, 120);
+  aEngine.Rectangle(96, 150, 300, 250, true);
+  aEngine.Ellipse(320, 150, 500, 250, false);
+  aEngine.Polygon({{96, 300}, {200, 400}, {50, 400}}, true);
+  aEngine.Arc(320, 300, 500, 450, 500, 375, 320, 375);
+}
+
+// Three pages, links to a page and to the web, and an outline A, B (two children, one
+// grandchild), C.
+void Links(TpwPDFEngine& aEngine) {
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) aEngine.NewPage();
+    Heading(aEngine, 96, QStringLiteral("Page %1").arg(page));
+    aEngine.TextOut(96, 200, QStringLiteral("Go to page 3"));
+    auto go = std::make_unique<TpwPDFLinkAnnot>();
+    go->Rect = TpwRect{96, 190, 250, 215};
+    go->HighlightMode = TpwAnnotHighlightMode::hmInvertBorder;
+    auto target = std::make_unique<TpwAnnotGoToAction>();
+    target->SetPage(3);
+    target->Rect = TpwRect{96, 96, 96, 96};
+    go->Action = std::move(target);
+    aEngine.AddAnnotItem(std::move(go));
+    aEngine.TextOut(96, 250, QStringLiteral("https://example.org/übersicht?q=a b"));
+    auto web = std::make_unique<TpwPDFLinkAnnot>();
+    web->Rect = TpwRect{96, 240, 400, 265};
+    web->Action = std::make_unique<TpwAnnotLinkAction>(QStringLiteral("https://example.org/übersicht?q=a b"));
+    aEngine.AddAnnotItem(std::move(web));
+  }
+  const int a = aEngine.AddTOCItem(QStringLiteral("A"), -1, 1, 96);
+  const int b = aEngine.AddTOCItem(QStringLiteral("B"), -1, 2, 96);
+  const int b1 = aEngine.AddTOCItem(QStringLiteral("B.1 Über"), b, 2, 200);
+  aEngine.AddTOCItem(QStringLiteral("B.1.a"), b1, 2, 250);
+  aEngine.AddTOCItem(QStringLiteral("B.2 web"), b, QStringLiteral("https://example.org/"));
+  aEngine.AddTOCItem(QStringLiteral("C"), -1, 3, 96);
+  (void)a;
+}
+
+void Encrypted(TpwPDFEngine& aEngine) {
+  Heading(aEngine, 96, QStringLiteral("Encrypted sample"));
+  aEngine.TextOut(96, 150, QStringLiteral("The user password opens it; printing is not allowed."));
+  auto web = std::make_unique<TpwPDFLinkAnnot>();
+  web->Rect = TpwRect{96, 140, 400, 165};
+  web->Action = std::make_unique<TpwAnnotLinkAction>(QStringLiteral("https://example.org/"));
+  aEngine.AddAnnotItem(std::move(web));
+  const int root = aEngine.AddTOCItem(QStringLiteral("Encrypted sample"), -1, 1, 96);
+  (void)root;
+}
+
+void PdfA(TpwPDFEngine& aEngine) {
+  Heading(aEngine, 96, QStringLiteral("PDF/A-1b sample"));
+  aEngine.TextOut(96, 150, QStringLiteral("Metadata & output intent <sRGB>"));
+  aEngine.Rectangle(96, 200, 300, 260, true);
+}
+
+struct TSample {
+  const char* Name;
+  std::function<void(TpwPDFEngine&)> Draw;
+  std::function<void(TpwPDFEngine&)> Configure;
+};
+
+void Encrypt(TpwPDFEngine& aEngine, TpwPDFEncryptionLevel aLevel) {
+  aEngine.Encryption.SetEnabled(true);
+  aEngine.Encryption.SetLevel(aLevel);
+  aEngine.Encryption.SetUserPassword(QStringLiteral("u1"));
+  aEngine.Encryption.SetOwnerPassword(QStringLiteral("o1"));
+  aEngine.Encryption.SetUserPermissions(AllowAll & ~unsigned(AllowPrint) & ~unsigned(AllowHighResPrint));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) {
+    std::fprintf(stderr, "usage: pdf_samples OUTDIR [--compression=off]\n");
+    return 2;
+  }
+  vlx::tools::InstallSourceDateEnvironment();
+  TpwCustomDocumentEngine::SetScreenPPIForTests(96);
+  const QDir out(args.at(0));
+  if (!QDir().mkpath(out.path())) {
+    std::fprintf(stderr, "pdf_samples: cannot create %s\n", qPrintable(out.path()));
+    return 1;
+  }
+  const bool compression = !args.contains(QStringLiteral("--compression=off"));
+  const auto none = [](TpwPDFEngine&) {};
+  // text.pdf and images.pdf come with the content writer.
+  const TSample samples[] = {
+      {"empty", Empty, [](TpwPDFEngine& e) { e.Compression.Enabled = false; }},
+      {"shapes", Shapes, [](TpwPDFEngine& e) { e.SetBackgroundColor(0xF0E0D0); }},
+      {"links", Links, [](TpwPDFEngine& e) { e.ViewerPreferences.PageMode = TpwPageMode::pmUseOutlines; }},
+      {"rc4-40", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elRC4_40Bit); }},
+      {"rc4-128", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elRC4_128Bit); }},
+      {"aes-128", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elAES_128Bit); }},
+      {"pdfa1b", PdfA, [](TpwPDFEngine& e) { e.PDFVersion = TpwPDFVersion::PDFA_VER1B; }},
+  };
+  (void)none;
+  int failures = 0;
+  for (const TSample& sample : samples) {
+    try {
+      TpwPDFEngine engine;
+      SetUp(engine, out.filePath(QLatin1String(sample.Name)), compression);
+      sample.Configure(engine);
+      engine.BeginDoc();
+      sample.Draw(engine);
+      engine.EndDoc();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pdf_samples: %s: %s\n", sample.Name, e.what());
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
