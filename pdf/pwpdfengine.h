@@ -85,6 +85,11 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   static QByteArray FormatPdfNumber(double aValue);
   // "n 0 R".
   static QByteArray Ref(int aObjNo);
+  // Deflate (zlib format) with the level map; with aEnabled false a copy.
+  static QByteArray CompressStream(const QByteArray& aSource, TpwCompressionLevel aLevel, bool aEnabled);
+  // A URI as UTF-8 with bytes outside printable ASCII percent-encoded; a Windows or absolute
+  // Unix file path becomes a "file:" URI (nothing is ever launched).
+  static QByteArray NormalizeUri(const QString& aUri);
 
  protected:
   void BeginDocumentHook();
@@ -111,8 +116,6 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   qint64 OutputSize() const { return FOutputSize; }
   // Records an object's offset for the cross-reference table (the first record of a number holds).
   void AddXRefEntry(qint64 aOffset, int aObjNo);
-  // Deflate (zlib format) with the level map; with aEnabled false a copy.
-  static QByteArray CompressStream(const QByteArray& aSource, TpwCompressionLevel aLevel, bool aEnabled);
   // CompressStream with the engine's settings.
   QByteArray CompressData(const QByteArray& aSource) const {
     return CompressStream(aSource, Compression.Level, Compression.Enabled);
@@ -125,10 +128,8 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   QByteArray EncodeTextString(const QString& aText, int aObjNo, int aGenNo = 0) const;
   // The bytes encrypted for the object, upper-case hexadecimal (without the angle brackets).
   QByteArray EncryptedHex(const QByteArray& aBytes, int aObjNo) const;
-  // A URI as UTF-8 with bytes outside printable ASCII percent-encoded, encrypted for the object,
-  // in hexadecimal; a Windows or Unix file path becomes a "file:" URI (nothing is launched).
+  // NormalizeUri, encrypted for the object, in hexadecimal.
   QByteArray UriHex(const QString& aUri, int aObjNo) const;
-  static QByteArray NormalizeUri(const QString& aUri);
 
   // --- The current page ---
   // The page's content stream, buffered until the page ends: append operators here.
