@@ -8,6 +8,7 @@
 #include "generation/generator_html.h"
 #include "generation/generator_mobi.h"
 #include "generation/generator_qthelp.h"
+#include "generation/generator_word.h"
 #include "platform/rtl/strings.h"
 
 namespace vlx::generation {
@@ -24,7 +25,7 @@ const std::array<TVlxGeneratorClass, 8>& GeneratorClasses() {
   static const std::array<TVlxGeneratorClass, 8> classes = {{
       {QStringLiteral("chm"), &MakeGenerator<TVlxGeneratorChm>, &AddChmVariables},
       {QStringLiteral("html"), &MakeGenerator<TVlxGeneratorHtml>, &AddScriptHtmlVariables},
-      {QStringLiteral("word"), nullptr, &AddWordVariables},
+      {QStringLiteral("word"), &MakeGenerator<TVlxGeneratorWord>, &AddWordVariables},
       {QStringLiteral("pdf"), nullptr, &AddPdfVariables},
       {QStringLiteral("epub"), &MakeGenerator<TVlxGeneratorEPub>, &AddEPubVariables},
       {QStringLiteral("mobi"), &MakeGenerator<TVlxGeneratorMobi>, &AddMobiVariables},

@@ -7,12 +7,14 @@
 
 #include "data/library/func_library_items.h"
 #include "document/formats/docx/docxitemwriters.h"
+#include "document/formats/docx/docxsavingdata.h"
 #include "document/formats/docx/ooxmlhelpers.h"
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlitems.h"
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/rtf/rtfescape.h"
 #include "document/formats/rtf/rtfitemwriters.h"
+#include "document/formats/rtf/rtfsavingdata.h"
 #include "document/formats/text/textitemwriters.h"
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/model/zvdata.h"
@@ -57,10 +59,15 @@ QString FieldResult(const TCustomZVItemInfo& aItem) {
   return aItem.StyleNo == vlxsTocNumber ? field.PageNumber : field.Text();
 }
 
-QByteArray FieldInstruction(const TCustomZVItemInfo& aItem) {
+// The bookmark of a topic's anchor as the save names it (the checkpoint goes through the same map).
+QString TopicBookmark(const TCustomZVItemInfo& aItem, TZVBookmarkNameMap* aNames) {
+  const QString name = QStringLiteral("_topic_") + Field(aItem).TopicHelpId;
+  return aNames ? aNames->Get(name) : name;
+}
+
+QByteArray FieldInstruction(const TCustomZVItemInfo& aItem, TZVBookmarkNameMap* aNames) {
   switch (aItem.StyleNo) {
-    case vlxsTocNumber:
-      return "PAGEREF " + OoxmlText(QStringLiteral("_topic_") + Field(aItem).TopicHelpId) + " \\h  \\* MERGEFORMAT ";
+    case vlxsTocNumber: return "PAGEREF " + OoxmlText(TopicBookmark(aItem, aNames)) + " \\h  \\* MERGEFORMAT ";
     case vlxsPageNumber: return QByteArrayLiteral("PAGE  \\* Arabic  \\* MERGEFORMAT");
     default: return QByteArrayLiteral("NUMPAGES  \\* Arabic  \\* MERGEFORMAT");
   }
@@ -71,7 +78,8 @@ void SaveFieldRtf(const TCustomZVItemInfo& aItem, TZVRTFItemContext& c) {
   QByteArray s;
   switch (aItem.StyleNo) {
     case vlxsTocNumber:
-      s = "{\\field{\\*\\fldinst PAGEREF " + RtfText(QStringLiteral("_topic_") + field.TopicHelpId, c.Data) +
+      s = "{\\field{\\*\\fldinst PAGEREF " +
+          RtfText(TopicBookmark(aItem, c.SavingData ? c.SavingData->BookmarkNames : nullptr), c.Data) +
           " \\\\h }{\\fldrslt " + RtfText(field.PageNumber, c.Data) + "}}";
       break;
     case vlxsPageNumber: s = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + RtfText(field.Text(), c.Data) + "}}"; break;
@@ -129,17 +137,19 @@ void RegisterDocX() {
   table.Register(vlxsTopicBeginner,
                  {.SaveOOXML = [](const TCustomZVItemInfo& aItem, TZVDocXItemContext&) { FollowTopicStart(aItem); }});
   for (int no : {vlxsTocNumber, vlxsPageNumber, vlxsTotalPagesNumber})
-    table.Register(no,
-                   {.SaveOOXML =
-                        [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
-                          c.Stream.WriteBytes("<w:t>" + OoxmlText(FieldResult(aItem)) + "</w:t>");
-                        },
-                    .SaveOOXMLBeforeRun =
-                        [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
-                          c.Stream.WriteBytes(FieldBeginRun() + InstrRun(FieldInstruction(aItem)) + FieldSeparateRun());
-                        },
-                    .SaveOOXMLAfterRun = [](const TCustomZVItemInfo&,
-                                            TZVDocXItemContext& c) { c.Stream.WriteBytes(FieldEndRun()); }});
+    table.Register(no, {.SaveOOXML =
+                            [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
+                              c.Stream.WriteBytes("<w:t>" + OoxmlText(FieldResult(aItem)) + "</w:t>");
+                            },
+                        .SaveOOXMLBeforeRun =
+                            [](const TCustomZVItemInfo& aItem, TZVDocXItemContext& c) {
+                              c.Stream.WriteBytes(FieldBeginRun() +
+                                                  InstrRun(FieldInstruction(
+                                                      aItem, c.SavingData ? &c.SavingData->BookmarkNames : nullptr)) +
+                                                  FieldSeparateRun());
+                            },
+                        .SaveOOXMLAfterRun = [](const TCustomZVItemInfo&,
+                                                TZVDocXItemContext& c) { c.Stream.WriteBytes(FieldEndRun()); }});
   for (int no : {vlxsImageMap, vlxsBarCode}) table.Register(no, EntryOf(table, zvsPicture));
 }
 

@@ -1,0 +1,81 @@
+#include "generation/generator_word.h"
+
+#include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
+#include "document/formats/docx/docxformat.h"
+#include "document/formats/rtf/rtfheaders.h"
+#include "document/layout/zvreporthelper.h"
+#include "document/model/zvroot.h"
+#include "editing/editor/zediveru.h"
+#include "editing/vlx_editor.h"
+#include "pdf/pwmonitorawareness.h"
+#include "platform/canvas/zvcanvasbase.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::generation {
+
+namespace {
+
+bool CompressIncludedPictures() {
+  if (!data::VlxProjectsMeta || !data::VlxProjects) return true;
+  return data::VlxProjectsMeta->GetItemMetaBoolValue(data::VlxProjects->GetProjectId(),
+                                                     QStringLiteral("CompressIncludedPics"), true);
+}
+
+QString WordError(const QString& aReason) {
+  return QStringLiteral("An error occurred while generating the Word documentation: \"%1\".").arg(aReason);
+}
+
+}  // namespace
+
+bool TVlxGeneratorWord::DoFinishReport() {
+  if (!TVlxGeneratorBaseReport::DoFinishReport()) return false;
+  try {
+    const int screenPpi = pdf::GetMonitorPixelsPerInch();
+    // The measuring canvas stands for the screen's device context.
+    canvas::TZVNullCanvas canvas(screenPpi);
+    {
+      const int former = DpiTarget();
+      SetDpiTarget(screenPpi);
+      struct TRestoreDpi {
+        TVlxGeneratorWord& Generator;
+        int Dpi;
+        ~TRestoreDpi() { Generator.SetDpiTarget(Dpi); }
+      } restoreDpi{*this, former};
+      Log(VlxTranslate("Building Word report") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+      Paginate(canvas, QStringLiteral("Building page"));
+      if (!SettingIsTrue(QStringLiteral("HideToc"))) UpdatePageNumbers();
+    }
+    Log(VlxTranslate("Generating Word file"), TVlxGeneratorLogType::ltInfo);
+    editing::TCustomZediVeru* viewer = Editor().ReportViewer(Report());
+    vlx::model::TZVDataRootProperties& root = viewer->RootProperties();
+    const vlx::model::TZVRTFOptions formerOptions = root.RTFOptions;
+    struct TRestoreOptions {
+      vlx::model::TZVDataRootProperties& Root;
+      vlx::model::TZVRTFOptions Options;
+      ~TRestoreOptions() { Root.RTFOptions = Options; }
+    } restoreOptions{root, formerOptions};
+    root.RTFOptions.Include(vlx::model::TZVRTFOption::zvrtfSaveHeaderFooter);
+    // Either part's flag makes the page different (a footer alone may differ).
+    const TVlxReportTemplate& t = TemplateInfo();
+    vlx::model::TZVDocParameters& parameters = root.DocParameters();
+    parameters.TitlePage = !t.HeadersInfo.FirstPageSameAsDefault || !t.FootersInfo.FirstPageSameAsDefault;
+    parameters.FacingPages = !t.HeadersInfo.EvenPagesSameAsDefault || !t.FootersInfo.EvenPagesSameAsDefault;
+    root.RTFOptions.Set(vlx::model::TZVRTFOption::zvrtfPNGInsteadOfBitmap, CompressIncludedPictures());
+    bool saved;
+    if (SettingIsTrue(QStringLiteral("GenerateRTFFormat")))
+      saved = formats::SaveRootRTF(viewer->RVData(), FileName(), false, vlx::model::clNone);
+    else saved = formats::SaveDocX(viewer->RVData(), FileName(), false, vlx::model::clNone);
+    if (saved) {
+      AddGeneratedFile(FileName());
+    } else {
+      Log(WordError(QStringLiteral("Make sure the file is not already in use")), TVlxGeneratorLogType::ltError);
+    }
+    return saved;
+  } catch (const rtl::Exception& e) {
+    Log(WordError(e.Message()), TVlxGeneratorLogType::ltError);
+    return false;
+  }
+}
+
+}  // namespace vlx::generation
