@@ -74,6 +74,17 @@ void WalkItemsBackward(TCustomZVData& aData, const std::function<void(TCustomZVD
   for (int i = aData.ItemCount() - 1; i >= 0; --i) aVisit(aData, *aData.GetItem(i));
 }
 
+// A template part appended with its own paragraphs (an insertion at the caret would give its first
+// paragraph the caret's style, and the cover would lose its centring).
+void AppendPart(editing::TCustomZediVeruEdit* anEditor, const QByteArray& aZVF) {
+  if (aZVF.isEmpty()) return;
+  rtl::TBytesStream stream(aZVF);
+  vlx::model::TColor color = vlx::model::clNone;
+  TCustomZVData& data = anEditor->RVData();
+  if (!formats::InsertZVFFromStream(data, stream, data.ItemCount(), color, nullptr, nullptr, false))
+    throw editing::EVlxEditorContentError(QStringLiteral("A part of the report template could not be read"));
+}
+
 }  // namespace
 
 TVlxGeneratorBaseReportCheckPoint::TVlxGeneratorBaseReportCheckPoint() : Id(rtl::CreateNewId()) {}
@@ -262,10 +273,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
     bool pendingBreak = false, firstTopic = true;
     FCheckpointList.clear();
     if (!SettingIsTrue(QStringLiteral("HideCoverPage"))) {
-      if (!FTemplateInfo.Cover.CoverZVF.isEmpty()) {
-        rtl::TBytesStream cover(FTemplateInfo.Cover.CoverZVF);
-        FEditor->InsertStream(FZVEditor, &cover);
-      }
+      AppendPart(FZVEditor, FTemplateInfo.Cover.CoverZVF);
       pendingBreak = true;
     }
     if (!SettingIsTrue(QStringLiteral("HideToc"))) {
@@ -418,23 +426,11 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
         const auto attach = [&](int anIndex, const QByteArray& aZVF, bool aHeader, vlx::model::TZVHFType aType) {
           editing::TCustomZediVeruEdit* hf = FZVHeadersFooters[anIndex];
           FEditor->Clear(hf);
-          if (!aZVF.isEmpty()) {
-            rtl::TBytesStream stream(aZVF);
-            FEditor->InsertStream(hf, &stream);
-          }
+          AppendPart(hf, aZVF);
           editing::ReplaceLibraryItems(hf);
           if (aHeader) root.SetHeader(&hf->RVData(), aType);
           else root.SetFooter(&hf->RVData(), aType);
         };
-        using vlx::model::TZVHFType;
-        const TVlxReportTemplateHeadersFootersInfo& headers = FTemplateInfo.HeadersInfo;
-        const TVlxReportTemplateHeadersFootersInfo& footers = FTemplateInfo.FootersInfo;
-        attach(0, headers.DefaultZVF, true, TZVHFType::zvhftNormal);
-        attach(3, footers.DefaultZVF, false, TZVHFType::zvhftNormal);
-        if (!headers.FirstPageSameAsDefault) attach(1, headers.FirstPageZVF, true, TZVHFType::zvhftFirstPage);
-        if (!footers.FirstPageSameAsDefault) attach(4, footers.FirstPageZVF, false, TZVHFType::zvhftFirstPage);
-        if (!headers.EvenPagesSameAsDefault) attach(2, headers.EvenPagesZVF, true, TZVHFType::zvhftEvenPages);
-        if (!footers.EvenPagesSameAsDefault) attach(5, footers.EvenPagesZVF, false, TZVHFType::zvhftEvenPages);
         TCustomZVData& hidden = FZVEditor->RVData();
         hidden.DeleteUnusedStyles(true, true, true);
         rtl::TBytesStream stream;
@@ -448,6 +444,16 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
         vlx::model::TColor color = vlx::model::clNone;
         if (!formats::LoadZVFFromStream(viewer->RVData(), stream, color, nullptr, nullptr))
           throw editing::EVlxEditorContentError(QStringLiteral("The report document could not be read back"));
+        // The headers and footers join the report after its document, whose reading replaces the styles.
+        using vlx::model::TZVHFType;
+        const TVlxReportTemplateHeadersFootersInfo& headers = FTemplateInfo.HeadersInfo;
+        const TVlxReportTemplateHeadersFootersInfo& footers = FTemplateInfo.FootersInfo;
+        attach(0, headers.DefaultZVF, true, TZVHFType::zvhftNormal);
+        attach(3, footers.DefaultZVF, false, TZVHFType::zvhftNormal);
+        if (!headers.FirstPageSameAsDefault) attach(1, headers.FirstPageZVF, true, TZVHFType::zvhftFirstPage);
+        if (!footers.FirstPageSameAsDefault) attach(4, footers.FirstPageZVF, false, TZVHFType::zvhftFirstPage);
+        if (!headers.EvenPagesSameAsDefault) attach(2, headers.EvenPagesZVF, true, TZVHFType::zvhftEvenPages);
+        if (!footers.EvenPagesSameAsDefault) attach(5, footers.EvenPagesZVF, false, TZVHFType::zvhftEvenPages);
         root.DocParameters().Assign(parameters);
         return DoFinishReport();
       });

@@ -47,6 +47,8 @@ bool TVlxGeneratorWord::DoFinishReport() {
       if (!SettingIsTrue(QStringLiteral("HideToc"))) UpdatePageNumbers();
     }
     Log(VlxTranslate("Generating Word file"), TVlxGeneratorLogType::ltInfo);
+    // The stored results of the page fields are those of the first page.
+    SetCurrentPageNumber(0);
     editing::TCustomZediVeru* viewer = Editor().ReportViewer(Report());
     vlx::model::TZVDataRootProperties& root = viewer->RootProperties();
     const vlx::model::TZVRTFOptions formerOptions = root.RTFOptions;

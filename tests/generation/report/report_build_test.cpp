@@ -1,0 +1,158 @@
+// Word and PDF builds of the fixture through the real vlx6 with the default templates and pinned
+// fonts, checked with unzip, xmllint, LibreOffice and the PDF tools.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "tests/support/pinned_fonts.h"
+#include "tests/support/run_program.h"
+#include "tests/support/soffice_text.h"
+
+namespace {
+
+TProgramRun RunTool(const QString& aProgram, const QStringList& anArguments, const QString& aFolder,
+                    const QStringList& anEnvironment = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& entry : anEnvironment) {
+    const qsizetype equals = entry.indexOf(u'=');
+    env.insert(entry.left(equals), entry.mid(equals + 1));
+  }
+  return RunProgramIn(aProgram, anArguments, aFolder, env, 300);
+}
+
+// The fixture project, made once per test program; vlx6's HOME with pinned fonts.
+class TFixture {
+ public:
+  static TFixture& Get() {
+    static TFixture fixture;
+    return fixture;
+  }
+  QString Home() const { return FDir.path(); }
+  QString Project() const { return FDir.filePath(QStringLiteral("report.vlx")); }
+  TProgramRun Vlx6(const QStringList& anArguments) const {
+    return RunTool(
+        QStringLiteral(VLX6_PATH), anArguments, Home(),
+        {QStringLiteral("HOME=") + Home(), QStringLiteral("XDG_CONFIG_HOME=") + Home() + QStringLiteral("/.config"),
+         QStringLiteral("FONTCONFIG_FILE=") + vlx::testing::PinnedFonts().ConfigFile});
+  }
+  TProgramRun Build(const QString& aBuild, const QString& anOutput) const {
+    return Vlx6({Project(), QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + aBuild,
+                 QStringLiteral("--output=") + aBuild + u':' + anOutput});
+  }
+  TProgramRun Made;
+
+ private:
+  TFixture() {
+    Made = Vlx6({QStringLiteral("--silent"), QStringLiteral("script"),
+                 QStringLiteral("--file=" VLX_REPORT_DIR "/fixture.pas")});
+  }
+  QTemporaryDir FDir;
+};
+
+class ReportBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TFixture& f = TFixture::Get();
+    ASSERT_EQ(f.Made.exitCode, 0) << f.Made.output.toStdString();
+    ASSERT_TRUE(QFile::exists(f.Project()));
+  }
+  QString Out(const QString& aName) const { return FOut.filePath(aName); }
+  static QString Find(const char* aProgram) { return QStandardPaths::findExecutable(QLatin1String(aProgram)); }
+  QTemporaryDir FOut;
+};
+
+TEST_F(ReportBuild, WordDocumentWithItsTableOfContentsFields) {
+  const QString docx = Out(QStringLiteral("p.docx"));
+  const TProgramRun run = TFixture::Get().Build(QStringLiteral("Build word documentation"), docx);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  ASSERT_TRUE(QFile::exists(docx));
+  if (Find("unzip").isEmpty()) GTEST_SKIP() << "unzip is not installed";
+  const TProgramRun test = RunTool(Find("unzip"), {QStringLiteral("-t"), docx}, FOut.path());
+  EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+  const TProgramRun xml =
+      RunTool(Find("unzip"),
+              {QStringLiteral("-o"), docx, QStringLiteral("word/*"), QStringLiteral("-d"), Out(QStringLiteral("x"))},
+              FOut.path());
+  ASSERT_EQ(xml.exitCode, 0) << xml.output.toStdString();
+  const QString documentXml = Out(QStringLiteral("x/word/document.xml"));
+  if (!Find("xmllint").isEmpty()) {
+    const TProgramRun lint = RunTool(Find("xmllint"), {QStringLiteral("--noout"), documentXml}, FOut.path());
+    EXPECT_EQ(lint.exitCode, 0) << lint.output.toStdString();
+  }
+  QFile f(documentXml);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString body = QString::fromUtf8(f.readAll());
+  QSet<QString> bookmarks;
+  for (const auto& m :
+       QRegularExpression(QStringLiteral("<w:bookmarkStart [^>]*w:name=\"([^\"]+)\"")).globalMatch(body))
+    bookmarks.insert(m.captured(1));
+  QStringList refs;
+  for (const auto& m : QRegularExpression(QStringLiteral("PAGEREF (\\S+)")).globalMatch(body)) refs << m.captured(1);
+  // Welcome, Getting started, Install the tool: the hidden topic and the web address have no line.
+  EXPECT_EQ(refs.size(), 3) << body.toStdString();
+  QSet<QString> distinct;
+  for (const QString& ref : refs) {
+    EXPECT_TRUE(ref.startsWith(QStringLiteral("_topic_"))) << ref.toStdString();
+    EXPECT_TRUE(bookmarks.contains(ref)) << ref.toStdString();
+    distinct.insert(ref);
+  }
+  EXPECT_EQ(distinct.size(), refs.size());
+  // The footer holds the page fields.
+  bool page = false, pages = false;
+  for (const QString& name : QDir(Out(QStringLiteral("x/word"))).entryList({QStringLiteral("footer*.xml")})) {
+    QFile footer(Out(QStringLiteral("x/word/")) + name);
+    ASSERT_TRUE(footer.open(QIODevice::ReadOnly));
+    const QByteArray text = footer.readAll();
+    page = page || text.contains(" PAGE ") || text.contains(">PAGE ");
+    pages = pages || text.contains("NUMPAGES");
+  }
+  EXPECT_TRUE(page);
+  EXPECT_TRUE(pages);
+  EXPECT_FALSE(body.contains(QStringLiteral("XXXXX")));
+
+  const QString soffice = Find("soffice");
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  QTemporaryDir profile;
+  const TSofficeTexts texts = SofficeTexts(soffice, profile, {docx});
+  ASSERT_TRUE(texts.Texts.contains(QStringLiteral("p"))) << texts.Output.toStdString();
+  const QString text = texts.Texts.value(QStringLiteral("p"));
+  EXPECT_TRUE(text.contains(QStringLiteral("Table of contents"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Report Guide"))) << text.toStdString();
+  for (const char* caption : {"Welcome", "Getting started", "Install the tool"})
+    EXPECT_TRUE(text.contains(QRegularExpression(QLatin1String(caption) + QStringLiteral("\\.*\\s*\\t?\\d+"))))
+        << caption << "\n"
+        << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Download the package and run the installer.")));
+}
+
+TEST_F(ReportBuild, RtfOnRequestWhateverTheExtension) {
+  const QString file = Out(QStringLiteral("p.docx"));
+  const TProgramRun run = TFixture::Get().Build(QStringLiteral("Build rtf documentation"), file);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray rtf = f.readAll();
+  EXPECT_TRUE(rtf.startsWith("{\\rtf")) << rtf.left(40).constData();
+  EXPECT_TRUE(rtf.contains("PAGEREF _topic_"));
+  EXPECT_TRUE(rtf.contains("{\\footer"));
+}
+
+TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsTheWordBuild) {
+  // A folder where the file should go.
+  ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("p.docx"))));
+  const TProgramRun run =
+      TFixture::Get().Build(QStringLiteral("Build word documentation"), Out(QStringLiteral("p.docx")));
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(
+      run.output.contains(QStringLiteral("An error occurred while generating the Word documentation: \"Make "
+                                         "sure the file is not already in use\".")))
+      << run.output.toStdString();
+}
+
+}  // namespace
