@@ -19,7 +19,8 @@
 
 namespace vlx::model {
 class TCustomZVData;
-}
+class TCustomZVItemInfo;
+}  // namespace vlx::model
 namespace vlx::doclayout {
 class TZVReportHelper;
 class TZVLayoutSeams;
