@@ -70,7 +70,8 @@ TEST_F(EPubBuild, TheBookHoldsMimetypeFirstAndOnlyTheRunsFiles) {
   }
   for (const char* name : {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/nav.xhtml", "OEBPS/toc.ncx",
                            "OEBPS/welcome.xhtml", "OEBPS/hidden-notes.xhtml", "OEBPS/vlx.project.css",
-                           "OEBPS/vlx.book.css", "OEBPS/_cover.jpg", "OEBPS/lib/Cover art.png"})
+                           "OEBPS/vlx.book.css", "OEBPS/_cover.jpg", "OEBPS/lib/Cover art.png",
+                           "OEBPS/lib/Diagram.png"})
     EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
   EXPECT_EQ(names.count(QStringLiteral("mimetype")), 1);
   for (const QString& name : names) {
@@ -91,6 +92,11 @@ TEST_F(EPubBuild, TheBookHoldsMimetypeFirstAndOnlyTheRunsFiles) {
       EXPECT_FALSE(page.contains(QStringLiteral("&nbsp;")));
       EXPECT_TRUE(page.contains(QStringLiteral("href=\"getting-started.xhtml\""))) << page.toStdString();
     }
+    // A picture of a topic is written to lib/ and shown from there.
+    if (entry.name == u"OEBPS/install-the-tool.xhtml") {
+      const QString page = QString::fromUtf8(entry.bytes);
+      EXPECT_TRUE(page.contains(QStringLiteral("src=\"lib/Diagram.png\""))) << page.toStdString();
+    }
     if (entry.name == u"OEBPS/content.opf") {
       const QString opf = QString::fromUtf8(entry.bytes);
       EXPECT_TRUE(opf.contains(QStringLiteral(
@@ -99,6 +105,8 @@ TEST_F(EPubBuild, TheBookHoldsMimetypeFirstAndOnlyTheRunsFiles) {
           opf.contains(QStringLiteral("href=\"_cover.jpg\" media-type=\"image/jpeg\" properties=\"cover-image\"")))
           << opf.toStdString();
       EXPECT_TRUE(opf.contains(QStringLiteral("<itemref idref=\"t-hidden-notes\" linear=\"no\"/>")));
+      EXPECT_TRUE(opf.contains(QStringLiteral("href=\"lib/Diagram.png\" media-type=\"image/png\"")))
+          << opf.toStdString();
     }
   }
 

@@ -1,6 +1,7 @@
 // Makes packaging.vlx in the current folder: nested topics, one hidden from the table of
 // contents, one that is a web address, a no-break space, a link, keywords, a PNG picture item
-// made from cover.png of the current folder, and one build per packaging kind:
+// made from cover.png of the current folder, a second PNG item shown in a topic, and one build
+// per packaging kind:
 //   "Book"       ePub with the PNG as its cover
 //   "Plain book" ePub without a cover, keeping its temporary files
 //   "Help"       CHM
@@ -51,6 +52,41 @@ begin
   end;
 end;
 
+const
+  PngHex = '89504E470D0A1A0A0000000D4948445200000002000000020802000000FDD49A730000001049444154789C6338C1C505440C100A001B160371384C6E440000000049454E44AE426082';
+
+// A PNG of the library kept in the project under that caption; its id.
+function NewPicture(const aCaption: string): string;
+var
+  s: TMemoryStream;
+  t: string;
+  i: Integer;
+begin
+  Result := VlxLibraryItems.CreateItem;
+  VlxLibraryItems.SetItemCaption(Result, aCaption);
+  VlxLibraryItems.SetItemKind(Result, 1);
+  VlxLibraryItems.SetItemSource(Result, 1);
+  VlxLibraryItems.SetItemExtension(Result, 'png');
+  t := '';
+  for i := 0 to Length(PngHex) div 2 - 1 do
+    t := t + Chr(StrToInt('$' + Copy(PngHex, 2 * i + 1, 2)));
+  s := TMemoryStream.Create;
+  try
+    s.Write(t, Length(t));
+    s.Position := 0;
+    VlxLibraryItems.SetItemContent(Result, s);
+  finally
+    s.Free;
+  end;
+end;
+
+// The library picture anId in a body.
+function PictureInBody(const anId, anAlt: string): string;
+begin
+  Result := '-3 5 -1 1 0 0 1'#13#10 + anId + #13#10'TPngImage'#13#10'width=40'#13#10'alt=' + anAlt + #13#10 +
+    PngHex + #13#10;
+end;
+
 function NewTopic(const aCaption, aHelpId, aParent: string): string;
 begin
   Result := VlxTopics.CreateTopic;
@@ -69,7 +105,7 @@ end;
 
 var
   e: TObject;
-  welcome, start, install, hidden, site, picture, k: string;
+  welcome, start, install, hidden, site, picture, diagram, k: string;
 begin
   VlxProjects.NewProject('packaging.vlx');
   VlxProjects.SetProjectTitle('Packaging Guide');
@@ -85,12 +121,14 @@ begin
   VlxTopics.SetTopicUrlLink(site, 'https://example.org/docs');
   VlxProjects.SetProjectDefaultTopic(welcome);
 
+  diagram := NewPicture('Diagram');
   e := VlxEditor.CreateTemporaryEditor;
   try
     SetBody(e, welcome, Para('Welcome to the packaging guide.') + More(' Read ') + Link('Getting started', start) +
       More(' first.') + Para('Ten'#$00A0'metres.'));
     SetBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('.'));
-    SetBody(e, install, Para('Download the package and run the installer.'));
+    SetBody(e, install, Para('Download the package and run the installer.') + Para('How it fits: ') +
+      PictureInBody(diagram, 'Diagram'));
     SetBody(e, hidden, Para('These hidden notes mention zanzibar.'));
   finally
     VlxEditor.DestroyTemporaryEditor(e);
