@@ -406,6 +406,12 @@ std::unique_ptr<QIODevice> TpwCustomDocumentEngine::CreateOutputFile(const QStri
   return file;
 }
 
+void TpwCustomDocumentEngine::AbandonDocument() {
+  FAbortRequested = true;
+  FinishDocument();
+  FEngineStatus = TpwEngineStatus::esError;
+}
+
 bool TpwCustomDocumentEngine::IsPageToRender(int aPageNo) const {
   if (FPagesToRender.isEmpty()) return true;
   for (const QString& raw : FPagesToRender.split(QLatin1Char(','))) {

@@ -440,6 +440,8 @@ class TpwCustomDocumentEngine {
   TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
 
  protected:
+  // Ends a document whose output failed: status esError, its output files deleted, not started.
+  void AbandonDocument();
   // Selects a band and recomputes its rectangle on the current page.
   void SwitchBandType(TpwBandType aType) { SetBandType(aType); }
   // For subclasses that choose their own preferences class.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 #include <QDateTime>
+#include <QFileDevice>
 #include <QTimeZone>
 
 #include <cmath>
@@ -338,26 +339,33 @@ QByteArray TpwCustomPDFEngine::ResourceDictionary() {
 void TpwCustomPDFEngine::StartDocumentOutput() {
   TpwCustomPlainSheetEngine::StartDocumentOutput();
   ReleaseDocument();
-  if (Preferences().OutputToUserStream()) {
-    FOutputStream = UserStream();
-  } else {
-    const QString name = FileName() + QLatin1Char('.') + FileExtension();
-    FFile = CreateOutputFile(name);
-    FOutputStream = FFile.get();
-    AddEngineFileName(name);
+  try {
+    FCreationTime = FormatCreationTime(LocalNow());
+    // The keys first: a password the handler refuses leaves no file behind.
+    if (Encryption.Enabled())
+      FPDFEncrypt =
+          std::make_unique<TpwPDFEncryption>((FileName() + FileExtension()).toUtf8(), FCreationTime, Encryption);
+    if (Preferences().OutputToUserStream()) {
+      FOutputStream = UserStream();
+    } else {
+      const QString name = FileName() + QLatin1Char('.') + FileExtension();
+      FFile = CreateOutputFile(name);
+      FOutputStream = FFile.get();
+      AddEngineFileName(name);
+    }
+    if (!FOutputStream) throw EFileCreateError(QStringLiteral("No output stream is set for the PDF file."));
+    FDocumentOpen = true;
+    WriteFileHeader();
+  } catch (...) {
+    ReleaseDocument();
+    if (IsDocumentStarted()) AbandonDocument();
+    throw;
   }
-  if (!FOutputStream) throw EFileCreateError(QStringLiteral("No output stream is set for the PDF file."));
-  FDocumentOpen = true;
-  WriteFileHeader();
 }
 
 void TpwCustomPDFEngine::WriteFileHeader() {
   FLastObjNo = 5;
   FOutputSize = 0;
-  FCreationTime = FormatCreationTime(LocalNow());
-  if (Encryption.Enabled())
-    FPDFEncrypt =
-        std::make_unique<TpwPDFEncryption>((FileName() + FileExtension()).toUtf8(), FCreationTime, Encryption);
   QByteArray version = "1.7";
   switch (PDFVersion) {
     case TpwPDFVersion::PDF_VER14: version = "1.4"; break;
@@ -535,9 +543,20 @@ void TpwCustomPDFEngine::WriteDocumentBody() {
 }
 
 void TpwCustomPDFEngine::EndDocumentOutput() {
-  if (FDocumentOpen) {
-    WriteDocumentBody();
-    if (FFile) FFile->close();
+  try {
+    if (FDocumentOpen) {
+      WriteDocumentBody();
+      if (auto* file = qobject_cast<QFileDevice*>(FFile.get())) {
+        file->close();
+        if (file->error() != QFileDevice::NoError)
+          throw EFileCreateError(QStringLiteral("The PDF file could not be written: %1").arg(file->errorString()));
+      }
+    }
+  } catch (...) {
+    // A file that was not written to its end is not left behind as if it were complete.
+    ReleaseDocument();
+    AbandonDocument();
+    throw;
   }
   ReleaseDocument();
   TpwCustomPlainSheetEngine::EndDocumentOutput();

@@ -5,6 +5,7 @@
 #include <zlib.h>
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
@@ -39,6 +40,7 @@ class TMemoryEngine : public TBase {
   std::function<void(TMemoryEngine&)> OnPageStart;
   using TBase::AppendContent;
   using TBase::PushClipState;
+  using TBase::RegisterResource;
 
  protected:
   void StartPageOutput() override {
@@ -328,6 +330,28 @@ TEST_F(PdfWriterTest, GoToDestinationsAndBandRule) {
   EXPECT_TRUE(annotations[5].contains("/F 0"));
 }
 
+TEST_F(PdfWriterTest, LinksAndOutlineLandWhereTheDrawingIsAtAnyInputResolution) {
+  TEngine engine;
+  engine.SetInputXRes(192);
+  engine.SetInputYRes(192);
+  const QByteArray file = WriteDocument(engine, [](TEngine& e) {
+    // One inch from the top left in input pixels.
+    auto link = std::make_unique<TpwPDFLinkAnnot>();
+    link->Rect = TpwRect{192, 192, 384, 384};
+    auto go = std::make_unique<TpwAnnotGoToAction>();
+    go->SetPage(1);
+    go->Rect = TpwRect{192, 192, 192, 192};
+    link->Action = std::move(go);
+    e.AddAnnotItem(std::move(link));
+    e.AddTOCItem(QStringLiteral("inch"), -1, 1, 192);
+  });
+  EXPECT_TRUE(ObjectText(file, 6).contains("/Rect [72.0000 769.8888 144.0000 697.8888]"));
+  EXPECT_TRUE(ObjectText(file, 6).contains("/D [7 0 R /XYZ 72.0000 769.8888 1 ]"));
+  EXPECT_TRUE(ObjectsMatching(file, "/Title <FEFF0069006E00630068>").value(0).contains("/XYZ 0.0000 769.8888 null]"));
+  // The content's opening transform takes input pixels to screen pixels.
+  EXPECT_TRUE(Inflate(StreamOf(ObjectText(file, 8))).startsWith("q 0.5000 0 0 0.5000 0 0 cm\r\n"));
+}
+
 TEST_F(PdfWriterTest, UrisAreUtf8PercentEncodedAndPathsBecomeFileUris) {
   struct {
     const char* Given;
@@ -379,6 +403,44 @@ TEST_F(PdfWriterTest, PdfAHasMetadataProfileAndColourSpace) {
   TEngine plain;
   EXPECT_EQ(plain.GetCSForStroke("1 0 0"), QByteArray("1 0 0 RG"));
   EXPECT_EQ(plain.GetCSForFill("1 0 0"), QByteArray("1 0 0 rg"));
+}
+
+TEST_F(PdfWriterTest, PdfAWithPatternsHasOneColourSpaceEntry) {
+  TEngine engine;
+  engine.PDFVersion = TpwPDFVersion::PDFA_VER2B;
+  engine.OnPageStart = [](TEngine& e) { e.RegisterResource(TpwResourceKind::rkPattern, "PH", 5); };
+  const QByteArray resources = ObjectText(WriteDocument(engine), 5);
+  EXPECT_EQ(resources.count("/ColorSpace"), 1);
+  EXPECT_TRUE(resources.contains("/ColorSpace <</CSP [/Pattern /DeviceRGB] /CS0 12 0 R>>\r\n/Pattern <</PH 5 0 R>>"));
+}
+
+TEST_F(PdfWriterTest, FailedOutputLeavesNoDocument) {
+  QTemporaryDir dir;
+  TpwPDFEngine engine;
+  engine.Preferences().SetShowSetupDialog(false);
+  engine.SetFileName(dir.filePath(QStringLiteral("refused")));
+  engine.Encryption.SetEnabled(true);
+  engine.Encryption.SetUserPassword(QStringLiteral("ключ"));
+  EXPECT_THROW(engine.BeginDoc(), EPDFEncryptionError);
+  EXPECT_FALSE(engine.IsDocumentStarted());
+  EXPECT_EQ(engine.EngineStatus(), TpwEngineStatus::esError);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("refused.pdf"))));
+
+  // A stream that takes no bytes fails the header.
+  QBuffer closed;
+  closed.open(QIODevice::ReadOnly);
+  TpwPDFEngine stream;
+  stream.Preferences().SetShowSetupDialog(false);
+  stream.Preferences().SetOutputToUserStream(true);
+  stream.SetUserStream(&closed);
+  EXPECT_THROW(stream.BeginDoc(), EFileCreateError);
+  EXPECT_FALSE(stream.IsDocumentStarted());
+  // The engine is usable again.
+  engine.Encryption.SetUserPassword(QStringLiteral("key"));
+  engine.BeginDoc();
+  engine.EndDoc();
+  EXPECT_EQ(engine.EngineStatus(), TpwEngineStatus::esFinished);
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("refused.pdf"))));
 }
 
 TEST(PdfSecurityTest, PermissionValues) {
