@@ -68,10 +68,10 @@ TEST_F(EPubBuild, TheBookHoldsMimetypeFirstAndOnlyTheRunsFiles) {
     names << entry.name;
     EXPECT_TRUE(BytesMatchExtension(entry)) << entry.name.toStdString();
   }
-  for (const char* name : {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/nav.xhtml", "OEBPS/toc.ncx",
-                           "OEBPS/welcome.xhtml", "OEBPS/hidden-notes.xhtml", "OEBPS/vlx.project.css",
-                           "OEBPS/vlx.book.css", "OEBPS/_cover.jpg", "OEBPS/lib/Cover art.png",
-                           "OEBPS/lib/Diagram.png"})
+  for (const char* name :
+       {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/nav.xhtml", "OEBPS/toc.ncx", "OEBPS/welcome.xhtml",
+        "OEBPS/hidden-notes.xhtml", "OEBPS/vlx.project.css", "OEBPS/vlx.book.css", "OEBPS/_cover.jpg",
+        "OEBPS/lib/Cover art.png", "OEBPS/lib/Diagram.png"})
     EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
   EXPECT_EQ(names.count(QStringLiteral("mimetype")), 1);
   for (const QString& name : names) {
