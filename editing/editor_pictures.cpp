@@ -85,6 +85,16 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
   const QString exportRoot = WithDelimiter(generator->GetHtmlExportPath());
   const QString folder = exportRoot + QStringLiteral("lib/");
   QString target;
+  // Both file roads end here: the written file's location, else the save warning and no file.
+  auto finish = [&](bool aWritten, const QString& aName, const char* aHint) {
+    if (aWritten) {
+      aLocation = QStringLiteral("lib/") + aName;
+      return;
+    }
+    aLocation.clear();
+    LogWarning(QString::fromLatin1(kSaveFileError), target, aHint);
+    target.clear();
+  };
   switch (items.GetItemSource(id)) {
     case data::lisUrlLink: aLocation = items.GetItemUrlLink(id); break;
     case data::lisExternalFile: {
@@ -100,13 +110,7 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
         if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) QFile::remove(target);
         copied = !QFileInfo::exists(target) && QFile::copy(source, target);
       }
-      if (copied) {
-        aLocation = QStringLiteral("lib/") + name;
-      } else {
-        aLocation.clear();
-        LogWarning(QString::fromLatin1(kSaveFileError), target, kOwnerHint);
-        target.clear();
-      }
+      finish(copied, name, kOwnerHint);
       break;
     }
     case data::lisIncluded: {
@@ -156,13 +160,7 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
         QFile file(target);
         saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(*content) == content->size();
       }
-      if (saved) {
-        aLocation = QStringLiteral("lib/") + name;
-      } else {
-        aLocation.clear();
-        LogWarning(QString::fromLatin1(kSaveFileError), target, kNameHint);
-        target.clear();
-      }
+      finish(saved, name, kNameHint);
       break;
     }
     default: break;

@@ -33,12 +33,6 @@ const QRegularExpression& EmailPattern() {
   return re;
 }
 
-// The stored string of a link item: the target part of a program item's tag, else the tag.
-QString StoredLinkString(const TCustomZVItemInfo& anItem) {
-  if (const auto* own = dynamic_cast<const TVlxZVItemBase*>(&anItem)) return own->GetTargetAsString();
-  return anItem.Tag;
-}
-
 // Word bookmarks: "-" and " " are not allowed.
 QString TopicBookmark(const QString& aHelpId) {
   QString id = aHelpId;
@@ -119,6 +113,11 @@ void InsertHyperLinkToTopicId(TCustomZediVeru* anEditor, const QString& aText, c
 void InsertHyperLinkToUrl(TCustomZediVeru* anEditor, const QString& aText, const QString& anUrl) {
   InsertLink(anEditor, aText, {TVlxHyperlinkKind::vlkInternetMail, anUrl, {}, {}},
              QStringLiteral("TVlxEditor.InsertHyperLinkToUrl(OBJECT, \"%1\", \"%2\")").arg(aText, anUrl));
+}
+
+QString StoredHyperlinkString(const TCustomZVItemInfo& anItem) {
+  if (const auto* own = dynamic_cast<const TVlxZVItemBase*>(&anItem)) return own->GetTargetAsString();
+  return anItem.Tag;
 }
 
 QString HyperlinkKeyword(TVlxHyperlinkKind aKind) {
@@ -276,7 +275,7 @@ void ReplaceHyperlinksToTopicIds(TCustomZVData& aData, const QHash<QString, QStr
   auto walk = [&](TCustomZVData& aContainer, TCustomZVItemInfo& anItem, int) {
     TZVStyle* style = aContainer.GetZVStyle();
     if (!style || !anItem.GetBoolValueEx(TZVItemBoolPropertyEx::zvbpJump, *style)) return true;
-    const QString stored = StoredLinkString(anItem);
+    const QString stored = StoredHyperlinkString(anItem);
     if (stored.isEmpty()) return true;
     TVlxHyperlinkInfo info;
     if (!GetHyperlinkInfoFromString(stored, info) || info.Kind != TVlxHyperlinkKind::vlkTopic) return true;

@@ -10,7 +10,8 @@
 
 namespace vlx::model {
 class TCustomZVData;
-}
+class TCustomZVItemInfo;
+}  // namespace vlx::model
 
 namespace vlx::editing {
 
@@ -26,6 +27,8 @@ struct TVlxHyperlinkInfo {
   bool operator==(const TVlxHyperlinkInfo&) const = default;
 };
 
+// The stored string of a link item: the target part of a program item's tag, else the tag.
+QString StoredHyperlinkString(const vlx::model::TCustomZVItemInfo& anItem);
 // The keyword of a kind ("topiclink", "navigation", "urltopic", "filelink").
 QString HyperlinkKeyword(TVlxHyperlinkKind aKind);
 

@@ -24,8 +24,10 @@
 #include "document/model/zvtextstyles.h"
 #include "editing/delimited_list.h"
 #include "editing/generator_graphic.h"
+#include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvutils.h"
 #include "editing/library_insertion.h"
+#include "editing/style_copies_p.h"
 #include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
 #include "services/events.h"
@@ -214,44 +216,19 @@ void TVlxEditorHelper::DoOnWriteHyperlink(int aId, TCustomZVData& aData, int aIt
                                           QString& aTarget, QString& aExtras) {
   if (aItemNo < 0 || aItemNo >= aData.ItemCount()) return;
   TCustomZVItemInfo& item = *aData.GetItem(aItemNo);
-  if (!vlx::data::RunningGenerator() || !HyperlinkTargetRewrite) {
-    // Nothing to rewrite with: the stored string stays the target, as without a handler.
-    aTarget = item.Tag;
-    aExtras.clear();
-    return;
-  }
-  const QString stored = StoredHyperlinkString ? StoredHyperlinkString(item) : item.Tag;
+  // What the rewrite leaves is as without a handler.
+  aTarget = item.Tag;
+  aExtras.clear();
+  if (!vlx::data::RunningGenerator()) return;
+  const QString stored = StoredHyperlinkString(item);
   if (stored.isEmpty()) return;
-  HyperlinkTargetRewrite(stored, aTarget, aExtras);
+  GetHyperlinkTargetExtraFromString(stored, aTarget, aExtras);
   for (QString decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()); decoded != aTarget;
        decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()))
     aTarget = decoded;
 }
 
 namespace {
-
-// An equal text style, or a new non-standard copy, with one property changed.
-template <class FSet>
-int TextStyleWith(TZVStyle& aStyle, int aStyleNo, FSet aSet) {
-  TFontInfos& styles = aStyle.TextStyles();
-  if (aStyleNo < 0 || aStyleNo >= styles.Count()) return aStyleNo;
-  TFontInfo copy(nullptr);
-  copy.Assign(styles[aStyleNo]);
-  aSet(copy);
-  copy.SetStandard(false);
-  return styles.FindSuchStyleEx(aStyleNo, copy, TZVFontInfoProperties::Full());
-}
-
-template <class FSet>
-int ParaStyleWith(TZVStyle& aStyle, int aParaNo, FSet aSet) {
-  TParaInfos& styles = aStyle.ParaStyles();
-  if (aParaNo < 0 || aParaNo >= styles.Count()) return aParaNo;
-  TParaInfo copy(nullptr);
-  copy.Assign(styles[aParaNo]);
-  aSet(copy);
-  copy.SetStandard(false);
-  return styles.FindSuchStyleEx(aParaNo, copy, TZVParaInfoProperties::Full());
-}
 
 TColor ColorOf(const std::function<TColor()>& aHook) { return aHook ? aHook() : clNone; }
 
@@ -442,11 +419,13 @@ TVlxEditor::TVlxEditor()
 struct TVlxEditor::TReport {
   std::unique_ptr<TCustomZediVeru> Viewer;
   std::unique_ptr<vlx::doclayout::TZVReportHelper> Helper;
+  TVlxReportHandle* Handle = nullptr;
 };
 
 TVlxEditor::~TVlxEditor() {
   for (auto& [control, entry] : FControls) entry.second->Control = nullptr;
   FControls.clear();
+  for (auto& [helper, entry] : FReports) entry->Handle->Report = nullptr;
   if (!FReports.empty()) SetReportDocumentTest(nullptr);
   FReports.clear();
 }
@@ -466,6 +445,8 @@ vlx::doclayout::TZVReportHelper* TVlxEditor::CreateTemporaryReportHelper() {
     report->Viewer->SetOptions(options);
     report->Helper = std::make_unique<vlx::doclayout::TZVReportHelper>(report->Viewer->RVData());
     vlx::doclayout::TZVReportHelper* raw = report->Helper.get();
+    FReportHandles.push_back({raw});
+    report->Handle = &FReportHandles.back();
     FReports[raw] = std::move(report);
     // The program's items size and draw themselves as in a report inside these documents.
     SetReportDocumentTest([this](const TCustomZVData* aData) {
@@ -485,9 +466,15 @@ void TVlxEditor::DestroyTemporaryReportHelper(vlx::doclayout::TZVReportHelper* a
     if (it == FReports.end())
       throw EVlxEditorControlError(
           QStringLiteral("The report helper was not made by the editor helper or has already been destroyed"));
+    it->second->Handle->Report = nullptr;
     FReports.erase(it);
     if (FReports.empty()) SetReportDocumentTest(nullptr);
   });
+}
+
+TVlxReportHandle* TVlxEditor::HandleOf(vlx::doclayout::TZVReportHelper* aReportHelper) {
+  auto it = FReports.find(aReportHelper);
+  return it == FReports.end() ? nullptr : it->second->Handle;
 }
 
 TCustomZediVeru* TVlxEditor::ReportViewer(vlx::doclayout::TZVReportHelper* aReportHelper) const {

@@ -95,14 +95,11 @@ class TVlxEditorHelper {
   void DoOnReadHyperlink(vlx::model::TCustomZVData& aData, const QString& aTarget, const QString& aExtras,
                          vlx::model::TZVLoadFormat aFormat, std::int32_t& aStyleNo, QString& aItemTag,
                          QString& aItemName);
-  // While a generator runs: the item's hyperlink string becomes the output target and extras
-  // through HyperlinkTargetRewrite (set by the hyperlink strings), then the target is URL-decoded
-  // until it no longer changes. Without either, the tag is the target and there are no extras.
+  // The tag is the target, without extras. While a generator runs, the item's stored hyperlink
+  // string (a program item's target part) gives the output target and extras by the generator's
+  // kind, then the target is URL-decoded until it no longer changes.
   void DoOnWriteHyperlink(int aId, vlx::model::TCustomZVData& aData, int aItemNo, vlx::model::TZVSaveFormat aFormat,
                           QString& aTarget, QString& aExtras);
-  std::function<void(const QString& aString, QString& aTarget, QString& aExtras)> HyperlinkTargetRewrite;
-  // The stored hyperlink string of an item (its tag; the program's items answer theirs).
-  std::function<QString(vlx::model::TCustomZVItemInfo& aItem)> StoredHyperlinkString;
 
   // The colour conversions (999 text colour, 1000 highlight, 1001 paragraph background); other
   // codes keep the style. An equal existing style is reused, else a non-standard copy is added.
@@ -142,6 +139,10 @@ class TVlxEditorHelper {
 struct TVlxControlHandle {
   TCustomZediVeru* Control = nullptr;
 };
+// The same for a report helper.
+struct TVlxReportHandle {
+  vlx::doclayout::TZVReportHelper* Report = nullptr;
+};
 
 class TVlxEditor {
  public:
@@ -165,6 +166,7 @@ class TVlxEditor {
   // The handle of a control the helper made (nullptr for another one); it stays valid after the
   // control is destroyed, as long as the helper lives.
   TVlxControlHandle* HandleOf(TCustomZediVeru* aControl);
+  TVlxReportHandle* HandleOf(vlx::doclayout::TZVReportHelper* aReportHelper);
 
   void Clear(TCustomZediVeru* aControl);
   // The whole document as stored ZVF, replacing the stream's content; raises
@@ -216,6 +218,11 @@ class TVlxEditor {
   void SetCurrentPicturePadding(TCustomZediVeru* aControl, int aNewSpacing);
   int GetCurrentPictureVAlign(TCustomZediVeru* aControl);
   void SetCurrentPictureVAlign(TCustomZediVeru* aControl, int aVAlign);
+  // The cells selected in the table at the caret, else the edited cell: a vertical position
+  // (value / 3: top, centre, bottom) and a horizontal one (value % 3: left, centre, right) of
+  // TVlxHVAlignment; the paragraphs of the selected cells, or the selected paragraphs of the
+  // edited cell, take the horizontal one.
+  void SetCurrentCellsAlignment(TCustomZediVeru* aControl, int anHVAlignment);
   void ApplyStyleToSelection(TCustomZediVeru* aControl, int aStyleId);
   void ConvertParagraphBreaksToLineBreaks(TCustomZediVeru* aControl, bool aDoProcessSelectionOnly);
   void InsertPageBreakBeforeCurrentItem(TCustomZediVeru* aControl);
@@ -253,6 +260,7 @@ class TVlxEditor {
   std::map<vlx::doclayout::TZVReportHelper*, std::unique_ptr<TReport>> FReports;
   std::map<TCustomZediVeru*, std::pair<std::unique_ptr<TCustomZediVeru>, TVlxControlHandle*>> FControls;
   std::deque<TVlxControlHandle> FHandles;
+  std::deque<TVlxReportHandle> FReportHandles;
 };
 
 // The insertion preparation of InsertStream and InsertFile: while a report generator runs an empty

@@ -4,6 +4,7 @@
 // reformats the touched paragraphs and reports the editor changed.
 #include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
+#include "editing/style_copies_p.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -179,6 +180,42 @@ void TVlxEditor::SetCurrentPictureVAlign(TCustomZediVeru* aControl, int aVAlign)
     TCustomZediVeruEdit* editor = PictureEditor(aControl);
     if (!editor || !editor->CanChange()) return;
     CurrentPicture(editor)->VAlign = static_cast<TZVVAlign>(aVAlign);
+    editor->Changed();
+  });
+}
+
+void TVlxEditor::SetCurrentCellsAlignment(TCustomZediVeru* aControl, int anHVAlignment) {
+  Logged(QStringLiteral("TVlxEditor.SetCurrentCellsAlignment"), [&] {
+    auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
+    if (!editor || !editor->CanChange() || !editor->Style() || anHVAlignment < 0 || anHVAlignment > 8) return;
+    TZVTableItemInfo* table = editor->EditedTable();
+    if (!table) table = dynamic_cast<TZVTableItemInfo*>(editor->GetCurrentItem());
+    if (!table) return;
+    int top = 0, left = 0, cols = 1, rows = 1;
+    auto* edited = editor->EditedTable() ? dynamic_cast<TZVTableCellData*>(&editor->InnermostDocument()) : nullptr;
+    const bool cellSelection = table->GetNormalizedSelectionBounds(false, top, left, cols, rows);
+    if (!cellSelection && !(edited && table->GetCellPosition(edited, top, left))) return;
+    static constexpr TZVAlignment kHorizontal[] = {TZVAlignment::zvaLeft, TZVAlignment::zvaCenter,
+                                                   TZVAlignment::zvaRight};
+    static constexpr TZVCellVAlign kVertical[] = {TZVCellVAlign::zvcTop, TZVCellVAlign::zvcMiddle,
+                                                  TZVCellVAlign::zvcBottom};
+    const TZVAlignment horizontal = kHorizontal[anHVAlignment % 3];
+    TZVStyle& style = *editor->Style();
+    auto align = [&](TCustomZVData& aCell, int aFirst, int aLast) {
+      for (int i = aCell.GetFirstParaItem(aFirst); i < aCell.ItemCount() && (i <= aLast || !aCell.IsParaStart(i)); ++i)
+        aCell.GetItem(i)->ParaNo =
+            ParaStyleWith(style, aCell.GetItem(i)->ParaNo, [&](TParaInfo& s) { s.SetAlignment(horizontal); });
+    };
+    for (int r = top; r < top + rows; ++r)
+      for (int c = left; c < left + cols; ++c) {
+        TZVTableCellData* cell = table->Cells(r, c);
+        if (!cell) continue;
+        table->SetCellVAlign(kVertical[anHVAlignment / 3], r, c);
+        if (cell->ItemCount() == 0) continue;
+        int si = 0, so = 0, ei = cell->ItemCount() - 1, eo = 0;
+        if (!cellSelection && cell == edited) editor->GetNormalizedSelection(si, so, ei, eo);
+        align(*cell, std::max(si, 0), ei);
+      }
     editor->Changed();
   });
 }

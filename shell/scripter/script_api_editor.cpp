@@ -3,14 +3,15 @@
 // viewer) and TCustomZediVeruEdit (an editor), handles that only VlxEditor makes; scripts do not
 // own them and free them with DestroyTemporaryEditor or DestroyTemporaryViewer. A handle whose
 // control was destroyed raises EVlxEditorControlError; another object where a control is expected
-// makes the operation do nothing (its empty result). Stream results are written into the script's
-// stream; a stream argument is read from its position to its end.
+// makes the operation do nothing (its empty result). Report helpers are TZVReportHelper handles. Stream results are
+// written into the script's stream; a stream argument is read from its position to its end.
 #include "shell/scripter/script_api_editor.h"
 
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 #include "shell/scripter/script_api_data_p.h"
 #include "shell/scripter/script_api_editor_items.h"
+#include "shell/scripter/script_api_editor_operations.h"
 
 namespace vlx::shell {
 
@@ -127,6 +128,9 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
   };
   // The program's items (library insertion, conditional sections, hyperlinks).
   for (pascal::THostMethod& method : EditorItemScriptMethods(Control)) methods.push_back(std::move(method));
+  // At the caret or on the selection, and the report helpers.
+  for (pascal::THostMethod& method : EditorOperationScriptMethods(aRegistry, Control))
+    methods.push_back(std::move(method));
   return methods;
 }
 
@@ -134,7 +138,9 @@ std::vector<TVlxScriptClassTable> EditorClassTables(pascal::TPascalRegistry& aRe
   std::vector<TVlxScriptClassTable> tables;
   tables.push_back(dataapi::Table("TCustomZediVeru", ""));
   tables.push_back(dataapi::Table("TCustomZediVeruEdit", "TCustomZediVeru"));
+  tables.push_back(dataapi::Table("TZVReportHelper", ""));
   tables.push_back(dataapi::Table("TVlxEditor", "", EditorScriptMethods(aRegistry), "VlxEditor", &editing::VlxEditor));
+  tables.back().FDeclarationsBefore = EditorOperationDeclarations();
   return tables;
 }
 

@@ -96,3 +96,32 @@ TEST_F(TOperations, AViewerOrNothingGivesTheEmptyResults) {
 }
 
 }  // namespace
+
+TEST_F(TOperations, CellsAlignment) {
+  auto alignOf = [&](int aCol) {
+    TZVTableCellData* cell = Table->Cells(0, aCol);
+    return Control->Style()->ParaStyles()[cell->GetItem(0)->ParaNo].Alignment();
+  };
+  // The edited cell: bottom right, the other cell keeps its alignment.
+  ASSERT_TRUE(Control->EditCell(2, 0, 1));
+  Editor.SetCurrentCellsAlignment(Control, 8);
+  EXPECT_EQ(Table->Cells(0, 1)->VAlign, TZVCellVAlign::zvcBottom);
+  EXPECT_EQ(alignOf(1), TZVAlignment::zvaRight);
+  EXPECT_EQ(alignOf(0), TZVAlignment::zvaLeft);
+  EXPECT_EQ(Control->Style()->ParaStyles()[0].Alignment(), TZVAlignment::zvaLeft);  // a copy took it
+  Control->EndCellEditing();
+  // A cell selection of the table at the caret: centre, both cells.
+  Table->Select(0, 0, 0, 1);
+  Control->SelectItem(2);
+  Editor.SetCurrentCellsAlignment(Control, 4);
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(Table->Cells(0, c)->VAlign, TZVCellVAlign::zvcMiddle) << c;
+    EXPECT_EQ(alignOf(c), TZVAlignment::zvaCenter) << c;
+  }
+  // On text, or out of range, nothing.
+  Control->SetCaret(0, 1);
+  Editor.SetCurrentCellsAlignment(Control, 0);
+  Control->SelectItem(2);
+  Editor.SetCurrentCellsAlignment(Control, 9);
+  EXPECT_EQ(alignOf(0), TZVAlignment::zvaCenter);
+}

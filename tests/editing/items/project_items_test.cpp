@@ -496,3 +496,35 @@ TEST_F(ProjectItems, InsertedMarkersAndLinks) {
   InsertHyperLinkToUrl(&viewer, U("web"), U("https://x.org"));
   EXPECT_EQ(viewer.RVData().ItemCount(), 0);
 }
+
+TEST_F(ProjectItems, WrittenLinksTakeTheGeneratorsTargets) {
+  const QString first = NewTopic(U("First"), U("first-topic"));
+  TZVStyle& style = *FControl->Style();
+  const int linkStyle = style.TextStyles().Count();
+  style.TextStyles().Add().SetJump(true);
+  Data().AddNLW(U("see"), linkStyle, 0, U("topiclink,") + first + U(",,"), true);
+  Data().AddNLW(U("web"), linkStyle, 0, U("urltopic,\"http://x/a%2520b,c\",,"), false);
+  auto* v = Add(std::make_unique<TVlxZVItemLibVariable>(&Data(), U("v"), 0));
+  v->Tag = U("LIBID#/urltopic,http://y/,blank,\\#");
+  TVlxEditorHelper helper;
+  auto write = [&](int anItemNo, QString* anExtras = nullptr) {
+    QString target, extras = U("hint");
+    helper.DoOnWriteHyperlink(0, Data(), anItemNo, TZVSaveFormat::zvsfHTML, target, extras);
+    if (anExtras) *anExtras = extras;
+    return target;
+  };
+  // Without a generator the tag is the target.
+  EXPECT_EQ(write(0), U("topiclink,") + first + U(",,"));
+  TScopedFakeGenerator html(U("html"));
+  EXPECT_EQ(write(0), U("first-topic.html"));
+  // Decoded until it no longer changes; a quoted comma stays in the target.
+  EXPECT_EQ(write(1), U("http://x/a b,c"));
+  // A program item links through the target part of its tag.
+  QString extras;
+  EXPECT_EQ(write(2, &extras), U("http://y/"));
+  EXPECT_EQ(extras, U("target=\"_blank\""));
+  // The written document carries the rewritten target.
+  QString css;
+  const QString page = FEditor->GetContentAsHtml(FControl, css);
+  EXPECT_TRUE(page.contains(U("href=\"first-topic.html\""))) << page.toStdString();
+}
