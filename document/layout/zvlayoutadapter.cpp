@@ -4,6 +4,7 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvpagefield.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvsymbolfonts.h"
@@ -195,11 +196,19 @@ std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVD
     TLayoutRun run;
     run.Kind = TLayoutRunKind::rkObject;
     run.Key = key;
-    run.Measure = [object, style, ppi, fullLine] {
+    // As formatting does: a note's reference shows its note's number, and labels are measured.
+    auto* label = dynamic_cast<TZVLabelItemInfo*>(item);
+    if (auto* reference = dynamic_cast<TZVNoteReferenceItemInfo*>(item)) reference->RefreshText();
+    if (label) label->UpdateMe();
+    // A footnote's text goes to the foot of the page its reference is on.
+    if (auto* note = dynamic_cast<TZVFootnoteItemInfo*>(item)) run.Note = BuildFlow(note->Document(), aStyle);
+    run.Measure = [object, label, style, ppi, fullLine] {
       const double w = object->GetWidth(style, ppi);
       double h = object->GetHeight(style, ppi);
       if (fullLine && h <= 0) h = std::max(1, ppi / 96) * 6.0;
-      return vlx::layout::TLayoutObjectSize{w, h, h};
+      // A label's text stands on the line's base line; other objects stand on it.
+      const double descent = label && label->Height > 0 ? h * label->Descend / label->Height : 0;
+      return vlx::layout::TLayoutObjectSize{w, h, h - descent};
     };
     const int itemNo = i;
     run.Paint = [object, style, ppi, fullLine, data, itemNo](vlx::canvas::IZVCanvas& aCanvas, double aX, double aY,
@@ -226,6 +235,10 @@ std::shared_ptr<vlx::layout::TLayoutTable> TZVLayoutAdapter::Table(TZVTableItemI
   const int cols = aTable.ColCount();
   table->ColumnWidths.assign(size_t(cols), 0);
   table->CellPadding = aStyle.GetAsPixels(aTable.CellPadding(), FPixelsPerInch, 0);
+  // The table's own width (positive in style units, negative a percentage) and border.
+  if (aTable.BestWidth() > 0) table->Width = aStyle.GetAsPixels(aTable.BestWidth(), FPixelsPerInch, 0);
+  else if (aTable.BestWidth() < 0) table->Width = std::max(-100, aTable.BestWidth());
+  table->TableBorderWidth = aStyle.GetAsPixels(aTable.BorderWidth(), FPixelsPerInch, 0);
   for (int r = 0; r < rows; ++r) {
     vlx::layout::TLayoutRow row;
     row.Heading = r < aTable.HeadingRowCount();

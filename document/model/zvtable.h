@@ -471,6 +471,8 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   void SetColBandSize(std::int32_t aValue) { ChangeIntegerProperty(1, aValue); }
   void SetHeadingRowCount(std::int32_t aValue) { ChangeIntegerProperty(2, aValue); }
   TZVStyleLength CellPadding() const;
+  TZVHTMLLength BestWidth() const { return FBestWidth; }
+  TZVStyleLength BorderWidth() const { return FBorderWidth; }
   TZVBooleanRect& VisibleBorders() { return *FVisibleBorders; }
   const TZVBooleanRect& VisibleBorders() const { return *FVisibleBorders; }
   // The write accessors: direct while the table is not inserted, else named changes (zvtable_changes.cpp).

@@ -69,6 +69,8 @@ struct TLayoutDrawContext {
 
 enum class TLayoutRunKind : std::uint8_t { rkText, rkTab, rkObject, rkField };
 
+struct TLayoutFlow;
+
 struct TLayoutRun {
   TLayoutRunKind Kind = TLayoutRunKind::rkText;
   QString Text;  // text runs; fields: the text measured at format time
@@ -82,14 +84,14 @@ struct TLayoutRun {
   std::function<void(IZVCanvas&, double aX, double aY, const TLayoutDrawContext&)> Paint;
   // Fields: the text on a page (page numbers), re-measured where it is drawn.
   std::function<QString(const TLayoutDrawContext&)> FieldText;
+  // A footnote's reference: the note's paragraphs, drawn at the foot of the page the run is on.
+  std::shared_ptr<TLayoutFlow> Note;
 };
 
 struct TLayoutCheckpoint {
   QString Name;
   int Key = -1;  // the item it is attached to
 };
-
-struct TLayoutFlow;
 
 struct TLayoutCell {
   std::shared_ptr<TLayoutFlow> Flow;
@@ -109,7 +111,8 @@ struct TLayoutTable {
   std::vector<double> ColumnWidths;
   double Width = 0;  // as a column width; 0 the whole available width
   double CellPadding = 2;
-  double BorderWidth = 1;
+  double BorderWidth = 1;       // around every cell
+  double TableBorderWidth = 0;  // around the table, inside its width
   std::int32_t BorderColor = 0;
   std::vector<TLayoutRow> Rows;
 };

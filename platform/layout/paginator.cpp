@@ -17,6 +17,25 @@ double LinesHeight(const std::vector<TLayoutLine>& aLines, int aFirst, int aLast
 
 double BorderSpace(const TLayoutParaStyle& aStyle) { return aStyle.Border.Width + aStyle.Border.Padding; }
 
+// Tables inside cells deeper than this are left out.
+constexpr int kMaxTableNesting = 16;
+
+// Every text line of a nested table, with the block it belongs to, nested tables included.
+void ForEachNestedLine(const TFormattedTable& aTable, const TLayoutTable& aLayout,
+                       const std::function<void(const TLayoutBlock&, const TLayoutLine&)>& aVisit) {
+  for (size_t r = 0; r < aTable.Rows.size(); ++r)
+    for (size_t c = 0; c < aTable.Rows[r].size(); ++c) {
+      const TLayoutFlow* flow = aLayout.Rows[r].Cells[c].Flow.get();
+      if (!flow) continue;
+      const auto& cell = aTable.Rows[r][c];
+      for (size_t l = 0; l < cell.Lines.size(); ++l) {
+        const TLayoutBlock& block = flow->Blocks[size_t(cell.LineBlock[l])];
+        if (cell.LineTable[l] && block.Table) ForEachNestedLine(*cell.LineTable[l], *block.Table, aVisit);
+        else aVisit(block, *cell.Lines[l]);
+      }
+    }
+}
+
 }  // namespace
 
 TLayoutDocument::TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch)
@@ -39,7 +58,45 @@ void TLayoutDocument::FormatBlocks() {
   }
 }
 
-std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable& aTable, double aWidth) {
+int TLayoutDocument::NoteOf(const TLayoutRun& aRun) {
+  if (!aRun.Note) return -1;
+  const auto it = FNoteIndex.find(aRun.Note.get());
+  if (it != FNoteIndex.end()) return it->second;
+  TFormattedNote note;
+  note.Flow = aRun.Note.get();
+  const int count = int(note.Flow->Blocks.size());
+  for (int b = 0; b < count; ++b) {
+    const TLayoutBlock& block = note.Flow->Blocks[size_t(b)];
+    if (block.Kind != TLayoutBlock::bkParagraph) continue;
+    note.Height += note.Blocks.empty() ? 0 : block.Style.SpaceBefore;
+    auto paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, FPageWidth, FMeasure));
+    note.Top.push_back(note.Height);
+    note.Height +=
+        LinesHeight(paragraph->Lines, 0, int(paragraph->Lines.size())) + (b + 1 < count ? block.Style.SpaceAfter : 0);
+    note.Blocks.push_back(b);
+    note.Paragraphs.push_back(std::move(paragraph));
+  }
+  FNotes.push_back(std::move(note));
+  FNoteIndex[aRun.Note.get()] = int(FNotes.size()) - 1;
+  return int(FNotes.size()) - 1;
+}
+
+void TLayoutDocument::NotesOfLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, std::vector<int>& aNotes) {
+  for (const TLinePiece& piece : aLine.Pieces) {
+    const int note = NoteOf(aBlock.Runs[size_t(piece.Run)]);
+    if (note >= 0 && std::find(aNotes.begin(), aNotes.end(), note) == aNotes.end()) aNotes.push_back(note);
+  }
+}
+
+double TLayoutDocument::NotesHeight(const std::vector<int>& aNotes) const {
+  if (aNotes.empty()) return 0;
+  // A short rule in a gap of 8 pixels at 96 per inch separates the notes from the text.
+  double h = 8.0 * FMeasure.PixelsPerInch() / 96;
+  for (int note : aNotes) h += FNotes[size_t(note)].Height;
+  return h;
+}
+
+std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable& aTable, double aWidth, int aDepth) {
   auto t = std::make_unique<TFormattedTable>();
   int columns = int(aTable.ColumnWidths.size());
   for (const TLayoutRow& row : aTable.Rows) {
@@ -50,6 +107,10 @@ std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable
   const double tableWidth = aTable.Width > 0   ? aTable.Width
                             : aTable.Width < 0 ? aWidth * std::min(100.0, -aTable.Width) / 100
                                                : aWidth;
+  // The table's own border inside its width; the columns share what is within.
+  const double border = std::clamp(aTable.TableBorderWidth, 0.0, tableWidth / 4);
+  t->BorderWidth = border;
+  const double innerWidth = tableWidth - 2 * border;
   // Fixed and percentage columns first, the others share what is left equally.
   std::vector<double> widths(size_t(columns), 0);
   double used = 0;
@@ -57,12 +118,12 @@ std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable
   for (int c = 0; c < columns; ++c) {
     const double spec = c < int(aTable.ColumnWidths.size()) ? aTable.ColumnWidths[size_t(c)] : 0;
     if (spec > 0) widths[size_t(c)] = spec;
-    else if (spec < 0) widths[size_t(c)] = tableWidth * std::min(100.0, -spec) / 100;
+    else if (spec < 0) widths[size_t(c)] = innerWidth * std::min(100.0, -spec) / 100;
     else ++shared;
     used += widths[size_t(c)];
   }
-  const double share = shared > 0 ? std::max(0.0, tableWidth - used) / shared : 0;
-  t->ColumnX.push_back(0);
+  const double share = shared > 0 ? std::max(0.0, innerWidth - used) / shared : 0;
+  t->ColumnX.push_back(border);
   for (int c = 0; c < columns; ++c) {
     if (widths[size_t(c)] == 0) widths[size_t(c)] = share;
     t->ColumnX.push_back(t->ColumnX.back() + widths[size_t(c)]);
@@ -84,16 +145,36 @@ std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable
         t->Flows.push_back(cell.Flow);
         for (int b = 0; b < int(cell.Flow->Blocks.size()); ++b) {
           const TLayoutBlock& block = cell.Flow->Blocks[size_t(b)];
-          if (block.Kind != TLayoutBlock::bkParagraph) continue;  // nested tables are not laid out
+          const bool more = b + 1 < int(cell.Flow->Blocks.size());
+          if (block.Kind == TLayoutBlock::bkTable) {
+            if (!block.Table || aDepth >= kMaxTableNesting) continue;
+            // A nested table is one line of its whole height.
+            std::unique_ptr<TFormattedTable> nested = FormatTable(*block.Table, cellWidth, aDepth + 1);
+            auto holder = std::make_unique<TFormattedParagraph>();
+            TLayoutLine& line = holder->Lines.emplace_back();
+            for (double h : nested->RowHeight) line.Height += h;
+            line.Ascent = line.Height;
+            line.Last = true;
+            y += b > 0 ? block.Style.SpaceBefore : 0;
+            lines.Lines.push_back(&line);
+            lines.LineTop.push_back(y);
+            lines.LineBlock.push_back(b);
+            lines.LineTable.push_back(nested.get());
+            y += line.Height + (more ? block.Style.SpaceAfter : 0);
+            t->Paragraphs.push_back(std::move(holder));
+            t->Nested.push_back(std::move(nested));
+            continue;
+          }
           auto paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, cellWidth, FMeasure));
           y += b > 0 ? block.Style.SpaceBefore : 0;
           for (const TLayoutLine& line : paragraph->Lines) {
             lines.Lines.push_back(&line);
             lines.LineTop.push_back(y);
             lines.LineBlock.push_back(b);
+            lines.LineTable.push_back(nullptr);
             y += line.Height;
           }
-          y += b + 1 < int(cell.Flow->Blocks.size()) ? block.Style.SpaceAfter : 0;
+          y += more ? block.Style.SpaceAfter : 0;
           t->Paragraphs.push_back(std::move(paragraph));
         }
       }
@@ -103,6 +184,10 @@ std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable
     }
     t->Rows.push_back(std::move(cells));
     t->RowHeight.push_back(std::max(rowHeight, 2 * inset + 1));
+  }
+  if (!t->RowHeight.empty()) {
+    t->RowHeight.front() += border;
+    t->RowHeight.back() += border;
   }
   return t;
 }
@@ -127,11 +212,22 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
       const int start = FNextLine;
       const double top = starting ? (empty ? 0 : block.Style.SpaceBefore) + BorderSpace(block.Style) : 0;
       const double bottom = BorderSpace(block.Style) + block.Style.SpaceAfter;
-      // Lines that fit.
+      // Lines that fit, with the footnotes they bring to the page's foot.
       int n = 0;
       double h = top;
-      while (start + n < total && y + h + lines[size_t(start + n)].Height <= aMaxHeight + 0.01)
-        h += lines[size_t(start + n)].Height, ++n;
+      std::vector<int> notes = page.Notes;
+      double notesHeight = page.NotesHeight;
+      while (start + n < total) {
+        const TLayoutLine& line = lines[size_t(start + n)];
+        std::vector<int> withLine = notes;
+        NotesOfLine(block, line, withLine);
+        const double withNotes = withLine.size() == notes.size() ? notesHeight : NotesHeight(withLine);
+        if (y + h + line.Height + withNotes > aMaxHeight + 0.01) break;
+        h += line.Height;
+        ++n;
+        notes = std::move(withLine);
+        notesHeight = withNotes;
+      }
       const int rest = total - start;
       bool place = true;
       if (n == rest) {
@@ -142,7 +238,7 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
           if (next.Paragraph && !next.Paragraph->Lines.empty())
             needed = FFlow->Blocks[size_t(b + 1)].Style.SpaceBefore + next.Paragraph->Lines.front().Height;
           else if (next.Table && !next.Table->RowHeight.empty()) needed = next.Table->RowHeight.front();
-          if (y + h + bottom + needed > aMaxHeight + 0.01) place = false;
+          if (y + h + bottom + needed + notesHeight > aMaxHeight + 0.01) place = false;
         }
       } else {
         if (starting && !empty && block.Style.KeepLinesTogether &&
@@ -166,6 +262,8 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
       box.Height = top + LinesHeight(lines, start, start + n) + (start + n == total ? bottom : 0);
       y += box.Height;
       page.Boxes.push_back(std::move(box));
+      for (int l = start; l < start + n; ++l) NotesOfLine(block, lines[size_t(l)], page.Notes);
+      page.NotesHeight = NotesHeight(page.Notes);
       if (start + n == total) {
         ++FNextBlock;
         FNextLine = 0;
@@ -215,12 +313,28 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
         const double from = first < int(cells[c].LineTop.size()) ? cells[c].LineTop[size_t(first)] : cells[c].Height;
         rowHeight = std::max(rowHeight, cells[c].Height - from + 2 * inset);
       }
-      rowHeight = FNextCellLine.empty() ? t.RowHeight[size_t(r)] : std::max(rowHeight, 2 * inset + 1);
+      // The table's border above the first row and below the last one.
+      const double above = r == 0 && FNextCellLine.empty() ? t.BorderWidth : 0;
+      const double below = r + 1 == rows ? t.BorderWidth : 0;
+      rowHeight = FNextCellLine.empty() ? t.RowHeight[size_t(r)] : std::max(rowHeight, 2 * inset + 1) + below;
       const bool pageEmpty =
           page.Boxes.empty() ||
           (page.Boxes.back().RepeatedHeading && page.Boxes.front().RepeatedHeading &&
            std::all_of(page.Boxes.begin(), page.Boxes.end(), [](const TPlacedBox& x) { return x.RepeatedHeading; }));
-      if (y + rowHeight <= aMaxHeight + 0.01) {
+      // The notes of a placed row or slice go to the page's foot.
+      auto addNotes = [&](const TPlacedBox& aBox) {
+        const TLayoutRow& row = table.Rows[size_t(aBox.Row)];
+        for (size_t c = 0; c < cells.size(); ++c) {
+          const TLayoutFlow* flow = row.Cells[c].Flow.get();
+          if (!flow) continue;
+          for (int l = aBox.CellFirst[c]; l < aBox.CellLast[c]; ++l)
+            if (!cells[c].LineTable[size_t(l)])
+              NotesOfLine(flow->Blocks[size_t(cells[c].LineBlock[size_t(l)])], *cells[c].Lines[size_t(l)], page.Notes);
+        }
+        page.NotesHeight = NotesHeight(page.Notes);
+      };
+      if (y + rowHeight + page.NotesHeight <= aMaxHeight + 0.01) {
+        addNotes(box);
         box.Height = rowHeight;
         y += rowHeight;
         page.Boxes.push_back(std::move(box));
@@ -231,7 +345,7 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
       // The row does not fit: cut it between lines, or move it to the next page.
       done = true;
       if (!table.Rows[size_t(r)].AllowSplit && !pageEmpty) break;
-      const double room = aMaxHeight - y - 2 * inset;
+      const double room = aMaxHeight - page.NotesHeight - y - 2 * inset - above;
       bool any = false;
       bool rest = false;
       double used = 0;
@@ -254,13 +368,15 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
       if (!any && !pageEmpty) break;
       if (!any) {
         // Nothing in the row can be cut (objects taller than the page): alone and clipped.
+        addNotes(box);
         box.Height = rowHeight;
         page.Boxes.push_back(std::move(box));
         ++FNextLine;
         FNextCellLine.clear();
         break;
       }
-      box.Height = used + 2 * inset;
+      box.Height = used + 2 * inset + above + (rest ? 0 : below);
+      addNotes(box);
       FNextCellLine = box.CellLast;
       page.Boxes.push_back(std::move(box));
       if (!rest) {
@@ -282,6 +398,7 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
     if (FNextBlock >= blockCount && page.Boxes.empty()) return false;
   }
   page.Height = y;
+  page.MaxHeight = aMaxHeight;
   FPages.push_back(std::move(page));
   return true;
 }
@@ -298,20 +415,26 @@ int TLayoutDocument::PageOfKey(int aKey, int aOffset) const {
     const auto it = FFirstPageOfKey.find(aKey);
     return it == FFirstPageOfKey.end() ? -1 : it->second;
   }
+  auto matches = [&](const TLayoutBlock& aBlock, const TLayoutLine& aLine) {
+    for (const TLinePiece& piece : aLine.Pieces) {
+      const TLayoutRun& run = aBlock.Runs[size_t(piece.Run)];
+      if (run.Key != aKey) continue;
+      if (aOffset <= 1 || run.KeyOffset + piece.End >= aOffset - 1) return true;
+    }
+    return false;
+  };
   for (int p = 0; p < int(FPages.size()); ++p) {
+    for (int id : FPages[size_t(p)].Notes) {
+      const TFormattedNote& note = FNotes[size_t(id)];
+      for (size_t k = 0; k < note.Blocks.size(); ++k)
+        for (const TLayoutLine& line : note.Paragraphs[k]->Lines)
+          if (matches(note.Flow->Blocks[size_t(note.Blocks[k])], line)) return p + 1;
+    }
     for (const TPlacedBox& box : FPages[size_t(p)].Boxes) {
       if (box.RepeatedHeading) continue;
       const TLayoutBlock& block = FFlow->Blocks[size_t(box.Block)];
       const TFormattedBlock& f = FBlocks[size_t(box.Block)];
       if (box.First == 0 && block.Key == aKey && aOffset <= 1 && box.Row < 0) return p + 1;
-      auto matches = [&](const TLayoutBlock& aBlock, const TLayoutLine& aLine) {
-        for (const TLinePiece& piece : aLine.Pieces) {
-          const TLayoutRun& run = aBlock.Runs[size_t(piece.Run)];
-          if (run.Key != aKey) continue;
-          if (aOffset <= 1 || run.KeyOffset + piece.End >= aOffset - 1) return true;
-        }
-        return false;
-      };
       if (f.Paragraph) {
         for (int l = box.First; l < box.Last; ++l)
           if (matches(block, f.Paragraph->Lines[size_t(l)])) return p + 1;
@@ -324,7 +447,15 @@ int TLayoutDocument::PageOfKey(int aKey, int aOffset) const {
           for (int l = box.CellFirst[c]; l < box.CellLast[c]; ++l) {
             const TLayoutBlock& cellBlock = flow->Blocks[size_t(cells[c].LineBlock[size_t(l)])];
             if (cellBlock.Key == aKey && aOffset <= 1) return p + 1;
-            if (matches(cellBlock, *cells[c].Lines[size_t(l)])) return p + 1;
+            if (const TFormattedTable* nested = cells[c].LineTable[size_t(l)]; nested && cellBlock.Table) {
+              bool found = false;
+              ForEachNestedLine(*nested, *cellBlock.Table, [&](const TLayoutBlock& aBlock, const TLayoutLine& aLine) {
+                found = found || (aBlock.Key == aKey && aOffset <= 1) || matches(aBlock, aLine);
+              });
+              if (found) return p + 1;
+            } else if (matches(cellBlock, *cells[c].Lines[size_t(l)])) {
+              return p + 1;
+            }
           }
         }
       }
@@ -355,9 +486,22 @@ std::vector<int> TLayoutDocument::KeysOnPage(int aPageNo) const {
         for (int l = box.CellFirst[c]; l < box.CellLast[c]; ++l) {
           const TLayoutBlock& cellBlock = flow->Blocks[size_t(cells[c].LineBlock[size_t(l)])];
           keys.push_back(cellBlock.Key);
-          addLine(cellBlock, *cells[c].Lines[size_t(l)]);
+          if (const TFormattedTable* nested = cells[c].LineTable[size_t(l)]; nested && cellBlock.Table)
+            ForEachNestedLine(*nested, *cellBlock.Table, [&](const TLayoutBlock& aBlock, const TLayoutLine& aLine) {
+              keys.push_back(aBlock.Key);
+              addLine(aBlock, aLine);
+            });
+          else addLine(cellBlock, *cells[c].Lines[size_t(l)]);
         }
       }
+    }
+  }
+  for (int id : FPages[size_t(aPageNo - 1)].Notes) {
+    const TFormattedNote& note = FNotes[size_t(id)];
+    for (size_t k = 0; k < note.Blocks.size(); ++k) {
+      const TLayoutBlock& block = note.Flow->Blocks[size_t(note.Blocks[k])];
+      keys.push_back(block.Key);
+      for (const TLayoutLine& line : note.Paragraphs[k]->Lines) addLine(block, line);
     }
   }
   return keys;
@@ -434,6 +578,8 @@ void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aL
         break;
       }
       case TLinePiece::pkObject:
+        // Items paint with the canvas's default text alignment (top left).
+        aCanvas.SetTextAlign(vlx::canvas::taLeft | vlx::canvas::taTop);
         if (run.Paint) run.Paint(aCanvas, x, baseline - p.Object.Ascent, aContext);
         break;
     }
@@ -474,37 +620,75 @@ void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double
     return;
   }
   if (!f.Table || aBox.Row < 0) return;
-  const TFormattedTable& t = *f.Table;
-  const TLayoutTable& table = *block.Table;
-  const TLayoutRow& row = table.Rows[size_t(aBox.Row)];
-  const auto& cells = t.Rows[size_t(aBox.Row)];
-  const double inset = table.CellPadding + table.BorderWidth;
   if (aBox.Row == 0 && !aBox.RepeatedHeading && aBox.CellFirst == std::vector<int>(aBox.CellFirst.size(), 0) &&
       aOnCheckpoint)
     for (const TLayoutCheckpoint& cp : block.Checkpoints) aOnCheckpoint(cp.Key, cp.Name, aLeft + f.Left, top);
+  DrawRow(*f.Table, *block.Table, aBox.Row, aBox.CellFirst, aBox.CellLast, aLeft + f.Left, top, aBox.Height, aCanvas,
+          aContext, aOnLink);
+}
+
+void TLayoutDocument::DrawRow(const TFormattedTable& aTable, const TLayoutTable& aLayout, int aRow,
+                              const std::vector<int>& aFirst, const std::vector<int>& aLast, double aX, double aTop,
+                              double aHeight, IZVCanvas& aCanvas, const TLayoutDrawContext& aContext,
+                              const TLinkEvent& aOnLink) const {
+  const TLayoutRow& row = aLayout.Rows[size_t(aRow)];
+  const auto& cells = aTable.Rows[size_t(aRow)];
+  const double inset = aLayout.CellPadding + aLayout.BorderWidth;
+  // The table's own border: above the first row's first slice, below the last row's last one.
+  const double border = aTable.BorderWidth;
+  bool starts = true, ends = true;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    starts = starts && aFirst[c] == 0;
+    ends = ends && aLast[c] == int(cells[c].Lines.size());
+  }
+  const double above = aRow == 0 && starts ? border : 0;
+  const double below = aRow + 1 == int(aTable.Rows.size()) && ends ? border : 0;
+  const double top = aTop + above;
+  const double height = aHeight - above - below;
   for (size_t c = 0; c < cells.size(); ++c) {
     const auto& cell = cells[c];
-    const QRectF rect(aLeft + f.Left + t.ColumnX[size_t(cell.Column)], top,
-                      t.ColumnX[size_t(cell.Column + cell.Span)] - t.ColumnX[size_t(cell.Column)], aBox.Height);
+    const QRectF rect(aX + aTable.ColumnX[size_t(cell.Column)], top,
+                      aTable.ColumnX[size_t(cell.Column + cell.Span)] - aTable.ColumnX[size_t(cell.Column)], height);
     if (row.Cells[c].Color >= 0) {
       aCanvas.SetBrush(row.Cells[c].Color, vlx::canvas::TZVBrushStyle::bsSolid);
       aCanvas.FillRect(rect);
     }
-    if (table.BorderWidth > 0) {
+    if (aLayout.BorderWidth > 0) {
       aCanvas.SetPen(
-          vlx::canvas::TZVPen{table.BorderColor, table.BorderWidth, vlx::canvas::TZVPenStyle::psInsideFrame});
+          vlx::canvas::TZVPen{aLayout.BorderColor, aLayout.BorderWidth, vlx::canvas::TZVPenStyle::psInsideFrame});
       aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsClear);
       aCanvas.Rectangle(rect);
     }
     const TLayoutFlow* flow = row.Cells[c].Flow.get();
     if (!flow) continue;
-    const int first = aBox.CellFirst[c];
+    const int first = aFirst[c];
     const double from = first < int(cell.LineTop.size()) ? cell.LineTop[size_t(first)] : 0;
-    for (int l = first; l < aBox.CellLast[c]; ++l) {
+    for (int l = first; l < aLast[c]; ++l) {
       const TLayoutBlock& cellBlock = flow->Blocks[size_t(cell.LineBlock[size_t(l)])];
-      DrawLine(cellBlock, *cell.Lines[size_t(l)], rect.left() + inset, top + inset + cell.LineTop[size_t(l)] - from,
-               rect.width() - 2 * inset, aCanvas, aContext, aOnLink);
+      const double y = top + inset + cell.LineTop[size_t(l)] - from;
+      if (const TFormattedTable* nested = cell.LineTable[size_t(l)]; nested && cellBlock.Table) {
+        // A nested table is drawn whole, row under row.
+        double rowTop = y;
+        for (int r = 0; r < int(nested->Rows.size()); ++r) {
+          std::vector<int> none(nested->Rows[size_t(r)].size(), 0), all;
+          for (const auto& nestedCell : nested->Rows[size_t(r)]) all.push_back(int(nestedCell.Lines.size()));
+          DrawRow(*nested, *cellBlock.Table, r, none, all, rect.left() + inset, rowTop, nested->RowHeight[size_t(r)],
+                  aCanvas, aContext, aOnLink);
+          rowTop += nested->RowHeight[size_t(r)];
+        }
+        continue;
+      }
+      DrawLine(cellBlock, *cell.Lines[size_t(l)], rect.left() + inset, y, rect.width() - 2 * inset, aCanvas, aContext,
+               aOnLink);
     }
+  }
+  if (border > 0) {
+    const double width = aTable.ColumnX.back() + border;
+    aCanvas.SetBrush(aLayout.BorderColor, vlx::canvas::TZVBrushStyle::bsSolid);
+    aCanvas.FillRect(QRectF(aX, aTop, border, aHeight));
+    aCanvas.FillRect(QRectF(aX + width - border, aTop, border, aHeight));
+    if (above > 0) aCanvas.FillRect(QRectF(aX, aTop, width, border));
+    if (below > 0) aCanvas.FillRect(QRectF(aX, aTop + aHeight - border, width, border));
   }
 }
 
@@ -516,9 +700,32 @@ void TLayoutDocument::DrawPage(int aPageNo, IZVCanvas& aCanvas, double aLeft, do
                                    aFieldPageCount > 0 ? aFieldPageCount : int(FPages.size()), aPreview};
   aCanvas.Save();
   aCanvas.IntersectClipRect(QRectF(aLeft, aTop, FPageWidth, aHeight));
-  for (const TPlacedBox& box : FPages[size_t(aPageNo - 1)].Boxes)
-    DrawBox(box, aCanvas, aLeft, aTop, context, aOnLink, aOnCheckpoint);
+  const TLayoutPage& page = FPages[size_t(aPageNo - 1)];
+  for (const TPlacedBox& box : page.Boxes) DrawBox(box, aCanvas, aLeft, aTop, context, aOnLink, aOnCheckpoint);
+  DrawNotes(page, aCanvas, aLeft, aTop, context, aOnLink);
   aCanvas.Restore();
+}
+
+void TLayoutDocument::DrawNotes(const TLayoutPage& aPage, IZVCanvas& aCanvas, double aLeft, double aTop,
+                                const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink) const {
+  if (aPage.Notes.empty()) return;
+  const double gap = 8.0 * FMeasure.PixelsPerInch() / 96;
+  double y = aTop + aPage.MaxHeight - aPage.NotesHeight;
+  aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsSolid);
+  aCanvas.FillRect(QRectF(aLeft, y + std::floor(gap / 2), std::round(FPageWidth / 3), 1));
+  y += gap;
+  for (int id : aPage.Notes) {
+    const TFormattedNote& note = FNotes[size_t(id)];
+    for (size_t k = 0; k < note.Blocks.size(); ++k) {
+      const TLayoutBlock& block = note.Flow->Blocks[size_t(note.Blocks[k])];
+      double lineTop = y + note.Top[k];
+      for (const TLayoutLine& line : note.Paragraphs[k]->Lines) {
+        DrawLine(block, line, aLeft, lineTop, FPageWidth, aCanvas, aContext, aOnLink);
+        lineTop += line.Height;
+      }
+    }
+    y += note.Height;
+  }
 }
 
 }  // namespace vlx::layout

@@ -32,6 +32,19 @@ struct TPlacedBox {
 struct TLayoutPage {
   std::vector<TPlacedBox> Boxes;
   double Height = 0;
+  // The footnotes of the page's lines, drawn under a separator at the foot of MaxHeight.
+  std::vector<int> Notes;
+  double NotesHeight = 0;  // with the separator
+  double MaxHeight = 0;
+};
+
+// A footnote's paragraphs formatted at the page width.
+struct TFormattedNote {
+  const TLayoutFlow* Flow = nullptr;
+  std::vector<int> Blocks;  // paragraph blocks of the note's flow
+  std::vector<std::unique_ptr<TFormattedParagraph>> Paragraphs;
+  std::vector<double> Top;  // of each paragraph within the note
+  double Height = 0;
 };
 
 struct TFormattedTable {
@@ -43,6 +56,8 @@ struct TFormattedTable {
     std::vector<const TLayoutLine*> Lines;
     std::vector<double> LineTop;  // within the cell's content
     std::vector<int> LineBlock;   // the block of the cell flow each line comes from
+    // A nested table stands as one line of its whole height; nullptr for text lines.
+    std::vector<const TFormattedTable*> LineTable;
     double Height = 0;
   };
   std::vector<std::vector<TCellLines>> Rows;
@@ -51,6 +66,8 @@ struct TFormattedTable {
   std::vector<std::unique_ptr<TFormattedParagraph>> Paragraphs;
   std::vector<std::shared_ptr<TLayoutFlow>> Flows;
   std::vector<std::vector<std::vector<int>>> CellParagraphBlocks;
+  std::vector<std::unique_ptr<TFormattedTable>> Nested;
+  double BorderWidth = 0;  // the table's own border: added above the first and below the last row
 };
 
 class TLayoutDocument {
@@ -91,7 +108,18 @@ class TLayoutDocument {
     double Left = 0;  // tables: the table's left edge
   };
   void FormatBlocks();
-  std::unique_ptr<TFormattedTable> FormatTable(const TLayoutTable& aTable, double aWidth);
+  // The formatted note of a run (formatted on first use); -1 when the run has none.
+  int NoteOf(const TLayoutRun& aRun);
+  // The notes of the runs of a line, in order.
+  void NotesOfLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, std::vector<int>& aNotes);
+  double NotesHeight(const std::vector<int>& aNotes) const;
+  void DrawNotes(const TLayoutPage& aPage, IZVCanvas& aCanvas, double aLeft, double aTop,
+                 const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink) const;
+  std::unique_ptr<TFormattedTable> FormatTable(const TLayoutTable& aTable, double aWidth, int aDepth = 0);
+  // The cells of row aRow with lines [aFirst[c], aLast[c]), the row's top-left at aX, aTop.
+  void DrawRow(const TFormattedTable& aTable, const TLayoutTable& aLayout, int aRow, const std::vector<int>& aFirst,
+               const std::vector<int>& aLast, double aX, double aTop, double aHeight, IZVCanvas& aCanvas,
+               const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink) const;
   void DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop, double aBoxWidth,
                 IZVCanvas& aCanvas, const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink) const;
   void DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double aLeft, double aTop,
@@ -103,6 +131,8 @@ class TLayoutDocument {
   mutable TTextMeasure FMeasure;
   std::vector<TFormattedBlock> FBlocks;
   std::vector<TLayoutPage> FPages;
+  std::vector<TFormattedNote> FNotes;
+  std::unordered_map<const TLayoutFlow*, int> FNoteIndex;
   // Where the next page starts.
   int FNextBlock = 0;
   int FNextLine = 0;               // paragraph line or table row

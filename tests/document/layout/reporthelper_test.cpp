@@ -11,8 +11,10 @@
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvpagefield.h"
 #include "document/model/zvparastyles.h"
+#include "document/model/zvseq.h"
 #include "document/model/zvtable.h"
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/canvas/zvrastercanvas.h"
@@ -161,6 +163,61 @@ TEST_F(ReportHelperTest, TableCrossingAPageRepeatsItsHeadingRow) {
   EXPECT_EQ(d.Report.GetPageNo(t->Cells(6, 0), 0, 1), 2);
   EXPECT_EQ(d.Report.GetPageNo(t->Cells(0, 0), 0, 1), 1);
   EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("table"), d.Dump(110, QStringLiteral("table"))));
+}
+
+// A table of 60 % of the page with a 3-pixel border of its own, and a table in one of its cells.
+TEST_F(ReportHelperTest, NestedTableInATableOfItsOwnWidthAndBorder) {
+  TPagedDoc d;
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &d.Data);
+  table->SetBestWidth(-60);
+  table->SetBorderWidth(3);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      TZVTableCellData& cell = *table->Cells(r, c);
+      cell.Clear();
+      cell.AddNL(QStringLiteral("Cell %1.%2").arg(r + 1).arg(c + 1), 0, 0);
+    }
+  TZVTableCellData& host = *table->Cells(1, 1);
+  auto inner = std::make_unique<TZVTableItemInfo>(2, 1, &host);
+  for (int r = 0; r < 2; ++r) {
+    inner->Cells(r, 0)->Clear();
+    inner->Cells(r, 0)->AddNL(QStringLiteral("Inner %1").arg(r + 1), 0, 0);
+  }
+  TZVTableItemInfo* nested = inner.get();
+  host.AddItem({}, std::move(inner));
+  host.AddNL(QStringLiteral("Below the inner table."), 0, 0);
+  d.Data.AddNL(QStringLiteral("Before the table."), 0, 0);
+  d.Data.AddItem({}, std::move(table));
+  d.Data.AddNL(QStringLiteral("After the table."), 0, 0);
+  ASSERT_EQ(d.Paginate(400), 1);
+  EXPECT_EQ(d.Report.GetPageNo(nested->Cells(1, 0), 0, 1), 1);
+  const QString dump = d.Dump(400, QStringLiteral("nested-table"));
+  for (const char* text : {"Inner 1", "Inner 2", "Below the inner table."})
+    EXPECT_TRUE(dump.contains(QString::fromLatin1(text))) << text;
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("nested-table"), dump));
+}
+
+// A line whose footnote no longer fits under it moves to the next page with its note.
+TEST_F(ReportHelperTest, FootnoteAtTheFootOfItsPage) {
+  TPagedDoc d;
+  Filler(d, 5);
+  d.Data.AddNL(QStringLiteral("See the note"), 0, 0);
+  auto note = std::make_unique<TZVFootnoteItemInfo>(&d.Data, 0, 0, false);
+  TZVFootnoteItemInfo* f = note.get();
+  f->Document().AddItem({}, std::make_unique<TZVNoteReferenceItemInfo>(&f->Document()));
+  f->Document().AddNL(QStringLiteral(" The note's text."), 0, -1);
+  d.Data.AddItem({}, std::move(note));
+  d.Data.GetItem(d.Data.ItemCount() - 1)->SetSameAsPrev(true);
+  const int reference = d.Data.ItemCount() - 1;
+  Filler(d, 5, QStringLiteral("More"));
+  if (auto* list = d.Data.GetSeqList(false)) list->RecalcCounters(0, true);
+  ASSERT_EQ(d.Paginate(100), 3);
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, reference, 0), 2);
+  EXPECT_EQ(d.Report.GetPageNo(&d.Data, 4, 0), 1);
+  EXPECT_EQ(d.Report.GetPageNo(&f->Document(), 1, 1), 2);
+  const QString dump = d.Dump(100, QStringLiteral("footnote"));
+  EXPECT_EQ(dump.count(QStringLiteral("The note's text.")), 1) << dump.toStdString();
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("footnote"), dump));
 }
 
 TEST_F(ReportHelperTest, PicturePageBreakAndList) {
