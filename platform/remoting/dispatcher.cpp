@@ -12,7 +12,8 @@ using vlx::rtl::Format;
 
 namespace {
 
-thread_local TCallContext* CurrentCall = nullptr;
+// Initial-exec: the server library keeps it in the static TLS block, where leak checkers find it.
+__attribute__((tls_model("initial-exec"))) thread_local TCallContext* CurrentCall = nullptr;
 
 struct TService {
   TServiceRegistration Registration;
