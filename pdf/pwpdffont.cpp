@@ -254,6 +254,11 @@ void TpwPDFFont::BuildGlyphMapFromCmap() {
     AddGlyph(e.Glyph, QString(QChar(e.Code)));
 }
 
+int TpwPDFFont::WidthOfGlyph(std::uint16_t aGlyph) const {
+  auto found = FIndexOfGlyph.find(aGlyph);
+  return found != FIndexOfGlyph.end() ? FWidths[size_t(found->second)] : GlyphWidth(aGlyph);
+}
+
 int TpwPDFFont::AddGlyph(std::uint16_t aGlyph, const QString& aText) {
   auto found = FIndexOfGlyph.find(aGlyph);
   if (found != FIndexOfGlyph.end()) return found->second;

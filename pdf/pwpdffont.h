@@ -99,6 +99,8 @@ class TpwPDFFont {
   const std::vector<std::uint16_t>& CIDs() const { return FCID; }
   const std::vector<QString>& CharCodes() const { return FCharCode; }
   const std::vector<int>& Widths() const { return FWidths; }
+  // The width (1/1000 em) of a glyph collected so far, else the face's.
+  int WidthOfGlyph(std::uint16_t aGlyph) const;
   const std::set<std::uint16_t>& UsedGlyphs() const { return FUsedGlyphs; }
   const std::vector<char32_t>& IncludedCharCodes() const { return FIncludedCharCode; }
   int FirstGlyph() const { return FFirstGlyph; }

@@ -1,27 +1,57 @@
-// The content writer's hooks in the file structure. Each is called at its place by the file
-// writer (pwpdfengine.cpp); the content writer fills them.
+// The content writer's places in the file structure: per-document state, the page background,
+// the thumbnail entry, late resources and the pattern and font objects.
 #include "pdf/pwpdfengine.h"
+#include "pdf/pwpdffont.h"
 
 namespace vlx::pdf {
 
-void TpwCustomPDFEngine::ContentDocumentStarted() {}
-
-void TpwCustomPDFEngine::ContentPageStarted() {}
-
-QByteArray TpwCustomPDFEngine::ContentPageEnding() { return {}; }
-
-void TpwCustomPDFEngine::WriteContentThumbnails() {}
-
-void TpwCustomPDFEngine::PrepareContentResources() {}
-
-void TpwCustomPDFEngine::WriteContentResources() {}
-
-void TpwCustomPDFEngine::ContentDocumentReleased() {}
-
-bool TpwCustomPDFEngine::IsImageFormatSupported(TpwOutputImageFormat aFormat, QString& aDescription) {
-  aDescription.clear();
-  // Pictures are embedded as JPEG or as compressed pixels; fax encodings need the extras' encoder.
-  return aFormat != TpwOutputImageFormat::ifCCITT3 && aFormat != TpwOutputImageFormat::ifCCITT4;
+void TpwCustomPDFEngine::ResetContentDocument() {
+  FPathStatus = TpwPathStatus::psNoPath;
+  FIsPathClosed = false;
+  FFirstPoint = true;
+  FPath.clear();
+  FPattern_Hatcy = false;
+  FPattern.clear();
+  FPDGStateList.clear();
+  FFontTable.clear();
+  FMapFont.reset();
+  FImageVariants.clear();
+  FBGImageObj = -1;
+  FBackgroundImageLeft = FBackgroundImageTop = FBackgroundImageWidth = FBackgroundImageHeight = 0;
+  FThumbnails.clear();
+  FThumbnailObjects.clear();
+  FThumbnailPictures.clear();
+  FCurrentTextObj = nullptr;
+  FRunStoreList.clear();
+  FRunStore.reset();
 }
+
+void TpwCustomPDFEngine::ContentDocumentStarted() {
+  ResetContentDocument();
+  FMapFont = std::make_unique<TpwMapFont>();
+}
+
+void TpwCustomPDFEngine::ContentPageStarted() {
+  FPathStatus = TpwPathStatus::psNoPath;
+  FIsPathClosed = false;
+  FFirstPoint = true;
+  FPath.clear();
+  WritePageBackground();
+}
+
+QByteArray TpwCustomPDFEngine::ContentPageEnding() { return ThumbnailPageEntry(); }
+
+void TpwCustomPDFEngine::WriteContentThumbnails() { WriteThumbnailObjects(); }
+
+void TpwCustomPDFEngine::PrepareContentResources() {
+  if (FBGImageObj > 0) RegisterPattern("PI");
+}
+
+void TpwCustomPDFEngine::WriteContentResources() {
+  WritePatternObjects();
+  WriteFontObjects();
+}
+
+void TpwCustomPDFEngine::ContentDocumentReleased() { ResetContentDocument(); }
 
 }  // namespace vlx::pdf
