@@ -374,7 +374,8 @@ void TpwCustomPDFEngine::RenderArc(const TPen& aPen, const TpwPoint& aP0, const 
 void TpwCustomPDFEngine::RenderPie(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1,
                                    const TpwPoint& aP2, const TpwPoint& aP3) {
   double cx = 0, cy = 0;
-  const QByteArray path = ArcPath(aP0, aP1, aP2, aP3, &cx, &cy) + ' ' + N(cx) + ' ' + N(cy) + " l";
+  QByteArray path = ArcPath(aP0, aP1, aP2, aP3, &cx, &cy);
+  path += ' ' + N(cx) + ' ' + N(cy) + " l";
   PaintClosedShape(aPen, aBrush, path);
 }
 

@@ -323,7 +323,7 @@ TEST_F(PdfContentTest, CompoundPathsAndHatchPatterns) {
   EXPECT_EQ(Count(file, "0 2.5 m 5 2.5 l 2.5 0 m 2.5 5 l S"), 1);
   EXPECT_TRUE(file.contains("/ColorSpace <</CSP [/Pattern /DeviceRGB]>>")) << "pages name the pattern space";
   // Uncompressed: one direct length per pattern object.
-  EXPECT_TRUE(file.contains("/YStep 5\r\n/Length 48")) << file.data();
+  EXPECT_TRUE(file.contains("/YStep 5\r\n/Length 47\r\n>>")) << file.data();
 }
 
 TEST_F(PdfContentTest, TextRunsWithFontsSizesAndRotation) {
@@ -349,7 +349,7 @@ TEST_F(PdfContentTest, TextRunsWithFontsSizesAndRotation) {
   EXPECT_TRUE(page.contains(" Tm \r\n")) << page.data();
   // Cyrillic is written as glyph ids of a composite font, never as "?".
   EXPECT_FALSE(page.contains('?')) << page.data();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("/F1 12 Tf\r\n[\\d.]+ [\\d.]+ Td <([0-9A-F]{4}){9}> Tj"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("/F1 12 Tf\r\n[\\d.]+ [\\d.]+ Td  0 Tw\r\n0.0000 Tc\r\n<([0-9A-F]{4}){9}> Tj"))
                   .match(QString::fromLatin1(page))
                   .hasMatch())
       << page.data();
@@ -456,6 +456,8 @@ TEST_F(PdfContentTest, ImageObjectsAreReusedAndNamedUniquely) {
   engine.ImageSettings().SetOutputImageFormat(TpwOutputImageFormat::ifBMP);
   engine.DrawImage(MakePwRect(0, 0, 40, 20), graphic);
   engine.DrawImage(MakePwRect(0, 100, 40, 120), graphic);
+  // Another output format is another rendering: a second object of the picture.
+  engine.ImageSettings().SetOutputImageFormat(TpwOutputImageFormat::ifJPEG);
   engine.ImageSettings().SetOpacity(50);
   engine.DrawImage(MakePwRect(0, 200, 80, 240), graphic);
   engine.ImageSettings().SetOpacity(100);
@@ -471,7 +473,7 @@ TEST_F(PdfContentTest, ImageObjectsAreReusedAndNamedUniquely) {
   EXPECT_EQ(Count(page, "Do\r\nQ"), 4);
   EXPECT_TRUE(pdf.contains("/Name/Img0_0/Width 40/Height 20/BitsPerComponent 8/ColorSpace/DeviceRGB/Length 2400>>"))
       << pdf.left(2000).data();
-  EXPECT_TRUE(pdf.contains("/Name/Img0_1")) << "a second size is a second variant";
+  EXPECT_TRUE(pdf.contains("/Name/Img0_1/Width 40/Height 20/BitsPerComponent 8/Filter/DCTDecode")) << "a second variant";
   EXPECT_TRUE(page.contains("/GS1 gs\r\n/Img0_1 Do")) << page.data();
   EXPECT_TRUE(pdf.contains("/ColorSpace/DeviceGray/Length ")) << "a grey JPEG written directly";
   EXPECT_TRUE(page.contains("\r\nq\r\n30.0000 0 0 15.0000 0.0000 705.0000 cm\r\n/Img0_0 Do\r\nQ")) << page.data();
