@@ -17,6 +17,7 @@
 
 #include "pdf/pwdocengine.h"
 #include "pdf/pwpdfannot.h"
+#include "pdf/pwpdfcontent.h"
 #include "pdf/pwpdfprefs.h"
 
 namespace vlx::pdf {
@@ -218,6 +219,117 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   // The content writer (drawing, text runs, font objects, images, patterns) declares its members
   // and render overrides here.
 
+ public:
+  // Page thumbnails (pwpdfimages.cpp): a picture, or an image resource by index, for a page.
+  void AddThumbnailImage(const TpwGraphic& aGraphic, int aPageNo);
+  void AddThumbnailImage(int aIndex, int aPageNo);
+
+ protected:
+  // Drawing (pwpdfdraw.cpp).
+  void RenderLine(const TPen& aPen, const TpwPoint& aP0, const TpwPoint& aP1) override;
+  void RenderRectangle(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1) override;
+  void RenderRoundRect(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1,
+                       const TpwPoint& aP2) override;
+  void RenderEllipse(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1) override;
+  void RenderPolygon(const TpwPoints& aPoints, int aCount, const TBrush* aBrush, const TPen& aPen,
+                     bool aClosed) override;
+  void RenderPolyShape(TpwPolyShapeItem& aItem, bool aClosed) override;
+  void RenderArc(const TPen& aPen, const TpwPoint& aP0, const TpwPoint& aP1, const TpwPoint& aP2,
+                 const TpwPoint& aP3) override;
+  void RenderPie(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1, const TpwPoint& aP2,
+                 const TpwPoint& aP3) override;
+  void RenderChord(const TPen& aPen, const TBrush* aBrush, const TpwPoint& aP0, const TpwPoint& aP1,
+                   const TpwPoint& aP2, const TpwPoint& aP3) override;
+  void RenderPolyBezier(const TpwPoints& aPoints, int aCount, const TPen& aPen) override;
+  void RenderPath(TpwPathItem& aItem) override;
+  void RenderClip(TpwClipItem& aItem) override;
+  void RenderEndOfFile(TpwEOFItem& aItem) override;
+  void RenderPolyDraw(TpwPolyDrawItem& aItem) override;
+  void RenderPolyPolygon(TpwPolyPolygonItem& aItem) override;
+  // "/GSn gs": one ExtGState object per distinct opacity (0 to 100), named in order of first use.
+  QByteArray GetOpacityState(int aOpacity);
+  // "PH", "PV", "PFD", "PBD", "PC" or "PDC" for a hatch style (registered on first use); empty
+  // for the others.
+  QByteArray GetHatchPatternName(TZVBrushStyle aStyle);
+  void WritePatternObjects();
+  // Text (pwpdftext.cpp).
+  void RenderText(TpwTextItem& aItem) override;
+  void CollectTextRun(const QString& aText, int aRunIndex, int aRunCount, std::unique_ptr<TpwGlyphInfoList>& aGlyphs,
+                      const TpwRunInfo& aDetail, const TpwWordArray& aLogClust);
+  void FlushTextRuns();
+  void WriteFontObjects();
+  const std::vector<std::unique_ptr<TpwPDFFont>>& FontTable() const { return FFontTable; }
+  // Images (pwpdfimages.cpp).
+  void RenderImage(TpwImageItem& aItem) override;
+  void RenderImageStream(TpwImageStream& aItem) override;
+  void WritePageBackground();
+  void WriteThumbnailObjects();
+
+ private:
+  struct TpwPDGState {
+    int ObjNo = 0;
+    int Opacity = 100;
+    QByteArray Tag;
+  };
+  QByteArray PdfPoint(const TpwPoint& aPoint) const;
+  double PdfWidth(double aExtent) const;
+  double PdfHeight(double aExtent) const;
+  QByteArray PenWidthAndDash(const TPen& aPen) const;
+  QByteArray PenSetup(const TPen& aPen) const;
+  QByteArray FillSetup(const TBrush& aBrush);
+  QByteArray HatchPatternFill(const TBrush& aBrush);
+  QByteArray LineArtOpacityPrefix();
+  void PaintShape(const QByteArray& aText, const char* aClose);
+  void PaintClosedShape(const TPen& aPen, const TBrush* aBrush, const QByteArray& aPath);
+  void RegisterPattern(const QByteArray& aName);
+  void CloseClipStates();
+  QByteArray RectanglePath(const TpwPoint& aP0, const TpwPoint& aP1) const;
+  QByteArray EllipseCurves(const TpwPoint& aP0, const TpwPoint& aP1, QByteArray* aStart) const;
+  QByteArray RoundRectPath(const TpwPoint& aP0, const TpwPoint& aP1, const TpwPoint& aP2) const;
+  QByteArray ArcPath(const TpwPoint& aP0, const TpwPoint& aP1, const TpwPoint& aP2, const TpwPoint& aP3,
+                     double* aCx = nullptr, double* aCy = nullptr) const;
+  TpwTTFontEmbedding FontEmbedding() const;
+  bool IsFontExcluded(const QString& aName) const;
+  void ShapeAsGlyphs(const QString& aText, const TpwRunInfo& aDetail, std::unique_ptr<TpwGlyphInfoList>& aGlyphs,
+                     TpwRunInfo& aInfo, TpwWordArray& aLogClust);
+  void CloseRunStore();
+  double StoreNaturalWidth(const TpwRunStore& aStore) const;
+  TpwPDFFont& SelectRunFont(const TFont& aFont, bool aGlyphMode, bool aIdentityH, int& aIndex);
+  void WriteTextRun(TpwRunStore& aStore, double aCharSpacing, double aPixelSpacing, int aLastIndex, int aIndex);
+  void WriteLineLinks(const TpwTextItem& aItem, double aLineX, double aLineY);
+  QByteArray ImageObjectText(int aObjNo, const QByteArray& aName, int aWidth, int aHeight,
+                             const QByteArray& aColorSpace, const QByteArray& aFilter, const QByteArray& aData) const;
+  QByteArray ImagePlacement(const TpwImageItem& aItem, const QByteArray& aName);
+  QByteArray ImageFrame(const TpwImageItem& aItem);
+  static QByteArray ImageName(int aIndex, int aSequence);
+  QByteArray ThumbnailPageEntry();
+  void ResetContentDocument();
+
+  // Drawing state of the page.
+  TpwPathStatus FPathStatus = TpwPathStatus::psNoPath;
+  bool FIsPathClosed = false;
+  bool FFirstPoint = true;
+  QByteArray FPath;
+  bool FPattern_Hatcy = false;
+  // Per document: patterns, opacity states, fonts, image variants, background, thumbnails.
+  std::vector<std::pair<QByteArray, int>> FPattern;
+  std::vector<TpwPDGState> FPDGStateList;
+  std::vector<std::unique_ptr<TpwPDFFont>> FFontTable;
+  std::unique_ptr<TpwMapFont> FMapFont;
+  std::vector<std::vector<TpwPDFImageSettings>> FImageVariants;
+  int FBGImageObj = -1;
+  double FBackgroundImageLeft = 0, FBackgroundImageTop = 0, FBackgroundImageWidth = 0, FBackgroundImageHeight = 0;
+  std::map<int, TpwPDFThumbnailItem> FThumbnails;
+  std::vector<TpwPDFThumbnailItem> FThumbnailObjects;
+  std::map<int, QImage> FThumbnailPictures;
+  // Text state of the item being written.
+  TpwTextItem* FCurrentTextObj = nullptr;
+  double FRunTextX = 0, FRunTextY = 0;
+  TFont FRunFont;
+  std::vector<std::unique_ptr<TpwRunStore>> FRunStoreList;
+  std::unique_ptr<TpwRunStore> FRunStore;
+
+ protected:
   // ===== end of content stream operations =====
 
  private:

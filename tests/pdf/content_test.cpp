@@ -349,9 +349,10 @@ TEST_F(PdfContentTest, TextRunsWithFontsSizesAndRotation) {
   EXPECT_TRUE(page.contains(" Tm \r\n")) << page.data();
   // Cyrillic is written as glyph ids of a composite font, never as "?".
   EXPECT_FALSE(page.contains('?')) << page.data();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("/F1 12 Tf\r\n[\\d.]+ [\\d.]+ Td  0 Tw\r\n0.0000 Tc\r\n<([0-9A-F]{4}){9}> Tj"))
-                  .match(QString::fromLatin1(page))
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("/F1 12 Tf\r\n[\\d.]+ [\\d.]+ Td  0 Tw\r\n0.0000 Tc\r\n<([0-9A-F]{4}){9}> Tj"))
+          .match(QString::fromLatin1(page))
+          .hasMatch())
       << page.data();
   EXPECT_TRUE(page.contains(" w ")) << "the underline";
   QFile file(Path(QStringLiteral("text.pdf")));
@@ -473,7 +474,8 @@ TEST_F(PdfContentTest, ImageObjectsAreReusedAndNamedUniquely) {
   EXPECT_EQ(Count(page, "Do\r\nQ"), 4);
   EXPECT_TRUE(pdf.contains("/Name/Img0_0/Width 40/Height 20/BitsPerComponent 8/ColorSpace/DeviceRGB/Length 2400>>"))
       << pdf.left(2000).data();
-  EXPECT_TRUE(pdf.contains("/Name/Img0_1/Width 40/Height 20/BitsPerComponent 8/Filter/DCTDecode")) << "a second variant";
+  EXPECT_TRUE(pdf.contains("/Name/Img0_1/Width 40/Height 20/BitsPerComponent 8/Filter/DCTDecode"))
+      << "a second variant";
   EXPECT_TRUE(page.contains("/GS1 gs\r\n/Img0_1 Do")) << page.data();
   EXPECT_TRUE(pdf.contains("/ColorSpace/DeviceGray/Length ")) << "a grey JPEG written directly";
   EXPECT_TRUE(page.contains("\r\nq\r\n30.0000 0 0 15.0000 0.0000 705.0000 cm\r\n/Img0_0 Do\r\nQ")) << page.data();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "pdf/pwpdfengine.h"
+#include "tests/tools/pdf_samples/pdf_samples_content.h"
 #include "tests/tools/tool_environment.h"
 
 using namespace vlx::pdf;
@@ -38,17 +39,6 @@ void Heading(TpwPDFEngine& aEngine, double aY, const QString& aText) {
 }
 
 void Empty(TpwPDFEngine&) {}
-
-// Lines, rectangles, polygons, arcs, hatches and a background colour (the drawing of the page).
-void Shapes(TpwPDFEngine& aEngine) {
-  Heading(aEngine, 60, QStringLiteral("Shapes"));
-  aEngine.Pen().Width = 2;
-  aEngine.Line(96, 120, 400, 120);
-  aEngine.Rectangle(96, 150, 300, 250, true);
-  aEngine.Ellipse(320, 150, 500, 250, false);
-  aEngine.Polygon({{96, 300}, {200, 400}, {50, 400}}, true);
-  aEngine.Arc(320, 300, 500, 450, 500, 375, 320, 375);
-}
 
 // Three pages, links to a page and to the web, and an outline A, B (two children, one
 // grandchild), C.
@@ -129,10 +119,11 @@ int main(int argc, char** argv) {
   }
   const bool compression = !args.contains(QStringLiteral("--compression=off"));
   const auto none = [](TpwPDFEngine&) {};
-  // text.pdf and images.pdf come with the content writer.
   const TSample samples[] = {
       {"empty", Empty, [](TpwPDFEngine& e) { e.Compression.Enabled = false; }},
-      {"shapes", Shapes, [](TpwPDFEngine& e) { e.SetBackgroundColor(0xF0E0D0); }},
+      {"text", samples::DrawText, samples::ConfigureText},
+      {"shapes", samples::DrawShapes, [](TpwPDFEngine& e) { e.SetBackgroundColor(0xF0E0D0); }},
+      {"images", samples::DrawImages, samples::ConfigureImages},
       {"links", Links, [](TpwPDFEngine& e) { e.ViewerPreferences.PageMode = TpwPageMode::pmUseOutlines; }},
       {"rc4-40", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elRC4_40Bit); }},
       {"rc4-128", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elRC4_128Bit); }},

@@ -139,7 +139,7 @@ void DrawImages(TpwPDFEngine& aEngine) {
   aEngine.ImageSettings().IsFrame = false;
   QImage grey(64, 64, QImage::Format_Grayscale8);
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) grey.setPixel(x, y, uint((x * 4) & 0xFF));
+    for (int x = 0; x < 64; ++x) grey.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
