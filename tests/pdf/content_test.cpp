@@ -366,6 +366,67 @@ TEST_F(PdfContentTest, TextRunsWithFontsSizesAndRotation) {
   EXPECT_EQ(Count(pdf, "/FontFile2 "), 2);
 }
 
+TEST_F(PdfContentTest, RecordedPagesKeepTheirAdvancesAndClips) {
+  // The program's road: a page drawn on the engine's canvas becomes items at the page end.
+  TContentEngine engine;
+  engine.SetFileName(Path(QStringLiteral("recorded")));
+  engine.BeginDoc();
+  vlx::canvas::TZVDisplayListCanvas& canvas = *engine.Canvas();
+  canvas.SetFont(QStringLiteral("Arial"), 10, 0, 0);
+  canvas.SetTextAlign(vlx::canvas::taBaseline);
+  canvas.SetBkMode(true, 0xFFFFFF);
+  canvas.ExtTextOut({96, 96}, 0, {}, QStringLiteral("AB"), {10, 10});
+  canvas.ExtTextOut({96, 130}, 0, {}, QStringLiteral("Жук"), {12, 9, 9});
+  canvas.Save();
+  canvas.IntersectClipRects({QRectF(0, 0, 40, 40), QRectF(50, 0, 40, 40), QRectF(100, 0, 40, 40)});
+  canvas.SetBrush(0x00FF00, TZVBrushStyle::bsSolid);
+  vlx::canvas::TZVShape box;
+  box.Rect = QRectF(10, 10, 100, 20);
+  canvas.DrawShape(box);
+  canvas.Restore();
+  engine.EndDoc();
+  ASSERT_EQ(engine.Pages.size(), 1);
+  const QByteArray page = engine.Pages.first();
+  // "A" is 8.89 pixels wide at 10 points but was given 10: the gap before "B" narrows by the
+  // difference, in thousandths of the em.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\[\\(A\\)-8\\d\\.\\d{4}\\(B\\)\\] TJ"))
+                  .match(QString::fromLatin1(page))
+                  .hasMatch())
+      << page.data();
+  // Glyph runs: one adjustment between clusters.
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("\\[<[0-9A-F]{4}>-?\\d+\\.\\d{4}<[0-9A-F]{4}>-?\\d+\\.\\d{4}<[0-9A-F]{4}>\\] TJ"))
+                  .match(QString::fromLatin1(page))
+                  .hasMatch())
+      << page.data();
+  EXPECT_TRUE(page.contains(" W* n ")) << page.data();
+  EXPECT_TRUE(page.contains(" Q \r\n")) << "the restore closes the clip";
+}
+
+TEST_F(PdfContentTest, ActiveLinksOncePerLineWithoutLaunch) {
+  TContentEngine engine;
+  engine.PlainSheetPreferences().ActiveHyperLinks = true;
+  engine.SetFileName(Path(QStringLiteral("links")));
+  engine.BeginDoc();
+  engine.TextOut(96, 96, QStringLiteral("Web www.example.org mail me@example.org Кириллица C:\\docs\\a.pdf end"));
+  engine.EndDoc();
+  QFile file(Path(QStringLiteral("links.pdf")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray pdf = file.readAll();
+  // The line has several runs, yet each address gives one annotation.
+  EXPECT_EQ(Count(pdf, "/Subtype/Link"), 3) << pdf.data();
+  EXPECT_FALSE(pdf.contains("/Launch"));
+  EXPECT_TRUE(pdf.contains("/URI<" + QByteArray("mailto:me@example.org").toHex().toUpper() + ">")) << pdf.data();
+  EXPECT_TRUE(pdf.contains(QByteArray("file:").toHex().toUpper())) << "a path becomes a file address";
+  const QRegularExpression annots(QStringLiteral("/Annots \\[(\\d+ 0 R ?){3}\\]"));
+  EXPECT_TRUE(annots.match(QString::fromLatin1(pdf)).hasMatch()) << pdf.data();
+  int exit = 0;
+  const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file.fileName()}, &exit);
+  if (!check.isEmpty()) {
+    EXPECT_EQ(exit, 0) << check.toStdString();
+  }
+}
+
 TEST_F(PdfContentTest, FontObjectsAndEmbedding) {
   struct TCase {
     TpwTTFontEmbedding Embedding;
