@@ -166,7 +166,10 @@ TEST_F(PdfWriterTest, InformationDictionaryAndCompression) {
   EXPECT_TRUE(info.contains("/Producer <FEFF00560065006C006C0061007200690078"));
   const QByteArray content = ObjectText(file, 7);
   EXPECT_TRUE(content.contains("/Filter /FlateDecode"));
-  EXPECT_EQ(Inflate(StreamOf(content)), QByteArray("q 1.0000 0 0 1.0000 0 0 cm\r\n\r\nQ\r\n"));
+  // The scaling line, the page's white background and the closed page state.
+  EXPECT_EQ(Inflate(StreamOf(content)),
+            QByteArray("q 1.0000 0 0 1.0000 0 0 cm\r\n\r\nq\r\n1.0000 1.0000 1.0000 rg n 0.0000 0.0000 595.2744 "
+                       "841.8888 re f \r\n\r\nQ \r\nQ\r\n"));
   // The length object holds the stream's size.
   EXPECT_EQ(ObjectText(file, 8), "8 0 obj\r\n" + QByteArray::number(StreamOf(content).size()) + "\r\n");
 
@@ -189,8 +192,13 @@ TEST_F(PdfWriterTest, EveryGraphicsStateOfAPageIsClosed) {
   };
   const QByteArray file = WriteDocument(engine);
   const QByteArray content = StreamOf(ObjectText(file, 7));
-  EXPECT_EQ(content.count("q "), 3);
-  EXPECT_TRUE(content.endsWith(" W* n \r\nQ\r\nQ\r\nQ\r\n")) << content.constData();
+  // Every "q" has its "Q": the page's end item or the page end closes the two clips.
+  const QString text = QString::fromLatin1(content);
+  const QRegularExpression q(QStringLiteral("(?<![A-Za-z/])q(?![A-Za-z])")),
+      Q(QStringLiteral("(?<![A-Za-z/])Q(?![A-Za-z])"));
+  EXPECT_EQ(text.count(q), 4) << content.constData();
+  EXPECT_EQ(text.count(Q), 4) << content.constData();
+  EXPECT_TRUE(content.endsWith("\r\nQ\r\n")) << content.constData();
 }
 
 TEST_F(PdfWriterTest, ViewerPreferencesAndTransitions) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "tests/support/run_program.h"
@@ -92,9 +93,16 @@ TEST_F(PdfSamplesTest, EncryptionLevelsPermissionsAndPasswords) {
 }
 
 TEST_F(PdfSamplesTest, PdfAMetadataIsWellFormedXml) {
-  const TProgramRun xmp = Tool(
-      QStringLiteral("qpdf"),
-      {QStringLiteral("--show-object=10"), QStringLiteral("--filtered-stream-data"), Sample("pdfa1b")}, FDir->path());
+  // The catalog names the metadata stream's object.
+  QFile pdf(Sample("pdfa1b"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QRegularExpressionMatch metadata =
+      QRegularExpression(QStringLiteral("/Metadata (\\d+) 0 R")).match(QString::fromLatin1(pdf.readAll()));
+  ASSERT_TRUE(metadata.hasMatch());
+  const TProgramRun xmp = Tool(QStringLiteral("qpdf"),
+                               {QStringLiteral("--show-object=") + metadata.captured(1),
+                                QStringLiteral("--filtered-stream-data"), Sample("pdfa1b")},
+                               FDir->path());
   ASSERT_EQ(xmp.exitCode, 0) << xmp.output.toStdString();
   ASSERT_TRUE(xmp.output.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")));
   const QString file = FDir->filePath(QStringLiteral("pdfa1b.xmp"));
