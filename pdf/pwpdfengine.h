@@ -302,6 +302,8 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   QByteArray ImagePlacement(const TpwImageItem& aItem, const QByteArray& aName);
   QByteArray ImageFrame(const TpwImageItem& aItem);
   static QByteArray ImageName(int aIndex, int aSequence);
+  // Records a new image object of the item's picture; answers its number.
+  int AddImageVariant(const TpwImageItem& aItem, std::vector<TpwPDFImageSettings>& aVariants);
   QByteArray ThumbnailPageEntry();
   void ResetContentDocument();
 

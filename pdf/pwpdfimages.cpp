@@ -174,14 +174,7 @@ void TpwCustomPDFEngine::RenderImage(TpwImageItem& aItem) {
       data = CompressData(RgbBytes(bitmap));
       if (Compression.Enabled) filter = "/Filter/FlateDecode";
     }
-    const int objNo = NewObjectNumber();
-    TpwPDFImageSettings variant(aItem.Settings);
-    variant.ObjNo = objNo;
-    variant.DisplayWidth = aItem.DisplayRect.Width();
-    variant.DisplayHeight = aItem.DisplayRect.Height();
-    variant.ImageWidth = aItem.Width;
-    variant.ImageHeight = aItem.Height;
-    variants.push_back(variant);
+    const int objNo = AddImageVariant(aItem, variants);
     name = ImageName(aItem.IndexNo, int(variants.size()) - 1);
     const int h = bitmap.height() == 1 && format == TpwOutputImageFormat::ifJPEG ? 2 : bitmap.height();
     AddPageImageObject(objNo, ImageObjectText(objNo, name, bitmap.width(), h, "DeviceRGB", filter, data));
@@ -191,6 +184,17 @@ void TpwCustomPDFEngine::RenderImage(TpwImageItem& aItem) {
   if (aItem.Settings.IsFrame) text += ImageFrame(aItem) + kCrLf;
   text += ImagePlacement(aItem, name);
   AppendContent(text);
+}
+
+int TpwCustomPDFEngine::AddImageVariant(const TpwImageItem& aItem, std::vector<TpwPDFImageSettings>& aVariants) {
+  TpwPDFImageSettings variant(aItem.Settings);
+  variant.ObjNo = NewObjectNumber();
+  variant.DisplayWidth = aItem.DisplayRect.Width();
+  variant.DisplayHeight = aItem.DisplayRect.Height();
+  variant.ImageWidth = aItem.Width;
+  variant.ImageHeight = aItem.Height;
+  aVariants.push_back(variant);
+  return variant.ObjNo;
 }
 
 QByteArray TpwCustomPDFEngine::ImageName(int aIndex, int aSequence) {
@@ -203,14 +207,7 @@ void TpwCustomPDFEngine::RenderImageStream(TpwImageStream& aItem) {
   const std::size_t index = std::size_t(aItem.IndexNo);
   FImageVariants.resize(index + 1);
   FImageVariants[index].clear();
-  const int objNo = NewObjectNumber();
-  TpwPDFImageSettings variant(aItem.Settings);
-  variant.ObjNo = objNo;
-  variant.DisplayWidth = aItem.DisplayRect.Width();
-  variant.DisplayHeight = aItem.DisplayRect.Height();
-  variant.ImageWidth = aItem.Width;
-  variant.ImageHeight = aItem.Height;
-  FImageVariants[index].push_back(variant);
+  const int objNo = AddImageVariant(aItem, FImageVariants[index]);
   const QByteArray name = ImageName(aItem.IndexNo, 0);
   // The reader tells grey from colour from the header, without decoding the pixels.
   QByteArray stream = aItem.Stream;

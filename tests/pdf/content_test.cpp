@@ -123,6 +123,15 @@ QString RunTool(const QString& aProgram, const QStringList& aArguments, int* aEx
   return QString::fromUtf8(process.readAll());
 }
 
+// qpdf's verdict on a file, when qpdf is installed.
+void ExpectQpdfAccepts(const QString& aFile) {
+  int exit = 0;
+  const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), aFile}, &exit);
+  if (!check.isEmpty()) {
+    EXPECT_EQ(exit, 0) << check.toStdString();
+  }
+}
+
 TEST_F(PdfContentTest, ClosedShapesFillThenOutline) {
   const TpwPoint a{10, 20}, b{110, 60};
   // The rectangle's lower-left corner after the flip, its extents in points.
@@ -420,11 +429,7 @@ TEST_F(PdfContentTest, ActiveLinksOncePerLineWithoutLaunch) {
   EXPECT_TRUE(pdf.contains(QByteArray("file:").toHex().toUpper())) << "a path becomes a file address";
   const QRegularExpression annots(QStringLiteral("/Annots \\[(\\d+ 0 R ?){3}\\]"));
   EXPECT_TRUE(annots.match(QString::fromLatin1(pdf)).hasMatch()) << pdf.data();
-  int exit = 0;
-  const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file.fileName()}, &exit);
-  if (!check.isEmpty()) {
-    EXPECT_EQ(exit, 0) << check.toStdString();
-  }
+  ExpectQpdfAccepts(file.fileName());
 }
 
 TEST_F(PdfContentTest, FontObjectsAndEmbedding) {
@@ -460,11 +465,7 @@ TEST_F(PdfContentTest, FontObjectsAndEmbedding) {
     // Every number handed out is written: no free entries in the table but the first.
     EXPECT_EQ(Count(pdf, " 65535 f"), 1);
     EXPECT_FALSE(pdf.contains("00000 n\r\n0000000000 00000 n")) << "an object without offset";
-    int exit = 0;
-    const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file.fileName()}, &exit);
-    if (!check.isEmpty()) {
-      EXPECT_EQ(exit, 0) << check.toStdString();
-    }
+    ExpectQpdfAccepts(file.fileName());
   }
 }
 
@@ -540,11 +541,7 @@ TEST_F(PdfContentTest, ImageObjectsAreReusedAndNamedUniquely) {
   EXPECT_TRUE(page.contains("/GS1 gs\r\n/Img0_1 Do")) << page.data();
   EXPECT_TRUE(pdf.contains("/ColorSpace/DeviceGray/Length ")) << "a grey JPEG written directly";
   EXPECT_TRUE(page.contains("\r\nq\r\n30.0000 0 0 15.0000 0.0000 705.0000 cm\r\n/Img0_0 Do\r\nQ")) << page.data();
-  int exit = 0;
-  const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file.fileName()}, &exit);
-  if (!check.isEmpty()) {
-    EXPECT_EQ(exit, 0) << check.toStdString();
-  }
+  ExpectQpdfAccepts(file.fileName());
 }
 
 TEST_F(PdfContentTest, ImageVariantComparison) {

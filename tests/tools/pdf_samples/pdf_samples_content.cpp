@@ -6,14 +6,14 @@
 
 namespace vlx::pdf::samples {
 
-const char* const kTextLines[4] = {
+namespace {
+
+const char* const kTextLines[] = {
     "The quick brown fox jumps over the lazy dog (1 + 2 = 3)",
     "Съешь же ещё этих мягких французских булок",
     "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία",
     "我能吞下玻璃而不伤身体",
 };
-
-namespace {
 
 void Heading(TpwPDFEngine& aEngine, double aY, const QString& aText) {
   const double size = aEngine.Font().Size;

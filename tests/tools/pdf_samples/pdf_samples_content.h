@@ -6,8 +6,6 @@
 
 namespace vlx::pdf::samples {
 
-// The lines text.pdf shows, in order (pdftotext gives them back verbatim).
-extern const char* const kTextLines[4];
 // Subset embedding, with "Courier New" left out of it.
 void ConfigureText(TpwPDFEngine& aEngine);
 void DrawText(TpwPDFEngine& aEngine);

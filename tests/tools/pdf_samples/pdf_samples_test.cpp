@@ -3,14 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "tests/support/run_program.h"
 
 namespace {
 
-const char* const kSamples[] = {"empty", "shapes", "links", "rc4-40", "rc4-128", "aes-128", "pdfa1b"};
+const char* const kSamples[] = {"empty", "text", "shapes", "images", "links", "rc4-40", "rc4-128", "aes-128", "pdfa1b"};
 const QString kPassword = QStringLiteral("--password=u1");
 
 // The value of a "Name: value" line of pdfinfo.
@@ -144,6 +146,53 @@ TEST_F(PdfSamplesTest, SamplesAreReproducible) {
     EXPECT_FALSE(first[i].isEmpty());
     EXPECT_EQ(read(Sample(kSamples[i])), first[i]) << kSamples[i];
   }
+}
+
+TEST_F(PdfSamplesTest, TextOfFourScriptsComesBackVerbatim) {
+  const TProgramRun text = Tool(QStringLiteral("pdftotext"), {Sample("text"), QStringLiteral("-")}, FDir->path());
+  ASSERT_EQ(text.exitCode, 0) << text.output.toStdString();
+  const QStringList lines = text.output.split(QLatin1Char('\n'));
+  for (const char* line :
+       {"The quick brown fox jumps over the lazy dog (1 + 2 = 3)", "Съешь же ещё этих мягких французских булок",
+        "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία", "我能吞下玻璃而不伤身体"})
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << text.output.toStdString();
+}
+
+TEST_F(PdfSamplesTest, CompositeFontsAreSubsetWithDistinctTagsAndTheExcludedOneIsNot) {
+  const TProgramRun fonts = Tool(QStringLiteral("pdffonts"), {Sample("text")}, FDir->path());
+  ASSERT_EQ(fonts.exitCode, 0) << fonts.output.toStdString();
+  int composite = 0;
+  QSet<QString> tags;
+  bool excluded = false;
+  for (const QString& line : fonts.output.split(QLatin1Char('\n'))) {
+    const QString name = line.section(QLatin1Char(' '), 0, 0);
+    if (line.contains(QLatin1String("CID TrueType"))) {
+      ++composite;
+      EXPECT_TRUE(line.contains(QLatin1String("Identity-H"))) << line.toStdString();
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("yes\\s+yes\\s+yes")).match(line).hasMatch()) << line.toStdString();
+    }
+    if (QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(name).hasMatch()) tags.insert(name.left(6));
+    if (name == QLatin1String("CourierNew")) {
+      excluded = true;
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("no\\s+no\\s+no")).match(line).hasMatch()) << line.toStdString();
+    }
+  }
+  EXPECT_GE(composite, 2) << fonts.output.toStdString();
+  EXPECT_GE(tags.size(), 4) << "one tag per subset font" << fonts.output.toStdString();
+  EXPECT_TRUE(excluded) << fonts.output.toStdString();
+}
+
+TEST_F(PdfSamplesTest, ShapesPageRendersWithItsBackgroundColour) {
+  const QString prefix = FDir->filePath(QStringLiteral("shapes"));
+  ASSERT_EQ(Tool(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                  Sample("shapes"), prefix},
+                 FDir->path())
+                .exitCode,
+            0);
+  const QImage page(prefix + QStringLiteral(".png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixelColor(page.width() - 2, page.height() - 2), QColor(0xD0, 0xE0, 0xF0));
 }
 
 }  // namespace
