@@ -7,6 +7,7 @@
 #include "generation/generator_epub.h"
 #include "generation/generator_html.h"
 #include "generation/generator_mobi.h"
+#include "generation/generator_pdf.h"
 #include "generation/generator_qthelp.h"
 #include "generation/generator_word.h"
 #include "platform/rtl/strings.h"
@@ -26,7 +27,7 @@ const std::array<TVlxGeneratorClass, 8>& GeneratorClasses() {
       {QStringLiteral("chm"), &MakeGenerator<TVlxGeneratorChm>, &AddChmVariables},
       {QStringLiteral("html"), &MakeGenerator<TVlxGeneratorHtml>, &AddScriptHtmlVariables},
       {QStringLiteral("word"), &MakeGenerator<TVlxGeneratorWord>, &AddWordVariables},
-      {QStringLiteral("pdf"), nullptr, &AddPdfVariables},
+      {QStringLiteral("pdf"), &MakeGenerator<TVlxGeneratorPdfNative>, &AddPdfVariables},
       {QStringLiteral("epub"), &MakeGenerator<TVlxGeneratorEPub>, &AddEPubVariables},
       {QStringLiteral("mobi"), &MakeGenerator<TVlxGeneratorMobi>, &AddMobiVariables},
       {QStringLiteral("qthelp"), &MakeGenerator<TVlxGeneratorQtHelp>, &AddQtHelpVariables},

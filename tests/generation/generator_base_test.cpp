@@ -115,7 +115,7 @@ TEST(GeneratorFamily, BuildKindsNameTheirClassesIgnoringCase) {
   };
   const TCase cases[] = {
       {"html", "html", true}, {"HTML", "html", true},     {"Html", "html", true}, {"code", "code", true},
-      {"chm", "chm", true},   {"word", "word", true},     {"pdf", "pdf", false},  {"epub", "epub", true},
+      {"chm", "chm", true},   {"word", "word", true},     {"pdf", "pdf", true},   {"epub", "epub", true},
       {"mobi", "mobi", true}, {"qthelp", "qthelp", true}, {"", nullptr, false},   {"htm", nullptr, false},
   };
   for (const TCase& c : cases) {

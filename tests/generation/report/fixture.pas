@@ -1,9 +1,12 @@
 // Makes report.vlx in the current folder: five topics on two levels, one hidden from the table of
 // contents and one that is a web address, help ids with a point and a blank and two that escape
 // alike, a link to a topic and a web link, and the report builds:
-//   "Build word documentation"  DOCX
+//   "Build word documentation"  DOCX (a new project's own build)
 //   "Build rtf documentation"   RTF ("GenerateRTFFormat")
-//   "Build pdf documentation"   PDF
+//   "Build pdf documentation"   PDF (a new project's own build)
+//   "PDF without bookmarks"     PDF with "DoNotGenerateBkm"
+//   "PDF single page"           PDF with "PdfPageLayout" 0 and "PdfPageMode" 1
+//   "PDF embedding Arial"       PDF whose exclusion list leaves Arial out
 // Bodies are written in the stored form's text variant (UTF-16 hexadecimal runs).
 
 function Hex(const aText: string): string;
@@ -98,10 +101,15 @@ begin
     VlxEditor.DestroyTemporaryEditor(e);
   end;
 
-  NewBuild('Build word documentation', 'word');
   k := NewBuild('Build rtf documentation', 'word');
   VlxBuildsMeta.SetItemMetaStringValue(k, 'GenerateRTFFormat', '1');
-  NewBuild('Build pdf documentation', 'pdf');
+  k := NewBuild('PDF without bookmarks', 'pdf');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'DoNotGenerateBkm', '1');
+  k := NewBuild('PDF single page', 'pdf');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'PdfPageLayout', '0');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'PdfPageMode', '1');
+  k := NewBuild('PDF embedding Arial', 'pdf');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'PdfFontEmbedExclude', 'Courier');
 
   VlxProjects.SaveProject;
   VlxProjects.CloseProject;

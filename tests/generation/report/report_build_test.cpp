@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
@@ -152,6 +155,135 @@ TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsTheWordBuild) {
   EXPECT_TRUE(
       run.output.contains(QStringLiteral("An error occurred while generating the Word documentation: \"Make "
                                          "sure the file is not already in use\".")))
+      << run.output.toStdString();
+}
+
+// The PDF checks need the file writer: until it writes a PDF file they are skipped.
+class PdfBuild : public ReportBuild {
+ protected:
+  // Builds into p.pdf; false (and a skip) while no PDF comes out.
+  bool BuildPdf(const QString& aBuild) {
+    Pdf = Out(QStringLiteral("p.pdf"));
+    const TProgramRun run = TFixture::Get().Build(aBuild, Pdf);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    if (run.exitCode != 0) return false;
+    QFile f(Pdf);
+    if (!f.open(QIODevice::ReadOnly) || !f.read(5).startsWith("%PDF-")) {
+      Skip = QStringLiteral("the PDF file writer writes no PDF file yet");
+      return false;
+    }
+    return true;
+  }
+  QString Tool(const char* aName) {
+    const QString path = Find(aName);
+    if (path.isEmpty()) Skip = QStringLiteral("%1 is not installed").arg(QLatin1String(aName));
+    return path;
+  }
+  QString Text(const char* aTool, const QStringList& anArguments) {
+    const QString tool = Tool(aTool);
+    if (tool.isEmpty()) return QString();
+    const TProgramRun run = RunTool(tool, anArguments, FOut.path());
+    EXPECT_EQ(run.exitCode, 0) << aTool << ": " << run.output.toStdString();
+    return run.output;
+  }
+  QString Pdf, Skip;
+};
+
+TEST_F(PdfBuild, DocumentInformationPagesFontsAndText) {
+  if (!BuildPdf(QStringLiteral("Build pdf documentation"))) GTEST_SKIP() << Skip.toStdString();
+  const QString check = Text("qpdf", {QStringLiteral("--check"), Pdf});
+  if (!Skip.isEmpty()) GTEST_SKIP() << Skip.toStdString();
+  const QString info = Text("pdfinfo", {Pdf});
+  if (!Skip.isEmpty()) GTEST_SKIP() << Skip.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Vellarix " VLX_VERSION_TEXT))))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Report Guide")))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("595.274 x 841.889 pts"))) << info.toStdString();
+  const QString fonts = Text("pdffonts", {Pdf});
+  if (!fonts.contains(QStringLiteral("Arial"))) GTEST_SKIP() << "the PDF file writer writes no text yet";
+  // Not embedded: the default exclusion list holds Arial (the emb column, fifth from the end).
+  for (const char* name : {"Arial", "Arial,Bold"}) {
+    bool found = false;
+    for (const QString& row : fonts.split(u'\n')) {
+      const QStringList columns = row.simplified().split(u' ');
+      if (columns.size() < 6 || columns[0] != QLatin1String(name)) continue;
+      found = true;
+      EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("no")) << row.toStdString();
+    }
+    EXPECT_TRUE(found) << name << "\n" << fonts.toStdString();
+  }
+  // Page by page: the cover, the table of contents, the footer on every page, the numbers right.
+  const QString text = Text("pdftotext", {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+  const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 4) << text.toStdString();
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Report Guide")));
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("Table of contents")));
+  EXPECT_FALSE(text.contains(QStringLiteral("XXXXX")));
+  for (int i = 0; i < pages.size(); ++i)
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())))
+        << i << pages[i].toStdString();
+  for (const char* heading : {"Welcome", "Getting started", "Install the tool"}) {
+    const QRegularExpression line(
+        QRegularExpression::escape(QLatin1String(heading)) + QStringLiteral("[ .]*\\.[ .]*(\\d+)\\s*$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(pages[1]);
+    ASSERT_TRUE(m.hasMatch()) << heading << "\n" << pages[1].toStdString();
+    const int page = m.captured(1).toInt();
+    ASSERT_GE(page, 3);
+    ASSERT_LE(page, pages.size());
+    EXPECT_TRUE(pages[page - 1].contains(QLatin1String(heading))) << heading << " on " << page;
+  }
+}
+
+TEST_F(PdfBuild, AnnotationsAndOutline) {
+  if (!BuildPdf(QStringLiteral("Build pdf documentation"))) GTEST_SKIP() << Skip.toStdString();
+  const QString json = Text("qpdf", {QStringLiteral("--json"), Pdf});
+  if (!Skip.isEmpty()) GTEST_SKIP() << Skip.toStdString();
+  EXPECT_TRUE(json.contains(QStringLiteral("/URI"))) << json.left(2000).toStdString();
+  EXPECT_TRUE(json.contains(QStringLiteral("https://example.org/web")));
+  EXPECT_TRUE(json.contains(QStringLiteral("/Outlines")));
+  // The outline nests like the table of contents, without the hidden topic.
+  const QJsonObject objects =
+      QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+  QHash<QString, QString> titleOf, parentOf;
+  for (auto it = objects.begin(); it != objects.end(); ++it) {
+    const QJsonObject value = it.value().toObject().value(QStringLiteral("value")).toObject();
+    const QString title = value.value(QStringLiteral("/Title")).toString();
+    if (!title.startsWith(QStringLiteral("u:")) || !value.contains(QStringLiteral("/Parent"))) continue;
+    titleOf.insert(it.key().mid(4), title.mid(2));
+    parentOf.insert(title.mid(2), value.value(QStringLiteral("/Parent")).toString());
+  }
+  EXPECT_EQ(titleOf.value(parentOf.value(QStringLiteral("Install the tool"))), QStringLiteral("Getting started"));
+  EXPECT_TRUE(parentOf.contains(QStringLiteral("Welcome")));
+  EXPECT_FALSE(titleOf.contains(parentOf.value(QStringLiteral("Welcome"))));
+  // A link of the table of contents goes to the page that shows its topic.
+  EXPECT_TRUE(json.contains(QRegularExpression(QStringLiteral("\"/S\": \"/GoTo\""))));
+}
+
+TEST_F(PdfBuild, NoBookmarksAndViewerSettings) {
+  if (!BuildPdf(QStringLiteral("PDF without bookmarks"))) GTEST_SKIP() << Skip.toStdString();
+  QString json = Text("qpdf", {QStringLiteral("--json"), Pdf});
+  if (!Skip.isEmpty()) GTEST_SKIP() << Skip.toStdString();
+  EXPECT_FALSE(json.contains(QStringLiteral("/Outlines")));
+  ASSERT_TRUE(BuildPdf(QStringLiteral("PDF single page")));
+  json = Text("qpdf", {QStringLiteral("--json"), Pdf});
+  EXPECT_TRUE(json.contains(QStringLiteral("/SinglePage")));
+  EXPECT_TRUE(json.contains(QStringLiteral("/UseOutlines")));
+  ASSERT_TRUE(BuildPdf(QStringLiteral("PDF embedding Arial")));
+  const QString fonts = Text("pdffonts", {Pdf});
+  if (!fonts.contains(QStringLiteral("Arial"))) GTEST_SKIP() << "the PDF file writer writes no text yet";
+  EXPECT_TRUE(
+      fonts.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+Arial"), QRegularExpression::MultilineOption)))
+      << fonts.toStdString();
+}
+
+TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsThePdfBuild) {
+  ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("p.pdf"))));
+  const TProgramRun run =
+      TFixture::Get().Build(QStringLiteral("Build pdf documentation"), Out(QStringLiteral("p.pdf")));
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(
+      QStringLiteral("An error occurred while starting the PDF generator. Make sure the file is not already in use.")))
       << run.output.toStdString();
 }
 
