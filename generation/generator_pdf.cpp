@@ -30,20 +30,6 @@ using vlx::model::TCustomZVData;
 
 namespace {
 
-void DebugLogPdf(const std::exception& E, const QString& aTitle) {
-  if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
-}
-
-template <class F>
-auto TitledPdf(const QString& aTitle, F aBody) -> decltype(aBody()) {
-  try {
-    return aBody();
-  } catch (const std::exception& e) {
-    DebugLogPdf(e, aTitle);
-    throw;
-  }
-}
-
 // A copy of a document through ZVF with its styles and picture bodies.
 void CopyDocument(TCustomZVData& aSource, TCustomZVData& aTarget) {
   vlx::model::TZVFOptions& options = aSource.GetAbsoluteRootData()->RootProperties()->ZVFOptions;
@@ -93,14 +79,14 @@ QStringList TVlxGeneratorPdf::GetDefaultFontExclusionList() {
 }
 
 bool TVlxGeneratorPdf::DoBeforeCompile() {
-  return TitledPdf(QStringLiteral("TVlxGeneratorPdf.DoBeforeCompile"), [&] {
+  return ReportStep(QStringLiteral("TVlxGeneratorPdf.DoBeforeCompile"), [&] {
     if (!PDFEngineCreate()) return false;
     return TVlxGeneratorBaseReport::DoBeforeCompile();
   });
 }
 
 void TVlxGeneratorPdf::SetupHeadersFooters() {
-  TitledPdf(QStringLiteral("TVlxGeneratorPdf.SetupHeadersFooters"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorPdf.SetupHeadersFooters"), [&] {
     const TVlxReportTemplate& t = TemplateInfo();
     // Editors: header default 0, first 1, even 2; footer default 3, first 4, even 5.
     const int sources[6] = {
@@ -114,7 +100,7 @@ void TVlxGeneratorPdf::SetupHeadersFooters() {
 }
 
 void TVlxGeneratorPdf::DrawPdfPage(canvas::IZVCanvas& aCanvas, bool aCollecting) {
-  TitledPdf(QStringLiteral("TVlxGeneratorPdf.DrawPdfPage"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorPdf.DrawPdfPage"), [&] {
     const TVlxReportTemplatePageInfo& page = TemplateInfo().PageInfo;
     const int n = CurrentPageNumber();
     const int width = ScaleToDpiTarget(page.CalculatedDocWidthRounded());
@@ -168,7 +154,7 @@ void TVlxGeneratorPdf::DoOnDrawCheckpoints(doclayout::TZVReportHelper&, TCustomZ
       CheckpointList().push_back(std::move(c));
     }
   } catch (const std::exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdf.DoOnDrawCheckpoints"));
+    DebugLogReportException(e, QStringLiteral("TVlxGeneratorPdf.DoOnDrawCheckpoints"));
     Log(QStringLiteral("An error occurred while generating anchor %1.").arg(name), TVlxGeneratorLogType::ltWarning);
   }
 }
@@ -189,13 +175,13 @@ void TVlxGeneratorPdf::DoOnDrawHyperLinks(doclayout::TZVReportHelper&, TCustomZV
     if (target.startsWith(u'#')) FLinksToCheckpoints.push_back({r, target.mid(1), CurrentPageNumber()});
     else FLinksToInternet.push_back({r, CurrentPageNumber(), target});
   } catch (const std::exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdf.DoOnDrawHyperLinks"));
+    DebugLogReportException(e, QStringLiteral("TVlxGeneratorPdf.DoOnDrawHyperLinks"));
     Log(QStringLiteral("An error occurred while generating link %1.").arg(target), TVlxGeneratorLogType::ltWarning);
   }
 }
 
 void TVlxGeneratorPdf::WriteLinksToCheckpointsForCurrentPage() {
-  TitledPdf(QStringLiteral("TVlxGeneratorPdf.WriteLinksToCheckpointsForCurrentPage"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorPdf.WriteLinksToCheckpointsForCurrentPage"), [&] {
     for (const TVlxGeneratorPdfLinkToCheckpoint& link : FLinksToCheckpoints) {
       if (link.PageIndex != CurrentPageNumber()) continue;
       for (const auto& c : CheckpointList())
@@ -209,7 +195,7 @@ void TVlxGeneratorPdf::WriteLinksToCheckpointsForCurrentPage() {
 }
 
 void TVlxGeneratorPdf::WriteLinksToInternetForCurrentPage() {
-  TitledPdf(QStringLiteral("TVlxGeneratorPdf.WriteLinksToInternetForCurrentPage"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorPdf.WriteLinksToInternetForCurrentPage"), [&] {
     for (const TVlxGeneratorPdfLinkToInternet& link : FLinksToInternet)
       if (link.PageIndex == CurrentPageNumber())
         PDFEngineAddLinkToInternet(link.Url, link.Area.left(), link.Area.top(), link.Area.right(), link.Area.bottom());
@@ -217,7 +203,7 @@ void TVlxGeneratorPdf::WriteLinksToInternetForCurrentPage() {
 }
 
 void TVlxGeneratorPdf::SavePdfToc() {
-  TitledPdf(QStringLiteral("TVlxGeneratorPdf.SavePdfToc"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorPdf.SavePdfToc"), [&] {
     for (const auto& c : CheckpointList()) {
       if (!c->IsTopicCheckPoint || !c->VisibleInToc) continue;
       if (c->Url.isEmpty()) PDFEngineAddTocItem(*c, c->Title, c->ParentIndexInToc, c->PageIndex + 1, c->PageTop);
@@ -344,7 +330,7 @@ bool TVlxGeneratorPdfNative::PDFEngineCreate() {
     p.SetFlag(F::pfUseImagesAsResources, false);
     return true;
   } catch (const rtl::Exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineCreate"));
+    DebugLogReportException(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineCreate"));
     LogException(e);
     FPDFEngine.reset();
     return false;
@@ -361,7 +347,7 @@ canvas::IZVCanvas* TVlxGeneratorPdfNative::PDFEngineCanvas() { return FPDFEngine
 
 void TVlxGeneratorPdfNative::PDFEngineUpdate() {
   TVlxGeneratorPdf::PDFEngineUpdate();
-  TitledPdf(QStringLiteral("TVlxGeneratorPdfNative.PDFEngineUpdate"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorPdfNative.PDFEngineUpdate"), [&] {
     pdf::TpwPDFEngine& e = *FPDFEngine;
     const QString build = GeneratorInfo().CurrentBuildId();
     e.SetFileName(FileName());
@@ -462,7 +448,7 @@ bool TVlxGeneratorPdfNative::PDFEngineStart() {
     FEngineFiles = FPDFEngine->EngineFileNames();
     return FPDFEngine->EngineStatus() == pdf::TpwEngineStatus::esStarted;
   } catch (const rtl::Exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineStart"));
+    DebugLogReportException(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineStart"));
     LogException(e);
     return false;
   }
@@ -474,7 +460,7 @@ bool TVlxGeneratorPdfNative::PDFEngineStop() {
     FPDFEngine->EndDoc();
     return FPDFEngine->EngineStatus() != pdf::TpwEngineStatus::esError;
   } catch (const std::exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineStop"));
+    DebugLogReportException(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineStop"));
     LogException(e);
     return false;
   }
@@ -489,39 +475,34 @@ void TVlxGeneratorPdfNative::PDFEngineDiscardOutput() {
 
 void TVlxGeneratorPdfNative::PDFEngineNewPage() { FPDFEngine->NewPage(); }
 
-void TVlxGeneratorPdfNative::PDFEngineAddLinkToCheckpoint(int aPageNumber, const QString&, double aLeft, double aTop,
-                                                          double aRight, double aBottom, double aTargetTop) {
+void TVlxGeneratorPdfNative::AddLinkAnnotation(const QString& aTitle, double aLeft, double aTop, double aRight,
+                                               double aBottom, std::unique_ptr<pdf::TpwAnnotAction> anAction) {
   FPDFEngine->SaveEngineState();
   try {
     auto annotation = std::make_unique<pdf::TpwPDFLinkAnnot>();
     annotation->Rect = pdf::MakePwRect(aLeft, aTop, aRight, aBottom);
-    auto action = std::make_unique<pdf::TpwAnnotGoToAction>();
-    action->SetPage(aPageNumber);
-    action->Rect = pdf::MakePwRect(0, aTargetTop, 1, aTargetTop + 1);
-    annotation->Action = std::move(action);
+    annotation->Action = std::move(anAction);
     annotation->HighlightMode = pdf::TpwAnnotHighlightMode::hmInvertBorder;
     FPDFEngine->AddAnnotItem(std::move(annotation));
   } catch (const std::exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineAddLinkToCheckpoint"));
+    DebugLogReportException(e, aTitle);
   }
   FPDFEngine->RestoreEngineState(-1);
 }
 
+void TVlxGeneratorPdfNative::PDFEngineAddLinkToCheckpoint(int aPageNumber, const QString&, double aLeft, double aTop,
+                                                          double aRight, double aBottom, double aTargetTop) {
+  auto action = std::make_unique<pdf::TpwAnnotGoToAction>();
+  action->SetPage(aPageNumber);
+  action->Rect = pdf::MakePwRect(0, aTargetTop, 1, aTargetTop + 1);
+  AddLinkAnnotation(QStringLiteral("TVlxGeneratorPdfNative.PDFEngineAddLinkToCheckpoint"), aLeft, aTop, aRight, aBottom,
+                    std::move(action));
+}
+
 void TVlxGeneratorPdfNative::PDFEngineAddLinkToInternet(const QString& anUrl, double aLeft, double aTop, double aRight,
                                                         double aBottom) {
-  FPDFEngine->SaveEngineState();
-  try {
-    auto annotation = std::make_unique<pdf::TpwPDFLinkAnnot>();
-    annotation->Rect = pdf::MakePwRect(aLeft, aTop, aRight, aBottom);
-    auto action = std::make_unique<pdf::TpwAnnotLinkAction>();
-    action->URI = anUrl;
-    annotation->Action = std::move(action);
-    annotation->HighlightMode = pdf::TpwAnnotHighlightMode::hmInvertBorder;
-    FPDFEngine->AddAnnotItem(std::move(annotation));
-  } catch (const std::exception& e) {
-    DebugLogPdf(e, QStringLiteral("TVlxGeneratorPdfNative.PDFEngineAddLinkToInternet"));
-  }
-  FPDFEngine->RestoreEngineState(-1);
+  AddLinkAnnotation(QStringLiteral("TVlxGeneratorPdfNative.PDFEngineAddLinkToInternet"), aLeft, aTop, aRight, aBottom,
+                    std::make_unique<pdf::TpwAnnotLinkAction>(anUrl));
 }
 
 void TVlxGeneratorPdfNative::PDFEngineAddTocItem(TVlxGeneratorBaseReportCheckPoint&, const QString& aTitle,

@@ -19,7 +19,8 @@ class IZVCanvas;
 }
 namespace vlx::pdf {
 class TpwPDFEngine;
-}
+class TpwAnnotAction;
+}  // namespace vlx::pdf
 
 namespace vlx::generation {
 
@@ -123,6 +124,10 @@ class TVlxGeneratorPdfNative : public TVlxGeneratorPdf {
   void PDFEngineDiscardOutput() override;
 
  private:
+  // A link annotation on the current page (the engine takes it); a failure is only written to the
+  // debug log.
+  void AddLinkAnnotation(const QString& aTitle, double aLeft, double aTop, double aRight, double aBottom,
+                         std::unique_ptr<pdf::TpwAnnotAction> anAction);
   std::unique_ptr<pdf::TpwPDFEngine> FPDFEngine;
   QStringList FEngineFiles;
 };

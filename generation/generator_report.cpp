@@ -38,21 +38,6 @@ namespace {
 
 const QString kTopicPrefix = QStringLiteral("_topic_");
 
-void DebugLog(const std::exception& E, const QString& aTitle) {
-  if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
-}
-
-// Runs a step; a failure is written to the debug log under the title and raised again.
-template <class F>
-auto Titled(const QString& aTitle, F aBody) -> decltype(aBody()) {
-  try {
-    return aBody();
-  } catch (const std::exception& e) {
-    DebugLog(e, aTitle);
-    throw;
-  }
-}
-
 QString FormatNumbers(const QString& aFormat, const data::TVlxIntegerArray& aNumbers) {
   auto utils = di::FindService<shell::IVlxCliServiceUtils>();
   if (!utils) return QString();
@@ -86,6 +71,10 @@ void AppendPart(editing::TCustomZediVeruEdit* anEditor, const QByteArray& aZVF) 
 }
 
 }  // namespace
+
+void DebugLogReportException(const std::exception& E, const QString& aTitle) {
+  if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
+}
 
 TVlxGeneratorBaseReportCheckPoint::TVlxGeneratorBaseReportCheckPoint() : Id(rtl::CreateNewId()) {}
 
@@ -161,7 +150,7 @@ void TVlxGeneratorBaseReport::LoadTemplateInfo() {
 }
 
 void TVlxGeneratorBaseReport::UpdatePageInfoAndStyles() {
-  Titled(QStringLiteral("TVlxGeneratorBaseReport.UpdatePageInfoAndStyles"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorBaseReport.UpdatePageInfoAndStyles"), [&] {
     vlx::model::TZVDataRootProperties& root = FZVEditor->RootProperties();
     root.ResetDocParameters();
     vlx::model::TZVDocParameters& p = root.DocParameters();
@@ -203,7 +192,7 @@ void TVlxGeneratorBaseReport::UpdatePageInfoAndStyles() {
 bool TVlxGeneratorBaseReport::DoBeforeCompile() {
   FPrepared = false;
   FCompiled = false;
-  return Titled(QStringLiteral("TVlxGeneratorBaseReport.DoBeforeCompile"), [&] {
+  return ReportStep(QStringLiteral("TVlxGeneratorBaseReport.DoBeforeCompile"), [&] {
     if (!TVlxGeneratorBase::DoBeforeCompile()) return false;
     LoadTemplateInfo();
     const TVlxReportTemplatePageInfo& page = FTemplateInfo.PageInfo;
@@ -229,7 +218,7 @@ bool TVlxGeneratorBaseReport::DoBeforeCompile() {
 }
 
 void TVlxGeneratorBaseReport::AddTopicCheckpoint(const QString& aTopicId) {
-  Titled(QStringLiteral("TVlxGeneratorBaseReport.AddTopicCheckpoint(\"%1\")").arg(aTopicId), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorBaseReport.AddTopicCheckpoint(\"%1\")").arg(aTopicId), [&] {
     auto cp = std::make_unique<TVlxGeneratorBaseReportCheckPoint>();
     TVlxGeneratorBaseReportCheckPoint& c = *cp;
     FCheckpointList.push_back(std::move(cp));
@@ -266,7 +255,7 @@ void TVlxGeneratorBaseReport::AddMarker(std::unique_ptr<TCustomZVItemInfo> anIte
 
 bool TVlxGeneratorBaseReport::DoCompile() {
   if (!FPrepared) return false;
-  return Titled(QStringLiteral("TVlxGeneratorBaseReport.DoCompile"), [&] {
+  return ReportStep(QStringLiteral("TVlxGeneratorBaseReport.DoCompile"), [&] {
     if (!TVlxGeneratorBase::DoCompile()) return false;
     TCustomZVData& doc = FZVEditor->RVData();
     vlx::model::TZVStyle& style = *FZVEditor->Style();
@@ -383,7 +372,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
 }
 
 void TVlxGeneratorBaseReport::ResizeFitPictures() {
-  Titled(QStringLiteral("TVlxGeneratorBaseReport.ResizeFitPictures"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorBaseReport.ResizeFitPictures"), [&] {
     FZVEditor->Format();
     const vlx::model::TZVStyle* style = FZVEditor->Style();
     const int available = ScaleToDpiTarget(FTemplateInfo.PageInfo.CalculatedDocWidthRounded());
@@ -408,7 +397,7 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
   FTopicsGeneratedInToc.clear();
   if (FCompiled) {
     try {
-      result = Titled(QStringLiteral("TVlxGeneratorBaseReport.DoAfterCompile"), [&] {
+      result = ReportStep(QStringLiteral("TVlxGeneratorBaseReport.DoAfterCompile"), [&] {
         FZVReport->Clear();
         editing::TCustomZediVeru* viewer = FEditor->ReportViewer(FZVReport);
         vlx::model::TZVStyle* reportStyle = viewer->Style();
@@ -484,7 +473,7 @@ int TVlxGeneratorBaseReport::PageOfItem(TCustomZVData& aData, int anItemNo) cons
 
 void TVlxGeneratorBaseReport::UpdatePageNumbers() {
   if (SettingIsTrue(QStringLiteral("HideToc"))) return;
-  Titled(QStringLiteral("TVlxGeneratorBaseReport.UpdatePageNumbers"), [&] {
+  ReportStep(QStringLiteral("TVlxGeneratorBaseReport.UpdatePageNumbers"), [&] {
     Log(VlxTranslate("Updating the table of contents") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
     TCustomZVData& doc = ReportDocument();
     QHash<QString, int> pages;
@@ -499,7 +488,7 @@ void TVlxGeneratorBaseReport::UpdatePageNumbers() {
         const int page = PageOfItem(doc, itemNo);
         if (page >= 0) pages.insert(name, page);
       } catch (const std::exception& e) {
-        DebugLog(e, QStringLiteral("TVlxGeneratorBaseReport.UpdatePageNumbers.UpdateCheckPointToPage"));
+        DebugLogReportException(e, QStringLiteral("TVlxGeneratorBaseReport.UpdatePageNumbers.UpdateCheckPointToPage"));
       }
     }
     WalkItemsBackward(doc, [&](TCustomZVData&, TCustomZVItemInfo& anItem) {
@@ -531,7 +520,7 @@ int TVlxGeneratorBaseReport::GetTopicTitlePageNb(const QString& aTopicId) {
       const int itemNo = doc.GetCheckpointItemNo(cp);
       if (name == wanted && itemNo >= 0) return PageOfItem(doc, itemNo);
     } catch (const std::exception& e) {
-      DebugLog(e, QStringLiteral("GetTopicTitlePageNb exception"));
+      DebugLogReportException(e, QStringLiteral("GetTopicTitlePageNb exception"));
     }
   }
   return -1;

@@ -10,6 +10,7 @@
 
 #include <QRect>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,20 @@ class TVlxEditor;
 }  // namespace vlx::editing
 
 namespace vlx::generation {
+
+// Writes a failure to the debug log under a title.
+void DebugLogReportException(const std::exception& E, const QString& aTitle);
+// Runs a step of a report generator; a failure is written to the debug log under the title and
+// raised again.
+template <class F>
+auto ReportStep(const QString& aTitle, F aBody) -> decltype(aBody()) {
+  try {
+    return aBody();
+  } catch (const std::exception& e) {
+    DebugLogReportException(e, aTitle);
+    throw;
+  }
+}
 
 // One anchor of the report document.
 struct TVlxGeneratorBaseReportCheckPoint {

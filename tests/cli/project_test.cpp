@@ -186,7 +186,7 @@ TEST_F(ProjectRun, TheBuildCommandSelectsBuildsByNameAndReportsEachOne) {
       {{QStringLiteral("--only=BUILD CHM DOCUMENTATION")}, {QStringLiteral("Build chm documentation")}, -1},
       {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--only=Build html documentation")},
        {QStringLiteral("Build html documentation"), QStringLiteral("Build pdf documentation")},
-       1},  // no PDF generator yet
+       0},
       {{QStringLiteral("--only=Build pdf documentation"), QStringLiteral("--except=build pdf documentation")}, {}, 1},
       {{QStringLiteral("--only=No such build")}, {}, 1},
       // The overrides of one run: a new variable, no status, a tag; the selection stays.
