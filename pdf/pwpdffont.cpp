@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pdf/pwdocutils.h"
+#include "pdf/pwpdfcontent.h"
 #include "pdf/pwttfsubset.h"
 #include "platform/fonts/fontface.h"
 #include "platform/fonts/fontlibrary.h"
@@ -345,7 +346,7 @@ QString TpwPDFFont::TagPrefix() { return FSubset ? SubsetTag() + QLatin1Char('+'
 
 QString TpwPDFFont::GetType0FontDictionary(int aFontNo, const QString& aUnicodeObjRef, const QString& aDesFontObjRef) {
   return QStringLiteral("/Type/Font/Subtype/Type0/Name/F") + QString::number(aFontNo) + QStringLiteral("/BaseFont/") +
-         TagPrefix() + BaseFont() +
+         TagPrefix() + QString::fromLatin1(EscapePDFName(BaseFont())) +
          (FIsIdentityH ? QStringLiteral("/Encoding/Identity-H") : QStringLiteral("/Encoding/Identity-V")) +
          QStringLiteral("/ToUnicode ") + aUnicodeObjRef + QStringLiteral("/DescendantFonts [") + aDesFontObjRef +
          QStringLiteral("]\r\n");
@@ -353,9 +354,10 @@ QString TpwPDFFont::GetType0FontDictionary(int aFontNo, const QString& aUnicodeO
 
 QString TpwPDFFont::GetCIDFontDictionary(const QString& aFontDescriptorRef, const QString& aRegistry,
                                          const QString& aOrdering) {
-  QString text = QStringLiteral("/Type/Font/Subtype/CIDFontType2/BaseFont/") + TagPrefix() + BaseFont() +
-                 QStringLiteral("/FontDescriptor ") + aFontDescriptorRef + QStringLiteral("/CIDSystemInfo<</Registry") +
-                 aRegistry + QStringLiteral("/Ordering") + aOrdering + QStringLiteral("/Supplement 0>>");
+  QString text = QStringLiteral("/Type/Font/Subtype/CIDFontType2/BaseFont/") + TagPrefix() +
+                 QString::fromLatin1(EscapePDFName(BaseFont())) + QStringLiteral("/FontDescriptor ") +
+                 aFontDescriptorRef + QStringLiteral("/CIDSystemInfo<</Registry") + aRegistry +
+                 QStringLiteral("/Ordering") + aOrdering + QStringLiteral("/Supplement 0>>");
   if (!FFontInfo->FfiIsFixedPitch) {
     text += QStringLiteral("/W [");
     for (size_t k = 0; k < FCID.size(); ++k)
@@ -370,8 +372,9 @@ QString TpwPDFFont::GetCIDFontDictionary(const QString& aFontDescriptorRef, cons
 
 QString TpwPDFFont::GetFontDescriptor(const QString& aFontFile2Obj) {
   const TpwPDFFontInfo& i = *FFontInfo;
-  QString text = QStringLiteral("/Type/FontDescriptor/FontName/") + TagPrefix() + BaseFont() +
-                 QStringLiteral("/Flags ") + QString::number(i.FfiFlags) +
+  QString text = QStringLiteral("/Type/FontDescriptor/FontName/") + TagPrefix() +
+                 QString::fromLatin1(EscapePDFName(BaseFont())) + QStringLiteral("/Flags ") +
+                 QString::number(i.FfiFlags) +
                  QStringLiteral("/FontBBox [%1 %2 %3 %4]")
                      .arg(i.FfiFontBBox.Left)
                      .arg(i.FfiFontBBox.Bottom)

@@ -499,6 +499,12 @@ TEST_F(PdfContentTest, EscapedNames) {
       {"Ä", "#C3#84"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapePDFName(QString::fromUtf8(c.In)), QByteArray(c.Out)) << c.In;
+  // The composite font's dictionaries name it escaped.
+  TFont font;
+  font.Name = QStringLiteral("Font(1)");
+  TpwPDFFont pdfFont(font, 9, true, false, false);
+  EXPECT_TRUE(pdfFont.GetType0FontDictionary(0, QStringLiteral("1 0 R"), QStringLiteral("2 0 R"))
+                  .contains(QLatin1String("/BaseFont/Font#281#29/Encoding")));
 }
 
 QByteArray Jpeg(const QImage& aImage) {
