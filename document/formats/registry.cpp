@@ -9,6 +9,7 @@
 #include "document/formats/ini/iniformat.h"
 #include "document/formats/rtf/rtfformat.h"
 #include "document/formats/text/textformat.h"
+#include "document/formats/xml/xmlformat.h"
 #include "document/formats/zvf/zvfformat.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvtypes.h"
@@ -174,6 +175,7 @@ void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterDocXFormats(aRegistry);
   RegisterZVFFormats(aRegistry);
   RegisterTextFormats(aRegistry);
+  RegisterXMLFormats(aRegistry);
   InstallBuiltInDocumentOperations();
   aRegistry.Register(
       {.Name = QStringLiteral("model"),

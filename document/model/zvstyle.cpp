@@ -73,6 +73,11 @@ TZVStyle::~TZVStyle() {
   std::erase_if(links, [this](const auto& link) { return link.first == this || link.second == this; });
 }
 
+IZVImageList* TZVStyle::AdoptImageList(std::unique_ptr<IZVImageList> aList) {
+  FImageLists.push_back(std::move(aList));
+  return FImageLists.back().get();
+}
+
 void TZVStyle::SetTextStyles(const TFontInfos& aValue) { FTextStyles->AssignFrom(aValue); }
 void TZVStyle::SetParaStyles(const TParaInfos& aValue) { FParaStyles->AssignFrom(aValue); }
 void TZVStyle::SetListStyles(const TZVListInfos& aValue) { FListStyles->AssignFrom(aValue); }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/model/zvcolors.h"
 #include "document/model/zvstyletypes.h"
@@ -40,6 +41,7 @@ class TParaInfos;
 class TZVListInfos;
 class TZVStyleTemplateCollection;
 class TZVGraphic;
+class IZVImageList;
 
 enum class TZVSelectionMode : std::uint8_t { zvsmChar, zvsmWord, zvsmParagraph };
 enum class TZVSelectionStyle : std::uint8_t { zvssItems, zvssLines };
@@ -160,6 +162,10 @@ class TZVStyle {
   const TZVGraphic* InvalidPicture() const;
   void SetInvalidPicture(const TZVGraphic* aValue);
 
+  // Image lists that readers made for the sheet's documents (bullets, marker levels): they live as
+  // long as the sheet. Answers the list.
+  IZVImageList* AdoptImageList(std::unique_ptr<IZVImageList> aList);
+
   // ---- styles ----
   void ResetTextStyles();
   void ResetParaStyles();
@@ -254,6 +260,7 @@ class TZVStyle {
   std::unique_ptr<TZVStyleTemplateCollection> FStyleTemplates;
   TZVStyle* FMainZVStyle = nullptr;
   mutable std::unique_ptr<TZVGraphic> FInvalidPicture;
+  std::vector<std::unique_ptr<IZVImageList>> FImageLists;
 };
 
 }  // namespace vlx::model
