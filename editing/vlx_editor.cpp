@@ -12,6 +12,7 @@
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/stylecss.h"
 #include "document/formats/text/textformat.h"
+#include "document/formats/xml/xmlcomponent.h"
 #include "document/formats/zvf/zvfprimitives.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
@@ -641,17 +642,43 @@ QString TVlxEditor::GetContentAsText(TCustomZediVeru* aControl) {
   });
 }
 
+namespace {
+
+// The program's XML settings: root "vlxdoc", UTF-8, styles with their names, pictures as files
+// beside the XML, no layout or background, styles loaded in replace mode.
+void SetUpXml(vlx::formats::xml::VUvazIrovXML& aXml, TCustomZediVeru& aControl) {
+  using vlx::formats::xml::TStyleLoadingMode;
+  aXml.Defaults = vlx::formats::xml::VUvazIrovXMLStyle{0, 0, vlx::model::TZVVAlign::zvvaBaseline, clNone, 1};
+  aXml.Encoding = QStringLiteral("UTF-8");
+  aXml.RootElement = QStringLiteral("vlxdoc");
+  aXml.SaveStyles = aXml.SaveStyleNames = true;
+  aXml.SaveImgToFiles = true;
+  aXml.UseStyleNames = false;
+  aXml.StyleLoadingMode = aXml.InsStyleLoadingMode = TStyleLoadingMode::slmReplace;
+  aXml.SaveBackground = aXml.LoadBackground = aXml.InsLoadBackground = false;
+  aXml.SaveSelectionBackground = aXml.SaveSelectionImgToFiles = aXml.SaveSelectionStyles = false;
+  aXml.LoadTagMode = false;
+  aXml.ZediVeru = &aControl.RVData();
+}
+
+}  // namespace
+
 void TVlxEditor::LoadFromXml(TCustomZediVeru* aControl, const QString& aFilePath) {
   Logged(QStringLiteral("TVlxEditor.LoadFromXml(OBJECT, \"%1\")").arg(aFilePath), [&] {
     if (!aControl) return;
-    throw EVlxEditorContentError(QStringLiteral("The XML form of documents is not available yet"));
+    vlx::formats::xml::VUvazIrovXML xml;
+    SetUpXml(xml, *aControl);
+    xml.LoadFromFile(aFilePath);
+    aControl->Format();
   });
 }
 
 void TVlxEditor::SaveToXml(TCustomZediVeru* aControl, const QString& aFilePath) {
   Logged(QStringLiteral("TVlxEditor.SaveToXml(OBJECT, \"%1\")").arg(aFilePath), [&] {
     if (!aControl) return;
-    throw EVlxEditorContentError(QStringLiteral("The XML form of documents is not available yet"));
+    vlx::formats::xml::VUvazIrovXML xml;
+    SetUpXml(xml, *aControl);
+    xml.SaveToFile(aFilePath);
   });
 }
 

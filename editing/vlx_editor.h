@@ -196,7 +196,7 @@ class TVlxEditor {
   // running generator adds markers as text ("NumberingAsText" true), no rule for style 0
   // ("NormalStyleExport" false) and XHTML (ePub), and receives the progress for the call.
   QString GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssContent);
-  // The XML form: not available yet (EVlxEditorContentError naming the missing form).
+  // The XML form (root "vlxdoc", pictures as files beside it); the view is formatted after a load.
   void LoadFromXml(TCustomZediVeru* aControl, const QString& aFilePath);
   void SaveToXml(TCustomZediVeru* aControl, const QString& aFilePath);
 

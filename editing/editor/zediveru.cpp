@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/formats/xml/xmlcomponent.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
@@ -582,8 +583,28 @@ bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream&) {
   throw EZediVeruEditError(QStringLiteral("RTF cannot be inserted at the caret: the RTF reader is not available"));
 }
 
-bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream&) {
-  throw EZediVeruEditError(QStringLiteral("XML cannot be inserted at the caret: the XML reader is not available"));
+bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement) {
+  if (!CanChange()) return false;
+  // Read into a scratch document over a sheet of its own, then inserted through the ZVF road.
+  TZVStyle style;
+  TZVRootData scratch(&style);
+  scratch.RootProperties()->UseStyleTemplates = RootProperties().UseStyleTemplates;
+  scratch.RootProperties()->StyleTemplateInsertMode = RootProperties().StyleTemplateInsertMode;
+  scratch.RootProperties()->ZVFOptions = {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody,
+                                          TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles,
+                                          TZVFOption::zvfoSaveBinary};
+  formats::xml::VUvazIrovXML xml;
+  xml.ZediVeru = &scratch;
+  xml.RootElement = aRootElement;
+  xml.LoadDocParameters = false;
+  xml.LoadBackground = xml.InsLoadBackground;
+  xml.LoadPrint = xml.InsLoadPrint;
+  xml.LoadFromStream(aStream);
+  if (scratch.ItemCount() == 0) return false;
+  vlx::rtl::TBytesStream zvf;
+  if (!formats::SaveZVFToStream(scratch, zvf, false, clNone, nullptr, nullptr, true)) return false;
+  zvf.SetPosition(0);
+  return InsertZVF(zvf);
 }
 
 bool TCustomZediVeruEdit::ApplyStyleConversion(int aUserData) {

@@ -200,7 +200,9 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   bool InsertItem(const QString& aText, std::unique_ptr<vlx::model::TCustomZVItemInfo> aItem);
   // Not available yet: raise EZediVeruEditError naming the missing reader.
   [[noreturn]] bool InsertRTF(vlx::rtl::TStream& aStream);
-  [[noreturn]] bool InsertXML(vlx::rtl::TStream& aStream);
+  // The XML form (root element aRootElement), its styles merged as a ZVF insertion merges them;
+  // EZediVeruXMLError "No root element" when the stream has none.
+  bool InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement = QStringLiteral("zvxml"));
 
   // The text style conversion through OnStyleConversion of every selected text item (the current
   // item without a selection); the paragraph one through OnParaStyleConversion of the selected

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/formats/xml/xmlvalues.h"
+
 #include <random>
 
 #include "document/formats/zvf/zvfwriter.h"
@@ -186,7 +188,7 @@ TEST(ZediVeruEdit, ZvfAtTheCaretMergesItsStylesAndKeepsTheRest) {
   EXPECT_FALSE(e.Edit.InsertZVF(empty));
   vlx::rtl::TBytesStream rtf(QByteArrayLiteral("{\\rtf1 x}"));
   EXPECT_THROW(e.Edit.InsertRTF(rtf), EZediVeruEditError);
-  EXPECT_THROW(e.Edit.InsertXML(rtf), EZediVeruEditError);
+  EXPECT_THROW(e.Edit.InsertXML(rtf), vlx::formats::xml::EZediVeruXMLError);
 }
 
 TEST(ZediVeruEdit, SearchStaysInItsDocumentAndSelectsTheHit) {
