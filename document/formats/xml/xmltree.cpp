@@ -344,6 +344,7 @@ void TXMLTree::Parse(const QByteArray& s) {
   qsizetype pos = 0;
   // The next ">" and "=" found so far; searches resume from them, so the scan stays linear.
   qsizetype nextGt = -1;
+  bool afterCData = false;
   while (pos < n) {
     const qsizetype textStart = pos;
     const qsizetype lt = s.indexOf('<', pos);
@@ -351,12 +352,15 @@ void TXMLTree::Parse(const QByteArray& s) {
       if (pos < n) parent->Value = XMLDecodeText(s.mid(pos), utf8);
       return;
     }
-    parent->Value = XMLDecodeText(s.mid(pos, lt - pos), utf8);
+    // An empty text right after a CDATA section keeps the section's value.
+    if (!(afterCData && lt == pos)) parent->Value = XMLDecodeText(s.mid(pos, lt - pos), utf8);
+    afterCData = false;
     if (lt + 9 <= n && XMLLower(s.mid(lt, 9)) == "<![cdata[") {
       const qsizetype end = s.indexOf("]]>", lt + 9);
       if (end < 0) return;
       parent->Value = XMLDecodeText(s.mid(lt + 9, end - lt - 9), utf8);
       parent->ValueType = TXMLValueType::vtCDATA;
+      afterCData = true;
       pos = end + 3;
       continue;
     }
