@@ -682,7 +682,8 @@ void TCustomZVData::AddMarkerInList(int aItemNo) {
   auto* marker = dynamic_cast<TZVMarkerItemInfo*>(GetItem(aItemNo));
   if (!marker) return;
   TZVMarkerList* list = GetMarkers(true);
-  if (IndexInList(*list, &marker->Marker) >= 0) return;
+  // A cell of a table not yet in a document has no list.
+  if (!list || IndexInList(*list, &marker->Marker) >= 0) return;
   TZVMarkerItemInfo* prev = FindPrevMarker(aItemNo - 1);
   int index = 0;
   if (prev) {

@@ -97,10 +97,18 @@ void VUvazIrovXML::SaveRange(TXMLTag& aRoot, bool aSelection) {
   TZVDataRootProperties* root = data.RootProperties();
   const bool useTemplates = root && root->UseStyleTemplates;
   if (!FMeta->Value.isEmpty() || FMeta->Items.Count() > 0) aRoot.Items.Append(CloneTag(*FMeta));
+  // Template adjustments may add text styles: they happen before the style sheet is written.
+  XmlApplyStyleTemplates(data);
+  if (root)
+    if (auto* extra = root->GetExtraDocuments())
+      for (auto& entry : *extra)
+        if (entry.second) XmlApplyStyleTemplates(*entry.second);
   if (saveStyles) SaveStylesToXML(*aRoot.AddChild("style"), *style, SaveStyleNames, useTemplates, imagesToFiles);
   if (!aSelection && SaveDocParameters && root) {
-    if (root->IsDocParametersAssigned()) SaveDocParametersToXML(*aRoot.AddChild("docparameters"), root->DocParameters());
-    if (!root->DocProperties().isEmpty()) SaveDocPropertiesToXML(*aRoot.AddChild("docproperties"), root->DocProperties());
+    if (root->IsDocParametersAssigned())
+      SaveDocParametersToXML(*aRoot.AddChild("docparameters"), root->DocParameters());
+    if (!root->DocProperties().isEmpty())
+      SaveDocPropertiesToXML(*aRoot.AddChild("docproperties"), root->DocProperties());
   }
   TXmlBulletImages bullets;
   XmlCollectBullets(data, bullets);
@@ -204,8 +212,8 @@ void LoadOneDocument(TDocumentLoad& aLoad) {
   TZVIntegerList textMap, paraMap, listMap;
   TZVStyleUnits units = TZVStyleUnits::zvstuPixels;
   LoadStylesFromXML(aLoad.StyleElement, *style, aLoad.Mode, textMap, paraMap, listMap,
-                    aLoad.CanChangeUnits && aLoad.Mode == TStyleLoadingMode::slmReplace, units, useTemplates, insertMode,
-                    aLoad.Templates);
+                    aLoad.CanChangeUnits && aLoad.Mode == TStyleLoadingMode::slmReplace, units, useTemplates,
+                    insertMode, aLoad.Templates);
   if (!aLoad.Body) return;
   TXmlLoadState state;
   state.FileUnits = units;
@@ -272,13 +280,25 @@ void VUvazIrovXML::LoadXMLImpl(TXMLTag& aRoot, bool aAppend) {
         for (auto& [name, doc] : *extra) {
           const TXMLTag* sub = doc ? subs->FindChild(LowBytes(name)) : nullptr;
           if (!sub) continue;
-          TDocumentLoad load{*doc,         sub->FindChild("style"), sub->FindChild("document"), StyleLoadingMode,
-                             CanChangeUnits, templates.get(),        bullets,                    LoadCallbacks,
+          TDocumentLoad load{*doc,
+                             sub->FindChild("style"),
+                             sub->FindChild("document"),
+                             StyleLoadingMode,
+                             CanChangeUnits,
+                             templates.get(),
+                             bullets,
+                             LoadCallbacks,
                              0};
           LoadOneDocument(load);
         }
-  TDocumentLoad load{data,           aRoot.FindChild("style"), aRoot.FindChild("document"), StyleLoadingMode,
-                     CanChangeUnits, templates.get(),          bullets,                     LoadCallbacks,
+  TDocumentLoad load{data,
+                     aRoot.FindChild("style"),
+                     aRoot.FindChild("document"),
+                     StyleLoadingMode,
+                     CanChangeUnits,
+                     templates.get(),
+                     bullets,
+                     LoadCallbacks,
                      data.ItemCount()};
   if (load.Body && LoadBackground && View) LoadLayoutFromXML(*load.Body, *View);
   LoadOneDocument(load);

@@ -2,7 +2,6 @@
 
 #include "document/formats/registry.h"
 #include "document/formats/xml/xmlcomponent.h"
-#include "document/model/zvdata.h"
 
 namespace vlx::formats {
 
@@ -26,7 +25,6 @@ void RegisterXMLFormats(TZVFormatRegistry& aRegistry) {
              xml::VUvazIrovXML component;
              Configure(component, aDocument, aOptions);
              component.LoadFromStream(aStream);
-             aDocument.Data->NormalizeDocument(0, true);
            },
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {

@@ -1,6 +1,7 @@
 #include "document/formats/xml/xmlitems.h"
 
 #include <QBuffer>
+#include <optional>
 
 #include "document/formats/xml/xmlstyles.h"
 #include "document/formats/xml/xmltree.h"
@@ -88,6 +89,18 @@ void XmlCollectBullets(TCustomZVData& aData, TXmlBulletImages& aImages) {
 
 // ---- saving ----
 
+void XmlApplyStyleTemplates(TCustomZVData& aData) {
+  for (int i = 0; i < aData.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = aData.GetItem(i);
+    if (item->IsTextItem() && item->StyleNo != ZVStyleNoParaDefault) {
+      const std::int32_t fromTemplate = aData.GetStyleFromStyleTemplate(item->StyleNo, item->ParaNo);
+      if (fromTemplate >= 0 && fromTemplate != item->StyleNo) aData.ModifyStyleNoByTemplate(item, fromTemplate);
+    }
+    for (int k = 0; k < item->SubZVDataCount(); ++k)
+      if (TCustomZVData* sub = item->SubZVData(k)) XmlApplyStyleTemplates(*sub);
+  }
+}
+
 namespace {
 
 const char* const kVAlignNames[] = {"baseline", "middle", "abstop", "absbottom", "absmiddle", "left", "right"};
@@ -106,14 +119,14 @@ TZVVAlign ReadVAlign(const QString& s) {
 
 // ---- boxes of sidenotes and text boxes ----
 
-const char* const kHAnchors[] = {"character", "page", "maintextarea", "leftmargin", "rightmargin", "innermargin",
-                                 "outermargin"};
+const char* const kHAnchors[] = {"character",   "page",        "maintextarea", "leftmargin",
+                                 "rightmargin", "innermargin", "outermargin"};
 const char* const kVAnchors[] = {"line", "paragraph", "page", "maintextarea", "topmargin", "bottommargin"};
 const char* const kPositionKinds[] = {"alignment", "absolute", "relative"};
 const char* const kHAlign[] = {"left", "center", "right"};
 const char* const kVAlignBox[] = {"top", "center", "bottom"};
-const char* const kWidthTypes[] = {"absolute", "relpage", "relmaintextarea", "relleftmargin", "relrightmargin",
-                                   "relinnermargin", "reloutermargin"};
+const char* const kWidthTypes[] = {"absolute",       "relpage",        "relmaintextarea", "relleftmargin",
+                                   "relrightmargin", "relinnermargin", "reloutermargin"};
 const char* const kHeightTypes[] = {"absolute", "relpage", "relmaintextarea", "reltopmargin", "bottommargin", "auto"};
 
 template <class E, std::size_t K>
@@ -140,7 +153,7 @@ void XmlWriteBox(TXMLTag& e, const TZVSidenoteItemInfo& aBox) {
   pos->SetAttr("valignment", WordOf(kVAlignBox, p.VerticalAlignment));
   pos->SetAttr("relativetocell", XmlSwitch(p.RelativeToCell));
   pos->SetAttr("positionintext", p.PositionInText == TZVFloatPositionInText::zvpitBelowText ? QStringLiteral("below")
-                                                                                          : QStringLiteral("above"));
+                                                                                            : QStringLiteral("above"));
   const TZVBoxProperties& b = aBox.BoxProperties;
   TXMLTag* props = e.AddChild("boxproperties");
   props->SetAttr("widthtype", WordOf(kWidthTypes, b.WidthType));
@@ -230,8 +243,7 @@ class TItemWriter {
 void TItemWriter::WriteTextStyleRef(TXMLTag& e, std::int32_t aStyleNo) {
   if (FOptions.UseStyleNames && aStyleNo >= 0 && aStyleNo < FStyle.TextStyles().Count())
     e.SetAttr("textstyle", FStyle.TextStyles()[aStyleNo].StyleName());
-  else
-    e.SetAttr("textstyleno", N(aStyleNo));
+  else e.SetAttr("textstyleno", N(aStyleNo));
 }
 
 void TItemWriter::WriteCommon(TXMLTag& aContainer, TXMLTag& e, TCustomZVItemInfo& aItem) {
@@ -250,8 +262,7 @@ void TItemWriter::WriteCommon(TXMLTag& aContainer, TXMLTag& e, TCustomZVItemInfo
   } else if (aItem.ParaNo != FOptions.Defaults.ParaNo) {
     if (FOptions.UseStyleNames && aItem.ParaNo >= 0 && aItem.ParaNo < FStyle.ParaStyles().Count())
       e.SetAttr("parastyle", FStyle.ParaStyles()[aItem.ParaNo].StyleName());
-    else
-      e.SetAttr("parastyleno", N(aItem.ParaNo));
+    else e.SetAttr("parastyleno", N(aItem.ParaNo));
   }
   if (aItem.BR() && !aItem.SameAsPrev()) e.SetAttr("newpara", QStringLiteral("0"));
   if (aItem.ClearLeft()) e.SetAttr("clearleft", QStringLiteral("1"));
@@ -308,11 +319,22 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
   e.SetAttr("rows", N(t.RowCount()));
   e.SetAttr("cols", N(t.ColCount()));
   if (t.FBestWidth != 0) e.SetAttr("width", N(t.FBestWidth));
-  static const char* const kColorNames[] = {
-      "color",          "bordercolor",      "borderlightcolor", "cellbordercolor",  "cellborderlightcolor",
-      "headingrowcolor", "lastrowcolor",    "oddrowscolor",     "evenrowscolor",    "firstcolumncolor",
-      "lastcolumncolor", "oddcolumnscolor", "evencolumnscolor", "vrulecolor",       "hrulecolor",
-      "celloverridecolor"};
+  static const char* const kColorNames[] = {"color",
+                                            "bordercolor",
+                                            "borderlightcolor",
+                                            "cellbordercolor",
+                                            "cellborderlightcolor",
+                                            "headingrowcolor",
+                                            "lastrowcolor",
+                                            "oddrowscolor",
+                                            "evenrowscolor",
+                                            "firstcolumncolor",
+                                            "lastcolumncolor",
+                                            "oddcolumnscolor",
+                                            "evencolumnscolor",
+                                            "vrulecolor",
+                                            "hrulecolor",
+                                            "celloverridecolor"};
   for (int i = 0; i < ZVTableColorCount; ++i) {
     const auto p = static_cast<TZVTableColorProperty>(i);
     if (t.GetColor(p) != GetDefaultColorValue(p)) e.SetAttr(kColorNames[i], XmlColorToText(t.GetColor(p)));
@@ -416,8 +438,7 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
       if (!cv.Right()) ce->SetAttr("rightbordervisible", QStringLiteral("0"));
       if (!cv.Top()) ce->SetAttr("topbordervisible", QStringLiteral("0"));
       if (!cv.Bottom()) ce->SetAttr("bottombordervisible", QStringLiteral("0"));
-      if (cell->ItemCount() > 0)
-        XmlSaveItems(*cell, *ce, FOptions, 0, -1, cell->ItemCount() - 1, -1, false);
+      if (cell->ItemCount() > 0) XmlSaveItems(*cell, *ce, FOptions, 0, -1, cell->ItemCount() - 1, -1, false);
     }
   }
 }
@@ -533,8 +554,7 @@ void TItemWriter::WriteItem(TXMLTag& aContainer, int aItemNo, int aStartOffs, in
       WriteNonText(aContainer, *e, *m);
       if (FOptions.UseStyleNames && m->Marker.ListNo >= 0 && m->Marker.ListNo < FStyle.ListStyles().Count())
         e->SetAttr("style", FStyle.ListStyles().ListAt(m->Marker.ListNo).StyleName());
-      else
-        e->SetAttr("styleno", N(m->Marker.ListNo));
+      else e->SetAttr("styleno", N(m->Marker.ListNo));
       if (m->Marker.Level != 0) e->SetAttr("level", N(m->Marker.Level));
       if (m->Marker.NoHTMLImageSize) e->SetAttr("htmlimagesize", QStringLiteral("0"));
       if (m->Marker.StartFrom != 0) e->SetAttr("start", N(m->Marker.StartFrom));
@@ -556,16 +576,15 @@ void TItemWriter::WriteItem(TXMLTag& aContainer, int aItemNo, int aStartOffs, in
       e->Value = t->ItemText;
       return;
     }
-    default:
-      break;
+    default: break;
   }
   if (auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(item)) {
     const bool textBox = note->GetBoolValue(TZVItemBoolProperty::zvbpPlaceholder);
     const bool side = dynamic_cast<TZVSidenoteItemInfo*>(item) != nullptr;
-    TXMLTag* e = add(textBox                                         ? "textbox"
-                     : side                                          ? "sidenote"
+    TXMLTag* e = add(textBox                                   ? "textbox"
+                     : side                                    ? "sidenote"
                      : dynamic_cast<TZVEndnoteItemInfo*>(item) ? "endnote"
-                                                                     : "footnote");
+                                                               : "footnote");
     if (textBox) WriteNonText(aContainer, *e, *note);
     else {
       WriteLabel(aContainer, *e, *note);
@@ -642,8 +661,8 @@ void XmlSaveItems(TCustomZVData& aData, TXMLTag& aContainer, const TXmlSaveOptio
     ++aStartItemNo;
     aStartOffs = aData.GetOffsBeforeItem(aStartItemNo);
   }
-  if (aEndOffs < aData.GetOffsBeforeItem(aEndItemNo) || (aEndOffs == aData.GetOffsBeforeItem(aEndItemNo) &&
-                                                         aEndItemNo > aStartItemNo)) {
+  if (aEndOffs < aData.GetOffsBeforeItem(aEndItemNo) ||
+      (aEndOffs == aData.GetOffsBeforeItem(aEndItemNo) && aEndItemNo > aStartItemNo)) {
     if (aEndItemNo == 0) return;
     --aEndItemNo;
     aEndOffs = aData.GetOffsAfterItem(aEndItemNo);
@@ -1079,9 +1098,14 @@ void TItemReader::ReadTab(const TXMLTag& e) {
   Insert(std::move(t), e.Value);
 }
 
-void TItemReader::LoadSub(TCustomZVData& aData, const TXMLTag& aContainer) {
+// Documents inside items (cells, notes) nest as deep as the read limits allow; an item that holds
+// documents counts one level whether or not the file gives them content.
+int& NestingDepth() {
   static thread_local int depth = 0;
-  vlx::rtl::TNestingGuard guard(depth, vlx::rtl::ReadLimits().MaxDocumentNesting);
+  return depth;
+}
+
+void TItemReader::LoadSub(TCustomZVData& aData, const TXMLTag& aContainer) {
   int position = 0;
   XmlLoadItems(aData, aContainer, C.State, position, &C.Defaults);
 }
@@ -1094,14 +1118,26 @@ void TItemReader::ReadTable(const TXMLTag& e) {
   const int cols = XmlStrToIntDef(colsAttr->Value, 0);
   if (rows <= 0 || cols <= 0) return;
   vlx::rtl::CheckGridSize(rows, cols);
+  vlx::rtl::TNestingGuard nesting(NestingDepth(), vlx::rtl::ReadLimits().MaxDocumentNesting);
   auto t = std::make_unique<TZVTableItemInfo>(rows, cols, &C.Data);
   t->ConvertToDifferentUnits(C.Style, TZVStyleUnits::zvstuPixels, C.Style.Units, false);
   std::unique_ptr<TZVGraphic> pendingGraphic;
-  static const char* const kColorNames[] = {
-      "color",          "bordercolor",      "borderlightcolor", "cellbordercolor",  "cellborderlightcolor",
-      "headingrowcolor", "lastrowcolor",    "oddrowscolor",     "evenrowscolor",    "firstcolumncolor",
-      "lastcolumncolor", "oddcolumnscolor", "evencolumnscolor", "vrulecolor",       "hrulecolor",
-      "celloverridecolor"};
+  static const char* const kColorNames[] = {"color",
+                                            "bordercolor",
+                                            "borderlightcolor",
+                                            "cellbordercolor",
+                                            "cellborderlightcolor",
+                                            "headingrowcolor",
+                                            "lastrowcolor",
+                                            "oddrowscolor",
+                                            "evenrowscolor",
+                                            "firstcolumncolor",
+                                            "lastcolumncolor",
+                                            "oddcolumnscolor",
+                                            "evencolumnscolor",
+                                            "vrulecolor",
+                                            "hrulecolor",
+                                            "celloverridecolor"};
   auto borderStyle = [](const QString& v) {
     const QString lower = v.toLower();
     if (lower == QLatin1String("raised")) return TZVTableBorderStyle::zvtbRaised;
@@ -1192,7 +1228,8 @@ void TItemReader::ReadTable(const TXMLTag& e) {
       const TZVGraphicClass* cls = GlobalGraphicHandler().GetGraphicClass(v);
       pendingGraphic = cls ? TZVGraphicHandler::CreateGraphic(cls) : nullptr;
     } else if (n == "backimg") {
-      if (pendingGraphic && pendingGraphic->LoadFromBytes(XmlHexToBytes(v))) t->SetBackgroundImage(pendingGraphic.get());
+      if (pendingGraphic && pendingGraphic->LoadFromBytes(XmlHexToBytes(v)))
+        t->SetBackgroundImage(pendingGraphic.get());
       pendingGraphic.reset();
     } else if (n == "backimgsource") {
       if (std::unique_ptr<TZVGraphic> g = XmlLoadPictureFile(e, v)) t->SetBackgroundImage(g.get());
@@ -1251,7 +1288,8 @@ void TItemReader::ReadTable(const TXMLTag& e) {
           const TZVGraphicClass* cls = GlobalGraphicHandler().GetGraphicClass(v);
           pendingGraphic = cls ? TZVGraphicHandler::CreateGraphic(cls) : nullptr;
         } else if (n == "backimg") {
-          if (pendingGraphic && pendingGraphic->LoadFromBytes(XmlHexToBytes(v))) cell->SetBackgroundImage(pendingGraphic.get());
+          if (pendingGraphic && pendingGraphic->LoadFromBytes(XmlHexToBytes(v)))
+            cell->SetBackgroundImage(pendingGraphic.get());
           pendingGraphic.reset();
         } else if (n == "backimgsource") {
           if (std::unique_ptr<TZVGraphic> g = XmlLoadPictureFile(*ce, v)) cell->SetBackgroundImage(g.get());
@@ -1285,6 +1323,9 @@ void TItemReader::ReadLabelKind(const TXMLTag& e, const QByteArray& aName) {
   else if (aName == "sidenote") item = std::make_unique<TZVSidenoteItemInfo>(&C.Data);
   else if (aName == "textbox") item = std::make_unique<TZVTextBoxItemInfo>(&C.Data);
   if (!item) return;
+  std::optional<vlx::rtl::TNestingGuard> nesting;
+  if (dynamic_cast<TCustomZVNoteItemInfo*>(item.get()))
+    nesting.emplace(NestingDepth(), vlx::rtl::ReadLimits().MaxDocumentNesting);
   item->ConvertToDifferentUnits(C.Style, TZVStyleUnits::zvstuPixels, C.Style.Units, false);
   auto* label = dynamic_cast<TZVLabelItemInfo*>(item.get());
   auto* seq = dynamic_cast<TZVSeqItemInfo*>(item.get());
@@ -1336,7 +1377,8 @@ void TItemReader::ReadLabelKind(const TXMLTag& e, const QByteArray& aName) {
         if (first) note->Document().Clear();
         LoadSub(note->Document(), *child);
         first = false;
-      } else if (auto* box = dynamic_cast<TZVSidenoteItemInfo*>(note); box && (n == "boxposition" || n == "boxproperties")) {
+      } else if (auto* box = dynamic_cast<TZVSidenoteItemInfo*>(note);
+                 box && (n == "boxposition" || n == "boxproperties")) {
         XmlReadBox(*child, *box, C.Style, C.State.FileUnits);
       }
     }
@@ -1364,8 +1406,8 @@ void TItemReader::ReadChildren(const TXMLTag& aContainer) {
     else if (n == "marker") ReadMarker(*child);
     else if (n == "tab") ReadTab(*child);
     else if (n == "table") ReadTable(*child);
-    else if (n == "label" || n == "pagenumber" || n == "pagecount" || n == "seq" || n == "footnote" ||
-             n == "endnote" || n == "noteref" || n == "sidenote" || n == "textbox")
+    else if (n == "label" || n == "pagenumber" || n == "pagecount" || n == "seq" || n == "footnote" || n == "endnote" ||
+             n == "noteref" || n == "sidenote" || n == "textbox")
       ReadLabelKind(*child, n);
     else if (n == "default") ApplyDefault(*child);
     else if (n == "linebreak") {

@@ -62,6 +62,10 @@ class TXmlBulletImages {
 // changing any item.
 void XmlCollectBullets(vlx::model::TCustomZVData& aData, TXmlBulletImages& aImages);
 
+// Brings the text items in line with the style templates (which may add text styles), so that a
+// save can do it before the style sheet is written.
+void XmlApplyStyleTemplates(vlx::model::TCustomZVData& aData);
+
 struct TXmlSaveCallbacks {
   // Gives the "data" text of a control (no "class" is then written).
   std::function<QString(vlx::model::TZVControlData& aControl, TXMLTag& aNode)> OnSaveControl;

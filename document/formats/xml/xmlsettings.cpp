@@ -49,8 +49,8 @@ void LoadDocParametersFromXML(const TXMLTag* aElement, TZVDocParameters& p) {
       for (int i = 1; i < 6; ++i)
         if (v == QLatin1String(kUnitNames[i])) p.Units = static_cast<TZVUnits>(i);
     } else if (n == "orientation") {
-      p.Orientation = v == QLatin1String("landscape") ? TZVPrinterOrientation::poLandscape
-                                                      : TZVPrinterOrientation::poPortrait;
+      p.Orientation =
+          v == QLatin1String("landscape") ? TZVPrinterOrientation::poLandscape : TZVPrinterOrientation::poPortrait;
     } else if (n == "pageheight") p.PageHeight = XmlTextToFloat(v);
     else if (n == "pagewidth") p.PageWidth = XmlTextToFloat(v);
     else if (n == "leftmargin") p.LeftMargin = XmlTextToFloat(v);

@@ -36,9 +36,9 @@ struct TZVXMLViewSettings {
   std::shared_ptr<vlx::model::TZVGraphic> BackgroundPicture;
   int VSmallStep = 10, MaxTextWidth = 0, MinTextWidth = 0;
   int LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
-  bool ScrollToEnd = true, SingleClick = false, ClientTextWidth = false, ShowCheckpoints = false,
-       ShowPageBreaks = true, AutoCopyText = true, AutoCopyUnicodeText = true, AutoCopyRTF = true, AutoCopyZVF = true,
-       AutoCopyImage = true, FormatInvalidate = false, DblClickSelectsWord = true, RClickDeselects = false;
+  bool ScrollToEnd = true, SingleClick = false, ClientTextWidth = false, ShowCheckpoints = false, ShowPageBreaks = true,
+       AutoCopyText = true, AutoCopyUnicodeText = true, AutoCopyRTF = true, AutoCopyZVF = true, AutoCopyImage = true,
+       FormatInvalidate = false, DblClickSelectsWord = true, RClickDeselects = false;
   int CheckpointEvent = 0;  // none, as section start, when visible
   int BiDiMode = 0;         // none, ltr, rtl
   bool RTFSaveStyleSheet = true, RTFDuplicateUnicode = true, RTFSaveEMFAsWMF = true, RTFSaveJpegAsJpeg = true,

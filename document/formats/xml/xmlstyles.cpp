@@ -45,10 +45,18 @@ namespace {
 
 // ---- vocabularies ----
 
-const char* const kUnderlineNames[] = {"normal",          "thick",          "double",
-                                       "dotted",          "thickdotted",    "dashed",
-                                       "thickdashed",     "longdashed",     "thicklongdashed",
-                                       "dashdotted",      "thickdashdotted", "dashdotdotted",
+const char* const kUnderlineNames[] = {"normal",
+                                       "thick",
+                                       "double",
+                                       "dotted",
+                                       "thickdotted",
+                                       "dashed",
+                                       "thickdashed",
+                                       "longdashed",
+                                       "thicklongdashed",
+                                       "dashdotted",
+                                       "thickdashdotted",
+                                       "dashdotdotted",
                                        "thickdashdotdotted"};
 
 struct TProtectName {
@@ -83,24 +91,78 @@ const TTextOptionName kTextOptionNames[] = {
     {"hidden", TZVTextOption::zvteoHidden, FP::zvfiHidden},
 };
 
-const char* const kFontPropertyNames[] = {
-    "fontname",       "size",        "charset",      "unicode",      "bold",          "italic",
-    "underline",      "strikeout",   "overline",     "allcaps",      "subsuperscripttype",
-    "vshift",         "color",       "backcolor",    "jump",         "hoverbackcolor", "hovercolor",
-    "hoverunderline", "jumpcursor",  "nextstyleno",  "protection",   "charscale",     "basestyleno",
-    "bidimode",       "charspacing", "htmlcode",     "rtfcode",      "docxcode",      "hidden",
-    "underlinetype",  "underlinecolor", "hoverunderlinecolor", "emptywidth"};
-const char* const kParaPropertyNames[] = {
-    "firstindent",        "leftindent",          "rightindent",         "spacebefore",
-    "spaceafter",         "alignment",           "lastlinealignment",   "nextparano",
-    "defstyleno",         "linespacing",         "linespacingtype",     "background_color",
-    "background_opacity", "background_bo_left",  "background_bo_top",   "background_bo_right",
-    "background_bo_bottom", "border_color",      "border_style",        "border_width",
-    "border_internalwidth", "border_bo_left",    "border_bo_top",       "border_bo_right",
-    "border_bo_bottom",   "border_vis_left",     "border_vis_top",      "border_vis_right",
-    "border_vis_bottom",  "nowrap",              "readonly",            "styleprotect",
-    "ignoreenter",        "keeplinestogether",   "keepwithnext",        "widoworphancontrol",
-    "tabs",               "bidimode",            "outlinelevel"};
+const char* const kFontPropertyNames[] = {"fontname",
+                                          "size",
+                                          "charset",
+                                          "unicode",
+                                          "bold",
+                                          "italic",
+                                          "underline",
+                                          "strikeout",
+                                          "overline",
+                                          "allcaps",
+                                          "subsuperscripttype",
+                                          "vshift",
+                                          "color",
+                                          "backcolor",
+                                          "jump",
+                                          "hoverbackcolor",
+                                          "hovercolor",
+                                          "hoverunderline",
+                                          "jumpcursor",
+                                          "nextstyleno",
+                                          "protection",
+                                          "charscale",
+                                          "basestyleno",
+                                          "bidimode",
+                                          "charspacing",
+                                          "htmlcode",
+                                          "rtfcode",
+                                          "docxcode",
+                                          "hidden",
+                                          "underlinetype",
+                                          "underlinecolor",
+                                          "hoverunderlinecolor",
+                                          "emptywidth"};
+const char* const kParaPropertyNames[] = {"firstindent",
+                                          "leftindent",
+                                          "rightindent",
+                                          "spacebefore",
+                                          "spaceafter",
+                                          "alignment",
+                                          "lastlinealignment",
+                                          "nextparano",
+                                          "defstyleno",
+                                          "linespacing",
+                                          "linespacingtype",
+                                          "background_color",
+                                          "background_opacity",
+                                          "background_bo_left",
+                                          "background_bo_top",
+                                          "background_bo_right",
+                                          "background_bo_bottom",
+                                          "border_color",
+                                          "border_style",
+                                          "border_width",
+                                          "border_internalwidth",
+                                          "border_bo_left",
+                                          "border_bo_top",
+                                          "border_bo_right",
+                                          "border_bo_bottom",
+                                          "border_vis_left",
+                                          "border_vis_top",
+                                          "border_vis_right",
+                                          "border_vis_bottom",
+                                          "nowrap",
+                                          "readonly",
+                                          "styleprotect",
+                                          "ignoreenter",
+                                          "keeplinestogether",
+                                          "keepwithnext",
+                                          "widoworphancontrol",
+                                          "tabs",
+                                          "bidimode",
+                                          "outlinelevel"};
 
 const char* const kBorderStyleNames[] = {"none", "single", "double", "triple", "thickinside", "thickoutside"};
 const char* const kListTypeNames[] = {"bullet",     "picture",    "imglist",    "decimal",        "loweralpha",
@@ -110,12 +172,9 @@ QString L(const char* s) { return QString::fromLatin1(s); }
 
 QString BiDiText(TZVBiDiMode aMode) {
   switch (aMode) {
-    case TZVBiDiMode::zvbdLeftToRight:
-      return QStringLiteral("ltr");
-    case TZVBiDiMode::zvbdRightToLeft:
-      return QStringLiteral("rtl");
-    default:
-      return QStringLiteral("none");
+    case TZVBiDiMode::zvbdLeftToRight: return QStringLiteral("ltr");
+    case TZVBiDiMode::zvbdRightToLeft: return QStringLiteral("rtl");
+    default: return QStringLiteral("none");
   }
 }
 
@@ -157,13 +216,15 @@ TSet ReadPropertySetAttrs(const TXMLTag& aElement, const char* const* aNames, in
 void XmlWriteBorderAttrs(TXMLTag& e, const TZVBorder& b, TZVParaInfoProperties p, TZVBorderStyle aDefaultStyle,
                          int aDefTB, int aDefLR) {
   const TZVRect& o = b.BorderOffsets();
-  if (p.Contains(PP::zvpiBorder_BO_Left) && o.Left() != aDefLR) e.SetAttr("borderleftoffset", QString::number(o.Left()));
+  if (p.Contains(PP::zvpiBorder_BO_Left) && o.Left() != aDefLR)
+    e.SetAttr("borderleftoffset", QString::number(o.Left()));
   if (p.Contains(PP::zvpiBorder_BO_Top) && o.Top() != aDefTB) e.SetAttr("bordertopoffset", QString::number(o.Top()));
   if (p.Contains(PP::zvpiBorder_BO_Right) && o.Right() != aDefLR)
     e.SetAttr("borderrightoffset", QString::number(o.Right()));
   if (p.Contains(PP::zvpiBorder_BO_Bottom) && o.Bottom() != aDefTB)
     e.SetAttr("borderbottomoffset", QString::number(o.Bottom()));
-  if (p.Contains(PP::zvpiBorder_Color) && b.Color() != clWindowText) e.SetAttr("bordercolor", XmlColorToText(b.Color()));
+  if (p.Contains(PP::zvpiBorder_Color) && b.Color() != clWindowText)
+    e.SetAttr("bordercolor", XmlColorToText(b.Color()));
   if (p.Contains(PP::zvpiBorder_InternalWidth) && b.InternalWidth() != 1)
     e.SetAttr("borderintwidth", QString::number(b.InternalWidth()));
   if (p.Contains(PP::zvpiBorder_Style) && b.Style() != aDefaultStyle)
@@ -358,7 +419,8 @@ void SaveParaStyleToXML(TXMLTag& e, const TCustomZVParaInfo& s, bool aSaveNames,
                                   {"keepwithnext", TZVParaOption::zvpaoKeepWithNext},
                                   {"widoworphancontrol", TZVParaOption::zvpaoWidowOrphanControl}};
   for (const TOpt& o : kOptions)
-    if (p.Contains(ParaOptionProperty(o.Option)) && s.Options().Contains(o.Option)) e.SetAttr(o.Name, QStringLiteral("1"));
+    if (p.Contains(ParaOptionProperty(o.Option)) && s.Options().Contains(o.Option))
+      e.SetAttr(o.Name, QStringLiteral("1"));
   if (p.Contains(PP::zvpiRightIndent) && s.RightIndent() != 0)
     e.SetAttr("rightindent", QString::number(s.RightIndent()));
   if (p.Contains(PP::zvpiSpaceAfter) && s.SpaceAfter() != 0) e.SetAttr("spaceafter", QString::number(s.SpaceAfter()));
@@ -406,7 +468,8 @@ void SaveListStyleToXML(TXMLTag& e, const TZVListInfo& aList, TZVStyle& aStyle, 
     if (l.ListType == TZVListType::zvlstPicture) {
       if (const TZVGraphic* g = l.Picture(); g && !g->Empty()) {
         if (aSaveImagesToFiles) {
-          const QString name = XmlWriteUniqueFile(base, QStringLiteral("marker"), g->GraphicClass().DefaultExt(), g->Data());
+          const QString name =
+              XmlWriteUniqueFile(base, QStringLiteral("marker"), g->GraphicClass().DefaultExt(), g->Data());
           if (!name.isEmpty()) m->SetAttr("imgsource", name);
         } else {
           m->SetAttr("class", g->GraphicClass().Name());
@@ -432,7 +495,8 @@ void SaveListStyleToXML(TXMLTag& e, const TZVListInfo& aList, TZVStyle& aStyle, 
         const QString cs = XmlCharsetToText(f.Charset);
         if (!cs.isEmpty()) m->SetAttr("fontcharset", cs);
       }
-      if (static_cast<TColor>(f.Color) != clWindowText) m->SetAttr("fontcolor", XmlColorToText(static_cast<TColor>(f.Color)));
+      if (static_cast<TColor>(f.Color) != clWindowText)
+        m->SetAttr("fontcolor", XmlColorToText(static_cast<TColor>(f.Color)));
       if (f.Name != QLatin1String("Arial")) m->SetAttr("fontname", f.Name);
       if (f.Size != 8) m->SetAttr("fontsize", QString::number(f.Size));
       if (f.Style & 1) m->SetAttr("fontbold", QStringLiteral("1"));
@@ -491,8 +555,8 @@ int TemplateIdByName(TZVStyleTemplateCollection* aTemplates, const QString& aNam
 
 }  // namespace
 
-void LoadTextStyleFromXML(const TXMLTag& e, TCustomZVFontInfo& f, TZVStyle& aStyle, TZVStyleTemplateCollection* aTemplates,
-                          bool aLoadTemplates, TZVStyleUnits aFileUnits) {
+void LoadTextStyleFromXML(const TXMLTag& e, TCustomZVFontInfo& f, TZVStyle& aStyle,
+                          TZVStyleTemplateCollection* aTemplates, bool aLoadTemplates, TZVStyleUnits aFileUnits) {
   auto* ordinary = dynamic_cast<TFontInfo*>(&f);
   TFontStyles style = f.Style();
   TZVFontStyles styleEx = f.StyleEx();
@@ -523,8 +587,8 @@ void LoadTextStyleFromXML(const TXMLTag& e, TCustomZVFontInfo& f, TZVStyle& aSty
       XmlReadSwitch(v, flag);
       hover.Set(TZVHoverEffect::zvheUnderline, flag);
     } else if (n == "bold" || n == "italic" || n == "underline" || n == "strikeout") {
-      const TFontStyle fs = n == "bold"     ? TFontStyle::fsBold
-                            : n == "italic" ? TFontStyle::fsItalic
+      const TFontStyle fs = n == "bold"        ? TFontStyle::fsBold
+                            : n == "italic"    ? TFontStyle::fsItalic
                             : n == "underline" ? TFontStyle::fsUnderline
                                                : TFontStyle::fsStrikeOut;
       flag = style.Contains(fs);
@@ -577,8 +641,8 @@ void LoadTextStyleFromXML(const TXMLTag& e, TCustomZVFontInfo& f, TZVStyle& aSty
   f.SetHoverEffects(hover);
 }
 
-void LoadParaStyleFromXML(const TXMLTag& e, TCustomZVParaInfo& s, TZVStyle& aStyle, TZVStyleTemplateCollection* aTemplates,
-                          bool aLoadTemplates, TZVStyleUnits aFileUnits) {
+void LoadParaStyleFromXML(const TXMLTag& e, TCustomZVParaInfo& s, TZVStyle& aStyle,
+                          TZVStyleTemplateCollection* aTemplates, bool aLoadTemplates, TZVStyleUnits aFileUnits) {
   auto* ordinary = dynamic_cast<TParaInfo*>(&s);
   TZVParaOptions options = s.Options();
   bool lineSpacingRead = false;
@@ -715,7 +779,9 @@ void LoadListStyleFromXML(const TXMLTag& e, TZVListInfo& aList, TZVStyle& aStyle
         else if (v == QLatin1String("right")) l.MarkerAlignment = TZVMarkerAlignment::zvmaRight;
         else if (v == QLatin1String("center")) l.MarkerAlignment = TZVMarkerAlignment::zvmaCenter;
       } else if (n == "continuous" || n == "levelreset" || n == "legalstylenumbering") {
-        const int bit = n == "continuous" ? zvloContinuous : n == "levelreset" ? zvloLevelReset : zvloLegalStyleNumbering;
+        const int bit = n == "continuous"   ? zvloContinuous
+                        : n == "levelreset" ? zvloLevelReset
+                                            : zvloLegalStyleNumbering;
         bool on = (l.Options & bit) != 0;
         XmlReadSwitch(v, on);
         l.Options = static_cast<quint8>(on ? (l.Options | bit) : (l.Options & ~bit));
@@ -807,8 +873,8 @@ void MapTemplateReferences(TFontInfos& aText, TParaInfos& aPara, TZVStyle& aStyl
     return;
   }
   if (aMode == TStyleLoadingMode::slmMap) return;
-  const bool ignoreSource =
-      aMode == TStyleLoadingMode::slmMerge && aInsertMode == TZVStyleTemplateInsertMode::zvstimIgnoreSourceStyleTemplates;
+  const bool ignoreSource = aMode == TStyleLoadingMode::slmMerge &&
+                            aInsertMode == TZVStyleTemplateInsertMode::zvstimIgnoreSourceStyleTemplates;
   TZVStyleTemplate* normal = aStyle.StyleTemplates().NormalStyleTemplate();
   auto paraTemplate = [&](TZVStyleTemplateId aId) -> TZVStyleTemplate* {
     TZVStyleTemplate* t = ignoreSource ? nullptr : MapTemplate(aTemplates, aStyle, aId);
@@ -832,7 +898,8 @@ void MapTemplateReferences(TFontInfos& aText, TParaInfos& aPara, TZVStyle& aStyl
     const TZVStyleTemplate* sourceText = aTemplates ? aTemplates->FindItemById(f.StyleTemplateId()) : nullptr;
     const TZVStyleTemplate* sourcePara = aTemplates ? aTemplates->FindItemById(f.ParaStyleTemplateId()) : nullptr;
     TZVStyleTemplate* pt = paraTemplate(f.ParaStyleTemplateId());
-    TZVStyleTemplate* tt = ignoreSource ? (f.Jump() ? hyperlink : nullptr) : MapTemplate(aTemplates, aStyle, f.StyleTemplateId());
+    TZVStyleTemplate* tt =
+        ignoreSource ? (f.Jump() ? hyperlink : nullptr) : MapTemplate(aTemplates, aStyle, f.StyleTemplateId());
     if (tt == pt) tt = nullptr;
     f.SetParaStyleTemplateId(pt ? pt->Id() : -1);
     f.SetStyleTemplateId(tt ? tt->Id() : -1);

@@ -117,26 +117,13 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = aValue[i].unicode();
     switch (c) {
-      case '&':
-        out.append("&amp;");
-        continue;
-      case '<':
-        out.append("&lt;");
-        continue;
-      case '>':
-        out.append("&gt;");
-        continue;
-      case 0xA0:
-        out.append("&nbsp;");
-        continue;
-      case '"':
-        out.append(aAttribute ? "&quot;" : "\"");
-        continue;
-      case '\'':
-        out.append(aAttribute ? "&apos;" : "'");
-        continue;
-      default:
-        break;
+      case '&': out.append("&amp;"); continue;
+      case '<': out.append("&lt;"); continue;
+      case '>': out.append("&gt;"); continue;
+      case 0xA0: out.append("&nbsp;"); continue;
+      case '"': out.append(aAttribute ? "&quot;" : "\""); continue;
+      case '\'': out.append(aAttribute ? "&apos;" : "'"); continue;
+      default: break;
     }
     if (c < 32) {
       if (c != 0) out.append("&#").append(QByteArray::number(c)).append(';');
@@ -192,9 +179,7 @@ QByteArray TZVXMLUniStringList::Joined() const {
 
 void TZVXMLUniStringList::SaveToStream(vlx::rtl::TStream& aStream) const { aStream.WriteBytes(Joined()); }
 
-TXMLTag* TXMLTagList::AddTag(const QByteArray& aText, bool aUTF8) {
-  return InsertTag(Count(), aText, aUTF8);
-}
+TXMLTag* TXMLTagList::AddTag(const QByteArray& aText, bool aUTF8) { return InsertTag(Count(), aText, aUTF8); }
 
 TXMLTag* TXMLTagList::InsertTag(int aIndex, const QByteArray& aText, bool aUTF8) {
   auto tag = std::make_unique<TXMLTag>(aText, aUTF8, FOwner->Root, FOwner);

@@ -49,8 +49,7 @@ bool XmlTryStrToInt(const QString& s, std::int32_t& aValue) {
 
 std::int32_t XmlStrToInt(const QString& s) {
   std::int32_t v = 0;
-  if (!XmlTryStrToInt(s, v))
-    throw vlx::rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  if (!XmlTryStrToInt(s, v)) throw vlx::rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
   return v;
 }
 
@@ -132,11 +131,11 @@ struct TCharsetIdent {
 };
 
 const TCharsetIdent kCharsetIdents[] = {
-    {"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},    {"MAC_CHARSET", 77},
-    {"SHIFTJIS_CHARSET", 128},   {"HANGEUL_CHARSET", 129},    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},
-    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},     {"TURKISH_CHARSET", 162}, {"HEBREW_CHARSET", 177},
-    {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},     {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},
-    {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+    {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},    {"MAC_CHARSET", 77},
+    {"SHIFTJIS_CHARSET", 128},    {"HANGEUL_CHARSET", 129}, {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},
+    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162}, {"HEBREW_CHARSET", 177},
+    {"ARABIC_CHARSET", 178},      {"BALTIC_CHARSET", 186},  {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},
+    {"EASTEUROPE_CHARSET", 238},  {"OEM_CHARSET", 255},
 };
 
 }  // namespace

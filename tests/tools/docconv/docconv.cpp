@@ -1,4 +1,5 @@
-// docconv: converts a document between the formats of the registry, chosen by file extension.
+// docconv: converts a document between the formats of the registry (.xml among them), chosen by
+// file extension.
 //
 //   docconv [-i key=value]... [-o key=value]... [--rtf-option=value]... IN OUT
 //

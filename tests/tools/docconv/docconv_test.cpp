@@ -191,3 +191,20 @@ TEST(DocconvDocx, HelloAndTheSameBytesWithASourceDate) {
   // A bad time is refused.
   EXPECT_EQ(Docconv({in, second}, QStringLiteral("soon")).ExitCode, 1);
 }
+
+TEST(Docconv, ReadsAndWritesTheXmlForm) {
+  QTemporaryDir dir;
+  const QString in = vlx::testing::GoldenPath(QStringLiteral("zvf"), QStringLiteral("text-runs.zvf"));
+  const QString xml = dir.filePath(QStringLiteral("body.xml"));
+  ASSERT_EQ(Docconv({QStringLiteral("-o"), QStringLiteral("root=vlxdoc"), in, xml}).ExitCode, 0);
+  QFile file(xml);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<vlxdoc>\r\n"));
+  const QString fromXml = dir.filePath(QStringLiteral("x.model.txt")),
+                fromZvf = dir.filePath(QStringLiteral("z.model.txt"));
+  ASSERT_EQ(Docconv({QStringLiteral("-i"), QStringLiteral("root=vlxdoc"), xml, fromXml}).ExitCode, 0);
+  ASSERT_EQ(Docconv({in, fromZvf}).ExitCode, 0);
+  QFile a(fromXml), b(fromZvf);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
+}

@@ -35,7 +35,9 @@ struct TCorpusDocument : vlx::testing::TZvfDocument {
   explicit TCorpusDocument() : TZvfDocument(false) {
     static TPictureImages images;
     vlx::testing::SetUpCorpusDocument(Style, Data, false);
-    Data.RootEvents()->OnZVFImageListNeeded = [](int aTag) -> IZVImageList* { return aTag == 7 || aTag == 0 ? &images : nullptr; };
+    Data.RootEvents()->OnZVFImageListNeeded = [](int aTag) -> IZVImageList* {
+      return aTag == 7 || aTag == 0 ? &images : nullptr;
+    };
   }
   QString Dump() { return ModelDumpText(Style, &Data); }
   QByteArray SaveXml() {

@@ -29,9 +29,9 @@ TEST(XmlTree, ReaderCases) {
       {"<a><![cdata[<&lt;>]]></a>", "a", "<<>", 0},          // CDATA in lower case, decoded
       {"<a>x<![CDATA[never closed</a>", "a", "x", 0},        // unterminated CDATA ends reading
       {"<a><!-- c --></a>", "a", "", 0},
-      {"<a>x</a></z><b/>", "a", "x", 0},                     // a surplus end tag ends reading
-      {"<a><>< ></a>", "a", "", 0},                          // empty tags are skipped
-      {"<a x=\"1\" y=\"unclosed>", "", "", 0},               // a tag without an end
+      {"<a>x</a></z><b/>", "a", "x", 0},        // a surplus end tag ends reading
+      {"<a><>< ></a>", "a", "", 0},             // empty tags are skipped
+      {"<a x=\"1\" y=\"unclosed>", "", "", 0},  // a tag without an end
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Input);
@@ -62,15 +62,15 @@ TEST(XmlTree, TextDecoding) {
   };
   const TCase cases[] = {
       {"&#65;&#x42;&#X43;&#$44;&#0x45;", QStringLiteral("ABCDE")},
-      {"a&#0;b", QStringLiteral("ab")},                                  // 0 gives nothing
-      {"a&#xD800;b&#x110000;c", QStringLiteral("abc")},                  // surrogates and beyond U+10FFFF
-      {"a&#65", QStringLiteral("a")},                                    // no ";": the rest is dropped
-      {"&amp;#65;", QStringLiteral("&#65;")},                            // "&amp;" is decoded last
+      {"a&#0;b", QStringLiteral("ab")},                  // 0 gives nothing
+      {"a&#xD800;b&#x110000;c", QStringLiteral("abc")},  // surrogates and beyond U+10FFFF
+      {"a&#65", QStringLiteral("a")},                    // no ";": the rest is dropped
+      {"&amp;#65;", QStringLiteral("&#65;")},            // "&amp;" is decoded last
       {"&amp;lt;", QStringLiteral("&lt;")},
       {"&lt;&gt;&quot;&apos;&nbsp;", QStringLiteral("<>\"'\u00A0")},
-      {"a\r\nb\n\rc\td\re", QStringLiteral("a b c d e")},                // breaks and tabs to spaces
-      {"&#13;&#10;&#9;", QStringLiteral("\r\n\t")},                      // references keep them
-      {"&copy;", QStringLiteral("&copy;")},                              // unknown entities stay
+      {"a\r\nb\n\rc\td\re", QStringLiteral("a b c d e")},  // breaks and tabs to spaces
+      {"&#13;&#10;&#9;", QStringLiteral("\r\n\t")},        // references keep them
+      {"&copy;", QStringLiteral("&copy;")},                // unknown entities stay
       {"&#128512;", QString::fromUcs4(U"\U0001F600", 1)},
   };
   for (const TCase& c : cases) {
@@ -94,14 +94,16 @@ TEST(XmlTree, WriterLinesAndEscapes) {
   a->SetAttr("q", QStringLiteral("\"'<&>\u00A0\r\n\t"));
   a->Value = QStringLiteral("\"'<&>\u00A0 \u00F6\x01");
   root->AddChild("empty");
-  EXPECT_EQ(Saved(tree, true),
-            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n"
-                       "\t<a q=\"&quot;&apos;&lt;&amp;&gt;&nbsp;&#13;&#10;&#9;\">\"'&lt;&amp;&gt;&nbsp; \xC3\xB6&#1;</a>\r\n"
-                       "\t<empty />\r\n</root>"));
+  EXPECT_EQ(
+      Saved(tree, true),
+      QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n"
+                 "\t<a q=\"&quot;&apos;&lt;&amp;&gt;&nbsp;&#13;&#10;&#9;\">\"'&lt;&amp;&gt;&nbsp; \xC3\xB6&#1;</a>\r\n"
+                 "\t<empty />\r\n</root>"));
   // ASCII mode: references for everything beyond ASCII, one for a surrogate pair, none for halves.
   TXMLTree ascii(QStringLiteral("windows-1252"));
   ascii.Items.AddTag("r")->Value = QStringLiteral("\u00F6\t") + QString::fromUcs4(U"\U0001F600", 1) + QChar(0xD800);
-  EXPECT_EQ(Saved(ascii), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r>&#246;&#9;&#128512;</r>"));
+  EXPECT_EQ(Saved(ascii),
+            QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r>&#246;&#9;&#128512;</r>"));
   // Only the first top-level element is written.
   tree.Items.AddTag("second");
   EXPECT_FALSE(Saved(tree).contains("second"));
@@ -129,7 +131,8 @@ TEST(XmlTree, NestingStopsAt256AndReadingStaysLinear) {
   TXMLTree tree;
   tree.Parse(deep);
   int depth = 0;
-  for (const TXMLTag* t = tree.Items.Count() ? tree.Items.Get(0) : nullptr; t; t = t->Items.Count() ? t->Items.Get(0) : nullptr)
+  for (const TXMLTag* t = tree.Items.Count() ? tree.Items.Get(0) : nullptr; t;
+       t = t->Items.Count() ? t->Items.Get(0) : nullptr)
     ++depth;
   EXPECT_EQ(depth, MaxXMLDepth);
   // A long run of tags with values: each search resumes where the last ended.
