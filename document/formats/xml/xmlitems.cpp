@@ -103,6 +103,48 @@ void XmlApplyStyleTemplates(TCustomZVData& aData) {
 
 namespace {
 
+// The vocabularies of the item elements, shared by the writer and the reader.
+const char* const kTableColorNames[] = {"color",
+                                        "bordercolor",
+                                        "borderlightcolor",
+                                        "cellbordercolor",
+                                        "cellborderlightcolor",
+                                        "headingrowcolor",
+                                        "lastrowcolor",
+                                        "oddrowscolor",
+                                        "evenrowscolor",
+                                        "firstcolumncolor",
+                                        "lastcolumncolor",
+                                        "oddcolumnscolor",
+                                        "evencolumnscolor",
+                                        "vrulecolor",
+                                        "hrulecolor",
+                                        "celloverridecolor"};
+const char* const kTableBorderStyles[] = {"raised", "lowered", "color", "raisedcolor", "loweredcolor"};
+const char* const kItemBackStyles[] = {"color", "stretch", "tile", "center"};
+const char* const kCellVAlign[] = {"top", "middle", "bottom", "default"};
+const char* const kRotation[] = {"0", "90", "180", "270"};
+const char* const kBreakStyles[] = {"line", "rectangle", "3d", "dotted", "dashed"};
+const char* const kSeqTypes[] = {"decimal", "loweralpha", "upperalpha", "lowerroman", "upperroman"};
+const char* const kPageTypes[] = {"default",    "decimal",    "decimaldash", "loweralpha",
+                                  "upperalpha", "lowerroman", "upperroman"};
+struct TTableFlagName {
+  const char* Name;
+  TZVTableOption Option;
+  bool OnByDefault;
+};
+const TTableFlagName kTableFlagNames[] = {{"editing", TZVTableOption::zvtoEditing, true},
+                                          {"rowsizing", TZVTableOption::zvtoRowSizing, true},
+                                          {"colsizing", TZVTableOption::zvtoColSizing, true},
+                                          {"rowselect", TZVTableOption::zvtoRowSelect, true},
+                                          {"colselect", TZVTableOption::zvtoColSelect, true},
+                                          {"rtfsavecellwidth", TZVTableOption::zvtoRTFSaveCellPixelBestWidth, false},
+                                          {"rtfallowautofit", TZVTableOption::zvtoRTFAllowAutofit, false},
+                                          {"hidegridlines", TZVTableOption::zvtoHideGridLines, false},
+                                          {"cellbelowborder", TZVTableOption::zvtoCellBelowBorders, false},
+                                          {"overlappingcorners", TZVTableOption::zvtoOverlappingCorners, false},
+                                          {"ignorecontentwidth", TZVTableOption::zvtoIgnoreContentWidth, false},
+                                          {"ignorecontentheight", TZVTableOption::zvtoIgnoreContentHeight, false}};
 const char* const kVAlignNames[] = {"baseline", "middle", "abstop", "absbottom", "absmiddle", "left", "right"};
 
 QString VAlignText(TZVVAlign aValue) {
@@ -319,30 +361,13 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
   e.SetAttr("rows", N(t.RowCount()));
   e.SetAttr("cols", N(t.ColCount()));
   if (t.FBestWidth != 0) e.SetAttr("width", N(t.FBestWidth));
-  static const char* const kColorNames[] = {"color",
-                                            "bordercolor",
-                                            "borderlightcolor",
-                                            "cellbordercolor",
-                                            "cellborderlightcolor",
-                                            "headingrowcolor",
-                                            "lastrowcolor",
-                                            "oddrowscolor",
-                                            "evenrowscolor",
-                                            "firstcolumncolor",
-                                            "lastcolumncolor",
-                                            "oddcolumnscolor",
-                                            "evencolumnscolor",
-                                            "vrulecolor",
-                                            "hrulecolor",
-                                            "celloverridecolor"};
   for (int i = 0; i < ZVTableColorCount; ++i) {
     const auto p = static_cast<TZVTableColorProperty>(i);
-    if (t.GetColor(p) != GetDefaultColorValue(p)) e.SetAttr(kColorNames[i], XmlColorToText(t.GetColor(p)));
+    if (t.GetColor(p) != GetDefaultColorValue(p)) e.SetAttr(kTableColorNames[i], XmlColorToText(t.GetColor(p)));
   }
-  static const char* const kBorderStyles[] = {"raised", "lowered", "color", "raisedcolor", "loweredcolor"};
   if (t.FOpacity != 100000) e.SetAttr("opacity", N(t.FOpacity));
   if (t.FBorderStyle != TZVTableBorderStyle::zvtbRaised)
-    e.SetAttr("borderstyle", QString::fromLatin1(kBorderStyles[static_cast<int>(t.FBorderStyle)]));
+    e.SetAttr("borderstyle", QString::fromLatin1(kTableBorderStyles[static_cast<int>(t.FBorderStyle)]));
   if (t.FBorderHSpacing != 2) e.SetAttr("borderhspacing", N(t.FBorderHSpacing));
   if (t.FBorderVSpacing != 2) e.SetAttr("bordervspacing", N(t.FBorderVSpacing));
   if (t.FBorderWidth != 0) e.SetAttr("borderwidth", N(t.FBorderWidth));
@@ -352,7 +377,7 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
   if (!vb.Top()) e.SetAttr("topbordervisible", QStringLiteral("0"));
   if (!vb.Bottom()) e.SetAttr("bottombordervisible", QStringLiteral("0"));
   if (t.FCellBorderStyle != TZVTableBorderStyle::zvtbLowered)
-    e.SetAttr("cellborderstyle", QString::fromLatin1(kBorderStyles[static_cast<int>(t.FCellBorderStyle)]));
+    e.SetAttr("cellborderstyle", QString::fromLatin1(kTableBorderStyles[static_cast<int>(t.FCellBorderStyle)]));
   if (t.FCellBorderWidth != 0) e.SetAttr("cellborderwidth", N(t.FCellBorderWidth));
   if (t.FCellHSpacing != 2) e.SetAttr("cellhspacing", N(t.FCellHSpacing));
   if (t.FCellHPadding != 1) e.SetAttr("cellhpadding", N(t.FCellHPadding));
@@ -360,30 +385,14 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
   if (t.FCellVSpacing != 2) e.SetAttr("cellvspacing", N(t.FCellVSpacing));
   if (t.FHOutermostRule) e.SetAttr("houtermostrule", QStringLiteral("1"));
   if (t.FHRuleWidth != 0) e.SetAttr("hrulewidth", N(t.FHRuleWidth));
-  using O = TZVTableOption;
-  const struct {
-    const char* Name;
-    O Option;
-  } kClearWritten[] = {{"editing", O::zvtoEditing},
-                       {"rowsizing", O::zvtoRowSizing},
-                       {"colsizing", O::zvtoColSizing},
-                       {"rowselect", O::zvtoRowSelect},
-                       {"colselect", O::zvtoColSelect}};
-  for (const auto& o : kClearWritten)
-    if (!t.FOptions.Contains(o.Option)) e.SetAttr(o.Name, QStringLiteral("0"));
-  if (t.FOptions.Contains(O::zvtoNoCellSelect)) e.SetAttr("cellselect", QStringLiteral("0"));
-  const struct {
-    const char* Name;
-    O Option;
-  } kSetWritten[] = {{"rtfsavecellwidth", O::zvtoRTFSaveCellPixelBestWidth},
-                     {"rtfallowautofit", O::zvtoRTFAllowAutofit},
-                     {"hidegridlines", O::zvtoHideGridLines},
-                     {"cellbelowborder", O::zvtoCellBelowBorders},
-                     {"overlappingcorners", O::zvtoOverlappingCorners},
-                     {"ignorecontentwidth", O::zvtoIgnoreContentWidth},
-                     {"ignorecontentheight", O::zvtoIgnoreContentHeight}};
-  for (const auto& o : kSetWritten)
-    if (t.FOptions.Contains(o.Option)) e.SetAttr(o.Name, QStringLiteral("1"));
+  // The five options on by default are written "0" when clear, then "cellselect", then the others
+  // "1" when set.
+  for (const TTableFlagName& o : kTableFlagNames) {
+    const bool on = t.FOptions.Contains(o.Option);
+    if (o.OnByDefault ? !on : on) e.SetAttr(o.Name, QString::fromLatin1(on ? "1" : "0"));
+    if (o.Option == TZVTableOption::zvtoColSelect && t.FOptions.Contains(TZVTableOption::zvtoNoCellSelect))
+      e.SetAttr("cellselect", QStringLiteral("0"));
+  }
   if (!t.FPrintOptions.Contains(TZVTablePrintOption::zvtoHalftoneBorders))
     e.SetAttr("printhalftoneborders", QStringLiteral("0"));
   if (!t.FPrintOptions.Contains(TZVTablePrintOption::zvtoRowsSplit)) e.SetAttr("printsplitrows", QStringLiteral("0"));
@@ -397,16 +406,14 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
   if (t.RowBandSize() != 1) e.SetAttr("rowbandsize", N(t.RowBandSize()));
   if (t.ColBandSize() != 1) e.SetAttr("colbandsize", N(t.ColBandSize()));
   if (!t.FBackgroundImageFileName.isEmpty()) e.SetAttr("imagefilename", t.FBackgroundImageFileName);
-  static const char* const kBackStyles[] = {"color", "stretch", "tile", "center"};
   if (t.BackgroundStyle() != TZVItemBackgroundStyle::zvbsColor)
-    e.SetAttr("backstyle", QString::fromLatin1(kBackStyles[static_cast<int>(t.BackgroundStyle())]));
+    e.SetAttr("backstyle", QString::fromLatin1(kItemBackStyles[static_cast<int>(t.BackgroundStyle())]));
   if (const TZVGraphic* g = t.BackgroundImage(); g && !g->Empty())
     WritePicture(e, *g, t.ItemText, QStringLiteral("bkgnd"), "backimgsource", "backimgclass", "backimg");
   const int cols = t.ColCount();
   for (int r = 0; r < t.RowCount(); ++r) {
     TZVTableRow* row = t.Rows().Get(r);
     TXMLTag* re = e.AddChild("row");
-    static const char* const kCellVAlign[] = {"top", "middle", "bottom", "default"};
     re->SetAttr("valign", QString::fromLatin1(kCellVAlign[static_cast<int>(row->VAlign)]));
     if (row->PageBreakBefore) re->SetAttr("pagebreakbefore", QStringLiteral("1"));
     if (row->KeepTogether) re->SetAttr("keeptogether", QStringLiteral("1"));
@@ -425,11 +432,10 @@ void TItemWriter::WriteTable(TXMLTag& e, TZVTableItemInfo& t) {
       if (!cell->Hint.isEmpty()) ce->SetAttr("hint", cell->Hint);
       if (cell->VAlign != TZVCellVAlign::zvcVDefault)
         ce->SetAttr("valign", QString::fromLatin1(kCellVAlign[static_cast<int>(cell->VAlign)]));
-      static const char* const kRotation[] = {"0", "90", "180", "270"};
       if (cell->Rotation != TZVDocRotation::zvrotNone)
         ce->SetAttr("rotation", QString::fromLatin1(kRotation[static_cast<int>(cell->Rotation)]));
       if (cell->BackgroundStyle() != TZVItemBackgroundStyle::zvbsColor)
-        ce->SetAttr("backstyle", QString::fromLatin1(kBackStyles[static_cast<int>(cell->BackgroundStyle())]));
+        ce->SetAttr("backstyle", QString::fromLatin1(kItemBackStyles[static_cast<int>(cell->BackgroundStyle())]));
       if (!cell->BackgroundImageFileName.isEmpty()) ce->SetAttr("imagefilename", cell->BackgroundImageFileName);
       if (const TZVGraphic* g = cell->BackgroundImage(); g && !g->Empty())
         WritePicture(*ce, *g, QString(), QStringLiteral("bkgnd"), "backimgsource", "backimgclass", "backimg");
@@ -468,9 +474,8 @@ void TItemWriter::WriteItem(TXMLTag& aContainer, int aItemNo, int aStartOffs, in
       WriteNonText(aContainer, *e, *b);
       if (b->LineWidth != FOptions.Defaults.BreakWidth) e->SetAttr("width", N(b->LineWidth));
       if (b->Color != FOptions.Defaults.BreakColor) e->SetAttr("color", XmlColorToText(b->Color));
-      static const char* const kStyles[] = {"line", "rectangle", "3d", "dotted", "dashed"};
       if (b->Style != TZVBreakStyle::zvbsLine)
-        e->SetAttr("breakstyle", QString::fromLatin1(kStyles[static_cast<int>(b->Style)]));
+        e->SetAttr("breakstyle", QString::fromLatin1(kBreakStyles[static_cast<int>(b->Style)]));
       return;
     }
     case zvsPicture:
@@ -603,7 +608,6 @@ void TItemWriter::WriteItem(TXMLTag& aContainer, int aItemNo, int aStartOffs, in
     TXMLTag* e = add("seq");
     WriteLabel(aContainer, *e, *seq);
     e->SetAttr("seqname", seq->SeqName);
-    static const char* const kSeqTypes[] = {"decimal", "loweralpha", "upperalpha", "lowerroman", "upperroman"};
     const int type = seq->NumberTypeOrdinal();
     if (type > 0 && type < 5) e->SetAttr("numbertype", QString::fromLatin1(kSeqTypes[type]));
     if (seq->Reset) e->SetAttr("reset", QStringLiteral("1"));
@@ -623,8 +627,6 @@ void TItemWriter::WriteItem(TXMLTag& aContainer, int aItemNo, int aStartOffs, in
       WriteLabel(aContainer, *e, *label);
       if (style != zvsNoteReference) e->SetAttr("text", label->Text());
       if (style == zvsPageNumber) {
-        static const char* const kPageTypes[] = {"default",    "decimal",    "decimaldash", "loweralpha",
-                                                 "upperalpha", "lowerroman", "upperroman"};
         const int type = static_cast<TCustomZVPageNumberItemInfo*>(label)->NumberTypeOrdinal;
         if (type > 0 && type < 7) e->SetAttr("numbertype", QString::fromLatin1(kPageTypes[type]));
       }
@@ -915,9 +917,8 @@ void TItemReader::ReadBreak(const TXMLTag& e) {
     if (n == "width") b->LineWidth = Length(a.Value);
     else if (n == "color") b->Color = XmlTextToColor(a.Value);
     else if (n == "breakstyle") {
-      static const char* const kStyles[] = {"line", "rectangle", "3d", "dotted", "dashed"};
       for (int i = 0; i < 5; ++i)
-        if (a.Value == QLatin1String(kStyles[i])) b->Style = static_cast<TZVBreakStyle>(i);
+        if (a.Value == QLatin1String(kBreakStyles[i])) b->Style = static_cast<TZVBreakStyle>(i);
     }
   }
   FinishPara(*b);
@@ -1122,22 +1123,6 @@ void TItemReader::ReadTable(const TXMLTag& e) {
   auto t = std::make_unique<TZVTableItemInfo>(rows, cols, &C.Data);
   t->ConvertToDifferentUnits(C.Style, TZVStyleUnits::zvstuPixels, C.Style.Units, false);
   std::unique_ptr<TZVGraphic> pendingGraphic;
-  static const char* const kColorNames[] = {"color",
-                                            "bordercolor",
-                                            "borderlightcolor",
-                                            "cellbordercolor",
-                                            "cellborderlightcolor",
-                                            "headingrowcolor",
-                                            "lastrowcolor",
-                                            "oddrowscolor",
-                                            "evenrowscolor",
-                                            "firstcolumncolor",
-                                            "lastcolumncolor",
-                                            "oddcolumnscolor",
-                                            "evencolumnscolor",
-                                            "vrulecolor",
-                                            "hrulecolor",
-                                            "celloverridecolor"};
   auto borderStyle = [](const QString& v) {
     const QString lower = v.toLower();
     if (lower == QLatin1String("raised")) return TZVTableBorderStyle::zvtbRaised;
@@ -1153,33 +1138,17 @@ void TItemReader::ReadTable(const TXMLTag& e) {
     if (v == QLatin1String("center")) return TZVItemBackgroundStyle::zvbsCentered;
     return aKeep;
   };
-  using O = TZVTableOption;
-  const struct {
-    const char* Name;
-    O Option;
-  } kFlags[] = {{"editing", O::zvtoEditing},
-                {"rowsizing", O::zvtoRowSizing},
-                {"colsizing", O::zvtoColSizing},
-                {"rowselect", O::zvtoRowSelect},
-                {"colselect", O::zvtoColSelect},
-                {"rtfsavecellwidth", O::zvtoRTFSaveCellPixelBestWidth},
-                {"rtfallowautofit", O::zvtoRTFAllowAutofit},
-                {"hidegridlines", O::zvtoHideGridLines},
-                {"cellbelowborder", O::zvtoCellBelowBorders},
-                {"overlappingcorners", O::zvtoOverlappingCorners},
-                {"ignorecontentwidth", O::zvtoIgnoreContentWidth},
-                {"ignorecontentheight", O::zvtoIgnoreContentHeight}};
   for (const TXMLAttr& a : e.Attr) {
     const QByteArray n = XMLLower(a.Name);
     const QString& v = a.Value;
     if (ReadNonText(n, v, *t)) continue;
     bool done = false;
     for (int i = 0; i < ZVTableColorCount && !done; ++i)
-      if (n == kColorNames[i]) {
+      if (n == kTableColorNames[i]) {
         t->FColors[i] = XmlTextToColor(v);
         done = true;
       }
-    for (const auto& f : kFlags)
+    for (const TTableFlagName& f : kTableFlagNames)
       if (!done && n == f.Name) {
         bool on = t->FOptions.Contains(f.Option);
         XmlReadSwitch(v, on);
@@ -1208,8 +1177,8 @@ void TItemReader::ReadTable(const TXMLTag& e) {
     else if (n == "hrulewidth") t->FHRuleWidth = Length(v);
     else if (n == "vrulewidth") t->FVRuleWidth = Length(v);
     else if (n == "cellselect") {
-      if (v == QLatin1String("1")) t->FOptions.Exclude(O::zvtoNoCellSelect);
-      else if (v == QLatin1String("0")) t->FOptions.Include(O::zvtoNoCellSelect);
+      if (v == QLatin1String("1")) t->FOptions.Exclude(TZVTableOption::zvtoNoCellSelect);
+      else if (v == QLatin1String("0")) t->FOptions.Include(TZVTableOption::zvtoNoCellSelect);
     } else if (n == "printhalftoneborders" || n == "printsplitrows" || n == "printwhiteback") {
       const TZVTablePrintOption o = n == "printhalftoneborders" ? TZVTablePrintOption::zvtoHalftoneBorders
                                     : n == "printsplitrows"     ? TZVTablePrintOption::zvtoRowsSplit
@@ -1237,7 +1206,6 @@ void TItemReader::ReadTable(const TXMLTag& e) {
       XmlReadVisibleBorders(n, v, t->VisibleBorders());
     }
   }
-  static const char* const kCellVAlign[] = {"top", "middle", "bottom", "default"};
   auto cellVAlign = [](const QString& v) {
     const QString lower = v.toLower();
     for (int i = 0; i < 4; ++i)
@@ -1278,7 +1246,6 @@ void TItemReader::ReadTable(const TXMLTag& e) {
         else if (n == "hint") cell->Hint = v;
         else if (n == "valign") cell->VAlign = cellVAlign(v);
         else if (n == "rotation") {
-          static const char* const kRotation[] = {"0", "90", "180"};
           cell->Rotation = TZVDocRotation::zvrot270;
           for (int i = 0; i < 3; ++i)
             if (v == QLatin1String(kRotation[i])) cell->Rotation = static_cast<TZVDocRotation>(i);
@@ -1359,12 +1326,9 @@ void TItemReader::ReadLabelKind(const TXMLTag& e, const QByteArray& aName) {
     else if (seq && n == "format") seq->FormatString = v;
     else if (seq && !note && n == "seqname") seq->SeqName = v;
     else if (seq && !note && n == "numbertype") {
-      static const char* const kSeqTypes[] = {"decimal", "loweralpha", "upperalpha", "lowerroman", "upperroman"};
       for (int i = 0; i < 5; ++i)
         if (v == QLatin1String(kSeqTypes[i])) seq->SetNumberTypeOrdinal(i);
     } else if (aName == "pagenumber" && n == "numbertype") {
-      static const char* const kPageTypes[] = {"default",    "decimal",    "decimaldash", "loweralpha",
-                                               "upperalpha", "lowerroman", "upperroman"};
       for (int i = 0; i < 7; ++i)
         if (v == QLatin1String(kPageTypes[i])) static_cast<TZVPageNumberItemInfo*>(item.get())->NumberTypeOrdinal = i;
     }

@@ -164,6 +164,20 @@ const char* const kParaPropertyNames[] = {"firstindent",
                                           "bidimode",
                                           "outlinelevel"};
 
+const char* const kAlign[] = {"left", "right", "center", "justify", "distribute"};
+const char* const kLastAlign[] = {"default", "left", "right", "center", "both"};
+const char* const kSpacing[] = {"%", "spacebetween", "atleast", "exact"};
+struct TParaOptionName {
+  const char* Name;
+  TZVParaOption Option;
+};
+const TParaOptionName kParaOptionNames[] = {{"readonly", TZVParaOption::zvpaoReadOnly},
+                                            {"styleprotect", TZVParaOption::zvpaoStyleProtect},
+                                            {"ignoreenter", TZVParaOption::zvpaoDoNotWantReturns},
+                                            {"keeplinestogether", TZVParaOption::zvpaoKeepLinesTogether},
+                                            {"keepwithnext", TZVParaOption::zvpaoKeepWithNext},
+                                            {"widoworphancontrol", TZVParaOption::zvpaoWidowOrphanControl}};
+
 const char* const kBorderStyleNames[] = {"none", "single", "double", "triple", "thickinside", "thickoutside"};
 const char* const kListTypeNames[] = {"bullet",     "picture",    "imglist",    "decimal",        "loweralpha",
                                       "upperalpha", "lowerroman", "upperroman", "imglistcounter", "unibullet"};
@@ -390,8 +404,6 @@ void SaveParaStyleToXML(TXMLTag& e, const TCustomZVParaInfo& s, bool aSaveNames,
       if (!t.isEmpty()) e.SetAttr("styletemplate", t);
     }
   }
-  static const char* const kAlign[] = {"left", "right", "center", "justify", "distribute"};
-  static const char* const kLastAlign[] = {"default", "left", "right", "center", "both"};
   if (p.Contains(PP::zvpiAlignment) && s.Alignment() != TZVAlignment::zvaLeft)
     e.SetAttr("align", L(kAlign[static_cast<int>(s.Alignment())]));
   if (p.Contains(PP::zvpiLastLineAlignment) && s.LastLineAlignment() != TZVLastLineAlignment::zvllaDefault)
@@ -402,23 +414,12 @@ void SaveParaStyleToXML(TXMLTag& e, const TCustomZVParaInfo& s, bool aSaveNames,
     e.SetAttr("firstindent", QString::number(s.FirstIndent()));
   if (p.Contains(PP::zvpiLineSpacing) && s.LineSpacing() != 100)
     e.SetAttr("linespacing", QString::number(s.LineSpacing()));
-  static const char* const kSpacing[] = {"%", "spacebetween", "atleast", "exact"};
   if (p.Contains(PP::zvpiLineSpacingType) && s.LineSpacingType() != TZVLineSpacingType::zvlsPercent)
     e.SetAttr("linespacingtype", L(kSpacing[static_cast<int>(s.LineSpacingType())]));
   if (p.Contains(PP::zvpiLeftIndent) && s.LeftIndent() != 0) e.SetAttr("leftindent", QString::number(s.LeftIndent()));
   if (p.Contains(PP::zvpiNoWrap) && s.Options().Contains(TZVParaOption::zvpaoNoWrap))
     e.SetAttr("wrap", QStringLiteral("0"));
-  struct TOpt {
-    const char* Name;
-    TZVParaOption Option;
-  };
-  static const TOpt kOptions[] = {{"readonly", TZVParaOption::zvpaoReadOnly},
-                                  {"styleprotect", TZVParaOption::zvpaoStyleProtect},
-                                  {"ignoreenter", TZVParaOption::zvpaoDoNotWantReturns},
-                                  {"keeplinestogether", TZVParaOption::zvpaoKeepLinesTogether},
-                                  {"keepwithnext", TZVParaOption::zvpaoKeepWithNext},
-                                  {"widoworphancontrol", TZVParaOption::zvpaoWidowOrphanControl}};
-  for (const TOpt& o : kOptions)
+  for (const TParaOptionName& o : kParaOptionNames)
     if (p.Contains(ParaOptionProperty(o.Option)) && s.Options().Contains(o.Option))
       e.SetAttr(o.Name, QStringLiteral("1"));
   if (p.Contains(PP::zvpiRightIndent) && s.RightIndent() != 0)
@@ -652,11 +653,9 @@ void LoadParaStyleFromXML(const TXMLTag& e, TCustomZVParaInfo& s, TZVStyle& aSty
     if (XmlReadBorderAttr(n, v, s.Border(), aFileUnits, aStyle)) continue;
     if (XmlReadBackgroundAttr(n, v, s.Background(), aFileUnits, aStyle)) continue;
     if (n == "align") {
-      static const char* const kAlign[] = {"left", "right", "center", "justify", "distribute"};
       for (int i = 0; i < 5; ++i)
         if (v == QLatin1String(kAlign[i])) s.SetAlignment(static_cast<TZVAlignment>(i));
     } else if (n == "lastlinealign") {
-      static const char* const kLastAlign[] = {"default", "left", "right", "center", "both"};
       for (int i = 0; i < 5; ++i)
         if (v == QLatin1String(kLastAlign[i])) s.SetLastLineAlignment(static_cast<TZVLastLineAlignment>(i));
     } else if (n == "bidimode") {
@@ -666,7 +665,6 @@ void LoadParaStyleFromXML(const TXMLTag& e, TCustomZVParaInfo& s, TZVStyle& aSty
       s.SetLineSpacing(XmlStrToIntDef(v, s.LineSpacing()));
       lineSpacingRead = true;
     } else if (n == "linespacingtype") {
-      static const char* const kSpacing[] = {"%", "spacebetween", "atleast", "exact"};
       for (int i = 0; i < 4; ++i)
         if (v == QLatin1String(kSpacing[i])) s.SetLineSpacingType(static_cast<TZVLineSpacingType>(i));
     } else if (n == "firstindent") s.SetFirstIndent(XmlLengthToStyleUnits(v, aStyle, aFileUnits));
@@ -684,17 +682,7 @@ void LoadParaStyleFromXML(const TXMLTag& e, TCustomZVParaInfo& s, TZVStyle& aSty
     } else if (ordinary && n == "name") s.SetStyleName(v);
     else if (ordinary && n == "standard") s.SetStandard(v != QLatin1String("0"));
     else {
-      struct TOpt {
-        const char* Name;
-        TZVParaOption Option;
-      };
-      static const TOpt kOptions[] = {{"readonly", TZVParaOption::zvpaoReadOnly},
-                                      {"styleprotect", TZVParaOption::zvpaoStyleProtect},
-                                      {"ignoreenter", TZVParaOption::zvpaoDoNotWantReturns},
-                                      {"keeplinestogether", TZVParaOption::zvpaoKeepLinesTogether},
-                                      {"keepwithnext", TZVParaOption::zvpaoKeepWithNext},
-                                      {"widoworphancontrol", TZVParaOption::zvpaoWidowOrphanControl}};
-      for (const TOpt& o : kOptions)
+      for (const TParaOptionName& o : kParaOptionNames)
         if (n == o.Name) {
           bool flag = options.Contains(o.Option);
           XmlReadSwitch(v, flag);
