@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 #include <QChar>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 
 #include "document/model/zvcodepages.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/safepaths.h"
 #include "platform/rtl/strings.h"
 
 namespace vlx::model {
@@ -637,6 +639,35 @@ QString FileURLToPath(const QString& s) {
   }
   // A POSIX path: the leading slashes stand for the root.
   return leading > 0 ? u'/' + rest : rest;
+}
+
+QString ResolveLinkedPicturePath(const QString& aBasePath, const QString& aLocation) {
+  if (aBasePath.isEmpty() || aLocation.isEmpty() || aLocation.contains(QChar(0))) return {};
+  QString path = aLocation.trimmed();
+  if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    path = FileURLToPath(path);
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return {};
+  } else {
+    // Any other scheme ("http:", "ftp:", ...) and network shares are never opened.
+    const qsizetype colon = path.indexOf(u':');
+    if (colon > 1) return {};
+  }
+  path.replace(u'\\', u'/');
+  if (path.startsWith(QLatin1String("//")) || path.isEmpty()) return {};
+  if (path.size() >= 2 && path.at(1) == u':') return {};  // a drive path is never inside a POSIX base
+  QString resolved;
+  try {
+    resolved = vlx::rtl::ResolvePathInFolder(aBasePath, path);
+  } catch (const vlx::rtl::Exception&) {
+    return {};
+  }
+  const QFileInfo info(resolved);
+  if (!info.isFile()) return {};
+  static const char* const pictureExts[] = {"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "png", "gif", "tif", "tiff"};
+  const QString ext = info.suffix().toLower();
+  for (const char* e : pictureExts)
+    if (ext == QLatin1String(e)) return resolved;
+  return {};
 }
 
 }  // namespace vlx::model

@@ -125,5 +125,10 @@ QString EncodeURLSpaces(const QString& s);
 // "file:" URLs to paths: a drive path keeps Windows form ("FILE:///c:/a.png" is "c:\a.png"),
 // any other path is a POSIX path ("file:///home/u/a.png" is "/home/u/a.png"); other text unchanged.
 QString FileURLToPath(const QString& s);
+// The file a document names for a linked picture, made safe: a relative path, or a "file:" URL,
+// that resolves (canonically, links followed) to a regular file inside aBasePath whose extension is
+// a picture type. Empty for every other name: an empty base (streams, the clipboard), a path that
+// leaves the base ("..", absolute paths and "file:" URLs outside it), network URLs and other schemes.
+QString ResolveLinkedPicturePath(const QString& aBasePath, const QString& aLocation);
 
 }  // namespace vlx::model
