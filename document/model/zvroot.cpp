@@ -6,6 +6,7 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvmathitem.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/streams.h"
 
 namespace vlx::model {
 
@@ -534,6 +535,37 @@ TZVRootData::~TZVRootData() {
 TZVDocParameters* TZVRootData::GetDocParameters(bool aAllowCreate) {
   if (!aAllowCreate && !FRootProperties.IsDocParametersAssigned()) return nullptr;
   return &FRootProperties.DocParameters();
+}
+
+namespace {
+TZVRTFReaderPropertiesFactory& RTFReaderPropertiesFactory() {
+  static TZVRTFReaderPropertiesFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetRTFReaderPropertiesFactory(TZVRTFReaderPropertiesFactory aFactory) {
+  RTFReaderPropertiesFactory() = std::move(aFactory);
+}
+
+TZVRTFReaderPropertiesBase* TZVRootData::GetRTFProperties() {
+  if (!FRTFProperties && RTFReaderPropertiesFactory()) FRTFProperties = RTFReaderPropertiesFactory()(this);
+  return FRTFProperties.get();
+}
+
+bool TZVRootData::LoadRTF(const QString& aFileName) {
+  std::unique_ptr<vlx::rtl::TFileStream> file;
+  try {
+    file = std::make_unique<vlx::rtl::TFileStream>(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
+  } catch (const vlx::rtl::Exception&) {
+    return false;
+  }
+  const TZVRTFLoadOptions options{aFileName};
+  return LoadFromStream(TZVDocOperation::zvdoRTF, *file, &options);
+}
+
+bool TZVRootData::LoadRTFFromStream(vlx::rtl::TStream& aStream) {
+  return LoadFromStream(TZVDocOperation::zvdoRTF, aStream, nullptr);
 }
 
 void TZVRootData::ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) {

@@ -423,6 +423,14 @@ class TZVDataRootEvents {
   int FSelectCounter = 0;
 };
 
+// The RTF import settings a root document owns; the formats make them (document/formats/rtf).
+class TZVRTFReaderPropertiesBase {
+ public:
+  virtual ~TZVRTFReaderPropertiesBase() = default;
+};
+using TZVRTFReaderPropertiesFactory = std::function<std::unique_ptr<TZVRTFReaderPropertiesBase>(TCustomZVData*)>;
+void SetRTFReaderPropertiesFactory(TZVRTFReaderPropertiesFactory aFactory);
+
 // The document of an editor: the absolute root of its tree. It owns the root properties and
 // events and the special-item lists; the style sheet is the caller's.
 class TZVRootData : public TCustomZVData {
@@ -441,6 +449,12 @@ class TZVRootData : public TCustomZVData {
   TZVDocObjectCollection* GetDocObjects() override { return &FDocObjects; }
   TZVDocParameters* GetDocParameters(bool aAllowCreate) override;
   QString GetNoteText() override { return FRootProperties.NoteText; }
+  // Made on first use by the factory the formats install; nullptr without one.
+  TZVRTFReaderPropertiesBase* GetRTFProperties();
+  // Appends the RTF of the file (its folder is the base path of linked files) or of the stream;
+  // true only when the read ended without an error.
+  bool LoadRTF(const QString& aFileName);
+  bool LoadRTFFromStream(vlx::rtl::TStream& aStream);
   void ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) override;
   TZVBiDiMode BiDiMode = TZVBiDiMode::zvbdUnspecified;
   // Told of every item action (the editor's own handling).
@@ -453,6 +467,12 @@ class TZVRootData : public TCustomZVData {
   TZVDataRootProperties FRootProperties;
   TZVDataRootEvents FRootEvents;
   TZVDocObjectCollection FDocObjects;
+  std::unique_ptr<TZVRTFReaderPropertiesBase> FRTFProperties;
+};
+
+// The file name an RTF load passes to the format's operation (the base path of linked files).
+struct TZVRTFLoadOptions {
+  QString FileName;
 };
 
 }  // namespace vlx::model

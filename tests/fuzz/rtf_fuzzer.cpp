@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/formats/rtf/rtfimport.h"
 #include "document/formats/rtf/rtfreader.h"
 #include "document/model/zvgraphics.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -49,6 +52,20 @@ void ReadWithEveryEvent(const QByteArray& aBytes) {
   if (runs > static_cast<std::size_t>(aBytes.size()) * 4 + 64) __builtin_trap();
 }
 
+// The whole import, once with the program's settings and once with the defaults (closest styles,
+// hidden text and notes kept, everything else read).
+void Import(const QByteArray& aBytes, bool aProgram) {
+  InstallRTFReading();
+  TZVStyle style;
+  TZVRootData data(&style);
+  data.RootProperties()->UseStyleTemplates = aProgram;
+  auto& props = *static_cast<TZVRTFReaderProperties*>(data.GetRTFProperties());
+  if (aProgram) SetProgramRTFReadingSettings(props);
+  props.SkipHiddenText = aProgram;
+  vlx::rtl::TBytesStream in(aBytes);
+  (void)props.ReadFromStream(in, data, false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
@@ -59,5 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     (void)bare.ReadFromStream(in);
   }
   ReadWithEveryEvent(bytes);
+  Import(bytes, true);
+  Import(bytes, false);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "document/formats/registry.h"
 #include "document/formats/rtf/rtfheaders.h"
+#include "document/formats/rtf/rtfimport.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvroot.h"
 
@@ -56,11 +57,34 @@ void WithRTFOptionsOption(TCustomZVData& aData, const TZVFormatOptions& aOptions
   if (props) props->RTFOptions = saved;
 }
 
+void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVFormatOptions& aOptions) {
+  auto* root = dynamic_cast<TZVRootData*>(&aData);
+  std::unique_ptr<TZVRTFReaderProperties> local;
+  TZVRTFReaderProperties* props = root ? static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties()) : nullptr;
+  if (!props) {
+    local = std::make_unique<TZVRTFReaderProperties>(&aData);
+    props = local.get();
+  }
+  if (aOptions.Bool(QStringLiteral("program"), false)) SetProgramRTFReadingSettings(*props);
+  if (aOptions.Bool(QStringLiteral("winhelp"), false)) {
+    props->SkipHiddenText = false;
+    props->IgnoreNotes = false;
+  }
+  const QString savedBase = props->BasePath;
+  if (aOptions.Has(QStringLiteral("base-path"))) props->BasePath = aOptions.Str(QStringLiteral("base-path"));
+  const TZVRTFErrorCode code = props->ReadFromStream(aStream, aData, false);
+  props->BasePath = savedBase;
+  if (code != TZVRTFErrorCode::rtf_ec_OK) throw EZediVeruError(RTFErrorCodeName(code));
+}
+
 void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
   InstallRTFDocumentOperation();
+  InstallRTFReading();
   aRegistry.Register(
       {.Name = QStringLiteral("rtf"),
        .Extensions = {QStringLiteral("rtf")},
+       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                  const TZVFormatOptions& aOptions) { ReadRTF(aStream, *aDocument.Data, aOptions); },
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
              TCustomZVData& data = *aDocument.Data;

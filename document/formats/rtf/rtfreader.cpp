@@ -75,10 +75,18 @@ const TZVRTFsymbol* RTFKeywordTable(int& aCount) {
 }
 
 QString RTFErrorCodeName(TZVRTFErrorCode aCode) {
-  static const char* const names[] = {"rtf_ec_OK",           "rtf_ec_StackUnderflow", "rtf_ec_StackOverflow",
-                                      "rtf_ec_UnmatchedBrace", "rtf_ec_InvalidHex",     "rtf_ec_BadTable",
-                                      "rtf_ec_Assertion",      "rtf_ec_EndOfFile",      "rtf_ec_FileOpenError",
-                                      "rtf_ec_Exception",      "rtf_ec_InvalidPicture", "rtf_ec_Aborted"};
+  static const char* const names[] = {"rtf_ec_OK",
+                                      "rtf_ec_StackUnderflow",
+                                      "rtf_ec_StackOverflow",
+                                      "rtf_ec_UnmatchedBrace",
+                                      "rtf_ec_InvalidHex",
+                                      "rtf_ec_BadTable",
+                                      "rtf_ec_Assertion",
+                                      "rtf_ec_EndOfFile",
+                                      "rtf_ec_FileOpenError",
+                                      "rtf_ec_Exception",
+                                      "rtf_ec_InvalidPicture",
+                                      "rtf_ec_Aborted"};
   return QString::fromLatin1(names[static_cast<int>(aCode)]);
 }
 
@@ -205,10 +213,8 @@ TZVRTFErrorCode TZVRTFReader::ParseStream() {
         const std::uint8_t b = FHexValue;
         FHexValue = 0;
         FHexDigits = 0;
-        if (FSkipNext > 0)
-          --FSkipNext;
-        else
-          ec = HandleChar(b);
+        if (FSkipNext > 0) --FSkipNext;
+        else ec = HandleChar(b);
       }
       continue;
     }
@@ -224,10 +230,8 @@ TZVRTFErrorCode TZVRTFReader::ParseStream() {
         if (ec == EC::rtf_ec_OK && FGroup == 0) closed = true;
         break;
       default:
-        if (FSkipNext > 0)
-          --FSkipNext;
-        else
-          ec = HandleChar(ch);
+        if (FSkipNext > 0) --FSkipNext;
+        else ec = HandleChar(ch);
     }
   }
   if (ec != EC::rtf_ec_OK) return ec;
@@ -281,10 +285,8 @@ int TZVRTFReader::FindKeyword(const QByteArray& aKeyword) const {
     const int mid = (lo + hi) / 2;
     const int c = KeywordCompare(KeywordRows[mid].Keyword, key);
     if (c == 0) return mid;
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
+    if (c < 0) lo = mid + 1;
+    else hi = mid - 1;
   }
   return -1;
 }
@@ -476,9 +478,7 @@ TZVRTFErrorCode TZVRTFReader::EnterDestination(int aId, int aParam) {
   const auto emit = [&](bool aMayEnd) { return AppendChar(0, aMayEnd, true); };
   switch (aId) {
     case 1: st.rds = rds == TRTFrds::rdsFldInst ? TRTFrds::rdsSkip : TRTFrds::rdsShpPict; break;
-    case 2:
-      st.rds = (rds == TRTFrds::rdsFldInst || FShpPictInserted) ? TRTFrds::rdsSkip : TRTFrds::rdsNorm;
-      break;
+    case 2: st.rds = (rds == TRTFrds::rdsFldInst || FShpPictInserted) ? TRTFrds::rdsSkip : TRTFrds::rdsNorm; break;
     case 3:
       if (rds == TRTFrds::rdsFldInst) {
         st.rds = TRTFrds::rdsSkip;
@@ -597,10 +597,8 @@ TZVRTFErrorCode TZVRTFReader::EnterDestination(int aId, int aParam) {
     }
     case 30:
     case 31:
-      if (rds == TRTFrds::rdsPN)
-        st.rds = aId == 30 ? TRTFrds::rdsPNTextAfter : TRTFrds::rdsPNTextBefore;
-      else
-        st.rds = TRTFrds::rdsSkip;
+      if (rds == TRTFrds::rdsPN) st.rds = aId == 30 ? TRTFrds::rdsPNTextAfter : TRTFrds::rdsPNTextBefore;
+      else st.rds = TRTFrds::rdsSkip;
       break;
     case 32:
       FMarkerProps = std::make_unique<TZVRTFMarkerProperties>();
@@ -642,10 +640,8 @@ TZVRTFErrorCode TZVRTFReader::EnterDestination(int aId, int aParam) {
       if (rds == TRTFrds::rdsListLevel || rds == TRTFrds::rdsLOListLevel) {
         TZVRTFListLevel97* level = CurrentListLevel(rds == TRTFrds::rdsLOListLevel);
         if (level) level->DefinedProperties97.Add(flag);
-        if (rds == TRTFrds::rdsListLevel)
-          st.rds = text ? TRTFrds::rdsListLevelText : TRTFrds::rdsListLevelNumbers;
-        else
-          st.rds = text ? TRTFrds::rdsLOListLevelText : TRTFrds::rdsLOListLevelNumbers;
+        if (rds == TRTFrds::rdsListLevel) st.rds = text ? TRTFrds::rdsListLevelText : TRTFrds::rdsListLevelNumbers;
+        else st.rds = text ? TRTFrds::rdsLOListLevelText : TRTFrds::rdsLOListLevelNumbers;
       } else {
         st.rds = TRTFrds::rdsSkip;
       }
@@ -797,10 +793,8 @@ TZVRTFErrorCode TZVRTFReader::HandleChar(std::uint8_t aCh) {
       break;
     case TRTFrds::rdsPict:
       if (FPicture) {
-        if (bin)
-          FPicture->Data += static_cast<char>(aCh);
-        else
-          ec = ReadPictureHex(aCh);
+        if (bin) FPicture->Data += static_cast<char>(aCh);
+        else ec = ReadPictureHex(aCh);
       }
       break;
     case TRTFrds::rdsObjData:
@@ -1011,12 +1005,9 @@ TZVRTFErrorCode TZVRTFReader::FlushPendingText(TZVRTFPosition aNextPos) {
   TZVRTFPosition next = aNextPos;
   const EC ec = EmitText(FPosition, next);
   if (ec != EC::rtf_ec_OK) return ec;
-  if (aNextPos != TZVRTFPosition::rtf_ts_ContinuePara)
-    FPosition = next;
-  else if (pending)
-    FPosition = TZVRTFPosition::rtf_ts_ContinuePara;
-  else
-    FPosition = next;
+  if (aNextPos != TZVRTFPosition::rtf_ts_ContinuePara) FPosition = next;
+  else if (pending) FPosition = TZVRTFPosition::rtf_ts_ContinuePara;
+  else FPosition = next;
   return EC::rtf_ec_OK;
 }
 

@@ -73,7 +73,13 @@ enum class TZVRTFPageNumberType : std::uint8_t {
 };
 enum class TZVRTFHighlightConvert : std::uint8_t { rtf_hl_Ignore, rtf_hl_FixedColors, rtf_hl_ColorTable };
 
-enum class TZVRTFKeywordType : std::uint8_t { rtf_kwd_Char, rtf_kwd_WideChar, rtf_kwd_Dest, rtf_kwd_Prop, rtf_kwd_Spec };
+enum class TZVRTFKeywordType : std::uint8_t {
+  rtf_kwd_Char,
+  rtf_kwd_WideChar,
+  rtf_kwd_Dest,
+  rtf_kwd_Prop,
+  rtf_kwd_Spec
+};
 enum class TZVRTFKeywordAffect : std::uint8_t { rtf_af_None, rtf_af_CharProp, rtf_af_ParaProp, rtf_af_BothProp };
 
 // What a property keyword changes (the Idx of a rtf_kwd_Prop row).

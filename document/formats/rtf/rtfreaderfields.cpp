@@ -289,8 +289,8 @@ TZVRTFErrorCode TZVRTFReader::FinishPicture() {
           pic.SuggestedHeightTw = RoundHalfEven(pic.PicH / unit * 1440);
         }
         const int unitsPerInch = pic.MetafileMapMode == 1 ? (PixelsPerInch > 0 ? PixelsPerInch : 96) : 2540;
-        const QByteArray wmf = PlaceableWmf(pic.Data, pic.SuggestedWidthTw, pic.SuggestedHeightTw, pic.PicW,
-                                            pic.PicH, unitsPerInch);
+        const QByteArray wmf =
+            PlaceableWmf(pic.Data, pic.SuggestedWidthTw, pic.SuggestedHeightTw, pic.PicW, pic.PicH, unitsPerInch);
         invalid = !graphic->LoadFromBytes(wmf);
         if (!invalid) handler.SetMetafileEnhanced(*graphic, false);
         if (!invalid && ExtractMetafileBitmaps) {
@@ -592,9 +592,10 @@ TZVRTFErrorCode TZVRTFReader::ReadPageField(const QString& aCode, bool aCount) {
   static const struct {
     const char* Name;
     TZVRTFPageNumberType Type;
-  } kinds[] = {{"ROMAN", TZVRTFPageNumberType::rtf_pntUpperRoman},      {"roman", TZVRTFPageNumberType::rtf_pntLowerRoman},
-               {"ALPHABETIC", TZVRTFPageNumberType::rtf_pntUpperAlpha}, {"alphabetic", TZVRTFPageNumberType::rtf_pntLowerAlpha},
-               {"ArabicDash", TZVRTFPageNumberType::rtf_pntDecimalDash}, {"Arabic", TZVRTFPageNumberType::rtf_pntDecimal}};
+  } kinds[] = {
+      {"ROMAN", TZVRTFPageNumberType::rtf_pntUpperRoman},       {"roman", TZVRTFPageNumberType::rtf_pntLowerRoman},
+      {"ALPHABETIC", TZVRTFPageNumberType::rtf_pntUpperAlpha},  {"alphabetic", TZVRTFPageNumberType::rtf_pntLowerAlpha},
+      {"ArabicDash", TZVRTFPageNumberType::rtf_pntDecimalDash}, {"Arabic", TZVRTFPageNumberType::rtf_pntDecimal}};
   TZVRTFPageNumberType type = TZVRTFPageNumberType::rtf_pntDefault;
   bool found = false;
   for (const char* prefix : {"\\* ", "\\*"}) {

@@ -151,32 +151,23 @@ void TZVRTFReader::ApplyBorderProperty(TZVRTFPropId aId, int aParam) {
       break;
     }
     case P::BorderWidth:
-      if (side)
-        side->WidthTw = aParam;
-      else if (forChar)
-        c.BorderWidthTw = aParam;
-      else if (forPara)
-        allSides([&](TZVRTFBorderSide& s) { s.WidthTw = aParam; });
+      if (side) side->WidthTw = aParam;
+      else if (forChar) c.BorderWidthTw = aParam;
+      else if (forPara) allSides([&](TZVRTFBorderSide& s) { s.WidthTw = aParam; });
       break;
     case P::BorderColor: {
       bool valid = false;
       const TColor color = ColorEntry(aParam, valid);
       if (!valid) break;
-      if (side)
-        side->Color = color;
-      else if (forChar)
-        c.BorderColor = color;
-      else if (forPara)
-        allSides([&](TZVRTFBorderSide& s) { s.Color = color; });
+      if (side) side->Color = color;
+      else if (forChar) c.BorderColor = color;
+      else if (forPara) allSides([&](TZVRTFBorderSide& s) { s.Color = color; });
       break;
     }
     case P::BorderSpace:
-      if (side)
-        side->SpaceTw = aParam;
-      else if (forChar)
-        c.BorderSpacingTw = aParam;
-      else if (forPara)
-        allSides([&](TZVRTFBorderSide& s) { s.SpaceTw = aParam; });
+      if (side) side->SpaceTw = aParam;
+      else if (forChar) c.BorderSpacingTw = aParam;
+      else if (forPara) allSides([&](TZVRTFBorderSide& s) { s.SpaceTw = aParam; });
       break;
     default: break;
   }
@@ -269,8 +260,7 @@ TZVRTFErrorCode TZVRTFReader::ApplyGeneralProperty(TZVRTFPropId aId, int aParam)
         FFontTable.Add(aParam);
         FTmpString.clear();
       } else if (rds == TRTFrds::rdsNorm || rds == TRTFrds::rdsStyleSheetEntry || rds == TRTFrds::rdsBmkStart ||
-                 rds == TRTFrds::rdsFldInst || rds == TRTFrds::rdsListLevelText ||
-                 rds == TRTFrds::rdsLOListLevelText) {
+                 rds == TRTFrds::rdsFldInst || rds == TRTFrds::rdsListLevelText || rds == TRTFrds::rdsLOListLevelText) {
         c.FontIndex = FFontTable.GetFontIndex(aParam, st.DefFontNumber);
         if (rds == TRTFrds::rdsFldInst && FFontTable.Count() > 0) FFieldCodePage = CodePageOfFont(c.FontIndex);
       }
@@ -412,7 +402,7 @@ TZVRTFErrorCode TZVRTFReader::ApplyGeneralProperty(TZVRTFPropId aId, int aParam)
       break;
     // rows
     case P::RowAlignment:
-      st.RowProps().Alignment = aParam == 1 ? TZVRTFAlignment::rtf_al_Right
+      st.RowProps().Alignment = aParam == 1   ? TZVRTFAlignment::rtf_al_Right
                                 : aParam == 2 ? TZVRTFAlignment::rtf_al_Center
                                               : TZVRTFAlignment::rtf_al_Left;
       st.RowProps().AlignmentDefined = true;
@@ -439,9 +429,7 @@ TZVRTFErrorCode TZVRTFReader::ApplyGeneralProperty(TZVRTFPropId aId, int aParam)
     case P::RowUsePaddingB: st.RowProps().UsePadding[3] = aParam == 3; break;
     case P::RowSpacingB: st.RowProps().SpacingTw[3] = aParam; break;
     case P::RowUseSpacingB: st.RowProps().UseSpacing[3] = aParam == 3; break;
-    case P::RowWidth:
-      st.RowProps().BestWidth = st.RowProps().InvertWidth ? -aParam : aParam;
-      break;
+    case P::RowWidth: st.RowProps().BestWidth = st.RowProps().InvertWidth ? -aParam : aParam; break;
     case P::RowWidthType: {
       TZVRTFRowProperties& r = st.RowProps();
       if (aParam == 2) {
@@ -710,10 +698,10 @@ void TZVRTFReader::ApplyListLevelProperty(TZVRTFListLevel97& l, TZVRTFPropId aId
       break;
     case P::LevelNfc: {
       using T = TZVRTFParaListType;
-      l.ListType = aParam == 1   ? T::rtf_pn_UpperRoman
-                   : aParam == 2 ? T::rtf_pn_LowerRoman
-                   : aParam == 3 ? T::rtf_pn_UpperLetter
-                   : aParam == 4 ? T::rtf_pn_LowerLetter
+      l.ListType = aParam == 1    ? T::rtf_pn_UpperRoman
+                   : aParam == 2  ? T::rtf_pn_LowerRoman
+                   : aParam == 3  ? T::rtf_pn_UpperLetter
+                   : aParam == 4  ? T::rtf_pn_LowerLetter
                    : aParam == 23 ? T::rtf_pn_Bullet
                                   : T::rtf_pn_Decimal;
       l.DefinedProperties.Add(M::rtfmp_ListType);

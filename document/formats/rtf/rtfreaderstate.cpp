@@ -332,10 +332,8 @@ TZVRTFReaderState::TZVRTFReaderState() : FCharProps(std::make_unique<TZVRTFCharP
 TZVRTFReaderState::~TZVRTFReaderState() = default;
 
 TZVRTFRowProperties& TZVRTFReaderState::RowProps() {
-  if (!FRowProps)
-    FRowProps = std::make_shared<TZVRTFRowProperties>();
-  else if (FRowProps.use_count() > 1)
-    FRowProps = std::make_shared<TZVRTFRowProperties>(*FRowProps);
+  if (!FRowProps) FRowProps = std::make_shared<TZVRTFRowProperties>();
+  else if (FRowProps.use_count() > 1) FRowProps = std::make_shared<TZVRTFRowProperties>(*FRowProps);
   return *FRowProps;
 }
 
@@ -407,7 +405,7 @@ void TZVRTFFontList::RemoveCharsetSuffixes() {
   static const struct {
     int Charset;
     const char* Suffix;
-  } suffixes[] = {{161, "greek"}, {162, "tur"},    {163, "(vietnamese)"}, {177, "(hebrew)"},
+  } suffixes[] = {{161, "greek"},    {162, "tur"},    {163, "(vietnamese)"}, {177, "(hebrew)"},
                   {178, "(arabic)"}, {186, "baltic"}, {204, "cyr"},          {238, "ce"}};
   for (TZVRTFFont& f : FFonts)
     for (const auto& s : suffixes) {

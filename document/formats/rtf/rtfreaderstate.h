@@ -61,7 +61,13 @@ enum class TRTFrds : std::uint8_t {
 enum class TRTFris : std::uint8_t { risNorm, risBin, risHex };
 
 enum class TZVRTFBiDiMode : std::uint8_t { rtf_bidi_Unspecified, rtf_bidi_LTR, rtf_bidi_RTL };
-enum class TZVRTFAlignment : std::uint8_t { rtf_al_Left, rtf_al_Right, rtf_al_Center, rtf_al_Justify, rtf_al_Distribute };
+enum class TZVRTFAlignment : std::uint8_t {
+  rtf_al_Left,
+  rtf_al_Right,
+  rtf_al_Center,
+  rtf_al_Justify,
+  rtf_al_Distribute
+};
 enum class TZVRTFUnderlineType : std::uint8_t {
   rtf_zvut_Normal,
   rtf_zvut_Thick,
@@ -112,7 +118,13 @@ enum class TZVRTFCurrentBorderType : std::uint8_t { rtf_bt_Char, rtf_bt_Para, rt
 enum class TZVRTFSide : std::uint8_t { rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom };
 enum class TZVRTFSideEx : std::uint8_t { rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom, rtf_side_All };
 enum class TZVRTFParaWidowOrphanControl : std::uint8_t { rtf_woc_Default, rtf_woc_On, rtf_woc_Off };
-enum class TZVRTFSectionBreakType : std::uint8_t { rtf_sbk_None, rtf_sbk_Column, rtf_sbk_Even, rtf_sbk_Odd, rtf_sbk_Page };
+enum class TZVRTFSectionBreakType : std::uint8_t {
+  rtf_sbk_None,
+  rtf_sbk_Column,
+  rtf_sbk_Even,
+  rtf_sbk_Odd,
+  rtf_sbk_Page
+};
 enum class TZVRTFPageNumberFormat : std::uint8_t {
   rtf_pg_Decimal,
   rtf_pg_UpperRoman,

@@ -16,6 +16,11 @@
 // read F into that header or footer, set up as the main document over its style sheet. Hyperlinks
 // keep their target as the item's tag and write it back.
 //
+// IN ".rtf" is read with the program's RTF import settings (both style modes add what is missing,
+// notes ignored, links kept as written, style templates on) and IN's folder as the base path of
+// linked pictures; --winhelp keeps hidden text and notes as the WinHelp importer does. A failed
+// read prints the result code's name ("rtf_ec_UnmatchedBrace") and exits 1.
+//
 // OUT ".docx": set up and given headers and footers as for ".rtf"; with SOURCE_DATE_EPOCH set, every
 // entry of the archive carries that time (unless -o zip-time=N says otherwise), so two runs give
 // the same bytes.
@@ -48,7 +53,7 @@ void Print(FILE* aFile, const QString& aText) {
 int Usage() {
   Print(stderr, QStringLiteral("usage: docconv [-i key=value]... [-o key=value]... [--rtf-options=N] [--templates=0|1] "
                                "[--seed=N] [--header=F] [--footer=F] [--first-header=F] [--first-footer=F] "
-                               "[--even-header=F] [--even-footer=F] IN OUT\nformats: ") +
+                               "[--even-header=F] [--even-footer=F] [--winhelp] IN OUT\nformats: ") +
                     TZVFormatRegistry::Global().Names().join(QStringLiteral(", ")));
   return 2;
 }
@@ -71,6 +76,7 @@ struct TRtfSetup {
   bool Templates = true;
   std::uint64_t Seed = 1;
   QMap<QString, QString> HeaderFooterFiles;
+  bool WinHelp = false;
 };
 
 const QStringList& HeaderFooterOptions() {
@@ -83,6 +89,10 @@ const QStringList& HeaderFooterOptions() {
 // "--name=value"; false for an unknown name or a bad number.
 bool AddRtfOption(TRtfSetup& aSetup, const QString& aArg) {
   const qsizetype eq = aArg.indexOf(u'=');
+  if (aArg == u"--winhelp") {
+    aSetup.WinHelp = true;
+    return true;
+  }
   if (!aArg.startsWith(QStringLiteral("--")) || eq < 0) return false;
   const QString name = aArg.mid(2, eq - 2), value = aArg.mid(eq + 1);
   bool ok = true;
@@ -130,9 +140,9 @@ int main(int argc, char** argv) {
 
   // A DOCX output is set up as the report control too.
   const bool asReport = files[1].endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) ||
-                     files[1].endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
-  if (files[1].endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive) && !writeOptions.Has(QStringLiteral("zip-time")) &&
-      qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
+                        files[1].endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
+  if (files[1].endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive) &&
+      !writeOptions.Has(QStringLiteral("zip-time")) && qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
     writeOptions.Set(QStringLiteral("zip-time"), qEnvironmentVariable("SOURCE_DATE_EPOCH"));
   // Identifiers made while reading (list ids) are the same on every run.
   vlx::model::SetZVEnvironment(std::make_shared<vlx::model::TZVSeededEnvironment>(asReport ? rtf.Seed : 1));
@@ -151,6 +161,13 @@ int main(int argc, char** argv) {
     writeOptions.Set(QStringLiteral("path"), QFileInfo(files[1]).absolutePath());
   std::vector<std::unique_ptr<vlx::model::TZVRootData>> headersFooters;
   if (asReport) SetUpLikeTheReport(data, rtf);
+  if (files[0].endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
+    data.RootProperties()->UseStyleTemplates = true;
+    if (!readOptions.Has(QStringLiteral("program"))) readOptions.Set(QStringLiteral("program"), QStringLiteral("1"));
+    if (rtf.WinHelp) readOptions.Set(QStringLiteral("winhelp"), QStringLiteral("1"));
+    if (!readOptions.Has(QStringLiteral("base-path")))
+      readOptions.Set(QStringLiteral("base-path"), QFileInfo(files[0]).absolutePath() + u'/');
+  }
   QString step = QStringLiteral("reading ") + files[0];
   try {
     if (asReport)

@@ -208,3 +208,34 @@ TEST(Docconv, ReadsAndWritesTheXmlForm) {
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
 }
+
+// The text output: UTF-16 after its byte-order mark.
+QString TextOutput(const QString& aFileName) {
+  QFile file(aFileName);
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
+  const QByteArray bytes = file.readAll().mid(2);
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2).trimmed();
+}
+
+TEST(Docconv, ReadsRtfWithTheProgramsSettings) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("hidden.rtf")), out = dir.filePath(QStringLiteral("hidden.txt"));
+  QFile file(in);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\\rtf1 a{\\v b\\par}c}");
+  file.close();
+  TRun run = Docconv({in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_EQ(TextOutput(out), QStringLiteral("ac"));
+  run = Docconv({QStringLiteral("--winhelp"), in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_TRUE(TextOutput(out).startsWith(QStringLiteral("ab"))) << TextOutput(out).toStdString();
+  const QString broken = dir.filePath(QStringLiteral("broken.rtf"));
+  QFile b(broken);
+  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+  b.write("{\\rtf1 a");
+  b.close();
+  run = Docconv({broken, out});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Error.contains(QStringLiteral("rtf_ec_UnmatchedBrace"))) << run.Error.toStdString();
+}

@@ -5,8 +5,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -223,7 +223,8 @@ TEST(RtfReader, TableEvents) {
             QStringLiteral("start;P:A;cell;P:B;cell;row;forced"));
   EXPECT_EQ(Events("{\\rtf1\\trowd\\cellx1000\\intbl A\\cell lost\\row\\pard after}").join(u';'),
             QStringLiteral("start;P:A;cell;row;end;P:after"));
-  EXPECT_EQ(Events("{\\rtf1\\intbl\\itap2 x\\nestcell}").join(u';'), QStringLiteral("start;start;P:x;cell;forced;forced"));
+  EXPECT_EQ(Events("{\\rtf1\\intbl\\itap2 x\\nestcell}").join(u';'),
+            QStringLiteral("start;start;P:x;cell;forced;forced"));
   // \itap above 64 counts as 64.
   const QStringList deep = Events("{\\rtf1\\intbl\\itap1000000000 x}");
   EXPECT_EQ(deep.count(QStringLiteral("start")), 64);
@@ -375,8 +376,7 @@ TEST(RtfReader, Pictures) {
   wmf += QByteArray("\x03\x00\x00\x00\x00\x00", 6);
   TRecorder w;
   w.Pictures = true;
-  ASSERT_EQ(w.Read("{\\rtf1 {\\pict\\wmetafile8\\picw2540\\pich1270 " + Hex(wmf) + "}}"),
-            TZVRTFErrorCode::rtf_ec_OK);
+  ASSERT_EQ(w.Read("{\\rtf1 {\\pict\\wmetafile8\\picw2540\\pich1270 " + Hex(wmf) + "}}"), TZVRTFErrorCode::rtf_ec_OK);
   ASSERT_EQ(w.Log.size(), 1);
   EXPECT_TRUE(w.Log[0].startsWith(QStringLiteral("picture "))) << w.Log[0].toStdString();
   EXPECT_TRUE(w.Log[0].endsWith(QStringLiteral("1440x720"))) << w.Log[0].toStdString();
