@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "document/formats/rtf/rtfimport.h"
+#include "document/model/zvroot.h"
+#include "platform/rtl/streams.h"
+
 namespace vlx::generation {
 
 int TVlxPdfRichText::Paginate(vlx::canvas::IZVCanvas& aCanvas, const QSizeF& aPageSize, int) {
@@ -19,9 +23,18 @@ void TVlxPdfRichText::DrawPage(int aPage, vlx::canvas::IZVCanvas& aCanvas, const
 namespace {
 class TRtfLoader : public vlx::pdf::IpwRichTextLoader {
  public:
-  std::unique_ptr<vlx::pdf::IpwRichTextDocument> LoadRtf(const QByteArray&) override {
-    throw vlx::pdf::EInvalidRichText(
-        QStringLiteral("Rich text cannot be exported to PDF: the RTF reader of the document formats is not available"));
+  // The RTF read with the program's settings into the document of a new rich text.
+  std::unique_ptr<vlx::pdf::IpwRichTextDocument> LoadRtf(const QByteArray& aRtf) override {
+    auto text = std::make_unique<TVlxPdfRichText>();
+    vlx::formats::TZVRTFReaderProperties props(&text->Document());
+    vlx::formats::SetProgramRTFReadingSettings(props);
+    vlx::rtl::TBytesStream in(aRtf);
+    const vlx::formats::TZVRTFErrorCode code = props.ReadFromStream(in, text->Document(), false);
+    if (code != vlx::formats::TZVRTFErrorCode::rtf_ec_OK)
+      throw vlx::pdf::EInvalidRichText(
+          QStringLiteral("Rich text cannot be exported to PDF: the RTF could not be read (%1)")
+              .arg(vlx::formats::RTFErrorCodeName(code)));
+    return text;
   }
 };
 }  // namespace

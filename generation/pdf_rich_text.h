@@ -22,8 +22,9 @@ class TVlxPdfRichText : public vlx::pdf::IpwRichTextDocument {
   int FPageHeight = 0;
 };
 
-// Installs the engine's RTF loader once: until the document formats can read RTF it refuses with a
-// message that names what is missing.
+// Installs the engine's RTF loader once: it reads the RTF with the program's settings; RTF that
+// cannot be read raises EInvalidRichText "Rich text cannot be exported to PDF: the RTF could not be
+// read (<result code>)".
 void RegisterPdfRichText();
 
 }  // namespace vlx::generation

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/formats/xml/xmlcomponent.h"
+#include "document/formats/rtf/rtfimport.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
@@ -579,8 +580,30 @@ bool TCustomZediVeruEdit::InsertZVF(vlx::rtl::TStream& aStream) {
   return ok && inserted > 0;
 }
 
-bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream&) {
-  throw EZediVeruEditError(QStringLiteral("RTF cannot be inserted at the caret: the RTF reader is not available"));
+bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
+  if (!CanChange()) return false;
+  TUpdateGuard guard(*this);
+  DeleteSelection();
+  TCustomZVData& data = InnermostDocument();
+  const TInsertionPoint point = PrepareInsertion();
+  int index = point.Index;
+  const int before = data.ItemCount();
+  formats::InstallRTFReading();
+  auto& props = *static_cast<formats::TZVRTFReaderProperties*>(RVData().GetRTFProperties());
+  const auto mode = [](TZVReaderStyleMode aMode) {
+    return aMode == TZVReaderStyleMode::zvrsAddIfNeeded ? formats::TZVReaderStyleMode::zvrsAddIfNeeded
+                                                        : formats::TZVReaderStyleMode::zvrsUseClosest;
+  };
+  props.ParaStyleMode = mode(RTFReadProperties.ParaStyleMode);
+  props.TextStyleMode = mode(RTFReadProperties.TextStyleMode);
+  props.IgnoreNotes = RTFReadProperties.IgnoreNotes;
+  props.BasePathLinks = RTFReadProperties.BasePathLinks;
+  props.AutoHideTableGridLines = RTFReadProperties.AutoHideTableGridLines;
+  const formats::TZVRTFErrorCode code = props.InsertFromStreamEd(aStream, data, index);
+  const int inserted = data.ItemCount() - before;
+  if (inserted > 0) FinishInsertion(index >= 0 ? index : point.Index, inserted, point);
+  else NormalizeRange(point.Index - 1, point.Index);
+  return code == formats::TZVRTFErrorCode::rtf_ec_OK && inserted > 0;
 }
 
 bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement) {

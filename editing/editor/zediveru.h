@@ -198,8 +198,9 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   bool InsertZVF(vlx::rtl::TStream& aStream);
   // One item (the editor takes it); aText is its name or text.
   bool InsertItem(const QString& aText, std::unique_ptr<vlx::model::TCustomZVItemInfo> aItem);
-  // Not available yet: raise EZediVeruEditError naming the missing reader.
-  [[noreturn]] bool InsertRTF(vlx::rtl::TStream& aStream);
+  // RTF from the stream's position, read with RTFReadProperties; false when nothing was inserted
+  // or the read failed (what was read before the failure stays).
+  bool InsertRTF(vlx::rtl::TStream& aStream);
   // The XML form (root element aRootElement), its styles merged as a ZVF insertion merges them;
   // EZediVeruXMLError "No root element" when the stream has none.
   bool InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement = QStringLiteral("zvxml"));

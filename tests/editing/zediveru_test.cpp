@@ -187,7 +187,12 @@ TEST(ZediVeruEdit, ZvfAtTheCaretMergesItsStylesAndKeepsTheRest) {
   vlx::rtl::TBytesStream empty;
   EXPECT_FALSE(e.Edit.InsertZVF(empty));
   vlx::rtl::TBytesStream rtf(QByteArrayLiteral("{\\rtf1 x}"));
-  EXPECT_THROW(e.Edit.InsertRTF(rtf), EZediVeruEditError);
+  e.Edit.SetCaret(0, 0);
+  ASSERT_TRUE(e.Edit.InsertRTF(rtf));
+  EXPECT_EQ(Dump(e.Data()), QStringLiteral("xone|twoaone|twobc"));
+  vlx::rtl::TBytesStream broken(QByteArrayLiteral("{\\rtf1 y"));
+  EXPECT_FALSE(e.Edit.InsertRTF(broken));
+  rtf.SetPosition(0);
   EXPECT_THROW(e.Edit.InsertXML(rtf), vlx::formats::xml::EZediVeruXMLError);
 }
 

@@ -29,17 +29,16 @@ TEST(PdfRichTextTest, ALongDocumentTakesAsManyPagesAsItNeeds) {
     EXPECT_TRUE(all.contains(QStringLiteral("Line %1 ").arg(i)) || all.contains(QStringLiteral("%1 of").arg(i))) << i;
 }
 
-TEST(PdfRichTextTest, ExportNamesTheMissingReader) {
+TEST(PdfRichTextTest, ExportNamesTheUnreadableRtf) {
   vlx::generation::RegisterPdfRichText();
   testing::TRecordingEngine engine;
   engine.BeginDoc();
   try {
-    engine.ExportRichText(QByteArray("{\\rtf1 Hello}"), 0, 0, 5, 5, 0, -1, 0xFFFFFF);
+    engine.ExportRichText(QByteArray("{\\rtf1 Hello"), 0, 0, 5, 5, 0, -1, 0xFFFFFF);
     ADD_FAILURE() << "no error";
   } catch (const EInvalidRichText& e) {
-    EXPECT_EQ(
-        e.Message(),
-        QStringLiteral("Rich text cannot be exported to PDF: the RTF reader of the document formats is not available"));
+    EXPECT_EQ(e.Message(), QStringLiteral("Rich text cannot be exported to PDF: the RTF could not be read "
+                                          "(rtf_ec_UnmatchedBrace)"));
   }
   engine.EndDoc();
   SetRichTextLoader(nullptr);

@@ -10,6 +10,7 @@
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvpagefield.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvseq.h"
@@ -112,6 +113,7 @@ class TZVRTFImport {
   void Table(TZVRTFTableEventKind aKind, bool& aProcessed);
   void HeaderFooter(TZVRTFHeaderFooterType aType, bool aStarting, bool& aSupported);
   void InsertLabelItem(std::unique_ptr<TCustomZVItemInfo> aItem, TZVRTFPosition aPos);
+  void Note(TZVRTFNoteEventType aWhat, TZVRTFPosition aPos);
   // tables
   void StartTable();
   void EndCell();
@@ -142,6 +144,14 @@ class TZVRTFImport {
   bool IgnoreLists = false;
   int LastMarkerIndex = -1;
   std::map<int, int> OverrideToListStyle;
+  // Notes being read: the document to return to and the note item (in that document's items).
+  struct TNoteContext {
+    TCustomZVData* PrevZVData = nullptr;
+    TCustomZVNoteItemInfo* Note = nullptr;
+  };
+  std::vector<TNoteContext> Notes;
+  // A mark (\chftn) of the main text waits for its note: its text style, -1 when none.
+  int PendingMarkStyle = -1;
   bool ListsFromOverrides = false;
 };
 
@@ -264,6 +274,8 @@ void TZVRTFImport::Prepare() {
   }
   if (!P.IgnoreTables)
     R.OnTable = [this](TZVRTFReader&, TZVRTFTableEventKind k, bool& processed) { Table(k, processed); };
+  if (!P.IgnoreNotes)
+    R.OnNote = [this](TZVRTFReader&, TZVRTFNoteEventType aWhat, TZVRTFPosition aPos) { Note(aWhat, aPos); };
   R.OnRequiredPageBreak = [this](TZVRTFReader&) {
     PageBreak = true;
     PageBreakZVData = CurrentZVData;
@@ -341,8 +353,10 @@ void TZVRTFImport::Prepare() {
 }
 
 void TZVRTFImport::Finish() {
-  // Tables still open after a failed read are built with what they hold.
+  // Tables and notes still open after a failed read keep what they hold.
   while (!Tables.empty()) EndTable(true);
+  if (!Notes.empty()) CurrentZVData = Notes.front().PrevZVData;
+  Notes.clear();
 }
 
 // ---- styles ----
@@ -857,6 +871,83 @@ void TZVRTFImport::HeaderFooter(TZVRTFHeaderFooterType aType, bool aStarting, bo
   Style = CurrentZVData->GetZVStyle();
 }
 
+// ---- notes ----
+
+void TZVRTFImport::Note(TZVRTFNoteEventType aWhat, TZVRTFPosition aPos) {
+  aPos = Rule(aPos);
+  switch (aWhat) {
+    case TZVRTFNoteEventType::rtf_ne_Character:
+      if (!Notes.empty() && CurrentZVData == &Notes.back().Note->Document()) {
+        // The mark inside the note shows the note's number.
+        const int para = GetParaNoForPosition(aPos);
+        auto mark = std::make_unique<TZVNoteReferenceItemInfo>(CurrentZVData, GetTextStyleNo(true, para));
+        mark->ParaNo = para;
+        InsertLabelItem(std::move(mark), aPos);
+      } else {
+        PendingMarkStyle = GetTextStyleNo(true, GetParaNoForPosition(aPos));
+      }
+      break;
+    case TZVRTFNoteEventType::rtf_ne_Start: {
+      QString literal;
+      int style = PendingMarkStyle;
+      if (style < 0) {
+        // A literal mark: the last character of the text before the note.
+        const int last = CurrentZVData == ZVData ? InsertPoint - 1 : CurrentZVData->ItemCount() - 1;
+        if (last >= 0 && !(CurrentZVData == ZVData && FirstTime)) {
+          TCustomZVItemInfo* item = CurrentZVData->GetItem(last);
+          if (item->StyleNo >= 0 && !item->ItemText.isEmpty()) {
+            literal = item->ItemText.right(1);
+            item->ItemText.chop(1);
+            style = item->StyleNo;
+          }
+        }
+        if (style < 0) style = GetTextStyleNo(true, GetParaNoForPosition(aPos));
+      }
+      PendingMarkStyle = -1;
+      const TZVRTFPosition pos = aPos == TZVRTFPosition::rtf_ts_NewPara ? aPos : TZVRTFPosition::rtf_ts_ContinuePara;
+      const int para = GetParaNoForPosition(pos);
+      auto note = std::make_unique<TZVFootnoteItemInfo>(CurrentZVData, style, 1, false);
+      note->ParaNo = para;
+      if (!literal.isEmpty()) note->FormatString = literal;
+      TCustomZVNoteItemInfo* raw = note.get();
+      InsertLabelItem(std::move(note), pos);
+      Notes.push_back({CurrentZVData, raw});
+      CurrentZVData = &raw->Document();
+      break;
+    }
+    case TZVRTFNoteEventType::rtf_ne_EndNote: {
+      if (Notes.empty() || CurrentZVData != &Notes.back().Note->Document()) break;
+      TNoteContext& n = Notes.back();
+      TCustomZVData& parent = *n.PrevZVData;
+      const int at = parent.GetItemNo(n.Note);
+      if (at < 0 || n.Note->Document().ItemCount() > 0) break;
+      auto endnote = std::make_unique<TZVEndnoteItemInfo>(&parent, n.Note->AssociatedTextStyleNo(), 1, false);
+      endnote->ParaNo = n.Note->ParaNo;
+      endnote->ItemOptions = n.Note->ItemOptions;
+      endnote->FormatString = n.Note->FormatString;
+      endnote->Tag = n.Note->Tag;
+      endnote->SeqName = QStringLiteral("@endnote@");
+      TCustomZVNoteItemInfo* raw = endnote.get();
+      parent.DeleteItems(at, 1);
+      QString text;
+      TCustomZVItemInfo* item = endnote.release();
+      bool full = false;
+      int listNo = -1;
+      int index = at;
+      parent.InsertFirstZVFItem(index, text, item, false, full, listNo);
+      n.Note = raw;
+      CurrentZVData = &raw->Document();
+      break;
+    }
+    case TZVRTFNoteEventType::rtf_ne_End:
+      if (Notes.empty()) break;
+      CurrentZVData->MassSimpleConcateAll();
+      CurrentZVData = Notes.back().PrevZVData;
+      Notes.pop_back();
+      break;
+  }
+}
+
 // ---- lists ----
 
 int TZVRTFImport::ListStyleForOverride(int aOverrideIndex) {
@@ -1059,8 +1150,13 @@ void TZVRTFImport::BuildTable(TTableContext& t, TCustomZVData& aTarget) {
   for (int r = 0; r < rows; ++r) {
     TRtfScratchRow& row = t.Rows[static_cast<std::size_t>(r)];
     int left = column(row.LeftTw);
+    TZVTableCellData* lastTarget = nullptr;
     for (TRtfScratchCell& cell : row.Cells) {
-      if (left >= cols) left = cols - 1;
+      // A cell past the row's boundaries (or past the last column) adds its content to the last cell.
+      if (left >= cols || owner[r][left] >= 0) {
+        if (lastTarget) MoveItems(*cell.Content, *lastTarget);
+        continue;
+      }
       int right = std::max(left + 1, column(std::max(cell.Props.RightBoundaryTw, row.LeftTw + 1)));
       if (cell.Props.HMerge == TZVRTFCellMerge::rtf_cm_Merged && left > 0 && owner[r][left - 1] >= 0) {
         // merged into the cell before it: its content joins that cell
@@ -1075,6 +1171,7 @@ void TZVRTFImport::BuildTable(TTableContext& t, TCustomZVData& aTarget) {
       for (int c = left; c < std::min(right, cols); ++c) owner[r][c] = left;
       vmerged[r][left] = cell.Props.VMerge == TZVRTFCellMerge::rtf_cm_Merged;
       target->Clear();
+      lastTarget = target;
       MoveItems(*cell.Content, *target);
       if (target->ItemCount() == 0) target->AddNL(QString(), 0, p0);
       target->Color = cell.Props.Color;

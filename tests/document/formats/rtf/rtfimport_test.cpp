@@ -15,6 +15,7 @@
 #include "document/model/zvenvironment.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
@@ -274,6 +275,30 @@ TEST(RtfImport, PicturesAndTheEntryPoints) {
   vlx::rtl::TBytesStream bad(QByteArray("{\\rtf1 x"));
   EXPECT_FALSE(s.Data.LoadRTFFromStream(bad));
   EXPECT_FALSE(s.Data.LoadRTF(dir.filePath(QStringLiteral("missing.rtf"))));
+}
+
+TEST(RtfImport, NotesWhenNotIgnored) {
+  TDoc d;
+  d.Props().IgnoreNotes = false;
+  ASSERT_EQ(d.Read("{\\rtf1 a\\chftn{\\footnote\\chftn  note one}b x*{\\footnote literal}"
+                   "{\\footnote\\ftnalt end}c}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  QStringList items;
+  for (int i = 0; i < d.Data.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = d.Data.GetItem(i);
+    if (auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(item))
+      items << item->ItemClassName() + u'(' + note->FormatString + u':' + Paragraphs(note->Document()).join(u';') +
+                   u')';
+    else items << item->ItemText;
+  }
+  EXPECT_EQ(items.join(u'|'), QStringLiteral("a|TZVFootnoteItemInfo(: note one)|b x|TZVFootnoteItemInfo(*:literal)|"
+                                             "TZVEndnoteItemInfo(:end)|c"));
+  auto* first = dynamic_cast<TCustomZVNoteItemInfo*>(d.Data.GetItem(1));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(dynamic_cast<TZVNoteReferenceItemInfo*>(first->Document().GetItem(0)), nullptr);
+  TDoc ignored;
+  ASSERT_EQ(ignored.Read("{\\rtf1 a\\chftn{\\footnote\\chftn n}b}"), TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_EQ(Paragraphs(ignored.Data).join(u';'), QStringLiteral("ab"));
 }
 
 TEST(RtfImport, SettingsObject) {
