@@ -2,6 +2,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "document/formats/rtf/rtfreader.h"
 #include "document/model/zvgraphics.h"
@@ -166,6 +167,16 @@ QByteArray DdbToDib(const TZVRTFPicture& p) {
     std::copy_n(p.Data.constData() + row * stride, std::min(stride, dibStride), pixels.data() + row * dibStride);
   const QByteArray dib = info + pixels;
   return BitmapFileHeader(dib) + dib;
+}
+
+// The numbering a field code names after "\\* " (or else after "\\*"): the first of aNames, in
+// their order, that follows the switch; aDefault when none does.
+template <class T, std::size_t N>
+T NumberingSwitch(const QString& aCode, const std::pair<const char*, T> (&aNames)[N], T aDefault) {
+  for (const char* prefix : {"\\* ", "\\*"})
+    for (const auto& k : aNames)
+      if (aCode.contains(QLatin1String(prefix) + QLatin1String(k.first))) return k.second;
+  return aDefault;
 }
 
 int RoundHalfEven(double v) { return static_cast<int>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0)); }
@@ -545,24 +556,11 @@ TZVRTFErrorCode TZVRTFReader::ReadSeqField(const QString& aCode) {
   const QString name = GetFieldCommandValueEx(code, start, len, true);
   if (len > 0) code.remove(start - 1, len);
   code.remove(0, 3);
-  TZVRTFSeqType type = TZVRTFSeqType::rtf_seqDecimal;
-  static const struct {
-    const char* Name;
-    TZVRTFSeqType Type;
-  } kinds[] = {{"alphabetic", TZVRTFSeqType::rtf_seqLowerAlpha},
-               {"ALPHABETIC", TZVRTFSeqType::rtf_seqUpperAlpha},
-               {"roman", TZVRTFSeqType::rtf_seqLowerRoman},
-               {"ROMAN", TZVRTFSeqType::rtf_seqUpperRoman}};
-  bool found = false;
-  for (const char* prefix : {"\\* ", "\\*"}) {
-    for (const auto& k : kinds)
-      if (code.contains(QLatin1String(prefix) + QLatin1String(k.Name))) {
-        type = k.Type;
-        found = true;
-        break;
-      }
-    if (found) break;
-  }
+  static const std::pair<const char*, TZVRTFSeqType> kinds[] = {{"alphabetic", TZVRTFSeqType::rtf_seqLowerAlpha},
+                                                                {"ALPHABETIC", TZVRTFSeqType::rtf_seqUpperAlpha},
+                                                                {"roman", TZVRTFSeqType::rtf_seqLowerRoman},
+                                                                {"ROMAN", TZVRTFSeqType::rtf_seqUpperRoman}};
+  const TZVRTFSeqType type = NumberingSwitch(code, kinds, TZVRTFSeqType::rtf_seqDecimal);
   bool reset = false;
   int startFrom = 0;
   const qsizetype r = code.indexOf(QLatin1String("\\r "));
@@ -589,24 +587,11 @@ TZVRTFErrorCode TZVRTFReader::ReadPageField(const QString& aCode, bool aCount) {
   const QLatin1String keyword(aCount ? "NUMPAGES" : "PAGE");
   if (!upper.startsWith(keyword)) return EC::rtf_ec_OK;
   const QString code = aCode.mid(keyword.size());
-  static const struct {
-    const char* Name;
-    TZVRTFPageNumberType Type;
-  } kinds[] = {
-      {"ROMAN", TZVRTFPageNumberType::rtf_pntUpperRoman},       {"roman", TZVRTFPageNumberType::rtf_pntLowerRoman},
-      {"ALPHABETIC", TZVRTFPageNumberType::rtf_pntUpperAlpha},  {"alphabetic", TZVRTFPageNumberType::rtf_pntLowerAlpha},
-      {"ArabicDash", TZVRTFPageNumberType::rtf_pntDecimalDash}, {"Arabic", TZVRTFPageNumberType::rtf_pntDecimal}};
-  TZVRTFPageNumberType type = TZVRTFPageNumberType::rtf_pntDefault;
-  bool found = false;
-  for (const char* prefix : {"\\* ", "\\*"}) {
-    for (const auto& k : kinds)
-      if (code.contains(QLatin1String(prefix) + QLatin1String(k.Name))) {
-        type = k.Type;
-        found = true;
-        break;
-      }
-    if (found) break;
-  }
+  using N = TZVRTFPageNumberType;
+  static const std::pair<const char*, N> kinds[] = {
+      {"ROMAN", N::rtf_pntUpperRoman},      {"roman", N::rtf_pntLowerRoman},       {"ALPHABETIC", N::rtf_pntUpperAlpha},
+      {"alphabetic", N::rtf_pntLowerAlpha}, {"ArabicDash", N::rtf_pntDecimalDash}, {"Arabic", N::rtf_pntDecimal}};
+  const N type = NumberingSwitch(code, kinds, N::rtf_pntDefault);
   const auto& event = aCount ? OnNewPageCount : OnNewPageNumber;
   if (!event) return EC::rtf_ec_OK;
   return RaiseFieldEvent([&] { event(*this, FPosition, type); });

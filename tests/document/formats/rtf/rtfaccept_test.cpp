@@ -14,6 +14,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/rtf/rtfimportdoc.h"
 #include "tests/document/golden/golden.h"
 
 using namespace vlx::model;
@@ -66,19 +67,7 @@ void Collect(TCustomZVData& aData, TZVStyle& aStyle, TContent& c) {
   }
 }
 
-struct TAcceptDoc {
-  TZVStyle Sheet;
-  TZVRootData Data{&Sheet};
-  TAcceptDoc() {
-    InstallRTFReading();
-    Data.RootProperties()->UseStyleTemplates = true;
-    SetProgramRTFReadingSettings(Props());
-  }
-  TZVRTFReaderProperties& Props() { return *static_cast<TZVRTFReaderProperties*>(Data.GetRTFProperties()); }
-  TZVRTFErrorCode Read(const QByteArray& aRtf) {
-    vlx::rtl::TBytesStream in(aRtf);
-    return Props().ReadFromStream(in, Data, false);
-  }
+struct TAcceptDoc : vlx::testing::TRtfImportDoc {
   TContent Content() {
     TContent c;
     Collect(Data, Sheet, c);

@@ -22,6 +22,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/rtf/rtfimportdoc.h"
 #include "tests/document/golden/golden.h"
 
 using namespace vlx::model;
@@ -29,20 +30,7 @@ using namespace vlx::formats;
 
 namespace {
 
-struct TDoc {
-  TZVStyle Sheet;
-  TZVRootData Data{&Sheet};
-  TDoc() {
-    InstallRTFReading();
-    Data.RootProperties()->UseStyleTemplates = true;
-    SetProgramRTFReadingSettings(Props());
-  }
-  TZVRTFReaderProperties& Props() { return *static_cast<TZVRTFReaderProperties*>(Data.GetRTFProperties()); }
-  TZVRTFErrorCode Read(const QByteArray& aRtf) {
-    vlx::rtl::TBytesStream in(aRtf);
-    return Props().ReadFromStream(in, Data, false);
-  }
-};
+using TDoc = vlx::testing::TRtfImportDoc;
 
 // The paragraphs of a document, each item's text joined (line breaks as "|").
 QStringList Paragraphs(TCustomZVData& aData) {
