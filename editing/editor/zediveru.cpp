@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/formats/xml/xmlcomponent.h"
 #include "document/formats/rtf/rtfimport.h"
+#include "document/formats/xml/xmlcomponent.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
