@@ -91,14 +91,19 @@ QByteArray TpwCustomPDFEngine::FormatPdfNumber(double aValue) {
   return text;
 }
 
-QByteArray TpwCustomPDFEngine::FormatCreationTime(const QDateTime& aLocalTime) {
+QByteArray TpwCustomPDFEngine::FormatUtcOffset(const QDateTime& aLocalTime, char aSeparator, bool aClosing) {
   // The offset of that moment, daylight saving included.
-  const int offsetMinutes = aLocalTime.offsetFromUtc() / 60;
-  const int magnitude = std::abs(offsetMinutes);
-  const char sign = offsetMinutes < 0 ? '-' : '+';
-  return "D:" + aLocalTime.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + sign +
-         QByteArray::number(magnitude / 60).rightJustified(2, '0') + "'" +
-         QByteArray::number(magnitude % 60).rightJustified(2, '0') + "'";
+  const int minutes = aLocalTime.offsetFromUtc() / 60;
+  const int magnitude = std::abs(minutes);
+  QByteArray text = (minutes < 0 ? "-" : "+") + QByteArray::number(magnitude / 60).rightJustified(2, '0') + aSeparator +
+                    QByteArray::number(magnitude % 60).rightJustified(2, '0');
+  if (aClosing) text += aSeparator;
+  return text;
+}
+
+QByteArray TpwCustomPDFEngine::FormatCreationTime(const QDateTime& aLocalTime) {
+  return "D:" + aLocalTime.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+         FormatUtcOffset(aLocalTime, '\'', true);
 }
 
 QByteArray TpwCustomPDFEngine::GetIdASstring(const QString& aFileName, const QString& aCurrentTime) {

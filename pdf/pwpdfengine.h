@@ -75,6 +75,8 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   // The creation date text "D:yyyymmddhhnnss+hh'mm'" of a local time with its UTC offset
   // (daylight saving included).
   static QByteArray FormatCreationTime(const QDateTime& aLocalTime);
+  // "+hh'mm'" (aSeparator "'", closed) or "+hh:mm" for the moment's offset from UTC.
+  static QByteArray FormatUtcOffset(const QDateTime& aLocalTime, char aSeparator, bool aClosing);
   // "Vellarix " and the version: the information dictionary's producer.
   static QString ProducerText();
 

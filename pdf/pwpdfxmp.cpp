@@ -18,11 +18,8 @@ QByteArray XmlEscaped(const QString& aText) { return aText.toHtmlEscaped().toUtf
 // "yyyy-mm-ddThh:nn:ss" and the UTC offset of that moment ("+hh:mm").
 QByteArray XmpTimestamp() {
   const QDateTime now = vlx::rtl::DateTimeToQDateTime(vlx::rtl::Environment().Now());
-  const int minutes = now.offsetFromUtc() / 60;
-  const int magnitude = std::abs(minutes);
-  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + (minutes < 0 ? '-' : '+') +
-         QByteArray::number(magnitude / 60).rightJustified(2, '0') + ":" +
-         QByteArray::number(magnitude % 60).rightJustified(2, '0');
+  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
+         TpwCustomPDFEngine::FormatUtcOffset(now, ':', false);
 }
 
 }  // namespace

@@ -153,6 +153,12 @@ TEST_F(PdfWriterTest, CreationDateCarriesTheOffsetOfThatMoment) {
       {QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone("Europe/Berlin")), "D:20260101120000+01'00'"},
   };
   for (const auto& c : cases) EXPECT_EQ(TpwCustomPDFEngine::FormatCreationTime(c.When), QByteArray(c.Text));
+  // The XMP dates' form.
+  const QDate day(2026, 1, 2);
+  EXPECT_EQ(TpwCustomPDFEngine::FormatUtcOffset(QDateTime(day, QTime(0, 0), QTimeZone(-5 * 3600)), ':', false),
+            QByteArray("-05:00"));
+  EXPECT_EQ(TpwCustomPDFEngine::FormatUtcOffset(QDateTime(day, QTime(0, 0), QTimeZone(5 * 3600 + 1800)), ':', false),
+            QByteArray("+05:30"));
 }
 
 TEST_F(PdfWriterTest, InformationDictionaryAndCompression) {
