@@ -25,7 +25,8 @@ namespace vlx::pdf {
 class TpwPDFEncryption;
 class TpwPDFFont;
 
-// One outline entry: a page position (Y in input units from the page top) or a web link.
+// One outline entry: a page position (X, Y in the measurement unit from the page's top left, as
+// the drawing and the link rectangles) or a web link.
 struct TpwTOCItem {
   QString Title;
   int ParentNode = -1;
