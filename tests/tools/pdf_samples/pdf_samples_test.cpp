@@ -86,6 +86,7 @@ TEST_F(PdfSamplesTest, EncryptionLevelsPermissionsAndPasswords) {
         Tool(QStringLiteral("pdftotext"),
              {QStringLiteral("-upw"), QStringLiteral("u1"), Sample(c.Name), QStringLiteral("-")}, FDir->path());
     EXPECT_EQ(text.exitCode, 0) << text.output.toStdString();
+    EXPECT_TRUE(text.output.contains(QStringLiteral("Encrypted sample"))) << text.output.toStdString();
     const TProgramRun info =
         Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("u1"), Sample(c.Name)}, FDir->path());
     EXPECT_TRUE(InfoField(info.output, QStringLiteral("Producer")).startsWith(QStringLiteral("Vellarix 6.")))
