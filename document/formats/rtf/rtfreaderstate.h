@@ -370,7 +370,11 @@ class TZVRTFRowProperties {
   // Every field but Heading.
   void Assign(const TZVRTFRowProperties& aSource);
   void FinalizeCells();
-  TZVRTFCellProperties& LastCellProps() { return CellProps.back(); }
+  // The cell that cell keywords change; a definition left without cells (after a row end) gets one.
+  TZVRTFCellProperties& LastCellProps() {
+    if (CellProps.empty()) CellProps.emplace_back();
+    return CellProps.back();
+  }
   int GetPaddingTw(TZVRTFSide aSide) const { return PaddingTw[static_cast<int>(aSide)]; }
   int GetSpacingTw(TZVRTFSide aSide) const { return SpacingTw[static_cast<int>(aSide)]; }
 
