@@ -12,8 +12,7 @@ using vlx::rtl::Format;
 
 namespace {
 
-// Initial-exec: the server library keeps it in the static TLS block, where leak checkers find it.
-__attribute__((tls_model("initial-exec"))) thread_local TCallContext* CurrentCall = nullptr;
+thread_local TCallContext* CurrentCall = nullptr;
 
 struct TService {
   TServiceRegistration Registration;
