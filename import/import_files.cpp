@@ -1,0 +1,126 @@
+#include "import/import_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "data/cli_globals.h"
+#include "data/connection/data_connection.h"
+#include "data/connection/service_access.h"
+#include "data/projects/func_projects.h"
+#include "services/user_notification.h"
+#include "shared/utils/vlx_folders.h"
+
+namespace vlx::import {
+
+namespace {
+
+constexpr data::TVlxDataCtrlGroups AllDataControlGroups = 255;
+
+void ScanInto(const QString& aBase, const QString& aFolder, bool aIncludeSubFolders, QStringList& aResult) {
+  const TVlxImporterRegistry& registry = TVlxImporterRegistry::Global();
+  const QFileInfoList entries =
+      QDir(aFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    if (entry.fileName().isEmpty()) continue;
+    if (entry.isDir()) {
+      // Folder links could lead out of the tree or round in a circle.
+      if (aIncludeSubFolders && !entry.isSymLink()) ScanInto(aBase, entry.filePath(), true, aResult);
+      continue;
+    }
+    if (!registry.FindForFile(entry.fileName())) continue;
+    aResult << entry.filePath().mid(aBase.size() - 1);
+  }
+}
+
+}  // namespace
+
+TVlxImportFiles::TVlxImportFiles() : FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()) {}
+
+QStringList TVlxImportFiles::BuildFileList(const QString& aFilePath) {
+  const QString file = aFilePath.trimmed();
+  return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+QStringList TVlxImportFiles::BuildFileList(const QString& aFolder, const QStringList& aCheckedEntries) {
+  QStringList result;
+  for (const QString& entry : aCheckedEntries) {
+    const QString file = (aFolder + entry).trimmed();
+    if (!file.isEmpty()) result << file;
+  }
+  return result;
+}
+
+QStringList TVlxImportFiles::ScanFolder(const QString& aBaseFolder, const QString& aFolder, bool aIncludeSubFolders) {
+  QStringList result;
+  const QString base = AddTrailingBackslash(aBaseFolder);
+  const QString folder = AddTrailingBackslash(aFolder);
+  if (base.size() < 2 || !folder.startsWith(base) || !QFileInfo(folder).isDir()) return result;
+  ScanInto(base, folder, aIncludeSubFolders, result);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+TVlxImportFileResult TVlxImportFiles::ImportFile(const QString& aFileName) {
+  const TVlxImporterKind* kind = TVlxImporterRegistry::Global().FindForFile(aFileName);
+  if (!kind) return TVlxImportFileResult::Skipped;
+  std::unique_ptr<TVlxImporterBase> importer = kind->Create(aFileName, Options);
+  if (ImportWaitWindow)
+    ImportWaitWindow->ShowMessage(QStringLiteral("Importing a file"),
+                                  QStringLiteral("Vellarix is currently importing a file. This can take some time."));
+  const bool done = importer->Import();
+  if (done && kind->AfterImport) kind->AfterImport(*importer);
+  return done ? TVlxImportFileResult::Imported : TVlxImportFileResult::Failed;
+}
+
+bool TVlxImportFiles::ImportFiles(const QStringList& aFiles) {
+  FErrorList.clear();
+  if (!data::VlxProjects) return false;
+  if (!data::VlxProjects->GetProjectIsOpen() && data::VlxProjects->NewProject(QString()).isEmpty()) {
+    if (FSvcUserNotification)
+      FSvcUserNotification->NotifyUser(QString::fromUtf8(ImportNewProjectFailedMessage), shell::TMsgDlgType::mtError,
+                                       shell::mbOK, -1);
+    return false;
+  }
+  data::TmodDataConnection* connection = data::modDataConnection;
+  if (connection) connection->BeginUpdateDataControls(AllDataControlGroups);
+  const auto endRun = [connection] {
+    if (connection) connection->EndUpdateDataControls(AllDataControlGroups);
+    if (ImportWaitWindow) ImportWaitWindow->ForceClose();
+  };
+  int imported = 0;
+  bool failed = false;
+  try {
+    for (const QString& file : aFiles) {
+      if (!QFileInfo(file).isFile()) {
+        failed = true;
+        FErrorList.append({file, QString::fromUtf8(ImportNoFileMessage), false});
+        continue;
+      }
+      switch (ImportFile(file)) {
+        case TVlxImportFileResult::Imported: ++imported; break;
+        case TVlxImportFileResult::Failed: failed = true; break;
+        case TVlxImportFileResult::Skipped:
+          FErrorList.append({file, QString::fromUtf8(ImportNoImporterMessage), true});
+          break;
+      }
+    }
+  } catch (...) {
+    endRun();
+    throw;
+  }
+  endRun();
+  ReportErrors();
+  return imported > 0 && !failed;
+}
+
+void TVlxImportFiles::ReportErrors() {
+  if (!FSvcUserNotification) return;
+  for (const TVlxImporterError& error : FErrorList)
+    FSvcUserNotification->NotifyUser(QStringLiteral("%1: %2").arg(error.ErrorFile, error.ErrorMessage),
+                                     error.Skipped ? shell::TMsgDlgType::mtWarning : shell::TMsgDlgType::mtError,
+                                     shell::mbOK, -1);
+}
+
+}  // namespace vlx::import

@@ -1,0 +1,29 @@
+// What the document and file importers share: the topic named after the imported file and the
+// hidden editor of one import.
+#pragma once
+
+#include <QString>
+
+#include "editing/editor/zediveru.h"
+
+namespace vlx::import {
+
+// A new last child of the root topic captioned with the file's name (with its extension, without
+// its folder), made the current topic; its id.
+QString CreateTopicNamedAfter(const QString& aFileName);
+
+// The file read into the (empty) editor: RTF through the document's RTF load (the file's folder is
+// the base of linked files), any other format through the editor helper's InsertFile. False when
+// a file with content gave nothing (no reader for its format, or a damaged file).
+bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFileName);
+
+// A temporary editor of the editor helper for the length of a scope.
+struct TTemporaryEditor {
+  TTemporaryEditor();
+  ~TTemporaryEditor();
+  TTemporaryEditor(const TTemporaryEditor&) = delete;
+  TTemporaryEditor& operator=(const TTemporaryEditor&) = delete;
+  editing::TCustomZediVeruEdit* Control;
+};
+
+}  // namespace vlx::import

@@ -1,0 +1,143 @@
+// The document importer: unsplit with its links to bookmarks, split by outline level and by font
+// size (the preamble topic, nesting, empty and blank headings, anchors moved to their topics), and
+// a document without headings.
+#include <QFileInfo>
+
+#include "document/model/zvtable.h"
+#include "editing/hyperlinks.h"
+#include "import/import_files.h"
+#include "import/importers/importer_document.h"
+#include "tests/import/import_fixture.h"
+
+using namespace vlx::import;
+using vlx::test::TImportTest;
+using vlx::test::TRecordingNotification;
+
+using vlx::test::U;
+
+namespace {
+
+// An RTF document of paragraphs; "#n text" is a heading at outline level n (1-based), "=s text" a
+// paragraph at s points.
+QByteArray Rtf(const QStringList& aParagraphs) {
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs22\n";
+  for (const QString& p : aParagraphs) {
+    if (p.startsWith(u'#'))
+      rtf += "\\pard\\outlinelevel" + QByteArray::number(p.mid(1, 1).toInt() - 1) + " " + p.mid(3).toUtf8() + "\\par\n";
+    else if (p.startsWith(u'='))
+      rtf += "\\pard\\fs" + QByteArray::number(2 * p.mid(1, 2).toInt()) + " " + p.mid(4).toUtf8() + "\\fs22\\par\n";
+    else rtf += "\\pard " + p.toUtf8() + "\\par\n";
+  }
+  return rtf + "}";
+}
+
+class DocumentImport : public TImportTest {
+ protected:
+  bool Import(const QString& aFile, bool aSplit, TVlxImporterDocumentSplitMode aMode, QList<int> aLevels) {
+    TVlxImportFiles run;
+    run.Options.Split = aSplit;
+    run.Options.SplitMode = aMode;
+    for (int value : aLevels) run.Options.SplitLevels.append({value, value});
+    return run.ImportFiles({aFile});
+  }
+  bool ImportByOutline(const QString& aFile, QList<int> aLevels = {1, 2}) {
+    return Import(aFile, true, TVlxImporterDocumentSplitMode::smOutlineLevel, aLevels);
+  }
+};
+
+TEST_F(DocumentImport, SplitByOutlineLevelsNestsSectionsAndKeepsThePreamble) {
+  const QString file = Write(U("Guide.rtf"), Rtf({U("Before the headings."), U("#1 A"), U("Body of A."), U("#2 B"),
+                                                  U("Body of B."), U("More of B."), U("#1 C"), U("Body of C.")}));
+  ASSERT_TRUE(ImportByOutline(file));
+  EXPECT_EQ(Tree(), (QStringList{U("Guide.rtf"), U("A"), U("  B"), U("C")}));
+  EXPECT_EQ(Body(TopicId(U("Guide.rtf"))), U("Before the headings."));
+  EXPECT_EQ(Body(TopicId(U("A"))), U("Body of A."));
+  EXPECT_EQ(Body(TopicId(U("B"))), U("Body of B.\r\nMore of B."));
+  EXPECT_EQ(Body(TopicId(U("C"))), U("Body of C."));
+}
+
+TEST_F(DocumentImport, EveryHeadingStartsASectionAndBlankHeadingsGetACaption) {
+  // A heading right after another, a blank heading, a level that is not chosen (3), no preamble.
+  const QString file = Write(U("g.rtf"), Rtf({U("#1 First"), U("#1 Second"), U("Text two."), U("#2  "),
+                                              U("Text blank."), U("#3 Deep"), U("Text deep.")}));
+  ASSERT_TRUE(ImportByOutline(file));
+  EXPECT_EQ(Tree(), (QStringList{U("First"), U("Second"), U("  New topic")}));
+  EXPECT_EQ(Body(TopicId(U("First"))), U(""));
+  EXPECT_EQ(Body(TopicId(U("Second"))), U("Text two."));
+  EXPECT_EQ(Body(TopicId(U("New topic"))), U("Text blank.\r\nDeep\r\nText deep."));
+}
+
+TEST_F(DocumentImport, SplitByFontSize) {
+  const QString file =
+      Write(U("sizes.rtf"), Rtf({U("=20 Big"), U("Small text."), U("=18 Medium"), U("=11 Body size text.")}));
+  ASSERT_TRUE(Import(file, true, TVlxImporterDocumentSplitMode::smFontSize, {20, 18}));
+  EXPECT_EQ(Tree(), (QStringList{U("Big"), U("  Medium")}));
+  EXPECT_EQ(Body(TopicId(U("Medium"))), U("Body size text."));
+}
+
+TEST_F(DocumentImport, ADocumentWithoutHeadingsIsImportedWholeWithANotice) {
+  const QString file = Write(U("plain.rtf"), Rtf({U("One."), U("Two.")}));
+  ASSERT_TRUE(ImportByOutline(file));
+  EXPECT_EQ(Tree(), QStringList{U("plain.rtf")});
+  EXPECT_EQ(Body(TopicId(U("plain.rtf"))), U("One.\r\nTwo."));
+  EXPECT_EQ(TRecordingNotification::Messages, QStringList{QString::fromUtf8(ImportNoHeadingNotice)});
+}
+
+// A bookmark in B's body and links to it from A and from a table cell in C.
+QByteArray LinkedRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n"
+         "\\pard\\outlinelevel0 A\\par\n"
+         "\\pard See {\\field{\\*\\fldinst HYPERLINK \\\\l \"target\"}{\\fldrslt the target}}.\\par\n"
+         "\\pard\\outlinelevel0 B\\par\n"
+         "\\pard Text {\\*\\bkmkstart target}here{\\*\\bkmkend target}.\\par\n"
+         "\\pard\\outlinelevel0 C\\par\n"
+         "\\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst HYPERLINK \\\\l \"target\"}{\\fldrslt cell "
+         "link}}\\cell\\row\n"
+         "\\pard End.\\par}";
+}
+
+// The topic ids and anchors of the document's topic links, in order, table cells included.
+QStringList TopicLinks(const QString& aTopicId) {
+  QStringList links;
+  const std::optional<QByteArray> body = vlx::data::VlxTopics->GetTopicContent(aTopicId);
+  if (!body) return links;
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::VlxEditor->CreateTemporaryEditor();
+  vlx::rtl::TBytesStream in(*body);
+  vlx::editing::VlxEditor->SetContent(editor, &in);
+  const QString text = vlx::editing::VlxEditor->GetContentAsText(editor);
+  std::function<void(vlx::model::TCustomZVData&)> walk = [&](vlx::model::TCustomZVData& aData) {
+    for (int i = 0; i < aData.ItemCount(); ++i) {
+      vlx::model::TCustomZVItemInfo* item = aData.GetItem(i);
+      vlx::editing::TVlxHyperlinkInfo info;
+      if (!item->Tag.isEmpty() && vlx::editing::GetHyperlinkInfoFromString(item->Tag, info) &&
+          info.Kind == vlx::editing::TVlxHyperlinkKind::vlkTopic)
+        links << info.Param1 + u'#' + info.Param2;
+      if (auto* table = dynamic_cast<vlx::model::TZVTableItemInfo*>(item))
+        for (int r = 0; r < table->RowCount(); ++r)
+          for (int c = 0; c < table->ColCount(); ++c)
+            if (auto* cell = table->Cells(r, c)) walk(*cell);
+    }
+  };
+  walk(editor->RVData());
+  vlx::editing::VlxEditor->DestroyTemporaryEditor(editor);
+  return links;
+}
+
+TEST_F(DocumentImport, LinksToAnchorsFollowTheAnchorsTopic) {
+  const QString file = Write(U("links.rtf"), LinkedRtf());
+  ASSERT_TRUE(ImportByOutline(file, {1}));
+  ASSERT_EQ(Tree(), (QStringList{U("A"), U("B"), U("C")}));
+  const QString b = TopicId(U("B"));
+  EXPECT_EQ(TopicLinks(TopicId(U("A"))), QStringList{b + U("#target")});
+  EXPECT_EQ(TopicLinks(TopicId(U("C"))), QStringList{b + U("#target")});
+}
+
+TEST_F(DocumentImport, UnsplitLinksPointToTheOneTopic) {
+  const QString file = Write(U("links.rtf"), LinkedRtf());
+  ASSERT_TRUE(Import(file, false, TVlxImporterDocumentSplitMode::smOutlineLevel, {}));
+  ASSERT_EQ(Tree(), QStringList{U("links.rtf")});
+  const QString id = TopicId(U("links.rtf"));
+  EXPECT_EQ(TopicLinks(id), (QStringList{id + U("#target"), id + U("#target")}));
+}
+
+}  // namespace

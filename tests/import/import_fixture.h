@@ -1,0 +1,73 @@
+// A project of the import tests: the data client over the real server library, a new project, the
+// editor helper, and readers of the topic tree and topic bodies.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "data/cli_globals.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+#include "tests/support/run/data_session.h"
+#include "tests/support/run/run_services.h"
+
+namespace vlx::test {
+
+inline QString U(const char* s) { return QString::fromUtf8(s); }
+
+class TImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FSession = std::make_unique<TTestDataSession>();
+    editing::VlxEditor = new editing::TVlxEditor();
+    TRecordingNotification::Messages.clear();
+    if (OpenProjectAtStart)
+      ASSERT_FALSE(data::VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
+  }
+  void TearDown() override {
+    delete editing::VlxEditor;
+    editing::VlxEditor = nullptr;
+    FSession.reset();
+  }
+  QString Write(const QString& aName, const QByteArray& aContent) {
+    const QString path = FDir.filePath(aName);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aContent);
+    return path;
+  }
+  // One line per topic below the root in tree order: two blanks per level below the first.
+  static QStringList Tree() {
+    QStringList lines;
+    for (const data::TVlxTopicsInfo& topic : data::VlxTopics->GetTopicList(false))
+      lines << QString(2 * (data::VlxTopics->GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption;
+    return lines;
+  }
+  static QString TopicId(const QString& aCaption) {
+    for (const data::TVlxTopicsInfo& topic : data::VlxTopics->GetTopicList(false))
+      if (topic.Caption == aCaption) return topic.Id;
+    return QString();
+  }
+  // The topic's body as plain text (CR LF between paragraphs); "<none>" without a body.
+  static QString Body(const QString& aTopicId) {
+    const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(aTopicId);
+    if (!body) return QStringLiteral("<none>");
+    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    rtl::TBytesStream in(*body);
+    editing::VlxEditor->SetContent(editor, &in);
+    const QString text = editing::VlxEditor->GetContentAsText(editor);
+    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    return text;
+  }
+
+  bool OpenProjectAtStart = true;
+  QTemporaryDir FDir;
+  std::unique_ptr<TTestDataSession> FSession;
+};
+
+}  // namespace vlx::test
