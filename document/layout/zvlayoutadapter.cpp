@@ -85,10 +85,18 @@ vlx::layout::TLayoutParaStyle TZVLayoutAdapter::ParaStyle(const TZVStyle& aStyle
     s.Tabs.push_back(stop);
   }
   s.DefaultTabWidth = px(aStyle.DefTabWidth > 0 ? aStyle.DefTabWidth : 48);
-  if (p.Border().Style() != TZVBorderStyle::zvbNone && p.Border().Width() > 0) {
-    s.Border.Width = std::max(1.0, px(p.Border().Width()));
-    s.Border.Color = std::max(0, LayoutColor(p.Border().Color()));
+  // A border with no visible side draws nothing and takes no room.
+  const TZVBorder& border = p.Border();
+  const TZVBooleanRect& sides = border.VisibleBorders();
+  if (border.Width() > 0 && (border.SideShown(sides.Left()) || border.SideShown(sides.Top()) ||
+                             border.SideShown(sides.Right()) || border.SideShown(sides.Bottom()))) {
+    s.Border.Width = std::max(1.0, px(border.Width()));
+    s.Border.Color = std::max(0, LayoutColor(border.Color()));
     s.Border.Padding = 2;
+    s.Border.Left = sides.Left();
+    s.Border.Top = sides.Top();
+    s.Border.Right = sides.Right();
+    s.Border.Bottom = sides.Bottom();
   }
   s.Background = LayoutColor(p.Background().Color());
   return s;
@@ -154,7 +162,11 @@ std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVD
         const double markerAt = aStyle.GetAsPixels(level->MarkerIndent, ppi, 0);
         block->Style.LeftIndent = left;
         block->Style.FirstIndent = markerAt - left;
-        if (markerAt < left) block->Style.Tabs.insert(block->Style.Tabs.begin(), vlx::layout::TLayoutTab{});
+        if (markerAt < left) {
+          vlx::layout::TLayoutTab toText;
+          toText.Position = left;
+          block->Style.Tabs.insert(block->Style.Tabs.begin(), toText);
+        }
       }
       if (run.Text.isEmpty()) continue;
       block->Runs.push_back(std::move(run));
@@ -199,7 +211,12 @@ std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVD
     // As formatting does: a note's reference shows its note's number, and labels are measured.
     auto* label = dynamic_cast<TZVLabelItemInfo*>(item);
     if (auto* reference = dynamic_cast<TZVNoteReferenceItemInfo*>(item)) reference->RefreshText();
-    if (label) label->UpdateMe();
+    // Measured through GetMinWidth, as formatting does: the program's page-number items take the
+    // current page's text there.
+    if (label) {
+      label->GetMinWidth(nullptr, nullptr, &aData);
+      label->UpdateMe();
+    }
     // A footnote's text goes to the foot of the page its reference is on.
     if (auto* note = dynamic_cast<TZVFootnoteItemInfo*>(item)) run.Note = BuildFlow(note->Document(), aStyle);
     run.Measure = [object, label, style, ppi, fullLine] {

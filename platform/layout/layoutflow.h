@@ -21,7 +21,7 @@ enum class TLayoutAlign : std::uint8_t { laLeft, laRight, laCenter, laJustify };
 enum class TLayoutTabAlign : std::uint8_t { ltaLeft, ltaRight, ltaCenter };
 
 struct TLayoutTab {
-  double Position = 0;  // from the paragraph's left indent
+  double Position = 0;  // from the left edge of the text column (the margin), not the indent
   TLayoutTabAlign Align = TLayoutTabAlign::ltaLeft;
   QString Leader;  // drawn repeated over the tab's gap ("." for a table of contents)
 };
@@ -30,6 +30,12 @@ struct TLayoutBorder {
   double Width = 0;  // 0: none
   std::int32_t Color = 0;
   double Padding = 0;
+  // The sides drawn; a hidden side takes no room.
+  bool Left = true;
+  bool Top = true;
+  bool Right = true;
+  bool Bottom = true;
+  double Space(bool aSide) const { return Width > 0 && aSide ? Width + Padding : 0; }
 };
 
 struct TLayoutParaStyle {

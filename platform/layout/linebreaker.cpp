@@ -128,14 +128,15 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
     }
   }
 
-  const double firstLeft = style.LeftIndent + style.FirstIndent + style.Border.Width + style.Border.Padding;
-  const double otherLeft = style.LeftIndent + style.Border.Width + style.Border.Padding;
-  const double right = aWidth - style.RightIndent - style.Border.Width - style.Border.Padding;
+  const double firstLeft = style.LeftIndent + style.FirstIndent + style.Border.Space(style.Border.Left);
+  const double otherLeft = style.LeftIndent + style.Border.Space(style.Border.Left);
+  const double right = aWidth - style.RightIndent - style.Border.Space(style.Border.Right);
 
-  // The width of a tab at x (from the indent edge): to the next stop, a right or centred stop
-  // taking the text up to the next tab into account.
+  // The width of a tab at x: to the next stop, a right or centred stop taking the text up to the
+  // next tab into account. Stops, default ones too, are measured from the text column's left edge,
+  // whatever the paragraph's indent.
   auto tabWidth = [&](int aAt, double aX, double aLeft, QString& aLeader) {
-    const double rel = aX - style.LeftIndent;
+    const double rel = aX;
     double following = 0;
     for (int j = aAt + 1; j < length && text.at(j) != QLatin1Char('\t'); ++j) following += advances[size_t(j)];
     for (const TLayoutTab& tab : style.Tabs) {

@@ -15,7 +15,8 @@ double LinesHeight(const std::vector<TLayoutLine>& aLines, int aFirst, int aLast
   return h;
 }
 
-double BorderSpace(const TLayoutParaStyle& aStyle) { return aStyle.Border.Width + aStyle.Border.Padding; }
+double BorderAbove(const TLayoutParaStyle& aStyle) { return aStyle.Border.Space(aStyle.Border.Top); }
+double BorderBelow(const TLayoutParaStyle& aStyle) { return aStyle.Border.Space(aStyle.Border.Bottom); }
 
 // Tables inside cells deeper than this are left out.
 constexpr int kMaxTableNesting = 16;
@@ -210,8 +211,8 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
       const std::vector<TLayoutLine>& lines = f.Paragraph->Lines;
       const int total = int(lines.size());
       const int start = FNextLine;
-      const double top = starting ? (empty ? 0 : block.Style.SpaceBefore) + BorderSpace(block.Style) : 0;
-      const double bottom = BorderSpace(block.Style) + block.Style.SpaceAfter;
+      const double top = starting ? (empty ? 0 : block.Style.SpaceBefore) + BorderAbove(block.Style) : 0;
+      const double bottom = BorderBelow(block.Style) + block.Style.SpaceAfter;
       // Lines that fit, with the footnotes they bring to the page's foot.
       int n = 0;
       double h = top;
@@ -597,7 +598,7 @@ void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double
     const TLayoutParaStyle& s = block.Style;
     const std::vector<TLayoutLine>& lines = f.Paragraph->Lines;
     // Background and border around the part of the paragraph on this page.
-    const double spaceBefore = aBox.First == 0 ? aBox.Leading - BorderSpace(s) : 0;
+    const double spaceBefore = aBox.First == 0 ? aBox.Leading - BorderAbove(s) : 0;
     const double spaceAfter = aBox.Last == int(lines.size()) ? s.SpaceAfter : 0;
     const QRectF frame(aLeft + s.LeftIndent, top + spaceBefore, FPageWidth - s.LeftIndent - s.RightIndent,
                        aBox.Height - spaceBefore - spaceAfter);
@@ -605,10 +606,19 @@ void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double
       aCanvas.SetBrush(s.Background, vlx::canvas::TZVBrushStyle::bsSolid);
       aCanvas.FillRect(frame);
     }
-    if (s.Border.Width > 0) {
-      aCanvas.SetPen(vlx::canvas::TZVPen{s.Border.Color, s.Border.Width, vlx::canvas::TZVPenStyle::psInsideFrame});
+    const TLayoutBorder& border = s.Border;
+    if (border.Width > 0 && border.Left && border.Top && border.Right && border.Bottom) {
+      aCanvas.SetPen(vlx::canvas::TZVPen{border.Color, border.Width, vlx::canvas::TZVPenStyle::psInsideFrame});
       aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsClear);
       aCanvas.Rectangle(frame);
+    } else if (border.Width > 0) {
+      // Only the visible sides, each a strip inside the frame.
+      const double w = std::min({border.Width, frame.width(), frame.height()});
+      aCanvas.SetBrush(border.Color, vlx::canvas::TZVBrushStyle::bsSolid);
+      if (border.Left) aCanvas.FillRect(QRectF(frame.left(), frame.top(), w, frame.height()));
+      if (border.Top) aCanvas.FillRect(QRectF(frame.left(), frame.top(), frame.width(), w));
+      if (border.Right) aCanvas.FillRect(QRectF(frame.right() - w, frame.top(), w, frame.height()));
+      if (border.Bottom) aCanvas.FillRect(QRectF(frame.left(), frame.bottom() - w, frame.width(), w));
     }
     if (aBox.First == 0 && aOnCheckpoint)
       for (const TLayoutCheckpoint& cp : block.Checkpoints) aOnCheckpoint(cp.Key, cp.Name, aLeft, top);

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 
 #include "document/layout/zvfontmeasurer.h"
 #include "document/layout/zvreporthelper.h"
@@ -125,6 +126,51 @@ TEST_F(ReportHelperTest, TocLineWithRightTabAndDotLeader) {
   TocLine(d, toc, QStringLiteral("2. Getting started"), QStringLiteral("12"));
   ASSERT_EQ(d.Paginate(600), 1);
   EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("toc"), d.Dump(600, QStringLiteral("toc"))));
+}
+
+// Tab stops count from the text column's left edge: an indented line's right tab still ends
+// at 400, on the line of its title.
+TEST_F(ReportHelperTest, IndentedTocLineKeepsItsNumberAtTheStop) {
+  TPagedDoc d;
+  const int toc = TocStyle(d);
+  const int indented = d.ParaStyle([](TParaInfo& p) {
+    p.SetLeftIndent(40);
+    TZVTabInfo& tab = p.Tabs().Add();
+    tab.SetPosition(400);
+    tab.SetAlign(TZVTabAlign::zvtaRight);
+    tab.SetLeader(QStringLiteral("."));
+  });
+  TocLine(d, toc, QStringLiteral("1. Introduction"), QStringLiteral("7"));
+  TocLine(d, indented, QStringLiteral("1.1 Installing"), QStringLiteral("8"));
+  ASSERT_EQ(d.Paginate(600), 1);
+  const QString dump = d.Dump(600, QStringLiteral("toc-indented"));
+  // Both numbers end at the stop: "7" and "8" are as wide.
+  const QStringList numbers =
+      dump.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^text \\S+ \\S+ \"[78]\"")));
+  ASSERT_EQ(numbers.size(), 2) << dump.toStdString();
+  EXPECT_EQ(numbers[0].section(u' ', 1, 1), numbers[1].section(u' ', 1, 1)) << dump.toStdString();
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("toc-indented"), dump));
+}
+
+// A paragraph border draws the sides it shows: none (a heading's border of width 1 with every
+// side hidden), the bottom alone, all four as a frame.
+TEST_F(ReportHelperTest, ParagraphBorderDrawsItsVisibleSidesOnly) {
+  TPagedDoc d;
+  auto bordered = [&](bool aLeft, bool aTop, bool aRight, bool aBottom) {
+    return d.ParaStyle([&](TParaInfo& p) {
+      p.Border().SetStyle(TZVBorderStyle::zvbSingle);
+      p.Border().SetWidth(1);
+      p.Border().SetColor(clRed);
+      p.Border().VisibleBorders().SetValues(aLeft, aTop, aRight, aBottom);
+    });
+  };
+  d.Data.AddNL(QStringLiteral("No side shown."), 0, bordered(false, false, false, false));
+  d.Data.AddNL(QStringLiteral("Bottom only."), 0, bordered(false, false, false, true));
+  d.Data.AddNL(QStringLiteral("Framed."), 0, bordered(true, true, true, true));
+  ASSERT_EQ(d.Paginate(600), 1);
+  const QString dump = d.Dump(600, QStringLiteral("border-sides"));
+  EXPECT_EQ(dump.count(QStringLiteral("rectangle")), 1) << dump.toStdString();
+  EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("border-sides"), dump));
 }
 
 TEST_F(ReportHelperTest, KeepWithNextHeadingMovesWithItsParagraph) {

@@ -220,13 +220,12 @@ TEST_F(PdfBuild, DocumentInformationPagesFontsAndText) {
   EXPECT_TRUE(pages[1].contains(QStringLiteral("Table of contents")));
   EXPECT_FALSE(text.contains(QStringLiteral("XXXXX")));
   for (int i = 0; i < pages.size(); ++i)
-    EXPECT_TRUE(
-        pages[i].contains(QRegularExpression(QStringLiteral("Page\\s*%1\\s*of\\s*%2").arg(i + 1).arg(pages.size()))))
+    EXPECT_TRUE(pages[i].contains(QRegularExpression(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size()))))
         << i << pages[i].toStdString();
   for (const char* heading : {"Welcome", "Getting started", "Install the tool"}) {
-    // The number may wrap below its dotted line.
+    // The number on the line of its title, after the dots (indented lines too).
     const QRegularExpression line(QRegularExpression::escape(QLatin1String(heading)) +
-                                  QStringLiteral("[ .]*\\.[ .]*\\s*(\\d+)"));
+                                  QStringLiteral(" [ .]*\\.[ .]*(\\d+) *\\n"));
     const QRegularExpressionMatch m = line.match(pages[1]);
     ASSERT_TRUE(m.hasMatch()) << heading << "\n" << pages[1].toStdString();
     const int page = m.captured(1).toInt();
