@@ -33,12 +33,9 @@ const QRegularExpression& EmailPattern() {
   return re;
 }
 
-// Word bookmarks: "-" and " " are not allowed.
-QString TopicBookmark(const QString& aHelpId) {
-  QString id = aHelpId;
-  if (itemgen::IsWord()) id.replace(u'-', u'_');
-  return QStringLiteral("#_topic_") + id;
-}
+// The anchor's own name: the Word and RTF writers turn it into a bookmark through their per-save
+// map, the same for the link as for the anchor.
+QString TopicBookmark(const QString& aHelpId) { return QStringLiteral("#_topic_") + aHelpId; }
 
 QString FillLinkFormat(QString aFormat, const QString& aTopicId, const QString& aHelpId, const QString& anAnchor) {
   aFormat.replace(QStringLiteral("%topicid%"), aTopicId, Qt::CaseInsensitive);
@@ -116,6 +113,9 @@ void InsertHyperLinkToUrl(TCustomZediVeru* anEditor, const QString& aText, const
 }
 
 QString StoredHyperlinkString(const TCustomZVItemInfo& anItem) {
+  // A table-of-contents number's tag is its topic link itself once its page is known.
+  if (dynamic_cast<const TVlxZVTocNumberItem*>(&anItem) && anItem.Tag.startsWith(QStringLiteral("topiclink,")))
+    return anItem.Tag;
   if (const auto* own = dynamic_cast<const TVlxZVItemBase*>(&anItem)) return own->GetTargetAsString();
   return anItem.Tag;
 }
@@ -219,7 +219,6 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
                                  info.Param1, helpId, info.Param2);
       } else if (!info.Param2.isEmpty()) {
         aTarget = u'#' + info.Param2;
-        if (itemgen::IsWord()) aTarget.replace(u' ', u'_');
       } else {
         aTarget = TopicBookmark(helpId);
       }

@@ -298,15 +298,11 @@ TEST_F(ProjectItems, HyperlinkTargetsPerGenerator) {
     EXPECT_EQ(target(U("navigation,previous,,")), U("first-topic-.html"));
     EXPECT_EQ(target(U("topiclink,NOSUCHTOPIC,,")), U("unchanged"));
   }
-  {
-    TScopedFakeGenerator word(U("word"));
-    EXPECT_EQ(target(anchorLink), U("#my_anchor"));
-    EXPECT_EQ(target(topicLink), U("#_topic_first_topic"));
-  }
-  {
-    TScopedFakeGenerator pdf(U("pdf"));
-    EXPECT_EQ(target(anchorLink), U("#my anchor"));
-    EXPECT_EQ(target(topicLink), U("#_topic_first-topic"));
+  // Word and PDF name the anchor as it is: the Word writers map names to bookmarks themselves.
+  for (const char* kind : {"word", "pdf"}) {
+    TScopedFakeGenerator report{QString::fromLatin1(kind)};
+    EXPECT_EQ(target(anchorLink), U("#my anchor")) << kind;
+    EXPECT_EQ(target(topicLink), U("#_topic_first-topic")) << kind;
   }
   TScopedFakeGenerator chm(U("chm"));
   QString extras;

@@ -106,6 +106,27 @@ TEST_F(ReportBuild, WordDocumentWithItsTableOfContentsFields) {
     distinct.insert(ref);
   }
   EXPECT_EQ(distinct.size(), refs.size());
+  // Links inside the document go to bookmarks of it: the table of contents' lines and numbers, and
+  // "install the tool" in a topic to the bookmark its page field names, not to the hidden topic's
+  // ("install_tool"), whose help id escapes alike.
+  QHash<QString, QString> anchorOf;
+  for (const auto& m : QRegularExpression(QStringLiteral("<w:hyperlink w:anchor=\"([^\"]+)\"[^>]*>(.*?)</w:hyperlink>"))
+                           .globalMatch(body)) {
+    QString text;
+    for (const auto& t : QRegularExpression(QStringLiteral("<w:t[^>]*>([^<]*)</w:t>")).globalMatch(m.captured(2)))
+      text += t.captured(1);
+    EXPECT_TRUE(bookmarks.contains(m.captured(1))) << m.captured(1).toStdString();
+    anchorOf.insert(text, m.captured(1));
+  }
+  ASSERT_EQ(refs.size(), 3);
+  EXPECT_EQ(anchorOf.value(QStringLiteral("install the tool")), refs[2]);
+  EXPECT_EQ(anchorOf.value(QStringLiteral("Install the tool")), refs[2]);
+  EXPECT_EQ(anchorOf.value(QStringLiteral("Welcome")), refs[0]);
+  QFile rels(Out(QStringLiteral("x/word/_rels/document.xml.rels")));
+  ASSERT_TRUE(rels.open(QIODevice::ReadOnly));
+  const QByteArray relations = rels.readAll();
+  EXPECT_FALSE(relations.contains("topiclink")) << relations.constData();
+  EXPECT_TRUE(relations.contains("https://example.org/web"));
   // The footer holds the page fields.
   bool page = false, pages = false;
   for (const QString& name : QDir(Out(QStringLiteral("x/word"))).entryList({QStringLiteral("footer*.xml")})) {
