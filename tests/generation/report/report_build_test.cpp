@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -296,6 +297,39 @@ TEST_F(PdfBuild, NoBookmarksAndViewerSettings) {
   EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+.*\\byes\\s+yes\\s+(yes|no)\\s+\\d+"),
                                                 QRegularExpression::MultilineOption)))
       << fonts.toStdString();
+}
+
+// A template folder without template.info: the warning, then the defaults (A4 and the parts of
+// the folder) for both report kinds.
+TEST_F(ReportBuild, ATemplateWithoutItsInfoFileBuildsWithTheDefaults) {
+  const TFixture& f = TFixture::Get();
+  struct TCase {
+    const char* Kind;
+    const char* Build;
+    const char* File;
+  };
+  for (const TCase& c :
+       {TCase{"word", "Build word documentation", "bare.docx"}, TCase{"pdf", "Build pdf documentation", "bare.pdf"}}) {
+    const QString kind = QLatin1String(c.Kind), build = QLatin1String(c.Build), file = Out(QLatin1String(c.File));
+    const QString source = QStringLiteral(VLX_TEMPLATES_SOURCE_DIR "/") + kind + QStringLiteral("/default");
+    const QString bare = f.Home() + QStringLiteral("/Documents/Vellarix/Templates/") + kind + QStringLiteral("/bare");
+    ASSERT_TRUE(QDir().mkpath(bare));
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+      if (name != QLatin1String("template.info")) ASSERT_TRUE(QFile::copy(source + u'/' + name, bare + u'/' + name));
+    const TProgramRun run =
+        f.Vlx6({f.Project(), QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + build,
+                QStringLiteral("--template=") + build + QStringLiteral(":bare"),
+                QStringLiteral("--output=") + build + u':' + file});
+    EXPECT_EQ(run.exitCode, 0) << c.Kind << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("The template folder didn't contain any template info file. Using default values.")))
+        << c.Kind << run.output.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 0) << c.Kind;
+    if (kind == QLatin1String("pdf") && !Find("pdfinfo").isEmpty()) {
+      const TProgramRun info = RunTool(Find("pdfinfo"), {file}, FOut.path());
+      EXPECT_TRUE(info.output.contains(QStringLiteral("595.274 x 841.889 pts"))) << info.output.toStdString();
+    }
+  }
 }
 
 TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsThePdfBuild) {
