@@ -5,6 +5,7 @@
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/styles/func_styles.h"
+#include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -54,6 +55,8 @@ TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>
 }
 
 TmodGeneral::~TmodGeneral() = default;
+
+formats::TZVOfficeConverter& TmodGeneral::ZVOfficeConverter() const { return formats::ProgramOfficeConverter(); }
 
 void TmodGeneral::_DoFinishLoading() {
   try {

@@ -19,6 +19,9 @@ class TVlxEventSubscription;
 namespace vlx::model {
 class TZVStyle;
 }
+namespace vlx::formats {
+class TZVOfficeConverter;
+}
 
 namespace vlx::ui {
 
@@ -45,6 +48,8 @@ class TmodGeneral {
   // The project's style templates: loaded after a project opened, stored before it is saved,
   // reset to the defaults before a new one is made.
   model::TZVStyle* ZVStyleTemplates() const { return FZVStyleTemplates.get(); }
+  // The Office text converters of the program (HTML converters excluded, extensions in filters).
+  formats::TZVOfficeConverter& ZVOfficeConverter() const;
 
  private:
   void ShowSaveFailure(const QString& aMessage);

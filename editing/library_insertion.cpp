@@ -12,6 +12,7 @@
 #include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "document/formats/converters/officeconverter.h"
 #include "document/formats/text/textformat.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
@@ -25,6 +26,7 @@
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
 #include "editing/vlx_editor.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
 #include "services/graphics.h"
@@ -130,6 +132,37 @@ void WalkBackward(TCustomZVData& aData, const std::function<bool(TCustomZVData&,
   }
 }
 
+// The program's Office import converters whose filter names the extension, in their order; the
+// first that converts the file gives the RTF inserted at the caret. A converter that does not
+// recognise the file's signature is not run. A failure raised stops the walk.
+bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& aFile, const QString& anExtension) {
+  if (anExtension.isEmpty()) return false;
+  formats::TZVOfficeConverter& converter = formats::ProgramOfficeConverter();
+  const QString dotted = u'.' + anExtension;
+  try {
+    formats::TZVOfficeCnvList& converters = converter.ImportConverters();
+    for (int i = 0; i < converters.Count(); ++i) {
+      if (!converters[i].Filter.toLower().contains(dotted)) continue;
+      bool recognised = false;
+      try {
+        recognised = converter.IsValidImporter(aFile, i);
+      } catch (const vlx::rtl::EAbort&) {}
+      if (!recognised || !converter.ImportRTF(aFile, i)) continue;
+      converter.Stream().SetPosition(0);
+      PrepareCaretInsertion(anEditor);
+      anEditor.InsertRTF(converter.Stream());
+      converter.Stream().SetSize(0);
+      ImportImagesToLibrary(&anEditor);
+      return true;
+    }
+  } catch (const std::exception& e) {
+    converter.Stream().SetSize(0);
+    DebugLog(QStringLiteral("InsertFile OfficeConverter exception"), e);
+    LogToGenerator(e);
+  }
+  return false;
+}
+
 }  // namespace
 
 QString PlainFileExtension(const QString& anExtension) {
@@ -226,12 +259,16 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
       InsertLibraryItem(anEditor, id, false);
       return true;
     }
-    PrepareCaretInsertion(*static_cast<TCustomZediVeruEdit*>(anEditor));
-    if (ext == u"zvf") {
-      const bool done = InsertZVFAtCaret(*anEditor, *bytes);
+    auto& editor = *static_cast<TCustomZediVeruEdit*>(anEditor);
+    if (ext == u"zvf" || ext == u"rtf") {
+      PrepareCaretInsertion(editor);
+      vlx::rtl::TBytesStream in(*bytes);
+      const bool done = ext == u"zvf" ? InsertZVFAtCaret(*anEditor, *bytes) : editor.InsertRTF(in);
       if (done) ImportImagesToLibrary(anEditor);
       return done;
     }
+    if (ext != u"txt" && InsertThroughOfficeConverter(editor, file, ext)) return true;
+    PrepareCaretInsertion(editor);
     return InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
   });
 }

@@ -36,9 +36,10 @@ std::unique_ptr<vlx::model::TCustomZVItemInfo> CreateLibraryReference(vlx::model
 // keeping its tag and alignment.
 void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool OnlyReplaceContent);
 // A picture file becomes a library item (PNG with "CompressIncludedPics") referenced at the
-// insertion point; ".zvf" is inserted as ZVF, ".txt" and every other file as UTF-8 text (RTF,
-// HTML and Office documents take that text road until their readers exist). A relative name is
-// also tried beside the project file. False when no file exists.
+// insertion point; ".zvf" and ".rtf" are inserted as ZVF and RTF, ".txt" as UTF-8 text; other
+// files go through the program's Office import converters whose filter names the extension (the
+// first that converts the file wins), else in as UTF-8 text (HTML takes that road until its
+// reader exists). A relative name is also tried beside the project file. False when no file exists.
 bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile);
 // The content of a document or snippet item; pictures of it taken into the library when asked.
 bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool doImportNewImagesToLibrary);

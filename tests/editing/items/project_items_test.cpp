@@ -17,6 +17,7 @@
 #include "data/tagsstatus/func_tags.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
+#include "document/formats/converters/officeconverter.h"
 #include "document/formats/html/htmlitems.h"
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/rtf/rtfitemwriters.h"
@@ -33,6 +34,7 @@
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
+#include "tests/support/stub_soffice.h"
 
 using namespace vlx::editing;
 using namespace vlx::model;
@@ -421,6 +423,41 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   EXPECT_FALSE(InsertFile(FControl, U("missing.doc")));
   TCustomZediVeru viewer;
   EXPECT_FALSE(InsertFile(&viewer, bmp));
+}
+
+TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
+  vlx::testing::TStubSoffice stub;
+  stub.SetResult("{\\rtf1\\ansi Converted paragraph\\par}");
+  // The program's lists are made again with the stand-in on PATH.
+  TZVOfficeConverter& converter = ProgramOfficeConverter();
+  const auto reread = [&] {
+    converter.SetExcludeDocXImportConverter(!converter.ExcludeDocXImportConverter());
+    converter.SetExcludeDocXImportConverter(!converter.ExcludeDocXImportConverter());
+  };
+  reread();
+  QFile doc(FDir.filePath(U("report.doc")));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.write("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
+  doc.close();
+  EXPECT_TRUE(InsertFile(FControl, doc.fileName()));
+  EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Converted paragraph"));
+  EXPECT_TRUE(stub.Arguments().contains(U("--infilter=MS Word 97")));
+  EXPECT_EQ(converter.Stream().Size(), 0);
+
+  // A converter that fails: the file goes in as text.
+  FControl->RVData().Clear();
+  stub.SetMode("exit", 1);
+  EXPECT_TRUE(InsertFile(FControl, doc.fileName()));
+  EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("compound")));
+  // A file that is no Word file runs no converter.
+  stub.Forget();
+  QFile text(FDir.filePath(U("plain.docx")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just text");
+  text.close();
+  EXPECT_TRUE(InsertFile(FControl, text.fileName()));
+  EXPECT_FALSE(stub.WasCalled());
+  reread();
 }
 
 TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest) {

@@ -24,6 +24,11 @@
 // OUT ".docx": set up and given headers and footers as for ".rtf"; with SOURCE_DATE_EPOCH set, every
 // entry of the archive carries that time (unless -o zip-time=N says otherwise), so two runs give
 // the same bytes.
+//
+// --converter=N: IN is imported through import converter N of the program's Office text converters
+// (HTML converters excluded; LibreOffice run headless) with the program's RTF import settings; a
+// failure prints "ErrorCode <n>" and exits 1. --list-converters prints the import filter, then the
+// export filter (extensions shown), one line each, and exits 0.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
@@ -31,7 +36,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "document/formats/converters/officeconverter.h"
 #include "document/formats/registry.h"
+#include "document/formats/rtf/rtfimport.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvenvironment.h"
 #include "document/model/zvroot.h"
@@ -53,7 +60,8 @@ void Print(FILE* aFile, const QString& aText) {
 int Usage() {
   Print(stderr, QStringLiteral("usage: docconv [-i key=value]... [-o key=value]... [--rtf-options=N] [--templates=0|1] "
                                "[--seed=N] [--header=F] [--footer=F] [--first-header=F] [--first-footer=F] "
-                               "[--even-header=F] [--even-footer=F] [--winhelp] IN OUT\nformats: ") +
+                               "[--even-header=F] [--even-footer=F] [--winhelp] [--converter=N] IN OUT\n       docconv "
+                               "--list-converters\nformats: ") +
                     TZVFormatRegistry::Global().Names().join(QStringLiteral(", ")));
   return 2;
 }
@@ -111,6 +119,42 @@ void SetUpLikeTheReport(vlx::model::TZVRootData& aData, const TRtfSetup& aSetup)
   props.DocumentPixelsPerInch = 96;
 }
 
+// The Office converter options.
+struct TOfficeSetup {
+  int Converter = -1;
+  bool ListConverters = false;
+};
+
+// "--converter=N" or "--list-converters"; false for any other argument (a bad number included).
+bool AddOfficeOption(TOfficeSetup& aSetup, const QString& anArg) {
+  if (anArg == u"--list-converters") {
+    aSetup.ListConverters = true;
+    return true;
+  }
+  if (!anArg.startsWith(QStringLiteral("--converter="))) return false;
+  bool ok = false;
+  aSetup.Converter = anArg.mid(int(qstrlen("--converter="))).toInt(&ok);
+  return ok && aSetup.Converter >= 0;
+}
+
+void ListConverters() {
+  vlx::formats::TZVOfficeConverter& converter = vlx::formats::ProgramOfficeConverter();
+  Print(stdout, converter.GetImportFilter());
+  Print(stdout, converter.GetExportFilter());
+}
+
+// aFile appended to aData through import converter aIndex; "ErrorCode <n>" printed when it fails.
+bool ImportThroughConverter(const QString& aFile, vlx::model::TZVRootData& aData, int aIndex) {
+  vlx::formats::InstallRTFReading();
+  aData.RootProperties()->UseStyleTemplates = true;
+  vlx::formats::SetProgramRTFReadingSettings(
+      *static_cast<vlx::formats::TZVRTFReaderProperties*>(aData.GetRTFProperties()));
+  vlx::formats::TZVOfficeConverter& converter = vlx::formats::ProgramOfficeConverter();
+  if (converter.ImportZV(aFile, aData, aIndex)) return true;
+  Print(stderr, QStringLiteral("ErrorCode %1").arg(converter.ErrorCode()));
+  return false;
+}
+
 QString MessageOf(const std::exception& e) {
   if (const auto* own = dynamic_cast<const vlx::rtl::Exception*>(&e)) return own->Message();
   return QString::fromUtf8(e.what());
@@ -123,9 +167,11 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments().mid(1);
   TZVFormatOptions readOptions, writeOptions;
   TRtfSetup rtf;
+  TOfficeSetup office;
   QStringList files;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (AddOfficeOption(office, arg)) continue;
     if (arg == u"-i" || arg == u"-o") {
       if (i + 1 >= args.size() || !AddOption(arg == u"-i" ? readOptions : writeOptions, args[++i])) return Usage();
     } else if (arg.startsWith(QStringLiteral("--"))) {
@@ -135,6 +181,10 @@ int main(int argc, char** argv) {
     } else {
       files.append(arg);
     }
+  }
+  if (office.ListConverters && files.isEmpty()) {
+    ListConverters();
+    return 0;
   }
   if (files.size() != 2) return Usage();
 
@@ -154,7 +204,7 @@ int main(int argc, char** argv) {
   vlx::model::TZVRootData data(&sheet);
   const vlx::formats::TZVFormat* in = TZVFormatRegistry::Global().FindByFileName(files[0]);
   const vlx::formats::TZVFormat* out = TZVFormatRegistry::Global().FindByFileName(files[1]);
-  const bool withDocument = (in && in->NeedsDocument) || (out && out->NeedsDocument);
+  const bool withDocument = (in && in->NeedsDocument) || (out && out->NeedsDocument) || office.Converter >= 0;
   const vlx::formats::TZVDocumentRef document{&sheet, withDocument ? &data : nullptr, withDocument ? &data : nullptr};
   // Pictures of an HTML output go beside it unless a folder is given.
   if (IsHtmlFile(files[1]) && !writeOptions.Has(QStringLiteral("path")))
@@ -186,7 +236,11 @@ int main(int argc, char** argv) {
         headersFooters.push_back(std::move(doc));
       }
     step = QStringLiteral("reading ") + files[0];
-    TZVFormatRegistry::Global().ReadFile(files[0], document, readOptions);
+    if (office.Converter >= 0) {
+      if (!ImportThroughConverter(files[0], data, office.Converter)) return 1;
+    } else {
+      TZVFormatRegistry::Global().ReadFile(files[0], document, readOptions);
+    }
     step = QStringLiteral("writing ") + files[1];
     TZVFormatRegistry::Global().WriteFile(files[1], document, writeOptions);
   } catch (const std::exception& e) {

@@ -5,12 +5,14 @@
 #include <QTemporaryDir>
 
 #include "tests/document/golden/golden.h"
+#include "tests/support/stub_soffice.h"
 
 namespace {
 
 struct TRun {
   int ExitCode;
   QString Error;
+  QString Output;
 };
 
 TRun Docconv(const QStringList& aArgs, const QString& aSourceDateEpoch = {}) {
@@ -24,7 +26,8 @@ TRun Docconv(const QStringList& aArgs, const QString& aSourceDateEpoch = {}) {
   process.setStandardInputFile(QProcess::nullDevice());
   process.start();
   process.waitForFinished(60000);
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+          QString::fromUtf8(process.readAllStandardOutput())};
 }
 
 }  // namespace
@@ -238,4 +241,31 @@ TEST(Docconv, ReadsRtfWithTheProgramsSettings) {
   run = Docconv({broken, out});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(run.Error.contains(QStringLiteral("rtf_ec_UnmatchedBrace"))) << run.Error.toStdString();
+}
+
+TEST(DocconvOffice, ListsTheConvertersAndImportsThroughOne) {
+  vlx::testing::TStubSoffice stub;
+  TRun run = Docconv({QStringLiteral("--list-converters")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_EQ(run.Output,
+            QStringLiteral("Word (*.doc;*.dot)|*.doc;*.dot|Word 2007 (*.docx)|*.docx|"
+                           "OpenDocument Text (*.odt)|*.odt|WordPerfect (*.wpd)|*.wpd|Works (*.wps)|*.wps\n"
+                           "Word (*.doc)|*.doc|Word 2007 (*.docx)|*.docx|OpenDocument Text (*.odt)|*.odt\n"));
+
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("letter.odt")), out = dir.filePath(QStringLiteral("letter.txt"));
+  WriteAll(in, "PK");
+  stub.SetResult("{\\rtf1 Converted {\\v hidden}text\\par}");
+  run = Docconv({QStringLiteral("--converter=2"), in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_EQ(TextOutput(out), QStringLiteral("Converted text"));
+  EXPECT_TRUE(stub.Arguments().contains(QStringLiteral("--infilter=writer8")));
+
+  stub.SetMode("exit", 7);
+  run = Docconv({QStringLiteral("--converter=2"), in, out});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Error.trimmed(), QStringLiteral("ErrorCode 7"));
+  run = Docconv({QStringLiteral("--converter=5"), in, out});
+  EXPECT_EQ(run.Error.trimmed(), QStringLiteral("ErrorCode 2"));
+  EXPECT_EQ(Docconv({QStringLiteral("--converter=x"), in, out}).ExitCode, 2);
 }

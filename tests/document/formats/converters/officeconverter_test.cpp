@@ -17,7 +17,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/exception.h"
-#include "tests/document/formats/converters/stub_soffice.h"
+#include "tests/support/stub_soffice.h"
 
 using namespace vlx::formats;
 using namespace vlx::model;
