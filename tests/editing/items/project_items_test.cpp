@@ -444,6 +444,17 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   EXPECT_TRUE(stub.Arguments().contains(U("--infilter=MS Word 97")));
   EXPECT_EQ(converter.Stream().Size(), 0);
 
+  // RTF goes in directly, without a converter.
+  FControl->RVData().Clear();
+  stub.Forget();
+  QFile rtf(FDir.filePath(U("direct.rtf")));
+  ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+  rtf.write("{\\rtf1 From {\\b RTF}\\par}");
+  rtf.close();
+  EXPECT_TRUE(InsertFile(FControl, rtf.fileName()));
+  EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("From RTF"));
+  EXPECT_FALSE(stub.WasCalled());
+
   // A converter that fails: the file goes in as text.
   FControl->RVData().Clear();
   stub.SetMode("exit", 1);
