@@ -80,12 +80,25 @@ class TPrivateFolder {
   QString FPath;
 };
 
-// The LibreOffice profile of this process, made on first use and removed at exit; its URL, or empty
-// when it cannot be made.
-QString ProfileUrl() {
-  static TPrivateFolder profile;
-  if (profile.Path().isEmpty()) return QString();
-  return QUrl::fromLocalFile(profile.Path()).toString(QUrl::FullyEncoded);
+// The LibreOffice profile of this process, made on first use and removed at exit (or after a run
+// that was killed, which may leave it locked or half written).
+class TPrivateProfile {
+ public:
+  // Its URL, or empty when it cannot be made.
+  QString Url() {
+    if (!FFolder) FFolder = std::make_unique<TPrivateFolder>();
+    if (FFolder->Path().isEmpty()) return QString();
+    return QUrl::fromLocalFile(FFolder->Path()).toString(QUrl::FullyEncoded);
+  }
+  void Discard() { FFolder.reset(); }
+
+ private:
+  std::unique_ptr<TPrivateFolder> FFolder;
+};
+
+TPrivateProfile& Profile() {
+  static TPrivateProfile profile;
+  return profile;
 }
 
 // LibreOffice runs with one profile: one conversion at a time (a progress handler may start the
@@ -215,7 +228,7 @@ void TZVOfficeCnvList::Progress(int aPercent) {
 QByteArray TZVOfficeCnvList::Run(const TZVOfficeConverterInfo& anInfo, const QString& aConvertTo,
                                  const QString& anInFilter, const QString& anInput, const QString& aFolder,
                                  const QString& aResultFile) {
-  const QString profile = ProfileUrl();
+  const QString profile = Profile().Url();
   if (profile.isEmpty()) Fail(3);
   process::TProcessRequest request;
   request.Program = anInfo.Path;
@@ -232,7 +245,10 @@ QByteArray TZVOfficeCnvList::Run(const TZVOfficeConverterInfo& anInfo, const QSt
   request.TimeLimitMs = FOwner.FTimeLimitMs;
   const process::TProcessResult run = process::RunProcess(request);
   if (!run.Started) Fail(1);
-  if (run.TimedOut || run.Crashed) Fail(3);
+  if (run.TimedOut || run.Crashed) {
+    Profile().Discard();
+    Fail(3);
+  }
   if (run.ExitCode != 0) Fail(static_cast<std::int16_t>(run.ExitCode));
   const QString result = ResultFile(aFolder, aResultFile);
   QFile file(result);

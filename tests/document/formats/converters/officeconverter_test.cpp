@@ -239,6 +239,13 @@ TEST_F(OfficeConverter, AHungProgramIsKilledAtTheTimeLimit) {
   EXPECT_LT(clock.elapsed(), 60000);
   EXPECT_EQ(converter.ErrorCode(), 3);
   EXPECT_FALSE(QFileInfo::exists(FStub.After(QStringLiteral("--outdir"))));
+  // The killed run's profile is not used again.
+  const QString profile = LocalPathOfProfile(FStub.Arguments());
+  EXPECT_FALSE(profile.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(profile));
+  FStub.SetMode("write");
+  EXPECT_TRUE(converter.ImportRTF(file, 0));
+  EXPECT_NE(LocalPathOfProfile(FStub.Arguments()), profile);
 }
 
 TEST_F(OfficeConverter, ExportConvertsTheStreamFromAPrivateRtfFile) {
