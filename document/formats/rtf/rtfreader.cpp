@@ -336,8 +336,10 @@ TZVRTFErrorCode TZVRTFReader::DispatchKeyword(const QByteArray& aKeyword, int aP
     case TZVRTFKeywordType::rtf_kwd_Dest: return EnterDestination(row.Idx, 0);
     case TZVRTFKeywordType::rtf_kwd_Prop: {
       const int param = (row.UseDef || !aHasParam) ? row.DefValue : aParam;
+      // A character style changes the run as well: the text before it keeps the style it had.
       if (st.rds == TRTFrds::rdsNorm && (row.AffectTo == TZVRTFKeywordAffect::rtf_af_CharProp ||
-                                         row.AffectTo == TZVRTFKeywordAffect::rtf_af_BothProp)) {
+                                         row.AffectTo == TZVRTFKeywordAffect::rtf_af_BothProp ||
+                                         row.Idx == static_cast<int>(TZVRTFPropId::CharStyle))) {
         ec = AppendChar(0, false, true);
         if (ec != EC::rtf_ec_OK) return ec;
       }
