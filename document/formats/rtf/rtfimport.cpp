@@ -142,6 +142,9 @@ class TZVRTFImport {
   void AddText(const QString& aText, TZVRTFPosition aPos);
   bool GetHyperlinkInfo(QString& aTarget, QString& aHint, QString& aExtras);
   bool IsInsideHyperlink();
+  bool GetMergeFieldName(QString& aFieldName);
+  // A merge field's handler of the root events may change the style, tag and text of an item.
+  void ReadMergeField(std::int32_t& aStyleNo, QString& aTag, QString& aText);
   QString ApplyBasePath(const QString& aTarget) const;
   const TZVRTFReaderState* FindFieldState(bool aHyperlink);
   // events
@@ -412,13 +415,33 @@ void TZVRTFImport::Prepare() {
     }
   }
   R.OnEndParsing = [this](TZVRTFReader&) {
-    if (P.EditFlag || P.InsertFlag || !P.ReadDocParameters) return;
-    TZVDocParameters* params = ZVData->GetAbsoluteRootData()->GetDocParameters(true);
-    if (!params) return;
+    if (P.EditFlag || P.InsertFlag) return;
     const TZVRTFDocProperties& d = R.DocProps();
-    params->Author = d.Author;
-    params->Title = d.Title;
-    params->Comments = d.Comments;
+    if (P.ReadDocParameters)
+      if (TZVDocParameters* params = ZVData->GetAbsoluteRootData()->GetDocParameters(true)) {
+        params->PageWidth = params->FromTwips(d.PaperWidthTw);
+        params->PageHeight = params->FromTwips(d.PaperHeightTw);
+        params->LeftMargin = params->FromTwips(d.LeftMarginTw);
+        params->RightMargin = params->FromTwips(d.RightMarginTw);
+        params->TopMargin = params->FromTwips(d.TopMarginTw);
+        params->BottomMargin = params->FromTwips(d.BottomMarginTw);
+        params->ZoomPercent = d.ViewScale;
+        params->FacingPages = d.FacingPages;
+        params->ZoomMode = d.ZoomKind == TZVRTFZoomKind::rtf_zk_FullPage  ? TZVZoomMode::zvzmFullPage
+                           : d.ZoomKind == TZVRTFZoomKind::rtf_zk_BestFit ? TZVZoomMode::zvzmPageWidth
+                                                                          : TZVZoomMode::zvzmCustom;
+        params->MirrorMargins = d.MirrorMargins;
+        params->Author = d.Author;
+        params->Title = d.Title;
+        params->Comments = d.Comments;
+        params->Orientation = d.Landscape ? TZVPrinterOrientation::poLandscape : TZVPrinterOrientation::poPortrait;
+        TZVRTFSectionProperties& sect = R.RTFState().SectProps();
+        if (sect.FooterYTw > 0) params->FooterY = params->FromTwips(sect.FooterYTw);
+        if (sect.HeaderYTw > 0) params->HeaderY = params->FromTwips(sect.HeaderYTw);
+        params->TitlePage = sect.HasTitlePage;
+      }
+    if (TZVStyle* sheet = ZVData->GetZVStyle(); sheet && !P.IgnoreNotes)
+      sheet->FootnotePageReset = d.FootnotePageRestart;
   };
   R.OnUpdateMarker = [](TZVRTFReader&) {};
 }
@@ -1225,10 +1248,24 @@ const TZVRTFReaderState* TZVRTFImport::FindFieldState(bool aHyperlink) {
     return aHyperlink ? TZVRTFReader::IsHyperlinkField(code) : TZVRTFReader::IsMergeField(code);
   };
   if (matches(R.RTFState())) return &R.RTFState();
+  for (int i = 0; i < R.SavedStateCount(); ++i) {
+    const TZVRTFReaderState& s = R.SavedStateAt(i);
+    if (!s.FieldCode().isEmpty() && matches(s)) return &s;
+  }
   return nullptr;
 }
 
 bool TZVRTFImport::IsInsideHyperlink() { return FindFieldState(true) != nullptr; }
+
+bool TZVRTFImport::GetMergeFieldName(QString& aFieldName) {
+  aFieldName.clear();
+  const TZVRTFReaderState* st = FindFieldState(false);
+  if (!st) return false;
+  const QString code = st->FieldCode().trimmed();
+  if (code.isEmpty()) return false;
+  aFieldName = TZVRTFReader::GetFieldCommandValue(code);
+  return !aFieldName.isEmpty();
+}
 
 QString TZVRTFImport::ApplyBasePath(const QString& aTarget) const {
   const QString& t = aTarget;
@@ -1326,12 +1363,22 @@ void TZVRTFImport::AddText(const QString& aText, TZVRTFPosition aPos) {
       }
       t->Hint = hint;
     }
+    ReadMergeField(styleNo, tag, text);
     t->StyleNo = styleNo;
     t->ParaNo = para;
     t->Tag = tag;
     item = std::move(t);
   }
   InsertItem(text, std::move(item), aPos);
+}
+
+void TZVRTFImport::ReadMergeField(std::int32_t& aStyleNo, QString& aTag, QString& aText) {
+  TZVDataRootEvents* events = ZVData->RootEvents();
+  QString name;
+  if (!events || !events->IsOnReadMergeFieldAssigned() || !GetMergeFieldName(name)) return;
+  std::int32_t styleNo = aStyleNo;
+  events->ReadMergeField(*CurrentZVData, name, QString(), TZVLoadFormat::zvlfRTF, styleNo, aTag, aText);
+  if (styleNo >= 0) aStyleNo = styleNo;
 }
 
 void TZVRTFImport::NewText(const QByteArray& aText, TZVRTFPosition aPos) {
@@ -1367,29 +1414,45 @@ void TZVRTFImport::NewPicture(TZVRTFPicture* aPicture, std::unique_ptr<TZVGraphi
   aInserted = false;
   if (P.SkipHiddenText && R.RTFState().CharProps().Hidden) return;
   aPos = Rule(aPos);
-  if (!aGraphic) {
-    if (aPicture && aPicture->ShpPict) return;
-    const TZVGraphic* invalid = Style->InvalidPicture();
-    if (invalid) {
-      aGraphic = GlobalGraphicHandler().CreateGraphic(&invalid->GraphicClass());
-      if (aGraphic) aGraphic->Assign(*invalid);
-    }
-    if (!aGraphic) aGraphic = std::make_unique<TZVBitmap>();
-  }
-  std::int32_t styleNo = zvsPicture;
+  std::unique_ptr<TCustomZVItemInfo> item;
   QString name, tag;
   QString target, hint, extras;
   const bool link = GetHyperlinkInfo(target, hint, extras);
-  if (link)
-    if (TZVDataRootEvents* events = ZVData->RootEvents())
-      events->ReadHyperlink(*ZVData, target, extras, TZVLoadFormat::zvlfRTF, styleNo, tag, name);
-  std::unique_ptr<TCustomZVItemInfo> item = CreateItemByStyleNo(styleNo, CurrentZVData);
+  TZVDataRootEvents* events = ZVData->RootEvents();
+  const TZVGraphic* g = nullptr;
+  if (P.OnCustomImageItem) {
+    bool freeGraphic = false;
+    g = aGraphic.get();
+    P.OnCustomImageItem(*CurrentZVData, aGraphic, link, item, freeGraphic, aPicture, aFileName, name);
+    if (freeGraphic) aGraphic.reset();
+    if (link && item && events)
+      events->ReadHyperlink(*ZVData, target, extras, TZVLoadFormat::zvlfRTF, item->StyleNo, item->Tag, name);
+  } else {
+    if (!aGraphic) {
+      if (aPicture && aPicture->ShpPict) return;
+      const TZVGraphic* invalid = Style->InvalidPicture();
+      if (invalid) {
+        aGraphic = GlobalGraphicHandler().CreateGraphic(&invalid->GraphicClass());
+        if (aGraphic) aGraphic->Assign(*invalid);
+      }
+      if (!aGraphic) aGraphic = std::make_unique<TZVBitmap>();
+    }
+    std::int32_t styleNo = zvsPicture;
+    if (link && events) events->ReadHyperlink(*ZVData, target, extras, TZVLoadFormat::zvlfRTF, styleNo, tag, name);
+    ReadMergeField(styleNo, tag, name);
+    item = CreateItemByStyleNo(styleNo, CurrentZVData);
+    if (!item) return;
+    auto* graphicItem = dynamic_cast<TZVGraphicItemInfo*>(item.get());
+    if (!graphicItem) throw EZediVeruError(QStringLiteral("Invalid class typecast"));
+    g = aGraphic.get();
+    graphicItem->GraphicHolder().SetGraphic(std::move(aGraphic));
+    item->Tag = tag;
+  }
+  if (!item) return;
+  item->ConvertToDifferentUnits(*Style, TZVStyleUnits::zvstuPixels, Style->Units, false);
   auto* graphicItem = dynamic_cast<TZVGraphicItemInfo*>(item.get());
-  if (!graphicItem) throw EZediVeruError(QStringLiteral("Invalid class typecast"));
-  const TZVGraphic* g = aGraphic.get();
-  graphicItem->GraphicHolder().SetGraphic(std::move(aGraphic));
-  graphicItem->Tag = tag;
-  if (aPicture) {
+  if (graphicItem && !g) g = graphicItem->GraphicHolder().Graphic();
+  if (aPicture && graphicItem && g) {
     const bool metafile = GlobalGraphicHandler().GetGraphicType(*g) == TZVGraphicType::zvgtMetafile;
     const bool scaled = metafile || aPicture->PicScaleX != 100 || aPicture->PicScaleY != 100;
     if (scaled || aPicture->SuggestedWidthTw > 0 || aPicture->SuggestedHeightTw > 0) {
@@ -1401,11 +1464,17 @@ void TZVRTFImport::NewPicture(TZVRTFPicture* aPicture, std::unique_ptr<TZVGraphi
       if (scaled || h != gh) graphicItem->ImageHeight = RoundHalfEvenInt(h / 100.0 * aPicture->PicScaleY);
     }
   }
+  const TZVRTFCharProperties& run = R.RTFState().CharProps();
+  if (run.BorderWidthTw > 0 && run.BorderType != TZVRTFBorderType::rtf_brdr_None) {
+    item->SetExtraIntProperty(TZVExtraItemProperty::zvepBorderWidth, Style->TwipsToUnits(run.BorderWidthTw));
+    item->SetExtraIntProperty(TZVExtraItemProperty::zvepBorderColor, static_cast<std::int32_t>(run.BorderColor));
+    item->SetExtraIntProperty(TZVExtraItemProperty::zvepSpacing, Style->TwipsToUnits(run.BorderSpacingTw));
+  }
   item->ParaNo = GetParaNoForPosition(aPos);
   item->Hint = hint;
-  if (ZVData->GetOptions().Contains(TZVOption::zvoAssignImageFileNames) && !aFileName.isEmpty())
-    if (TZVDataRootEvents* events = ZVData->RootEvents())
-      item->SetExtraStrProperty(TZVExtraItemStrProperty::zvespImageFileName, events->GetImageFileName(aFileName));
+  if (ZVData->GetOptions().Contains(TZVOption::zvoAssignImageFileNames) && events) {
+    item->SetExtraStrProperty(TZVExtraItemStrProperty::zvespImageFileName, events->GetImageFileName(aFileName));
+  }
   item->BeforeLoading(TZVLoadFormat::zvlfRTF);
   InsertItem(name, std::move(item), aPos);
   aInserted = true;

@@ -88,6 +88,12 @@ class TZVRTFReaderProperties : public vlx::model::TZVRTFReaderPropertiesBase {
   bool AllowNewPara = true;
   int Index = -1;
   std::function<void(int aStyleNo, bool aTextStyle, bool& aAllow)> OnAllowUseStyle;
+  // Makes the item of a picture: aItem (empty on entry) is the item to insert, aName its text;
+  // the hook may take aGraphic, or ask for it to be freed with aFreeGraphic.
+  std::function<void(vlx::model::TCustomZVData& aData, std::unique_ptr<vlx::model::TZVGraphic>& aGraphic,
+                     bool aHypertext, std::unique_ptr<vlx::model::TCustomZVItemInfo>& aItem, bool& aFreeGraphic,
+                     TZVRTFPicture* aPicture, const QString& aFileName, QString& aName)>
+      OnCustomImageItem;
 
  private:
   friend class TZVRTFImport;

@@ -130,6 +130,9 @@ class TZVRTFReader {
   TZVRTFListTable97& ListTable() { return FListTable; }
   TZVRTFListOverrideTable97& ListOverrideTable() { return FListOverrideTable; }
   TZVRTFReaderState& RTFState() { return *FRTFState; }
+  // The states of the open groups, 0 the most recent.
+  int SavedStateCount() const { return static_cast<int>(FSaveList.size()); }
+  const TZVRTFReaderState& SavedStateAt(int aFromTop) const { return *FSaveList[FSaveList.size() - 1 - aFromTop]; }
   TZVRTFDocProperties& DocProps() { return FDocProps; }
   vlx::model::TZVCodePage CodePage() const { return FCodePage; }
   bool WidowOrphanControl() const { return FWidowOrphanControl; }

@@ -3,6 +3,7 @@
 // of tests/document/formats/rtf/reader read with the program's settings.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -263,6 +264,84 @@ TEST(RtfImport, PicturesAndTheEntryPoints) {
   vlx::rtl::TBytesStream bad(QByteArray("{\\rtf1 x"));
   EXPECT_FALSE(s.Data.LoadRTFFromStream(bad));
   EXPECT_FALSE(s.Data.LoadRTF(dir.filePath(QStringLiteral("missing.rtf"))));
+}
+
+TEST(RtfImport, MergeFieldsCustomPictureItemsAndPictureBorders) {
+  TDoc d;
+  d.Data.RootEvents()->OnReadMergeField = [](TCustomZVData&, const QString& aName, const QString&, TZVLoadFormat,
+                                             std::int32_t&, QString& aTag, QString& aText) {
+    aTag = QStringLiteral("merge:") + aName;
+    aText = QStringLiteral("<") + aName + u'>';
+  };
+  QImage image(4, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const QByteArray pict = "{\\pict\\pngblip " + png.toHex() + "}";
+  ASSERT_EQ(d.Read("{\\rtf1 {\\field{\\*\\fldinst MERGEFIELD Customer \\* MERGEFORMAT}{\\fldrslt x}}"
+                   "{\\chbrdr\\brdrs\\brdrw30\\brsp45 " +
+                   pict + "}}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  ASSERT_EQ(d.Data.ItemCount(), 2);
+  EXPECT_EQ(d.Data.GetItem(0)->ItemText, QStringLiteral("<Customer>"));
+  EXPECT_EQ(d.Data.GetItem(0)->Tag, QStringLiteral("merge:Customer"));
+  std::int32_t width = 0, spacing = 0;
+  EXPECT_TRUE(d.Data.GetItem(1)->GetExtraIntProperty(TZVExtraItemProperty::zvepBorderWidth, width));
+  EXPECT_TRUE(d.Data.GetItem(1)->GetExtraIntProperty(TZVExtraItemProperty::zvepSpacing, spacing));
+  EXPECT_EQ(width, d.Sheet.TwipsToUnits(30));
+  EXPECT_EQ(spacing, d.Sheet.TwipsToUnits(45));
+  // The owner's hook makes the picture's item.
+  TDoc custom;
+  int calls = 0;
+  custom.Props().OnCustomImageItem = [&](TCustomZVData& aData, std::unique_ptr<TZVGraphic>& aGraphic, bool,
+                                         std::unique_ptr<TCustomZVItemInfo>& aItem, bool&, TZVRTFPicture*,
+                                         const QString&, QString& aName) {
+    ++calls;
+    auto item = std::make_unique<TZVTextItemInfo>(&aData);
+    aName = QStringLiteral("[%1x%2]").arg(aGraphic->Width()).arg(aGraphic->Height());
+    aItem = std::move(item);
+  };
+  ASSERT_EQ(custom.Read("{\\rtf1 " + pict + "}"), TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(custom.Data.ItemCount(), 1);
+  EXPECT_EQ(custom.Data.GetItem(0)->ItemText, QStringLiteral("[4x2]"));
+}
+
+TEST(RtfImport, DocumentParametersWhenAsked) {
+  TDoc d;
+  d.Props().ReadDocParameters = true;
+  d.Props().IgnoreNotes = false;
+  ASSERT_EQ(d.Read("{\\rtf1{\\info{\\title T}{\\author A}}\\paperw11906\\paperh16838\\margl1000\\margr900"
+                   "\\margt800\\margb700\\landscape\\viewscale150\\viewzk1\\facingp\\margmirror"
+                   "\\ftnrstpg\\titlepg\\headery500\\footery400 x}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  const TZVDocParameters* p = d.Data.GetDocParameters(false);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ToTwips(p->PageWidth), 11906);
+  EXPECT_EQ(p->ToTwips(p->PageHeight), 16838);
+  EXPECT_EQ(p->ToTwips(p->LeftMargin), 1000);
+  EXPECT_EQ(p->ToTwips(p->RightMargin), 900);
+  EXPECT_EQ(p->ToTwips(p->TopMargin), 800);
+  EXPECT_EQ(p->ToTwips(p->BottomMargin), 700);
+  EXPECT_EQ(p->ToTwips(p->HeaderY), 500);
+  EXPECT_EQ(p->ToTwips(p->FooterY), 400);
+  EXPECT_EQ(p->Orientation, TZVPrinterOrientation::poLandscape);
+  EXPECT_EQ(p->ZoomPercent, 150);
+  EXPECT_EQ(p->ZoomMode, TZVZoomMode::zvzmFullPage);
+  EXPECT_TRUE(p->FacingPages);
+  EXPECT_TRUE(p->MirrorMargins);
+  EXPECT_TRUE(p->TitlePage);
+  EXPECT_EQ(p->Title, QStringLiteral("T"));
+  EXPECT_TRUE(d.Sheet.FootnotePageReset);
+  // Inserting leaves them alone.
+  TDoc inserting;
+  inserting.Props().ReadDocParameters = true;
+  inserting.Data.AddNL(QStringLiteral("x"), 0, 0);
+  vlx::rtl::TBytesStream in(QByteArray("{\\rtf1\\paperw5000 y}"));
+  ASSERT_EQ(inserting.Props().ReadFromStream(in, inserting.Data, true), TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_EQ(inserting.Data.GetDocParameters(false), nullptr);
 }
 
 TEST(RtfImport, NotesWhenNotIgnored) {
