@@ -124,6 +124,12 @@ void ExpectRoundTrip(TAcceptDoc& aRead, const char* aWhere) {
   EXPECT_EQ(b.Pictures, a.Pictures) << aWhere;
 }
 
+TZVTableItemInfo* FirstTable(TCustomZVData& aData) {
+  for (int i = 0; i < aData.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TZVTableItemInfo*>(aData.GetItem(i))) return t;
+  return nullptr;
+}
+
 TEST(RtfAccept, LibreOfficeDocument) {
   TAcceptDoc d;
   ASSERT_EQ(RTFErrorCodeName(d.Read(Accept("libreoffice.rtf"))), QStringLiteral("rtf_ec_OK"));
@@ -137,6 +143,13 @@ TEST(RtfAccept, LibreOfficeDocument) {
   EXPECT_TRUE(c.Links.contains(QStringLiteral("https://example.com/page"))) << c.Links.join(u' ').toStdString();
   EXPECT_TRUE(c.Links.contains(QStringLiteral("#second"))) << c.Links.join(u' ').toStdString();
   EXPECT_EQ(c.Pictures, QStringList{QStringLiteral("7x5")});
+  // The cells' double borders and the rows' zero padding.
+  TZVTableItemInfo* table = FirstTable(d.Data);
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->Cells(0, 0)->VisibleBorders().Left());
+  EXPECT_TRUE(table->Cells(0, 0)->VisibleBorders().Top());
+  EXPECT_EQ(table->FCellHPadding, 0);
+  EXPECT_EQ(table->FCellVPadding, 0);
   ExpectRoundTrip(d, "libreoffice");
 }
 
@@ -150,6 +163,11 @@ TEST(RtfAccept, PandocDocument) {
   EXPECT_TRUE(c.Links.contains(QStringLiteral("https://example.com/page"))) << c.Links.join(u' ').toStdString();
   EXPECT_TRUE(c.Links.contains(QStringLiteral("#second")));
   EXPECT_EQ(c.Pictures, QStringList{QStringLiteral("7x5")});
+  // Its tables have no borders.
+  TZVTableItemInfo* table = FirstTable(d.Data);
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->Cells(0, 0)->VisibleBorders().Left());
+  EXPECT_FALSE(table->Cells(0, 0)->VisibleBorders().Bottom());
   ExpectRoundTrip(d, "pandoc");
 }
 
