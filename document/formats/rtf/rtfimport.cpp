@@ -1846,7 +1846,7 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
   TZVTableRows& rows = table.Rows();
   const auto u = [this](long long aTw) { return Style->TwipsToUnits(static_cast<TZVStyleLength>(aTw)); };
   using S = TZVRTFSide;
-  const int left_ = 0, top_ = 1, right_ = 2, bottom_ = 3;
+  constexpr int kLeft = 0, kTop = 1, kRight = 2, kBottom = 3;
   const S sides[4] = {S::rtf_side_Left, S::rtf_side_Top, S::rtf_side_Right, S::rtf_side_Bottom};
   const int row = table.RowCount();
   const bool first = row == 0;
@@ -1872,31 +1872,31 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
     t.Alignment = rp.Alignment;
     t.AlignmentDefined = t.AlignmentEqual = rp.AlignmentDefined;
   } else {
-    MoveOutermostBorderToInner(t, bottom_);
+    MoveOutermostBorderToInner(t, kBottom);
     if (!(rp.AlignmentDefined && t.AlignmentDefined && rp.Alignment == t.Alignment)) t.AlignmentEqual = false;
   }
   const auto used = [&](int k) {
     return rp.UseSpacing[static_cast<std::size_t>(k)] && rp.SpacingTw[static_cast<std::size_t>(k)] >= 0;
   };
   const auto spacing = [&](int k) { return static_cast<long long>(rp.SpacingTw[static_cast<std::size_t>(k)]); };
-  if (used(top_)) {
+  if (used(kTop)) {
     if (first) {
-      t.VBorderSpacing1Tw = spacing(top_);
+      t.VBorderSpacing1Tw = spacing(kTop);
       t.UseBorderVSpacing = true;
       table.VisibleBorders().SetLeft(SideStyled(rp.Border, S::rtf_side_Left));
       table.VisibleBorders().SetTop(SideStyled(rp.Border, S::rtf_side_Top));
       table.VisibleBorders().SetRight(SideStyled(rp.Border, S::rtf_side_Right));
     } else {
-      t.VSpacingTw += spacing(top_);
+      t.VSpacingTw += spacing(kTop);
     }
   }
   table.VisibleBorders().SetBottom(SideStyled(rp.Border, S::rtf_side_Bottom));
   t.VSpacingTw += t.VBorderSpacing2Tw;
-  if (used(left_) || used(right_)) t.UseHSpacing = true;
-  if (!first && (used(top_) || t.UsePrevBottomSpacing)) t.UseCellVSpacing = true;
-  t.UsePrevBottomSpacing = used(bottom_);
-  if (used(bottom_)) t.VBorderSpacing2Tw = spacing(bottom_);
-  for (int k : {left_, right_}) {
+  if (used(kLeft) || used(kRight)) t.UseHSpacing = true;
+  if (!first && (used(kTop) || t.UsePrevBottomSpacing)) t.UseCellVSpacing = true;
+  t.UsePrevBottomSpacing = used(kBottom);
+  if (used(kBottom)) t.VBorderSpacing2Tw = spacing(kBottom);
+  for (int k : {kLeft, kRight}) {
     if (used(k)) t.HSpacingTw += spacing(k);
     else
       t.HSpacingTw +=
@@ -1909,7 +1909,7 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
     }
     const long long padding =
         rp.UsePadding[static_cast<std::size_t>(k)] ? rp.PaddingTw[static_cast<std::size_t>(k)] : 0;
-    if (k == left_ || k == right_) {
+    if (k == kLeft || k == kRight) {
       t.CellHPaddingTw += padding;
       ++t.CellHPaddingCount;
     } else {
@@ -1957,7 +1957,7 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
         int mr = 0, mc = 0;
         if (rows.GetMainCell(0, c - 1, mr, mc)) MergeTableCells(table, mr, mc, c - mc + 1, 1);
       }
-      fill(c, c + 1, 0 + c);
+      fill(c, c + 1, c);
     }
     for (int c = n; c < table.ColCount(); ++c) ResetCell(table, row, c);
     return;
@@ -1968,7 +1968,7 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
   if (i == 0 && std::abs(leftEdge - t.HRules[0]) > 1) {
     const int at = InsertBoundary(t, leftEdge);
     if (at == 0) {
-      MoveOutermostBorderToInner(t, left_);
+      MoveOutermostBorderToInner(t, kLeft);
       rows.InsertColsAt(0, 1, -1, false);
       if (TZVTableCellData* cell = table.Cells(row, 0))
         if (TZVTableCellData* next = table.Cells(row, 1)) {
@@ -1981,7 +1981,7 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
   } else if (i == static_cast<int>(t.HRules.size())) {
     const int at = InsertBoundary(t, leftEdge);
     if (at == i) {
-      MoveOutermostBorderToInner(t, right_);
+      MoveOutermostBorderToInner(t, kRight);
       rows.InsertColsAt(i - 1, 2, -1, false);
       if (row >= 2) MergeTableCells(table, 0, i, 1, row);
       ResetCell(table, 0, i);
@@ -2070,8 +2070,8 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
       if (MergeTableCells(table, mr, mc, span, row - mr + 1)) {
         if (!rp.ZediVeruSpecial && rp.HeightTw > 0) main->BestHeight += u(rp.HeightTw);
         if (SideStyled(cp.Border, S::rtf_side_Bottom)) {
-          ++t.OutermostCellBorderCount[bottom_];
-          t.OutermostCellBorderWidthTw[bottom_] += cp.Border.Side(S::rtf_side_Bottom)->WidthTw;
+          ++t.OutermostCellBorderCount[kBottom];
+          t.OutermostCellBorderWidthTw[kBottom] += cp.Border.Side(S::rtf_side_Bottom)->WidthTw;
         }
         main->VisibleBorders().SetBottom(SideStyled(cp.Border, S::rtf_side_Bottom));
       }
