@@ -27,10 +27,12 @@
 #include "editing/items/vlx_zvutils.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/ids.h"
 #include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
 #include "services/graphics.h"
 #include "services/zediveru.h"
+#include "shared/utils/vlx_folders.h"
 
 namespace vlx::editing {
 
@@ -134,8 +136,10 @@ void WalkBackward(TCustomZVData& aData, const std::function<bool(TCustomZVData&,
 
 // The program's Office import converters whose filter names the extension, in their order; the
 // first that converts the file gives the RTF inserted at the caret. A converter that does not
-// recognise the file's signature is not run. A failure raised stops the walk.
-bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& aFile, const QString& anExtension) {
+// recognise the file's signature is not run. A failure raised stops the walk; it is logged, or
+// raised again when aRaise.
+bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& aFile, const QString& anExtension,
+                                  bool aRaise = false) {
   if (anExtension.isEmpty()) return false;
   formats::TZVOfficeConverter& converter = formats::ProgramOfficeConverter();
   const QString dotted = u'.' + anExtension;
@@ -157,10 +161,36 @@ bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& 
     }
   } catch (const std::exception& e) {
     converter.Stream().SetSize(0);
+    if (aRaise) throw;
     DebugLog(QStringLiteral("InsertFile OfficeConverter exception"), e);
     LogToGenerator(e);
   }
   return false;
+}
+
+// A library item's file through the converters: an external one as it is, included content from a
+// temporary file of the volatile folder, deleted afterwards. False when there is no file to convert;
+// aDone tells whether a converter inserted it.
+bool InsertLibraryFileThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& anItemId, int aSource,
+                                             const QString& anExtension, const QByteArray& aBytes, bool& aDone) {
+  aDone = false;
+  if (aSource != data::lisIncluded) {
+    aDone =
+        InsertThroughOfficeConverter(anEditor, VlxLibraryItems->GetItemUrlFileAbsolute(anItemId), anExtension, true);
+    return true;
+  }
+  if (aBytes.isEmpty()) return false;
+  const QString file = GetVolatileFolder() + vlx::rtl::CreateNewId();
+  struct TRemoveFile {
+    const QString& FFile;
+    ~TRemoveFile() { QFile::remove(FFile); }
+  } removeFile{file};
+  {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(aBytes) != aBytes.size() || !out.flush()) return false;
+  }
+  aDone = InsertThroughOfficeConverter(anEditor, file, anExtension, true);
+  return true;
 }
 
 }  // namespace
@@ -290,15 +320,23 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
     bool done = false;
     if (ext == u"zvf") {
       done = bytes && InsertZVFAtCaret(*anEditor, *bytes);
+    } else if (ext == u"rtf") {
+      vlx::rtl::TBytesStream in(bytes.value_or(QByteArray()));
+      done = bytes && static_cast<TCustomZediVeruEdit*>(anEditor)->InsertRTF(in);
     } else if (ext == u"txt" && source == data::lisIncluded) {
       done = InsertTextAtCaret(*anEditor, VlxLibraryItems->GetItemContentAsText(aLibraryItem));
     } else {
       if (!bytes) return false;
-      if (ext != u"txt" && ext != u"rtf" && ext != u"htm" && ext != u"html" && ext != u"xhtml" && itemgen::Runs())
-        itemgen::LogWarning(
-            QStringLiteral("The format of the \"%1\" library item is unknown. Importing it as a text file instead.")
-                .arg(caption));
-      done = InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
+      if (ext != u"txt" && ext != u"htm" && ext != u"html" && ext != u"xhtml") {
+        if (!InsertLibraryFileThroughOfficeConverter(*static_cast<TCustomZediVeruEdit*>(anEditor), aLibraryItem, source,
+                                                     ext, *bytes, done))
+          return false;
+        if (!done && itemgen::Runs())
+          itemgen::LogWarning(
+              QStringLiteral("The format of the \"%1\" library item is unknown. Importing it as a text file instead.")
+                  .arg(caption));
+      }
+      if (!done) done = InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
     }
     if (done && doImportNewImagesToLibrary) ImportImagesToLibrary(anEditor);
     return done;

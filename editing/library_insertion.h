@@ -41,7 +41,9 @@ void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, b
 // first that converts the file wins), else in as UTF-8 text (HTML takes that road until its
 // reader exists). A relative name is also tried beside the project file. False when no file exists.
 bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile);
-// The content of a document or snippet item; pictures of it taken into the library when asked.
+// The content of a document or snippet item (ZVF, RTF, text; other extensions through the Office
+// import converters as InsertFile, an included one from a temporary file, else as text with the
+// generator's warning); pictures of it taken into the library when asked.
 bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool doImportNewImagesToLibrary);
 // References to content before output: variables become their values (the page-number and
 // page-count variables become page fields), documents and snippets their content, in table cells

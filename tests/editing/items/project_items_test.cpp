@@ -468,6 +468,24 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   text.close();
   EXPECT_TRUE(InsertFile(FControl, text.fileName()));
   EXPECT_FALSE(stub.WasCalled());
+
+  // An included library document goes through the converters from a temporary file, removed
+  // afterwards; an RTF one is read directly.
+  FControl->RVData().Clear();
+  stub.SetMode("write");
+  const QString word = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("Word item"), U("doc"));
+  VlxLibraryItems->SetItemContent(word, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
+  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, word, false));
+  EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Converted paragraph"));
+  ASSERT_TRUE(stub.WasCalled());
+  EXPECT_FALSE(QFile::exists(stub.Arguments().last()));
+  FControl->RVData().Clear();
+  stub.Forget();
+  const QString rtfItem = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("RTF item"), U("rtf"));
+  VlxLibraryItems->SetItemContent(rtfItem, "{\\rtf1 Library {\\i RTF}\\par}");
+  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, rtfItem, false));
+  EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Library RTF"));
+  EXPECT_FALSE(stub.WasCalled());
   reread();
 }
 
