@@ -395,7 +395,8 @@ void TpwCustomDocumentEngine::FinishDocument() {
 
 std::unique_ptr<QIODevice> TpwCustomDocumentEngine::CreateOutputFile(const QString& aFileName) {
   auto file = std::make_unique<QFile>(aFileName);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Readable too: the signing pass reads the finished file back.
+  if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
     FEngineStatus = TpwEngineStatus::esError;
     FAbortRequested = true;  // deletes the files already made
     FinishDocument();
@@ -440,6 +441,25 @@ void TpwCustomDocumentEngine::ProcessPage() {
   TpwPageItem* page =
       FCurrentPage >= 1 && FCurrentPage <= int(FPages.size()) ? FPages[std::size_t(FCurrentPage - 1)].get() : nullptr;
   if (!page) return;
+  try {
+    RenderPage(*page);
+  } catch (...) {
+    // A page that fails half-way leaves no document behind that looks complete.
+    if (FIsDocumentStarted) AbandonOutput();
+    throw;
+  }
+  FreeItems(page->TextItems);
+  ReleaseStreamResources();
+  FreeItems(page->DocumentItems);
+  if (afterEach && !Preferences().UseImagesAsResources()) FreeImageResources();
+  FPages[std::size_t(FCurrentPage - 1)].reset();
+  // The page's items are gone; later drawing has no list until the next page.
+  FCurrentDocumentItemList = FCurrentTextItemList = nullptr;
+}
+
+void TpwCustomDocumentEngine::RenderPage(TpwPageItem& aPage) {
+  const bool afterEach = Preferences().ProcessAfterEachPage();
+  TpwPageItem* page = &aPage;
   if (IsPageToRender(FCurrentPage)) {
     Raise(OnBeforeBeginPage);
     if (afterEach) CloseCanvasAndProcess();
@@ -484,13 +504,6 @@ void TpwCustomDocumentEngine::ProcessPage() {
   } else if (afterEach) {
     FCanvas.reset();
   }
-  FreeItems(page->TextItems);
-  ReleaseStreamResources();
-  FreeItems(page->DocumentItems);
-  if (afterEach && !Preferences().UseImagesAsResources()) FreeImageResources();
-  FPages[std::size_t(FCurrentPage - 1)].reset();
-  // The page's items are gone; later drawing has no list until the next page.
-  FCurrentDocumentItemList = FCurrentTextItemList = nullptr;
 }
 
 void TpwCustomDocumentEngine::FreeItems(TpwItemList& aList) { aList.clear(); }

@@ -369,6 +369,7 @@ class TpwCustomDocumentEngine {
   void StartDocument();
   void FinishDocument();
   void ProcessPage();
+  void RenderPage(TpwPageItem& aPage);
   void CloseCanvasAndProcess();
   void OpenCanvas(const TpwPageSettings& aSettings);
   void RenderItems(TpwItemList& aList);
@@ -442,6 +443,8 @@ class TpwCustomDocumentEngine {
  protected:
   // Ends a document whose output failed: status esError, its output files deleted, not started.
   void AbandonDocument();
+  // Called when a page fails half-way: releases the output, then abandons the document.
+  virtual void AbandonOutput() { AbandonDocument(); }
   // Selects a band and recomputes its rectangle on the current page.
   void SwitchBandType(TpwBandType aType) { SetBandType(aType); }
   // For subclasses that choose their own preferences class.

@@ -40,6 +40,29 @@ const char* DestinationName(TpwGoToOptions aOptions) {
 
 }  // namespace
 
+QByteArray TpwExPDFEngine::GoToDestination(const TpwAnnotGoToAction& aAction) {
+  const auto x = [this](double aValue) { return FormatPdfNumber(ToPageX(aValue)); };
+  const auto y = [this](int aPage, double aValue) { return FormatPdfNumber(ToPageY(aPage, aValue)); };
+  const TpwRect target = ToNativeRect(aAction.Rect);
+  const int p = aAction.Page();
+  const TpwPageInfo* info = PageInfo(p);
+  if (!info) return {};
+  QByteArray action =
+      QByteArray("/D [") + QByteArray::number(info->ObjNo) + " 0 R " + DestinationName(aAction.Options) + " ";
+  switch (aAction.Options) {
+    case TpwGoToOptions::goDefault:
+      action += x(target.Left) + " " + y(p, target.Top) + " " + QByteArray::number(aAction.Zoom());
+      break;
+    case TpwGoToOptions::goFit: break;
+    case TpwGoToOptions::goFitWidth: action += y(p, target.Top) + " "; break;
+    case TpwGoToOptions::goFitHeight: action += x(target.Left) + " "; break;
+    case TpwGoToOptions::goFitRect:
+      action += x(target.Left) + " " + y(p, target.Bottom) + " " + x(target.Right) + " " + y(p, target.Top) + " ";
+      break;
+  }
+  return action + " ]";
+}
+
 QByteArray TpwExPDFEngine::AnnotationBody(const TpwPDFAnnot& aAnnotation, int aObjNo) {
   const auto x = [this](double aValue) { return FormatPdfNumber(ToPageX(aValue)); };
   const auto y = [this](int aPage, double aValue) { return FormatPdfNumber(ToPageY(aPage, aValue)); };
@@ -53,23 +76,7 @@ QByteArray TpwExPDFEngine::AnnotationBody(const TpwPDFAnnot& aAnnotation, int aO
   }
   QByteArray action;
   if (const auto* go = dynamic_cast<const TpwAnnotGoToAction*>(aAnnotation.Action.get())) {
-    const TpwRect target = ToNativeRect(go->Rect);
-    if (const TpwPageInfo* info = PageInfo(go->Page())) {
-      const int p = go->Page();
-      action = QByteArray("/D [") + QByteArray::number(info->ObjNo) + " 0 R " + DestinationName(go->Options) + " ";
-      switch (go->Options) {
-        case TpwGoToOptions::goDefault:
-          action += x(target.Left) + " " + y(p, target.Top) + " " + QByteArray::number(go->Zoom());
-          break;
-        case TpwGoToOptions::goFit: break;
-        case TpwGoToOptions::goFitWidth: action += y(p, target.Top) + " "; break;
-        case TpwGoToOptions::goFitHeight: action += x(target.Left) + " "; break;
-        case TpwGoToOptions::goFitRect:
-          action += x(target.Left) + " " + y(p, target.Bottom) + " " + x(target.Right) + " " + y(p, target.Top) + " ";
-          break;
-      }
-      action += " ]";
-    }
+    action = GoToDestination(*go);
   } else if (const auto* uri = dynamic_cast<const TpwAnnotLinkAction*>(aAnnotation.Action.get())) {
     action = " /URI <" + UriHex(uri->URI, aObjNo) + ">";
   }

@@ -55,6 +55,8 @@ inline const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 QByteArray N(double aValue);
 // A colour's three components "r g b".
 QByteArray Components(std::int32_t aColor);
+// Windows-1252 bytes of a text, "?" for a character it lacks.
+QByteArray EncodeWinAnsi(const QString& aText);
 }  // namespace content
 
 // "#" and two upper-case hexadecimal digits for every byte (UTF-8) of a name that is a delimiter,

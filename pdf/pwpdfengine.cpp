@@ -225,6 +225,32 @@ QByteArray TpwCustomPDFEngine::UriHex(const QString& aUri, int aObjNo) const {
   return EncryptedHex(NormalizeUri(aUri), aObjNo);
 }
 
+QByteArray TpwCustomPDFEngine::PdfByteString(const QByteArray& aBytes, int aObjNo) const {
+  bool printable = !FPDFEncrypt;
+  for (const char c : aBytes)
+    if (c < 0x20 || c > 0x7E) printable = false;
+  if (!printable) return '<' + EncryptedHex(aBytes, aObjNo) + '>';
+  QByteArray text = "(";
+  for (const char c : aBytes) {
+    if (c == '(' || c == ')' || c == '\\') text += '\\';
+    text += c;
+  }
+  return text + ')';
+}
+
+QByteArray TpwCustomPDFEngine::PdfString(const QString& aText, int aObjNo) const {
+  for (const QChar c : aText)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return '<' + EncodeTextString(aText, aObjNo) + '>';
+  return PdfByteString(aText.toLatin1(), aObjNo);
+}
+
+void TpwCustomPDFEngine::FailDocument() {
+  ReleaseDocument();
+  if (IsDocumentStarted()) AbandonDocument();
+}
+
+void TpwCustomPDFEngine::AbandonOutput() { FailDocument(); }
+
 // ---------------------------------------------------------------------------------------------
 // Page state
 
@@ -344,6 +370,7 @@ QByteArray TpwCustomPDFEngine::ResourceDictionary() {
 void TpwCustomPDFEngine::StartDocumentOutput() {
   TpwCustomPlainSheetEngine::StartDocumentOutput();
   ReleaseDocument();
+  FWarnings.clear();
   try {
     FCreationTime = FormatCreationTime(LocalNow());
     // The keys first: a password the handler refuses leaves no file behind.
@@ -362,8 +389,7 @@ void TpwCustomPDFEngine::StartDocumentOutput() {
     FDocumentOpen = true;
     WriteFileHeader();
   } catch (...) {
-    ReleaseDocument();
-    if (IsDocumentStarted()) AbandonDocument();
+    FailDocument();
     throw;
   }
 }
@@ -404,6 +430,7 @@ void TpwCustomPDFEngine::StartPageOutput() {
   FContentsObjNo = NewObjectNumber();
   FAnnots.clear();
   FLengthObjNo = NewObjectNumber();
+  if (FSignDoc && CurrentPage() == FSigPageNumber) WriteSignatureWidget();
   ContentPageStarted();
 }
 
@@ -445,6 +472,7 @@ void TpwCustomPDFEngine::EndPageOutput() {
 
 QByteArray TpwCustomPDFEngine::GetCatalogEntries() {
   QByteArray text = "/Type/Catalog/Pages " + Ref(2);
+  if (!FAttachments.empty()) text += WriteAttachments();
   if (IsPDFA()) {
     const QByteArray metadata = GetMatafileDictionaryObjStr();
     const QByteArray profile = GetDestinationProfileObjStr();
@@ -545,6 +573,7 @@ void TpwCustomPDFEngine::WriteDocumentBody() {
   Output(xref);
   Output("trailer" + kCrLf + "<<" + kCrLf + GetTrailerEntries() + kCrLf + ">>" + kCrLf + "startxref" + kCrLf +
          QByteArray::number(xrefOffset) + kCrLf + "%%EOF");
+  if (DigitalSignature.Enabled && FSigDictObjNumber > 0) SignDocument();
 }
 
 void TpwCustomPDFEngine::EndDocumentOutput() {
@@ -558,9 +587,9 @@ void TpwCustomPDFEngine::EndDocumentOutput() {
       }
     }
   } catch (...) {
-    // A file that was not written to its end is not left behind as if it were complete.
-    ReleaseDocument();
-    AbandonDocument();
+    // A file that was not written to its end, or not signed, is not left behind as if it were
+    // complete.
+    FailDocument();
     throw;
   }
   ReleaseDocument();
@@ -583,24 +612,15 @@ void TpwCustomPDFEngine::ReleaseDocument() {
   FOutlines = FDestinationProfileObj = FMetadataObject = FColourSpaceObject = FEncryptionObjNo = 0;
   FAnnots.clear();
   FOpenClipStates = 0;
+  FAttachments.clear();
+  ReleaseSigning();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Extended engine
+// Extended engine: annotations (the other extras are in pwpdfforms.cpp)
 
-void TpwExPDFEngine::StartDocumentOutput() {
-  FAnnotList.clear();
-  TpwCustomPDFEngine::StartDocumentOutput();
-}
-
-void TpwExPDFEngine::EndDocumentOutput() {
-  TpwCustomPDFEngine::EndDocumentOutput();
-  FAnnotList.clear();
-}
-
-void TpwExPDFEngine::AddAnnotItem(std::unique_ptr<TpwPDFAnnot> aAnnotation) {
-  if (!aAnnotation || !IsDocumentStarted()) return;
-  TpwRect r = ToNativeRect(aAnnotation->Rect);
+bool TpwExPDFEngine::PlaceInContentBand(TpwRect& aRect) {
+  TpwRect r = ToNativeRect(aRect);
   // The content band's rectangle, whatever band is being drawn.
   const TpwBandType saved = BandType();
   SwitchBandType(TpwBandType::btContent);
@@ -610,20 +630,17 @@ void TpwExPDFEngine::AddAnnotItem(std::unique_ptr<TpwPDFAnnot> aAnnotation) {
   r.Right += band.Left;
   r.Top += band.Top;
   r.Bottom += band.Top;
-  if (r.Left < band.Left || r.Left > band.Right || r.Top < band.Top || r.Top > band.Bottom) return;
-  aAnnotation->Rect = r;
+  if (r.Left < band.Left || r.Left > band.Right || r.Top < band.Top || r.Top > band.Bottom) return false;
+  aRect = r;
+  return true;
+}
+
+void TpwExPDFEngine::AddAnnotItem(std::unique_ptr<TpwPDFAnnot> aAnnotation) {
+  if (!aAnnotation || !IsDocumentStarted()) return;
+  if (!PlaceInContentBand(aAnnotation->Rect)) return;
   aAnnotation->PageNo = CurrentPage();
   const int objNo = NewObjectNumber();
   FAnnotList.emplace_back(objNo, std::move(aAnnotation));
-}
-
-void TpwExPDFEngine::CollectPageAnnotations() {
-  for (const auto& [objNo, annotation] : FAnnotList)
-    if (annotation->PageNo == CurrentPage()) AddPageAnnotation(objNo);
-}
-
-void TpwExPDFEngine::WriteObjectsBeforeCatalog() {
-  for (const auto& [objNo, annotation] : FAnnotList) WriteObject(AnnotationBody(*annotation, objNo), objNo, true);
 }
 
 }  // namespace vlx::pdf

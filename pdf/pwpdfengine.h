@@ -18,7 +18,9 @@
 #include "pdf/pwdocengine.h"
 #include "pdf/pwpdfannot.h"
 #include "pdf/pwpdfcontent.h"
+#include "pdf/pwpdfforms.h"
 #include "pdf/pwpdfprefs.h"
+#include "pdf/pwpdfsign.h"
 
 namespace vlx::pdf {
 
@@ -68,7 +70,16 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   QStringList FontEmbedExcludeList;
   TpwPDFFontEncoding FontEncoding = TpwPDFFontEncoding::feWinAnsiEncoding;
   TpwPDFVersion PDFVersion = TpwPDFVersion::PDF_VER14;
+  TpwDigitalSignature DigitalSignature;
   bool IsPDFA() const;
+
+  // A file of a folder embedded in the document: recorded only between BeginDoc and EndDoc and
+  // when every argument is given. A file missing at the end of the document is left out and
+  // reported in Warnings; one that cannot be read fails EndDoc.
+  void AttachFile(const QString& aAttachmentFilepath, const QString& aAttachmentName, const QString& aDescription);
+  void AttachFile(const QString& aAttachmentFilepath, const QString& aAttachmentName);
+  // What the last document left out, in order; cleared when a document starts.
+  const QStringList& Warnings() const { return FWarnings; }
   bool IsImageFormatSupported(TpwOutputImageFormat aFormat, QString& aDescription) override;
 
   // "/ID [<h><h>]" for a file name and a time text: h the MD5 of both, upper-case hexadecimal.
@@ -96,11 +107,11 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   static QByteArray NormalizeUri(const QString& aUri);
 
  protected:
-  void BeginDocumentHook();
   void StartDocumentOutput() override;
   void EndDocumentOutput() override;
   void StartPageOutput() override;
   void EndPageOutput() override;
+  void AbandonOutput() override;
 
   // --- Writing objects (usable by every part of the writer) ---
   // Increments the last object number and returns it.
@@ -134,6 +145,14 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   QByteArray EncryptedHex(const QByteArray& aBytes, int aObjNo) const;
   // NormalizeUri, encrypted for the object, in hexadecimal.
   QByteArray UriHex(const QString& aUri, int aObjNo) const;
+  // A string of an object: "(" + the text with "(", ")" and "\" escaped + ")" when it is printable
+  // ASCII and encryption is off; otherwise "<" + hexadecimal + ">" of its bytes (UTF-16 with a
+  // byte-order mark for other text) encrypted for the object.
+  QByteArray PdfString(const QString& aText, int aObjNo) const;
+  QByteArray PdfByteString(const QByteArray& aBytes, int aObjNo) const;
+  // Ends a document whose output failed: the output released, the file deleted, not started.
+  void FailDocument();
+  void AddWarning(const QString& aText) { FWarnings << aText; }
 
   // --- The current page ---
   // The page's content stream, buffered until the page ends: append operators here.
@@ -201,8 +220,33 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   virtual void WriteObjectsBeforeCatalog() {}
   // Entries of the current page's /Annots added at page end.
   virtual void CollectPageAnnotations() {}
-  // The monochrome image encoder; none here.
+  // The rdf:Description elements of custom metadata the PDF/A packet carries too.
+  virtual QByteArray CustomMetadataDescriptions() { return {}; }
+  // Names of the files embedded by the document being finished.
+  const QStringList& EmbeddedFileNames() const { return FEmbeddedFileNames; }
+
+  // --- Signing (pwpdfsign.cpp) ---
+  // The field's rectangle (engine units on the page) and its page.
+  void SetSignatureRect(const TpwRect& aRect, int aPageNumber);
+  // Switches signing on with the signer's data: loads the certificate with its private key and
+  // measures the signature dictionary. EPDFSignatureError when the certificate cannot be opened,
+  // the sub-filter is not "adbe.pkcs7.detached" or the texts do not fit; the password's copies
+  // are wiped.
+  void PrepareSigning(TpwSignature& aSignature, const QString& aFieldName);
+  bool SignDoc() const { return FSignDoc; }
+  // The signature widget's object number once its page is written, 0 before.
+  int SignatureWidgetObjNo() const { return FSigObjNumber; }
+  int SignaturePageNumber() const { return FSigPageNumber; }
+  // Index of a form field's font in the font table: the last equal font, or a new one without
+  // subsetting (composite with subset embedding, simple otherwise).
+  int FieldFontIndex(const TFont& aFont);
+  // Index of a simple (WinAnsi) font for a text the writer draws itself, the text's characters
+  // recorded for subsetting.
+  int SimpleFontIndex(const TFont& aFont, const QString& aText);
+
+  // The monochrome image encoder of the fax formats; none here.
   virtual std::unique_ptr<QByteArray> EncodeMonochromeImage(const QImage& aBitmap, TpwOutputImageFormat aFormat);
+  virtual bool HasMonochromeEncoder() const { return false; }
 
   // The writer's PDF/A profile and metadata (pwpdfxmp.cpp): object numbers as decimal text.
   QByteArray GetDestinationProfileObjStr();
@@ -301,7 +345,8 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   void WriteTextRun(TpwRunStore& aStore, double aCharSpacing, double aPixelSpacing, int aLastIndex, int aIndex);
   void WriteLineLinks(const TpwTextItem& aItem, double aLineX, double aLineY);
   QByteArray ImageObjectText(int aObjNo, const QByteArray& aName, int aWidth, int aHeight,
-                             const QByteArray& aColorSpace, const QByteArray& aFilter, const QByteArray& aData) const;
+                             const QByteArray& aColorSpace, const QByteArray& aFilter, const QByteArray& aData,
+                             int aBitsPerComponent = 8) const;
   QByteArray ImagePlacement(const TpwImageItem& aItem, const QByteArray& aName);
   QByteArray ImageFrame(const TpwImageItem& aItem);
   static QByteArray ImageName(int aIndex, int aSequence);
@@ -346,6 +391,37 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   QByteArray OutlineTarget(const TpwTOCItem& aItem, int aObjNo);
   void Output(const QByteArray& aBytes);
 
+  struct TpwAttachment {
+    QString Name, Folder, Description;
+  };
+  QByteArray WriteAttachments();
+  void WriteSignatureWidget();
+  void WriteSignaturePlaceholder(int aObjNo);
+  void WriteSignatureAppearance(int aObjNo);
+  QByteArray SignatureAppearanceContent(double aWidth, double aHeight);
+  QByteArray SignatureDictionaryEntries(int aObjNo) const;
+  void SignDocument();
+  void ReleaseSigning();
+
+  std::vector<TpwAttachment> FAttachments;
+  QStringList FEmbeddedFileNames;
+  QStringList FWarnings;
+  // Signing state: the signer's data, the field, the placeholder and the contents' size.
+  bool FSignDoc = false;
+  TpwSignature* FSignature = nullptr;
+  int FSigPageNumber = 0;
+  TpwRect FRect;
+  QString FSigFieldName;
+  int FSigObjNumber = 0;
+  int FSigPageObjNumber = 0;
+  int FSigDictObjNumber = 0;
+  qint64 FTmpSigOffset1 = 0;
+  qint64 FTmpSigOffset2 = 0;
+  int FSigContentDigits = 3000;
+  int FSigPlaceholderSize = 3501;
+  QDateTime FSigDateTime;
+  std::unique_ptr<TpwDigitalIntf> FSigner;
+
   std::unique_ptr<QIODevice> FFile;
   QIODevice* FOutputStream = nullptr;
   qint64 FOutputSize = 0;
@@ -370,28 +446,65 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
 
 class TpwExPDFEngine : public TpwCustomPDFEngine {
  public:
+  TpwExPDFEngine();
+  ~TpwExPDFEngine() override;
   // Always takes the annotation: kept for the current page when its top-left corner lies inside
   // the content band, freed otherwise or without a document.
   void AddAnnotItem(std::unique_ptr<TpwPDFAnnot> aAnnotation);
   // The annotations kept so far, in order, with their reserved object numbers.
   const std::vector<std::pair<int, std::unique_ptr<TpwPDFAnnot>>>& Annotations() const { return FAnnotList; }
+  // Always takes the field: kept for the current page when a document is started, the field is of
+  // a field type (not the base class) and its top-left corner lies inside the content band.
+  void AddFormItem(std::unique_ptr<TpwPDFFormField> aField);
+  const std::vector<std::pair<int, std::unique_ptr<TpwPDFFormField>>>& FormFields() const { return FPDFFormFields; }
+  // Always takes the item; kept when a document is started and its name is an XML name.
+  void AddCustomDocInfo(std::unique_ptr<TpwPDFCustomDocInfo> aCustomDocInfo);
+  // Always takes the actions; kept when a document is started, replacing those of the same page.
+  void AddPageEventAction(std::unique_ptr<TpwPageEventAction> aPageEventAction);
+  // The five document scripts, cleared when a document starts.
+  TpwDocEventJSAction& DocEventJSAction() { return *FDocEventJSAction; }
+  void SetDocEventJSAction(std::unique_ptr<TpwDocEventJSAction> aAction);
+  // A file by its full path (the folder is the path's parent when its last part is the name) or
+  // by its folder.
+  void AttachFile(const QString& aAttachmentFilepath, const QString& aAttachmentName, const QString& aDescription);
+  void AttachFile(const QString& aAttachmentFilepath, const QString& aAttachmentName);
+  static QString AttachmentFolder(const QString& aPath, const QString& aName);
 
  protected:
   void StartDocumentOutput() override;
   void EndDocumentOutput() override;
   void CollectPageAnnotations() override;
   void WriteObjectsBeforeCatalog() override;
+  QByteArray GetCatalogEntries() override;
+  QByteArray GetPageEntries(int aPageObjNo) override;
+  QByteArray CustomMetadataDescriptions() override;
+  std::unique_ptr<QByteArray> EncodeMonochromeImage(const QImage& aBitmap, TpwOutputImageFormat aFormat) override;
+  bool HasMonochromeEncoder() const override { return true; }
   // The body of one annotation object (pwpdfannot.cpp).
   QByteArray AnnotationBody(const TpwPDFAnnot& aAnnotation, int aObjNo);
-
-  // ===== extras hooks =====
-  // Attachments, form fields, document scripts, page actions, custom metadata and signatures add
-  // their objects, catalog and page entries here; without them the file is the plain writer's.
-
-  // ===== end of extras hooks =====
+  // "/D [page 0 R /XYZ ... ]" of a go-to action; empty when its page is not written yet.
+  QByteArray GoToDestination(const TpwAnnotGoToAction& aAction);
 
  private:
+  // Converts a rectangle in the measurement unit relative to the content band to engine units on
+  // the page; false when its top-left corner lies outside the band.
+  bool PlaceInContentBand(TpwRect& aRect);
+  void SetUpSignature();
+  void WriteFormFields();
+  void WriteDocumentScripts();
+  void WriteCustomMetadata();
+  QByteArray PageActionText(const TpwAnnotAction& aAction, int aPageObjNo);
+  void ReleaseExtras();
+
+  int FAcroForms = 0;
+  int FCstDocInfo = 0;
+  int FDocEventJS = 0;
   std::vector<std::pair<int, std::unique_ptr<TpwPDFAnnot>>> FAnnotList;
+  std::vector<std::pair<int, std::unique_ptr<TpwPDFFormField>>> FPDFFormFields;
+  std::vector<std::unique_ptr<TpwPDFCustomDocInfo>> FCstDocInfoList;
+  std::map<int, std::unique_ptr<TpwPageEventAction>> FPageEventActionList;
+  std::unique_ptr<TpwDocEventJSAction> FDocEventJSAction;
+  std::unique_ptr<TpwPDFFormSignatureField> FSigFormField;
 };
 
 class TpwPDFEngine : public TpwExPDFEngine {};

@@ -67,20 +67,20 @@ bool TpwPDFThumbnailItem::IsEqual(const TpwPDFThumbnailItem& aOther) const {
 bool TpwCustomPDFEngine::IsImageFormatSupported(TpwOutputImageFormat aFormat, QString& aDescription) {
   aDescription.clear();
   if (aFormat == TpwOutputImageFormat::ifBMP || aFormat == TpwOutputImageFormat::ifJPEG) return true;
-  if (IsCcitt(aFormat))
-    aDescription = QStringLiteral("The PDF Engine has no CCITT fax encoder: use the BMP or JPEG image format");
-  else aDescription = QStringLiteral("The PDF Engine does not support image format");
+  // The fax formats need the monochrome encoder of the extended engine.
+  if (IsCcitt(aFormat) && HasMonochromeEncoder()) return true;
+  aDescription = QStringLiteral("The PDF Engine does not support image format");
   return false;
 }
 
 QByteArray TpwCustomPDFEngine::ImageObjectText(int aObjNo, const QByteArray& aName, int aWidth, int aHeight,
                                                const QByteArray& aColorSpace, const QByteArray& aFilter,
-                                               const QByteArray& aData) const {
+                                               const QByteArray& aData, int aBitsPerComponent) const {
   const QByteArray data = EncryptStreamData(aData, aObjNo);
   return QByteArray::number(aObjNo) + " 0 obj\r\n<< /Type/XObject/Subtype/Image/Name/" + aName + "/Width " +
-         QByteArray::number(aWidth) + "/Height " + QByteArray::number(aHeight) + "/BitsPerComponent 8" + aFilter +
-         "/ColorSpace/" + aColorSpace + "/Length " + QByteArray::number(data.size()) + ">>\r\nstream\r\n" + data +
-         "\r\nendstream\r\nendobj\r\n";
+         QByteArray::number(aWidth) + "/Height " + QByteArray::number(aHeight) + "/BitsPerComponent " +
+         QByteArray::number(aBitsPerComponent) + aFilter + "/ColorSpace/" + aColorSpace + "/Length " +
+         QByteArray::number(data.size()) + ">>\r\nstream\r\n" + data + "\r\nendstream\r\nendobj\r\n";
 }
 
 QByteArray TpwCustomPDFEngine::ImagePlacement(const TpwImageItem& aItem, const QByteArray& aName) {
@@ -151,8 +151,6 @@ void TpwCustomPDFEngine::RenderImage(TpwImageItem& aItem) {
   if (!graphic) return;
   if (!aItem.IsFromMetafile && graphic->Image.isNull() && graphic->Encoded.isEmpty()) return;
   const TpwOutputImageFormat format = aItem.Settings.OutputImageFormat();
-  if (IsCcitt(format))
-    throw EUnsupportedGraphics(QStringLiteral("The PDF Engine has no CCITT fax encoder: the image cannot be written"));
   const std::size_t index = std::size_t(aItem.IndexNo);
   if (FImageVariants.size() <= index) FImageVariants.resize(index + 1);
   std::vector<TpwPDFImageSettings>& variants = FImageVariants[index];
@@ -166,10 +164,20 @@ void TpwCustomPDFEngine::RenderImage(TpwImageItem& aItem) {
   if (name.isEmpty()) {
     const QImage bitmap = ImageItemToBitmap(aItem);
     if (bitmap.isNull()) return;
-    QByteArray data, filter;
+    QByteArray data, filter, colorSpace = "DeviceRGB";
+    int bits = 8;
     if (format == TpwOutputImageFormat::ifJPEG) {
       data = BitmapToJpegStream(bitmap, aItem.Settings.JPEGQuality);
       filter = "/Filter/DCTDecode";
+    } else if (IsCcitt(format)) {
+      const std::unique_ptr<QByteArray> encoded = EncodeMonochromeImage(bitmap, format);
+      if (!encoded) throw EUnsupportedGraphics(QStringLiteral("The PDF Engine does not support image format"));
+      data = *encoded;
+      filter = "/Filter[/CCITTFaxDecode]";
+      bits = 1;
+      colorSpace = "DeviceGray /DecodeParms [<</K " +
+                   QByteArray(format == TpwOutputImageFormat::ifCCITT3 ? "0" : "-1") + " /Columns " +
+                   QByteArray::number(bitmap.width()) + " /Rows " + QByteArray::number(bitmap.height()) + " >>]";
     } else {
       data = CompressData(RgbBytes(bitmap));
       if (Compression.Enabled) filter = "/Filter/FlateDecode";
@@ -177,7 +185,7 @@ void TpwCustomPDFEngine::RenderImage(TpwImageItem& aItem) {
     const int objNo = AddImageVariant(aItem, variants);
     name = ImageName(aItem.IndexNo, int(variants.size()) - 1);
     const int h = bitmap.height() == 1 && format == TpwOutputImageFormat::ifJPEG ? 2 : bitmap.height();
-    AddPageImageObject(objNo, ImageObjectText(objNo, name, bitmap.width(), h, "DeviceRGB", filter, data));
+    AddPageImageObject(objNo, ImageObjectText(objNo, name, bitmap.width(), h, colorSpace, filter, data, bits));
     RegisterResource(TpwResourceKind::rkXObject, name, objNo);
   }
   QByteArray text;

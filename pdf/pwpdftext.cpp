@@ -38,16 +38,6 @@ bool IsWinAnsiText(const QString& aText) {
   return true;
 }
 
-QByteArray EncodeWinAnsi(const QString& aText) {
-  QByteArray bytes;
-  bytes.reserve(aText.size());
-  for (QChar c : aText) {
-    const int code = WinAnsiCode(c);
-    bytes.append(code < 0 ? '?' : char(code));
-  }
-  return bytes;
-}
-
 QByteArray Hex4(std::uint16_t aGlyph) { return QByteArray::number(aGlyph + 0x10000, 16).mid(1).toUpper(); }
 
 std::shared_ptr<vlx::fonts::TFontFace> FaceOf(const TFont& aFont) {
@@ -66,6 +56,16 @@ double NaturalCharWidth(const vlx::fonts::TFontFace* aFace, const TFont& aFont, 
 bool InList(const QStringList& aList, const QString& aName) { return aList.contains(aName, Qt::CaseInsensitive); }
 
 }  // namespace
+
+QByteArray content::EncodeWinAnsi(const QString& aText) {
+  QByteArray bytes;
+  bytes.reserve(aText.size());
+  for (QChar c : aText) {
+    const int code = WinAnsiCode(c);
+    bytes.append(code < 0 ? '?' : char(code));
+  }
+  return bytes;
+}
 
 QByteArray EscapePDFName(const QString& aName) {
   static const QByteArray kDelimiters = QByteArrayLiteral("()<>[]{}/%#");
@@ -264,6 +264,25 @@ TpwPDFFont& TpwCustomPDFEngine::SelectRunFont(const TFont& aFont, bool aGlyphMod
   RegisterResource(TpwResourceKind::rkFont, "F" + QByteArray::number(aIndex), font->FontInfo().FfiFontObjRef);
   FFontTable.push_back(std::move(font));
   return *FFontTable.back();
+}
+
+int TpwCustomPDFEngine::FieldFontIndex(const TFont& aFont) {
+  int index = -1;
+  for (std::size_t n = 0; n < FFontTable.size(); ++n)
+    if (FFontTable[n]->IsEqual(aFont)) index = int(n);
+  if (index >= 0) return index;
+  const bool cid = FontEmbedding() == TpwTTFontEmbedding::etfSubset;
+  auto font = std::make_unique<TpwPDFFont>(aFont, NewObjectNumber(), cid, false, true);
+  index = int(FFontTable.size());
+  RegisterResource(TpwResourceKind::rkFont, "F" + QByteArray::number(index), font->FontInfo().FfiFontObjRef);
+  FFontTable.push_back(std::move(font));
+  return index;
+}
+
+int TpwCustomPDFEngine::SimpleFontIndex(const TFont& aFont, const QString& aText) {
+  int index = 0;
+  SelectRunFont(aFont, false, true, index).AddUsedCharacters(aText);
+  return index;
 }
 
 void TpwCustomPDFEngine::WriteTextRun(TpwRunStore& aStore, double aCharSpacing, double aPixelSpacing, int aLastIndex,

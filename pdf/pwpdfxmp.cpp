@@ -44,6 +44,15 @@ QByteArray TpwCustomPDFEngine::GetMatafileDictionaryObjStr() {
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 5.2-c001 63.139439, 2010/09/27-13:37:26 "
       "       \">\r\n";
   packet += "\t<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n";
+  // A ZUGFeRD invoice attached to a PDF/A-3 document is named in the metadata.
+  if (PDFVersion == TpwPDFVersion::PDFA_VER3B && EmbeddedFileNames().contains(QStringLiteral("ZUGFeRD-invoice.xml")))
+    packet +=
+        "\t<rdf:Description rdf:about=\"\" \r\n"
+        "\txmlns:zf=\"urn:ferd:pdfa:CrossIndustryDocument:invoice:1p0#\">\r\n"
+        "<zf:ConformanceLevel>BASIC</zf:ConformanceLevel>\r\n"
+        "<zf:DocumentFileName>ZUGFeRD-invoice.xml</zf:DocumentFileName>\r\n"
+        "<zf:DocumentType>INVOICE</zf:DocumentType>\r\n"
+        "<zf:Version>1.0</zf:Version></rdf:Description>\r\n";
   packet += "\t\t<rdf:Description rdf:about=\"\" \r\n";
   packet += "\t\t\txmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\r\n";
   packet += "\t\t\txmlns:dc=\"http://purl.org/dc/elements/1.1/\"\r\n";
@@ -60,7 +69,9 @@ QByteArray TpwCustomPDFEngine::GetMatafileDictionaryObjStr() {
   packet += "\t\t\t\t</dc:creator>\r\n";
   packet += "\t\t\t\t<pdfaid:part>" + part + "</pdfaid:part>\r\n";
   packet += "\t\t\t\t<pdfaid:conformance>B</pdfaid:conformance>\r\n";
-  packet += "\t\t</rdf:Description>\r\n\t</rdf:RDF>\r\n</x:xmpmeta>\r\n<?xpacket end=\"w\"?>";
+  // Custom properties join this packet: a PDF/A file has one metadata stream.
+  packet += "\t\t</rdf:Description>\r\n" + CustomMetadataDescriptions() +
+            "\t</rdf:RDF>\r\n</x:xmpmeta>\r\n<?xpacket end=\"w\"?>";
   const int lengthObj = NewObjectNumber();
   FMetadataObject = NewObjectNumber();
   WriteStreamObject(FMetadataObject, "/Subtype/XML/Type/Metadata", packet, false, lengthObj);

@@ -49,9 +49,6 @@ TpwRect MakePwRect(double aLeft, double aTop, double aRight, double aBottom);
 TpwRect ScalePwRect(const TpwRect& aRect, double aFactor);
 TpwPoint MakePwPoint(double aX, double aY);
 
-enum class TpwSigCertLevel { clNoChange, clFillFormFields, clInsertAnnots };
-enum class TpwSigFieldAppearenceOption { sfaoShowName, sfaoShowReason, sfaoShowLocation, sfaoShowDate, sfaoShowLabels };
-
 // A memory stream whose integers are big-endian; every read checks the bytes are there.
 class TpwExtMemStream {
  public:

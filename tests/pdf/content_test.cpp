@@ -618,15 +618,17 @@ TEST_F(PdfContentTest, BackgroundColourAndPicture) {
   Q_UNUSED(nothing);
 }
 
-TEST_F(PdfContentTest, FaxFormatsAreRefused) {
+TEST_F(PdfContentTest, FaxFormatsNeedTheExtendedEnginesEncoder) {
   TpwPDFEngine engine;
   QString why;
-  EXPECT_FALSE(engine.IsImageFormatSupported(TpwOutputImageFormat::ifCCITT4, why));
-  EXPECT_TRUE(why.contains(QLatin1String("CCITT")));
+  EXPECT_TRUE(engine.IsImageFormatSupported(TpwOutputImageFormat::ifCCITT4, why));
+  EXPECT_TRUE(engine.IsImageFormatSupported(TpwOutputImageFormat::ifCCITT3, why));
   EXPECT_FALSE(engine.IsImageFormatSupported(TpwOutputImageFormat::ifPNG, why));
   EXPECT_EQ(why, QStringLiteral("The PDF Engine does not support image format"));
-  EXPECT_TRUE(engine.IsImageFormatSupported(TpwOutputImageFormat::ifJPEG, why));
-  EXPECT_THROW(engine.ImageSettings().SetOutputImageFormat(TpwOutputImageFormat::ifCCITT3), ExInvalidImageFormat);
+  TpwCustomPDFEngine plain;
+  EXPECT_FALSE(plain.IsImageFormatSupported(TpwOutputImageFormat::ifCCITT3, why));
+  EXPECT_EQ(why, QStringLiteral("The PDF Engine does not support image format"));
+  EXPECT_THROW(plain.ImageSettings().SetOutputImageFormat(TpwOutputImageFormat::ifCCITT3), ExInvalidImageFormat);
 }
 
 TEST_F(PdfContentTest, ThumbnailsAreSharedBetweenPages) {

@@ -95,7 +95,7 @@ TEST(PdfSettingsTest, SharedSettingsChangeOnlyEnginesThatKeptTheirValue) {
 
 TEST(PdfSettingsTest, ImageFormatsAreCheckedByTheOwningEngine) {
   TpwPDFEngine engine;
-  EXPECT_THROW(engine.ImageSettings().SetOutputImageFormat(TpwOutputImageFormat::ifCCITT4), ExInvalidImageFormat);
+  EXPECT_THROW(engine.ImageSettings().SetOutputImageFormat(TpwOutputImageFormat::ifGIF), ExInvalidImageFormat);
   EXPECT_EQ(engine.ImageSettings().OutputImageFormat(), TpwOutputImageFormat::ifJPEG);
   TpwImageItem item;
   item.Settings.SetOutputImageFormat(TpwOutputImageFormat::ifCCITT4);

@@ -1,6 +1,9 @@
-// Writes the PDF writer's samples into a folder: pdf_samples OUTDIR [--compression=off].
-// The output is reproducible: SOURCE_DATE_EPOCH fixes the clock (and with it the dates and the
-// file identifiers), and the screen resolution is 96 dpi.
+// Writes the PDF writer's samples into a folder:
+//   pdf_samples OUTDIR [--compression=off] [--pfx=FILE --pfx-password=TEXT]
+// signed.pdf is written only with a PFX file (a certificate with its private key). The output is
+// reproducible: SOURCE_DATE_EPOCH fixes the clock (and with it the dates, the file identifiers
+// and the signing time), and the screen resolution is 96 dpi. ccitt-source.png is the picture
+// the two fax samples show.
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
@@ -8,6 +11,7 @@
 
 #include "pdf/pwpdfengine.h"
 #include "tests/tools/pdf_samples/pdf_samples_content.h"
+#include "tests/tools/pdf_samples/pdf_samples_extras.h"
 #include "tests/tools/tool_environment.h"
 
 using namespace vlx::pdf;
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
-    std::fprintf(stderr, "usage: pdf_samples OUTDIR [--compression=off]\n");
+    std::fprintf(stderr, "usage: pdf_samples OUTDIR [--compression=off] [--pfx=FILE --pfx-password=TEXT]\n");
     return 2;
   }
   vlx::tools::InstallSourceDateEnvironment();
@@ -118,7 +122,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool compression = !args.contains(QStringLiteral("--compression=off"));
+  QString pfx, pfxPassword;
+  for (const QString& arg : args) {
+    if (arg.startsWith(QLatin1String("--pfx="))) pfx = arg.mid(6);
+    if (arg.startsWith(QLatin1String("--pfx-password="))) pfxPassword = arg.mid(15);
+  }
+  const QString attached = out.filePath(QStringLiteral("attached-files"));
   const auto none = [](TpwPDFEngine&) {};
+  if (!samples::CcittSource().save(out.filePath(QStringLiteral("ccitt-source.png")))) {
+    std::fprintf(stderr, "pdf_samples: cannot write ccitt-source.png\n");
+    return 1;
+  }
   const TSample samples[] = {
       {"empty", Empty, [](TpwPDFEngine& e) { e.Compression.Enabled = false; }},
       {"text", samples::DrawText, samples::ConfigureText},
@@ -129,10 +143,21 @@ int main(int argc, char** argv) {
       {"rc4-128", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elRC4_128Bit); }},
       {"aes-128", Encrypted, [](TpwPDFEngine& e) { Encrypt(e, TpwPDFEncryptionLevel::elAES_128Bit); }},
       {"pdfa1b", PdfA, [](TpwPDFEngine& e) { e.PDFVersion = TpwPDFVersion::PDFA_VER1B; }},
+      {"attachments", [&attached](TpwPDFEngine& e) { samples::DrawAttachments(e, attached); }, none},
+      {"forms", samples::DrawForms, samples::ConfigureForms},
+      {"signed", samples::DrawSigned,
+       [&pfx, &pfxPassword](TpwPDFEngine& e) { samples::ConfigureSigned(e, pfx, pfxPassword); }},
+      {"ccitt3", [](TpwPDFEngine& e) { samples::DrawCcitt(e, TpwOutputImageFormat::ifCCITT3); },
+       samples::ConfigureCcitt},
+      {"ccitt4", [](TpwPDFEngine& e) { samples::DrawCcitt(e, TpwOutputImageFormat::ifCCITT4); },
+       samples::ConfigureCcitt},
   };
-  (void)none;
   int failures = 0;
   for (const TSample& sample : samples) {
+    if (QLatin1String(sample.Name) == QLatin1String("signed") && pfx.isEmpty()) {
+      std::fprintf(stderr, "pdf_samples: signed: no --pfx given, left out\n");
+      continue;
+    }
     try {
       TpwPDFEngine engine;
       SetUp(engine, out.filePath(QLatin1String(sample.Name)), compression);
