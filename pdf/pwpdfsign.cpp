@@ -49,35 +49,20 @@ void WipeText(QString& aText) {
   aText.clear();
 }
 
-class TpwCertContext {
- public:
-  TpwCertContext(X509* aCert, EVP_PKEY* aKey) : Cert(aCert), Key(aKey), Chain(sk_X509_new_null()) {}
-  ~TpwCertContext() {
-    X509_free(Cert);
-    EVP_PKEY_free(Key);
-    sk_X509_pop_free(Chain, X509_free);
-  }
-  TpwCertContext(const TpwCertContext&) = delete;
-  TpwCertContext& operator=(const TpwCertContext&) = delete;
-  X509* Cert;
-  EVP_PKEY* Key;
-  STACK_OF(X509) * Chain;
-};
+TpwCertContext::TpwCertContext(X509* aCert, EVP_PKEY* aKey) : Cert(aCert), Key(aKey), Chain(sk_X509_new_null()) {}
 
-class TpwCertStore {
- public:
-  struct TEntry {
-    X509* Cert;
-    EVP_PKEY* Key;
-  };
-  ~TpwCertStore() {
-    for (const TEntry& e : Entries) {
-      X509_free(e.Cert);
-      EVP_PKEY_free(e.Key);
-    }
+TpwCertContext::~TpwCertContext() {
+  X509_free(Cert);
+  EVP_PKEY_free(Key);
+  sk_X509_pop_free(Chain, X509_free);
+}
+
+TpwCertStore::~TpwCertStore() {
+  for (const TEntry& e : Entries) {
+    X509_free(e.Cert);
+    EVP_PKEY_free(e.Key);
   }
-  std::vector<TEntry> Entries;
-};
+}
 
 std::unique_ptr<TpwCertStore> TpwPKCS7::OpenCertificateStorage(const QString& aStoreName) const {
   QFile file(aStoreName);

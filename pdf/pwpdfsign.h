@@ -3,13 +3,17 @@
 // detached CMS signature with the signer's certificate included).
 #pragma once
 
+#include <openssl/types.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "pdf/pwfont.h"
 #include "platform/rtl/exception.h"
+
+struct stack_st_X509;
 
 namespace vlx::pdf {
 
@@ -67,10 +71,31 @@ class TpwDigitalSignature {
   TpwSignature SignatureProperties;
 };
 
-// A set of certificates, each with its private key when it has one.
-class TpwCertStore;
-// A certificate with its private key and the other certificates of its file.
-class TpwCertContext;
+// A set of certificates, each with its private key when it has one; owns them.
+class TpwCertStore {
+ public:
+  struct TEntry {
+    X509* Cert;
+    EVP_PKEY* Key;
+  };
+  TpwCertStore() = default;
+  ~TpwCertStore();
+  TpwCertStore(const TpwCertStore&) = delete;
+  TpwCertStore& operator=(const TpwCertStore&) = delete;
+  std::vector<TEntry> Entries;
+};
+
+// A certificate with its private key and the other certificates of its file; owns them.
+class TpwCertContext {
+ public:
+  TpwCertContext(X509* aCert, EVP_PKEY* aKey);
+  ~TpwCertContext();
+  TpwCertContext(const TpwCertContext&) = delete;
+  TpwCertContext& operator=(const TpwCertContext&) = delete;
+  X509* Cert;
+  EVP_PKEY* Key;
+  ::stack_st_X509* Chain;
+};
 
 // The signing operations. They report no errors: a failure gives an empty result or no handle.
 class TpwPKCS7 {
