@@ -570,6 +570,20 @@ TEST_F(PdfExtrasTest, SignedDocumentHasAByteRangeAroundAVerifyingSignature) {
   EXPECT_EQ(appearance.count("q "), appearance.count(" Q"));
 }
 
+TEST_F(PdfExtrasTest, EncryptedSignedDocumentKeepsItsContentsInTheClear) {
+  TEngine engine;
+  Sign(engine, Pfx());
+  engine.DigitalSignature.SignatureProperties.Reason = QStringLiteral("Reason text");
+  engine.Encryption.SetEnabled(true);
+  engine.Encryption.SetLevel(TpwPDFEncryptionLevel::elAES_128Bit);
+  engine.Encryption.SetUserPassword(QStringLiteral("u"));
+  const QByteArray file = Write(engine);
+  const TSignedParts parts = SignedParts(file);
+  EXPECT_FALSE(file.contains("Reason text"));
+  EXPECT_TRUE(parts.Dictionary.contains(" /Reason <")) << "encrypted for its object, in hexadecimal";
+  EXPECT_TRUE(SignatureVerifies(file, parts));
+}
+
 TEST_F(PdfExtrasTest, SignatureWithoutTextsWritesTypeFiltersDateContentsAndRange) {
   TEngine engine;
   Sign(engine, Pfx());
