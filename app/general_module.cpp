@@ -4,6 +4,7 @@
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
 #include "data/styles/func_styles.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
@@ -42,6 +43,12 @@ TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>
     subscribe(FSvcEvents->OnAfterProjectOpen().Subscribe([this, refresh] {
       refresh();
       if (data::VlxStyles) data::VlxStyles->_LoadFromProject(FZVStyleTemplates.get());
+      // Exactly the project's spelling dictionaries.
+      if (EnableProjectDictionaries && data::VlxProjectsMeta && data::VlxProjects) {
+        const QStringList ids = data::VlxProjectsMeta->GetItemMetaListValue(
+            data::VlxProjects->GetProjectId(), QStringLiteral("ActiveDictionaryList"), nullptr);
+        EnableProjectDictionaries(ids);
+      }
     }));
     subscribe(FSvcEvents->OnBeforeProjectSave().Subscribe([this] {
       if (data::VlxStyles) data::VlxStyles->_SaveToProject(FZVStyleTemplates.get());

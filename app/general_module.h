@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,10 @@ class TmodGeneral {
   model::TZVStyle* ZVStyleTemplates() const { return FZVStyleTemplates.get(); }
   // The Office text converters of the program (HTML converters excluded, extensions in filters).
   formats::TZVOfficeConverter& ZVOfficeConverter() const;
+
+  // Enables exactly the listed spelling dictionaries (decimal locale ids) after a project opened;
+  // the start-up loader sets it when the dictionaries exist.
+  std::function<void(const QStringList&)> EnableProjectDictionaries;
 
  private:
   void ShowSaveFailure(const QString& aMessage);

@@ -17,6 +17,7 @@
 #include "generation/generator_info.h"
 #include "generation/search_index.h"
 #include "generation/templates.h"
+#include "import/spelling/dictionaries.h"
 #include "services/options/settings.h"
 #include "shared/stringres/vlx_stringres.h"
 #include "shared/utils/vlx_folders.h"
@@ -83,6 +84,26 @@ void CreateSearchIndex() {
   generation::VlxJsSearchEngine = new generation::TVlxJsSearchEngine(std::move(topics));
 }
 
+// The spelling dictionaries, read at once; they follow the user folder setting and each opened
+// project's list.
+void CreateDictionaries() {
+  import::VlxDictionaries = new import::TVlxDictionaries();
+  import::VlxDictionaries->ReloadDictionaries();
+  VlxCliOptionsSettingsHooks().ReloadDictionaries = [] {
+    if (import::VlxDictionaries) import::VlxDictionaries->ReloadDictionaries();
+  };
+  if (ui::modGeneral)
+    ui::modGeneral->EnableProjectDictionaries = [](const QStringList& anIds) {
+      if (import::VlxDictionaries) import::VlxDictionaries->EnableDictionaries(anIds, true);
+    };
+}
+
+void FreeDictionaries() {
+  if (ui::modGeneral) ui::modGeneral->EnableProjectDictionaries = nullptr;
+  VlxCliOptionsSettingsHooks().ReloadDictionaries = nullptr;
+  Free(import::VlxDictionaries);
+}
+
 }  // namespace
 
 void LoadApplication() {
@@ -94,6 +115,7 @@ void LoadApplication() {
   editing::InstallVlxGraphicHandler();
   InstallGeneratorHooks();
   CreateDataObjects(CreateTemplatesAndEditor);
+  CreateDictionaries();
   CreateSearchIndex();
   if (ui::modGeneral) ui::modGeneral->_DoFinishLoading();
 }
@@ -103,6 +125,7 @@ void UnloadApplication() {
   VlxCurrentBuildIdHook = nullptr;
   SetLibraryPictureHooks({});
   Free(generation::VlxJsSearchEngine);
+  FreeDictionaries();
   FreeDataObjects(FreeTemplatesAndEditor);
   DeleteProcessTempFolder();
 }

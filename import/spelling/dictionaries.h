@@ -1,9 +1,46 @@
 // The spelling dictionaries of the program (TVlxDictionaries): one global instance, made and freed
-// by the start-up loader. Headless runs have no editor panel, so live spelling has nothing to
-// pause or start.
+// by the start-up loader, which calls ReloadDictionaries once.
+//
+// Dictionaries are found through descriptor files ("*.info", an INI file with the section
+// "dictionary": "locale" a comma list of locale ids, "name", "description", "author", "updated"
+// as yyyy-mm-dd) in the system folder, then the user folder; the ".dic" and ".aff" of the same
+// base name lie beside it, and a locale id met twice keeps the user folder's record. The shared
+// spell checker holds one disabled Hunspell dictionary per record, then the user dictionary
+// "custom.dic" of the user folder, which is active exactly when another dictionary is. Enabling
+// stores the active locale ids in the open project ("ActiveDictionaryList"); a reload keeps the
+// active set. Headless runs have no editor panel, so live spelling has nothing to pause or start.
+// Failures are logged under the operation's title and raised again. Main thread only.
 #pragma once
 
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "import/spelling/spell_checker.h"
+
+namespace vlx::shell {
+class IVlxCliOptionsSettings;
+class IVlxCliServiceDebugLogging;
+class IVlxCliServiceEvents;
+class IVlxCliServiceUserNotification;
+}  // namespace vlx::shell
+
 namespace vlx::import {
+
+struct TVlxDictionaryInfo {
+  QString name;  // the locale's display name in the lists handed out
+  QString description;
+  QString author;
+  QDateTime updated;
+  quint32 localeid = 0;
+  QString dictionaryfile;  // full path of the ".dic"
+  QString grammarfile;     // full path of the ".aff"
+  bool active = false;     // only in the lists handed out
+};
+using TVlxDictionaryInfoArray = std::vector<TVlxDictionaryInfo>;
 
 class TVlxDictionaries {
  public:
@@ -12,12 +49,52 @@ class TVlxDictionaries {
   TVlxDictionaries(const TVlxDictionaries&) = delete;
   TVlxDictionaries& operator=(const TVlxDictionaries&) = delete;
 
+  // Rebuilds the list from the folders; the dictionaries active before stay active when they are
+  // still found. True.
+  bool ReloadDictionaries();
+  // Activates the dictionaries of the listed decimal ids (disabling the others when asked); true
+  // when as many were activated as the list has entries.
+  bool EnableDictionaries(const QStringList& aLocalIdList, bool DisabledOthers);
+  bool EnableDictionary(int aLocaleId, bool DisabledOthers);
+  void SwitchDictionaryStatus(int aLocalId);
+  void DisableAllDictionaries();
+  void ClearDictionaries();
+
+  // Every dictionary but the user dictionary, sorted by display name.
+  TVlxDictionaryInfoArray GetDictionariesList() const;
+  // The active ones in spell checker order.
+  TVlxDictionaryInfoArray GetActiveDictionariesList() const;
+  // The spell checker's dictionaries (active ones) less the user dictionary.
+  int GetDictionariesCount() const;
+  int GetActiveDictionariesCount() const;
+  TVlxDictionaryInfo GetDictionaryInfo(int aLocalId) const;
+
+  void NotifyActiveDictionariesChange(bool SaveToProject);
+  void SaveActiveDictionariesToProject();
   // Stops spelling marks while the caller changes documents.
   void PauseLiveSpell();
   // Re-evaluates live spelling for the focused editor.
   void UpdateLiveSpell();
+
+  TVlxSpellChecker& SpellChecker() { return FSpellChecker; }
+
+ private:
+  void ScanDictionaryFolder(const QString& aFolder);
+  void FixUserDictionary();
+  QList<quint32> ActiveIds() const;
+  template <class F>
+  auto Logged(const QString& aTitle, F&& aWork) -> decltype(aWork());
+
+  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  QMap<quint32, TVlxDictionaryInfo> FDictionaryList;
+  TVlxSpellChecker FSpellChecker;
 };
 
 extern TVlxDictionaries* VlxDictionaries;
+
+inline constexpr const char* ActiveDictionaryListKey = "ActiveDictionaryList";
 
 }  // namespace vlx::import

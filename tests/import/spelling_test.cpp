@@ -1,0 +1,142 @@
+// The spelling dictionaries: descriptors, the spell checker's rules (SET encodings, the user
+// dictionary, ignored words, nothing enabled), the project's stored list across a reload, and the
+// word iterator.
+#include <QDir>
+
+#include "data/connection/service_access.h"
+#include "data/projects/func_projects_meta.h"
+#include "document/model/zvtable.h"
+#include "import/spelling/dictionaries.h"
+#include "import/spelling/spell_helper.h"
+#include "services/options/settings.h"
+#include "tests/import/import_fixture.h"
+
+using namespace vlx::import;
+using vlx::test::TImportTest;
+using vlx::test::U;
+
+namespace {
+
+class Spelling : public TImportTest {
+ protected:
+  void SetUp() override {
+    TImportTest::SetUp();
+    FUserFolder = FDir.filePath(U("dictionaries/"));
+    QDir().mkpath(FUserFolder);
+    vlx::data::TryService<vlx::shell::IVlxCliOptionsSettings>()->SetDictionariesUserPath(FUserFolder);
+    // German in ISO 8859-1 for 1031, a shared English pair for 1033 and 2057.
+    WriteDictionary(U("de-DE"), "1031", "SET ISO8859-1\n",
+                    QByteArray("3\nStra\xDF"
+                               "e\nWort\nhallo\n"));
+    WriteDictionary(U("en"), "1033, 2057", "SET UTF-8\n", "2\nhello\nworld\n");
+    FDictionaries = std::make_unique<TVlxDictionaries>();
+    FDictionaries->ReloadDictionaries();
+  }
+  void TearDown() override {
+    FDictionaries.reset();
+    TImportTest::TearDown();
+  }
+  void WriteDictionary(const QString& aBase, const QByteArray& aLocales, const QByteArray& anAff,
+                       const QByteArray& aDic) {
+    Write(U("dictionaries/") + aBase + U(".info"),
+          "[dictionary]\nlocale=" + aLocales + "\nname=" + aBase.toUtf8() + "\n");
+    Write(U("dictionaries/") + aBase + U(".aff"), anAff);
+    Write(U("dictionaries/") + aBase + U(".dic"), aDic);
+  }
+  QStringList Listed() const {
+    QStringList lines;
+    for (const TVlxDictionaryInfo& info : FDictionaries->GetDictionariesList())
+      lines << QStringLiteral("%1|%2|%3|%4")
+                   .arg(info.localeid)
+                   .arg(info.name, QFileInfo(info.dictionaryfile).fileName(), info.active ? U("on") : U("off"));
+    return lines;
+  }
+  QStringList Stored() const {
+    return vlx::data::VlxProjectsMeta->GetItemMetaListValue(vlx::data::VlxProjects->GetProjectId(),
+                                                            U("ActiveDictionaryList"), nullptr);
+  }
+
+  QString FUserFolder;
+  std::unique_ptr<TVlxDictionaries> FDictionaries;
+};
+
+TEST_F(Spelling, DescriptorsGiveOneDictionaryPerLocaleSortedByDisplayName) {
+  EXPECT_EQ(Listed(),
+            (QStringList{U("2057|English (United Kingdom)|en.dic|off"), U("1033|English (United States)|en.dic|off"),
+                         U("1031|German (Germany)|de-DE.dic|off")}));
+  EXPECT_EQ(FDictionaries->GetDictionariesCount(), 3);
+  EXPECT_EQ(FDictionaries->GetActiveDictionariesCount(), 0);
+}
+
+TEST_F(Spelling, AWordIsMisspelledOnlyWhenNoEnabledDictionaryTakesIt) {
+  TVlxSpellChecker& checker = FDictionaries->SpellChecker();
+  // Nothing enabled: nothing is misspelled, and the user dictionary stays off.
+  EXPECT_FALSE(checker.IsMisspelled(U("Strase")));
+  EXPECT_FALSE(checker.Entry(checker.Count() - 1).Enabled);
+  ASSERT_TRUE(FDictionaries->EnableDictionary(1031, true));
+  EXPECT_TRUE(checker.Entry(checker.Count() - 1).Enabled);
+  EXPECT_FALSE(checker.IsMisspelled(U("Straße")));  // through the dictionary's Latin-1
+  EXPECT_TRUE(checker.IsMisspelled(U("Strase")));
+  EXPECT_TRUE(checker.IsMisspelled(U("hello")));
+  // Any enabled dictionary may take a word.
+  ASSERT_TRUE(FDictionaries->EnableDictionaries({U("1031"), U("1033")}, true));
+  EXPECT_FALSE(checker.IsMisspelled(U("hello")));
+  EXPECT_FALSE(checker.IsMisspelled(U("Wort")));
+  // The user dictionary (UTF-8, kept in custom.dic) and ignored words.
+  checker.AddWord(U("Vellarixé"));
+  EXPECT_FALSE(checker.IsMisspelled(U("Vellarixé")));
+  QFile custom(FUserFolder + U("custom.dic"));
+  ASSERT_TRUE(custom.open(QIODevice::ReadOnly));
+  EXPECT_EQ(custom.readAll(), QByteArray("Vellarix\xC3\xA9\n"));
+  checker.Ignore(U("qwxz"));
+  EXPECT_FALSE(checker.IsMisspelled(U("qwxz")));
+  EXPECT_TRUE(checker.Suggestions(U("helo")).contains(U("hello")));
+  // Enabling an id without a dictionary does nothing and answers false.
+  EXPECT_FALSE(FDictionaries->EnableDictionary(1036, false));
+  EXPECT_FALSE(FDictionaries->EnableDictionaries({U("1031"), U("9999")}, false));
+}
+
+TEST_F(Spelling, TheProjectKeepsItsActiveSetAcrossAReload) {
+  ASSERT_TRUE(FDictionaries->EnableDictionaries({U("2057"), U("1031")}, true));
+  EXPECT_EQ(Stored(), (QStringList{U("1031"), U("2057")}));
+  FDictionaries->ReloadDictionaries();
+  EXPECT_EQ(Stored(), (QStringList{U("1031"), U("2057")}));
+  EXPECT_EQ(FDictionaries->GetActiveDictionariesCount(), 2);
+  EXPECT_TRUE(FDictionaries->GetDictionaryInfo(2057).active);
+  EXPECT_FALSE(FDictionaries->GetDictionaryInfo(1033).active);
+  FDictionaries->SwitchDictionaryStatus(2057);
+  EXPECT_EQ(Stored(), QStringList{U("1031")});
+  FDictionaries->DisableAllDictionaries();
+  EXPECT_EQ(Stored(), QStringList());
+  EXPECT_FALSE(FDictionaries->SpellChecker().IsMisspelled(U("Strase")));
+}
+
+TEST(SpellHelper, WordsOfTextItemsAndTableCellsByIcuBoundaries) {
+  vlx::model::TZVStyle style;
+  vlx::editing::TCustomZediVeru viewer(&style);
+  vlx::model::TCustomZVData& data = viewer.RVData();
+  data.AddNL(U("Hello, wörld 42 l'été!"), 0, 0);
+  auto table = std::make_unique<vlx::model::TZVTableItemInfo>(1, 2, &data);
+  vlx::model::TZVTableItemInfo* cells = table.get();
+  data.AddItem(QString(), std::move(table));
+  cells->Cells(0, 1)->Clear();
+  cells->Cells(0, 1)->AddNL(U("in cell"), 0, 0);
+  data.AddNL(U("after"), 0, 0);
+  QStringList words;
+  EXPECT_TRUE(TVlxZvDxSpellHelper::IterateWords(data, [&](const TVlxSpellWord& aWord) {
+    words << QStringLiteral("%1:%2:%3:%4")
+                 .arg(aWord.Data == &data ? U("doc") : U("cell"))
+                 .arg(aWord.ItemNo)
+                 .arg(aWord.Offset)
+                 .arg(aWord.Word);
+    EXPECT_EQ(aWord.Data->GetItemTextW(aWord.ItemNo).mid(aWord.Offset - 1, aWord.Length), aWord.Word);
+    return true;
+  }));
+  EXPECT_EQ(words, (QStringList{U("doc:0:1:Hello"), U("doc:0:8:wörld"), U("doc:0:17:l'été"), U("cell:0:1:in"),
+                                U("cell:0:4:cell"), U("doc:2:1:after")}));
+  int visited = 0;
+  EXPECT_FALSE(TVlxZvDxSpellHelper::IterateWords(data, [&](const TVlxSpellWord&) { return ++visited < 2; }));
+  EXPECT_EQ(visited, 2);
+}
+
+}  // namespace
