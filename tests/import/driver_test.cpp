@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "tests/support/run_program.h"
@@ -79,6 +80,20 @@ TEST_F(Driver, EnabledDictionariesAreStoredAndComeBackWhenTheProjectOpens) {
   EXPECT_TRUE(reopened.output.contains(line + U("active"))) << reopened.output.toStdString();
   // Without a project nothing is enabled.
   EXPECT_TRUE(RunDriver({U("dictionaries")}).output.contains(line + U("inactive")));
+}
+
+// Word documents come in through LibreOffice: a DOC keeps its outline levels; LibreOffice's RTF of a
+// DOCX carries none, so that one is split by its headings' font sizes.
+TEST_F(Driver, WordDocumentsSplitThroughTheOfficeConverters) {
+  if (QStandardPaths::findExecutable(U("soffice")).isEmpty() &&
+      QStandardPaths::findExecutable(U("libreoffice")).isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const QString fixtures = U(VLX_DOCUMENT_FIXTURES);
+  ASSERT_EQ(RunDriver({U("import"), U("doc.vlx"), fixtures + U("/book.doc"), U("--split=outline:1,2")}).exitCode, 0);
+  EXPECT_EQ(Tree(U("doc.vlx")), (QStringList{U("1|book.doc"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
+  ASSERT_EQ(RunDriver({U("import"), U("docx.vlx"), fixtures + U("/book.docx"), U("--split=fontsize:16,14")}).exitCode,
+            0);
+  EXPECT_EQ(Tree(U("docx.vlx")), (QStringList{U("1|book.docx"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
 }
 
 }  // namespace
