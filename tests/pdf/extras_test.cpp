@@ -607,6 +607,26 @@ TEST_F(PdfExtrasTest, SignatureWithoutTextsWritesTypeFiltersDateContentsAndRange
   EXPECT_TRUE(file.contains("/Rect [ 0.0000 841.8888 0.0000 841.8888 ]"));
 }
 
+TEST_F(PdfExtrasTest, LongAppearanceLinesAreFilledWordByWord) {
+  TEngine engine;
+  Sign(engine, Pfx());
+  engine.DigitalSignature.FieldProperties.FieldBounds = {96, 96, 196, 196};  // 75 points wide
+  engine.DigitalSignature.FieldProperties.FieldAppearenceOptions = sfaoShowReason;
+  engine.DigitalSignature.SignatureProperties.Reason = QStringLiteral("alpha beta,gamma delta epsilon zeta eta theta");
+  const QByteArray file = Write(engine);
+  const QByteArray appearance = ObjectText(file, 10);
+  QStringList lines;
+  for (const auto& m :
+       QRegularExpression(QStringLiteral("\\(([^)]*)\\) Tj")).globalMatch(QString::fromLatin1(appearance)))
+    lines << m.captured(1);
+  ASSERT_GE(lines.size(), 3) << appearance.constData();
+  // No label without sfaoShowLabels; the words in order, split after blanks and commas.
+  EXPECT_TRUE(lines.first().startsWith(QStringLiteral("alpha")));
+  EXPECT_EQ(lines.join(QString()).remove(u' '), QStringLiteral("alphabeta,gammadeltaepsilonzetaetatheta"));
+  for (const QString& line : lines) EXPECT_FALSE(line.startsWith(u' ') || line.endsWith(u' ')) << line.toStdString();
+  EXPECT_EQ(appearance.count("T*"), lines.size() - 1);
+}
+
 TEST_F(PdfExtrasTest, LargerSignaturesGrowThePlaceholder) {
   TEngine engine;
   Sign(engine, Pfx(4096));
@@ -657,6 +677,16 @@ TEST_F(PdfExtrasTest, SigningFailuresLeaveNoFile) {
     EXPECT_EQ(engine.EngineStatus(), TpwEngineStatus::esError) << c.Name;
     EXPECT_FALSE(QFile::exists(Path(QLatin1String(c.Name) + QStringLiteral(".pdf")))) << c.Name;
   }
+  // Signing reads the finished output back: a stream that cannot be read is refused at once.
+  QBuffer writeOnly;
+  writeOnly.open(QIODevice::WriteOnly);
+  TpwPDFEngine stream;
+  stream.Preferences().SetShowSetupDialog(false);
+  stream.Preferences().SetOutputToUserStream(true);
+  stream.SetUserStream(&writeOnly);
+  Sign(stream, pfx);
+  EXPECT_THROW(stream.BeginDoc(), EPDFSignatureError);
+  EXPECT_FALSE(stream.IsDocumentStarted());
   // A signature page the document never reaches fails EndDoc and leaves no file.
   TpwPDFEngine engine;
   engine.Preferences().SetShowSetupDialog(false);
