@@ -12,6 +12,7 @@ namespace vlx::rtl {
 struct TReadLimits {
   int MaxDocumentNesting = 32;           // documents inside cells, notes and boxes inside documents
   int MaxStreamNesting = 64;             // nested lists, collections and objects of one component stream
+  int MaxHtmlBlockNesting = 256;         // blocks of an HTML page inside blocks
   std::int64_t MaxListCount = 10000000;  // entries of one stored list
   std::int32_t MaxGridRows = 100000;     // rows of one table
   std::int32_t MaxGridColumns = 10000;

@@ -1,0 +1,296 @@
+#include "platform/htmlview/htmlview.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/rtl/readlimits.h"
+
+using namespace vlx::htmlview;
+
+namespace {
+
+// The page's blocks depth-first, with the body first.
+std::vector<const TSectionBase*> Flatten(const ThtDocument& aDoc) {
+  std::vector<const TSectionBase*> out;
+  std::vector<const TSectionBase*> pending;
+  for (auto it = aDoc.Sections.rbegin(); it != aDoc.Sections.rend(); ++it) pending.push_back(it->get());
+  while (!pending.empty()) {
+    const TSectionBase* s = pending.back();
+    pending.pop_back();
+    out.push_back(s);
+    if (const auto* b = dynamic_cast<const TBlock*>(s))
+      for (auto it = b->DrawList.rbegin(); it != b->DrawList.rend(); ++it) pending.push_back(it->get());
+    if (const auto* t = dynamic_cast<const THtmlTable*>(s))
+      for (auto r = t->Rows.rbegin(); r != t->Rows.rend(); ++r)
+        for (auto c = r->rbegin(); c != r->rend(); ++c)
+          for (auto it = (*c)->FCell.Items.rbegin(); it != (*c)->FCell.Items.rend(); ++it) pending.push_back(it->get());
+  }
+  return out;
+}
+
+template <class T>
+std::vector<const T*> All(const ThtDocument& aDoc) {
+  std::vector<const T*> out;
+  for (const TSectionBase* s : Flatten(aDoc))
+    if (const auto* t = dynamic_cast<const T*>(s)) out.push_back(t);
+  return out;
+}
+
+QString Texts(const ThtDocument& aDoc) {
+  QStringList parts;
+  for (const TSection* s : All<TSection>(aDoc)) parts.append(s->FBuff);
+  return parts.join(u'|');
+}
+
+const TSection* SectionWith(const ThtDocument& aDoc, const QString& aText) {
+  for (const TSection* s : All<TSection>(aDoc))
+    if (s->FBuff.contains(aText)) return s;
+  return nullptr;
+}
+
+struct TViewer {
+  THtmlViewer Viewer;
+  explicit TViewer(const QString& aHtml) { Viewer.LoadFromString(aHtml); }
+  const ThtDocument& Doc() const { return Viewer.SectionList(); }
+};
+
+}  // namespace
+
+TEST(HtmlViewDecoding, ByteOrderMarkMetaCharsetUtf8AndWindows1252) {
+  const QString text = QStringLiteral("<p>\u00E9\u0436</p>");
+  struct TCase {
+    const char* Name;
+    QByteArray Bytes;
+    QString Expected;
+  };
+  QByteArray utf16 = QByteArray("\xFF\xFE", 2);
+  for (QChar c : text) utf16.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+  const TCase cases[] = {
+      {"utf-16 with mark", utf16, text},
+      {"utf-8 with mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), text},
+      {"utf-8", text.toUtf8(), text},
+      {"meta charset", QByteArray("<meta charset=\"windows-1251\"><p>\xE6</p>"),
+       QStringLiteral("<meta charset=\"windows-1251\"><p>\u0436</p>")},
+      {"http-equiv", QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"><p>\xD6</p>"),
+       QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"><p>\u0436</p>")},
+      {"latin-1 is read as windows-1252", QByteArray("<meta charset=iso-8859-1><p>\x80</p>"),
+       QStringLiteral("<meta charset=iso-8859-1><p>\u20AC</p>")},
+      {"bad utf-8", QByteArray("<p>\xE9\x80</p>"), QStringLiteral("<p>\u00E9\u20AC</p>")},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DecodeHtmlBytes(c.Bytes), c.Expected) << c.Name;
+}
+
+TEST(HtmlViewCss, LengthUnits) {
+  struct TCase {
+    const char* Text;
+    bool Relative;
+    int Expected;
+  };
+  // Base 200, em 16, ex 8, default -1, 96 pixels per inch.
+  const TCase cases[] = {{"1in", false, 96},      {"2.54cm", false, 96},  {"25.4mm", false, 96}, {"72pt", false, 96},
+                         {"10px", false, 10},     {"1pc", false, 16},     {"1.5em", false, 24},  {"2ex", false, 16},
+                         {"50%", false, 100},     {"3", true, 600},       {"3", false, 3},       {"auto", false, -1},
+                         {"3furlong", false, -1}, {" 12 px ", false, 12}, {"-4px", false, -4},   {"2.5px", false, 2}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(CssLength(QString::fromLatin1(c.Text), c.Relative, 200, 16, 8, -1, 96), c.Expected) << c.Text;
+  EXPECT_EQ(CssLength(QStringLiteral("1in"), false, 0, 16, 8, 0, 1440), 1440);
+}
+
+TEST(HtmlViewCss, CascadeBySpecificityThenOrderInlineWinsAttributesLose) {
+  TViewer v(QStringLiteral(
+      "<style>p { color: red } .a { color: green } p.a { color: blue } #x { color: yellow }"
+      " td.q, .r { color: #123456 } div p { color: white } p:hover { color: white } .b { color: lime } .c { color: "
+      "olive }"
+      "</style>"
+      "<p>plain</p><p class=a>classed</p><p class=a id=x>identified</p><p class=a style='color:#000080'>inline</p>"
+      "<p class=r>listed</p><p class='c b'>ordered</p><font color=red><span "
+      "style='color:fuchsia'>rule</span>attr</font>"));
+  struct TCase {
+    const char* Text;
+    THtColor Color;
+  };
+  const TCase cases[] = {{"plain", 0x0000FF},  {"classed", 0xFF0000}, {"identified", 0x00FFFF}, {"inline", 0x800000},
+                         {"listed", 0x563412}, {"ordered", 0x008080}, {"rule", 0xFF00FF},       {"attr", 0x0000FF}};
+  for (const TCase& c : cases) {
+    const TSection* s = SectionWith(v.Doc(), QString::fromLatin1(c.Text));
+    ASSERT_TRUE(s) << c.Text;
+    const int at = static_cast<int>(s->FBuff.indexOf(QString::fromLatin1(c.Text)));
+    EXPECT_EQ(s->FontAt(at)->TheFont.Color, c.Color) << c.Text;
+  }
+}
+
+TEST(HtmlViewCss, FontPropertiesInheritBoxPropertiesDoNot) {
+  TViewer v(
+      QStringLiteral("<style>div { font-family: 'Courier New', monospace; font-size: 20px; font-weight: bold;"
+                     " margin-left: 30px; background-color: #ff0000 }</style>"
+                     "<div>outer<p>inner <i>it</i> <sub>low</sub></p></div>"));
+  const auto blocks = All<TBlock>(v.Doc());
+  ASSERT_EQ(blocks.size(), 3u);  // body, div, p
+  const TSection* inner = SectionWith(v.Doc(), QStringLiteral("inner"));
+  const THtFont& f = inner->FontAt(0)->TheFont;
+  EXPECT_EQ(f.Name, QStringLiteral("Courier New"));
+  EXPECT_DOUBLE_EQ(f.Size, 15.0);  // 20 px
+  EXPECT_TRUE(f.Style & fsBold);
+  EXPECT_EQ(f.BGColor, htClNone);
+  EXPECT_TRUE(inner->FontAt(static_cast<int>(inner->FBuff.indexOf(u"it")))->TheFont.Style & fsItalic);
+  const TFontObj* low = inner->FontAt(static_cast<int>(inner->FBuff.indexOf(u"low")));
+  EXPECT_EQ(low->SScript, ThtScript::SubSc);
+  EXPECT_DOUBLE_EQ(low->TheFont.Size, 10.0);
+  EXPECT_EQ(blocks[1]->MargArray[MarginLeft], 30);
+  EXPECT_EQ(blocks[1]->MargArray[BackgroundColor], 0x0000FF);
+  EXPECT_EQ(blocks[2]->MargArray[MarginLeft], 0);
+  EXPECT_EQ(blocks[2]->MargArray[BackgroundColor], htClNone);
+}
+
+TEST(HtmlViewBlocks, BodyParagraphAndHeadingDefaults) {
+  TViewer v(
+      QStringLiteral("<body><h2 class=t>Title</h2><p>one  two\n three </p><p style='margin: 1.5em 4px'>x</p></body>"));
+  const auto blocks = All<TBlock>(v.Doc());
+  ASSERT_EQ(blocks.size(), 4u);
+  ASSERT_TRUE(dynamic_cast<const TBodyBlock*>(blocks[0]));
+  for (auto i : {MarginTop, MarginRight, MarginBottom, MarginLeft}) EXPECT_EQ(blocks[0]->MargArray[i], AutoMargin);
+  EXPECT_EQ(blocks[1]->TagClass, QStringLiteral("h2.t#"));
+  EXPECT_EQ(blocks[1]->FEmSize, 24);
+  EXPECT_EQ(std::get<QString>(blocks[1]->MargArrayO[MarginTop]), QStringLiteral("0.83em"));
+  EXPECT_EQ(std::get<int>(blocks[2]->MargArrayO[MarginTop]), AutoParagraphMargin);
+  EXPECT_EQ(std::get<int>(blocks[2]->MargArrayO[MarginLeft]), IntNull);
+  EXPECT_EQ(std::get<QString>(blocks[3]->MargArrayO[MarginTop]), QStringLiteral("1.5em"));
+  EXPECT_EQ(std::get<QString>(blocks[3]->MargArrayO[MarginLeft]), QStringLiteral("4px"));
+  EXPECT_EQ(Texts(v.Doc()), QStringLiteral("Title|one two three |x"));
+  EXPECT_TRUE(SectionWith(v.Doc(), QStringLiteral("Title"))->FontAt(0)->TheFont.Style & fsBold);
+}
+
+TEST(HtmlViewBlocks, LineBreaksPreformattedTextAndAlignment) {
+  TViewer v(
+      QStringLiteral("<p align=center>a<br>b<br><br>c</p><pre>x  y\n\nz</pre><div style='text-align:right;"
+                     "text-indent:2em'>r</div>"));
+  EXPECT_EQ(Texts(v.Doc()), QStringLiteral("a|b|\u0008|c|x  y|\u0008|z|r"));
+  EXPECT_EQ(SectionWith(v.Doc(), QStringLiteral("a"))->Justify, ThtJustify::Centered);
+  const TSection* r = SectionWith(v.Doc(), QStringLiteral("r"));
+  EXPECT_EQ(r->Justify, ThtJustify::Right);
+  EXPECT_EQ(r->FirstLineIndent, 32);
+}
+
+TEST(HtmlViewBlocks, ListsCountersAndStyles) {
+  TViewer v(
+      QStringLiteral("<ul><li>a<ul><li>b<ul><li>c</li></ul></li></ul></li></ul>"
+                     "<ol start=5><li>five<li>six<li value=10>ten<li>eleven</ol><ol type=i><li>r</ol>"));
+  const auto items = All<TBlockLI>(v.Doc());
+  ASSERT_EQ(items.size(), 8u);
+  const ThtBulletStyle styles[] = {ThtBulletStyle::lbDisc,    ThtBulletStyle::lbCircle,    ThtBulletStyle::lbSquare,
+                                   ThtBulletStyle::lbDecimal, ThtBulletStyle::lbDecimal,   ThtBulletStyle::lbDecimal,
+                                   ThtBulletStyle::lbDecimal, ThtBulletStyle::lbLowerRoman};
+  const int numbers[] = {1, 1, 1, 5, 6, 10, 11, 1};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->FListStyleType, styles[i]) << i;
+    EXPECT_EQ(items[i]->FListNumb, numbers[i]) << i;
+  }
+  const auto lists = All<TListBlock>(v.Doc());
+  ASSERT_EQ(lists.size(), 5u);
+  EXPECT_EQ(lists[0]->FIndent, 40);
+  EXPECT_EQ(lists[0]->MargArray[PaddingLeft], 0);
+}
+
+TEST(HtmlViewBlocks, TablesWithSpansCaptionAndAttributes) {
+  TViewer v(QStringLiteral(
+      "<table border=1 cellpadding=4 cellspacing=3 width='50%' bgcolor=#00ff00 align=center><caption>cap</caption>"
+      "<tr><td colspan=2 width=100>a</td><td rowspan=2 valign=top>b</td></tr><tr><td style='padding:7px'>c</td>"
+      "<td bgcolor=red>d</td></tr><tr><td>e</td></tr></table>"));
+  const auto wrappers = All<TTableAndCaptionBlock>(v.Doc());
+  ASSERT_EQ(wrappers.size(), 1u);
+  ASSERT_EQ(wrappers[0]->DrawList.size(), 2u);
+  const auto tables = All<THtmlTable>(v.Doc());
+  ASSERT_EQ(tables.size(), 1u);
+  const THtmlTable& t = *tables[0];
+  EXPECT_EQ(t.BorderWidth, 1);
+  EXPECT_EQ(t.FCellPadding, 4);
+  EXPECT_EQ(t.FCellSpacingHorz, 3);
+  EXPECT_TRUE(t.FBkGnd);
+  const auto* block = dynamic_cast<const TTableBlock*>(t.OwnerBlock);
+  ASSERT_TRUE(block);
+  EXPECT_TRUE(block->AsPercent);
+  EXPECT_DOUBLE_EQ(block->WidthAttr, 500);
+  EXPECT_EQ(block->Justify, ThtJustify::Centered);
+  EXPECT_EQ(static_cast<ThtBorderStyle>(block->MargArray[BorderLeftStyle]), ThtBorderStyle::bssOutset);
+  ASSERT_EQ(t.Rows.size(), 3u);
+  ASSERT_EQ(t.Rows[0].size(), 3u);
+  EXPECT_EQ(t.Rows[0][0]->FColSpan, 2);
+  EXPECT_EQ(t.Rows[0][1]->FColSpan, 0);  // covered
+  EXPECT_EQ(t.Rows[0][0]->FSpecWd.VType, TWidthType::wtAbsolute);
+  EXPECT_EQ(t.Rows[0][2]->FRowSpan, 2);
+  EXPECT_EQ(t.Rows[0][2]->FVAlign, ThtAlignmentStyle::ATop);
+  EXPECT_EQ(t.Rows[1][2]->FRowSpan, 0);  // covered from above
+  EXPECT_EQ(t.Rows[1][0]->MargArray[PaddingLeft], 7);
+  EXPECT_TRUE(t.Rows[1][0]->ExplicitPadding);
+  EXPECT_EQ(t.Rows[1][1]->MargArray[PaddingLeft], 4);
+  EXPECT_EQ(t.Rows[1][1]->FCell.BkColor, 0x0000FF);
+  EXPECT_EQ(static_cast<ThtBorderStyle>(t.Rows[1][1]->MargArray[BorderTopStyle]), ThtBorderStyle::bssInset);
+  EXPECT_EQ(t.Rows[2].size(), 1u);
+  EXPECT_EQ(Texts(v.Doc()), QStringLiteral("cap|a|b|c|d|e"));
+}
+
+TEST(HtmlViewBlocks, PicturesControlsLinesAndAnchors) {
+  TViewer v(
+      QStringLiteral("<body background='bg.png' bgcolor=white><p id=para><a name=top></a>"
+                     "<a href='x.html#y'>link <img src='p.png' width=20 alt=A title=T align=right hspace=3></a>"
+                     "<input value=go></p><hr size=4 color=red noshade></body>"));
+  const ThtDocument& d = v.Doc();
+  EXPECT_EQ(d.BackGround, 0xFFFFFF);
+  EXPECT_EQ(d.BackgroundImageName, QStringLiteral("bg.png"));
+  ASSERT_EQ(d.IDNameList.size(), 2u);
+  EXPECT_EQ(d.IDNameList[0].first, QStringLiteral("para"));
+  EXPECT_TRUE(dynamic_cast<TBlock*>(d.IDNameList[0].second));
+  EXPECT_TRUE(dynamic_cast<TChPosObj*>(d.IDNameList[1].second));
+  const TSection* s = SectionWith(d, QStringLiteral("link"));
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->AnchorName);
+  EXPECT_EQ(s->FontAt(0)->GetURL(), QStringLiteral("x.html#y"));
+  ASSERT_EQ(s->Images.size(), 1u);
+  const TImageObj& img = *s->Images.begin()->second;
+  EXPECT_EQ(img.FSource, QStringLiteral("p.png"));
+  EXPECT_EQ(img.SpecWidth, 20);
+  EXPECT_EQ(img.SpecHeight, -1);
+  EXPECT_EQ(img.FFloating, ThtAlignmentStyle::ARight);
+  EXPECT_EQ(img.HSpaceL, 3);
+  EXPECT_EQ(s->FontAt(s->Images.begin()->first)->GetURL(), QStringLiteral("x.html#y"));
+  ASSERT_EQ(s->FormControls.size(), 1u);
+  EXPECT_EQ(s->FormControls.begin()->second->FValue, QStringLiteral("go"));
+  const auto lines = All<THorzLine>(d);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->VSize, 4);
+  EXPECT_EQ(lines[0]->Color, 0x0000FF);
+  EXPECT_TRUE(lines[0]->NoShade);
+}
+
+TEST(HtmlViewBlocks, ServerRootPrefixesRootedSources) {
+  THtmlViewer viewer;
+  viewer.ServerRoot = QStringLiteral("Z:\\");
+  viewer.LoadFromString(QStringLiteral("<img src='/a/b.png'><img src='c.png'>"));
+  const TSection* s = SectionWith(viewer.SectionList(), QString(QChar(0xFFFC)));
+  ASSERT_EQ(s->Images.size(), 2u);
+  EXPECT_EQ(s->Images.begin()->second->FSource, QStringLiteral("Z:\\a/b.png"));
+  EXPECT_EQ(std::next(s->Images.begin())->second->FSource, QStringLiteral("c.png"));
+}
+
+TEST(HtmlViewLimits, DeepNestingIsFlattenedKeepingContent) {
+  const int depth = 10000;
+  QString html;
+  for (int i = 0; i < depth; ++i) html += QStringLiteral("<div>%1 ").arg(i);
+  html += QStringLiteral("end");
+  for (int i = 0; i < depth; ++i) html += QStringLiteral("</div>");
+  TViewer v(html);
+  // The deepest block lies at the limit; every text is still there, in order.
+  int maxDepth = 0;
+  std::function<void(const TBlock&, int)> walk = [&](const TBlock& b, int d) {
+    maxDepth = std::max(maxDepth, d);
+    for (const auto& child : b.DrawList)
+      if (const auto* cb = dynamic_cast<const TBlock*>(child.get())) walk(*cb, d + 1);
+  };
+  walk(static_cast<const TBlock&>(*v.Doc().Sections.front()), 1);
+  EXPECT_EQ(maxDepth, vlx::rtl::ReadLimits().MaxHtmlBlockNesting);
+  const QStringList texts = Texts(v.Doc()).split(u'|');
+  ASSERT_EQ(texts.size(), depth);
+  EXPECT_EQ(texts.front(), QStringLiteral("0 "));
+  EXPECT_EQ(texts.back(), QStringLiteral("9999 end"));
+}
