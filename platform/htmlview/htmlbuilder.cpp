@@ -664,6 +664,7 @@ TSection* TBuilder::CurrentSection() {
   if (FSection && FSectionContainer == f.Container) return FSection;
   auto section = std::make_unique<TSection>();
   section->OwnerBlock = f.Block;
+  section->StartCurs = FChPos;
   section->Justify = f.Style.Align;
   // The first line of a block is indented.
   if (!f.Style.TextIndent.isEmpty() && f.Container->empty())

@@ -101,7 +101,7 @@ using TMargVariant = std::variant<int, QString>;
 using TMarginArrayO = std::array<TMargVariant, PropIndexCount>;
 
 struct PositionRec {
-  ThtBackgroundPosition PosType = ThtBackgroundPosition::bpTop;
+  ThtBackgroundPosition PosType = ThtBackgroundPosition::bpDim;
   int Value = 0;  // pixels for bpDim, percent for bpPercent
   bool RepeatD = true;
   bool Fixed = false;
@@ -198,6 +198,7 @@ class TSection : public TSectionBase {
   std::map<int, TImageObj*> Images;
   std::map<int, TFormControlObj*> FormControls;
   bool AnchorName = false;  // a named anchor lies in this section
+  int StartCurs = 0;        // the document's character position of FBuff[0]
   ThtJustify Justify = ThtJustify::Left;
   int FirstLineIndent = 0;  // pixels
   TFontObj* FontAt(int aPos) const;

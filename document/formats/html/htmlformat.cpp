@@ -1,6 +1,7 @@
 // The "html" entry of the format registry and the container's whole-document HTML operation.
 #include "document/formats/docoperations.h"
 #include "document/formats/html/htmlitemwriters.h"
+#include "document/formats/html/htmlviewimport.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/registry.h"
 #include "document/model/zvdata.h"
@@ -93,6 +94,7 @@ void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
   aRegistry.Register(
       {.Name = QStringLiteral("html"),
        .Extensions = {QStringLiteral("html"), QStringLiteral("htm")},
+       .Read = ReadHTMLDocument,
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
              TZVHTMLDocumentSave save;

@@ -1,0 +1,472 @@
+// The HTML import: a page through the viewer into a document, the edge cases of the import (case
+// tables), pictures only from inside the base path, the clipboard forms and deep nesting.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "document/formats/html/htmlviewimport.h"
+#include "document/formats/registry.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
+#include "document/model/zvtextstyles.h"
+#include "platform/htmlview/htmlview.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/readlimits.h"
+#include "platform/rtl/streams.h"
+
+using namespace vlx::model;
+using namespace vlx::formats;
+
+namespace {
+
+struct TImportDoc {
+  TZVStyle Sheet;
+  TZVRootData Data{&Sheet};
+  TZVHTMLImportDocumentTarget Target{Data, Sheet};
+  vlx::htmlview::THtmlViewer Viewer;
+  TZVHTMLViewImporter Importer;
+  TImportDoc() { Importer.HTMLViewer = &Viewer; }
+  void Import(const QString& aHtml, const QString& aBase = {}) {
+    Viewer.LoadFromString(aHtml);
+    Importer.ImportHtmlViewer(Target, aBase);
+  }
+  template <class T>
+  std::vector<T*> Items() {
+    std::vector<T*> out;
+    for (int i = 0; i < Data.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<T*>(Data.GetItem(i))) out.push_back(t);
+    return out;
+  }
+};
+
+// Paragraphs of a document, each item's text joined (line breaks as "|", pictures "[pic]").
+QStringList Paragraphs(TCustomZVData& aData) {
+  QStringList paras;
+  for (int i = 0; i < aData.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = aData.GetItem(i);
+    if (paras.isEmpty() || (!item->SameAsPrev() && !item->BR())) paras.append(QString());
+    if (item->StyleNo == zvsListMarker) continue;
+    if (item->BR()) paras.last() += u'|';
+    if (item->StyleNo >= 0) paras.last() += item->ItemText;
+    if (item->StyleNo == zvsPicture || item->StyleNo == zvsHotPicture) paras.last() += QStringLiteral("[pic]");
+    if (item->StyleNo == zvsTable) paras.last() += QStringLiteral("[table]");
+    if (item->StyleNo == zvsBreak) paras.last() += QStringLiteral("[hr]");
+  }
+  return paras;
+}
+
+QByteArray PngBytes(int aWidth, int aHeight) {
+  QImage image(aWidth, aHeight, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// CF_HTML around a fragment with the offsets as given (-1: computed).
+QByteArray CfHtml(const QByteArray& aHtml, qint64 aStart = -1, qint64 aEnd = -1, const QByteArray& aSource = {}) {
+  const QByteArray head =
+      "Version:0.9\r\nStartHTML:0000000000\r\nEndHTML:0000000000\r\nStartFragment:0000000000\r\n"
+      "EndFragment:0000000000\r\n" +
+      (aSource.isEmpty() ? QByteArray() : "SourceURL:" + aSource + "\r\n");
+  const qint64 start = aStart >= 0 ? aStart : head.size();
+  const qint64 end = aEnd >= 0 ? aEnd : head.size() + aHtml.size();
+  QByteArray data = head + aHtml;
+  auto put = [&](const char* aField, qint64 aValue) {
+    const qsizetype at = data.indexOf(aField) + static_cast<qsizetype>(std::strlen(aField));
+    data.replace(at, 10, QByteArray::number(aValue).rightJustified(10, '0'));
+  };
+  put("StartHTML:", start);
+  put("EndHTML:", end);
+  put("StartFragment:", start);
+  put("EndFragment:", end);
+  return data;
+}
+
+}  // namespace
+
+TEST(HtmlImport, ParagraphsLineBreaksAndRuns) {
+  const struct {
+    const char* Html;
+    const char* Paragraphs;
+  } cases[] = {
+      {"<p>a</p><p>b <b>c</b></p>", "a;b c"}, {"a<br>b<br><br>c", "a|b||c"},
+      {"<div>x<p>y</p>z</div>", "x;y;z"},     {"<p>one <input value=go> two</p>", "one [go] two"},
+      {"<pre>a  b\nc</pre>", "a  b|c"},       {"<ul><li>i1<li>i2</ul>", "i1;i2"},
+      {"<p>x</p><hr><p>y</p>", "x;[hr];y"},
+  };
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    doc.Import(QString::fromUtf8(c.Html));
+    EXPECT_EQ(Paragraphs(doc.Data).join(u';'), QString::fromUtf8(c.Paragraphs)) << c.Html;
+  }
+}
+
+TEST(HtmlImport, BodyMarginsAndPageColour) {
+  const struct {
+    const char* Html;
+    int Left, Right, Top, Bottom;
+  } cases[] = {
+      {"<body>x</body>", 5, 5, 5, 5},
+      {"<body style='margin: 20px 10px'>x</body>", 10, 10, 20, 20},
+      {"<body style='margin-left: 0'>x</body>", 0, 5, 5, 5},
+      {"<body leftmargin=30 topmargin=2>x</body>", 30, 30, 2, 2},
+  };
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    doc.Import(QString::fromUtf8(c.Html));
+    EXPECT_EQ(doc.Target.LeftMargin, c.Left) << c.Html;
+    EXPECT_EQ(doc.Target.RightMargin, c.Right) << c.Html;
+    EXPECT_EQ(doc.Target.TopMargin, c.Top) << c.Html;
+    EXPECT_EQ(doc.Target.BottomMargin, c.Bottom) << c.Html;
+  }
+  TImportDoc doc;
+  doc.Import(QStringLiteral("<body bgcolor=#102030>x</body>"));
+  EXPECT_EQ(doc.Sheet.Color, 0x302010);  // the target has no colour of its own
+  doc.Target.Color = clBlack;
+  doc.Import(QStringLiteral("<body>x</body>"));
+  EXPECT_EQ(doc.Target.Color, clWindow);
+}
+
+TEST(HtmlImport, ParagraphAndTextStyles) {
+  TImportDoc doc;
+  doc.Import(
+      QStringLiteral("<h2>Head</h2><p style='margin-left:20px;background-color:yellow;border:1px solid red'>"
+                     "<b>bold</b> <sup>up</sup></p><p align=center>mid</p>"));
+  const TParaInfos& paras = doc.Sheet.ParaStyles();
+  const TFontInfos& texts = doc.Sheet.TextStyles();
+  ASSERT_GE(doc.Data.ItemCount(), 4);
+  const TParaInfo& head = paras[doc.Data.GetItem(0)->ParaNo];
+  EXPECT_EQ(head.OutlineLevel(), 2);
+  EXPECT_TRUE(texts[doc.Data.GetItem(0)->StyleNo].Style().Contains(TFontStyle::fsBold));
+  EXPECT_EQ(texts[doc.Data.GetItem(0)->StyleNo].SizeDouble(), 36);  // 1.5 em of 12 points
+  EXPECT_EQ(head.SpaceBefore(), 20);                                // 0.83 em of 24 pixels
+  const TParaInfo& boxed = paras[doc.Data.GetItem(1)->ParaNo];
+  EXPECT_EQ(boxed.Background().Color(), 0x00FFFF);
+  EXPECT_EQ(boxed.Border().Style(), TZVBorderStyle::zvbSingle);
+  EXPECT_EQ(boxed.Border().Color(), 0x0000FF);
+  EXPECT_EQ(boxed.LeftIndent(), 21);  // the margin and the border
+  EXPECT_EQ(boxed.SpaceBefore(), 7 + 1);
+  bool sawSup = false;
+  for (int i = 0; i < doc.Data.ItemCount(); ++i)
+    if (doc.Data.GetItem(i)->ItemText == u"up") {
+      const TFontInfo& up = texts[doc.Data.GetItem(i)->StyleNo];
+      EXPECT_EQ(up.SubSuperScriptType(), TZVSubSuperScriptType::zvsssSuperScript);
+      EXPECT_EQ(up.SizeDouble(), 24);  // 2/3 in the viewer, 3/2 again here
+      sawSup = true;
+    }
+  EXPECT_TRUE(sawSup);
+  EXPECT_EQ(paras[doc.Data.GetItem(doc.Data.ItemCount() - 1)->ParaNo].Alignment(), TZVAlignment::zvaCenter);
+  EXPECT_GT(doc.Target.StylesAdded, 0);
+}
+
+TEST(HtmlImport, ListsShareOneStyleAndComplete) {
+  TImportDoc doc;
+  doc.Import(
+      QStringLiteral("<ul><li>a<ul><li>b<ul><li>c</li></ul></li></ul></li><li>d</li></ul>"
+                     "<ul><li style='list-style-type:square'>e</li></ul><ol><li>x<li value=5>five</ol>"
+                     "<ol start=5><li>first five</ol>"));
+  const TZVListInfos& lists = doc.Sheet.ListStyles();
+  const auto markers = doc.Items<TZVMarkerItemInfo>();
+  ASSERT_EQ(markers.size(), 8u);
+  // The nested list and its outer item share a style; every new style is completed to 9 levels.
+  EXPECT_EQ(markers[0]->Marker.ListNo, markers[1]->Marker.ListNo);
+  EXPECT_EQ(markers[1]->Marker.ListNo, markers[2]->Marker.ListNo);
+  EXPECT_EQ(markers[2]->Marker.Level, 2);
+  EXPECT_EQ(markers[3]->Marker.ListNo, markers[0]->Marker.ListNo);
+  EXPECT_NE(markers[4]->Marker.ListNo, markers[0]->Marker.ListNo);  // another bullet at a used level
+  for (int i = 0; i < lists.Count(); ++i) EXPECT_EQ(lists.ListAt(i).LevelCount(), 9) << i;
+  const TZVListInfo& first = lists.ListAt(markers[0]->Marker.ListNo);
+  EXPECT_EQ(first.Level(0).FormatString, QString(QChar(0x00B7)));
+  EXPECT_EQ(first.Level(1).FormatString, QStringLiteral("o"));
+  EXPECT_EQ(first.Level(1).LeftIndent - first.Level(0).LeftIndent, 40);
+  EXPECT_EQ(first.Level(0).MarkerIndent, 16);
+  EXPECT_EQ(lists.ListAt(markers[4]->Marker.ListNo).Level(0).FormatString, QString(QChar(0x00A7)));
+  // Numbers: an item numbered 5 in the middle, and a list starting at 5.
+  EXPECT_FALSE(markers[5]->Marker.Reset);
+  EXPECT_TRUE(markers[6]->Marker.Reset);
+  EXPECT_EQ(markers[6]->Marker.StartFrom, 5);
+  EXPECT_TRUE(markers[7]->Marker.Reset);
+  EXPECT_EQ(markers[7]->Marker.StartFrom, 5);
+  const TZVListInfo& numbered = lists.ListAt(markers[7]->Marker.ListNo);
+  EXPECT_EQ(numbered.Level(0).ListType, TZVListType::zvlstDecimal);
+  EXPECT_EQ(numbered.Level(8).ListType, TZVListType::zvlstDecimal);
+  EXPECT_EQ(numbered.Level(3).FormatString, QStringLiteral("%3:s."));
+}
+
+TEST(HtmlImport, TablesMergeSpansAndTakeTheirAttributes) {
+  TImportDoc doc;
+  doc.Import(
+      QStringLiteral("<table border=1 cellpadding=3 width='80%' bgcolor=#00ff00>"
+                     "<tr><td colspan=2>wide</td><td rowspan=2 valign=top width=50>tall</td></tr>"
+                     "<tr><td>a</td><td bgcolor=red>b</td></tr></table>"));
+  const auto tables = doc.Items<TZVTableItemInfo>();
+  ASSERT_EQ(tables.size(), 1u);
+  TZVTableItemInfo& t = *tables[0];
+  ASSERT_EQ(t.RowCount(), 2);
+  ASSERT_EQ(t.ColCount(), 3);
+  ASSERT_TRUE(t.Cells(0, 0));
+  EXPECT_EQ(t.Cells(0, 0)->ColSpan, 2);
+  EXPECT_EQ(t.Cells(0, 1), nullptr);
+  EXPECT_EQ(t.Cells(0, 2)->RowSpan, 2);
+  EXPECT_EQ(t.Cells(1, 2), nullptr);
+  EXPECT_EQ(t.Cells(0, 2)->VAlign, TZVCellVAlign::zvcTop);
+  EXPECT_EQ(t.Cells(0, 2)->BestWidth, 50);
+  EXPECT_EQ(t.Cells(1, 1)->Color, 0x0000FF);
+  EXPECT_EQ(t.Cells(0, 0)->GetItemTextW(0), QStringLiteral("wide"));
+  EXPECT_EQ(t.Cells(1, 0)->GetItemTextW(0), QStringLiteral("a"));
+  EXPECT_EQ(t.BestWidth(), -80);
+  EXPECT_EQ(t.GetColor(TZVTableColorProperty::zvtcColor), 0x00FF00);
+  EXPECT_EQ(t.FBorderWidth, 1);
+  EXPECT_EQ(t.FCellBorderWidth, 1);
+  EXPECT_EQ(t.FCellHPadding, 3);
+  EXPECT_EQ(t.FBorderStyle, TZVTableBorderStyle::zvtbRaised);  // outset
+  EXPECT_EQ(t.FCellBorderStyle, TZVTableBorderStyle::zvtbLowered);
+}
+
+TEST(HtmlImport, LinksByAutoHyperlinksOrTheReadEvent) {
+  TImportDoc doc;
+  doc.Import(QStringLiteral("<p><a href='page.html#x'>go</a></p>"));
+  ASSERT_EQ(doc.Data.ItemCount(), 1);
+  EXPECT_EQ(doc.Data.GetItem(0)->Tag, QStringLiteral("page.html#x"));
+  EXPECT_TRUE(doc.Sheet.TextStyles()[doc.Data.GetItem(0)->StyleNo].Jump());
+  SetProgramHTMLImportSettings(doc.Importer);
+  QStringList seen;
+  doc.Data.RootEvents()->OnReadHyperlink = [&](TCustomZVData&, const QString& aTarget, const QString& aExtras,
+                                               TZVLoadFormat aFormat, std::int32_t& aStyleNo, QString& aTag,
+                                               QString& aName) {
+    seen << aTarget + u'|' + aExtras + u'|' + QString::number(static_cast<int>(aFormat));
+    aTag = QStringLiteral("topic:") + aTarget;
+    if (aStyleNo == zvsHotPicture) aName = QStringLiteral("named");
+  };
+  doc.Import(QStringLiteral("<p><a href='#a'>in</a><a href='http://e.org/'><img src='data:,x' alt=A title=T></a></p>"));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("#a||1"), QStringLiteral("http://e.org/||1")}));
+  ASSERT_EQ(doc.Data.ItemCount(), 2);
+  EXPECT_EQ(doc.Data.GetItem(0)->Tag, QStringLiteral("topic:#a"));
+  auto* pic = dynamic_cast<TZVHotGraphicItemInfo*>(doc.Data.GetItem(1));
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->Tag, QStringLiteral("topic:http://e.org/"));
+  EXPECT_EQ(pic->Alt, QStringLiteral("A"));
+  EXPECT_EQ(pic->Hint, QStringLiteral("T"));
+}
+
+TEST(HtmlImport, PicturesOnlyFromInsideTheBasePath) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir(dir.path()).mkdir(QStringLiteral("page"));
+  const QString page = dir.filePath(QStringLiteral("page"));
+  for (const QString& path : {page + QStringLiteral("/pic.png"), dir.filePath(QStringLiteral("outside.png"))}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(PngBytes(8, 4));
+  }
+  const QByteArray invalid = TZVStyle().InvalidPicture()->Data();
+  const QString outsideUrl = QStringLiteral("file://") + dir.filePath(QStringLiteral("outside.png"));
+  const QString insideUrl = QStringLiteral("file://") + page + QStringLiteral("/pic.png");
+  const struct {
+    QString Src;
+    QString Base;
+    bool Loads;
+  } cases[] = {
+      {QStringLiteral("pic.png"), page, true},         {insideUrl, page, true},
+      {QStringLiteral("pic%2Epng"), page, true},       {outsideUrl, page, false},
+      {QStringLiteral("../outside.png"), page, false}, {dir.filePath(QStringLiteral("outside.png")), page, false},
+      {QStringLiteral("pic.png"), QString(), false},   {QStringLiteral("http://127.0.0.1:9/pic.png"), page, false},
+  };
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    doc.Import(QStringLiteral("<img src='%1' width=16>").arg(c.Src), c.Base);
+    const auto pics = doc.Items<TZVGraphicItemInfo>();
+    ASSERT_EQ(pics.size(), 1u) << c.Src.toStdString();
+    TZVGraphic* g = pics[0]->Image();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->Data() != invalid, c.Loads) << c.Src.toStdString();
+    if (c.Loads) {
+      EXPECT_EQ(pics[0]->ImageWidth, 16);
+      EXPECT_EQ(pics[0]->ImageHeight, 8);  // the proportions kept
+    }
+  }
+}
+
+TEST(HtmlImport, DataUrlsDecodeOrGiveTheInvalidPicture) {
+  const QByteArray png = PngBytes(6, 2);
+  const QByteArray invalid = TZVStyle().InvalidPicture()->Data();
+  const QString good = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+  QString spaced = good;
+  spaced.insert(40, QStringLiteral(" \n\t"));
+  const struct {
+    QString Src;
+    bool Decodes;
+  } cases[] = {{good, true}, {spaced, true}, {good + u'*', false}, {QStringLiteral("data:image/png;base64"), false}};
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    doc.Import(QStringLiteral("<img src=\"%1\">").arg(c.Src));
+    const auto pics = doc.Items<TZVGraphicItemInfo>();
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pics[0]->Image()->Data() == png, c.Decodes) << c.Src.left(60).toStdString();
+    if (!c.Decodes) EXPECT_EQ(pics[0]->Image()->Data(), invalid);
+  }
+}
+
+TEST(HtmlImport, ClipboardFormsOffsetsAndTheSingleCellWrapper) {
+  const QByteArray fragment = "<html><body><table><tr><td><b>inside</b> text</td></tr></table></body></html>";
+  {
+    TImportDoc doc;
+    doc.Importer.ImportClipboardData(CfHtml(fragment), doc.Target, nullptr);
+    EXPECT_EQ(Paragraphs(doc.Data), QStringList{QStringLiteral("inside text")});
+    EXPECT_TRUE(doc.Items<TZVTableItemInfo>().empty());
+  }
+  {
+    // Plain HTML, UTF-16 with a byte-order mark, read whole.
+    TImportDoc doc;
+    const QString text = QStringLiteral("<p>caf\u00e9</p>");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    doc.Importer.ImportClipboardData(utf16, doc.Target, nullptr);
+    EXPECT_EQ(Paragraphs(doc.Data), QStringList{QStringLiteral("caf\u00e9")});
+  }
+  const QByteArray good = CfHtml(fragment);
+  const struct {
+    const char* Name;
+    QByteArray Data;
+  } refused[] = {
+      {"end beyond the data", CfHtml(fragment, -1, good.size() + 1)},
+      {"start after end", CfHtml(fragment, 200, 100)},
+      {"no EndHTML", QByteArray("Version:0.9\r\nStartHTML:10\r\n<p>x</p>")},
+  };
+  for (const auto& c : refused) {
+    TImportDoc doc;
+    doc.Import(QStringLiteral("<p>kept</p>"));
+    EXPECT_THROW(doc.Importer.ImportClipboardData(c.Data, doc.Target, nullptr), vlx::rtl::EAbort) << c.Name;
+    EXPECT_EQ(Paragraphs(doc.Data), QStringList{QStringLiteral("kept")}) << c.Name;
+  }
+  // Negative offsets fall back to the fragment pair.
+  TImportDoc doc;
+  QByteArray negative = CfHtml(fragment);
+  negative.replace("StartHTML:0000000000", "StartHTML:-000000001").replace("EndHTML:0000000000", "EndHTML:-000000001");
+  const qsizetype start = negative.indexOf("<html>");
+  negative.replace(negative.indexOf("StartFragment:") + 14, 10, QByteArray::number(start).rightJustified(10, '0'));
+  negative.replace(negative.indexOf("EndFragment:") + 12, 10,
+                   QByteArray::number(start + fragment.size()).rightJustified(10, '0'));
+  doc.Importer.ImportClipboardData(negative, doc.Target, nullptr);
+  EXPECT_EQ(Paragraphs(doc.Data), QStringList{QStringLiteral("inside text")});
+}
+
+TEST(HtmlImport, ClipboardSourceUrlIsTheBasePathAndTheServerRootIsStripped) {
+  QTemporaryDir dir;
+  {
+    QFile f(dir.filePath(QStringLiteral("pic.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(PngBytes(3, 3));
+  }
+  const QByteArray invalid = TZVStyle().InvalidPicture()->Data();
+  for (const QByteArray& src : {QByteArray("pic.png"), QByteArray("/pic.png")}) {
+    TImportDoc doc;
+    const QByteArray source = "file://" + dir.filePath(QStringLiteral("page.html")).toUtf8();
+    doc.Importer.ImportClipboardData(CfHtml("<img src='" + src + "'>", -1, -1, source), doc.Target, nullptr);
+    const auto pics = doc.Items<TZVGraphicItemInfo>();
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_NE(pics[0]->Image()->Data(), invalid) << src.constData();
+  }
+  // Without a source every file is refused.
+  TImportDoc doc;
+  doc.Importer.ImportClipboardData(CfHtml("<img src='" + dir.filePath(QStringLiteral("pic.png")).toUtf8() + "'>"),
+                                   doc.Target, nullptr);
+  ASSERT_EQ(doc.Items<TZVGraphicItemInfo>().size(), 1u);
+  EXPECT_EQ(doc.Items<TZVGraphicItemInfo>()[0]->Image()->Data(), invalid);
+}
+
+TEST(HtmlImport, FullFileNames) {
+  TZVHTMLViewImporter importer;
+  // Outside an import the base path is empty.
+  EXPECT_EQ(importer.GetFullFileName(QStringLiteral("a.png")), QStringLiteral("a.png"));
+  const struct {
+    const char* Base;
+    const char* Name;
+    const char* Expected;
+  } cases[] = {
+      {"/home/u/docs", "a.png", "/home/u/docs/a.png"},
+      {"/home/u/docs/", "sub\\a.png", "/home/u/docs/sub/a.png"},
+      {"/home/u/docs", "#top", "#top"},
+      {"/home/u/docs", "http://x.org/a.png", "http://x.org/a.png"},
+      {"/home/u/docs", "c:\\a.png", "c:\\a.png"},
+      {"/home/u/docs", "DATA:image/png;base64,AA", "DATA:image/png;base64,AA"},
+      {"http://host.org/dir/", "/root.png", "http://host.org/root.png"},
+      {"file:///home/u/docs", "a.png", "/home/u/docs/a.png"},
+      {"file:///c:/docs", "a.png", "c:/docs/a.png"},
+  };
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    QString seen;
+    doc.Data.RootEvents()->OnImportPicture = [&](const QString& aLocation, int, int, bool&) {
+      seen = aLocation;
+      return std::unique_ptr<TZVGraphic>();
+    };
+    doc.Import(QStringLiteral("<img src='%1'>").arg(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Base));
+    EXPECT_EQ(seen, QString::fromUtf8(c.Expected)) << c.Base << " " << c.Name;
+  }
+}
+
+TEST(HtmlImport, DeepNestingImportsEveryText) {
+  QString html;
+  const int depth = 10000;
+  for (int i = 0; i < depth; ++i) html += QStringLiteral("<div>%1").arg(i % 10);
+  for (int i = 0; i < depth; ++i) html += QStringLiteral("</div>");
+  TImportDoc doc;
+  doc.Import(html);
+  // Blocks below the limit become lines of their last allowed ancestor.
+  const QStringList paras = Paragraphs(doc.Data).join(u'|').split(u'|');
+  ASSERT_EQ(paras.size(), depth);
+  EXPECT_EQ(paras.front(), QStringLiteral("0"));
+  EXPECT_EQ(paras.back(), QStringLiteral("9"));
+  // Tables nested as deep stay within the depth the stored form reads back.
+  QString tables;
+  for (int i = 0; i < 100; ++i) tables += QStringLiteral("<table><tr><td>%1").arg(i % 10);
+  TImportDoc nested;
+  nested.Import(tables);
+  int levels = 0;
+  TCustomZVData* data = &nested.Data;
+  while (data) {
+    TCustomZVData* next = nullptr;
+    for (int i = 0; i < data->ItemCount() && !next; ++i)
+      if (auto* t = dynamic_cast<TZVTableItemInfo*>(data->GetItem(i))) next = t->Cells(0, 0);
+    data = next;
+    if (data) ++levels;
+  }
+  EXPECT_GT(levels, 10);
+  EXPECT_LT(levels, vlx::rtl::ReadLimits().MaxDocumentNesting);
+}
+
+TEST(HtmlImport, TheRegistryReadsHtml) {
+  TZVStyle sheet;
+  TZVRootData data(&sheet);
+  vlx::rtl::TBytesStream in(QByteArray("<h1>T</h1><p>para</p>"));
+  TZVFormatRegistry::Global().Read(QStringLiteral("html"), in, {&sheet, &data, &data});
+  EXPECT_EQ(Paragraphs(data), (QStringList{QStringLiteral("T"), QStringLiteral("para")}));
+  vlx::rtl::TBytesStream clip(CfHtml("<p>c</p>", -1, 10));
+  EXPECT_THROW(TZVFormatRegistry::Global().Read(QStringLiteral("html"), clip, {&sheet, &data, &data},
+                                                {{QStringLiteral("clipboard"), QStringLiteral("1")}}),
+               vlx::rtl::EAbort);
+}
+
+TEST(HtmlImport, ImportWithoutViewerAndTheClipboardWithoutOne) {
+  TImportDoc doc;
+  doc.Importer.HTMLViewer = nullptr;
+  EXPECT_THROW(doc.Importer.ImportHtmlViewer(doc.Target, QString()), vlx::rtl::Exception);
+  EXPECT_FALSE(doc.Importer.LoadFromFile(QStringLiteral("/nonexistent.html"), doc.Target));
+  doc.Importer.HTMLViewer = &doc.Viewer;
+  bool useSelection = true;
+  EXPECT_FALSE(doc.Importer.LoadFromClipboard(doc.Target, useSelection));  // headless: no clipboard
+  EXPECT_FALSE(doc.Importer.LoadFromFile(QStringLiteral("/nonexistent.html"), doc.Target));
+}
