@@ -21,6 +21,10 @@
 // linked pictures; --winhelp keeps hidden text and notes as the WinHelp importer does. A failed
 // read prints the result code's name ("rtf_ec_UnmatchedBrace") and exits 1.
 //
+// IN ".html" or ".htm" is read through the HTML viewer with IN's folder as the base path of
+// pictures; --clipboard reads IN as clipboard data instead (the CF_HTML form, else plain HTML, with
+// no base path): a refused import prints its step and exits 1.
+//
 // OUT ".docx": set up and given headers and footers as for ".rtf"; with SOURCE_DATE_EPOCH set, every
 // entry of the archive carries that time (unless -o zip-time=N says otherwise), so two runs give
 // the same bytes.
@@ -46,6 +50,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/streams.h"
 
 namespace {
 
@@ -57,11 +62,39 @@ void Print(FILE* aFile, const QString& aText) {
   std::fwrite(bytes.constData(), 1, bytes.size(), aFile);
 }
 
+// The HTML reading of IN: "--clipboard", and the folder of an HTML file as its base path.
+struct THtmlSetup {
+  bool Clipboard = false;
+};
+
+bool AddHtmlOption(THtmlSetup& aSetup, const QString& aArg) {
+  if (aArg != u"--clipboard") return false;
+  aSetup.Clipboard = true;
+  return true;
+}
+
+void SetUpHtmlRead(const THtmlSetup& aSetup, const QString& aIn, TZVFormatOptions& aReadOptions) {
+  if (aSetup.Clipboard) aReadOptions.Set(QStringLiteral("clipboard"), QStringLiteral("1"));
+  else if (!aReadOptions.Has(QStringLiteral("base-path")))
+    aReadOptions.Set(QStringLiteral("base-path"), QFileInfo(aIn).absolutePath());
+}
+
+// IN by its extension; clipboard data always as HTML.
+void ReadInput(const THtmlSetup& aSetup, const QString& aIn, const vlx::formats::TZVDocumentRef& aDocument,
+               const TZVFormatOptions& aReadOptions) {
+  if (!aSetup.Clipboard) {
+    TZVFormatRegistry::Global().ReadFile(aIn, aDocument, aReadOptions);
+    return;
+  }
+  vlx::rtl::TFileStream in(aIn, vlx::rtl::TFileStream::TMode::fmOpenRead);
+  TZVFormatRegistry::Global().Read(QStringLiteral("html"), in, aDocument, aReadOptions);
+}
+
 int Usage() {
   Print(stderr, QStringLiteral("usage: docconv [-i key=value]... [-o key=value]... [--rtf-options=N] [--templates=0|1] "
                                "[--seed=N] [--header=F] [--footer=F] [--first-header=F] [--first-footer=F] "
-                               "[--even-header=F] [--even-footer=F] [--winhelp] [--converter=N] IN OUT\n       docconv "
-                               "--list-converters\nformats: ") +
+                               "[--even-header=F] [--even-footer=F] [--winhelp] [--clipboard] [--converter=N] IN OUT\n"
+                               "       docconv --list-converters\nformats: ") +
                     TZVFormatRegistry::Global().Names().join(QStringLiteral(", ")));
   return 2;
 }
@@ -168,6 +201,7 @@ int main(int argc, char** argv) {
   TZVFormatOptions readOptions, writeOptions;
   TRtfSetup rtf;
   TOfficeSetup office;
+  THtmlSetup html;
   QStringList files;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
@@ -175,7 +209,7 @@ int main(int argc, char** argv) {
     if (arg == u"-i" || arg == u"-o") {
       if (i + 1 >= args.size() || !AddOption(arg == u"-i" ? readOptions : writeOptions, args[++i])) return Usage();
     } else if (arg.startsWith(QStringLiteral("--"))) {
-      if (!AddRtfOption(rtf, arg)) return Usage();
+      if (!AddHtmlOption(html, arg) && !AddRtfOption(rtf, arg)) return Usage();
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
       return Usage();
     } else {
@@ -202,7 +236,8 @@ int main(int argc, char** argv) {
   if (asReport && rtf.Templates) vlx::model::AddStandardStyleTemplates(sheet.StyleTemplates(), &sheet);
   // Formats with content read into (and write) a document; the dump then shows it after the sheet.
   vlx::model::TZVRootData data(&sheet);
-  const vlx::formats::TZVFormat* in = TZVFormatRegistry::Global().FindByFileName(files[0]);
+  const vlx::formats::TZVFormat* in = html.Clipboard ? TZVFormatRegistry::Global().Find(QStringLiteral("html"))
+                                                     : TZVFormatRegistry::Global().FindByFileName(files[0]);
   const vlx::formats::TZVFormat* out = TZVFormatRegistry::Global().FindByFileName(files[1]);
   const bool withDocument = (in && in->NeedsDocument) || (out && out->NeedsDocument) || office.Converter >= 0;
   const vlx::formats::TZVDocumentRef document{&sheet, withDocument ? &data : nullptr, withDocument ? &data : nullptr};
@@ -218,6 +253,7 @@ int main(int argc, char** argv) {
     if (!readOptions.Has(QStringLiteral("base-path")))
       readOptions.Set(QStringLiteral("base-path"), QFileInfo(files[0]).absolutePath() + u'/');
   }
+  if (html.Clipboard || IsHtmlFile(files[0])) SetUpHtmlRead(html, files[0], readOptions);
   QString step = QStringLiteral("reading ") + files[0];
   try {
     if (asReport)
@@ -239,7 +275,7 @@ int main(int argc, char** argv) {
     if (office.Converter >= 0) {
       if (!ImportThroughConverter(files[0], data, office.Converter)) return 1;
     } else {
-      TZVFormatRegistry::Global().ReadFile(files[0], document, readOptions);
+      ReadInput(html, files[0], document, readOptions);
     }
     step = QStringLiteral("writing ") + files[1];
     TZVFormatRegistry::Global().WriteFile(files[1], document, writeOptions);

@@ -1,6 +1,8 @@
 // The docconv tool over the registry: a style file to its model dump, and a failed step.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -268,4 +270,45 @@ TEST(DocconvOffice, ListsTheConvertersAndImportsThroughOne) {
   run = Docconv({QStringLiteral("--converter=5"), in, out});
   EXPECT_EQ(run.Error.trimmed(), QStringLiteral("ErrorCode 2"));
   EXPECT_EQ(Docconv({QStringLiteral("--converter=x"), in, out}).ExitCode, 2);
+
+TEST(Docconv, ReadsHtmlWithItsFolderAsBaseAndClipboardData) {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& aName, const QByteArray& aBytes) {
+    QFile file(dir.filePath(aName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+  };
+  QDir(dir.path()).mkdir(QStringLiteral("page"));
+  // A 7 x 3 PNG beside the page, and one outside its folder.
+  const QByteArray png = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAcAAAADCAIAAADQoYKSAAAAEklEQVR4nGP4z8CAibAI4RQFAMeWFOx1QjWwAAAAAElFTkSuQmCC");
+  write(QStringLiteral("page/pic.png"), png);
+  write(QStringLiteral("outside.png"), png);
+  write(QStringLiteral("page/page.html"),
+        "<h2>Title</h2><p>hello <img src=\"pic.png\"> <img src=\"../outside.png\"></p>");
+  const QString out = dir.filePath(QStringLiteral("page.model.txt"));
+  TRun run = Docconv({dir.filePath(QStringLiteral("page/page.html")), out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  QFile dump(out);
+  ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(dump.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Text = \"hello \"")));
+  EXPECT_EQ(text.count(QStringLiteral("Graphic = TPngImage 7x3")), 1) << text.toStdString();  // only the one beside
+
+  const QByteArray html = "<p>clip</p>";
+  QByteArray cf = "Version:0.9\r\nStartHTML:0000000083\r\nEndHTML:0000000094\r\nSourceURL:file:///x/a.html\r\n" + html;
+  ASSERT_EQ(cf.indexOf("<p>"), 83);
+  write(QStringLiteral("clip.bin"), cf);
+  run = Docconv({QStringLiteral("--clipboard"), dir.filePath(QStringLiteral("clip.bin")),
+                 dir.filePath(QStringLiteral("clip.model.txt"))});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  QFile clip(dir.filePath(QStringLiteral("clip.model.txt")));
+  ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(clip.readAll().contains("Text = \"clip\""));
+  cf.replace("EndHTML:0000000094", "EndHTML:0000000099");
+  write(QStringLiteral("bad.bin"), cf);
+  run = Docconv({QStringLiteral("--clipboard"), dir.filePath(QStringLiteral("bad.bin")),
+                 dir.filePath(QStringLiteral("bad.txt"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Error.startsWith(QStringLiteral("docconv: reading "))) << run.Error.toStdString();
 }
