@@ -30,5 +30,9 @@ void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName,
 bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes);
 bool InsertTextAtCaret(TCustomZediVeru& anEditor, const QString& aText, std::int32_t aStyleNo = 0,
                        const QString& aTag = QString());
+// The HTML of a file (its folder the base path of pictures) or of bytes (no base path) imported
+// through a hidden editor over a copy of the editor's styles, then inserted as ZVF. Any failure is
+// logged ("Insert HTML exception", the generator log) and answers false.
+bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes);
 
 }  // namespace vlx::editing

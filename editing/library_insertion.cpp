@@ -13,6 +13,7 @@
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "document/formats/converters/officeconverter.h"
+#include "document/formats/html/htmlviewimport.h"
 #include "document/formats/text/textformat.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
@@ -26,6 +27,7 @@
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
 #include "editing/vlx_editor.h"
+#include "platform/htmlview/htmlview.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/ids.h"
 #include "platform/rtl/streams.h"
@@ -264,6 +266,60 @@ void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, b
          });
 }
 
+bool IsHtmlExtension(const QString& anExtension) {
+  return anExtension == u"htm" || anExtension == u"html" || anExtension == u"xhtml";
+}
+
+// The program's one HTML viewer and importer (AutoHyperlinks off).
+formats::TZVHTMLViewImporter& SharedHtmlImporter() {
+  static htmlview::THtmlViewer viewer;
+  static formats::TZVHTMLViewImporter importer;
+  static const bool ready = [] {
+    importer.HTMLViewer = &viewer;
+    formats::SetProgramHTMLImportSettings(importer);
+    return true;
+  }();
+  (void)ready;
+  return importer;
+}
+
+bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes) {
+  if (!(aFileName && QFileInfo(*aFileName).isFile()) && !aBytes) return false;
+  try {
+    const QString basePath = aFileName ? QFileInfo(*aFileName).absolutePath() : QString();
+    TZVStyle& source = *anEditor.Style();
+    TZVStyle style;
+    style.Units = source.Units;
+    style.UnitsPixelsPerInch = source.UnitsPixelsPerInch;
+    style.ListStyles().AssignFrom(source.ListStyles());
+    style.TextStyles().AssignFrom(source.TextStyles());
+    style.ParaStyles().AssignFrom(source.ParaStyles());
+    style.DefCodePage = source.DefCodePage;
+    TCustomZediVeruEdit hidden(&style);
+    hidden.SetOptions(anEditor.Options());
+    hidden.RootProperties().ZVFOptions = anEditor.RootProperties().ZVFOptions;
+    TZVDataRootEvents& from = anEditor.RootEvents();
+    TZVDataRootEvents& to = hidden.RootEvents();
+    to.OnReadHyperlink = from.OnReadHyperlink;
+    to.OnImportPicture = from.OnImportPicture;
+    to.OnAssignImageFileName = from.OnAssignImageFileName;
+    to.OnZVFPictureNeeded = from.OnZVFPictureNeeded;
+    formats::TZVHTMLViewImporter& importer = SharedHtmlImporter();
+    if (aFileName) importer.HTMLViewer->LoadFromFile(*aFileName);
+    else importer.HTMLViewer->LoadFromBytes(*aBytes);
+    importer.ImportHtmlViewer(importer.HTMLViewer, hidden, basePath);
+    hidden.Format();
+    hidden.RVData().DeleteUnusedStyles(true, true, true);
+    vlx::rtl::TBytesStream out;
+    if (!formats::SaveZVFToStream(hidden.RVData(), out, false, clNone, nullptr, nullptr, true)) return false;
+    return InsertZVFAtCaret(anEditor, out.Bytes());
+  } catch (const std::exception& e) {
+    DebugLog(QStringLiteral("Insert HTML exception"), e);
+    LogToGenerator(e);
+    return false;
+  }
+}
+
 bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
   if (!IsEditor(anEditor)) return false;
   return Logged(QStringLiteral("TVlxEditor.InsertFile(OBJECT, \"%1\")").arg(aFile), [&] {
@@ -290,10 +346,12 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
       return true;
     }
     auto& editor = *static_cast<TCustomZediVeruEdit*>(anEditor);
-    if (ext == u"zvf" || ext == u"rtf") {
+    if (ext == u"zvf" || ext == u"rtf" || IsHtmlExtension(ext)) {
       PrepareCaretInsertion(editor);
       vlx::rtl::TBytesStream in(*bytes);
-      const bool done = ext == u"zvf" ? InsertZVFAtCaret(*anEditor, *bytes) : editor.InsertRTF(in);
+      const bool done = ext == u"zvf"   ? InsertZVFAtCaret(*anEditor, *bytes)
+                        : ext == u"rtf" ? editor.InsertRTF(in)
+                                        : InsertHtmlAtCaret(*anEditor, &file, nullptr);
       if (done) ImportImagesToLibrary(anEditor);
       return done;
     }
@@ -311,8 +369,9 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
     const int source = VlxLibraryItems->GetItemSource(aLibraryItem);
     const QString ext = PlainFileExtension(VlxLibraryItems->GetItemExtension(aLibraryItem));
     std::optional<QByteArray> bytes;
+    QString path;
     if (source == data::lisExternalFile) {
-      const QString path = VlxLibraryItems->GetItemUrlFileAbsolute(aLibraryItem);
+      path = VlxLibraryItems->GetItemUrlFileAbsolute(aLibraryItem);
       if (!path.isEmpty() && QFileInfo(path).isFile()) bytes = ReadFile(path);
     } else if (source == data::lisIncluded) {
       bytes = VlxLibraryItems->GetItemContent(aLibraryItem);
@@ -323,6 +382,11 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
     } else if (ext == u"rtf") {
       vlx::rtl::TBytesStream in(bytes.value_or(QByteArray()));
       done = bytes && static_cast<TCustomZediVeruEdit*>(anEditor)->InsertRTF(in);
+    } else if (IsHtmlExtension(ext)) {
+      // A linked file keeps its folder as the base path of its pictures; included content has none.
+      if (!bytes) return false;
+      done = source == data::lisExternalFile ? InsertHtmlAtCaret(*anEditor, &path, nullptr)
+                                             : InsertHtmlAtCaret(*anEditor, nullptr, &*bytes);
     } else if (ext == u"txt" && source == data::lisIncluded) {
       done = InsertTextAtCaret(*anEditor, VlxLibraryItems->GetItemContentAsText(aLibraryItem));
     } else {

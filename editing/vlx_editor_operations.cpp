@@ -2,12 +2,16 @@
 // and page breaks, anchors, style templates. "Picture" means an editor whose current item is a
 // picture; otherwise getters answer 0 or the empty text and setters do nothing. Each change
 // reformats the touched paragraphs and reports the editor changed.
+#include "data/connection/service_access.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
+#include "editing/caret_insert_p.h"
 #include "editing/style_copies_p.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
+#include "services/syntax/syntax_highlighter.h"
 
 namespace vlx::editing {
 
@@ -334,9 +338,12 @@ void TVlxEditor::SyntaxHighlightSelection(TCustomZediVeru* aControl, const QStri
   Logged(rtl::Format(QStringLiteral("TVlxEditor.SyntaxHighlightSelection(OBJECT, \"%s\")"), {aLanguageCode}), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !editor->CanChange()) return;
-    // The highlighted code comes back as HTML, which goes in through the HTML import.
-    throw EVlxEditorContentError(
-        QStringLiteral("Highlighted code cannot be inserted: the HTML import is not available yet"));
+    ConvertParagraphBreaksToLineBreaks(editor, true);
+    auto highlighter = data::FindService<shell::IVlxCliServiceSyntaxHighlighter>();
+    vlx::rtl::TBytesStream html;
+    if (!highlighter || !highlighter->HighlightCodeToHTMLStream(editor->GetSelText(), aLanguageCode, &html)) return;
+    const QByteArray bytes = html.Bytes();
+    InsertHtmlAtCaret(*editor, nullptr, &bytes);
   });
 }
 

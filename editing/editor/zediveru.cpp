@@ -61,6 +61,19 @@ void TCustomZediVeru::Clear() {
   Deselect();
 }
 
+void TCustomZediVeru::SetHTMLImportMargins(int aLeft, int aRight, int aTop, int aBottom) {
+  LeftMargin = aLeft;
+  RightMargin = aRight;
+  TopMargin = aTop;
+  BottomMargin = aBottom;
+}
+
+void TCustomZediVeru::SetHTMLImportBackground(vlx::formats::TZVBackgroundStyle aStyle,
+                                              std::unique_ptr<TZVGraphic> aBitmap) {
+  BackgroundStyle = aStyle;
+  BackgroundBitmap = std::move(aBitmap);
+}
+
 void TCustomZediVeru::Format() {
   FData->NormalizeDocument(0, true);
   ClampSelection();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "document/formats/html/htmlviewimport.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/exception.h"
@@ -49,7 +50,7 @@ struct TZVRTFReadProperties {
 enum class TZVSearchOption : std::uint8_t { zvseoDown, zvseoMatchCase, zvseoWholeWord };
 using TZVSearchOptions = vlx::model::TZVSet<TZVSearchOption, 3>;
 
-class TCustomZediVeru : public vlx::model::IZVDocumentView {
+class TCustomZediVeru : public vlx::model::IZVDocumentView, public vlx::formats::IZVHTMLImportTarget {
  public:
   // aStyle is not owned (nullptr: a sheet the control makes and owns).
   explicit TCustomZediVeru(vlx::model::TZVStyle* aStyle = nullptr);
@@ -72,6 +73,27 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
   TZVRTFReadProperties RTFReadProperties;
   // A headless control never takes the focus.
   bool CanFocus() const { return false; }
+
+  // The page as the HTML import sets it: margins in standard pixels, the control's colour (clNone:
+  // the style sheet's) and background picture; OnAddStyle is told of every style it adds.
+  int LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
+  vlx::model::TColor Color = vlx::model::clNone;
+  vlx::formats::TZVBackgroundStyle BackgroundStyle = vlx::formats::TZVBackgroundStyle::bsNoBitmap;
+  std::unique_ptr<vlx::model::TZVGraphic> BackgroundBitmap;
+  std::function<void(TCustomZediVeru& aSender, vlx::model::TCustomZVInfo& aStyle)> OnAddStyle;
+
+  // --- the HTML import's target ---
+  vlx::model::TCustomZVData& HTMLImportDocument() override { return *FData; }
+  vlx::model::TZVStyle& HTMLImportStyle() override { return *FStyle; }
+  void ClearHTMLImportDocument() override { Clear(); }
+  vlx::model::TColor HTMLImportColor() const override { return Color; }
+  void SetHTMLImportColor(vlx::model::TColor aColor) override { Color = aColor; }
+  void SetHTMLImportMargins(int aLeft, int aRight, int aTop, int aBottom) override;
+  void SetHTMLImportBackground(vlx::formats::TZVBackgroundStyle aStyle,
+                               std::unique_ptr<vlx::model::TZVGraphic> aBitmap) override;
+  void HTMLImportStyleAdded(vlx::model::TCustomZVInfo& aStyle) override {
+    if (OnAddStyle) OnAddStyle(*this, aStyle);
+  }
 
   // Empties the document (the caret goes nowhere).
   void Clear();

@@ -125,3 +125,23 @@ TEST_F(TOperations, CellsAlignment) {
   Editor.SetCurrentCellsAlignment(Control, 9);
   EXPECT_EQ(alignOf(0), TZVAlignment::zvaCenter);
 }
+
+TEST_F(TOperations, SyntaxHighlightingImportsTheHighlightedCodeAtTheSelection) {
+  TCustomZediVeruEdit* code = Editor.CreateTemporaryEditor();
+  code->RVData().AddNL(QStringLiteral("begin x := 1; end"), 0, 0);
+  code->RVData().AddNL(QStringLiteral("second"), 0, 0);
+  code->SelectAll();
+  const int stylesBefore = code->Style()->TextStyles().Count();
+  Editor.SyntaxHighlightSelection(code, QStringLiteral("ObjectPascal"));
+  const QString text = Editor.GetContentAsText(code);
+  EXPECT_TRUE(text.contains(QStringLiteral("begin x := 1; end"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("second"))) << text.toStdString();
+  // The keywords came in with the highlighter's styles.
+  EXPECT_GT(code->Style()->TextStyles().Count(), stylesBefore);
+  // An unknown language changes nothing.
+  code->SelectAll();
+  const QString before = Editor.GetContentAsText(code);
+  Editor.SyntaxHighlightSelection(code, QStringLiteral("no-such-language"));
+  EXPECT_EQ(Editor.GetContentAsText(code), before);
+  Editor.DestroyTemporaryEditor(code);
+}

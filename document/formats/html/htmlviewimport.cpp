@@ -126,7 +126,9 @@ class TZVHTMLImport {
   void ImportLine(TCustomZVData& aDoc, const hv::THorzLine& aLine, int aParaNo);
   void ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTable, int aParaNo, const hv::TBlock* aOwner);
   void CompleteList(TZVListInfo& aList);
-  std::unique_ptr<TZVGraphic> LoadPicture(const QString& aLocation, int aWidth, int aHeight, bool aUseInvalid);
+  // aLoadedFile: the file the picture was read from, empty when none was.
+  std::unique_ptr<TZVGraphic> LoadPicture(const QString& aLocation, int aWidth, int aHeight, bool aUseInvalid,
+                                          QString* aLoadedFile = nullptr);
   int AddedPara(TParaInfo& aProbe);
   int AddedText(TFontInfo& aProbe);
   TZVStyleLength Px(int aScreenPixels) const { return FZVS.HTMLPixelsToUnits(aScreenPixels); }
@@ -307,8 +309,9 @@ int TZVHTMLImport::TextStyleOf(const hv::TFontObj* aFont) {
 }
 
 std::unique_ptr<TZVGraphic> TZVHTMLImport::LoadPicture(const QString& aLocation, int aWidth, int aHeight,
-                                                       bool aUseInvalid) {
+                                                       bool aUseInvalid, QString* aLoadedFile) {
   std::unique_ptr<TZVGraphic> graphic;
+  if (aLoadedFile) aLoadedFile->clear();
   bool invalid = false;
   if (TZVDataRootEvents* events = FZVE.RootEvents())
     graphic = events->ImportPicture(aLocation, aWidth, aHeight, invalid);
@@ -339,6 +342,7 @@ std::unique_ptr<TZVGraphic> TZVHTMLImport::LoadPicture(const QString& aLocation,
       if (decoded != aLocation) path = ResolveLinkedPicturePath(FBasePath, decoded);
     }
     if (!path.isEmpty()) graphic = GlobalGraphicHandler().LoadFromFile(path);
+    if (graphic && aLoadedFile) *aLoadedFile = path;
   }
   if (graphic) GlobalGraphicHandler().AfterImportGraphic(*graphic);
   if (!graphic && aUseInvalid) {
@@ -350,7 +354,8 @@ std::unique_ptr<TZVGraphic> TZVHTMLImport::LoadPicture(const QString& aLocation,
 void TZVHTMLImport::ImportPicture(TCustomZVData& aDoc, const hv::TImageObj& aImage, int aParaNo,
                                   const hv::TFontObj* aFont) {
   const QString source = FOwner.GetFullFileName(StripServerRoot(aImage.FSource));
-  std::unique_ptr<TZVGraphic> graphic = LoadPicture(source, aImage.SpecWidth, aImage.SpecHeight, true);
+  QString loadedFile;
+  std::unique_ptr<TZVGraphic> graphic = LoadPicture(source, aImage.SpecWidth, aImage.SpecHeight, true, &loadedFile);
   if (!graphic) return;
   TZVVAlign valign = TZVVAlign::zvvaBaseline;
   switch (aImage.VertAlign) {
@@ -387,10 +392,10 @@ void TZVHTMLImport::ImportPicture(TCustomZVData& aDoc, const hv::TImageObj& aIma
   item->OuterVSpacing = Px(static_cast<int>(std::nearbyint((aImage.VSpaceT + aImage.VSpaceB) / 2.0))) - item->Spacing;
   item->OuterHSpacing = std::max<TZVStyleLength>(0, item->OuterHSpacing);
   item->OuterVSpacing = std::max<TZVStyleLength>(0, item->OuterVSpacing);
-  if (aDoc.GetOptions().Contains(TZVOption::zvoAssignImageFileNames) && aDoc.RootEvents()) {
-    QString file = source;
-    file.remove(u'\r').remove(u'\n');
-    item->ImageFileName = aDoc.RootEvents()->GetImageFileName(file);
+  // Only a file the picture was read from: the program later takes that file into its library.
+  if (aDoc.GetOptions().Contains(TZVOption::zvoAssignImageFileNames) && aDoc.RootEvents() && !loadedFile.isEmpty()) {
+    loadedFile.remove(u'\r').remove(u'\n');
+    item->ImageFileName = aDoc.RootEvents()->GetImageFileName(loadedFile);
   }
   item->Alt = aImage.FAlt;
   if (aImage.OwnerBlock && aImage.OwnerBlock->HasBorderStyle)
@@ -457,7 +462,9 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
   };
   for (int i = 0; i < text.size(); ++i) {
     const hv::TFontObj* font = aSection.FontAt(i);
-    const auto image = aSection.Images.find(i);
+    // Pictures and form controls stand at an object character.
+    const bool object = text[i] == QChar(0xFFFC);
+    const auto image = object ? aSection.Images.find(i) : aSection.Images.end();
     if (image != aSection.Images.end()) {
       flush();
       add([&](int aPara) { ImportPicture(aDoc, *image->second, aPara < 0 ? -1 : aPara, font); });
@@ -465,7 +472,7 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
     }
     if (font != runFont && (!run.isEmpty() || runFont)) flush();
     runFont = font;
-    const auto control = aSection.FormControls.find(i);
+    const auto control = object ? aSection.FormControls.find(i) : aSection.FormControls.end();
     if (control != aSection.FormControls.end()) run += u'[' + control->second->FValue + u']';
     else run += text[i];
   }
@@ -532,26 +539,20 @@ void TZVHTMLImport::ImportListItem(TCustomZVData& aDoc, const hv::TBlockLI& aIte
   lv.LeftIndent = aIndent;
   const bool isNumbered = lv.HasNumbering();
   bool useStart = false;
-  if (aState.ListNo < 0 || aState.ListNo >= lists.Count()) {
-    temp.SetStandard(false);
-    aState.ListNo = lists.FindSuchStyle(temp, true);
-    if (aState.ListNo >= FListCount) FTarget.HTMLImportStyleAdded(lists.ListAt(aState.ListNo));
-    aState.Used.reset();
-    aState.Used.set(static_cast<std::size_t>(level));
-    aState.Counter = aItem.FListNumb;
-    useStart = aItem.FListNumb != 1 && isNumbered;
-  } else if (!aState.Used.test(static_cast<std::size_t>(level))) {
+  const bool current = aState.ListNo >= 0 && aState.ListNo < lists.Count();
+  if (current && !aState.Used.test(static_cast<std::size_t>(level))) {
     TZVListInfo& current = lists.ListAt(aState.ListNo);
     while (current.LevelCount() <= level) current.AddLevel();
     current.Level(level) = lv;
     aState.Used.set(static_cast<std::size_t>(level));
     ++aState.Counter;
     useStart = aItem.FListNumb != aState.Counter && isNumbered;
-  } else if (lists.ListAt(aState.ListNo).LevelCount() > level &&
+  } else if (current && lists.ListAt(aState.ListNo).LevelCount() > level &&
              lists.ListAt(aState.ListNo).Level(level).IsSimpleEqual(lv)) {
     ++aState.Counter;
     useStart = aItem.FListNumb != aState.Counter && isNumbered;
   } else {
+    // A new list, or another look at a level already used: a list style of its own.
     temp.SetStandard(false);
     lists.Add().Assign(temp);
     aState.ListNo = lists.Count() - 1;
@@ -602,9 +603,11 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
   const bool assignNames = aDoc.GetOptions().Contains(TZVOption::zvoAssignImageFileNames) && aDoc.RootEvents();
   if (aOwner && !aOwner->BGImage.isEmpty()) {
     const QString name = FOwner.GetFullFileName(StripServerRoot(aOwner->BGImage));
-    if (std::unique_ptr<TZVGraphic> g = LoadPicture(name, -1, -1, false)) {
+    QString loadedFile;
+    if (std::unique_ptr<TZVGraphic> g = LoadPicture(name, -1, -1, false, &loadedFile)) {
       table->SetBackgroundImage(g.get());
-      if (assignNames) table->FBackgroundImageFileName = aDoc.RootEvents()->GetImageFileName(name);
+      if (assignNames && !loadedFile.isEmpty())
+        table->FBackgroundImageFileName = aDoc.RootEvents()->GetImageFileName(loadedFile);
       table->SetBackgroundStyleDirect(backgroundStyle(aOwner->PRec));
     }
   }
@@ -686,9 +689,11 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
       }
       if (!vc.BGImage.isEmpty()) {
         const QString name = FOwner.GetFullFileName(StripServerRoot(vc.BGImage));
-        if (std::unique_ptr<TZVGraphic> g = LoadPicture(name, -1, -1, false)) {
+        QString loadedFile;
+        if (std::unique_ptr<TZVGraphic> g = LoadPicture(name, -1, -1, false, &loadedFile)) {
           cell->SetBackgroundImage(g.get());
-          if (assignNames) cell->BackgroundImageFileName = aDoc.RootEvents()->GetImageFileName(name);
+          if (assignNames && !loadedFile.isEmpty())
+            cell->BackgroundImageFileName = aDoc.RootEvents()->GetImageFileName(loadedFile);
           cell->SetBackgroundStyle(backgroundStyle(vc.FPRec));
         }
       }

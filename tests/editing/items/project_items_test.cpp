@@ -590,3 +590,41 @@ TEST_F(ProjectItems, WrittenLinksTakeTheGeneratorsTargets) {
   const QString page = FEditor->GetContentAsHtml(FControl, css);
   EXPECT_TRUE(page.contains(U("href=\"first-topic.html\""))) << page.toStdString();
 }
+
+TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QDir(FDir.path()).mkdir(U("page"));
+  ASSERT_TRUE(image.save(FDir.filePath(U("page/pic.png")), "PNG"));
+  ASSERT_TRUE(image.save(FDir.filePath(U("secret.png")), "PNG"));
+  QFile page(FDir.filePath(U("page/page.html")));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write(
+      "<h2>Title</h2><p>Some <b>bold</b> text <img src=\"pic.png\"> <img src=\"../secret.png\"> "
+      "<a href=\"#anchor\">link</a></p>");
+  page.close();
+  const std::size_t picturesBefore = VlxLibraryItems->GetItemList({vlx::data::likPicture}).size();
+  EXPECT_TRUE(InsertFile(FControl, page.fileName()));
+  const QString text = FEditor->GetContentAsText(FControl);
+  EXPECT_TRUE(text.contains(U("Title"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(U("Some bold text"))) << text.toStdString();
+  // Both pictures went into the library: the one beside the page with its pixels, the one outside
+  // its folder as the invalid picture (its file was never read).
+  int pagePictures = 0, others = 0;
+  for (int i = 0; i < Data().ItemCount(); ++i)
+    if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i))) {
+      const QImage content =
+          QImage::fromData(VlxLibraryItems->GetItemContent(picture->ItemText).value_or(QByteArray()));
+      if (content.size() == QSize(8, 6)) ++pagePictures;
+      else ++others;
+      EXPECT_TRUE(picture->ImageFileName.isEmpty());
+    }
+  EXPECT_EQ(pagePictures, 1);
+  EXPECT_EQ(others, 1);
+  EXPECT_EQ(VlxLibraryItems->GetItemList({vlx::data::likPicture}).size(), picturesBefore + 2);
+  // An HTML library item with included content inserts its text.
+  const QString id = NewLibraryItem(vlx::data::likDocument, 1, U("doc"), U(".html"));
+  ASSERT_TRUE(VlxLibraryItems->SetItemContent(id, QByteArray("<p>From the library</p>")));
+  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, id, false));
+  EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("From the library")));
+}

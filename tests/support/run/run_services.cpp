@@ -14,6 +14,7 @@
 #include "services/options/script.h"
 #include "services/options/settings.h"
 #include "services/strings.h"
+#include "services/syntax/syntax_highlighter.h"
 #include "services/utils.h"
 #include "services/zediveru.h"
 
@@ -58,6 +59,7 @@ void BuildTestContainerOnce() {
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceZediVeru, IVlxCliServiceZediVeru>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceSyntaxHighlighter, IVlxCliServiceSyntaxHighlighter>(TLifetime::Singleton);
   c.RegisterType<TRecordingNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);
   c.Build();

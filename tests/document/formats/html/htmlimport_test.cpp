@@ -199,6 +199,11 @@ TEST(HtmlImport, ListsShareOneStyleAndComplete) {
   EXPECT_EQ(markers[6]->Marker.StartFrom, 5);
   EXPECT_TRUE(markers[7]->Marker.Reset);
   EXPECT_EQ(markers[7]->Marker.StartFrom, 5);
+  // Each list its own style: numbering starts again.
+  EXPECT_NE(markers[5]->Marker.ListNo, markers[7]->Marker.ListNo);
+  EXPECT_EQ(markers[5]->Marker.Counter, 1);
+  EXPECT_EQ(markers[6]->Marker.Counter, 5);
+  EXPECT_EQ(markers[7]->Marker.Counter, 5);
   const TZVListInfo& numbered = lists.ListAt(markers[7]->Marker.ListNo);
   EXPECT_EQ(numbered.Level(0).ListType, TZVListType::zvlstDecimal);
   EXPECT_EQ(numbered.Level(8).ListType, TZVListType::zvlstDecimal);

@@ -1,0 +1,58 @@
+// Fuzz target for the HTML viewer and the HTML import: any input ends in a document (or the silent
+// abort of clipboard data out of form), never a crash, a hang or a sanitizer report. The bytes go
+// through the viewer's decoding, parser and cascade, then the import into a document (with the
+// read-hyperlink event once), and as clipboard data (the CF_HTML header and the single-cell unwrap).
+// CTest replays corpus/html_import/ through replay_main.cpp; longer runs use libFuzzer.
+#include <cstddef>
+#include <cstdint>
+
+#include "document/formats/html/htmlviewimport.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "platform/htmlview/htmlview.h"
+#include "platform/rtl/exception.h"
+
+namespace {
+
+using namespace vlx::formats;
+using namespace vlx::model;
+
+void Import(const QByteArray& aBytes, bool aClipboard, bool aProgram) {
+  TZVStyle style;
+  TZVRootData data(&style);
+  data.RootProperties()->UseStyleTemplates = aProgram;
+  if (aProgram)
+    data.RootEvents()->OnReadHyperlink = [](TCustomZVData&, const QString& aTarget, const QString&, TZVLoadFormat,
+                                            std::int32_t&, QString& aTag, QString&) { aTag = aTarget.left(8); };
+  TZVHTMLImportDocumentTarget target(data, style);
+  vlx::htmlview::THtmlViewer viewer;
+  TZVHTMLViewImporter importer;
+  importer.HTMLViewer = &viewer;
+  if (aProgram) SetProgramHTMLImportSettings(importer);
+  importer.CompleteLists = !aProgram;
+  try {
+    if (aClipboard) {
+      importer.ImportClipboardData(aBytes, target, nullptr);
+    } else {
+      viewer.LoadFromBytes(aBytes);
+      // No base path: no file is ever opened.
+      importer.ImportHtmlViewer(target, QString());
+    }
+  } catch (const vlx::rtl::EAbort&) {
+    if (!aClipboard) __builtin_trap();  // only clipboard data aborts
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
+  const QByteArray bytes(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
+  Import(bytes, false, aSize % 2 == 0);
+  Import(bytes, true, aSize % 2 == 1);
+  // The header form always, the same bytes as its HTML.
+  QByteArray cf = "Version:0.9\r\nStartHTML:" + QByteArray::number(aSize % 7) +
+                  "\r\nEndHTML:" + QByteArray::number(static_cast<qulonglong>(aSize) + 60) +
+                  "\r\nSourceURL:file:///none/x.html\r\n";
+  Import(cf + bytes, true, false);
+  return 0;
+}
