@@ -90,6 +90,32 @@ void PandocReadHtml(benchmark::State& state) {
 }
 BENCHMARK(PandocReadHtml)->Name("html_import/pandoc")->Unit(benchmark::kMillisecond);
 
+// Nesting far beyond the block limit: the time per div stays the same as the depth doubles.
+void ImportNestedDivs(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  QByteArray page;
+  for (int i = 0; i < depth; ++i) page += "<div>" + QByteArray::number(i % 10);
+  for (int i = 0; i < depth; ++i) page += "</div>";
+  for (auto _ : state) {
+    TZVStyle style;
+    TZVRootData data(&style);
+    TZVHTMLImportDocumentTarget target(data, style);
+    vlx::htmlview::THtmlViewer viewer;
+    TZVHTMLViewImporter importer;
+    viewer.LoadFromBytes(page);
+    importer.ImportHtmlViewer(&viewer, target, QString());
+    benchmark::DoNotOptimize(data.ItemCount());
+  }
+  state.SetComplexityN(depth);
+}
+BENCHMARK(ImportNestedDivs)
+    ->Name("nested_div")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
