@@ -270,6 +270,7 @@ TEST(DocconvOffice, ListsTheConvertersAndImportsThroughOne) {
   run = Docconv({QStringLiteral("--converter=5"), in, out});
   EXPECT_EQ(run.Error.trimmed(), QStringLiteral("ErrorCode 2"));
   EXPECT_EQ(Docconv({QStringLiteral("--converter=x"), in, out}).ExitCode, 2);
+}
 
 TEST(Docconv, ReadsHtmlWithItsFolderAsBaseAndClipboardData) {
   QTemporaryDir dir;
