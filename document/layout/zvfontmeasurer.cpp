@@ -56,7 +56,21 @@ void TZVLayoutTableFormatter::Format(TZVTableItemInfo& aTable, TCustomZVData& aD
   vlx::layout::TLayoutDocument doc(flow, std::max(1, aDocWidth), 96);
   const vlx::layout::TFormattedTable* t = doc.FormattedTable(0);
   if (!t) return;
+  // The table's own formatting record, which the writers read column and row sizes from.
+  TZVTableItemFormattingInfo& fmt = aTable.Fmt;
+  fmt.Clear();
+  const int cols = aTable.ColCount();
+  Q_ASSERT(int(t->ColumnX.size()) == cols + 1);
+  auto at = [&](int aColumn) {
+    return t->ColumnX.empty() ? 0 : int(std::lround(t->ColumnX[size_t(std::min(aColumn, int(t->ColumnX.size()) - 1))]));
+  };
+  for (int c = 0; c < cols; ++c) {
+    fmt.ColStarts.Add(at(c));
+    fmt.ColWidths.Add(std::max(1, at(c + 1) - at(c)));
+  }
+  fmt.FWidth = std::max(1, at(cols) - at(0));
   double y = 0;
+  int rowStart = 0;
   for (int r = 0; r < aTable.RowCount() && r < int(t->Rows.size()); ++r) {
     int placed = 0;
     for (int c = 0; c < aTable.ColCount(); ++c) {
@@ -68,8 +82,19 @@ void TZVLayoutTableFormatter::Format(TZVTableItemInfo& aTable, TCustomZVData& aD
       cell->Top = int(std::lround(y));
       cell->Height = int(std::lround(t->RowHeight[size_t(r)]));
     }
+    const int h = int(std::lround(t->RowHeight[size_t(r)]));
+    fmt.RowStarts.Add(rowStart);
+    fmt.RowHeights.Add(h);
+    rowStart += h;
     y += t->RowHeight[size_t(r)];
   }
+  // Rows the layout left out (none expected) keep a height of their own.
+  for (int r = fmt.RowHeights.Count(); r < aTable.RowCount(); ++r) {
+    fmt.RowStarts.Add(rowStart);
+    fmt.RowHeights.Add(1);
+    ++rowStart;
+  }
+  fmt.FHeight = std::max(1, rowStart);
 }
 
 TZVLayoutSeams::TZVLayoutSeams() {

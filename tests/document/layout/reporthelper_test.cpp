@@ -211,6 +211,33 @@ TEST_F(ReportHelperTest, TableCrossingAPageRepeatsItsHeadingRow) {
   EXPECT_TRUE(MatchesLayoutGolden(QStringLiteral("table"), d.Dump(110, QStringLiteral("table"))));
 }
 
+// Formatted through the layout, a table gets the column and row sizes the Word and RTF writers
+// read (they failed on a table of a report).
+TEST_F(ReportHelperTest, TableFormattedByTheLayoutKeepsItsSizes) {
+  TPagedDoc d;
+  auto table = std::make_unique<TZVTableItemInfo>(3, 2, &d.Data);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNL(r == 1 ? QStringLiteral("A longer cell that wraps in its column") : QStringLiteral("x"),
+                                0, 0);
+    }
+  TZVTableItemInfo* t = table.get();
+  d.Data.AddItem({}, std::move(table));
+  t->EnsureFormatted(d.Data, 200);
+  const TZVTableItemFormattingInfo& fmt = t->Fmt;
+  ASSERT_EQ(fmt.ColWidths.Count(), 2);
+  ASSERT_EQ(fmt.ColStarts.Count(), 2);
+  ASSERT_EQ(fmt.RowHeights.Count(), 3);
+  ASSERT_EQ(fmt.RowStarts.Count(), 3);
+  EXPECT_EQ(fmt.ColStarts.Get(1), fmt.ColStarts.Get(0) + fmt.ColWidths.Get(0));
+  EXPECT_NEAR(fmt.ColWidths.Get(0) + fmt.ColWidths.Get(1), 200, 2);
+  EXPECT_EQ(fmt.FWidth, fmt.ColWidths.Get(0) + fmt.ColWidths.Get(1));
+  EXPECT_GT(fmt.RowHeights.Get(1), fmt.RowHeights.Get(0));  // the wrapped row
+  EXPECT_EQ(fmt.RowStarts.Get(2), fmt.RowStarts.Get(1) + fmt.RowHeights.Get(1));
+  EXPECT_EQ(fmt.FHeight, fmt.RowStarts.Get(2) + fmt.RowHeights.Get(2));
+}
+
 // A table of 60 % of the page with a 3-pixel border of its own, and a table in one of its cells.
 TEST_F(ReportHelperTest, NestedTableInATableOfItsOwnWidthAndBorder) {
   TPagedDoc d;

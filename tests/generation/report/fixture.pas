@@ -1,6 +1,6 @@
 // Makes report.vlx in the current folder: five topics on two levels, one hidden from the table of
 // contents and one that is a web address, help ids with a point and a blank and two that escape
-// alike, a link to a topic and a web link, and the report builds:
+// alike, a link to a topic and a web link, a table, and the report builds:
 //   "Build word documentation"  DOCX (a new project's own build)
 //   "Build rtf documentation"   RTF ("GenerateRTFFormat")
 //   "Build pdf documentation"   PDF (a new project's own build)
@@ -51,6 +51,33 @@ begin
   end;
 end;
 
+// The editor's document becomes a table of two rows (from the XML form) with aBody after it.
+procedure LoadTableAndBody(aEditor: TObject; const aBody: string);
+var
+  x: TStringList;
+  s: TMemoryStream;
+  t: string;
+begin
+  x := TStringList.Create;
+  s := TMemoryStream.Create;
+  try
+    x.Text := '<vlxdoc><document><table rows="2" cols="2"><row><cell><utext>Package</utext></cell>' +
+      '<cell><utext>Size</utext></cell></row><row><cell><utext>tool.deb</utext></cell>' +
+      '<cell><utext>12 MB</utext></cell></row></table></document></vlxdoc>';
+    x.SaveToFile('table.xml');
+    VlxEditor._LoadFromXml(aEditor, 'table.xml');
+    VlxEditor.MoveCarretToEnd(aEditor);
+    t := '-8 1 3 2'#13#10 + aBody;
+    s.Write(t, Length(t));
+    s.Position := 0;
+    if not VlxEditor.InsertStream(aEditor, s) then
+      printfln('cannot insert after the table', []);
+  finally
+    s.Free;
+    x.Free;
+  end;
+end;
+
 function NewTopic(const aCaption, aHelpId, aParent: string): string;
 begin
   Result := VlxTopics.CreateTopic;
@@ -93,7 +120,7 @@ begin
     VlxEditor.SetAsTopicContent(e, welcome);
     LoadBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('.'));
     VlxEditor.SetAsTopicContent(e, start);
-    LoadBody(e, install, Para('Download the package and run the installer.'));
+    LoadTableAndBody(e, Para('Download the package and run the installer.'));
     VlxEditor.SetAsTopicContent(e, install);
     LoadBody(e, hidden, Para('These hidden notes mention zanzibar.'));
     VlxEditor.SetAsTopicContent(e, hidden);

@@ -140,6 +140,10 @@ TEST_F(ReportBuild, WordDocumentWithItsTableOfContentsFields) {
   EXPECT_TRUE(page);
   EXPECT_TRUE(pages);
   EXPECT_FALSE(body.contains(QStringLiteral("XXXXX")));
+  // The table of "Install the tool", with its grid.
+  EXPECT_TRUE(body.contains(QStringLiteral("<w:tbl>"))) << body.toStdString();
+  EXPECT_EQ(body.count(QStringLiteral("<w:gridCol ")), 2);
+  EXPECT_TRUE(body.contains(QStringLiteral("tool.deb")));
 
   const QString soffice = Find("soffice");
   if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
@@ -166,6 +170,7 @@ TEST_F(ReportBuild, RtfOnRequestWhateverTheExtension) {
   EXPECT_TRUE(rtf.startsWith("{\\rtf")) << rtf.left(40).constData();
   EXPECT_TRUE(rtf.contains("PAGEREF _topic_"));
   EXPECT_TRUE(rtf.contains("{\\footer"));
+  EXPECT_TRUE(rtf.contains("\\cellx")) << "the table";
 }
 
 TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsTheWordBuild) {
@@ -241,6 +246,7 @@ TEST_F(PdfBuild, DocumentInformationPagesFontsAndText) {
   EXPECT_TRUE(pages[0].contains(QStringLiteral("Report Guide")));
   EXPECT_TRUE(pages[1].contains(QStringLiteral("Table of contents")));
   EXPECT_FALSE(text.contains(QStringLiteral("XXXXX")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("tool\\.deb +12 MB")))) << text.toStdString();
   for (int i = 0; i < pages.size(); ++i)
     EXPECT_TRUE(pages[i].contains(QRegularExpression(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size()))))
         << i << pages[i].toStdString();
