@@ -114,6 +114,8 @@ class TZVRTFImport {
   void BuildStyleTemplates(TZVStyleTemplateCollection& aCollection, std::vector<int>& aMap);
   // The template index that style sheet entry aIndex made, -1 for none.
   int MappedTemplate(int aEntryIndex, bool aCharStyle) const;
+  // While inserting: the target template that RTF template aRTFTemplate was merged into.
+  TZVStyleTemplate* MergedTemplate(int aRTFTemplate) const;
   void ParaStyleTemplateStep(TParaInfo& aStyle);
   void TextStyleTemplateStep(TFontInfo& aStyle, bool aInHyperlink, int aParaNo);
   bool UseStyleTemplates() const;
@@ -1044,6 +1046,14 @@ void TZVRTFImport::ReaderStyleSheet() {
     }
 }
 
+TZVStyleTemplate* TZVRTFImport::MergedTemplate(int aRTFTemplate) const {
+  TZVStyleTemplateCollection& target = Style->StyleTemplates();
+  const int merged = aRTFTemplate >= 0 && aRTFTemplate < static_cast<int>(StyleTemplateToTemplateMap.size())
+                         ? StyleTemplateToTemplateMap[static_cast<std::size_t>(aRTFTemplate)]
+                         : -1;
+  return merged >= 0 && merged < target.Count() ? &target[merged] : nullptr;
+}
+
 void TZVRTFImport::ParaStyleTemplateStep(TParaInfo& s) {
   RTFParaStyleTemplate = nullptr;
   ParaStyleTemplate = nullptr;
@@ -1061,11 +1071,8 @@ void TZVRTFImport::ParaStyleTemplateStep(TParaInfo& s) {
   const int t = MappedTemplate(R.RTFState().ParaProps().StyleSheetIndex, false);
   if (t >= 0) {
     if (RTFStyleTemplates) {
-      const int merged = t < static_cast<int>(StyleTemplateToTemplateMap.size())
-                             ? StyleTemplateToTemplateMap[static_cast<std::size_t>(t)]
-                             : -1;
       RTFParaStyleTemplate = &(*RTFStyleTemplates)[t];
-      ParaStyleTemplate = merged >= 0 && merged < target.Count() ? &target[merged] : nullptr;
+      ParaStyleTemplate = MergedTemplate(t);
       if (!targetFormatting) {
         if (ParaStyleTemplate) s.SetStyleTemplateId(ParaStyleTemplate->Id());
       } else {
@@ -1096,10 +1103,7 @@ void TZVRTFImport::TextStyleTemplateStep(TFontInfo& s, bool aInHyperlink, int aP
     const int t = MappedTemplate(R.RTFState().CharProps().StyleSheetIndex, true);
     if (t >= 0) {
       if (RTFStyleTemplates) {
-        const int merged = t < static_cast<int>(StyleTemplateToTemplateMap.size())
-                               ? StyleTemplateToTemplateMap[static_cast<std::size_t>(t)]
-                               : -1;
-        TZVStyleTemplate* mergedTemplate = merged >= 0 && merged < target.Count() ? &target[merged] : nullptr;
+        TZVStyleTemplate* mergedTemplate = MergedTemplate(t);
         if (!targetFormatting) {
           if (mergedTemplate) s.SetStyleTemplateId(mergedTemplate->Id());
         } else {

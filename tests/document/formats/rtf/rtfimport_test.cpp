@@ -3,7 +3,6 @@
 // of tests/document/formats/rtf/reader read with the program's settings.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -273,13 +272,7 @@ TEST(RtfImport, MergeFieldsCustomPictureItemsAndPictureBorders) {
     aTag = QStringLiteral("merge:") + aName;
     aText = QStringLiteral("<") + aName + u'>';
   };
-  QImage image(4, 2, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  const QByteArray pict = "{\\pict\\pngblip " + png.toHex() + "}";
+  const QByteArray pict = "{\\pict\\pngblip " + vlx::testing::SolidPng(4, 2, Qt::red).toHex() + "}";
   ASSERT_EQ(d.Read("{\\rtf1 {\\field{\\*\\fldinst MERGEFIELD Customer \\* MERGEFORMAT}{\\fldrslt x}}"
                    "{\\chbrdr\\brdrs\\brdrw30\\brsp45 " +
                    pict + "}}"),

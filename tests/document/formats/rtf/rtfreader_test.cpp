@@ -14,6 +14,7 @@
 #include "document/model/zvgraphics.h"
 #include "document/model/zvstrings.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/rtf/rtfimportdoc.h"
 
 using namespace vlx::formats;
 using namespace vlx::model;
@@ -352,12 +353,7 @@ QByteArray Dib2x1() {
 }
 
 TEST(RtfReader, Pictures) {
-  QImage image(3, 2, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  const QByteArray png = vlx::testing::SolidPng(3, 2, Qt::red);
   TRecorder r;
   r.Pictures = true;
   ASSERT_EQ(r.Read("{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal200 " + Hex(png) + "}" +
