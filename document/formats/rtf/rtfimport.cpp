@@ -94,11 +94,15 @@ class TZVRTFImport {
     bool UseHSpacing = false, UseCellVSpacing = false, UseBorderVSpacing = false, UsePrevBottomSpacing = false;
     bool Word2000 = false, CellFlatBorder = true, ZediVeruSpecial = false;
     bool RowFinished = false, IsLastRow = false, Hidden = true, PageBreakBefore = false;
+    int WidestRow = 0;
   };
   static constexpr int MaxTableRows = 10000;
   static constexpr int MaxTableColumns = 1000;
-  // Rows times boundaries past which no column is added.
+  // The grid of one table stays within these, so that the work follows the input: rows times
+  // columns (a later row starts a new table), and the columns that rows may add beyond the widest
+  // row's cells (a further boundary joins the nearest one).
   static constexpr long long MaxTableCells = 100000;
+  static constexpr int MaxAddedColumns = 64;
 
   // styles
   QString RunFontName(const TZVRTFCharProperties& aProps, bool aLower) const;
@@ -1830,7 +1834,8 @@ void TZVRTFImport::ApplyCellProperties(TTableContext& t, TZVTableCellData& aCell
 int TZVRTFImport::InsertBoundary(TTableContext& t, int aX) {
   // Past the size budget a new boundary snaps to the nearest one, so that the grid stays bounded.
   const long long cells = static_cast<long long>(t.HRules.size()) * std::max(1, t.Table->RowCount());
-  if (static_cast<int>(t.HRules.size()) > MaxTableColumns || cells > MaxTableCells) {
+  if (static_cast<int>(t.HRules.size()) > std::min(MaxTableColumns, t.WidestRow + MaxAddedColumns) ||
+      cells > MaxTableCells) {
     int best = 0;
     for (int i = 1; i < static_cast<int>(t.HRules.size()); ++i)
       if (std::abs(t.HRules[static_cast<std::size_t>(i)] - aX) <
@@ -1860,6 +1865,7 @@ void TZVRTFImport::FinishTableRow(TTableContext& t) {
   const int n = std::max(1, std::min(static_cast<int>(t.LastRow.size()), std::max(defined, 1)));
   for (int c = n; c < static_cast<int>(t.LastRow.size()); ++c)
     MoveItems(*t.LastRow[static_cast<std::size_t>(c)], *t.LastRow[static_cast<std::size_t>(n - 1)]);
+  t.WidestRow = std::max(t.WidestRow, n);
   const TZVRTFCellProperties fallback;
   const auto props = [&](int c) -> const TZVRTFCellProperties& {
     return c < defined ? rp.CellProps[static_cast<std::size_t>(c)] : fallback;
@@ -2268,7 +2274,8 @@ void TZVRTFImport::EndRow() {
   t.IsLastRow = R.RTFState().RowPropsView().LastRow;
   t.PageBreakBefore = false;
   CurrentZVData = t.LastRow[0].get();
-  if (t.Table->RowCount() >= MaxTableRows) {
+  if (t.Table->RowCount() >= MaxTableRows ||
+      static_cast<long long>(t.Table->RowCount()) * t.Table->ColCount() >= MaxTableCells) {
     // Later rows start a new table.
     EndTable(TZVRTFTableEventKind::zvf_tbl_TableForcedEnd);
     StartTable();

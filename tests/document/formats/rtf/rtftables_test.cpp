@@ -167,4 +167,36 @@ TEST(RtfTables, LastRowContentAfterTheRowAndPageBreaks) {
   EXPECT_FALSE(t->Rows()[2]->PageBreakBefore);
 }
 
+TEST(RtfTables, RowsOnEverChangingBoundariesKeepTheirText) {
+  // Every row brings boundaries of its own: the grid stays bounded (the table splits, boundaries
+  // join) and no cell's text is lost.
+  QByteArray rtf = "{\\rtf1";
+  unsigned seed = 7;
+  const auto next = [&seed](int aRange) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(aRange));
+  };
+  const int rows = 3000;
+  for (int r = 0; r < rows; ++r) {
+    rtf += "\\trowd\\trleft" + QByteArray::number(next(1000) - 500);
+    int x = 0;
+    for (int c = 0; c < 3; ++c) rtf += "\\cellx" + QByteArray::number(x += 1 + next(3000));
+    rtf += "\\intbl a\\cell b\\cell c\\cell\\row";
+  }
+  rtf += "}";
+  TDoc d;
+  ASSERT_EQ(d.Read(rtf), TZVRTFErrorCode::rtf_ec_OK);
+  int texts = 0, tables = 0;
+  for (int i = 0; i < d.Data.ItemCount(); ++i)
+    if (TZVTableItemInfo* t = RowTableAt(d.Data, i)) {
+      ++tables;
+      EXPECT_LE(static_cast<long long>(t->RowCount()) * t->ColCount(), 100000);
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c)
+          if (t->Cells(r, c)) texts += RowCellText(*t, r, c).size();
+    }
+  EXPECT_GE(tables, 1);
+  EXPECT_EQ(texts, 3 * rows);
+}
+
 }  // namespace
