@@ -593,14 +593,7 @@ bool TCustomZediVeruEdit::InsertZVF(vlx::rtl::TStream& aStream) {
   return ok && inserted > 0;
 }
 
-bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
-  if (!CanChange()) return false;
-  TUpdateGuard guard(*this);
-  DeleteSelection();
-  TCustomZVData& data = InnermostDocument();
-  const TInsertionPoint point = PrepareInsertion();
-  int index = point.Index;
-  const int before = data.ItemCount();
+vlx::model::TZVRTFReaderPropertiesBase& TCustomZediVeruEdit::PreparedRTFReader() {
   formats::InstallRTFReading();
   auto& props = *static_cast<formats::TZVRTFReaderProperties*>(RVData().GetRTFProperties());
   const auto mode = [](TZVReaderStyleMode aMode) {
@@ -612,6 +605,18 @@ bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
   props.IgnoreNotes = RTFReadProperties.IgnoreNotes;
   props.BasePathLinks = RTFReadProperties.BasePathLinks;
   props.AutoHideTableGridLines = RTFReadProperties.AutoHideTableGridLines;
+  return props;
+}
+
+bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
+  if (!CanChange()) return false;
+  TUpdateGuard guard(*this);
+  DeleteSelection();
+  TCustomZVData& data = InnermostDocument();
+  const TInsertionPoint point = PrepareInsertion();
+  int index = point.Index;
+  const int before = data.ItemCount();
+  auto& props = static_cast<formats::TZVRTFReaderProperties&>(PreparedRTFReader());
   const formats::TZVRTFErrorCode code = props.InsertFromStreamEd(aStream, data, index);
   const int inserted = data.ItemCount() - before;
   if (inserted > 0) FinishInsertion(index >= 0 ? index : point.Index, inserted, point);

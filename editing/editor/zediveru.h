@@ -223,6 +223,9 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   // RTF from the stream's position, read with RTFReadProperties; false when nothing was inserted
   // or the read failed (what was read before the failure stays).
   bool InsertRTF(vlx::rtl::TStream& aStream);
+  // The document's RTF reader with the control's RTFReadProperties, as InsertRTF reads (a
+  // TZVRTFReaderProperties of the RTF import).
+  vlx::model::TZVRTFReaderPropertiesBase& PreparedRTFReader();
   // The XML form (root element aRootElement), its styles merged as a ZVF insertion merges them;
   // EZediVeruXMLError "No root element" when the stream has none.
   bool InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement = QStringLiteral("zvxml"));

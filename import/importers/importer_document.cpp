@@ -16,7 +16,6 @@
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/vlx_editor.h"
-#include "import/importers/importer_file.h"
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/streams.h"
 #include "services/user_notification.h"

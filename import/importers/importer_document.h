@@ -85,6 +85,9 @@ class TVlxImporterDocument : public TVlxImporterBase {
   TVlxImporterDocumentSections FSections;
 };
 
+inline constexpr const char* ImportInputMissingMessage = "Error importing file - Input file doesn't exist";
+inline constexpr const char* ImportUnreadableMessage =
+    "Error importing file - The file couldn't be read: its format isn't supported here or the file is damaged";
 inline constexpr const char* ImportNoHeadingNotice =
     "No heading of the chosen split levels was found: the document has been imported as one topic.";
 

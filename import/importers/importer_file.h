@@ -1,23 +1,15 @@
 // The plain-file importer: a text file (".txt", UTF-8) as one topic named after the file, the last
-// child of the root topic.
+// child of the root topic: the document importer's unsplit road.
 #pragma once
 
-#include "import/importers/importer_base.h"
+#include "import/importers/importer_document.h"
 
 namespace vlx::import {
 
-class TVlxImporterFile : public TVlxImporterBase {
+class TVlxImporterFile : public TVlxImporterDocument {
  public:
-  using TVlxImporterBase::TVlxImporterBase;
-
- protected:
-  bool DoImport() override;
+  using TVlxImporterDocument::TVlxImporterDocument;
 };
-
-inline constexpr const char* ImportInputMissingMessage = "Error importing file - Input file doesn't exist";
-
-inline constexpr const char* ImportUnreadableMessage =
-    "Error importing file - The file couldn't be read: its format isn't supported here or the file is damaged";
 
 void RegisterFileImporter(TVlxImporterRegistry& aRegistry);
 

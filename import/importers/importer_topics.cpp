@@ -2,7 +2,6 @@
 
 #include "data/cli_globals.h"
 #include "data/topics/func_topics.h"
-#include "document/formats/rtf/rtfimport.h"
 #include "editing/vlx_editor.h"
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/assertion.h"
@@ -21,19 +20,8 @@ bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFile
   const QFileInfo file(aFileName);
   bool done;
   if (file.suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
-    formats::InstallRTFReading();
-    // The editor's reading settings, as its own RTF insertion takes them.
-    auto& props = *static_cast<formats::TZVRTFReaderProperties*>(anEditor.RVData().GetRTFProperties());
-    const editing::TZVRTFReadProperties& own = anEditor.RTFReadProperties;
-    const auto mode = [](editing::TZVReaderStyleMode aMode) {
-      return aMode == editing::TZVReaderStyleMode::zvrsAddIfNeeded ? formats::TZVReaderStyleMode::zvrsAddIfNeeded
-                                                                   : formats::TZVReaderStyleMode::zvrsUseClosest;
-    };
-    props.ParaStyleMode = mode(own.ParaStyleMode);
-    props.TextStyleMode = mode(own.TextStyleMode);
-    props.IgnoreNotes = own.IgnoreNotes;
-    props.BasePathLinks = own.BasePathLinks;
-    props.AutoHideTableGridLines = own.AutoHideTableGridLines;
+    // Read as the editor's own RTF insertion reads, with the file's folder as the base of links.
+    anEditor.PreparedRTFReader();
     done = anEditor.RVData().LoadRTF(file.absoluteFilePath());
     anEditor.Format();
   } else {
