@@ -75,6 +75,16 @@ TEST_F(DocumentImport, SplitByFontSize) {
   EXPECT_EQ(Body(TopicId(U("Medium"))), U("Body size text."));
 }
 
+TEST_F(DocumentImport, HtmlHeadingsAreOutlineLevels) {
+  const QString file = Write(U("page.html"),
+                             "<html><body><p>Intro.</p><h1>A</h1><p>Text of A.</p><h2>B</h2><p>Text of B.</p>"
+                             "<h1>C</h1><p>Text of C.</p></body></html>");
+  ASSERT_TRUE(ImportByOutline(file));
+  EXPECT_EQ(Tree(), (QStringList{U("page.html"), U("A"), U("  B"), U("C")}));
+  EXPECT_EQ(Body(TopicId(U("page.html"))), U("Intro."));
+  EXPECT_EQ(Body(TopicId(U("B"))), U("Text of B."));
+}
+
 TEST_F(DocumentImport, ADocumentWithoutHeadingsIsImportedWholeWithANotice) {
   const QString file = Write(U("plain.rtf"), Rtf({U("One."), U("Two.")}));
   ASSERT_TRUE(ImportByOutline(file));
