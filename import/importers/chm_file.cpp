@@ -1,0 +1,247 @@
+#include "import/importers/chm_file.h"
+
+#include <chm_lib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+#include "document/formats/html/htmlentities.h"
+#include "document/model/zvcodepages.h"
+#include "generation/html_tokenizer.h"
+#include "import/common/zip_extract.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/safepaths.h"
+
+namespace vlx::import {
+
+// --- Unpacking ---
+
+namespace {
+
+struct TChmCloser {
+  void operator()(chmFile* aFile) const { chm_close(aFile); }
+};
+
+struct TChmObject {
+  chmUnitInfo Info;
+  QString Name;  // without the leading "/"
+};
+
+int CollectChmObject(chmFile*, chmUnitInfo* anInfo, void* aContext) {
+  auto* objects = static_cast<std::vector<TChmObject>*>(aContext);
+  // Past the limit only counting matters: the caller refuses the file.
+  if (objects->size() > size_t(TChmUnpackLimits().MaxObjects) * 2) return CHM_ENUMERATOR_SUCCESS;
+  TChmObject o;
+  o.Info = *anInfo;
+  o.Info.path[CHM_MAX_PATHLEN] = '\0';
+  o.Name = QString::fromUtf8(o.Info.path);
+  objects->push_back(o);
+  return CHM_ENUMERATOR_CONTINUE;
+}
+
+}  // namespace
+
+TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFolder, const TChmUnpackLimits& aLimits) {
+  if (!QFileInfo(aTargetFolder).isDir())
+    throw EChmUnpackError(rtl::Format(QStringLiteral("The folder \"%s\" does not exist"), {aTargetFolder}));
+  if (!QFileInfo(aChmFile).isFile()) throw EChmUnpackError(QStringLiteral("The file does not exist"));
+  const QByteArray path = QFile::encodeName(aChmFile);
+  std::unique_ptr<chmFile, TChmCloser> chm(chm_open(path.constData()));
+  if (!chm) throw EChmUnpackError(QStringLiteral("The file is not a compiled HTML Help file or cannot be read"));
+
+  std::vector<TChmObject> objects;
+  if (!chm_enumerate(chm.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_SPECIAL | CHM_ENUMERATE_FILES | CHM_ENUMERATE_DIRS,
+                     CollectChmObject, &objects))
+    throw EChmUnpackError(QStringLiteral("The directory of the compiled help file cannot be read"));
+  if (std::int64_t(objects.size()) > aLimits.MaxObjects)
+    throw EChmUnpackError(rtl::Format(QStringLiteral("The file holds more than %d objects"), {aLimits.MaxObjects}));
+  std::int64_t total = 0;
+  for (const TChmObject& o : objects) {
+    total += std::int64_t(o.Info.length);
+    if (o.Info.length > std::uint64_t(aLimits.MaxUnpackedBytes) || total > aLimits.MaxUnpackedBytes)
+      throw EChmUnpackError(
+          rtl::Format(QStringLiteral("The file unpacks to more than %d bytes"), {aLimits.MaxUnpackedBytes}));
+  }
+
+  TChmUnpackResult result;
+  for (TChmObject& o : objects) {
+    QString name = o.Name;
+    while (name.startsWith(u'/')) name.remove(0, 1);
+    if (name.isEmpty()) continue;         // the root folder
+    if (name.startsWith(u':')) continue;  // storage objects ("::DataSpace/...")
+    const QString problem = ZipEntryNameProblem(name);
+    if (!problem.isEmpty()) {
+      result.Refused << o.Name + QStringLiteral(": ") + problem;
+      continue;
+    }
+    QString target;
+    try {
+      target = rtl::ResolvePathInFolder(aTargetFolder, name);
+    } catch (const rtl::EPathOutsideFolder&) {
+      result.Refused << o.Name + QStringLiteral(": the object lies outside the folder");
+      continue;
+    }
+    if (name.endsWith(u'/')) {
+      QDir().mkpath(target);
+      continue;
+    }
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir()) {
+      result.Refused << o.Name + QStringLiteral(": its folder cannot be created");
+      continue;
+    }
+    QByteArray data(qsizetype(o.Info.length), Qt::Uninitialized);
+    const LONGINT64 got = o.Info.length == 0
+                              ? 0
+                              : chm_retrieve_object(chm.get(), &o.Info, reinterpret_cast<unsigned char*>(data.data()),
+                                                    0, LONGINT64(o.Info.length));
+    if (got != LONGINT64(o.Info.length)) {
+      result.Refused << o.Name + QStringLiteral(": the object cannot be read");
+      continue;
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size())
+      throw EChmUnpackError(
+          rtl::Format(QStringLiteral("The file \"%s\" cannot be written: %s"), {target, out.errorString()}));
+    ++result.FilesWritten;
+  }
+  return result;
+}
+
+// --- The table of contents ---
+
+void TChmTocTree::Clear() {
+  FNodes.clear();
+  FTop.clear();
+}
+
+int TChmTocTree::AddChild(int aParent) {
+  const int node = int(FNodes.size());
+  FNodes.push_back({});
+  FNodes.back().Parent = aParent;
+  ChildrenOf(aParent).push_back(node);
+  return node;
+}
+
+int TChmTocTree::InsertAfter(int aSibling) {
+  const int parent = aSibling < 0 ? -1 : FNodes[size_t(aSibling)].Parent;
+  const int node = int(FNodes.size());
+  FNodes.push_back({});
+  FNodes.back().Parent = parent;
+  std::vector<int>& siblings = ChildrenOf(parent);
+  if (aSibling < 0) {
+    siblings.insert(siblings.begin(), node);
+    return node;
+  }
+  // Searched from the end: a sitemap adds after its last entry.
+  auto at = std::find(siblings.rbegin(), siblings.rend(), aSibling).base();
+  siblings.insert(at, node);
+  return node;
+}
+
+int TChmTocTree::Depth(int aNode) const {
+  int depth = 0;
+  for (int p = FNodes[size_t(aNode)].Parent; p >= 0; p = FNodes[size_t(p)].Parent) ++depth;
+  return depth;
+}
+
+std::vector<int> TChmTocTree::PreOrder() const {
+  std::vector<int> out;
+  out.reserve(FNodes.size());
+  // An explicit stack: sitemaps are outside input, however their depth is capped.
+  std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&FTop, 0}};
+  while (!stack.empty()) {
+    auto& [list, index] = stack.back();
+    if (index >= list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const int node = (*list)[index++];
+    out.push_back(node);
+    stack.push_back({&FNodes[size_t(node)].Children, 0});
+  }
+  return out;
+}
+
+bool ParseChmSitemap(const QString& aText, TChmTocTree& aTree, int aMaxDepth) {
+  aTree.Clear();
+  generation::THtmlTokenizer tokenizer(aText);
+  generation::THtmlToken token;
+  bool seenList = false;
+  while (tokenizer.Next(token))
+    if (token.Kind == generation::THtmlTokenKind::htStartTag && token.Name == u"ul") {
+      seenList = true;
+      break;
+    }
+  if (!seenList) return false;
+  int current = -1;
+  bool firstChildPending = false;
+  while (tokenizer.Next(token)) {
+    const bool start = token.Kind == generation::THtmlTokenKind::htStartTag;
+    const bool end = token.Kind == generation::THtmlTokenKind::htEndTag;
+    if (start && token.Name == u"object") {
+      if (firstChildPending && current >= 0 && aTree.Depth(current) + 1 <= aMaxDepth) current = aTree.AddChild(current);
+      else if (current >= 0) current = aTree.InsertAfter(current);
+      else current = aTree.AddChild(-1);
+      firstChildPending = false;
+    } else if (start && token.Name == u"param") {
+      if (current < 0) continue;
+      const QString name = token.Attribute(u"name").toUpper();
+      const QString value = formats::DecodeCharacterReferences(token.Attribute(u"value"));
+      if (name == u"NAME") aTree.Item(current).sName = value;
+      else if (name == u"LOCAL")
+        aTree.Item(current).sUrl = value.left(value.indexOf(u'#') < 0 ? value.size() : value.indexOf(u'#'));
+    } else if (start && token.Name == u"ul") {
+      firstChildPending = true;
+    } else if (end && token.Name == u"ul") {
+      if (!firstChildPending && current >= 0) current = aTree.Parent(current);
+      firstChildPending = false;
+    }
+  }
+  return true;
+}
+
+// --- Context numbers ---
+
+QHash<int, QString> ParseChmStrings(const QByteArray& aBytes) {
+  QHash<int, QString> strings;
+  const model::TZVCodePage codePage = model::SystemAnsiCodePage();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < aBytes.size(); ++i)
+    if (aBytes[i] == '\0') {
+      strings.insert(int(start), model::AnsiToUnicodeCP(codePage, aBytes.mid(start, i - start)));
+      start = i + 1;
+    }
+  return strings;
+}
+
+QList<QPair<int, int>> ParseChmIvb(const QByteArray& aBytes) {
+  QList<QPair<int, int>> records;
+  const auto word = [&](qsizetype at) {
+    return std::int32_t(std::uint32_t(std::uint8_t(aBytes[at])) | std::uint32_t(std::uint8_t(aBytes[at + 1])) << 8 |
+                        std::uint32_t(std::uint8_t(aBytes[at + 2])) << 16 |
+                        std::uint32_t(std::uint8_t(aBytes[at + 3])) << 24);
+  };
+  for (qsizetype at = 4; at + 8 <= aBytes.size(); at += 8) records.append({word(at), word(at + 4)});
+  return records;
+}
+
+void AssignChmHelpContexts(TChmTocTree& aTree, const QHash<int, QString>& aStrings,
+                           const QList<QPair<int, int>>& aIvb) {
+  const std::vector<int> order = aTree.PreOrder();
+  // The first entry of each page in pre-order.
+  QHash<QString, int> firstOfUrl;
+  for (int node : order) {
+    const QString& url = aTree.Item(node).sUrl;
+    if (!firstOfUrl.contains(url)) firstOfUrl.insert(url, node);
+  }
+  for (const auto& [context, offset] : aIvb) {
+    const auto text = aStrings.constFind(offset);
+    if (text == aStrings.cend()) continue;
+    const auto node = firstOfUrl.constFind(*text);
+    if (node != firstOfUrl.cend()) aTree.Item(*node).nHelpContext = context;
+  }
+}
+
+}  // namespace vlx::import
