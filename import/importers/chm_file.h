@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "import/importers/help_toc.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::import {
@@ -35,49 +36,8 @@ struct TChmUnpackResult {
 TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFolder,
                                const TChmUnpackLimits& aLimits = {});
 
-enum class TChmNodeType { ntTopic, ntUrl };
-
-struct TChmTOCItem {
-  TChmNodeType rType = TChmNodeType::ntTopic;
-  QString sName;
-  QString sUrl;  // "LOCAL" without its "#anchor": a page path, or an outside address
-  QString sAssociatedTopicId;
-  int nHelpContext = -1;
-};
-
-// The table of contents: ordered children per entry, walked in pre-order.
-class TChmTocTree {
- public:
-  struct TEntry {
-    TChmTOCItem Item;
-    int Depth = 0;  // 0 for a top-level entry
-  };
-
-  void Clear();
-  bool IsEmpty() const { return FNodes.empty(); }
-  int Count() const { return int(FNodes.size()); }
-  // The entries in pre-order (an entry, its children, then its next sibling).
-  std::vector<int> PreOrder() const;
-  TChmTOCItem& Item(int aNode) { return FNodes[size_t(aNode)].Item; }
-  const TChmTOCItem& Item(int aNode) const { return FNodes[size_t(aNode)].Item; }
-  int Depth(int aNode) const;
-  int Parent(int aNode) const { return FNodes[size_t(aNode)].Parent; }
-
-  // A new last child of aParent (-1: a new last top-level entry).
-  int AddChild(int aParent);
-  // A new entry right after aSibling among its siblings (-1: a new first top-level entry).
-  int InsertAfter(int aSibling);
-
- private:
-  struct TNode {
-    TChmTOCItem Item;
-    int Parent = -1;
-    std::vector<int> Children;
-  };
-  std::vector<int>& ChildrenOf(int aParent) { return aParent < 0 ? FTop : FNodes[size_t(aParent)].Children; }
-  std::vector<TNode> FNodes;
-  std::vector<int> FTop;
-};
+using TChmTOCItem = THelpTocItem;
+using TChmTocTree = THelpTocTree;
 
 // Reads a sitemap's text into aTree (cleared first): the OBJECT, PARAM and UL tags through the
 // program's HTML tokenizer. Entries nested deeper than aMaxDepth are added beside their parent at

@@ -32,12 +32,12 @@ QString TrimChars(const QString& aText, QStringView aChars) {
   return aText.mid(start, end - start);
 }
 
-QString WithoutFragment(const QString& aUrl) {
+}  // namespace
+
+QString UrlWithoutFragment(const QString& aUrl) {
   const qsizetype hash = aUrl.indexOf(u'#');
   return hash < 0 ? aUrl : aUrl.left(hash);
 }
-
-}  // namespace
 
 QString NormalizedMaterialPath(const QString& aPath) {
   QString path = aPath;
@@ -57,7 +57,7 @@ THelpLinkResolver::THelpLinkResolver(THelpLinkFlavour aFlavour, const std::vecto
 
 void THelpLinkResolver::SetPage(const QString& aCurrentTopic, const QString& aPageUrl) {
   FCurrentTopic = aCurrentTopic;
-  const QString page = NormalizedMaterialPath(WithoutFragment(aPageUrl));
+  const QString page = NormalizedMaterialPath(UrlWithoutFragment(aPageUrl));
   const qsizetype slash = page.lastIndexOf(u'/');
   FPageFolder = slash < 0 ? QString() : page.left(slash);
   FDropped = 0;
@@ -67,7 +67,7 @@ int THelpLinkResolver::FindEntry(const QString& aPath, const QString& aDocument,
   const auto& entries = *FEntries;
   // The page the target names, resolved as a browser would.
   for (size_t i = 0; i < entries.size(); ++i)
-    if (NormalizedMaterialPath(WithoutFragment(entries[i].Url)).compare(aResolved, Qt::CaseInsensitive) == 0)
+    if (NormalizedMaterialPath(UrlWithoutFragment(entries[i].Url)).compare(aResolved, Qt::CaseInsensitive) == 0)
       return int(i);
   if (aDocument.isEmpty()) return -1;
   if (FFlavour == THelpLinkFlavour::Chm && !aPath.isEmpty()) {
@@ -81,7 +81,7 @@ int THelpLinkResolver::FindEntry(const QString& aPath, const QString& aDocument,
     return -1;
   }
   for (size_t i = 0; i < entries.size(); ++i)
-    if (WithoutFragment(entries[i].Url).contains(aDocument, Qt::CaseInsensitive)) return int(i);
+    if (UrlWithoutFragment(entries[i].Url).contains(aDocument, Qt::CaseInsensitive)) return int(i);
   return -1;
 }
 

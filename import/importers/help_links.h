@@ -56,5 +56,7 @@ class THelpLinkResolver {
 // A page path of the material in one form: "\" as "/", "%XX" decoded, "." and ".." applied (a
 // path climbing above its start keeps its leading ".."), no leading "./" or "/".
 QString NormalizedMaterialPath(const QString& aPath);
+// aUrl up to its first "#".
+QString UrlWithoutFragment(const QString& aUrl);
 
 }  // namespace vlx::import
