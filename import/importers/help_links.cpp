@@ -25,14 +25,14 @@ QString SchemeOf(const QString& aTarget) {
   return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
-QString TrimChars(const QString& aText, QStringView aChars) {
+}  // namespace
+
+QString TrimCharacters(const QString& aText, QStringView aChars) {
   qsizetype start = 0, end = aText.size();
   while (start < end && aChars.contains(aText[start])) ++start;
   while (end > start && aChars.contains(aText[end - 1])) --end;
   return aText.mid(start, end - start);
 }
-
-}  // namespace
 
 QString UrlWithoutFragment(const QString& aUrl) {
   const qsizetype hash = aUrl.indexOf(u'#');
@@ -71,10 +71,10 @@ int THelpLinkResolver::FindEntry(const QString& aPath, const QString& aDocument,
       return int(i);
   if (aDocument.isEmpty()) return -1;
   if (FFlavour == THelpLinkFlavour::Chm && !aPath.isEmpty()) {
-    QString wanted = TrimChars(aPath, u"/\\.") + u'/' + TrimChars(aDocument, u"/\\");
+    QString wanted = TrimCharacters(aPath, u"/\\.") + u'/' + TrimCharacters(aDocument, u"/\\");
     wanted.replace(u'\\', u'/');
     for (size_t i = 0; i < entries.size(); ++i) {
-      QString url = TrimChars(entries[i].Url, u"/\\.");
+      QString url = TrimCharacters(entries[i].Url, u"/\\.");
       url.replace(u'\\', u'/');
       if (url.compare(wanted, Qt::CaseInsensitive) == 0) return int(i);
     }

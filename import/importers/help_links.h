@@ -56,6 +56,8 @@ class THelpLinkResolver {
 // A page path of the material in one form: "\" as "/", "%XX" decoded, "." and ".." applied (a
 // path climbing above its start keeps its leading ".."), no leading "./" or "/".
 QString NormalizedMaterialPath(const QString& aPath);
+// aText without the characters of aChars at either end.
+QString TrimCharacters(const QString& aText, QStringView aChars);
 // aUrl up to its first "#".
 QString UrlWithoutFragment(const QString& aUrl);
 
