@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "import/importers/help_toc.h"
 
@@ -52,6 +53,7 @@ class TEPubBook {
   THelpTocTree& TocTree() { return FTocTree; }
   // Paths of the book that were skipped: "<path>: <reason>".
   const QStringList& Warnings() const { return FWarnings; }
+  QStringList TakeWarnings() { return std::exchange(FWarnings, {}); }
 
  private:
   QString Inside(const QString& aFolder, const QString& aName);

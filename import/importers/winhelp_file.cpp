@@ -66,7 +66,10 @@ int TVlxImporterWinhelpTopicInfoList::GetTopicIndex(const QString& aHelpTopicId)
 
 int TVlxImporterWinhelpTopicInfoList::CreateOrGetTopic(const QString& aHelpTopicId) {
   const int index = GetTopicIndex(aHelpTopicId);
-  if (index >= 0) return index;
+  return index >= 0 ? index : Append(aHelpTopicId);
+}
+
+int TVlxImporterWinhelpTopicInfoList::Append(const QString& aHelpTopicId) {
   FItems.push_back(std::make_unique<TVlxImporterWinhelpTopicInfo>());
   FItems.back()->Help_TopicId = aHelpTopicId;
   return int(FItems.size()) - 1;
@@ -89,7 +92,11 @@ void TVlxImporterWinhelpTopicInfoList::SetTopic_ZVF_Title_Position(const QString
 }
 
 void TVlxImporterWinhelpTopicInfoList::SetTopic_Help_TopicKeywords(const QString& aHelpTopicId, const QString& aText) {
-  TVlxImporterWinhelpTopicInfo& info = Items(CreateOrGetTopic(aHelpTopicId));
+  AddKeywords(CreateOrGetTopic(aHelpTopicId), aText);
+}
+
+void TVlxImporterWinhelpTopicInfoList::AddKeywords(int anIndex, const QString& aText) {
+  TVlxImporterWinhelpTopicInfo& info = Items(anIndex);
   for (const QString& part : aText.split(u';')) {
     const QString keyword = part.trimmed();
     if (!keyword.isEmpty()) info.Help_TopicKeywords << keyword;

@@ -61,6 +61,10 @@ class TVlxImporterWinhelpTopicInfoList {
   void SetTopic_ZVF_Title_Position(const QString& aHelpTopicId, int aValue);
   // aText split at ";", each part trimmed, the non-empty ones appended.
   void SetTopic_Help_TopicKeywords(const QString& aHelpTopicId, const QString& aText);
+  // A new info of that id, also when one exists; its index.
+  int Append(const QString& aHelpTopicId);
+  // aText split at ";" as above, appended to the info at anIndex.
+  void AddKeywords(int anIndex, const QString& aText);
 
  private:
   std::vector<std::unique_ptr<TVlxImporterWinhelpTopicInfo>> FItems;
