@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
+#include "import/common/work_folder.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/safepaths.h"
 
@@ -75,47 +77,43 @@ class TZipExtraction {
     }
   }
 
-  void Refuse(const QString& anEntry, const QString& aReason) {
-    FResult.Refused << anEntry + QStringLiteral(": ") + aReason;
-  }
+  void Refuse(const QString& aReason) { FResult.Refused << aReason; }
 
   void ExtractEntry(zip_uint64_t anIndex) {
     const char* raw = zip_get_name(FZip, anIndex, ZIP_FL_ENC_GUESS);
     if (!raw) {
-      Refuse(QStringLiteral("#%1").arg(anIndex), QStringLiteral("the entry has no name"));
+      Refuse(QStringLiteral("The entry #%1 has no name").arg(anIndex));
       return;
     }
     const QString stored = QString::fromUtf8(raw);
-    const QString problem = ZipEntryNameProblem(stored);
-    if (!problem.isEmpty()) return Refuse(stored, problem);
-    if (IsSymbolicLink(FZip, anIndex)) return Refuse(stored, QStringLiteral("symbolic links are not extracted"));
-
-    QString name = stored;
-    name.replace(u'\\', u'/');
-    const bool isFolder = name.endsWith(u'/');
-    QString target;
-    try {
-      target = rtl::ResolvePathInFolder(FTarget, name);
-    } catch (const rtl::EPathOutsideFolder&) {
-      return Refuse(stored, QStringLiteral("the entry lies outside the folder"));
-    }
+    if (IsSymbolicLink(FZip, anIndex))
+      return Refuse(rtl::Format(QStringLiteral("The entry \"%s\" is a symbolic link"), {stored}));
+    QString reason;
+    const std::optional<QString> confined = ConfinedPath(FTarget, stored, &reason);
+    if (!confined) return Refuse(reason);
+    const QString target = *confined;
+    const bool isFolder = QString(stored).replace(u'\\', u'/').endsWith(u'/');
     if (isFolder) {
-      if (!QDir().mkpath(target)) Refuse(stored, QStringLiteral("the folder cannot be created"));
+      if (!QDir().mkpath(target)) Refuse(rtl::Format(QStringLiteral("The folder \"%s\" cannot be created"), {stored}));
       return;
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-      return Refuse(stored, QStringLiteral("its folder cannot be created"));
+      return Refuse(rtl::Format(QStringLiteral("The folder of \"%s\" cannot be created"), {stored}));
     // A folder made for an earlier entry may not be a link, but check again what now exists.
     if (QFileInfo(target).isSymLink() || QFileInfo(target).isDir())
-      return Refuse(stored, QStringLiteral("a folder or link of that name exists"));
+      return Refuse(rtl::Format(QStringLiteral("A folder or link named \"%s\" exists"), {stored}));
     WriteEntry(anIndex, stored, target);
   }
 
   void WriteEntry(zip_uint64_t anIndex, const QString& aStored, const QString& aTarget) {
     std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(FZip, anIndex, 0));
-    if (!in) return Refuse(aStored, ZipErrorText(zip_get_error(FZip)));
+    if (!in)
+      return Refuse(rtl::Format(QStringLiteral("The entry \"%s\" cannot be read: %s"),
+                                {aStored, ZipErrorText(zip_get_error(FZip))}));
     QFile out(aTarget);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Refuse(aStored, out.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return Refuse(
+          rtl::Format(QStringLiteral("The entry \"%s\" cannot be written: %s"), {aStored, out.errorString()}));
     char buffer[65536];
     for (;;) {
       const zip_int64_t got = zip_fread(in.get(), buffer, sizeof buffer);
@@ -123,7 +121,7 @@ class TZipExtraction {
         const QString reason = ZipErrorText(zip_file_get_error(in.get()));
         out.close();
         out.remove();
-        return Refuse(aStored, reason);
+        return Refuse(rtl::Format(QStringLiteral("The entry \"%s\" cannot be read: %s"), {aStored, reason}));
       }
       if (got == 0) break;
       FUnpacked += got;
@@ -151,18 +149,6 @@ class TZipExtraction {
 };
 
 }  // namespace
-
-QString ZipEntryNameProblem(const QString& aName) {
-  if (aName.isEmpty()) return QStringLiteral("the entry has no name");
-  if (aName.contains(QChar(0))) return QStringLiteral("the name holds NUL");
-  if (aName.startsWith(u'/') || aName.startsWith(u'\\')) return QStringLiteral("absolute names are not extracted");
-  if (aName.size() >= 2 && aName[1] == u':' && aName[0].isLetter())
-    return QStringLiteral("names with a drive letter are not extracted");
-  const QStringList parts = QString(aName).replace(u'\\', u'/').split(u'/');
-  for (const QString& part : parts)
-    if (part == u"..") return QStringLiteral("names with \"..\" parts are not extracted");
-  return {};
-}
 
 TZipExtractResult ExtractZipFile(const QString& aArchive, const QString& aTargetFolder,
                                  const TZipExtractLimits& aLimits) {

@@ -22,23 +22,19 @@ struct TZipExtractLimits {
 
 struct TZipExtractResult {
   int FilesWritten = 0;
-  // One line per entry left out: "<entry name>: <reason>".
+  // One line per entry left out, naming it and why.
   QStringList Refused;
 };
 
 // Writes every file entry of the archive below aTargetFolder (which must exist), creating the
 // folders of its stored path; "\" in a stored name counts as "/". An entry is refused (skipped,
-// listed in Refused) when its name is empty, absolute, starts with a drive letter, has a ".."
-// part, holds NUL, is a symbolic link, or resolves outside aTargetFolder. Raises EZipExtractError
-// when the archive is not a readable zip ("The archive "<file>" cannot be read: <reason>"), holds
-// more than MaxEntries entries, or unpacks to more than MaxUnpackedBytes.
+// listed in Refused) when it is a symbolic link or ConfinedPath (work_folder.h) refuses its name. Raises
+// EZipExtractError when the archive is not a readable zip ("The archive "<file>" cannot be read: <reason>"), holds more
+// than MaxEntries entries, or unpacks to more than MaxUnpackedBytes.
 TZipExtractResult ExtractZipFile(const QString& aArchive, const QString& aTargetFolder,
                                  const TZipExtractLimits& aLimits = {});
 // The same over an archive held in memory; aDisplayName names it in messages.
 TZipExtractResult ExtractZipBytes(const QByteArray& aArchive, const QString& aDisplayName, const QString& aTargetFolder,
                                   const TZipExtractLimits& aLimits = {});
-
-// Why a stored entry name is refused, empty when it may be extracted (the folder check aside).
-QString ZipEntryNameProblem(const QString& aName);
 
 }  // namespace vlx::import

@@ -6,11 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
 #include "document/formats/html/htmlentities.h"
 #include "document/model/zvcodepages.h"
 #include "generation/html_tokenizer.h"
-#include "import/common/zip_extract.h"
+#include "import/common/work_folder.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/safepaths.h"
 
@@ -71,24 +72,19 @@ TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFo
     while (name.startsWith(u'/')) name.remove(0, 1);
     if (name.isEmpty()) continue;         // the root folder
     if (name.startsWith(u':')) continue;  // storage objects ("::DataSpace/...")
-    const QString problem = ZipEntryNameProblem(name);
-    if (!problem.isEmpty()) {
-      result.Refused << o.Name + QStringLiteral(": ") + problem;
+    QString reason;
+    const std::optional<QString> confined = ConfinedPath(aTargetFolder, name, &reason);
+    if (!confined) {
+      result.Refused << reason;
       continue;
     }
-    QString target;
-    try {
-      target = rtl::ResolvePathInFolder(aTargetFolder, name);
-    } catch (const rtl::EPathOutsideFolder&) {
-      result.Refused << o.Name + QStringLiteral(": the object lies outside the folder");
-      continue;
-    }
+    const QString target = *confined;
     if (name.endsWith(u'/')) {
       QDir().mkpath(target);
       continue;
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir()) {
-      result.Refused << o.Name + QStringLiteral(": its folder cannot be created");
+      result.Refused << rtl::Format(QStringLiteral("The folder of \"%s\" cannot be created"), {o.Name});
       continue;
     }
     QByteArray data(qsizetype(o.Info.length), Qt::Uninitialized);
@@ -97,7 +93,7 @@ TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFo
                               : chm_retrieve_object(chm.get(), &o.Info, reinterpret_cast<unsigned char*>(data.data()),
                                                     0, LONGINT64(o.Info.length));
     if (got != LONGINT64(o.Info.length)) {
-      result.Refused << o.Name + QStringLiteral(": the object cannot be read");
+      result.Refused << rtl::Format(QStringLiteral("The object \"%s\" cannot be read"), {o.Name});
       continue;
     }
     QFile out(target);

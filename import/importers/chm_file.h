@@ -26,7 +26,7 @@ struct TChmUnpackLimits {
 
 struct TChmUnpackResult {
   int FilesWritten = 0;
-  QStringList Refused;  // "<object name>: <reason>"
+  QStringList Refused;  // one line per object left out, naming it and why
 };
 
 // Writes every file object of aChmFile (pages, sitemaps, "#STRINGS", "#IVB"; not the storage

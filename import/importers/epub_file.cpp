@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
 
+#include "import/common/work_folder.h"
 #include "import/common/xml_reader.h"
-#include "import/common/zip_extract.h"
 #include "import/importers/help_links.h"
-#include "platform/rtl/safepaths.h"
 
 namespace vlx::import {
 
@@ -33,20 +33,13 @@ QString TEPubBook::Inside(const QString& aFolder, const QString& aName) {
   QString name = aName;
   name.replace(u'\\', u'/');
   if (name.contains(u'%')) name = QUrl::fromPercentEncoding(name.toUtf8());
-  QString relative = aFolder.mid(FWorkFolder.size()) + name;
-  const QString problem = ZipEntryNameProblem(name);
-  if (!problem.isEmpty()) {
-    FWarnings << aName + QStringLiteral(": ") + problem;
-    return {};
-  }
-  try {
-    return rtl::ResolvePathInFolder(FWorkFolder, relative);
-  } catch (const rtl::EPathOutsideFolder&) {
-    FWarnings << aName + QStringLiteral(": the path lies outside the book");
-  } catch (const rtl::EInOutError&) {
-    FWarnings << aName + QStringLiteral(": the path cannot be used");
-  }
-  return {};
+  // A name may climb inside the book ("../text/a.xhtml" from a sub-folder) but never out of it.
+  const bool rooted = name.startsWith(u'/') || (name.size() >= 2 && name[1] == u':');
+  QString reason;
+  const std::optional<QString> path = ConfinedPath(
+      FWorkFolder, rooted ? name : NormalizedMaterialPath(aFolder.mid(FWorkFolder.size()) + name), &reason);
+  if (!path) FWarnings << (reason.contains(aName) ? reason : reason + QStringLiteral(" (named \"%1\")").arg(aName));
+  return path.value_or(QString());
 }
 
 bool TEPubBook::FindContentFile() {

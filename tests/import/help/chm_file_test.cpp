@@ -32,7 +32,7 @@ TEST(ChmFile, TheCompiledFileUnpacksAndItsSitemapGivesTheTree) {
   for (const char* name :
        {"toc.hhc", "index.hhk", "intro.htm", "second.htm", "sub/Page.htm", "sub/deep.htm", "#STRINGS", "#IVB"})
     EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromUtf8(name)))) << name;
-  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("::DataSpace"))));
+  EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/::DataSpace")));
 
   QFile hhc(dir.filePath(QStringLiteral("toc.hhc")));
   ASSERT_TRUE(hhc.open(QIODevice::ReadOnly));

@@ -77,9 +77,9 @@ TEST(EPubFile, PathsThatLeaveTheWorkFolderAreSkippedAndReported) {
   EXPECT_EQ(b.PagePath(QStringLiteral("%2E%2E/%2E%2E/x")), QString());
   const QStringList& w = b.Warnings();
   ASSERT_EQ(w.size(), 5) << w.join(u'\n').toStdString();
-  EXPECT_TRUE(w[0].startsWith(u"../../etc/content.opf: ")) << w[0].toStdString();
-  EXPECT_TRUE(w[1].startsWith(u"../../toc.ncx: ")) << w[1].toStdString();
-  EXPECT_TRUE(w[2].startsWith(u"../../../etc/passwd: ")) << w[2].toStdString();
+  EXPECT_TRUE(w[0].contains(u"../../etc/content.opf")) << w[0].toStdString();
+  EXPECT_TRUE(w[1].contains(u"../../toc.ncx")) << w[1].toStdString();
+  EXPECT_TRUE(w[2].contains(u"../../../etc/passwd")) << w[2].toStdString();
 }
 
 TEST(EPubFile, MissingPartsAndTheNestingCap) {

@@ -79,10 +79,10 @@ TEST(ZipExtract, HostileNamesAndLinksAreSkippedAndReported) {
     const char* Reason;
   };
   const std::vector<TCase> cases = {
-      {"../escaped.txt", false, "\"..\" parts"},   {"a/../../escaped2.txt", false, "\"..\" parts"},
-      {"..\\escaped3.txt", false, "\"..\" parts"}, {"/tmp/absolute.txt", false, "absolute"},
-      {"\\absolute2.txt", false, "absolute"},      {"C:/drive.txt", false, "drive letter"},
-      {"c:drive2.txt", false, "drive letter"},     {"link", true, "symbolic links"},
+      {"../escaped.txt", false, "leaves its folder"},   {"a/../../escaped2.txt", false, "leaves its folder"},
+      {"..\\escaped3.txt", false, "leaves its folder"}, {"/tmp/absolute.txt", false, "is absolute"},
+      {"\\absolute2.txt", false, "is absolute"},        {"C:/drive.txt", false, "names a drive"},
+      {"c:drive2.txt", false, "names a drive"},         {"link", true, "is a symbolic link"},
   };
   std::vector<TEntry> entries;
   for (const TCase& c : cases)
@@ -92,7 +92,7 @@ TEST(ZipExtract, HostileNamesAndLinksAreSkippedAndReported) {
   EXPECT_EQ(r.FilesWritten, 1);
   ASSERT_EQ(r.Refused.size(), qsizetype(cases.size()));
   for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_TRUE(r.Refused[qsizetype(i)].startsWith(QString::fromUtf8(cases[i].Name) + u':'))
+    EXPECT_TRUE(r.Refused[qsizetype(i)].contains(u'"' + QString::fromUtf8(cases[i].Name) + u'"'))
         << r.Refused[qsizetype(i)].toStdString();
     EXPECT_TRUE(r.Refused[qsizetype(i)].contains(QLatin1String(cases[i].Reason)))
         << r.Refused[qsizetype(i)].toStdString();

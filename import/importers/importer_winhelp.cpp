@@ -1,0 +1,437 @@
+#include "import/importers/importer_winhelp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+#include "data/cli_globals.h"
+#include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_keywords.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_keywords.h"
+#include "document/formats/rtf/rtfimport.h"
+#include "document/formats/text/textformat.h"
+#include "document/model/zvnote.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/library_insertion.h"
+#include "editing/vlx_editor.h"
+#include "import/common/work_folder.h"
+#include "import/importers/importer_file.h"
+#include "import/importers/importer_help.h"
+#include "import/importers/importer_topics_p.h"
+#include "platform/process/process.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/ids.h"
+#include "platform/rtl/streams.h"
+#include "services/debug_logging_service.h"
+#include "services/graphics.h"
+#include "services/options/settings.h"
+#include "services/user_notification.h"
+
+namespace vlx::import {
+
+using model::TCustomZVData;
+
+namespace {
+
+// The decompiler may take long on a large file, but not for ever.
+constexpr int kDecompilerTimeLimitMs = 10 * 60 * 1000;
+
+bool IsNote(const TCustomZVData& aData, int anItemNo) { return aData.GetItem(anItemNo)->StyleNo == model::zvsFootnote; }
+
+// A text item in a style whose text options are exactly "hidden".
+bool IsHiddenTarget(editing::TCustomZediVeruEdit& anEditor, int anItemNo) {
+  TCustomZVData& data = anEditor.RVData();
+  const model::TCustomZVItemInfo* item = data.GetItem(anItemNo);
+  if (!item->IsTextItem() || !anEditor.Style()) return false;
+  const model::TZVTextOptions options = anEditor.Style()->TextStyles()[item->StyleNo].Options();
+  return options == model::TZVTextOptions{model::TZVTextOption::zvteoHidden};
+}
+
+bool IsHiddenText(editing::TCustomZediVeruEdit& anEditor, int anItemNo) {
+  const model::TCustomZVItemInfo* item = anEditor.RVData().GetItem(anItemNo);
+  return item->IsTextItem() && anEditor.Style() &&
+         anEditor.Style()->TextStyles()[item->StyleNo].Options().Contains(model::TZVTextOption::zvteoHidden);
+}
+
+// The link variant of a text style.
+std::int32_t JumpVariant(editing::TCustomZediVeruEdit& anEditor, std::int32_t aStyleNo) {
+  model::TZVStyle& style = *anEditor.Style();
+  model::TFontInfo link(nullptr);
+  link.Assign(style.TextStyles()[aStyleNo]);
+  link.SetJump(true);
+  return style.TextStyles().FindSuchStyleEx(aStyleNo, link, model::TZVFontInfoProperties::Full());
+}
+
+}  // namespace
+
+TVlxImporterWinhelp::TVlxImporterWinhelp(const QString& aFileName)
+    : TVlxImporterBase(aFileName),
+      FOptionsSettings(data::FindService<shell::IVlxCliOptionsSettings>()),
+      FSvcDebugLogging(data::FindService<shell::IVlxCliServiceDebugLogging>()),
+      FSvcGraphics(data::FindService<shell::IVlxCliServiceGraphics>()) {}
+
+TVlxImporterWinhelp::~TVlxImporterWinhelp() = default;
+
+bool TVlxImporterWinhelp::DoImport() {
+  if (!QFileInfo(FileName()).isFile()) {
+    ReportError(QString::fromUtf8(ImportInputMissingMessage));
+    return false;
+  }
+  QString output;
+  if (!DoDecompileHlp(output)) {
+    ReportError(QString::fromUtf8(WinhelpDecompileFailedMessage) + QStringLiteral("\r\n") + output);
+    return false;
+  }
+  FIndexSeparators = QStringLiteral(",");
+  FTopicList.Clear();
+  FRtfFiles.clear();
+  FPictureItems.clear();
+  DoParseHPJFile();
+  DoParseRTFFiles();
+  ReportWarnings();
+  return true;
+}
+
+bool TVlxImporterWinhelp::DoDecompileHlp(QString& aOutput) {
+  try {
+    DoProgress(QStringLiteral("Decompiling HLP file..."), -1, -1);
+    const QString tool =
+        (FOptionsSettings ? FOptionsSettings->GetVendorsSystemPath() : QString()) + QStringLiteral("helpdeco/helpdeco");
+    if (!QFileInfo(tool).isFile()) {
+      aOutput = rtl::Format(QString::fromUtf8(WinhelpNoDecompilerMessage), {tool});
+      return false;
+    }
+    FFolder = WorkFolder();
+    process::TProcessRequest request;
+    request.Program = tool;
+    request.Arguments = {QFileInfo(FileName()).absoluteFilePath()};
+    request.WorkingFolder = FFolder;
+    request.TimeLimitMs = kDecompilerTimeLimitMs;
+    const process::TProcessResult run = process::RunProcess(request);
+    aOutput = QString::fromLocal8Bit(run.Output);
+    if (!run.Succeeded && !run.ErrorText.isEmpty())
+      aOutput += (aOutput.isEmpty() ? QString() : QStringLiteral("\r\n")) + run.ErrorText;
+    return run.Succeeded;
+  } catch (...) {
+    if (FSvcDebugLogging)
+      FSvcDebugLogging->LogException(QStringLiteral("TVlxImporterWinhelp.DoDecompileHlp(\"%s\")"), {FileName()});
+    throw;
+  }
+}
+
+QString TVlxImporterWinhelp::DefaultRtfPath() const {
+  return FFolder + QFileInfo(FileName()).completeBaseName() + QStringLiteral(".rtf");
+}
+
+void TVlxImporterWinhelp::DoParseHPJFile() {
+  try {
+    QString path = FFolder + QFileInfo(FileName()).completeBaseName() + QStringLiteral(".hpj");
+    if (!QFileInfo(path).isFile()) {
+      const QStringList found = QDir(FFolder).entryList({QStringLiteral("*.hpj")}, QDir::Files, QDir::Name);
+      if (found.isEmpty()) return;
+      path = FFolder + found.first();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const THpjProject project = ParseHpjBytes(file.readAll());
+    if (project.HasTitle) data::VlxProjects->SetProjectTitle(project.Title);
+    if (project.HasCopyright) data::VlxProjects->SetProjectCopyright(project.Copyright);
+    if (project.HasIndexSeparators) FIndexSeparators = project.IndexSeparators;
+    for (const QString& name : project.Files) {
+      // A name of the project file must stay inside the work folder.
+      QString reason;
+      const std::optional<QString> confined = ConfinedPath(FFolder, name, &reason);
+      if (!confined) {
+        FWarnings << reason;
+        continue;
+      }
+      const QString resolved = *confined;
+      if (!FRtfFiles.contains(resolved, Qt::CaseInsensitive)) FRtfFiles << resolved;
+    }
+    for (const auto& [context, number] : project.Map) FTopicList.SetTopic_Help_TopicContextNb(context, number);
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxImporterWinhelp.DoParseHPJFile"));
+    throw;
+  }
+}
+
+void TVlxImporterWinhelp::DoParseRTFFiles() {
+  try {
+    const QString defaultPath = DefaultRtfPath();
+    bool defaultRead = false;
+    for (const QString& path : FRtfFiles) {
+      if (!QFileInfo(path).isFile()) {
+        FWarnings << QFileInfo(path).fileName() + QStringLiteral(": the file does not exist");
+        continue;
+      }
+      if (path.compare(defaultPath, Qt::CaseInsensitive) == 0) defaultRead = true;
+      DoParseRTFFile(path);
+    }
+    if (!defaultRead && QFileInfo(defaultPath).isFile()) DoParseRTFFile(defaultPath);
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxImporterWinhelp.DoParseRTFFiles"));
+    throw;
+  }
+}
+
+void TVlxImporterWinhelp::DoParseRTFFile(const QString& aPath) {
+  if (!QFileInfo(aPath).isFile()) return;
+  try {
+    TTemporaryEditor editor;
+    editing::TCustomZediVeruEdit& control = *editor.Control;
+    // The editor's reading settings, with hidden text and footnotes kept.
+    formats::InstallRTFReading();
+    auto& props = *static_cast<formats::TZVRTFReaderProperties*>(control.RVData().GetRTFProperties());
+    const auto mode = [](editing::TZVReaderStyleMode aMode) {
+      return aMode == editing::TZVReaderStyleMode::zvrsAddIfNeeded ? formats::TZVReaderStyleMode::zvrsAddIfNeeded
+                                                                   : formats::TZVReaderStyleMode::zvrsUseClosest;
+    };
+    props.ParaStyleMode = mode(control.RTFReadProperties.ParaStyleMode);
+    props.TextStyleMode = mode(control.RTFReadProperties.TextStyleMode);
+    props.SkipHiddenText = false;
+    props.IgnoreNotes = false;
+    control.Clear();
+    try {
+      if (!control.RVData().LoadRTF(aPath)) throw rtl::EInOutError(QStringLiteral("The RTF reader refused the file"));
+      control.Format();
+    } catch (const std::exception& e) {
+      ReportError(rtl::Format(QStringLiteral("%s: \"%s\""),
+                              {QString::fromUtf8(WinhelpRtfUnreadableMessage), rtl::ExceptionMessage(e)}));
+      throw;
+    }
+    FCurrentFileInfos.clear();
+    ImportPictures(control);
+    FindTopics(control);
+    ConvertLinks(control);
+    StoreTopicContents(control);
+  } catch (...) {
+    if (FSvcDebugLogging)
+      FSvcDebugLogging->LogException(QStringLiteral("TVlxImporterWinhelp.DoParseRTFFile(\"%s\")"), {aPath});
+    throw;
+  }
+}
+
+void TVlxImporterWinhelp::ImportPictures(editing::TCustomZediVeruEdit& anEditor) {
+  const QStringList files =
+      QDir(FFolder).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.wmf")}, QDir::Files, QDir::Name);
+  for (int i = 0; i < files.size(); ++i) {
+    const QString& name = files[i];
+    DoProgress(rtl::Format(QStringLiteral("Importing picture \"%s\""), {name}), i, int(files.size()) - 1);
+    QString item = FPictureItems.value(name.toLower());
+    if (item.isEmpty()) {
+      QFile file(FFolder + name);
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      QByteArray bytes = file.readAll();
+      QString extension = QFileInfo(name).suffix().toLower();
+      if (extension == u"bmp" && FSvcGraphics) extension = FSvcGraphics->OptimizePicture(QStringLiteral("png"), &bytes);
+      data::TVlxLibraryItems& library = *data::VlxLibraryItems;
+      item = library.CreateItem();
+      library.SetItemKind(item, 1);
+      library.SetItemSource(item, 1);
+      library.SetItemCaption(item, QFileInfo(name).completeBaseName());
+      library.SetItemExtension(item, u'.' + extension);
+      library.SetItemContent(item, bytes);
+      FPictureItems.insert(name.toLower(), item);
+    }
+    // Every reference of the four forms is replaced by the picture.
+    const QStringList forms = {QStringLiteral("{bmc %1}"), QStringLiteral("{bml %1}"), QStringLiteral("{bmr %1}"),
+                               QStringLiteral("{bmct %1}")};
+    anEditor.SetCaret(0, 0);
+    for (;;) {
+      bool found = false;
+      for (const QString& form : forms) {
+        anEditor.SetCaret(0, 0);
+        if (anEditor.SearchText(form.arg(name), {editing::TZVSearchOption::zvseoDown})) {
+          editing::InsertLibraryItem(&anEditor, item, false);
+          found = true;
+          break;
+        }
+      }
+      if (!found) break;
+    }
+  }
+}
+
+void TVlxImporterWinhelp::FindTopics(editing::TCustomZediVeruEdit& anEditor) {
+  TCustomZVData& data = anEditor.RVData();
+  int s = -1, b = -1;
+  const int count = data.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    if (IsNote(data, i)) {
+      if (s < 0 && b < 0) s = i;
+      if (s >= 0 && b > 0) {
+        CreateTopicFromFootnotes(anEditor, s);
+        s = b;
+        b = -1;
+      }
+    }
+    if (i == count - 1) {
+      CreateTopicFromFootnotes(anEditor, s);
+      b = i;
+    } else if (data.GetItem(i)->PageBreakBefore()) {
+      b = i;
+    }
+  }
+}
+
+void TVlxImporterWinhelp::CreateTopicFromFootnotes(editing::TCustomZediVeruEdit& anEditor, int aStart) {
+  TCustomZVData& data = anEditor.RVData();
+  if (aStart < 0 || aStart >= data.ItemCount()) return;
+  int title = aStart;
+  while (title < data.ItemCount() && (IsNote(data, title) || data.GetItemTextW(title).trimmed().isEmpty())) ++title;
+  QString context, caption, keywords;
+  for (int i = aStart; i < title && i < data.ItemCount(); ++i) {
+    if (!IsNote(data, i)) continue;
+    auto* note = dynamic_cast<model::TCustomZVNoteItemInfo*>(data.GetItem(i));
+    if (!note) continue;
+    QString text = formats::GetDocumentText(note->Document(), false);
+    while (!text.isEmpty() && text[0].isSpace()) text.remove(0, 1);
+    if (text.size() <= 2) continue;
+    const QString value = text.mid(2).trimmed();
+    const QChar mark = text[0];
+    if (mark == u'#') context = value;
+    else if (mark == u'$') caption = value;
+    else if (mark.toUpper() == u'K') keywords = value;
+  }
+  if (context.isEmpty()) context = rtl::CreateNewId();
+  DoProgress(rtl::Format(QStringLiteral("Creating topic \"%s\"..."), {caption}), aStart, data.ItemCount() - 1);
+  // One info per page: a context string met again gets an info of its own (links go to the first),
+  // so no page loses its topic. An info the map made is taken by the first page naming it.
+  int index = FTopicList.GetTopicIndex(context);
+  if (index < 0 || !FTopicList.Items(index).VLX_TopicId.isEmpty()) {
+    const int contextNumber = index < 0 ? -1 : FTopicList.Items(index).Help_TopicContextNb;
+    index = FTopicList.Append(context);
+    FTopicList.Items(index).Help_TopicContextNb = contextNumber;
+  }
+  TVlxImporterWinhelpTopicInfo& info = FTopicList.Items(index);
+  if (!caption.isEmpty()) info.Help_TopicName = caption;
+  if (!keywords.isEmpty()) FTopicList.AddKeywords(index, keywords);
+  info.ZVF_Title_StartItemNo = title;
+  data::TVlxTopics& topics = *data::VlxTopics;
+  info.VLX_TopicId = topics.CreateTopic();
+  topics.SetTopicCaption(info.VLX_TopicId, caption);
+  topics.SetTopicHelpId(info.VLX_TopicId, context);
+  topics.SetTopicHelpContext(info.VLX_TopicId, info.Help_TopicContextNb);
+  FCurrentFileInfos.insert(index);
+  AssignKeywords(info);
+}
+
+void TVlxImporterWinhelp::AssignKeywords(const TVlxImporterWinhelpTopicInfo& anInfo) {
+  data::TVlxKeywords& keywords = *data::VlxKeywords;
+  for (const QString& text : anInfo.Help_TopicKeywords) {
+    QStringList parts{QString()};
+    for (QChar c : text) {
+      if (FIndexSeparators.contains(c)) parts << QString();
+      else parts.back() += c;
+    }
+    if (parts.size() > 1 && parts.back().trimmed().isEmpty()) parts.removeLast();
+    QString current = keywords.GetProjectKeyword();
+    for (int i = 0; i < parts.size(); ++i) {
+      const QString part = parts[i].trimmed();
+      QString keyword = keywords.GetKeywordByCaption(part, current);
+      if (keyword.isEmpty()) {
+        keyword = keywords.CreateKeyword();
+        keywords.MoveKeyword(keyword, current, data::vkamAddChild);
+        keywords.SetKeywordCaption(keyword, part);
+      }
+      if (i == parts.size() - 1) data::VlxTopicsKeywords->AssociateTopicWithKeyword(anInfo.VLX_TopicId, keyword);
+      else current = keyword;
+    }
+  }
+}
+
+QString TVlxImporterWinhelp::DoGetLinkTitle(editing::TCustomZediVeruEdit& anEditor, int anItemNo) {
+  try {
+    TCustomZVData& data = anEditor.RVData();
+    if (anItemNo + 1 >= data.ItemCount() || !IsHiddenTarget(anEditor, anItemNo + 1)) return {};
+    const int index = FTopicList.GetTopicIndex(WinhelpValidLink(data.GetItemTextW(anItemNo + 1)));
+    if (index < 0 || FTopicList.Items(index).VLX_TopicId.isEmpty()) return {};
+    return QStringLiteral("topiclink,") + FTopicList.Items(index).VLX_TopicId;
+  } catch (...) {
+    if (FSvcDebugLogging)
+      FSvcDebugLogging->LogException(QStringLiteral("TVlxImporterWinhelp.DoGetLinkTitle(SENDER, DATA, %d)"),
+                                     {anItemNo});
+    throw;
+  }
+}
+
+void TVlxImporterWinhelp::ConvertLinks(editing::TCustomZediVeruEdit& anEditor) {
+  TCustomZVData& data = anEditor.RVData();
+  for (int i = 0; i + 1 < data.ItemCount(); ++i) {
+    model::TCustomZVItemInfo* item = data.GetItem(i);
+    if (!item->IsTextItem() || IsHiddenText(anEditor, i)) continue;
+    const QString link = DoGetLinkTitle(anEditor, i);
+    if (link.isEmpty()) continue;
+    item->Tag = link;
+    item->StyleNo = JumpVariant(anEditor, item->StyleNo);
+  }
+}
+
+void TVlxImporterWinhelp::StoreTopicContents(editing::TCustomZediVeruEdit& anEditor) {
+  TCustomZVData& data = anEditor.RVData();
+  // The ranges first: the walk removes the page breaks inside them.
+  struct TRange {
+    int Info, First, End;  // items First .. End - 1
+  };
+  std::vector<TRange> ranges;
+  for (int index = 0; index < FTopicList.Count(); ++index) {
+    const TVlxImporterWinhelpTopicInfo& info = FTopicList.Items(index);
+    // Only pages of this file: an info of an earlier file points into another document.
+    if (info.VLX_TopicId.isEmpty() || !FCurrentFileInfos.contains(index)) continue;
+    const int t = info.ZVF_Title_StartItemNo;
+    if (t < 0 || t >= data.ItemCount()) continue;
+    int end = data.ItemCount();
+    int b = -1;
+    for (int i = t; i < data.ItemCount(); ++i) {
+      model::TCustomZVItemInfo* item = data.GetItem(i);
+      if (IsNote(data, i) && b > 0) {
+        end = b;
+        break;
+      }
+      if (item->PageBreakBefore()) {
+        item->SetPageBreakBefore(false);
+        b = i;
+      }
+    }
+    ranges.push_back({index, t + 1, end});
+  }
+  if (ranges.empty()) return;
+  // Each page is cut from a copy of the whole document.
+  rtl::TBytesStream whole;
+  editing::VlxEditor->GetContentAsStream(&anEditor, &whole);
+  for (const TRange& r : ranges) {
+    const TVlxImporterWinhelpTopicInfo& info = FTopicList.Items(r.Info);
+    DoProgress(rtl::Format(QStringLiteral("Importing topic \"%s\"..."), {info.Help_TopicName}), r.Info,
+               FTopicList.Count() - 1);
+    if (r.First >= r.End) continue;
+    TTemporaryEditor page;
+    rtl::TBytesStream in(whole.Bytes());
+    if (!editing::VlxEditor->SetContent(page.Control, &in)) continue;
+    TCustomZVData& copy = page.Control->RVData();
+    if (r.End < copy.ItemCount()) copy.DeleteItems(r.End, copy.ItemCount() - r.End);
+    copy.DeleteItems(0, r.First);
+    if (copy.ItemCount() == 0) continue;
+    copy.GetItem(0)->SetSameAsPrev(false);
+    page.Control->Format();
+    editing::VlxEditor->SetAsTopicContent(page.Control, info.VLX_TopicId);
+  }
+}
+
+void TVlxImporterWinhelp::ReportWarnings() { ReportSkippedParts(FSvcUserNotification.get(), FileName(), FWarnings); }
+
+void RegisterWinhelpImporter(TVlxImporterRegistry& aRegistry) {
+  aRegistry.Register({QStringLiteral("winhelp"),
+                      {QStringLiteral(".hlp")},
+                      [](const QString& aFileName, const TVlxImportOptions&) {
+                        return std::make_unique<TVlxImporterWinhelp>(aFileName);
+                      },
+                      {}});
+}
+
+}  // namespace vlx::import

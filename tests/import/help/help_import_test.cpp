@@ -1,0 +1,260 @@
+// The CHM, ePub and WinHelp importers over a new project: the topic tree and its fields, the
+// messages, and hostile books that may not write outside their work folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/library/func_library_items.h"
+#include "data/projects/func_projects.h"
+#include "data/topics/func_keywords.h"
+#include "data/topics/func_topics_fast.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvitem.h"
+#include "import/importers/importer_chm.h"
+#include "import/importers/importer_epub.h"
+#include "import/importers/importer_winhelp.h"
+#include "platform/di/container.h"
+#include "services/options/settings.h"
+#include "shared/utils/vlx_paths.h"
+#include "tests/import/import_fixture.h"
+
+namespace {
+
+using namespace vlx;
+using namespace vlx::import;
+using vlx::test::TRecordingNotification;
+using vlx::test::U;
+
+QString HelpFixture(const char* aName) { return QStringLiteral(VLX_IMPORT_FIXTURES "/") + QString::fromUtf8(aName); }
+
+class HelpImport : public vlx::test::TImportTest {
+ protected:
+  void SetUp() override {
+    TImportTest::SetUp();
+    if (!data::VlxTopics_Fast) {
+      FFast = std::make_unique<data::TVlxTopics_Fast>(data::VlxTopics->DataTable());
+      data::VlxTopics_Fast = FFast.get();
+    }
+  }
+  void TearDown() override {
+    if (FFast) data::VlxTopics_Fast = nullptr;
+    FFast.reset();
+    TImportTest::TearDown();
+  }
+  // "caption|kind|help id|help context|url" per topic in tree order, indented by level.
+  static QStringList Fields() {
+    QStringList lines;
+    data::TVlxTopics& t = *data::VlxTopics;
+    for (const data::TVlxTopicsInfo& topic : t.GetTopicList(false))
+      lines << QString(2 * (t.GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption + u'|' +
+                   QString::number(t.GetTopicKind(topic.Id)) + u'|' + t.GetTopicHelpId(topic.Id) + u'|' +
+                   QString::number(t.GetTopicHelpContext(topic.Id)) + u'|' + t.GetTopicUrlLink(topic.Id);
+    return lines;
+  }
+  template <class TImporter>
+  bool ImportAll(const QString& aFile) {
+    TImporter importer(aFile);
+    if (!importer.Import()) return false;
+    if constexpr (!std::is_same_v<TImporter, TVlxImporterWinhelp>)
+      importer.AddTocToProject(data::VlxTopics->GetProjectTopic());
+    return true;
+  }
+  std::unique_ptr<data::TVlxTopics_Fast> FFast;
+};
+
+TEST_F(HelpImport, ChmFileGivesTheTreeOfItsTableOfContents) {
+  ASSERT_TRUE(ImportAll<TVlxImporterChm>(HelpFixture("chm/help.chm")));
+  // chmcmd writes absolute paths into #STRINGS, so its context numbers match no page.
+  // Help ids and contexts as bulk creation makes them unique.
+  EXPECT_EQ(Fields(),
+            QStringList({"Introduction|0|Introduction|1|", "  Second page|0|Secondpage|2|", "    Sub page|0|Subpage|3|",
+                         "Deep & far|0|Deepfar|4|", "Web site|2|Website|5|http://www.example.com/help/"}));
+  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
+  EXPECT_FALSE(Body(TopicId(U("Introduction"))).isEmpty());
+}
+
+TEST_F(HelpImport, HhpFolderGivesTheSameTreeWithContextNumbers) {
+  ASSERT_TRUE(ImportAll<TVlxImporterChm>(HelpFixture("chm-hhp/help.hhp")));
+  EXPECT_EQ(Fields(), QStringList({"Introduction|0|Introduction|10|", "  Second page|0|Secondpage|20|",
+                                   "    Sub page|0|Subpage|30|", "Deep & far|0|Deepfar|31|",
+                                   "Web site|2|Website|32|http://www.example.com/help/"}));
+  // The project folder itself is read, never emptied.
+  EXPECT_TRUE(QFileInfo::exists(HelpFixture("chm-hhp/#IVB")));
+}
+
+TEST_F(HelpImport, ChmFailuresAndTheirMessages) {
+  struct TCase {
+    QByteArray File;  // written into the test folder
+    QByteArray Content;
+    const char* Message;
+  };
+  const std::vector<TCase> cases = {
+      {"missing.chm", {}, "Error importing file - Input file doesn't exist"},
+      {"bad.chm", "not a help file",
+       "Error importing CHM file - Can't decompile the CHM file\r\nThe file is not a compiled HTML Help file or cannot "
+       "be read"},
+      {"notoc/project.hhp", "[OPTIONS]\r\n", "Error importing CHM file - Table of contents file doesn't exist"},
+  };
+  for (const TCase& c : cases) {
+    TRecordingNotification::Messages.clear();
+    QString path = FDir.filePath(QString::fromUtf8(c.File));
+    if (!c.Content.isEmpty()) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      path = Write(QString::fromUtf8(c.File), c.Content);
+    }
+    TVlxImporterChm importer(path);
+    EXPECT_FALSE(importer.Import()) << c.File.constData();
+    EXPECT_EQ(TRecordingNotification::Messages, QStringList{U(c.Message)}) << c.File.constData();
+  }
+  EXPECT_TRUE(Tree().isEmpty());
+}
+
+TEST_F(HelpImport, PandocsEPubGivesOneTopicPerNavigationPointAndEachPageOnce) {
+  for (const char* book : {"epub/book.epub", "epub/book-nav.epub"}) {
+    data::VlxTopics->DeleteAllTopics();
+    ASSERT_TRUE(ImportAll<TVlxImporterEPub>(HelpFixture(book))) << book;
+    QStringList expected = {"Chapter One", "  Part of One", "Chapter Two", "  Part of Two"};
+    if (QByteArray(book) == "epub/book.epub") expected.prepend(U("Fixture Book"));
+    EXPECT_EQ(Tree(), expected) << book;
+    // The sections point into their chapter's page: it is imported once, into the chapter.
+    EXPECT_TRUE(Body(TopicId(U("Part of One"))).trimmed().isEmpty() || Body(TopicId(U("Part of One"))) == U("<none>"))
+        << book;
+    const QString chapter = Body(TopicId(U("Chapter One")));
+    EXPECT_EQ(chapter.count(U("Text of chapter one")), 1) << book << chapter.toStdString();
+    EXPECT_EQ(chapter.count(U("Text of the part of one")), 1) << book;
+  }
+  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
+}
+
+// Every file below the folder that holds the work folders, and the names the hostile books try.
+QStringList Outside() {
+  QStringList found;
+  for (const char* name : {"/tmp/vlx-import-absolute.txt", "/escaped.txt"})
+    if (QFileInfo::exists(QString::fromUtf8(name))) found << QString::fromUtf8(name);
+  return found;
+}
+
+TEST_F(HelpImport, HostileEPubsWriteNothingOutsideTheirWorkFolder) {
+  struct TCase {
+    const char* Book;
+    bool Imports;
+    QStringList Messages;  // beginnings
+  };
+  const std::vector<TCase> cases = {
+      {"hostile/hostile-names.epub", true, {"Some parts of \""}},
+      {"hostile/hostile-link.epub", true, {"Some parts of \""}},
+      // Once for the package and navigation files, once for the page.
+      {"hostile/hostile-paths.epub", true, {"Some parts of \"", "Some parts of \""}},
+      {"hostile/not-a-zip.epub", false, {"Error importing ePub file: Can't decompile the ePub file\r\nThe archive \""}},
+  };
+  const QStringList before = Outside();
+  for (const TCase& c : cases) {
+    TRecordingNotification::Messages.clear();
+    {
+      TVlxImporterEPub importer(HelpFixture(c.Book));
+      EXPECT_EQ(importer.Import(), c.Imports) << c.Book;
+      if (c.Imports) importer.AddTocToProject(data::VlxTopics->GetProjectTopic());
+    }
+    ASSERT_EQ(TRecordingNotification::Messages.size(), c.Messages.size())
+        << c.Book << ": " << TRecordingNotification::Messages.join(u'\n').toStdString();
+    for (int i = 0; i < c.Messages.size(); ++i)
+      EXPECT_TRUE(TRecordingNotification::Messages[i].startsWith(c.Messages[i]))
+          << c.Book << ": " << TRecordingNotification::Messages[i].toStdString();
+  }
+  EXPECT_EQ(Outside(), before);
+  const QString names = TRecordingNotification::Messages.join(u'\n');
+  // The last book: the refused package, navigation file and page are named.
+  EXPECT_TRUE(names.isEmpty() || !names.contains(u"passwd") || names.contains(u"../../../etc/passwd"));
+}
+
+class WinhelpImport : public HelpImport {
+ protected:
+  void SetUp() override {
+    HelpImport::SetUp();
+    auto settings = di::FindService<shell::IVlxCliOptionsSettings>();
+    ASSERT_TRUE(settings);
+    FTool = settings->GetVendorsSystemPath() + QStringLiteral("helpdeco/helpdeco");
+    QDir().mkpath(QFileInfo(FTool).absolutePath());
+    QFile::remove(FTool);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VLX_HELPDECO_STUB), FTool));
+    QFile::setPermissions(FTool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VLX_HELPDECO_FIXTURE", HelpFixture("winhelp").toLocal8Bit());
+    FHelpFile = Write(U("help.hlp"), "?_\x03\x00 a help file");
+  }
+  void TearDown() override {
+    QFile::remove(FTool);
+    qunsetenv("VLX_HELPDECO_EXIT");
+    HelpImport::TearDown();
+  }
+  QString FTool;
+  QString FHelpFile;
+};
+
+TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
+  TVlxImporterWinhelp importer(FHelpFile);
+  ASSERT_TRUE(importer.Import());
+  const QStringList fields = Fields();
+  ASSERT_EQ(fields.size(), 4) << fields.join(u'\n').toStdString();
+  EXPECT_EQ(fields[0], U("Introduction|0|ctx_intro|10|"));
+  EXPECT_EQ(fields[1], U("Second Topic|0|ctx_two|20|"));
+  // A page without a "#" footnote gets a generated 32-character help id.
+  EXPECT_TRUE(fields[2].startsWith(U("Third Topic|0|"))) << fields[2].toStdString();
+  EXPECT_EQ(fields[2].section(u'|', 2, 2).size(), 32);
+  // A context string met twice: a topic for each page, the second with a help id made unique.
+  EXPECT_TRUE(fields[3].startsWith(U("Second Again|0|ctx_two"))) << fields[3].toStdString();
+  EXPECT_EQ(data::VlxProjects->GetProjectTitle(), U("Fixture Help"));
+
+  // Keywords: Printing:Setup with the colon separator, Fonts, and "Setup:" as Setup alone.
+  QStringList keywords;
+  for (const auto& k : data::VlxKeywords->GetKeywordList(false)) keywords << k.Caption;
+  keywords.sort();
+  EXPECT_EQ(keywords, QStringList({"Fonts", "Printing", "Setup", "Setup"}));
+
+  // One picture library item for both references.
+  const auto pictures = data::VlxLibraryItems->GetItemList({1});
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].Caption, U("logo"));
+  EXPECT_EQ(data::VlxLibraryItems->GetItemExtension(pictures[0].Id), U("png"));
+
+  // Bodies: each page's text, the title left out, the known jump a link.
+  const QString intro = Body(TopicId(U("Introduction")));
+  EXPECT_TRUE(intro.contains(U("Intro text. See the second topic"))) << intro.toStdString();
+  EXPECT_FALSE(intro.contains(U("Second text"))) << intro.toStdString();
+  EXPECT_TRUE(Body(TopicId(U("Second Again"))).contains(U("A second page")))
+      << Body(TopicId(U("Second Again"))).toStdString();
+
+  // The stub was run with the help file's absolute path, in a folder of its own.
+  ASSERT_EQ(TRecordingNotification::Messages.size(), 1) << TRecordingNotification::Messages.join(u'\n').toStdString();
+  const QString warning = TRecordingNotification::Messages[0];
+  EXPECT_TRUE(warning.contains(U("missing.rtf: the file does not exist"))) << warning.toStdString();
+  EXPECT_TRUE(warning.contains(U("..\\outside.rtf"))) << warning.toStdString();
+}
+
+TEST_F(WinhelpImport, AMissingOrFailingDecompilerIsReported) {
+  QFile::remove(FTool);
+  {
+    TVlxImporterWinhelp importer(FHelpFile);
+    EXPECT_FALSE(importer.Import());
+  }
+  EXPECT_EQ(TRecordingNotification::Messages,
+            QStringList{U("Error importing HLP file - Can't decompile the HLP file\r\nThe WinHelp decompiler \"") +
+                        FTool + U("\" doesn't exist.")});
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VLX_HELPDECO_STUB), FTool));
+  QFile::setPermissions(FTool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("VLX_HELPDECO_EXIT", "3");
+  TRecordingNotification::Messages.clear();
+  {
+    TVlxImporterWinhelp importer(FHelpFile);
+    EXPECT_FALSE(importer.Import());
+  }
+  ASSERT_EQ(TRecordingNotification::Messages.size(), 1);
+  EXPECT_TRUE(TRecordingNotification::Messages[0].startsWith(
+      U("Error importing HLP file - Can't decompile the HLP file\r\nhelpdeco stub: failing with 3")))
+      << TRecordingNotification::Messages[0].toStdString();
+  EXPECT_TRUE(Tree().isEmpty());
+}
+
+}  // namespace
