@@ -188,7 +188,7 @@ void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
     if (!page.isEmpty()) editing::VlxEditor->InsertFile(editor.Control, page);
     if (links.DroppedCount() > 0)
       FWarnings << rtl::Format(
-          QStringLiteral("%s: %d links to scripts, inline data or local files kept their text without the link"),
+          QStringLiteral("%s: links to scripts, inline data or local files kept their text without the link (%d)"),
           {item.sUrl, links.DroppedCount()});
     if (LowersAnchors()) editing::ReplaceAnchorsToLowercase(editor.Control);
     editing::VlxEditor->SetAsTopicContent(editor.Control, item.sAssociatedTopicId);

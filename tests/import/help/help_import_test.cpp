@@ -54,6 +54,20 @@ class HelpImport : public vlx::test::TImportTest {
                    QString::number(t.GetTopicHelpContext(topic.Id)) + u'|' + t.GetTopicUrlLink(topic.Id);
     return lines;
   }
+  // "text=tag" of every item of the topic's body with a tag.
+  static QStringList Tags(const QString& aTopicId) {
+    QStringList tags;
+    const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(aTopicId);
+    if (!body) return tags;
+    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    rtl::TBytesStream in(*body);
+    editing::VlxEditor->SetContent(editor, &in);
+    for (int i = 0; i < editor->RVData().ItemCount(); ++i)
+      if (!editor->RVData().GetItem(i)->Tag.isEmpty())
+        tags << editor->RVData().GetItem(i)->ItemText + u'=' + editor->RVData().GetItem(i)->Tag;
+    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    return tags;
+  }
   template <class TImporter>
   bool ImportAll(const QString& aFile) {
     TImporter importer(aFile);
@@ -72,8 +86,20 @@ TEST_F(HelpImport, ChmFileGivesTheTreeOfItsTableOfContents) {
   EXPECT_EQ(Fields(),
             QStringList({"Introduction|0|Introduction|1|", "  Second page|0|Secondpage|2|", "    Sub page|0|Subpage|3|",
                          "Deep & far|0|Deepfar|4|", "Web site|2|Website|5|http://www.example.com/help/"}));
-  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
-  EXPECT_FALSE(Body(TopicId(U("Introduction"))).isEmpty());
+  // The "javascript:" link keeps its text and loses the link, in one warning for the file.
+  EXPECT_EQ(TRecordingNotification::Messages,
+            QStringList{U("Some parts of \"") + HelpFixture("chm/help.chm") +
+                        U("\" were left out:\r\nintro.htm: links to scripts, inline data or local files kept their "
+                          "text without the link (1)")});
+  const QString intro = TopicId(U("Introduction"));
+  EXPECT_EQ(Tags(intro),
+            QStringList({U("the second page=topiclink,") + TopicId(U("Second page")) + U(",middle,"),
+                         U("the sub page=topiclink,") + TopicId(U("Sub page")) + U(",top,"),
+                         U("details below=topiclink,") + intro + U(",details,"),
+                         U("example=urltopic,http://www.example.com/,,"), U("nowhere=urltopic,nowhere.htm,,")}));
+  // A link resolved against the page's own folder, and one climbing out of it.
+  EXPECT_EQ(Tags(TopicId(U("Sub page"))), QStringList({U("deep=topiclink,") + TopicId(U("Deep & far")) + U(",,"),
+                                                       U("intro details=topiclink,") + intro + U(",details,")}));
 }
 
 TEST_F(HelpImport, HhpFolderGivesTheSameTreeWithContextNumbers) {
