@@ -186,14 +186,7 @@ void TVlxImporterWinhelp::DoParseRTFFile(const QString& aPath) {
     TTemporaryEditor editor;
     editing::TCustomZediVeruEdit& control = *editor.Control;
     // The editor's reading settings, with hidden text and footnotes kept.
-    formats::InstallRTFReading();
-    auto& props = *static_cast<formats::TZVRTFReaderProperties*>(control.RVData().GetRTFProperties());
-    const auto mode = [](editing::TZVReaderStyleMode aMode) {
-      return aMode == editing::TZVReaderStyleMode::zvrsAddIfNeeded ? formats::TZVReaderStyleMode::zvrsAddIfNeeded
-                                                                   : formats::TZVReaderStyleMode::zvrsUseClosest;
-    };
-    props.ParaStyleMode = mode(control.RTFReadProperties.ParaStyleMode);
-    props.TextStyleMode = mode(control.RTFReadProperties.TextStyleMode);
+    auto& props = static_cast<formats::TZVRTFReaderProperties&>(control.PreparedRTFReader());
     props.SkipHiddenText = false;
     props.IgnoreNotes = false;
     control.Clear();
