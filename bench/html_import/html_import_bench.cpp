@@ -51,19 +51,24 @@ const QByteArray& BenchPage() {
   return page;
 }
 
+// One import of the page into a new document; its item count.
+int ImportOnce(const QByteArray& aPage) {
+  TZVStyle style;
+  TZVRootData data(&style);
+  TZVHTMLImportDocumentTarget target(data, style);
+  vlx::htmlview::THtmlViewer viewer;
+  TZVHTMLViewImporter importer;
+  SetProgramHTMLImportSettings(importer);
+  viewer.LoadFromBytes(aPage);
+  importer.ImportHtmlViewer(&viewer, target, QString());
+  return data.ItemCount();
+}
+
 void ImportHtml(benchmark::State& state) {
   const QByteArray& page = BenchPage();
   int items = 0;
   for (auto _ : state) {
-    TZVStyle style;
-    TZVRootData data(&style);
-    TZVHTMLImportDocumentTarget target(data, style);
-    vlx::htmlview::THtmlViewer viewer;
-    TZVHTMLViewImporter importer;
-    SetProgramHTMLImportSettings(importer);
-    viewer.LoadFromBytes(page);
-    importer.ImportHtmlViewer(&viewer, target, QString());
-    items = data.ItemCount();
+    items = ImportOnce(page);
     benchmark::DoNotOptimize(items);
   }
   state.counters["bytes"] = double(page.size());
@@ -96,16 +101,7 @@ void ImportNestedDivs(benchmark::State& state) {
   QByteArray page;
   for (int i = 0; i < depth; ++i) page += "<div>" + QByteArray::number(i % 10);
   for (int i = 0; i < depth; ++i) page += "</div>";
-  for (auto _ : state) {
-    TZVStyle style;
-    TZVRootData data(&style);
-    TZVHTMLImportDocumentTarget target(data, style);
-    vlx::htmlview::THtmlViewer viewer;
-    TZVHTMLViewImporter importer;
-    viewer.LoadFromBytes(page);
-    importer.ImportHtmlViewer(&viewer, target, QString());
-    benchmark::DoNotOptimize(data.ItemCount());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ImportOnce(page));
   state.SetComplexityN(depth);
 }
 BENCHMARK(ImportNestedDivs)

@@ -475,3 +475,27 @@ TEST(HtmlImport, ImportWithoutViewerAndTheClipboardWithoutOne) {
   EXPECT_FALSE(doc.Importer.LoadFromClipboard(doc.Target, useSelection));  // headless: no clipboard
   EXPECT_FALSE(doc.Importer.LoadFromFile(QStringLiteral("/nonexistent.html"), doc.Target));
 }
+
+TEST(HtmlImport, AppendKeepsTheContentAndTheFileTakesItsFolder) {
+  TImportDoc doc;
+  doc.Import(QStringLiteral("<body style='margin:9px'><p>first</p></body>"));
+  doc.Viewer.LoadFromString(QStringLiteral("<body style='margin:1px' bgcolor=red><p>second</p></body>"));
+  doc.Importer.AppendHtmlViewer(nullptr, doc.Target, QString());
+  EXPECT_EQ(Paragraphs(doc.Data), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+  EXPECT_EQ(doc.Target.LeftMargin, 9);  // the page set-up stays the first page's
+  EXPECT_NE(doc.Sheet.Color, 0x0000FF);
+  QTemporaryDir dir;
+  {
+    QFile png(dir.filePath(QStringLiteral("p.png")));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(PngBytes(2, 2));
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>file <img src=p.png></p>");
+  }
+  EXPECT_TRUE(doc.Importer.LoadFromFile(dir.filePath(QStringLiteral("page.html")), doc.Target));
+  const auto pics = doc.Items<TZVGraphicItemInfo>();
+  ASSERT_EQ(pics.size(), 1u);
+  EXPECT_EQ(pics[0]->Image()->Width(), 2);
+  EXPECT_EQ(doc.Importer.GetFullFileName(QStringLiteral("x.png")), QStringLiteral("x.png"));  // cleared after
+}
