@@ -1289,10 +1289,105 @@ void TBuilder::Build(const GumboNode* aRoot) {
   }
 }
 
+// Elements whose end tag the page must give: their nesting is what the parser's scope checks
+// walk on every new element, so a page nested without end would take time in the square of its
+// length. Start tags deeper than aMaxDepth are left out with their end tags; the content stays.
+QString CapNesting(const QString& aHtml, int aMaxDepth) {
+  static const QSet<QString> counted{
+      QStringLiteral("div"),    QStringLiteral("span"),     QStringLiteral("section"),    QStringLiteral("article"),
+      QStringLiteral("aside"),  QStringLiteral("header"),   QStringLiteral("footer"),     QStringLiteral("nav"),
+      QStringLiteral("main"),   QStringLiteral("center"),   QStringLiteral("blockquote"), QStringLiteral("table"),
+      QStringLiteral("ul"),     QStringLiteral("ol"),       QStringLiteral("dl"),         QStringLiteral("b"),
+      QStringLiteral("i"),      QStringLiteral("u"),        QStringLiteral("s"),          QStringLiteral("em"),
+      QStringLiteral("strong"), QStringLiteral("font"),     QStringLiteral("a"),          QStringLiteral("sub"),
+      QStringLiteral("sup"),    QStringLiteral("small"),    QStringLiteral("big"),        QStringLiteral("code"),
+      QStringLiteral("form"),   QStringLiteral("fieldset"), QStringLiteral("figure"),     QStringLiteral("label"),
+      QStringLiteral("q"),      QStringLiteral("cite"),     QStringLiteral("del"),        QStringLiteral("ins"),
+      QStringLiteral("strike"), QStringLiteral("tt"),       QStringLiteral("details"),    QStringLiteral("address")};
+  static const QSet<QString> rawText{QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("textarea"),
+                                     QStringLiteral("title"),  QStringLiteral("xmp"),   QStringLiteral("noscript")};
+  const qsizetype n = aHtml.size();
+  QString out;
+  out.reserve(n);
+  QHash<QString, int> dropped;
+  int depth = 0;
+  qsizetype i = 0;
+  auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  // The end of a tag that starts at aFrom (after its '>'), quotes respected.
+  auto tagEnd = [&](qsizetype aFrom) {
+    QChar quote;
+    for (qsizetype j = aFrom; j < n; ++j) {
+      const QChar c = aHtml[j];
+      if (!quote.isNull()) {
+        if (c == quote) quote = QChar();
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u'>') {
+        return j + 1;
+      }
+    }
+    return n;
+  };
+  while (i < n) {
+    const QChar c = aHtml[i];
+    if (c != u'<' || i + 1 >= n) {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (aHtml.mid(i, 4) == u"<!--") {
+      const qsizetype end = aHtml.indexOf(QLatin1String("-->"), i + 4);
+      const qsizetype stop = end < 0 ? n : end + 3;
+      out += QStringView(aHtml).mid(i, stop - i);
+      i = stop;
+      continue;
+    }
+    const bool endTag = aHtml[i + 1] == u'/';
+    qsizetype nameStart = i + (endTag ? 2 : 1);
+    if (nameStart >= n || !isAlpha(aHtml[nameStart])) {
+      out += c;
+      ++i;
+      continue;
+    }
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < n && (isAlpha(aHtml[nameEnd]) || aHtml[nameEnd].isDigit())) ++nameEnd;
+    const QString name = aHtml.mid(nameStart, nameEnd - nameStart).toLower();
+    const qsizetype end = tagEnd(nameEnd);
+    const bool selfClosing = end >= 2 && aHtml[end - 2] == u'/';
+    bool keep = true;
+    if (counted.contains(name) && !selfClosing) {
+      if (endTag) {
+        int& d = dropped[name];
+        if (d > 0) {
+          --d;
+          keep = false;
+        } else if (depth > 0) {
+          --depth;
+        }
+      } else if (depth >= aMaxDepth) {
+        ++dropped[name];
+        keep = false;
+      } else {
+        ++depth;
+      }
+    }
+    if (keep) out += QStringView(aHtml).mid(i, end - i);
+    i = end;
+    if (!endTag && rawText.contains(name)) {
+      // Raw text runs to its end tag untouched.
+      const qsizetype close = aHtml.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+      const qsizetype stop = close < 0 ? n : close;
+      out += QStringView(aHtml).mid(i, stop - i);
+      i = stop;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void BuildDocument(const QString& aHtml, const QString& aServerRoot, ThtDocument& aDocument) {
-  const QByteArray utf8 = aHtml.toUtf8();
+  const QByteArray utf8 = CapNesting(aHtml, 4 * std::max(1, vlx::rtl::ReadLimits().MaxHtmlBlockNesting)).toUtf8();
   GumboOptions options = kGumboDefaultOptions;
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
   struct TFree {

@@ -289,8 +289,10 @@ TEST(HtmlViewLimits, DeepNestingIsFlattenedKeepingContent) {
   };
   walk(static_cast<const TBlock&>(*v.Doc().Sections.front()), 1);
   EXPECT_EQ(maxDepth, vlx::rtl::ReadLimits().MaxHtmlBlockNesting);
-  const QStringList texts = Texts(v.Doc()).split(u'|');
-  ASSERT_EQ(texts.size(), depth);
-  EXPECT_EQ(texts.front(), QStringLiteral("0 "));
-  EXPECT_EQ(texts.back(), QStringLiteral("9999 end"));
+  // Every text is still there, in order; below the parser's cap the elements are left out and
+  // their texts join the last one kept.
+  QString expected;
+  for (int i = 0; i < depth; ++i) expected += QStringLiteral("%1 ").arg(i);
+  expected += QStringLiteral("end");
+  EXPECT_EQ(Texts(v.Doc()).remove(u'|'), expected);
 }

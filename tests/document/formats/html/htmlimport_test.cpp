@@ -430,11 +430,10 @@ TEST(HtmlImport, DeepNestingImportsEveryText) {
   for (int i = 0; i < depth; ++i) html += QStringLiteral("</div>");
   TImportDoc doc;
   doc.Import(html);
-  // Blocks below the limit become lines of their last allowed ancestor.
-  const QStringList paras = Paragraphs(doc.Data).join(u'|').split(u'|');
-  ASSERT_EQ(paras.size(), depth);
-  EXPECT_EQ(paras.front(), QStringLiteral("0"));
-  EXPECT_EQ(paras.back(), QStringLiteral("9"));
+  // Blocks below the limit become lines of their last allowed ancestor; every text stays, in order.
+  QString expected;
+  for (int i = 0; i < depth; ++i) expected += QString::number(i % 10);
+  EXPECT_EQ(Paragraphs(doc.Data).join(QString()).remove(u'|'), expected);
   // Tables nested as deep stay within the depth the stored form reads back.
   QString tables;
   for (int i = 0; i < 100; ++i) tables += QStringLiteral("<table><tr><td>%1").arg(i % 10);
