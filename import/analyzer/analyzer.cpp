@@ -1,0 +1,183 @@
+#include "import/analyzer/analyzer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <algorithm>
+#include <memory>
+
+#include "data/cli_globals.h"
+#include "data/connection/data_connection.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitem.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvtable.h"
+#include "editing/editor/zediveru.h"
+#include "editing/vlx_editor.h"
+#include "platform/di/container.h"
+#include "platform/rtl/streams.h"
+#include "services/debug_logging_service.h"
+
+namespace vlx::import {
+
+using model::TCustomZVData;
+using model::TCustomZVItemInfo;
+using model::TZVTableItemInfo;
+
+// ---- reporter ----
+
+TVlxAnalyzerReporter::TVlxAnalyzerReporter(TVlxAnalyzer* aParent) : FParent(aParent) {
+  if (FParent) FParent->RegisterReporter(this);
+}
+
+TVlxAnalyzerReporter::~TVlxAnalyzerReporter() {
+  if (FParent) FParent->UnregisterReporter(this);
+}
+
+void TVlxAnalyzerReporter::CallBack(const QString&, TCustomZVData&, TCustomZVItemInfo&, int, bool&) {}
+bool TVlxAnalyzerReporter::DoSaveBack() { return false; }
+void TVlxAnalyzerReporter::Finished() {}
+void TVlxAnalyzerReporter::ProcessWholeDocument(editing::TCustomZediVeruEdit&, const QString&) {}
+void TVlxAnalyzerReporter::Starting() {}
+
+// ---- analyser ----
+
+TVlxAnalyzer::TVlxAnalyzer() = default;
+
+TVlxAnalyzer::~TVlxAnalyzer() {
+  // Reporters left registered must not unregister from a freed analyser.
+  for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList)
+    if (reporter) reporter->FParent = nullptr;
+}
+
+void TVlxAnalyzer::RegisterReporter(TVlxAnalyzerReporter* aReporter) {
+  if (std::find(FAnalyzerReporterList.begin(), FAnalyzerReporterList.end(), aReporter) ==
+      FAnalyzerReporterList.end())
+    FAnalyzerReporterList.push_back(aReporter);
+}
+
+void TVlxAnalyzer::UnregisterReporter(TVlxAnalyzerReporter* aReporter) {
+  const auto it = std::find(FAnalyzerReporterList.begin(), FAnalyzerReporterList.end(), aReporter);
+  if (it != FAnalyzerReporterList.end()) FAnalyzerReporterList.erase(it);
+}
+
+QString TVlxAnalyzer::GetTopicCaptionForTopicId(const QString& aTopicId) const {
+  for (const data::TVlxTopicsInfo& topic : FTopicList)
+    if (topic.Id == aTopicId) return topic.Caption;
+  // Links to the root topic are not broken.
+  if (!FRootTopicId.isEmpty() && aTopicId == FRootTopicId) return FRootTopicCaption;
+  return QString();
+}
+
+QString TVlxAnalyzer::GetBuildCaptionForBuildId(const QString& aBuildId) const {
+  for (const data::TVlxBuildInfo& build : FBuildList)
+    if (build.Id == aBuildId) return build.Name;
+  return QString();
+}
+
+void TVlxAnalyzer::DoProgress(int aPosition, int aMax) {
+  if (FOnProgress) FOnProgress(*this, aPosition, aMax);
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool TVlxAnalyzer::WalkList(TCustomZVData& aZVData) {
+  for (int i = aZVData.ItemCount() - 1; i >= 0; --i) {
+    TCustomZVItemInfo* item = aZVData.GetItem(i);
+    if (!item) continue;
+    if (item->StyleNo == model::zvsTable) {
+      if (auto* table = dynamic_cast<TZVTableItemInfo*>(item)) {
+        model::TZVTableRows& rows = table->Rows();
+        for (int r = 0; r < rows.Count(); ++r) {
+          model::TZVTableRow* row = rows[r];
+          for (int c = 0; c < row->Count(); ++c) {
+            model::TZVTableCellData* cell = row->Get(c);
+            if (!cell) continue;  // merged into another cell
+            // A stop inside a cell ends this list's walk; the caller goes on.
+            if (!WalkList(*cell->GetZVData())) return true;
+          }
+        }
+      }
+    }
+    bool doContinue = true;
+    for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList) {
+      if (!reporter) continue;
+      reporter->CallBack(FCurrentTopicId, aZVData, *item, i, doContinue);
+      if (!doContinue) return false;
+    }
+  }
+  return true;
+}
+
+void TVlxAnalyzer::WalkTopic(editing::TCustomZediVeruEdit& anEditor, const QString& aTopicId, bool aLoaded) {
+  for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList)
+    if (reporter) reporter->ProcessWholeDocument(anEditor, aTopicId);
+  WalkList(anEditor.Document());
+  for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList) {
+    if (!reporter || !reporter->DoSaveBack()) continue;
+    // A body that did not load whole is never stored over the stored one.
+    if (aLoaded) editing::VlxEditor->SetAsTopicContent(&anEditor, aTopicId);
+    break;
+  }
+}
+
+bool TVlxAnalyzer::Analyze() {
+  Q_ASSERT(editing::VlxEditor);
+  editing::TCustomZediVeruEdit* editor = nullptr;
+  bool bracket = false;
+  bool result = false;
+  try {
+    editor = editing::VlxEditor->CreateTemporaryEditor();
+    // No picture is fetched from the library during a run.
+    editor->RootEvents().OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
+      QImage image(1, 1, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      auto bitmap = std::make_unique<model::TZVBitmap>();
+      bitmap->SetImage(image);
+      return std::unique_ptr<model::TZVGraphic>(std::move(bitmap));
+    };
+    if (data::modDataConnection) {
+      data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+      bracket = true;
+    }
+    FTopicList = data::VlxTopics->GetTopicList(false);
+    FBuildList = data::VlxBuilds->GetBuildList();
+    FRootTopicId = data::VlxTopics->GetProjectTopic();
+    FRootTopicCaption = FRootTopicId.isEmpty() ? QString() : data::VlxTopics->GetTopicCaption(FRootTopicId);
+    const int count = static_cast<int>(FTopicList.size());
+    DoProgress(0, count);
+    for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList)
+      if (reporter) reporter->Starting();
+    for (int i = 0; i < count; ++i) {
+      const data::TVlxTopicsInfo topic = FTopicList[static_cast<std::size_t>(i)];
+      FCurrentTopicId = topic.Id;
+      editor->Clear();
+      editor->Format();
+      if (topic.Kind == 0) {
+        bool loaded = true;
+        if (const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(topic.Id)) {
+          rtl::TBytesStream stream(*body);
+          loaded = editing::VlxEditor->SetContent(editor, &stream);
+          editor->Format();
+        }
+        WalkTopic(*editor, topic.Id, loaded);
+      }
+      DoProgress(i + 1, count);
+    }
+    result = true;
+  } catch (const std::exception& E) {
+    if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+      debug->LogException(E, QStringLiteral("TVlxAnalyzer.Analyze"));
+  } catch (...) {
+    if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+      debug->LogException(QStringLiteral("TVlxAnalyzer.Analyze"));
+  }
+  try {
+    if (editor) editing::VlxEditor->DestroyTemporaryEditor(editor);
+  } catch (...) {
+    result = false;
+  }
+  if (bracket) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
+  return result;
+}
+
+}  // namespace vlx::import

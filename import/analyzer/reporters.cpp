@@ -1,0 +1,204 @@
+#include "import/analyzer/reporters.h"
+
+#include "data/builds/func_builds.h"
+#include "data/cli_globals.h"
+#include "data/library/func_library_items.h"
+#include "data/tagsstatus/func_builds_meta.h"
+#include "data/topics/func_keywords.h"
+#include "data/topics/func_topics_keywords.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvitem.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/hyperlinks.h"
+#include "editing/items/vlx_zvitems.h"
+#include "generation/templates.h"
+#include "shared/stringres/vlx_resstrings.h"
+
+namespace vlx::import {
+
+using model::TCustomZVData;
+using model::TCustomZVItemInfo;
+
+namespace {
+
+// Style numbers of the program's items.
+constexpr std::int32_t kHtmlCode = -50;
+constexpr std::int32_t kDocument = -90;
+constexpr std::int32_t kMovie = -120;
+constexpr std::int32_t kVariable = -210;
+constexpr std::int32_t kSnippet = -230;
+constexpr std::int32_t kImageMap = -390;
+constexpr std::int32_t kBarcode = -510;
+
+int LinearPos(TCustomZVData& aZVData, int anItemNo, int anOffset) {
+  int pos = 0;
+  TCustomZVData::ItemPosToLinear(*aZVData.GetAbsoluteRootData(), aZVData, -1, pos, anOffset, anItemNo);
+  return pos;
+}
+
+int EndOffset(TCustomZVData& aZVData, int anItemNo) {
+  TCustomZVItemInfo* item = aZVData.GetItem(anItemNo);
+  if (!item->IsTextItem()) return 1;
+  const int length = aZVData.GetItemTextLength(anItemNo);
+  if (length > 0) return length + 1;
+  model::TZVStyle* style = aZVData.GetZVStyle();
+  const std::int32_t styleNo = aZVData.GetItemStyle(anItemNo);
+  if (style && styleNo >= 0 && styleNo < style->TextStyles().Count() && style->TextStyles()[styleNo].EmptyWidth() > 0)
+    return 2;
+  return 1;
+}
+
+bool IsPictureStyle(std::int32_t aStyleNo) {
+  return aStyleNo == model::zvsPicture || aStyleNo == model::zvsHotPicture || aStyleNo == kImageMap ||
+         aStyleNo == kBarcode;
+}
+
+}  // namespace
+
+QString AnalyzerBrokenMarker() { return QStringLiteral("<") + VlxTranslate("Broken") + QStringLiteral(">"); }
+
+int AnalyzerItemStart(TCustomZVData& aZVData, int anItemNo) {
+  return LinearPos(aZVData, anItemNo, aZVData.GetItem(anItemNo)->IsTextItem() ? 1 : 0);
+}
+
+int AnalyzerItemLength(TCustomZVData& aZVData, int anItemNo) {
+  return LinearPos(aZVData, anItemNo, EndOffset(aZVData, anItemNo)) - AnalyzerItemStart(aZVData, anItemNo);
+}
+
+bool AnalyzerItemIsLink(TCustomZVData& aZVData, TCustomZVItemInfo& anItem) {
+  model::TZVStyle* style = aZVData.GetZVStyle();
+  return style && anItem.GetBoolValueEx(model::TZVItemBoolPropertyEx::zvbpJump, *style);
+}
+
+QString AnalyzerReferencedLibItemId(TCustomZVData& aZVData, int anItemNo) {
+  TCustomZVItemInfo* item = aZVData.GetItem(anItemNo);
+  if (const auto* fromLib = dynamic_cast<const editing::TVlxZVItemFromLib*>(item)) return fromLib->GetTagAsString();
+  if (IsPictureStyle(item->StyleNo)) return aZVData.GetItemTextW(anItemNo);
+  return QString();
+}
+
+// ---- links and anchors ----
+
+void TVlxAnalyzerReporterLinks::Starting() {
+  FAnchors.clear();
+  FLinks.clear();
+}
+
+void TVlxAnalyzerReporterLinks::CallBack(const QString& aTopicId, TCustomZVData& aZVData, TCustomZVItemInfo& anItem,
+                                         int anItemNo, bool&) {
+  if (AnalyzerItemIsLink(aZVData, anItem)) {
+    TVlxAnalyzerReporterLinkInfo link;
+    link.Caption = aZVData.GetItemTextW(anItemNo);
+    link.Info = editing::StoredHyperlinkString(anItem);
+    link.TopicId = aTopicId;
+    link.LinearPos = link.SelStart = AnalyzerItemStart(aZVData, anItemNo);
+    link.SelLength = AnalyzerItemLength(aZVData, anItemNo);
+    FLinks.push_back(link);
+  }
+  if (const model::TZVCPInfo* checkpoint = anItem.Checkpoint) {
+    TVlxAnalyzerReporterLinkInfo anchor;
+    anchor.Caption = checkpoint->Name;
+    anchor.Info = checkpoint->Tag;
+    anchor.TopicId = aTopicId;
+    anchor.LinearPos = LinearPos(aZVData, anItemNo, 0);
+    anchor.SelStart = anchor.SelLength = -1;
+    FAnchors.push_back(anchor);
+  }
+}
+
+// ---- counts ----
+
+void TVlxAnalyzerReporterCounter::Starting() {
+  FAnchorCount = FCharacterCount = FKeywordCount = FLibItemBarcodeCount = FLibItemDocumentCount = 0;
+  FLibItemHtmlCodeCount = FLibItemImageMapCount = FLibItemMovieCount = FLibItemPictureCount = 0;
+  FLibItemSnippetCount = FLibItemVariableCount = FLinkCount = FParagraphCount = 0;
+  FKeywordCount = static_cast<int>(data::VlxKeywords->GetKeywordList(false).size());
+}
+
+void TVlxAnalyzerReporterCounter::CallBack(const QString&, TCustomZVData& aZVData, TCustomZVItemInfo& anItem,
+                                           int anItemNo, bool&) {
+  const std::int32_t styleNo = aZVData.GetItemStyle(anItemNo);
+  if (styleNo >= 0) FCharacterCount += aZVData.GetItemTextLength(anItemNo);
+  else switch (styleNo) {
+      case model::zvsTab: FCharacterCount += 1; break;
+      case model::zvsPicture:
+      case model::zvsHotPicture: ++FLibItemPictureCount; break;
+      case kHtmlCode: ++FLibItemHtmlCodeCount; break;
+      case kDocument: ++FLibItemDocumentCount; break;
+      case kMovie: ++FLibItemMovieCount; break;
+      case kVariable: ++FLibItemVariableCount; break;
+      case kSnippet: ++FLibItemSnippetCount; break;
+      case kImageMap: ++FLibItemImageMapCount; break;
+      case kBarcode: ++FLibItemBarcodeCount; break;
+      default: break;
+    }
+  if (AnalyzerItemIsLink(aZVData, anItem)) ++FLinkCount;
+  if (anItem.Checkpoint) ++FAnchorCount;
+  if (!anItem.SameAsPrev() && !anItem.BR()) ++FParagraphCount;
+}
+
+// ---- library items ----
+
+TVlxAnalyzerReporterLibItemInfo& TVlxAnalyzerReporterLibraryItems::EntryOf(const QString& anId) {
+  auto it = FLibItemList.find(anId);
+  if (it == FLibItemList.end()) {
+    TVlxAnalyzerReporterLibItemInfo broken;
+    broken.Caption = AnalyzerBrokenMarker();
+    it = FLibItemList.insert(anId, broken);
+  }
+  return it.value();
+}
+
+void TVlxAnalyzerReporterLibraryItems::Starting() {
+  FLibItemList.clear();
+  for (const data::TVlxLibraryItemsInfo& item : data::VlxLibraryItems->GetItemList(FIncludingOnly)) {
+    TVlxAnalyzerReporterLibItemInfo entry;
+    entry.Id = item.Id;
+    entry.Caption = item.Caption;
+    entry.Extension = item.Extension;
+    entry.Kind = item.Kind;
+    entry.Source = item.Source;
+    FLibItemList.insert(item.Id, entry);
+  }
+  // Pictures named by the builds' settings.
+  if (!generation::VlxTemplates) return;
+  generation::VlxTemplates->UpdateTemplateList();
+  for (const data::TVlxBuildInfo& build : data::VlxBuilds->GetBuildList()) {
+    const QString templateName = data::VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
+    const generation::TVlxTemplateInfo info = generation::VlxTemplates->GetTemplateFromName(templateName, build.Kind);
+    for (const generation::TVlxTemplateVariableInfo& variable : info.variables) {
+      if (variable.kind != u"libpicture") continue;
+      const QString value = data::VlxBuildsMeta->GetItemMetaStringValue(build.Id, variable.id, QString());
+      if (value.isEmpty()) continue;
+      EntryOf(value).UsedInPlaces << QStringLiteral("build://%1").arg(build.Id);
+    }
+  }
+}
+
+void TVlxAnalyzerReporterLibraryItems::CallBack(const QString& aTopicId, TCustomZVData& aZVData, TCustomZVItemInfo&,
+                                                int anItemNo, bool&) {
+  const QString id = AnalyzerReferencedLibItemId(aZVData, anItemNo);
+  if (id.isEmpty()) return;
+  const int start = AnalyzerItemStart(aZVData, anItemNo);
+  EntryOf(id).UsedInPlaces << QStringLiteral("topic://%1#%2|%3|%4")
+                                  .arg(aTopicId)
+                                  .arg(start)
+                                  .arg(start)
+                                  .arg(AnalyzerItemLength(aZVData, anItemNo));
+}
+
+// ---- keywords ----
+
+void TVlxAnalyzerReporterKeywords::Starting() {
+  FKeywordsList.clear();
+  for (const data::TVlxKeywordsInfo& keyword : data::VlxKeywords->GetKeywordList(false)) {
+    TVlxAnalyzerReporterKeywordsInfo entry;
+    entry.Id = keyword.Id;
+    entry.Caption = keyword.Caption;
+    entry.UsedInTopics = data::VlxTopicsKeywords->GetTopicsAssociatedWithKeyword(keyword.Id);
+    FKeywordsList.insert(keyword.Id, entry);
+  }
+}
+
+}  // namespace vlx::import
