@@ -51,8 +51,7 @@ TVlxAnalyzer::~TVlxAnalyzer() {
 }
 
 void TVlxAnalyzer::RegisterReporter(TVlxAnalyzerReporter* aReporter) {
-  if (std::find(FAnalyzerReporterList.begin(), FAnalyzerReporterList.end(), aReporter) ==
-      FAnalyzerReporterList.end())
+  if (std::find(FAnalyzerReporterList.begin(), FAnalyzerReporterList.end(), aReporter) == FAnalyzerReporterList.end())
     FAnalyzerReporterList.push_back(aReporter);
 }
 

@@ -101,7 +101,8 @@ void TVlxAnalyzerReporterLinks::CallBack(const QString& aTopicId, TCustomZVData&
     anchor.Caption = checkpoint->Name;
     anchor.Info = checkpoint->Tag;
     anchor.TopicId = aTopicId;
-    anchor.LinearPos = LinearPos(aZVData, anItemNo, 0);
+    // Offset 0 of a text item is the place before its first character.
+    anchor.LinearPos = AnalyzerItemStart(aZVData, anItemNo);
     anchor.SelStart = anchor.SelLength = -1;
     FAnchors.push_back(anchor);
   }

@@ -14,6 +14,7 @@
 #include "document/model/zvtable.h"
 #include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
+#include "editing/items/vlx_zvitems.h"
 #include "editing/library_insertion.h"
 #include "generation/templates.h"
 #include "import/analyzer/analyzer.h"
@@ -221,6 +222,145 @@ TEST_F(AnalyzerTest, AnExceptionEndsTheRunLoggedAndFalse) {
   recorder.RaiseAt.clear();
   EXPECT_TRUE(analyzer.Analyze());
   EXPECT_EQ(recorder.Items, QStringList({U("boom"), U("b")}));
+}
+
+// Topic "One": "Hello " (anchor "start"), a link to "Two", the same picture twice, a new paragraph
+// with a link to the root topic, a reference to a deleted variable in a paragraph of its own. Topic "Two": "w" with a
+// keyword. A build of a template whose "Logo" setting names the picture ("Icon" is "LibPicture").
+class ReportersTest : public AnalyzerTest {
+ protected:
+  void SetUp() override {
+    editing::RegisterVlxItemClasses();
+    editing::RegisterVlxItemWriters();
+    AnalyzerTest::SetUp();
+    ASSERT_TRUE(FTemplates.isValid());
+    QDir().mkpath(FTemplates.filePath(U("html/pics")));
+    QFile info(FTemplates.filePath(U("html/pics/template.info")));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("[config]\r\nname=Pics\r\n[var_Logo]\r\nkind=libpicture\r\n[var_Icon]\r\nkind=LibPicture\r\n");
+    info.close();
+    const QString root = FTemplates.path();
+    FCatalogue = std::make_unique<generation::TVlxTemplates>(
+        generation::TVlxTemplateFolders{[root] { return root; }, [] { return QString(); }});
+    generation::VlxTemplates = FCatalogue.get();
+
+    Picture = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(Picture, 1);
+    data::VlxLibraryItems->SetItemCaption(Picture, U("Logo"));
+    Movie = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(Movie, 2);
+    Folder = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(Folder, 8);
+    Deleted = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(Deleted, 5);
+
+    Two = Topic(U("Two"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("w"), 0, 0); });
+    One = Topic(U("One"), [this](editing::TCustomZediVeruEdit& e) {
+      TCustomZVData& data = e.RVData();
+      data.AddNL(U("Hello "), 0, 0);
+      data.SetCheckpointInfo(0, U("tag"), U("start"), false);
+      e.Format();
+      editing::VlxEditor->MoveCarretToEnd(&e);
+      editing::InsertHyperLinkToTopicId(&e, U("World"), Two);
+      for (int i = 0; i < 2; ++i) {
+        auto picture = std::make_unique<model::TZVGraphicItemInfo>(&data, editing::TVlxEditorHelper::MissingPicture(),
+                                                                   model::TZVVAlign::zvvaBaseline);
+        data.AddItem(Picture, std::move(picture));
+        data.GetItem(data.ItemCount() - 1)->SetSameAsPrev(true);
+      }
+      data.AddNL(U("Up"), 0, 0);
+      e.Format();
+      editing::VlxEditor->MoveCarretToEnd(&e);
+      editing::InsertHyperLinkToTopicId(&e, U("Root"), QString::fromUtf16(data::RootTopicId));
+      auto reference = editing::CreateLibraryReference(data, Deleted, 0);
+      const QString text = reference->ItemText;
+      data.AddItem(text, std::move(reference));
+    });
+    ASSERT_TRUE(data::VlxLibraryItems->DeleteItem(Deleted));
+    Keyword = data::VlxKeywords->CreateKeyword();
+    ASSERT_TRUE(data::VlxTopicsKeywords->AssociateTopicWithKeyword(Two, Keyword));
+    Build = data::VlxBuilds->CreateBuild();
+    data::VlxBuilds->SetBuildKind(Build, U("html"));
+    data::VlxBuilds->SetBuildTemplate(Build, U("Pics"));
+    data::VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), Picture);
+    data::VlxBuildsMeta->SetItemMetaStringValue(Build, U("Icon"), Movie);
+  }
+  void TearDown() override {
+    generation::VlxTemplates = nullptr;
+    AnalyzerTest::TearDown();
+  }
+  QTemporaryDir FTemplates;
+  std::unique_ptr<generation::TVlxTemplates> FCatalogue;
+  QString Picture, Movie, Folder, Deleted, One, Two, Keyword, Build;
+};
+
+TEST_F(ReportersTest, LinksAnchorsAndCounts) {
+  TVlxAnalyzer analyzer;
+  import::TVlxAnalyzerReporterLinks links(&analyzer);
+  import::TVlxAnalyzerReporterCounter counter(&analyzer);
+  ASSERT_TRUE(analyzer.Analyze());
+  QStringList lines;
+  for (const import::TVlxAnalyzerReporterLinkInfo& l : links.FLinks)
+    lines << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                 .arg(l.TopicId == One ? U("One") : l.TopicId, l.Caption, l.Info)
+                 .arg(l.LinearPos)
+                 .arg(l.SelStart)
+                 .arg(l.SelLength);
+  // Topics in tree order, records of one topic in reverse document order.
+  EXPECT_EQ(lines, QStringList({U("One|Root|topiclink,923BBCA384CB4BD1B935C8C7AA8AB7CC,,|17|17|4"),
+                                QStringLiteral("One|World|topiclink,%1,,|6|6|5").arg(Two)}));
+  ASSERT_EQ(links.FAnchors.size(), 1u);
+  EXPECT_EQ(links.FAnchors[0].Caption, U("start"));
+  EXPECT_EQ(links.FAnchors[0].Info, U("tag"));
+  EXPECT_EQ(links.FAnchors[0].LinearPos, 0);
+  EXPECT_EQ(links.FAnchors[0].SelStart, -1);
+  EXPECT_EQ(analyzer.GetTopicCaptionForTopicId(QString::fromUtf16(data::RootTopicId)),
+            data::VlxTopics->GetTopicCaption(QString::fromUtf16(data::RootTopicId)));
+
+  EXPECT_EQ(counter.FCharacterCount, 1 + 6 + 5 + 2 + 4);
+  EXPECT_EQ(counter.FLinkCount, 2);
+  EXPECT_EQ(counter.FAnchorCount, 1);
+  EXPECT_EQ(counter.FLibItemPictureCount, 2);
+  EXPECT_EQ(counter.FLibItemVariableCount, 1);
+  EXPECT_EQ(counter.FParagraphCount, 4) << "w; Hello, Up and the variable";
+  EXPECT_EQ(counter.FKeywordCount, 1);
+}
+
+TEST_F(ReportersTest, LibraryItemPlacesBuildFirstAndBrokenReferences) {
+  TVlxAnalyzer analyzer;
+  import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
+  items.IncludeOnly({1, 2, 3, 4, 5, 6, 7, 9, 10});
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_FALSE(items.FLibItemList.contains(Folder)) << "kind 8 left out";
+  ASSERT_TRUE(items.FLibItemList.contains(Picture));
+  const import::TVlxAnalyzerReporterLibItemInfo& picture = items.FLibItemList[Picture];
+  EXPECT_EQ(picture.Caption, U("Logo"));
+  EXPECT_EQ(picture.Kind, 1);
+  EXPECT_EQ(picture.UsedInPlaces,
+            QStringList({QStringLiteral("build://%1").arg(Build), QStringLiteral("topic://%1#12|12|1").arg(One),
+                         QStringLiteral("topic://%1#11|11|1").arg(One)}));
+  // "LibPicture" is not a picture setting.
+  EXPECT_TRUE(items.FLibItemList[Movie].UsedInPlaces.isEmpty());
+  ASSERT_TRUE(items.FLibItemList.contains(Deleted));
+  const import::TVlxAnalyzerReporterLibItemInfo& broken = items.FLibItemList[Deleted];
+  EXPECT_EQ(broken.Caption, U("<Broken>"));
+  EXPECT_EQ(broken.Id, QString());
+  EXPECT_EQ(broken.UsedInPlaces.size(), 1);
+
+  // A kind left out reads as broken too; Starting resets the entries.
+  items.IncludeOnly({2});
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_EQ(items.FLibItemList[Picture].Caption, U("<Broken>"));
+  EXPECT_EQ(items.FLibItemList[Picture].UsedInPlaces.size(), 3);
+}
+
+TEST_F(ReportersTest, KeywordsFromTheAssociations) {
+  TVlxAnalyzer analyzer;
+  import::TVlxAnalyzerReporterKeywords keywords(&analyzer);
+  ASSERT_TRUE(analyzer.Analyze());
+  ASSERT_EQ(keywords.FKeywordsList.size(), 1);
+  EXPECT_EQ(keywords.FKeywordsList[Keyword].UsedInTopics, QStringList({Two}));
+  EXPECT_EQ(keywords.FKeywordsList[Keyword].Caption, data::VlxKeywords->GetKeywordCaption(Keyword));
 }
 
 }  // namespace
