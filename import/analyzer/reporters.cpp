@@ -10,9 +10,12 @@
 #include "document/model/zvitem.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
 #include "generation/templates.h"
+#include "import/spelling/dictionaries.h"
+#include "import/spelling/spell_helper.h"
 #include "shared/stringres/vlx_resstrings.h"
 
 namespace vlx::import {
@@ -49,12 +52,12 @@ int EndOffset(TCustomZVData& aZVData, int anItemNo) {
   return 1;
 }
 
-bool IsPictureStyle(std::int32_t aStyleNo) {
+}  // namespace
+
+bool AnalyzerIsPictureStyle(std::int32_t aStyleNo) {
   return aStyleNo == model::zvsPicture || aStyleNo == model::zvsHotPicture || aStyleNo == kImageMap ||
          aStyleNo == kBarcode;
 }
-
-}  // namespace
 
 QString AnalyzerBrokenMarker() { return QStringLiteral("<") + VlxTranslate("Broken") + QStringLiteral(">"); }
 
@@ -74,8 +77,23 @@ bool AnalyzerItemIsLink(TCustomZVData& aZVData, TCustomZVItemInfo& anItem) {
 QString AnalyzerReferencedLibItemId(TCustomZVData& aZVData, int anItemNo) {
   TCustomZVItemInfo* item = aZVData.GetItem(anItemNo);
   if (const auto* fromLib = dynamic_cast<const editing::TVlxZVItemFromLib*>(item)) return fromLib->GetTagAsString();
-  if (IsPictureStyle(item->StyleNo)) return aZVData.GetItemTextW(anItemNo);
+  if (AnalyzerIsPictureStyle(item->StyleNo)) return aZVData.GetItemTextW(anItemNo);
   return QString();
+}
+
+void AnalyzerForEachBuildPictureSetting(
+    const std::function<void(const QString& aBuildId, const QString& aVariableId, const QString& aValue)>& aVisit) {
+  if (!generation::VlxTemplates) return;
+  generation::VlxTemplates->UpdateTemplateList();
+  for (const data::TVlxBuildInfo& build : data::VlxBuilds->GetBuildList()) {
+    const QString templateName = data::VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
+    const generation::TVlxTemplateInfo info = generation::VlxTemplates->GetTemplateFromName(templateName, build.Kind);
+    for (const generation::TVlxTemplateVariableInfo& variable : info.variables) {
+      if (variable.kind != u"libpicture") continue;  // exact comparison
+      const QString value = data::VlxBuildsMeta->GetItemMetaStringValue(build.Id, variable.id, QString());
+      if (!value.isEmpty()) aVisit(build.Id, variable.id, value);
+    }
+  }
 }
 
 // ---- links and anchors ----
@@ -163,18 +181,9 @@ void TVlxAnalyzerReporterLibraryItems::Starting() {
     FLibItemList.insert(item.Id, entry);
   }
   // Pictures named by the builds' settings.
-  if (!generation::VlxTemplates) return;
-  generation::VlxTemplates->UpdateTemplateList();
-  for (const data::TVlxBuildInfo& build : data::VlxBuilds->GetBuildList()) {
-    const QString templateName = data::VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
-    const generation::TVlxTemplateInfo info = generation::VlxTemplates->GetTemplateFromName(templateName, build.Kind);
-    for (const generation::TVlxTemplateVariableInfo& variable : info.variables) {
-      if (variable.kind != u"libpicture") continue;
-      const QString value = data::VlxBuildsMeta->GetItemMetaStringValue(build.Id, variable.id, QString());
-      if (value.isEmpty()) continue;
-      EntryOf(value).UsedInPlaces << QStringLiteral("build://%1").arg(build.Id);
-    }
-  }
+  AnalyzerForEachBuildPictureSetting([this](const QString& aBuildId, const QString&, const QString& aValue) {
+    EntryOf(aValue).UsedInPlaces << QStringLiteral("build://%1").arg(aBuildId);
+  });
 }
 
 void TVlxAnalyzerReporterLibraryItems::CallBack(const QString& aTopicId, TCustomZVData& aZVData, TCustomZVItemInfo&,
@@ -200,6 +209,37 @@ void TVlxAnalyzerReporterKeywords::Starting() {
     entry.UsedInTopics = data::VlxTopicsKeywords->GetTopicsAssociatedWithKeyword(keyword.Id);
     FKeywordsList.insert(keyword.Id, entry);
   }
+}
+
+// ---- words and spelling ----
+
+void TVlxAnalyzerReporterWordsAndSpelling::Starting() {
+  FCurrentTopicId.clear();
+  FMisspelledWordList.clear();
+  FWordCount = 0;
+}
+
+void TVlxAnalyzerReporterWordsAndSpelling::ProcessWholeDocument(editing::TCustomZediVeruEdit& anEditor,
+                                                                const QString& aTopicId) {
+  FCurrentTopicId = aTopicId;
+  FRvEditor = &anEditor;
+  TVlxSpellChecker* checker = VlxDictionaries ? &VlxDictionaries->SpellChecker() : nullptr;
+  TVlxZvDxSpellHelper::IterateWords(anEditor.RVData(), [&](const TVlxSpellWord& aWord) {
+    ++FWordCount;
+    TCustomZVData& zvData = *aWord.Data;
+    if (!checker || (aWord.ItemNo >= 0 && AnalyzerItemIsLink(zvData, *zvData.GetItem(aWord.ItemNo)))) return true;
+    if (!checker->IsMisspelled(aWord.Word)) return true;
+    TVlxZvItemSelection selection;
+    selection.TopicId = FCurrentTopicId;
+    if (aWord.ItemNo >= 0) {
+      selection.SelectionStart = LinearPos(zvData, aWord.ItemNo, aWord.Offset);
+      selection.SelectionLength =
+          LinearPos(zvData, aWord.ItemNo, aWord.Offset + aWord.Length) - selection.SelectionStart;
+    }
+    selection.MisspelledWord = aWord.Word;
+    FMisspelledWordList.push_back(selection);
+    return true;
+  });
 }
 
 }  // namespace vlx::import

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "import/analyzer/analyzer.h"
@@ -23,6 +24,12 @@ struct TVlxAnalyzerReporterLibItemInfo {
   QStringList UsedInPlaces;
 };
 
+struct TVlxZvItemSelection {
+  QString TopicId;
+  int SelectionStart = 0, SelectionLength = 0;
+  QString MisspelledWord;
+};
+
 struct TVlxAnalyzerReporterKeywordsInfo {
   QString Id, Caption;
   QStringList UsedInTopics;
@@ -34,11 +41,18 @@ QString AnalyzerBrokenMarker();
 // item) and length (to the end offset of the item).
 int AnalyzerItemStart(vlx::model::TCustomZVData& aZVData, int anItemNo);
 int AnalyzerItemLength(vlx::model::TCustomZVData& aZVData, int anItemNo);
+// Plain and hot pictures, image maps and barcodes: their item text names the library item.
+bool AnalyzerIsPictureStyle(std::int32_t aStyleNo);
 // Whether the item is a hyperlink (its jump property).
 bool AnalyzerItemIsLink(vlx::model::TCustomZVData& aZVData, vlx::model::TCustomZVItemInfo& anItem);
 // The library item an item refers to: a library reference's tag without its link target, a
 // picture's item text; empty for any other item.
 QString AnalyzerReferencedLibItemId(vlx::model::TCustomZVData& aZVData, int anItemNo);
+
+// Every non-empty "libpicture" setting of the builds' templates, in build order: (build id,
+// variable id, value). The template folders are rescanned first.
+void AnalyzerForEachBuildPictureSetting(
+    const std::function<void(const QString& aBuildId, const QString& aVariableId, const QString& aValue)>& aVisit);
 
 class TVlxAnalyzerReporterLinks : public TVlxAnalyzerReporter {
  public:
@@ -97,6 +111,20 @@ class TVlxAnalyzerReporterKeywords : public TVlxAnalyzerReporter {
 
   // By keyword id.
   QMap<QString, TVlxAnalyzerReporterKeywordsInfo> FKeywordsList;
+};
+
+// Counts every word of each topic and lists the misspelled ones (the project's enabled
+// dictionaries; words of link text are never checked).
+class TVlxAnalyzerReporterWordsAndSpelling : public TVlxAnalyzerReporter {
+ public:
+  using TVlxAnalyzerReporter::TVlxAnalyzerReporter;
+  void ProcessWholeDocument(editing::TCustomZediVeruEdit& anEditor, const QString& aTopicId) override;
+  void Starting() override;
+
+  QString FCurrentTopicId;
+  std::vector<TVlxZvItemSelection> FMisspelledWordList;
+  editing::TCustomZediVeruEdit* FRvEditor = nullptr;
+  quint32 FWordCount = 0;
 };
 
 }  // namespace vlx::import

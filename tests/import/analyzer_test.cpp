@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "data/builds/func_builds.h"
+#include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/topics/func_keywords.h"
@@ -18,7 +19,10 @@
 #include "editing/library_insertion.h"
 #include "generation/templates.h"
 #include "import/analyzer/analyzer.h"
+#include "import/analyzer/modifiers.h"
 #include "import/analyzer/reporters.h"
+#include "import/spelling/dictionaries.h"
+#include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
 
 namespace vlx::test {
@@ -361,6 +365,157 @@ TEST_F(ReportersTest, KeywordsFromTheAssociations) {
   ASSERT_EQ(keywords.FKeywordsList.size(), 1);
   EXPECT_EQ(keywords.FKeywordsList[Keyword].UsedInTopics, QStringList({Two}));
   EXPECT_EQ(keywords.FKeywordsList[Keyword].Caption, data::VlxKeywords->GetKeywordCaption(Keyword));
+}
+
+// Pictures P1 and P2 of one content: P1 twice in "A", P2 in "B" and in a snippet's content and
+// P2 as a build's "Logo"; "C" uses none.
+class MergeTest : public ReportersTest {
+ protected:
+  void SetUp() override {
+    ReportersTest::SetUp();
+    P1 = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(P1, 1);
+    P2 = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(P2, 1);
+    const auto pictures = [](const QString& anId, int aCount) {
+      return [anId, aCount](editing::TCustomZediVeruEdit& e) {
+        TCustomZVData& data = e.RVData();
+        data.AddNL(U("text"), 0, 0);
+        for (int i = 0; i < aCount; ++i) {
+          data.AddItem(anId, std::make_unique<model::TZVGraphicItemInfo>(
+                                 &data, editing::TVlxEditorHelper::MissingPicture(), model::TZVVAlign::zvvaBaseline));
+          data.GetItem(data.ItemCount() - 1)->SetSameAsPrev(true);
+        }
+      };
+    };
+    A = Topic(U("A"), pictures(P1, 2));
+    B = Topic(U("B"), pictures(P2, 1));
+    C = Topic(U("C"), pictures(P2, 0));
+    Snippet = data::VlxLibraryItems->CreateItem();
+    data::VlxLibraryItems->SetItemKind(Snippet, 7);
+    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    pictures(P2, 1)(*editor);
+    editor->Format();
+    rtl::TBytesStream out;
+    editing::VlxEditor->GetContentAsStream(editor, &out);
+    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    ASSERT_TRUE(data::VlxLibraryItems->SetItemContent(Snippet, out.Bytes()));
+    data::VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), P2);
+    ASSERT_NO_THROW(data::VlxProjects->SaveProject());
+  }
+  // The stored bodies of the topics.
+  QStringList Bodies() const {
+    QStringList bodies;
+    for (const QString& id : {One, Two, A, B, C})
+      bodies << QString::fromLatin1(data::VlxTopics->GetTopicContent(id).value_or(QByteArray()).toHex());
+    return bodies;
+  }
+  QString P1, P2, A, B, C, Snippet;
+};
+
+TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
+  const QStringList before = Bodies();
+  const import::TVlxLibItemMergeResult result = import::MergeLibraryItems({P2, P1, P2}, P1);
+  EXPECT_TRUE(result.Done);
+  EXPECT_EQ(result.Message, U("Items have been merged throughout the project."));
+  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P2), -1) << "deleted";
+  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P1), 1);
+  EXPECT_EQ(data::VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P1);
+  ASSERT_NO_THROW(data::VlxProjects->SaveProject());
+  // Only "B" changed.
+  const QStringList after = Bodies();
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(after[2], before[2]);
+  EXPECT_NE(after[3], before[3]);
+  EXPECT_EQ(after[4], before[4]);
+
+  TVlxAnalyzer analyzer;
+  import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_FALSE(items.FLibItemList.contains(P2));
+  EXPECT_EQ(items.FLibItemList[P1].UsedInPlaces.size(), 1 + 2 + 1)
+      << items.FLibItemList[P1].UsedInPlaces.join(u' ').toStdString();
+  EXPECT_TRUE(items.FLibItemList[P1].UsedInPlaces.contains(QStringLiteral("build://%1").arg(Build)));
+  // The snippet names the final item.
+  editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+  rtl::TBytesStream in(data::VlxLibraryItems->GetItemContent(Snippet).value_or(QByteArray()));
+  ASSERT_TRUE(editing::VlxEditor->SetContent(editor, &in));
+  EXPECT_EQ(editor->RVData().GetItemTextW(1), P1);
+  editing::VlxEditor->DestroyTemporaryEditor(editor);
+}
+
+TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
+  struct TCase {
+    QStringList Ids;
+    QString Final;
+    const char* Message;
+  };
+  const QString variable = data::VlxLibraryItems->CreateItem();
+  data::VlxLibraryItems->SetItemKind(variable, 4);
+  const QString other = data::VlxLibraryItems->CreateItem();
+  data::VlxLibraryItems->SetItemKind(other, 4);
+  const TCase cases[] = {
+      {{P1}, P1, "Not enough items selected. Select at least two items."},
+      {{P1, Movie}, P1, "Only items of the same kind can be merged. Please select items of the same kind only."},
+      {{variable, other}, variable, "System variables can't be merged. Please select other library items to merge."},
+      {{P1, P2}, QString(), "No item has been selected. Select an item to merge to."},
+  };
+  const QStringList before = Bodies();
+  for (const TCase& c : cases) {
+    const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(c.Ids, c.Final);
+    EXPECT_FALSE(result.Done);
+    EXPECT_EQ(result.Message, U(c.Message));
+  }
+  // A run that raises midway deletes nothing.
+  TVlxAnalyzer analyzer;
+  TRecorder failing(&analyzer);
+  failing.RaiseAt = U("text");
+  const import::TVlxLibItemMergeResult failed = import::MergeLibraryItems({P1, P2}, P1, &analyzer);
+  EXPECT_FALSE(failed.Done);
+  EXPECT_EQ(failed.Message, U("An error occurred while analyzing this project"));
+  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P2), 1);
+  EXPECT_EQ(data::VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P2);
+  // Two uses of one item: merged into itself, nothing changes.
+  EXPECT_TRUE(import::MergeLibraryItems({P2, P2}, P2).Done);
+  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P2), 1);
+  ASSERT_NO_THROW(data::VlxProjects->SaveProject());
+  EXPECT_EQ(Bodies(), before);
+}
+
+TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
+  const QString folder = FDir.filePath(U("dictionaries/"));
+  QDir().mkpath(folder);
+  data::TryService<shell::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
+  Write(U("dictionaries/en.info"), "[dictionary]\nlocale=1033\nname=en\n");
+  Write(U("dictionaries/en.aff"), "SET UTF-8\n");
+  Write(U("dictionaries/en.dic"), "2\nhello\nworld\n");
+  import::TVlxDictionaries dictionaries;
+  dictionaries.ReloadDictionaries();
+  import::VlxDictionaries = &dictionaries;
+
+  const QString two = Topic(U("Two"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("world"), 0, 0); });
+  const QString one = Topic(U("One"), [&](editing::TCustomZediVeruEdit& e) {
+    e.RVData().AddNL(U("hello wrold, "), 0, 0);
+    e.Format();
+    editing::VlxEditor->MoveCarretToEnd(&e);
+    editing::InsertHyperLinkToTopicId(&e, U("xyzzy"), two);
+  });
+  TVlxAnalyzer analyzer;
+  import::TVlxAnalyzerReporterWordsAndSpelling words(&analyzer);
+  // No dictionary enabled: nothing is misspelled.
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_EQ(words.FWordCount, 4u);
+  EXPECT_TRUE(words.FMisspelledWordList.empty());
+  ASSERT_TRUE(dictionaries.EnableDictionary(1033, true));
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_EQ(words.FWordCount, 4u) << "the link's word counts";
+  ASSERT_EQ(words.FMisspelledWordList.size(), 1u) << "but is not checked";
+  EXPECT_EQ(words.FMisspelledWordList[0].TopicId, one);
+  EXPECT_EQ(words.FMisspelledWordList[0].MisspelledWord, U("wrold"));
+  EXPECT_EQ(words.FMisspelledWordList[0].SelectionStart, 6);
+  EXPECT_EQ(words.FMisspelledWordList[0].SelectionLength, 5);
+  import::VlxDictionaries = nullptr;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "shell/console.h"
 #include "shell/init.h"
 #include "shell/loader.h"
+#include "tests/tools/testdriver/analyse_commands.h"
 
 using namespace vlx;
 
@@ -138,9 +139,10 @@ int main(int argc, char* argv[]) {
   if (arguments.isEmpty()) return Usage();
   const QString command = arguments.takeFirst();
   TArguments parsed;
-  if (!ParseArguments(arguments, parsed)) return Usage();
+  const bool isAnalyser = IsAnalyserCommand(command);
+  if (!isAnalyser && !ParseArguments(arguments, parsed)) return Usage();
   const bool isImport = command == QStringLiteral("import");
-  if (!isImport && command != QStringLiteral("dictionaries")) return Usage();
+  if (!isImport && !isAnalyser && command != QStringLiteral("dictionaries")) return Usage();
   int exitCode = 1;
   try {
     shell::TVlxCliInit::BuildDiContainer();
@@ -150,7 +152,9 @@ int main(int argc, char* argv[]) {
     data::modDataConnection = new data::TmodDataConnection();
     shell::LoadApplication();
     try {
-      exitCode = isImport ? RunImport(parsed) : RunDictionaries(parsed);
+      exitCode = isAnalyser ? RunAnalyserCommand(command, arguments)
+                 : isImport ? RunImport(parsed)
+                            : RunDictionaries(parsed);
     } catch (...) {
       shell::UnloadApplication();
       throw;
