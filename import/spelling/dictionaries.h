@@ -52,6 +52,10 @@ class TVlxDictionaries {
   // Rebuilds the list from the folders; the dictionaries active before stay active when they are
   // still found. True.
   bool ReloadDictionaries();
+  // Installs one extension package (".oxt"): its spelling files and descriptor are written into
+  // the user folder under the package's name (each under a temporary name, then renamed), then the
+  // dictionaries are reloaded. False after the refusal was shown.
+  bool InstallOOoDictionay(const QString& aFileName);
   // Activates the dictionaries of the listed decimal ids (disabling the others when asked); true
   // when as many were activated as the list has entries.
   bool EnableDictionaries(const QStringList& aLocalIdList, bool DisabledOthers);

@@ -82,6 +82,26 @@ TEST_F(Driver, EnabledDictionariesAreStoredAndComeBackWhenTheProjectOpens) {
   EXPECT_TRUE(RunDriver({U("dictionaries")}).output.contains(line + U("inactive")));
 }
 
+TEST_F(Driver, ADictionaryPackageInstallsAndItsLocaleStaysEnabledForTheProject) {
+  const QString oxt = QDir(U(VLX_DICTIONARY_PACKAGES)).filePath(U("de-DE.oxt"));
+  const QString user = FDir.filePath(U("Documents/Vellarix/Dictionaries/"));
+  const TProgramRun installed = RunDriver({U("dictionaries"), U("--install=") + oxt});
+  ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+  const QString line = U("1031|German (Germany)|") + user + U("de-DE.dic|") + user + U("de-DE.aff|");
+  EXPECT_TRUE(installed.output.contains(line + U("inactive"))) << installed.output.toStdString();
+  ASSERT_EQ(RunDriver({U("dictionaries"), U("p.vlx"), U("--enable=1031,1033")}).exitCode, 0);
+  const TProgramRun reopened = RunDriver({U("dictionaries"), U("p.vlx")});
+  EXPECT_TRUE(reopened.output.contains(line + U("active"))) << reopened.output.toStdString();
+  EXPECT_TRUE(reopened.output.contains(U("1033|English (United States)|"))) << reopened.output.toStdString();
+  // A refused package: its message, exit 1.
+  const TProgramRun refused =
+      RunDriver({U("dictionaries"), U("--install=") + QDir(U(VLX_DICTIONARY_PACKAGES)).filePath(U("no-spelling.oxt"))});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.output.contains(
+      U("[X] The specified dictionary couldn't be loaded: the dictionaries.xcu file structure is invalid.")))
+      << refused.output.toStdString();
+}
+
 // Word documents come in through LibreOffice: a DOC keeps its outline levels; LibreOffice's RTF of a
 // DOCX carries none, so that one is split by its headings' font sizes.
 TEST_F(Driver, WordDocumentsSplitThroughTheOfficeConverters) {

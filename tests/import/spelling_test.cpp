@@ -8,6 +8,7 @@
 #include "document/model/zvtable.h"
 #include "import/spelling/dictionaries.h"
 #include "import/spelling/spell_helper.h"
+#include "platform/ini/inifile.h"
 #include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
 
@@ -137,6 +138,58 @@ TEST(SpellHelper, WordsOfTextItemsAndTableCellsByIcuBoundaries) {
   int visited = 0;
   EXPECT_FALSE(TVlxZvDxSpellHelper::IterateWords(data, [&](const TVlxSpellWord&) { return ++visited < 2; }));
   EXPECT_EQ(visited, 2);
+}
+
+// ---- installation from extension packages
+
+QString Package(const char* aName) { return QDir(U(VLX_DICTIONARY_PACKAGES)).filePath(U(aName)); }
+
+TEST_F(Spelling, APackageInstallsItsSpellingFilesUnderItsOwnName) {
+  // A copy named as the user saved it: the files take the package's name.
+  const QString oxt = FDir.filePath(U("de-DE.oxt"));
+  ASSERT_TRUE(QFile::copy(Package("de-DE.oxt"), oxt));
+  Write(U("dictionaries/de-DE.info"), "[dictionary]\nlocale=1\nname=Kept name\n");
+  ASSERT_TRUE(FDictionaries->InstallOOoDictionay(oxt))
+      << vlx::test::TRecordingNotification::Messages.join(u'\n').toStdString();
+  EXPECT_EQ(QFileInfo(FUserFolder + U("de-DE.dic")).size(), QFileInfo(U("/usr/share/hunspell/de_DE.dic")).size());
+  EXPECT_TRUE(QFileInfo::exists(FUserFolder + U("de-DE.aff")));
+  EXPECT_FALSE(QFileInfo::exists(FUserFolder + U("hyph_de_DE.dic")));
+  vlx::ini::TMemIniFile info(FUserFolder + U("de-DE.info"));
+  EXPECT_EQ(info.ReadString(U("dictionary"), U("locale"), QString()), U("1031"));
+  EXPECT_EQ(info.ReadString(U("dictionary"), U("name"), QString()), U("Kept name"));
+  // No temporary file is left beside them.
+  EXPECT_EQ(QDir(FUserFolder).entryList(QDir::Files).filter(U("de-DE")).size(), 3);
+  ASSERT_TRUE(FDictionaries->EnableDictionary(1031, true));
+  EXPECT_FALSE(FDictionaries->SpellChecker().IsMisspelled(U("Rechtschreibung")));
+  EXPECT_TRUE(FDictionaries->SpellChecker().IsMisspelled(U("Rechtschriebung")));
+}
+
+TEST_F(Spelling, RefusedPackagesShowTheirErrorAndInstallNothing) {
+  struct {
+    const char* Package;
+    const char* Message;
+  } const cases[] = {
+      {"missing.oxt",
+       "The specified dictionary can't be found. Please make sure the dictionary file exists and is readable."},
+      {"not-a-zip.oxt",
+       "The specified dictionary file couldn't be extracted. Please make sure to specify a valid OpenOffice.org "
+       "dictionary file."},
+      {"no-xcu.oxt", "The specified dictionary is invalid. The dictionaries.xcu file does not exist."},
+      {"no-spelling.oxt",
+       "The specified dictionary couldn't be loaded: the dictionaries.xcu file structure is invalid."},
+      {"unknown-locales.oxt", "The locales specified by this dictionary are invalid or unknown: \"xx-YY zz\"."},
+      {"escape.oxt", "The specified dictionary couldn't be loaded: the dictionaries.xcu file structure is invalid."},
+  };
+  const QStringList before = QDir(FUserFolder).entryList(QDir::Files);
+  const QStringList outside = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  for (const auto& c : cases) {
+    vlx::test::TRecordingNotification::Messages.clear();
+    EXPECT_FALSE(FDictionaries->InstallOOoDictionay(Package(c.Package))) << c.Package;
+    ASSERT_FALSE(vlx::test::TRecordingNotification::Messages.isEmpty()) << c.Package;
+    EXPECT_EQ(vlx::test::TRecordingNotification::Messages.last(), U(c.Message)) << c.Package;
+  }
+  EXPECT_EQ(QDir(FUserFolder).entryList(QDir::Files), before);
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ int RunDictionaries(const TArguments& anArguments) {
   const bool withProject = !anArguments.Positional.isEmpty();
   if (withProject && !OpenOrCreateProject(anArguments.Positional[0])) return 1;
   bool done = true;
-  if (!anArguments.Install.isEmpty()) return Usage();
+  if (!anArguments.Install.isEmpty())
+    done = dictionaries.InstallOOoDictionay(QFileInfo(anArguments.Install).absoluteFilePath());
   if (anArguments.Enable)
     done = dictionaries.EnableDictionaries(anArguments.Enable->split(u',', Qt::SkipEmptyParts), true) && done;
   for (const import::TVlxDictionaryInfo& info : dictionaries.GetDictionariesList())
