@@ -19,9 +19,11 @@
 #include "pdf/pwpdfengine.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/environment.h"
+#include "tests/pdf/fixed_clock_test.h"
 #include "tests/pdf/test_signer.h"
 
 using namespace vlx::pdf;
+using vlx::pdf::pdftest::ObjectText;
 
 namespace {
 
@@ -48,15 +50,8 @@ class TEngine : public TpwPDFEngine {
   QBuffer Buffer;
 };
 
-class PdfExtrasTest : public ::testing::Test {
+class PdfExtrasTest : public vlx::pdf::pdftest::TPdfFixedClockTest {
  protected:
-  void SetUp() override {
-    TpwCustomDocumentEngine::SetScreenPPIForTests(96);
-    const QDateTime when(QDate(2026, 3, 1), QTime(10, 20, 30), QTimeZone::utc());
-    FScope = std::make_unique<vlx::rtl::TEnvironmentScope>(
-        std::make_shared<vlx::rtl::TSeededEnvironment>(7, vlx::rtl::QDateTimeToDateTime(when.toLocalTime())));
-  }
-  void TearDown() override { TpwCustomDocumentEngine::SetScreenPPIForTests(0); }
   QString Path(const QString& aName) const { return FDir.filePath(aName); }
   QString WriteFile(const QString& aName, const QByteArray& aBytes) const {
     QFile file(Path(aName));
@@ -70,18 +65,8 @@ class PdfExtrasTest : public ::testing::Test {
     if (!QFile::exists(path)) EXPECT_TRUE(vlx::testing::MakeSelfSignedPfx(path, QStringLiteral("pfx-pw"), aBits));
     return path;
   }
-  std::unique_ptr<vlx::rtl::TEnvironmentScope> FScope;
   QTemporaryDir FDir;
 };
-
-// The text of object aObjNo (from "n 0 obj" to its "endobj").
-QByteArray ObjectText(const QByteArray& aFile, int aObjNo) {
-  const QByteArray head = "\n" + QByteArray::number(aObjNo) + " 0 obj\r\n";
-  const qsizetype start = aFile.indexOf(head);
-  if (start < 0) return {};
-  const qsizetype end = aFile.indexOf("endobj\r\n", start);
-  return aFile.mid(start + 1, end - start - 1);
-}
 
 int ObjNoBefore(const QByteArray& aFile, const QByteArray& aText) {
   const qsizetype at = aFile.indexOf(aText);

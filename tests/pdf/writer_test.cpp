@@ -14,8 +14,10 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/environment.h"
 #include "tests/document/golden/golden.h"
+#include "tests/pdf/fixed_clock_test.h"
 
 using namespace vlx::pdf;
+using vlx::pdf::pdftest::ObjectText;
 
 namespace {
 
@@ -53,26 +55,7 @@ class TMemoryEngine : public TBase {
 };
 using TEngine = TMemoryEngine<TpwPDFEngine>;
 
-class PdfWriterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TpwCustomDocumentEngine::SetScreenPPIForTests(96);
-    const QDateTime when(QDate(2026, 3, 1), QTime(10, 20, 30), QTimeZone::utc());
-    FScope = std::make_unique<vlx::rtl::TEnvironmentScope>(
-        std::make_shared<vlx::rtl::TSeededEnvironment>(7, vlx::rtl::QDateTimeToDateTime(when.toLocalTime())));
-  }
-  void TearDown() override { TpwCustomDocumentEngine::SetScreenPPIForTests(0); }
-  std::unique_ptr<vlx::rtl::TEnvironmentScope> FScope;
-};
-
-// The text of object aObjNo (from "n 0 obj" to its "endobj").
-QByteArray ObjectText(const QByteArray& aFile, int aObjNo) {
-  const QByteArray head = "\n" + QByteArray::number(aObjNo) + " 0 obj\r\n";
-  const qsizetype start = aFile.indexOf(head);
-  if (start < 0) return {};
-  const qsizetype end = aFile.indexOf("endobj\r\n", start);
-  return aFile.mid(start + 1, end - start - 1);
-}
+class PdfWriterTest : public vlx::pdf::pdftest::TPdfFixedClockTest {};
 
 // Every object's body whose text matches aPattern.
 QList<QByteArray> ObjectsMatching(const QByteArray& aFile, const QByteArray& aPattern) {
