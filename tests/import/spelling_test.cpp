@@ -6,6 +6,7 @@
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects_meta.h"
 #include "document/model/zvtable.h"
+#include "import/common/zip_extract.h"
 #include "import/spelling/dictionaries.h"
 #include "import/spelling/spell_helper.h"
 #include "platform/ini/inifile.h"
@@ -151,7 +152,11 @@ TEST_F(Spelling, APackageInstallsItsSpellingFilesUnderItsOwnName) {
   Write(U("dictionaries/de-DE.info"), "[dictionary]\nlocale=1\nname=Kept name\n");
   ASSERT_TRUE(FDictionaries->InstallOOoDictionay(oxt))
       << vlx::test::TRecordingNotification::Messages.join(u'\n').toStdString();
-  EXPECT_EQ(QFileInfo(FUserFolder + U("de-DE.dic")).size(), QFileInfo(U("/usr/share/hunspell/de_DE.dic")).size());
+  // The installed word list is the package's own (not the system's, which may be missing).
+  const QString unpacked = FDir.filePath(U("unpacked"));
+  ASSERT_TRUE(QDir().mkpath(unpacked));
+  vlx::import::ExtractZipFile(oxt, unpacked);
+  EXPECT_EQ(QFileInfo(FUserFolder + U("de-DE.dic")).size(), QFileInfo(unpacked + U("/de_DE_frami.dic")).size());
   EXPECT_TRUE(QFileInfo::exists(FUserFolder + U("de-DE.aff")));
   EXPECT_FALSE(QFileInfo::exists(FUserFolder + U("hyph_de_DE.dic")));
   vlx::ini::TMemIniFile info(FUserFolder + U("de-DE.info"));
