@@ -14,6 +14,7 @@
 #include "data/topics/func_topics_keywords.h"
 #include "document/formats/rtf/rtfimport.h"
 #include "document/formats/text/textformat.h"
+#include "document/model/zvitems.h"
 #include "document/model/zvnote.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
@@ -66,6 +67,36 @@ std::int32_t JumpVariant(editing::TCustomZediVeruEdit& anEditor, std::int32_t aS
   link.Assign(style.TextStyles()[aStyleNo]);
   link.SetJump(true);
   return style.TextStyles().FindSuchStyleEx(aStyleNo, link, model::TZVFontInfoProperties::Full());
+}
+
+// The picture at anItemNo replaced by a hot picture linking to aLink: the same picture, size,
+// alignment, paragraph and anchor, deleted and inserted at its place as the editor inserts items.
+void MakeHotPicture(TCustomZVData& aData, int anItemNo, const QString& aLink) {
+  const auto* picture = dynamic_cast<const model::TZVGraphicItemInfo*>(aData.GetItem(anItemNo));
+  if (!picture) return;
+  auto hot = std::make_unique<model::TZVHotGraphicItemInfo>(&aData);
+  hot->Assign(*picture);
+  hot->Tag = aLink;
+  QString text = picture->ItemText;
+  // The anchor's fields (the checkpoint goes with the deleted item).
+  std::optional<model::TZVCPInfo> anchor;
+  if (const model::TZVCPInfo* cp = picture->Checkpoint) {
+    anchor.emplace();
+    anchor->Assign(*cp, false);
+  }
+  aData.DeleteItems(anItemNo, 1);
+  model::TCustomZVItemInfo* raw = hot.release();
+  bool fullReformat = false;
+  int newListNo = -1;
+  int at = anItemNo;
+  if (!aData.InsertFirstZVFItem(at, text, raw, false, fullReformat, newListNo)) {
+    delete raw;
+    return;
+  }
+  if (anchor) {
+    aData.SetCheckpointInfo(at, anchor->Tag, anchor->Name, anchor->RaiseEvent);
+    if (model::TZVCPInfo* restored = aData.GetItemCheckpoint(at)) restored->Persistent = anchor->Persistent;
+  }
 }
 
 }  // namespace
@@ -358,9 +389,14 @@ void TVlxImporterWinhelp::ConvertLinks(editing::TCustomZediVeruEdit& anEditor) {
   TCustomZVData& data = anEditor.RVData();
   for (int i = 0; i + 1 < data.ItemCount(); ++i) {
     model::TCustomZVItemInfo* item = data.GetItem(i);
-    if (!item->IsTextItem() || IsHiddenText(anEditor, i)) continue;
+    const bool picture = item->StyleNo == model::zvsPicture;
+    if (!picture && (!item->IsTextItem() || IsHiddenText(anEditor, i))) continue;
     const QString link = DoGetLinkTitle(anEditor, i);
     if (link.isEmpty()) continue;
+    if (picture) {
+      MakeHotPicture(data, i, link);
+      continue;
+    }
     item->Tag = link;
     item->StyleNo = JumpVariant(anEditor, item->StyleNo);
   }

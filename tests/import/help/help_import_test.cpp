@@ -13,6 +13,7 @@
 #include "data/topics/func_topics_fast.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitem.h"
+#include "document/model/zvitems.h"
 #include "import/importers/importer_chm.h"
 #include "import/importers/importer_epub.h"
 #include "import/importers/importer_winhelp.h"
@@ -54,19 +55,32 @@ class HelpImport : public vlx::test::TImportTest {
                    QString::number(t.GetTopicHelpContext(topic.Id)) + u'|' + t.GetTopicUrlLink(topic.Id);
     return lines;
   }
-  // "text=tag" of every item of the topic's body with a tag.
-  static QStringList Tags(const QString& aTopicId) {
-    QStringList tags;
+  // Calls aVisit with every top-level item of the topic's body.
+  template <class TVisit>
+  static void VisitBody(const QString& aTopicId, const TVisit& aVisit) {
     const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(aTopicId);
-    if (!body) return tags;
+    if (!body) return;
     editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
     editing::VlxEditor->SetContent(editor, &in);
-    for (int i = 0; i < editor->RVData().ItemCount(); ++i)
-      if (!editor->RVData().GetItem(i)->Tag.isEmpty())
-        tags << editor->RVData().GetItem(i)->ItemText + u'=' + editor->RVData().GetItem(i)->Tag;
+    for (int i = 0; i < editor->RVData().ItemCount(); ++i) aVisit(*editor->RVData().GetItem(i));
     editing::VlxEditor->DestroyTemporaryEditor(editor);
+  }
+  // "text=tag" of every item of the topic's body with a tag.
+  static QStringList Tags(const QString& aTopicId) {
+    QStringList tags;
+    VisitBody(aTopicId, [&](const model::TCustomZVItemInfo& anItem) {
+      if (!anItem.Tag.isEmpty()) tags << anItem.ItemText + u'=' + anItem.Tag;
+    });
     return tags;
+  }
+  // The style numbers of the pictures of the topic's body, in order.
+  static QList<int> PictureStyles(const QString& aTopicId) {
+    QList<int> styles;
+    VisitBody(aTopicId, [&](const model::TCustomZVItemInfo& anItem) {
+      if (dynamic_cast<const model::TZVGraphicItemInfo*>(&anItem)) styles << anItem.StyleNo;
+    });
+    return styles;
   }
   template <class TImporter>
   bool ImportAll(const QString& aFile) {
@@ -244,6 +258,13 @@ TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(pictures[0].Caption, U("logo"));
   EXPECT_EQ(data::VlxLibraryItems->GetItemExtension(pictures[0].Id), U("png"));
+
+  // A picture followed by a jump target becomes a hot picture linking there; the others stay plain.
+  const QString introId = TopicId(U("Introduction"));
+  EXPECT_EQ(Tags(TopicId(U("Second Topic"))), QStringList({U("the introduction=topiclink,") + introId,
+                                                           pictures[0].Id + U("=topiclink,") + introId}));
+  EXPECT_EQ(PictureStyles(TopicId(U("Second Topic"))), QList<int>{model::zvsHotPicture});
+  EXPECT_EQ(PictureStyles(introId), (QList<int>{model::zvsPicture, model::zvsPicture}));
 
   // Bodies: each page's text, the title left out, the known jump a link.
   const QString intro = Body(TopicId(U("Introduction")));
