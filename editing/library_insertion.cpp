@@ -14,6 +14,7 @@
 #include "data/projects/func_projects_meta.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/formats/html/htmlviewimport.h"
+#include "document/formats/rtf/rtfimport.h"
 #include "document/formats/text/textformat.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
@@ -195,6 +196,18 @@ bool InsertLibraryFileThroughOfficeConverter(TCustomZediVeruEdit& anEditor, cons
   return true;
 }
 
+// RTF read from a file: its linked pictures load from inside the file's folder only.
+bool InsertRTFFileAtCaret(TCustomZediVeruEdit& anEditor, vlx::rtl::TStream& aStream, const QString& aFolder) {
+  auto& props = static_cast<formats::TZVRTFReaderProperties&>(anEditor.PreparedRTFReader());
+  struct TRestore {
+    formats::TZVRTFReaderProperties& FProps;
+    QString FSaved;
+    ~TRestore() { FProps.BasePath = FSaved; }
+  } restore{props, props.BasePath};
+  props.BasePath = aFolder + u'/';
+  return anEditor.InsertRTF(aStream);
+}
+
 }  // namespace
 
 QString PlainFileExtension(const QString& anExtension) {
@@ -350,7 +363,7 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
       PrepareCaretInsertion(editor);
       vlx::rtl::TBytesStream in(*bytes);
       const bool done = ext == u"zvf"   ? InsertZVFAtCaret(*anEditor, *bytes)
-                        : ext == u"rtf" ? editor.InsertRTF(in)
+                        : ext == u"rtf" ? InsertRTFFileAtCaret(editor, in, info.absolutePath())
                                         : InsertHtmlAtCaret(*anEditor, &file, nullptr);
       if (done) ImportImagesToLibrary(anEditor);
       return done;

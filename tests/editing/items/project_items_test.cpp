@@ -425,6 +425,37 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   EXPECT_FALSE(InsertFile(&viewer, bmp));
 }
 
+// An RTF file's linked pictures load from inside the file's own folder, nothing from outside it.
+TEST_F(ProjectItems, InsertFileReadsLinkedPicturesOfAnRtfFromItsFolderOnly) {
+  ASSERT_TRUE(QDir(FDir.path()).mkpath(U("doc")));
+  QImage inside(5, 3, QImage::Format_RGB32);
+  inside.fill(Qt::green);
+  ASSERT_TRUE(inside.save(FDir.filePath(U("doc/pic.png"))));
+  QImage outside(7, 2, QImage::Format_RGB32);
+  outside.fill(Qt::red);
+  ASSERT_TRUE(outside.save(FDir.filePath(U("outside.png"))));
+  QFile rtf(FDir.filePath(U("doc/linked.rtf")));
+  ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+  rtf.write("{\\rtf1 before {\\field{\\*\\fldinst INCLUDEPICTURE \"pic.png\"}{\\fldrslt }}"
+            "{\\field{\\*\\fldinst INCLUDEPICTURE \"../outside.png\"}{\\fldrslt }}"
+            "{\\field{\\*\\fldinst INCLUDEPICTURE \"" +
+            FDir.filePath(U("outside.png")).toUtf8() + "\"}{\\fldrslt }} after\\par}");
+  rtf.close();
+  EXPECT_TRUE(InsertFile(FControl, rtf.fileName()));
+  QStringList sizes;
+  for (int i = 0; i < Data().ItemCount(); ++i)
+    if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i)))
+      sizes << QStringLiteral("%1x%2").arg(picture->Image()->Width()).arg(picture->Image()->Height());
+  EXPECT_EQ(sizes, QStringList{U("5x3")});
+  // The reader's base path is the editor's again afterwards: RTF from a stream loads no file.
+  FControl->RVData().Clear();
+  vlx::rtl::TBytesStream stream(QByteArray("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"") +
+                                FDir.filePath(U("doc/pic.png")).toUtf8() + "\"}{\\fldrslt }} x\\par}");
+  EXPECT_TRUE(FControl->InsertRTF(stream));
+  for (int i = 0; i < Data().ItemCount(); ++i)
+    EXPECT_EQ(dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i)), nullptr);
+}
+
 TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   vlx::testing::TStubSoffice stub;
   stub.SetResult("{\\rtf1\\ansi Converted paragraph\\par}");
