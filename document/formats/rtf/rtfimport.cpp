@@ -29,12 +29,12 @@ namespace {
 
 TZVListType ModelListType(TZVRTFParaListType t) {
   switch (t) {
-    case TZVRTFParaListType::rtf_pn_Decimal: return TZVListType::zvlstDecimal;
+    case TZVRTFParaListType::rtf_pn_Bullet: return TZVListType::zvlstBullet;
     case TZVRTFParaListType::rtf_pn_LowerLetter: return TZVListType::zvlstLowerAlpha;
     case TZVRTFParaListType::rtf_pn_UpperLetter: return TZVListType::zvlstUpperAlpha;
     case TZVRTFParaListType::rtf_pn_LowerRoman: return TZVListType::zvlstLowerRoman;
     case TZVRTFParaListType::rtf_pn_UpperRoman: return TZVListType::zvlstUpperRoman;
-    default: return TZVListType::zvlstBullet;
+    default: return TZVListType::zvlstDecimal;
   }
 }
 
@@ -261,10 +261,14 @@ void TZVRTFImport::Prepare() {
     if (TZVStyle* sheet = ZVData->GetZVStyle(); sheet && !P.IgnoreNotes)
       sheet->FootnotePageReset = d.FootnotePageRestart;
   };
-  R.OnUpdateMarker = [](TZVRTFReader&) {};
+  R.OnUpdateMarker = [this](TZVRTFReader&) { ReaderUpdateMarker(); };
 }
 
 void TZVRTFImport::Finish() {
+  try {
+    ReaderUpdateMarker();
+  } catch (...) {
+  }
   // Tables and notes still open after a failed read keep what they hold.
   while (!Tables.empty()) EndTable(TZVRTFTableEventKind::zvf_tbl_TableForcedEnd);
   if (!Notes.empty()) CurrentZVData = Notes.front().PrevZVData;
@@ -290,10 +294,7 @@ void TZVRTFImport::InsertItem(QString aText, std::unique_ptr<TCustomZVItemInfo> 
   } else if (aPos == TZVRTFPosition::rtf_ts_NewLine || !P.AllowNewPara) {
     item->SetBR(true);
   } else if (item->StyleNo != zvsListMarker && item->StyleNo != zvsTable && !IgnoreLists) {
-    const int before = CurrentZVData == ZVData ? InsertPoint : CurrentZVData->ItemCount();
-    InsertParaMarker(item->ParaNo);
-    const int after = CurrentZVData == ZVData ? InsertPoint : CurrentZVData->ItemCount();
-    if (after > before) item->SetSameAsPrev(true);
+    if (InsertParaMarker(item->ParaNo)) item->SetSameAsPrev(true);
   }
   if (auto* nt = dynamic_cast<TZVNonTextItemInfo*>(item); nt && item->StyleNo != zvsTable) {
     nt->Hidden = R.RTFState().CharProps().Hidden;
@@ -333,7 +334,10 @@ void TZVRTFImport::InsertItem(QString aText, std::unique_ptr<TCustomZVItemInfo> 
     target.AddItemAsIs(aText, std::move(aItem));
     target.DoOnAddSpecialItem(at);
     item->AfterLoading(TZVLoadFormat::zvlfRTF);
-    if (item->StyleNo == zvsListMarker) LastMarkerIndex = at;
+    if (item->StyleNo == zvsListMarker) {
+      LastMarkerIndex = at;
+      LastMarkerData = &target;
+    }
     return;
   }
   if (InsertPoint == 0 || fullWidthLast(InsertPoint)) item->SetSameAsPrev(false);
@@ -365,7 +369,10 @@ void TZVRTFImport::InsertItem(QString aText, std::unique_ptr<TCustomZVItemInfo> 
   } else {
     ++P.NonFirstItemsAdded;
   }
-  if (item->StyleNo == zvsListMarker) LastMarkerIndex = InsertPoint;
+  if (item->StyleNo == zvsListMarker) {
+    LastMarkerIndex = InsertPoint;
+    LastMarkerData = &target;
+  }
   ++InsertPoint;
 }
 
@@ -721,90 +728,342 @@ void TZVRTFImport::Note(TZVRTFNoteEventType aWhat, TZVRTFPosition aPos) {
 
 // ---- lists ----
 
-int TZVRTFImport::ListStyleForOverride(int aOverrideIndex) {
-  auto found = OverrideToListStyle.find(aOverrideIndex);
-  if (found != OverrideToListStyle.end()) return found->second;
-  int result = -1;
-  TZVRTFListOverrideTable97& overrides = R.ListOverrideTable();
-  if (overrides.Valid(aOverrideIndex) && R.ListTable().Valid(overrides.Get(aOverrideIndex).ListIndex)) {
-    TZVRTFList97& list = R.ListTable().Get(overrides.Get(aOverrideIndex).ListIndex);
-    TZVListInfos probe(nullptr);
-    TZVListInfo& info = probe.Add();
-    info.ClearLevels();
-    for (int l = 0; l < 9; ++l) {
-      TZVRTFListLevel97* rl = list.Get(l);
-      if (!rl) break;
-      TZVListLevel& level = info.AddLevel();
-      level.ListType = ModelListType(rl->ListType);
-      level.StartFrom = rl->Start;
-      level.LeftIndent = Style->TwipsToUnits(rl->LeftIndentTw);
-      level.FirstIndent = Style->TwipsToUnits(std::max(0, -rl->FirstIndentTw));
-      level.MarkerIndent = Style->TwipsToUnits(std::max(0, rl->LeftIndentTw + rl->FirstIndentTw));
-      if (level.ListType == TZVListType::zvlstBullet) {
-        // The level text: its length, then the bullet.
-        const QString bullet = rl->Text.size() >= 2 ? rl->Text.mid(1, 1) : QString(QChar(0x2022));
-        level.ListType = TZVListType::zvlstUnicodeBullet;
-        level.FormatStringW = bullet;
-        level.FormatString = bullet;
-      } else {
-        // %0..%8 stand for the placeholders, as the list level text has them.
-        QString format;
-        const QString text = rl->Text.mid(1);
-        for (QChar c : text)
-          format +=
-              c.unicode() < 9 ? QStringLiteral("%") + QString::number(c.unicode()) + QStringLiteral("s") : QString(c);
-        level.FormatString = format;
-        level.FormatStringW = format;
-      }
+namespace {
+
+int MarkerFontStyleBits(const TZVRTFFontStyles& s) {
+  return (s.Bold ? 1 : 0) | (s.Italic ? 2 : 0) | (s.Underline ? 4 : 0) | (s.StrikeOut ? 8 : 0);
+}
+
+TZVMarkerAlignment ModelMarkerAlignment(TZVRTFAlignment a) {
+  switch (a) {
+    case TZVRTFAlignment::rtf_al_Right: return TZVMarkerAlignment::zvmaRight;
+    case TZVRTFAlignment::rtf_al_Center: return TZVMarkerAlignment::zvmaCenter;
+    default: return TZVMarkerAlignment::zvmaLeft;
+  }
+}
+
+bool ComparesListFormat(TZVListType t) {
+  return t == TZVListType::zvlstBullet || (t >= TZVListType::zvlstDecimal && t <= TZVListType::zvlstUpperRoman);
+}
+
+// The level text without its length: placeholders of levels 0 to 9 as "%s" (level 0) or "%N:s" in
+// aFormat, always "%N:s" in aFormat2.
+void ListLevelFormats97(const TZVRTFListLevel97& aLevel, QString& aFormat, QString& aFormat2) {
+  aFormat.clear();
+  aFormat2.clear();
+  const QString text = aLevel.Text.mid(1);
+  for (QChar c : text) {
+    const char16_t code = c.unicode();
+    if (code > 9) {
+      aFormat += c;
+      aFormat2 += c;
+      continue;
     }
-    result = Style->ListStyles().FindSuchStyle(info, true);
+    const QString numbered = QStringLiteral("%") + QString::number(code) + QStringLiteral(":s");
+    aFormat += code == 0 ? QStringLiteral("%s") : numbered;
+    aFormat2 += numbered;
   }
-  OverrideToListStyle[aOverrideIndex] = result;
-  return result;
 }
 
-int TZVRTFImport::ListStyleForOldStyle(const TZVRTFMarkerProperties& m) {
-  TZVListInfos probe(nullptr);
-  TZVListInfo& info = probe.Add();
-  info.ClearLevels();
-  TZVListLevel& level = info.AddLevel();
-  level.ListType = ModelListType(m.ListType);
-  level.StartFrom = std::max(1, m.Start);
-  level.LeftIndent = Style->TwipsToUnits(R.RTFState().ParaProps().LeftIndentTw);
-  if (level.ListType == TZVListType::zvlstBullet) {
-    level.ListType = TZVListType::zvlstUnicodeBullet;
-    const QString bullet = m.TextBefore.isEmpty() ? QString(QChar(0x2022)) : m.TextBefore;
-    level.FormatString = level.FormatStringW = bullet;
-  } else {
-    level.FormatString = level.FormatStringW = m.TextBefore + QStringLiteral("%0s") + m.TextAfter;
-  }
-  return Style->ListStyles().FindSuchStyle(info, true);
+}  // namespace
+
+bool TZVRTFImport::MarkerPending() const { return LastMarkerIndex >= 0 && LastMarkerData == CurrentZVData; }
+
+std::optional<std::vector<int>>& TZVRTFImport::ListTableMap97() {
+  return ListTableMaps97[std::min<std::size_t>(static_cast<std::size_t>(HFType), ListTableMaps97.size() - 1)];
 }
 
-void TZVRTFImport::InsertParaMarker(int aParaNo) {
-  if (P.ParaStyleMode != TZVReaderStyleMode::zvrsAddIfNeeded || IgnoreLists) return;
+const TZVRTFFont* TZVRTFImport::MarkerFontEntry(int aFontIndex) const {
+  const TZVRTFFontList& fonts = R.FontTable();
+  if (fonts.Count() == 0) return nullptr;
+  return &fonts.Get(fonts.Valid(aFontIndex) ? aFontIndex : 0);
+}
+
+QString TZVRTFImport::MarkerFontName(int aFontIndex) const {
+  const TZVRTFFont* font = MarkerFontEntry(aFontIndex);
+  return font ? font->Name : TZVMarkerFont().Name;
+}
+
+bool TZVRTFImport::MarkerFontMatches(const TZVListLevel& aLevel, const TZVRTFCustomMarkerProperties& aProps) const {
+  const TZVMarkerFont defaults;
+  const TZVMarkerFont& f = aLevel.FontObject() ? *aLevel.FontObject() : defaults;
+  return f.Style == MarkerFontStyleBits(aProps.FontStyle) && f.Color == static_cast<quint32>(aProps.Color) &&
+         f.Size == aProps.FontSize && f.Name.compare(MarkerFontName(aProps.FontIndex), Qt::CaseInsensitive) == 0;
+}
+
+void TZVRTFImport::SetMarkerFont(TZVListLevel& aLevel, const TZVRTFCustomMarkerProperties& aProps) {
+  TZVMarkerFont& f = aLevel.Font();
+  if (const TZVRTFFont* font = MarkerFontEntry(aProps.FontIndex)) {
+    f.Name = font->Name;
+    f.Charset = font->Charset;
+  }
+  f.Style = MarkerFontStyleBits(aProps.FontStyle);
+  f.Color = static_cast<quint32>(aProps.Color);
+  f.Size = aProps.FontSize;
+}
+
+bool TZVRTFImport::ListLevelMatches97(const TZVListLevel& aLevel, const TZVRTFListLevel97& aLevel97) const {
+  QString format, format2;
+  ListLevelFormats97(aLevel97, format, format2);
+  const TZVListType type = ModelListType(aLevel97.ListType);
+  const TZVStyleLength left = Style->TwipsToUnits(aLevel97.LeftIndentTw);
+  const TZVStyleLength first = aLevel97.TabPosTw == -1000 ? 0 : Style->TwipsToUnits(aLevel97.TabPosTw) - left;
+  return aLevel.ListType == type && aLevel.StartFrom == aLevel97.Start &&
+         aLevel.MarkerAlignment == ModelMarkerAlignment(aLevel97.Alignment) && aLevel.LeftIndent == left &&
+         Style->TwipsToUnits(aLevel97.FirstIndentTw) + left == aLevel.MarkerIndent &&
+         ((aLevel.Options & zvloLevelReset) == 0) == aLevel97.NoRestart &&
+         ((aLevel.Options & zvloLegalStyleNumbering) != 0) == aLevel97.Legal && MarkerFontMatches(aLevel, aLevel97) &&
+         aLevel.FirstIndent == first &&
+         (!ComparesListFormat(type) || aLevel.FormatString == format || aLevel.FormatString == format2);
+}
+
+bool TZVRTFImport::ListMatches97(const TZVListInfo& aStyle, TZVRTFList97& aList) const {
+  if (aStyle.LevelCount() < aList.Count()) return false;
+  for (int l = 0; l < aList.Count(); ++l)
+    if (!ListLevelMatches97(aStyle.Level(l), *aList.Get(l))) return false;
+  return true;
+}
+
+void TZVRTFImport::FillListLevel97(TZVListLevel& aLevel, const TZVRTFListLevel97& aLevel97) {
+  QString format, format2;
+  ListLevelFormats97(aLevel97, format, format2);
+  aLevel.ListType = ModelListType(aLevel97.ListType);
+  aLevel.FormatString = format;
+  aLevel.MarkerAlignment = ModelMarkerAlignment(aLevel97.Alignment);
+  SetMarkerFont(aLevel, aLevel97);
+  aLevel.LeftIndent = Style->TwipsToUnits(aLevel97.LeftIndentTw);
+  aLevel.MarkerIndent = Style->TwipsToUnits(aLevel97.FirstIndentTw) + aLevel.LeftIndent;
+  aLevel.FirstIndent = aLevel97.TabPosTw == -1000 ? 0 : Style->TwipsToUnits(aLevel97.TabPosTw) - aLevel.LeftIndent;
+  aLevel.StartFrom = aLevel97.Start;
+  if (aLevel97.NoRestart) aLevel.Options &= static_cast<quint8>(~zvloLevelReset);
+  if (aLevel97.Legal) aLevel.Options |= zvloLegalStyleNumbering;
+}
+
+void TZVRTFImport::AddMissingListLevels(TZVListInfo& aStyle, TZVRTFList97& aList) {
+  for (int l = aStyle.LevelCount(); l < aList.Count(); ++l) FillListLevel97(aStyle.AddLevel(), *aList.Get(l));
+}
+
+void TZVRTFImport::CreateListStyles97() {
+  std::optional<std::vector<int>>& map = ListTableMap97();
+  if (P.ParaStyleMode != TZVReaderStyleMode::zvrsAddIfNeeded || map) return;
+  if (!ListsFromOverrides) {
+    R.CreateListsFromOverrides();
+    ListsFromOverrides = true;
+  }
+  TZVListInfos& styles = Style->ListStyles();
+  ListStylesCountBefore = styles.Count();
+  map.emplace();
+  // Styles made by this conversion are used; of the earlier ones each is taken once.
+  std::vector<bool> used(static_cast<std::size_t>(ListStylesCountBefore), false);
+  for (int i = 0; i < R.ListTable().Count(); ++i) {
+    TZVRTFList97& list = R.ListTable().Get(i);
+    int found = -1;
+    for (int s = 0; s < ListStylesCountBefore && found < 0; ++s)
+      if (!used[static_cast<std::size_t>(s)] && ListMatches97(styles.ListAt(s), list)) found = s;
+    if (found >= 0) {
+      used[static_cast<std::size_t>(found)] = true;
+    } else {
+      TZVListInfo& info = styles.Add();
+      info.SetStandard(false);
+      info.ClearLevels();
+      for (int l = 0; l < list.Count(); ++l) FillListLevel97(info.AddLevel(), *list.Get(l));
+      found = styles.Count() - 1;
+    }
+    map->push_back(found);
+  }
+}
+
+TZVRTFListLevel97* TZVRTFImport::ParagraphLevel97(const TZVRTFParaProperties& aProps, int& aListNo) {
+  aListNo = -1;
+  const std::optional<std::vector<int>>& map = ListTableMap97();
+  if (!map || !R.ListOverrideTable().Valid(aProps.ListOverrideIndex)) return nullptr;
+  const int listIndex = R.ListOverrideTable().Get(aProps.ListOverrideIndex).ListIndex;
+  if (!R.ListTable().Valid(listIndex) || listIndex >= static_cast<int>(map->size())) return nullptr;
+  const int listNo = (*map)[static_cast<std::size_t>(listIndex)];
+  if (listNo < 0 || listNo >= Style->ListStyles().Count()) return nullptr;
+  TZVRTFListLevel97* level = R.ListTable().Get(listIndex).Get(aProps.ListLevel);
+  if (level) aListNo = listNo;
+  return level;
+}
+
+bool TZVRTFImport::InsertListMarker97(int aParaNo) {
+  if (P.ParaStyleMode != TZVReaderStyleMode::zvrsAddIfNeeded) return false;
   const TZVRTFParaProperties& p = R.RTFState().ParaProps();
-  int listNo = -1, level = 0;
-  if (p.ListOverrideIndex >= 0) {
-    if (!ListsFromOverrides) {
-      R.CreateListsFromOverrides();
-      ListsFromOverrides = true;
-    }
-    if (p.ListLevel < 0 || p.ListLevel > 8) return;  // a marker without a valid level keeps no list
-    listNo = ListStyleForOverride(p.ListOverrideIndex);
-    level = p.ListLevel;
-  } else if (p.HasMarker() && p.MarkerProps->Level >= 1 && p.MarkerProps->Level <= 11) {
-    listNo = ListStyleForOldStyle(*p.MarkerProps);
+  int listNo = -1;
+  // A level outside the list (9 or more, negative) or an override without a list: no marker.
+  if (!ParagraphLevel97(p, listNo)) return false;
+  const int level = p.ListLevel;
+  TZVRTFListOverride97& over = R.ListOverrideTable().Get(p.ListOverrideIndex);
+  int start = 1;
+  bool reset = false;
+  if (level < over.Count() && !over.Get(level).Used) {
+    // An override's start value applies once.
+    TZVRTFListOverrideLevel97& o = over.Get(level);
+    start = o.Start;
+    reset = o.UseStart;
+    o.Used = true;
   }
-  if (listNo < 0 || listNo >= Style->ListStyles().Count()) return;
-  if (level >= Style->ListStyles().ListAt(listNo).LevelCount()) return;
-  auto marker = std::make_unique<TZVMarkerItemInfo>(CurrentZVData, listNo, level, 1, false);
+  const TZVListInfo& style = Style->ListStyles().ListAt(listNo);
+  LastMarkerFirstIndent = level < style.LevelCount() ? style.Level(level).FirstIndent : 0;
+  auto marker = std::make_unique<TZVMarkerItemInfo>(CurrentZVData, listNo, level, start, reset);
   marker->ParaNo = aParaNo;
   marker->BeforeLoading(TZVLoadFormat::zvlfRTF);
-  const bool saved = IgnoreLists;
-  IgnoreLists = true;
   InsertItem(QString(), std::move(marker), TZVRTFPosition::rtf_ts_NewPara);
-  IgnoreLists = saved;
+  IsLastMarkerWord97 = true;
+  return true;
+}
+
+bool TZVRTFImport::InsertParaMarker(int aParaNo) {
+  if (P.ParaStyleMode != TZVReaderStyleMode::zvrsAddIfNeeded) return false;
+  const TZVRTFParaProperties& p = R.RTFState().ParaProps();
+  if (!p.HasMarker()) LevelToListNo.clear();
+  if (p.ListOverrideIndex >= 0) {
+    CreateListStyles97();
+    return InsertListMarker97(aParaNo);
+  }
+  const int level = p.HasMarker() ? p.MarkerProps->Level : 0;
+  if (level <= 0 || level > 11) return false;
+  if (LevelToListNo.empty()) LevelToListNo.assign(11, -1);
+  const bool reset = LevelToListNo[static_cast<std::size_t>(level - 1)] < 0;
+  // The list is chosen when the paragraph's marker is complete.
+  auto marker = std::make_unique<TZVMarkerItemInfo>(CurrentZVData, -1, -1, p.MarkerProps->Start, reset);
+  LastMarkerFirstIndent = Style->TwipsToUnits(p.FirstIndentTw);
+  marker->ParaNo = aParaNo;
+  marker->BeforeLoading(TZVLoadFormat::zvlfRTF);
+  InsertItem(QString(), std::move(marker), TZVRTFPosition::rtf_ts_NewPara);
+  IsLastMarkerWord97 = false;
+  return true;
+}
+
+int TZVRTFImport::GetOldStyleListNo(const TZVRTFMarkerProperties* aMarker) {
+  if (P.ParaStyleMode != TZVReaderStyleMode::zvrsAddIfNeeded || !aMarker ||
+      aMarker->FontIndex >= R.FontTable().Count() || aMarker->Level <= 0 || aMarker->Level > 11)
+    return -1;
+  const TZVRTFMarkerProperties& m = *aMarker;
+  TZVListInfos& styles = Style->ListStyles();
+  if (LevelToListNo.empty()) LevelToListNo.assign(11, -1);
+  int& known = LevelToListNo[static_cast<std::size_t>(m.Level - 1)];
+  if (m.Level <= 10 && known >= 0 && known < styles.Count()) return known;
+  TZVListType type;
+  QString format, format2;
+  if (m.Level == 11 || (m.Level == 10 && m.ListType == TZVRTFParaListType::rtf_pn_Default)) {
+    type = TZVListType::zvlstBullet;
+    format = format2 = m.TextBefore;
+  } else {
+    type = ModelListType(m.ListType);
+    format = m.TextBefore + QStringLiteral("%s") + m.TextAfter;
+    format2 = m.TextBefore + QStringLiteral("%0:s") + m.TextAfter;
+  }
+  const TZVMarkerAlignment alignment =
+      m.Level == 11 ? TZVMarkerAlignment::zvmaLeft : ModelMarkerAlignment(m.Alignment);
+  const TZVRTFParaProperties& p = R.RTFState().ParaProps();
+  const TZVStyleLength l = Style->TwipsToUnits(p.LeftIndentTw), f = Style->TwipsToUnits(p.FirstIndentTw);
+  const TZVStyleLength i = Style->TwipsToUnits(m.IndentTw), s = Style->TwipsToUnits(m.SpaceTw);
+  const TZVStyleLength first = m.Hanging ? std::max(f + i, s) : std::max<TZVStyleLength>(0, std::max(i, s) + f);
+  const auto indentsMatch = [&](const TZVListLevel& v) {
+    if (v.LeftIndent != l || v.FirstIndent != first) return false;
+    switch (alignment) {
+      case TZVMarkerAlignment::zvmaRight: return v.FirstIndent + v.LeftIndent == v.MarkerIndent;
+      case TZVMarkerAlignment::zvmaCenter: return (l + f + v.FirstIndent + v.LeftIndent) / 2 == v.MarkerIndent;
+      default: return l + f == v.MarkerIndent;
+    }
+  };
+  for (int n = 0; n < styles.Count(); ++n) {
+    const TZVListInfo& style = styles.ListAt(n);
+    if (style.LevelCount() == 0) continue;
+    const TZVListLevel& v = style.Level(0);
+    if (v.ListType == type && v.MarkerAlignment == alignment && indentsMatch(v) && MarkerFontMatches(v, m) &&
+        (v.FormatString == format || v.FormatString == format2))
+      return known = n;
+  }
+  TZVListInfo& info = styles.Add();
+  info.SetStandard(false);
+  info.ClearLevels();
+  TZVListLevel& v = info.AddLevel();
+  v.ListType = type;
+  v.LeftIndent = l;
+  v.MarkerIndent = l + f;
+  v.FirstIndent = first;
+  v.MarkerAlignment = alignment;
+  if (alignment == TZVMarkerAlignment::zvmaRight) v.MarkerIndent = v.FirstIndent + v.LeftIndent;
+  else if (alignment == TZVMarkerAlignment::zvmaCenter)
+    v.MarkerIndent = (v.FirstIndent + v.LeftIndent + v.MarkerIndent) / 2;
+  SetMarkerFont(v, m);
+  v.FormatString = format;
+  return known = styles.Count() - 1;
+}
+
+void TZVRTFImport::ApplyParaNoToParagraph(TCustomZVData& aData, int aItemNo) {
+  const int paraNo = GetParaStyleNo();
+  if (aData.GetItem(aItemNo)->ParaNo == paraNo) return;
+  for (int i = aItemNo; i < aData.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = aData.GetItem(i);
+    if (i > aItemNo && !item->SameAsPrev() && !item->BR()) break;
+    item->ParaNo = paraNo;
+  }
+}
+
+void TZVRTFImport::ReaderUpdateMarker() {
+  // A note or header read in the middle of the paragraph leaves the paragraph's marker pending.
+  if (P.ParaStyleMode != TZVReaderStyleMode::zvrsAddIfNeeded || !MarkerPending()) return;
+  TCustomZVData& data = *CurrentZVData;
+  if (LastMarkerIndex >= data.ItemCount()) {
+    LastMarkerIndex = -1;
+    return;
+  }
+  auto* marker = dynamic_cast<TZVMarkerItemInfo*>(data.GetItem(LastMarkerIndex));
+  if (!marker) throw vlx::rtl::Exception(QStringLiteral("Invalid class typecast"));
+  TZVRTFParaProperties& p = R.RTFState().ParaProps();
+  if (IsLastMarkerWord97) {
+    int listNo = -1;
+    TZVRTFListLevel97* level97 = p.ListOverrideIndex >= 0 ? ParagraphLevel97(p, listNo) : nullptr;
+    if (level97) {
+      p.Finalize();
+      TZVListInfo& style = Style->ListStyles().ListAt(listNo);
+      TZVRTFList97& list =
+          R.ListTable().Get(R.ListOverrideTable().Get(p.ListOverrideIndex).ListIndex);
+      const int level = p.ListLevel;
+      const bool ours = listNo >= ListStylesCountBefore;
+      if (!level97->IndentsUpdated) {
+        AddMissingListLevels(style, list);
+        if (ours && level < style.LevelCount()) {
+          // The level takes the indents of the paragraph it starts.
+          TZVListLevel& v = style.Level(level);
+          const TZVStyleLength oldLeft = v.LeftIndent, oldFirst = v.FirstIndent, oldMarker = v.MarkerIndent;
+          const int start = p.BiDiMode == TZVRTFBiDiMode::rtf_bidi_RTL ? p.RightIndentTw : p.LeftIndentTw;
+          v.MarkerIndent = Style->TwipsToUnits(start + p.FirstIndentTw);
+          v.LeftIndent = Style->TwipsToUnits(start);
+          if (p.FirstIndentTw < 0 && p.MarkerTabTw == -1000) p.MarkerTabTw = start;
+          const TZVStyleLength textAt = p.MarkerTabTw == -1000 ? oldLeft + oldFirst + v.MarkerIndent - oldMarker
+                                                               : Style->TwipsToUnits(p.MarkerTabTw);
+          LastMarkerFirstIndent = textAt - v.LeftIndent;
+          v.FirstIndent = LastMarkerFirstIndent;
+        }
+        level97->IndentsUpdated = true;
+      }
+      if (!level97->FontSizeDefined) {
+        const TZVRTFCharProperties& c = R.RTFState().CharProps();
+        AddMissingListLevels(style, list);
+        if (ours && level < style.LevelCount()) {
+          // The marker takes the size, style and colour of the paragraph's text.
+          TZVMarkerFont& f = style.Level(level).Font();
+          f.Size = c.SizeDouble / 2;
+          f.Style |= MarkerFontStyleBits(c.Style);
+          f.Color = static_cast<quint32>(c.Color);
+        }
+        level97->FontSize = c.SizeDouble / 2;
+        level97->FontSizeDefined = true;
+      }
+    }
+  } else {
+    marker->Marker.ListNo = GetOldStyleListNo(p.MarkerProps.get());
+    if (marker->Marker.ListNo >= 0) {
+      marker->Marker.Level = 0;
+      data.RecalcMarker(LastMarkerIndex, true);
+    }
+  }
+  ApplyParaNoToParagraph(data, LastMarkerIndex);
+  LastMarkerIndex = -1;
 }
 
 // ---- program settings and installation ----

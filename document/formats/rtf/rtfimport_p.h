@@ -4,18 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/formats/rtf/rtfimport.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvnote.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtable.h"
-#include "document/model/zvitems.h"
-#include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
-#include "document/model/zvparastyles.h"
-#include "document/model/zvnote.h"
 
 namespace vlx::formats {
 
@@ -150,9 +151,31 @@ class TZVRTFImport {
   static void MoveItems(TCustomZVData& aSource, TCustomZVData& aTarget);
   std::unique_ptr<TZVSubData> NewScratchCell();
   // lists
-  void InsertParaMarker(int aParaNo);
-  int ListStyleForOverride(int aOverrideIndex);
-  int ListStyleForOldStyle(const TZVRTFMarkerProperties& aMarker);
+  // Inserts the list marker of the paragraph about to start; true when it did.
+  bool InsertParaMarker(int aParaNo);
+  // Completes the pending marker from the paragraph it starts.
+  void ReaderUpdateMarker();
+  // A marker of the current document waits for completion.
+  bool MarkerPending() const;
+  std::optional<std::vector<int>>& ListTableMap97();
+  void CreateListStyles97();
+  bool InsertListMarker97(int aParaNo);
+  // The list level of the paragraph's override and in aListNo its list style; nullptr (aListNo -1)
+  // when the override, its list, the list style or the level does not exist.
+  TZVRTFListLevel97* ParagraphLevel97(const TZVRTFParaProperties& aProps, int& aListNo);
+  bool ListMatches97(const TZVListInfo& aStyle, TZVRTFList97& aList) const;
+  bool ListLevelMatches97(const TZVListLevel& aLevel, const TZVRTFListLevel97& aLevel97) const;
+  void FillListLevel97(TZVListLevel& aLevel, const TZVRTFListLevel97& aLevel97);
+  void AddMissingListLevels(TZVListInfo& aStyle, TZVRTFList97& aList);
+  int GetOldStyleListNo(const TZVRTFMarkerProperties* aMarker);
+  // The font-table entry of a marker font: aFontIndex, entry 0 for any other index; nullptr
+  // without fonts.
+  const TZVRTFFont* MarkerFontEntry(int aFontIndex) const;
+  QString MarkerFontName(int aFontIndex) const;
+  bool MarkerFontMatches(const TZVListLevel& aLevel, const TZVRTFCustomMarkerProperties& aProps) const;
+  void SetMarkerFont(TZVListLevel& aLevel, const TZVRTFCustomMarkerProperties& aProps);
+  // Gives the paragraph of the marker at aItemNo the paragraph style computed now.
+  void ApplyParaNoToParagraph(TCustomZVData& aData, int aItemNo);
 
   TZVRTFReaderProperties& P;
   TZVRTFReader& R;
@@ -170,8 +193,19 @@ class TZVRTFImport {
   // The scratch row of a table that ended at its last row mark, for the next table.
   std::vector<std::unique_ptr<TZVSubData>> LastRowForNewTable;
   bool IgnoreLists = false;
+  // The marker waiting for completion: its index in LastMarkerData, -1 when none; the first
+  // indent its paragraph gets; whether it belongs to a Word 97 list.
   int LastMarkerIndex = -1;
-  std::map<int, int> OverrideToListStyle;
+  TCustomZVData* LastMarkerData = nullptr;
+  TZVStyleLength LastMarkerFirstIndent = 0;
+  bool IsLastMarkerWord97 = false;
+  // Old-style levels 1 to 11: the list style of each, -1 when none; empty between old-style lists.
+  std::vector<int> LevelToListNo;
+  // Per part of the document (main text, each header and footer kind): the list table's lists as
+  // list styles, made at the part's first Word 97 list paragraph.
+  std::array<std::optional<std::vector<int>>, 7> ListTableMaps97;
+  // List styles before the last conversion of the list table; only later ones are completed.
+  int ListStylesCountBefore = 0;
   // Notes being read: the document to return to and the note item (in that document's items).
   struct TNoteContext {
     TCustomZVData* PrevZVData = nullptr;

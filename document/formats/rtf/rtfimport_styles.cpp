@@ -144,7 +144,7 @@ void TZVRTFImport::FillParaStyle(TCustomZVParaInfo& s, const TZVRTFParaPropertie
     if (const TZVRTFBorderSide* top = p.Border->Side(TZVRTFSide::rtf_side_Top)) before += top->GetAdditionalSpaceTw();
     if (const TZVRTFBorderSide* b = p.Border->Side(TZVRTFSide::rtf_side_Bottom)) after += b->GetAdditionalSpaceTw();
   }
-  s.SetFirstIndent(Style->TwipsToUnits(p.FirstIndentTw));
+  s.SetFirstIndent(MarkerPending() ? LastMarkerFirstIndent : Style->TwipsToUnits(p.FirstIndentTw));
   TZVStyleLength left = Style->TwipsToUnits(p.LeftIndentTw), right = Style->TwipsToUnits(p.RightIndentTw);
   TZVStyleLength spaceBefore = Style->TwipsToUnits(before), spaceAfter = Style->TwipsToUnits(after);
   const TBorderParams border = GetParaBorderParams(p);

@@ -235,7 +235,7 @@ TEST(RtfImport, ListsBecomeListStylesAndMarkers) {
       kinds << item->ItemText;
     }
   }
-  EXPECT_EQ(kinds.join(u';'), QStringLiteral("marker0:9;one;marker1:3;two;bad;none;plain"));
+  EXPECT_EQ(kinds.join(u';'), QStringLiteral("marker0:0;one;marker1:3;two;bad;none;plain"));
 }
 
 TEST(RtfImport, PicturesAndTheEntryPoints) {
