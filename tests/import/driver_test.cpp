@@ -170,6 +170,24 @@ TEST_F(Driver, WordDocumentsSplitThroughTheOfficeConverters) {
   EXPECT_EQ(Tree(U("docx.vlx")), (QStringList{U("1|book.docx"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
 }
 
+// LibreOffice's RTF of the same book is read without a converter; it carries no outline levels, so
+// it is split by its headings' font sizes. A text document of LibreOffice's own has no importer.
+TEST_F(Driver, LibreOfficesRtfSplitsByFontSizesAndItsOwnFormatHasNoImporter) {
+  const QString fixtures = U(VLX_DOCUMENT_FIXTURES);
+  const TProgramRun run =
+      RunDriver({U("import"), U("rtf.vlx"), fixtures + U("/book.rtf"), U("--split=fontsize:16,14")});
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_EQ(Tree(U("rtf.vlx")), (QStringList{U("1|book.rtf"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
+  const TProject project = Dump(U("rtf.vlx"));
+  ASSERT_EQ(project.Texts.size(), 4);
+  EXPECT_EQ(project.Texts, (QStringList{U("Text before the headings."), U("Text of alpha."), U("Text of beta."),
+                                        U("Text of gamma.")}));
+  const TProgramRun odt = RunDriver({U("import"), U("rtf.vlx"), fixtures + U("/book.odt")});
+  EXPECT_EQ(odt.exitCode, 1);
+  EXPECT_TRUE(odt.output.contains(fixtures + U("/book.odt: No importer is available for this type of file.")))
+      << odt.output.toStdString();
+}
+
 // Compiled help and its project folder give the table of contents' tree: order, nesting and a
 // URL topic; a script link keeps its text and is reported once for its page.
 TEST_F(Driver, ChmAndItsProjectFolderGiveTheTreeOfTheTableOfContents) {
