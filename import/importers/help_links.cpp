@@ -53,7 +53,15 @@ QString NormalizedMaterialPath(const QString& aPath) {
 }
 
 THelpLinkResolver::THelpLinkResolver(THelpLinkFlavour aFlavour, const std::vector<THelpLinkEntry>* aEntries)
-    : FFlavour(aFlavour), FEntries(aEntries) {}
+    : FFlavour(aFlavour), FEntries(aEntries) {
+  FFirstEntryOfPage.reserve(qsizetype(aEntries->size()));
+  for (size_t i = 0; i < aEntries->size(); ++i) {
+    const QString key = PageKey(NormalizedMaterialPath(UrlWithoutFragment((*aEntries)[i].Url)));
+    if (!FFirstEntryOfPage.contains(key)) FFirstEntryOfPage.insert(key, int(i));
+  }
+}
+
+QString THelpLinkResolver::PageKey(const QString& aNormalizedPath) { return aNormalizedPath.toCaseFolded(); }
 
 void THelpLinkResolver::SetPage(const QString& aCurrentTopic, const QString& aPageUrl) {
   FCurrentTopic = aCurrentTopic;
@@ -66,9 +74,8 @@ void THelpLinkResolver::SetPage(const QString& aCurrentTopic, const QString& aPa
 int THelpLinkResolver::FindEntry(const QString& aPath, const QString& aDocument, const QString& aResolved) const {
   const auto& entries = *FEntries;
   // The page the target names, resolved as a browser would.
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (NormalizedMaterialPath(UrlWithoutFragment(entries[i].Url)).compare(aResolved, Qt::CaseInsensitive) == 0)
-      return int(i);
+  if (const auto found = FFirstEntryOfPage.constFind(PageKey(aResolved)); found != FFirstEntryOfPage.constEnd())
+    return *found;
   if (aDocument.isEmpty()) return -1;
   if (FFlavour == THelpLinkFlavour::Chm && !aPath.isEmpty()) {
     QString wanted = TrimCharacters(aPath, u"/\\.") + u'/' + TrimCharacters(aDocument, u"/\\");

@@ -4,6 +4,7 @@
 // link at all (the text stays).
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -45,9 +46,12 @@ class THelpLinkResolver {
 
  private:
   int FindEntry(const QString& aPath, const QString& aDocument, const QString& aResolved) const;
+  // A normalised page path in the form compared without regard to case.
+  static QString PageKey(const QString& aNormalizedPath);
 
   THelpLinkFlavour FFlavour;
   const std::vector<THelpLinkEntry>* FEntries;
+  QHash<QString, int> FFirstEntryOfPage;  // page key -> index of the first entry naming that page
   QString FCurrentTopic;
   QString FPageFolder;
   int FDropped = 0;
