@@ -24,6 +24,35 @@ using model::TCustomZVData;
 using model::TCustomZVItemInfo;
 using model::TZVTableItemInfo;
 
+// ---- linear positions ----
+
+int TVlxAnalyzerLinearPositions::Of(TCustomZVData& aZVData, int anItemNo, int anOffset) {
+  constexpr int bl = kBreakLen;
+  const auto lead = [](const TCustomZVItemInfo& anItem) { return anItem.SameAsPrev() ? 0 : bl; };
+  auto [it, added] = FLists.try_emplace(&aZVData);
+  TList& list = it->second;
+  if (added) {
+    TCustomZVData& root = *aZVData.GetAbsoluteRootData();
+    if (&root != &aZVData && aZVData.ItemCount() > 0) {
+      // A place inside a cell lies past the document's first break, so the answer is the raw
+      // position less that break.
+      TCustomZVItemInfo& first = *aZVData.GetItem(0);
+      int position = 0;
+      TCustomZVData::ItemPosToLinear(root, aZVData, bl, position, first.IsTextItem() ? 1 : 0, 0);
+      list.Start = position + bl - lead(first);
+    }
+    list.Before.resize(static_cast<std::size_t>(aZVData.ItemCount()) + 1);
+    for (int i = 0; i < aZVData.ItemCount(); ++i)
+      list.Before[static_cast<std::size_t>(i) + 1] =
+          list.Before[static_cast<std::size_t>(i)] + aZVData.GetItemLinearLength(i, bl);
+  }
+  const TCustomZVItemInfo& item = *aZVData.GetItem(anItemNo);
+  int position = list.Start + list.Before[static_cast<std::size_t>(anItemNo)];
+  if (item.IsTextItem()) position += lead(item) + anOffset - 1;
+  else position += anOffset > 0 ? aZVData.GetItemLinearLength(anItemNo, bl) : lead(item);
+  return position > 0 ? position - bl : position;
+}
+
 // ---- reporter ----
 
 TVlxAnalyzerReporter::TVlxAnalyzerReporter(TVlxAnalyzer* aParent) : FParent(aParent) {
@@ -61,8 +90,7 @@ void TVlxAnalyzer::UnregisterReporter(TVlxAnalyzerReporter* aReporter) {
 }
 
 QString TVlxAnalyzer::GetTopicCaptionForTopicId(const QString& aTopicId) const {
-  for (const data::TVlxTopicsInfo& topic : FTopicList)
-    if (topic.Id == aTopicId) return topic.Caption;
+  if (const auto it = FTopicIndex.constFind(aTopicId); it != FTopicIndex.cend()) return FTopicList[it.value()].Caption;
   // Links to the root topic are not broken.
   if (!FRootTopicId.isEmpty() && aTopicId == FRootTopicId) return FRootTopicCaption;
   return QString();
@@ -108,8 +136,10 @@ bool TVlxAnalyzer::WalkList(TCustomZVData& aZVData) {
 }
 
 void TVlxAnalyzer::WalkTopic(editing::TCustomZediVeruEdit& anEditor, const QString& aTopicId, bool aLoaded) {
+  FLinearPositions.Clear();
   for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList)
     if (reporter) reporter->ProcessWholeDocument(anEditor, aTopicId);
+  FLinearPositions.Clear();  // the whole-document step may have changed it
   WalkList(anEditor.Document());
   for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList) {
     if (!reporter || !reporter->DoSaveBack()) continue;
@@ -139,6 +169,9 @@ bool TVlxAnalyzer::Analyze() {
       bracket = true;
     }
     FTopicList = data::VlxTopics->GetTopicList(false);
+    FTopicIndex.clear();
+    for (std::size_t i = 0; i < FTopicList.size(); ++i)
+      if (!FTopicIndex.contains(FTopicList[i].Id)) FTopicIndex.insert(FTopicList[i].Id, i);
     FBuildList = data::VlxBuilds->GetBuildList();
     FRootTopicId = data::VlxTopics->GetProjectTopic();
     FRootTopicCaption = FRootTopicId.isEmpty() ? QString() : data::VlxTopics->GetTopicCaption(FRootTopicId);
@@ -175,6 +208,7 @@ bool TVlxAnalyzer::Analyze() {
   } catch (...) {
     result = false;
   }
+  FLinearPositions.Clear();
   if (bracket) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
   return result;
 }

@@ -5,8 +5,10 @@
 // re-entered.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "data/builds/func_builds.h"
@@ -23,6 +25,25 @@ class TCustomZediVeruEdit;
 namespace vlx::import {
 
 class TVlxAnalyzer;
+
+// Linear positions (breaks of 2) in one document, the same as ItemPosToLinear gives, in constant
+// time once the item list holding the place has been measured; ItemPosToLinear sums every item
+// before the place, which made a topic's positions quadratic in its items. An item list is
+// measured at its first question, so changes the walk makes to the item it is at, or to items
+// after it, never stale the answers for the items before it. Clear for another document.
+class TVlxAnalyzerLinearPositions {
+ public:
+  static constexpr int kBreakLen = 2;
+  void Clear() { FLists.clear(); }
+  int Of(vlx::model::TCustomZVData& aZVData, int anItemNo, int anOffset);
+
+ private:
+  struct TList {
+    int Start = 0;            // position of the list's start, its first break included
+    std::vector<int> Before;  // lengths of the items before each item
+  };
+  std::unordered_map<const vlx::model::TCustomZVData*, TList> FLists;
+};
 
 // A reporter registers itself with its analyser on construction and unregisters on destruction.
 // The owner frees the reporters before the analyser.
@@ -78,6 +99,8 @@ class TVlxAnalyzer {
   const data::TVlxBuildInfoArray& BuildList() const { return FBuildList; }
   // Without the root topic, in table-of-contents order.
   const data::TVlxTopicsInfoArray& TopicList() const { return FTopicList; }
+  // Positions in the document of the topic being walked.
+  TVlxAnalyzerLinearPositions& LinearPositions() { return FLinearPositions; }
 
   TVlxAnalyzerProgress FOnProgress;
 
@@ -91,8 +114,11 @@ class TVlxAnalyzer {
   QString FCurrentTopicId;
   data::TVlxBuildInfoArray FBuildList;
   data::TVlxTopicsInfoArray FTopicList;
+  // Topic id to its first index in FTopicList, so that resolving every link of a run stays linear.
+  QHash<QString, std::size_t> FTopicIndex;
   QString FRootTopicId;
   QString FRootTopicCaption;
+  TVlxAnalyzerLinearPositions FLinearPositions;
 };
 
 }  // namespace vlx::import

@@ -34,12 +34,6 @@ constexpr std::int32_t kSnippet = -230;
 constexpr std::int32_t kImageMap = -390;
 constexpr std::int32_t kBarcode = -510;
 
-int LinearPos(TCustomZVData& aZVData, int anItemNo, int anOffset) {
-  int pos = 0;
-  TCustomZVData::ItemPosToLinear(*aZVData.GetAbsoluteRootData(), aZVData, -1, pos, anOffset, anItemNo);
-  return pos;
-}
-
 int EndOffset(TCustomZVData& aZVData, int anItemNo) {
   TCustomZVItemInfo* item = aZVData.GetItem(anItemNo);
   if (!item->IsTextItem()) return 1;
@@ -61,12 +55,13 @@ bool AnalyzerIsPictureStyle(std::int32_t aStyleNo) {
 
 QString AnalyzerBrokenMarker() { return QStringLiteral("<") + VlxTranslate("Broken") + QStringLiteral(">"); }
 
-int AnalyzerItemStart(TCustomZVData& aZVData, int anItemNo) {
-  return LinearPos(aZVData, anItemNo, aZVData.GetItem(anItemNo)->IsTextItem() ? 1 : 0);
+int AnalyzerItemStart(TVlxAnalyzerLinearPositions& aPositions, TCustomZVData& aZVData, int anItemNo) {
+  return aPositions.Of(aZVData, anItemNo, aZVData.GetItem(anItemNo)->IsTextItem() ? 1 : 0);
 }
 
-int AnalyzerItemLength(TCustomZVData& aZVData, int anItemNo) {
-  return LinearPos(aZVData, anItemNo, EndOffset(aZVData, anItemNo)) - AnalyzerItemStart(aZVData, anItemNo);
+int AnalyzerItemLength(TVlxAnalyzerLinearPositions& aPositions, TCustomZVData& aZVData, int anItemNo) {
+  return aPositions.Of(aZVData, anItemNo, EndOffset(aZVData, anItemNo)) -
+         AnalyzerItemStart(aPositions, aZVData, anItemNo);
 }
 
 bool AnalyzerItemIsLink(TCustomZVData& aZVData, TCustomZVItemInfo& anItem) {
@@ -110,8 +105,8 @@ void TVlxAnalyzerReporterLinks::CallBack(const QString& aTopicId, TCustomZVData&
     link.Caption = aZVData.GetItemTextW(anItemNo);
     link.Info = editing::StoredHyperlinkString(anItem);
     link.TopicId = aTopicId;
-    link.LinearPos = link.SelStart = AnalyzerItemStart(aZVData, anItemNo);
-    link.SelLength = AnalyzerItemLength(aZVData, anItemNo);
+    link.LinearPos = link.SelStart = AnalyzerItemStart(FParent->LinearPositions(), aZVData, anItemNo);
+    link.SelLength = AnalyzerItemLength(FParent->LinearPositions(), aZVData, anItemNo);
     FLinks.push_back(link);
   }
   if (const model::TZVCPInfo* checkpoint = anItem.Checkpoint) {
@@ -120,7 +115,7 @@ void TVlxAnalyzerReporterLinks::CallBack(const QString& aTopicId, TCustomZVData&
     anchor.Info = checkpoint->Tag;
     anchor.TopicId = aTopicId;
     // Offset 0 of a text item is the place before its first character.
-    anchor.LinearPos = AnalyzerItemStart(aZVData, anItemNo);
+    anchor.LinearPos = AnalyzerItemStart(FParent->LinearPositions(), aZVData, anItemNo);
     anchor.SelStart = anchor.SelLength = -1;
     FAnchors.push_back(anchor);
   }
@@ -190,12 +185,13 @@ void TVlxAnalyzerReporterLibraryItems::CallBack(const QString& aTopicId, TCustom
                                                 int anItemNo, bool&) {
   const QString id = AnalyzerReferencedLibItemId(aZVData, anItemNo);
   if (id.isEmpty()) return;
-  const int start = AnalyzerItemStart(aZVData, anItemNo);
+  TVlxAnalyzerLinearPositions& positions = FParent->LinearPositions();
+  const int start = AnalyzerItemStart(positions, aZVData, anItemNo);
   EntryOf(id).UsedInPlaces << QStringLiteral("topic://%1#%2|%3|%4")
                                   .arg(aTopicId)
                                   .arg(start)
                                   .arg(start)
-                                  .arg(AnalyzerItemLength(aZVData, anItemNo));
+                                  .arg(AnalyzerItemLength(positions, aZVData, anItemNo));
 }
 
 // ---- keywords ----
@@ -224,6 +220,7 @@ void TVlxAnalyzerReporterWordsAndSpelling::ProcessWholeDocument(editing::TCustom
   FCurrentTopicId = aTopicId;
   FRvEditor = &anEditor;
   TVlxSpellChecker* checker = VlxDictionaries ? &VlxDictionaries->SpellChecker() : nullptr;
+  TVlxAnalyzerLinearPositions positions;
   TVlxZvDxSpellHelper::IterateWords(anEditor.RVData(), [&](const TVlxSpellWord& aWord) {
     ++FWordCount;
     TCustomZVData& zvData = *aWord.Data;
@@ -232,9 +229,9 @@ void TVlxAnalyzerReporterWordsAndSpelling::ProcessWholeDocument(editing::TCustom
     TVlxZvItemSelection selection;
     selection.TopicId = FCurrentTopicId;
     if (aWord.ItemNo >= 0) {
-      selection.SelectionStart = LinearPos(zvData, aWord.ItemNo, aWord.Offset);
+      selection.SelectionStart = positions.Of(zvData, aWord.ItemNo, aWord.Offset);
       selection.SelectionLength =
-          LinearPos(zvData, aWord.ItemNo, aWord.Offset + aWord.Length) - selection.SelectionStart;
+          positions.Of(zvData, aWord.ItemNo, aWord.Offset + aWord.Length) - selection.SelectionStart;
     }
     selection.MisspelledWord = aWord.Word;
     FMisspelledWordList.push_back(selection);

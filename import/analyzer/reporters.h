@@ -39,8 +39,8 @@ struct TVlxAnalyzerReporterKeywordsInfo {
 QString AnalyzerBrokenMarker();
 // Linear positions of an item in its topic's document: start (offset 1 of a text, 0 of another
 // item) and length (to the end offset of the item).
-int AnalyzerItemStart(vlx::model::TCustomZVData& aZVData, int anItemNo);
-int AnalyzerItemLength(vlx::model::TCustomZVData& aZVData, int anItemNo);
+int AnalyzerItemStart(TVlxAnalyzerLinearPositions& aPositions, vlx::model::TCustomZVData& aZVData, int anItemNo);
+int AnalyzerItemLength(TVlxAnalyzerLinearPositions& aPositions, vlx::model::TCustomZVData& aZVData, int anItemNo);
 // Plain and hot pictures, image maps and barcodes: their item text names the library item.
 bool AnalyzerIsPictureStyle(std::int32_t aStyleNo);
 // Whether the item is a hyperlink (its jump property).

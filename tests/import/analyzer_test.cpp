@@ -212,6 +212,55 @@ TEST_F(AnalyzerTest, StoresBackOnceAndOnlyWhenAsked) {
   (void)bodyB;
 }
 
+// The positions the reporters use are those of ItemPosToLinear at every offset of every item,
+// cells and nested tables included, also when a walk changes the item it is at.
+TEST_F(AnalyzerTest, LinearPositionsAreThoseOfTheModel) {
+  // A text continuing a paragraph in another style, an empty text, a line break, a picture, then
+  // a nested table.
+  const auto mixed = [](editing::TCustomZediVeruEdit& e) {
+    TCustomZVData& data = e.RVData();
+    data.AddNL(U("one"), 0, 0);
+    data.AddNL(U("two"), 1, -1);
+    data.AddNL(QString(), 0, 0);
+    data.AddNL(U("three"), 0, 0);
+    data.GetItem(data.ItemCount() - 1)->SetBR(true);
+    data.AddItem(U("pic"), std::make_unique<model::TZVGraphicItemInfo>(
+                               &data, editing::TVlxEditorHelper::MissingPicture(), model::TZVVAlign::zvvaBaseline));
+    data.GetItem(data.ItemCount() - 1)->SetSameAsPrev(true);
+    NestedDocument(e);
+  };
+  for (const auto& build :
+       std::vector<std::function<void(editing::TCustomZediVeruEdit&)>>{TableDocument, NestedDocument, mixed}) {
+    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    build(*editor);
+    editor->Format();
+    TCustomZVData& root = editor->RVData();
+    import::TVlxAnalyzerLinearPositions positions;
+    int places = 0;
+    const std::function<void(TCustomZVData&)> check = [&](TCustomZVData& aData) {
+      for (int i = aData.ItemCount() - 1; i >= 0; --i) {
+        TCustomZVItemInfo* item = aData.GetItem(i);
+        if (auto* table = dynamic_cast<TZVTableItemInfo*>(item))
+          for (int r = 0; r < table->Rows().Count(); ++r)
+            for (int c = 0; c < table->Rows()[r]->Count(); ++c)
+              if (model::TZVTableCellData* cell = table->Rows()[r]->Get(c)) check(*cell->GetZVData());
+        const int last = item->IsTextItem() ? aData.GetItemTextLength(i) + 1 : 1;
+        for (int offset = item->IsTextItem() ? 1 : 0; offset <= last; ++offset) {
+          int expected = -1;
+          ASSERT_TRUE(TCustomZVData::ItemPosToLinear(root, aData, -1, expected, offset, i));
+          EXPECT_EQ(positions.Of(aData, i, offset), expected) << aData.GetItemTextW(i).toStdString() << " " << offset;
+          ++places;
+        }
+        // The walk may change the item it is at: the answers for the items before it hold.
+        if (item->IsTextItem()) aData.SetItemTextW(i, aData.GetItemTextW(i) + U("++"));
+      }
+    };
+    check(root);
+    EXPECT_GT(places, 10);
+    editing::VlxEditor->DestroyTemporaryEditor(editor);
+  }
+}
+
 TEST_F(AnalyzerTest, AnExceptionEndsTheRunLoggedAndFalse) {
   Topic(U("A"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("boom"), 0, 0); });
   Topic(U("B"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("b"), 0, 0); });
