@@ -287,7 +287,13 @@ TEST_F(Driver, HostileBooksAndPackagesWriteNothingOutsideTheirWorkFolder) {
 // numbers, keywords split at the project's separator, one picture item, jumps and a hot picture.
 TEST_F(Driver, WinHelpThroughTheDecompilerGivesTopicsKeywordsLinksAndPictures) {
   const QString tool = QDir(U(VLX_TESTDRIVER_DIR)).filePath(U("Vendors/helpdeco/helpdeco"));
-  ASSERT_FALSE(QFileInfo::exists(tool)) << "a decompiler is installed beside the driver";
+  // A stub an interrupted run left is replaced; any other decompiler there is left alone.
+  if (QFileInfo::exists(tool)) {
+    QFile left(tool), stub(U(VLX_HELPDECO_STUB));
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly) && stub.open(QIODevice::ReadOnly));
+    ASSERT_EQ(left.readAll(), stub.readAll()) << "a decompiler is installed beside the driver";
+    ASSERT_TRUE(QFile::remove(tool));
+  }
   ASSERT_TRUE(QDir().mkpath(QFileInfo(tool).absolutePath()));
   struct TRemove {
     QString FTool;
