@@ -66,6 +66,8 @@ bool TVlxTopics::EditTopic(const QString& aTopicId, const std::function<void(TMe
 }
 
 QString TVlxTopics::TextField(const QString& aTopicId, int aField) {
+  QString text;
+  if (FTree->SnapshotText(aTopicId, aField, text)) return text;
   return Quiet<QString>(QString(), [&] { return FTree->FieldOf(aTopicId, aField).Text(); });
 }
 

@@ -58,13 +58,28 @@ bool TVlxTopicTree::AnyWhereExcept(const TFilter& aFilter, const QStringList& an
 
 TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
   if (!Ready()) return TValue();
-  const QList<TValue> values = FReader->Lookup(kTreeIdField, {TValue(aTopicId)}, FReader->Schema().Field(aField).Name);
+  // Straight through the id's hash index, without resolving field names per call.
+  const QList<TValue> values = FReader->LookupAll(schema::topics_idtopics, TValue(aTopicId), aField);
   return values.isEmpty() ? TValue() : values.front();
+}
+
+bool TVlxTopicTree::SnapshotText(const QString& aTopicId, int aField, QString& aText) {
+  if (!Ready() || !Unchanged()) return false;
+  const int node = FSnapshot.ById.value(aTopicId, -1);
+  if (node < 0) return false;
+  const TVlxTopicNode& n = FSnapshot.Nodes[size_t(node)];
+  switch (aField) {
+    case schema::topics_idtopics: aText = n.Id; return true;
+    case schema::topics_idparent: aText = n.ParentId; return true;
+    case schema::topics_caption: aText = n.Caption; return true;
+    case schema::topics_helpid: aText = n.HelpId; return true;
+    default: return false;
+  }
 }
 
 bool TVlxTopicTree::Exists(const QString& aTopicId) {
   if (!Ready()) return false;
-  return !FReader->Lookup(kTreeIdField, {TValue(aTopicId)}, kTreeIdField).isEmpty();
+  return !FReader->LookupAll(schema::topics_idtopics, TValue(aTopicId), schema::topics_idtopics).isEmpty();
 }
 
 QStringList TVlxTopicTree::ChildIds(const QString& aParentId) {
@@ -232,8 +247,7 @@ int TVlxTopicTree::PreviousSibling(int aNode) {
 int TVlxTopicTree::SiblingCount(int aNode) { return int(FSnapshot.Groups[size_t(Node(aNode).Group)].size()); }
 
 int TVlxTopicTree::NextAfterSubtree(int aNode) {
-  const QString root = QString::fromUtf16(RootTopicId);
-  const QString parentOfRoots = QString::fromUtf16(ParentOfRootsId);
+  const QStringView root(RootTopicId), parentOfRoots(ParentOfRootsId);
   const int sibling = NextSibling(aNode);
   if (sibling >= 0) return sibling;
   int a = Node(aNode).Parent;
@@ -260,7 +274,7 @@ QString TVlxTopicTree::Next(const QString& aTopicId) {
 
 QString TVlxTopicTree::Previous(const QString& aTopicId) {
   if (!Ready()) return QString();
-  if (aTopicId == QString::fromUtf16(RootTopicId) || aTopicId == QString::fromUtf16(ParentOfRootsId)) return QString();
+  if (aTopicId == QStringView(RootTopicId) || aTopicId == QStringView(ParentOfRootsId)) return QString();
   const int node = Find(aTopicId);
   if (node < 0) return QString();
   int s = PreviousSibling(node);
@@ -278,7 +292,7 @@ int TVlxTopicTree::Level(const QString& aTopicId) {
   if (!Ready()) return -1;
   int node = Find(aTopicId);
   if (node < 0) return -1;
-  const QString parentOfRoots = QString::fromUtf16(ParentOfRootsId);
+  const QStringView parentOfRoots(ParentOfRootsId);
   int level = 0;
   const int limit = NodeCount();
   // A parent that is not a row ends the walk as if it were the parent of the roots.

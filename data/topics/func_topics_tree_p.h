@@ -84,6 +84,9 @@ class TVlxTopicTree {
   bool AnyWhereExcept(const dataset::TFilter& aFilter, const QStringList& anExcept);
   // The value of aField of the topic's row; null when there is no such row.
   dataset::TValue FieldOf(const QString& aTopicId, int aField);
+  // A text field the snapshot holds (id, parent, caption, help id), read from it while it is
+  // current, without building one; false when it is not current or the field is not held there.
+  bool SnapshotText(const QString& aTopicId, int aField, QString& aText);
   bool Exists(const QString& aTopicId);
   // The children of aParentId ordered by ascending order (ties in natural order).
   QStringList ChildIds(const QString& aParentId);

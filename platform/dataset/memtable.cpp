@@ -32,6 +32,11 @@ class THashIndex {
   bool CaseInsensitive() const { return FCaseInsensitive; }
 
   void Add(TSlot aSlot, const TValue& aValue) { Bucket(aValue).push_back(aSlot); }
+  // Room for aCount distinct keys of a text or a number field, so a build does not rehash.
+  void Reserve(bool aTexts, qsizetype aCount) {
+    if (aTexts) FTexts.reserve(aCount);
+    else FNumbers.reserve(aCount);
+  }
   void Remove(TSlot aSlot, const TValue& aValue) {
     std::vector<TSlot>& b = Bucket(aValue);
     auto it = std::find(b.begin(), b.end(), aSlot);
@@ -160,6 +165,7 @@ struct TMemDataTable::TStore {
     for (auto& i : Indexes)
       if (i->Field() == aField && i->CaseInsensitive() == aCaseInsensitive) return *i;
     auto index = std::make_unique<THashIndex>(aField, aCaseInsensitive);
+    index->Reserve(IsTextType(Schema->Field(aField).DataType), qsizetype(Natural.size()));
     for (TSlot s : Natural)
       if (Alive[s]) index->Add(s, Row(s)[aField]);
     Indexes.push_back(std::move(index));

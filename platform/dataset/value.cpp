@@ -33,9 +33,6 @@ QString DataTypeName(TDataType aType) {
   return QStringLiteral("unknown");
 }
 
-TValue::TValue(const TValue& aOther) : FKind(vkNull), FInt(0) { CopyFrom(aOther); }
-TValue::TValue(TValue&& aOther) noexcept : FKind(vkNull), FInt(0) { MoveFrom(std::move(aOther)); }
-
 TValue& TValue::operator=(const TValue& aOther) {
   if (this != &aOther) {
     Reset();
@@ -44,38 +41,20 @@ TValue& TValue::operator=(const TValue& aOther) {
   return *this;
 }
 
-TValue& TValue::operator=(TValue&& aOther) noexcept {
-  if (this != &aOther) {
-    Reset();
-    MoveFrom(std::move(aOther));
-  }
-  return *this;
-}
-
-void TValue::Reset() noexcept {
+void TValue::ResetShared() noexcept {
   if (FKind == vkText) FText.~QString();
   else if (FKind == vkBytes) FBytes.~QByteArray();
-  FKind = vkNull;
-  FInt = 0;
 }
 
-void TValue::CopyFrom(const TValue& aOther) {
-  switch (aOther.FKind) {
-    case vkText: new (&FText) QString(aOther.FText); break;
-    case vkBytes: new (&FBytes) QByteArray(aOther.FBytes); break;
-    case vkFloat: FFloat = aOther.FFloat; break;
-    default: FInt = aOther.FInt; break;
-  }
+void TValue::CopyShared(const TValue& aOther) {
+  if (aOther.FKind == vkText) new (&FText) QString(aOther.FText);
+  else new (&FBytes) QByteArray(aOther.FBytes);
   FKind = aOther.FKind;
 }
 
-void TValue::MoveFrom(TValue&& aOther) noexcept {
-  switch (aOther.FKind) {
-    case vkText: new (&FText) QString(std::move(aOther.FText)); break;
-    case vkBytes: new (&FBytes) QByteArray(std::move(aOther.FBytes)); break;
-    case vkFloat: FFloat = aOther.FFloat; break;
-    default: FInt = aOther.FInt; break;
-  }
+void TValue::MoveShared(TValue&& aOther) noexcept {
+  if (aOther.FKind == vkText) new (&FText) QString(std::move(aOther.FText));
+  else new (&FBytes) QByteArray(std::move(aOther.FBytes));
   FKind = aOther.FKind;
   aOther.Reset();
 }

@@ -46,10 +46,16 @@ class TValue {
   TValue(QByteArray&& aValue) noexcept : FKind(vkBytes) { new (&FBytes) QByteArray(std::move(aValue)); }
   TValue(bool) = delete;  // no Boolean fields: say 0 or -1
 
-  TValue(const TValue& aOther);
-  TValue(TValue&& aOther) noexcept;
+  TValue(const TValue& aOther) : FKind(vkNull), FInt(0) { CopyFrom(aOther); }
+  TValue(TValue&& aOther) noexcept : FKind(vkNull), FInt(0) { MoveFrom(std::move(aOther)); }
   TValue& operator=(const TValue& aOther);
-  TValue& operator=(TValue&& aOther) noexcept;
+  TValue& operator=(TValue&& aOther) noexcept {
+    if (this != &aOther) {
+      Reset();
+      MoveFrom(std::move(aOther));
+    }
+    return *this;
+  }
   ~TValue() { Reset(); }
 
   static TValue Null() { return TValue(); }
@@ -70,9 +76,30 @@ class TValue {
   QString ToString() const;
 
  private:
-  void Reset() noexcept;
-  void CopyFrom(const TValue& aOther);
-  void MoveFrom(TValue&& aOther) noexcept;
+  // Numbers and nulls inline; texts and bytes out of line.
+  void Reset() noexcept {
+    if (FKind >= vkText) ResetShared();
+    FKind = vkNull;
+    FInt = 0;
+  }
+  void CopyFrom(const TValue& aOther) {
+    if (aOther.FKind >= vkText) return CopyShared(aOther);
+    CopyNumber(aOther);
+  }
+  void MoveFrom(TValue&& aOther) noexcept {
+    if (aOther.FKind >= vkText) return MoveShared(std::move(aOther));
+    CopyNumber(aOther);
+    aOther.FKind = vkNull;
+    aOther.FInt = 0;
+  }
+  void CopyNumber(const TValue& aOther) noexcept {
+    if (aOther.FKind == vkFloat) FFloat = aOther.FFloat;
+    else FInt = aOther.FInt;
+    FKind = aOther.FKind;
+  }
+  void ResetShared() noexcept;
+  void CopyShared(const TValue& aOther);
+  void MoveShared(TValue&& aOther) noexcept;
 
   TKind FKind;
   union {

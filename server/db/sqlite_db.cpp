@@ -15,14 +15,20 @@ QString DbMessage(sqlite3* aDb, int aResult) {
 
 // ---- statement ----
 
+TVlxSqliteStatement::TVlxSqliteStatement(sqlite3* aDb, sqlite3_stmt* aStmt)
+    : FDb(aDb), FStmt(aStmt), FColumns(aStmt ? sqlite3_column_count(aStmt) : 0) {}
+
 TVlxSqliteStatement::TVlxSqliteStatement(TVlxSqliteStatement&& aOther) noexcept
-    : FDb(std::exchange(aOther.FDb, nullptr)), FStmt(std::exchange(aOther.FStmt, nullptr)) {}
+    : FDb(std::exchange(aOther.FDb, nullptr)),
+      FStmt(std::exchange(aOther.FStmt, nullptr)),
+      FColumns(std::exchange(aOther.FColumns, 0)) {}
 
 TVlxSqliteStatement& TVlxSqliteStatement::operator=(TVlxSqliteStatement&& aOther) noexcept {
   if (this != &aOther) {
     if (FStmt) sqlite3_finalize(FStmt);
     FDb = std::exchange(aOther.FDb, nullptr);
     FStmt = std::exchange(aOther.FStmt, nullptr);
+    FColumns = std::exchange(aOther.FColumns, 0);
   }
   return *this;
 }
@@ -82,7 +88,10 @@ int TVlxSqliteStatement::ParameterCount() const { return FStmt ? sqlite3_bind_pa
 bool TVlxSqliteStatement::Step() {
   if (!FStmt) throw EVlxSqliteError(QStringLiteral("Statement is not prepared"), -1);
   int rc = sqlite3_step(FStmt);
-  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_ROW) {
+    FColumns = sqlite3_column_count(FStmt);
+    return true;
+  }
   if (rc == SQLITE_DONE) return false;
   QString message = DbMessage(FDb, rc);
   int code = sqlite3_extended_errcode(FDb);
@@ -102,7 +111,7 @@ void TVlxSqliteStatement::Reset() {
   if (FStmt) sqlite3_reset(FStmt);
 }
 
-int TVlxSqliteStatement::ColumnCount() const { return FStmt ? sqlite3_column_count(FStmt) : 0; }
+int TVlxSqliteStatement::ColumnCount() const { return FStmt ? FColumns : 0; }
 
 void TVlxSqliteStatement::CheckColumn(int aIndex) const {
   if (aIndex < 0 || aIndex >= ColumnCount())
@@ -165,7 +174,10 @@ QByteArrayView TVlxSqliteStatement::ColumnBlobView(int aIndex) const {
 // ---- database ----
 
 TVlxSqliteDatabase::TVlxSqliteDatabase(const QString& aPath, bool aCreate) {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | (aCreate ? SQLITE_OPEN_CREATE : 0);
+  // No mutex of SQLite's own per call: a connection serves one call at a time, under the
+  // server's project lock.
+  int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX | (aCreate ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(aPath.toUtf8().constData(), &FDb, flags, nullptr);
   if (rc != SQLITE_OK) {
     QString message = DbMessage(FDb, rc);

@@ -77,18 +77,20 @@ class TVlxSqliteStatement {
 
  private:
   friend class TVlxSqliteDatabase;
-  TVlxSqliteStatement(sqlite3* aDb, sqlite3_stmt* aStmt) : FDb(aDb), FStmt(aStmt) {}
+  TVlxSqliteStatement(sqlite3* aDb, sqlite3_stmt* aStmt);
   int ParamIndex(const QString& aName) const;
   void CheckBind(int aResult) const;
   void CheckColumn(int aIndex) const;
   sqlite3* FDb = nullptr;
   sqlite3_stmt* FStmt = nullptr;
+  int FColumns = 0;  // as prepared, and again at each row (a schema change may prepare it anew)
 };
 
 class TVlxSqliteDatabase {
  public:
   // Opens the file at aPath for reading and writing; aCreate creates a missing file, otherwise a
-  // missing file raises. aPath is taken as a plain file name, never as a URI.
+  // missing file raises. aPath is taken as a plain file name, never as a URI. One thread at a
+  // time may use the database and its statements (SQLite takes no lock per call).
   TVlxSqliteDatabase(const QString& aPath, bool aCreate);
   TVlxSqliteDatabase(const TVlxSqliteDatabase&) = delete;
   TVlxSqliteDatabase& operator=(const TVlxSqliteDatabase&) = delete;

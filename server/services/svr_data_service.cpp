@@ -41,9 +41,9 @@ const schema::TDatasetInfo& DatasetOrRaise(const QString& aName) {
 
 // ---- reading cells ----
 
-TValue ReadInteger(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType) {
+TValue ReadInteger(const TVlxSqliteStatement& aQuery, int aColumn, TVlxSqliteType aStored, TDataType aType) {
   qint64 value = 0;
-  switch (aQuery.ColumnType(aColumn)) {
+  switch (aStored) {
     case TVlxSqliteType::Integer: value = aQuery.ColumnInt64(aColumn); break;
     case TVlxSqliteType::Float: {
       const double d = aQuery.ColumnDouble(aColumn);
@@ -74,13 +74,14 @@ struct TCell {
 
 // Reads the cell into aCell; false when it reads as null.
 bool ReadCell(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType, TCell& aCell) {
-  if (aQuery.ColumnIsNull(aColumn)) return false;
+  const TVlxSqliteType stored = aQuery.ColumnType(aColumn);
+  if (stored == TVlxSqliteType::Null) return false;
   switch (aType) {
     case dataset::datWideString:
     case dataset::datWideMemo: aCell.Bytes = aQuery.ColumnUtf8(aColumn); return true;
     case dataset::datInteger:
     case dataset::datShortInt:
-    case dataset::datBoolean: aCell.Number = ReadInteger(aQuery, aColumn, aType); return !aCell.Number.IsNull();
+    case dataset::datBoolean: aCell.Number = ReadInteger(aQuery, aColumn, stored, aType); return !aCell.Number.IsNull();
     case dataset::datDateTime:
       if (auto value = ColumnDateTime(aQuery, aColumn)) {
         aCell.DateTime = *value;

@@ -47,6 +47,31 @@ TEST_F(TopicsFieldsTest, GettersOfMissingAndNullValues) {
   EXPECT_EQ(TopicsObject.GetTopicCreationDateTime(QStringLiteral("nope")), 0.0);
 }
 
+// Captions and help ids are read from the walk's snapshot while it is current: every change,
+// through the object or straight through the table, must show at once.
+TEST_F(TopicsFieldsTest, TextsReadAfterAWalkFollowEveryChange) {
+  const QString t = QStringLiteral("T");
+  TopicsObject.SetTopicCaption(t, QStringLiteral("First"));
+  EXPECT_EQ(TopicsObject.GetTopicNext(Root), t);  // builds the snapshot
+  EXPECT_EQ(TopicsObject.GetTopicCaption(t), QStringLiteral("First"));
+  EXPECT_EQ(TopicsObject.GetTopicHelpId(t), QStringLiteral("First"));  // follows the caption
+  TopicsObject.SetTopicCaption(t, QStringLiteral("Second"));
+  EXPECT_EQ(TopicsObject.GetTopicCaption(t), QStringLiteral("Second"));
+  EXPECT_EQ(TopicsObject.GetTopicNext(Root), t);
+  ASSERT_TRUE(Topics.Source->Locate(QStringLiteral("idtopics"), {TValue("T")}));
+  Topics.Source->Edit();
+  Topics.Source->FieldByName(QStringLiteral("caption")).SetAsString(QStringLiteral("Third"));
+  Topics.Source->FieldByName(QStringLiteral("helpid")).Clear();
+  Topics.Source->Post();
+  EXPECT_EQ(TopicsObject.GetTopicCaption(t), QStringLiteral("Third"));
+  EXPECT_EQ(TopicsObject.GetTopicHelpId(t), QString());
+  EXPECT_EQ(TopicsObject.GetTopicNext(Root), t);
+  ASSERT_TRUE(Topics.Source->Locate(QStringLiteral("idtopics"), {TValue("T")}));
+  Topics.Source->Delete();
+  EXPECT_EQ(TopicsObject.GetTopicCaption(t), QString());
+  EXPECT_EQ(TopicsObject.GetTopicNext(Root), QStringLiteral("U"));
+}
+
 TEST_F(TopicsFieldsTest, SettersStoreAndReadBack) {
   const QString t = QStringLiteral("T");
   EXPECT_EQ(TopicsObject.SetTopicKind(t, 3), 3);
