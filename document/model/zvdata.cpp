@@ -578,6 +578,17 @@ void TCustomZVData::DeleteItems(int aFirstItemNo, int aCount) {
   RemoveEntries(aFirstItemNo, aCount);
 }
 
+std::unique_ptr<TCustomZVItemInfo> TCustomZVData::ExtractItem(int aItemNo) {
+  std::unique_ptr<TCustomZVItemInfo> item(CheckedItem(aItemNo));
+  DoOnDeleteSpecialItem(item.get(), false);
+  if (item->Checkpoint) {
+    UnlinkCheckpoint(item->Checkpoint);
+    --FCPCount;
+  }
+  RemoveEntries(aItemNo, 1);
+  return item;
+}
+
 void TCustomZVData::Clear() {
   const bool wasClearing = State.Contains(TZVState::zvstClearing);
   State.Include(TZVState::zvstClearing);

@@ -188,6 +188,8 @@ class IZVEditorHost {
   virtual bool KeepsUndo() { return false; }
   // A record for the current undo group (ignored without an undo list).
   virtual void AddUndoRecord(TCustomZVData& aData, std::unique_ptr<TZVUndoRecord> aRecord) {}
+  // A reader finished the content of the note item aItemNo of aData.
+  virtual void AfterReadNote(TCustomZVData& aData, int aItemNo) {}
 };
 // The host that applies every change directly and records nothing.
 IZVEditorHost& NullEditorHost();
@@ -335,6 +337,9 @@ class TCustomZVData : public IZVDumpable {
   void FreeItem(int aItemNo, bool aClearing);
   virtual void ReleaseItem(TCustomZVItemInfo* aItem, bool aClearing);
   virtual void DeleteItems(int aFirstItemNo, int aCount);
+  // Takes the item out without freeing it: it leaves the lists of special items, and its checkpoint
+  // leaves the document's chain (the item keeps it).
+  std::unique_ptr<TCustomZVItemInfo> ExtractItem(int aItemNo);
   virtual void Clear();
   void AppendFrom(TCustomZVData& aSource);
   void DrainFrom(TCustomZVData* aVictim);
@@ -358,6 +363,8 @@ class TCustomZVData : public IZVDumpable {
   virtual TZVDataRootProperties* RootProperties();
   virtual TZVDataRootEvents* RootEvents();
   virtual IZVEditorHost& EditorHost();
+  // Tells the editor that the note item aItemNo was read completely.
+  void AfterReadNote(int aItemNo) { EditorHost().AfterReadNote(*this, aItemNo); }
   virtual TZVOptions GetOptions();
   virtual void SetOptions(TZVOptions aValue);
   virtual TZVFlags GetFlags() const { return FFlags; }
