@@ -1,6 +1,6 @@
 // Fuzz target for the RTF reader and the RTF import: any input ends the read with a result code,
 // never a crash, a hang or a sanitizer report. The reader runs once with no consumer and once with
-// every event recorded; the import reads the input into a document.
+// every event recorded; the import reads the input into a document and inserts it at a caret.
 // CTest replays corpus/rtf/ through replay_main.cpp; longer runs use libFuzzer (ARCHITECTURE.md).
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +66,27 @@ void Import(const QByteArray& aBytes, bool aProgram) {
   (void)props.ReadFromStream(in, data, false);
 }
 
+// The editor's insertion at the caret: into a document that has content, between its paragraphs.
+void InsertAtCaret(const QByteArray& aBytes) {
+  InstallRTFReading();
+  TZVStyle style;
+  TZVRootData data(&style);
+  data.RootProperties()->UseStyleTemplates = true;
+  auto& props = *static_cast<TZVRTFReaderProperties*>(data.GetRTFProperties());
+  SetProgramRTFReadingSettings(props);
+  props.IgnoreNotes = aBytes.size() % 2 == 0;
+  data.AddNL(QStringLiteral("before"), 0, 0);
+  data.AddNL(QStringLiteral("after"), 0, 0);
+  vlx::rtl::TBytesStream in(aBytes);
+  int index = 1;
+  try {
+    (void)props.InsertFromStreamEd(in, data, index);
+  } catch (const std::exception&) {
+    // the insertion lets the header and footer checks' errors through
+  }
+  if (index < -1 || index >= data.ItemCount()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
@@ -78,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
   ReadWithEveryEvent(bytes);
   Import(bytes, true);
   Import(bytes, false);
+  InsertAtCaret(bytes);
   return 0;
 }

@@ -338,6 +338,7 @@ void TZVRTFImport::InsertItem(QString aText, std::unique_ptr<TCustomZVItemInfo> 
       LastMarkerIndex = at;
       LastMarkerData = &target;
     }
+    NoteMarkInserted(item, target, at);
     return;
   }
   if (InsertPoint == 0 || fullWidthLast(InsertPoint)) item->SetSameAsPrev(false);
@@ -373,6 +374,7 @@ void TZVRTFImport::InsertItem(QString aText, std::unique_ptr<TCustomZVItemInfo> 
     LastMarkerIndex = InsertPoint;
     LastMarkerData = &target;
   }
+  NoteMarkInserted(item, target, InsertPoint);
   ++InsertPoint;
 }
 
@@ -649,80 +651,140 @@ void TZVRTFImport::HeaderFooter(TZVRTFHeaderFooterType aType, bool aStarting, bo
 
 // ---- notes ----
 
+void TZVRTFImport::InsertNoteMark(TZVRTFPosition aPos) {
+  const int para = GetParaNoForPosition(aPos);
+  if (NoteCharTextStyleNo < 0) NoteCharTextStyleNo = GetTextStyleNo(true, para);
+  auto mark = std::make_unique<TZVNoteReferenceItemInfo>(CurrentZVData, NoteCharTextStyleNo);
+  NoteCharTextStyleNo = -1;
+  mark->ParaNo = para;
+  InsertLabelItem(std::move(mark), aPos);
+}
+
+QString TZVRTFImport::TakeNoteMarkFromText() {
+  TCustomZVData& doc = *CurrentZVData;
+  const bool target = &doc == ZVData;
+  if (target && FirstTime) return {};
+  const int last = target ? InsertPoint - 1 : doc.ItemCount() - 1;
+  if (last < 0 || last >= doc.ItemCount()) return {};
+  TCustomZVItemInfo* item = doc.GetItem(last);
+  if (item->StyleNo < 0 || item->ItemText.isEmpty()) return {};
+  const QString mark = item->ItemText.right(1);
+  item->ItemText.chop(1);
+  NoteCharTextStyleNo = item->StyleNo;
+  if (item->ItemText.isEmpty()) {
+    // The mark takes the place of the text it emptied.
+    auto ref = std::make_unique<TZVNoteReferenceItemInfo>(&doc, NoteCharTextStyleNo);
+    NoteCharTextStyleNo = -1;
+    ref->ParaNo = item->ParaNo;
+    ref->ItemOptions = item->ItemOptions;
+    ref->Hidden = R.RTFState().CharProps().Hidden;
+    ReplaceItem(doc, last, std::move(ref));
+    LastNoteRefIndex = last;
+    LastNoteRefData = &doc;
+  }
+  return mark;
+}
+
+TCustomZVItemInfo* TZVRTFImport::ReplaceItem(TCustomZVData& aData, int aAt, std::unique_ptr<TCustomZVItemInfo> aItem) {
+  QString cpName, cpTag;
+  bool cpRaise = false;
+  const TZVCPInfo* cp = aData.GetItem(aAt)->Checkpoint;
+  const bool hasCp = cp != nullptr;
+  if (hasCp) {
+    cpName = cp->Name;
+    cpTag = cp->Tag;
+    cpRaise = cp->RaiseEvent;
+  }
+  aData.DeleteItems(aAt, 1);
+  aItem->BeforeLoading(TZVLoadFormat::zvlfRTF);
+  TCustomZVItemInfo* raw = aItem.release();
+  QString text;
+  bool fullReformat = false;
+  int listNo = -1;
+  int at = aAt;
+  if (!aData.InsertFirstZVFItem(at, text, raw, false, fullReformat, listNo)) {
+    delete raw;
+    throw vlx::rtl::EAbort(QStringLiteral("Operation aborted"));
+  }
+  if (hasCp) aData.SetCheckpointInfo(aAt, cpTag, cpName, cpRaise);
+  return raw;
+}
+
+int TZVRTFImport::NoteIndex(const TNoteContext& aNote) {
+  const TCustomZVData& d = *aNote.PrevZVData;
+  if (aNote.NoteIndex >= 0 && aNote.NoteIndex < d.ItemCount() && d.GetItem(aNote.NoteIndex) == aNote.Note)
+    return aNote.NoteIndex;
+  return d.GetItemNo(aNote.Note);
+}
+
+void TZVRTFImport::StartNote(TZVRTFPosition aPos) {
+  // The mark just inserted into this document becomes the note; without one the note gets a
+  // literal mark (the last character of the text before it) or an automatic one.
+  if (LastNoteRefData != CurrentZVData) LastNoteRefIndex = -1;
+  QString literal;
+  if (LastNoteRefIndex < 0) {
+    literal = TakeNoteMarkFromText();
+    if (LastNoteRefIndex < 0) InsertNoteMark(aPos);
+  }
+  TCustomZVData& doc = *CurrentZVData;
+  const int at = LastNoteRefIndex;
+  auto* mark = at >= 0 && at < doc.ItemCount() ? dynamic_cast<TZVNoteReferenceItemInfo*>(doc.GetItem(at)) : nullptr;
+  if (!mark) throw EZediVeruError(QStringLiteral("Invalid class typecast"));
+  auto footnote = std::make_unique<TZVFootnoteItemInfo>(&doc, 0, 1, false);
+  footnote->Assign(*mark);
+  if (!literal.isEmpty()) footnote->FormatString = literal;
+  footnote->Tag = mark->Tag;
+  auto* note = static_cast<TCustomZVNoteItemInfo*>(ReplaceItem(doc, at, std::move(footnote)));
+  Notes.push_back({&doc, note, at, RTFParaStyleTemplate, ParaStyleTemplate, CurrentRow, CurrentCol, LastMarkerIndex,
+                   LastMarkerData, Tables.size()});
+  LastMarkerIndex = CurrentRow = CurrentCol = -1;
+  LastNoteRefIndex = -1;
+  CurrentZVData = &note->Document();
+}
+
+void TZVRTFImport::MakeEndnote() {
+  if (Notes.empty()) return;
+  TNoteContext& n = Notes.back();
+  if (CurrentZVData != &n.Note->Document() || !dynamic_cast<TZVFootnoteItemInfo*>(n.Note)) return;
+  const int at = NoteIndex(n);
+  if (at < 0) return;
+  auto endnote = std::make_unique<TZVEndnoteItemInfo>(n.PrevZVData, 0, 1, false);
+  // The content read so far, then the footnote's own properties.
+  endnote->Document().AppendFrom(n.Note->Document());
+  endnote->TZVSeqItemInfo::Assign(*n.Note);
+  endnote->Tag = n.Note->Tag;
+  endnote->SeqName = QStringLiteral("@endnote@");
+  n.Note = static_cast<TCustomZVNoteItemInfo*>(ReplaceItem(*n.PrevZVData, at, std::move(endnote)));
+  n.NoteIndex = at;
+  CurrentZVData = &n.Note->Document();
+  LastNoteRefIndex = -1;
+}
+
+void TZVRTFImport::EndNote() {
+  if (Notes.empty()) return;
+  // Tables the note leaves open end with it.
+  while (Tables.size() > Notes.back().TableCount) EndTable(TZVRTFTableEventKind::zvf_tbl_TableForcedEnd);
+  const TNoteContext n = Notes.back();
+  Notes.pop_back();
+  n.Note->Document().MassSimpleConcateAll();
+  CurrentZVData = n.PrevZVData;
+  RTFParaStyleTemplate = n.RTFParaStyleTemplate;
+  ParaStyleTemplate = n.ParaStyleTemplate;
+  CurrentRow = n.ParentRow;
+  CurrentCol = n.ParentCol;
+  LastMarkerIndex = n.LastMarkerIndex;
+  LastMarkerData = n.LastMarkerData;
+  LastNoteRefIndex = -1;
+  if (const int at = NoteIndex(n); at >= 0) CurrentZVData->AfterReadNote(at);
+}
+
 void TZVRTFImport::Note(TZVRTFNoteEventType aWhat, TZVRTFPosition aPos) {
   aPos = Rule(aPos);
   switch (aWhat) {
-    case TZVRTFNoteEventType::rtf_ne_Character:
-      if (!Notes.empty() && CurrentZVData == &Notes.back().Note->Document()) {
-        // The mark inside the note shows the note's number.
-        const int para = GetParaNoForPosition(aPos);
-        auto mark = std::make_unique<TZVNoteReferenceItemInfo>(CurrentZVData, GetTextStyleNo(true, para));
-        mark->ParaNo = para;
-        InsertLabelItem(std::move(mark), aPos);
-      } else {
-        PendingMarkStyle = GetTextStyleNo(true, GetParaNoForPosition(aPos));
-      }
-      break;
-    case TZVRTFNoteEventType::rtf_ne_Start: {
-      QString literal;
-      int style = PendingMarkStyle;
-      if (style < 0) {
-        // A literal mark: the last character of the text before the note.
-        const int last = CurrentZVData == ZVData ? InsertPoint - 1 : CurrentZVData->ItemCount() - 1;
-        if (last >= 0 && !(CurrentZVData == ZVData && FirstTime)) {
-          TCustomZVItemInfo* item = CurrentZVData->GetItem(last);
-          if (item->StyleNo >= 0 && !item->ItemText.isEmpty()) {
-            literal = item->ItemText.right(1);
-            item->ItemText.chop(1);
-            style = item->StyleNo;
-          }
-        }
-        if (style < 0) style = GetTextStyleNo(true, GetParaNoForPosition(aPos));
-      }
-      PendingMarkStyle = -1;
-      const TZVRTFPosition pos = aPos == TZVRTFPosition::rtf_ts_NewPara ? aPos : TZVRTFPosition::rtf_ts_ContinuePara;
-      const int para = GetParaNoForPosition(pos);
-      auto note = std::make_unique<TZVFootnoteItemInfo>(CurrentZVData, style, 1, false);
-      note->ParaNo = para;
-      if (!literal.isEmpty()) note->FormatString = literal;
-      TCustomZVNoteItemInfo* raw = note.get();
-      InsertLabelItem(std::move(note), pos);
-      Notes.push_back({CurrentZVData, raw, RTFParaStyleTemplate, ParaStyleTemplate});
-      CurrentZVData = &raw->Document();
-      break;
-    }
-    case TZVRTFNoteEventType::rtf_ne_EndNote: {
-      if (Notes.empty() || CurrentZVData != &Notes.back().Note->Document()) break;
-      TNoteContext& n = Notes.back();
-      TCustomZVData& parent = *n.PrevZVData;
-      const int at = parent.GetItemNo(n.Note);
-      if (at < 0 || n.Note->Document().ItemCount() > 0) break;
-      auto endnote = std::make_unique<TZVEndnoteItemInfo>(&parent, n.Note->AssociatedTextStyleNo(), 1, false);
-      endnote->ParaNo = n.Note->ParaNo;
-      endnote->ItemOptions = n.Note->ItemOptions;
-      endnote->FormatString = n.Note->FormatString;
-      endnote->Tag = n.Note->Tag;
-      endnote->SeqName = QStringLiteral("@endnote@");
-      TCustomZVNoteItemInfo* raw = endnote.get();
-      parent.DeleteItems(at, 1);
-      QString text;
-      TCustomZVItemInfo* item = endnote.release();
-      bool full = false;
-      int listNo = -1;
-      int index = at;
-      parent.InsertFirstZVFItem(index, text, item, false, full, listNo);
-      n.Note = raw;
-      CurrentZVData = &raw->Document();
-      break;
-    }
-    case TZVRTFNoteEventType::rtf_ne_End:
-      if (Notes.empty()) break;
-      CurrentZVData->MassSimpleConcateAll();
-      CurrentZVData = Notes.back().PrevZVData;
-      RTFParaStyleTemplate = Notes.back().RTFParaStyleTemplate;
-      ParaStyleTemplate = Notes.back().ParaStyleTemplate;
-      Notes.pop_back();
-      break;
+    case TZVRTFNoteEventType::rtf_ne_Character: InsertNoteMark(aPos); break;
+    case TZVRTFNoteEventType::rtf_ne_Start: StartNote(aPos); break;
+    case TZVRTFNoteEventType::rtf_ne_EndNote: MakeEndnote(); break;
+    case TZVRTFNoteEventType::rtf_ne_End: EndNote(); break;
   }
 }
 

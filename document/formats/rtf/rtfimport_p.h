@@ -65,6 +65,18 @@ class TZVRTFImport {
     bool RowFinished = false, IsLastRow = false, Hidden = true, PageBreakBefore = false;
     int WidestRow = 0;
   };
+  // A note being read: the document to return to, the note item and its index there, the reading
+  // state set aside and the number of tables open when the note started.
+  struct TNoteContext {
+    TCustomZVData* PrevZVData = nullptr;
+    TCustomZVNoteItemInfo* Note = nullptr;
+    int NoteIndex = -1;
+    TZVStyleTemplate* RTFParaStyleTemplate = nullptr;
+    TZVStyleTemplate* ParaStyleTemplate = nullptr;
+    int ParentRow = -1, ParentCol = -1, LastMarkerIndex = -1;
+    TCustomZVData* LastMarkerData = nullptr;
+    std::size_t TableCount = 0;
+  };
   static constexpr int MaxTableRows = 10000;
   static constexpr int MaxTableColumns = 1000;
   // The grid of one table stays within these, so that the work follows the input: rows times
@@ -79,6 +91,9 @@ class TZVRTFImport {
   void FillTextStyle(TCustomZVFontInfo& aStyle, const TZVRTFCharProperties& aProps, int aParaNo);
   void InitNewTextStyle(TFontInfo& aStyle, bool aInHyperlink, int aParaNo, bool aForNote);
   int GetTextStyleNo(bool aForNote, int aParaNo);
+  // The outline level of paragraph properties read under style sheet entry aEntry: their own,
+  // else for an entry named "heading 1" to "heading 9" without one of its own, that number.
+  int OutlineLevelOf(const TZVRTFParaProperties& aProps, int aEntry) const;
   void FillParaStyle(TCustomZVParaInfo& aStyle, const TZVRTFParaProperties& aProps);
   void InitNewParaStyle(TParaInfo& aStyle);
   int GetParaStyleNo();
@@ -131,6 +146,22 @@ class TZVRTFImport {
   void HeaderFooter(TZVRTFHeaderFooterType aType, bool aStarting, bool& aSupported);
   void InsertLabelItem(std::unique_ptr<TCustomZVItemInfo> aItem, TZVRTFPosition aPos);
   void Note(TZVRTFNoteEventType aWhat, TZVRTFPosition aPos);
+  // notes
+  void InsertNoteMark(TZVRTFPosition aPos);
+  // Only a mark that is the last item inserted can become a note.
+  void NoteMarkInserted(const TCustomZVItemInfo* aItem, TCustomZVData& aData, int aIndex) {
+    LastNoteRefIndex = aItem->StyleNo == zvsNoteReference ? aIndex : -1;
+    LastNoteRefData = &aData;
+  }
+  // A literal mark: the last character of the text before the note, taken from that text; the
+  // mark item takes the place of a text item left empty. Empty when there is no such text.
+  QString TakeNoteMarkFromText();
+  void StartNote(TZVRTFPosition aPos);
+  void MakeEndnote();
+  void EndNote();
+  // Puts aItem in the place of item aAt of aData; a checkpoint there stays.
+  TCustomZVItemInfo* ReplaceItem(TCustomZVData& aData, int aAt, std::unique_ptr<TCustomZVItemInfo> aItem);
+  static int NoteIndex(const TNoteContext& aNote);
   // tables
   void StartTable();
   void EndCell();
@@ -147,8 +178,11 @@ class TZVRTFImport {
   void ApplyCellProperties(TTableContext& aContext, TZVTableCellData& aCell, const TZVRTFCellProperties& aProps,
                            const TZVRTFRowProperties& aRow, int aLeftIndex, int aRightIndex);
   int GetCellTextStyleNo(int aParaNo);
-  // Moves every item of aSource to the end of aTarget; tables among them learn their new document.
+  // Moves every item of aSource to the end of aTarget; tables, notes and labels among them learn
+  // their new document.
   static void MoveItems(TCustomZVData& aSource, TCustomZVData& aTarget);
+  // The content of a row that never ended follows its table as if read there.
+  void InsertUnfinishedRow(TCustomZVData& aContent);
   std::unique_ptr<TZVSubData> NewScratchCell();
   // lists
   // Inserts the list marker of the paragraph about to start; true when it did.
@@ -206,16 +240,13 @@ class TZVRTFImport {
   std::array<std::optional<std::vector<int>>, 7> ListTableMaps97;
   // List styles before the last conversion of the list table; only later ones are completed.
   int ListStylesCountBefore = 0;
-  // Notes being read: the document to return to and the note item (in that document's items).
-  struct TNoteContext {
-    TCustomZVData* PrevZVData = nullptr;
-    TCustomZVNoteItemInfo* Note = nullptr;
-    TZVStyleTemplate* RTFParaStyleTemplate = nullptr;
-    TZVStyleTemplate* ParaStyleTemplate = nullptr;
-  };
+  // Notes being read.
   std::vector<TNoteContext> Notes;
-  // A mark (\chftn) of the main text waits for its note: its text style, -1 when none.
-  int PendingMarkStyle = -1;
+  // The note mark just inserted (its index in LastNoteRefData), -1 when the last item was another;
+  // the text style of the next mark, -1 when not chosen.
+  int LastNoteRefIndex = -1;
+  TCustomZVData* LastNoteRefData = nullptr;
+  int NoteCharTextStyleNo = -1;
   bool ListsFromOverrides = false;
   // The style sheet as style templates: the map exists (MapsStyleTemplates) only when the handler
   // is assigned; per entry the index of its template, -1 for none. While inserting, the templates

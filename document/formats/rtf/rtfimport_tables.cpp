@@ -33,11 +33,38 @@ void TZVRTFImport::MoveItems(TCustomZVData& aSource, TCustomZVData& aTarget) {
   }
   const int first = aTarget.ItemCount();
   aTarget.DrainFrom(&aSource);
-  for (int i = first; i < aTarget.ItemCount(); ++i)
-    if (auto* table = dynamic_cast<TZVTableItemInfo*>(aTarget.GetItem(i))) {
+  for (int i = first; i < aTarget.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = aTarget.GetItem(i);
+    if (auto* table = dynamic_cast<TZVTableItemInfo*>(item)) {
       QString text;
       table->Inserting(&aTarget, text, true);
+    } else if (auto* label = dynamic_cast<TZVLabelItemInfo*>(item)) {
+      label->SetParentZVData(&aTarget);
     }
+  }
+}
+
+void TZVRTFImport::InsertUnfinishedRow(TCustomZVData& aContent) {
+  std::vector<std::unique_ptr<TCustomZVItemInfo>> items;
+  items.reserve(static_cast<std::size_t>(aContent.ItemCount()));
+  while (aContent.ItemCount() > 0) items.push_back(aContent.ExtractItem(aContent.ItemCount() - 1));
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    std::unique_ptr<TCustomZVItemInfo>& item = *it;
+    if (TZVCPInfo* cp = item->Checkpoint) {
+      item->Checkpoint = nullptr;
+      BookmarkName = cp->Name;
+      delete cp;
+    }
+    // The item keeps what it was read with.
+    auto* nonText = dynamic_cast<TZVNonTextItemInfo*>(item.get());
+    const bool hidden = nonText && nonText->Hidden, protect = nonText && nonText->DeleteProtect;
+    const QString text = item->ItemText;
+    InsertItem(text, std::move(item), TZVRTFPosition::rtf_ts_NewPara);
+    if (nonText) {
+      nonText->Hidden = hidden;
+      nonText->DeleteProtect = protect;
+    }
+  }
 }
 
 std::unique_ptr<TZVSubData> TZVRTFImport::NewScratchCell() { return std::make_unique<TZVSubData>(ZVData, nullptr); }
@@ -654,14 +681,20 @@ bool TZVRTFImport::EndTable(TZVRTFTableEventKind aKind) {
   if (aKind == TZVRTFTableEventKind::zvf_tbl_TableLastRowEnd) {
     LastRowForNewTable = std::move(context->LastRow);
   } else if (contentAfterRow) {
-    // Content after the last row mark follows the table, without list markers.
+    // The content after the last row mark, every cell's in turn, follows the table without list
+    // markers.
+    TCustomZVData& rest = *context->LastRow.front();
+    for (std::size_t c = 1; c < context->LastRow.size(); ++c) MoveItems(*context->LastRow[c], rest);
     IgnoreLists = true;
-    TCustomZVData* rest = context->LastRow.front().get();
-    for (std::size_t c = 1; c < context->LastRow.size(); ++c) MoveItems(*context->LastRow[c], *rest);
-    MoveItems(*rest, *CurrentZVData);
-    if (CurrentZVData == ZVData) InsertPoint = ZVData->ItemCount();
+    try {
+      InsertUnfinishedRow(rest);
+    } catch (...) {
+      IgnoreLists = false;
+      LastMarkerIndex = LastNoteRefIndex = -1;
+      throw;
+    }
     IgnoreLists = false;
-    LastMarkerIndex = -1;
+    LastMarkerIndex = LastNoteRefIndex = -1;
   }
   BookmarkName = bookmark;
   PageBreak = savedPageBreak;
@@ -670,7 +703,9 @@ bool TZVRTFImport::EndTable(TZVRTFTableEventKind aKind) {
 }
 
 void TZVRTFImport::Table(TZVRTFTableEventKind aKind, bool& aProcessed) {
-  if (Tables.empty() && aKind != TZVRTFTableEventKind::zvf_tbl_TableStart) return;
+  // A note's content answers only to the tables opened inside it.
+  const std::size_t outside = Notes.empty() ? 0 : Notes.back().TableCount;
+  if (Tables.size() <= outside && aKind != TZVRTFTableEventKind::zvf_tbl_TableStart) return;
   switch (aKind) {
     case TZVRTFTableEventKind::zvf_tbl_TableStart: StartTable(); break;
     case TZVRTFTableEventKind::zvf_tbl_CellEnd: EndCell(); break;

@@ -245,6 +245,21 @@ TEST(Docconv, ReadsRtfWithTheProgramsSettings) {
   EXPECT_TRUE(run.Error.contains(QStringLiteral("rtf_ec_UnmatchedBrace"))) << run.Error.toStdString();
 }
 
+TEST(Docconv, ReadsRtfNotesOnlyWithWinHelp) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("notes.rtf")), out = dir.filePath(QStringLiteral("notes.txt"));
+  QFile file(in);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\\rtf1 a\\chftn{\\footnote\\chftn  note}b}");
+  file.close();
+  TRun run = Docconv({in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_EQ(TextOutput(out), QStringLiteral("ab"));
+  run = Docconv({QStringLiteral("--winhelp"), in, out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
+  EXPECT_EQ(TextOutput(out), QStringLiteral("a [1 note]b"));
+}
+
 TEST(DocconvOffice, ListsTheConvertersAndImportsThroughOne) {
   vlx::testing::TStubSoffice stub;
   TRun run = Docconv({QStringLiteral("--list-converters")});

@@ -68,7 +68,7 @@ TEST(RtfImportNotes, MarksAndNotes) {
       // The automatic mark is replaced by the note; the mark inside the note stays a reference.
       {"{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}b}", "afootnote(:^ one)b"},
       // A mark that no note follows stays a mark.
-      {"{\\rtf1 a\\chftn b}", "a^ b"},
+      {"{\\rtf1 a\\chftn b}", "a^b"},
       // A literal mark: the last character of the text before the note.
       {"{\\rtf1 x*{\\footnote literal}y}", "xfootnote(*:literal)y"},
       {"{\\rtf1 {\\b x}{\\i *}{\\footnote n}}", "xfootnote(*:n)"},
@@ -142,7 +142,7 @@ TEST(RtfImportNotes, TheEditorIsToldOfEachNoteRead) {
   TNoteHost host;
   d.Data.SetEditorHost(&host);
   ASSERT_EQ(d.Read("{\\rtf1 a\\chftn{\\footnote one}b\\trowd\\cellx1000\\intbl c*{\\footnote two}\\cell\\row"
-                   "\\pard d{\\footnote\\ftnalt three}}"),
+                   "\\pard d\\chftn{\\footnote\\ftnalt three}}"),
             TZVRTFErrorCode::rtf_ec_OK);
   EXPECT_EQ(host.Read, (QStringList{QStringLiteral("footnote(:one)"), QStringLiteral("footnote(*:two)"),
                                     QStringLiteral("endnote(:three)")}));
@@ -189,7 +189,7 @@ TEST(RtfImportNotes, TablesAndNotesStayApart) {
   auto* table = dynamic_cast<TZVTableItemInfo*>(d.Data.GetItem(0));
   ASSERT_NE(table, nullptr);
   TZVTableCellData* cell = table->Cells(0, 1);
-  ASSERT_EQ(Describe(*cell), QStringLiteral("bfootnote(:^ x)"));
+  ASSERT_EQ(Describe(*cell), QStringLiteral("bfootnote(:^x)"));
   auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(cell->GetItem(1));
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->IndexInDocumentList(), 0);

@@ -52,7 +52,7 @@ TEST(RtfImportRows, AnUnfinishedRowsContentFollowsTheTable) {
       // In a cell of an outer table the content stays in that cell.
       {"{\\rtf1\\trowd\\cellx3000\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
        "y\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}\\itap2 z\\itap1\\cell\\row}",
-       "[[x]/[y]/z]"},
+       "[[x,y]/z]"},
   };
   for (const auto& c : cases) {
     TDoc d;
