@@ -135,6 +135,19 @@ int TZVRTFImport::GetTextStyleNo(bool aForNote, int aParaNo) {
   return 0;
 }
 
+int TZVRTFImport::OutlineLevelOf(const TZVRTFParaProperties& aProps, int aEntry) const {
+  if (aProps.OutlineLevel != 0) return aProps.OutlineLevel;
+  const TZVRTFStyleSheet& sheet = R.StyleSheet();
+  if (!sheet.Valid(aEntry)) return 0;
+  const TZVRTFStyleSheetEntry& e = sheet.Get(aEntry);
+  if (e.StyleType != TZVRTFStyleSheetType::rtf_sst_Par || e.ParaProps.OutlineLevel != 0) return 0;
+  // "heading 1" to "heading 9", as word processors name them, in any case.
+  const QString& name = e.Name;
+  if (name.size() != 9 || !name.startsWith(QLatin1String("heading "), Qt::CaseInsensitive)) return 0;
+  const QChar digit = name[8];
+  return digit >= u'1' && digit <= u'9' ? digit.unicode() - u'0' : 0;
+}
+
 void TZVRTFImport::FillParaStyle(TCustomZVParaInfo& s, const TZVRTFParaProperties& p) {
   s.SetAlignment(ModelAlignment(p.Alignment));
   s.SetLastLineAlignment(p.Alignment == TZVRTFAlignment::rtf_al_Distribute ? TZVLastLineAlignment::zvllaJustify
@@ -170,7 +183,7 @@ void TZVRTFImport::FillParaStyle(TCustomZVParaInfo& s, const TZVRTFParaPropertie
   s.SetRightIndent(right);
   s.SetSpaceBefore(spaceBefore);
   s.SetSpaceAfter(spaceAfter);
-  s.SetOutlineLevel(p.OutlineLevel);
+  s.SetOutlineLevel(OutlineLevelOf(p, p.StyleSheetIndex));
   if (CurrentZVData->GetBiDiMode() != TZVBiDiMode::zvbdUnspecified) s.SetBiDiMode(static_cast<TZVBiDiMode>(p.BiDiMode));
   if (p.LineSpacingMulti) {
     s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
@@ -444,7 +457,7 @@ int TZVRTFImport::FindClosestParaStyle() {
     score += ValueSimilarityWeight(p.FirstIndentTw, tw(s.FirstIndent()), 66);
     score += ValueSimilarityWeight(before, tw(s.SpaceBefore()), 66);
     score += ValueSimilarityWeight(after, tw(s.SpaceAfter()), 66);
-    if (s.OutlineLevel() == p.OutlineLevel) score += 50000;
+    if (s.OutlineLevel() == OutlineLevelOf(p, p.StyleSheetIndex)) score += 50000;
     score += ColorSimilarityWeight(s.Background().Color(), p.Color, 10000, 50000);
     if (s.Options().Contains(TZVParaOption::zvpaoKeepLinesTogether) == keepLines) score += 500;
     if (s.Options().Contains(TZVParaOption::zvpaoKeepWithNext) == keepNext) score += 500;
@@ -547,6 +560,7 @@ void TZVRTFImport::BuildStyleTemplates(TZVStyleTemplateCollection& aCollection, 
     t.SetKind(text ? K::zvstkText : linked ? K::zvstkParaText : K::zvstkPara);
     FillTextStyle(t.TextStyle(), e.CharProps, -1);
     FillParaStyle(t.ParaStyle(), e.ParaProps);
+    t.ParaStyle().SetOutlineLevel(OutlineLevelOf(e.ParaProps, i));
   }
   for (int i = 0; i < sheet.Count(); ++i) {
     const TZVRTFStyleSheetEntry& e = sheet.Get(i);

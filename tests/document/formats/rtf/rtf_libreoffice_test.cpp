@@ -1,20 +1,25 @@
 // LibreOffice opens the RTF we write: each document below, converted headless to text, gives our
-// text. Skips without soffice.
+// text; and the RTF LibreOffice writes of a Word document reads with its headings' levels. Skips
+// without soffice.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "document/formats/rtf/rtfformat.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/rtf/rtfimportdoc.h"
 #include "tests/support/programs.h"
 #include "tests/support/soffice_text.h"
 
@@ -136,6 +141,32 @@ TEST(RtfInLibreOffice, OpensWithOurText) {
       EXPECT_TRUE(content.contains(expected)) << c.Name.toStdString() << ": " << expected.toStdString() << " in\n"
                                               << content.toStdString();
   }
+}
+
+// Its style sheet names the headings "Heading 1" and "Heading 2" and gives no outline levels.
+TEST(RtfFromLibreOffice, AWordDocumentsHeadingsKeepTheirLevels) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("rtf"),
+                          QStringLiteral("--outdir"), out, QStringLiteral(VLX_WORD_FIXTURE)});
+  ASSERT_TRUE(process.waitForFinished(300000)) << "soffice did not finish";
+  QFile rtf(out + QStringLiteral("/book.rtf"));
+  ASSERT_TRUE(rtf.open(QIODevice::ReadOnly)) << process.readAll().toStdString();
+  vlx::testing::TRtfImportDoc d;
+  ASSERT_EQ(RTFErrorCodeName(d.Read(rtf.readAll())), QStringLiteral("rtf_ec_OK"));
+  QStringList levels;
+  for (int i = 0; i < d.Data.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = d.Data.GetItem(i);
+    if (item->StyleNo >= 0 && !item->SameAsPrev() && !item->ItemText.trimmed().isEmpty())
+      levels << item->ItemText.trimmed() + u'=' + QString::number(d.Sheet.ParaStyles()[item->ParaNo].OutlineLevel());
+  }
+  EXPECT_EQ(levels.join(u' '), QStringLiteral("Text before the headings.=0 Alpha=1 Text of alpha.=0 Beta=2 "
+                                               "Text of beta.=0 Gamma=1 Text of gamma.=0"));
 }
 
 }  // namespace

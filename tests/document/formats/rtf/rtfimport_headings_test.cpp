@@ -32,11 +32,17 @@ QString HeadingLevels(TDoc& aDoc) {
 }
 
 TEST(RtfImportHeadings, TheStyleNameGivesTheLevel) {
+  // Without style templates the style sheet is not read; the closest style search has only the
+  // document's own styles to choose from.
   const struct {
     TZVReaderStyleMode Mode;
     bool Templates;
-  } modes[] = {{TZVReaderStyleMode::zvrsAddIfNeeded, true}, {TZVReaderStyleMode::zvrsAddIfNeeded, false},
-               {TZVReaderStyleMode::zvrsUseClosest, false}};
+    const char* Levels;
+  } modes[] = {
+      {TZVReaderStyleMode::zvrsAddIfNeeded, true, "A=1 B=2 C=0 D=0 E=0 F=0 G=5 H=10 I=0 J=0"},
+      {TZVReaderStyleMode::zvrsAddIfNeeded, false, "A=0 B=0 C=0 D=0 E=0 F=0 G=5 H=10 I=0 J=0"},
+      {TZVReaderStyleMode::zvrsUseClosest, false, "A=0 B=0 C=0 D=0 E=0 F=0 G=0 H=0 I=0 J=0"},
+  };
   for (const auto& m : modes) {
     TDoc d;
     d.Data.RootProperties()->UseStyleTemplates = m.Templates;
@@ -45,12 +51,7 @@ TEST(RtfImportHeadings, TheStyleNameGivesTheLevel) {
         "\\pard\\s1 A\\par\\pard\\s2 B\\par\\pard\\s3 C\\par\\pard\\s4 D\\par\\pard\\s5 E\\par\\pard\\s6 F\\par"
         "\\pard\\s1\\outlinelevel4 G\\par\\pard\\s2\\outlinelevel9 H\\par\\pard{\\cs7 I}\\par\\pard J\\par}";
     ASSERT_EQ(d.Read(QByteArray(HeadingSheet) + body), TZVRTFErrorCode::rtf_ec_OK);
-    // The closest style search has only the style sheet's own styles to choose from.
-    if (m.Mode == TZVReaderStyleMode::zvrsUseClosest) {
-      EXPECT_EQ(HeadingLevels(d), QStringLiteral("A=0 B=0 C=0 D=0 E=0 F=0 G=0 H=0 I=0 J=0"));
-      continue;
-    }
-    EXPECT_EQ(HeadingLevels(d), QStringLiteral("A=1 B=2 C=0 D=0 E=0 F=0 G=5 H=10 I=0 J=0")) << m.Templates;
+    EXPECT_EQ(HeadingLevels(d), QString::fromUtf8(m.Levels)) << m.Templates << static_cast<int>(m.Mode);
   }
 }
 
