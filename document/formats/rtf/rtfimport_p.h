@@ -150,7 +150,7 @@ class TZVRTFImport {
   void InsertNoteMark(TZVRTFPosition aPos);
   // Only a mark that is the last item inserted can become a note.
   void NoteMarkInserted(const TCustomZVItemInfo* aItem, TCustomZVData& aData, int aIndex) {
-    LastNoteRefIndex = aItem->StyleNo == zvsNoteReference ? aIndex : -1;
+    LastNoteRefIndex = dynamic_cast<const TZVNoteReferenceItemInfo*>(aItem) ? aIndex : -1;
     LastNoteRefData = &aData;
   }
   // A literal mark: the last character of the text before the note, taken from that text; the
