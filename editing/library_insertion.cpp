@@ -393,8 +393,12 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
     if (ext == u"zvf") {
       done = bytes && InsertZVFAtCaret(*anEditor, *bytes);
     } else if (ext == u"rtf") {
-      vlx::rtl::TBytesStream in(bytes.value_or(QByteArray()));
-      done = bytes && static_cast<TCustomZediVeruEdit*>(anEditor)->InsertRTF(in);
+      // As with HTML, a linked file's pictures load from its folder; included content has none.
+      if (!bytes) return false;
+      vlx::rtl::TBytesStream in(*bytes);
+      auto& edit = *static_cast<TCustomZediVeruEdit*>(anEditor);
+      done = source == data::lisExternalFile ? InsertRTFFileAtCaret(edit, in, QFileInfo(path).absolutePath())
+                                             : edit.InsertRTF(in);
     } else if (IsHtmlExtension(ext)) {
       // A linked file keeps its folder as the base path of its pictures; included content has none.
       if (!bytes) return false;

@@ -441,12 +441,21 @@ TEST_F(ProjectItems, InsertFileReadsLinkedPicturesOfAnRtfFromItsFolderOnly) {
             "{\\field{\\*\\fldinst INCLUDEPICTURE \"" +
             FDir.filePath(U("outside.png")).toUtf8() + "\"}{\\fldrslt }} after\\par}");
   rtf.close();
+  const auto pictureSizes = [&] {
+    QStringList sizes;
+    for (int i = 0; i < Data().ItemCount(); ++i)
+      if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i)))
+        sizes << QStringLiteral("%1x%2").arg(picture->Image()->Width()).arg(picture->Image()->Height());
+    return sizes;
+  };
   EXPECT_TRUE(InsertFile(FControl, rtf.fileName()));
-  QStringList sizes;
-  for (int i = 0; i < Data().ItemCount(); ++i)
-    if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i)))
-      sizes << QStringLiteral("%1x%2").arg(picture->Image()->Width()).arg(picture->Image()->Height());
-  EXPECT_EQ(sizes, QStringList{U("5x3")});
+  EXPECT_EQ(pictureSizes(), QStringList{U("5x3")});
+  // A library item linking the file reads it the same way.
+  FControl->RVData().Clear();
+  const QString linked = NewLibraryItem(vlx::data::likDocument, vlx::data::lisExternalFile, U("linked"), U("rtf"));
+  VlxLibraryItems->SetItemUrlFile(linked, rtf.fileName());
+  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, linked, false));
+  EXPECT_EQ(pictureSizes(), QStringList{U("5x3")});
   // The reader's base path is the editor's again afterwards: RTF from a stream loads no file.
   FControl->RVData().Clear();
   vlx::rtl::TBytesStream stream(QByteArray("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"") +
