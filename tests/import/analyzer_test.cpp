@@ -174,6 +174,27 @@ TEST_F(AnalyzerTest, OnlyNormalTopicsAreWalkedAndProgressFollowsEveryTopic) {
   EXPECT_EQ(analyzer.Reporters().size(), 1u);
 }
 
+TEST_F(AnalyzerTest, OnlyTheRootThenAnEmptyBody) {
+  TVlxAnalyzer analyzer;
+  TRecorder recorder(&analyzer);
+  recorder.SaveBack = true;
+  QList<QPair<int, int>> progress;
+  analyzer.FOnProgress = [&](TVlxAnalyzer&, int aPos, int aMax) { progress << qMakePair(aPos, aMax); };
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_EQ(progress, (QList<QPair<int, int>>{{0, 0}}));
+  EXPECT_EQ(recorder.StartCount, 1);
+  EXPECT_TRUE(recorder.Wholes.isEmpty());
+  // A new topic's body is empty: the walk sees an empty document and asks the reporters once.
+  const QString nobody = Topic(U("N"), nullptr);
+  ASSERT_TRUE(data::VlxTopics->GetTopicContent(nobody).value_or(QByteArray()).isEmpty());
+  recorder.SaveAsked = 0;
+  ASSERT_TRUE(analyzer.Analyze());
+  EXPECT_EQ(recorder.Wholes, QStringList{nobody});
+  EXPECT_TRUE(recorder.Items.isEmpty());
+  EXPECT_EQ(recorder.SaveAsked, 1);
+  EXPECT_EQ(Body(nobody), QString());
+}
+
 TEST_F(AnalyzerTest, StoresBackOnceAndOnlyWhenAsked) {
   const QString a = Topic(U("A"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("a"), 0, 0); });
   const QString b = Topic(U("B"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("b"), 0, 0); });
@@ -210,6 +231,46 @@ TEST_F(AnalyzerTest, StoresBackOnceAndOnlyWhenAsked) {
   EXPECT_EQ(*data::VlxTopics->GetTopicContent(b), storedB);
   EXPECT_EQ(Body(b), U("b"));
   (void)bodyB;
+}
+
+// A link that carries an anchor gives a record of each kind; an empty text starting a paragraph
+// counts one paragraph and no character; a picture without item text is a use of nothing.
+TEST_F(AnalyzerTest, ALinkedAnchorAnEmptyParagraphAndAPictureWithoutItem) {
+  const QString two = Topic(U("Two"), nullptr);
+  const QString one = Topic(U("One"), [&](editing::TCustomZediVeruEdit& e) {
+    TCustomZVData& data = e.RVData();
+    data.AddNL(QString(), 0, 0);
+    data.AddNL(U("ab "), 0, 0);
+    e.Format();
+    editing::VlxEditor->MoveCarretToEnd(&e);
+    editing::InsertHyperLinkToTopicId(&e, U("link"), two);
+    data.SetCheckpointInfo(data.ItemCount() - 1, U("tag"), U("here"), false);
+    data.AddItem(QString(), std::make_unique<model::TZVGraphicItemInfo>(
+                                &data, editing::TVlxEditorHelper::MissingPicture(), model::TZVVAlign::zvvaBaseline));
+    data.GetItem(data.ItemCount() - 1)->SetSameAsPrev(true);
+  });
+  TVlxAnalyzer analyzer;
+  import::TVlxAnalyzerReporterLinks links(&analyzer);
+  import::TVlxAnalyzerReporterCounter counter(&analyzer);
+  import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
+  ASSERT_TRUE(analyzer.Analyze());
+  // The empty paragraph, its break, "ab ": the link starts at 0 + 2 + 3.
+  ASSERT_EQ(links.FLinks.size(), 1u);
+  EXPECT_EQ(links.FLinks[0].Caption, U("link"));
+  EXPECT_EQ(links.FLinks[0].LinearPos, 5);
+  EXPECT_EQ(links.FLinks[0].SelLength, 4);
+  ASSERT_EQ(links.FAnchors.size(), 1u);
+  EXPECT_EQ(links.FAnchors[0].Caption, U("here"));
+  EXPECT_EQ(links.FAnchors[0].TopicId, one);
+  EXPECT_EQ(links.FAnchors[0].LinearPos, 5);
+  EXPECT_EQ(counter.FParagraphCount, 2);
+  EXPECT_EQ(counter.FCharacterCount, 3 + 4);
+  EXPECT_EQ(counter.FLinkCount, 1);
+  EXPECT_EQ(counter.FAnchorCount, 1);
+  EXPECT_EQ(counter.FLibItemPictureCount, 1);
+  EXPECT_FALSE(items.FLibItemList.contains(QString()));
+  for (const import::TVlxAnalyzerReporterLibItemInfo& item : items.FLibItemList)
+    EXPECT_TRUE(item.UsedInPlaces.isEmpty()) << item.Caption.toStdString();
 }
 
 // The positions the reporters use are those of ItemPosToLinear at every offset of every item,
