@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "tests/support/isolated_home.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 
@@ -199,15 +199,13 @@ begin
 end.
 )";
 
+// The programs run with a home and settings of their own.
+const vlx::test::TIsolatedHome Home;
+
+// Each case works in a folder of its own.
 class AnalyserDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    FEnvironment = QProcessEnvironment::systemEnvironment();
-    FEnvironment.insert(U("HOME"), FDir.path());
-    FEnvironment.insert(U("XDG_CONFIG_HOME"), FDir.filePath(U("config")));
-    FEnvironment.insert(U("TMPDIR"), FDir.filePath(U("tmp")));
-    QDir().mkpath(FDir.filePath(U("config")));
-    QDir().mkpath(FDir.filePath(U("tmp")));
     // A 1 x 1 PNG.
     Write(U("logo.png"),
           QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c"
@@ -219,7 +217,7 @@ class AnalyserDriver : public ::testing::Test {
     file.write(aContent);
   }
   TProgramRun Run(const QString& aProgram, const QStringList& anArguments) {
-    return RunProgramIn(aProgram, anArguments, FDir.path(), FEnvironment, 300);
+    return RunProgramIn(aProgram, anArguments, FDir.path(), QProcessEnvironment::systemEnvironment(), 300);
   }
   // Runs the project script and keeps the ids it prints ("id|name|value").
   void MakeProject(const char* aScript) {
@@ -258,7 +256,6 @@ class AnalyserDriver : public ::testing::Test {
   }
 
   QTemporaryDir FDir;
-  QProcessEnvironment FEnvironment;
   QMap<QString, QString> FIds;
 };
 
