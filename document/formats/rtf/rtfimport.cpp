@@ -917,10 +917,12 @@ void TZVRTFImport::CreateListStyles97() {
   map.emplace();
   // Styles made by this conversion are used; of the earlier ones each is taken once.
   std::vector<bool> used(static_cast<std::size_t>(ListStylesCountBefore), false);
+  int firstUnused = 0;
   for (int i = 0; i < R.ListTable().Count(); ++i) {
     TZVRTFList97& list = R.ListTable().Get(i);
+    while (firstUnused < ListStylesCountBefore && used[static_cast<std::size_t>(firstUnused)]) ++firstUnused;
     int found = -1;
-    for (int s = 0; s < ListStylesCountBefore && found < 0; ++s)
+    for (int s = firstUnused; s < ListStylesCountBefore && found < 0; ++s)
       if (!used[static_cast<std::size_t>(s)] && ListMatches97(styles.ListAt(s), list)) found = s;
     if (found >= 0) {
       used[static_cast<std::size_t>(found)] = true;

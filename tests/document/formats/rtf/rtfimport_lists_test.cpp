@@ -47,6 +47,14 @@ QString ListParagraphs(TCustomZVData& aData) {
   return out.join(u';');
 }
 
+// Reads aRtf into aData (a second document over a test document's sheet) with the program's settings.
+TZVRTFErrorCode ReadWithProgramSettings(TZVRootData& aData, const QByteArray& aRtf) {
+  auto* props = static_cast<TZVRTFReaderProperties*>(aData.GetRTFProperties());
+  SetProgramRTFReadingSettings(*props);
+  vlx::rtl::TBytesStream in(aRtf);
+  return props->ReadFromStream(in, aData, false);
+}
+
 // The markers' texts as the document numbers them.
 QString MarkerTexts(TCustomZVData& aData, const TZVStyle& aStyle) {
   if (TZVMarkerList* list = aData.GetMarkers(false); list && list->Count() > 0)
@@ -95,10 +103,7 @@ TEST(RtfImportLists, ListStylesAreMatchedOncePerConversion) {
   EXPECT_EQ(ListParagraphs(d.Data), QStringLiteral("[0/0/1]a;[1/0/1]b"));
   EXPECT_EQ(d.Sheet.ListStyles().Count(), 2);
   TZVRootData second(&d.Sheet);
-  auto* props = static_cast<TZVRTFReaderProperties*>(second.GetRTFProperties());
-  SetProgramRTFReadingSettings(*props);
-  vlx::rtl::TBytesStream in(rtf);
-  ASSERT_EQ(props->ReadFromStream(in, second, false), TZVRTFErrorCode::rtf_ec_OK);
+  ASSERT_EQ(ReadWithProgramSettings(second, rtf), TZVRTFErrorCode::rtf_ec_OK);
   EXPECT_EQ(ListParagraphs(second), QStringLiteral("[0/0/1]a;[1/0/1]b"));
   EXPECT_EQ(d.Sheet.ListStyles().Count(), 2);
 }
@@ -195,10 +200,8 @@ TEST(RtfImportLists, MarkersCompletedFromTheirParagraphs) {
   // Read again into the same sheet: the level (now 1440/720, 16 points) no longer equals the RTF's
   // 720/360, so a new style is made; the one that existed is left alone.
   TZVRootData second(&d.Sheet);
-  auto* props = static_cast<TZVRTFReaderProperties*>(second.GetRTFProperties());
-  SetProgramRTFReadingSettings(*props);
-  vlx::rtl::TBytesStream in(QByteArray(rtf).replace("\\li1440\\fi-720", "\\li2160\\fi-360"));
-  ASSERT_EQ(props->ReadFromStream(in, second, false), TZVRTFErrorCode::rtf_ec_OK);
+  ASSERT_EQ(ReadWithProgramSettings(second, QByteArray(rtf).replace("\\li1440\\fi-720", "\\li2160\\fi-360")),
+            TZVRTFErrorCode::rtf_ec_OK);
   ASSERT_EQ(d.Sheet.ListStyles().Count(), 2);
   EXPECT_EQ(d.Sheet.GetAsTwips(d.Sheet.ListStyles().ListAt(0).Level(0).LeftIndent), 1440);
   EXPECT_EQ(d.Sheet.GetAsTwips(d.Sheet.ListStyles().ListAt(1).Level(0).LeftIndent), 2160);
