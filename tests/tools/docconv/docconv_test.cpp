@@ -248,10 +248,7 @@ TEST(Docconv, ReadsRtfWithTheProgramsSettings) {
 TEST(Docconv, ReadsRtfNotesOnlyWithWinHelp) {
   QTemporaryDir dir;
   const QString in = dir.filePath(QStringLiteral("notes.rtf")), out = dir.filePath(QStringLiteral("notes.txt"));
-  QFile file(in);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("{\\rtf1 a\\chftn{\\footnote\\chftn  note}b}");
-  file.close();
+  WriteAll(in, "{\\rtf1 a\\chftn{\\footnote\\chftn  note}b}");
   TRun run = Docconv({in, out});
   ASSERT_EQ(run.ExitCode, 0) << run.Error.toStdString();
   EXPECT_EQ(TextOutput(out), QStringLiteral("ab"));

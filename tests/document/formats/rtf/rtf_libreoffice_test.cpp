@@ -166,7 +166,7 @@ TEST(RtfFromLibreOffice, AWordDocumentsHeadingsKeepTheirLevels) {
       levels << item->ItemText.trimmed() + u'=' + QString::number(d.Sheet.ParaStyles()[item->ParaNo].OutlineLevel());
   }
   EXPECT_EQ(levels.join(u' '), QStringLiteral("Text before the headings.=0 Alpha=1 Text of alpha.=0 Beta=2 "
-                                               "Text of beta.=0 Gamma=1 Text of gamma.=0"));
+                                              "Text of beta.=0 Gamma=1 Text of gamma.=0"));
 }
 
 }  // namespace

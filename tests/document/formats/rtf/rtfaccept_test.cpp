@@ -124,6 +124,32 @@ void ExpectRoundTrip(TAcceptDoc& aRead, const char* aWhere) {
   EXPECT_EQ(b.Pictures, a.Pictures) << aWhere;
 }
 
+// The paragraph style of the first paragraph of the main text whose text holds aText.
+const TParaInfo* ParagraphWith(TAcceptDoc& aDoc, const QString& aText) {
+  int start = 0;
+  QString text;
+  for (int i = 0; i <= aDoc.Data.ItemCount(); ++i) {
+    TCustomZVItemInfo* item = i < aDoc.Data.ItemCount() ? aDoc.Data.GetItem(i) : nullptr;
+    if (!item || (!item->SameAsPrev() && i > 0)) {
+      if (text.contains(aText)) return &aDoc.Sheet.ParaStyles()[aDoc.Data.GetItem(start)->ParaNo];
+      start = i;
+      text.clear();
+    }
+    if (item && item->StyleNo >= 0) text += item->ItemText;
+  }
+  return nullptr;
+}
+
+// The outline levels of the two headings and of a paragraph of body text.
+QString Outline(TAcceptDoc& aDoc) {
+  QStringList levels;
+  for (const char* heading : {"Main heading", "Second heading", "Plain text with"}) {
+    const TParaInfo* p = ParagraphWith(aDoc, QString::fromUtf8(heading));
+    levels << (p ? QString::number(p->OutlineLevel()) : QStringLiteral("?"));
+  }
+  return levels.join(u' ');
+}
+
 TZVTableItemInfo* FirstTable(TCustomZVData& aData) {
   for (int i = 0; i < aData.ItemCount(); ++i)
     if (auto* t = dynamic_cast<TZVTableItemInfo*>(aData.GetItem(i))) return t;
@@ -143,6 +169,8 @@ TEST(RtfAccept, LibreOfficeDocument) {
   EXPECT_TRUE(c.Links.contains(QStringLiteral("https://example.com/page"))) << c.Links.join(u' ').toStdString();
   EXPECT_TRUE(c.Links.contains(QStringLiteral("#second"))) << c.Links.join(u' ').toStdString();
   EXPECT_EQ(c.Pictures, QStringList{QStringLiteral("7x5")});
+  // Its headings are levels by their styles' names.
+  EXPECT_EQ(Outline(d), QStringLiteral("1 2 0"));
   // The cells' double borders and the rows' zero padding.
   TZVTableItemInfo* table = FirstTable(d.Data);
   ASSERT_NE(table, nullptr);
@@ -163,6 +191,16 @@ TEST(RtfAccept, PandocDocument) {
   EXPECT_TRUE(c.Links.contains(QStringLiteral("https://example.com/page"))) << c.Links.join(u' ').toStdString();
   EXPECT_TRUE(c.Links.contains(QStringLiteral("#second")));
   EXPECT_EQ(c.Pictures, QStringList{QStringLiteral("7x5")});
+  EXPECT_EQ(Outline(d), QStringLiteral("1 2 0"));
+  // Its list items are paragraphs that start with their number or bullet (then a tab item), indented by
+  // level.
+  for (const char* item : {"\u2022First bullet", "\u2013Nested bullet", "1.First number", "a.Nested number"})
+    EXPECT_TRUE(c.Paragraphs.contains(QString::fromUtf8(item))) << item << "\n"
+                                                                << c.Paragraphs.join(u'\n').toStdString();
+  const TParaInfo* first = ParagraphWith(d, QStringLiteral("First bullet"));
+  const TParaInfo* nested = ParagraphWith(d, QStringLiteral("Nested bullet"));
+  ASSERT_TRUE(first && nested);
+  EXPECT_GT(nested->LeftIndent(), first->LeftIndent());
   // Its tables have no borders.
   TZVTableItemInfo* table = FirstTable(d.Data);
   ASSERT_NE(table, nullptr);

@@ -21,40 +21,8 @@ namespace {
 
 using TDoc = vlx::testing::TRtfImportDoc;
 
-QString Describe(TCustomZVData& aData);
-
-// One item: its text, "^" for a note mark, Class(format:content) for a note, [cells] for a table;
-// "/" before an item that starts a paragraph (except the first), "#name" after a checkpoint's item.
-QString DescribeItem(TCustomZVItemInfo* aItem) {
-  QString s;
-  if (auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(aItem)) {
-    s = note->ItemClassName().mid(3).chopped(8).toLower() + u'(' + note->FormatString + u':' + Describe(note->Document()) + u')';
-  } else if (dynamic_cast<TZVNoteReferenceItemInfo*>(aItem)) {
-    s = QStringLiteral("^");
-  } else if (auto* table = dynamic_cast<TZVTableItemInfo*>(aItem)) {
-    QStringList cells;
-    for (int r = 0; r < table->RowCount(); ++r)
-      for (int c = 0; c < table->ColCount(); ++c)
-        if (TZVTableCellData* cell = table->Cells(r, c)) cells << Describe(*cell);
-    s = u'[' + cells.join(u',') + u']';
-  } else if (aItem->StyleNo >= 0) {
-    s = aItem->ItemText;
-  } else {
-    s = QStringLiteral("<%1>").arg(aItem->StyleNo);
-  }
-  if (aItem->Checkpoint) s += u'#' + aItem->Checkpoint->Name;
-  return s;
-}
-
-QString Describe(TCustomZVData& aData) {
-  QString s;
-  for (int i = 0; i < aData.ItemCount(); ++i) {
-    TCustomZVItemInfo* item = aData.GetItem(i);
-    if (i > 0 && !item->SameAsPrev()) s += u'/';
-    s += DescribeItem(item);
-  }
-  return s;
-}
+using vlx::testing::DescribeItem;
+using vlx::testing::DescribeItems;
 
 struct TNotesDoc : TDoc {
   TNotesDoc() { Props().IgnoreNotes = false; }
@@ -82,13 +50,12 @@ TEST(RtfImportNotes, MarksAndNotes) {
       // A bookmark at the mark stays with the note.
       {"{\\rtf1 a{\\*\\bkmkstart n1}{\\*\\bkmkend n1}\\chftn{\\footnote x}}", "afootnote(:x)#n1"},
       // Notes in a table cell.
-      {"{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\chftn{\\footnote x}\\cell b\\cell\\row}",
-       "[afootnote(:x),b]"},
+      {"{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\chftn{\\footnote x}\\cell b\\cell\\row}", "[afootnote(:x),b]"},
   };
   for (const auto& c : cases) {
     TNotesDoc d;
     ASSERT_EQ(RTFErrorCodeName(d.Read(c.Rtf)), QStringLiteral("rtf_ec_OK")) << c.Rtf;
-    EXPECT_EQ(Describe(d.Data), QString::fromUtf8(c.Items)) << c.Rtf;
+    EXPECT_EQ(DescribeItems(d.Data), QString::fromUtf8(c.Items)) << c.Rtf;
   }
 }
 
@@ -112,7 +79,8 @@ TEST(RtfImportNotes, TheNoteTakesTheMarksPlace) {
   EXPECT_EQ(FindFirstFootnote(d.Data, true), automatic);
   EXPECT_EQ(FindNextFootnote(d.Data, automatic, true), literal);
   TNotesDoc e;
-  ASSERT_EQ(e.Read("{\\rtf1 a\\chftn{\\footnote\\ftnalt x}b\\chftn{\\footnote\\ftnalt y}}"), TZVRTFErrorCode::rtf_ec_OK);
+  ASSERT_EQ(e.Read("{\\rtf1 a\\chftn{\\footnote\\ftnalt x}b\\chftn{\\footnote\\ftnalt y}}"),
+            TZVRTFErrorCode::rtf_ec_OK);
   TCustomZVNoteItemInfo* first = FindFirstEndnote(e.Data, true);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->SeqName, QStringLiteral("@endnote@"));
@@ -159,7 +127,7 @@ TEST(RtfImportNotes, TheEditorIsToldOfEachNoteRead) {
   ASSERT_EQ(at.Props().InsertFromStreamEd(in, at.Data, index), TZVRTFErrorCode::rtf_ec_OK);
   at.Data.SetEditorHost(nullptr);
   EXPECT_EQ(index, 1);
-  EXPECT_EQ(Describe(at.Data), QStringLiteral("x*/footnote(:n)yfootnote(+:m)/z"));
+  EXPECT_EQ(DescribeItems(at.Data), QStringLiteral("x*/footnote(:n)yfootnote(+:m)/z"));
   EXPECT_EQ(at.Props().NonFirstItemsAdded, 2);
   EXPECT_EQ(host.Read, (QStringList{QStringLiteral("footnote(:n)"), QStringLiteral("footnote(+:m)")}));
 }
@@ -173,13 +141,12 @@ TEST(RtfImportNotes, TablesAndNotesStayApart) {
       {"{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\chftn{\\footnote x\\cell y}\\cell b\\cell\\row}",
        "[afootnote(:x/y),b]"},
       // A table of the note that the note leaves unfinished ends with the note.
-      {"{\\rtf1 a\\chftn{\\footnote\\trowd\\cellx1000\\intbl x\\cell\\row\\intbl y}b\\par c}",
-       "afootnote(:[x]/y)b/c"},
+      {"{\\rtf1 a\\chftn{\\footnote\\trowd\\cellx1000\\intbl x\\cell\\row\\intbl y}b\\par c}", "afootnote(:[x]/y)b/c"},
   };
   for (const auto& c : cases) {
     TNotesDoc d;
     ASSERT_EQ(RTFErrorCodeName(d.Read(c.Rtf)), QStringLiteral("rtf_ec_OK")) << c.Rtf;
-    EXPECT_EQ(Describe(d.Data), QString::fromUtf8(c.Items)) << c.Rtf;
+    EXPECT_EQ(DescribeItems(d.Data), QString::fromUtf8(c.Items)) << c.Rtf;
   }
   // A note and a reference read in a later cell belong to the table's cell, not to the row being read.
   TNotesDoc d;
@@ -189,7 +156,7 @@ TEST(RtfImportNotes, TablesAndNotesStayApart) {
   auto* table = dynamic_cast<TZVTableItemInfo*>(d.Data.GetItem(0));
   ASSERT_NE(table, nullptr);
   TZVTableCellData* cell = table->Cells(0, 1);
-  ASSERT_EQ(Describe(*cell), QStringLiteral("bfootnote(:^x)"));
+  ASSERT_EQ(DescribeItems(*cell), QStringLiteral("bfootnote(:^x)"));
   auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(cell->GetItem(1));
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->IndexInDocumentList(), 0);
@@ -217,7 +184,7 @@ TEST(RtfImportNotes, IgnoredNotesLeaveNothing) {
   ASSERT_TRUE(d.Props().IgnoreNotes);
   ASSERT_EQ(d.Read("{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}b x*{\\footnote two}}"),
             TZVRTFErrorCode::rtf_ec_OK);
-  EXPECT_EQ(Describe(d.Data), QStringLiteral("ab x*"));
+  EXPECT_EQ(DescribeItems(d.Data), QStringLiteral("ab x*"));
 }
 
 }  // namespace

@@ -17,27 +17,7 @@ namespace {
 
 using TDoc = vlx::testing::TRtfImportDoc;
 
-// Paragraphs joined by "/", a table as [cell,cell], a footnote as (content), a checkpoint as #name.
-QString RowItems(TCustomZVData& aData) {
-  QString s;
-  for (int i = 0; i < aData.ItemCount(); ++i) {
-    TCustomZVItemInfo* item = aData.GetItem(i);
-    if (i > 0 && !item->SameAsPrev()) s += u'/';
-    if (auto* table = dynamic_cast<TZVTableItemInfo*>(item)) {
-      QStringList cells;
-      for (int r = 0; r < table->RowCount(); ++r)
-        for (int c = 0; c < table->ColCount(); ++c)
-          if (TZVTableCellData* cell = table->Cells(r, c)) cells << RowItems(*cell);
-      s += u'[' + cells.join(u',') + u']';
-    } else if (auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(item)) {
-      s += u'(' + RowItems(note->Document()) + u')';
-    } else if (item->StyleNo >= 0) {
-      s += item->ItemText;
-    }
-    if (item->Checkpoint) s += u'#' + item->Checkpoint->Name;
-  }
-  return s;
-}
+using vlx::testing::DescribeItems;
 
 const char* const Unfinished = "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\intbl C\\cell D";
 
@@ -48,7 +28,7 @@ TEST(RtfImportRows, AnUnfinishedRowsContentFollowsTheTable) {
   } cases[] = {
       {QByteArray(Unfinished) + "}", "[A,B]/C/D"},
       // Marks, notes and bookmarks move with the content.
-      {QByteArray(Unfinished) + "\\chftn{\\footnote n}{\\*\\bkmkstart k}E}", "[A,B]/C/D(n)E#k"},
+      {QByteArray(Unfinished) + "\\chftn{\\footnote n}{\\*\\bkmkstart k}E}", "[A,B]/C/Dfootnote(:n)E#k"},
       // In a cell of an outer table the content stays in that cell.
       {"{\\rtf1\\trowd\\cellx3000\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
        "y\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}\\itap2 z\\itap1\\cell\\row}",
@@ -58,7 +38,7 @@ TEST(RtfImportRows, AnUnfinishedRowsContentFollowsTheTable) {
     TDoc d;
     d.Props().IgnoreNotes = false;
     ASSERT_EQ(RTFErrorCodeName(d.Read(c.Rtf)), QStringLiteral("rtf_ec_OK")) << c.Rtf.constData();
-    EXPECT_EQ(RowItems(d.Data), QString::fromUtf8(c.Items)) << c.Rtf.constData();
+    EXPECT_EQ(DescribeItems(d.Data), QString::fromUtf8(c.Items)) << c.Rtf.constData();
   }
 }
 
@@ -78,7 +58,7 @@ TEST(RtfImportRows, AtTheCaretTheContentStaysAtTheCaret) {
       aIndex = d.Props().Index;
     }
     EXPECT_EQ(RTFErrorCodeName(ec), QStringLiteral("rtf_ec_OK"));
-    aItems = RowItems(d.Data);
+    aItems = DescribeItems(d.Data);
     aNonFirst = d.Props().NonFirstItemsAdded;
     // The moved note is numbered in its new place.
     EXPECT_NE(FindFirstFootnote(d.Data, true), nullptr);
@@ -86,15 +66,15 @@ TEST(RtfImportRows, AtTheCaretTheContentStaysAtTheCaret) {
   QString items;
   int index = 0, nonFirst = 0;
   insert(true, 1, items, index, nonFirst);
-  EXPECT_EQ(items, QStringLiteral("x/[A,B]/C/D(n)/z"));
+  EXPECT_EQ(items, QStringLiteral("x/[A,B]/C/Dfootnote(:n)/z"));
   EXPECT_EQ(index, 1);
   EXPECT_EQ(nonFirst, 3);
   insert(true, 0, items, index, nonFirst);
-  EXPECT_EQ(items, QStringLiteral("[A,B]/C/D(n)/x/z"));
+  EXPECT_EQ(items, QStringLiteral("[A,B]/C/Dfootnote(:n)/x/z"));
   EXPECT_EQ(index, 0);
   // Appending to a document that has content.
   insert(false, 0, items, index, nonFirst);
-  EXPECT_EQ(items, QStringLiteral("x/z/[A,B]/C/D(n)"));
+  EXPECT_EQ(items, QStringLiteral("x/z/[A,B]/C/Dfootnote(:n)"));
   EXPECT_EQ(index, 2);
 }
 
