@@ -35,8 +35,8 @@ std::uint32_t Crc32(const char* aData, qsizetype aSize) {
 // ---- writing ----
 
 // The message is built in place: room for the header first, then the payload; Finish writes the
-// header and the checksum. The bytes live in a QByteArray grown by doubling, so the finished
-// message is handed out without a copy.
+// header and the checksum. The bytes live in a QByteArray grown by half each time, so the
+// finished message is handed out without a copy.
 class TWriter {
  public:
   TWriter() { Grow(4096); }
@@ -148,6 +148,7 @@ class TWriter {
     FData[4] = char(FormatVersion);
     for (int i = 0; i < 4; ++i) FData[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
     FBytes.resize(qsizetype(FSize));
+    FBytes.squeeze();  // the room never used goes back at once
     FData = nullptr;
     return std::move(FBytes);
   }
@@ -171,7 +172,9 @@ class TWriter {
   void Grow(size_t aCount) {
     const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
     if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
-    FCapacity = std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity * 2, HeaderSize + 4096)));
+    // Half as much again: a large message stays near its size.
+    FCapacity =
+        std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, HeaderSize + 4096)));
     FBytes.resize(qsizetype(FCapacity));
     FData = FBytes.data();
   }
@@ -240,11 +243,17 @@ class TReader {
     FPos += n;
     return b;
   }
-  QString Text() {
+  // The same text as aLast (a value read before in the same column) is shared with it instead of
+  // made again: ids of the project and of parents repeat row after row.
+  QString Text(const QString* aLast = nullptr) {
     const qsizetype n = Count(1, "text bytes");
     qsizetype ascii = 0;
     while (ascii < n && std::uint8_t(FPos[ascii]) < 0x80) ++ascii;
     if (ascii == n) {  // ASCII is valid UTF-8 as it stands
+      if (aLast && n > 0 && aLast->size() == n && *aLast == QLatin1StringView(FPos, n)) {
+        FPos += n;
+        return *aLast;
+      }
       QString s = QString::fromLatin1(FPos, n);
       FPos += n;
       return s;
@@ -291,8 +300,9 @@ class TReader {
     RowInto(s, row.data());
     return row;
   }
-  // Reads one row into aRow, FieldCount values that are null on entry.
-  void RowInto(const TTableSchema& s, TValue* row) {
+  // Reads one row into aRow, FieldCount values that are null on entry; aLast, when given, holds
+  // FieldCount texts last read per column (see Text) and is kept up to date.
+  void RowInto(const TTableSchema& s, TValue* row, std::vector<QString>* aLast = nullptr) {
     const int n = s.FieldCount();
     std::uint64_t nulls = 0;
     for (int b = 0; b < (n + 7) / 8; ++b) nulls |= std::uint64_t(U8()) << (8 * b);
@@ -301,7 +311,15 @@ class TReader {
       if (nulls & (std::uint64_t(1) << i)) continue;
       switch (s.Field(i).DataType) {
         case datWideString:
-        case datWideMemo: row[size_t(i)] = Text(); break;
+        case datWideMemo:
+          if (aLast) {
+            QString& last = (*aLast)[size_t(i)];
+            last = Text(&last);
+            row[size_t(i)] = last;
+          } else {
+            row[size_t(i)] = Text();
+          }
+          break;
         case datInteger: row[size_t(i)] = VarInt(); break;
         case datShortInt: row[size_t(i)] = int(std::int8_t(U8())); break;
         case datDateTime: {
@@ -367,8 +385,9 @@ std::vector<TTableData> LoadDataPacket(const QByteArray& aMessage) {
     if (fields == 0 && rows > 0) Damaged(QStringLiteral("rows without fields"));
     data.Reserve(rows);
     row.assign(size_t(fields), TValue());
+    std::vector<QString> last(static_cast<size_t>(fields));
     for (qsizetype i = 0; i < rows; ++i) {
-      r.RowInto(data.Schema(), row.data());
+      r.RowInto(data.Schema(), row.data(), &last);
       try {
         data.MoveRow(row.data(), fields);
       } catch (const EDatabaseError& e) {

@@ -134,7 +134,7 @@ TRoMessage TDispatcher::Dispatch(const TRoMessage& aRequest) noexcept {
   return response;
 }
 
-QByteArray TDispatcher::ProcessMessage(const QByteArray& aRequest) noexcept {
+QByteArray TDispatcher::ProcessMessage(const QByteArray& aRequest, qsizetype aRoom) noexcept {
   bool compress = false;
   {
     std::lock_guard lock(FImpl->Lock);
@@ -154,7 +154,7 @@ QByteArray TDispatcher::ProcessMessage(const QByteArray& aRequest) noexcept {
     FImpl->Report(request, response);
   }
   try {
-    return EncodeMessage(response, compress);
+    return EncodeMessage(response, compress, aRoom);
   } catch (...) {
     // The results do not fit a message (too large): say so instead.
     TRoMessage error;
@@ -164,7 +164,7 @@ QByteArray TDispatcher::ProcessMessage(const QByteArray& aRequest) noexcept {
     error.MessageName = response.MessageName;
     ExceptionToMessage(std::current_exception(), error);
     try {
-      return EncodeMessage(error, compress);
+      return EncodeMessage(error, compress, aRoom);
     } catch (...) {
       return QByteArray();
     }

@@ -84,8 +84,9 @@ class TDispatcher {
   void SetCompressResponses(bool aCompress);
   void SetOnException(TExceptionHook aHook);
 
-  // One request in, one response out; never raises. Thread-safe.
-  QByteArray ProcessMessage(const QByteArray& aRequest) noexcept;
+  // One request in, one response out; never raises. Thread-safe. aRoom zero bytes come before the
+  // response (as EncodeMessage gives them); empty when not even an error could be encoded.
+  QByteArray ProcessMessage(const QByteArray& aRequest, qsizetype aRoom = 0) noexcept;
   // The same for a decoded request (also used by ProcessMessage).
   TRoMessage Dispatch(const TRoMessage& aRequest) noexcept;
 

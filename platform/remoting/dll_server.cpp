@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QUuid>
 #include <QtEndian>
-#include <cstdlib>
-#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/remoting/dispatcher.h"
 #include "platform/remoting/exceptions.h"
@@ -14,19 +14,45 @@ namespace vlx::remoting {
 
 namespace {
 
-void* MakeBlock(const QByteArray& aMessage) noexcept {
-  auto* block = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(aMessage.size()) + 4));
-  if (!block) return nullptr;
-  qToLittleEndian<quint32>(static_cast<quint32>(aMessage.size()), block);
-  if (!aMessage.isEmpty()) std::memcpy(block + 4, aMessage.constData(), static_cast<std::size_t>(aMessage.size()));
-  return block;
+constexpr qsizetype SizeBytes = 4;
+
+// The blocks handed out: each is the encoded response itself, written after room for its size,
+// kept here until the caller gives it back, so a response is never copied into a block.
+class TBlocks {
+ public:
+  // aFramed: SizeBytes of room, then the message (or nothing at all).
+  void* Hand(QByteArray aFramed) noexcept {
+    try {
+      if (aFramed.size() < SizeBytes) aFramed = QByteArray(SizeBytes, '\0');
+      qToLittleEndian<quint32>(static_cast<quint32>(aFramed.size() - SizeBytes), aFramed.data());
+      void* block = aFramed.data();
+      std::lock_guard lock(FLock);
+      FHeld.emplace(block, std::move(aFramed));
+      return block;
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  void GiveBack(void* aBlock) noexcept {
+    std::lock_guard lock(FLock);
+    FHeld.erase(aBlock);
+  }
+
+ private:
+  std::mutex FLock;
+  std::unordered_map<void*, QByteArray> FHeld;
+};
+
+TBlocks& Blocks() {
+  static TBlocks blocks;
+  return blocks;
 }
 
 QByteArray ErrorResponse(const std::exception_ptr& aError) noexcept {
   try {
     TRoMessage m;
     ExceptionToMessage(aError, m);
-    return EncodeMessage(m);
+    return EncodeMessage(m, false, SizeBytes);
   } catch (...) {
     return QByteArray();
   }
@@ -46,14 +72,16 @@ void* DllProcessMessage(TDispatcher* aDispatcher, const void* aRequest) noexcept
     // A view of the caller's block, which outlives the call: the reader copies what it keeps.
     const QByteArray request =
         QByteArray::fromRawData(static_cast<const char*>(aRequest) + 4, static_cast<qsizetype>(size));
-    response = aDispatcher->ProcessMessage(request);
+    response = aDispatcher->ProcessMessage(request, SizeBytes);
   } catch (...) {
     response = ErrorResponse(std::current_exception());
   }
-  return MakeBlock(response);
+  return Blocks().Hand(std::move(response));
 }
 
-void DllFreeMessage(void* aBlock) noexcept { std::free(aBlock); }
+void DllFreeMessage(void* aBlock) noexcept {
+  if (aBlock) Blocks().GiveBack(aBlock);
+}
 
 int DllRegisterEventHandler(TDispatcher* aDispatcher, const unsigned char* aSessionId, TVlxDllEventCallback aCallback,
                             void* aContext) noexcept {

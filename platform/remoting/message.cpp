@@ -26,7 +26,9 @@ constexpr qsizetype HeaderBytes = 4 + 1 + 1 + 1 + 16;
 
 class TWriter {
  public:
-  explicit TWriter(const TRoLimits& aLimits) : FLimits(aLimits) {}
+  explicit TWriter(const TRoLimits& aLimits, qsizetype aRoom = 0) : FLimits(aLimits), FRoom(aRoom) {
+    if (aRoom > 0) FOut = QByteArray(aRoom, '\0');
+  }
 
   QByteArray& Bytes() { return FOut; }
 
@@ -37,6 +39,10 @@ class TWriter {
 
   void Raw(const void* aData, qsizetype aCount) {
     Reserve(aCount);
+    // A large piece gets room for itself and an eighth more, not the next power of two.
+    constexpr qsizetype LargePiece = 64 * 1024;
+    const qsizetype needed = FOut.size() + aCount;
+    if (aCount >= LargePiece && needed > FOut.capacity()) FOut.reserve(needed + needed / 8);
     FOut.append(static_cast<const char*>(aData), aCount);
   }
 
@@ -135,11 +141,12 @@ class TWriter {
   };
 
   void Reserve(qsizetype aCount) {
-    if (FOut.size() + aCount > FLimits.MaxMessageBytes)
+    if (FOut.size() - FRoom + aCount > FLimits.MaxMessageBytes)
       Fail(Format(QStringLiteral("The message is larger than %d bytes"), {FLimits.MaxMessageBytes}));
   }
 
   const TRoLimits& FLimits;
+  const qsizetype FRoom;
   QByteArray FOut;
   int FDepth = 0;
 };
@@ -382,11 +389,11 @@ bool TRoMessage::operator==(const TRoMessage& aOther) const {
          Params == aOther.Params;
 }
 
-QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress) {
+QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress, qsizetype aRoom) {
   const TRoLimits limits = RoLimits();
   // The header, then the body written straight after it in the same bytes; a compressed body
   // takes the place of the plain one when it is smaller.
-  TWriter out(limits);
+  TWriter out(limits, aRoom);
   out.Raw(Mark, 4);
   out.Byte(FormatVersion);
   out.Byte(static_cast<std::uint8_t>(aMessage.Kind));
@@ -397,14 +404,15 @@ QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress) {
 
   if (aCompress) {
     QByteArray& bytes = out.Bytes();
-    const qsizetype bodySize = bytes.size() - HeaderBytes;
-    QByteArray packed = Deflate(bytes.constData() + HeaderBytes, bodySize);
+    const qsizetype header = aRoom + HeaderBytes;
+    const qsizetype bodySize = bytes.size() - header;
+    QByteArray packed = Deflate(bytes.constData() + header, bodySize);
     TWriter sized(limits);
     sized.VarUInt(static_cast<std::uint64_t>(bodySize));
     if (sized.Bytes().size() + packed.size() < bodySize) {
-      bytes.truncate(HeaderBytes);
+      bytes.truncate(header);
       bytes.append(sized.Bytes()).append(packed);
-      bytes[6] = char(FlagCompressed);
+      bytes[aRoom + 6] = char(FlagCompressed);
     }
   }
   return std::move(out.Bytes());

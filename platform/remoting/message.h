@@ -26,8 +26,9 @@ struct TRoMessage {
 
 // Encodes a message; with aCompress the body is deflated when that makes it smaller. A message
 // beyond RoLimits().MaxMessageBytes, a name beyond MaxNameBytes, nesting beyond MaxNesting or a
-// non-finite DateTime raises EMessageFormatError.
-QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress = false);
+// non-finite DateTime raises EMessageFormatError. aRoom zero bytes come before the message (a
+// frame the caller fills in), so that it need not be copied to get them.
+QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress = false, qsizetype aRoom = 0);
 
 // Decodes one whole message; raises EMessageFormatError naming what is wrong (bad mark, version,
 // kind, flags or type byte, a count or length beyond the bytes that remain, invalid UTF-8, an

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 
 #include "platform/remoting/dll_server.h"
 #include "tests/platform/remoting/echo_service.h"
@@ -151,6 +152,17 @@ TEST(RemotingDllServer, TheExportBodiesAlwaysAnswerABlock) {
   EXPECT_EQ(Answer(&dispatcher, Block(QByteArray(), 0xFFFFFFF0u)).ExceptionClass,
             QStringLiteral("EMessageFormatError"));
   EXPECT_EQ(Answer(&dispatcher, Block(encoded.left(10), 10)).ExceptionClass, QStringLiteral("EMessageFormatError"));
+
+  // Blocks held at once are distinct and stay whole until each is given back, in any order.
+  std::vector<void*> held;
+  for (int i = 0; i < 3; ++i) held.push_back(DllProcessMessage(&dispatcher, Block(encoded, encoded.size()).constData()));
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    EXPECT_EQ(std::count(held.begin(), held.end(), *it), 1);
+    quint32 size = qFromLittleEndian<quint32>(*it);
+    EXPECT_EQ(DecodeMessage(QByteArray(static_cast<const char*>(*it) + 4, size)).MessageName,
+              QStringLiteral("EchoResponse"));
+    DllFreeMessage(*it);
+  }
 
   QByteArray id = QUuid::createUuid().toRfc4122();
   auto raw = reinterpret_cast<const unsigned char*>(id.constData());

@@ -247,6 +247,26 @@ TEST(RemotingMessage, EveryTruncationIsRefused) {
   }
 }
 
+// Room asked before a message holds zeros and leaves the message's bytes, plain or compressed,
+// and its limit, exactly as without it.
+TEST(RemotingMessage, RoomBeforeTheMessageChangesNothingAfterIt) {
+  TRoMessage m = Sample(TRoMessageKind::Response);
+  m.Params.Add(QStringLiteral("Small"), TRoValue::Integer(5));
+  m.Params.Add(QStringLiteral("Large"), TRoValue::Binary(QByteArray(300000, 'b')));  // compresses
+  m.Params.Add(QStringLiteral("After"), TRoValue::WideString(QStringLiteral("tail")));
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "plain");
+    const QByteArray framed = EncodeMessage(m, compress, 4);
+    EXPECT_EQ(framed, QByteArray(4, '\0') + EncodeMessage(m, compress));
+    bool wasCompressed = !compress;
+    EXPECT_EQ(DecodeMessage(framed.mid(4), &wasCompressed), m);
+    EXPECT_EQ(wasCompressed, compress);
+  }
+  const qsizetype plainSize = EncodeMessage(m).size();
+  test::TLimitsScope limits(plainSize);
+  EXPECT_EQ(EncodeMessage(m, false, 4).size(), plainSize + 4);  // the room is not the message's
+}
+
 TEST(RemotingMessage, LimitsBoundTheWholeMessage) {
   TRoMessage m = Sample();
   m.Params.Add(QStringLiteral("B"), TRoValue::Binary(QByteArray(2000, 'a')));
