@@ -25,9 +25,15 @@ bool IsWordStatus(std::int32_t aStatus) {
 
 void TVlxZvDxSpellHelper::FindWords(const QString& aText, const std::function<bool(int, int)>& aVisit) {
   if (aText.isEmpty()) return;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> words(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !words) return;
+  // Making a word iterator loads its rules; a clone of one made once shares them.
+  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  }();
+  if (!prototype) return;
+  std::unique_ptr<icu::BreakIterator> words(prototype->clone());
+  if (!words) return;
   const icu::UnicodeString text(false, reinterpret_cast<const UChar*>(aText.utf16()), int32_t(aText.size()));
   words->setText(text);
   std::int32_t start = words->first();
