@@ -14,6 +14,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvsymbolfonts.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 
 namespace vlx::model {
@@ -651,6 +652,13 @@ void TCustomZVData::DrainFrom(TCustomZVData* aVictim) {
     AdjustNewItemPara(item);
     AttachPendingCheckpoint(item);
     FItems.push_back(item);
+    // Items that keep their document learn the new one.
+    if (auto* table = dynamic_cast<TZVTableItemInfo*>(item)) {
+      QString text = item->ItemText;
+      table->Inserting(this, text, true);
+    } else if (auto* label = dynamic_cast<TZVLabelItemInfo*>(item)) {
+      label->SetParentZVData(this);
+    }
     DoOnAddSpecialItem(ItemCount() - 1);
   }
   aVictim->FItems.clear();

@@ -178,8 +178,7 @@ class TZVRTFImport {
   void ApplyCellProperties(TTableContext& aContext, TZVTableCellData& aCell, const TZVRTFCellProperties& aProps,
                            const TZVRTFRowProperties& aRow, int aLeftIndex, int aRightIndex);
   int GetCellTextStyleNo(int aParaNo);
-  // Moves every item of aSource to the end of aTarget; tables, notes and labels among them learn
-  // their new document.
+  // Moves every item of aSource to the end of aTarget.
   static void MoveItems(TCustomZVData& aSource, TCustomZVData& aTarget);
   // The content of a row that never ended follows its table as if read there.
   void InsertUnfinishedRow(TCustomZVData& aContent);

@@ -31,17 +31,7 @@ void TZVRTFImport::MoveItems(TCustomZVData& aSource, TCustomZVData& aTarget) {
     aSource.Clear();
     return;
   }
-  const int first = aTarget.ItemCount();
   aTarget.DrainFrom(&aSource);
-  for (int i = first; i < aTarget.ItemCount(); ++i) {
-    TCustomZVItemInfo* item = aTarget.GetItem(i);
-    if (auto* table = dynamic_cast<TZVTableItemInfo*>(item)) {
-      QString text;
-      table->Inserting(&aTarget, text, true);
-    } else if (auto* label = dynamic_cast<TZVLabelItemInfo*>(item)) {
-      label->SetParentZVData(&aTarget);
-    }
-  }
 }
 
 void TZVRTFImport::InsertUnfinishedRow(TCustomZVData& aContent) {

@@ -164,6 +164,16 @@ TEST(RtfImportNotes, TablesAndNotesStayApart) {
   auto* reference = dynamic_cast<TZVNoteReferenceItemInfo*>(note->Document().GetItem(0));
   ASSERT_NE(reference, nullptr);
   EXPECT_EQ(reference->OwnerNote(), note);
+  // The same when the cell is merged with a later row's.
+  TNotesDoc merged;
+  ASSERT_EQ(merged.Read("{\\rtf1{\\intbl\\cellx10{\\footnote x}\\row h}\\row a{\\footnote y}}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_EQ(DescribeItems(merged.Data), QStringLiteral("[footnote(:x),h,]/footnote(a:y)"));
+  TCustomZVNoteItemInfo* first = FindFirstFootnote(merged.Data, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->IndexInDocumentList(), 0);
+  ASSERT_NE(FindNextFootnote(merged.Data, first, true), nullptr);
+  EXPECT_EQ(FindNextFootnote(merged.Data, first, true)->IndexInDocumentList(), 1);
 }
 
 TEST(RtfImportNotes, TheLibreOfficeAcceptanceFileHasItsFootnote) {
