@@ -1,4 +1,5 @@
 // vlx6: builds the service container, runs the application service, exits with its result.
+#include <malloc.h>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -9,6 +10,10 @@
 #include "shell/init.h"
 
 int main(int argc, char* argv[]) {
+  // Blocks up to 32 MiB (a project's data message, a table's rows) come from the heap and freed
+  // memory up to 128 MiB stays there, so the next ones reuse pages instead of faulting new ones in.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vellarix"));
   int exitCode = 1;

@@ -651,10 +651,10 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
   };
   // Every candidate from this start up to the number reached before was taken, unless by a
   // topic excepted now: every candidate starts with the base's first 22 characters.
-  const QString key = candidate.toCaseFolded();
-  const QString prefix = base.left(HelpIdWidth - 10).toCaseFolded();
+  const QString key = dataset::FoldedCase(candidate);
+  const QString prefix = dataset::FoldedCase(base.left(HelpIdWidth - 10));
   for (const QString& held : anExceptHeld)
-    if (held.toCaseFolded().startsWith(prefix)) aReached = nullptr;
+    if (dataset::FoldedCase(held).startsWith(prefix)) aReached = nullptr;
   if (aReached) {
     const auto reached = aReached->constFind(key);
     if (reached != aReached->constEnd() && reached.value() > n) {

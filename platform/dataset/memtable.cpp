@@ -57,7 +57,7 @@ class THashIndex {
   }
 
  private:
-  QString Key(const QString& s) const { return FCaseInsensitive ? s.toCaseFolded() : s; }
+  QString Key(const QString& s) const { return FCaseInsensitive ? FoldedCase(s) : s; }
   static qint64 NumberKey(const TValue& v) {
     if (v.Kind() == TValue::vkInt) return v.Int();
     const double d = v.Float() == 0.0 ? 0.0 : v.Float();
@@ -761,7 +761,10 @@ bool KeyMatches(const TValue* aRow, const std::vector<TKey>& aKeys, TLocateOptio
 
 static std::vector<TKey> ResolveKeys(const TTableSchema& aSchema, const QString& aKeyFields,
                                      const QList<TValue>& aKeyValues, const QString& aTableName) {
-  const QStringList names = aKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  // One field named alone (the usual case) needs no split.
+  const QStringList names = aKeyFields.contains(QLatin1Char(';'))
+                                ? aKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                                : (aKeyFields.isEmpty() ? QStringList() : QStringList{aKeyFields});
   auto fail = [&](const QString& m) {
     throw EDatabaseError(aTableName.isEmpty() ? m : aTableName + QStringLiteral(": ") + m);
   };

@@ -18,6 +18,22 @@ const QByteArray& EmptyBytes() {
 int Sign(qsizetype v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
+QString FoldedCase(const QString& aText) {
+  const auto* units = reinterpret_cast<const char16_t*>(aText.utf16());
+  const qsizetype n = aText.size();
+  bool capitals = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (units[i] >= 0x80) return aText.toCaseFolded();
+    if (units[i] >= u'A' && units[i] <= u'Z') capitals = true;
+  }
+  if (!capitals) return aText;
+  QString folded(n, Qt::Uninitialized);
+  auto* out = reinterpret_cast<char16_t*>(folded.data());
+  for (qsizetype i = 0; i < n; ++i)
+    out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + (u'a' - u'A')) : units[i];
+  return folded;
+}
+
 bool IsKnownDataType(int aCode) { return aCode >= datWideString && aCode <= datBoolean; }
 
 QString DataTypeName(TDataType aType) {

@@ -115,6 +115,10 @@ class TValue {
 // different kinds by kind. Returns <0, 0 or >0.
 int CompareValues(const TValue& a, const TValue& b, bool aCaseInsensitive = false);
 
+// aText.toCaseFolded(), without Unicode look-ups for ASCII text (and without a copy when it has no
+// capital letter).
+QString FoldedCase(const QString& aText);
+
 struct TFieldDef {
   QString Name;
   TDataType DataType = datWideString;

@@ -157,7 +157,8 @@ std::vector<TToken> Tokenize(const QString& src, std::vector<TLexError>& errors)
       qsizetype b = i;
       while (i < n && IsIdentPart(src[i])) ++i;
       t.FText = src.mid(b, i - b);
-      auto it = Keywords().constFind(t.FText.toLower());
+      constexpr qsizetype LongestKeyword = 14;  // "implementation", "initialization"
+      auto it = t.FText.size() > LongestKeyword ? Keywords().constEnd() : Keywords().constFind(t.FText.toLower());
       t.FKind = it != Keywords().constEnd() ? it.value() : TTok::tIdent;
       out.push_back(std::move(t));
       continue;

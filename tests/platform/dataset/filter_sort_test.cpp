@@ -177,6 +177,16 @@ TEST(MemTableLocate, OptionsKeysAndViews) {
   EXPECT_FALSE(t->Locate("id", {"A2"}));
 }
 
+// Keys compared without regard to case are folded quickly for ASCII; the result must be Unicode's.
+TEST(MemTableLocate, QuickCaseFoldingAgreesWithUnicodeFolding) {
+  for (const QString& text : {QString(), QStringLiteral("apple"), QStringLiteral("Topic12"), QStringLiteral("NEW_Topic ~[@]"),
+                              QStringLiteral("\u00C4pfel"), QStringLiteral("Stra\u00DFe"), QStringLiteral("\u03A3\u038A\u03A3"),
+                              QStringLiteral("\u212A"), QStringLiteral("ab\u0130")}) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(FoldedCase(text), text.toCaseFolded());
+  }
+}
+
 // The index-backed paths (equality filters, locates) must agree with plain scans whatever the
 // mix of edits; compare against a brute-force model over random sessions.
 TEST(MemTableLocate, IndexedPathsAgreeWithScansOverRandomEdits) {
