@@ -1,6 +1,7 @@
 #include "platform/ini/inifile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <vector>
@@ -65,16 +66,30 @@ struct TEntry {
   QString Value;
 };
 
+// Names compare without regard to case; the indexes map each folded name to its position.
+QString FoldedName(const QString& aName) { return aName.toCaseFolded(); }
+
 struct TSection {
   QString Name;
   std::vector<TEntry> Entries;
+  QHash<QString, int> Index;
 
   TEntry* Find(const QString& aKey) {
-    for (TEntry& entry : Entries)
-      if (entry.Key.compare(aKey, Qt::CaseInsensitive) == 0) return &entry;
-    return nullptr;
+    const auto it = Index.constFind(FoldedName(aKey));
+    return it == Index.cend() ? nullptr : &Entries[static_cast<std::size_t>(*it)];
   }
   const TEntry* Find(const QString& aKey) const { return const_cast<TSection*>(this)->Find(aKey); }
+  void Add(const QString& aKey, const QString& aValue) {
+    Index.insert(FoldedName(aKey), static_cast<int>(Entries.size()));
+    Entries.push_back(TEntry{aKey, aValue});
+  }
+  void Erase(const QString& aKey) {
+    const auto it = Index.constFind(FoldedName(aKey));
+    if (it == Index.cend()) return;
+    Entries.erase(Entries.begin() + *it);
+    Index.clear();
+    for (std::size_t i = 0; i < Entries.size(); ++i) Index.insert(FoldedName(Entries[i].Key), static_cast<int>(i));
+  }
 };
 
 }  // namespace
@@ -82,13 +97,30 @@ struct TSection {
 struct TMemIniFile::TImpl {
   QString FileName;
   std::vector<TSection> Sections;
+  QHash<QString, int> Index;
 
   TSection* Find(const QString& aName) {
-    for (TSection& section : Sections)
-      if (section.Name.compare(aName, Qt::CaseInsensitive) == 0) return &section;
-    return nullptr;
+    const auto it = Index.constFind(FoldedName(aName));
+    return it == Index.cend() ? nullptr : &Sections[static_cast<std::size_t>(*it)];
   }
   const TSection* Find(const QString& aName) const { return const_cast<TImpl*>(this)->Find(aName); }
+  TSection& FindOrAdd(const QString& aName) {
+    if (TSection* section = Find(aName)) return *section;
+    Index.insert(FoldedName(aName), static_cast<int>(Sections.size()));
+    Sections.push_back(TSection{aName, {}, {}});
+    return Sections.back();
+  }
+  void Erase(const QString& aName) {
+    const auto it = Index.constFind(FoldedName(aName));
+    if (it == Index.cend()) return;
+    Sections.erase(Sections.begin() + *it);
+    Index.clear();
+    for (std::size_t i = 0; i < Sections.size(); ++i) Index.insert(FoldedName(Sections[i].Name), static_cast<int>(i));
+  }
+  void Clear() {
+    Sections.clear();
+    Index.clear();
+  }
 };
 
 TMemIniFile::TMemIniFile(const QString& aFileName) : FImpl(std::make_unique<TImpl>()) {
@@ -100,7 +132,7 @@ TMemIniFile::~TMemIniFile() = default;
 
 const QString& TMemIniFile::FileName() const { return FImpl->FileName; }
 
-void TMemIniFile::Clear() { FImpl->Sections.clear(); }
+void TMemIniFile::Clear() { FImpl->Clear(); }
 
 void TMemIniFile::Reload() {
   Clear();
@@ -123,18 +155,14 @@ void TMemIniFile::SetText(const QString& aText) {
     if (line.isEmpty() || line.startsWith(u';')) continue;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
       const QString name = line.mid(1, line.size() - 2);
-      current = FImpl->Find(name);
-      if (!current) {
-        FImpl->Sections.push_back(TSection{name, {}});
-        current = &FImpl->Sections.back();
-      }
+      current = &FImpl->FindOrAdd(name);
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
     if (!current || equals <= 0) continue;
     const QString key = vlx::rtl::Trim(line.left(equals));
     if (key.isEmpty() || current->Find(key)) continue;  // the first of duplicate keys counts
-    current->Entries.push_back(TEntry{key, vlx::rtl::Trim(line.mid(equals + 1))});
+    current->Add(key, vlx::rtl::Trim(line.mid(equals + 1)));
   }
 }
 
@@ -155,13 +183,9 @@ QString TMemIniFile::ReadString(const QString& aSection, const QString& aKey, co
 }
 
 void TMemIniFile::WriteString(const QString& aSection, const QString& aKey, const QString& aValue) {
-  TSection* section = FImpl->Find(aSection);
-  if (!section) {
-    FImpl->Sections.push_back(TSection{aSection, {}});
-    section = &FImpl->Sections.back();
-  }
-  if (TEntry* entry = section->Find(aKey)) entry->Value = aValue;
-  else section->Entries.push_back(TEntry{aKey, aValue});
+  TSection& section = FImpl->FindOrAdd(aSection);
+  if (TEntry* entry = section.Find(aKey)) entry->Value = aValue;
+  else section.Add(aKey, aValue);
 }
 
 QStringList TMemIniFile::ReadSection(const QString& aSection) const {
@@ -177,24 +201,10 @@ QStringList TMemIniFile::ReadSections() const {
   return result;
 }
 
-void TMemIniFile::EraseSection(const QString& aSection) {
-  auto& sections = FImpl->Sections;
-  for (auto it = sections.begin(); it != sections.end(); ++it)
-    if (it->Name.compare(aSection, Qt::CaseInsensitive) == 0) {
-      sections.erase(it);
-      return;
-    }
-}
+void TMemIniFile::EraseSection(const QString& aSection) { FImpl->Erase(aSection); }
 
 void TMemIniFile::DeleteKey(const QString& aSection, const QString& aKey) {
-  TSection* section = FImpl->Find(aSection);
-  if (!section) return;
-  auto& entries = section->Entries;
-  for (auto it = entries.begin(); it != entries.end(); ++it)
-    if (it->Key.compare(aKey, Qt::CaseInsensitive) == 0) {
-      entries.erase(it);
-      return;
-    }
+  if (TSection* section = FImpl->Find(aSection)) section->Erase(aKey);
 }
 
 bool TMemIniFile::SectionExists(const QString& aSection) const { return FImpl->Find(aSection) != nullptr; }

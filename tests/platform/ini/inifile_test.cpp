@@ -24,6 +24,7 @@ TEST(IniFile, SectionsAndKeysAreCaseInsensitiveAndKeepTheirOrder) {
   EXPECT_TRUE(ini.ValueExists(QString::fromUtf16(u"\u00E9T\u00C9"), QStringLiteral("K")));
   ini.DeleteKey(QStringLiteral("Styles"), QStringLiteral("ZETA"));
   EXPECT_EQ(ini.ReadSection(QStringLiteral("Styles")), QStringList{QStringLiteral("alpha")});
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Styles"), QStringLiteral("ALPHA"), QString()), QStringLiteral("2"));
   ini.EraseSection(QStringLiteral("STYLES"));
   EXPECT_FALSE(ini.SectionExists(QStringLiteral("Styles")));
   EXPECT_TRUE(ini.SectionExists(QStringLiteral("other")));
