@@ -156,8 +156,9 @@ TEST_F(Driver, ADictionaryPackageInstallsAndItsLocaleStaysEnabledForTheProject) 
       << refused.output.toStdString();
 }
 
-// Word documents come in through LibreOffice: a DOC keeps its outline levels; LibreOffice's RTF of a
-// DOCX carries none, so that one is split by its headings' font sizes.
+// Word documents come in through LibreOffice: a DOC keeps its outline levels, a DOCX its heading
+// styles' levels (LibreOffice's RTF of it names the styles but writes no levels); both split by font
+// sizes too.
 TEST_F(Driver, WordDocumentsSplitThroughTheOfficeConverters) {
   if (QStandardPaths::findExecutable(U("soffice")).isEmpty() &&
       QStandardPaths::findExecutable(U("libreoffice")).isEmpty())
@@ -168,10 +169,14 @@ TEST_F(Driver, WordDocumentsSplitThroughTheOfficeConverters) {
   ASSERT_EQ(RunDriver({U("import"), U("docx.vlx"), fixtures + U("/book.docx"), U("--split=fontsize:16,14")}).exitCode,
             0);
   EXPECT_EQ(Tree(U("docx.vlx")), (QStringList{U("1|book.docx"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
+  ASSERT_EQ(RunDriver({U("import"), U("docx2.vlx"), fixtures + U("/book.docx"), U("--split=outline:1,2")}).exitCode,
+            0);
+  EXPECT_EQ(Tree(U("docx2.vlx")), (QStringList{U("1|book.docx"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
 }
 
-// LibreOffice's RTF of the same book is read without a converter; it carries no outline levels, so
-// it is split by its headings' font sizes. A text document of LibreOffice's own has no importer.
+// LibreOffice's RTF of the same book is read without a converter and splits by its headings' font
+// sizes or by the levels of its "Heading N" styles. A text document of LibreOffice's own has no
+// importer.
 TEST_F(Driver, LibreOfficesRtfSplitsByFontSizesAndItsOwnFormatHasNoImporter) {
   const QString fixtures = U(VLX_DOCUMENT_FIXTURES);
   const TProgramRun run =
@@ -182,6 +187,8 @@ TEST_F(Driver, LibreOfficesRtfSplitsByFontSizesAndItsOwnFormatHasNoImporter) {
   ASSERT_EQ(project.Texts.size(), 4);
   EXPECT_EQ(project.Texts, (QStringList{U("Text before the headings."), U("Text of alpha."), U("Text of beta."),
                                         U("Text of gamma.")}));
+  ASSERT_EQ(RunDriver({U("import"), U("rtf2.vlx"), fixtures + U("/book.rtf"), U("--split=outline:1,2")}).exitCode, 0);
+  EXPECT_EQ(Tree(U("rtf2.vlx")), (QStringList{U("1|book.rtf"), U("1|Alpha"), U("2|Beta"), U("1|Gamma")}));
   const TProgramRun odt = RunDriver({U("import"), U("rtf.vlx"), fixtures + U("/book.odt")});
   EXPECT_EQ(odt.exitCode, 1);
   EXPECT_TRUE(odt.output.contains(fixtures + U("/book.odt: No importer is available for this type of file.")))
