@@ -667,27 +667,16 @@ int TCustomZVData::FindLastSeqOfNames(int aLastSeqIndex, const QStringList& aSeq
   return -1;
 }
 
-namespace {
-
-// Reverse search: appended markers are found at once.
-int IndexInList(const TZVMarkerList& aList, const TZVMarker* aMarker) {
-  for (int i = aList.Count() - 1; i >= 0; --i)
-    if (aList[i] == aMarker) return i;
-  return -1;
-}
-
-}  // namespace
-
 void TCustomZVData::AddMarkerInList(int aItemNo) {
   auto* marker = dynamic_cast<TZVMarkerItemInfo*>(GetItem(aItemNo));
   if (!marker) return;
   TZVMarkerList* list = GetMarkers(true);
   // A cell of a table not yet in a document has no list.
-  if (!list || IndexInList(*list, &marker->Marker) >= 0) return;
+  if (!list || list->Contains(&marker->Marker)) return;
   TZVMarkerItemInfo* prev = FindPrevMarker(aItemNo - 1);
   int index = 0;
   if (prev) {
-    const int p = IndexInList(*list, &prev->Marker);
+    const int p = list->IndexOf(&prev->Marker);
     if (p < 0) return;
     index = p + 1;
   }
@@ -700,7 +689,7 @@ void TCustomZVData::DeleteMarkerFromList(TCustomZVItemInfo* aItem, bool aClearin
   auto* marker = dynamic_cast<TZVMarkerItemInfo*>(aItem);
   TZVMarkerList* list = GetMarkers(false);
   if (!marker || !list) return;
-  const int index = IndexInList(*list, &marker->Marker);
+  const int index = list->IndexOf(&marker->Marker);
   if (index < 0) return;
   list->Delete(index);
   if (list->Count() == 0) {
@@ -744,7 +733,7 @@ void TCustomZVData::RecalcMarker(int aItemNo, bool aAllowCreateList) {
   TZVMarkerList* list = GetMarkers(aAllowCreateList);
   TZVStyle* style = GetZVStyle();
   if (!marker || !list || !style) return;
-  const int index = IndexInList(*list, &marker->Marker);
+  const int index = list->IndexOf(&marker->Marker);
   if (index >= 0) list->RecalcCounters(index, *style, true);
 }
 
@@ -766,7 +755,7 @@ int TCustomZVData::SetListMarkerInfo(int aItemNo, int aListNo, int aListLevel, i
         TZVMarkerList* list = GetMarkers(false);
         TZVStyle* style = GetZVStyle();
         if (list && style) {
-          const int index = IndexInList(*list, &mk);
+          const int index = list->IndexOf(&mk);
           if (index >= 0) list->RecalcCounters(index, *style, true);
         }
       }

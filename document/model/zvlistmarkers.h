@@ -12,7 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vlx::model {
@@ -43,13 +46,15 @@ QString MarkerAsText(const TZVMarker& aMarker, const TZVStyle& aZVStyle, bool aP
 
 class TZVMarkerList {
  public:
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TZVMarker* operator[](int aIndex) const { return FItems[static_cast<std::size_t>(aIndex)]; }
-  void Add(TZVMarker* aMarker) { FItems.push_back(aMarker); }
+  int Count() const { return static_cast<int>(FItems.size() - FFirst); }
+  TZVMarker* operator[](int aIndex) const { return FItems[FFirst + static_cast<std::size_t>(aIndex)].Marker; }
+  void Add(TZVMarker* aMarker);
   void Insert(int aIndex, TZVMarker* aMarker);
   void Delete(int aIndex);
-  void Clear() { FItems.clear(); }
+  void Clear();
+  // The first index of aMarker, -1 when absent; logarithmic unless a marker was added twice.
   int IndexOf(const TZVMarker* aMarker) const;
+  bool Contains(const TZVMarker* aMarker) const { return IndexOf(aMarker) >= 0; }
 
   // Markers that count as coming before this list's (searched for parent markers); not owned.
   TZVMarkerList* PrevMarkerList = nullptr;
@@ -76,7 +81,24 @@ class TZVMarkerList {
   static std::vector<std::unique_ptr<TZVMarker>> LoadText(const QString& aHexText);
 
  private:
-  std::vector<TZVMarker*> FItems;
+  // Keys rise strictly along the list, so a marker's key finds its index by binary search.
+  struct TEntry {
+    TZVMarker* Marker;
+    std::uint64_t Key;
+  };
+  // The marker's ancestors, nearest first; nullptr ends them.
+  using TParentSource = std::function<const TZVMarker*()>;
+
+  void Renumber();
+  void SearchFrom(const TZVMarkerList* aList, int aStart, const TZVMarker& aMarker, int aGuard, int& aParentIndex,
+                  TZVMarkerList*& aParentList) const;
+  void RecountForward(int aIndex, const TZVStyle& aZVStyle, bool aForAllLists, int aListNo, bool aCounters);
+  static void SetDisplayString(const TZVStyle& aZVStyle, TZVMarker& aMarker, const TParentSource& aParents);
+
+  std::vector<TEntry> FItems;  // the list starts at FFirst: deletions at the front move nothing
+  std::size_t FFirst = 0;
+  std::unordered_map<const TZVMarker*, std::uint64_t> FKeys;
+  bool FHasDuplicates = false;  // then IndexOf scans
   int FLockCount = 0;
   bool FNeedRecalc = false;
 };

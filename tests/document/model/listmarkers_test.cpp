@@ -180,6 +180,98 @@ TEST_F(ListMarkers, ParentsAlongThePreviousList) {
   EXPECT_EQ(parent, -1);
 }
 
+TEST_F(ListMarkers, RecountFromAnyIndexGivesTheSameNumbers) {
+  // Levels of list 0 (list 1 interleaved where negative: -1 is list 1 level 0), the options of
+  // list 0's levels, and the texts. A recount from any index, after the later markers were
+  // spoiled, must give the texts of a full recount.
+  struct Case {
+    std::vector<int> Levels;
+    quint8 Options;
+    const char* Texts;
+  } const cases[] = {
+      {{0, 0, 1, 1, 0, 1}, zvloContinuous | zvloLevelReset, "1|2|2.1|2.2|3|3.1"},
+      {{0, 1, 1, 0, 1}, zvloContinuous, "1|1.1|1.2|2|2.3"},
+      {{1, 1, 0, 1}, zvloContinuous | zvloLevelReset, "1.1|1.2|2|2.1"},
+      {{1, 0, 0}, zvloContinuous | zvloLevelReset, "1.1|2|3"},
+      {{2, 0, 2, 1, 2}, zvloContinuous | zvloLevelReset, "1.1.1|2|2.1.1|2.1|2.1.1"},
+      {{0, -1, 1, -1, 1, 0, -1, 1}, zvloContinuous | zvloLevelReset, "1|a.|1.1|b.|1.2|2|c.|2.1"},
+      {{2, 1, 2, 0, 2}, zvloContinuous, "1.1.1|1.2|1.2.2|2|2.1.3"},
+  };
+  for (const auto& c : cases) {
+    sheet.ListStyles().Clear();
+    TZVListInfo& list = MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstDecimal, TZVListType::zvlstDecimal},
+                                 QStringLiteral("%0:s.%1:s.%2:s"));
+    list.Level(0).FormatString = QStringLiteral("%0:s");
+    list.Level(1).FormatString = QStringLiteral("%0:s.%1:s");
+    for (int l = 0; l < 3; ++l) list.Level(l).Options = c.Options;
+    MakeList({TZVListType::zvlstLowerAlpha});
+    markers.Clear();
+    owned.clear();
+    for (int lev : c.Levels) lev < 0 ? Add(1, 0) : Add(0, lev);
+    const auto texts = [this] {
+      QStringList r;
+      for (int i = 0; i < markers.Count(); ++i) r << markers[i]->DisplayString;
+      return r.join(u'|');
+    };
+    markers.RecalcCounters(0, sheet, true);
+    EXPECT_EQ(texts(), QString::fromLatin1(c.Texts)) << c.Texts;
+    for (int from = 1; from < markers.Count(); ++from)
+      for (bool all : {false, true}) {
+        for (int i = from; i < markers.Count(); ++i) {
+          markers[i]->Counter = 99;
+          markers[i]->DisplayString.clear();
+        }
+        markers.RecalcCounters(from, sheet, all);
+        if (!all) {
+          // Only the list of the marker at from is recounted: count the other list too.
+          for (int i = from; i < markers.Count(); ++i)
+            if (markers[i]->ListNo != markers[from]->ListNo) {
+              markers.RecalcCounters(i, sheet, false);
+              break;
+            }
+        }
+        EXPECT_EQ(texts(), QString::fromLatin1(c.Texts)) << c.Texts << " from " << from;
+      }
+    markers.RecalcDisplayStrings(sheet);
+    EXPECT_EQ(texts(), QString::fromLatin1(c.Texts)) << c.Texts;
+  }
+}
+
+TEST_F(ListMarkers, IndexesFollowInsertsAndDeletes) {
+  // Inserts at one place use up the room between neighbours; indexes must stay right.
+  std::vector<const TZVMarker*> model;
+  for (int i = 0; i < 120; ++i) {
+    owned.push_back(std::make_unique<TZVMarker>(0, 0, 1, false));
+    const int at = i < 2 ? i : (i % 3 == 0 ? 0 : 1);
+    markers.Insert(at, owned.back().get());
+    model.insert(model.begin() + at, owned.back().get());
+  }
+  for (int at : {5, 0, 117, 60, 60}) {
+    markers.Delete(at);
+    model.erase(model.begin() + at);
+  }
+  markers.Delete(-1);
+  markers.Delete(markers.Count());
+  ASSERT_EQ(markers.Count(), static_cast<int>(model.size()));
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    EXPECT_EQ(markers[static_cast<int>(i)], model[i]);
+    EXPECT_EQ(markers.IndexOf(model[i]), static_cast<int>(i));
+  }
+  int absent = 0;
+  for (const auto& m : owned) absent += markers.Contains(m.get()) ? 0 : 1;
+  EXPECT_EQ(absent, 5);
+
+  // A marker added twice is found at its first place, and still after a delete.
+  markers.Clear();
+  markers.Add(owned[0].get());
+  markers.Add(owned[1].get());
+  markers.Add(owned[0].get());
+  EXPECT_EQ(markers.IndexOf(owned[0].get()), 0);
+  markers.Delete(0);
+  EXPECT_EQ(markers.IndexOf(owned[0].get()), 1);
+  EXPECT_EQ(markers.IndexOf(owned[2].get()), -1);
+}
+
 TEST_F(ListMarkers, StoredForm) {
   MakeList({TZVListType::zvlstDecimal});
   Add(0, 0);
