@@ -72,6 +72,19 @@ void TZVRTFReaderProperties::SetParaStyleNo(std::int32_t aValue) {
   FParaStyleNo = aValue;
 }
 
+namespace {
+
+// Markers a read adds are counted once, when the read ends, not once per marker.
+struct TMarkerRecountLock {
+  TCustomZVData& Data;
+  explicit TMarkerRecountLock(TCustomZVData& aData) : Data(aData) { Data.LockRecalcMarkers(); }
+  ~TMarkerRecountLock() { Data.UnlockRecalcMarkers(); }
+  TMarkerRecountLock(const TMarkerRecountLock&) = delete;
+  TMarkerRecountLock& operator=(const TMarkerRecountLock&) = delete;
+};
+
+}  // namespace
+
 template <class TRead>
 TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInsertMode, const TRead& aRead) {
   try {
@@ -80,10 +93,13 @@ TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInser
     InsertFlag = !(!aInsertMode && aZVData.ItemCount() == 0 && aZVData.GetFlags().Contains(TZVFlag::zvflRoot));
     Index = -1;
     TZVRTFReader reader;
-    TZVRTFImport import(*this, reader);
-    import.Prepare();
-    ErrorCode = aRead(reader);
-    import.Finish();
+    {
+      TMarkerRecountLock recount(aZVData);
+      TZVRTFImport import(*this, reader);
+      import.Prepare();
+      ErrorCode = aRead(reader);
+      import.Finish();
+    }
     TZVDataRootProperties* root = aZVData.RootProperties();
     if (root && root->UseStyleTemplates &&
         root->StyleTemplateInsertMode != TZVStyleTemplateInsertMode::zvstimIgnoreSourceStyleTemplates)
@@ -113,10 +129,13 @@ TZVRTFErrorCode TZVRTFReaderProperties::InsertFromStreamEd(vlx::rtl::TStream& aS
   FInsertAt = aIndex;
   Index = -1;
   TZVRTFReader reader;
-  TZVRTFImport import(*this, reader);
-  import.Prepare();
-  ErrorCode = reader.ReadFromStream(aStream);
-  import.Finish();
+  {
+    TMarkerRecountLock recount(aZVData);
+    TZVRTFImport import(*this, reader);
+    import.Prepare();
+    ErrorCode = reader.ReadFromStream(aStream);
+    import.Finish();
+  }
   aIndex = Index;
   TZVDataRootProperties* root = aZVData.RootProperties();
   if (root && root->UseStyleTemplates &&
