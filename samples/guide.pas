@@ -40,11 +40,41 @@ begin
   Result := '4 1 -1 9 3 "urltopic,' + anAddress + ',blank,"'#13#10 + Hex(aText) + #13#10;
 end;
 
-// A small picture (a 2 x 2 PNG, drawn 40 pixels wide) with its alternative text.
-function Picture(const anAlt: string): string;
+// A small PNG (48 x 48, a page on a blue square), kept in the library as an included picture.
+const
+  PageIconHex = '89504E470D0A1A0A0000000D494844520000003000000030080300000060DC09B50000000C504C5445FFFFFF2563EBFFFFFF93C5FD155851A6000000314944415478DA6360A0036024018C6A204303130E30EC3530A301EA6B18F5F4A8A7473D3DAA81861A46EB382A6AA031000025DE0AE1821B0CC80000000049454E44AE426082';
+
+// A library picture under that caption; its id. Bodies name library pictures by id: a stored
+// body keeps no picture data of its own.
+function NewPicture(const aCaption: string): string;
+var
+  s: TMemoryStream;
+  t: string;
+  i: Integer;
 begin
-  Result := '-3 5 -1 1 0 0 1'#13#10'picture'#13#10'TPngImage'#13#10'width=40'#13#10'alt=' + anAlt + #13#10 +
-    '89504E470D0A1A0A0000000D4948445200000002000000020802000000FDD49A730000001049444154789C6338C1C505440C100A001B160371384C6E440000000049454E44AE426082'#13#10;
+  Result := VlxLibraryItems.CreateItem;
+  VlxLibraryItems.SetItemCaption(Result, aCaption);
+  VlxLibraryItems.SetItemKind(Result, 1);
+  VlxLibraryItems.SetItemSource(Result, 1);
+  VlxLibraryItems.SetItemExtension(Result, 'png');
+  t := '';
+  for i := 0 to Length(PageIconHex) div 2 - 1 do
+    t := t + Chr(StrToInt('$' + Copy(PageIconHex, 2 * i + 1, 2)));
+  s := TMemoryStream.Create;
+  try
+    s.Write(t, Length(t));
+    s.Position := 0;
+    VlxLibraryItems.SetItemContent(Result, s);
+  finally
+    s.Free;
+  end;
+end;
+
+// The library picture anId in a body, drawn 48 pixels wide, with its alternative text.
+function Picture(const anId, anAlt: string): string;
+begin
+  Result := '-3 5 -1 1 0 0 1'#13#10 + anId + #13#10'TPngImage'#13#10'width=48'#13#10'alt=' + anAlt + #13#10 +
+    PageIconHex + #13#10;
 end;
 
 procedure SetBody(aEditor: TObject; const aTopicId, aBody: string);
@@ -138,8 +168,8 @@ begin
       Para('In the generated site each link leads to the page of its topic, for example back to ') +
       Link('the welcome page', welcome) + More('.'));
     SetBody(e, pictures,
-      Para('Pictures are kept in the topic or in the library and written beside the pages: ') +
-      Picture('A tiny sample picture') + More(' is one of them.'));
+      Para('Pictures are kept in the project''s library and written beside the pages: ') +
+      Picture(NewPicture('Page icon'), 'A page icon') + More(' is one of them.'));
     SetBody(e, building,
       Para('Every build names an output kind, a template and an output file.') +
       Para('Read about ') + Link('an HTML site', site) + More(' and ') + Link('the build command', cmdline) + More('.'));
