@@ -1,6 +1,6 @@
 #include "services/http_server.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
 #include "services/files.h"
+#include "services/http_listener.h"
 #include "shared/stringres/vlx_resstrings.h"
 #include "shared/vlx_strings.h"
 
@@ -83,6 +84,33 @@ bool LiesInside(const QString& aPath, const QString& aFolder) {
 
 std::string Utf8(const QString& aText) { return aText.toStdString(); }
 
+QString& ModulePathOverride() {
+  static QString path;
+  return path;
+}
+
+// The listener factory of the module at the current path. A module once loaded stays for the
+// run: listeners hold its code.
+TVlxCreateHttpListener LoadListenerFactory() {
+  static std::mutex lock;
+  static QHash<QString, TVlxCreateHttpListener> factories;
+  std::lock_guard<std::mutex> hold(lock);
+  const QString path = TVlxCliServiceHttpServer::ModulePath();
+  if (TVlxCreateHttpListener factory = factories.value(path)) return factory;
+  dlerror();
+  void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+  void* symbol = handle ? dlsym(handle, VlxCreateHttpListenerName) : nullptr;
+  if (!symbol) {
+    const char* reason = dlerror();
+    if (handle) dlclose(handle);
+    throw EVlxHttpServerError(rtl::Format(QStringLiteral("The HTTP server module \"%s\" could not be loaded: %s"),
+                                          {path, QString::fromLocal8Bit(reason ? reason : "unknown reason")}));
+  }
+  auto factory = reinterpret_cast<TVlxCreateHttpListener>(symbol);
+  factories.insert(path, factory);
+  return factory;
+}
+
 }  // namespace
 
 struct TVlxCliServiceHttpServer::TImpl {
@@ -90,7 +118,7 @@ struct TVlxCliServiceHttpServer::TImpl {
   QString FBasePath;
   int FPort = 8080;
   int FListeningPort = 0;
-  std::unique_ptr<httplib::Server> FServer;
+  std::unique_ptr<IVlxHttpListener> FServer;
   std::thread FThread;
   std::atomic<bool> FListenEnded{false};
   std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
@@ -116,42 +144,41 @@ struct TVlxCliServiceHttpServer::TImpl {
     return realFile;
   }
 
-  void Answer(const httplib::Request& aRequest, httplib::Response& aResponse) {
+  void Answer(const std::string& aPath, TVlxHttpReply& aReply) {
     const QString base = Base();
-    aResponse.set_header("Server", "0.1");
-    aResponse.set_header("Cache-Control", "no-cache");
+    aReply.Headers = {{"Server", "0.1"}, {"Cache-Control", "no-cache"}};
     try {
-      const QString file = ResolveFile(base, QString::fromStdString(aRequest.path));
+      const QString file = ResolveFile(base, QString::fromStdString(aPath));
       if (!file.isEmpty()) {
         auto stream = std::make_shared<QFile>(file);
         if (!stream->open(QIODevice::ReadOnly))
           throw rtl::Exception(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"),
                                            {QFileInfo(file).fileName(), stream->errorString()}));
-        const std::string type = Utf8(ContentTypeFor(file) + QStringLiteral("; charset=utf-8"));
-        aResponse.status = 200;
-        aResponse.set_content_provider(size_t(stream->size()), type,
-                                       [stream](size_t anOffset, size_t aLength, httplib::DataSink& aSink) {
-                                         if (!stream->seek(qint64(anOffset))) return false;
-                                         QByteArray chunk = stream->read(qint64(std::min<size_t>(aLength, 64 * 1024)));
-                                         if (chunk.isEmpty()) return false;
-                                         return aSink.write(chunk.constData(), size_t(chunk.size()));
-                                       });
+        aReply.Status = 200;
+        aReply.ContentType = Utf8(ContentTypeFor(file) + QStringLiteral("; charset=utf-8"));
+        aReply.ProviderSize = size_t(stream->size());
+        aReply.Provider = [stream](size_t anOffset, size_t aLength, std::string& aChunk) {
+          if (!stream->seek(qint64(anOffset))) return false;
+          const QByteArray chunk = stream->read(qint64(std::min<size_t>(aLength, 64 * 1024)));
+          aChunk.assign(chunk.constData(), size_t(chunk.size()));
+          return true;
+        };
         return;
       }
-      AnswerNotFound(base, aResponse);
+      AnswerNotFound(base, aReply);
     } catch (const std::exception& e) {
       if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxCliServiceHttpServer.DoCommandGet"));
       const QString message = QString::fromUtf8(e.what());
       const QString content =
           QStringLiteral("<h3>%1:</h3><p>%2</p>").arg(EscapeHtml(VlxTranslate("Error details")), EscapeHtml(message));
-      aResponse.status = 500;
-      aResponse.set_content(Utf8(BuildErrorPage(VlxTranslate("Error 500: Internal Server Error..."),
-                                                VlxTranslate("An error occurred on the server"), content)),
-                            "text/html; charset=utf-8");
+      aReply.Status = 500;
+      aReply.ContentType = "text/html; charset=utf-8";
+      aReply.Body = Utf8(BuildErrorPage(VlxTranslate("Error 500: Internal Server Error..."),
+                                        VlxTranslate("An error occurred on the server"), content));
     }
   }
 
-  void AnswerNotFound(const QString& aBase, httplib::Response& aResponse) {
+  void AnswerNotFound(const QString& aBase, TVlxHttpReply& aReply) {
     const QStringList files = FSvcFiles->Directory_GetFiles(aBase, QStringLiteral("*.htm;*.html"), false);
     QString list;
     if (files.isEmpty()) {
@@ -167,10 +194,10 @@ struct TVlxCliServiceHttpServer::TImpl {
     const QString content = QStringLiteral("<p>%1: <code>%2</code><br>%3:</p>%4")
                                 .arg(EscapeHtml(VlxTranslate("Server's root directory")), EscapeHtml(aBase),
                                      EscapeHtml(VlxTranslate("Available HTML files in that directory")), list);
-    aResponse.status = 404;
-    aResponse.set_content(Utf8(BuildErrorPage(VlxTranslate("Error 404: File Not Found..."),
-                                              VlxTranslate("The requested file couldn't be found"), content)),
-                          "text/html; charset=utf-8");
+    aReply.Status = 404;
+    aReply.ContentType = "text/html; charset=utf-8";
+    aReply.Body = Utf8(BuildErrorPage(VlxTranslate("Error 404: File Not Found..."),
+                                      VlxTranslate("The requested file couldn't be found"), content));
   }
 };
 
@@ -184,7 +211,15 @@ TVlxCliServiceHttpServer::TVlxCliServiceHttpServer() : FImpl(std::make_unique<TI
 
 TVlxCliServiceHttpServer::~TVlxCliServiceHttpServer() { Stop(); }
 
-bool TVlxCliServiceHttpServer::IsActive() { return FImpl->FServer && FImpl->FServer->is_running(); }
+bool TVlxCliServiceHttpServer::IsActive() { return FImpl->FServer && FImpl->FServer->IsRunning(); }
+
+QString TVlxCliServiceHttpServer::ModulePath() {
+  if (!ModulePathOverride().isEmpty()) return ModulePathOverride();
+  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  return QDir(dir).absoluteFilePath(QStringLiteral("vlx6http.so"));
+}
+
+void TVlxCliServiceHttpServer::SetModulePath(const QString& aPath) { ModulePathOverride() = aPath; }
 
 void TVlxCliServiceHttpServer::SetBasePath(const QString& aValue) {
   std::lock_guard<std::mutex> hold(FImpl->FLock);
@@ -210,23 +245,15 @@ void TVlxCliServiceHttpServer::Start() {
     std::lock_guard<std::mutex> hold(FImpl->FLock);
     port = FImpl->FPort;
   }
-  auto server = std::make_unique<httplib::Server>();
   TImpl* impl = FImpl.get();
-  server->Get(".*", [impl](const httplib::Request& aRequest, httplib::Response& aResponse) {
-    impl->Answer(aRequest, aResponse);
-  });
-  // Address reuse for a quick restart, but no shared port: another process must not be able to
-  // listen beside us and take our requests.
-  server->set_socket_options([](socket_t aSocket) {
-    int yes = 1;
-    setsockopt(aSocket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
-  });
+  std::unique_ptr<IVlxHttpListener> server(LoadListenerFactory()(
+      [impl](const std::string& aPath, TVlxHttpReply& aReply) { impl->Answer(aPath, aReply); }));
   const std::string host = "127.0.0.1";
-  const int bound = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
+  const int bound = server->Bind(host, port);
   if (bound < 0)
     throw EVlxHttpServerError(
         rtl::Format(QStringLiteral("Could not listen on 127.0.0.1:%d: the port is in use or not allowed."), {port}));
-  httplib::Server* raw = server.get();
+  IVlxHttpListener* raw = server.get();
   FImpl->FServer = std::move(server);
   {
     std::lock_guard<std::mutex> hold(FImpl->FLock);
@@ -234,18 +261,18 @@ void TVlxCliServiceHttpServer::Start() {
   }
   FImpl->FListenEnded = false;
   FImpl->FThread = std::thread([raw, impl] {
-    raw->listen_after_bind();
+    raw->ListenAfterBind();
     impl->FListenEnded = true;
   });
   // Active from here on: listen_after_bind marks the server running before it accepts, and a
   // stop asked earlier would not reach it.
-  while (!raw->is_running() && !FImpl->FListenEnded) std::this_thread::yield();
+  while (!raw->IsRunning() && !FImpl->FListenEnded) std::this_thread::yield();
 }
 
 void TVlxCliServiceHttpServer::Stop() {
   if (!FImpl->FServer) return;
   try {
-    FImpl->FServer->stop();
+    FImpl->FServer->Stop();
     if (FImpl->FThread.joinable()) FImpl->FThread.join();
   } catch (...) {}
   FImpl->FServer.reset();

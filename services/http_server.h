@@ -18,7 +18,7 @@
 
 namespace vlx::shell {
 
-// Start could not listen (the port is in use, no rights...).
+// Start could not listen (the port is in use, no rights, the module is missing...).
 VLX_DECLARE_EXCEPTION(EVlxHttpServerError, rtl::Exception)
 
 class IVlxCliServiceHttpServer : public virtual IVlxService {
@@ -48,6 +48,9 @@ class TVlxCliServiceHttpServer : public TVlxService, public IVlxCliServiceHttpSe
   void Stop() override;
 
   QString BasePath() const;
+  // The listener module: "vlx6http.so" in the program's folder unless set (tests, other layouts).
+  static QString ModulePath();
+  static void SetModulePath(const QString& aPath);
   // The port it listens on while active (the one chosen for port 0), else 0.
   int ListeningPort() const;
 

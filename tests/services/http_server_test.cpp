@@ -19,6 +19,7 @@ class HttpServerTest : public testing::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
+    TVlxCliServiceHttpServer::SetModulePath(QStringLiteral(VLX_HTTP_MODULE));
     FSite = FDir.path() + QStringLiteral("/site");
     QDir().mkpath(FSite);
     FServer.SetBasePath(FSite);
@@ -180,6 +181,35 @@ TEST_F(HttpServerTest, StartStopPortAndFolderChanges) {
   FServer.Start();
   EXPECT_TRUE(FServer.IsActive());
   EXPECT_EQ(Get("/page.html")->body, "B");
+}
+
+// The listener comes from a module loaded at the first start: without it the server cannot start
+// and says which module it missed; with it back, the next start works.
+TEST_F(HttpServerTest, WithoutItsModuleTheServerDoesNotStartAndNamesTheModule) {
+  const QString notALibrary = Write(QStringLiteral("fake/vlx6http.so"), "not a library");
+  for (const QString& path : {FDir.path() + QStringLiteral("/missing/vlx6http.so"), notALibrary}) {
+    TVlxCliServiceHttpServer::SetModulePath(path);
+    TVlxCliServiceHttpServer other;
+    other.SetPort(0);
+    try {
+      other.Start();
+      ADD_FAILURE() << "started over " << path.toStdString();
+    } catch (const EVlxHttpServerError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The HTTP server module \"%1\" could not be loaded: ").arg(path)))
+          << e.Message().toStdString();
+    }
+    EXPECT_FALSE(other.IsActive());
+    EXPECT_EQ(other.ListeningPort(), 0);
+  }
+  TVlxCliServiceHttpServer::SetModulePath(QStringLiteral(VLX_HTTP_MODULE));
+  TVlxCliServiceHttpServer again;
+  again.SetPort(0);
+  again.Start();
+  EXPECT_TRUE(again.IsActive());
+  httplib::Client client("127.0.0.1", again.ListeningPort());
+  auto answer = client.Get("/");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 404);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -230,6 +231,8 @@ TEST_F(SiteTest, ChromiumShowsTheContentsAndFindsAWordFromTheDiskAndTheServer) {
   if (chromium.isEmpty()) GTEST_SKIP() << "no headless Chromium (Debian chromium-headless-shell) is installed";
   ExpectTocAndSearch(chromium, QStringLiteral("file://") + Site() + u'/');
 
+  shell::TVlxCliServiceHttpServer::SetModulePath(QFileInfo(QStringLiteral(VLX6_PATH)).absolutePath() +
+                                                 QStringLiteral("/vlx6http.so"));
   shell::TVlxCliServiceHttpServer server;
   server.SetBasePath(Site());
   server.SetPort(0);
