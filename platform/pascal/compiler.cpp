@@ -53,7 +53,17 @@ QString TSignature::Text() const {
   return r;
 }
 
+void TScope::DeclarePending(const QString& aLower) {
+  auto it = FPending.find(aLower);
+  if (it == FPending.end()) return;
+  std::vector<std::function<void()>> declare = std::move(it.value());
+  FPending.erase(it);
+  if (FNames.contains(aLower)) return;
+  for (std::function<void()>& d : declare) d();
+}
+
 const TMember* TClassInfo::Find(const QString& aLowerName, const TClassInfo** aWhere) const {
+  EnsureMembers();
   for (const TClassInfo* c = this; c; c = c->FParent) {
     auto it = c->FMembers.constFind(aLowerName);
     if (it != c->FMembers.constEnd()) {
@@ -65,6 +75,7 @@ const TMember* TClassInfo::Find(const QString& aLowerName, const TClassInfo** aW
 }
 
 TProperty* TClassInfo::FindDefaultProperty() const {
+  EnsureMembers();
   for (const TClassInfo* c = this; c; c = c->FParent)
     if (c->FDefaultProperty) return c->FDefaultProperty;
   return nullptr;

@@ -647,6 +647,7 @@ const TType* TCompiler::ParseClassType(const QString& name, TClassInfo* forward)
     while (Accept(TTok::tComma)) ExpectIdent();  // interfaces are accepted and ignored
     Expect(TTok::tRParen);
   }
+  parent->EnsureMembers();  // a host class: its virtual methods before the copy of its table
   TClassInfo* c;
   if (forward) {
     c = forward;

@@ -138,8 +138,47 @@ bool TPascalRegistry::TestAndSet(const QString& aTag) {
   return false;
 }
 
+namespace {
+
+// The lower-case name of "function Name..." or "procedure Name...", or empty for any other form.
+QString RoutineNameOf(const QString& aDecl) {
+  QStringView rest = QStringView(aDecl).trimmed();
+  bool keyword = false;
+  for (QLatin1String word : {QLatin1String("function"), QLatin1String("procedure")})
+    if (rest.startsWith(word, Qt::CaseInsensitive) && rest.size() > word.size() && rest[word.size()].isSpace()) {
+      rest = rest.mid(word.size()).trimmed();
+      keyword = true;
+      break;
+    }
+  if (!keyword) return QString();
+  qsizetype n = 0;
+  auto identChar = [](QChar ch, bool first) {
+    return ch == u'_' || (ch.unicode() < 128 && (ch.isLetter() || (!first && ch.isDigit())));
+  };
+  while (n < rest.size() && identChar(rest[n], n == 0)) ++n;
+  if (n == 0 || (n < rest.size() && rest[n] != u'(' && rest[n] != u';' && rest[n] != u':' && !rest[n].isSpace()))
+    return QString();
+  return rest.left(n).toString().toLower();
+}
+
+}  // namespace
+
 void TPascalRegistry::RegisterRoutine(const QString& aDecl, THostFn aFn) {
-  DeclareHostRoutine(*FArena, FScope, aDecl, std::move(aFn));
+  // Parsed when a script first names it; a name already declared otherwise is merged at once.
+  const QString key = RoutineNameOf(aDecl);
+  if (key.isEmpty() || FScope->FNames.contains(key)) {
+    DeclareHostRoutine(*FArena, FScope, aDecl, std::move(aFn));
+    return;
+  }
+  FScope->FPending[key].push_back([this, aDecl, fn = std::move(aFn)]() mutable {
+    DeclareHostRoutine(*FArena, FScope, aDecl, std::move(fn));
+  });
+}
+
+void TPascalRegistry::CompleteAll() {
+  const QStringList names = FScope->FPending.keys();
+  for (const QString& name : names) FScope->FindLocal(name);
+  for (TClassInfo* c : FHostClasses) c->EnsureMembers();
 }
 
 void TPascalRegistry::RegisterDeclarations(const QString& aText) {
@@ -227,6 +266,17 @@ TClassInfo* TPascalRegistry::RegisterClass(const THostClassDef& def) {
   }
   c->FHostBacked = true;
   c->FHostDeleter = def.FDeleter ? def.FDeleter : parent->FHostDeleter;
+  // The members are parsed when the class is first used (a member looked up, an instance made,
+  // a script class derived from it).
+  c->FCompleteMembers = [this, c, def] { CompleteClass(c, def); };
+  FHostClasses.push_back(c);
+  return c;
+}
+
+void TPascalRegistry::CompleteClass(TClassInfo* c, const THostClassDef& def) {
+  // The ancestors' virtual methods first: this class's table starts as a copy of its parent's.
+  c->FParent->EnsureMembers();
+  c->FVmt = c->FParent->FVmt;
   for (const THostMethod& m : def.FMethods) {
     QString err;
     TRoutine* r = ParseRoutineHeader(*FArena, FScope, m.FDecl, err);
@@ -289,7 +339,6 @@ TClassInfo* TPascalRegistry::RegisterClass(const THostClassDef& def) {
     c->FMembers.insert(name.toLower(), m);
     if (p.FDefault) c->FDefaultProperty = prop;
   }
-  return c;
 }
 
 }  // namespace vlx::pascal

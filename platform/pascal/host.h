@@ -18,7 +18,10 @@
 // A C++ exception thrown by a callable becomes a script exception: a vlx::rtl::Exception keeps
 // its class name when the script knows a class of that name (EConvertError, ...), otherwise it
 // is an Exception with the same message. Registration errors (a declaration that does not
-// parse, an unknown type) raise EPascalRegistrationError at once: they are programming errors.
+// parse, an unknown type) raise EPascalRegistrationError: they are programming errors. A
+// registry parses the declarations of its routines and of its classes' members when a script
+// first uses them (a start-up registers hundreds that a script never names), so such an error
+// shows at that use; CompleteAll parses everything still pending and shows them all.
 #pragma once
 
 #include <QString>
@@ -149,6 +152,9 @@ class TPascalRegistry {
   // the program holds at that moment (nil while it holds none).
   void RegisterObjectVariable(const QString& aName, const QString& aClassName, void* const* aAddress);
 
+  // Parses every routine and class member declaration still pending (see the top).
+  void CompleteAll();
+
   const TType* FindType(const QString& aName) const;
   TClassInfo* FindClass(const QString& aName) const;
   TScope* Scope() const { return FScope; }
@@ -157,9 +163,12 @@ class TPascalRegistry {
   bool TestAndSet(const QString& aTag);
 
  private:
+  void CompleteClass(TClassInfo* aClass, const THostClassDef& aDef);
+
   std::unique_ptr<TArena> FArena;
   TScope* FScope;
   QStringList FTags;
+  std::vector<TClassInfo*> FHostClasses;
 };
 
 // Registration helpers usable by any registry or engine scope.

@@ -276,6 +276,7 @@ TAggregate* WritableAggregate(TValue* v, const TType* aType) {
 // ---- objects
 
 TValue NewObject(TClassInfo* c) {
+  c->EnsureMembers();  // its virtual methods, before a call dispatches through them
   if (!c->FFieldTypesReady) {
     c->FFieldTypes.assign(size_t(c->FFieldCount), nullptr);
     for (const TClassInfo* k = c; k; k = k->FParent)
@@ -384,6 +385,7 @@ TValue TCallExpr::Eval(TFrame& f) {
       if (!cls)
         RaiseScript(rt, QStringLiteral("EAccessViolation"),
                     QStringLiteral("Access violation: constructor of a nil class"));
+      cls->EnsureMembers();
       if (r->FVmtIndex >= 0 && r->FVmtIndex < int(cls->FVmt.size())) r = cls->FVmt[size_t(r->FVmtIndex)];
       self = NewObject(cls);
       constructing = true;
@@ -394,6 +396,7 @@ TValue TCallExpr::Eval(TFrame& f) {
         if (!cls) CheckObject(rt, self);
         if (!r->IsHost()) self = TValue::Class(cls);
       }
+      cls->EnsureMembers();
       if (FVirtual && r->FVmtIndex < int(cls->FVmt.size())) r = cls->FVmt[size_t(r->FVmtIndex)];
     } else {
       if (self.IsEmpty() && r->FNilSelfOk) return TValue();

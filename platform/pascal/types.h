@@ -163,6 +163,16 @@ struct TClassInfo {
   void (*FHostDeleter)(void*) = nullptr;
   std::vector<const TType*> FFieldTypes;  // all fields by slot, filled on first instance
   bool FFieldTypesReady = false;
+  // A host class parses its member declarations when first used: set while they are pending.
+  mutable std::function<void()> FCompleteMembers;
+  // Runs the pending completion (the ancestors' first); every reader of FMembers, FVmt or
+  // FDefaultProperty of a class that may be a host one calls it first. Find does.
+  void EnsureMembers() const {
+    if (!FCompleteMembers) return;
+    std::function<void()> complete = std::move(FCompleteMembers);
+    FCompleteMembers = nullptr;
+    complete();
+  }
   bool InheritsFrom(const TClassInfo* aOther) const {
     for (const TClassInfo* c = this; c; c = c->FParent)
       if (c == aOther) return true;
@@ -199,7 +209,15 @@ struct TSymbol {
 struct TScope {
   QHash<QString, TSymbol*> FNames;  // lower-case name
   TScope* FParent = nullptr;
-  TSymbol* FindLocal(const QString& aLower) const { return FNames.value(aLower, nullptr); }
+  // Names declared at their first lookup (a registry's host routines): lower-case name to the
+  // declarations in the order they were registered.
+  QHash<QString, std::vector<std::function<void()>>> FPending;
+  TSymbol* FindLocal(const QString& aLower) const {
+    if (!FPending.isEmpty()) const_cast<TScope*>(this)->DeclarePending(aLower);
+    return FNames.value(aLower, nullptr);
+  }
+  // Runs the pending declarations of a name, unless a later declaration of that name replaced them.
+  void DeclarePending(const QString& aLower);
   TSymbol* Find(const QString& aLower) const {
     for (const TScope* s = this; s; s = s->FParent)
       if (TSymbol* sym = s->FindLocal(aLower)) return sym;

@@ -2,6 +2,8 @@
 // the host's current object, and exceptions crossing in both directions.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/platform/pascal/script_runner.h"
 
 using namespace vlx::pascal;
@@ -184,16 +186,95 @@ TEST(PascalHost, ScriptClassDerivesFromHostClass) {
   EXPECT_EQ(r.FOutput, QStringLiteral("<k>5<K>\r\n"));
 }
 
+// Declarations are parsed when a script first uses them: a bad one is found by CompleteAll
+// without any script, and makes the build of a script that uses it fail with the error. A
+// missing parent class is found at once.
 TEST(PascalHost, RegistrationErrorsAreReported) {
+  auto routine = [](const char* aDecl) {
+    return [aDecl](TPascalRegistry& r) { r.RegisterRoutine(QString::fromLatin1(aDecl), [](TCallArgs&) {}); };
+  };
+  auto classWith = [](const char* aMethod, const char* aProperty) {
+    return [aMethod, aProperty](TPascalRegistry& r) {
+      THostClassDef def;
+      def.FName = QStringLiteral("TBad");
+      if (aMethod) def.FMethods = {{QString::fromLatin1(aMethod), [](TCallArgs&) {}}};
+      if (aProperty) def.FProperties = {{QString::fromLatin1(aProperty), [](TCallArgs&) {}}};
+      r.RegisterClass(def);
+    };
+  };
+  const struct {
+    const char* FWhat;
+    std::function<void(TPascalRegistry&)> FRegister;
+    const char* FScript;
+  } cases[] = {
+      {"a routine that does not parse", routine("function Broken(: Integer;"), "begin Broken; end."},
+      {"a routine of an unknown type", routine("function F(x: TUnknown): Integer;"), "begin F(1); end."},
+      {"a method that does not parse", classWith("procedure M(: Integer;", nullptr),
+       "var b: TBad; begin b := nil; b.M; end."},
+      {"a property of an unknown type", classWith(nullptr, "Size: TUnknown"),
+       "var b: TBad; begin b := nil; WriteLn(b.Size); end."},
+      {"an override without a virtual method", classWith("procedure Nothing; override;", nullptr),
+       "begin WriteLn(TBad.ClassName); TBad.Create; end."},
+  };
+  for (const auto& c : cases) {
+    TPascalRegistry all;
+    EXPECT_NO_THROW(c.FRegister(all)) << c.FWhat;
+    EXPECT_THROW(all.CompleteAll(), EPascalRegistrationError) << c.FWhat;
+    TPascalRegistry used;
+    c.FRegister(used);
+    TPascalEngine e(used);
+    EXPECT_THROW(RunIn(e, c.FScript), EPascalRegistrationError) << c.FWhat;
+  }
   TPascalRegistry reg;
-  EXPECT_THROW(reg.RegisterRoutine(QStringLiteral("function Broken(: Integer;"), [](TCallArgs&) {}),
-               EPascalRegistrationError);
-  EXPECT_THROW(reg.RegisterRoutine(QStringLiteral("function F(x: TUnknown): Integer;"), [](TCallArgs&) {}),
-               EPascalRegistrationError);
   THostClassDef def;
   def.FName = QStringLiteral("TChild");
   def.FParent = QStringLiteral("TMissing");
   EXPECT_THROW(reg.RegisterClass(def), EPascalRegistrationError);
+}
+
+// What a script sees does not depend on when a declaration was parsed: a host object reached
+// through its parent type dispatches to its own class's overrides, a script class overrides a
+// host class no script used before, overloads all arrive, and of a routine and another
+// declaration of one name the later one counts, as when everything was parsed at once.
+TEST(PascalHost, DeclarationsParsedOnFirstUseBehaveAsParsedAtOnce) {
+  TPascalRegistry reg;
+  static int derivedHost = 0;
+  THostClassDef base;
+  base.FName = QStringLiteral("TLazyBase");
+  base.FMethods = {{QStringLiteral("function Kind: string; virtual;"),
+                    [](TCallArgs& a) { a.SetResult(QStringLiteral("base")); }}};
+  reg.RegisterClass(base);
+  THostClassDef derived;
+  derived.FName = QStringLiteral("TLazyDerived");
+  derived.FParent = QStringLiteral("TLazyBase");
+  derived.FMethods = {{QStringLiteral("function Kind: string; override;"),
+                       [](TCallArgs& a) { a.SetResult(QStringLiteral("derived")); }}};
+  reg.RegisterClass(derived);
+  reg.RegisterRoutine(QStringLiteral("function MakeDerived: TLazyBase;"), [&reg](TCallArgs& a) {
+    a.SetResult(WrapHostObject(reg.FindClass(QStringLiteral("TLazyDerived")), &derivedHost));
+  });
+  reg.RegisterRoutine(QStringLiteral("function Pick(X: Integer): string; overload;"),
+                      [](TCallArgs& a) { a.SetResult(QStringLiteral("int")); });
+  reg.RegisterRoutine(QStringLiteral("function Pick(const S: string): string; overload;"),
+                      [](TCallArgs& a) { a.SetResult(QStringLiteral("str")); });
+  reg.RegisterRoutine(QStringLiteral("function ConstLater: Integer;"), [](TCallArgs& a) { a.SetResult(1); });
+  reg.RegisterConst(QStringLiteral("ConstLater"), QStringLiteral("Integer"), TValue::Int(2));
+  reg.RegisterConst(QStringLiteral("RoutineLater"), QStringLiteral("Integer"), TValue::Int(3));
+  reg.RegisterRoutine(QStringLiteral("function RoutineLater: Integer;"), [](TCallArgs& a) { a.SetResult(4); });
+
+  TPascalEngine e(reg);
+  TScriptResult r = RunIn(e,
+                          "type TMine = class(TLazyBase) function Kind: string; override; end;\n"
+                          "function TMine.Kind: string; begin Result := 'mine'; end;\n"
+                          "var b: TLazyBase;\n"
+                          "begin\n"
+                          "  WriteLn(MakeDerived.Kind, ' ', Pick(1), Pick('a'), ' ', ConstLater, RoutineLater);\n"
+                          "  b := TMine.Create; WriteLn(b.Kind); b.Free;\n"
+                          "end.");
+  ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
+  EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
+  EXPECT_EQ(r.FOutput, QStringLiteral("derived intstr 24\r\nmine\r\n"));
+  EXPECT_NO_THROW(reg.CompleteAll());
 }
 
 TEST(PascalHost, RegistrationsLiveAcrossEnginesAndCompileNamesDoNot) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "generation/generator_info.h"
+#include "platform/pascal/host.h"
 #include "shell/init.h"
 
 namespace vlx::shell {
@@ -225,6 +226,18 @@ TEST_F(Scripter, HelperFunctionsAndRuntimeLibrary) {
                                  "printf('%s %d %d', [s.Values['k'], s.Count, a[1]]); s.Free; end."))
                   .second);
   EXPECT_EQ(FPrinted, QStringList{QStringLiteral("2 1 7")});
+}
+
+// The script API's declarations are parsed when a script first names them; parsing all of them
+// at once finds none that is wrong.
+TEST_F(Scripter, EveryScriptApiDeclarationParses) {
+  try {
+    pascal::TPascalRegistry::Global().CompleteAll();
+  } catch (const pascal::EPascalRegistrationError& e) {
+    ADD_FAILURE() << e.Message().toStdString();
+  }
+  ASSERT_TRUE(Run(QStringLiteral("begin printf('%s', [HTMLEscape('<')]); end.")).second);
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("&lt;")});
 }
 
 }  // namespace
