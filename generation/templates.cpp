@@ -41,9 +41,12 @@ QString RootOf(const std::function<QString()>& aPath) {
 // ---------------------------------------------------------------------------------------------
 // TVlxTemplates
 
-TVlxTemplates::TVlxTemplates(TVlxTemplateFolders aFolders) : FFolders(std::move(aFolders)) { UpdateTemplateList(); }
+TVlxTemplates::TVlxTemplates(TVlxTemplateFolders aFolders) : FFolders(std::move(aFolders)) {}
 
-void TVlxTemplates::UpdateTemplateList() {
+void TVlxTemplates::UpdateTemplateList() { Scan(); }
+
+void TVlxTemplates::Scan() const {
+  FScanned = true;  // a scan that raises keeps what it read and is not repeated by each question
   FTemplateList.clear();
   FHierarchy.clear();
   const QString systemRoot = RootOf(FFolders.SystemPath);
@@ -67,7 +70,7 @@ QStringList TVlxTemplates::GetTemplateKinds(const QString& aSystemRoot, const QS
   return kinds;
 }
 
-void TVlxTemplates::ScanDirectory(const QString& aRoot, const QString& aKind, const QString& aSystemRoot) {
+void TVlxTemplates::ScanDirectory(const QString& aRoot, const QString& aKind, const QString& aSystemRoot) const {
   if (aRoot.isEmpty()) return;
   const QString kindFolder = IncludeTrailingPathDelimiter(ExpandFileName(aRoot + aKind + u'/'));
   if (!QFileInfo(kindFolder).isDir()) return;
@@ -97,7 +100,7 @@ void TVlxTemplates::ScanDirectory(const QString& aRoot, const QString& aKind, co
   }
 }
 
-void TVlxTemplates::UpdateVariables() {
+void TVlxTemplates::UpdateVariables() const {
   for (TVlxTemplateInfo& entry : FTemplateList) {
     if (entry.inherits.isEmpty()) continue;
     const TVlxTemplateInfo parent = GetTemplateFromName(entry.inherits, entry.kind);
@@ -118,7 +121,7 @@ void TVlxTemplates::UpdateVariables() {
   }
 }
 
-void TVlxTemplates::CreateTemplateHierarchy() {
+void TVlxTemplates::CreateTemplateHierarchy() const {
   const auto nodeOf = [](const TVlxTemplateInfo& anEntry) {
     TVlxTemplateHierarchy node;
     node.name = anEntry.name;
@@ -149,12 +152,14 @@ void TVlxTemplates::CreateTemplateHierarchy() {
 }
 
 TVlxTemplateInfo TVlxTemplates::GetTemplateFromName(const QString& aTemplateName, const QString& aTemplateKind) const {
+  EnsureScanned();
   for (const TVlxTemplateInfo& entry : FTemplateList)
     if (vlx::rtl::SameText(entry.name, aTemplateName) && vlx::rtl::SameText(entry.kind, aTemplateKind)) return entry;
   return TVlxTemplateInfo();
 }
 
 TVlxTemplateInfo TVlxTemplates::GetDefaultTemplateFor(const QString& aTemplateKind) const {
+  EnsureScanned();
   const TVlxTemplateInfo* result = nullptr;
   for (const TVlxTemplateInfo& entry : FTemplateList) {
     if (!vlx::rtl::SameText(entry.kind, aTemplateKind)) continue;

@@ -25,17 +25,24 @@ struct TVlxTemplateFolders {
 
 class TVlxTemplates {
  public:
-  // Scans the roots at once (UpdateTemplateList).
+  // Scans the roots when first asked (a run that never asks reads no folder).
   explicit TVlxTemplates(TVlxTemplateFolders aFolders);
 
   // Rebuilds the list and the category tree from disk. A template.info that cannot be read raises
-  // (EInOutError); the list then holds what was read before.
+  // (EInOutError), also from the first question that scans; the list then holds what was read
+  // before.
   void UpdateTemplateList();
 
-  const QList<TVlxTemplateInfo>& GetTemplateList() const { return FTemplateList; }
+  const QList<TVlxTemplateInfo>& GetTemplateList() const {
+    EnsureScanned();
+    return FTemplateList;
+  }
   // The two roots as this catalogue asks them.
   const TVlxTemplateFolders& Folders() const { return FFolders; }
-  const QList<TVlxTemplateHierarchy>& GetTemplateCategoryHierarchy() const { return FHierarchy; }
+  const QList<TVlxTemplateHierarchy>& GetTemplateCategoryHierarchy() const {
+    EnsureScanned();
+    return FHierarchy;
+  }
 
   // The first entry whose name and kind equal the arguments, ignoring case; an empty record when
   // none does.
@@ -45,14 +52,20 @@ class TVlxTemplates {
   TVlxTemplateInfo GetDefaultTemplateFor(const QString& aTemplateKind) const;
 
  private:
+  void EnsureScanned() const {
+    if (!FScanned) Scan();
+  }
+  // The lists are a cache of the folders, filled by the first question: const like the questions.
+  void Scan() const;
   QStringList GetTemplateKinds(const QString& aSystemRoot, const QString& aUserRoot) const;
-  void ScanDirectory(const QString& aRoot, const QString& aKind, const QString& aSystemRoot);
-  void UpdateVariables();
-  void CreateTemplateHierarchy();
+  void ScanDirectory(const QString& aRoot, const QString& aKind, const QString& aSystemRoot) const;
+  void UpdateVariables() const;
+  void CreateTemplateHierarchy() const;
 
   TVlxTemplateFolders FFolders;
-  QList<TVlxTemplateInfo> FTemplateList;
-  QList<TVlxTemplateHierarchy> FHierarchy;
+  mutable bool FScanned = false;
+  mutable QList<TVlxTemplateInfo> FTemplateList;
+  mutable QList<TVlxTemplateHierarchy> FHierarchy;
 };
 
 // Path-based look-ups on a catalogue (the global one unless another is given) and the

@@ -230,10 +230,19 @@ TEST_F(TemplatesTest, RescanFollowsTheSettingsAndMissingRootsGiveNothing) {
   EXPECT_TRUE(unset.GetTemplateList().isEmpty());
 }
 
-TEST_F(TemplatesTest, UnreadableTemplateInfoRaises) {
+// The folders are read when the catalogue is first asked, not when it is made: what is there by
+// then is listed, and an unreadable template.info raises from that first question.
+TEST_F(TemplatesTest, TheFirstQuestionScansAndAnUnreadableTemplateInfoRaises) {
+  const TVlxTemplates later(Folders());
+  MakeTemplate(FUserRoot, QStringLiteral("html"), QStringLiteral("mine"), "[config]\r\n");
+  EXPECT_EQ(later.GetTemplateFromName(QStringLiteral("mine"), QStringLiteral("html")).kind, QStringLiteral("html"));
+
   const QString folder = MakeTemplate(FSystemRoot, QStringLiteral("html"), QStringLiteral("broken"));
   QDir().mkpath(folder + QStringLiteral("/template.info"));  // a folder cannot be read as a file
-  EXPECT_THROW(TVlxTemplates{Folders()}, vlx::rtl::EInOutError);
+  const TVlxTemplates catalogue(Folders());
+  EXPECT_THROW(catalogue.GetTemplateList(), vlx::rtl::EInOutError);
+  TVlxTemplates rescanned(Folders());
+  EXPECT_THROW(rescanned.UpdateTemplateList(), vlx::rtl::EInOutError);
 }
 
 TEST_F(TemplatesTest, TemplateInfoInWindows1252IsReadWithoutLoss) {
