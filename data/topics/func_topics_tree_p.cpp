@@ -58,6 +58,11 @@ bool TVlxTopicTree::AnyWhereExcept(const TFilter& aFilter, const QStringList& an
 
 TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
   if (!Ready()) return TValue();
+  if (const int row = ScannedRow(aTopicId); row >= 0) {
+    if (row == 0) return TValue();
+    FReader->SetRecNo(row);
+    return FReader->Value(aField);
+  }
   // Straight through the id's hash index, without resolving field names per call.
   const QList<TValue> values = FReader->LookupAll(schema::topics_idtopics, TValue(aTopicId), aField);
   return values.isEmpty() ? TValue() : values.front();
@@ -79,7 +84,27 @@ bool TVlxTopicTree::SnapshotText(const QString& aTopicId, int aField, QString& a
 
 bool TVlxTopicTree::Exists(const QString& aTopicId) {
   if (!Ready()) return false;
+  if (const int row = ScannedRow(aTopicId); row >= 0) return row > 0;
   return !FReader->LookupAll(schema::topics_idtopics, TValue(aTopicId), schema::topics_idtopics).isEmpty();
+}
+
+int TVlxTopicTree::ScannedRow(const QString& aTopicId) {
+  // An open asks for a few ids (the root for the project title, the current topic): passes over
+  // the rows answer those for less than building the id index, which a short run may never need.
+  constexpr int ScansBeforeIndex = 4;
+  const std::uint64_t stamp = FReader->RowsChangedStamp();
+  if (FFoundStamp == stamp && FFoundId == aTopicId) return FFoundRow;
+  if (FScans >= ScansBeforeIndex) return -1;
+  ++FScans;
+  int row = 0;
+  for (FReader->First(); !row && !FReader->Eof(); FReader->Next())
+    if (FReader->Value(schema::topics_idtopics).Text() == aTopicId) row = FReader->RecNo();
+  if (row > 0) {
+    FFoundId = aTopicId;
+    FFoundStamp = stamp;
+    FFoundRow = row;
+  }
+  return row;
 }
 
 QStringList TVlxTopicTree::ChildIds(const QString& aParentId) {

@@ -124,6 +124,9 @@ class TVlxTopicTree {
   }
 
  private:
+  // The reader's row (1-based) of an id found by a pass over the rows, 0 when the pass found
+  // none, -1 once lookups go through the id index.
+  int ScannedRow(const QString& aTopicId);
   struct TSnapshot {
     std::vector<TVlxTopicNode> Nodes;
     QHash<QString, int> ById;
@@ -146,6 +149,10 @@ class TVlxTopicTree {
   std::vector<TChildView> FChildViews;
   std::uint64_t FChildClock = 0;
   std::uint64_t FSeenStamp = 0;  // the rows' change stamp the snapshot was built at
+  int FScans = 0;                // ids looked up by a pass over the rows (ScannedRow)
+  QString FFoundId;              // the last id a pass found, its row, at the rows' change stamp
+  int FFoundRow = 0;
+  std::uint64_t FFoundStamp = 0;
   bool FHaveSnapshot = false;
   std::uint64_t FSerial = 0;
   TSnapshot FSnapshot;

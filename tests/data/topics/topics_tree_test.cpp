@@ -414,5 +414,38 @@ TEST_F(TopicsNavigationTest, TheTreeFollowsEveryKindOfChange) {
   EXPECT_EQ(TopicsObject.GetTopicCount(), 0);
 }
 
+// Lookups by id: the first few pass over the rows (remembering the row found), the later ones
+// go through the id index. Asked past that point and around edits, deletions and a reload, the
+// same questions get the answers of the rows as they are.
+TEST_F(TopicsNavigationTest, LookupsByIdAnswerAlikeBeforeAndAfterTheIdIndexAndAfterEdits) {
+  dataset::TMemDataTable& ui = *Topics.Source;
+  auto parentOf = [&](const char* anId) { return TopicsObject.GetTopicParent(QString::fromUtf8(anId)); };
+  EXPECT_EQ(parentOf("A2"), QStringLiteral("A"));
+  ASSERT_TRUE(ui.Locate(QStringLiteral("idtopics"), {TValue("A2")}));
+  ui.Edit();
+  ui.FieldByName(QStringLiteral("idparent")).SetValue(TValue("B"));
+  ui.Post();
+  EXPECT_EQ(parentOf("A2"), QStringLiteral("B"));
+  EXPECT_EQ(parentOf("B"), Root);
+  ASSERT_TRUE(ui.Locate(QStringLiteral("idtopics"), {TValue("B")}));
+  ui.Delete();
+  EXPECT_EQ(parentOf("B"), QString());
+  EXPECT_EQ(parentOf("A1a"), QStringLiteral("A1"));
+
+  const struct {
+    const char* Id;
+    QString Parent;
+  } parents[] = {{"A1a", QStringLiteral("A1")}, {"missing", QString()}, {"A2", QStringLiteral("B")},
+                 {"A", Root},                  {"B", QString()}};
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(TopicsObject.GetProjectTopic(), Root) << round;
+    for (const auto& p : parents) EXPECT_EQ(parentOf(p.Id), p.Parent) << p.Id << " round " << round;
+  }
+  Reload();
+  EXPECT_EQ(parentOf("B"), Root);
+  EXPECT_EQ(parentOf("A2"), QStringLiteral("A"));
+  EXPECT_EQ(TopicsObject.GetProjectTopic(), Root);
+}
+
 }  // namespace
 }  // namespace vlx::data::test
