@@ -57,12 +57,30 @@ PAS
 empty=(--silent script "--execute=begin end.")
 walk=(--silent script "--file=$tmp/walk.pas")
 "$vlx6" "$file" "${empty[@]}" >/dev/null  # the settings file is made once
-open_ms=$(time_ms "$vlx6" "$file" "${empty[@]}")
-report "open 10,000-topic project with an empty script (vlx6, process per run, $runs runs)" \
-  "$open_ms" "$(time_ms sqlite3 "$file" "$sql")"
-walk_ms=$(time_ms "$vlx6" "$file" "${walk[@]}")
-awk -v open="$open_ms" -v walk="$walk_ms" -v runs=$runs \
-  'BEGIN { printf "open and walk every caption (%d runs): %d ms, the walk %d ms, walk / open %.2f\n", runs, walk, walk - open, (open > 0 ? (walk - open) / open : 0) }'
+# The three commands in turn, round after round, and the median of each: a change of the
+# machine's load during the measurement weighs on all three alike.
+us_once() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+rounds=15
+open_us=() walk_us=() peer_us=()
+for ((r = 0; r < rounds; r++)); do
+  open_us+=("$(us_once "$vlx6" "$file" "${empty[@]}")")
+  walk_us+=("$(us_once "$vlx6" "$file" "${walk[@]}")")
+  peer_us+=("$(us_once sqlite3 "$file" "$sql")")
+done
+open=$(printf '%s\n' "${open_us[@]}" | median)
+walked=$(printf '%s\n' "${walk_us[@]}" | median)
+peer=$(printf '%s\n' "${peer_us[@]}" | median)
+awk -v ours="$open" -v peer="$peer" -v rounds=$rounds \
+  'BEGIN { printf "open 10,000-topic project with an empty script (vlx6, process per run, median of %d): ours %.1f ms, sqlite3 %.1f ms, ratio %.2f\n", rounds, ours / 1000, peer / 1000, (peer > 0 ? ours / peer : 0) }'
+awk -v open="$open" -v walk="$walked" -v rounds=$rounds \
+  'BEGIN { printf "open and walk every caption (median of %d): %.1f ms, the walk %.1f ms, walk / open %.2f\n", rounds, walk / 1000, (walk - open) / 1000, (open > 0 ? (walk - open) / open : 0) }'
 
 # One round trip (open, fetch all tables, save one change, close) through vlx6lsvr's message entry
 # point against the same reads and update done straight on SQLite.
