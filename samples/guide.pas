@@ -169,7 +169,7 @@ begin
       Link('the welcome page', welcome) + More('.'));
     SetBody(e, pictures,
       Para('Pictures are kept in the project''s library and written beside the pages: ') +
-      Picture(NewPicture('Page icon'), 'A page icon') + More(' is one of them.'));
+      Picture(NewPicture('page-icon'), 'A page icon') + More(' is one of them.'));
     SetBody(e, building,
       Para('Every build names an output kind, a template and an output file.') +
       Para('Read about ') + Link('an HTML site', site) + More(' and ') + Link('the build command', cmdline) + More('.'));
