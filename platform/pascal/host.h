@@ -128,7 +128,8 @@ struct THostRecordField {
 };
 
 // The process-wide symbol table that host registrations go to. Every engine sees it; each
-// compile adds its own names in a scope of its own on top.
+// compile adds its own names in a scope of its own on top. Compiles and runs over one registry
+// take turns on one thread at a time: a look-up may parse a pending declaration into it.
 class TPascalRegistry {
  public:
   TPascalRegistry();
