@@ -1,10 +1,10 @@
 #include "app/general_module.h"
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "data/styles/func_styles.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
@@ -20,14 +20,13 @@ namespace vlx::ui {
 using shell::TMsgDlgType;
 using namespace vlx::libvlx5;
 
-TmodGeneral* modGeneral = nullptr;
-
 namespace {
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
 }  // namespace
 
-TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
+TmodGeneral::TmodGeneral(data::TVlxDataSession& aSession)
+    : FSession(aSession), FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
   FSvcDebugLogging = data::FindService<shell::IVlxCliServiceDebugLogging>();
   FSvcEvents = data::TryService<shell::IVlxCliServiceEvents>();
   FSvcUserNotification = data::TryService<shell::IVlxCliServiceUserNotification>();
@@ -42,19 +41,19 @@ TmodGeneral::TmodGeneral() : FZVStyleTemplates(std::make_unique<model::TZVStyle>
     };
     subscribe(FSvcEvents->OnAfterProjectOpen().Subscribe([this, refresh] {
       refresh();
-      if (data::VlxStyles) data::VlxStyles->_LoadFromProject(FZVStyleTemplates.get());
+      if (FSession.VlxStyles) FSession.VlxStyles->_LoadFromProject(FZVStyleTemplates.get());
       // Exactly the project's spelling dictionaries.
-      if (EnableProjectDictionaries && data::VlxProjectsMeta && data::VlxProjects) {
-        const QStringList ids = data::VlxProjectsMeta->GetItemMetaListValue(
-            data::VlxProjects->GetProjectId(), QStringLiteral("ActiveDictionaryList"), nullptr);
+      if (EnableProjectDictionaries && FSession.VlxProjectsMeta && FSession.VlxProjects) {
+        const QStringList ids = FSession.VlxProjectsMeta->GetItemMetaListValue(
+            FSession.VlxProjects->GetProjectId(), QStringLiteral("ActiveDictionaryList"), nullptr);
         EnableProjectDictionaries(ids);
       }
     }));
     subscribe(FSvcEvents->OnBeforeProjectSave().Subscribe([this] {
-      if (data::VlxStyles) data::VlxStyles->_SaveToProject(FZVStyleTemplates.get());
+      if (FSession.VlxStyles) FSession.VlxStyles->_SaveToProject(FZVStyleTemplates.get());
     }));
     subscribe(FSvcEvents->OnBeforeProjectNew().Subscribe([this] {
-      if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
+      if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
     }));
     FSubscriptions.push_back(
         std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
@@ -67,7 +66,7 @@ formats::TZVOfficeConverter& TmodGeneral::ZVOfficeConverter() const { return for
 
 void TmodGeneral::_DoFinishLoading() {
   try {
-    if (data::VlxStyles) data::VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
+    if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
   } catch (...) {
     if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral._DoFinishLoading"));
     throw;
@@ -75,7 +74,7 @@ void TmodGeneral::_DoFinishLoading() {
 }
 
 bool TmodGeneral::CanCloseCurrentProject() {
-  if (!data::VlxProjects || !data::VlxProjects->GetProjectModified()) return true;
+  if (!FSession.VlxProjects || !FSession.VlxProjects->GetProjectModified()) return true;
   const int answer = FSvcUserNotification
                          ? FSvcUserNotification->NotifyUser(
                                QStringLiteral("The current project has been modified. Do you want to save it first ?"),
@@ -94,8 +93,8 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
     return FSvcUserNotification ? FSvcUserNotification->NotifyUser(aText, aType, aButtons, aHelpCtx) : -1;
   };
   try {
-    if (!data::VlxProjects) throw rtl::Exception(QStringLiteral("The projects object does not exist"));
-    if (!data::VlxProjects->OpenProject(aFileName, doApplyMigrations).isEmpty()) return true;
+    if (!FSession.VlxProjects) throw rtl::Exception(QStringLiteral("The projects object does not exist"));
+    if (!FSession.VlxProjects->OpenProject(aFileName, doApplyMigrations).isEmpty()) return true;
     notify(rtl::Format(QStringLiteral(
                            "Vellarix hasn't been able to open \"%s\". This may be due to a non-existant or corrupted "
                            "file, an invalid file or a file produced by a newer version of Vellarix."),
@@ -150,14 +149,15 @@ void TmodGeneral::ShowSaveFailure(const QString& aMessage) {
 }
 
 bool TmodGeneral::SaveCurrentProject() {
-  if (!data::VlxProjects || !data::modDataConnection) return false;
-  data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  if (!FSession.VlxProjects || !FSession.modDataConnection) return false;
+  FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
   struct TEnd {
-    ~TEnd() { data::modDataConnection->EndUpdateDataControls(data::dcgAll); }
-  } end;
-  if (data::VlxProjects->GetProjectNeverSaved()) return false;
+    data::TVlxDataSession& Session;
+    ~TEnd() { Session.modDataConnection->EndUpdateDataControls(data::dcgAll); }
+  } end{FSession};
+  if (FSession.VlxProjects->GetProjectNeverSaved()) return false;
   try {
-    data::VlxProjects->SaveProject();
+    FSession.VlxProjects->SaveProject();
     return true;
   } catch (const std::exception& e) {
     ShowSaveFailure(rtl::ExceptionMessage(e));

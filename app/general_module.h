@@ -1,8 +1,9 @@
 // The general module's project life cycle, as every run mode needs it: opening a project by file
 // name with every refusal of the project server turned into one user notification, the question
-// whether the current project may be closed, and saving with its messages. One global instance
-// (modGeneral) exists between the application run's creation and freeing of it; it subscribes to
-// the project events it reacts to. The window's actions and dialogs build on it. Main thread only.
+// whether the current project may be closed, and saving with its messages. It works on the
+// business objects of its data session. The run's session (app_session.h) holds one between the
+// application run's creation and freeing of it; it subscribes to the project events it reacts to. The window's actions
+// and dialogs build on it. Main thread only.
 #pragma once
 
 #include <QString>
@@ -24,12 +25,15 @@ class TZVStyle;
 namespace vlx::formats {
 class TZVOfficeConverter;
 }
+namespace vlx::data {
+class TVlxDataSession;
+}
 
 namespace vlx::ui {
 
 class TmodGeneral {
  public:
-  TmodGeneral();
+  explicit TmodGeneral(data::TVlxDataSession& aSession);
   ~TmodGeneral();
   TmodGeneral(const TmodGeneral&) = delete;
   TmodGeneral& operator=(const TmodGeneral&) = delete;
@@ -60,13 +64,12 @@ class TmodGeneral {
  private:
   void ShowSaveFailure(const QString& aMessage);
 
+  data::TVlxDataSession& FSession;
   std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
   std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
   std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
   std::unique_ptr<model::TZVStyle> FZVStyleTemplates;
   std::vector<std::unique_ptr<shell::TVlxEventSubscription>> FSubscriptions;
 };
-
-extern TmodGeneral* modGeneral;
 
 }  // namespace vlx::ui

@@ -6,8 +6,6 @@ namespace vlx::data {
 
 namespace {
 
-IVlxRunningGenerator* RunningGeneratorRef = nullptr;
-
 // A setting's Boolean reading: a Boolean as it is, a number as non-zero, a text "true"/"false"
 // (any case) or a number; nothing for an unassigned value or other text.
 std::optional<bool> CustomSettingBoolean(const QVariant& aValue) {
@@ -31,9 +29,5 @@ bool IVlxRunningGenerator::CustomSettingIsTrue(const QString& aName) const {
 bool IVlxRunningGenerator::CustomSettingIsFalse(const QString& aName) const {
   return CustomSettingBoolean(GetCustomSettingValue(aName)) == false;
 }
-
-IVlxRunningGenerator* RunningGenerator() { return RunningGeneratorRef; }
-
-void SetRunningGenerator(IVlxRunningGenerator* aGenerator) { RunningGeneratorRef = aGenerator; }
 
 }  // namespace vlx::data

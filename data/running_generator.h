@@ -2,7 +2,7 @@
 // data client, the editor helper and the program's document items ask it that a generation runs,
 // of which kind, with which settings, where its pictures go, how links are formed, which topic is
 // being rendered, and they add to the run's file lists and log. The generation layer implements it
-// and sets it with ActiveGenerator for the time of a compile; tests set a fake. Main thread only.
+// and sets it on the run's data session for the time of a compile; tests set a fake. Main thread only.
 #pragma once
 
 #include <QString>
@@ -98,24 +98,6 @@ class IVlxRunningGenerator {
     (void)anExtension;
     return QString();
   }
-};
-
-// The generator that runs now; nullptr outside a compile.
-IVlxRunningGenerator* RunningGenerator();
-void SetRunningGenerator(IVlxRunningGenerator* aGenerator);
-
-// Sets a running generator for a scope and gives the former one back at its end.
-class TVlxRunningGeneratorScope {
- public:
-  explicit TVlxRunningGeneratorScope(IVlxRunningGenerator* aGenerator) : FFormer(RunningGenerator()) {
-    SetRunningGenerator(aGenerator);
-  }
-  ~TVlxRunningGeneratorScope() { SetRunningGenerator(FFormer); }
-  TVlxRunningGeneratorScope(const TVlxRunningGeneratorScope&) = delete;
-  TVlxRunningGeneratorScope& operator=(const TVlxRunningGeneratorScope&) = delete;
-
- private:
-  IVlxRunningGenerator* FFormer;
 };
 
 }  // namespace vlx::data

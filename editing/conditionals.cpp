@@ -28,8 +28,9 @@ bool Intersects(const QStringList& aTags, const QStringList& aSet) {
 }  // namespace
 
 std::vector<TConditionPoint> CollectConditionPoints(TCustomZVData& aData) {
-  data::TVlxBuildsTagsEx fallback;
-  data::TVlxBuildsTagsEx& tags = data::VlxBuildsTagsEx ? *data::VlxBuildsTagsEx : fallback;
+  data::TVlxDataSession& session = data::RunDataSession();
+  data::TVlxBuildsTagsEx fallback(session);
+  data::TVlxBuildsTagsEx& tags = session.VlxBuildsTagsEx ? *session.VlxBuildsTagsEx : fallback;
   QStringList c, e;
   tags.ConditionReset(&c);
   std::vector<TConditionPoint> points;
@@ -76,10 +77,11 @@ void ProcessConditionals(TCustomZVData& aData, const QStringList& aBuildTags) {
 }
 
 QStringList CurrentBuildTags() {
+  data::TVlxDataSession& session = data::RunDataSession();
   if (!itemgen::Runs()) return {};
   QStringList tags;
-  const QString build = data::VlxCurrentBuildIdHook ? data::VlxCurrentBuildIdHook() : QString();
-  if (data::VlxBuildsTags && !build.isEmpty()) tags = data::VlxBuildsTags->GetTagsAssociatedWithBuild(build);
+  const QString build = session.VlxCurrentBuildIdHook ? session.VlxCurrentBuildIdHook() : QString();
+  if (session.VlxBuildsTags && !build.isEmpty()) tags = session.VlxBuildsTags->GetTagsAssociatedWithBuild(build);
   tags << itemgen::Kind();
   return tags;
 }

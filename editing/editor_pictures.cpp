@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "document/model/zvitems.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/format.h"
@@ -35,12 +35,12 @@ const char* const kNameHint =                                                   
 
 // The running generator when it exports HTML for scripts.
 IVlxRunningGenerator* HtmlScriptGenerator() {
-  IVlxRunningGenerator* generator = data::RunningGenerator();
+  IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
   return generator && generator->IsHtmlScriptGenerator() ? generator : nullptr;
 }
 
 void LogWarning(const QString& aFormat, const QString& aArg, const char* aHint) {
-  if (IVlxRunningGenerator* generator = data::RunningGenerator())
+  if (IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator())
     generator->Log(
         rtl::Format(VlxTranslate(aFormat.toUtf8().constData()), {aArg}) + QStringLiteral(". ") + VlxTranslate(aHint),
         TVlxGeneratorLogType::ltWarning);
@@ -74,8 +74,8 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
                                          TColor aBackgroundColor, QString& aLocation, bool& aDoDefault) {
   aDoDefault = true;
   IVlxRunningGenerator* generator = HtmlScriptGenerator();
-  if (aItemNo < 0 || aItemNo >= aData.ItemCount() || !generator || !data::VlxLibraryItems) return;
-  data::TVlxLibraryItems& items = *data::VlxLibraryItems;
+  if (aItemNo < 0 || aItemNo >= aData.ItemCount() || !generator || !data::RunDataSession().VlxLibraryItems) return;
+  data::TVlxLibraryItems& items = *data::RunDataSession().VlxLibraryItems;
   const QString id = aData.GetItem(aItemNo)->ItemText;
   if (id.isEmpty()) return;
   const QString caption = items.GetItemCaption(id);
@@ -132,8 +132,9 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
       std::optional<QByteArray> content = items.GetItemContent(id);
       if (!content) break;
       const bool compress =
-          !data::VlxProjectsMeta || data::VlxProjectsMeta->GetItemMetaBoolValue(
-                                        data::CurrentProjectId(), QStringLiteral("CompressIncludedPics"), true);
+          !data::RunDataSession().VlxProjectsMeta ||
+          data::RunDataSession().VlxProjectsMeta->GetItemMetaBoolValue(data::RunDataSession().CurrentProjectId(),
+                                                                       QStringLiteral("CompressIncludedPics"), true);
       if (compress) {
         if (FSvcGraphics) {
           QByteArray optimized = *content;

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QPainter>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "document/formats/zvf/zvfprimitives.h"
 #include "services/graphics.h"
 
@@ -18,8 +18,9 @@ namespace {
 // The stored bytes of an item's picture: its included content or its linked file (an address has
 // none). Read from the library directly: the display picture is not made while HTML is exported.
 QByteArray LibraryPictureBytes(const QString& aId) {
-  if (aId.isEmpty() || !data::VlxLibraryItems) return {};
-  data::TVlxLibraryItems& items = *data::VlxLibraryItems;
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (aId.isEmpty() || !session.VlxLibraryItems) return {};
+  data::TVlxLibraryItems& items = *session.VlxLibraryItems;
   switch (items.GetItemSource(aId)) {
     case data::lisIncluded: return items.GetItemContent(aId).value_or(QByteArray());
     case data::lisExternalFile: {

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/formats/html/htmlhelpers.h"
@@ -59,24 +59,25 @@ QString JsStringContent(const QString& aText) {
 }
 
 QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
+  data::TVlxDataSession& session = data::RunDataSession();
   const QString& where = anInfo.Param1;
   const bool sibling = anInfo.Param2 == u"sibling";
-  if (!data::VlxTopics) return {};
+  if (!session.VlxTopics) return {};
   if (where == u"default") {
-    QString id = data::VlxProjects ? data::VlxProjects->GetProjectDefaultTopic() : QString();
-    return id.isEmpty() ? data::VlxTopics->GetTopicFirst() : id;
+    QString id = session.VlxProjects ? session.VlxProjects->GetProjectDefaultTopic() : QString();
+    return id.isEmpty() ? session.VlxTopics->GetTopicFirst() : id;
   }
-  if (where == u"first") return data::VlxTopics->GetTopicFirst();
-  if (where == u"last") return data::VlxTopics->GetTopicLast();
+  if (where == u"first") return session.VlxTopics->GetTopicFirst();
+  if (where == u"last") return session.VlxTopics->GetTopicLast();
   const QString current = itemgen::CurrentTopic();
-  if (where == u"parent") return data::VlxTopics->GetTopicParent(current);
-  if (!data::VlxTopicsEx) return {};
+  if (where == u"parent") return session.VlxTopics->GetTopicParent(current);
+  if (!session.VlxTopicsEx) return {};
   if (where == u"previous")
-    return sibling ? data::VlxTopicsEx->GetTopicPreviousSibblingGenerated(current, false)
-                   : data::VlxTopicsEx->GetTopicPreviousGenerated(current, false);
+    return sibling ? session.VlxTopicsEx->GetTopicPreviousSibblingGenerated(current, false)
+                   : session.VlxTopicsEx->GetTopicPreviousGenerated(current, false);
   if (where == u"next")
-    return sibling ? data::VlxTopicsEx->GetTopicNextSibblingGenerated(current, false)
-                   : data::VlxTopicsEx->GetTopicNextGenerated(current, false);
+    return sibling ? session.VlxTopicsEx->GetTopicNextSibblingGenerated(current, false)
+                   : session.VlxTopicsEx->GetTopicNextGenerated(current, false);
   return {};
 }
 
@@ -171,13 +172,14 @@ bool IsSafeLinkTarget(const QString& aTarget) {
 }
 
 QString GetHyperlinkDetailedTextFromString(const QString& aString) {
+  data::TVlxDataSession& session = data::RunDataSession();
   TVlxHyperlinkInfo info;
   if (!GetHyperlinkInfoFromString(aString, info)) return {};
   QString result;
   switch (info.Kind) {
     case TVlxHyperlinkKind::vlkTopic:
       result = QStringLiteral("%1: %2").arg(
-          Tr("Topic"), data::VlxTopics ? data::VlxTopics->GetTopicCaption(info.Param1) : QString());
+          Tr("Topic"), session.VlxTopics ? session.VlxTopics->GetTopicCaption(info.Param1) : QString());
       if (!info.Param2.isEmpty()) result += QStringLiteral(" - %1: %2").arg(Tr("Anchor"), info.Param2);
       break;
     case TVlxHyperlinkKind::vlkNavigation: {
@@ -208,11 +210,12 @@ QString GetHyperlinkDetailedTextFromString(const QString& aString) {
 }
 
 void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget, QString& anExtras) {
+  data::TVlxDataSession& session = data::RunDataSession();
   TVlxHyperlinkInfo info;
   if (!GetHyperlinkInfoFromString(aString, info)) return;
   switch (info.Kind) {
     case TVlxHyperlinkKind::vlkTopic: {
-      const QString helpId = data::VlxTopics ? data::VlxTopics->GetTopicHelpId(info.Param1) : QString();
+      const QString helpId = session.VlxTopics ? session.VlxTopics->GetTopicHelpId(info.Param1) : QString();
       if (helpId.isEmpty()) return;
       if (itemgen::IsScriptHtml()) {
         aTarget = FillLinkFormat(info.Param2.isEmpty() ? itemgen::LinkFormatTopic() : itemgen::LinkFormatAnchor(),
@@ -227,7 +230,7 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
     case TVlxHyperlinkKind::vlkNavigation: {
       const QString topic = NavigationTopic(info);
       if (topic.isEmpty() || topic == QStringView(data::RootTopicId)) return;
-      const QString helpId = data::VlxTopics->GetTopicHelpId(topic);
+      const QString helpId = session.VlxTopics->GetTopicHelpId(topic);
       if (helpId.isEmpty()) return;
       aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())
                                         : TopicBookmark(helpId);
@@ -237,7 +240,8 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
       aTarget = info.Param1;
       if (itemgen::IsChm() && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
           aTarget.contains(QStringLiteral(".."))) {
-        const QString caption = data::VlxTopics ? data::VlxTopics->GetTopicCaption(itemgen::CurrentTopic()) : QString();
+        const QString caption =
+            session.VlxTopics ? session.VlxTopics->GetTopicCaption(itemgen::CurrentTopic()) : QString();
         itemgen::Log(
             QStringLiteral(
                 "A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
 #include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/formats/html/htmlviewimport.h"
 #include "document/formats/rtf/rtfimport.h"
@@ -40,7 +40,6 @@
 namespace vlx::editing {
 
 using namespace vlx::model;
-using data::VlxLibraryItems;
 
 namespace {
 
@@ -78,14 +77,16 @@ std::optional<QByteArray> ReadFile(const QString& aPath) {
 }
 
 QString ProjectFolder() {
-  const QString name = data::VlxProjects ? data::VlxProjects->GetProjectName() : QString();
+  data::TVlxDataSession& session = data::RunDataSession();
+  const QString name = session.VlxProjects ? session.VlxProjects->GetProjectName() : QString();
   return name.isEmpty() ? QString() : QFileInfo(name).absolutePath();
 }
 
 bool CompressIncludedPics() {
-  if (!data::VlxProjectsMeta || !data::VlxProjects) return true;
-  return data::VlxProjectsMeta->GetItemMetaBoolValue(data::VlxProjects->GetProjectId(),
-                                                     QStringLiteral("CompressIncludedPics"), true);
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (!session.VlxProjectsMeta || !session.VlxProjects) return true;
+  return session.VlxProjectsMeta->GetItemMetaBoolValue(session.VlxProjects->GetProjectId(),
+                                                       QStringLiteral("CompressIncludedPics"), true);
 }
 
 // The picture bytes as stored: optimised when the project asks (the extension follows), else as
@@ -107,15 +108,16 @@ QByteArray StoredPicture(const QByteArray& aBytes, QString& anExtension) {
 
 // A new picture library item; its id.
 QString NewPictureItem(const QByteArray& aBytes, const QString& anExtension, const QString* aCaption) {
+  data::TVlxDataSession& session = data::RunDataSession();
   QString ext = PlainFileExtension(anExtension);
   const QByteArray content = StoredPicture(aBytes, ext);
-  const QString id = VlxLibraryItems->CreateItem();
+  const QString id = session.VlxLibraryItems->CreateItem();
   if (id.isEmpty()) return id;
-  VlxLibraryItems->SetItemContent(id, content);
-  if (aCaption) VlxLibraryItems->SetItemCaption(id, *aCaption);
-  VlxLibraryItems->SetItemExtension(id, ext);
-  VlxLibraryItems->SetItemKind(id, data::likPicture);
-  VlxLibraryItems->SetItemSource(id, data::lisIncluded);
+  session.VlxLibraryItems->SetItemContent(id, content);
+  if (aCaption) session.VlxLibraryItems->SetItemCaption(id, *aCaption);
+  session.VlxLibraryItems->SetItemExtension(id, ext);
+  session.VlxLibraryItems->SetItemKind(id, data::likPicture);
+  session.VlxLibraryItems->SetItemSource(id, data::lisIncluded);
   return id;
 }
 
@@ -178,8 +180,8 @@ bool InsertLibraryFileThroughOfficeConverter(TCustomZediVeruEdit& anEditor, cons
                                              const QString& anExtension, const QByteArray& aBytes, bool& aDone) {
   aDone = false;
   if (aSource != data::lisIncluded) {
-    aDone =
-        InsertThroughOfficeConverter(anEditor, VlxLibraryItems->GetItemUrlFileAbsolute(anItemId), anExtension, true);
+    aDone = InsertThroughOfficeConverter(
+        anEditor, data::RunDataSession().VlxLibraryItems->GetItemUrlFileAbsolute(anItemId), anExtension, true);
     return true;
   }
   if (aBytes.isEmpty()) return false;
@@ -218,16 +220,17 @@ QString PlainFileExtension(const QString& anExtension) {
 
 std::unique_ptr<TCustomZVItemInfo> CreateLibraryReference(TCustomZVData& aData, const QString& anItemId,
                                                           std::int32_t aTextStyleNo) {
-  if (!VlxLibraryItems) return nullptr;
+  if (!data::RunDataSession().VlxLibraryItems) return nullptr;
   std::unique_ptr<TVlxZVItemBase> item;
-  switch (VlxLibraryItems->GetItemKind(anItemId)) {
+  switch (data::RunDataSession().VlxLibraryItems->GetItemKind(anItemId)) {
     case data::likMovie: item = std::make_unique<TVlxZVItemLibMovie>(&aData, QString(), aTextStyleNo); break;
     case data::likDocument: item = std::make_unique<TVlxZVItemLibDocument>(&aData, QString(), aTextStyleNo); break;
     case data::likHtmlCode: item = std::make_unique<TVlxZVItemLibHtmlCode>(&aData, QString(), aTextStyleNo); break;
     case data::likSnippet: item = std::make_unique<TVlxZVItemLibSnippet>(&aData, QString(), aTextStyleNo); break;
     case data::likSystemVariable:
     case data::likVariable:
-      item = std::make_unique<TVlxZVItemLibVariable>(&aData, VlxLibraryItems->GetItemCaption(anItemId), aTextStyleNo);
+      item = std::make_unique<TVlxZVItemLibVariable>(
+          &aData, data::RunDataSession().VlxLibraryItems->GetItemCaption(anItemId), aTextStyleNo);
       break;
     default: return nullptr;
   }
@@ -236,12 +239,13 @@ std::unique_ptr<TCustomZVItemInfo> CreateLibraryReference(TCustomZVData& aData, 
 }
 
 void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool OnlyReplaceContent) {
-  if (!IsEditor(anEditor) || !VlxLibraryItems) return;
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (!IsEditor(anEditor) || !session.VlxLibraryItems) return;
   Logged(QStringLiteral("TVlxEditor.InsertLibraryItem(OBJECT, \"%1\", %2)")
              .arg(aLibraryItem, OnlyReplaceContent ? QStringLiteral("True") : QStringLiteral("False")),
          [&] {
            TCustomZVData& data = anEditor->RVData();
-           const int kind = VlxLibraryItems->GetItemKind(aLibraryItem);
+           const int kind = session.VlxLibraryItems->GetItemKind(aLibraryItem);
            switch (kind) {
              case data::likPicture: {
                auto* editor = static_cast<TCustomZediVeruEdit*>(anEditor);
@@ -347,7 +351,7 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
     const std::optional<QByteArray> bytes = ReadFile(file);
     if (!bytes) return false;
     if (PictureExtensions().contains(ext)) {
-      if (!VlxLibraryItems) return false;
+      if (!data::RunDataSession().VlxLibraryItems) return false;
       QString id;
       {
         const QString caption = info.completeBaseName();
@@ -376,18 +380,18 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
 
 bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem,
                                bool doImportNewImagesToLibrary) {
-  if (!IsEditor(anEditor) || !VlxLibraryItems) return false;
+  if (!IsEditor(anEditor) || !data::RunDataSession().VlxLibraryItems) return false;
   return Logged(QStringLiteral("TVlxEditor.InsertFileFromLibraryItem(OBJECT, \"%1\")").arg(aLibraryItem), [&] {
-    const QString caption = VlxLibraryItems->GetItemCaption(aLibraryItem);
-    const int source = VlxLibraryItems->GetItemSource(aLibraryItem);
-    const QString ext = PlainFileExtension(VlxLibraryItems->GetItemExtension(aLibraryItem));
+    const QString caption = data::RunDataSession().VlxLibraryItems->GetItemCaption(aLibraryItem);
+    const int source = data::RunDataSession().VlxLibraryItems->GetItemSource(aLibraryItem);
+    const QString ext = PlainFileExtension(data::RunDataSession().VlxLibraryItems->GetItemExtension(aLibraryItem));
     std::optional<QByteArray> bytes;
     QString path;
     if (source == data::lisExternalFile) {
-      path = VlxLibraryItems->GetItemUrlFileAbsolute(aLibraryItem);
+      path = data::RunDataSession().VlxLibraryItems->GetItemUrlFileAbsolute(aLibraryItem);
       if (!path.isEmpty() && QFileInfo(path).isFile()) bytes = ReadFile(path);
     } else if (source == data::lisIncluded) {
-      bytes = VlxLibraryItems->GetItemContent(aLibraryItem);
+      bytes = data::RunDataSession().VlxLibraryItems->GetItemContent(aLibraryItem);
     }
     bool done = false;
     if (ext == u"zvf") {
@@ -405,7 +409,7 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
       done = source == data::lisExternalFile ? InsertHtmlAtCaret(*anEditor, &path, nullptr)
                                              : InsertHtmlAtCaret(*anEditor, nullptr, &*bytes);
     } else if (ext == u"txt" && source == data::lisIncluded) {
-      done = InsertTextAtCaret(*anEditor, VlxLibraryItems->GetItemContentAsText(aLibraryItem));
+      done = InsertTextAtCaret(*anEditor, data::RunDataSession().VlxLibraryItems->GetItemContentAsText(aLibraryItem));
     } else {
       if (!bytes) return false;
       if (ext != u"txt" && ext != u"htm" && ext != u"html" && ext != u"xhtml") {
@@ -428,11 +432,12 @@ namespace {
 
 // One replacement step at (document, index); false when a snippet's content could not go in.
 bool ReplaceOne(TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
-  if (itemgen::Runs() && data::VlxTopics) {
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (itemgen::Runs() && session.VlxTopics) {
     const QString topic = itemgen::CurrentTopic();
     if (topic != aRememberedTopic) {
       aRememberedTopic = topic;
-      itemgen::Log(QStringLiteral("Updating topic \"%1\"").arg(data::VlxTopics->GetTopicCaption(topic)), 5);
+      itemgen::Log(QStringLiteral("Updating topic \"%1\"").arg(session.VlxTopics->GetTopicCaption(topic)), 5);
     }
   }
   TCustomZVItemInfo* item = aData.GetItem(anIndex);
@@ -502,6 +507,7 @@ bool ReplaceLibraryItems(TCustomZediVeru* anEditor) {
 }
 
 void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId) {
+  data::TVlxDataSession& session = data::RunDataSession();
   if (!IsEditor(anEditor)) return;
   Logged(QStringLiteral("TVlxEditor.UpdateLibraryItem(OBJECT, \"%1\")").arg(anItemId), [&] {
     WalkBackward(anEditor->RVData(), [&](TCustomZVData& aData, int anIndex) {
@@ -511,7 +517,7 @@ void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId) {
         picture->SetImage(LibraryPicture(*anEditor, item->ItemText), &aData);
       } else if (auto* variable = dynamic_cast<TVlxZVItemLibVariable*>(item)) {
         const data::TVlxLibraryItemsCacheInfo* info =
-            data::VlxLibraryItemsCache ? data::VlxLibraryItemsCache->GetItemFromCache(anItemId) : nullptr;
+            session.VlxLibraryItemsCache ? session.VlxLibraryItemsCache->GetItemFromCache(anItemId) : nullptr;
         if (info) variable->SetText(info->Caption);
       }
       return true;
@@ -521,7 +527,8 @@ void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId) {
 }
 
 void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
-  if (!VlxLibraryItems) return;
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (!session.VlxLibraryItems) return;
   WalkBackward(aData, [&](TCustomZVData& aDoc, int anIndex) {
     auto* picture = dynamic_cast<TZVGraphicItemInfo*>(aDoc.GetItem(anIndex));
     if (!picture || dynamic_cast<TVlxZVItemImageMap*>(picture) || dynamic_cast<TVlxZVItemBarCode*>(picture))
@@ -535,7 +542,7 @@ void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
         id = NewPictureItem(*bytes, QFileInfo(file).suffix(), &caption);
       }
       picture->ImageFileName.clear();
-    } else if (VlxLibraryItems->GetItemCaption(picture->ItemText).isEmpty()) {
+    } else if (session.VlxLibraryItems->GetItemCaption(picture->ItemText).isEmpty()) {
       TZVGraphic* graphic = picture->GraphicHolder().Graphic();
       if (graphic && !graphic->Empty()) {
         QString ext;

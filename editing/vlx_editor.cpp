@@ -4,9 +4,9 @@
 #include <QUrl>
 #include <optional>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items_ex.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "document/formats/docoperations.h"
 #include "document/formats/html/htmlwriter.h"
@@ -180,21 +180,21 @@ std::unique_ptr<TZVGraphic> TVlxEditorHelper::DoOnZVFPictureNeeded(TCustomZediVe
     return current ? GlobalGraphicHandler().Clone(current) : nullptr;
   }
   // Step 2: while generating, a placeholder that fetches the picture only when it is drawn or saved.
-  if (vlx::data::RunningGenerator()) {
+  if (data::RunDataSession().RunningGenerator()) {
     auto placeholder = std::make_unique<TVlxGeneratorGraphic>();
     placeholder->SetAssociatedLibItemId(aItemName);
     return placeholder;
   }
   // Step 3: the library's picture of that item id, at the picture's display size.
   try {
-    if (vlx::data::VlxLibraryItemsEx && !aItemName.isEmpty()) {
+    if (data::RunDataSession().VlxLibraryItemsEx && !aItemName.isEmpty()) {
       int width = 0, height = 0;
       if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(aItem); picture && aControl.Style()) {
         const int ppi = aControl.RVData().GetDocumentPixelsPerInch();
         width = picture->GetImageWidth(aControl.Style(), ppi);
         height = picture->GetImageHeight(aControl.Style(), ppi);
       }
-      if (auto graphic = vlx::data::VlxLibraryItemsEx->GetItemContentGraphic(aItemName, width, height))
+      if (auto graphic = data::RunDataSession().VlxLibraryItemsEx->GetItemContentGraphic(aItemName, width, height))
         if (auto converted = vlx::formats::CreateGraphicFromBytes(graphic->SaveToStream())) return converted;
     }
   } catch (const std::exception&) {}
@@ -209,7 +209,7 @@ void TVlxEditorHelper::DoOnReadHyperlink(TCustomZVData& aData, const QString& aT
   // The four elements of a hyperlink string, quoted where they hold a comma or a quote.
   if (aTarget.startsWith(u'#'))
     aItemTag = WriteStrictDelimitedList(
-        {QStringLiteral("topiclink"), vlx::data::GetUICurrentTopic(), aTarget.mid(1), QString()});
+        {QStringLiteral("topiclink"), data::RunDataSession().GetUICurrentTopic(), aTarget.mid(1), QString()});
   else aItemTag = WriteStrictDelimitedList({QStringLiteral("urltopic"), aTarget, QString(), aExtras});
 }
 
@@ -220,7 +220,7 @@ void TVlxEditorHelper::DoOnWriteHyperlink(int aId, TCustomZVData& aData, int aIt
   // What the rewrite leaves is as without a handler.
   aTarget = item.Tag;
   aExtras.clear();
-  if (!vlx::data::RunningGenerator()) return;
+  if (!data::RunDataSession().RunningGenerator()) return;
   const QString stored = StoredHyperlinkString(item);
   if (stored.isEmpty()) return;
   GetHyperlinkTargetExtraFromString(stored, aTarget, aExtras);
@@ -395,7 +395,7 @@ void TVlxEditorHelper::GetCurrentStyleTemplateInfo(TCustomZediVeru* aControl, in
 
 void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor) {
   // In a report the content starts on a paragraph of its own after the rest.
-  IVlxRunningGenerator* generator = vlx::data::RunningGenerator();
+  IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
   if (generator && generator->IsReportGenerator()) {
     aEditor.RVData().AddNLW(QString(), 0, 0);
     aEditor.Format();
@@ -577,25 +577,27 @@ bool TVlxEditor::SetContent(TCustomZediVeru* aControl, vlx::rtl::TStream* aConte
 }
 
 void TVlxEditor::SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
+  data::TVlxDataSession& session = data::RunDataSession();
   Logged(QStringLiteral("TVlxEditor.SetAsTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor) return;
     const QByteArray body = StoredBody(*editor);
-    if (vlx::data::VlxTopics) vlx::data::VlxTopics->SetTopicContent(aTopicId, body);
+    if (session.VlxTopics) session.VlxTopics->SetTopicContent(aTopicId, body);
   });
 }
 
 void TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
+  data::TVlxDataSession& session = data::RunDataSession();
   Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
-    if (!editor || !vlx::data::VlxTopics) return;
-    const int kind = vlx::data::VlxTopics->GetTopicKind(aTopicId);
+    if (!editor || !session.VlxTopics) return;
+    const int kind = session.VlxTopics->GetTopicKind(aTopicId);
     if (kind == 3) {
-      InsertFile(editor, vlx::data::VlxTopics->GetTopicUrlFile(aTopicId));
+      InsertFile(editor, session.VlxTopics->GetTopicUrlFile(aTopicId));
       return;
     }
     if (kind != 0) return;
-    const std::optional<QByteArray> body = vlx::data::VlxTopics->GetTopicContent(aTopicId);
+    const std::optional<QByteArray> body = session.VlxTopics->GetTopicContent(aTopicId);
     if (!body || body->isEmpty()) return;
     vlx::rtl::TBytesStream in(*body);
     TColor color = clNone;
@@ -713,7 +715,7 @@ QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssCon
     using vlx::model::TZVSaveCSSOption;
     unsigned options = vlx::formats::kHTMLBodyExportOptions;
     vlx::model::TZVSaveCSSOptions css{TZVSaveCSSOption::zvcssUTF8};
-    IVlxRunningGenerator* generator = vlx::data::RunningGenerator();
+    IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
     if (generator) {
       if (generator->CustomSettingIsTrue(QStringLiteral("NumberingAsText")))
         options |= SaveOptionBit(TZVSaveOption::zvsoMarkersAsText);

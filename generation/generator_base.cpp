@@ -33,8 +33,6 @@ namespace vlx::generation {
 
 namespace {
 
-TVlxGeneratorBase* GActiveGenerator = nullptr;
-
 const QString ltInfoDots = QStringLiteral("...");
 
 // Folder names end with "/" here; the family's texts speak of the same folders.
@@ -74,17 +72,17 @@ struct TVlxGeneratorBase::TOutputFile {
   std::list<TOutputFile*>::iterator OpenPosition;
 };
 
-TVlxGeneratorBase* ActiveGenerator() { return GActiveGenerator; }
-
-void SetActiveGenerator(TVlxGeneratorBase* aGenerator) {
-  GActiveGenerator = aGenerator;
-  data::SetRunningGenerator(aGenerator);
+TVlxGeneratorBase* ActiveGenerator() {
+  const data::TVlxDataSession* session = data::FindRunDataSession();
+  return session ? dynamic_cast<TVlxGeneratorBase*>(session->RunningGenerator()) : nullptr;
 }
 
-TVlxGeneratorBase::TVlxGeneratorBase() : FGeneratorInfo(new TVlxGeneratorInfo()) {}
+void SetActiveGenerator(TVlxGeneratorBase* aGenerator) { data::RunDataSession().SetRunningGenerator(aGenerator); }
+
+TVlxGeneratorBase::TVlxGeneratorBase() : FSession(data::RunDataSession()), FGeneratorInfo(new TVlxGeneratorInfo()) {}
 
 TVlxGeneratorBase::~TVlxGeneratorBase() {
-  if (GActiveGenerator == this) SetActiveGenerator(nullptr);
+  if (FSession.RunningGenerator() == this) FSession.SetRunningGenerator(nullptr);
   CloseAllOutputFiles();
   delete FGeneratorInfo;
 }
@@ -97,7 +95,7 @@ void TVlxGeneratorBase::Log(const QString& aLogLines, TVlxGeneratorLogType aLogT
 }
 
 void TVlxGeneratorBase::LogException(const std::exception& E) {
-  TVlxGeneratorBase* generator = GActiveGenerator;
+  TVlxGeneratorBase* generator = ActiveGenerator();
   if (!generator) return;
   try {
     const QString text = vlx::rtl::ExceptionClassName(E) + QStringLiteral(": ") + vlx::rtl::ExceptionMessage(E);
@@ -121,8 +119,8 @@ void TVlxGeneratorBase::SetFileName(const QString& aValue) {
   FFileName = aValue;
   if (!FFileName.isEmpty() && QFileInfo(FFileName).isRelative()) {
     QString base;
-    if (data::VlxProjects && !data::VlxProjects->GetProjectName().isEmpty())
-      base = QFileInfo(data::VlxProjects->GetProjectName()).absolutePath();
+    if (Session().VlxProjects && !Session().VlxProjects->GetProjectName().isEmpty())
+      base = QFileInfo(Session().VlxProjects->GetProjectName()).absolutePath();
     else base = QDir::currentPath();
     FFileName =
         QDir::cleanPath(WithDelimiter(base) + FFileName) + (aValue.endsWith(u'/') ? QStringLiteral("/") : QString());
@@ -179,7 +177,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   QString fileName = aFileName.trimmed();
   if (fileName.isEmpty()) {
     const auto settings = SettingsService();
-    const QString title = data::VlxProjects ? data::VlxProjects->GetProjectTitle() : QString();
+    const QString title = Session().VlxProjects ? Session().VlxProjects->GetProjectTitle() : QString();
     const TVlxTemplateInfo info = TVlxTemplatesEx().GetTemplateInfoFromPath(templatePath);
     fileName = WithDelimiter(settings ? settings->GetOutputUserPath() : QString()) + Kind() + u'/' + title + u'.' +
                info.extension;
@@ -361,62 +359,66 @@ bool TVlxGeneratorBase::TemplateCopyAssets() {
 }
 
 void TVlxGeneratorBase::RepairDefaultTopic() {
-  if (!data::VlxProjects || !data::VlxTopics || !data::VlxTopicsEx || !data::VlxProjects->GetProjectIsOpen()) return;
-  const QString root = data::VlxTopics->GetProjectTopic();
-  const QString current = data::VlxProjects->GetProjectDefaultTopic();
+  if (!Session().VlxProjects || !Session().VlxTopics || !Session().VlxTopicsEx ||
+      !Session().VlxProjects->GetProjectIsOpen())
+    return;
+  const QString root = Session().VlxTopics->GetProjectTopic();
+  const QString current = Session().VlxProjects->GetProjectDefaultTopic();
   if (!current.isEmpty() && current != root) return;
-  data::VlxProjects->SetProjectDefaultTopic(data::VlxTopicsEx->GetTopicNextGenerated(root, true));
+  Session().VlxProjects->SetProjectDefaultTopic(Session().VlxTopicsEx->GetTopicNextGenerated(root, true));
   Log(QStringLiteral("Using the first generated topic as the default one as none were specified in project options."),
       TVlxGeneratorLogType::ltWarning);
 }
 
 bool TVlxGeneratorBase::DoBeforeCompile() {
-  if (data::VlxTopics) FInitialTopic = data::VlxTopics->GetCurrentTopic();
+  if (Session().VlxTopics) FInitialTopic = Session().VlxTopics->GetCurrentTopic();
   FCodePage = CharsetToCodePage(ProjectCharset());
   CloseAllOutputFiles();
   FPoolOpen = true;  // the error pool keeps what the asset copy refused
-  if (data::VlxLibraryItems) FInitialLibItems = data::VlxLibraryItems->GetItemList({});
+  if (Session().VlxLibraryItems) FInitialLibItems = Session().VlxLibraryItems->GetItemList({});
   DoOverrideVariables();
-  if (data::VlxProjectsMetaEx) FInitialProjectDateTimeFormat = data::VlxProjectsMetaEx->GetProjectDateTimeFormat();
-  if (data::VlxProjectsEx) FInitialProjectSettings = data::VlxProjectsEx->GetProjectSettings();
+  if (Session().VlxProjectsMetaEx)
+    FInitialProjectDateTimeFormat = Session().VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  if (Session().VlxProjectsEx) FInitialProjectSettings = Session().VlxProjectsEx->GetProjectSettings();
   DoOverrideProjectSettings();
   return true;
 }
 
 void TVlxGeneratorBase::DoOverrideVariables() {
   FOverridenVariables.clear();
-  if (!data::VlxLibraryItems) return;
+  if (!Session().VlxLibraryItems) return;
   const QString build = FGeneratorInfo->CurrentBuildId();
   for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) {
     if (item.Kind != 5) continue;
     const std::optional<QString> value = ProjectBuildMetaValue(build, QStringLiteral("VarOverride_") + item.Id);
     if (!value || value->isEmpty()) continue;
-    FOverridenVariables.insert(item.Id, data::VlxLibraryItems->GetItemContentAsText(item.Id));
-    data::VlxLibraryItems->SetItemContentFromText(item.Id, *value);
+    FOverridenVariables.insert(item.Id, Session().VlxLibraryItems->GetItemContentAsText(item.Id));
+    Session().VlxLibraryItems->SetItemContentFromText(item.Id, *value);
   }
 }
 
 void TVlxGeneratorBase::DoOverrideProjectSettings() {
-  if (!data::VlxBuildsMetaEx) return;
+  if (!Session().VlxBuildsMetaEx) return;
   const QString build = FGeneratorInfo->CurrentBuildId();
-  if (data::VlxProjectsMetaEx)
-    data::VlxProjectsMetaEx->SetProjectDateTimeFormat(
-        data::VlxBuildsMetaEx->GetProjectDateTimeFormatOverrides(build, true));
-  if (data::VlxProjectsEx)
-    data::VlxProjectsEx->SetProjectSettings(data::VlxBuildsMetaEx->GetProjectSettingsOverrides(build, true));
+  if (Session().VlxProjectsMetaEx)
+    Session().VlxProjectsMetaEx->SetProjectDateTimeFormat(
+        Session().VlxBuildsMetaEx->GetProjectDateTimeFormatOverrides(build, true));
+  if (Session().VlxProjectsEx)
+    Session().VlxProjectsEx->SetProjectSettings(Session().VlxBuildsMetaEx->GetProjectSettingsOverrides(build, true));
 }
 
 void TVlxGeneratorBase::DoRestoreVariablesValues() {
-  if (data::VlxLibraryItems)
+  if (Session().VlxLibraryItems)
     for (auto it = FOverridenVariables.cbegin(); it != FOverridenVariables.cend(); ++it)
-      data::VlxLibraryItems->SetItemContentFromText(it.key(), it.value());
+      Session().VlxLibraryItems->SetItemContentFromText(it.key(), it.value());
   FOverridenVariables.clear();
 }
 
 void TVlxGeneratorBase::RestoreProjectState() {
-  if (FInitialProjectDateTimeFormat && data::VlxProjectsMetaEx)
-    data::VlxProjectsMetaEx->SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
-  if (FInitialProjectSettings && data::VlxProjectsEx) data::VlxProjectsEx->SetProjectSettings(*FInitialProjectSettings);
+  if (FInitialProjectDateTimeFormat && Session().VlxProjectsMetaEx)
+    Session().VlxProjectsMetaEx->SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
+  if (FInitialProjectSettings && Session().VlxProjectsEx)
+    Session().VlxProjectsEx->SetProjectSettings(*FInitialProjectSettings);
   FInitialProjectDateTimeFormat.reset();
   FInitialProjectSettings.reset();
 }
@@ -444,17 +446,17 @@ bool TVlxGeneratorBase::DoAfterCompile() {
   FErrorFilePool.clear();
   FPoolOpen = false;
   step([&] {
-    if (!data::VlxLibraryItems || FInitialLibItems.empty()) return;
+    if (!Session().VlxLibraryItems || FInitialLibItems.empty()) return;
     QSet<QString> initial;
     for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) initial.insert(item.Id);
-    for (const data::TVlxLibraryItemsInfo& item : data::VlxLibraryItems->GetItemList({}))
-      if (!initial.contains(item.Id)) data::VlxLibraryItems->DeleteItem(item.Id);
+    for (const data::TVlxLibraryItemsInfo& item : Session().VlxLibraryItems->GetItemList({}))
+      if (!initial.contains(item.Id)) Session().VlxLibraryItems->DeleteItem(item.Id);
   });
   step([&] { DoRestoreVariablesValues(); });
   step([&] { RestoreProjectState(); });
   FInitialLibItems.clear();
   step([&] {
-    if (FInitialTopic && data::VlxTopics) data::VlxTopics->SetCurrentTopic(*FInitialTopic);
+    if (FInitialTopic && Session().VlxTopics) Session().VlxTopics->SetCurrentTopic(*FInitialTopic);
     FInitialTopic.reset();
   });
   if (failure) std::rethrow_exception(failure);
@@ -619,8 +621,8 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
     if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))
       return QStringLiteral("it is, holds or lies in a template folder");
   }
-  if (data::VlxProjects && !data::VlxProjects->GetProjectName().isEmpty()) {
-    const QString projectFolder = CanonicalFolder(QFileInfo(data::VlxProjects->GetProjectName()).absolutePath());
+  if (Session().VlxProjects && !Session().VlxProjects->GetProjectName().isEmpty()) {
+    const QString projectFolder = CanonicalFolder(QFileInfo(Session().VlxProjects->GetProjectName()).absolutePath());
     if (IsSameOrBelow(projectFolder, folder)) return QStringLiteral("it holds the open project");
   }
   return QString();

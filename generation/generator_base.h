@@ -2,10 +2,11 @@
 //
 // A generator owns its generator information object (created with it, freed with it). Callers
 // set OnLog, the output file, the template folder and GeneratorInfo().CurrentBuildId, then call
-// Compile() once and read LastResult and the log counters. While Compile runs the generator is
-// the process-wide ActiveGenerator() and the data client's running generator; both are cleared
-// when Compile ends, also when a step raises, and by the destructor when they still name the
-// destroyed generator. Main thread only; nested runs are not supported.
+// Compile() once and read LastResult and the log counters. A generator works on the run's data
+// session (taken from the run's container when it is made). While Compile runs the generator is
+// the session's running generator (ActiveGenerator()); that is cleared when Compile ends, also
+// when a step raises, and by the destructor when it still names the destroyed generator. Main thread only; nested runs
+// are not supported.
 //
 // Output files are written through WriteToFile: a pool keeps at most kMaxOpenOutputFiles files
 // open (the least recently written is closed and reopened to append), names compare ignoring case,
@@ -25,10 +26,10 @@
 #include <memory>
 #include <optional>
 
-#include "data/cli_globals.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "generation/generator_types.h"
 
 class QFile;
@@ -51,6 +52,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
  public:
   TVlxGeneratorBase();
   ~TVlxGeneratorBase() override;
+
+  // The data session the generator works on.
+  data::TVlxDataSession& Session() const { return FSession; }
   TVlxGeneratorBase(const TVlxGeneratorBase&) = delete;
   TVlxGeneratorBase& operator=(const TVlxGeneratorBase&) = delete;
 
@@ -141,6 +145,8 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
  private:
   struct TOutputFile;
 
+  data::TVlxDataSession& FSession;
+
   bool RunPipeline(const QString& aFileName, const QString& aTemplatePath);
   bool TemplateUpdateWithInheritance();
   bool TemplateCopyAssets();
@@ -176,9 +182,10 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   bool FBeforeCompileStarted = false;
 };
 
-// The generator whose compile pipeline runs; nullptr otherwise.
+// The generator whose compile pipeline runs: the running generator of the run's data session when
+// it is one of the family; nullptr otherwise (also without a session).
 TVlxGeneratorBase* ActiveGenerator();
-// Also sets the data client's running generator.
+// Sets the running generator of the run's data session.
 void SetActiveGenerator(TVlxGeneratorBase* aGenerator);
 
 // A member of the generator family: its kind, how to make one (empty for kinds this version does

@@ -63,13 +63,13 @@ QString TVlxGeneratorBaseScriptHtml::GetTemplateHtmlTagContent(int aTagKind, con
 bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
   FHtmlPieces.clear();
-  if (data::VlxProjects && data::VlxTopics) {
-    const QString defaultTopic = data::VlxProjects->GetProjectDefaultTopic();
+  if (Session().VlxProjects && Session().VlxTopics) {
+    const QString defaultTopic = Session().VlxProjects->GetProjectDefaultTopic();
     if (defaultTopic.isEmpty())
       Log(VlxTranslate("No default topic setup for this project: this could cause problems with the generated "
                        "documentation."),
           TVlxGeneratorLogType::ltWarning);
-    else if (data::VlxTopics->GetTopicKind(defaultTopic) != 0)
+    else if (Session().VlxTopics->GetTopicKind(defaultTopic) != 0)
       Log(VlxTranslate("Default topic is not a normal topic: this could cause problems with the generated "
                        "documentation."),
           TVlxGeneratorLogType::ltWarning);
@@ -93,8 +93,8 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   Log(VlxTranslate("Preparing topics") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
   QString css;
   bool replaced = true, first = true;
-  if (data::VlxTopicsEx && data::VlxTopics) {
-    const data::TVlxTopicsInfoArray topics = data::VlxTopicsEx->GetTopicListGenerated(false, false);
+  if (Session().VlxTopicsEx && Session().VlxTopics) {
+    const data::TVlxTopicsInfoArray topics = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
     for (const data::TVlxTopicsInfo& topic : topics) {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
       editor->Clear(hidden);
@@ -233,7 +233,7 @@ void TVlxGeneratorBaseScriptHtml::DoProcessCss(QString& aCss) {
 
 bool TVlxGeneratorHtml::DoBeforeCompile() {
   const QString base = QFileInfo(FileName()).completeBaseName();
-  if (data::VlxTopicsEx && !data::VlxTopicsEx->FindTopicWithHelpId(base).isEmpty())
+  if (Session().VlxTopicsEx && !Session().VlxTopicsEx->FindTopicWithHelpId(base).isEmpty())
     Log(VlxTranslate("The output file name is the same as one of the topics' help id: this could cause problems."),
         TVlxGeneratorLogType::ltWarning);
   return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();

@@ -48,14 +48,15 @@ void CopyDocument(TCustomZVData& aSource, TCustomZVData& aTarget) {
 }
 
 // A value of the current build's settings.
-int BuildInt(const QString& aBuildId, const QString& aKey, int aDefault) {
-  return data::VlxBuildsMeta ? data::VlxBuildsMeta->GetItemMetaIntValue(aBuildId, aKey, aDefault) : aDefault;
+int BuildInt(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey, int aDefault) {
+  return aSession.VlxBuildsMeta ? aSession.VlxBuildsMeta->GetItemMetaIntValue(aBuildId, aKey, aDefault) : aDefault;
 }
-bool BuildBool(const QString& aBuildId, const QString& aKey, bool aDefault) {
-  return data::VlxBuildsMeta ? data::VlxBuildsMeta->GetItemMetaBoolValue(aBuildId, aKey, aDefault) : aDefault;
+bool BuildBool(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey, bool aDefault) {
+  return aSession.VlxBuildsMeta ? aSession.VlxBuildsMeta->GetItemMetaBoolValue(aBuildId, aKey, aDefault) : aDefault;
 }
-QString BuildString(const QString& aBuildId, const QString& aKey, const QString& aDefault) {
-  return data::VlxBuildsMeta ? data::VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, aDefault) : aDefault;
+QString BuildString(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey,
+                    const QString& aDefault) {
+  return aSession.VlxBuildsMeta ? aSession.VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, aDefault) : aDefault;
 }
 
 }  // namespace
@@ -368,10 +369,10 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
     images.Center = true;
     images.KeepAspectRatio = false;
     images.Stretch = true;
-    if (data::VlxProjects) {
-      e.DocInfo().SetAuthor(data::VlxProjects->GetProjectAuthor());
-      e.DocInfo().SetSubject(data::VlxProjects->GetProjectSummary());
-      e.DocInfo().SetTitle(data::VlxProjects->GetProjectTitle());
+    if (Session().VlxProjects) {
+      e.DocInfo().SetAuthor(Session().VlxProjects->GetProjectAuthor());
+      e.DocInfo().SetSubject(Session().VlxProjects->GetProjectSummary());
+      e.DocInfo().SetTitle(Session().VlxProjects->GetProjectTitle());
     }
     e.DocInfo().SetCreator(QStringLiteral("Vellarix %1.%2.%3.%4")
                                .arg(rtl::VlxVersionMajor)
@@ -379,13 +380,13 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
                                .arg(rtl::VlxVersionRelease)
                                .arg(rtl::VlxVersionBuild));
     pdf::TpwViewerPreferences& v = e.ViewerPreferences;
-    switch (BuildInt(build, QStringLiteral("PdfPageLayout"), 1)) {
+    switch (BuildInt(Session(), build, QStringLiteral("PdfPageLayout"), 1)) {
       case 0: v.PageLayout = pdf::TpwPageLayout::plSinglePage; break;
       case 2: v.PageLayout = pdf::TpwPageLayout::plTwoColumnLeft; break;
       case 3: v.PageLayout = pdf::TpwPageLayout::plTwoColumnRight; break;
       default: v.PageLayout = pdf::TpwPageLayout::plOneColumn; break;
     }
-    switch (BuildInt(build, QStringLiteral("PdfPageMode"), 0)) {
+    switch (BuildInt(Session(), build, QStringLiteral("PdfPageMode"), 0)) {
       case 1: v.PageMode = pdf::TpwPageMode::pmUseOutlines; break;
       case 2: v.PageMode = pdf::TpwPageMode::pmUseThumbs; break;
       case 3: v.PageMode = pdf::TpwPageMode::pmFullScreen; break;
@@ -393,19 +394,19 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
     }
     v.PresentationMode.TransitionEffect = pdf::TpwTransitionEffect::teNone;
     v.PresentationMode.Duration = 2147483647;
-    v.CenterWindow = BuildBool(build, QStringLiteral("PdfCenterWindow"), false);
-    v.FitWindow = BuildBool(build, QStringLiteral("PdfFitWindow"), false);
-    v.HideMenuBar = BuildBool(build, QStringLiteral("PdfHideMenu"), false);
-    v.HideToolBar = BuildBool(build, QStringLiteral("PdfHideToolbar"), false);
-    v.HideWindowUI = BuildBool(build, QStringLiteral("PdfHideWindowUI"), false);
-    const int compression = BuildInt(build, QStringLiteral("PdfCompressionLevel"), 3);
+    v.CenterWindow = BuildBool(Session(), build, QStringLiteral("PdfCenterWindow"), false);
+    v.FitWindow = BuildBool(Session(), build, QStringLiteral("PdfFitWindow"), false);
+    v.HideMenuBar = BuildBool(Session(), build, QStringLiteral("PdfHideMenu"), false);
+    v.HideToolBar = BuildBool(Session(), build, QStringLiteral("PdfHideToolbar"), false);
+    v.HideWindowUI = BuildBool(Session(), build, QStringLiteral("PdfHideWindowUI"), false);
+    const int compression = BuildInt(Session(), build, QStringLiteral("PdfCompressionLevel"), 3);
     e.Compression.Enabled = compression > 0;
     e.Compression.Level = compression == 1   ? pdf::TpwCompressionLevel::clFastest
                           : compression == 2 ? pdf::TpwCompressionLevel::clNormal
                                              : pdf::TpwCompressionLevel::clMaxCompress;
     pdf::TpwPDFEncryptionSettings& enc = e.Encryption;
-    const bool encrypted = BuildBool(build, QStringLiteral("PdfEncrypted"), false);
-    const bool weak = BuildInt(build, QStringLiteral("PdfEncryptionLevel"), 1) == 0;
+    const bool encrypted = BuildBool(Session(), build, QStringLiteral("PdfEncrypted"), false);
+    const bool weak = BuildInt(Session(), build, QStringLiteral("PdfEncryptionLevel"), 1) == 0;
     enc.SetEnabled(encrypted);
     enc.SetLevel(weak ? pdf::TpwPDFEncryptionLevel::elRC4_40Bit : pdf::TpwPDFEncryptionLevel::elRC4_128Bit);
     if (encrypted && weak)
@@ -413,8 +414,8 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
                          "protect it."),
           TVlxGeneratorLogType::ltWarning);
     // The passwords go on as text (UTF-8 at the writer's edge); nothing here logs them.
-    enc.SetOwnerPassword(BuildString(build, QStringLiteral("PdfOwnerPwd"), QString()));
-    enc.SetUserPassword(BuildString(build, QStringLiteral("PdfUserPwd"), QString()));
+    enc.SetOwnerPassword(BuildString(Session(), build, QStringLiteral("PdfOwnerPwd"), QString()));
+    enc.SetUserPassword(BuildString(Session(), build, QStringLiteral("PdfUserPwd"), QString()));
     unsigned permissions = 0;
     const std::pair<const char*, unsigned> keys[] = {
         {"PdfPermCopy", pdf::AllowCopy},
@@ -427,17 +428,17 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
         {"PdfPermHighResPrint", pdf::AllowHighResPrint},
     };
     for (const auto& [key, bit] : keys)
-      if (BuildBool(build, QLatin1String(key), true)) permissions |= bit;
+      if (BuildBool(Session(), build, QLatin1String(key), true)) permissions |= bit;
     enc.SetUserPermissions(permissions);
-    switch (BuildInt(build, QStringLiteral("PdfFontEmbed"), 1)) {
+    switch (BuildInt(Session(), build, QStringLiteral("PdfFontEmbed"), 1)) {
       case 0: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfNone; break;
       case 2: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfFull; break;
       default: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfSubset; break;
     }
     const QStringList defaults = GetDefaultFontExclusionList();
-    e.FontEmbedExcludeList = data::VlxBuildsMeta ? data::VlxBuildsMeta->GetItemMetaListValue(
-                                                       build, QStringLiteral("PdfFontEmbedExclude"), &defaults)
-                                                 : defaults;
+    e.FontEmbedExcludeList = Session().VlxBuildsMeta ? Session().VlxBuildsMeta->GetItemMetaListValue(
+                                                           build, QStringLiteral("PdfFontEmbedExclude"), &defaults)
+                                                     : defaults;
   });
 }
 

@@ -30,9 +30,9 @@ QString TVlxGeneratorQtHelp::FindCollectionGenerator() {
 }
 
 void TVlxGeneratorQtHelp::CopyIconToLib(const QString& aItemId, const QString& aDisplayName) {
-  if (aItemId.isEmpty() || !data::VlxLibraryItems) return;
+  if (aItemId.isEmpty() || !Session().VlxLibraryItems) return;
   try {
-    data::TVlxLibraryItems& items = *data::VlxLibraryItems;
+    data::TVlxLibraryItems& items = *Session().VlxLibraryItems;
     const int source = items.GetItemSource(aItemId);
     if (items.GetItemKind(aItemId) == -1 || source == -1) {
       Log(rtl::Format(VlxTranslate("A picture used for the following icon couldn't be found in the library: \"%s\"."),

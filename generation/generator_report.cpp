@@ -162,9 +162,9 @@ void TVlxGeneratorBaseReport::UpdatePageInfoAndStyles() {
     p.TopMargin = ScaleToDpiTarget(page.MarginTop());
     p.RightMargin = ScaleToDpiTarget(page.MarginRight());
     p.BottomMargin = ScaleToDpiTarget(page.MarginBottom());
-    if (data::VlxProjects) {
-      p.Title = data::VlxProjects->GetProjectTitle();
-      p.Author = data::VlxProjects->GetProjectAuthor();
+    if (Session().VlxProjects) {
+      p.Title = Session().VlxProjects->GetProjectTitle();
+      p.Author = Session().VlxProjects->GetProjectAuthor();
     }
     p.HeaderY = ScaleToDpiTarget(page.HeaderFromTop());
     p.FooterY = ScaleToDpiTarget(page.FooterFromBottom());
@@ -208,9 +208,9 @@ bool TVlxGeneratorBaseReport::DoBeforeCompile() {
     UpdatePageInfoAndStyles();
     FTopicsGenerated.clear();
     FTopicsGeneratedInToc.clear();
-    if (data::VlxTopicsEx) {
-      FTopicsGenerated = data::VlxTopicsEx->GetTopicListGenerated(false, false);
-      FTopicsGeneratedInToc = data::VlxTopicsEx->GetTopicListGenerated(true, false);
+    if (Session().VlxTopicsEx) {
+      FTopicsGenerated = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
+      FTopicsGeneratedInToc = Session().VlxTopicsEx->GetTopicListGenerated(true, false);
     }
     FPrepared = true;
     return true;
@@ -222,26 +222,27 @@ void TVlxGeneratorBaseReport::AddTopicCheckpoint(const QString& aTopicId) {
     auto cp = std::make_unique<TVlxGeneratorBaseReportCheckPoint>();
     TVlxGeneratorBaseReportCheckPoint& c = *cp;
     FCheckpointList.push_back(std::move(cp));
-    const QString parent = data::VlxTopics->GetTopicParent(aTopicId);
-    c.Name = kTopicPrefix + data::VlxTopics->GetTopicHelpId(aTopicId);
-    c.ParentCheckpointName = kTopicPrefix + (parent.isEmpty() ? QString() : data::VlxTopics->GetTopicHelpId(parent));
+    const QString parent = Session().VlxTopics->GetTopicParent(aTopicId);
+    c.Name = kTopicPrefix + Session().VlxTopics->GetTopicHelpId(aTopicId);
+    c.ParentCheckpointName =
+        kTopicPrefix + (parent.isEmpty() ? QString() : Session().VlxTopics->GetTopicHelpId(parent));
     c.IsTopicCheckPoint = true;
     c.Url.clear();
-    c.Level = data::VlxTopics->GetTopicLevel(aTopicId);
+    c.Level = Session().VlxTopics->GetTopicLevel(aTopicId);
     c.ParentIndexInToc = -1;
     for (size_t i = 0; i < FTopicsGeneratedInToc.size(); ++i)
       if (FTopicsGeneratedInToc[i].Id == parent) {
         c.ParentIndexInToc = static_cast<int>(i);
         break;
       }
-    c.VisibleInToc = data::VlxTopicsEx && data::VlxTopicsEx->GetTopicIsGenerated(aTopicId, true, true);
+    c.VisibleInToc = Session().VlxTopicsEx && Session().VlxTopicsEx->GetTopicIsGenerated(aTopicId, true, true);
     const TVlxReportTemplateFontInfo& f = GetFontInfoForTocLevel(c.Level);
     QString prefix;
-    if (!f.NumberingFormat.isEmpty() && data::VlxTopicsEx)
-      prefix =
-          FormatNumbers(f.NumberingFormat, data::VlxTopicsEx->GetTopicIndexHierarchyGenerated(aTopicId, false, false)) +
-          u' ';
-    c.Title = prefix + data::VlxTopics->GetTopicCaption(aTopicId);
+    if (!f.NumberingFormat.isEmpty() && Session().VlxTopicsEx)
+      prefix = FormatNumbers(f.NumberingFormat,
+                             Session().VlxTopicsEx->GetTopicIndexHierarchyGenerated(aTopicId, false, false)) +
+               u' ';
+    c.Title = prefix + Session().VlxTopics->GetTopicCaption(aTopicId);
     c.RvCheckPointIndex = FZVEditor->RVData().AddCheckpoint(c.Name, true, QString::number(FCheckpointList.size() - 1));
   });
 }
@@ -279,7 +280,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
       if (!ok) maxLevels = 9;
       for (const data::TVlxTopicsInfo& topic : FTopicsGeneratedInToc) {
         if (topic.Kind == 2) continue;
-        const int level = std::max(0, data::VlxTopics->GetTopicLevel(topic.Id));
+        const int level = std::max(0, Session().VlxTopics->GetTopicLevel(topic.Id));
         if (level > maxLevels) continue;
         const TVlxReportTemplateFontInfo& f = GetFontInfoForTocLevel(level);
         vlx::model::TParaInfo para(nullptr);
@@ -306,7 +307,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         QString prefix;
         if (!f.NumberingFormat.isEmpty())
           prefix = FormatNumbers(f.NumberingFormat,
-                                 data::VlxTopicsEx->GetTopicIndexHierarchyGenerated(topic.Id, false, true)) +
+                                 Session().VlxTopicsEx->GetTopicIndexHierarchyGenerated(topic.Id, false, true)) +
                    u' ';
         doc.AddNL(prefix + topic.Caption, f.TextStyleNo, paraNo, QStringLiteral("%1,%2").arg(u"topiclink", topic.Id));
         if (f.ShowPageNumber) {
@@ -327,15 +328,15 @@ bool TVlxGeneratorBaseReport::DoCompile() {
       AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       AddTopicCheckpoint(topic.Id);
       if (topic.Kind == 0 || topic.Kind == 3) {
-        const QString header = data::VlxTopics->GetTopicHeaderTextCalculated(topic.Id).trimmed();
-        const int level = std::clamp(data::VlxTopics->GetTopicLevel(topic.Id), 0, 9);
+        const QString header = Session().VlxTopics->GetTopicHeaderTextCalculated(topic.Id).trimmed();
+        const int level = std::clamp(Session().VlxTopics->GetTopicLevel(topic.Id), 0, 9);
         const TVlxReportTemplateFontInfo& h = GetFontInfoForLevel(level);
         const int headingItem = doc.ItemCount();
         if (!header.isEmpty()) {
           QString prefix;
           if (!h.NumberingFormat.isEmpty())
             prefix = FormatNumbers(h.NumberingFormat,
-                                   data::VlxTopicsEx->GetTopicIndexHierarchyGenerated(topic.Id, false, false)) +
+                                   Session().VlxTopicsEx->GetTopicIndexHierarchyGenerated(topic.Id, false, false)) +
                      u' ';
           doc.AddNL(prefix + header, h.TextStyleNo, h.ParaStyleNo);
         } else {
@@ -494,7 +495,7 @@ void TVlxGeneratorBaseReport::UpdatePageNumbers() {
     WalkItemsBackward(doc, [&](TCustomZVData&, TCustomZVItemInfo& anItem) {
       if (!anItem.Tag.startsWith(QStringLiteral("P#"))) return;
       const QString topicId = anItem.Tag.mid(2);
-      const int page = pages.value(kTopicPrefix + data::VlxTopics->GetTopicHelpId(topicId), -1);
+      const int page = pages.value(kTopicPrefix + Session().VlxTopics->GetTopicHelpId(topicId), -1);
       if (page <= 0) return;
       const QString text = QString::number(page);
       anItem.SetExtraCustomProperty(QByteArrayLiteral("vlxpagenb"), text);
@@ -509,8 +510,8 @@ void TVlxGeneratorBaseReport::UpdatePageNumbers() {
 }
 
 int TVlxGeneratorBaseReport::GetTopicTitlePageNb(const QString& aTopicId) {
-  if (!data::VlxTopics) return -1;
-  const QString wanted = kTopicPrefix + data::VlxTopics->GetTopicHelpId(aTopicId);
+  if (!Session().VlxTopics) return -1;
+  const QString wanted = kTopicPrefix + Session().VlxTopics->GetTopicHelpId(aTopicId);
   TCustomZVData& doc = ReportDocument();
   for (vlx::model::TZVCPInfo* cp = doc.GetFirstCheckpoint(); cp; cp = doc.GetNextCheckpoint(cp)) {
     try {

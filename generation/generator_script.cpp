@@ -18,14 +18,17 @@ namespace {
 // Brackets a run with the data controls held still; ends the bracket also on failure.
 class TDataControlsHeld {
  public:
-  TDataControlsHeld() {
-    if (data::modDataConnection) data::modDataConnection->BeginUpdateDataControls(255);
+  explicit TDataControlsHeld(data::TVlxDataSession& aSession) : FSession(aSession) {
+    if (FSession.modDataConnection) FSession.modDataConnection->BeginUpdateDataControls(255);
   }
   ~TDataControlsHeld() {
-    if (data::modDataConnection) data::modDataConnection->EndUpdateDataControls(255);
+    if (FSession.modDataConnection) FSession.modDataConnection->EndUpdateDataControls(255);
   }
   TDataControlsHeld(const TDataControlsHeld&) = delete;
   TDataControlsHeld& operator=(const TDataControlsHeld&) = delete;
+
+ private:
+  data::TVlxDataSession& FSession;
 };
 
 }  // namespace
@@ -51,7 +54,7 @@ void TVlxGeneratorBaseScript::SetUpScripter() {
 }
 
 bool TVlxGeneratorBaseScript::Compile(const QString& aFileName, const QString& aTemplatePath) {
-  TDataControlsHeld held;
+  TDataControlsHeld held(Session());
   return TVlxGeneratorBase::Compile(aFileName, aTemplatePath);
 }
 

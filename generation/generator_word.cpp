@@ -16,10 +16,10 @@ namespace vlx::generation {
 
 namespace {
 
-bool CompressIncludedPictures() {
-  if (!data::VlxProjectsMeta || !data::VlxProjects) return true;
-  return data::VlxProjectsMeta->GetItemMetaBoolValue(data::VlxProjects->GetProjectId(),
-                                                     QStringLiteral("CompressIncludedPics"), true);
+bool CompressIncludedPictures(const data::TVlxDataSession& aSession) {
+  if (!aSession.VlxProjectsMeta || !aSession.VlxProjects) return true;
+  return aSession.VlxProjectsMeta->GetItemMetaBoolValue(aSession.VlxProjects->GetProjectId(),
+                                                        QStringLiteral("CompressIncludedPics"), true);
 }
 
 QString WordError(const QString& aReason) {
@@ -63,7 +63,7 @@ bool TVlxGeneratorWord::DoFinishReport() {
     vlx::model::TZVDocParameters& parameters = root.DocParameters();
     parameters.TitlePage = !t.HeadersInfo.FirstPageSameAsDefault || !t.FootersInfo.FirstPageSameAsDefault;
     parameters.FacingPages = !t.HeadersInfo.EvenPagesSameAsDefault || !t.FootersInfo.EvenPagesSameAsDefault;
-    root.RTFOptions.Set(vlx::model::TZVRTFOption::zvrtfPNGInsteadOfBitmap, CompressIncludedPictures());
+    root.RTFOptions.Set(vlx::model::TZVRTFOption::zvrtfPNGInsteadOfBitmap, CompressIncludedPictures(Session()));
     bool saved;
     if (SettingIsTrue(QStringLiteral("GenerateRTFFormat")))
       saved = formats::SaveRootRTF(viewer->RVData(), FileName(), false, vlx::model::clNone);

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "data/cli_globals.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/topics/func_topics.h"
 
@@ -28,21 +28,24 @@ const QString kNoMetaRow = QStringLiteral("\x01\x02no row\x02\x01");
 }  // namespace
 
 std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QString& aKey) {
+  data::TVlxDataSession& session = data::RunDataSession();
   if (const auto& read = Link().BuildMetaValue) return read(aBuildId, aKey);
-  if (!data::VlxBuildsMeta || aBuildId.isEmpty()) return std::nullopt;
-  const QString value = data::VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, kNoMetaRow);
+  if (!session.VlxBuildsMeta || aBuildId.isEmpty()) return std::nullopt;
+  const QString value = session.VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, kNoMetaRow);
   if (value == kNoMetaRow) return std::nullopt;
   return value;
 }
 
 void SetProjectCurrentTopic(const QString& aTopicId) {
+  data::TVlxDataSession& session = data::RunDataSession();
   if (const auto& set = Link().SetCurrentTopic) set(aTopicId);
-  else if (data::VlxTopics) data::VlxTopics->SetCurrentTopic(aTopicId);
+  else if (session.VlxTopics) session.VlxTopics->SetCurrentTopic(aTopicId);
 }
 
 int ProjectCharset() {
+  data::TVlxDataSession& session = data::RunDataSession();
   if (const auto& read = Link().ProjectCharset) return read();
-  if (data::VlxProjects && data::VlxProjects->GetProjectIsOpen()) return data::VlxProjects->GetProjectCharset();
+  if (session.VlxProjects && session.VlxProjects->GetProjectIsOpen()) return session.VlxProjects->GetProjectCharset();
   return 1;
 }
 

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "services/user_notification.h"
 #include "shared/utils/vlx_folders.h"
 
@@ -75,15 +75,16 @@ TVlxImportFileResult TVlxImportFiles::ImportFile(const QString& aFileName) {
 }
 
 bool TVlxImportFiles::ImportFiles(const QStringList& aFiles) {
+  data::TVlxDataSession& session = data::RunDataSession();
   FErrorList.clear();
-  if (!data::VlxProjects) return false;
-  if (!data::VlxProjects->GetProjectIsOpen() && data::VlxProjects->NewProject(QString()).isEmpty()) {
+  if (!session.VlxProjects) return false;
+  if (!session.VlxProjects->GetProjectIsOpen() && session.VlxProjects->NewProject(QString()).isEmpty()) {
     if (FSvcUserNotification)
       FSvcUserNotification->NotifyUser(QString::fromUtf8(ImportNewProjectFailedMessage), shell::TMsgDlgType::mtError,
                                        shell::mbOK, -1);
     return false;
   }
-  data::TmodDataConnection* connection = data::modDataConnection;
+  data::TmodDataConnection* connection = session.modDataConnection;
   if (connection) connection->BeginUpdateDataControls(AllDataControlGroups);
   const auto endRun = [connection] {
     if (connection) connection->EndUpdateDataControls(AllDataControlGroups);

@@ -3,9 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/app_session.h"
 #include "app/general_module.h"
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
+#include "data/session/data_session.h"
 #include "generation/generator_info.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
@@ -22,33 +23,37 @@ const QString GlobalTag = QStringLiteral("Global");
 // freed in the other, whatever happens between.
 class TCommandModules {
  public:
-  TCommandModules() {
-    ui::modGeneral = new ui::TmodGeneral();
-    data::modDataConnection = new data::TmodDataConnection();
-  }
-  ~TCommandModules() {
-    delete data::modDataConnection;
-    data::modDataConnection = nullptr;
-    delete ui::modGeneral;
-    ui::modGeneral = nullptr;
-  }
+  explicit TCommandModules(ui::TVlxAppSession& aSession) : FSession(aSession) { FSession.CreateModules(); }
+  ~TCommandModules() { FSession.FreeModules(); }
   TCommandModules(const TCommandModules&) = delete;
   TCommandModules& operator=(const TCommandModules&) = delete;
+
+ private:
+  ui::TVlxAppSession& FSession;
 };
 
 // Suspends the data-aware controls of every group for the length of a scope.
 class TDataControlsUpdate {
  public:
-  TDataControlsUpdate() {
-    if (data::modDataConnection) data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  explicit TDataControlsUpdate(data::TVlxDataSession& aSession) : FSession(aSession) {
+    if (FSession.modDataConnection) FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
   }
   ~TDataControlsUpdate() {
-    if (data::modDataConnection) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
+    if (FSession.modDataConnection) FSession.modDataConnection->EndUpdateDataControls(data::dcgAll);
   }
   TDataControlsUpdate(const TDataControlsUpdate&) = delete;
   TDataControlsUpdate& operator=(const TDataControlsUpdate&) = delete;
+
+ private:
+  data::TVlxDataSession& FSession;
 };
 }  // namespace
+
+ui::TVlxAppSession& TVlxCliServiceApplication::Session() const {
+  auto* session = dynamic_cast<ui::TVlxAppSession*>(FDataSession.get());
+  if (!session) throw rtl::Exception(QStringLiteral("The run's data session has no general module"));
+  return *session;
+}
 
 QString TVlxCliServiceApplication::QuotedForm(const QString& aMessage, const QString& aValue) {
   return rtl::Format(QStringLiteral("%s: \"%s\""), {aMessage, aValue});
@@ -113,16 +118,16 @@ int TVlxCliServiceApplication::Run() {
   if (isBuild || rtl::SameText(command, QStringLiteral("script"))) {
     FSvcConsole->AllocConsole();
     try {
-      TCommandModules modules;
-      LoadApplication();
+      TCommandModules modules(Session());
+      LoadApplication(Session());
       try {
         FSvcLocalization->LocalizeFormsAndModules();
         result = isBuild ? DoHandleBuild() : DoHandleScript();
       } catch (...) {
-        UnloadApplication();
+        UnloadApplication(Session());
         throw;
       }
-      UnloadApplication();
+      UnloadApplication(Session());
     } catch (const std::exception& e) {
       DisplayCommandLineError(rtl::ExceptionMessage(e));
     }
@@ -153,7 +158,7 @@ int TVlxCliServiceApplication::DoHandleBuild() {
 
 void TVlxCliServiceApplication::OpenCommandProject() {
   const QString path = FOptionsGlobal->GetProjectPath();
-  if (!ui::modGeneral || !ui::modGeneral->OpenProject(path, false, false))
+  if (!Session().modGeneral || !Session().modGeneral->OpenProject(path, false, false))
     throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing project file specified"), path));
 }
 
@@ -203,7 +208,7 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
   FSvcLogging->LogInfo(QStringLiteral("Building") + QStringLiteral("..."), GlobalTag);
   bool compiled = false;
   try {
-    TDataControlsUpdate suspended;
+    TDataControlsUpdate suspended(Session());
     aScripter.LoadFromString(aScriptText, QString());
     compiled = aScripter.CompileScript(true);
     if (!compiled) {
@@ -223,7 +228,7 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
 bool TVlxCliServiceApplication::BuildAndRunScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
   bool ok = false;
   try {
-    TDataControlsUpdate suspended;
+    TDataControlsUpdate suspended(Session());
     if (BuildScript(aScripter, aScriptText)) {
       FSvcLogging->LogInfo(QStringLiteral("Running") + QStringLiteral("..."), GlobalTag);
       ok = aScripter.RunScript(true);

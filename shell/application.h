@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "data/session/data_session.h"
 #include "generation/generator_types.h"
 #include "platform/di/container.h"
 #include "services/localization.h"
@@ -18,6 +19,9 @@
 
 namespace vlx::data {
 struct TVlxBuildInfo;
+}
+namespace vlx::ui {
+class TVlxAppSession;
 }
 
 namespace vlx::shell {
@@ -41,6 +45,7 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
     aInjector.Field(FSvcLocalization);
     aInjector.Field(FSvcLogging);
     aInjector.Field(FSvcStrings);
+    aInjector.Field(FDataSession);
   }
 
   int Run() override;
@@ -87,6 +92,11 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   std::shared_ptr<IVlxCliServiceLocalization> FSvcLocalization;
   std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
   std::shared_ptr<IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<data::TVlxDataSession> FDataSession;
+
+ private:
+  // The run's session (the data session with the general module).
+  ui::TVlxAppSession& Session() const;
 };
 
 }  // namespace vlx::shell

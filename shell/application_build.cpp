@@ -1,6 +1,7 @@
 // The build command after the project opened: overrides, selection and one generation per build.
 #include <QStringList>
 
+#include "app/app_session.h"
 #include "data/builds/func_builds.h"
 #include "data/library/func_library_items_ex.h"
 #include "data/tagsstatus/func_builds_status.h"
@@ -19,39 +20,40 @@ const QString BuildLogTag = QStringLiteral("Global");
 
 int TVlxCliServiceApplication::GenerateSelectedBuilds() {
   using namespace vlx::data;
-  if (!VlxBuilds || !VlxBuildsEx) throw rtl::Exception(QStringLiteral("The builds objects do not exist"));
+  if (!Session().VlxBuilds || !Session().VlxBuildsEx)
+    throw rtl::Exception(QStringLiteral("The builds objects do not exist"));
   for (const auto& [name, value] : FOptionsBuild->GetOutputOverrides()) {
-    const QString id = VlxBuildsEx->GetBuildByName(name);
-    if (!id.isEmpty()) VlxBuilds->SetBuildOutput(id, value);
+    const QString id = Session().VlxBuildsEx->GetBuildByName(name);
+    if (!id.isEmpty()) Session().VlxBuilds->SetBuildOutput(id, value);
   }
   for (const auto& [name, value] : FOptionsBuild->GetTemplateOverrides()) {
-    const QString id = VlxBuildsEx->GetBuildByName(name);
-    if (!id.isEmpty()) VlxBuilds->SetBuildTemplate(id, value);
+    const QString id = Session().VlxBuildsEx->GetBuildByName(name);
+    if (!id.isEmpty()) Session().VlxBuilds->SetBuildTemplate(id, value);
   }
   const QStringList only = FOptionsBuild->GetOnly();
   const QStringList except = FOptionsBuild->GetExcept();
-  const TVlxBuildInfoArray builds = VlxBuildsEx->GetBuildListFilteredByName(&only, &except);
+  const TVlxBuildInfoArray builds = Session().VlxBuildsEx->GetBuildListFilteredByName(&only, &except);
   if (builds.empty()) {
     FSvcLogging->LogWarning(QStringLiteral("No valid build to generate."), BuildLogTag);
     return 1;
   }
   // For this run only: the command does not save the project.
-  if (VlxLibraryItemsEx)
+  if (Session().VlxLibraryItemsEx)
     for (const auto& [name, value] : FOptionsBuild->GetVariableOverrides())
-      VlxLibraryItemsEx->SetVariableValueByName(name, value);
-  if (VlxBuildsStatus)
+      Session().VlxLibraryItemsEx->SetVariableValueByName(name, value);
+  if (Session().VlxBuildsStatus)
     for (const auto& [name, statuses] : FOptionsBuild->GetStatusesOverrides()) {
-      const QString id = VlxBuildsEx->GetBuildByName(name);
+      const QString id = Session().VlxBuildsEx->GetBuildByName(name);
       if (id.isEmpty()) continue;
-      VlxBuildsStatus->DissociateAllForBuild(id);
-      for (const QString& status : statuses) VlxBuildsStatus->AssociateBuildWithStatus(id, status);
+      Session().VlxBuildsStatus->DissociateAllForBuild(id);
+      for (const QString& status : statuses) Session().VlxBuildsStatus->AssociateBuildWithStatus(id, status);
     }
-  if (VlxBuildsTags)
+  if (Session().VlxBuildsTags)
     for (const auto& [name, tags] : FOptionsBuild->GetTagOverrides()) {
-      const QString id = VlxBuildsEx->GetBuildByName(name);
+      const QString id = Session().VlxBuildsEx->GetBuildByName(name);
       if (id.isEmpty()) continue;
-      VlxBuildsTags->DissociateAllForBuild(id);
-      for (const QString& tag : tags) VlxBuildsTags->AssociateBuildWithTag(id, tag);
+      Session().VlxBuildsTags->DissociateAllForBuild(id);
+      for (const QString& tag : tags) Session().VlxBuildsTags->AssociateBuildWithTag(id, tag);
     }
 
   bool anyFailed = false;
@@ -81,8 +83,8 @@ bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild)
   const std::unique_ptr<generation::TVlxGeneratorBase> generator = generatorClass->Create();
   generator->OnLog = [this](generation::TVlxGeneratorBase&, const QString& aLogLines,
                             generation::TVlxGeneratorLogType aLogType) { DoOnGeneratorLog(aLogLines, aLogType); };
-  generator->SetFileName(data::VlxBuildsEx ? data::VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output)
-                                           : aBuild.Output);
+  generator->SetFileName(Session().VlxBuildsEx ? Session().VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output)
+                                               : aBuild.Output);
   generator->SetTemplatePath(generation::VlxTemplates
                                  ? generation::VlxTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder
                                  : QString());

@@ -1,5 +1,6 @@
 #include "shell/init.h"
 
+#include "app/app_session.h"
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/files.h"
@@ -57,6 +58,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceTemplateHtmlTagList, IVlxCliServiceTemplateHtmlTagList>(TLifetime::Transient);  // 22
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);        // 23
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                              // 24
+  // the run's session: the data session and the general module
+  c.RegisterType<ui::TVlxAppSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
 }
 

@@ -2,11 +2,12 @@
 
 #include <exception>
 
+#include "app/app_session.h"
 #include "app/general_module.h"
 #include "data/builds/func_builds.h"
 #include "data/connection/service_access.h"
-#include "data/data_objects.h"
 #include "data/library/func_library_items_ex.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvmodel.h"
@@ -34,10 +35,10 @@ void Free(T*& aObject) {
   aObject = nullptr;
 }
 
-// The library's pictures and the generated-topic views ask the running generator.
-void InstallGeneratorHooks() {
+// The generated-topic views ask the running generator.
+void InstallGeneratorHooks(TVlxDataSession& aSession) {
   // The build the running generator works on, for the generated-topic views.
-  VlxCurrentBuildIdHook = [] {
+  aSession.VlxCurrentBuildIdHook = [] {
     generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();
     return generator ? generator->GeneratorInfo().CurrentBuildId() : QString();
   };
@@ -45,7 +46,7 @@ void InstallGeneratorHooks() {
 
 // The objects of the layers above the data client that the loader makes between the builds and
 // the topics.
-void CreateTemplatesAndEditor() {
+void CreateTemplatesAndEditor(TVlxDataSession& aSession) {
   // The template catalogue's roots come from the settings at each update.
   std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
   generation::TVlxTemplateFolders folders;
@@ -60,13 +61,13 @@ void CreateTemplatesAndEditor() {
   lookup.TemplateExtension = [](const QString& aName, const QString& aKind) {
     return generation::VlxTemplates ? generation::VlxTemplates->GetTemplateFromName(aName, aKind).extension : QString();
   };
-  SetBuildTemplateLookup(std::move(lookup));
+  aSession.VlxBuildTemplateLookup = std::move(lookup);
   editing::VlxEditor = new editing::TVlxEditor();
   editing::VlxEditorHelper = new editing::TVlxEditorHelper();
 }
 
-void FreeTemplatesAndEditor() {
-  SetBuildTemplateLookup({});
+void FreeTemplatesAndEditor(TVlxDataSession& aSession) {
+  aSession.VlxBuildTemplateLookup = {};
   Free(generation::VlxTemplates);
   Free(generation::VlxTemplatesEx);
   Free(editing::VlxEditorHelper);
@@ -75,58 +76,67 @@ void FreeTemplatesAndEditor() {
 
 // The search index of the HTML templates writes the captions, help ids and links of the
 // project's topics. It keeps no topic object, so it may be made after them and freed before.
-void CreateSearchIndex() {
+void CreateSearchIndex(TVlxDataSession& aSession) {
+  TVlxDataSession* session = &aSession;
   generation::TVlxSearchTopicSource topics;
-  topics.Kind = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicKind(aId) : 0; };
-  topics.Caption = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicCaption(aId) : QString(); };
-  topics.HelpId = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicHelpId(aId) : QString(); };
-  topics.UrlLink = [](const QString& aId) { return VlxTopics ? VlxTopics->GetTopicUrlLink(aId) : QString(); };
+  topics.Kind = [session](const QString& aId) {
+    return session->VlxTopics ? session->VlxTopics->GetTopicKind(aId) : 0;
+  };
+  topics.Caption = [session](const QString& aId) {
+    return session->VlxTopics ? session->VlxTopics->GetTopicCaption(aId) : QString();
+  };
+  topics.HelpId = [session](const QString& aId) {
+    return session->VlxTopics ? session->VlxTopics->GetTopicHelpId(aId) : QString();
+  };
+  topics.UrlLink = [session](const QString& aId) {
+    return session->VlxTopics ? session->VlxTopics->GetTopicUrlLink(aId) : QString();
+  };
   generation::VlxJsSearchEngine = new generation::TVlxJsSearchEngine(std::move(topics));
 }
 
 // The spelling dictionaries, read at once; they follow the user folder setting and each opened
 // project's list.
-void CreateDictionaries() {
+void CreateDictionaries(ui::TVlxAppSession& aSession) {
   import::VlxDictionaries = new import::TVlxDictionaries();
   import::VlxDictionaries->ReloadDictionaries();
   VlxCliOptionsSettingsHooks().ReloadDictionaries = [] {
     if (import::VlxDictionaries) import::VlxDictionaries->ReloadDictionaries();
   };
-  if (ui::modGeneral)
-    ui::modGeneral->EnableProjectDictionaries = [](const QStringList& anIds) {
+  if (aSession.modGeneral)
+    aSession.modGeneral->EnableProjectDictionaries = [](const QStringList& anIds) {
       if (import::VlxDictionaries) import::VlxDictionaries->EnableDictionaries(anIds, true);
     };
 }
 
-void FreeDictionaries() {
-  if (ui::modGeneral) ui::modGeneral->EnableProjectDictionaries = nullptr;
+void FreeDictionaries(ui::TVlxAppSession& aSession) {
+  if (aSession.modGeneral) aSession.modGeneral->EnableProjectDictionaries = nullptr;
   VlxCliOptionsSettingsHooks().ReloadDictionaries = nullptr;
   Free(import::VlxDictionaries);
 }
 
 }  // namespace
 
-void LoadApplication() {
+void LoadApplication(ui::TVlxAppSession& aSession) {
   InitGlobals();
   model::ProcessSwitches().KeepNumberedListsApart = true;
   // The program's own items, their outputs, the graphic handler and the picture classes.
   editing::RegisterVlxItemClasses();
   editing::RegisterVlxItemWriters();
   editing::InstallVlxGraphicHandler();
-  InstallGeneratorHooks();
-  CreateDataObjects(CreateTemplatesAndEditor);
-  CreateDictionaries();
-  CreateSearchIndex();
-  if (ui::modGeneral) ui::modGeneral->_DoFinishLoading();
+  InstallGeneratorHooks(aSession);
+  aSession.CreateDataObjects([&aSession] { CreateTemplatesAndEditor(aSession); });
+  CreateDictionaries(aSession);
+  CreateSearchIndex(aSession);
+  if (aSession.modGeneral) aSession.modGeneral->_DoFinishLoading();
 }
 
-void UnloadApplication() {
+void UnloadApplication(ui::TVlxAppSession& aSession) {
   DoneGlobals();
-  VlxCurrentBuildIdHook = nullptr;
-  SetLibraryPictureHooks({});
+  aSession.VlxCurrentBuildIdHook = nullptr;
+  aSession.VlxLibraryPictureHooks = {};
   Free(generation::VlxJsSearchEngine);
-  FreeDictionaries();
-  FreeDataObjects(FreeTemplatesAndEditor);
+  FreeDictionaries(aSession);
+  aSession.FreeDataObjects([&aSession] { FreeTemplatesAndEditor(aSession); });
   DeleteProcessTempFolder();
 }
 

@@ -18,9 +18,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_content.h"
 #include "platform/dataset/memtable.h"
@@ -47,7 +47,8 @@ void CreateOurs(benchmark::State& state, int count) {
     table->Post();
     auto clone = std::make_unique<TMemDataTable>(QStringLiteral("tbl_topics_clone"));
     clone->CloneCursor(*table);
-    auto topics = std::make_unique<data::TVlxTopics>(clone.get());
+    data::TVlxDataSession session;
+    auto topics = std::make_unique<data::TVlxTopics>(session, clone.get());
     state.ResumeTiming();
     for (int n = 0; n < count; ++n) topics->SetTopicCaption(topics->CreateTopic(), QStringLiteral("Topic %1").arg(n));
     benchmark::DoNotOptimize(table->RecordCount());
@@ -57,32 +58,27 @@ void CreateOurs(benchmark::State& state, int count) {
 void CreateAndSaveOurs(benchmark::State& state, int count, bool withBodies) {
   QTemporaryDir folder;
   vlx::test::BuildTestContainerOnce();
-  data::modDataConnection = new data::TmodDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
-  data::VlxProjects = new data::TVlxProjects(data::modDataConnection->GetAPITable(QStringLiteral("tbl_projects")));
-  data::VlxTopics = new data::TVlxTopics(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
-  data::VlxTopicsContent =
-      new data::TVlxTopicsContent(data::modDataConnection->GetAPITable(QStringLiteral("tbl_topics")));
+  data::TVlxDataSession& session = data::RunDataSession();
+  session.CreateDataConnection(QStringLiteral(VLX_SERVER_LIBRARY));
+  auto api = [&](const char* aName) { return session.modDataConnection->GetAPITable(QLatin1String(aName)); };
+  session.VlxProjects = new data::TVlxProjects(session, api("tbl_projects"));
+  session.VlxTopics = new data::TVlxTopics(session, api("tbl_topics"));
+  session.VlxTopicsContent = new data::TVlxTopicsContent(session, api("tbl_topics"));
   const QByteArray body(1000, 'b');
   int run = 0;
   for (auto _ : state) {
     const QString file = folder.filePath(QStringLiteral("p%1.vlx").arg(++run));
-    if (data::VlxProjects->NewProject(file).isEmpty()) throw std::runtime_error("no project");
+    if (session.VlxProjects->NewProject(file).isEmpty()) throw std::runtime_error("no project");
     for (int n = 0; n < count; ++n) {
-      const QString id = data::VlxTopics->CreateTopic();
-      data::VlxTopics->SetTopicCaption(id, QStringLiteral("Topic %1").arg(n));
-      if (withBodies) data::VlxTopics->SetTopicContent(id, body);
+      const QString id = session.VlxTopics->CreateTopic();
+      session.VlxTopics->SetTopicCaption(id, QStringLiteral("Topic %1").arg(n));
+      if (withBodies) session.VlxTopics->SetTopicContent(id, body);
     }
-    data::VlxProjects->SaveProject();
-    data::VlxProjects->CloseProject();
+    session.VlxProjects->SaveProject();
+    session.VlxProjects->CloseProject();
   }
-  delete data::VlxTopicsContent;
-  data::VlxTopicsContent = nullptr;
-  delete data::VlxTopics;
-  delete data::VlxProjects;
-  delete data::modDataConnection;
-  data::VlxTopics = nullptr;
-  data::VlxProjects = nullptr;
-  data::modDataConnection = nullptr;
+  session.FreeDataObjects();
+  session.FreeDataConnection();
 }
 
 void CreateSqlite(benchmark::State& state, int count, bool onDisk, bool withBodies = false) {

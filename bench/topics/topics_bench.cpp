@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "platform/dataset/memtable.h"
@@ -40,6 +40,7 @@ struct TRow {
 struct TProject {
   std::vector<TRow> Rows;
   std::unique_ptr<TMemDataTable> Table, Clone;
+  data::TVlxDataSession Session;
   std::unique_ptr<data::TVlxTopics> Topics;
   std::unique_ptr<data::TVlxTopicsEx> TopicsEx;
   sqlite3* Db = nullptr;
@@ -79,8 +80,8 @@ struct TProject {
     Table->LoadData(data);
     Clone = std::make_unique<TMemDataTable>(QStringLiteral("tbl_topics_clone"));
     Clone->CloneCursor(*Table);
-    Topics = std::make_unique<data::TVlxTopics>(Clone.get());
-    TopicsEx = std::make_unique<data::TVlxTopicsEx>(Clone.get());
+    Topics = std::make_unique<data::TVlxTopics>(Session, Clone.get());
+    TopicsEx = std::make_unique<data::TVlxTopicsEx>(Session, Clone.get());
 
     if (sqlite3_open(":memory:", &Db) != SQLITE_OK) throw std::runtime_error("sqlite open");
     Exec("CREATE TABLE topics (idtopics TEXT PRIMARY KEY, idparent TEXT, \"order\" INT, visibility INT)");

@@ -2,10 +2,10 @@
 
 #include "data/func/func_ordered_p.h"
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_edit_p.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "platform/dataset/rules.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/ids.h"
@@ -21,9 +21,6 @@ using dataset::loCaseInsensitive;
 using dataset::TMemDataTable;
 using dataset::TValue;
 
-TVlxBuilds* VlxBuilds = nullptr;
-TVlxBuildsEx* VlxBuildsEx = nullptr;
-
 namespace {
 
 const QString kIdField = QStringLiteral("idbuilds");
@@ -33,11 +30,6 @@ const QString kKindField = QStringLiteral("kind");
 const QString kEnabledField = QStringLiteral("enabled");
 const QString kOutputField = QStringLiteral("output");
 const QString kTemplateField = QStringLiteral("template");
-
-TVlxBuildTemplateLookup& TemplateLookup() {
-  static TVlxBuildTemplateLookup lookup;
-  return lookup;
-}
 
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -56,8 +48,6 @@ QString SafeFolderName(const QString& aName) {
 }
 
 }  // namespace
-
-void SetBuildTemplateLookup(TVlxBuildTemplateLookup aLookup) { TemplateLookup() = std::move(aLookup); }
 
 QString GeneratedBuildName(const QString& aBuildKind) {
   return rtl::Format(VlxTranslate("Build %s documentation"), {aBuildKind});
@@ -301,16 +291,16 @@ void TVlxBuilds::SetBuildTemplate(const QString& aBuildId, const QString& aTempl
 
 // ---- TVlxBuildsEx ----
 
-TVlxBuildsEx::TVlxBuildsEx(TMemDataTable* aDataTable)
-    : TVlxFuncBase(aDataTable),
+TVlxBuildsEx::TVlxBuildsEx(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxFuncBase(aSession, aDataTable),
       FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
       FSvcStrings(TryService<shell::IVlxCliServiceStrings>()) {}
 
 TVlxBuildsEx::~TVlxBuildsEx() = default;
 
 TVlxBuilds& TVlxBuildsEx::Builds() {
-  if (VlxBuilds) return *VlxBuilds;
-  if (!FOwnBuilds) FOwnBuilds = std::make_unique<TVlxBuilds>(FDataTable);
+  if (Session().VlxBuilds) return *Session().VlxBuilds;
+  if (!FOwnBuilds) FOwnBuilds = std::make_unique<TVlxBuilds>(Session(), FDataTable);
   return *FOwnBuilds;
 }
 
@@ -347,8 +337,8 @@ QString TVlxBuildsEx::GetBuildTemplateOrDefault(const QString& aBuildId) {
     const QString templ = Builds().GetBuildTemplate(aBuildId);
     if (!templ.isEmpty()) return templ;
     const QString kind = Builds().GetBuildKind(aBuildId);
-    if (kind.isEmpty() || !TemplateLookup().DefaultTemplateName) return QString();
-    return TemplateLookup().DefaultTemplateName(kind);
+    if (kind.isEmpty() || !Session().VlxBuildTemplateLookup.DefaultTemplateName) return QString();
+    return Session().VlxBuildTemplateLookup.DefaultTemplateName(kind);
   });
 }
 
@@ -359,10 +349,11 @@ QString TVlxBuildsEx::GetValidBuildOutput(const QString& aBuildId, const QString
     if (!FDataTable->Locate(kIdField, {TValue(aBuildId)})) return QString();
     const QString folder = FOptionsSettings ? FOptionsSettings->GetOutputUserPath() : QString();
     const QString kind = Builds().GetBuildKind(aBuildId);
-    const QString title = VlxProjects ? VlxProjects->GetProjectTitle() : QString();
+    const QString title = Session().VlxProjects ? Session().VlxProjects->GetProjectTitle() : QString();
     const QString templ = GetBuildTemplateOrDefault(aBuildId);
-    const QString extension =
-        TemplateLookup().TemplateExtension ? TemplateLookup().TemplateExtension(templ, kind) : QString();
+    const QString extension = Session().VlxBuildTemplateLookup.TemplateExtension
+                                  ? Session().VlxBuildTemplateLookup.TemplateExtension(templ, kind)
+                                  : QString();
     return DefaultBuildOutput(folder, Builds().GetBuildName(aBuildId), kind, title, extension,
                               [&](const QString& aTitle) { return FilterTitle(aTitle); });
   });

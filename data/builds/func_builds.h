@@ -38,15 +38,6 @@ struct TVlxBuildInfo {
 };
 using TVlxBuildInfoArray = std::vector<TVlxBuildInfo>;
 
-// What the builds objects need of the template catalogue (generation layer, which installs it):
-// the name of a kind's default template, and the file extension of the template found by name
-// and kind. A missing function answers "".
-struct TVlxBuildTemplateLookup {
-  std::function<QString(const QString& aKind)> DefaultTemplateName;
-  std::function<QString(const QString& aTemplateName, const QString& aKind)> TemplateExtension;
-};
-void SetBuildTemplateLookup(TVlxBuildTemplateLookup aLookup);
-
 class TVlxBuilds : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxBuilds)
  public:
@@ -114,7 +105,7 @@ class TVlxBuildsEx : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxBuildsEx)
  public:
   // Resolves the user settings and the strings service; either may be missing (tests).
-  explicit TVlxBuildsEx(dataset::TMemDataTable* aDataTable);
+  explicit TVlxBuildsEx(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxBuildsEx() override;
 
   QString GetBuildByName(const QString& aBuildName);
@@ -131,7 +122,7 @@ class TVlxBuildsEx : public TVlxFuncBase {
   QString GetValidBuildOutput(const QString& aBuildId, const QString& aBuildOutput);
 
  private:
-  // The global builds object when there is one, else one of this object's own over its table.
+  // The session's builds object when there is one, else one of this object's own over its table.
   TVlxBuilds& Builds();
   QString FilterTitle(const QString& aTitle);
 
@@ -150,8 +141,5 @@ QString DefaultBuildOutput(const QString& aFolder, const QString& aBuildName, co
 
 // An empty stored name read as the builds client rule reads it ("Build %s documentation").
 QString GeneratedBuildName(const QString& aBuildKind);
-
-extern TVlxBuilds* VlxBuilds;
-extern TVlxBuildsEx* VlxBuildsEx;
 
 }  // namespace vlx::data

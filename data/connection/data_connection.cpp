@@ -7,11 +7,11 @@
 #include <QUuid>
 #include <map>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/rules/client_rules.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_content.h"
 #include "platform/dataset/binary.h"
 #include "platform/dataset/errors.h"
@@ -112,7 +112,8 @@ TmodDataConnection::TVlxLoginPrompt GLoginPrompt = nullptr;
 
 void TmodDataConnection::SetLoginPrompt(TVlxLoginPrompt aPrompt) { GLoginPrompt = aPrompt; }
 
-TmodDataConnection::TmodDataConnection(const QString& aLibraryPath) : FImpl(std::make_unique<TImpl>()) {
+TmodDataConnection::TmodDataConnection(TVlxDataSession& aSession, const QString& aLibraryPath)
+    : FSession(aSession), FImpl(std::make_unique<TImpl>()) {
   FImpl->SvcDebugLogging = FindService<shell::IVlxCliServiceDebugLogging>();
   FImpl->SvcEvents = TryService<shell::IVlxCliServiceEvents>();
   FImpl->SvcUserNotification = TryService<shell::IVlxCliServiceUserNotification>();
@@ -262,7 +263,7 @@ void TmodDataConnection::SetupDataTables() {
 }
 
 void TmodDataConnection::DoTableChanged() {
-  if (VlxProjects) VlxProjects->SetProjectModified(true);
+  if (Session().VlxProjects) Session().VlxProjects->SetProjectModified(true);
 }
 
 TMemDataTable* TmodDataConnection::GetTable(const QString& aTableName) const {
@@ -319,8 +320,8 @@ void TmodDataConnection::ApplyUpdates() {
   std::vector<dataset::TDelta> deltas;
   for (auto& t : FImpl->Tables)
     if (t->Active() && t->HasChanges()) deltas.push_back(t->GetDelta());
-  const bool contents = (VlxLibraryItems && VlxLibraryItems->HasPendingContents()) ||
-                        (VlxTopicsContent && !VlxTopicsContent->PendingTopicIds().isEmpty());
+  const bool contents = (Session().VlxLibraryItems && Session().VlxLibraryItems->HasPendingContents()) ||
+                        (Session().VlxTopicsContent && !Session().VlxTopicsContent->PendingTopicIds().isEmpty());
   if (deltas.empty() && !contents) return;
   libvlx5::Iu_Svr_SvcVlx5& service = ServiceVlx5();
   // One transaction on the server: rows, library contents and topic contents are stored
@@ -335,8 +336,8 @@ void TmodDataConnection::ApplyUpdates() {
         if (change.Status == dataset::csFailed) refused = true;
     // With refused rows the resolved ones are stored alone; the contents wait for the next save.
     if (!refused) {
-      if (VlxLibraryItems) VlxLibraryItems->_SendUpdates();
-      if (VlxTopicsContent) VlxTopicsContent->_SendUpdates();
+      if (Session().VlxLibraryItems) Session().VlxLibraryItems->_SendUpdates();
+      if (Session().VlxTopicsContent) Session().VlxTopicsContent->_SendUpdates();
     }
     service.EndSave(true);
   } catch (...) {
@@ -361,8 +362,8 @@ void TmodDataConnection::ApplyUpdates() {
                                   .arg(failures.size())
                                   .arg(failures.join(QStringLiteral("; "))));
   // Committed: the stores forget what they sent.
-  if (VlxLibraryItems) VlxLibraryItems->_CancelUpdates();
-  if (VlxTopicsContent) VlxTopicsContent->_CancelUpdates();
+  if (Session().VlxLibraryItems) Session().VlxLibraryItems->_CancelUpdates();
+  if (Session().VlxTopicsContent) Session().VlxTopicsContent->_CancelUpdates();
 }
 
 // ---- the bulk-change bracket ----
@@ -587,8 +588,8 @@ void TmodDataConnection::tmrRefreshTimer() {
         }
         EnableControls(table.Name());
       }
-      if (VlxTopicsContent) VlxTopicsContent->_ApplyUpdates();
-      if (VlxLibraryItems) VlxLibraryItems->_ApplyUpdates();
+      if (Session().VlxTopicsContent) Session().VlxTopicsContent->_ApplyUpdates();
+      if (Session().VlxLibraryItems) Session().VlxLibraryItems->_ApplyUpdates();
     }
   } catch (...) {
     FImpl->LogException(QStringLiteral("TmodDataConnection.tmrRefreshTimer"));

@@ -63,12 +63,16 @@ constexpr TVlxDataCtrlGroups DataCtrlGroups(std::initializer_list<TVlxDataCtrlGr
   return g;
 }
 
+class TVlxDataSession;
+
 class TmodDataConnection {
  public:
   // DataModuleCreate: takes the services from the service locator, makes the channels, services
   // and tables (SetupDataTables); binds both services to the in-process channel. The library is
-  // loaded on the first call. aLibraryPath overrides the library's path (tests).
-  explicit TmodDataConnection(const QString& aLibraryPath = QString());
+  // loaded on the first call. aLibraryPath overrides the library's path (tests). The session
+  // (which makes it) holds the business objects the update batch sends and marks modified.
+  explicit TmodDataConnection(TVlxDataSession& aSession, const QString& aLibraryPath = QString());
+  TVlxDataSession& Session() const { return FSession; }
   ~TmodDataConnection();
   TmodDataConnection(const TmodDataConnection&) = delete;
   TmodDataConnection& operator=(const TmodDataConnection&) = delete;
@@ -142,6 +146,7 @@ class TmodDataConnection {
   void DisableControls(const QString& aTableName);
   void EnableControls(const QString& aTableName);
 
+  TVlxDataSession& FSession;
   std::unique_ptr<TImpl> FImpl;
   int FDataControlsUpdateCount = 0;
   bool FIsConnected = false;

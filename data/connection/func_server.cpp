@@ -1,8 +1,8 @@
 #include "data/connection/func_server.h"
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
+#include "data/session/data_session.h"
 #include "services/debug_logging_service.h"
 #include "services/user_notification.h"
 #include "shared/remoting/libvlx5_intf.h"
@@ -16,19 +16,21 @@ void LogFailure(const QString& aTitle) {
 }
 }  // namespace
 
-bool IsLoggedIn() { return modDataConnection && modDataConnection->IsLoggedIn(); }
+bool IsLoggedIn(TVlxDataSession& aSession) {
+  return aSession.modDataConnection && aSession.modDataConnection->IsLoggedIn();
+}
 
-bool EnforceLogin() {
+bool EnforceLogin(TVlxDataSession& aSession) {
   try {
-    if (!modDataConnection) return false;
-    if (modDataConnection->IsLoggedIn()) return true;
+    if (!aSession.modDataConnection) return false;
+    if (aSession.modDataConnection->IsLoggedIn()) return true;
     bool loggedIn = false;
-    if (modDataConnection->ServicesOnTcp()) {
+    if (aSession.modDataConnection->ServicesOnTcp()) {
       // The local credential never leaves the machine: a remote server gets the user's own.
-      loggedIn = modDataConnection->ChannelTCPLoginNeeded(QString());
+      loggedIn = aSession.modDataConnection->ChannelTCPLoginNeeded(QString());
     } else {
       const QString credential = LocalLoginCredential();
-      loggedIn = modDataConnection->Login(credential, credential);
+      loggedIn = aSession.modDataConnection->Login(credential, credential);
     }
     if (!loggedIn) {
       if (auto notify = TryService<shell::IVlxCliServiceUserNotification>())
@@ -44,9 +46,9 @@ bool EnforceLogin() {
   }
 }
 
-libvlx5::AVlxProjectInfo ListProjects() {
-  if (!EnforceLogin()) return libvlx5::AVlxProjectInfo();
-  return modDataConnection->ServiceVlx5().ListProjects();
+libvlx5::AVlxProjectInfo ListProjects(TVlxDataSession& aSession) {
+  if (!EnforceLogin(aSession)) return libvlx5::AVlxProjectInfo();
+  return aSession.modDataConnection->ServiceVlx5().ListProjects();
 }
 
 }  // namespace vlx::data

@@ -6,13 +6,15 @@
 
 namespace vlx::data {
 
+class TVlxDataSession;
+
 // True when the data connection is logged in, already or after logging in with the local login
 // credential; a refusal shows "Incorrect login information. Please check the provided user name
 // and password and try again." and answers false. Over the TCP channel the local credential is
 // never sent: the channel's login road asks for the user's credentials instead.
-bool EnforceLogin();
-bool IsLoggedIn();
+bool EnforceLogin(TVlxDataSession& aSession);
+bool IsLoggedIn(TVlxDataSession& aSession);
 // The server's projects, empty when the login check fails.
-libvlx5::AVlxProjectInfo ListProjects();
+libvlx5::AVlxProjectInfo ListProjects(TVlxDataSession& aSession);
 
 }  // namespace vlx::data

@@ -168,8 +168,8 @@ QStringList SplitMetaListWide(const QString& aText) { return SplitMetaList(aText
 
 // ---- TVlxFuncBase ----
 
-TVlxFuncBase::TVlxFuncBase(TMemDataTable* aDataTable)
-    : FDataTable(aDataTable), FSvcDebugLogging(ResolveDebugLogging()) {}
+TVlxFuncBase::TVlxFuncBase(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : FDataTable(aDataTable), FSession(aSession), FSvcDebugLogging(ResolveDebugLogging()) {}
 
 TVlxFuncBase::~TVlxFuncBase() = default;
 

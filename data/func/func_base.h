@@ -1,6 +1,7 @@
 // The base of every business object, and the two key/value meta bases.
 //
-// A business object works on one API clone (given at creation, may be null). Every operation
+// A business object belongs to one data session and works on one API clone (both given at
+// creation; the clone may be null). Every operation
 // runs in the same frame: SaveState (false: the clone is missing or closed, so the operation
 // returns its empty result), the body, RestoreState in all cases, and on a failure a debug-log
 // entry under "<class>.<operation>(\"arg\", ...)" before the failure is raised again.
@@ -28,6 +29,8 @@ class IVlxCliServiceDebugLogging;
 }
 
 namespace vlx::data {
+
+class TVlxDataSession;
 
 struct TVlxFuncTableState {
   dataset::TMemDataTable* DataTable = nullptr;  // null: nothing was saved
@@ -65,12 +68,14 @@ class TVlxFuncTitle {
 class TVlxFuncBase {
   VLX_ROOT_CLASS_NAME(TVlxFuncBase)
  public:
-  explicit TVlxFuncBase(dataset::TMemDataTable* aDataTable);
+  TVlxFuncBase(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   virtual ~TVlxFuncBase();
   TVlxFuncBase(const TVlxFuncBase&) = delete;
   TVlxFuncBase& operator=(const TVlxFuncBase&) = delete;
 
   dataset::TMemDataTable* DataTable() const { return FDataTable; }
+  // The data session the object belongs to: the other business objects, the hooks.
+  TVlxDataSession& Session() const { return FSession; }
   void LockState();
   void UnlockState();
   int LockStateCount() const { return FLockStateCount; }
@@ -108,6 +113,7 @@ class TVlxFuncBase {
 
  private:
   void RestoreAfterFailure(const TVlxFuncTableState& aState) noexcept;
+  TVlxDataSession& FSession;
   int FLockStateCount = 0;
   std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
 };

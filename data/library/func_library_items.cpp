@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/func_server.h"
 #include "data/connection/service_access.h"
@@ -13,6 +12,7 @@
 #include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
 #include "data/rules/variables.h"
+#include "data/session/data_session.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/ids.h"
@@ -73,8 +73,8 @@ std::optional<QString> LibraryContentToText(const QByteArray& aContent) {
   return QString::fromUtf8(aContent.constData() + 4, count);
 }
 
-TVlxLibraryItems::TVlxLibraryItems(TMemDataTable* aDataTable)
-    : TVlxFuncBase(aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
+TVlxLibraryItems::TVlxLibraryItems(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxFuncBase(aSession, aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
 
 TVlxLibraryItems::~TVlxLibraryItems() {
   try {
@@ -87,7 +87,7 @@ TVlxLibraryItems::~TVlxLibraryItems() {
 bool TVlxLibraryItems::LocateItem(const QString& anItemId) { return FDataTable->Locate(kIdField, {TValue(anItemId)}); }
 
 QString TVlxLibraryItems::UniqueCaption(const QString& aBase, const QStringList& anExcluded) {
-  if (VlxLibraryItemsCache) return VlxLibraryItemsCache->GenerateUniqueCaption(aBase, anExcluded);
+  if (Session().VlxLibraryItemsCache) return Session().VlxLibraryItemsCache->GenerateUniqueCaption(aBase, anExcluded);
   const int field = FDataTable->FieldIndex(kCaptionField);
   const int size = field >= 0 ? FDataTable->Schema().Field(field).Size : DefaultCaptionSize;
   return GenerateUniqueLibraryCaption(aBase, size > 0 ? size : DefaultCaptionSize,
@@ -266,7 +266,7 @@ QString TVlxLibraryItems::GetItemUrlFileAbsolute(const QString& anItemId) {
     QString local = stored;
     local.replace(u'\\', u'/');
     if (QFileInfo(local).isFile()) return local;
-    const QString project = VlxProjects ? VlxProjects->GetProjectName() : QString();
+    const QString project = Session().VlxProjects ? Session().VlxProjects->GetProjectName() : QString();
     if (!project.isEmpty() && QDir::isRelativePath(local)) {
       const QString joined = QDir::cleanPath(QFileInfo(project).absolutePath() + u'/' + local);
       if (QFileInfo(joined).isFile()) return joined;
@@ -335,9 +335,9 @@ std::optional<QByteArray> TVlxLibraryItems::GetItemContent(const QString& anItem
                   rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
             result = file.readAll();
           }
-        } else if (EnforceLogin()) {
+        } else if (EnforceLogin(Session())) {
           try {
-            result = modDataConnection->ServiceVlx5().GetLibraryItemContent(anItemId);
+            result = Session().modDataConnection->ServiceVlx5().GetLibraryItemContent(anItemId);
           } catch (const std::exception& e) {
             result.clear();
             if (FSvcUserNotification)
@@ -358,7 +358,7 @@ QString TVlxLibraryItems::GetItemContentAsText(const QString& anItemId) {
     if (!LocateItem(anItemId)) return QString();
     const int kind = FDataTable->FieldIndex(kKindField);
     if (!FDataTable->IsNull(kind) && FDataTable->AsInteger(kind) == likSystemVariable)
-      return GetSystemVariableValue(anItemId);
+      return GetSystemVariableValue(Session(), anItemId);
     try {
       const std::optional<QByteArray> content = GetItemContent(anItemId);
       if (!content || content->isEmpty()) return QString();
@@ -371,8 +371,8 @@ QString TVlxLibraryItems::GetItemContentAsText(const QString& anItemId) {
 
 QString TVlxLibraryItems::GetItemContentChecksum(const QString& anItemId) {
   return Frame<QString>(Title(QStringLiteral("GetItemContentChecksum"), {anItemId}), QString(), [&] {
-    if (!EnforceLogin()) return QString();
-    return modDataConnection->ServiceVlx5().GetLibraryItemContentChecksum(anItemId);
+    if (!EnforceLogin(Session())) return QString();
+    return Session().modDataConnection->ServiceVlx5().GetLibraryItemContentChecksum(anItemId);
   });
 }
 
@@ -380,9 +380,9 @@ TVlxLibraryItemsInfoArray TVlxLibraryItems::GetItemsWithSameContent(const QStrin
                                                                     const QStringList& aFilteredItems) {
   return Frame<TVlxLibraryItemsInfoArray>(Title(QStringLiteral("GetItemsWithSameContent"), {anItemId}), {}, [&] {
     TVlxLibraryItemsInfoArray list;
-    if (!EnforceLogin()) return list;
+    if (!EnforceLogin(Session())) return list;
     for (const QString& id :
-         modDataConnection->ServiceVlx5().GetLibraryItemsWithSameContent(anItemId, aFilteredItems)) {
+         Session().modDataConnection->ServiceVlx5().GetLibraryItemsWithSameContent(anItemId, aFilteredItems)) {
       TVlxLibraryItemsInfo info;
       info.Id = id;
       list.push_back(info);
@@ -397,7 +397,7 @@ void TVlxLibraryItems::AddPending(const QString& anItemId, const QString& aPath)
 }
 
 void TVlxLibraryItems::ApplyIfServerMode() {
-  if (modDataConnection && modDataConnection->IsServerMode()) _ApplyUpdates();
+  if (Session().modDataConnection && Session().modDataConnection->IsServerMode()) _ApplyUpdates();
 }
 
 bool TVlxLibraryItems::StoreContent(const QString& anOperation, const QString& anItemId,
@@ -462,12 +462,12 @@ bool TVlxLibraryItems::SetItemContentFromText(const QString& anItemId, const QSt
 
 void TVlxLibraryItems::_ApplyUpdates() {
   try {
-    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    if (FOrder.isEmpty() || !EnforceLogin(Session())) return;
     while (!FOrder.isEmpty()) {
       const QString id = FOrder.first();
       const QString path = FContentsToSave.value(id);
       if (path.isEmpty()) {
-        modDataConnection->ServiceVlx5().DeleteLibraryItemContent(id);
+        Session().modDataConnection->ServiceVlx5().DeleteLibraryItemContent(id);
       } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -475,7 +475,7 @@ void TVlxLibraryItems::_ApplyUpdates() {
               rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
         const QByteArray content = file.readAll();
         file.close();
-        modDataConnection->ServiceVlx5().SetLibraryItemContent(id, content);
+        Session().modDataConnection->ServiceVlx5().SetLibraryItemContent(id, content);
       }
       // Sent: dropped at once, so a later failure does not send it again.
       FContentsToSave.remove(id);
@@ -491,17 +491,17 @@ void TVlxLibraryItems::_ApplyUpdates() {
 
 void TVlxLibraryItems::_SendUpdates() {
   try {
-    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    if (FOrder.isEmpty() || !EnforceLogin(Session())) return;
     for (const QString& id : std::as_const(FOrder)) {
       const QString path = FContentsToSave.value(id);
       if (path.isEmpty()) {
-        modDataConnection->ServiceVlx5().DeleteLibraryItemContent(id);
+        Session().modDataConnection->ServiceVlx5().DeleteLibraryItemContent(id);
         continue;
       }
       QFile file(path);
       if (!file.open(QIODevice::ReadOnly))
         throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {path, file.errorString()}));
-      modDataConnection->ServiceVlx5().SetLibraryItemContent(id, file.readAll());
+      Session().modDataConnection->ServiceVlx5().SetLibraryItemContent(id, file.readAll());
     }
   } catch (...) {
     LogException(Title(QStringLiteral("_SendUpdates")));

@@ -77,7 +77,7 @@ std::optional<QString> LibraryContentToText(const QByteArray& aContent);
 class TVlxLibraryItems : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxLibraryItems)
  public:
-  explicit TVlxLibraryItems(dataset::TMemDataTable* aDataTable);
+  explicit TVlxLibraryItems(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   // Drops the pending contents (their files are deleted).
   ~TVlxLibraryItems() override;
 

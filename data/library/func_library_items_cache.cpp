@@ -1,8 +1,8 @@
 #include "data/library/func_library_items_cache.h"
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "services/events.h"
@@ -14,8 +14,6 @@ namespace vlx::data {
 
 using dataset::TMemDataTable;
 using dataset::TValue;
-
-TVlxLibraryItemsCache* VlxLibraryItemsCache = nullptr;
 
 namespace {
 
@@ -53,8 +51,8 @@ QString GenerateUniqueLibraryCaption(const QString& aBaseCaption, int aSize,
   return result;
 }
 
-TVlxLibraryItemsCache::TVlxLibraryItemsCache(TMemDataTable* aDataTable)
-    : TVlxFuncBase(aDataTable), FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {
+TVlxLibraryItemsCache::TVlxLibraryItemsCache(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxFuncBase(aSession, aDataTable), FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {
   if (!FSvcEvents) return;
   auto keep = [this](shell::TVlxEventSubscription&& aSub) {
     FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(std::move(aSub)));
@@ -89,8 +87,8 @@ QString TVlxLibraryItemsCache::GenerateUniqueCaption(const QString& aBaseCaption
 
 void TVlxLibraryItemsCache::OnLibraryItemCacheInvalidationNeeded(const QStringList& anIds) {
   FrameVoid(Title(QStringLiteral("OnLibraryItemCacheInvalidationNeeded")), [&] {
-    TVlxLibraryItems own(FDataTable);
-    TVlxLibraryItems& items = VlxLibraryItems ? *VlxLibraryItems : own;
+    TVlxLibraryItems own(Session(), FDataTable);
+    TVlxLibraryItems& items = Session().VlxLibraryItems ? *Session().VlxLibraryItems : own;
     for (const TVlxLibraryItemsInfo& info : items.GetItemList({})) {
       bool wanted = anIds.isEmpty();
       for (const QString& id : anIds)
@@ -136,15 +134,17 @@ void TVlxLibraryItemsCache::RefreshEntry(const QString& anItemId) {
   info->Source = intOf("source");
   const QString urlFile = textOf("urlfile"), urlLink = textOf("urllink");
   if (info->Kind == likMovie) {
-    info->Width =
-        VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("width"), 320) : 320;
-    info->Height =
-        VlxLibraryItemsMeta ? VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("height"), 200) : 200;
+    info->Width = Session().VlxLibraryItemsMeta
+                      ? Session().VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("width"), 320)
+                      : 320;
+    info->Height = Session().VlxLibraryItemsMeta
+                       ? Session().VlxLibraryItemsMeta->GetItemMetaIntValue(anItemId, QStringLiteral("height"), 200)
+                       : 200;
   }
   info->HintTitle = info->Caption;
   auto contentText = [&] {
-    TVlxLibraryItems own(FDataTable);
-    return (VlxLibraryItems ? *VlxLibraryItems : own).GetItemContentAsText(anItemId);
+    TVlxLibraryItems own(Session(), FDataTable);
+    return (Session().VlxLibraryItems ? *Session().VlxLibraryItems : own).GetItemContentAsText(anItemId);
   };
   const QString kindName = KindName(info->Kind);
   auto titled = [&] { info->HintTitle = rtl::Format(QStringLiteral("%s  (%s)"), {info->Caption, kindName}); };

@@ -23,7 +23,6 @@ class TVlxEventSubscription;
 namespace vlx::data {
 
 class TVlxLibraryItemsCache;
-extern TVlxLibraryItemsCache* VlxLibraryItemsCache;
 
 struct TVlxLibraryItemsCacheInfo {
   QString Caption;
@@ -46,7 +45,7 @@ class TVlxLibraryItemsCache : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxLibraryItemsCache)
  public:
   // Subscribes to the events hub when one is registered.
-  explicit TVlxLibraryItemsCache(dataset::TMemDataTable* aDataTable);
+  explicit TVlxLibraryItemsCache(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxLibraryItemsCache() override;
 
   // The record of the id, or null; owned by the cache, valid until the next invalidation,

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "platform/rtl/format.h"
 #include "services/graphics.h"
 #include "services/utils.h"
@@ -19,17 +19,10 @@ using dataset::TMemDataTable;
 using shell::TVlxGraphic;
 using shell::TVlxGraphicClass;
 
-TVlxLibraryItemsEx* VlxLibraryItemsEx = nullptr;
-
 namespace {
 
-TVlxLibraryPictureHooks& Hooks() {
-  static TVlxLibraryPictureHooks hooks;
-  return hooks;
-}
-
-bool IsReport() {
-  const IVlxRunningGenerator* generator = RunningGenerator();
+bool IsReport(const TVlxDataSession& aSession) {
+  const IVlxRunningGenerator* generator = aSession.RunningGenerator();
   return generator && generator->IsReportGenerator();
 }
 
@@ -43,10 +36,8 @@ constexpr shell::TVlxColor clWindowText = shell::TVlxColor(0xFF000008);
 
 }  // namespace
 
-void SetLibraryPictureHooks(TVlxLibraryPictureHooks aHooks) { Hooks() = std::move(aHooks); }
-
-TVlxLibraryItemsEx::TVlxLibraryItemsEx(TMemDataTable* aDataTable)
-    : TVlxFuncBase(aDataTable),
+TVlxLibraryItemsEx::TVlxLibraryItemsEx(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxFuncBase(aSession, aDataTable),
       FSvcGraphics(FindService<shell::IVlxCliServiceGraphics>()),
       FSvcUtils(TryService<shell::IVlxCliServiceUtils>()) {
   if (!FSvcGraphics) FSvcGraphics = std::make_shared<shell::TVlxCliServiceGraphics>();
@@ -55,8 +46,8 @@ TVlxLibraryItemsEx::TVlxLibraryItemsEx(TMemDataTable* aDataTable)
 TVlxLibraryItemsEx::~TVlxLibraryItemsEx() = default;
 
 TVlxLibraryItems& TVlxLibraryItemsEx::Items() {
-  if (VlxLibraryItems) return *VlxLibraryItems;
-  if (!FOwnItems) FOwnItems = std::make_unique<TVlxLibraryItems>(FDataTable);
+  if (Session().VlxLibraryItems) return *Session().VlxLibraryItems;
+  if (!FOwnItems) FOwnItems = std::make_unique<TVlxLibraryItems>(Session(), FDataTable);
   return *FOwnItems;
 }
 
@@ -87,7 +78,8 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::Placeholder(const QString& aTit
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  const shell::TVlxImageList* icons = Hooks().LargeImageList ? Hooks().LargeImageList() : nullptr;
+  const shell::TVlxImageList* icons =
+      Session().VlxLibraryPictureHooks.LargeImageList ? Session().VlxLibraryPictureHooks.LargeImageList() : nullptr;
   FSvcGraphics->DrawLibItemFrame(painter, aTitle, aDescription, 0, 0, w - 1, h - 1, 96, icons, 32, 0xECF6FD,
                                  aDeleted ? 0xB2B2F2 : 0xA3D7EB, aDeleted ? 0x0000FF : clWindowText, shell::dsNormal,
                                  false);
@@ -98,7 +90,8 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::Placeholder(const QString& aTit
 std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QString& anItemId,
                                                                        int anEditorDisplayWidth,
                                                                        int anEditorDisplayHeight) {
-  if (const IVlxRunningGenerator* generator = RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
+  if (const IVlxRunningGenerator* generator = Session().RunningGenerator();
+      generator && generator->IsHtmlScriptGenerator())
     return nullptr;
   const QString title = ClassName() + QStringLiteral(".GetItemContentGraphic(\"") + anItemId + QStringLiteral("\", ") +
                         QString::number(anEditorDisplayWidth) + QStringLiteral(", ") +
@@ -107,15 +100,15 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
     TVlxLibraryItems& items = Items();
     const QString caption = items.GetItemCaption(anItemId);
     const int source = items.GetItemSource(anItemId);
-    const bool report = IsReport();
+    const bool report = IsReport(Session());
     const QString picture = VlxTranslate("Picture");
     auto recognised = [&](const QByteArray& aBytes, TVlxGraphicClass& aClass) {
       QString ext;
       return FSvcGraphics->FindGraphicClass(aBytes.constData(), aBytes.size(), aClass, ext);
     };
     // The exception being handled, as an error line of the running generator's log.
-    auto logException = [] {
-      IVlxRunningGenerator* generator = RunningGenerator();
+    auto logException = [this] {
+      IVlxRunningGenerator* generator = Session().RunningGenerator();
       if (!generator) return;
       try {
         throw;
@@ -134,7 +127,7 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
         };
         if (!exists) {
           if (!report) return missing("File Not Found");
-          if (IVlxRunningGenerator* generator = RunningGenerator())
+          if (IVlxRunningGenerator* generator = Session().RunningGenerator())
             generator->Log(rtl::Format(VlxTranslate("An error occurred while including external library item \"%s\". "
                                                     "The linked file doesn't exist on this system."),
                                        {caption}),

@@ -22,20 +22,11 @@ namespace vlx::data {
 
 class TVlxLibraryItems;
 class TVlxLibraryItemsEx;
-extern TVlxLibraryItemsEx* VlxLibraryItemsEx;
-
-// What the item pictures need of the program beyond the running generator; the loader installs
-// it. A missing function answers null.
-struct TVlxLibraryPictureHooks {
-  // The general module's large image list (the placeholder's icon 32); may answer null.
-  std::function<const shell::TVlxImageList*()> LargeImageList;
-};
-void SetLibraryPictureHooks(TVlxLibraryPictureHooks aHooks);
 
 class TVlxLibraryItemsEx : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxLibraryItemsEx)
  public:
-  explicit TVlxLibraryItemsEx(dataset::TMemDataTable* aDataTable);
+  explicit TVlxLibraryItemsEx(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxLibraryItemsEx() override;
 
   // Keeps space, "-", digits, ASCII letters and "_": 'My Picture (final).png' gives

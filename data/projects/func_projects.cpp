@@ -3,11 +3,11 @@
 #include <unicode/uloc.h>
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/func_server.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_content.h"
 #include "platform/rtl/format.h"
@@ -40,14 +40,15 @@ class TFlagScope {
 
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
-libvlx5::Iu_Svr_SvcVlx5& Service() {
-  if (!modDataConnection) throw rtl::Exception(QStringLiteral("The data connection module does not exist"));
-  return modDataConnection->ServiceVlx5();
+libvlx5::Iu_Svr_SvcVlx5& Service(TVlxDataSession& aSession) {
+  if (!aSession.modDataConnection) throw rtl::Exception(QStringLiteral("The data connection module does not exist"));
+  return aSession.modDataConnection->ServiceVlx5();
 }
 
 }  // namespace
 
-TVlxProjects::TVlxProjects(dataset::TMemDataTable* aDataTable) : TVlxFuncBase(aDataTable) {
+TVlxProjects::TVlxProjects(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable)
+    : TVlxFuncBase(aSession, aDataTable) {
   FOptionsSettings = TryService<shell::IVlxCliOptionsSettings>();
   FSvcEvents = TryService<shell::IVlxCliServiceEvents>();
 }
@@ -69,8 +70,8 @@ void TVlxProjects::SetProjectModified(bool IsModified) {
 }
 
 bool TVlxProjects::GetProjectIsOpen() const {
-  if (!modDataConnection) return false;
-  dataset::TMemDataTable* topics = modDataConnection->GetTable(QStringLiteral("tbl_topics"));
+  if (!Session().modDataConnection) return false;
+  dataset::TMemDataTable* topics = Session().modDataConnection->GetTable(QStringLiteral("tbl_topics"));
   return topics && topics->Active();
 }
 
@@ -78,22 +79,22 @@ QString TVlxProjects::NewProject(const QString& aProjectName) {
   TFlagScope creating(FProjectCreating);
   FProjectId.clear();
   VLX_FIRE(OnBeforeProjectNew);
-  if (!EnforceLogin()) return FProjectId;
+  if (!EnforceLogin(Session())) return FProjectId;
   CloseProject();
-  FProjectId = Service().NewProject(aProjectName);
+  FProjectId = Service(Session()).NewProject(aProjectName);
   if (FProjectId.isEmpty()) return FProjectId;
   try {
     SetProjectName(aProjectName);
     SetProjectModified(true);
     FProjectNeverSaved = true;
-    modDataConnection->ActivateTables(true);
-    modDataConnection->ForceDataControlsActivation(dcgAll);
+    Session().modDataConnection->ActivateTables(true);
+    Session().modDataConnection->ForceDataControlsActivation(dcgAll);
   } catch (...) {
     LogException(Title(QStringLiteral("NewProject"), {aProjectName}));
     // Give the file back: the server's session closes it and releases its lock.
     try {
-      modDataConnection->ActivateTables(false);
-      Service().CloseProject();
+      Session().modDataConnection->ActivateTables(false);
+      Service(Session()).CloseProject();
     } catch (...) {
       LogException(Title(QStringLiteral("NewProject"), {aProjectName}));
     }
@@ -110,10 +111,10 @@ QString TVlxProjects::OpenProject(const QString& aProjectName, bool doApplyMigra
   TFlagScope opening(FProjectOpening);
   FProjectId.clear();
   VLX_FIRE(OnBeforeProjectOpen);
-  if (!EnforceLogin()) return FProjectId;
+  if (!EnforceLogin(Session())) return FProjectId;
   CloseProject();
   try {
-    FProjectId = Service().OpenProject(aProjectName, doApplyMigrations);
+    FProjectId = Service(Session()).OpenProject(aProjectName, doApplyMigrations);
   } catch (...) {
     FProjectId.clear();
     throw;
@@ -124,19 +125,19 @@ QString TVlxProjects::OpenProject(const QString& aProjectName, bool doApplyMigra
       FOptionsSettings->AddRecentPlace(aProjectName);
       FOptionsSettings->AddRecentProject(aProjectName);
     }
-    modDataConnection->ActivateTables(true);
+    Session().modDataConnection->ActivateTables(true);
     SetProjectName(aProjectName);
     SetProjectModified(false);
     FProjectNeverSaved = false;
-    modDataConnection->ForceDataControlsActivation(dcgAll);
+    Session().modDataConnection->ForceDataControlsActivation(dcgAll);
     VLX_FIRE(OnAfterProjectOpen);
   } catch (...) {
     LogException(rtl::Format(QStringLiteral("TVlxProjects.OpenProject(\"%s\", %s)"),
                              {aProjectName, BoolText(doApplyMigrations)}));
     // The file must not stay locked by a project the client does not show.
     try {
-      modDataConnection->ActivateTables(false);
-      Service().CloseProject();
+      Session().modDataConnection->ActivateTables(false);
+      Service(Session()).CloseProject();
     } catch (...) {
       LogException(QStringLiteral("TVlxProjects.OpenProject.CloseAfterFailure"));
     }
@@ -155,8 +156,8 @@ void TVlxProjects::SaveProject() {
     throw rtl::Exception(VlxTranslate("The project has no file name yet: it can only be saved once it has one"));
   TFlagScope saving(FProjectSaving);
   VLX_FIRE(OnBeforeProjectSave);
-  if (!EnforceLogin()) return;
-  modDataConnection->ApplyUpdates();
+  if (!EnforceLogin(Session())) return;
+  Session().modDataConnection->ApplyUpdates();
   if (!FProjectName.isEmpty() && FOptionsSettings) {
     FOptionsSettings->AddRecentPlace(FProjectName);
     FOptionsSettings->AddRecentProject(FProjectName);
@@ -170,15 +171,16 @@ void TVlxProjects::CloseProject() {
   TFlagScope closing(FProjectClosing);
   VLX_FIRE(OnBeforeProjectClose);
   struct TDiscardPending {
+    TVlxDataSession& Session;
     ~TDiscardPending() {
-      if (VlxLibraryItems) VlxLibraryItems->_CancelUpdates();
-      if (VlxTopicsContent) VlxTopicsContent->_CancelUpdates();
+      if (Session.VlxLibraryItems) Session.VlxLibraryItems->_CancelUpdates();
+      if (Session.VlxTopicsContent) Session.VlxTopicsContent->_CancelUpdates();
     }
-  } discard;
-  if (!EnforceLogin()) return;
-  modDataConnection->ActivateTables(false);
-  modDataConnection->ForceDataControlsDeactivation(dcgAll);
-  Service().CloseProject();
+  } discard{Session()};
+  if (!EnforceLogin(Session())) return;
+  Session().modDataConnection->ActivateTables(false);
+  Session().modDataConnection->ForceDataControlsDeactivation(dcgAll);
+  Service(Session()).CloseProject();
   SetProjectName(QString());
   SetProjectModified(false);
   FProjectNeverSaved = true;
@@ -186,8 +188,8 @@ void TVlxProjects::CloseProject() {
 }
 
 bool TVlxProjects::CopyProject(const QString& aNewProjectName, bool OpenNewOne) {
-  if (!EnforceLogin()) return false;
-  const bool result = Service().CopyProject(aNewProjectName, OpenNewOne);
+  if (!EnforceLogin(Session())) return false;
+  const bool result = Service(Session()).CopyProject(aNewProjectName, OpenNewOne);
   if (OpenNewOne && result) {
     SetProjectName(aNewProjectName);
     SetProjectModified(false);
@@ -197,10 +199,10 @@ bool TVlxProjects::CopyProject(const QString& aNewProjectName, bool OpenNewOne) 
 }
 
 bool TVlxProjects::MoveProject(const QString& aNewProjectName) {
-  if (!EnforceLogin()) return false;
+  if (!EnforceLogin(Session())) return false;
   // The service moves the session's open file and opens the copy; the tables stay open, and
   // changes not saved yet stay pending for the moved file.
-  const bool result = Service().MoveProject(aNewProjectName);
+  const bool result = Service(Session()).MoveProject(aNewProjectName);
   if (result) {
     SetProjectName(aNewProjectName);
     FProjectNeverSaved = false;
@@ -209,10 +211,10 @@ bool TVlxProjects::MoveProject(const QString& aNewProjectName) {
 }
 
 bool TVlxProjects::DeleteProject() {
-  if (!EnforceLogin()) return false;
+  if (!EnforceLogin(Session())) return false;
   // The file that is open now; an empty name makes the service take its session's file.
   const QString fileName = FProjectName;
-  const bool result = Service().DeleteProject(fileName);
+  const bool result = Service(Session()).DeleteProject(fileName);
   CloseProject();
   if (result) {
     SetProjectName(QString());
@@ -224,7 +226,7 @@ bool TVlxProjects::DeleteProject() {
 
 bool TVlxProjects::VacuumProject() {
   try {
-    return Service().VacuumProject();
+    return Service(Session()).VacuumProject();
   } catch (...) {
     LogException(QStringLiteral("TVlxProjects.VacuumProject"));
     throw;
@@ -294,16 +296,16 @@ void TVlxProjects::SetProjectDefaultTopic(const QString& aDefaultTopic) {
 }
 
 QString TVlxProjects::GetProjectTitle() {
-  if (!VlxTopics) return QString();
-  const QString root = VlxTopics->GetProjectTopic();
-  return root.isEmpty() ? QString() : VlxTopics->GetTopicCaption(root);
+  if (!Session().VlxTopics) return QString();
+  const QString root = Session().VlxTopics->GetProjectTopic();
+  return root.isEmpty() ? QString() : Session().VlxTopics->GetTopicCaption(root);
 }
 
 void TVlxProjects::SetProjectTitle(const QString& aProjectTitle) {
-  if (!VlxTopics) return;
-  const QString root = VlxTopics->GetProjectTopic();
+  if (!Session().VlxTopics) return;
+  const QString root = Session().VlxTopics->GetProjectTopic();
   if (root.isEmpty()) throw rtl::Exception(SNoProjectIsOpen());
-  VlxTopics->SetTopicCaption(root, aProjectTitle);
+  Session().VlxTopics->SetTopicCaption(root, aProjectTitle);
 }
 
 QString TVlxProjects::GetProjectLanguageCode() {
@@ -337,7 +339,7 @@ QString TVlxProjects::GetProjectCharsetAsHtml() {
 }
 
 QString TVlxProjects::GetProjectCssContent() {
-  if (IVlxRunningGenerator* generator = RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
+  if (IVlxRunningGenerator* generator = Session().RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
     return generator->GetHtmlPieceFromTopicPart(QStringLiteral("_Style"));
   return rtl::Format(
       QStringLiteral("/* %s */"),
@@ -349,8 +351,8 @@ QString TVlxProjects::GetProjectCssContent() {
 
 TVlxProjectSettings TVlxProjectsEx::GetProjectSettings(const TVlxProjectSettings& aSettings) {
   TVlxProjectSettings result = aSettings;
-  if (!VlxProjects || !FDataTable || !FDataTable->Active()) return result;
-  const QString id = VlxProjects->GetProjectId();
+  if (!Session().VlxProjects || !FDataTable || !FDataTable->Active()) return result;
+  const QString id = Session().VlxProjects->GetProjectId();
   if (id.isEmpty() || !FDataTable->Locate(QStringLiteral("idproject"), {TValue(id)})) return result;
   auto text = [this](const char* aField) {
     return FDataTable->AsString(FDataTable->FieldIndex(QLatin1String(aField)));
@@ -366,13 +368,13 @@ TVlxProjectSettings TVlxProjectsEx::GetProjectSettings(const TVlxProjectSettings
   result.Comment = text("comment");
   result.Language = number("language");
   result.Charset = number("charset");
-  result.Title = VlxProjects->GetProjectTitle();
+  result.Title = Session().VlxProjects->GetProjectTitle();
   return result;
 }
 
 void TVlxProjectsEx::SetProjectSettings(const TVlxProjectSettings& aProjectSettings) {
-  if (!VlxProjects || !FDataTable || !FDataTable->Active()) return;
-  const QString id = VlxProjects->GetProjectId();
+  if (!Session().VlxProjects || !FDataTable || !FDataTable->Active()) return;
+  const QString id = Session().VlxProjects->GetProjectId();
   if (id.isEmpty() || !FDataTable->Locate(QStringLiteral("idproject"), {TValue(id)})) return;
   try {
     FDataTable->Edit();
@@ -388,7 +390,7 @@ void TVlxProjectsEx::SetProjectSettings(const TVlxProjectSettings& aProjectSetti
     set("language", aProjectSettings.Language);
     set("charset", aProjectSettings.Charset);
     FDataTable->Post();
-    VlxProjects->SetProjectTitle(aProjectSettings.Title);
+    Session().VlxProjects->SetProjectTitle(aProjectSettings.Title);
   } catch (...) {
     FDataTable->Cancel();
     throw;

@@ -37,7 +37,7 @@ struct TVlxProjectSettings {
 class TVlxProjects : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxProjects)
  public:
-  explicit TVlxProjects(dataset::TMemDataTable* aDataTable);
+  explicit TVlxProjects(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxProjects() override;
 
   QString NewProject(const QString& aProjectName);

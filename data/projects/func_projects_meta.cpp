@@ -1,8 +1,8 @@
 #include "data/projects/func_projects_meta.h"
 
-#include "data/cli_globals.h"
 #include "data/projects/func_projects.h"
 #include "data/rules/locale_formats.h"
+#include "data/session/data_session.h"
 
 namespace vlx::data {
 
@@ -38,12 +38,14 @@ TVlxProjectDateTimeFormat DefaultProjectDateTimeFormat(const rtl::TLocaleFormatS
   return f;
 }
 
-int ProjectLanguageForFormats() { return VlxProjects ? VlxProjects->GetProjectLanguage() : 1033; }
+int ProjectLanguageForFormats(const TVlxDataSession& aSession) {
+  return aSession.VlxProjects ? aSession.VlxProjects->GetProjectLanguage() : 1033;
+}
 
 TVlxProjectDateTimeFormat TVlxProjectsMetaEx::GetProjectDateTimeFormat() {
   const TVlxProjectDateTimeFormat defaults =
-      DefaultProjectDateTimeFormat(GetLocaleFormatSettings(ProjectLanguageForFormats()));
-  const QString projectId = CurrentProjectId();
+      DefaultProjectDateTimeFormat(GetLocaleFormatSettings(ProjectLanguageForFormats(Session())));
+  const QString projectId = Session().CurrentProjectId();
   TVlxProjectDateTimeFormat result;
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
     result.*k.Field = GetItemMetaStringValue(projectId, QLatin1String(k.Key), defaults.*k.Field);
@@ -51,7 +53,7 @@ TVlxProjectDateTimeFormat TVlxProjectsMetaEx::GetProjectDateTimeFormat() {
 }
 
 void TVlxProjectsMetaEx::SetProjectDateTimeFormat(const TVlxProjectDateTimeFormat& aDateTimeFormat) {
-  const QString projectId = CurrentProjectId();
+  const QString projectId = Session().CurrentProjectId();
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
     SetItemMetaStringValue(projectId, QLatin1String(k.Key), aDateTimeFormat.*k.Field);
 }

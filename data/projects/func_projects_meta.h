@@ -46,8 +46,8 @@ struct TVlxProjectDateTimeFormatKey {
 };
 extern const TVlxProjectDateTimeFormatKey ProjectDateTimeFormatKeys[11];
 
-// The language whose locale supplies the defaults: the open project's, 1033 without VlxProjects.
-int ProjectLanguageForFormats();
+// The language whose locale supplies the defaults: the open project's, 1033 without a projects object.
+int ProjectLanguageForFormats(const TVlxDataSession& aSession);
 
 class TVlxProjectsMetaEx : public TVlxProjectsMeta {
   VLX_CLASS_NAME(TVlxProjectsMetaEx)

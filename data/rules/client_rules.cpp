@@ -5,12 +5,12 @@
 #include <functional>
 #include <mutex>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_base.h"
 #include "data/func/func_edit_p.h"
 #include "data/rules/variables.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_content.h"
 #include "data/topics/func_topics_meta.h"
 #include "platform/rtl/exception.h"
@@ -43,7 +43,9 @@ bool IsEditing(const TMemDataTable& aTable) {
 // The open project's id into idproject of the row being posted.
 template <class TRules>
 void StampProject(TRules& aRules) {
-  if (IsEditing(aRules.DataTable())) aRules.SetidprojectValue(CurrentProjectId());
+  if (!IsEditing(aRules.DataTable())) return;
+  const TVlxDataSession* session = FindRunDataSession();
+  aRules.SetidprojectValue(session ? session->CurrentProjectId() : QString());
 }
 
 // A caption that differs from the field's old value is replaced by its filtered form.
@@ -90,11 +92,11 @@ class TVlxTopicRowsCleaner : public TVlxFuncBase {
   }
 };
 
-void DeleteTopicRows(const char* aTableName, const char* aField, const QString& aTopicId) {
-  if (!modDataConnection) return;
-  TMemDataTable* table = modDataConnection->GetAPITable(QLatin1String(aTableName));
+void DeleteTopicRows(TVlxDataSession& aSession, const char* aTableName, const char* aField, const QString& aTopicId) {
+  if (!aSession.modDataConnection) return;
+  TMemDataTable* table = aSession.modDataConnection->GetAPITable(QLatin1String(aTableName));
   if (!table) return;
-  TVlxTopicRowsCleaner(table).DeleteRowsOfTopic(QLatin1String(aField), aTopicId);
+  TVlxTopicRowsCleaner(aSession, table).DeleteRowsOfTopic(QLatin1String(aField), aTopicId);
 }
 
 }  // namespace
@@ -218,12 +220,14 @@ void TBizTopicsClientRules::BeforeDelete(TMemDataTable& aTable) {
   schema::TtopicsDataTableRules::BeforeDelete(aTable);
   if (GetidtopicsIsNull()) return;
   const QString id = GetidtopicsValue();
-  if (VlxTopicsContent) VlxTopicsContent->DeleteItem(id);
-  if (VlxTopicsMeta) VlxTopicsMeta->DeleteAllKeysForItemId(id);
+  TVlxDataSession* session = FindRunDataSession();
+  if (!session) return;
+  if (session->VlxTopicsContent) session->VlxTopicsContent->DeleteItem(id);
+  if (session->VlxTopicsMeta) session->VlxTopicsMeta->DeleteAllKeysForItemId(id);
   // The topic's links and custom properties would otherwise stay behind without their topic.
-  DeleteTopicRows("tbl_topics_keywords", "idtopic", id);
-  DeleteTopicRows("tbl_topics_tags", "idtopic", id);
-  DeleteTopicRows("tbl_topicsproperties", "idtopic", id);
+  DeleteTopicRows(*session, "tbl_topics_keywords", "idtopic", id);
+  DeleteTopicRows(*session, "tbl_topics_tags", "idtopic", id);
+  DeleteTopicRows(*session, "tbl_topicsproperties", "idtopic", id);
 }
 
 // topicsproperties

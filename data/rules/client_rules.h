@@ -3,9 +3,9 @@
 //
 // A table (or clone) with such a rules id gets its own rules instance; the dataset layer calls
 // its BeforePost, AfterPost, BeforeDelete, AfterDelete and AfterRefresh around its operations.
-// Every BeforePost except that of vlxmeta first stamps idproject with the open project's id
-// (CurrentProjectId()). Refusals (system keys of vlxmeta, the "Complete" status, system
-// variables) raise rtl::Exception with the user-facing message and leave the row; nothing else
+// Every BeforePost except that of vlxmeta first stamps idproject with the open project's id (of
+// the run's data session, FindRunDataSession()). Refusals (system keys of vlxmeta, the "Complete"
+// status, system variables) raise rtl::Exception with the user-facing message and leave the row; nothing else
 // raises on its own. Events go to the events hub when one is registered; window messages go out
 // with shell::PostMessageToAllForms.
 //

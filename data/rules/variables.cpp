@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "data/cli_globals.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/rules/locale_formats.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "shared/stringres/vlx_resstrings.h"
 
@@ -66,25 +66,27 @@ const char* FormatKey(QString TVlxProjectDateTimeFormat::*aField) {
   return "";
 }
 
-QString Value(const TSystemVariable& aVariable, rtl::TDateTime aNow) {
+QString Value(const TVlxDataSession& aSession, const TSystemVariable& aVariable, rtl::TDateTime aNow) {
   switch (aVariable.Kind) {
-    case TVarKind::ProjectTitle: return Required(VlxProjects).GetProjectTitle();
-    case TVarKind::Copyright: return Required(VlxProjects).GetProjectCopyright();
-    case TVarKind::Author: return Required(VlxProjects).GetProjectAuthor();
-    case TVarKind::Version: return Required(VlxProjects).GetProjectVersion();
-    case TVarKind::Summary: return Required(VlxProjects).GetProjectSummary();
-    case TVarKind::Comment: return Required(VlxProjects).GetProjectComment();
+    case TVarKind::ProjectTitle: return Required(aSession.VlxProjects).GetProjectTitle();
+    case TVarKind::Copyright: return Required(aSession.VlxProjects).GetProjectCopyright();
+    case TVarKind::Author: return Required(aSession.VlxProjects).GetProjectAuthor();
+    case TVarKind::Version: return Required(aSession.VlxProjects).GetProjectVersion();
+    case TVarKind::Summary: return Required(aSession.VlxProjects).GetProjectSummary();
+    case TVarKind::Comment: return Required(aSession.VlxProjects).GetProjectComment();
     case TVarKind::Empty: return QString();
     case TVarKind::TopicTitle: {
-      TVlxTopics& topics = Required(VlxTopics);
-      return topics.GetTopicCaption(RunningGenerator() ? topics.GetCurrentTopic() : GetUICurrentTopic());
+      TVlxTopics& topics = Required(aSession.VlxTopics);
+      return topics.GetTopicCaption(aSession.RunningGenerator() ? topics.GetCurrentTopic()
+                                                                : aSession.GetUICurrentTopic());
     }
     case TVarKind::DateTime: {
-      const rtl::TLocaleFormatSettings settings = GetLocaleFormatSettings(ProjectLanguageForFormats());
+      const rtl::TLocaleFormatSettings settings = GetLocaleFormatSettings(ProjectLanguageForFormats(aSession));
       const TVlxProjectDateTimeFormat defaults = DefaultProjectDateTimeFormat(settings);
-      const QString format = Required(VlxProjectsMetaEx)
-                                 .GetItemMetaStringValue(CurrentProjectId(), QLatin1String(FormatKey(aVariable.Format)),
-                                                         defaults.*aVariable.Format);
+      const QString format =
+          Required(aSession.VlxProjectsMetaEx)
+              .GetItemMetaStringValue(aSession.CurrentProjectId(), QLatin1String(FormatKey(aVariable.Format)),
+                                      defaults.*aVariable.Format);
       return rtl::FormatDateTime(format, aNow, settings);
     }
   }
@@ -98,15 +100,17 @@ QString GetSystemVariableCaption(const QString& anId) {
   return v ? VlxTranslate(v->Caption) : QString();
 }
 
-QString GetSystemVariableValueAt(const QString& anId, rtl::TDateTime aNow) {
+QString GetSystemVariableValueAt(const TVlxDataSession& aSession, const QString& anId, rtl::TDateTime aNow) {
   try {
     const TSystemVariable* v = FindVariable(anId);
-    return v ? Value(*v, aNow) : QString();
+    return v ? Value(aSession, *v, aNow) : QString();
   } catch (...) {
     return QStringLiteral("error");
   }
 }
 
-QString GetSystemVariableValue(const QString& anId) { return GetSystemVariableValueAt(anId, rtl::Now()); }
+QString GetSystemVariableValue(const TVlxDataSession& aSession, const QString& anId) {
+  return GetSystemVariableValueAt(aSession, anId, rtl::Now());
+}
 
 }  // namespace vlx::data

@@ -15,9 +15,12 @@
 
 namespace vlx::data {
 
+class TVlxDataSession;
+
 QString GetSystemVariableCaption(const QString& anId);
-QString GetSystemVariableValue(const QString& anId);
+// The value in a data session: its projects, project meta and topics objects.
+QString GetSystemVariableValue(const TVlxDataSession& aSession, const QString& anId);
 // The same at a given moment (tests).
-QString GetSystemVariableValueAt(const QString& anId, rtl::TDateTime aNow);
+QString GetSystemVariableValueAt(const TVlxDataSession& aSession, const QString& anId, rtl::TDateTime aNow);
 
 }  // namespace vlx::data

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <exception>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "document/formats/ini/stylesini.h"
 #include "document/model/zvstdtemplates.h"
 #include "document/model/zvstyle.h"
@@ -15,8 +15,6 @@
 #include "services/options/settings.h"
 
 namespace vlx::data {
-
-TVlxStyles* VlxStyles = nullptr;
 
 namespace {
 
@@ -40,12 +38,14 @@ struct TUpdateBracket {
 
 }  // namespace
 
-TVlxStyles::TVlxStyles()
-    : FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
+TVlxStyles::TVlxStyles(TVlxDataSession& aSession)
+    : FSession(aSession),
+      FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
       FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {}
 
-TVlxStyles::TVlxStyles(const QString& aStylesUserPath, const QString& aStylesSystemPath)
-    : FSvcEvents(TryService<shell::IVlxCliServiceEvents>()),
+TVlxStyles::TVlxStyles(TVlxDataSession& aSession, const QString& aStylesUserPath, const QString& aStylesSystemPath)
+    : FSession(aSession),
+      FSvcEvents(TryService<shell::IVlxCliServiceEvents>()),
       FFixedPaths(true),
       FStylesUserPath(aStylesUserPath),
       FStylesSystemPath(aStylesSystemPath) {}
@@ -64,7 +64,8 @@ void TVlxStyles::_LoadFromProject(model::TZVStyle* aZVStyle) {
   if (!aZVStyle) return;
   ini::TMemIniFile ini;
   QStringList lines;
-  if (VlxProjectsMeta) lines = VlxProjectsMeta->GetItemMetaListValue(CurrentProjectId(), kStyleTemplatesKey, nullptr);
+  if (Session().VlxProjectsMeta)
+    lines = Session().VlxProjectsMeta->GetItemMetaListValue(Session().CurrentProjectId(), kStyleTemplatesKey, nullptr);
   ini.SetText(lines.join(u'\n'));
   model::TZVStyleTemplateCollection& templates = aZVStyle->StyleTemplates();
   {
@@ -78,14 +79,14 @@ void TVlxStyles::_LoadFromProject(model::TZVStyle* aZVStyle) {
 }
 
 void TVlxStyles::_SaveToProject(model::TZVStyle* aZVStyle) {
-  if (!aZVStyle || !VlxProjectsMeta) return;
-  const QString projectId = CurrentProjectId();
+  if (!aZVStyle || !Session().VlxProjectsMeta) return;
+  const QString projectId = Session().CurrentProjectId();
   if (projectId.isEmpty()) return;
   ini::TMemIniFile ini;
   formats::SaveToINI(aZVStyle->StyleTemplates(), ini, kStylesSection);
   QStringList lines = ini.GetText().split(QStringLiteral("\r\n"));
   while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-  VlxProjectsMeta->SetItemMetaListValue(projectId, kStyleTemplatesKey, &lines);
+  Session().VlxProjectsMeta->SetItemMetaListValue(projectId, kStyleTemplatesKey, &lines);
 }
 
 void TVlxStyles::_ResetStyleTemplates(model::TZVStyle* aZVStyle, bool doNotify) {

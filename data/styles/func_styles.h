@@ -21,13 +21,17 @@ class IVlxCliServiceEvents;
 
 namespace vlx::data {
 
+class TVlxDataSession;
+
 class TVlxStyles {
  public:
   // Resolves the user settings and the events hub through the service locator (either may be
   // missing: no style files, no change events).
-  TVlxStyles();
+  explicit TVlxStyles(TVlxDataSession& aSession);
   // With the styles folders given instead of read from the settings (each ends with "/").
-  TVlxStyles(const QString& aStylesUserPath, const QString& aStylesSystemPath);
+  TVlxStyles(TVlxDataSession& aSession, const QString& aStylesUserPath, const QString& aStylesSystemPath);
+
+  TVlxDataSession& Session() const { return FSession; }
 
   // Replaces the templates of aZVStyle by the open project's stored ones, or by the default set
   // when none are stored; notifies.
@@ -43,12 +47,11 @@ class TVlxStyles {
   QString SystemStyleFileName() const;
 
  private:
+  TVlxDataSession& FSession;
   std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
   std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
   bool FFixedPaths = false;
   QString FStylesUserPath, FStylesSystemPath;
 };
-
-extern TVlxStyles* VlxStyles;
 
 }  // namespace vlx::data

@@ -1,11 +1,8 @@
 #include "data/tagsstatus/func_builds_meta.h"
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 
 namespace vlx::data {
-
-TVlxBuildsMeta* VlxBuildsMeta = nullptr;
-TVlxBuildsMetaEx* VlxBuildsMetaEx = nullptr;
 
 namespace {
 
@@ -60,7 +57,7 @@ QString HexText(unsigned aValue) { return QStringLiteral("0x") + QString::number
 
 }  // namespace
 
-TVlxBuildsMeta& TVlxBuildsMetaEx::Meta() { return VlxBuildsMeta ? *VlxBuildsMeta : *this; }
+TVlxBuildsMeta& TVlxBuildsMetaEx::Meta() { return Session().VlxBuildsMeta ? *Session().VlxBuildsMeta : *this; }
 
 template <class R>
 R TVlxBuildsMetaEx::Logged(const QString& aTitle, const std::function<R()>& aBody) {
@@ -96,8 +93,8 @@ TVlxProjectSettings TVlxBuildsMetaEx::GetProjectSettingsOverrides(const QString&
                                                                   bool doIncludeDefaultProjectSettings) {
   return Logged<TVlxProjectSettings>(Title(QStringLiteral("GetProjectSettingsOverrides"), {aBuildId}), [&] {
     TVlxProjectSettings result;
-    if (doIncludeDefaultProjectSettings && VlxProjectsEx) {
-      result = VlxProjectsEx->GetProjectSettings();
+    if (doIncludeDefaultProjectSettings && Session().VlxProjectsEx) {
+      result = Session().VlxProjectsEx->GetProjectSettings();
     } else if (!doIncludeDefaultProjectSettings) {
       result.Language = -1;
       result.Charset = -1;
@@ -141,7 +138,8 @@ TVlxProjectDateTimeFormat TVlxBuildsMetaEx::GetProjectDateTimeFormatOverrides(co
                                                                               bool doIncludeDefaultProjectFormat) {
   return Logged<TVlxProjectDateTimeFormat>(Title(QStringLiteral("GetProjectDateTimeFormatOverrides"), {aBuildId}), [&] {
     TVlxProjectDateTimeFormat result;
-    if (doIncludeDefaultProjectFormat && VlxProjectsMetaEx) result = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+    if (doIncludeDefaultProjectFormat && Session().VlxProjectsMetaEx)
+      result = Session().VlxProjectsMetaEx->GetProjectDateTimeFormat();
     for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) {
       const QString value = Meta().GetItemMetaStringValue(aBuildId, DateTimeKey(k), QString());
       if (!value.isEmpty()) result.*k.Field = value;

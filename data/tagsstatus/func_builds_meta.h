@@ -6,7 +6,7 @@
 // VlxBuildsMetaEx.
 //
 // An override of '' (or -1 for the language and charset) is no override. TVlxBuildsMetaEx reads
-// and writes through the global VlxBuildsMeta (itself when there is none); a failure is logged
+// and writes through the session's VlxBuildsMeta (itself when there is none); a failure is logged
 // under "TVlxBuildsMetaEx.<operation>(\"<build id>\"...)" and raised again.
 #pragma once
 
@@ -53,8 +53,5 @@ class TVlxBuildsMetaEx : public TVlxBuildsMeta {
   template <class R>
   R Logged(const QString& aTitle, const std::function<R()>& aBody);
 };
-
-extern TVlxBuildsMeta* VlxBuildsMeta;
-extern TVlxBuildsMetaEx* VlxBuildsMetaEx;
 
 }  // namespace vlx::data

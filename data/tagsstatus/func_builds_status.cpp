@@ -3,9 +3,9 @@
 #include <array>
 
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
 #include "data/func/func_edit_p.h"
 #include "data/func/func_links_p.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_status.h"
 #include "data/tagsstatus/func_tags.h"
 #include "data/topics/func_topics.h"
@@ -19,9 +19,6 @@ using dataset::loCaseInsensitive;
 using dataset::TFilter;
 using dataset::TMemDataTable;
 using dataset::TValue;
-
-TVlxBuildsStatus* VlxBuildsStatus = nullptr;
-TVlxBuildsStatusEx* VlxBuildsStatusEx = nullptr;
 
 namespace {
 
@@ -41,8 +38,10 @@ bool TVlxBuildsStatus::AreBuildAndStatusAssociated(const QString& aBuildId, cons
 
 bool TVlxBuildsStatus::AssociateBuildWithStatus(const QString& aBuildId, const QString& aStatusId) {
   return Frame<bool>(Title(QStringLiteral("AssociateBuildWithStatus"), {aBuildId, aStatusId}), false, [&] {
-    if (!RowExists(VlxBuilds ? VlxBuilds->DataTable() : nullptr, QStringLiteral("idbuilds"), aBuildId)) return false;
-    TMemDataTable* status = VlxStatus ? VlxStatus->DataTable() : nullptr;
+    if (!RowExists(Session().VlxBuilds ? Session().VlxBuilds->DataTable() : nullptr, QStringLiteral("idbuilds"),
+                   aBuildId))
+      return false;
+    TMemDataTable* status = Session().VlxStatus ? Session().VlxStatus->DataTable() : nullptr;
     if (!status || !status->Active() ||
         status->Lookup(kStatusField, {TValue(aStatusId)}, kStatusField, loCaseInsensitive).isEmpty())
       return false;
@@ -114,9 +113,10 @@ struct TVlxBuildsStatusEx::TWatch {
   std::array<long long, Tables + 1> Seen{};
   std::uint64_t Version = 0;
 
-  static std::array<TMemDataTable*, Tables> Sources() {
+  static std::array<TMemDataTable*, Tables> Sources(const TVlxDataSession& aSession) {
     auto of = [](const TVlxFuncBase* anObject) { return anObject ? anObject->DataTable() : nullptr; };
-    return {of(VlxTopicsTags), of(VlxBuildsTags), of(VlxBuildsStatus), of(VlxBuilds), of(VlxTopics)};
+    return {of(aSession.VlxTopicsTags), of(aSession.VlxBuildsTags), of(aSession.VlxBuildsStatus),
+            of(aSession.VlxBuilds), of(aSession.VlxTopics)};
   }
 
   long long Count(TTable& aTable, TMemDataTable* aSource) {
@@ -137,8 +137,8 @@ struct TVlxBuildsStatusEx::TWatch {
     return aTable.Clone->Active() ? aTable.Clone->RecordCount() : -1;
   }
 
-  std::uint64_t Next() {
-    const std::array<TMemDataTable*, Tables> sources = Sources();
+  std::uint64_t Next(const TVlxDataSession& aSession) {
+    const std::array<TMemDataTable*, Tables> sources = Sources(aSession);
     std::array<long long, Tables + 1> now{};
     for (size_t i = 0; i < Tables; ++i) now[i] = Count(Watched[i], sources[i]);
     now[Tables] = static_cast<long long>(*Edits);
@@ -150,43 +150,23 @@ struct TVlxBuildsStatusEx::TWatch {
   }
 };
 
-TVlxBuildsStatusEx::TVlxBuildsStatusEx() : FWatch(std::make_unique<TWatch>()) {}
+TVlxBuildsStatusEx::TVlxBuildsStatusEx(TVlxDataSession& aSession)
+    : FSession(aSession), FWatch(std::make_unique<TWatch>()) {}
 
 TVlxBuildsStatusEx::~TVlxBuildsStatusEx() = default;
 
-std::uint64_t TVlxBuildsStatusEx::RulesVersion() { return FWatch->Next(); }
+std::uint64_t TVlxBuildsStatusEx::RulesVersion() { return FWatch->Next(Session()); }
 
 bool TVlxBuildsStatusEx::IsTopicIncludedInBuild(const QString& aTopicId, const QString& aBuildId) {
   if (aTopicId == QString::fromUtf16(RootTopicId)) return true;
   const QStringList statuses =
-      VlxBuildsStatus ? VlxBuildsStatus->GetStatusAssociatedWithBuild(aBuildId) : QStringList();
-  QString status = VlxTopics ? VlxTopics->GetTopicStatusId(aTopicId) : QString();
+      Session().VlxBuildsStatus ? Session().VlxBuildsStatus->GetStatusAssociatedWithBuild(aBuildId) : QStringList();
+  QString status = Session().VlxTopics ? Session().VlxTopics->GetTopicStatusId(aTopicId) : QString();
   if (status.isEmpty()) status = QString::fromUtf16(DefaultStatusId);
   if (statuses.isEmpty()) return true;
   for (const QString& s : statuses)
     if (rtl::SameText(s, status)) return true;
   return false;
-}
-
-void InstallTopicBuildRules() {
-  VlxTopicBuildRules.IsTopicIncludedByTags = [](const QString& aTopicId, const QString& aBuildId) {
-    return !VlxBuildsTagsEx || VlxBuildsTagsEx->IsTopicIncludedInBuild(aTopicId, aBuildId);
-  };
-  VlxTopicBuildRules.IsTopicIncludedByStatus = [](const QString& aTopicId, const QString& aBuildId) {
-    return !VlxBuildsStatusEx || VlxBuildsStatusEx->IsTopicIncludedInBuild(aTopicId, aBuildId);
-  };
-  // Objects made or freed also change the answers: their addresses count in.
-  VlxTopicBuildRules.Version = [] {
-    static std::uint64_t offset = 0;
-    static const void* seen[2] = {nullptr, nullptr};
-    const void* now[2] = {VlxBuildsTagsEx, VlxBuildsStatusEx};
-    if (now[0] != seen[0] || now[1] != seen[1]) {
-      seen[0] = now[0];
-      seen[1] = now[1];
-      offset += std::uint64_t(1) << 40;
-    }
-    return offset + (VlxBuildsStatusEx ? VlxBuildsStatusEx->RulesVersion() : 0);
-  };
 }
 
 }  // namespace vlx::data

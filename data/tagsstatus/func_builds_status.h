@@ -7,7 +7,7 @@
 // result; the state put back; a failure logged under "TVlxBuildsStatus.<operation>(...)" and
 // raised again). A topic without status counts as the default status "Complete".
 //
-// InstallTopicBuildRules() gives the generated-topics rule (func_topics_ex.h) the tag answer of
+// The data session gives the generated-topics rule (func_topics_ex.h) the tag answer of
 // VlxBuildsTagsEx and the status answer of VlxBuildsStatusEx (each true while its object is
 // missing), versioned by VlxBuildsStatusEx->RulesVersion().
 #pragma once
@@ -49,8 +49,9 @@ class TVlxBuildsStatus : public TVlxFuncBase {
 class TVlxBuildsStatusEx {
  public:
   static QString StaticClassName() { return QStringLiteral("TVlxBuildsStatusEx"); }
-  TVlxBuildsStatusEx();
+  explicit TVlxBuildsStatusEx(TVlxDataSession& aSession);
   virtual ~TVlxBuildsStatusEx();
+  TVlxDataSession& Session() const { return FSession; }
   TVlxBuildsStatusEx(const TVlxBuildsStatusEx&) = delete;
   TVlxBuildsStatusEx& operator=(const TVlxBuildsStatusEx&) = delete;
   virtual QString ClassName() const { return StaticClassName(); }
@@ -59,18 +60,13 @@ class TVlxBuildsStatusEx {
   bool IsTopicIncludedInBuild(const QString& aTopicId, const QString& aBuildId);
 
   // A number that changes whenever a row of the topic tags, build tags, build statuses, builds or
-  // topics (through the global objects' tables) was added, changed or deleted since the last call.
+  // topics (through the session's objects' tables) was added, changed or deleted since the last call.
   std::uint64_t RulesVersion();
 
  private:
   struct TWatch;
+  TVlxDataSession& FSession;
   std::unique_ptr<TWatch> FWatch;
 };
-
-extern TVlxBuildsStatus* VlxBuildsStatus;
-extern TVlxBuildsStatusEx* VlxBuildsStatusEx;
-
-// Sets VlxTopicBuildRules; the rules read the globals when asked, so one call is enough.
-void InstallTopicBuildRules();
 
 }  // namespace vlx::data

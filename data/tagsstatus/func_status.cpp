@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_edit_p.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "platform/rtl/environment.h"
 #include "platform/rtl/ids.h"
@@ -20,9 +20,6 @@ namespace vlx::data {
 
 using dataset::TMemDataTable;
 using dataset::TValue;
-
-TVlxStatus* VlxStatus = nullptr;
-TVlxStatusCache* VlxStatusCache = nullptr;
 
 namespace {
 
@@ -42,7 +39,7 @@ bool TVlxStatus::LocateStatus(const QString& aStatusId) { return FDataTable->Loc
 void TVlxStatus::SortInStatusOrder() { FDataTable->Sort({kOrderField}, {dataset::sdAscending}); }
 
 void TVlxStatus::DeleteLinksOf(const QString& aStatusId) {
-  if (VlxBuildsStatus) VlxBuildsStatus->DeleteLinksOfStatus(aStatusId);
+  if (Session().VlxBuildsStatus) Session().VlxBuildsStatus->DeleteLinksOfStatus(aStatusId);
 }
 
 QString TVlxStatus::CreateStatus() {
@@ -241,8 +238,10 @@ QString StatusIconSvg(const QString& aFill, const QString& aRing) {
 
 // ---- TVlxStatusCache ----
 
-TVlxStatusCache::TVlxStatusCache()
-    : FSvcEvents(TryService<shell::IVlxCliServiceEvents>()), FSvcGraphics(TryService<shell::IVlxCliServiceGraphics>()) {
+TVlxStatusCache::TVlxStatusCache(TVlxDataSession& aSession)
+    : FSession(aSession),
+      FSvcEvents(TryService<shell::IVlxCliServiceEvents>()),
+      FSvcGraphics(TryService<shell::IVlxCliServiceGraphics>()) {
   if (!FSvcEvents) return;
   FSubscriptions.push_back(FSvcEvents->OnStatusListBeginUpdate().Subscribe([this] { BeginUpdate(); }));
   FSubscriptions.push_back(FSvcEvents->OnStatusListEndUpdate().Subscribe([this] { EndUpdate(); }));
@@ -271,7 +270,7 @@ void TVlxStatusCache::Rebuild() {
     if (FSvcEvents) FSvcEvents->OnStatusListCacheUpdated().Invoke();
   };
   try {
-    FStatusList = VlxStatus ? VlxStatus->GetStatusList() : TVlxStatusInfoArray();
+    FStatusList = Session().VlxStatus ? Session().VlxStatus->GetStatusList() : TVlxStatusInfoArray();
     FImgListStatus.clear();
     FIconSvgs.clear();
     for (const TVlxStatusInfo& status : FStatusList) {

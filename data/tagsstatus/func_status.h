@@ -101,8 +101,9 @@ QString StatusIconSvg(const QString& aFill, const QString& aRing);
 class TVlxStatusCache {
  public:
   static QString StaticClassName() { return QStringLiteral("TVlxStatusCache"); }
-  TVlxStatusCache();
+  explicit TVlxStatusCache(TVlxDataSession& aSession);
   virtual ~TVlxStatusCache();
+  TVlxDataSession& Session() const { return FSession; }
   TVlxStatusCache(const TVlxStatusCache&) = delete;
   TVlxStatusCache& operator=(const TVlxStatusCache&) = delete;
   virtual QString ClassName() const { return StaticClassName(); }
@@ -121,6 +122,7 @@ class TVlxStatusCache {
   void Changed();
   void Rebuild();
 
+  TVlxDataSession& FSession;
   QList<QImage> FImgListStatus;
   QStringList FIconSvgs;
   TVlxStatusInfoArray FStatusList;
@@ -130,8 +132,5 @@ class TVlxStatusCache {
   std::shared_ptr<shell::IVlxCliServiceGraphics> FSvcGraphics;
   std::vector<shell::TVlxEventSubscription> FSubscriptions;
 };
-
-extern TVlxStatus* VlxStatus;
-extern TVlxStatusCache* VlxStatusCache;
 
 }  // namespace vlx::data

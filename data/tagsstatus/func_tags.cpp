@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
 #include "data/func/func_edit_p.h"
 #include "data/func/func_links_p.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "platform/rtl/strings.h"
 
@@ -16,11 +16,6 @@ using dataset::loCaseInsensitive;
 using dataset::TFilter;
 using dataset::TMemDataTable;
 using dataset::TValue;
-
-TVlxTags* VlxTags = nullptr;
-TVlxTopicsTags* VlxTopicsTags = nullptr;
-TVlxBuildsTags* VlxBuildsTags = nullptr;
-TVlxBuildsTagsEx* VlxBuildsTagsEx = nullptr;
 
 namespace {
 
@@ -91,8 +86,8 @@ QString TVlxTags::CreateTag(const QString& aTagName) {
 }
 
 void TVlxTags::DeleteLinksOfTag(const QString& aStoredName) {
-  if (VlxTopicsTags) VlxTopicsTags->DeleteLinksOfTag(aStoredName);
-  if (VlxBuildsTags) VlxBuildsTags->DeleteLinksOfTag(aStoredName);
+  if (Session().VlxTopicsTags) Session().VlxTopicsTags->DeleteLinksOfTag(aStoredName);
+  if (Session().VlxBuildsTags) Session().VlxBuildsTags->DeleteLinksOfTag(aStoredName);
 }
 
 void TVlxTags::DeleteCustomTag(const QString& aTagName) {
@@ -151,8 +146,8 @@ QStringList TVlxTags::GetTagListAll() {
 
 // ---- link tables ----
 
-TVlxItemsTagsBase::TVlxItemsTagsBase(TMemDataTable* aDataTable, QString anItemField)
-    : TVlxFuncBase(aDataTable), FItemField(std::move(anItemField)) {}
+TVlxItemsTagsBase::TVlxItemsTagsBase(TVlxDataSession& aSession, TMemDataTable* aDataTable, QString anItemField)
+    : TVlxFuncBase(aSession, aDataTable), FItemField(std::move(anItemField)) {}
 
 bool TVlxItemsTagsBase::AreAssociated(const QString& anOperation, const QString& anItemId, const QString& aTagName) {
   return Frame<bool>(Title(anOperation, {anItemId, aTagName}), false, [&] {
@@ -165,7 +160,7 @@ bool TVlxItemsTagsBase::Associate(const QString& anOperation, const QString& anI
                                   const std::function<bool()>& anItemExists) {
   return Frame<bool>(Title(anOperation, {anItemId, aTagName}), false, [&] {
     if (!anItemExists()) return false;
-    if (!VlxTags || !VlxTags->TagExists(aTagName)) return false;
+    if (!Session().VlxTags || !Session().VlxTags->TagExists(aTagName)) return false;
     TMemDataTable& table = *FDataTable;
     if (table.Locate(FItemField + u';' + kTagNameField, {TValue(anItemId), TValue(aTagName)}, loCaseInsensitive))
       return true;
@@ -203,7 +198,8 @@ QStringList TVlxItemsTagsBase::ValuesWhere(const QString& anOperation, const QSt
                             [&] { return FilteredValues(*FDataTable, aField, aValue, aResultField); });
 }
 
-TVlxTopicsTags::TVlxTopicsTags(TMemDataTable* aDataTable) : TVlxItemsTagsBase(aDataTable, QStringLiteral("idtopic")) {}
+TVlxTopicsTags::TVlxTopicsTags(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxItemsTagsBase(aSession, aDataTable, QStringLiteral("idtopic")) {}
 
 bool TVlxTopicsTags::AreTopicAndTagAssociated(const QString& aTopicId, const QString& aTagName) {
   return AreAssociated(QStringLiteral("AreTopicAndTagAssociated"), aTopicId, aTagName);
@@ -212,7 +208,7 @@ bool TVlxTopicsTags::AreTopicAndTagAssociated(const QString& aTopicId, const QSt
 bool TVlxTopicsTags::AssociateTopicWithTag(const QString& aTopicId, const QString& aTagName) {
   return Associate(QStringLiteral("AssociateTopicWithTag"), aTopicId, aTagName, [&] {
     if (aTopicId == QString::fromUtf16(RootTopicId)) return false;
-    TMemDataTable* topics = VlxTopics ? VlxTopics->DataTable() : nullptr;
+    TMemDataTable* topics = Session().VlxTopics ? Session().VlxTopics->DataTable() : nullptr;
     return RowExists(topics, QStringLiteral("idtopics"), aTopicId);
   });
 }
@@ -237,7 +233,8 @@ QStringList TVlxTopicsTags::GetTopicsAssociatedWithTag(const QString& aTagName) 
   return ValuesWhere(QStringLiteral("GetTopicsAssociatedWithTag"), kTagNameField, aTagName, FItemField);
 }
 
-TVlxBuildsTags::TVlxBuildsTags(TMemDataTable* aDataTable) : TVlxItemsTagsBase(aDataTable, QStringLiteral("idbuild")) {}
+TVlxBuildsTags::TVlxBuildsTags(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxItemsTagsBase(aSession, aDataTable, QStringLiteral("idbuild")) {}
 
 bool TVlxBuildsTags::AreBuildAndTagAssociated(const QString& aBuildId, const QString& aTagName) {
   return AreAssociated(QStringLiteral("AreBuildAndTagAssociated"), aBuildId, aTagName);
@@ -245,7 +242,7 @@ bool TVlxBuildsTags::AreBuildAndTagAssociated(const QString& aBuildId, const QSt
 
 bool TVlxBuildsTags::AssociateBuildWithTag(const QString& aBuildId, const QString& aTagName) {
   return Associate(QStringLiteral("AssociateBuildWithTag"), aBuildId, aTagName, [&] {
-    TMemDataTable* builds = VlxBuilds ? VlxBuilds->DataTable() : nullptr;
+    TMemDataTable* builds = Session().VlxBuilds ? Session().VlxBuilds->DataTable() : nullptr;
     return RowExists(builds, QStringLiteral("idbuilds"), aBuildId);
   });
 }
@@ -274,9 +271,11 @@ QStringList TVlxBuildsTags::GetBuildsAssociatedWithTag(const QString& aTagName) 
 
 bool TVlxBuildsTagsEx::IsTopicIncludedInBuild(const QString& aTopicId, const QString& aBuildId) {
   if (aTopicId == QString::fromUtf16(RootTopicId)) return true;
-  QStringList buildTags = VlxBuildsTags ? VlxBuildsTags->GetTagsAssociatedWithBuild(aBuildId) : QStringList();
-  buildTags << (VlxBuilds ? VlxBuilds->GetBuildKind(aBuildId) : QString());
-  const QStringList topicTags = VlxTopicsTags ? VlxTopicsTags->GetTagsAssociatedWithTopic(aTopicId) : QStringList();
+  QStringList buildTags =
+      Session().VlxBuildsTags ? Session().VlxBuildsTags->GetTagsAssociatedWithBuild(aBuildId) : QStringList();
+  buildTags << (Session().VlxBuilds ? Session().VlxBuilds->GetBuildKind(aBuildId) : QString());
+  const QStringList topicTags =
+      Session().VlxTopicsTags ? Session().VlxTopicsTags->GetTagsAssociatedWithTopic(aTopicId) : QStringList();
   if (topicTags.isEmpty()) return true;
   for (const QString& t : topicTags)
     for (const QString& b : buildTags)
@@ -286,7 +285,9 @@ bool TVlxBuildsTagsEx::IsTopicIncludedInBuild(const QString& aTopicId, const QSt
 
 namespace {
 
-QStringList KnownTags() { return VlxTags ? VlxTags->GetTagListAll() : TagList(SystemTags()); }
+QStringList KnownTags(const TVlxDataSession& aSession) {
+  return aSession.VlxTags ? aSession.VlxTags->GetTagListAll() : TagList(SystemTags());
+}
 
 bool ListHolds(const QStringList& aList, const QString& anItem) { return aList.contains(anItem, Qt::CaseInsensitive); }
 
@@ -294,7 +295,7 @@ bool ListHolds(const QStringList& aList, const QString& anItem) { return aList.c
 
 void TVlxBuildsTagsEx::ConditionAdd(const QString& aCondition, QStringList* aConditionList) {
   if (!aConditionList) return;
-  if (!ListHolds(KnownTags(), aCondition) || ListHolds(*aConditionList, aCondition)) return;
+  if (!ListHolds(KnownTags(Session()), aCondition) || ListHolds(*aConditionList, aCondition)) return;
   aConditionList->append(rtl::AnsiUpperCase(aCondition));
 }
 
@@ -312,14 +313,14 @@ bool TVlxBuildsTagsEx::ConditionRemove(const QString& aCondition, QStringList* a
 void TVlxBuildsTagsEx::ConditionInvert(QStringList* aConditionList) {
   if (!aConditionList) return;
   QStringList remaining;
-  for (const QString& tag : KnownTags())
+  for (const QString& tag : KnownTags(Session()))
     if (!ListHolds(*aConditionList, tag)) remaining << tag;
   *aConditionList = remaining;
 }
 
 void TVlxBuildsTagsEx::ConditionReset(QStringList* aConditionList) {
   if (!aConditionList) return;
-  *aConditionList = KnownTags();
+  *aConditionList = KnownTags(Session());
 }
 
 }  // namespace vlx::data

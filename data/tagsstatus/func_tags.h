@@ -37,7 +37,7 @@ class TVlxTags : public TVlxFuncBase {
   // The trimmed name when the tag exists (ignoring case) or was created; "" for a blank name or a
   // system tag.
   QString CreateTag(const QString& aTagName);
-  // Also removes the tag's rows of topics_tags and builds_tags (through the global link objects).
+  // Also removes the tag's rows of topics_tags and builds_tags (through the session's link objects).
   void DeleteCustomTag(const QString& aTagName);
   void DeleteAllCustomTags();
   // Custom tags with the filter off, plus 8 when asked; 0 with no project open.
@@ -58,7 +58,7 @@ class TVlxTags : public TVlxFuncBase {
 class TVlxItemsTagsBase : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxItemsTagsBase)
  public:
-  TVlxItemsTagsBase(dataset::TMemDataTable* aDataTable, QString anItemField);
+  TVlxItemsTagsBase(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable, QString anItemField);
 
   // Deletes every link whose tag name equals aTagName ignoring case (a deleted custom tag).
   void DeleteLinksOfTag(const QString& aTagName);
@@ -81,7 +81,7 @@ class TVlxItemsTagsBase : public TVlxFuncBase {
 class TVlxTopicsTags : public TVlxItemsTagsBase {
   VLX_CLASS_NAME(TVlxTopicsTags)
  public:
-  explicit TVlxTopicsTags(dataset::TMemDataTable* aDataTable);
+  explicit TVlxTopicsTags(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
 
   bool AreTopicAndTagAssociated(const QString& aTopicId, const QString& aTagName);
   // False for the root topic, an unknown topic (VlxTopics' table) or an unknown tag; true when
@@ -97,7 +97,7 @@ class TVlxTopicsTags : public TVlxItemsTagsBase {
 class TVlxBuildsTags : public TVlxItemsTagsBase {
   VLX_CLASS_NAME(TVlxBuildsTags)
  public:
-  explicit TVlxBuildsTags(dataset::TMemDataTable* aDataTable);
+  explicit TVlxBuildsTags(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
 
   bool AreBuildAndTagAssociated(const QString& aBuildId, const QString& aTagName);
   // False for an unknown build (VlxBuilds' table) or an unknown tag.
@@ -109,11 +109,13 @@ class TVlxBuildsTags : public TVlxItemsTagsBase {
   QStringList GetBuildsAssociatedWithTag(const QString& aTagName);
 };
 
-// Works through the global tags, link and builds objects; a missing one counts as empty.
+// Works through its session's tags, link and builds objects; a missing one counts as empty.
 class TVlxBuildsTagsEx {
  public:
   static QString StaticClassName() { return QStringLiteral("TVlxBuildsTagsEx"); }
+  explicit TVlxBuildsTagsEx(TVlxDataSession& aSession) : FSession(aSession) {}
   virtual ~TVlxBuildsTagsEx() = default;
+  TVlxDataSession& Session() const { return FSession; }
   virtual QString ClassName() const { return StaticClassName(); }
 
   bool IsTopicIncludedInBuild(const QString& aTopicId, const QString& aBuildId);
@@ -125,11 +127,9 @@ class TVlxBuildsTagsEx {
   void ConditionInvert(QStringList* aConditionList);
   // Every known tag.
   void ConditionReset(QStringList* aConditionList);
-};
 
-extern TVlxTags* VlxTags;
-extern TVlxTopicsTags* VlxTopicsTags;
-extern TVlxBuildsTags* VlxBuildsTags;
-extern TVlxBuildsTagsEx* VlxBuildsTagsEx;
+ private:
+  TVlxDataSession& FSession;
+};
 
 }  // namespace vlx::data

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <algorithm>
 
-#include "data/cli_globals.h"
 #include "data/func/func_edit_p.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_tree_p.h"
 #include "platform/rtl/strings.h"
 #include "shared/stringres/vlx_resstrings.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_edit_p.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_content.h"
 #include "data/topics/func_topics_tree_p.h"
 #include "platform/rtl/strings.h"
@@ -42,8 +42,8 @@ int LowByte(int aValue) { return static_cast<signed char>(aValue & 0xFF); }
 
 }  // namespace
 
-TVlxTopics::TVlxTopics(TMemDataTable* aDataTable)
-    : TVlxTreeFuncBase(aDataTable), FTree(std::make_unique<TVlxTopicTree>(aDataTable)) {
+TVlxTopics::TVlxTopics(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxTreeFuncBase(aSession, aDataTable), FTree(std::make_unique<TVlxTopicTree>(aDataTable)) {
   FSvcStrings = ResolveStringsService();
 }
 
@@ -497,7 +497,8 @@ QString TVlxTopics::GetTopicHeaderTextCalculated(const QString& aTopicId) {
 QString TVlxTopics::GetTopicFooterTextCalculated(const QString& aTopicId) {
   return Quiet<QString>(QString(), [&] {
     const TValue kind = FTree->FieldOf(aTopicId, fld::topics_footerkind);
-    if (kind.IsNull() || kind.Int() == 0) return VlxProjects ? VlxProjects->GetProjectCopyright() : QString();
+    if (kind.IsNull() || kind.Int() == 0)
+      return Session().VlxProjects ? Session().VlxProjects->GetProjectCopyright() : QString();
     if (kind.Int() == 1) return FTree->FieldOf(aTopicId, fld::topics_footertext).Text();
     return QString();
   });
@@ -506,8 +507,9 @@ QString TVlxTopics::GetTopicFooterTextCalculated(const QString& aTopicId) {
 void TVlxTopics::SetTopicCaption(const QString& aTopicId, const QString& sNewCaption) {
   FrameVoid(FormatTitle("SetTopicCaption(\"%s\", \"%s\")", {aTopicId, sNewCaption}), [&] {
     if (!FTree->Exists(aTopicId)) return;
-    const bool synchronize = !VlxProjectsMeta || VlxProjectsMeta->GetItemMetaBoolValue(
-                                                     CurrentProjectId(), QStringLiteral("SynchronizeHelpId"), true);
+    const bool synchronize =
+        !Session().VlxProjectsMeta || Session().VlxProjectsMeta->GetItemMetaBoolValue(
+                                          Session().CurrentProjectId(), QStringLiteral("SynchronizeHelpId"), true);
     const QString helpId = synchronize ? GenerateUniqueHelpId(sNewCaption, {aTopicId}) : QString();
     EditTopic(aTopicId, [&](TMemDataTable& t) {
       t.SetValue(fld::topics_caption, TValue(sNewCaption));
@@ -674,20 +676,20 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
 
 std::optional<QByteArray> TVlxTopics::GetTopicContent(const QString& aTopicId) {
   return Quiet<std::optional<QByteArray>>(std::nullopt, [&]() -> std::optional<QByteArray> {
-    if (!FTree->Exists(aTopicId) || !VlxTopicsContent) return std::nullopt;
-    return VlxTopicsContent->GetTopicContent(aTopicId);
+    if (!FTree->Exists(aTopicId) || !Session().VlxTopicsContent) return std::nullopt;
+    return Session().VlxTopicsContent->GetTopicContent(aTopicId);
   });
 }
 
 void TVlxTopics::SetTopicContent(const QString& aTopicId, const QByteArray& aContent) {
   FrameVoid(FormatTitle("SetTopicContent(\"%s\", STREAM)", {aTopicId}), [&] {
-    if (!FTree->Exists(aTopicId) || !VlxTopicsContent) return;
-    VlxTopicsContent->SetTopicContent(aTopicId, aContent);
+    if (!FTree->Exists(aTopicId) || !Session().VlxTopicsContent) return;
+    Session().VlxTopicsContent->SetTopicContent(aTopicId, aContent);
   });
 }
 
 QString TVlxTopics::GetTopicContentAsHtml(const QString& aTopicId) {
-  if (IVlxRunningGenerator* generator = RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
+  if (IVlxRunningGenerator* generator = Session().RunningGenerator(); generator && generator->IsHtmlScriptGenerator())
     return generator->GetHtmlPieceFromTopicPart(aTopicId + QStringLiteral("-C"));
   return rtl::Format(QStringLiteral("<!-- %s -->"),
                      {VlxTranslate("This HTML content is not available yet: it is only available when generating an "

@@ -61,7 +61,7 @@ enum TVlxTopicsAttachMode : int {
 class TVlxTopics : public TVlxTreeFuncBase {
   VLX_CLASS_NAME(TVlxTopics)
  public:
-  explicit TVlxTopics(dataset::TMemDataTable* aDataTable);
+  explicit TVlxTopics(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxTopics() override;
 
   // ---- creation and deletion ----

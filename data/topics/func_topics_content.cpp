@@ -1,9 +1,9 @@
 #include "data/topics/func_topics_content.h"
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/func_server.h"
 #include "data/connection/service_access.h"
+#include "data/session/data_session.h"
 #include "platform/rtl/format.h"
 #include "services/user_notification.h"
 #include "shared/remoting/libvlx5_intf.h"
@@ -25,14 +25,14 @@ QString MessageOf(std::exception_ptr anError) {
 
 }  // namespace
 
-TVlxTopicsContent::TVlxTopicsContent(dataset::TMemDataTable* aDataTable)
-    : TVlxFuncBase(aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
+TVlxTopicsContent::TVlxTopicsContent(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable)
+    : TVlxFuncBase(aSession, aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
 
 TVlxTopicsContent::~TVlxTopicsContent() = default;
 
 std::optional<QByteArray> TVlxTopicsContent::FetchStoredContent(const QString& aTopicId) {
-  if (!modDataConnection || !EnforceLogin()) return std::nullopt;
-  return modDataConnection->ServiceVlx5().GetTopicContent(aTopicId);
+  if (!Session().modDataConnection || !EnforceLogin(Session())) return std::nullopt;
+  return Session().modDataConnection->ServiceVlx5().GetTopicContent(aTopicId);
 }
 
 QByteArray TVlxTopicsContent::GetTopicContent(const QString& aTopicId) {
@@ -62,15 +62,15 @@ void TVlxTopicsContent::SetTopicContent(const QString& aTopicId, const QByteArra
 void TVlxTopicsContent::SetPendingContent(const QString& aTopicId, const QByteArray& aContent) {
   if (!FPending.contains(aTopicId)) FOrder << aTopicId;
   FPending.insert(aTopicId, aContent);
-  if (modDataConnection && modDataConnection->IsServerMode()) _ApplyUpdates();
+  if (Session().modDataConnection && Session().modDataConnection->IsServerMode()) _ApplyUpdates();
 }
 
 void TVlxTopicsContent::_ApplyUpdates() {
   try {
-    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    if (FOrder.isEmpty() || !EnforceLogin(Session())) return;
     while (!FOrder.isEmpty()) {
       const QString id = FOrder.first();
-      modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
+      Session().modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
       FPending.remove(id);
       FOrder.removeFirst();
     }
@@ -82,9 +82,9 @@ void TVlxTopicsContent::_ApplyUpdates() {
 
 void TVlxTopicsContent::_SendUpdates() {
   try {
-    if (FOrder.isEmpty() || !EnforceLogin()) return;
+    if (FOrder.isEmpty() || !EnforceLogin(Session())) return;
     for (const QString& id : std::as_const(FOrder))
-      modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
+      Session().modDataConnection->ServiceVlx5().SetTopicContent(id, FPending.value(id));
   } catch (...) {
     LogException(Title(QStringLiteral("_SendUpdates")));
     throw;
@@ -99,7 +99,7 @@ void TVlxTopicsContent::_CancelUpdates() {
 void TVlxTopicsContent::DeleteItem(const QString& aTopicId) {
   FPending.remove(aTopicId);
   FOrder.removeAll(aTopicId);
-  if (modDataConnection && modDataConnection->IsServerMode()) _ApplyUpdates();
+  if (Session().modDataConnection && Session().modDataConnection->IsServerMode()) _ApplyUpdates();
 }
 
 }  // namespace vlx::data

@@ -32,7 +32,7 @@ VLX_DECLARE_EXCEPTION(EVlxTopicContentError, rtl::Exception)
 class TVlxTopicsContent : public TVlxFuncBase {
   VLX_CLASS_NAME(TVlxTopicsContent)
  public:
-  explicit TVlxTopicsContent(dataset::TMemDataTable* aDataTable);
+  explicit TVlxTopicsContent(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxTopicsContent() override;
 
   // The pending content, else the stored one (empty when the topic has none).

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/cli_globals.h"
 #include "data/func/func_edit_p.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_tree_p.h"
 #include "shared/schema/datasets.h"
 
@@ -12,10 +12,6 @@ namespace vlx::data {
 using dataset::TFilter;
 using dataset::TMemDataTable;
 using dataset::TValue;
-
-TVlxTopicsEx* VlxTopicsEx = nullptr;
-std::function<QString()> VlxCurrentBuildIdHook;
-TVlxTopicBuildRules VlxTopicBuildRules;
 
 namespace {
 
@@ -36,16 +32,18 @@ struct TVlxTopicsEx::TMemo {
   std::vector<int> Index;
 };
 
-TVlxTopicsEx::TVlxTopicsEx(TMemDataTable* aDataTable)
-    : TVlxTreeFuncBase(aDataTable), FTopics(std::make_unique<TVlxTopics>(aDataTable)) {}
+TVlxTopicsEx::TVlxTopicsEx(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxTreeFuncBase(aSession, aDataTable), FTopics(std::make_unique<TVlxTopics>(aSession, aDataTable)) {}
 
 TVlxTopicsEx::~TVlxTopicsEx() = default;
 
-QString TVlxTopicsEx::CurrentBuildId() const { return VlxCurrentBuildIdHook ? VlxCurrentBuildIdHook() : QString(); }
+QString TVlxTopicsEx::CurrentBuildId() const {
+  return Session().VlxCurrentBuildIdHook ? Session().VlxCurrentBuildIdHook() : QString();
+}
 
 TVlxTopicsEx::TMemo& TVlxTopicsEx::Memo(const QString& aBuildId, bool doExcludeHiddenInToc) {
   const std::uint64_t serial = Tree().SnapshotSerial();
-  const std::uint64_t version = VlxTopicBuildRules.Version ? VlxTopicBuildRules.Version() : 0;
+  const std::uint64_t version = Session().VlxTopicBuildRules.Version ? Session().VlxTopicBuildRules.Version() : 0;
   for (auto& memo : FMemos)
     if (memo->BuildId == aBuildId && memo->ExcludeHidden == doExcludeHiddenInToc) {
       if (memo->Serial != serial || memo->RulesVersion != version) {
@@ -78,10 +76,10 @@ bool TVlxTopicsEx::Passes(TMemo& aMemo, int aNode) {
   if (node.Id != RootTopic()) {
     if (!node.VisibilityNull) result = node.Visibility == 0 || (node.Visibility == 1 && !aMemo.ExcludeHidden);
     if (result && !aMemo.BuildId.isEmpty()) {
-      if (VlxTopicBuildRules.IsTopicIncludedByTags)
-        result = VlxTopicBuildRules.IsTopicIncludedByTags(node.Id, aMemo.BuildId);
-      if (result && VlxTopicBuildRules.IsTopicIncludedByStatus)
-        result = VlxTopicBuildRules.IsTopicIncludedByStatus(node.Id, aMemo.BuildId);
+      if (Session().VlxTopicBuildRules.IsTopicIncludedByTags)
+        result = Session().VlxTopicBuildRules.IsTopicIncludedByTags(node.Id, aMemo.BuildId);
+      if (result && Session().VlxTopicBuildRules.IsTopicIncludedByStatus)
+        result = Session().VlxTopicBuildRules.IsTopicIncludedByStatus(node.Id, aMemo.BuildId);
     }
   }
   known = result ? 1 : 0;

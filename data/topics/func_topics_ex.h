@@ -26,24 +26,10 @@
 
 namespace vlx::data {
 
-// The build id of the running generation; installed by the generation layer. Empty (or unset):
-// no build runs and only the visibility counts.
-extern std::function<QString()> VlxCurrentBuildIdHook;
-
-// The tag and status rules of builds; installed by the layer that owns build tags and statuses.
-// An unset rule includes every topic. Version() must change whenever an answer of the two may
-// have changed (unset: answers never change).
-struct TVlxTopicBuildRules {
-  std::function<bool(const QString& aTopicId, const QString& aBuildId)> IsTopicIncludedByTags;
-  std::function<bool(const QString& aTopicId, const QString& aBuildId)> IsTopicIncludedByStatus;
-  std::function<std::uint64_t()> Version;
-};
-extern TVlxTopicBuildRules VlxTopicBuildRules;
-
 class TVlxTopicsEx : public TVlxTreeFuncBase {
   VLX_CLASS_NAME(TVlxTopicsEx)
  public:
-  explicit TVlxTopicsEx(dataset::TMemDataTable* aDataTable);
+  explicit TVlxTopicsEx(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxTopicsEx() override;
 
   bool GetTopicIsGeneratedForBuild(const QString& aTopicId, const QString& aBuildId, bool doExcludeHiddenInToc,
@@ -83,7 +69,5 @@ class TVlxTopicsEx : public TVlxTreeFuncBase {
   std::unique_ptr<TVlxTopics> FTopics;
   std::vector<std::unique_ptr<TMemo>> FMemos;
 };
-
-extern TVlxTopicsEx* VlxTopicsEx;
 
 }  // namespace vlx::data

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_edit_p.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_tree_p.h"
 #include "services/strings.h"
@@ -16,11 +16,9 @@ namespace vlx::data {
 using dataset::TMemDataTable;
 using dataset::TValue;
 
-TVlxTopics_Fast* VlxTopics_Fast = nullptr;
-
-TVlxTopics_Fast::TVlxTopics_Fast(TMemDataTable* aDataTable)
-    : TVlxTreeFuncBase(aDataTable),
-      FTopics(std::make_unique<TVlxTopics>(aDataTable)),
+TVlxTopics_Fast::TVlxTopics_Fast(TVlxDataSession& aSession, TMemDataTable* aDataTable)
+    : TVlxTreeFuncBase(aSession, aDataTable),
+      FTopics(std::make_unique<TVlxTopics>(aSession, aDataTable)),
       FSvcStrings(ResolveStringsService()) {
   FCachedHelpIds.reserve(100);
   FCachedHelpContext.reserve(100);
@@ -44,12 +42,13 @@ void TVlxTopics_Fast::RefreshCache() {
     if (!FCachedHelpContext.contains(topic.HelpContext)) FCachedHelpContext.insert(topic.HelpContext, topic.Id);
   }
   FCacheFilled = true;
-  FCachedProjectId = CurrentProjectId();
+  FCachedProjectId = Session().CurrentProjectId();
   FCachedRowCount = FTopics->GetTopicCount();
 }
 
 bool TVlxTopics_Fast::CacheIsCurrent() {
-  return FCacheFilled && FCachedProjectId == CurrentProjectId() && FCachedRowCount == FTopics->GetTopicCount();
+  return FCacheFilled && FCachedProjectId == Session().CurrentProjectId() &&
+         FCachedRowCount == FTopics->GetTopicCount();
 }
 
 QString TVlxTopics_Fast::CreateTopic_Fast(const QString& aTopicCaption, int aTopicKind, const QString& aTopicUrlLink,

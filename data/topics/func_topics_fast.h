@@ -26,7 +26,7 @@ class TVlxTopics;
 class TVlxTopics_Fast : public TVlxTreeFuncBase {
   VLX_CLASS_NAME(TVlxTopics_Fast)
  public:
-  explicit TVlxTopics_Fast(dataset::TMemDataTable* aDataTable);
+  explicit TVlxTopics_Fast(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable);
   ~TVlxTopics_Fast() override;
 
   // Reloads the caches from every topic but the root; nothing without an open table.
@@ -51,7 +51,5 @@ class TVlxTopics_Fast : public TVlxTreeFuncBase {
   QString FCachedProjectId;
   int FCachedRowCount = -1;
 };
-
-extern TVlxTopics_Fast* VlxTopics_Fast;
 
 }  // namespace vlx::data

@@ -1,7 +1,7 @@
 #include "data/topics/func_topics_keywords.h"
 
-#include "data/cli_globals.h"
 #include "data/func/func_edit_p.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 
 namespace vlx::data {
@@ -34,8 +34,11 @@ bool TVlxTopicsKeywords::AreTopicAndKeywordAssociated(const QString& aTopicId, c
 bool TVlxTopicsKeywords::AssociateTopicWithKeyword(const QString& aTopicId, const QString& aKeywordId) {
   return Frame<bool>(Title(QStringLiteral("AssociateTopicWithKeyword"), {aTopicId, aKeywordId}), false, [&] {
     if (aTopicId == QString::fromUtf16(RootTopicId) || aKeywordId == QString::fromUtf16(RootKeywordId)) return false;
-    if (!RowExists(VlxTopics ? VlxTopics->DataTable() : nullptr, QStringLiteral("idtopics"), aTopicId)) return false;
-    if (!RowExists(VlxKeywords ? VlxKeywords->DataTable() : nullptr, QStringLiteral("idkeywords"), aKeywordId))
+    if (!RowExists(Session().VlxTopics ? Session().VlxTopics->DataTable() : nullptr, QStringLiteral("idtopics"),
+                   aTopicId))
+      return false;
+    if (!RowExists(Session().VlxKeywords ? Session().VlxKeywords->DataTable() : nullptr, QStringLiteral("idkeywords"),
+                   aKeywordId))
       return false;
     TMemDataTable& table = *FDataTable;
     RestrictTo(table, PairFilter(aTopicId, aKeywordId));

@@ -1,7 +1,7 @@
 // The links between topics and index keywords (TVlxTopicsKeywords over the API clone of
 // "topics_keywords", rows idtopic/idkeyword). Operations run in the business-object frame
 // (func_base.h): without an open project they answer false or an empty list. Ids are compared
-// exactly. The topics and keywords are looked up in the clones of the global VlxTopics and
+// exactly. The topics and keywords are looked up in the clones of the session's VlxTopics and
 // VlxKeywords objects without moving their cursors; a missing object counts as a missing row.
 // Failures of a post or delete are logged and raised.
 #pragma once

@@ -1,7 +1,7 @@
 #include "data/topics/func_topics_properties.h"
 
-#include "data/cli_globals.h"
 #include "data/func/func_edit_p.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 
 namespace vlx::data {
@@ -55,7 +55,9 @@ QString TVlxTopicsProperties::GetTopicCustomPropertyValue(const QString& aTopicI
 void TVlxTopicsProperties::SetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName,
                                                        const QString& aValue) {
   FrameVoid(Title(QStringLiteral("SetTopicCustomPropertyValue"), {aTopicId, aCustomPropertyName, aValue}), [&] {
-    if (!RowExists(VlxTopics ? VlxTopics->DataTable() : nullptr, QStringLiteral("idtopics"), aTopicId)) return;
+    if (!RowExists(Session().VlxTopics ? Session().VlxTopics->DataTable() : nullptr, QStringLiteral("idtopics"),
+                   aTopicId))
+      return;
     const bool found = FindProperty(aTopicId, aCustomPropertyName);
     EditOrAppend(*FDataTable, found, kValueField, aValue,
                  {{kKeyField, aCustomPropertyName}, {kValueField, aValue}, {kPropertyTopicField, aTopicId}});

@@ -28,7 +28,7 @@ class TVlxTopicsProperties : public TVlxFuncBase {
   bool GetTopicCustomPropertyExists(const QString& aTopicId, const QString& aCustomPropertyName);
   // Empty when absent or null.
   QString GetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName);
-  // Does nothing unless the topic exists in the clone of the global VlxTopics object; updates
+  // Does nothing unless the topic exists in the clone of the session's VlxTopics object; updates
   // the property's row or appends one. A failed post is cancelled, logged and raised.
   void SetTopicCustomPropertyValue(const QString& aTopicId, const QString& aCustomPropertyName, const QString& aValue);
   // False when the new name is already taken (ignoring case, the old row included), when the old

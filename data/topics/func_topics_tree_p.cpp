@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "shared/schema/datasets.h"
 
 namespace vlx::data {

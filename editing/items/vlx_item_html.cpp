@@ -4,16 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlitems.h"
 #include "document/model/zvdata.h"
+#include "editing/delimited_list.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/imagemap_text.h"
-#include "editing/delimited_list.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
 #include "platform/rtl/safepaths.h"
@@ -91,18 +91,19 @@ QString HtmlTitleText(const QString& aText) {
 }  // namespace
 
 void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
-  if (!itemgen::IsScriptHtml() || !data::VlxLibraryItems) return;
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (!itemgen::IsScriptHtml() || !session.VlxLibraryItems) return;
   const auto& movie = static_cast<const TVlxZVItemBase&>(anItem);
   const QString id = movie.GetTagAsString();
   if (id.isEmpty()) return;
-  data::TVlxLibraryItems& library = *data::VlxLibraryItems;
+  data::TVlxLibraryItems& library = *session.VlxLibraryItems;
   const QString folder = LibraryFolder();
   const QString caption = library.GetItemCaption(id);
   const int source = library.GetItemSource(id);
   int width = 320, height = 200;
-  if (data::VlxLibraryItemsMeta) {
-    width = data::VlxLibraryItemsMeta->GetItemMetaIntValue(id, QStringLiteral("width"), 320);
-    height = data::VlxLibraryItemsMeta->GetItemMetaIntValue(id, QStringLiteral("height"), 200);
+  if (session.VlxLibraryItemsMeta) {
+    width = session.VlxLibraryItemsMeta->GetItemMetaIntValue(id, QStringLiteral("width"), 320);
+    height = session.VlxLibraryItemsMeta->GetItemMetaIntValue(id, QStringLiteral("height"), 200);
   }
   const QString ext = PlainExtension(library.GetItemExtension(id));
   QString kind = ext, location;
@@ -166,10 +167,11 @@ void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
 }
 
 void SaveHtmlCodeHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
-  if (!data::VlxLibraryItems) return;
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (!session.VlxLibraryItems) return;
   const QString id = static_cast<const TVlxZVItemBase&>(anItem).GetTagAsString();
   if (id.isEmpty()) return;
-  data::TVlxLibraryItems& library = *data::VlxLibraryItems;
+  data::TVlxLibraryItems& library = *session.VlxLibraryItems;
   const int source = library.GetItemSource(id);
   QString text;
   if (source == data::lisIncluded || source == -1) {
@@ -227,9 +229,10 @@ QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapT
 void SaveImageMapHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c,
                       const std::function<void(const TCustomZVItemInfo&, TZVHTMLItemContext&)>& aPictureWriter) {
   const QString tag = anItem.Tag;
-  const QString mapText = data::VlxLibraryItemsMeta ? data::VlxLibraryItemsMeta->GetItemMetaStringValue(
-                                                          tag, QStringLiteral("imagemap"), QString())
-                                                    : QString();
+  const QString mapText = data::RunDataSession().VlxLibraryItemsMeta
+                              ? data::RunDataSession().VlxLibraryItemsMeta->GetItemMetaStringValue(
+                                    tag, QStringLiteral("imagemap"), QString())
+                              : QString();
   rtl::TBytesStream buffer;
   TZVHTMLItemContext picture{buffer,        c.Data,        c.ItemNo,      c.Text,
                              c.Path,        c.ImagePrefix, c.ImageSaveNo, c.CurrentFileColor,

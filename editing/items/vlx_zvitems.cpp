@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
 #include "data/library/func_library_items_cache.h"
+#include "data/session/data_session.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvitemregistry.h"
@@ -52,7 +52,8 @@ const QRegularExpression& TagTarget() {
 }
 
 const data::TVlxLibraryItemsCacheInfo* CachedLibraryItem(const QString& anId) {
-  return data::VlxLibraryItemsCache ? data::VlxLibraryItemsCache->GetItemFromCache(anId) : nullptr;
+  data::TVlxDataSession& session = data::RunDataSession();
+  return session.VlxLibraryItemsCache ? session.VlxLibraryItemsCache->GetItemFromCache(anId) : nullptr;
 }
 
 TZVFont ConditionalFont() {
@@ -146,11 +147,12 @@ void TVlxZVItemBase::DrawLibraryItemFrame(IZVCanvas& aCanvas, int aX, int aY, TZ
 // --- library references ---
 
 void TVlxZVItemFromLib::AfterLoading(TZVLoadFormat aFileFormat) {
+  data::TVlxDataSession& session = data::RunDataSession();
   TVlxZVItemBase::AfterLoading(aFileFormat);
   const QString id = GetTagAsString();
   QString caption;
   if (const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(id)) caption = info->Caption;
-  else if (data::VlxLibraryItems) caption = data::VlxLibraryItems->GetItemCaption(id);
+  else if (session.VlxLibraryItems) caption = session.VlxLibraryItems->GetItemCaption(id);
   if (caption != Text()) SetText(caption);
 }
 
@@ -183,7 +185,8 @@ bool TVlxZVItemLibVariable::GetBoolValueEx(TZVItemBoolPropertyEx aProp, const TZ
 }
 
 QString TVlxZVItemLibVariable::GetVariableValue() const {
-  return data::VlxLibraryItems ? data::VlxLibraryItems->GetItemContentAsText(GetTagAsString()) : QString();
+  data::TVlxDataSession& session = data::RunDataSession();
+  return session.VlxLibraryItems ? session.VlxLibraryItems->GetItemContentAsText(GetTagAsString()) : QString();
 }
 
 void TVlxZVItemLibVariable::PaintText(int aX, int aY, IZVCanvas& aCanvas, TZVItemDrawStates aState,

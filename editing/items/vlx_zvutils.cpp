@@ -35,7 +35,7 @@ void SetReportDocumentTest(std::function<bool(const TCustomZVData*)> aTest) { Re
 namespace itemgen {
 
 namespace {
-data::IVlxRunningGenerator* Gen() { return data::RunningGenerator(); }
+data::IVlxRunningGenerator* Gen() { return data::RunDataSession().RunningGenerator(); }
 }  // namespace
 
 bool Runs() { return Gen() != nullptr; }

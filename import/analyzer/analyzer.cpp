@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
+#include "data/session/data_session.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitem.h"
@@ -150,6 +150,7 @@ void TVlxAnalyzer::WalkTopic(editing::TCustomZediVeruEdit& anEditor, const QStri
 }
 
 bool TVlxAnalyzer::Analyze() {
+  data::TVlxDataSession& session = data::RunDataSession();
   Q_ASSERT(editing::VlxEditor);
   editing::TCustomZediVeruEdit* editor = nullptr;
   bool bracket = false;
@@ -164,17 +165,17 @@ bool TVlxAnalyzer::Analyze() {
       bitmap->SetImage(image);
       return std::unique_ptr<model::TZVGraphic>(std::move(bitmap));
     };
-    if (data::modDataConnection) {
-      data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+    if (session.modDataConnection) {
+      session.modDataConnection->BeginUpdateDataControls(data::dcgAll);
       bracket = true;
     }
-    FTopicList = data::VlxTopics->GetTopicList(false);
+    FTopicList = session.VlxTopics->GetTopicList(false);
     FTopicIndex.clear();
     for (std::size_t i = 0; i < FTopicList.size(); ++i)
       if (!FTopicIndex.contains(FTopicList[i].Id)) FTopicIndex.insert(FTopicList[i].Id, i);
-    FBuildList = data::VlxBuilds->GetBuildList();
-    FRootTopicId = data::VlxTopics->GetProjectTopic();
-    FRootTopicCaption = FRootTopicId.isEmpty() ? QString() : data::VlxTopics->GetTopicCaption(FRootTopicId);
+    FBuildList = session.VlxBuilds->GetBuildList();
+    FRootTopicId = session.VlxTopics->GetProjectTopic();
+    FRootTopicCaption = FRootTopicId.isEmpty() ? QString() : session.VlxTopics->GetTopicCaption(FRootTopicId);
     const int count = static_cast<int>(FTopicList.size());
     DoProgress(0, count);
     for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList)
@@ -186,7 +187,7 @@ bool TVlxAnalyzer::Analyze() {
       editor->Format();
       if (topic.Kind == 0) {
         bool loaded = true;
-        if (const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(topic.Id)) {
+        if (const std::optional<QByteArray> body = session.VlxTopics->GetTopicContent(topic.Id)) {
           rtl::TBytesStream stream(*body);
           loaded = editing::VlxEditor->SetContent(editor, &stream);
           editor->Format();
@@ -209,7 +210,7 @@ bool TVlxAnalyzer::Analyze() {
     result = false;
   }
   FLinearPositions.Clear();
-  if (bracket) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
+  if (bracket) session.modDataConnection->EndUpdateDataControls(data::dcgAll);
   return result;
 }
 

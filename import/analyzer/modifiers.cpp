@@ -2,9 +2,9 @@
 
 #include <QSet>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitem.h"
@@ -31,10 +31,12 @@ constexpr int kSnippetKind = 7;
 class TDataControlsSuspended {
  public:
   TDataControlsSuspended() {
-    if (data::modDataConnection) data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+    if (data::RunDataSession().modDataConnection)
+      data::RunDataSession().modDataConnection->BeginUpdateDataControls(data::dcgAll);
   }
   ~TDataControlsSuspended() {
-    if (data::modDataConnection) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
+    if (data::RunDataSession().modDataConnection)
+      data::RunDataSession().modDataConnection->EndUpdateDataControls(data::dcgAll);
   }
   TDataControlsSuspended(const TDataControlsSuspended&) = delete;
   TDataControlsSuspended& operator=(const TDataControlsSuspended&) = delete;
@@ -42,14 +44,15 @@ class TDataControlsSuspended {
 
 // The snippets' stored contents with their references re-pointed.
 void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
+  data::TVlxDataSession& session = data::RunDataSession();
   editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
   editor->RootEvents().OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
     return editing::TVlxEditorHelper::MissingPicture();
   };
   try {
     shell::TVlxCliServiceZediVeru iterator;
-    for (const data::TVlxLibraryItemsInfo& item : data::VlxLibraryItems->GetItemList({kSnippetKind})) {
-      const std::optional<QByteArray> content = data::VlxLibraryItems->GetItemContent(item.Id);
+    for (const data::TVlxLibraryItemsInfo& item : session.VlxLibraryItems->GetItemList({kSnippetKind})) {
+      const std::optional<QByteArray> content = session.VlxLibraryItems->GetItemContent(item.Id);
       if (!content || content->isEmpty()) continue;
       rtl::TBytesStream in(*content);
       if (!editing::VlxEditor->SetContent(editor, &in)) continue;  // never stored over a partial read
@@ -65,7 +68,7 @@ void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
       if (!changed) continue;
       rtl::TBytesStream out;
       editing::VlxEditor->GetContentAsStream(editor, &out);
-      data::VlxLibraryItems->SetItemContent(item.Id, out.Bytes());
+      session.VlxLibraryItems->SetItemContent(item.Id, out.Bytes());
     }
   } catch (...) {
     editing::VlxEditor->DestroyTemporaryEditor(editor);
@@ -114,9 +117,9 @@ TVlxLibItemMergeResult MergeLibraryItems(const QStringList& aSelectedIds, const 
     return result;
   }
   TDataControlsSuspended suspended;
-  const int kind = data::VlxLibraryItems->GetItemKind(aSelectedIds.first());
+  const int kind = data::RunDataSession().VlxLibraryItems->GetItemKind(aSelectedIds.first());
   for (const QString& id : aSelectedIds)
-    if (data::VlxLibraryItems->GetItemKind(id) != kind) {
+    if (data::RunDataSession().VlxLibraryItems->GetItemKind(id) != kind) {
       result.Message =
           QStringLiteral("Only items of the same kind can be merged. Please select items of the same kind only.");
       return result;
@@ -150,12 +153,12 @@ TVlxLibItemMergeResult MergeLibraryItems(const QStringList& aSelectedIds, const 
       AnalyzerForEachBuildPictureSetting(
           [&](const QString& aBuildId, const QString& aVariableId, const QString& aValue) {
             if (aValue != aFinalId && merged.contains(aValue))
-              data::VlxBuildsMeta->SetItemMetaStringValue(aBuildId, aVariableId, aFinalId);
+              data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(aBuildId, aVariableId, aFinalId);
           });
       // Deleted only now: no reference is left naming a deleted item.
-      for (const data::TVlxLibraryItemsInfo& item : data::VlxLibraryItems->GetItemList({}))
+      for (const data::TVlxLibraryItemsInfo& item : data::RunDataSession().VlxLibraryItems->GetItemList({}))
         if (item.Kind != kSystemVariable && item.Id != aFinalId && merged.contains(item.Id))
-          data::VlxLibraryItems->DeleteItem(item.Id);
+          data::RunDataSession().VlxLibraryItems->DeleteItem(item.Id);
     } catch (const std::exception& E) {
       if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
         debug->LogException(E, QStringLiteral("MergeLibraryItems"));

@@ -1,8 +1,8 @@
 #include "import/analyzer/reporters.h"
 
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/topics/func_keywords.h"
 #include "data/topics/func_topics_keywords.h"
@@ -80,12 +80,13 @@ void AnalyzerForEachBuildPictureSetting(
     const std::function<void(const QString& aBuildId, const QString& aVariableId, const QString& aValue)>& aVisit) {
   if (!generation::VlxTemplates) return;
   generation::VlxTemplates->UpdateTemplateList();
-  for (const data::TVlxBuildInfo& build : data::VlxBuilds->GetBuildList()) {
-    const QString templateName = data::VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
+  for (const data::TVlxBuildInfo& build : data::RunDataSession().VlxBuilds->GetBuildList()) {
+    const QString templateName = data::RunDataSession().VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
     const generation::TVlxTemplateInfo info = generation::VlxTemplates->GetTemplateFromName(templateName, build.Kind);
     for (const generation::TVlxTemplateVariableInfo& variable : info.variables) {
       if (variable.kind != u"libpicture") continue;  // exact comparison
-      const QString value = data::VlxBuildsMeta->GetItemMetaStringValue(build.Id, variable.id, QString());
+      const QString value =
+          data::RunDataSession().VlxBuildsMeta->GetItemMetaStringValue(build.Id, variable.id, QString());
       if (!value.isEmpty()) aVisit(build.Id, variable.id, value);
     }
   }
@@ -127,7 +128,7 @@ void TVlxAnalyzerReporterCounter::Starting() {
   FAnchorCount = FCharacterCount = FKeywordCount = FLibItemBarcodeCount = FLibItemDocumentCount = 0;
   FLibItemHtmlCodeCount = FLibItemImageMapCount = FLibItemMovieCount = FLibItemPictureCount = 0;
   FLibItemSnippetCount = FLibItemVariableCount = FLinkCount = FParagraphCount = 0;
-  FKeywordCount = static_cast<int>(data::VlxKeywords->GetKeywordList(false).size());
+  FKeywordCount = static_cast<int>(data::RunDataSession().VlxKeywords->GetKeywordList(false).size());
 }
 
 void TVlxAnalyzerReporterCounter::CallBack(const QString&, TCustomZVData& aZVData, TCustomZVItemInfo& anItem,
@@ -166,7 +167,7 @@ TVlxAnalyzerReporterLibItemInfo& TVlxAnalyzerReporterLibraryItems::EntryOf(const
 
 void TVlxAnalyzerReporterLibraryItems::Starting() {
   FLibItemList.clear();
-  for (const data::TVlxLibraryItemsInfo& item : data::VlxLibraryItems->GetItemList(FIncludingOnly)) {
+  for (const data::TVlxLibraryItemsInfo& item : data::RunDataSession().VlxLibraryItems->GetItemList(FIncludingOnly)) {
     TVlxAnalyzerReporterLibItemInfo entry;
     entry.Id = item.Id;
     entry.Caption = item.Caption;
@@ -197,12 +198,13 @@ void TVlxAnalyzerReporterLibraryItems::CallBack(const QString& aTopicId, TCustom
 // ---- keywords ----
 
 void TVlxAnalyzerReporterKeywords::Starting() {
+  data::TVlxDataSession& session = data::RunDataSession();
   FKeywordsList.clear();
-  for (const data::TVlxKeywordsInfo& keyword : data::VlxKeywords->GetKeywordList(false)) {
+  for (const data::TVlxKeywordsInfo& keyword : session.VlxKeywords->GetKeywordList(false)) {
     TVlxAnalyzerReporterKeywordsInfo entry;
     entry.Id = keyword.Id;
     entry.Caption = keyword.Caption;
-    entry.UsedInTopics = data::VlxTopicsKeywords->GetTopicsAssociatedWithKeyword(keyword.Id);
+    entry.UsedInTopics = session.VlxTopicsKeywords->GetTopicsAssociatedWithKeyword(keyword.Id);
     FKeywordsList.insert(keyword.Id, entry);
   }
 }

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
+#include "data/session/data_session.h"
 #include "import/common/work_folder.h"
 #include "import/spelling/dictionaries.h"
 #include "platform/rtl/assertion.h"
@@ -40,7 +40,7 @@ bool TVlxImporterBase::Import() {
   bool result = false;
   try {
     DoProgress(QStringLiteral("Importing file %1").arg(FFileName), -1, -1);
-    data::TmodDataConnection* connection = data::modDataConnection;
+    data::TmodDataConnection* connection = data::RunDataSession().modDataConnection;
     if (connection) connection->BeginUpdateDataControls(AllControlGroups);
     try {
       if (VlxDictionaries) VlxDictionaries->PauseLiveSpell();

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_fast.h"
 #include "import/importers/chm_file.h"
@@ -81,8 +81,9 @@ bool TVlxImporterChm::ParseIvbFile() {
 }
 
 QString TVlxImporterChm::CreateTopicForEntry(const THelpTocItem& anItem) {
-  if (IsUrl(anItem.sUrl)) return data::VlxTopics_Fast->CreateTopic_Fast(anItem.sName, 2, anItem.sUrl, QString(), -1);
-  return data::VlxTopics_Fast->CreateTopic_Fast(anItem.sName, 0, QString(), anItem.sName, anItem.nHelpContext);
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (IsUrl(anItem.sUrl)) return session.VlxTopics_Fast->CreateTopic_Fast(anItem.sName, 2, anItem.sUrl, QString(), -1);
+  return session.VlxTopics_Fast->CreateTopic_Fast(anItem.sName, 0, QString(), anItem.sName, anItem.nHelpContext);
 }
 
 QString TVlxImporterChm::PagePath(const THelpTocItem& anItem) {
@@ -96,7 +97,7 @@ void RegisterChmImporter(TVlxImporterRegistry& aRegistry) {
        {QStringLiteral(".chm"), QStringLiteral(".hhp")},
        [](const QString& aFileName, const TVlxImportOptions&) { return std::make_unique<TVlxImporterChm>(aFileName); },
        [](TVlxImporterBase& anImporter) {
-         static_cast<TVlxImporterChm&>(anImporter).AddTocToProject(data::VlxTopics->GetProjectTopic());
+         static_cast<TVlxImporterChm&>(anImporter).AddTocToProject(data::RunDataSession().VlxTopics->GetProjectTopic());
        }});
 }
 

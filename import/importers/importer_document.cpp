@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvdata.h"
@@ -171,11 +171,12 @@ void TVlxImporterDocument::FindSections(TCustomZVData& aData) {
 }
 
 void TVlxImporterDocument::CreateSectionTopics() {
-  if (FSections.Items.empty() || !data::VlxTopics) return;
+  data::TVlxDataSession& session = data::RunDataSession();
+  if (FSections.Items.empty() || !session.VlxTopics) return;
   QStringList lines;
   for (const auto& section : FSections.Items) lines << QString(section->FLevel, u'\t') + section->FTitle;
   QStringList ids;
-  data::VlxTopics->CreateMultipleTopics(lines, QString(), &ids);
+  session.VlxTopics->CreateMultipleTopics(lines, QString(), &ids);
   // Titles are never blank, so every line gave one id.
   for (std::size_t i = 0; i < FSections.Items.size() && int(i) < ids.size(); ++i)
     FSections.Items[i]->FTopicId = ids[int(i)];
@@ -228,7 +229,7 @@ void TVlxImporterDocument::StoreSectionContents(editing::TCustomZediVeruEdit& an
     if (!formats::SaveZVFToStream(document, stream, true, model::clNone, nullptr, nullptr, true))
       throw editing::EVlxEditorContentError(
           QStringLiteral("The section \"%1\" could not be written as ZVF").arg(section->FTitle));
-    data::VlxTopics->SetTopicContent(section->FTopicId, stream.Bytes());
+    data::RunDataSession().VlxTopics->SetTopicContent(section->FTopicId, stream.Bytes());
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "import/common/zip_extract.h"
 #include "import/importers/importer_file.h"
@@ -55,7 +55,7 @@ bool TVlxImporterEPub::DoImport() {
 }
 
 QString TVlxImporterEPub::CreateTopicForEntry(const THelpTocItem& anItem) {
-  data::TVlxTopics& topics = *data::VlxTopics;
+  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
   const QString topic = topics.CreateTopic();
   topics.SetTopicCaption(topic, anItem.sName);
   if (IsUrl(anItem.sUrl)) {
@@ -80,7 +80,8 @@ void RegisterEPubImporter(TVlxImporterRegistry& aRegistry) {
        {QStringLiteral(".epub")},
        [](const QString& aFileName, const TVlxImportOptions&) { return std::make_unique<TVlxImporterEPub>(aFileName); },
        [](TVlxImporterBase& anImporter) {
-         static_cast<TVlxImporterEPub&>(anImporter).AddTocToProject(data::VlxTopics->GetProjectTopic());
+         static_cast<TVlxImporterEPub&>(anImporter)
+             .AddTocToProject(data::RunDataSession().VlxTopics->GetProjectTopic());
        }});
 }
 

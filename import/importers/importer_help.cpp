@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
@@ -38,10 +38,12 @@ std::int32_t PlainVariant(editing::TCustomZediVeru& anEditor, std::int32_t aStyl
 // A bracket of the data-aware controls of every group.
 struct TDataControlsBracket {
   TDataControlsBracket() {
-    if (data::modDataConnection) data::modDataConnection->BeginUpdateDataControls(data::dcgAll);
+    if (data::RunDataSession().modDataConnection)
+      data::RunDataSession().modDataConnection->BeginUpdateDataControls(data::dcgAll);
   }
   ~TDataControlsBracket() {
-    if (data::modDataConnection) data::modDataConnection->EndUpdateDataControls(data::dcgAll);
+    if (data::RunDataSession().modDataConnection)
+      data::RunDataSession().modDataConnection->EndUpdateDataControls(data::dcgAll);
   }
   TDataControlsBracket(const TDataControlsBracket&) = delete;
   TDataControlsBracket& operator=(const TDataControlsBracket&) = delete;
@@ -121,7 +123,7 @@ void TVlxHelpImporter::AddTocToProject(const QString& aParentTopic) {
 }
 
 void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vector<int>& anOrder) {
-  data::TVlxTopics& topics = *data::VlxTopics;
+  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
   const QString root = topics.GetProjectTopic();
   QString previousTopic = aParentTopic;
   const int initialLevel = topics.GetTopicLevel(aParentTopic);
@@ -154,7 +156,7 @@ void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vect
 }
 
 void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
-  data::TVlxTopics& topics = *data::VlxTopics;
+  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
   const QString root = topics.GetProjectTopic();
   std::vector<THelpLinkEntry> entries;
   entries.reserve(anOrder.size());

@@ -1,6 +1,6 @@
 #include <QFileInfo>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "editing/vlx_editor.h"
 #include "import/importers/importer_topics_p.h"
@@ -9,10 +9,11 @@
 namespace vlx::import {
 
 QString CreateTopicNamedAfter(const QString& aFileName) {
-  VLX_ASSERT(data::VlxTopics);
-  const QString id = data::VlxTopics->CreateTopic();
-  data::VlxTopics->SetTopicCaption(id, QFileInfo(aFileName).fileName());
-  data::VlxTopics->SetCurrentTopic(id);
+  data::TVlxDataSession& session = data::RunDataSession();
+  VLX_ASSERT(session.VlxTopics);
+  const QString id = session.VlxTopics->CreateTopic();
+  session.VlxTopics->SetTopicCaption(id, QFileInfo(aFileName).fileName());
+  session.VlxTopics->SetCurrentTopic(id);
   return id;
 }
 

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <optional>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_keywords.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
@@ -161,6 +161,7 @@ QString TVlxImporterWinhelp::DefaultRtfPath() const {
 }
 
 void TVlxImporterWinhelp::DoParseHPJFile() {
+  data::TVlxDataSession& session = data::RunDataSession();
   try {
     QString path = FFolder + QFileInfo(FileName()).completeBaseName() + QStringLiteral(".hpj");
     if (!QFileInfo(path).isFile()) {
@@ -171,8 +172,8 @@ void TVlxImporterWinhelp::DoParseHPJFile() {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     const THpjProject project = ParseHpjBytes(file.readAll());
-    if (project.HasTitle) data::VlxProjects->SetProjectTitle(project.Title);
-    if (project.HasCopyright) data::VlxProjects->SetProjectCopyright(project.Copyright);
+    if (project.HasTitle) session.VlxProjects->SetProjectTitle(project.Title);
+    if (project.HasCopyright) session.VlxProjects->SetProjectCopyright(project.Copyright);
     if (project.HasIndexSeparators) FIndexSeparators = project.IndexSeparators;
     for (const QString& name : project.Files) {
       // A name of the project file must stay inside the work folder.
@@ -254,7 +255,7 @@ void TVlxImporterWinhelp::ImportPictures(editing::TCustomZediVeruEdit& anEditor)
       QByteArray bytes = file.readAll();
       QString extension = QFileInfo(name).suffix().toLower();
       if (extension == u"bmp" && FSvcGraphics) extension = FSvcGraphics->OptimizePicture(QStringLiteral("png"), &bytes);
-      data::TVlxLibraryItems& library = *data::VlxLibraryItems;
+      data::TVlxLibraryItems& library = *data::RunDataSession().VlxLibraryItems;
       item = library.CreateItem();
       library.SetItemKind(item, 1);
       library.SetItemSource(item, 1);
@@ -337,7 +338,7 @@ void TVlxImporterWinhelp::CreateTopicFromFootnotes(editing::TCustomZediVeruEdit&
   if (!caption.isEmpty()) info.Help_TopicName = caption;
   if (!keywords.isEmpty()) FTopicList.AddKeywords(index, keywords);
   info.ZVF_Title_StartItemNo = title;
-  data::TVlxTopics& topics = *data::VlxTopics;
+  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
   info.VLX_TopicId = topics.CreateTopic();
   topics.SetTopicCaption(info.VLX_TopicId, caption);
   topics.SetTopicHelpId(info.VLX_TopicId, context);
@@ -347,7 +348,8 @@ void TVlxImporterWinhelp::CreateTopicFromFootnotes(editing::TCustomZediVeruEdit&
 }
 
 void TVlxImporterWinhelp::AssignKeywords(const TVlxImporterWinhelpTopicInfo& anInfo) {
-  data::TVlxKeywords& keywords = *data::VlxKeywords;
+  data::TVlxDataSession& session = data::RunDataSession();
+  data::TVlxKeywords& keywords = *session.VlxKeywords;
   for (const QString& text : anInfo.Help_TopicKeywords) {
     QStringList parts{QString()};
     for (QChar c : text) {
@@ -364,7 +366,7 @@ void TVlxImporterWinhelp::AssignKeywords(const TVlxImporterWinhelpTopicInfo& anI
         keywords.MoveKeyword(keyword, current, data::vkamAddChild);
         keywords.SetKeywordCaption(keyword, part);
       }
-      if (i == parts.size() - 1) data::VlxTopicsKeywords->AssociateTopicWithKeyword(anInfo.VLX_TopicId, keyword);
+      if (i == parts.size() - 1) session.VlxTopicsKeywords->AssociateTopicWithKeyword(anInfo.VLX_TopicId, keyword);
       else current = keyword;
     }
   }

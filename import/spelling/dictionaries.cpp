@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "platform/dataset/memtable.h"
 #include "platform/ini/inifile.h"
 #include "services/debug_logging_service.h"
@@ -245,17 +245,18 @@ void TVlxDictionaries::NotifyActiveDictionariesChange(bool SaveToProject) {
 }
 
 void TVlxDictionaries::SaveActiveDictionariesToProject() {
+  data::TVlxDataSession& session = data::RunDataSession();
   Logged(QStringLiteral("TVlxDictionaries.SaveActiveDictionariesToProject"), [&] {
-    if (!data::VlxProjectsMeta || !data::VlxProjects || data::VlxProjects->GetProjectBusy()) return;
-    dataset::TMemDataTable* table = data::VlxProjectsMeta->DataTable();
+    if (!session.VlxProjectsMeta || !session.VlxProjects || session.VlxProjects->GetProjectBusy()) return;
+    dataset::TMemDataTable* table = session.VlxProjectsMeta->DataTable();
     if (!table || !table->Active()) return;
     QStringList ids;
     for (quint32 id : ActiveIds()) ids << QString::number(id);
-    const QString project = data::VlxProjects->GetProjectId();
+    const QString project = session.VlxProjects->GetProjectId();
     const QString key = QString::fromUtf8(ActiveDictionaryListKey);
     // Storing the list it already holds would mark the project modified for nothing.
-    if (data::VlxProjectsMeta->GetItemMetaListValue(project, key, nullptr) == ids) return;
-    data::VlxProjectsMeta->SetItemMetaListValue(project, key, &ids);
+    if (session.VlxProjectsMeta->GetItemMetaListValue(project, key, nullptr) == ids) return;
+    session.VlxProjectsMeta->SetItemMetaListValue(project, key, &ids);
   });
 }
 

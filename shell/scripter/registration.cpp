@@ -27,6 +27,7 @@ void TVlxCliServiceScripter_Pax_Registration::Step(const QString& aTitle,
 
 void TVlxCliServiceScripter_Pax_Registration::RegisterAll(void* aScripter) {
   if (FSvcStrings) CurrentStrings() = FSvcStrings;
+  SetScriptDataSession(FDataSession);
   if (FRegistered) return;
   FRegistered = true;
   try {

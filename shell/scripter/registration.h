@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "data/session/data_session.h"
 #include "platform/di/container.h"
 #include "services/debug_logging_service.h"
 #include "services/strings.h"
@@ -35,6 +36,7 @@ class TVlxCliServiceScripter_Pax_Registration : public TVlxService, public IVlxC
   void Inject(di::TInjector& aInjector) {
     aInjector.Field(FSvcDebugLogging);
     aInjector.Field(FSvcStrings);
+    aInjector.Field(FDataSession);
   }
 
   int GetTypeId_TVlxGeneratorInfo() const override { return H_TVlxGeneratorInfo; }
@@ -56,6 +58,8 @@ class TVlxCliServiceScripter_Pax_Registration : public TVlxService, public IVlxC
 
   std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
   std::shared_ptr<IVlxCliServiceStrings> FSvcStrings;
+  // The run's data session, which the script globals read.
+  std::shared_ptr<data::TVlxDataSession> FDataSession;
   bool FRegistered = false;
   int H_TVlxGeneratorInfo = 0;
 };

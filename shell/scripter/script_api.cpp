@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "data/session/data_session.h"
 #include "generation/html_utils.h"
+#include "platform/rtl/exception.h"
 #include "shell/scripter/script_api_data.h"
 #include "shell/scripter/script_api_editor.h"
 #include "shell/scripter/script_api_search.h"
@@ -20,6 +22,11 @@ QStringList& TypeNames() {
   return names;
 }
 
+std::weak_ptr<data::TVlxDataSession>& CurrentDataSession() {
+  static std::weak_ptr<data::TVlxDataSession> session;
+  return session;
+}
+
 }  // namespace
 
 int ScriptTypeIdOf(const QString& aClassName) {
@@ -29,6 +36,14 @@ int ScriptTypeIdOf(const QString& aClassName) {
 
 QString ScriptTypeNameOf(int aTypeId) {
   return aTypeId > 0 && aTypeId <= TypeNames().size() ? TypeNames().at(aTypeId - 1) : QString();
+}
+
+void SetScriptDataSession(const std::shared_ptr<data::TVlxDataSession>& aSession) { CurrentDataSession() = aSession; }
+
+data::TVlxDataSession& ScriptDataSession() {
+  std::shared_ptr<data::TVlxDataSession> session = CurrentDataSession().lock();
+  if (!session) throw rtl::Exception(QStringLiteral("The scripts have no data session"));
+  return *session;
 }
 
 int RegisterScriptClassTable(pascal::TPascalRegistry& aRegistry, const TVlxScriptClassTable& aTable) {
@@ -41,9 +56,13 @@ int RegisterScriptClassTable(pascal::TPascalRegistry& aRegistry, const TVlxScrip
   def.FProperties = aTable.FProperties;
   pascal::TClassInfo* cls = aRegistry.RegisterClass(def);
   if (!aTable.FGlobalName.isEmpty()) {
+    const TVlxScriptGlobalFn object = aTable.FGlobalObject;
     void* const* address = aTable.FGlobalAddress;
-    aRegistry.RegisterVariable(aTable.FGlobalName, aTable.FName,
-                               [cls, address]() { return address ? pascal::WrapHostObject(cls, *address) : TValue(); });
+    aRegistry.RegisterVariable(aTable.FGlobalName, aTable.FName, [cls, object, address]() {
+      if (address) return pascal::WrapHostObject(cls, *address);
+      const std::shared_ptr<data::TVlxDataSession> session = CurrentDataSession().lock();
+      return session && object ? pascal::WrapHostObject(cls, object(*session)) : TValue();
+    });
   }
   if (!TypeNames().contains(aTable.FName)) TypeNames().append(aTable.FName);
   return ScriptTypeIdOf(aTable.FName);

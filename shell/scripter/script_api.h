@@ -2,17 +2,26 @@
 // members and optional global object), registered in table order. A later subsystem adds its
 // business objects by writing one more table function and listing it in ScriptApiClassTables().
 //
-// A global object is bound to the address of the program's own global reference, so scripts
-// always see the instance the program holds at that moment (nil while it holds none).
+// A global object is bound to a member of the data session (the pointer the session holds), read
+// at each access in the session of the newest registration service, so scripts always see the
+// instance the run holds at that moment (nil while it holds none, or without a session).
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/pascal/host.h"
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+
 namespace vlx::shell {
+
+// The object a script global stands for, read from a data session (null: none).
+using TVlxScriptGlobalFn = void* (*)(const data::TVlxDataSession& aSession);
 
 struct TVlxScriptClassTable {
   QString FName;
@@ -22,7 +31,8 @@ struct TVlxScriptClassTable {
   std::vector<pascal::THostProperty> FProperties;
   QString FDeclarationsBefore;  // Pascal type declarations the members need (records...)
   QString FGlobalName;          // empty: no global object
-  void* const* FGlobalAddress = nullptr;
+  TVlxScriptGlobalFn FGlobalObject = nullptr;  // a member of the data session
+  void* const* FGlobalAddress = nullptr;       // else the address of a program reference
 };
 
 // Every project class in registration order.
@@ -30,6 +40,12 @@ std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& 
 
 // The class table of the generator information object (scripts reach it as VlxGeneratorInfo).
 TVlxScriptClassTable GeneratorInfoClassTable(pascal::TPascalRegistry& aRegistry);
+
+// The data session the script globals and the business objects scripts create belong to: the
+// session of the newest registration service (the script registry outlives containers).
+void SetScriptDataSession(const std::shared_ptr<data::TVlxDataSession>& aSession);
+// That session; raises rtl::Exception when there is none.
+data::TVlxDataSession& ScriptDataSession();
 
 // Registers the class, then its global object. Returns the class's type id (> 0).
 int RegisterScriptClassTable(pascal::TPascalRegistry& aRegistry, const TVlxScriptClassTable& aTable);

@@ -12,7 +12,7 @@ using TFactory = TVlxFuncBase* (*)(dataset::TMemDataTable*);
 
 template <class T>
 TVlxFuncBase* Make(dataset::TMemDataTable* aTable) {
-  return new T(aTable);
+  return new T(ScriptDataSession(), aTable);
 }
 
 // The C++ class behind each constructible script class; null for an abstract one.
@@ -162,10 +162,12 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(FuncBaseMetaTable(aRegistry));
   tables.push_back(FuncBaseMetaWithIdTable(aRegistry));
   tables.push_back(ProjectsTable());
-  tables.push_back(Table("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxProjectsMeta", &data::VlxProjectsMeta));
+  tables.push_back(Table<&data::TVlxDataSession::VlxProjectsMeta>("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {},
+                                                                  "VlxProjectsMeta"));
   tables.push_back(BuildsTable());
   tables.push_back(BuildsExTable());
-  tables.push_back(Table("TVlxBuildsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxBuildsMeta", &data::VlxBuildsMeta));
+  tables.push_back(
+      Table<&data::TVlxDataSession::VlxBuildsMeta>("TVlxBuildsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxBuildsMeta"));
   tables.push_back(BuildsMetaExTable());
   tables.push_back(BuildsTagsTable(aRegistry));
   tables.push_back(BuildsTagsExTable());
@@ -176,12 +178,13 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(TopicsTagsTable(aRegistry));
   tables.push_back(TopicsTable(aRegistry));
   tables.push_back(TopicsExTable());
-  tables.push_back(Table("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta", &data::VlxTopicsMeta));
+  tables.push_back(
+      Table<&data::TVlxDataSession::VlxTopicsMeta>("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta"));
   tables.push_back(TopicsPropertiesTable(aRegistry));
   tables.push_back(LibraryItemsTable(aRegistry));
   tables.push_back(LibraryItemsExTable());
-  tables.push_back(
-      Table("TVlxLibraryItemsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxLibraryItemsMeta", &data::VlxLibraryItemsMeta));
+  tables.push_back(Table<&data::TVlxDataSession::VlxLibraryItemsMeta>("TVlxLibraryItemsMeta", "TVlxFuncBaseMetaWithId",
+                                                                      {}, "VlxLibraryItemsMeta"));
   return tables;
 }
 

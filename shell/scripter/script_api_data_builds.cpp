@@ -5,7 +5,7 @@ namespace vlx::shell::dataapi {
 
 TVlxScriptClassTable BuildsTable() {
   using B = data::TVlxBuilds;
-  TVlxScriptClassTable t = Table(
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxBuilds>(
       "TVlxBuilds", "TVlxFuncBase",
       {
           M("function CreateBuild: string;", Bind(&B::CreateBuild)),
@@ -34,7 +34,7 @@ TVlxScriptClassTable BuildsTable() {
           M("procedure SetBuildOutput(const aBuildId, aOutput: string);", Bind(&B::SetBuildOutput)),
           M("procedure SetBuildTemplate(const aBuildId, aTemplateName: string);", Bind(&B::SetBuildTemplate)),
       },
-      "VlxBuilds", &data::VlxBuilds);
+      "VlxBuilds");
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxBuildInfo = record Id, Kind, Name: string; Enabled: Boolean; Order: Integer; Output, Template: string; "
       "end; "
@@ -44,7 +44,7 @@ TVlxScriptClassTable BuildsTable() {
 
 TVlxScriptClassTable BuildsExTable() {
   using X = data::TVlxBuildsEx;
-  return Table(
+  return Table<&data::TVlxDataSession::VlxBuildsEx>(
       "TVlxBuildsEx", "TVlxFuncBase",
       {
           M("function GetBuildByName(const aBuildName: string): string;", Bind(&X::GetBuildByName)),
@@ -60,12 +60,12 @@ TVlxScriptClassTable BuildsExTable() {
           M("function GetValidBuildOutput(const aBuildId, aBuildOutput: string): string;",
             Bind(&X::GetValidBuildOutput)),
       },
-      "VlxBuildsEx", &data::VlxBuildsEx);
+      "VlxBuildsEx");
 }
 
 TVlxScriptClassTable BuildsMetaExTable() {
   using X = data::TVlxBuildsMetaEx;
-  TVlxScriptClassTable t = Table(
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxBuildsMetaEx>(
       "TVlxBuildsMetaEx", "TVlxBuildsMeta",
       {
           M("function GetChmButtonVisibilityHex(const aBuildId: string): string;", Bind(&X::GetChmButtonVisibilityHex)),
@@ -96,7 +96,7 @@ TVlxScriptClassTable BuildsMetaExTable() {
             "TVlxProjectSettings);",
             [](A& a) { Me<X>(a)->SetProjectSettingsOverrides(a.Str(0), SettingsFromScript(a.Arg(1))); }),
       },
-      "VlxBuildsMetaEx", &data::VlxBuildsMetaEx);
+      "VlxBuildsMetaEx");
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxProjectSettings = record Title, Author, DefaultTopic, Version, Copyright, Summary, Comment: string; "
       "Language, Charset: Integer; end; "
@@ -108,22 +108,23 @@ TVlxScriptClassTable BuildsMetaExTable() {
 
 TVlxScriptClassTable BuildsTagsTable(pascal::TPascalRegistry& aRegistry) {
   using B = data::TVlxBuildsTags;
-  return Table("TVlxBuildsTags", "TVlxFuncBase",
-               {
-                   M("function AreBuildAndTagAssociated(const aBuildId, aTagName: string): Boolean;",
-                     Bind(&B::AreBuildAndTagAssociated)),
-                   M("function AssociateBuildWithTag(const aBuildId, aTagName: string): Boolean;",
-                     Bind(&B::AssociateBuildWithTag)),
-                   M("procedure DissociateAllForTag(const aTagName: string);", Bind(&B::DissociateAllForTag)),
-                   M("procedure DissociateAllForBuild(const aBuildId: string);", Bind(&B::DissociateAllForBuild)),
-                   M("function DissociateBuildFromTag(const aBuildId, aTagName: string): Boolean;",
-                     Bind(&B::DissociateBuildFromTag)),
-                   M("function GetTagsAssociatedWithBuild(const aBuildId: string): TStringDynArray;",
-                     IdsOf(aRegistry, &B::GetTagsAssociatedWithBuild)),
-                   M("function GetBuildsAssociatedWithTag(const aTagName: string): TStringDynArray;",
-                     IdsOf(aRegistry, &B::GetBuildsAssociatedWithTag)),
-               },
-               "VlxBuildsTags", &data::VlxBuildsTags);
+  return Table<&data::TVlxDataSession::VlxBuildsTags>(
+      "TVlxBuildsTags", "TVlxFuncBase",
+      {
+          M("function AreBuildAndTagAssociated(const aBuildId, aTagName: string): Boolean;",
+            Bind(&B::AreBuildAndTagAssociated)),
+          M("function AssociateBuildWithTag(const aBuildId, aTagName: string): Boolean;",
+            Bind(&B::AssociateBuildWithTag)),
+          M("procedure DissociateAllForTag(const aTagName: string);", Bind(&B::DissociateAllForTag)),
+          M("procedure DissociateAllForBuild(const aBuildId: string);", Bind(&B::DissociateAllForBuild)),
+          M("function DissociateBuildFromTag(const aBuildId, aTagName: string): Boolean;",
+            Bind(&B::DissociateBuildFromTag)),
+          M("function GetTagsAssociatedWithBuild(const aBuildId: string): TStringDynArray;",
+            IdsOf(aRegistry, &B::GetTagsAssociatedWithBuild)),
+          M("function GetBuildsAssociatedWithTag(const aTagName: string): TStringDynArray;",
+            IdsOf(aRegistry, &B::GetBuildsAssociatedWithTag)),
+      },
+      "VlxBuildsTags");
 }
 
 TVlxScriptClassTable BuildsTagsExTable() {
@@ -137,29 +138,29 @@ TVlxScriptClassTable BuildsTagsExTable() {
       });
     };
   };
-  TVlxScriptClassTable t =
-      Table("TVlxBuildsTagsEx", "",
-            {
-                M("constructor Create;", [](A& a) { a.InitHost(new X); }),
-                M("procedure ConditionAdd(const aCondition: string; var aConditionList: TStringList);",
-                  [](A& a) {
-                    OnConditionList<bool>(a, 1, [&](QStringList* l) {
-                      Me<X>(a)->ConditionAdd(a.Str(0), l);
-                      return true;
-                    });
-                  }),
-                M("procedure ConditionInvert(var aConditionList: TStringList);", onList(&X::ConditionInvert)),
-                M("function ConditionRemove(const aCondition: string; var aConditionList: TStringList): Boolean;",
-                  [](A& a) {
-                    const QString condition = a.Str(0);
-                    a.SetResult(OnConditionList<bool>(
-                        a, 1, [&](QStringList* l) { return Me<X>(a)->ConditionRemove(condition, l); }));
-                  }),
-                M("procedure ConditionReset(var aConditionList: TStringList);", onList(&X::ConditionReset)),
-                M("function IsTopicIncludedInBuild(const aTopicId, aBuildId: string): Boolean;",
-                  Bind(&X::IsTopicIncludedInBuild)),
-            },
-            "VlxBuildsTagsEx", &data::VlxBuildsTagsEx);
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxBuildsTagsEx>(
+      "TVlxBuildsTagsEx", "",
+      {
+          M("constructor Create;", [](A& a) { a.InitHost(new X(ScriptDataSession())); }),
+          M("procedure ConditionAdd(const aCondition: string; var aConditionList: TStringList);",
+            [](A& a) {
+              OnConditionList<bool>(a, 1, [&](QStringList* l) {
+                Me<X>(a)->ConditionAdd(a.Str(0), l);
+                return true;
+              });
+            }),
+          M("procedure ConditionInvert(var aConditionList: TStringList);", onList(&X::ConditionInvert)),
+          M("function ConditionRemove(const aCondition: string; var aConditionList: TStringList): Boolean;",
+            [](A& a) {
+              const QString condition = a.Str(0);
+              a.SetResult(
+                  OnConditionList<bool>(a, 1, [&](QStringList* l) { return Me<X>(a)->ConditionRemove(condition, l); }));
+            }),
+          M("procedure ConditionReset(var aConditionList: TStringList);", onList(&X::ConditionReset)),
+          M("function IsTopicIncludedInBuild(const aTopicId, aBuildId: string): Boolean;",
+            Bind(&X::IsTopicIncludedInBuild)),
+      },
+      "VlxBuildsTagsEx");
   t.FDeleter = [](void* p) { delete static_cast<X*>(p); };
   return t;
 }

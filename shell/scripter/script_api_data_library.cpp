@@ -14,7 +14,7 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
       pascal::RecordField(v, f) = TValue::Int(i.Source);
     }));
   };
-  TVlxScriptClassTable t = Table(
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxLibraryItems>(
       "TVlxLibraryItems", "TVlxFuncBase",
       {
           M("function CreateItem: string;", Bind(&L::CreateItem)),
@@ -69,7 +69,7 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
           M("procedure _ApplyUpdates;", Bind(&L::_ApplyUpdates)),
           M("procedure _CancelUpdates;", Bind(&L::_CancelUpdates)),
       },
-      "VlxLibraryItems", &data::VlxLibraryItems);
+      "VlxLibraryItems");
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxLibraryItemsInfo = record Id, Caption, Extension: string; Kind, Source: Integer; end; "
       "TVlxLibraryItemsInfoArray = array of TVlxLibraryItemsInfo; "
@@ -81,13 +81,14 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
 // scripts do not have, so they are not bound.
 TVlxScriptClassTable LibraryItemsExTable() {
   using X = data::TVlxLibraryItemsEx;
-  return Table("TVlxLibraryItemsEx", "TVlxFuncBase",
-               {
-                   M("function FilterCaptionString(const aCaption: string): string;", Bind(&X::FilterCaptionString)),
-                   M("procedure SetVariableValueByName(const aVariableName, aVariableValue: string);",
-                     Bind(&X::SetVariableValueByName)),
-               },
-               "VlxLibraryItemsEx", &data::VlxLibraryItemsEx);
+  return Table<&data::TVlxDataSession::VlxLibraryItemsEx>(
+      "TVlxLibraryItemsEx", "TVlxFuncBase",
+      {
+          M("function FilterCaptionString(const aCaption: string): string;", Bind(&X::FilterCaptionString)),
+          M("procedure SetVariableValueByName(const aVariableName, aVariableValue: string);",
+            Bind(&X::SetVariableValueByName)),
+      },
+      "VlxLibraryItemsEx");
 }
 
 }  // namespace vlx::shell::dataapi

@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <utility>
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
 #include "data/library/func_library_items_ex.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/tagsstatus/func_status.h"
 #include "data/tagsstatus/func_tags.h"
@@ -74,8 +74,8 @@ THostFn Bind(R (T::*aFn)(P...)) {
   };
 }
 
-// aAddressOfReference: the address of a "T* X" reference of data/cli_globals.h; the pointer it
-// holds is read as the object's address, which is that of its TVlxFuncBase part.
+// aAddressOfReference: the address of a "T* X" reference of the program (not of the data session);
+// the pointer it holds is read as the object's address.
 inline TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods = {},
                                   const char* aGlobal = nullptr, void* aAddressOfReference = nullptr) {
   TVlxScriptClassTable t;
@@ -86,6 +86,17 @@ inline TVlxScriptClassTable Table(const char* aName, const char* aParent, std::v
     t.FGlobalName = QString::fromLatin1(aGlobal);
     t.FGlobalAddress = static_cast<void* const*>(aAddressOfReference);
   }
+  return t;
+}
+
+// A table with a global object: the "T* X" member aMember of the data session; the pointer it
+// holds is the object's address, which is that of its TVlxFuncBase part.
+template <auto aMember>
+TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods,
+                           const char* aGlobal) {
+  TVlxScriptClassTable t = Table(aName, aParent, std::move(aMethods));
+  t.FGlobalName = QString::fromLatin1(aGlobal);
+  t.FGlobalObject = [](const data::TVlxDataSession& aSession) -> void* { return aSession.*aMember; };
   return t;
 }
 

@@ -6,7 +6,7 @@ namespace vlx::shell::dataapi {
 TVlxScriptClassTable ProjectsTable() {
   using P = data::TVlxProjects;
   auto p = [](A& a) { return Me<P>(a); };
-  return Table(
+  return Table<&data::TVlxDataSession::VlxProjects>(
       "TVlxProjects", "TVlxFuncBase",
       {
           M("procedure CloseProject;", [=](A& a) { p(a)->CloseProject(); }),
@@ -61,7 +61,7 @@ TVlxScriptClassTable ProjectsTable() {
             [=](A& a) { p(a)->SetProjectVersion(a.Str(0)); }),
           M("function VacuumProject: Boolean;", [=](A& a) { a.SetResult(p(a)->VacuumProject()); }),
       },
-      "VlxProjects", &data::VlxProjects);
+      "VlxProjects");
 }
 
 }  // namespace vlx::shell::dataapi

@@ -12,7 +12,7 @@ TVlxScriptClassTable KeywordsTable() {
       pascal::RecordField(v, 2) = TValue::Str(i.ParentId);
     }));
   };
-  TVlxScriptClassTable t = Table(
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxKeywords>(
       "TVlxKeywords", "TVlxFuncBase",
       {
           M("function CreateKeyword: string;", [](A& a) { a.SetResult(Me<K>(a)->CreateKeyword()); }),
@@ -55,7 +55,7 @@ TVlxScriptClassTable KeywordsTable() {
           M("function SetKeywordCaption(const aKeywordId, sNewCaption: string): string;",
             [](A& a) { a.SetResult(Me<K>(a)->SetKeywordCaption(a.Str(0), a.Str(1))); }),
       },
-      "VlxKeywords", &data::VlxKeywords);
+      "VlxKeywords");
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxKeywordsInfo = record Id, Caption, ParentId: string; end; "
       "TVlxKeywordsInfoArray = array of TVlxKeywordsInfo; "
@@ -65,20 +65,21 @@ TVlxScriptClassTable KeywordsTable() {
 
 TVlxScriptClassTable TopicsKeywordsTable(pascal::TPascalRegistry& aRegistry) {
   using K = data::TVlxTopicsKeywords;
-  return Table("TVlxTopicsKeywords", "TVlxFuncBase",
-               {
-                   M("function AreTopicAndKeywordAssociated(const aTopicId, aKeywordId: string): Boolean;",
-                     Bind(&K::AreTopicAndKeywordAssociated)),
-                   M("function AssociateTopicWithKeyword(const aTopicId, aKeywordId: string): Boolean;",
-                     Bind(&K::AssociateTopicWithKeyword)),
-                   M("function DissociateTopicFromKeyword(const aTopicId, aKeywordId: string): Boolean;",
-                     Bind(&K::DissociateTopicFromKeyword)),
-                   M("function GetKeywordsAssociatedWithTopic(const aTopicId: string): TStringDynArray;",
-                     IdsOf(aRegistry, &K::GetKeywordsAssociatedWithTopic)),
-                   M("function GetTopicsAssociatedWithKeyword(const aKeywordId: string): TStringDynArray;",
-                     IdsOf(aRegistry, &K::GetTopicsAssociatedWithKeyword)),
-               },
-               "VlxTopicsKeywords", &data::VlxTopicsKeywords);
+  return Table<&data::TVlxDataSession::VlxTopicsKeywords>(
+      "TVlxTopicsKeywords", "TVlxFuncBase",
+      {
+          M("function AreTopicAndKeywordAssociated(const aTopicId, aKeywordId: string): Boolean;",
+            Bind(&K::AreTopicAndKeywordAssociated)),
+          M("function AssociateTopicWithKeyword(const aTopicId, aKeywordId: string): Boolean;",
+            Bind(&K::AssociateTopicWithKeyword)),
+          M("function DissociateTopicFromKeyword(const aTopicId, aKeywordId: string): Boolean;",
+            Bind(&K::DissociateTopicFromKeyword)),
+          M("function GetKeywordsAssociatedWithTopic(const aTopicId: string): TStringDynArray;",
+            IdsOf(aRegistry, &K::GetKeywordsAssociatedWithTopic)),
+          M("function GetTopicsAssociatedWithKeyword(const aKeywordId: string): TStringDynArray;",
+            IdsOf(aRegistry, &K::GetTopicsAssociatedWithKeyword)),
+      },
+      "VlxTopicsKeywords");
 }
 
 TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
@@ -98,7 +99,7 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   auto setNum = [](void (T::*aSet)(const QString&, int)) {
     return [aSet](A& a) { (Me<T>(a)->*aSet)(a.Str(0), int(a.Int(1))); };
   };
-  TVlxScriptClassTable t = Table(
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxTopics>(
       "TVlxTopics", "TVlxFuncBase",
       {
           M("procedure CreateMultipleTopics(aTopicList: TStrings; const aParentTopic: string; aGeneratedIds: "
@@ -207,7 +208,7 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
           M("procedure SetTopicVisibility(const aTopicId: string; aVisibility: Integer);",
             setNum(&T::SetTopicVisibility)),
       },
-      "VlxTopics", &data::VlxTopics);
+      "VlxTopics");
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxTopicsAttachMode = (vtamAdd, vtamAddFirst, vtamAddChild, vtamAddChildFirst, vtamInsert); "
       "TVlxTopicsInfo = record Id, Caption, HelpId: string; HelpContext, Kind, Order, Visibility: Integer; end; "
@@ -220,7 +221,7 @@ TVlxScriptClassTable TopicsExTable() {
   auto walk = [](QString (X::*aWalk)(const QString&, bool)) {
     return [aWalk](A& a) { a.SetResult((Me<X>(a)->*aWalk)(a.Str(0), a.Bool(1))); };
   };
-  return Table(
+  return Table<&data::TVlxDataSession::VlxTopicsEx>(
       "TVlxTopicsEx", "TVlxFuncBase",
       {
           M("function FindTopicWithHelpId(const aHelpId: string): string;",
@@ -259,42 +260,42 @@ TVlxScriptClassTable TopicsExTable() {
             walk(&X::GetTopicPreviousSibblingGenerated)),
           M("procedure SynchronizeAllHelpIds;", [](A& a) { Me<X>(a)->SynchronizeAllHelpIds(); }),
       },
-      "VlxTopicsEx", &data::VlxTopicsEx);
+      "VlxTopicsEx");
 }
 
 TVlxScriptClassTable TopicsPropertiesTable(pascal::TPascalRegistry& aRegistry) {
   using T = data::TVlxTopicsProperties;
   pascal::TPascalRegistry* reg = &aRegistry;
-  TVlxScriptClassTable t =
-      Table("TVlxTopicsProperties", "TVlxFuncBase",
-            {
-                M("procedure DeleteTopicCustomProperty(const aTopicId, aCustomPropertyName: string);",
-                  [](A& a) { Me<T>(a)->DeleteTopicCustomProperty(a.Str(0), a.Str(1)); }),
-                M("function GetTopicCustomPropertiesList(const aTopicId: string): TVlxTopicsPropertyInfoArray;",
-                  [reg](A& a) {
-                    const pascal::TType* recordType = NeedType(*reg, QStringLiteral("TVlxTopicsPropertyInfo"));
-                    std::vector<TValue> items;
-                    for (const data::TVlxTopicsPropertyInfo& info : Me<T>(a)->GetTopicCustomPropertiesList(a.Str(0))) {
-                      TValue v = pascal::NewRecordValue(recordType);
-                      pascal::RecordField(v, 0) = TValue::Str(info.key);
-                      pascal::RecordField(v, 1) = TValue::Str(info.value);
-                      pascal::RecordField(v, 2) = TValue::Str(info.topicid);
-                      items.push_back(std::move(v));
-                    }
-                    a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
-                  }),
-                M("function GetTopicCustomPropertyExists(const aTopicId, aCustomPropertyName: string): Boolean;",
-                  [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyExists(a.Str(0), a.Str(1))); }),
-                M("function GetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName: string): string;",
-                  [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyValue(a.Str(0), a.Str(1))); }),
-                M("function RenameTopicCustomProperty(const aTopicId, aOldCustomPropertyName, aNewCustomPropertyName: "
-                  "string): "
-                  "Boolean;",
-                  [](A& a) { a.SetResult(Me<T>(a)->RenameTopicCustomProperty(a.Str(0), a.Str(1), a.Str(2))); }),
-                M("procedure SetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName, aValue: string);",
-                  [](A& a) { Me<T>(a)->SetTopicCustomPropertyValue(a.Str(0), a.Str(1), a.Str(2)); }),
-            },
-            "VlxTopicsProperties", &data::VlxTopicsProperties);
+  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxTopicsProperties>(
+      "TVlxTopicsProperties", "TVlxFuncBase",
+      {
+          M("procedure DeleteTopicCustomProperty(const aTopicId, aCustomPropertyName: string);",
+            [](A& a) { Me<T>(a)->DeleteTopicCustomProperty(a.Str(0), a.Str(1)); }),
+          M("function GetTopicCustomPropertiesList(const aTopicId: string): TVlxTopicsPropertyInfoArray;",
+            [reg](A& a) {
+              const pascal::TType* recordType = NeedType(*reg, QStringLiteral("TVlxTopicsPropertyInfo"));
+              std::vector<TValue> items;
+              for (const data::TVlxTopicsPropertyInfo& info : Me<T>(a)->GetTopicCustomPropertiesList(a.Str(0))) {
+                TValue v = pascal::NewRecordValue(recordType);
+                pascal::RecordField(v, 0) = TValue::Str(info.key);
+                pascal::RecordField(v, 1) = TValue::Str(info.value);
+                pascal::RecordField(v, 2) = TValue::Str(info.topicid);
+                items.push_back(std::move(v));
+              }
+              a.SetResult(pascal::NewArrayValue(a.Routine()->FSig.FResult, std::move(items)));
+            }),
+          M("function GetTopicCustomPropertyExists(const aTopicId, aCustomPropertyName: string): Boolean;",
+            [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyExists(a.Str(0), a.Str(1))); }),
+          M("function GetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName: string): string;",
+            [](A& a) { a.SetResult(Me<T>(a)->GetTopicCustomPropertyValue(a.Str(0), a.Str(1))); }),
+          M("function RenameTopicCustomProperty(const aTopicId, aOldCustomPropertyName, aNewCustomPropertyName: "
+            "string): "
+            "Boolean;",
+            [](A& a) { a.SetResult(Me<T>(a)->RenameTopicCustomProperty(a.Str(0), a.Str(1), a.Str(2))); }),
+          M("procedure SetTopicCustomPropertyValue(const aTopicId, aCustomPropertyName, aValue: string);",
+            [](A& a) { Me<T>(a)->SetTopicCustomPropertyValue(a.Str(0), a.Str(1), a.Str(2)); }),
+      },
+      "VlxTopicsProperties");
   t.FDeclarationsBefore = QStringLiteral(
       "type TVlxTopicsPropertyInfo = record key, value, topicid: string; end; "
       "TVlxTopicsPropertyInfoArray = array of TVlxTopicsPropertyInfo;");

@@ -3,8 +3,8 @@
 // strings, and the caret of MoveCarretToEnd.
 #include <gtest/gtest.h>
 
-#include "data/cli_globals.h"
 #include "data/connection/service_access.h"
+#include "data/session/data_session.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvparastyles.h"
 #include "editing/hyperlinks.h"
@@ -113,8 +113,8 @@ TEST(EditorHelperKeys, CtrlKGivesTheWordAtTheCaretUnlessAShortcutHoldsIt) {
 
 TEST(EditorHelperLinks, ReadLinksBecomeHyperlinkStringsThatReadBackWhole) {
   THelperEditor t;
-  const auto saved = vlx::data::VlxUIGetCurrentTopic;
-  vlx::data::VlxUIGetCurrentTopic = [] { return QStringLiteral("T1"); };
+  const auto saved = vlx::data::RunDataSession().VlxUIGetCurrentTopic;
+  vlx::data::RunDataSession().VlxUIGetCurrentTopic = [] { return QStringLiteral("T1"); };
   struct TCase {
     const char* Target;
     const char* Extras;
@@ -144,7 +144,7 @@ TEST(EditorHelperLinks, ReadLinksBecomeHyperlinkStringsThatReadBackWhole) {
   QString tag = QStringLiteral("kept"), name;
   t.Helper.DoOnReadHyperlink(t.Data(), QString(), QString(), TZVLoadFormat::zvlfRTF, style, tag, name);
   EXPECT_EQ(tag, QStringLiteral("kept"));
-  vlx::data::VlxUIGetCurrentTopic = saved;
+  vlx::data::RunDataSession().VlxUIGetCurrentTopic = saved;
 }
 
 TEST(EditorHelperCaret, MoveCarretToEndStandsAfterTheLastCharacter) {

@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "data/cli_globals.h"
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "document/model/zvitems.h"
 #include "editing/generator_graphic.h"
 #include "editing/vlx_editor.h"
@@ -23,7 +23,6 @@
 
 using namespace vlx::editing;
 using namespace vlx::model;
-using vlx::data::VlxLibraryItems;
 using vlx::test::TScopedFakeGenerator;
 
 namespace {
@@ -46,7 +45,7 @@ class EditorPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_FALSE(vlx::data::VlxProjects->NewProject(FDir.filePath(U("pictures.vlx"))).isEmpty());
+    ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(U("pictures.vlx"))).isEmpty());
     FControl = FEditor.CreateTemporaryEditor();
     FOut = FDir.filePath(U("out/"));
     QDir().mkpath(FOut);
@@ -57,12 +56,12 @@ class EditorPictures : public ::testing::Test {
   }
   QString NewPicture(int aSource, const QString& aCaption, const QString& anExtension,
                      const QByteArray& aContent = {}) {
-    const QString id = VlxLibraryItems->CreateItem();
-    VlxLibraryItems->SetItemKind(id, 1);
-    VlxLibraryItems->SetItemSource(id, aSource);
-    VlxLibraryItems->SetItemCaption(id, aCaption);
-    VlxLibraryItems->SetItemExtension(id, anExtension);
-    if (!aContent.isEmpty()) VlxLibraryItems->SetItemContent(id, aContent);
+    const QString id = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(id, 1);
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemSource(id, aSource);
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemCaption(id, aCaption);
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemExtension(id, anExtension);
+    if (!aContent.isEmpty()) vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(id, aContent);
     return id;
   }
   // The picture handler's answer for a picture item naming anId.
@@ -117,9 +116,9 @@ TEST_F(EditorPictures, LinkedFilesAreCopiedAndAddressesKept) {
     file.write("jpeg bytes");
   }
   const QString linked = NewPicture(2, U("photo"), U("jpg"));
-  VlxLibraryItems->SetItemUrlFile(linked, source);
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(linked, source);
   const QString web = NewPicture(3, U("web"), U("png"));
-  VlxLibraryItems->SetItemUrlLink(web, U("https://example.org/a.png"));
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlLink(web, U("https://example.org/a.png"));
   TScopedFakeGenerator html(U("html"));
   html.HtmlExport = FOut;
   EXPECT_EQ(Save(linked), U("lib/photo.jpg"));
@@ -133,7 +132,7 @@ TEST_F(EditorPictures, FailuresAreWarningsWithTheirTexts) {
   TScopedFakeGenerator html(U("html"));
   html.HtmlExport = FOut;
   const QString missing = NewPicture(2, U("gone"), U("png"));
-  VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.png")));
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.png")));
   const QString source = FDir.filePath(U("busy.png"));
   {
     QFile file(source);
@@ -141,7 +140,7 @@ TEST_F(EditorPictures, FailuresAreWarningsWithTheirTexts) {
     file.write("png bytes");
   }
   const QString blocked = NewPicture(2, U("busy"), U("png"));
-  VlxLibraryItems->SetItemUrlFile(blocked, source);
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(blocked, source);
   QDir().mkpath(FOut + U("lib/busy.png"));  // a folder where the copy must go
   const QString broken = NewPicture(1, U("broken"), U("bmp"), QByteArray("not a picture"));
   const QString unsaved = NewPicture(1, U("unsaved"), U("gif"), QByteArray("GIF89a"));
@@ -150,7 +149,8 @@ TEST_F(EditorPictures, FailuresAreWarningsWithTheirTexts) {
   EXPECT_EQ(Save(missing), QString());
   EXPECT_EQ(Save(blocked), QString());
   const QString brokenLocation = Save(broken);
-  vlx::data::VlxProjectsMeta->SetItemMetaBoolValue(vlx::data::CurrentProjectId(), U("CompressIncludedPics"), false);
+  vlx::data::RunDataSession().VlxProjectsMeta->SetItemMetaBoolValue(vlx::data::RunDataSession().CurrentProjectId(),
+                                                                    U("CompressIncludedPics"), false);
   EXPECT_EQ(Save(unsaved), QString());
   const QStringList warnings = html.LinesOf(vlx::data::TVlxGeneratorLogType::ltWarning);
   ASSERT_EQ(warnings.size(), 4) << warnings.join(u'\n').toStdString();
@@ -186,7 +186,8 @@ TEST(EditorPictureNames, CaptionsBecomeOneFileNameComponent) {
 TEST_F(EditorPictures, FilesStayInsideTheLibFolder) {
   TScopedFakeGenerator html(U("html"));
   html.HtmlExport = FOut;
-  vlx::data::VlxProjectsMeta->SetItemMetaBoolValue(vlx::data::CurrentProjectId(), U("CompressIncludedPics"), false);
+  vlx::data::RunDataSession().VlxProjectsMeta->SetItemMetaBoolValue(vlx::data::RunDataSession().CurrentProjectId(),
+                                                                    U("CompressIncludedPics"), false);
   // A linked file whose name would lead out of the folder through a link planted there.
   QDir().mkpath(FOut + U("lib"));
   ASSERT_TRUE(QFile::link(FDir.filePath(U("planted.png")), FOut + U("lib/out.png")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/session/data_session.h"
 #include "tests/support/fake_running_generator.h"
 
 namespace vlx::data::test {
@@ -50,17 +51,17 @@ TEST(RunningGeneratorTest, SettingsReadAsBooleansOnlyWhenTheyAreOne) {
 }
 
 TEST(RunningGeneratorTest, ScopesNestAndGiveTheFormerBack) {
-  ASSERT_EQ(RunningGenerator(), nullptr);
+  ASSERT_EQ(vlx::data::RunDataSession().RunningGenerator(), nullptr);
   {
     TScopedFakeGenerator outer;
-    EXPECT_EQ(RunningGenerator(), &outer);
+    EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), &outer);
     {
       TScopedFakeGenerator inner(QStringLiteral("pdf"));
-      EXPECT_EQ(RunningGenerator(), &inner);
+      EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), &inner);
     }
-    EXPECT_EQ(RunningGenerator(), &outer);
+    EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), &outer);
   }
-  EXPECT_EQ(RunningGenerator(), nullptr);
+  EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/session/data_session.h"
 #include "generation/generator_html.h"
 #include "generation/generator_info.h"
 #include "generation/generator_script.h"
@@ -216,7 +217,7 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
   generator.OnCompile = [](TTestGenerator& g) -> bool {
     g.WriteToFile(g.OutputPath() + QStringLiteral("half.txt"), QStringLiteral("half"));
     EXPECT_EQ(ActiveGenerator(), &g);
-    EXPECT_EQ(data::RunningGenerator(), &g);
+    EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), &g);
     throw rtl::EInOutError(QStringLiteral("disk full"));
   };
   EXPECT_FALSE(generator.Compile(FOut + QStringLiteral("index.html"), plain));
@@ -227,7 +228,7 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
       << Dump().toStdString();
   EXPECT_EQ(ReadAll(FOut + QStringLiteral("half.txt")), QByteArray("half"));  // closed, so complete
   EXPECT_EQ(ActiveGenerator(), nullptr);
-  EXPECT_EQ(data::RunningGenerator(), nullptr);
+  EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), nullptr);
 }
 
 TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutputFolder) {

@@ -8,6 +8,7 @@
 #include "data/builds/func_builds.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/topics/func_keywords.h"
 #include "data/topics/func_topics_keywords.h"
@@ -64,8 +65,8 @@ class AnalyzerTest : public TImportTest {
  protected:
   // A normal topic whose body the builder makes in a temporary editor.
   static QString Topic(const QString& aCaption, const std::function<void(editing::TCustomZediVeruEdit&)>& aBuild) {
-    const QString id = data::VlxTopics->CreateTopic();
-    data::VlxTopics->SetTopicCaption(id, aCaption);
+    const QString id = vlx::data::RunDataSession().VlxTopics->CreateTopic();
+    vlx::data::RunDataSession().VlxTopics->SetTopicCaption(id, aCaption);
     if (!aBuild) return id;
     editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
     aBuild(*editor);
@@ -141,14 +142,14 @@ TEST_F(AnalyzerTest, StopRulesOfCellsAndNestedTables) {
     recorder.StopAt = c.StopAt;
     ASSERT_TRUE(analyzer.Analyze());
     EXPECT_EQ(recorder.Items, c.Expected) << c.StopAt.toStdString();
-    data::VlxTopics->DeleteTopic(id);
+    vlx::data::RunDataSession().VlxTopics->DeleteTopic(id);
   }
 }
 
 TEST_F(AnalyzerTest, OnlyNormalTopicsAreWalkedAndProgressFollowsEveryTopic) {
   const QString a = Topic(U("A"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("a"), 0, 0); });
   const QString empty = Topic(U("E"), nullptr);
-  data::VlxTopics->SetTopicKind(empty, 1);
+  vlx::data::RunDataSession().VlxTopics->SetTopicKind(empty, 1);
   const QString nobody = Topic(U("N"), nullptr);  // normal, no stored body: an empty document
   TVlxAnalyzer analyzer;
   TRecorder recorder(&analyzer);
@@ -167,7 +168,7 @@ TEST_F(AnalyzerTest, OnlyNormalTopicsAreWalkedAndProgressFollowsEveryTopic) {
   EXPECT_EQ(analyzer.GetTopicCaptionForTopicId(a), U("A"));
   EXPECT_EQ(analyzer.GetTopicCaptionForTopicId(a.toLower()), QString());
   EXPECT_EQ(analyzer.GetTopicCaptionForTopicId(QString::fromUtf16(data::RootTopicId)),
-            data::VlxTopics->GetTopicCaption(QString::fromUtf16(data::RootTopicId)));
+            vlx::data::RunDataSession().VlxTopics->GetTopicCaption(QString::fromUtf16(data::RootTopicId)));
   EXPECT_EQ(analyzer.GetBuildCaptionForBuildId(U("none")), QString());
   analyzer.UnregisterReporter(&second);
   analyzer.UnregisterReporter(&second);
@@ -186,7 +187,7 @@ TEST_F(AnalyzerTest, OnlyTheRootThenAnEmptyBody) {
   EXPECT_TRUE(recorder.Wholes.isEmpty());
   // A new topic's body is empty: the walk sees an empty document and asks the reporters once.
   const QString nobody = Topic(U("N"), nullptr);
-  ASSERT_TRUE(data::VlxTopics->GetTopicContent(nobody).value_or(QByteArray()).isEmpty());
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxTopics->GetTopicContent(nobody).value_or(QByteArray()).isEmpty());
   recorder.SaveAsked = 0;
   ASSERT_TRUE(analyzer.Analyze());
   EXPECT_EQ(recorder.Wholes, QStringList{nobody});
@@ -198,9 +199,9 @@ TEST_F(AnalyzerTest, OnlyTheRootThenAnEmptyBody) {
 TEST_F(AnalyzerTest, StoresBackOnceAndOnlyWhenAsked) {
   const QString a = Topic(U("A"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("a"), 0, 0); });
   const QString b = Topic(U("B"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("b"), 0, 0); });
-  ASSERT_NO_THROW(data::VlxProjects->SaveProject());
-  const QByteArray bodyA = *data::VlxTopics->GetTopicContent(a);
-  const QByteArray bodyB = *data::VlxTopics->GetTopicContent(b);
+  ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
+  const QByteArray bodyA = *vlx::data::RunDataSession().VlxTopics->GetTopicContent(a);
+  const QByteArray bodyB = *vlx::data::RunDataSession().VlxTopics->GetTopicContent(b);
 
   // A reporter that changes topic A's text and asks for it.
   class TChanger : public TVlxAnalyzerReporter {
@@ -221,14 +222,14 @@ TEST_F(AnalyzerTest, StoresBackOnceAndOnlyWhenAsked) {
   ASSERT_TRUE(analyzer.Analyze());
   EXPECT_EQ(later.SaveAsked, 1) << "asked for B only: A was stored at the first answer";
   EXPECT_EQ(Body(a), U("changed"));
-  EXPECT_NE(*data::VlxTopics->GetTopicContent(a), bodyA);
+  EXPECT_NE(*vlx::data::RunDataSession().VlxTopics->GetTopicContent(a), bodyA);
   // B was stored back through the second reporter; without any reporter asking it stays as it was.
   later.SaveBack = false;
   changer.FTopic.clear();
-  ASSERT_NO_THROW(data::VlxProjects->SaveProject());
-  const QByteArray storedB = *data::VlxTopics->GetTopicContent(b);
+  ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
+  const QByteArray storedB = *vlx::data::RunDataSession().VlxTopics->GetTopicContent(b);
   ASSERT_TRUE(analyzer.Analyze());
-  EXPECT_EQ(*data::VlxTopics->GetTopicContent(b), storedB);
+  EXPECT_EQ(*vlx::data::RunDataSession().VlxTopics->GetTopicContent(b), storedB);
   EXPECT_EQ(Body(b), U("b"));
   (void)bodyB;
 }
@@ -358,15 +359,15 @@ class ReportersTest : public AnalyzerTest {
         generation::TVlxTemplateFolders{[root] { return root; }, [] { return QString(); }});
     generation::VlxTemplates = FCatalogue.get();
 
-    Picture = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(Picture, 1);
-    data::VlxLibraryItems->SetItemCaption(Picture, U("Logo"));
-    Movie = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(Movie, 2);
-    Folder = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(Folder, 8);
-    Deleted = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(Deleted, 5);
+    Picture = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Picture, 1);
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemCaption(Picture, U("Logo"));
+    Movie = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Movie, 2);
+    Folder = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Folder, 8);
+    Deleted = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Deleted, 5);
 
     Two = Topic(U("Two"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("w"), 0, 0); });
     One = Topic(U("One"), [this](editing::TCustomZediVeruEdit& e) {
@@ -390,14 +391,14 @@ class ReportersTest : public AnalyzerTest {
       const QString text = reference->ItemText;
       data.AddItem(text, std::move(reference));
     });
-    ASSERT_TRUE(data::VlxLibraryItems->DeleteItem(Deleted));
-    Keyword = data::VlxKeywords->CreateKeyword();
-    ASSERT_TRUE(data::VlxTopicsKeywords->AssociateTopicWithKeyword(Two, Keyword));
-    Build = data::VlxBuilds->CreateBuild();
-    data::VlxBuilds->SetBuildKind(Build, U("html"));
-    data::VlxBuilds->SetBuildTemplate(Build, U("Pics"));
-    data::VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), Picture);
-    data::VlxBuildsMeta->SetItemMetaStringValue(Build, U("Icon"), Movie);
+    ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->DeleteItem(Deleted));
+    Keyword = vlx::data::RunDataSession().VlxKeywords->CreateKeyword();
+    ASSERT_TRUE(vlx::data::RunDataSession().VlxTopicsKeywords->AssociateTopicWithKeyword(Two, Keyword));
+    Build = vlx::data::RunDataSession().VlxBuilds->CreateBuild();
+    vlx::data::RunDataSession().VlxBuilds->SetBuildKind(Build, U("html"));
+    vlx::data::RunDataSession().VlxBuilds->SetBuildTemplate(Build, U("Pics"));
+    vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), Picture);
+    vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Icon"), Movie);
   }
   void TearDown() override {
     generation::VlxTemplates = nullptr;
@@ -429,7 +430,7 @@ TEST_F(ReportersTest, LinksAnchorsAndCounts) {
   EXPECT_EQ(links.FAnchors[0].LinearPos, 0);
   EXPECT_EQ(links.FAnchors[0].SelStart, -1);
   EXPECT_EQ(analyzer.GetTopicCaptionForTopicId(QString::fromUtf16(data::RootTopicId)),
-            data::VlxTopics->GetTopicCaption(QString::fromUtf16(data::RootTopicId)));
+            vlx::data::RunDataSession().VlxTopics->GetTopicCaption(QString::fromUtf16(data::RootTopicId)));
 
   EXPECT_EQ(counter.FCharacterCount, 1 + 6 + 5 + 2 + 4);
   EXPECT_EQ(counter.FLinkCount, 2);
@@ -474,7 +475,8 @@ TEST_F(ReportersTest, KeywordsFromTheAssociations) {
   ASSERT_TRUE(analyzer.Analyze());
   ASSERT_EQ(keywords.FKeywordsList.size(), 1);
   EXPECT_EQ(keywords.FKeywordsList[Keyword].UsedInTopics, QStringList({Two}));
-  EXPECT_EQ(keywords.FKeywordsList[Keyword].Caption, data::VlxKeywords->GetKeywordCaption(Keyword));
+  EXPECT_EQ(keywords.FKeywordsList[Keyword].Caption,
+            vlx::data::RunDataSession().VlxKeywords->GetKeywordCaption(Keyword));
 }
 
 // Pictures P1 and P2 of one content: P1 twice in "A", P2 in "B" and in a snippet's content and
@@ -483,10 +485,10 @@ class MergeTest : public ReportersTest {
  protected:
   void SetUp() override {
     ReportersTest::SetUp();
-    P1 = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(P1, 1);
-    P2 = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(P2, 1);
+    P1 = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(P1, 1);
+    P2 = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(P2, 1);
     const auto pictures = [](const QString& anId, int aCount) {
       return [anId, aCount](editing::TCustomZediVeruEdit& e) {
         TCustomZVData& data = e.RVData();
@@ -501,23 +503,24 @@ class MergeTest : public ReportersTest {
     A = Topic(U("A"), pictures(P1, 2));
     B = Topic(U("B"), pictures(P2, 1));
     C = Topic(U("C"), pictures(P2, 0));
-    Snippet = data::VlxLibraryItems->CreateItem();
-    data::VlxLibraryItems->SetItemKind(Snippet, 7);
+    Snippet = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Snippet, 7);
     editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
     pictures(P2, 1)(*editor);
     editor->Format();
     rtl::TBytesStream out;
     editing::VlxEditor->GetContentAsStream(editor, &out);
     editing::VlxEditor->DestroyTemporaryEditor(editor);
-    ASSERT_TRUE(data::VlxLibraryItems->SetItemContent(Snippet, out.Bytes()));
-    data::VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), P2);
-    ASSERT_NO_THROW(data::VlxProjects->SaveProject());
+    ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(Snippet, out.Bytes()));
+    vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), P2);
+    ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
   }
   // The stored bodies of the topics.
   QStringList Bodies() const {
     QStringList bodies;
     for (const QString& id : {One, Two, A, B, C})
-      bodies << QString::fromLatin1(data::VlxTopics->GetTopicContent(id).value_or(QByteArray()).toHex());
+      bodies << QString::fromLatin1(
+          vlx::data::RunDataSession().VlxTopics->GetTopicContent(id).value_or(QByteArray()).toHex());
     return bodies;
   }
   QString P1, P2, A, B, C, Snippet;
@@ -528,10 +531,10 @@ TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
   const import::TVlxLibItemMergeResult result = import::MergeLibraryItems({P2, P1, P2}, P1);
   EXPECT_TRUE(result.Done);
   EXPECT_EQ(result.Message, U("Items have been merged throughout the project."));
-  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P2), -1) << "deleted";
-  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P1), 1);
-  EXPECT_EQ(data::VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P1);
-  ASSERT_NO_THROW(data::VlxProjects->SaveProject());
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P2), -1) << "deleted";
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P1), 1);
+  EXPECT_EQ(vlx::data::RunDataSession().VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P1);
+  ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
   // Only "B" changed.
   const QStringList after = Bodies();
   EXPECT_EQ(after[0], before[0]);
@@ -549,7 +552,7 @@ TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
   EXPECT_TRUE(items.FLibItemList[P1].UsedInPlaces.contains(QStringLiteral("build://%1").arg(Build)));
   // The snippet names the final item.
   editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
-  rtl::TBytesStream in(data::VlxLibraryItems->GetItemContent(Snippet).value_or(QByteArray()));
+  rtl::TBytesStream in(vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(Snippet).value_or(QByteArray()));
   ASSERT_TRUE(editing::VlxEditor->SetContent(editor, &in));
   EXPECT_EQ(editor->RVData().GetItemTextW(1), P1);
   editing::VlxEditor->DestroyTemporaryEditor(editor);
@@ -561,10 +564,10 @@ TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
     QString Final;
     const char* Message;
   };
-  const QString variable = data::VlxLibraryItems->CreateItem();
-  data::VlxLibraryItems->SetItemKind(variable, 4);
-  const QString other = data::VlxLibraryItems->CreateItem();
-  data::VlxLibraryItems->SetItemKind(other, 4);
+  const QString variable = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(variable, 4);
+  const QString other = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(other, 4);
   const TCase cases[] = {
       {{P1}, P1, "Not enough items selected. Select at least two items."},
       {{P1, Movie}, P1, "Only items of the same kind can be merged. Please select items of the same kind only."},
@@ -584,12 +587,12 @@ TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
   const import::TVlxLibItemMergeResult failed = import::MergeLibraryItems({P1, P2}, P1, &analyzer);
   EXPECT_FALSE(failed.Done);
   EXPECT_EQ(failed.Message, U("An error occurred while analyzing this project"));
-  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P2), 1);
-  EXPECT_EQ(data::VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P2);
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P2), 1);
+  EXPECT_EQ(vlx::data::RunDataSession().VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P2);
   // Two uses of one item: merged into itself, nothing changes.
   EXPECT_TRUE(import::MergeLibraryItems({P2, P2}, P2).Done);
-  EXPECT_EQ(data::VlxLibraryItems->GetItemKind(P2), 1);
-  ASSERT_NO_THROW(data::VlxProjects->SaveProject());
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P2), 1);
+  ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
   EXPECT_EQ(Bodies(), before);
 }
 

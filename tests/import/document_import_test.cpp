@@ -3,6 +3,7 @@
 // a document without headings.
 #include <QFileInfo>
 
+#include "data/session/data_session.h"
 #include "document/model/zvtable.h"
 #include "editing/hyperlinks.h"
 #include "import/import_files.h"
@@ -109,7 +110,7 @@ QByteArray LinkedRtf() {
 // The topic ids and anchors of the document's topic links, in order, table cells included.
 QStringList TopicLinks(const QString& aTopicId) {
   QStringList links;
-  const std::optional<QByteArray> body = vlx::data::VlxTopics->GetTopicContent(aTopicId);
+  const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
   if (!body) return links;
   vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::VlxEditor->CreateTemporaryEditor();
   vlx::rtl::TBytesStream in(*body);

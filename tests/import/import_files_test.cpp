@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "data/connection/data_connection.h"
+#include "data/session/data_session.h"
 #include "import/import_files.h"
 #include "import/importers/importer_base.h"
 #include "tests/import/import_fixture.h"
@@ -29,7 +30,7 @@ class TProbeImporter : public TVlxImporterBase {
  protected:
   bool DoImport() override {
     WasActive = Active();
-    ControlsSuspended = vlx::data::modDataConnection->DataControlsUpdateCount();
+    ControlsSuspended = vlx::data::RunDataSession().modDataConnection->DataControlsUpdateCount();
     if (Raise) throw vlx::rtl::EInOutError(U("disk gone"));
     return Answer;
   }
@@ -46,12 +47,12 @@ TEST_F(ImportFilesTest, TheBracketSuspendsTheControlsAndAlwaysCompletes) {
       EXPECT_FALSE(aSender.Active());
       ++completions;
     };
-    const int before = vlx::data::modDataConnection->DataControlsUpdateCount();
+    const int before = vlx::data::RunDataSession().modDataConnection->DataControlsUpdateCount();
     if (raise) EXPECT_THROW(importer.Import(), vlx::rtl::EInOutError);
     else EXPECT_FALSE(importer.Import());
     EXPECT_TRUE(importer.WasActive);
     EXPECT_EQ(importer.ControlsSuspended, before + 1);
-    EXPECT_EQ(vlx::data::modDataConnection->DataControlsUpdateCount(), before);
+    EXPECT_EQ(vlx::data::RunDataSession().modDataConnection->DataControlsUpdateCount(), before);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(importer.Active());
   }
@@ -103,12 +104,13 @@ class ImportFilesWithoutProject : public TImportTest {
 
 TEST_F(ImportFilesWithoutProject, ARunWithoutAProjectMakesANewOneFirst) {
   const QString text = Write(U("readme.txt"), "Hello");
-  ASSERT_FALSE(vlx::data::VlxProjects->GetProjectIsOpen());
+  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());
   TVlxImportFiles run;
   EXPECT_TRUE(run.ImportFiles({text}));
-  EXPECT_TRUE(vlx::data::VlxProjects->GetProjectIsOpen());
+  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());
   EXPECT_EQ(Tree(), QStringList{U("readme.txt")});
-  EXPECT_EQ(vlx::data::VlxTopics->GetTopicParent(TopicId(U("readme.txt"))), vlx::data::VlxTopics->GetProjectTopic());
+  EXPECT_EQ(vlx::data::RunDataSession().VlxTopics->GetTopicParent(TopicId(U("readme.txt"))),
+            vlx::data::RunDataSession().VlxTopics->GetProjectTopic());
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "data/cli_globals.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
@@ -27,7 +27,8 @@ class TImportTest : public ::testing::Test {
     editing::VlxEditor = new editing::TVlxEditor();
     TRecordingNotification::Messages.clear();
     if (OpenProjectAtStart)
-      ASSERT_FALSE(data::VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
+      ASSERT_FALSE(
+          vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
   }
   void TearDown() override {
     delete editing::VlxEditor;
@@ -44,18 +45,18 @@ class TImportTest : public ::testing::Test {
   // One line per topic below the root in tree order: two blanks per level below the first.
   static QStringList Tree() {
     QStringList lines;
-    for (const data::TVlxTopicsInfo& topic : data::VlxTopics->GetTopicList(false))
-      lines << QString(2 * (data::VlxTopics->GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption;
+    for (const data::TVlxTopicsInfo& topic : vlx::data::RunDataSession().VlxTopics->GetTopicList(false))
+      lines << QString(2 * (vlx::data::RunDataSession().VlxTopics->GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption;
     return lines;
   }
   static QString TopicId(const QString& aCaption) {
-    for (const data::TVlxTopicsInfo& topic : data::VlxTopics->GetTopicList(false))
+    for (const data::TVlxTopicsInfo& topic : vlx::data::RunDataSession().VlxTopics->GetTopicList(false))
       if (topic.Caption == aCaption) return topic.Id;
     return QString();
   }
   // The topic's body as plain text (CR LF between paragraphs); "<none>" without a body.
   static QString Body(const QString& aTopicId) {
-    const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(aTopicId);
+    const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return QStringLiteral("<none>");
     editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);

@@ -5,6 +5,7 @@
 
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "document/model/zvtable.h"
 #include "import/common/zip_extract.h"
 #include "import/spelling/dictionaries.h"
@@ -54,8 +55,8 @@ class Spelling : public TImportTest {
     return lines;
   }
   QStringList Stored() const {
-    return vlx::data::VlxProjectsMeta->GetItemMetaListValue(vlx::data::VlxProjects->GetProjectId(),
-                                                            U("ActiveDictionaryList"), nullptr);
+    return vlx::data::RunDataSession().VlxProjectsMeta->GetItemMetaListValue(
+        vlx::data::RunDataSession().VlxProjects->GetProjectId(), U("ActiveDictionaryList"), nullptr);
   }
 
   QString FUserFolder;

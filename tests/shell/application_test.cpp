@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
+#include "app/app_session.h"
 #include "platform/rtl/exception.h"
 #include "services/events.h"
 #include "services/localization.h"
@@ -38,6 +39,7 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
   c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);
+  c.RegisterType<ui::TVlxAppSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
   QString output;
   std::dynamic_pointer_cast<TVlxCliServiceConsole>(c.Resolve<IVlxCliServiceConsole>())

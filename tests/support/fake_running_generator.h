@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-#include "data/running_generator.h"
+#include "data/session/data_session.h"
 
 namespace vlx::test {
 
@@ -85,11 +85,11 @@ class TFakeRunningGenerator : public data::IVlxRunningGenerator {
   QString FKindValue;
 };
 
-// A fake that is the running generator while it lives.
+// A fake that is the running generator of the run's data session while it lives.
 class TScopedFakeGenerator : public TFakeRunningGenerator {
  public:
   explicit TScopedFakeGenerator(QString aKind = QStringLiteral("html"))
-      : TFakeRunningGenerator(std::move(aKind)), FScope(this) {}
+      : TFakeRunningGenerator(std::move(aKind)), FScope(data::RunDataSession(), this) {}
 
  private:
   data::TVlxRunningGeneratorScope FScope;

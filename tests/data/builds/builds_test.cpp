@@ -1,6 +1,7 @@
 // The builds objects over a builds table as a new project has it.
 #include "data/builds/func_builds.h"
 
+#include "data/session/data_session.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/rules.h"
 #include "platform/di/container.h"
@@ -41,10 +42,10 @@ class FuncBuildsTest : public TFuncTest {
     // As a new project has them: one per kind, orders 0..6, no names, enabled.
     for (int i = 0; i < Kinds.size(); ++i)
       Table.Add({{"idbuilds", Id(i)}, {"order", QString::number(i)}, {"kind", Kinds[i]}, {"enabled", "-1"}});
-    SetBuildTemplateLookup({});
-    VlxBuilds = nullptr;
+    vlx::data::RunDataSession().VlxBuildTemplateLookup = {};
+    vlx::data::RunDataSession().VlxBuilds = nullptr;
   }
-  void TearDown() override { SetBuildTemplateLookup({}); }
+  void TearDown() override { vlx::data::RunDataSession().VlxBuildTemplateLookup = {}; }
   static QString Id(int i) { return QStringLiteral("B%1").arg(i); }
   // "id=value" of an integer field for every row in natural order ("id=<null>" for a null).
   QStringList Ints(const QString& aField) const {
@@ -68,8 +69,8 @@ class FuncBuildsTest : public TFuncTest {
     TRegistered() { RegisterOnce(); }
   } Registered;
   TTestTable Table{QStringLiteral("builds")};
-  TVlxBuilds Builds{Table.Clone.get()};
-  TVlxBuildsEx Ex{Table.Clone.get()};
+  TVlxBuilds Builds{vlx::data::RunDataSession(), Table.Clone.get()};
+  TVlxBuildsEx Ex{vlx::data::RunDataSession(), Table.Clone.get()};
 };
 
 TEST_F(FuncBuildsTest, CreateBuildIsNamedNewBuildAndPlacedLast) {
@@ -230,10 +231,10 @@ TEST_F(FuncBuildsTest, NamesMatchIgnoringCaseIncludingTheGeneratedName) {
   Table.Clone->SetFiltered(false);
 
   // The global builds object answers for the extended one when there is one.
-  TVlxBuilds global(Table.Clone.get());
-  VlxBuilds = &global;
+  TVlxBuilds global(vlx::data::RunDataSession(), Table.Clone.get());
+  vlx::data::RunDataSession().VlxBuilds = &global;
   EXPECT_EQ(Ex.GetBuildByName(QStringLiteral("build word documentation")), Id(2));
-  VlxBuilds = nullptr;
+  vlx::data::RunDataSession().VlxBuilds = nullptr;
 }
 
 TEST_F(FuncBuildsTest, NamesAreReadThroughTheTablesRule) {
@@ -271,7 +272,8 @@ TEST_F(FuncBuildsTest, TemplateOrTheDefaultOfTheKind) {
   Builds.SetBuildTemplate(Id(0), QStringLiteral("Mine"));
   Builds.SetBuildKind(Id(2), QString());
   EXPECT_EQ(Ex.GetBuildTemplateOrDefault(Id(1)), QString());  // no catalogue installed
-  SetBuildTemplateLookup({[](const QString& aKind) { return QStringLiteral("default-") + aKind; }, {}});
+  vlx::data::RunDataSession().VlxBuildTemplateLookup = {
+      [](const QString& aKind) { return QStringLiteral("default-") + aKind; }, {}};
   EXPECT_EQ(Ex.GetBuildTemplateOrDefault(Id(0)), QStringLiteral("Mine"));
   EXPECT_EQ(Ex.GetBuildTemplateOrDefault(Id(1)), QStringLiteral("default-html"));
   EXPECT_EQ(Ex.GetBuildTemplateOrDefault(Id(2)), QString());
@@ -281,11 +283,12 @@ TEST_F(FuncBuildsTest, TemplateOrTheDefaultOfTheKind) {
 TEST_F(FuncBuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
   di::ServiceLocator<shell::IVlxCliOptionsSettings>()->SetOutputUserPath(QStringLiteral("/tmp/Out"));
   QStringList asked;
-  SetBuildTemplateLookup({[](const QString& aKind) { return QStringLiteral("default-") + aKind; },
-                          [&](const QString& aName, const QString& aKind) {
-                            asked << aName + u'/' + aKind;
-                            return aKind == QStringLiteral("html") ? QStringLiteral("html") : QStringLiteral("chm");
-                          }});
+  vlx::data::RunDataSession().VlxBuildTemplateLookup = {
+      [](const QString& aKind) { return QStringLiteral("default-") + aKind; },
+      [&](const QString& aName, const QString& aKind) {
+        asked << aName + u'/' + aKind;
+        return aKind == QStringLiteral("html") ? QStringLiteral("html") : QStringLiteral("chm");
+      }};
   Builds.SetBuildName(Id(1), QStringLiteral("  Web "));
   Builds.SetBuildTemplate(Id(1), QStringLiteral("Blue"));
   EXPECT_EQ(Ex.GetValidBuildOutput(Id(1), QStringLiteral(" D:\\x.chm ")), QStringLiteral("D:\\x.chm"));

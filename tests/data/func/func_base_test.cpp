@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_meta.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/func/fixture.h"
@@ -57,7 +58,7 @@ class FuncFrameTest : public TFuncTest {
 };
 
 TEST_F(FuncFrameTest, RestoresCursorFilterAndSortAfterTheBody) {
-  TProbe probe(Meta.Clone.get());
+  TProbe probe(vlx::data::RunDataSession(), Meta.Clone.get());
   EXPECT_EQ(probe.Run([&] {
     Disturb();
     return 5;
@@ -68,7 +69,7 @@ TEST_F(FuncFrameTest, RestoresCursorFilterAndSortAfterTheBody) {
 }
 
 TEST_F(FuncFrameTest, RestoresAndLogsUnderTheTitleWhenTheBodyFails) {
-  TProbe probe(Meta.Clone.get());
+  TProbe probe(vlx::data::RunDataSession(), Meta.Clone.get());
   EXPECT_THROW(probe.Run([&]() -> int {
     Disturb();
     throw dataset::EDatabaseError(QStringLiteral("boom"));
@@ -79,7 +80,7 @@ TEST_F(FuncFrameTest, RestoresAndLogsUnderTheTitleWhenTheBodyFails) {
 }
 
 TEST_F(FuncFrameTest, AFailureDropsTheRowLeftInEditInsteadOfPostingIt) {
-  TProbe probe(Meta.Clone.get());
+  TProbe probe(vlx::data::RunDataSession(), Meta.Clone.get());
   EXPECT_THROW(probe.Run([&]() -> int {
     Meta.Clone->Append();
     Meta.Clone->FieldByName(QStringLiteral("key")).SetAsString(QStringLiteral("half"));
@@ -95,10 +96,10 @@ TEST_F(FuncFrameTest, AFailureDropsTheRowLeftInEditInsteadOfPostingIt) {
 TEST_F(FuncFrameTest, MissingOrClosedTableGivesTheEmptyResultWithoutRunningTheBody) {
   int runs = 0;
   auto body = [&] { return ++runs; };
-  TProbe none(nullptr);
+  TProbe none(vlx::data::RunDataSession(), nullptr);
   EXPECT_EQ(none.Run(body), -7);
   Meta.Clone->Close();
-  TProbe closed(Meta.Clone.get());
+  TProbe closed(vlx::data::RunDataSession(), Meta.Clone.get());
   EXPECT_EQ(closed.Run(body), -7);
   // Also while the state is locked: the body never runs on a closed table.
   closed.LockState();
@@ -109,7 +110,7 @@ TEST_F(FuncFrameTest, MissingOrClosedTableGivesTheEmptyResultWithoutRunningTheBo
 }
 
 TEST_F(FuncFrameTest, WhileLockedTheBodyLeavesItsStateInForce) {
-  TProbe probe(Meta.Clone.get());
+  TProbe probe(vlx::data::RunDataSession(), Meta.Clone.get());
   probe.LockState();
   probe.LockState();
   probe.UnlockState();
@@ -145,8 +146,8 @@ class FuncMetaTest : public TFuncTest {
  protected:
   TTestTable File{QStringLiteral("vlxmeta")};
   TTestTable Topics{QStringLiteral("topicsmeta")};
-  TVlxMeta Meta{File.Clone.get()};
-  TVlxTopicsMeta TopicMeta{Topics.Clone.get()};
+  TVlxMeta Meta{vlx::data::RunDataSession(), File.Clone.get()};
+  TVlxTopicsMeta TopicMeta{vlx::data::RunDataSession(), Topics.Clone.get()};
   const QString T1 = QStringLiteral("T1");
 };
 
@@ -376,8 +377,9 @@ TEST_F(FuncMetaTest, WithoutAnOpenProjectReadsGiveDefaultsAndWritesDoNothing) {
 }
 
 TEST(FuncMetaIdFieldTest, EachMetaObjectNamesItsItemIdField) {
-  EXPECT_EQ(TVlxTopicsMeta(nullptr).GetItemIdFieldName(), QStringLiteral("idtopic"));
-  EXPECT_EQ(TVlxLibraryItemsMeta(nullptr).GetItemIdFieldName(), QStringLiteral("idlibraryitem"));
+  EXPECT_EQ(TVlxTopicsMeta(vlx::data::RunDataSession(), nullptr).GetItemIdFieldName(), QStringLiteral("idtopic"));
+  EXPECT_EQ(TVlxLibraryItemsMeta(vlx::data::RunDataSession(), nullptr).GetItemIdFieldName(),
+            QStringLiteral("idlibraryitem"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The topic tree's root and caption operations, topic-keyword links and custom topic properties.
 #include "data/topics/func_topics.h"
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_properties.h"
 #include "platform/dataset/errors.h"
@@ -28,17 +28,17 @@ class FuncTopicsTest : public TFuncTest {
     for (const QString& id : {Root, T1, T2})
       Topics.Add({{"idtopics", id}, {"caption", QStringLiteral("Caption ") + id.left(1)}});
     for (const QString& id : {RootKeyword, K1, K2}) Keywords.Add({{"idkeywords", id}});
-    VlxTopics = &TopicsObject;
-    VlxKeywords = &KeywordsObject;
+    vlx::data::RunDataSession().VlxTopics = &TopicsObject;
+    vlx::data::RunDataSession().VlxKeywords = &KeywordsObject;
   }
   void TearDown() override {
-    VlxTopics = nullptr;
-    VlxKeywords = nullptr;
+    vlx::data::RunDataSession().VlxTopics = nullptr;
+    vlx::data::RunDataSession().VlxKeywords = nullptr;
   }
   TTestTable Topics{QStringLiteral("topics")};
   TTestTable Keywords{QStringLiteral("keywords")};
-  TVlxTopics TopicsObject{Topics.Clone.get()};
-  TVlxKeywords KeywordsObject{Keywords.Clone.get()};
+  TVlxTopics TopicsObject{vlx::data::RunDataSession(), Topics.Clone.get()};
+  TVlxKeywords KeywordsObject{vlx::data::RunDataSession(), Keywords.Clone.get()};
 };
 
 TEST_F(FuncTopicsTest, ProjectTopicAndCaptionsWithoutMovingTheCursor) {
@@ -77,7 +77,7 @@ TEST_F(FuncTopicsTest, CurrentTopicFollowsTheCloneCursor) {
   EXPECT_EQ(TopicsObject.GetProjectTopic(), QString());
   EXPECT_EQ(TopicsObject.GetTopicCaption(T1), QString());
   TopicsObject.SetTopicCaption(T1, QStringLiteral("x"));
-  EXPECT_EQ(TVlxTopics(nullptr).GetCurrentTopic(), QString());
+  EXPECT_EQ(TVlxTopics(vlx::data::RunDataSession(), nullptr).GetCurrentTopic(), QString());
 }
 
 // ---- topic-keyword links ----
@@ -86,7 +86,7 @@ class FuncTopicsKeywordsTest : public FuncTopicsTest {
  protected:
   QStringList LinkRows() const { return Links.Rows({QStringLiteral("idtopic"), QStringLiteral("idkeyword")}); }
   TTestTable Links{QStringLiteral("topics_keywords")};
-  TVlxTopicsKeywords Object{Links.Clone.get()};
+  TVlxTopicsKeywords Object{vlx::data::RunDataSession(), Links.Clone.get()};
 };
 
 TEST_F(FuncTopicsKeywordsTest, AssociatingTwiceKeepsOneRowAndAnswersTrueBothTimes) {
@@ -117,7 +117,7 @@ TEST_F(FuncTopicsKeywordsTest, AssociateRefusesRootsAndUnknownItems) {
   for (const auto& c : refused)
     EXPECT_FALSE(Object.AssociateTopicWithKeyword(c.Topic, c.Keyword)) << c.Topic.toStdString();
   // Without the global topic or keyword object nothing can be found.
-  VlxKeywords = nullptr;
+  vlx::data::RunDataSession().VlxKeywords = nullptr;
   EXPECT_FALSE(Object.AssociateTopicWithKeyword(T1, K1));
   EXPECT_TRUE(LinkRows().isEmpty());
 }
@@ -171,7 +171,7 @@ class FuncTopicsPropertiesTest : public FuncTopicsTest {
     return QStringLiteral("idtopic=%1;key=%2;value=%3").arg(aTopic, QString::fromUtf8(aKey), QString::fromUtf8(aValue));
   }
   TTestTable Properties{QStringLiteral("topicsproperties")};
-  TVlxTopicsProperties Object{Properties.Clone.get()};
+  TVlxTopicsProperties Object{vlx::data::RunDataSession(), Properties.Clone.get()};
 };
 
 TEST_F(FuncTopicsPropertiesTest, NamesMatchIgnoringCaseAndKeepTheirFirstSpelling) {
@@ -189,7 +189,7 @@ TEST_F(FuncTopicsPropertiesTest, NamesMatchIgnoringCaseAndKeepTheirFirstSpelling
 TEST_F(FuncTopicsPropertiesTest, SetDoesNothingForAnUnknownTopic) {
   Object.SetTopicCustomPropertyValue(QStringLiteral("unknown"), QStringLiteral("p"), QStringLiteral("v"));
   Object.SetTopicCustomPropertyValue(T1.toLower(), QStringLiteral("p"), QStringLiteral("v"));
-  VlxTopics = nullptr;
+  vlx::data::RunDataSession().VlxTopics = nullptr;
   Object.SetTopicCustomPropertyValue(T1, QStringLiteral("p"), QStringLiteral("v"));
   EXPECT_TRUE(PropertyRows().isEmpty());
 }

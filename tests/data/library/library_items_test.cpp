@@ -7,10 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "data/cli_globals.h"
 #include "data/library/func_library_items_cache.h"
 #include "data/library/func_library_items_ex.h"
 #include "data/rules/client_rules.h"
+#include "data/session/data_session.h"
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/graphics.h"
@@ -43,23 +43,23 @@ class LibraryItemsTest : public TFuncTest {
     Events = di::ServiceLocator<shell::IVlxCliServiceEvents>();
     CaptionSub = Events->OnLibraryItemCaptionChanged().Subscribe(
         [this](const QString& anId, const QString& aCaption) { CaptionChanges << anId + u'=' + aCaption; });
-    Object = std::make_unique<TVlxLibraryItems>(Items.Clone.get());
-    Ex = std::make_unique<TVlxLibraryItemsEx>(Items.Clone.get());
-    Cache = std::make_unique<TVlxLibraryItemsCache>(Items.Clone.get());
-    MetaObject = std::make_unique<TVlxLibraryItemsMeta>(Meta.Clone.get());
-    VlxLibraryItems = Object.get();
-    VlxLibraryItemsEx = Ex.get();
-    VlxLibraryItemsCache = Cache.get();
-    VlxLibraryItemsMeta = MetaObject.get();
+    Object = std::make_unique<TVlxLibraryItems>(vlx::data::RunDataSession(), Items.Clone.get());
+    Ex = std::make_unique<TVlxLibraryItemsEx>(vlx::data::RunDataSession(), Items.Clone.get());
+    Cache = std::make_unique<TVlxLibraryItemsCache>(vlx::data::RunDataSession(), Items.Clone.get());
+    MetaObject = std::make_unique<TVlxLibraryItemsMeta>(vlx::data::RunDataSession(), Meta.Clone.get());
+    vlx::data::RunDataSession().VlxLibraryItems = Object.get();
+    vlx::data::RunDataSession().VlxLibraryItemsEx = Ex.get();
+    vlx::data::RunDataSession().VlxLibraryItemsCache = Cache.get();
+    vlx::data::RunDataSession().VlxLibraryItemsMeta = MetaObject.get();
     Add(Root, QString::fromUtf16(ProjectRootsParentId), QStringLiteral("Library items"), -1);
   }
   void TearDown() override {
-    SetRunningGenerator(nullptr);
-    SetLibraryPictureHooks({});
-    VlxLibraryItems = nullptr;
-    VlxLibraryItemsEx = nullptr;
-    VlxLibraryItemsCache = nullptr;
-    VlxLibraryItemsMeta = nullptr;
+    vlx::data::RunDataSession().SetRunningGenerator(nullptr);
+    vlx::data::RunDataSession().VlxLibraryPictureHooks = {};
+    vlx::data::RunDataSession().VlxLibraryItems = nullptr;
+    vlx::data::RunDataSession().VlxLibraryItemsEx = nullptr;
+    vlx::data::RunDataSession().VlxLibraryItemsCache = nullptr;
+    vlx::data::RunDataSession().VlxLibraryItemsMeta = nullptr;
   }
   // Adds a row through the client table (its rules fire the cache's events).
   QString Add(const QString& anId, const QString& aParent, const QString& aCaption, int aKind, int aSource = -1,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_content.h"
 #include "data/topics/func_topics_meta.h"
 #include "platform/dataset/errors.h"
@@ -60,7 +60,7 @@ TEST_F(RulesTest, EveryTableButVlxMetaIsStampedWithTheOpenProjectAndAnswersItsAd
       {"status", "Status", true},
       {"tags", "Tags", true},
   };
-  ASSERT_EQ(VlxProjects, nullptr);  // no project: the stamp is the empty id
+  ASSERT_EQ(vlx::data::RunDataSession().VlxProjects, nullptr);  // no project: the stamp is the empty id
   for (const TCase& c : cases) {
     TRulesTable t(c.Dataset, c.Rules);
     for (TMemDataTable* table : {t.Table.get(), t.Clone.get()}) {
@@ -287,10 +287,10 @@ TEST_F(RulesTest, FieldRulesPostTheirMessagesOncePerChangeThroughTableOrClone) {
 TEST_F(RulesTest, ADeletedTopicTakesItsPendingContentAndMetaRowsWithIt) {
   TRulesTable topics("topics", "Topics");
   TRulesTable meta("topicsmeta", "TopicsMeta");
-  TVlxTopicsContent content(topics.Clone.get());
-  TVlxTopicsMeta topicsMeta(meta.Clone.get());
-  VlxTopicsContent = &content;
-  VlxTopicsMeta = &topicsMeta;
+  TVlxTopicsContent content(vlx::data::RunDataSession(), topics.Clone.get());
+  TVlxTopicsMeta topicsMeta(vlx::data::RunDataSession(), meta.Clone.get());
+  vlx::data::RunDataSession().VlxTopicsContent = &content;
+  vlx::data::RunDataSession().VlxTopicsMeta = &topicsMeta;
   topics.Add({{"idtopics", "T1"}, {"caption", "One"}});
   topics.Add({{"idtopics", "T2"}, {"caption", "Two"}});
   meta.Add({{"key", "a"}, {"value", "1"}, {"idtopic", "T1"}});
@@ -300,8 +300,8 @@ TEST_F(RulesTest, ADeletedTopicTakesItsPendingContentAndMetaRowsWithIt) {
   content.SetPendingContent(QStringLiteral("T2"), QByteArray("body"));
   topics.Find(QStringLiteral("T1"));
   topics->Delete();
-  VlxTopicsContent = nullptr;
-  VlxTopicsMeta = nullptr;
+  vlx::data::RunDataSession().VlxTopicsContent = nullptr;
+  vlx::data::RunDataSession().VlxTopicsMeta = nullptr;
   EXPECT_FALSE(content.HasPendingContent(QStringLiteral("T1")));
   EXPECT_TRUE(content.HasPendingContent(QStringLiteral("T2")));
   ASSERT_EQ(meta->RecordCount(), 1);

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/rules/client_rules.h"
 #include "data/rules/variables.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_content.h"
 #include "data/topics/func_topics_meta.h"
@@ -51,15 +51,16 @@ class ProjectRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("rules.vlx"))).size(), 32);
+    ASSERT_EQ(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("rules.vlx"))).size(),
+              32);
   }
   void TearDown() override {
-    VlxUIGetCurrentTopic = nullptr;
-    SetRunningGenerator(nullptr);
+    vlx::data::RunDataSession().VlxUIGetCurrentTopic = nullptr;
+    vlx::data::RunDataSession().SetRunningGenerator(nullptr);
     FSession.reset();
   }
   static TMemDataTable* Api(const char* aName) {
-    return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+    return vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
   static void Add(const char* aTable, std::initializer_list<std::pair<const char*, TValue>> aFields) {
     TMemDataTable& t = *Api(aTable);
@@ -71,7 +72,8 @@ class ProjectRulesTest : public ::testing::Test {
     return Api(aTable)->Lookup(QStringLiteral("idtopic"), {TValue(aTopic)}, QStringLiteral("idtopic")).size();
   }
   static void SetFormat(const char* aKey, const QString& aValue) {
-    VlxProjectsMetaEx->SetItemMetaStringValue(VlxProjects->GetProjectId(), QLatin1String(aKey), aValue);
+    vlx::data::RunDataSession().VlxProjectsMetaEx->SetItemMetaStringValue(
+        vlx::data::RunDataSession().VlxProjects->GetProjectId(), QLatin1String(aKey), aValue);
   }
 
   QTemporaryDir FDir;
@@ -80,10 +82,11 @@ class ProjectRulesTest : public ::testing::Test {
 
 TEST_F(ProjectRulesTest, PostedRowsCarryTheOpenProjectsId) {
   Add("tags", {{"name", "Beta"}, {"idproject", "SOMEONE"}});
-  EXPECT_EQ(Api("tags")->AsString(Api("tags")->FieldIndex(QStringLiteral("idproject"))), VlxProjects->GetProjectId());
+  EXPECT_EQ(Api("tags")->AsString(Api("tags")->FieldIndex(QStringLiteral("idproject"))),
+            vlx::data::RunDataSession().VlxProjects->GetProjectId());
   Add("status", {{"idstatus", "S1"}, {"caption", "Draft"}});
   EXPECT_EQ(Api("status")->AsString(Api("status")->FieldIndex(QStringLiteral("idproject"))),
-            VlxProjects->GetProjectId());
+            vlx::data::RunDataSession().VlxProjects->GetProjectId());
 }
 
 TEST_F(ProjectRulesTest, DeletingATopicDeletesItsLinksPropertiesAndMeta) {
@@ -113,7 +116,7 @@ TEST_F(ProjectRulesTest, DeletingATopicDeletesItsLinksPropertiesAndMeta) {
 }
 
 TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip) {
-  const TVlxProjectDateTimeFormat us = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  const TVlxProjectDateTimeFormat us = vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat();
   EXPECT_EQ(us.Date, QStringLiteral("m/d/yyyy"));
   EXPECT_EQ(us.CurrentDateTime, QStringLiteral("m/d/yyyy h:nn AMPM"));
   EXPECT_EQ(us.TimeLong, QStringLiteral("h:nn:ss AMPM"));
@@ -122,8 +125,8 @@ TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip)
 
   SetFormat("Day", QStringLiteral("d"));
   SetFormat("daylong", QStringLiteral("dddd!"));  // keys match ignoring case
-  VlxProjects->SetProjectLanguage(1036);
-  const TVlxProjectDateTimeFormat fr = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  vlx::data::RunDataSession().VlxProjects->SetProjectLanguage(1036);
+  const TVlxProjectDateTimeFormat fr = vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat();
   EXPECT_EQ(fr.Day, QStringLiteral("d"));
   EXPECT_EQ(fr.DayLong, QStringLiteral("dddd!"));
   EXPECT_EQ(fr.Date, QStringLiteral("dd/mm/yyyy"));
@@ -134,46 +137,49 @@ TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip)
   TVlxProjectDateTimeFormat all;
   int n = 0;
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) all.*k.Field = QStringLiteral("f%1").arg(++n);
-  VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
-  const TVlxProjectDateTimeFormat back = VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  vlx::data::RunDataSession().VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
+  const TVlxProjectDateTimeFormat back = vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat();
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
     EXPECT_EQ(back.*k.Field, all.*k.Field) << k.Key;
   // An empty text is stored and reads back as the default.
   all.Day.clear();
-  VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
-  EXPECT_EQ(VlxProjectsMetaEx->GetProjectDateTimeFormat().Day, QStringLiteral("dd"));
+  vlx::data::RunDataSession().VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
+  EXPECT_EQ(vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat().Day, QStringLiteral("dd"));
 }
 
 TEST_F(ProjectRulesTest, SystemVariableValues) {
   const rtl::TDateTime tuesday = rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(14, 7, 0, 0);
-  VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
-  VlxProjects->SetProjectAuthor(QStringLiteral("Ann"));
-  EXPECT_EQ(GetSystemVariableValueAt(Var::Title, tuesday), QStringLiteral("The Guide"));
-  EXPECT_EQ(GetSystemVariableValueAt(Var::Author, tuesday), QStringLiteral("Ann"));
-  EXPECT_EQ(GetSystemVariableValueAt(Var::CurrentDateTime, tuesday), QStringLiteral("3/5/2024 2:07 PM"));
-  EXPECT_EQ(GetSystemVariableValueAt(Var::YearLong, tuesday), QStringLiteral("2024"));
+  vlx::data::RunDataSession().VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
+  vlx::data::RunDataSession().VlxProjects->SetProjectAuthor(QStringLiteral("Ann"));
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Title, tuesday), QStringLiteral("The Guide"));
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Author, tuesday), QStringLiteral("Ann"));
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::CurrentDateTime, tuesday),
+            QStringLiteral("3/5/2024 2:07 PM"));
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::YearLong, tuesday), QStringLiteral("2024"));
   SetFormat("Date", QStringLiteral("yyyy-mm-dd"));
-  EXPECT_EQ(GetSystemVariableValueAt(Var::Date, tuesday), QStringLiteral("2024-03-05"));
-  VlxProjects->SetProjectLanguage(1036);
-  EXPECT_EQ(GetSystemVariableValueAt(Var::DayLong, tuesday), QStringLiteral("mardi"));
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Date, tuesday), QStringLiteral("2024-03-05"));
+  vlx::data::RunDataSession().VlxProjects->SetProjectLanguage(1036);
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::DayLong, tuesday), QStringLiteral("mardi"));
   for (const QString& id : {Var::PageNumber, Var::PageCount, Var::Date.toLower(), QString()})
-    EXPECT_EQ(GetSystemVariableValueAt(id, tuesday), QString()) << id.toStdString();
-  EXPECT_FALSE(GetSystemVariableValue(Var::YearLong).isEmpty());
+    EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), id, tuesday), QString()) << id.toStdString();
+  EXPECT_FALSE(GetSystemVariableValue(vlx::data::RunDataSession(), Var::YearLong).isEmpty());
 
   // Topic Title: the selected topic, or the generated one while a generator runs.
   Add("topics", {{"idtopics", "A1000000000000000000000000000001"}, {"idparent", RootTopic}, {"caption", "Selected"}});
   Add("topics", {{"idtopics", "A1000000000000000000000000000002"}, {"idparent", RootTopic}, {"caption", "Generated"}});
   SelectedTopic = QStringLiteral("A1000000000000000000000000000001");
-  VlxUIGetCurrentTopic = &UISelectedTopic;
-  EXPECT_EQ(GetSystemVariableValueAt(Var::TopicTitle, tuesday), QStringLiteral("Selected"));
+  vlx::data::RunDataSession().VlxUIGetCurrentTopic = &UISelectedTopic;
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::TopicTitle, tuesday),
+            QStringLiteral("Selected"));
   vlx::test::TScopedFakeGenerator generator;
-  EXPECT_EQ(GetSystemVariableValueAt(Var::TopicTitle, tuesday), QStringLiteral("Generated"));
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::TopicTitle, tuesday),
+            QStringLiteral("Generated"));
 
   // A missing business object is an "error" value, never an exception.
-  TVlxProjectsMetaEx* meta = VlxProjectsMetaEx;
-  VlxProjectsMetaEx = nullptr;
-  EXPECT_EQ(GetSystemVariableValueAt(Var::Date, tuesday), QStringLiteral("error"));
-  VlxProjectsMetaEx = meta;
+  TVlxProjectsMetaEx* meta = vlx::data::RunDataSession().VlxProjectsMetaEx;
+  vlx::data::RunDataSession().VlxProjectsMetaEx = nullptr;
+  EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Date, tuesday), QStringLiteral("error"));
+  vlx::data::RunDataSession().VlxProjectsMetaEx = meta;
 }
 
 TEST(SystemVariableCaptionTest, CaptionsByExactId) {

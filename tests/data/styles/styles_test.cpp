@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "data/styles/func_styles.h"
 #include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
@@ -48,17 +48,18 @@ class ProjectStylesTest : public ::testing::Test {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
     FUserPath = FDir.filePath(QStringLiteral("user")) + u'/';
     FSystemPath = FDir.filePath(QStringLiteral("system")) + u'/';
-    FStyles = std::make_unique<TVlxStyles>(FUserPath, FSystemPath);
+    FStyles = std::make_unique<TVlxStyles>(vlx::data::RunDataSession(), FUserPath, FSystemPath);
     FSubscription =
         di::ServiceLocator<shell::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe([this] { ++FChanges; });
-    ASSERT_EQ(VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(), 32);
+    ASSERT_EQ(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(),
+              32);
   }
   void TearDown() override {
     FSubscription = {};
     FSession.reset();
   }
   static dataset::TMemDataTable* Api(const char* aName) {
-    return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+    return vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
   QTemporaryDir FDir;
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
@@ -114,10 +115,10 @@ TEST_F(ProjectStylesTest, TemplatesSurviveSaveAndReopen) {
   mark.TextStyle().SetStyle({model::TFontStyle::fsBold});
   mark.SetValidTextProperties({model::TZVFontInfoProperty::zvfiBold});
   FStyles->_SaveToProject(&sheet);
-  VlxProjects->SaveProject();
-  const QString file = VlxProjects->GetProjectName();
-  VlxProjects->CloseProject();
-  ASSERT_FALSE(VlxProjects->OpenProject(file, false).isEmpty());
+  vlx::data::RunDataSession().VlxProjects->SaveProject();
+  const QString file = vlx::data::RunDataSession().VlxProjects->GetProjectName();
+  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
 
   TZVStyle reopened;
   FStyles->_LoadFromProject(&reopened);
@@ -134,7 +135,7 @@ TEST_F(ProjectStylesTest, TemplatesSurviveSaveAndReopen) {
 }
 
 TEST_F(ProjectStylesTest, NothingIsSavedWithoutAnOpenProject) {
-  VlxProjects->CloseProject();
+  vlx::data::RunDataSession().VlxProjects->CloseProject();
   TZVStyle sheet;
   sheet.StyleTemplates().Add();
   EXPECT_NO_THROW(FStyles->_SaveToProject(&sheet));

@@ -1,7 +1,7 @@
 // Build meta: the HTML Help window flags and the overrides of the project settings and formats.
 #include "data/tagsstatus/func_builds_meta.h"
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "tests/data/func/fixture.h"
 
 namespace vlx::data::test {
@@ -11,18 +11,18 @@ class BuildsMetaTest : public TFuncTest {
  protected:
   void SetUp() override {
     TFuncTest::SetUp();
-    VlxBuildsMeta = &MetaObject;
-    VlxProjectsMetaEx = &ProjectsMetaObject;
+    vlx::data::RunDataSession().VlxBuildsMeta = &MetaObject;
+    vlx::data::RunDataSession().VlxProjectsMetaEx = &ProjectsMetaObject;
   }
   void TearDown() override {
-    VlxBuildsMeta = nullptr;
-    VlxProjectsMetaEx = nullptr;
+    vlx::data::RunDataSession().VlxBuildsMeta = nullptr;
+    vlx::data::RunDataSession().VlxProjectsMetaEx = nullptr;
   }
   TTestTable Meta{QStringLiteral("buildsmeta")};
   TTestTable ProjectsMeta{QStringLiteral("projectsmeta")};
-  TVlxBuildsMeta MetaObject{Meta.Clone.get()};
-  TVlxBuildsMetaEx MetaEx{Meta.Clone.get()};
-  TVlxProjectsMetaEx ProjectsMetaObject{ProjectsMeta.Clone.get()};
+  TVlxBuildsMeta MetaObject{vlx::data::RunDataSession(), Meta.Clone.get()};
+  TVlxBuildsMetaEx MetaEx{vlx::data::RunDataSession(), Meta.Clone.get()};
+  TVlxProjectsMetaEx ProjectsMetaObject{vlx::data::RunDataSession(), ProjectsMeta.Clone.get()};
 };
 
 TEST_F(BuildsMetaTest, HtmlHelpWindowFlags) {

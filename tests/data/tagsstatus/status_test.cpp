@@ -1,6 +1,7 @@
 // Statuses, their icon cache and build statuses.
 #include <QColor>
 
+#include "data/session/data_session.h"
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/graphics.h"
@@ -162,7 +163,7 @@ TEST_F(StatusTest, CacheRebuildsOncePerBracketAndDrawsEachIcon) {
   auto events = di::ServiceLocator<shell::IVlxCliServiceEvents>();
   int updated = 0;
   shell::TVlxEventSubscription sub = events->OnStatusListCacheUpdated().Subscribe([&] { ++updated; });
-  TVlxStatusCache cache;
+  TVlxStatusCache cache{vlx::data::RunDataSession()};
   EXPECT_TRUE(cache.ImgListStatus().isEmpty());
   events->OnStatusListBeginUpdate().Invoke();
   for (int i = 0; i < 3; ++i) events->OnStatusListChanged().Invoke();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "data/tagsstatus/func_status.h"
 #include "data/tagsstatus/func_tags.h"
@@ -28,26 +28,26 @@ class TTagsStatusTest : public TFuncTest {
     Topics.Add({{"idtopics", "T2"}, {"idparent", RootTopic}, {"caption", "Two"}});
     Status.Add({{"idstatus", CompleteStatus}, {"caption", "Complete"}, {"order", "0"}, {"color", "65280"}});
     Status.Add({{"idstatus", ReviewStatus}, {"caption", "Needs Review"}, {"order", "1"}, {"color", "255"}});
-    VlxTags = &TagsObject;
-    VlxTopicsTags = &TopicsTagsObject;
-    VlxBuildsTags = &BuildsTagsObject;
-    VlxBuildsTagsEx = &BuildsTagsExObject;
-    VlxBuilds = &BuildsObject;
-    VlxTopics = &TopicsObject;
-    VlxStatus = &StatusObject;
-    VlxBuildsStatus = &BuildsStatusObject;
-    VlxBuildsStatusEx = &BuildsStatusExObject;
+    vlx::data::RunDataSession().VlxTags = &TagsObject;
+    vlx::data::RunDataSession().VlxTopicsTags = &TopicsTagsObject;
+    vlx::data::RunDataSession().VlxBuildsTags = &BuildsTagsObject;
+    vlx::data::RunDataSession().VlxBuildsTagsEx = &BuildsTagsExObject;
+    vlx::data::RunDataSession().VlxBuilds = &BuildsObject;
+    vlx::data::RunDataSession().VlxTopics = &TopicsObject;
+    vlx::data::RunDataSession().VlxStatus = &StatusObject;
+    vlx::data::RunDataSession().VlxBuildsStatus = &BuildsStatusObject;
+    vlx::data::RunDataSession().VlxBuildsStatusEx = &BuildsStatusExObject;
   }
   void TearDown() override {
-    VlxTags = nullptr;
-    VlxTopicsTags = nullptr;
-    VlxBuildsTags = nullptr;
-    VlxBuildsTagsEx = nullptr;
-    VlxBuilds = nullptr;
-    VlxTopics = nullptr;
-    VlxStatus = nullptr;
-    VlxBuildsStatus = nullptr;
-    VlxBuildsStatusEx = nullptr;
+    vlx::data::RunDataSession().VlxTags = nullptr;
+    vlx::data::RunDataSession().VlxTopicsTags = nullptr;
+    vlx::data::RunDataSession().VlxBuildsTags = nullptr;
+    vlx::data::RunDataSession().VlxBuildsTagsEx = nullptr;
+    vlx::data::RunDataSession().VlxBuilds = nullptr;
+    vlx::data::RunDataSession().VlxTopics = nullptr;
+    vlx::data::RunDataSession().VlxStatus = nullptr;
+    vlx::data::RunDataSession().VlxBuildsStatus = nullptr;
+    vlx::data::RunDataSession().VlxBuildsStatusEx = nullptr;
   }
 
   TTestTable Tags{QStringLiteral("tags")};
@@ -57,15 +57,15 @@ class TTagsStatusTest : public TFuncTest {
   TTestTable Topics{QStringLiteral("topics")};
   TTestTable Status{QStringLiteral("status")};
   TTestTable BuildsStatus{QStringLiteral("builds_status")};
-  TVlxTags TagsObject{Tags.Clone.get()};
-  TVlxTopicsTags TopicsTagsObject{TopicsTags.Clone.get()};
-  TVlxBuildsTags BuildsTagsObject{BuildsTags.Clone.get()};
-  TVlxBuildsTagsEx BuildsTagsExObject;
-  TVlxBuilds BuildsObject{Builds.Clone.get()};
-  TVlxTopics TopicsObject{Topics.Clone.get()};
-  TVlxStatus StatusObject{Status.Clone.get()};
-  TVlxBuildsStatus BuildsStatusObject{BuildsStatus.Clone.get()};
-  TVlxBuildsStatusEx BuildsStatusExObject;
+  TVlxTags TagsObject{vlx::data::RunDataSession(), Tags.Clone.get()};
+  TVlxTopicsTags TopicsTagsObject{vlx::data::RunDataSession(), TopicsTags.Clone.get()};
+  TVlxBuildsTags BuildsTagsObject{vlx::data::RunDataSession(), BuildsTags.Clone.get()};
+  TVlxBuildsTagsEx BuildsTagsExObject{vlx::data::RunDataSession()};
+  TVlxBuilds BuildsObject{vlx::data::RunDataSession(), Builds.Clone.get()};
+  TVlxTopics TopicsObject{vlx::data::RunDataSession(), Topics.Clone.get()};
+  TVlxStatus StatusObject{vlx::data::RunDataSession(), Status.Clone.get()};
+  TVlxBuildsStatus BuildsStatusObject{vlx::data::RunDataSession(), BuildsStatus.Clone.get()};
+  TVlxBuildsStatusEx BuildsStatusExObject{vlx::data::RunDataSession()};
 };
 
 }  // namespace vlx::data::test

@@ -2,6 +2,7 @@
 // lists.
 #include "tests/data/tagsstatus/tags_fixture.h"
 
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_ex.h"
 
 namespace vlx::data::test {
@@ -169,8 +170,8 @@ TEST_F(TagsTest, FailuresAreLoggedUnderTheOperationAndTheAppendCancelled) {
 }
 
 TEST_F(TagsTest, GeneratedTopicsFollowTagAndStatusRulesAndTheirChanges) {
-  InstallTopicBuildRules();
-  TVlxTopicsEx topicsEx(Topics.Clone.get());
+  vlx::data::RunDataSession().InstallTopicBuildRules();
+  TVlxTopicsEx topicsEx(vlx::data::RunDataSession(), Topics.Clone.get());
   const auto generated = [&](const char* aBuild) {
     QStringList ids;
     for (const QString& id : {QStringLiteral("T1"), QStringLiteral("T2")})
@@ -189,7 +190,7 @@ TEST_F(TagsTest, GeneratedTopicsFollowTagAndStatusRulesAndTheirChanges) {
   // Deleting the link alone (no field edit) also counts as a change.
   TopicsTagsObject.DissociateAllForTopic("T1");
   EXPECT_EQ(generated("BCHM"), (QStringList{"T1", "T2"}));
-  VlxTopicBuildRules = {};
+  vlx::data::RunDataSession().VlxTopicBuildRules = {};
 }
 
 }  // namespace

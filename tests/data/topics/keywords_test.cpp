@@ -1,5 +1,6 @@
 // Keywords: unique captions among siblings, creation, renaming, moves, deletion and the walks in
 // caption order, also over a damaged parent chain.
+#include "data/session/data_session.h"
 #include "data/topics/func_keywords.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/topics/topics_fixture.h"
@@ -37,7 +38,7 @@ class KeywordsTest : public TFuncTest {
   QString Caption(const QString& anId) { return KeywordsObject.GetKeywordCaption(anId); }
 
   TTestTable Keywords{QStringLiteral("keywords")};
-  TVlxKeywords KeywordsObject{Keywords.Clone.get()};
+  TVlxKeywords KeywordsObject{vlx::data::RunDataSession(), Keywords.Clone.get()};
 };
 
 TEST_F(KeywordsTest, CreateKeywordNumbersCaptions) {

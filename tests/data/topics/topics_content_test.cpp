@@ -2,6 +2,7 @@
 // cannot be fetched, and the HTML view outside and inside an HTML build.
 #include <QHash>
 
+#include "data/session/data_session.h"
 #include "tests/data/topics/topics_fixture.h"
 #include "tests/support/fake_running_generator.h"
 
@@ -34,14 +35,14 @@ class TopicsContentTest : public TTopicsTest {
     Add(QStringLiteral("T"), Root, 0);
     Add(QStringLiteral("U"), Root, 1);
     Contents.Stored.insert(QStringLiteral("T"), QByteArrayLiteral("stored T"));
-    VlxTopicsContent = &Contents;
+    vlx::data::RunDataSession().VlxTopicsContent = &Contents;
   }
   void TearDown() override {
-    VlxTopicsContent = nullptr;
-    SetRunningGenerator(nullptr);
+    vlx::data::RunDataSession().VlxTopicsContent = nullptr;
+    vlx::data::RunDataSession().SetRunningGenerator(nullptr);
     TTopicsTest::TearDown();
   }
-  TStoredContents Contents{Topics.Clone.get()};
+  TStoredContents Contents{vlx::data::RunDataSession(), Topics.Clone.get()};
 };
 
 TEST_F(TopicsContentTest, PendingBodiesComeFirstAndStayWhole) {

@@ -1,5 +1,6 @@
 // Bulk topic creation: help ids and contexts unique through the caches, the caches filled from
 // the project at the start of a batch, and duplicates in the project tolerated.
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_fast.h"
 #include "tests/data/topics/topics_fixture.h"
 
@@ -16,7 +17,7 @@ class TopicsFastTest : public TTopicsTest {
     Add(QStringLiteral("E2"), Root, 9, 0, QStringLiteral("INTRO"), 0);
     Add(QStringLiteral("E3"), Root, 2, 0, QStringLiteral("Setup"), 7);
   }
-  TVlxTopics_Fast Fast{Topics.Clone.get()};
+  TVlxTopics_Fast Fast{vlx::data::RunDataSession(), Topics.Clone.get()};
 };
 
 TEST_F(TopicsFastTest, ABatchNeverCollidesWithTheProject) {

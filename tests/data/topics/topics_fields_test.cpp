@@ -2,6 +2,7 @@
 // the uniqueness rules of help ids and help contexts.
 #include <limits>
 #include "data/projects/func_projects_meta.h"
+#include "data/session/data_session.h"
 #include "platform/dataset/errors.h"
 #include "tests/data/topics/topics_fixture.h"
 
@@ -166,10 +167,10 @@ TEST_F(TopicsFieldsTest, CaptionSynchronizesTheHelpIdUnlessSwitchedOff) {
   // The switch of the open project (no projects object: the empty project id).
   TTestTable meta(QStringLiteral("projectsmeta"));
   meta.Add({{"idproject", QString()}, {"key", QStringLiteral("synchronizehelpid")}, {"value", QStringLiteral("0")}});
-  TVlxProjectsMeta projectsMeta(meta.Clone.get());
-  VlxProjectsMeta = &projectsMeta;
+  TVlxProjectsMeta projectsMeta(vlx::data::RunDataSession(), meta.Clone.get());
+  vlx::data::RunDataSession().VlxProjectsMeta = &projectsMeta;
   TopicsObject.SetTopicCaption(QStringLiteral("T"), QStringLiteral("Other"));
-  VlxProjectsMeta = nullptr;
+  vlx::data::RunDataSession().VlxProjectsMeta = nullptr;
   EXPECT_EQ(Field("T", "caption"), QStringLiteral("Other"));
   EXPECT_EQ(Field("T", "helpid"), QStringLiteral("Gettingstarted"));
 }

@@ -1,5 +1,6 @@
 #include "tests/data/topics/topics_fixture.h"
 
+#include "data/session/data_session.h"
 #include "platform/dataset/memtable.h"
 
 namespace vlx::data::test {
@@ -8,10 +9,10 @@ using dataset::TValue;
 
 void TTopicsTest::SetUp() {
   TFuncTest::SetUp();
-  VlxTopics = &TopicsObject;
+  vlx::data::RunDataSession().VlxTopics = &TopicsObject;
 }
 
-void TTopicsTest::TearDown() { VlxTopics = nullptr; }
+void TTopicsTest::TearDown() { vlx::data::RunDataSession().VlxTopics = nullptr; }
 
 void TTopicsTest::Add(const QString& anId, const QString& aParent, int anOrder, int aVisibility, const QString& aHelpId,
                       int aHelpContext) {

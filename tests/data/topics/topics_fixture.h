@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/cli_globals.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_content.h"
 #include "data/topics/func_topics_tree_p.h"
@@ -33,7 +33,7 @@ class TTopicsTest : public TFuncTest {
   QString CloneState() const;
 
   TTestTable Topics{QStringLiteral("topics")};
-  TVlxTopics TopicsObject{Topics.Clone.get()};
+  TVlxTopics TopicsObject{vlx::data::RunDataSession(), Topics.Clone.get()};
 };
 
 }  // namespace vlx::data::test

@@ -1,5 +1,6 @@
 // Generated topics per build: the visibility rule, the parent test, the build rules through their
 // hooks, navigation and positions among generated topics, and the help-id operations.
+#include "data/session/data_session.h"
 #include "data/topics/func_topics_ex.h"
 #include "tests/data/topics/topics_fixture.h"
 
@@ -32,11 +33,11 @@ class TopicsGeneratedTest : public TTopicsTest {
     Add(QStringLiteral("B"), Root, 2);
   }
   void TearDown() override {
-    VlxCurrentBuildIdHook = nullptr;
-    VlxTopicBuildRules = TVlxTopicBuildRules();
+    vlx::data::RunDataSession().VlxCurrentBuildIdHook = nullptr;
+    vlx::data::RunDataSession().VlxTopicBuildRules = TVlxTopicBuildRules();
     TTopicsTest::TearDown();
   }
-  TVlxTopicsEx Ex{Topics.Clone.get()};
+  TVlxTopicsEx Ex{vlx::data::RunDataSession(), Topics.Clone.get()};
 };
 
 TEST_F(TopicsGeneratedTest, VisibilityRule) {
@@ -121,15 +122,16 @@ TEST_F(TopicsGeneratedTest, PositionsAmongGeneratedSiblings) {
 TEST_F(TopicsGeneratedTest, BuildRulesApplyOnlyWhileABuildRuns) {
   int version = 0;
   QStringList excluded{QStringLiteral("A2")};
-  VlxTopicBuildRules.IsTopicIncludedByTags = [&](const QString& aTopic, const QString& aBuild) {
+  vlx::data::RunDataSession().VlxTopicBuildRules.IsTopicIncludedByTags = [&](const QString& aTopic,
+                                                                             const QString& aBuild) {
     return aBuild != QStringLiteral("B1") || !excluded.contains(aTopic);
   };
-  VlxTopicBuildRules.IsTopicIncludedByStatus = [&](const QString& aTopic, const QString&) {
+  vlx::data::RunDataSession().VlxTopicBuildRules.IsTopicIncludedByStatus = [&](const QString& aTopic, const QString&) {
     return aTopic != QStringLiteral("A1");
   };
-  VlxTopicBuildRules.Version = [&] { return std::uint64_t(version); };
+  vlx::data::RunDataSession().VlxTopicBuildRules.Version = [&] { return std::uint64_t(version); };
   EXPECT_EQ(GeneratedIds(Ex.GetTopicListGenerated(false, false)), (QStringList{"A", "A1", "A2", "B"}));
-  VlxCurrentBuildIdHook = [] { return QStringLiteral("B1"); };
+  vlx::data::RunDataSession().VlxCurrentBuildIdHook = [] { return QStringLiteral("B1"); };
   EXPECT_EQ(GeneratedIds(Ex.GetTopicListGenerated(false, false)), (QStringList{"A", "B"}));
   EXPECT_FALSE(Ex.GetTopicIsGeneratedForBuild(QStringLiteral("A1"), QStringLiteral("B2"), false, false));
   EXPECT_TRUE(Ex.GetTopicIsGeneratedForBuild(QStringLiteral("A2"), QStringLiteral("B2"), false, false));

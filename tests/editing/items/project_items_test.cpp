@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
 #include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_tags.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
@@ -39,7 +39,6 @@
 using namespace vlx::editing;
 using namespace vlx::model;
 using namespace vlx::formats;
-using vlx::data::VlxLibraryItems;
 using vlx::test::TScopedFakeGenerator;
 
 namespace {
@@ -54,23 +53,23 @@ class ProjectItems : public ::testing::Test {
     RegisterVlxItemClasses();
     RegisterVlxItemWriters();
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_FALSE(vlx::data::VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
+    ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
     FEditor = std::make_unique<TVlxEditor>();
     FControl = FEditor->CreateTemporaryEditor();
   }
   void TearDown() override {
     FEditor->DestroyTemporaryEditor(FControl);
     FEditor.reset();
-    vlx::data::VlxCurrentBuildIdHook = nullptr;
+    vlx::data::RunDataSession().VlxCurrentBuildIdHook = nullptr;
     FSession.reset();
   }
   TCustomZVData& Data() { return FControl->RVData(); }
   QString NewLibraryItem(int aKind, int aSource, const QString& aCaption, const QString& anExtension = {}) {
-    const QString id = VlxLibraryItems->CreateItem();
-    VlxLibraryItems->SetItemKind(id, aKind);
-    VlxLibraryItems->SetItemSource(id, aSource);
-    VlxLibraryItems->SetItemCaption(id, aCaption);
-    if (!anExtension.isEmpty()) VlxLibraryItems->SetItemExtension(id, anExtension);
+    const QString id = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(id, aKind);
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemSource(id, aSource);
+    vlx::data::RunDataSession().VlxLibraryItems->SetItemCaption(id, aCaption);
+    if (!anExtension.isEmpty()) vlx::data::RunDataSession().VlxLibraryItems->SetItemExtension(id, anExtension);
     return id;
   }
   template <class T>
@@ -94,9 +93,9 @@ class ProjectItems : public ::testing::Test {
     return out.Bytes();
   }
   QString NewTopic(const QString& aCaption, const QString& aHelpId) {
-    const QString id = vlx::data::VlxTopics->CreateTopic();
-    vlx::data::VlxTopics->SetTopicCaption(id, aCaption);
-    vlx::data::VlxTopics->SetTopicHelpId(id, aHelpId);
+    const QString id = vlx::data::RunDataSession().VlxTopics->CreateTopic();
+    vlx::data::RunDataSession().VlxTopics->SetTopicCaption(id, aCaption);
+    vlx::data::RunDataSession().VlxTopics->SetTopicHelpId(id, aHelpId);
     return id;
   }
 
@@ -115,7 +114,7 @@ TEST_F(ProjectItems, ReferencesFollowTheLibraryAfterALoad) {
   v->Tag = var + U("#/urltopic,https://x.org,,\\#");
   auto* s = Add(std::make_unique<TVlxZVItemLibSnippet>(&Data(), U("Gone"), 0));
   s->Tag = gone;
-  ASSERT_TRUE(VlxLibraryItems->DeleteItem(gone));
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->DeleteItem(gone));
   RoundTrip();
   auto* loadedVar = dynamic_cast<TVlxZVItemLibVariable*>(Data().GetItem(0));
   auto* loadedSnippet = dynamic_cast<TVlxZVItemLibSnippet*>(Data().GetItem(1));
@@ -187,14 +186,14 @@ TEST_F(ProjectItems, TheTopicStartFollowsTheReportOnly) {
 TEST_F(ProjectItems, MovieHtml) {
   QDir(FDir.path()).mkpath(U("out"));
   const QString included = NewLibraryItem(vlx::data::likMovie, 1, U("clip"), U(".MP4"));
-  ASSERT_TRUE(VlxLibraryItems->SetItemContent(included, QByteArray("movie bytes")));
-  vlx::data::VlxLibraryItemsMeta->SetItemMetaIntValue(included, U("width"), 640);
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(included, QByteArray("movie bytes")));
+  vlx::data::RunDataSession().VlxLibraryItemsMeta->SetItemMetaIntValue(included, U("width"), 640);
   const QString web = NewLibraryItem(vlx::data::likMovie, 3, U("web"));
-  VlxLibraryItems->SetItemUrlLink(web, U("https://www.youtube.com/embed/abc\"x"));
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlLink(web, U("https://www.youtube.com/embed/abc\"x"));
   const QString script = NewLibraryItem(vlx::data::likMovie, 3, U("script"), U("mp4"));
-  VlxLibraryItems->SetItemUrlLink(script, U("javascript:alert(1)"));
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlLink(script, U("javascript:alert(1)"));
   const QString missing = NewLibraryItem(vlx::data::likMovie, 2, U("far"), U("mp4"));
-  VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.mp4")));
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.mp4")));
   auto movie = [&](const QString& anId) {
     auto* m = Add(std::make_unique<TVlxZVItemLibMovie>(&Data(), QString(), 0));
     m->Tag = anId;
@@ -231,12 +230,12 @@ TEST_F(ProjectItems, MovieHtml) {
 
 TEST_F(ProjectItems, HtmlCodeIsWrittenAsStored) {
   const QString code = NewLibraryItem(vlx::data::likHtmlCode, 1, U("code"));
-  ASSERT_TRUE(VlxLibraryItems->SetItemContentFromText(code, U("<b>\u00e9</b>")));
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContentFromText(code, U("<b>\u00e9</b>")));
   auto* item = Add(std::make_unique<TVlxZVItemLibHtmlCode>(&Data(), QString(), 0));
   item->Tag = code;
   EXPECT_EQ(Html(*item), QByteArray("<b>\xC3\xA9</b>"));
   const QString linked = NewLibraryItem(vlx::data::likHtmlCode, 2, U("linked"));
-  VlxLibraryItems->SetItemUrlFile(linked, FDir.filePath(U("none.html")));
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(linked, FDir.filePath(U("none.html")));
   item->Tag = linked;
   TScopedFakeGenerator html(U("html"));
   EXPECT_TRUE(Html(*item).isEmpty());
@@ -246,7 +245,7 @@ TEST_F(ProjectItems, HtmlCodeIsWrittenAsStored) {
 TEST_F(ProjectItems, ImageMapAreas) {
   const QString topic = NewTopic(U("Intro"), U("intro"));
   const QString map = NewLibraryItem(vlx::data::likImageMap, 1, U("map"));
-  vlx::data::VlxLibraryItemsMeta->SetItemMetaStringValue(
+  vlx::data::RunDataSession().VlxLibraryItemsMeta->SetItemMetaStringValue(
       map, U("imagemap"), U("R|1|2|30|40|A \"b\"|\"topiclink,") + topic + U(",,\"|C|5|5|5|x"));
   QImage image(4, 4, QImage::Format_RGB32);
   image.fill(Qt::blue);
@@ -333,12 +332,12 @@ TEST_F(ProjectItems, TopicIdsAreRewrittenInLinks) {
 }
 
 TEST_F(ProjectItems, ConditionalSections) {
-  ASSERT_FALSE(vlx::data::VlxTags->CreateTag(U("BETA")).isEmpty());
-  const QString beta = vlx::data::VlxBuilds->CreateBuild();
-  ASSERT_TRUE(vlx::data::VlxBuildsTags->AssociateBuildWithTag(beta, U("BETA")));
-  const QString plain = vlx::data::VlxBuilds->CreateBuild();
+  ASSERT_FALSE(vlx::data::RunDataSession().VlxTags->CreateTag(U("BETA")).isEmpty());
+  const QString beta = vlx::data::RunDataSession().VlxBuilds->CreateBuild();
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxBuildsTags->AssociateBuildWithTag(beta, U("BETA")));
+  const QString plain = vlx::data::RunDataSession().VlxBuilds->CreateBuild();
   QString currentBuild;
-  vlx::data::VlxCurrentBuildIdHook = [&currentBuild] { return currentBuild; };
+  vlx::data::RunDataSession().VlxCurrentBuildIdHook = [&currentBuild] { return currentBuild; };
   // Each case: markers and texts as "op:cond" or "text", the build's kind, build, and what is kept.
   const struct {
     QStringList Content;
@@ -369,7 +368,7 @@ TEST_F(ProjectItems, ConditionalSections) {
       Data().AddItem(QString(), std::move(cond));
     }
     currentBuild = c.Beta ? beta : plain;
-    QStringList tags = vlx::data::VlxBuildsTags->GetTagsAssociatedWithBuild(currentBuild);
+    QStringList tags = vlx::data::RunDataSession().VlxBuildsTags->GetTagsAssociatedWithBuild(currentBuild);
     tags << U(c.Kind);
     ProcessConditionals(Data(), tags);
     EXPECT_EQ(FEditor->GetContentAsText(FControl).remove(u'\r').remove(u'\n'), U(c.Kept))
@@ -407,11 +406,12 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(0));
   ASSERT_NE(picture, nullptr);
   const QString id = picture->ItemText;
-  EXPECT_EQ(VlxLibraryItems->GetItemCaption(id), U("Screen shot"));
-  EXPECT_EQ(VlxLibraryItems->GetItemExtension(id), U("png"));
-  EXPECT_EQ(VlxLibraryItems->GetItemKind(id), vlx::data::likPicture);
-  EXPECT_EQ(VlxLibraryItems->GetItemSource(id), vlx::data::lisIncluded);
-  EXPECT_TRUE(VlxLibraryItems->GetItemContent(id).value_or(QByteArray()).startsWith("\x89PNG"));
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemCaption(id), U("Screen shot"));
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemExtension(id), U("png"));
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(id), vlx::data::likPicture);
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemSource(id), vlx::data::lisIncluded);
+  EXPECT_TRUE(
+      vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(id).value_or(QByteArray()).startsWith("\x89PNG"));
 
   // A ".doc" without a converter goes in as text; a missing file is false; beside the project too.
   QFile doc(FDir.filePath(U("notes.doc")));
@@ -453,7 +453,7 @@ TEST_F(ProjectItems, InsertFileReadsLinkedPicturesOfAnRtfFromItsFolderOnly) {
   // A library item linking the file reads it the same way.
   FControl->RVData().Clear();
   const QString linked = NewLibraryItem(vlx::data::likDocument, vlx::data::lisExternalFile, U("linked"), U("rtf"));
-  VlxLibraryItems->SetItemUrlFile(linked, rtf.fileName());
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(linked, rtf.fileName());
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, linked, false));
   EXPECT_EQ(pictureSizes(), QStringList{U("5x3")});
   // The reader's base path is the editor's again afterwards: RTF from a stream loads no file.
@@ -514,7 +514,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   FControl->RVData().Clear();
   stub.SetMode("write");
   const QString word = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("Word item"), U("doc"));
-  VlxLibraryItems->SetItemContent(word, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(word, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, word, false));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Converted paragraph"));
   ASSERT_TRUE(stub.WasCalled());
@@ -522,7 +522,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   FControl->RVData().Clear();
   stub.Forget();
   const QString rtfItem = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("RTF item"), U("rtf"));
-  VlxLibraryItems->SetItemContent(rtfItem, "{\\rtf1 Library {\\i RTF}\\par}");
+  vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(rtfItem, "{\\rtf1 Library {\\i RTF}\\par}");
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, rtfItem, false));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Library RTF"));
   EXPECT_FALSE(stub.WasCalled());
@@ -540,11 +540,11 @@ TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest)
     FEditor->DestroyTemporaryEditor(scratch);
   }
   const QString good = NewLibraryItem(vlx::data::likSnippet, 1, U("good"), U(".ZVF"));
-  ASSERT_TRUE(VlxLibraryItems->SetItemContent(good, snippetBody));
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(good, snippetBody));
   const QString bad = NewLibraryItem(vlx::data::likSnippet, 1, U("bad"), U("zvf"));
-  ASSERT_TRUE(VlxLibraryItems->SetItemContent(bad, QByteArray("not a document")));
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(bad, QByteArray("not a document")));
   const QString var = NewLibraryItem(vlx::data::likVariable, 1, U("answer"));
-  ASSERT_TRUE(VlxLibraryItems->SetItemContentFromText(var, U("42")));
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContentFromText(var, U("42")));
   auto reference = [&](TCustomZVData& aData, const QString& anId, bool aSameParagraph = false) {
     auto item = CreateLibraryReference(aData, anId, 0);
     ASSERT_NE(item, nullptr);
@@ -643,7 +643,8 @@ TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
       "<h2>Title</h2><p>Some <b>bold</b> text <img src=\"pic.png\"> <img src=\"../secret.png\"> "
       "<a href=\"#anchor\">link</a></p>");
   page.close();
-  const std::size_t picturesBefore = VlxLibraryItems->GetItemList({vlx::data::likPicture}).size();
+  const std::size_t picturesBefore =
+      vlx::data::RunDataSession().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size();
   EXPECT_TRUE(InsertFile(FControl, page.fileName()));
   const QString text = FEditor->GetContentAsText(FControl);
   EXPECT_TRUE(text.contains(U("Title"))) << text.toStdString();
@@ -653,18 +654,19 @@ TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
   int pagePictures = 0, others = 0;
   for (int i = 0; i < Data().ItemCount(); ++i)
     if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i))) {
-      const QImage content =
-          QImage::fromData(VlxLibraryItems->GetItemContent(picture->ItemText).value_or(QByteArray()));
+      const QImage content = QImage::fromData(
+          vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(picture->ItemText).value_or(QByteArray()));
       if (content.size() == QSize(8, 6)) ++pagePictures;
       else ++others;
       EXPECT_TRUE(picture->ImageFileName.isEmpty());
     }
   EXPECT_EQ(pagePictures, 1);
   EXPECT_EQ(others, 1);
-  EXPECT_EQ(VlxLibraryItems->GetItemList({vlx::data::likPicture}).size(), picturesBefore + 2);
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size(),
+            picturesBefore + 2);
   // An HTML library item with included content inserts its text.
   const QString id = NewLibraryItem(vlx::data::likDocument, 1, U("doc"), U(".html"));
-  ASSERT_TRUE(VlxLibraryItems->SetItemContent(id, QByteArray("<p>From the library</p>")));
+  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(id, QByteArray("<p>From the library</p>")));
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, id, false));
   EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("From the library")));
 }

@@ -9,6 +9,7 @@
 
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "data/topics/func_keywords.h"
 #include "data/topics/func_topics_fast.h"
 #include "document/model/zvdata.h"
@@ -35,20 +36,21 @@ class HelpImport : public vlx::test::TImportTest {
  protected:
   void SetUp() override {
     TImportTest::SetUp();
-    if (!data::VlxTopics_Fast) {
-      FFast = std::make_unique<data::TVlxTopics_Fast>(data::VlxTopics->DataTable());
-      data::VlxTopics_Fast = FFast.get();
+    if (!vlx::data::RunDataSession().VlxTopics_Fast) {
+      FFast = std::make_unique<data::TVlxTopics_Fast>(vlx::data::RunDataSession(),
+                                                      vlx::data::RunDataSession().VlxTopics->DataTable());
+      vlx::data::RunDataSession().VlxTopics_Fast = FFast.get();
     }
   }
   void TearDown() override {
-    if (FFast) data::VlxTopics_Fast = nullptr;
+    if (FFast) vlx::data::RunDataSession().VlxTopics_Fast = nullptr;
     FFast.reset();
     TImportTest::TearDown();
   }
   // "caption|kind|help id|help context|url" per topic in tree order, indented by level.
   static QStringList Fields() {
     QStringList lines;
-    data::TVlxTopics& t = *data::VlxTopics;
+    data::TVlxTopics& t = *vlx::data::RunDataSession().VlxTopics;
     for (const data::TVlxTopicsInfo& topic : t.GetTopicList(false))
       lines << QString(2 * (t.GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption + u'|' +
                    QString::number(t.GetTopicKind(topic.Id)) + u'|' + t.GetTopicHelpId(topic.Id) + u'|' +
@@ -58,7 +60,7 @@ class HelpImport : public vlx::test::TImportTest {
   // Calls aVisit with every top-level item of the topic's body.
   template <class TVisit>
   static void VisitBody(const QString& aTopicId, const TVisit& aVisit) {
-    const std::optional<QByteArray> body = data::VlxTopics->GetTopicContent(aTopicId);
+    const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return;
     editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
@@ -87,7 +89,7 @@ class HelpImport : public vlx::test::TImportTest {
     TImporter importer(aFile);
     if (!importer.Import()) return false;
     if constexpr (!std::is_same_v<TImporter, TVlxImporterWinhelp>)
-      importer.AddTocToProject(data::VlxTopics->GetProjectTopic());
+      importer.AddTocToProject(vlx::data::RunDataSession().VlxTopics->GetProjectTopic());
     return true;
   }
   std::unique_ptr<data::TVlxTopics_Fast> FFast;
@@ -154,7 +156,7 @@ TEST_F(HelpImport, ChmFailuresAndTheirMessages) {
 
 TEST_F(HelpImport, PandocsEPubGivesOneTopicPerNavigationPointAndEachPageOnce) {
   for (const char* book : {"epub/book.epub", "epub/book-nav.epub"}) {
-    data::VlxTopics->DeleteAllTopics();
+    vlx::data::RunDataSession().VlxTopics->DeleteAllTopics();
     ASSERT_TRUE(ImportAll<TVlxImporterEPub>(HelpFixture(book))) << book;
     QStringList expected = {"Chapter One", "  Part of One", "Chapter Two", "  Part of Two"};
     if (QByteArray(book) == "epub/book.epub") expected.prepend(U("Fixture Book"));
@@ -196,7 +198,7 @@ TEST_F(HelpImport, HostileEPubsWriteNothingOutsideTheirWorkFolder) {
     {
       TVlxImporterEPub importer(HelpFixture(c.Book));
       EXPECT_EQ(importer.Import(), c.Imports) << c.Book;
-      if (c.Imports) importer.AddTocToProject(data::VlxTopics->GetProjectTopic());
+      if (c.Imports) importer.AddTocToProject(vlx::data::RunDataSession().VlxTopics->GetProjectTopic());
     }
     ASSERT_EQ(TRecordingNotification::Messages.size(), c.Messages.size())
         << c.Book << ": " << TRecordingNotification::Messages.join(u'\n').toStdString();
@@ -245,19 +247,19 @@ TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
   EXPECT_EQ(fields[2].section(u'|', 2, 2).size(), 32);
   // A context string met twice: a topic for each page, the second with a help id made unique.
   EXPECT_TRUE(fields[3].startsWith(U("Second Again|0|ctx_two"))) << fields[3].toStdString();
-  EXPECT_EQ(data::VlxProjects->GetProjectTitle(), U("Fixture Help"));
+  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectTitle(), U("Fixture Help"));
 
   // Keywords: Printing:Setup with the colon separator, Fonts, and "Setup:" as Setup alone.
   QStringList keywords;
-  for (const auto& k : data::VlxKeywords->GetKeywordList(false)) keywords << k.Caption;
+  for (const auto& k : vlx::data::RunDataSession().VlxKeywords->GetKeywordList(false)) keywords << k.Caption;
   keywords.sort();
   EXPECT_EQ(keywords, QStringList({"Fonts", "Printing", "Setup", "Setup"}));
 
   // One picture library item for both references.
-  const auto pictures = data::VlxLibraryItems->GetItemList({1});
+  const auto pictures = vlx::data::RunDataSession().VlxLibraryItems->GetItemList({1});
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(pictures[0].Caption, U("logo"));
-  EXPECT_EQ(data::VlxLibraryItems->GetItemExtension(pictures[0].Id), U("png"));
+  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemExtension(pictures[0].Id), U("png"));
 
   // A picture followed by a jump target becomes a hot picture linking there; the others stay plain.
   const QString introId = TopicId(U("Introduction"));

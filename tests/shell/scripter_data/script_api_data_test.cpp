@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "data/builds/func_builds.h"
-#include "data/cli_globals.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
 #include "data/library/func_library_items_ex.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/rules/client_rules.h"
+#include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/tagsstatus/func_status.h"
 #include "data/tagsstatus/func_tags.h"
@@ -27,6 +27,7 @@
 #include "platform/dataset/filter.h"
 #include "platform/dataset/memtable.h"
 #include "platform/dataset/rules.h"
+#include "platform/di/container.h"
 #include "platform/pascal/engine.h"
 #include "platform/pascal/rtl.h"
 #include "shared/schema/datasets.h"
@@ -60,6 +61,8 @@ pascal::TPascalRegistry& Registry() {
     dataset::RegisterDataTableRulesClass<TRefusingRules>(kRefusingRules);
     schema::RegisterTypedTableRules();
     data::RegisterClientRules();
+    // The script globals read the test container's data session, as a run's registration sets it.
+    SetScriptDataSession(di::ServiceLocator<data::TVlxDataSession>());
     return true;
   }();
   (void)once;
@@ -117,26 +120,26 @@ class ScriptData : public ::testing::Test {
         {{"idkeywords", rootKeyword}, {"idparent", kParentOfRoots}, {"caption", QStringLiteral("Project keywords")}});
     Keywords.Add({{"idkeywords", QStringLiteral("K1")}, {"idparent", rootKeyword}, {"caption", QStringLiteral("one")}});
     Keywords.Add({{"idkeywords", QStringLiteral("K2")}, {"idparent", rootKeyword}, {"caption", QStringLiteral("two")}});
-    data::VlxTopicsContent = &FContent;
-    data::VlxTopics = &FTopics;
-    data::VlxKeywords = &FKeywords;
-    data::VlxTopicsKeywords = &FTopicsKeywords;
-    data::VlxTopicsProperties = &FProperties;
-    data::VlxTopicsMeta = &FTopicsMeta;
-    data::VlxLibraryItemsMeta = &FItemsMeta;
-    data::VlxProjectsMeta = &FProjectsMeta;
+    vlx::data::RunDataSession().VlxTopicsContent = &FContent;
+    vlx::data::RunDataSession().VlxTopics = &FTopics;
+    vlx::data::RunDataSession().VlxKeywords = &FKeywords;
+    vlx::data::RunDataSession().VlxTopicsKeywords = &FTopicsKeywords;
+    vlx::data::RunDataSession().VlxTopicsProperties = &FProperties;
+    vlx::data::RunDataSession().VlxTopicsMeta = &FTopicsMeta;
+    vlx::data::RunDataSession().VlxLibraryItemsMeta = &FItemsMeta;
+    vlx::data::RunDataSession().VlxProjectsMeta = &FProjectsMeta;
   }
   void TearDown() override {
-    data::VlxTopics = nullptr;
-    data::VlxTopicsContent = nullptr;
-    data::VlxKeywords = nullptr;
-    data::VlxTopicsKeywords = nullptr;
-    data::VlxTopicsProperties = nullptr;
-    data::VlxTopicsMeta = nullptr;
-    data::VlxLibraryItemsMeta = nullptr;
-    data::VlxProjectsMeta = nullptr;
-    data::VlxProjects = nullptr;
-    data::VlxLibraryItems = nullptr;
+    vlx::data::RunDataSession().VlxTopics = nullptr;
+    vlx::data::RunDataSession().VlxTopicsContent = nullptr;
+    vlx::data::RunDataSession().VlxKeywords = nullptr;
+    vlx::data::RunDataSession().VlxTopicsKeywords = nullptr;
+    vlx::data::RunDataSession().VlxTopicsProperties = nullptr;
+    vlx::data::RunDataSession().VlxTopicsMeta = nullptr;
+    vlx::data::RunDataSession().VlxLibraryItemsMeta = nullptr;
+    vlx::data::RunDataSession().VlxProjectsMeta = nullptr;
+    vlx::data::RunDataSession().VlxProjects = nullptr;
+    vlx::data::RunDataSession().VlxLibraryItems = nullptr;
     gRefuse = false;
   }
 
@@ -174,14 +177,14 @@ class ScriptData : public ::testing::Test {
   TTable TopicsMeta{QStringLiteral("topicsmeta")};
   TTable ItemsMeta{QStringLiteral("libraryitemsmeta")};
   TTable ProjectsMeta{QStringLiteral("projectsmeta")};
-  data::TVlxTopics FTopics{Topics.Clone.get()};
-  data::TVlxTopicsContent FContent{Topics.Clone.get()};
-  data::TVlxKeywords FKeywords{Keywords.Clone.get()};
-  data::TVlxTopicsKeywords FTopicsKeywords{Links.Clone.get()};
-  data::TVlxTopicsProperties FProperties{Properties.Clone.get()};
-  data::TVlxTopicsMeta FTopicsMeta{TopicsMeta.Clone.get()};
-  data::TVlxLibraryItemsMeta FItemsMeta{ItemsMeta.Clone.get()};
-  data::TVlxProjectsMeta FProjectsMeta{ProjectsMeta.Clone.get()};
+  data::TVlxTopics FTopics{vlx::data::RunDataSession(), Topics.Clone.get()};
+  data::TVlxTopicsContent FContent{vlx::data::RunDataSession(), Topics.Clone.get()};
+  data::TVlxKeywords FKeywords{vlx::data::RunDataSession(), Keywords.Clone.get()};
+  data::TVlxTopicsKeywords FTopicsKeywords{vlx::data::RunDataSession(), Links.Clone.get()};
+  data::TVlxTopicsProperties FProperties{vlx::data::RunDataSession(), Properties.Clone.get()};
+  data::TVlxTopicsMeta FTopicsMeta{vlx::data::RunDataSession(), TopicsMeta.Clone.get()};
+  data::TVlxLibraryItemsMeta FItemsMeta{vlx::data::RunDataSession(), ItemsMeta.Clone.get()};
+  data::TVlxProjectsMeta FProjectsMeta{vlx::data::RunDataSession(), ProjectsMeta.Clone.get()};
 };
 
 TEST_F(ScriptData, CustomTopicPropertiesAreSetReadRenamedListedAndDeleted) {
@@ -277,7 +280,7 @@ TEST_F(ScriptData, PerItemMetaValuesAreStoredAsTextAndReadBackTyped) {
 
 TEST_F(ScriptData, KeyOnlyMetaTakesTheKeyFirst) {
   TTable vlxmeta(QStringLiteral("vlxmeta"));
-  data::TVlxMeta meta(vlxmeta.Clone.get());
+  data::TVlxMeta meta(vlx::data::RunDataSession(), vlxmeta.Clone.get());
   data::TVlxFuncBase* held = &meta;
   pascal::TPascalEngine e(Registry());
   e.RegisterObjectVariable(QStringLiteral("TestMeta"), QStringLiteral("TVlxFuncBaseMeta"),
@@ -364,10 +367,10 @@ TEST_F(ScriptData, GeneratedTopicsObjectMadeByTheScriptOverTheTopicsTable) {
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("T1 FALSE 1 0 TRUE"));
 
-  data::TVlxTopicsEx global(Topics.Clone.get());
-  data::VlxTopicsEx = &global;
+  data::TVlxTopicsEx global(vlx::data::RunDataSession(), Topics.Clone.get());
+  vlx::data::RunDataSession().VlxTopicsEx = &global;
   const TScriptRun g = Run(QStringLiteral("begin WriteLn(VlxTopicsEx.FindTopicWithHelpId('first')); end."));
-  data::VlxTopicsEx = nullptr;
+  vlx::data::RunDataSession().VlxTopicsEx = nullptr;
   EXPECT_EQ(g.Output, QStringLiteral("T1")) << "the program's own generated-topics object";
 }
 
@@ -388,8 +391,8 @@ TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
   EXPECT_EQ(r.Error.FLine, 3);
 
   TTable projects(QStringLiteral("projects"));
-  data::TVlxProjects object(projects.Clone.get());
-  data::VlxProjects = &object;
+  data::TVlxProjects object(vlx::data::RunDataSession(), projects.Clone.get());
+  vlx::data::RunDataSession().VlxProjects = &object;
   r = RunAgain(e);
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("TRUE\n1033 FALSE []\nTRUE windows-1252"));
@@ -399,11 +402,11 @@ TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
 TEST_F(ScriptData, AScriptSeesTheObjectTheProgramHoldsAtEachRun) {
   TTable other(QStringLiteral("topics"));
   other.Add({{"idtopics", QString::fromUtf16(data::RootTopicId)}, {"caption", QStringLiteral("Other root")}});
-  data::TVlxTopics replacement(other.Clone.get());
+  data::TVlxTopics replacement(vlx::data::RunDataSession(), other.Clone.get());
   pascal::TPascalEngine e(Registry());
   TScriptRun r = Run(e, QStringLiteral("begin WriteLn(VlxTopics.GetTopicCaption(VlxTopics.GetProjectTopic)); end."));
   EXPECT_EQ(r.Output, QStringLiteral("Root"));
-  data::VlxTopics = &replacement;
+  vlx::data::RunDataSession().VlxTopics = &replacement;
   r = RunAgain(e);
   EXPECT_EQ(r.Output, QStringLiteral("Other root"));
 }
@@ -453,8 +456,8 @@ TEST_F(ScriptData, LibraryItemsOperationsRun) {
   TTable items(QStringLiteral("libraryitems"));
   items.Add(
       {{"idlibraryitems", QStringLiteral("L1")}, {"caption", QStringLiteral("pic")}, {"kind", QStringLiteral("1")}});
-  data::TVlxLibraryItems object(items.Clone.get());
-  data::VlxLibraryItems = &object;
+  data::TVlxLibraryItems object(vlx::data::RunDataSession(), items.Clone.get());
+  vlx::data::RunDataSession().VlxLibraryItems = &object;
   const TScriptRun r = Run(QStringLiteral(
       "begin VlxLibraryItems._CancelUpdates; WriteLn('[', VlxLibraryItems.GetItemContentAsText('L1'), ']'); end."));
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
@@ -520,30 +523,30 @@ class ScriptDataProject : public ScriptData {
                  {"idparent", root},
                  {"caption", QString::fromLatin1(item[1])},
                  {"kind", QString::fromLatin1(item[2])}});
-    data::VlxBuilds = &FBuilds;
-    data::VlxBuildsEx = &FBuildsEx;
-    data::VlxBuildsMeta = &FBuildsMeta;
-    data::VlxBuildsMetaEx = &FBuildsMetaEx;
-    data::VlxTags = &FTags;
-    data::VlxTopicsTags = &FTopicsTags;
-    data::VlxBuildsTags = &FBuildsTags;
-    data::VlxBuildsTagsEx = &FBuildsTagsEx;
-    data::VlxStatus = &FStatus;
-    data::VlxLibraryItems = &FItems;
-    data::VlxLibraryItemsEx = &FItemsEx;
+    vlx::data::RunDataSession().VlxBuilds = &FBuilds;
+    vlx::data::RunDataSession().VlxBuildsEx = &FBuildsEx;
+    vlx::data::RunDataSession().VlxBuildsMeta = &FBuildsMeta;
+    vlx::data::RunDataSession().VlxBuildsMetaEx = &FBuildsMetaEx;
+    vlx::data::RunDataSession().VlxTags = &FTags;
+    vlx::data::RunDataSession().VlxTopicsTags = &FTopicsTags;
+    vlx::data::RunDataSession().VlxBuildsTags = &FBuildsTags;
+    vlx::data::RunDataSession().VlxBuildsTagsEx = &FBuildsTagsEx;
+    vlx::data::RunDataSession().VlxStatus = &FStatus;
+    vlx::data::RunDataSession().VlxLibraryItems = &FItems;
+    vlx::data::RunDataSession().VlxLibraryItemsEx = &FItemsEx;
   }
   void TearDown() override {
     FItems._CancelUpdates();
-    data::VlxBuilds = nullptr;
-    data::VlxBuildsEx = nullptr;
-    data::VlxBuildsMeta = nullptr;
-    data::VlxBuildsMetaEx = nullptr;
-    data::VlxTags = nullptr;
-    data::VlxTopicsTags = nullptr;
-    data::VlxBuildsTags = nullptr;
-    data::VlxBuildsTagsEx = nullptr;
-    data::VlxStatus = nullptr;
-    data::VlxLibraryItemsEx = nullptr;
+    vlx::data::RunDataSession().VlxBuilds = nullptr;
+    vlx::data::RunDataSession().VlxBuildsEx = nullptr;
+    vlx::data::RunDataSession().VlxBuildsMeta = nullptr;
+    vlx::data::RunDataSession().VlxBuildsMetaEx = nullptr;
+    vlx::data::RunDataSession().VlxTags = nullptr;
+    vlx::data::RunDataSession().VlxTopicsTags = nullptr;
+    vlx::data::RunDataSession().VlxBuildsTags = nullptr;
+    vlx::data::RunDataSession().VlxBuildsTagsEx = nullptr;
+    vlx::data::RunDataSession().VlxStatus = nullptr;
+    vlx::data::RunDataSession().VlxLibraryItemsEx = nullptr;
     ScriptData::TearDown();
   }
   static void ExpectOutput(const QString& aScript, const QString& anOutput) {
@@ -559,17 +562,17 @@ class ScriptDataProject : public ScriptData {
   TTable BuildsTags{QStringLiteral("builds_tags")};
   TTable Status{QStringLiteral("status")};
   TTable Items{QStringLiteral("libraryitems")};
-  data::TVlxBuilds FBuilds{Builds.Clone.get()};
-  data::TVlxBuildsEx FBuildsEx{Builds.Clone.get()};
-  data::TVlxBuildsMeta FBuildsMeta{BuildsMeta.Clone.get()};
-  data::TVlxBuildsMetaEx FBuildsMetaEx{BuildsMeta.Clone.get()};
-  data::TVlxTags FTags{Tags.Clone.get()};
-  data::TVlxTopicsTags FTopicsTags{TopicsTags.Clone.get()};
-  data::TVlxBuildsTags FBuildsTags{BuildsTags.Clone.get()};
-  data::TVlxBuildsTagsEx FBuildsTagsEx;
-  data::TVlxStatus FStatus{Status.Clone.get()};
-  data::TVlxLibraryItems FItems{Items.Clone.get()};
-  data::TVlxLibraryItemsEx FItemsEx{Items.Clone.get()};
+  data::TVlxBuilds FBuilds{vlx::data::RunDataSession(), Builds.Clone.get()};
+  data::TVlxBuildsEx FBuildsEx{vlx::data::RunDataSession(), Builds.Clone.get()};
+  data::TVlxBuildsMeta FBuildsMeta{vlx::data::RunDataSession(), BuildsMeta.Clone.get()};
+  data::TVlxBuildsMetaEx FBuildsMetaEx{vlx::data::RunDataSession(), BuildsMeta.Clone.get()};
+  data::TVlxTags FTags{vlx::data::RunDataSession(), Tags.Clone.get()};
+  data::TVlxTopicsTags FTopicsTags{vlx::data::RunDataSession(), TopicsTags.Clone.get()};
+  data::TVlxBuildsTags FBuildsTags{vlx::data::RunDataSession(), BuildsTags.Clone.get()};
+  data::TVlxBuildsTagsEx FBuildsTagsEx{vlx::data::RunDataSession()};
+  data::TVlxStatus FStatus{vlx::data::RunDataSession(), Status.Clone.get()};
+  data::TVlxLibraryItems FItems{vlx::data::RunDataSession(), Items.Clone.get()};
+  data::TVlxLibraryItemsEx FItemsEx{vlx::data::RunDataSession(), Items.Clone.get()};
 };
 
 TEST_F(ScriptDataProject, AScriptWalksTheBuildsAndFiltersThemByTheNamesTheClientRuleReads) {
@@ -703,21 +706,21 @@ TEST(ScriptDataHost, EveryClassKeepsItsBusinessObjectBaseAtItsOwnAddress) {
   auto same = [](auto* aObject) {
     return static_cast<void*>(static_cast<data::TVlxFuncBase*>(aObject)) == static_cast<void*>(aObject);
   };
-  data::TVlxProjects projects(&table);
-  data::TVlxTopicsMeta topicsMeta(&table);
-  data::TVlxLibraryItemsMeta itemsMeta(&table);
-  data::TVlxMeta meta(&table);
-  data::TVlxTopicsProperties properties(&table);
-  data::TVlxLibraryItems items(&table);
-  data::TVlxTopicsEx topicsEx(&table);
-  data::TVlxBuilds builds(&table);
-  data::TVlxBuildsEx buildsEx(&table);
-  data::TVlxBuildsMetaEx buildsMetaEx(&table);
-  data::TVlxTopicsTags topicsTags(&table);
-  data::TVlxBuildsTags buildsTags(&table);
-  data::TVlxTags tags(&table);
-  data::TVlxStatus status(&table);
-  data::TVlxLibraryItemsEx itemsEx(&table);
+  data::TVlxProjects projects(vlx::data::RunDataSession(), &table);
+  data::TVlxTopicsMeta topicsMeta(vlx::data::RunDataSession(), &table);
+  data::TVlxLibraryItemsMeta itemsMeta(vlx::data::RunDataSession(), &table);
+  data::TVlxMeta meta(vlx::data::RunDataSession(), &table);
+  data::TVlxTopicsProperties properties(vlx::data::RunDataSession(), &table);
+  data::TVlxLibraryItems items(vlx::data::RunDataSession(), &table);
+  data::TVlxTopicsEx topicsEx(vlx::data::RunDataSession(), &table);
+  data::TVlxBuilds builds(vlx::data::RunDataSession(), &table);
+  data::TVlxBuildsEx buildsEx(vlx::data::RunDataSession(), &table);
+  data::TVlxBuildsMetaEx buildsMetaEx(vlx::data::RunDataSession(), &table);
+  data::TVlxTopicsTags topicsTags(vlx::data::RunDataSession(), &table);
+  data::TVlxBuildsTags buildsTags(vlx::data::RunDataSession(), &table);
+  data::TVlxTags tags(vlx::data::RunDataSession(), &table);
+  data::TVlxStatus status(vlx::data::RunDataSession(), &table);
+  data::TVlxLibraryItemsEx itemsEx(vlx::data::RunDataSession(), &table);
   EXPECT_TRUE(same(&projects) && same(&topicsMeta) && same(&itemsMeta) && same(&meta) && same(&properties) &&
               same(&items) && same(&topicsEx));
   EXPECT_TRUE(same(&builds) && same(&buildsEx) && same(&buildsMetaEx) && same(&topicsTags) && same(&buildsTags) &&

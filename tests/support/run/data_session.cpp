@@ -1,35 +1,40 @@
 #include "tests/support/run/data_session.h"
 
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
-#include "data/data_objects.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "tests/support/run/run_services.h"
 
 namespace vlx::test {
 
-TTestDataSession::TTestDataSession(const QString& aServerLibrary) {
-  Q_ASSERT(!data::modDataConnection);
+namespace {
+
+data::TVlxDataSession& BuiltRunSession() {
   BuildTestContainerOnce();
-  data::modDataConnection = new data::TmodDataConnection(
-      aServerLibrary.isEmpty() ? QStringLiteral(VLX_TEST_RUN_SERVER_LIBRARY) : aServerLibrary);
+  return data::RunDataSession();
+}
+
+}  // namespace
+
+TTestDataSession::TTestDataSession(const QString& aServerLibrary) : FSession(BuiltRunSession()) {
+  Q_ASSERT(!FSession.modDataConnection);
+  FSession.CreateDataConnection(aServerLibrary.isEmpty() ? QStringLiteral(VLX_TEST_RUN_SERVER_LIBRARY)
+                                                         : aServerLibrary);
   try {
-    data::CreateDataObjects();
+    FSession.CreateDataObjects();
   } catch (...) {
-    data::FreeDataObjects();
-    delete data::modDataConnection;
-    data::modDataConnection = nullptr;
+    FSession.FreeDataObjects();
+    FSession.FreeDataConnection();
     throw;
   }
 }
 
 TTestDataSession::~TTestDataSession() {
   try {
-    if (data::VlxProjects) data::VlxProjects->CloseProject();
+    if (FSession.VlxProjects) FSession.VlxProjects->CloseProject();
   } catch (...) {}
-  data::FreeDataObjects();
-  delete data::modDataConnection;
-  data::modDataConnection = nullptr;
+  FSession.FreeDataObjects();
+  FSession.FreeDataConnection();
 }
 
 }  // namespace vlx::test

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "data/session/data_session.h"
 #include "platform/di/container.h"
 #include "platform/settings/settings_store.h"
 #include "services/events.h"
@@ -62,6 +63,7 @@ void BuildTestContainerOnce() {
   c.RegisterType<TVlxCliServiceSyntaxHighlighter, IVlxCliServiceSyntaxHighlighter>(TLifetime::Singleton);
   c.RegisterType<TRecordingNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);
+  c.RegisterType<data::TVlxDataSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
 }
 

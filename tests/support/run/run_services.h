@@ -1,8 +1,9 @@
-// The process container of a test program, filled as a run fills it: the option holders and the
-// services of the services layer, with doubles for the services the shell implements: a user
-// notification that keeps every message instead of showing it, and a debug log that keeps the
-// titles of the failures it is told of. The user settings are the real holder over a settings
-// file of its own in a temporary folder, so no test reads or writes the user's settings.
+// The process container of a test program, filled as a run fills it: the option holders, the
+// services of the services layer and the run's data session (data/session/data_session.h), with
+// doubles for the services the shell implements: a user notification that keeps every message
+// instead of showing it, and a debug log that keeps the titles of the failures it is told of. The
+// user settings are the real holder over a settings file of its own in a temporary folder, so no
+// test reads or writes the user's settings.
 // BuildTestContainerOnce builds it on the first call; a test program that links
 // vlx_test_run_environment has it built before its first test.
 #pragma once

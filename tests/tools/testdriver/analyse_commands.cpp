@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "app/app_session.h"
 #include "app/general_module.h"
-#include "data/cli_globals.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "editing/hyperlinks.h"
 #include "import/analyzer/analyzer.h"
 #include "import/analyzer/modifiers.h"
@@ -24,7 +25,7 @@ void Print(const QString& aLine) { std::printf("%s\n", aLine.toUtf8().constData(
 
 bool OpenProject(const QString& aFileName) {
   const QString file = QFileInfo(aFileName).absoluteFilePath();
-  const bool opened = QFileInfo::exists(file) && ui::modGeneral->OpenProject(file, false, false);
+  const bool opened = QFileInfo::exists(file) && ui::RunAppSession().modGeneral->OpenProject(file, false, false);
   if (!opened) Print(QStringLiteral("Invalid or missing project file specified"));
   return opened;
 }
@@ -44,7 +45,7 @@ int RunAnalyse(const QStringList& anArguments) {
     const auto general = [](const char* aRow, const QString& aValue) {
       Print(QStringLiteral("general|%1|%2").arg(QString::fromUtf8(aRow), aValue));
     };
-    general("Project title", data::VlxProjects->GetProjectTitle());
+    general("Project title", vlx::data::RunDataSession().VlxProjects->GetProjectTitle());
     general("Number of topics", QString::number(analyzer.TopicList().size()));
     general("Number of paragraphs", QString::number(counter.FParagraphCount));
     general("Number of words", QString::number(words.FWordCount));
@@ -95,7 +96,7 @@ int RunAnalyse(const QStringList& anArguments) {
   } else {
     Print(QStringLiteral("An error occurred while analyzing this project"));
   }
-  data::VlxProjects->CloseProject();
+  vlx::data::RunDataSession().VlxProjects->CloseProject();
   return done ? 0 : 1;
 }
 
@@ -111,8 +112,8 @@ int RunMerge(const QStringList& anArguments) {
   if (!OpenProject(positional.takeFirst())) return 1;
   const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(positional, final);
   Print(result.Message);
-  if (result.Done) data::VlxProjects->SaveProject();
-  data::VlxProjects->CloseProject();
+  if (result.Done) vlx::data::RunDataSession().VlxProjects->SaveProject();
+  vlx::data::RunDataSession().VlxProjects->CloseProject();
   return result.Done ? 0 : 1;
 }
 

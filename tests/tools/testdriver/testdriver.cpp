@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/app_session.h"
 #include "app/general_module.h"
-#include "data/cli_globals.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
 #include "import/import_files.h"
 #include "import/spelling/dictionaries.h"
 #include "platform/di/container.h"
@@ -85,8 +86,8 @@ bool ParseSplit(const QString& aText, import::TVlxImportOptions& anOptions) {
 // The project named on the command line, opened or made; false after the refusal was shown.
 bool OpenOrCreateProject(const QString& aFileName) {
   const QString file = QFileInfo(aFileName).absoluteFilePath();
-  const bool opened = QFileInfo::exists(file) ? ui::modGeneral->OpenProject(file, false, false)
-                                              : !data::VlxProjects->NewProject(file).isEmpty();
+  const bool opened = QFileInfo::exists(file) ? ui::RunAppSession().modGeneral->OpenProject(file, false, false)
+                                              : !vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty();
   if (!opened) Print(QStringLiteral("Invalid or missing project file specified"));
   return opened;
 }
@@ -104,8 +105,8 @@ int RunImport(const TArguments& anArguments) {
         folder, import::TVlxImportFiles::ScanFolder(folder, folder, anArguments.SubFolders));
   }
   const bool done = run.ImportFiles(files);
-  data::VlxProjects->SaveProject();
-  data::VlxProjects->CloseProject();
+  vlx::data::RunDataSession().VlxProjects->SaveProject();
+  vlx::data::RunDataSession().VlxProjects->CloseProject();
   return done ? 0 : 1;
 }
 
@@ -125,8 +126,8 @@ int RunDictionaries(const TArguments& anArguments) {
               .arg(info.name, info.dictionaryfile, info.grammarfile,
                    info.active ? QStringLiteral("active") : QStringLiteral("inactive")));
   if (withProject) {
-    data::VlxProjects->SaveProject();
-    data::VlxProjects->CloseProject();
+    vlx::data::RunDataSession().VlxProjects->SaveProject();
+    vlx::data::RunDataSession().VlxProjects->CloseProject();
   }
   return done ? 0 : 1;
 }
@@ -149,27 +150,24 @@ int main(int argc, char* argv[]) {
     shell::TVlxCliInit::BuildDiContainer();
     di::ServiceLocator<shell::IVlxCliServiceConsole>()->AllocConsole();
     di::ServiceLocator<shell::IVlxCliServiceLogging>()->InitLogging();
-    ui::modGeneral = new ui::TmodGeneral();
-    data::modDataConnection = new data::TmodDataConnection();
-    shell::LoadApplication();
+    ui::TVlxAppSession& session = ui::RunAppSession();
+    session.CreateModules();
+    shell::LoadApplication(session);
     try {
       exitCode = isAnalyser ? RunAnalyserCommand(command, arguments)
                  : isImport ? RunImport(parsed)
                             : RunDictionaries(parsed);
     } catch (...) {
-      shell::UnloadApplication();
+      shell::UnloadApplication(session);
       throw;
     }
-    shell::UnloadApplication();
+    shell::UnloadApplication(session);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Exception %s: %s\n", qPrintable(rtl::ExceptionClassName(e)),
                  qPrintable(rtl::ExceptionMessage(e)));
     exitCode = 1;
   }
-  delete data::modDataConnection;
-  data::modDataConnection = nullptr;
-  delete ui::modGeneral;
-  ui::modGeneral = nullptr;
+  // The container frees the run's session with the modules it still holds.
   di::GlobalContainer().Clear();
   DeleteProcessTempFolder();
   return exitCode;

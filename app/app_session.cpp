@@ -1,0 +1,33 @@
+#include "app/app_session.h"
+
+#include "app/general_module.h"
+#include "platform/rtl/exception.h"
+
+namespace vlx::ui {
+
+TVlxAppSession::TVlxAppSession() = default;
+
+TVlxAppSession::~TVlxAppSession() {
+  FreeDataObjects();
+  FreeModules();
+}
+
+void TVlxAppSession::CreateModules(const QString& aServerLibrary) {
+  Q_ASSERT(!modGeneral);
+  modGeneral = new TmodGeneral(*this);
+  CreateDataConnection(aServerLibrary);
+}
+
+void TVlxAppSession::FreeModules() {
+  FreeDataConnection();
+  delete modGeneral;
+  modGeneral = nullptr;
+}
+
+TVlxAppSession& RunAppSession() {
+  auto* session = dynamic_cast<TVlxAppSession*>(&data::RunDataSession());
+  if (!session) throw rtl::Exception(QStringLiteral("The run's data session has no general module"));
+  return *session;
+}
+
+}  // namespace vlx::ui

@@ -1,0 +1,35 @@
+// The session of a run that works on projects: the project data session (data connection module,
+// business objects, hooks, running generator) and the general module over it. The run's container
+// makes it for the interface data::TVlxDataSession; the command and window runs make the general
+// module and the data connection module in that order and free them in the other (the destructor
+// frees what is left the same way). Main thread only.
+#pragma once
+
+#include <QString>
+
+#include "data/session/data_session.h"
+
+namespace vlx::ui {
+
+class TmodGeneral;
+
+class TVlxAppSession : public data::TVlxDataSession {
+ public:
+  TVlxAppSession();
+  ~TVlxAppSession() override;
+
+  // The general module, then the data connection module over the server library (the default
+  // one when empty).
+  void CreateModules(const QString& aServerLibrary = QString());
+  // The business objects must be gone; frees the data connection module, then the general module.
+  void FreeModules();
+
+  TmodGeneral* modGeneral = nullptr;
+};
+
+// The run's session from the run's container; raises EDiContainerException naming
+// data::TVlxDataSession when there is none, and rtl::Exception when the run's session has no
+// general module.
+TVlxAppSession& RunAppSession();
+
+}  // namespace vlx::ui

@@ -1,0 +1,10 @@
+// The fixed ids of the root topic, the root keyword and the default ("Complete") status.
+#pragma once
+
+namespace vlx::data {
+
+inline constexpr const char16_t* RootTopicId = u"923BBCA384CB4BD1B935C8C7AA8AB7CC";
+inline constexpr const char16_t* RootKeywordId = u"C674637898DE49E3BB4167F6BFCE2FEB";
+inline constexpr const char16_t* DefaultStatusId = u"921423C5A2124942A3A5AD9457115AB4";
+
+}  // namespace vlx::data

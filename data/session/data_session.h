@@ -1,0 +1,152 @@
+// The project data session of a run: the data connection module, every business object over its
+// table's API clone, the hooks the layers above install, and the generator whose build runs. One
+// instance belongs to a run (the run's container makes it, for the interface TVlxDataSession);
+// business objects get it at construction and reach each other through it, code of the layers
+// above asks the run's container (RunDataSession). The start-up loader (shell/loader.h) makes the
+// objects and frees them; outside that span their references are null. The members keep the names
+// scripts see: the script API binds to their addresses, so scripts always see the current
+// instance. Main thread only.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "data/fixed_ids.h"
+#include "data/running_generator.h"
+#include "data/session/session_hooks.h"
+
+namespace vlx::data {
+
+class TmodDataConnection;
+class TVlxMeta;
+class TVlxProjects;
+class TVlxProjectsEx;
+class TVlxProjectsMeta;
+class TVlxProjectsMetaEx;
+class TVlxTopics;
+class TVlxTopicsEx;
+class TVlxTopicsContent;
+class TVlxTopics_Fast;
+class TVlxTopicsMeta;
+class TVlxTopicsProperties;
+class TVlxTopicsTags;
+class TVlxKeywords;
+class TVlxTopicsKeywords;
+class TVlxLibraryItems;
+class TVlxLibraryItemsEx;
+class TVlxLibraryItemsCache;
+class TVlxLibraryItemsMeta;
+class TVlxBuilds;
+class TVlxBuildsEx;
+class TVlxBuildsMeta;
+class TVlxBuildsMetaEx;
+class TVlxBuildsStatus;
+class TVlxBuildsStatusEx;
+class TVlxBuildsTags;
+class TVlxBuildsTagsEx;
+class TVlxStatus;
+class TVlxStatusCache;
+class TVlxTags;
+class TVlxStyles;
+
+class TVlxDataSession {
+ public:
+  TVlxDataSession();
+  // Frees what is still there: the business objects, then the data connection module.
+  virtual ~TVlxDataSession();
+  TVlxDataSession(const TVlxDataSession&) = delete;
+  TVlxDataSession& operator=(const TVlxDataSession&) = delete;
+
+  // The data connection module over the server library (the default one when empty). There is
+  // at most one; FreeDataConnection frees it (the business objects must be gone).
+  void CreateDataConnection(const QString& aServerLibrary = QString());
+  void FreeDataConnection();
+
+  // The business objects over the API clones of the data connection module (which must exist),
+  // in the start-up loader's order; aBetween runs where the loader makes the objects of higher
+  // layers (templates, editor) between the builds and the topics. FreeDataObjects frees them in
+  // the loader's teardown order, calling aBetween at the same place. A failure in
+  // CreateDataObjects propagates; the objects made so far stay until FreeDataObjects.
+  void CreateDataObjects(const std::function<void()>& aBetween = {});
+  void FreeDataObjects(const std::function<void()>& aBetween = {});
+
+  // The user interface's current topic (VlxUIGetCurrentTopic when installed).
+  QString GetUICurrentTopic() const;
+  // The open project's id (VlxProjects->GetProjectId()), empty when there is no projects object.
+  QString CurrentProjectId() const;
+
+  // The generator that runs now; nullptr outside a compile.
+  IVlxRunningGenerator* RunningGenerator() const { return VlxRunningGenerator; }
+  void SetRunningGenerator(IVlxRunningGenerator* aGenerator) { VlxRunningGenerator = aGenerator; }
+
+  TmodDataConnection* modDataConnection = nullptr;
+  TVlxMeta* VlxMeta = nullptr;
+  TVlxProjects* VlxProjects = nullptr;
+  TVlxProjectsEx* VlxProjectsEx = nullptr;
+  TVlxProjectsMeta* VlxProjectsMeta = nullptr;
+  TVlxProjectsMetaEx* VlxProjectsMetaEx = nullptr;
+  TVlxTopics* VlxTopics = nullptr;
+  TVlxTopicsEx* VlxTopicsEx = nullptr;
+  TVlxTopicsContent* VlxTopicsContent = nullptr;
+  TVlxTopics_Fast* VlxTopics_Fast = nullptr;
+  TVlxTopicsMeta* VlxTopicsMeta = nullptr;
+  TVlxTopicsProperties* VlxTopicsProperties = nullptr;
+  TVlxTopicsTags* VlxTopicsTags = nullptr;
+  TVlxKeywords* VlxKeywords = nullptr;
+  TVlxTopicsKeywords* VlxTopicsKeywords = nullptr;
+  TVlxLibraryItems* VlxLibraryItems = nullptr;
+  TVlxLibraryItemsEx* VlxLibraryItemsEx = nullptr;
+  TVlxLibraryItemsCache* VlxLibraryItemsCache = nullptr;
+  TVlxLibraryItemsMeta* VlxLibraryItemsMeta = nullptr;
+  TVlxBuilds* VlxBuilds = nullptr;
+  TVlxBuildsEx* VlxBuildsEx = nullptr;
+  TVlxBuildsMeta* VlxBuildsMeta = nullptr;
+  TVlxBuildsMetaEx* VlxBuildsMetaEx = nullptr;
+  TVlxBuildsStatus* VlxBuildsStatus = nullptr;
+  TVlxBuildsStatusEx* VlxBuildsStatusEx = nullptr;
+  TVlxBuildsTags* VlxBuildsTags = nullptr;
+  TVlxBuildsTagsEx* VlxBuildsTagsEx = nullptr;
+  TVlxStatus* VlxStatus = nullptr;
+  TVlxStatusCache* VlxStatusCache = nullptr;
+  TVlxTags* VlxTags = nullptr;
+  TVlxStyles* VlxStyles = nullptr;
+
+  TVlxCurrentTopicFn VlxUIGetCurrentTopic;
+  TVlxCurrentBuildIdFn VlxCurrentBuildIdHook;
+  TVlxTopicBuildRules VlxTopicBuildRules;
+  TVlxBuildTemplateLookup VlxBuildTemplateLookup;
+  TVlxLibraryPictureHooks VlxLibraryPictureHooks;
+  IVlxRunningGenerator* VlxRunningGenerator = nullptr;
+
+  // Sets VlxTopicBuildRules to the tag and status answers of this session's objects; the rules
+  // read the objects when asked, so one call is enough (CreateDataObjects makes it).
+  void InstallTopicBuildRules();
+
+ private:
+  std::uint64_t FTopicBuildRulesOffset = 0;
+  const void* FTopicBuildRulesSeen[2] = {nullptr, nullptr};
+};
+
+// The data session of the run, from the run's container; raises EDiContainerException naming
+// TVlxDataSession when the container has none.
+TVlxDataSession& RunDataSession();
+// The same, or null when the container is not built or has no session (code that works without).
+TVlxDataSession* FindRunDataSession();
+
+// Sets a session's running generator for a scope and gives the former one back at its end.
+class TVlxRunningGeneratorScope {
+ public:
+  TVlxRunningGeneratorScope(TVlxDataSession& aSession, IVlxRunningGenerator* aGenerator)
+      : FSession(aSession), FFormer(aSession.RunningGenerator()) {
+    FSession.SetRunningGenerator(aGenerator);
+  }
+  ~TVlxRunningGeneratorScope() { FSession.SetRunningGenerator(FFormer); }
+  TVlxRunningGeneratorScope(const TVlxRunningGeneratorScope&) = delete;
+  TVlxRunningGeneratorScope& operator=(const TVlxRunningGeneratorScope&) = delete;
+
+ private:
+  TVlxDataSession& FSession;
+  IVlxRunningGenerator* FFormer;
+};
+
+}  // namespace vlx::data
