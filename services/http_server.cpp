@@ -215,7 +215,9 @@ bool TVlxCliServiceHttpServer::IsActive() { return FImpl->FServer && FImpl->FSer
 
 QString TVlxCliServiceHttpServer::ModulePath() {
   if (!ModulePathOverride().isEmpty()) return ModulePathOverride();
-  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+  // The program's own folder, never the working folder (a module there would be code anyone could plant).
+  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
   return QDir(dir).absoluteFilePath(QStringLiteral("vlx6http.so"));
 }
 
