@@ -24,6 +24,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvtable.h"
 #include "editing/caret_insert_p.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
@@ -122,7 +123,9 @@ QString NewPictureItem(const QByteArray& aBytes, const QString& anExtension, con
 }
 
 std::unique_ptr<TZVGraphic> LibraryPicture(TCustomZediVeru& aControl, const QString& anId) {
-  if (VlxEditorHelper) return VlxEditorHelper->DoOnZVFPictureNeeded(aControl, anId, nullptr, -1, -1);
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
+  if (editingPart.VlxEditorHelper)
+    return editingPart.VlxEditorHelper->DoOnZVFPictureNeeded(aControl, anId, nullptr, -1, -1);
   return TVlxEditorHelper::MissingPicture();
 }
 

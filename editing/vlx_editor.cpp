@@ -24,6 +24,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/delimited_list.h"
+#include "editing/editing_session.h"
 #include "editing/generator_graphic.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvutils.h"
@@ -43,9 +44,6 @@ using namespace vlx::model;
 using vlx::data::FindService;
 using vlx::data::IVlxRunningGenerator;
 using vlx::data::TryService;
-
-TVlxEditor* VlxEditor = nullptr;
-TVlxEditorHelper* VlxEditorHelper = nullptr;
 
 namespace {
 
@@ -394,12 +392,13 @@ void TVlxEditorHelper::GetCurrentStyleTemplateInfo(TCustomZediVeru* aControl, in
 // --- the content exchange ---
 
 void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor) {
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   // In a report the content starts on a paragraph of its own after the rest.
   IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
   if (generator && generator->IsReportGenerator()) {
     aEditor.RVData().AddNLW(QString(), 0, 0);
     aEditor.Format();
-    if (VlxEditor) VlxEditor->MoveCarretToEnd(&aEditor);
+    if (editingPart.VlxEditor) editingPart.VlxEditor->MoveCarretToEnd(&aEditor);
     else
       aEditor.SetCaret(aEditor.RVData().ItemCount() - 1,
                        aEditor.RVData().GetOffsAfterItem(aEditor.RVData().ItemCount() - 1));
@@ -435,7 +434,7 @@ vlx::doclayout::TZVReportHelper* TVlxEditor::CreateTemporaryReportHelper() {
   return Logged(QStringLiteral("TVlxEditor.CreateTemporaryReportHelper"), [&] {
     auto report = std::make_unique<TReport>();
     report->Viewer = std::make_unique<TCustomZediVeru>();
-    TVlxEditorHelper* helper = VlxEditorHelper;
+    TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
     if (!helper) {
       if (!FOwnHelper) FOwnHelper = std::make_unique<TVlxEditorHelper>();
       helper = FOwnHelper.get();
@@ -491,7 +490,7 @@ template <class T>
 T* TVlxEditor::MakeControl() {
   auto control = std::make_unique<T>();
   // Without the process's helper, one of this object's own binds the handlers.
-  TVlxEditorHelper* helper = VlxEditorHelper;
+  TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
   if (!helper) {
     if (!FOwnHelper) FOwnHelper = std::make_unique<TVlxEditorHelper>();
     helper = FOwnHelper.get();

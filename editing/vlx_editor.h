@@ -267,7 +267,4 @@ class TVlxEditor {
 // last paragraph with the caret in it, else the document formatted.
 void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor);
 
-extern TVlxEditor* VlxEditor;
-extern TVlxEditorHelper* VlxEditorHelper;
-
 }  // namespace vlx::editing

@@ -15,6 +15,7 @@
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvcodepages.h"
+#include "generation/generation_session.h"
 #include "generation/generator_info.h"
 #include "generation/project_link.h"
 #include "generation/templates.h"
@@ -172,7 +173,8 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   SetActiveGenerator(this);
   // 2
   QString templatePath = aTemplatePath.trimmed();
-  if (templatePath.isEmpty() && VlxTemplates) templatePath = VlxTemplates->GetDefaultTemplateFor(Kind()).folder;
+  if (templatePath.isEmpty() && generation::RunGenerationSession().VlxTemplates)
+    templatePath = generation::RunGenerationSession().VlxTemplates->GetDefaultTemplateFor(Kind()).folder;
   // 3
   QString fileName = aFileName.trimmed();
   if (fileName.isEmpty()) {
@@ -268,7 +270,9 @@ bool TVlxGeneratorBase::TemplateUpdateWithInheritance() {
     bool cycle = false;
     while (!current.inherits.isEmpty()) {
       const TVlxTemplateInfo parent =
-          VlxTemplates ? VlxTemplates->GetTemplateFromName(current.inherits, current.kind) : TVlxTemplateInfo();
+          generation::RunGenerationSession().VlxTemplates
+              ? generation::RunGenerationSession().VlxTemplates->GetTemplateFromName(current.inherits, current.kind)
+              : TVlxTemplateInfo();
       if (parent.folder.isEmpty()) {
         Log(rtl::Format(QStringLiteral("The parent %s template \"%s\" is missing on this system"),
                         {current.kind, current.inherits}),
@@ -609,8 +613,8 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
   if (contains(QDir::homePath())) return QStringLiteral("it is or holds the home folder");
   if (contains(GetDocumentsFolder())) return QStringLiteral("it is or holds the documents folder");
   QStringList roots;
-  if (VlxTemplates) {
-    const TVlxTemplateFolders& folders = VlxTemplates->Folders();
+  if (generation::RunGenerationSession().VlxTemplates) {
+    const TVlxTemplateFolders& folders = generation::RunGenerationSession().VlxTemplates->Folders();
     if (folders.SystemPath) roots << folders.SystemPath();
     if (folders.UserPath) roots << folders.UserPath();
   }

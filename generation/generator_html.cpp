@@ -10,6 +10,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/conditionals.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
@@ -76,7 +77,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   }
   ReadLinkFormats();
   ReadTemplateHtmlTags();
-  editing::TVlxEditor* editor = editing::VlxEditor;
+  editing::TVlxEditor* editor = editing::RunEditingSession().VlxEditor;
   std::unique_ptr<editing::TVlxEditor> ownEditor;
   if (!editor) {
     ownEditor = std::make_unique<editing::TVlxEditor>();

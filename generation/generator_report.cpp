@@ -17,6 +17,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/conditionals.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/library_insertion.h"
@@ -79,7 +80,7 @@ void DebugLogReportException(const std::exception& E, const QString& aTitle) {
 TVlxGeneratorBaseReportCheckPoint::TVlxGeneratorBaseReportCheckPoint() : Id(rtl::CreateNewId()) {}
 
 TVlxGeneratorBaseReport::TVlxGeneratorBaseReport() {
-  FEditor = editing::VlxEditor;
+  FEditor = editing::RunEditingSession().VlxEditor;
   if (!FEditor) {
     FOwnEditor = std::make_unique<editing::TVlxEditor>();
     FEditor = FOwnEditor.get();

@@ -4,8 +4,6 @@
 
 namespace vlx::generation {
 
-TVlxJsSearchEngine* VlxJsSearchEngine = nullptr;
-
 namespace {
 
 // U+0000, tab, LF, CR, space and ! " $ ' ( ) * + , - . / : ; < = > ? [ \ ] ^ { } end a word;

@@ -58,7 +58,4 @@ class TVlxJsSearchEngine {
   QHash<QString, int> FWordNumbers;  // word -> index in FWords
 };
 
-// The process-wide index of template scripts; made and freed by the start-up loader.
-extern TVlxJsSearchEngine* VlxJsSearchEngine;
-
 }  // namespace vlx::generation

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "generation/builtin_variables.h"
+#include "generation/generation_session.h"
 #include "generation/generator_base.h"
 #include "generation/template_info_file.h"
 #include "platform/ini/inifile.h"
@@ -15,9 +16,6 @@
 #include "shared/utils/vlx_paths.h"
 
 namespace vlx::generation {
-
-TVlxTemplates* VlxTemplates = nullptr;
-TVlxTemplatesEx* VlxTemplatesEx = nullptr;
 
 namespace {
 
@@ -179,7 +177,7 @@ TVlxTemplatesEx::TVlxTemplatesEx(const TVlxTemplates* aCatalogue) : FCatalogue(a
 
 const QList<TVlxTemplateInfo>& TVlxTemplatesEx::List() const {
   static const QList<TVlxTemplateInfo> kNone;
-  const TVlxTemplates* catalogue = FCatalogue ? FCatalogue : VlxTemplates;
+  const TVlxTemplates* catalogue = FCatalogue ? FCatalogue : generation::RunGenerationSession().VlxTemplates;
   return catalogue ? catalogue->GetTemplateList() : kNone;
 }
 

@@ -96,8 +96,4 @@ class TVlxTemplatesEx {
 // tgCode for "code", tgReport for "word" and "pdf", tgHtml for any other kind (exact comparison).
 TVlxTemplateGroup GetTemplateGroupFromKind(const QString& aKind);
 
-// The program's catalogue objects (nullptr until the start-up loader creates them).
-extern TVlxTemplates* VlxTemplates;
-extern TVlxTemplatesEx* VlxTemplatesEx;
-
 }  // namespace vlx::generation

@@ -9,6 +9,7 @@
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
+#include "import/import_session.h"
 #include "services/user_notification.h"
 #include "shared/utils/vlx_folders.h"
 
@@ -66,9 +67,10 @@ TVlxImportFileResult TVlxImportFiles::ImportFile(const QString& aFileName) {
   const TVlxImporterKind* kind = TVlxImporterRegistry::Global().FindForFile(aFileName);
   if (!kind) return TVlxImportFileResult::Skipped;
   std::unique_ptr<TVlxImporterBase> importer = kind->Create(aFileName, Options);
-  if (ImportWaitWindow)
-    ImportWaitWindow->ShowMessage(QStringLiteral("Importing a file"),
-                                  QStringLiteral("Vellarix is currently importing a file. This can take some time."));
+  if (import::RunImportSession().ImportWaitWindow)
+    import::RunImportSession().ImportWaitWindow->ShowMessage(
+        QStringLiteral("Importing a file"),
+        QStringLiteral("Vellarix is currently importing a file. This can take some time."));
   const bool done = importer->Import();
   if (done && kind->AfterImport) kind->AfterImport(*importer);
   return done ? TVlxImportFileResult::Imported : TVlxImportFileResult::Failed;
@@ -88,7 +90,7 @@ bool TVlxImportFiles::ImportFiles(const QStringList& aFiles) {
   if (connection) connection->BeginUpdateDataControls(AllDataControlGroups);
   const auto endRun = [connection] {
     if (connection) connection->EndUpdateDataControls(AllDataControlGroups);
-    if (ImportWaitWindow) ImportWaitWindow->ForceClose();
+    if (import::RunImportSession().ImportWaitWindow) import::RunImportSession().ImportWaitWindow->ForceClose();
   };
   int imported = 0;
   bool failed = false;

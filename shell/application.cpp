@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/app_session.h"
 #include "app/general_module.h"
 #include "data/connection/data_connection.h"
 #include "data/session/data_session.h"
@@ -13,6 +12,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/rtl/text_encoding.h"
 #include "shell/loader.h"
+#include "shell/run_session.h"
 
 namespace vlx::shell {
 
@@ -49,9 +49,9 @@ class TDataControlsUpdate {
 };
 }  // namespace
 
-ui::TVlxAppSession& TVlxCliServiceApplication::Session() const {
-  auto* session = dynamic_cast<ui::TVlxAppSession*>(FDataSession.get());
-  if (!session) throw rtl::Exception(QStringLiteral("The run's data session has no general module"));
+TVlxRunSession& TVlxCliServiceApplication::Session() const {
+  auto* session = dynamic_cast<TVlxRunSession*>(FDataSession.get());
+  if (!session) throw rtl::Exception(QStringLiteral("The run's data session is not the session of a run"));
   return *session;
 }
 

@@ -20,11 +20,10 @@
 namespace vlx::data {
 struct TVlxBuildInfo;
 }
-namespace vlx::ui {
-class TVlxAppSession;
-}
 
 namespace vlx::shell {
+
+class TVlxRunSession;
 
 class IVlxCliServiceApplication : public virtual IVlxService {
  public:
@@ -95,8 +94,8 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   std::shared_ptr<data::TVlxDataSession> FDataSession;
 
  private:
-  // The run's session (the data session with the general module).
-  ui::TVlxAppSession& Session() const;
+  // The run's session (the data session with the general module and the parts of the layers above).
+  TVlxRunSession& Session() const;
 };
 
 }  // namespace vlx::shell

@@ -1,15 +1,16 @@
 // The build command after the project opened: overrides, selection and one generation per build.
 #include <QStringList>
 
-#include "app/app_session.h"
 #include "data/builds/func_builds.h"
 #include "data/library/func_library_items_ex.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "data/tagsstatus/func_tags.h"
+#include "generation/generation_session.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
 #include "generation/templates.h"
 #include "shell/application.h"
+#include "shell/run_session.h"
 
 namespace vlx::shell {
 
@@ -85,9 +86,10 @@ bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild)
                             generation::TVlxGeneratorLogType aLogType) { DoOnGeneratorLog(aLogLines, aLogType); };
   generator->SetFileName(Session().VlxBuildsEx ? Session().VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output)
                                                : aBuild.Output);
-  generator->SetTemplatePath(generation::VlxTemplates
-                                 ? generation::VlxTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder
-                                 : QString());
+  generator->SetTemplatePath(
+      generation::RunGenerationSession().VlxTemplates
+          ? generation::RunGenerationSession().VlxTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder
+          : QString());
   generator->GeneratorInfo().SetCurrentBuildId(aBuild.Id);
   if (generator->Compile()) {
     FSvcLogging->LogInfo(

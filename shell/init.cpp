@@ -1,6 +1,5 @@
 #include "shell/init.h"
 
-#include "app/app_session.h"
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/files.h"
@@ -21,6 +20,7 @@
 #include "shell/console.h"
 #include "shell/debug_logging.h"
 #include "shell/logging.h"
+#include "shell/run_session.h"
 #include "shell/scripter/generator_scripter.h"
 #include "shell/scripter/registration.h"
 #include "shell/scripter/scripter.h"
@@ -58,8 +58,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceTemplateHtmlTagList, IVlxCliServiceTemplateHtmlTagList>(TLifetime::Transient);  // 22
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);        // 23
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                              // 24
-  // the run's session: the data session and the general module
-  c.RegisterType<ui::TVlxAppSession, data::TVlxDataSession>(TLifetime::Singleton);
+  // the run's session: the data session, the general module and the upper layers' parts
+  c.RegisterType<TVlxRunSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
 }
 

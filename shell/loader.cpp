@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "app/app_session.h"
 #include "app/general_module.h"
 #include "data/builds/func_builds.h"
 #include "data/connection/service_access.h"
@@ -22,6 +21,7 @@
 #include "services/options/settings.h"
 #include "shared/stringres/vlx_stringres.h"
 #include "shared/utils/vlx_folders.h"
+#include "shell/run_session.h"
 
 namespace vlx::shell {
 
@@ -46,37 +46,38 @@ void InstallGeneratorHooks(TVlxDataSession& aSession) {
 
 // The objects of the layers above the data client that the loader makes between the builds and
 // the topics.
-void CreateTemplatesAndEditor(TVlxDataSession& aSession) {
+void CreateTemplatesAndEditor(TVlxRunSession& aSession) {
   // The template catalogue's roots come from the settings at each update.
   std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
   generation::TVlxTemplateFolders folders;
   folders.SystemPath = [settings] { return settings->GetTemplatesSystemPath(); };
   folders.UserPath = [settings] { return settings->GetTemplatesUserPath(); };
-  generation::VlxTemplates = new generation::TVlxTemplates(std::move(folders));
-  generation::VlxTemplatesEx = new generation::TVlxTemplatesEx();
+  aSession.VlxTemplates = new generation::TVlxTemplates(std::move(folders));
+  aSession.VlxTemplatesEx = new generation::TVlxTemplatesEx();
+  generation::TVlxGenerationSession* generation = &aSession;
   TVlxBuildTemplateLookup lookup;
-  lookup.DefaultTemplateName = [](const QString& aKind) {
-    return generation::VlxTemplates ? generation::VlxTemplates->GetDefaultTemplateFor(aKind).name : QString();
+  lookup.DefaultTemplateName = [generation](const QString& aKind) {
+    return generation->VlxTemplates ? generation->VlxTemplates->GetDefaultTemplateFor(aKind).name : QString();
   };
-  lookup.TemplateExtension = [](const QString& aName, const QString& aKind) {
-    return generation::VlxTemplates ? generation::VlxTemplates->GetTemplateFromName(aName, aKind).extension : QString();
+  lookup.TemplateExtension = [generation](const QString& aName, const QString& aKind) {
+    return generation->VlxTemplates ? generation->VlxTemplates->GetTemplateFromName(aName, aKind).extension : QString();
   };
   aSession.VlxBuildTemplateLookup = std::move(lookup);
-  editing::VlxEditor = new editing::TVlxEditor();
-  editing::VlxEditorHelper = new editing::TVlxEditorHelper();
+  aSession.VlxEditor = new editing::TVlxEditor();
+  aSession.VlxEditorHelper = new editing::TVlxEditorHelper();
 }
 
-void FreeTemplatesAndEditor(TVlxDataSession& aSession) {
+void FreeTemplatesAndEditor(TVlxRunSession& aSession) {
   aSession.VlxBuildTemplateLookup = {};
-  Free(generation::VlxTemplates);
-  Free(generation::VlxTemplatesEx);
-  Free(editing::VlxEditorHelper);
-  Free(editing::VlxEditor);
+  Free(aSession.VlxTemplates);
+  Free(aSession.VlxTemplatesEx);
+  Free(aSession.VlxEditorHelper);
+  Free(aSession.VlxEditor);
 }
 
 // The search index of the HTML templates writes the captions, help ids and links of the
 // project's topics. It keeps no topic object, so it may be made after them and freed before.
-void CreateSearchIndex(TVlxDataSession& aSession) {
+void CreateSearchIndex(TVlxRunSession& aSession) {
   TVlxDataSession* session = &aSession;
   generation::TVlxSearchTopicSource topics;
   topics.Kind = [session](const QString& aId) {
@@ -91,32 +92,33 @@ void CreateSearchIndex(TVlxDataSession& aSession) {
   topics.UrlLink = [session](const QString& aId) {
     return session->VlxTopics ? session->VlxTopics->GetTopicUrlLink(aId) : QString();
   };
-  generation::VlxJsSearchEngine = new generation::TVlxJsSearchEngine(std::move(topics));
+  aSession.VlxJsSearchEngine = new generation::TVlxJsSearchEngine(std::move(topics));
 }
 
 // The spelling dictionaries, read at once; they follow the user folder setting and each opened
 // project's list.
-void CreateDictionaries(ui::TVlxAppSession& aSession) {
-  import::VlxDictionaries = new import::TVlxDictionaries();
-  import::VlxDictionaries->ReloadDictionaries();
-  VlxCliOptionsSettingsHooks().ReloadDictionaries = [] {
-    if (import::VlxDictionaries) import::VlxDictionaries->ReloadDictionaries();
+void CreateDictionaries(TVlxRunSession& aSession) {
+  aSession.VlxDictionaries = new import::TVlxDictionaries();
+  aSession.VlxDictionaries->ReloadDictionaries();
+  import::TVlxImportSession* imports = &aSession;
+  VlxCliOptionsSettingsHooks().ReloadDictionaries = [imports] {
+    if (imports->VlxDictionaries) imports->VlxDictionaries->ReloadDictionaries();
   };
   if (aSession.modGeneral)
-    aSession.modGeneral->EnableProjectDictionaries = [](const QStringList& anIds) {
-      if (import::VlxDictionaries) import::VlxDictionaries->EnableDictionaries(anIds, true);
+    aSession.modGeneral->EnableProjectDictionaries = [imports](const QStringList& anIds) {
+      if (imports->VlxDictionaries) imports->VlxDictionaries->EnableDictionaries(anIds, true);
     };
 }
 
-void FreeDictionaries(ui::TVlxAppSession& aSession) {
+void FreeDictionaries(TVlxRunSession& aSession) {
   if (aSession.modGeneral) aSession.modGeneral->EnableProjectDictionaries = nullptr;
   VlxCliOptionsSettingsHooks().ReloadDictionaries = nullptr;
-  Free(import::VlxDictionaries);
+  Free(aSession.VlxDictionaries);
 }
 
 }  // namespace
 
-void LoadApplication(ui::TVlxAppSession& aSession) {
+void LoadApplication(TVlxRunSession& aSession) {
   InitGlobals();
   model::ProcessSwitches().KeepNumberedListsApart = true;
   // The program's own items, their outputs, the graphic handler and the picture classes.
@@ -130,11 +132,11 @@ void LoadApplication(ui::TVlxAppSession& aSession) {
   if (aSession.modGeneral) aSession.modGeneral->_DoFinishLoading();
 }
 
-void UnloadApplication(ui::TVlxAppSession& aSession) {
+void UnloadApplication(TVlxRunSession& aSession) {
   DoneGlobals();
   aSession.VlxCurrentBuildIdHook = nullptr;
   aSession.VlxLibraryPictureHooks = {};
-  Free(generation::VlxJsSearchEngine);
+  Free(aSession.VlxJsSearchEngine);
   FreeDictionaries(aSession);
   aSession.FreeDataObjects([&aSession] { FreeTemplatesAndEditor(aSession); });
   DeleteProcessTempFolder();

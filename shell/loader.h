@@ -7,13 +7,11 @@
 // A failure in LoadApplication propagates; the caller then does not call UnloadApplication.
 #pragma once
 
-namespace vlx::ui {
-class TVlxAppSession;
-}
-
 namespace vlx::shell {
 
-void LoadApplication(ui::TVlxAppSession& aSession);
-void UnloadApplication(ui::TVlxAppSession& aSession);
+class TVlxRunSession;
+
+void LoadApplication(TVlxRunSession& aSession);
+void UnloadApplication(TVlxRunSession& aSession);
 
 }  // namespace vlx::shell

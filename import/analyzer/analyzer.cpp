@@ -12,6 +12,7 @@
 #include "document/model/zvitem.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvtable.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
 #include "platform/di/container.h"
@@ -144,19 +145,20 @@ void TVlxAnalyzer::WalkTopic(editing::TCustomZediVeruEdit& anEditor, const QStri
   for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList) {
     if (!reporter || !reporter->DoSaveBack()) continue;
     // A body that did not load whole is never stored over the stored one.
-    if (aLoaded) editing::VlxEditor->SetAsTopicContent(&anEditor, aTopicId);
+    if (aLoaded) editing::RunEditingSession().VlxEditor->SetAsTopicContent(&anEditor, aTopicId);
     break;
   }
 }
 
 bool TVlxAnalyzer::Analyze() {
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   data::TVlxDataSession& session = data::RunDataSession();
-  Q_ASSERT(editing::VlxEditor);
+  Q_ASSERT(editingPart.VlxEditor);
   editing::TCustomZediVeruEdit* editor = nullptr;
   bool bracket = false;
   bool result = false;
   try {
-    editor = editing::VlxEditor->CreateTemporaryEditor();
+    editor = editingPart.VlxEditor->CreateTemporaryEditor();
     // No picture is fetched from the library during a run.
     editor->RootEvents().OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
       QImage image(1, 1, QImage::Format_RGB32);
@@ -189,7 +191,7 @@ bool TVlxAnalyzer::Analyze() {
         bool loaded = true;
         if (const std::optional<QByteArray> body = session.VlxTopics->GetTopicContent(topic.Id)) {
           rtl::TBytesStream stream(*body);
-          loaded = editing::VlxEditor->SetContent(editor, &stream);
+          loaded = editingPart.VlxEditor->SetContent(editor, &stream);
           editor->Format();
         }
         WalkTopic(*editor, topic.Id, loaded);
@@ -205,7 +207,7 @@ bool TVlxAnalyzer::Analyze() {
       debug->LogException(QStringLiteral("TVlxAnalyzer.Analyze"));
   }
   try {
-    if (editor) editing::VlxEditor->DestroyTemporaryEditor(editor);
+    if (editor) editingPart.VlxEditor->DestroyTemporaryEditor(editor);
   } catch (...) {
     result = false;
   }

@@ -8,6 +8,7 @@
 #include "data/tagsstatus/func_builds_meta.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitem.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/vlx_editor.h"
@@ -44,8 +45,9 @@ class TDataControlsSuspended {
 
 // The snippets' stored contents with their references re-pointed.
 void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   data::TVlxDataSession& session = data::RunDataSession();
-  editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+  editing::TCustomZediVeruEdit* editor = editingPart.VlxEditor->CreateTemporaryEditor();
   editor->RootEvents().OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
     return editing::TVlxEditorHelper::MissingPicture();
   };
@@ -55,7 +57,7 @@ void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
       const std::optional<QByteArray> content = session.VlxLibraryItems->GetItemContent(item.Id);
       if (!content || content->isEmpty()) continue;
       rtl::TBytesStream in(*content);
-      if (!editing::VlxEditor->SetContent(editor, &in)) continue;  // never stored over a partial read
+      if (!editingPart.VlxEditor->SetContent(editor, &in)) continue;  // never stored over a partial read
       editor->Format();
       bool changed = false;
       iterator.IterateZVItems_Backward(
@@ -67,14 +69,14 @@ void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
           0);
       if (!changed) continue;
       rtl::TBytesStream out;
-      editing::VlxEditor->GetContentAsStream(editor, &out);
+      editingPart.VlxEditor->GetContentAsStream(editor, &out);
       session.VlxLibraryItems->SetItemContent(item.Id, out.Bytes());
     }
   } catch (...) {
-    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    editingPart.VlxEditor->DestroyTemporaryEditor(editor);
     throw;
   }
-  editing::VlxEditor->DestroyTemporaryEditor(editor);
+  editingPart.VlxEditor->DestroyTemporaryEditor(editor);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
+#include "generation/generation_session.h"
 #include "generation/templates.h"
+#include "import/import_session.h"
 #include "import/spelling/dictionaries.h"
 #include "import/spelling/spell_helper.h"
 #include "shared/stringres/vlx_resstrings.h"
@@ -78,11 +80,12 @@ QString AnalyzerReferencedLibItemId(TCustomZVData& aZVData, int anItemNo) {
 
 void AnalyzerForEachBuildPictureSetting(
     const std::function<void(const QString& aBuildId, const QString& aVariableId, const QString& aValue)>& aVisit) {
-  if (!generation::VlxTemplates) return;
-  generation::VlxTemplates->UpdateTemplateList();
+  if (!generation::RunGenerationSession().VlxTemplates) return;
+  generation::RunGenerationSession().VlxTemplates->UpdateTemplateList();
   for (const data::TVlxBuildInfo& build : data::RunDataSession().VlxBuilds->GetBuildList()) {
     const QString templateName = data::RunDataSession().VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
-    const generation::TVlxTemplateInfo info = generation::VlxTemplates->GetTemplateFromName(templateName, build.Kind);
+    const generation::TVlxTemplateInfo info =
+        generation::RunGenerationSession().VlxTemplates->GetTemplateFromName(templateName, build.Kind);
     for (const generation::TVlxTemplateVariableInfo& variable : info.variables) {
       if (variable.kind != u"libpicture") continue;  // exact comparison
       const QString value =
@@ -221,7 +224,9 @@ void TVlxAnalyzerReporterWordsAndSpelling::ProcessWholeDocument(editing::TCustom
                                                                 const QString& aTopicId) {
   FCurrentTopicId = aTopicId;
   FRvEditor = &anEditor;
-  TVlxSpellChecker* checker = VlxDictionaries ? &VlxDictionaries->SpellChecker() : nullptr;
+  TVlxSpellChecker* checker = import::RunImportSession().VlxDictionaries
+                                  ? &import::RunImportSession().VlxDictionaries->SpellChecker()
+                                  : nullptr;
   TVlxAnalyzerLinearPositions positions;
   TVlxZvDxSpellHelper::IterateWords(anEditor.RVData(), [&](const TVlxSpellWord& aWord) {
     ++FWordCount;

@@ -7,13 +7,12 @@
 #include "data/connection/service_access.h"
 #include "data/session/data_session.h"
 #include "import/common/work_folder.h"
+#include "import/import_session.h"
 #include "import/spelling/dictionaries.h"
 #include "platform/rtl/assertion.h"
 #include "services/user_notification.h"
 
 namespace vlx::import {
-
-IVlxImportWaitWindow* ImportWaitWindow = nullptr;
 
 namespace {
 
@@ -43,14 +42,14 @@ bool TVlxImporterBase::Import() {
     data::TmodDataConnection* connection = data::RunDataSession().modDataConnection;
     if (connection) connection->BeginUpdateDataControls(AllControlGroups);
     try {
-      if (VlxDictionaries) VlxDictionaries->PauseLiveSpell();
+      if (import::RunImportSession().VlxDictionaries) import::RunImportSession().VlxDictionaries->PauseLiveSpell();
       try {
         result = DoImport();
       } catch (...) {
-        if (VlxDictionaries) VlxDictionaries->UpdateLiveSpell();
+        if (import::RunImportSession().VlxDictionaries) import::RunImportSession().VlxDictionaries->UpdateLiveSpell();
         throw;
       }
-      if (VlxDictionaries) VlxDictionaries->UpdateLiveSpell();
+      if (import::RunImportSession().VlxDictionaries) import::RunImportSession().VlxDictionaries->UpdateLiveSpell();
     } catch (...) {
       if (connection) connection->EndUpdateDataControls(AllControlGroups);
       throw;
@@ -66,14 +65,14 @@ bool TVlxImporterBase::Import() {
 
 void TVlxImporterBase::DoProgress(const QString& aText, int aPos, int aMax) {
   ProcessWindowMessages();
-  if (ImportWaitWindow) {
-    ImportWaitWindow->SetLog(aText, aPos, aMax);
+  if (import::RunImportSession().ImportWaitWindow) {
+    import::RunImportSession().ImportWaitWindow->SetLog(aText, aPos, aMax);
     ProcessWindowMessages();
   }
 }
 
 void TVlxImporterBase::ReportError(const QString& aMessage) {
-  if (ImportWaitWindow) ImportWaitWindow->ForceClose();
+  if (import::RunImportSession().ImportWaitWindow) import::RunImportSession().ImportWaitWindow->ForceClose();
   if (FSvcUserNotification) FSvcUserNotification->NotifyUser(aMessage, shell::TMsgDlgType::mtError, shell::mbOK, -1);
 }
 

@@ -27,7 +27,7 @@ namespace vlx::import {
 class TVlxImportWorkFolder;
 
 // The wait window as an import writes to it. A window run installs one for the length of a file
-// run (ImportWaitWindow); headless runs have none and progress goes nowhere.
+// run (ImportWaitWindow of the run's session, import_session.h); headless runs have none and progress goes nowhere.
 class IVlxImportWaitWindow {
  public:
   virtual ~IVlxImportWaitWindow() = default;
@@ -37,9 +37,6 @@ class IVlxImportWaitWindow {
   // Lets the window close (before a message is shown over it).
   virtual void ForceClose() = 0;
 };
-
-// The run's wait window; null when none is shown.
-extern IVlxImportWaitWindow* ImportWaitWindow;
 
 class TVlxImporterBase {
  public:

@@ -12,6 +12,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
@@ -248,7 +249,7 @@ bool TVlxImporterDocument::SplitDocument(editing::TCustomZediVeruEdit& anEditor)
 void TVlxImporterDocument::ImportUnsplit(editing::TCustomZediVeruEdit& anEditor) {
   const QString topicId = CreateTopicNamedAfter(FileName());
   DoFixAnchorsToSingleTopic(&anEditor, topicId);
-  editing::VlxEditor->SetAsTopicContent(&anEditor, topicId);
+  editing::RunEditingSession().VlxEditor->SetAsTopicContent(&anEditor, topicId);
 }
 
 void TVlxImporterDocument::DoFixAnchorsToSingleTopic(editing::TCustomZediVeru* anEditor, const QString& aTopicId) {

@@ -13,6 +13,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editing_session.h"
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "import/common/work_folder.h"
@@ -156,6 +157,7 @@ void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vect
 }
 
 void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
   const QString root = topics.GetProjectTopic();
   std::vector<THelpLinkEntry> entries;
@@ -187,13 +189,13 @@ void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
         aItemTag = link.Tag;
       }
     };
-    if (!page.isEmpty()) editing::VlxEditor->InsertFile(editor.Control, page);
+    if (!page.isEmpty()) editingPart.VlxEditor->InsertFile(editor.Control, page);
     if (links.DroppedCount() > 0)
       FWarnings << rtl::Format(
           QStringLiteral("%s: links to scripts, inline data or local files kept their text without the link (%d)"),
           {item.sUrl, links.DroppedCount()});
     if (LowersAnchors()) editing::ReplaceAnchorsToLowercase(editor.Control);
-    editing::VlxEditor->SetAsTopicContent(editor.Control, item.sAssociatedTopicId);
+    editingPart.VlxEditor->SetAsTopicContent(editor.Control, item.sAssociatedTopicId);
   }
 }
 

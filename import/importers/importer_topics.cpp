@@ -2,6 +2,7 @@
 
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
+#include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/assertion.h"
@@ -26,16 +27,17 @@ bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFile
     done = anEditor.RVData().LoadRTF(file.absoluteFilePath());
     anEditor.Format();
   } else {
-    done = editing::VlxEditor->InsertFile(&anEditor, file.absoluteFilePath());
+    done = editing::RunEditingSession().VlxEditor->InsertFile(&anEditor, file.absoluteFilePath());
   }
   return done || file.size() == 0;
 }
 
 TTemporaryEditor::TTemporaryEditor() {
-  VLX_ASSERT(editing::VlxEditor);
-  Control = editing::VlxEditor->CreateTemporaryEditor();
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
+  VLX_ASSERT(editingPart.VlxEditor);
+  Control = editingPart.VlxEditor->CreateTemporaryEditor();
 }
 
-TTemporaryEditor::~TTemporaryEditor() { editing::VlxEditor->DestroyTemporaryEditor(Control); }
+TTemporaryEditor::~TTemporaryEditor() { editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(Control); }
 
 }  // namespace vlx::import

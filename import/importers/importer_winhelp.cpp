@@ -19,6 +19,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editing_session.h"
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "import/common/work_folder.h"
@@ -405,6 +406,7 @@ void TVlxImporterWinhelp::ConvertLinks(editing::TCustomZediVeruEdit& anEditor) {
 }
 
 void TVlxImporterWinhelp::StoreTopicContents(editing::TCustomZediVeruEdit& anEditor) {
+  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   TCustomZVData& data = anEditor.RVData();
   // The ranges first: the walk removes the page breaks inside them.
   struct TRange {
@@ -435,7 +437,7 @@ void TVlxImporterWinhelp::StoreTopicContents(editing::TCustomZediVeruEdit& anEdi
   if (ranges.empty()) return;
   // Each page is cut from a copy of the whole document.
   rtl::TBytesStream whole;
-  editing::VlxEditor->GetContentAsStream(&anEditor, &whole);
+  editingPart.VlxEditor->GetContentAsStream(&anEditor, &whole);
   for (const TRange& r : ranges) {
     const TVlxImporterWinhelpTopicInfo& info = FTopicList.Items(r.Info);
     DoProgress(rtl::Format(QStringLiteral("Importing topic \"%s\"..."), {info.Help_TopicName}), r.Info,
@@ -443,14 +445,14 @@ void TVlxImporterWinhelp::StoreTopicContents(editing::TCustomZediVeruEdit& anEdi
     if (r.First >= r.End) continue;
     TTemporaryEditor page;
     rtl::TBytesStream in(whole.Bytes());
-    if (!editing::VlxEditor->SetContent(page.Control, &in)) continue;
+    if (!editingPart.VlxEditor->SetContent(page.Control, &in)) continue;
     TCustomZVData& copy = page.Control->RVData();
     if (r.End < copy.ItemCount()) copy.DeleteItems(r.End, copy.ItemCount() - r.End);
     copy.DeleteItems(0, r.First);
     if (copy.ItemCount() == 0) continue;
     copy.GetItem(0)->SetSameAsPrev(false);
     page.Control->Format();
-    editing::VlxEditor->SetAsTopicContent(page.Control, info.VLX_TopicId);
+    editingPart.VlxEditor->SetAsTopicContent(page.Control, info.VLX_TopicId);
   }
 }
 

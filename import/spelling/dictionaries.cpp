@@ -18,8 +18,6 @@
 
 namespace vlx::import {
 
-TVlxDictionaries* VlxDictionaries = nullptr;
-
 namespace {
 
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }

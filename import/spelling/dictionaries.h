@@ -97,8 +97,6 @@ class TVlxDictionaries {
   TVlxSpellChecker FSpellChecker;
 };
 
-extern TVlxDictionaries* VlxDictionaries;
-
 inline constexpr const char* ActiveDictionaryListKey = "ActiveDictionaryList";
 
 }  // namespace vlx::import

@@ -57,9 +57,7 @@ int RegisterScriptClassTable(pascal::TPascalRegistry& aRegistry, const TVlxScrip
   pascal::TClassInfo* cls = aRegistry.RegisterClass(def);
   if (!aTable.FGlobalName.isEmpty()) {
     const TVlxScriptGlobalFn object = aTable.FGlobalObject;
-    void* const* address = aTable.FGlobalAddress;
-    aRegistry.RegisterVariable(aTable.FGlobalName, aTable.FName, [cls, object, address]() {
-      if (address) return pascal::WrapHostObject(cls, *address);
+    aRegistry.RegisterVariable(aTable.FGlobalName, aTable.FName, [cls, object]() {
       const std::shared_ptr<data::TVlxDataSession> session = CurrentDataSession().lock();
       return session && object ? pascal::WrapHostObject(cls, object(*session)) : TValue();
     });

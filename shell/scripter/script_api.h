@@ -2,8 +2,8 @@
 // members and optional global object), registered in table order. A later subsystem adds its
 // business objects by writing one more table function and listing it in ScriptApiClassTables().
 //
-// A global object is bound to a member of the data session (the pointer the session holds), read
-// at each access in the session of the newest registration service, so scripts always see the
+// A global object is bound to a member of the run's session (the pointer the session or one of its
+// parts holds), read at each access in the session of the newest registration service, so scripts always see the
 // instance the run holds at that moment (nil while it holds none, or without a session).
 #pragma once
 
@@ -31,8 +31,7 @@ struct TVlxScriptClassTable {
   std::vector<pascal::THostProperty> FProperties;
   QString FDeclarationsBefore;  // Pascal type declarations the members need (records...)
   QString FGlobalName;          // empty: no global object
-  TVlxScriptGlobalFn FGlobalObject = nullptr;  // a member of the data session
-  void* const* FGlobalAddress = nullptr;       // else the address of a program reference
+  TVlxScriptGlobalFn FGlobalObject = nullptr;
 };
 
 // Every project class in registration order.

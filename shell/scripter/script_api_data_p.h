@@ -74,29 +74,35 @@ THostFn Bind(R (T::*aFn)(P...)) {
   };
 }
 
-// aAddressOfReference: the address of a "T* X" reference of the program (not of the data session);
-// the pointer it holds is read as the object's address.
-inline TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods = {},
-                                  const char* aGlobal = nullptr, void* aAddressOfReference = nullptr) {
+inline TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods = {}) {
   TVlxScriptClassTable t;
   t.FName = QString::fromLatin1(aName);
   t.FParent = QString::fromLatin1(aParent);
   t.FMethods = std::move(aMethods);
-  if (aGlobal) {
-    t.FGlobalName = QString::fromLatin1(aGlobal);
-    t.FGlobalAddress = static_cast<void* const*>(aAddressOfReference);
-  }
   return t;
 }
 
-// A table with a global object: the "T* X" member aMember of the data session; the pointer it
-// holds is the object's address, which is that of its TVlxFuncBase part.
+// The class of a pointer to member.
+template <class M>
+struct TMemberClass;
+template <class C, class T>
+struct TMemberClass<T C::*> {
+  using Type = C;
+};
+
+// A table with a global object: the "T* X" member aMember of the run's session, of the data
+// session or of the part of a layer above (nil when the run's session has no such part); the
+// pointer it holds is the object's address, which is that of its TVlxFuncBase part.
 template <auto aMember>
 TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods,
                            const char* aGlobal) {
   TVlxScriptClassTable t = Table(aName, aParent, std::move(aMethods));
   t.FGlobalName = QString::fromLatin1(aGlobal);
-  t.FGlobalObject = [](const data::TVlxDataSession& aSession) -> void* { return aSession.*aMember; };
+  t.FGlobalObject = [](const data::TVlxDataSession& aSession) -> void* {
+    using TPart = typename TMemberClass<decltype(aMember)>::Type;
+    const auto* part = dynamic_cast<const TPart*>(&aSession);
+    return part ? static_cast<void*>(part->*aMember) : nullptr;
+  };
   return t;
 }
 

@@ -7,6 +7,7 @@
 // written into the script's stream; a stream argument is read from its position to its end.
 #include "shell/scripter/script_api_editor.h"
 
+#include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 #include "shell/scripter/script_api_data_p.h"
@@ -139,7 +140,8 @@ std::vector<TVlxScriptClassTable> EditorClassTables(pascal::TPascalRegistry& aRe
   tables.push_back(dataapi::Table("TCustomZediVeru", ""));
   tables.push_back(dataapi::Table("TCustomZediVeruEdit", "TCustomZediVeru"));
   tables.push_back(dataapi::Table("TZVReportHelper", ""));
-  tables.push_back(dataapi::Table("TVlxEditor", "", EditorScriptMethods(aRegistry), "VlxEditor", &editing::VlxEditor));
+  tables.push_back(dataapi::Table<&editing::TVlxEditingSession::VlxEditor>(
+      "TVlxEditor", "", EditorScriptMethods(aRegistry), "VlxEditor"));
   tables.back().FDeclarationsBefore = EditorOperationDeclarations();
   return tables;
 }

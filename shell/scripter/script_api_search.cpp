@@ -3,6 +3,7 @@
 // project's topics.
 #include "shell/scripter/script_api_search.h"
 
+#include "generation/generation_session.h"
 #include "generation/search_index.h"
 #include "shell/scripter/script_api_data_p.h"
 
@@ -14,7 +15,7 @@ TVlxScriptClassTable SearchIndexClassTable() {
   using dataapi::A;
   using dataapi::M;
   using dataapi::Me;
-  TVlxScriptClassTable t = dataapi::Table(
+  TVlxScriptClassTable t = dataapi::Table<&generation::TVlxGenerationSession::VlxJsSearchEngine>(
       "TVlxJsSearchEngine", "",
       {
           M("constructor Create;", [](A& a) { a.InitHost(new TVlxJsSearchEngine); }),
@@ -23,7 +24,7 @@ TVlxScriptClassTable SearchIndexClassTable() {
           M("procedure ClearSearchData;", [](A& a) { Me<TVlxJsSearchEngine>(a)->ClearSearchData(); }),
           M("function GetJsData: string;", [](A& a) { a.SetResult(Me<TVlxJsSearchEngine>(a)->GetJsData()); }),
       },
-      "VlxJsSearchEngine", &generation::VlxJsSearchEngine);
+      "VlxJsSearchEngine");
   t.FDeleter = [](void* p) { delete static_cast<TVlxJsSearchEngine*>(p); };
   return t;
 }

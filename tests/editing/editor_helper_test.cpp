@@ -7,6 +7,7 @@
 #include "data/session/data_session.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvparastyles.h"
+#include "editing/editing_session.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvutils.h"
 #include "editing/vlx_editor.h"
@@ -23,12 +24,12 @@ struct THelperEditor {
   TVlxEditor Editor;
   TCustomZediVeruEdit* Control = nullptr;
   THelperEditor() {
-    VlxEditorHelper = &Helper;
+    vlx::editing::RunEditingSession().VlxEditorHelper = &Helper;
     Control = Editor.CreateTemporaryEditor();
   }
   ~THelperEditor() {
     Editor.DestroyTemporaryEditor(Control);
-    VlxEditorHelper = nullptr;
+    vlx::editing::RunEditingSession().VlxEditorHelper = nullptr;
   }
   TCustomZVData& Data() { return Control->RVData(); }
   const TParaInfo& Para() { return Control->Style()->ParaStyles()[Data().GetItem(0)->ParaNo]; }

@@ -7,6 +7,7 @@
 
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/model/zvitems.h"
+#include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 

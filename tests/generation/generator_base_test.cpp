@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "data/session/data_session.h"
+#include "generation/generation_session.h"
 #include "generation/generator_html.h"
 #include "generation/generator_info.h"
 #include "generation/generator_script.h"
@@ -70,7 +71,7 @@ class GeneratorBaseTest : public ::testing::Test {
     FOut = FTemp.path() + QStringLiteral("/out/");
   }
   void TearDown() override {
-    VlxTemplates = nullptr;
+    vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
     SetGenerationProjectLink({});
     EXPECT_EQ(ActiveGenerator(), nullptr);
   }
@@ -82,7 +83,7 @@ class GeneratorBaseTest : public ::testing::Test {
   }
   void Scan() {
     FCatalogue = std::make_unique<TVlxTemplates>(TVlxTemplateFolders{[this] { return FRoot; }, nullptr});
-    VlxTemplates = FCatalogue.get();
+    vlx::generation::RunGenerationSession().VlxTemplates = FCatalogue.get();
   }
   template <class G>
   void Listen(G& aGenerator) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "generation/builtin_variables.h"
+#include "generation/generation_session.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
 #include "generation/template_info_file.h"
@@ -269,9 +270,9 @@ TEST_F(TemplatesTest, PathLookUps) {
   // Without a catalogue of its own it reads the program's one.
   const TVlxTemplatesEx global;
   EXPECT_TRUE(global.GetTemplateInfoFromPath(path).folder.isEmpty());
-  VlxTemplates = &catalogue;
+  vlx::generation::RunGenerationSession().VlxTemplates = &catalogue;
   EXPECT_EQ(global.GetTemplateInfoFromPath(path).name, QStringLiteral("K"));
-  VlxTemplates = nullptr;
+  vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
 
   struct TCase {
     QString path;

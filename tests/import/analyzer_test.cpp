@@ -14,14 +14,17 @@
 #include "data/topics/func_topics_keywords.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/library_insertion.h"
+#include "generation/generation_session.h"
 #include "generation/templates.h"
 #include "import/analyzer/analyzer.h"
 #include "import/analyzer/modifiers.h"
 #include "import/analyzer/reporters.h"
+#include "import/import_session.h"
 #include "import/spelling/dictionaries.h"
 #include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
@@ -68,11 +71,11 @@ class AnalyzerTest : public TImportTest {
     const QString id = vlx::data::RunDataSession().VlxTopics->CreateTopic();
     vlx::data::RunDataSession().VlxTopics->SetTopicCaption(id, aCaption);
     if (!aBuild) return id;
-    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
     aBuild(*editor);
     editor->Format();
-    editing::VlxEditor->SetAsTopicContent(editor, id);
-    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::RunEditingSession().VlxEditor->SetAsTopicContent(editor, id);
+    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
     return id;
   }
   static void Cell(TZVTableItemInfo* aTable, int aRow, int aCol, const QString& aText) {
@@ -243,7 +246,7 @@ TEST_F(AnalyzerTest, ALinkedAnchorAnEmptyParagraphAndAPictureWithoutItem) {
     data.AddNL(QString(), 0, 0);
     data.AddNL(U("ab "), 0, 0);
     e.Format();
-    editing::VlxEditor->MoveCarretToEnd(&e);
+    vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
     editing::InsertHyperLinkToTopicId(&e, U("link"), two);
     data.SetCheckpointInfo(data.ItemCount() - 1, U("tag"), U("here"), false);
     data.AddItem(QString(), std::make_unique<model::TZVGraphicItemInfo>(
@@ -293,7 +296,7 @@ TEST_F(AnalyzerTest, LinearPositionsAreThoseOfTheModel) {
   };
   for (const auto& build :
        std::vector<std::function<void(editing::TCustomZediVeruEdit&)>>{TableDocument, NestedDocument, mixed}) {
-    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
     build(*editor);
     editor->Format();
     TCustomZVData& root = editor->RVData();
@@ -319,7 +322,7 @@ TEST_F(AnalyzerTest, LinearPositionsAreThoseOfTheModel) {
     };
     check(root);
     EXPECT_GT(places, 10);
-    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
   }
 }
 
@@ -357,7 +360,7 @@ class ReportersTest : public AnalyzerTest {
     const QString root = FTemplates.path();
     FCatalogue = std::make_unique<generation::TVlxTemplates>(
         generation::TVlxTemplateFolders{[root] { return root; }, [] { return QString(); }});
-    generation::VlxTemplates = FCatalogue.get();
+    vlx::generation::RunGenerationSession().VlxTemplates = FCatalogue.get();
 
     Picture = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
     vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Picture, 1);
@@ -375,7 +378,7 @@ class ReportersTest : public AnalyzerTest {
       data.AddNL(U("Hello "), 0, 0);
       data.SetCheckpointInfo(0, U("tag"), U("start"), false);
       e.Format();
-      editing::VlxEditor->MoveCarretToEnd(&e);
+      vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
       editing::InsertHyperLinkToTopicId(&e, U("World"), Two);
       for (int i = 0; i < 2; ++i) {
         auto picture = std::make_unique<model::TZVGraphicItemInfo>(&data, editing::TVlxEditorHelper::MissingPicture(),
@@ -385,7 +388,7 @@ class ReportersTest : public AnalyzerTest {
       }
       data.AddNL(U("Up"), 0, 0);
       e.Format();
-      editing::VlxEditor->MoveCarretToEnd(&e);
+      vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
       editing::InsertHyperLinkToTopicId(&e, U("Root"), QString::fromUtf16(data::RootTopicId));
       auto reference = editing::CreateLibraryReference(data, Deleted, 0);
       const QString text = reference->ItemText;
@@ -401,7 +404,7 @@ class ReportersTest : public AnalyzerTest {
     vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Icon"), Movie);
   }
   void TearDown() override {
-    generation::VlxTemplates = nullptr;
+    vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
     AnalyzerTest::TearDown();
   }
   QTemporaryDir FTemplates;
@@ -505,12 +508,12 @@ class MergeTest : public ReportersTest {
     C = Topic(U("C"), pictures(P2, 0));
     Snippet = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
     vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Snippet, 7);
-    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
     pictures(P2, 1)(*editor);
     editor->Format();
     rtl::TBytesStream out;
-    editing::VlxEditor->GetContentAsStream(editor, &out);
-    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::RunEditingSession().VlxEditor->GetContentAsStream(editor, &out);
+    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
     ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(Snippet, out.Bytes()));
     vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), P2);
     ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
@@ -551,11 +554,11 @@ TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
       << items.FLibItemList[P1].UsedInPlaces.join(u' ').toStdString();
   EXPECT_TRUE(items.FLibItemList[P1].UsedInPlaces.contains(QStringLiteral("build://%1").arg(Build)));
   // The snippet names the final item.
-  editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+  editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
   rtl::TBytesStream in(vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(Snippet).value_or(QByteArray()));
-  ASSERT_TRUE(editing::VlxEditor->SetContent(editor, &in));
+  ASSERT_TRUE(vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in));
   EXPECT_EQ(editor->RVData().GetItemTextW(1), P1);
-  editing::VlxEditor->DestroyTemporaryEditor(editor);
+  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
 }
 
 TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
@@ -605,13 +608,13 @@ TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
   Write(U("dictionaries/en.dic"), "2\nhello\nworld\n");
   import::TVlxDictionaries dictionaries;
   dictionaries.ReloadDictionaries();
-  import::VlxDictionaries = &dictionaries;
+  vlx::import::RunImportSession().VlxDictionaries = &dictionaries;
 
   const QString two = Topic(U("Two"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("world"), 0, 0); });
   const QString one = Topic(U("One"), [&](editing::TCustomZediVeruEdit& e) {
     e.RVData().AddNL(U("hello wrold, "), 0, 0);
     e.Format();
-    editing::VlxEditor->MoveCarretToEnd(&e);
+    vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
     editing::InsertHyperLinkToTopicId(&e, U("xyzzy"), two);
   });
   TVlxAnalyzer analyzer;
@@ -628,7 +631,7 @@ TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
   EXPECT_EQ(words.FMisspelledWordList[0].MisspelledWord, U("wrold"));
   EXPECT_EQ(words.FMisspelledWordList[0].SelectionStart, 6);
   EXPECT_EQ(words.FMisspelledWordList[0].SelectionLength, 5);
-  import::VlxDictionaries = nullptr;
+  vlx::import::RunImportSession().VlxDictionaries = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "data/session/data_session.h"
 #include "document/model/zvtable.h"
+#include "editing/editing_session.h"
 #include "editing/hyperlinks.h"
 #include "import/import_files.h"
 #include "import/importers/importer_document.h"
@@ -112,10 +113,10 @@ QStringList TopicLinks(const QString& aTopicId) {
   QStringList links;
   const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
   if (!body) return links;
-  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::VlxEditor->CreateTemporaryEditor();
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
   vlx::rtl::TBytesStream in(*body);
-  vlx::editing::VlxEditor->SetContent(editor, &in);
-  const QString text = vlx::editing::VlxEditor->GetContentAsText(editor);
+  vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+  const QString text = vlx::editing::RunEditingSession().VlxEditor->GetContentAsText(editor);
   std::function<void(vlx::model::TCustomZVData&)> walk = [&](vlx::model::TCustomZVData& aData) {
     for (int i = 0; i < aData.ItemCount(); ++i) {
       vlx::model::TCustomZVItemInfo* item = aData.GetItem(i);
@@ -130,7 +131,7 @@ QStringList TopicLinks(const QString& aTopicId) {
     }
   };
   walk(editor->RVData());
-  vlx::editing::VlxEditor->DestroyTemporaryEditor(editor);
+  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
   return links;
 }
 

@@ -11,6 +11,7 @@
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
+#include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/run/data_session.h"
@@ -24,15 +25,15 @@ class TImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<TTestDataSession>();
-    editing::VlxEditor = new editing::TVlxEditor();
+    vlx::editing::RunEditingSession().VlxEditor = new editing::TVlxEditor();
     TRecordingNotification::Messages.clear();
     if (OpenProjectAtStart)
       ASSERT_FALSE(
           vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
   }
   void TearDown() override {
-    delete editing::VlxEditor;
-    editing::VlxEditor = nullptr;
+    delete vlx::editing::RunEditingSession().VlxEditor;
+    vlx::editing::RunEditingSession().VlxEditor = nullptr;
     FSession.reset();
   }
   QString Write(const QString& aName, const QByteArray& aContent) {
@@ -58,11 +59,11 @@ class TImportTest : public ::testing::Test {
   static QString Body(const QString& aTopicId) {
     const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return QStringLiteral("<none>");
-    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
-    editing::VlxEditor->SetContent(editor, &in);
-    const QString text = editing::VlxEditor->GetContentAsText(editor);
-    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+    const QString text = vlx::editing::RunEditingSession().VlxEditor->GetContentAsText(editor);
+    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
     return text;
   }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
-#include "app/app_session.h"
 #include "platform/rtl/exception.h"
 #include "services/events.h"
 #include "services/localization.h"
@@ -12,6 +11,7 @@
 #include "services/options/script.h"
 #include "services/options/settings.h"
 #include "services/strings.h"
+#include "shell/run_session.h"
 
 namespace vlx::shell {
 namespace {
@@ -39,7 +39,7 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
   c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);
-  c.RegisterType<ui::TVlxAppSession, data::TVlxDataSession>(TLifetime::Singleton);
+  c.RegisterType<TVlxRunSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
   QString output;
   std::dynamic_pointer_cast<TVlxCliServiceConsole>(c.Resolve<IVlxCliServiceConsole>())

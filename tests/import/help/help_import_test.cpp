@@ -15,6 +15,7 @@
 #include "document/model/zvdata.h"
 #include "document/model/zvitem.h"
 #include "document/model/zvitems.h"
+#include "editing/editing_session.h"
 #include "import/importers/importer_chm.h"
 #include "import/importers/importer_epub.h"
 #include "import/importers/importer_winhelp.h"
@@ -62,11 +63,11 @@ class HelpImport : public vlx::test::TImportTest {
   static void VisitBody(const QString& aTopicId, const TVisit& aVisit) {
     const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return;
-    editing::TCustomZediVeruEdit* editor = editing::VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
-    editing::VlxEditor->SetContent(editor, &in);
+    vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
     for (int i = 0; i < editor->RVData().ItemCount(); ++i) aVisit(*editor->RVData().GetItem(i));
-    editing::VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
   }
   // "text=tag" of every item of the topic's body with a tag.
   static QStringList Tags(const QString& aTopicId) {

@@ -40,7 +40,7 @@ int TRecordingNotification::NotifyUser(const QString& Msg, shell::TMsgDlgType, s
   return -1;
 }
 
-void BuildTestContainerOnce() {
+void BuildTestContainerOnce(const std::function<void(di::TContainer&)>& aRegisterSession) {
   using namespace vlx::shell;
   using di::TLifetime;
   static bool done = false;
@@ -63,7 +63,8 @@ void BuildTestContainerOnce() {
   c.RegisterType<TVlxCliServiceSyntaxHighlighter, IVlxCliServiceSyntaxHighlighter>(TLifetime::Singleton);
   c.RegisterType<TRecordingNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);
-  c.RegisterType<data::TVlxDataSession, data::TVlxDataSession>(TLifetime::Singleton);
+  if (aRegisterSession) aRegisterSession(c);
+  else c.RegisterType<data::TVlxDataSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
 }
 

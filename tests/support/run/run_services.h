@@ -5,8 +5,14 @@
 // user settings are the real holder over a settings file of its own in a temporary folder, so no
 // test reads or writes the user's settings.
 // BuildTestContainerOnce builds it on the first call; a test program that links
-// vlx_test_run_environment has it built before its first test.
+// vlx_test_run_environment has it built before its first test, one that links
+// vlx_test_run_session_environment with a session that also has the editing, generation and import
+// parts (run_session_environment.cpp).
 #pragma once
+
+#include <functional>
+
+#include "platform/di/container.h"
 
 #include <QList>
 #include <QStringList>
@@ -16,7 +22,9 @@
 
 namespace vlx::test {
 
-void BuildTestContainerOnce();
+// aRegisterSession registers the class of the run's session for data::TVlxDataSession (the data
+// session alone when empty); only the first call's counts.
+void BuildTestContainerOnce(const std::function<void(di::TContainer&)>& aRegisterSession = {});
 
 class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
   VLX_CLASS_NAME(TRecordingNotification)

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/app_session.h"
 #include "app/general_module.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
@@ -16,6 +15,7 @@
 #include "import/analyzer/analyzer.h"
 #include "import/analyzer/modifiers.h"
 #include "import/analyzer/reporters.h"
+#include "shell/run_session.h"
 
 using namespace vlx;
 
@@ -25,7 +25,7 @@ void Print(const QString& aLine) { std::printf("%s\n", aLine.toUtf8().constData(
 
 bool OpenProject(const QString& aFileName) {
   const QString file = QFileInfo(aFileName).absoluteFilePath();
-  const bool opened = QFileInfo::exists(file) && ui::RunAppSession().modGeneral->OpenProject(file, false, false);
+  const bool opened = QFileInfo::exists(file) && shell::RunSession().modGeneral->OpenProject(file, false, false);
   if (!opened) Print(QStringLiteral("Invalid or missing project file specified"));
   return opened;
 }

@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/app_session.h"
 #include "app/general_module.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "import/import_files.h"
+#include "import/import_session.h"
 #include "import/spelling/dictionaries.h"
 #include "platform/di/container.h"
 #include "platform/rtl/exception.h"
@@ -27,6 +27,7 @@
 #include "shell/console.h"
 #include "shell/init.h"
 #include "shell/loader.h"
+#include "shell/run_session.h"
 #include "tests/tools/testdriver/analyse_commands.h"
 
 using namespace vlx;
@@ -86,7 +87,7 @@ bool ParseSplit(const QString& aText, import::TVlxImportOptions& anOptions) {
 // The project named on the command line, opened or made; false after the refusal was shown.
 bool OpenOrCreateProject(const QString& aFileName) {
   const QString file = QFileInfo(aFileName).absoluteFilePath();
-  const bool opened = QFileInfo::exists(file) ? ui::RunAppSession().modGeneral->OpenProject(file, false, false)
+  const bool opened = QFileInfo::exists(file) ? shell::RunSession().modGeneral->OpenProject(file, false, false)
                                               : !vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty();
   if (!opened) Print(QStringLiteral("Invalid or missing project file specified"));
   return opened;
@@ -112,7 +113,7 @@ int RunImport(const TArguments& anArguments) {
 
 int RunDictionaries(const TArguments& anArguments) {
   if (anArguments.Positional.size() > 1) return Usage();
-  import::TVlxDictionaries& dictionaries = *import::VlxDictionaries;
+  import::TVlxDictionaries& dictionaries = *vlx::import::RunImportSession().VlxDictionaries;
   const bool withProject = !anArguments.Positional.isEmpty();
   if (withProject && !OpenOrCreateProject(anArguments.Positional[0])) return 1;
   bool done = true;
@@ -150,7 +151,7 @@ int main(int argc, char* argv[]) {
     shell::TVlxCliInit::BuildDiContainer();
     di::ServiceLocator<shell::IVlxCliServiceConsole>()->AllocConsole();
     di::ServiceLocator<shell::IVlxCliServiceLogging>()->InitLogging();
-    ui::TVlxAppSession& session = ui::RunAppSession();
+    shell::TVlxRunSession& session = shell::RunSession();
     session.CreateModules();
     shell::LoadApplication(session);
     try {

@@ -1,0 +1,29 @@
+// The generation part of the run's session: the template catalogue (VlxTemplates), its helper
+// (VlxTemplatesEx) and the search index of the HTML templates (VlxJsSearchEngine). The start-up
+// loader makes and frees them; the destructor frees what is left. The run's session class
+// derives from this part.
+#pragma once
+
+namespace vlx::generation {
+
+class TVlxTemplates;
+class TVlxTemplatesEx;
+class TVlxJsSearchEngine;
+
+class TVlxGenerationSession {
+ public:
+  TVlxGenerationSession() = default;
+  virtual ~TVlxGenerationSession();
+  TVlxGenerationSession(const TVlxGenerationSession&) = delete;
+  TVlxGenerationSession& operator=(const TVlxGenerationSession&) = delete;
+
+  TVlxTemplates* VlxTemplates = nullptr;
+  TVlxTemplatesEx* VlxTemplatesEx = nullptr;
+  TVlxJsSearchEngine* VlxJsSearchEngine = nullptr;
+};
+
+// The generation part of the run's session (data::RunDataSession()); raises rtl::Exception when
+// the run's session has none.
+TVlxGenerationSession& RunGenerationSession();
+
+}  // namespace vlx::generation
