@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "editing/vlx_editor.h"
 #include "generation/generator_info.h"
+#include "import/import_session.h"
 #include "platform/pascal/host.h"
+#include "platform/rtl/exception.h"
 #include "shell/init.h"
+#include "shell/run_session.h"
 
 namespace vlx::shell {
 namespace {
@@ -238,6 +243,44 @@ TEST_F(Scripter, EveryScriptApiDeclarationParses) {
   }
   ASSERT_TRUE(Run(QStringLiteral("begin printf('%s', [HTMLEscape('<')]); end.")).second);
   EXPECT_EQ(FPrinted, QStringList{QStringLiteral("&lt;")});
+}
+
+// The script globals read the session of the newest registration: here the test's own container.
+TEST_F(Scripter, GlobalsReadTheMembersOfTheRegistrationsRunSession) {
+  auto& session = dynamic_cast<TVlxRunSession&>(*FContainer.Resolve<data::TVlxDataSession>());
+  const QString script =
+      QStringLiteral("begin if VlxEditor = nil then printf('%s', ['nil']) else printf('%s', ['set']); end.");
+  ASSERT_TRUE(Run(script).second);
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("nil")});
+  session.VlxEditor = new editing::TVlxEditor();
+  ASSERT_TRUE(Run(script).second);
+  delete session.VlxEditor;
+  session.VlxEditor = nullptr;
+  EXPECT_EQ(FPrinted, QStringList{QStringLiteral("set")});
+}
+
+// Each layer's part of the run's session, asked of a run's container whose session is the data
+// session alone (the test environment's): a clear refusal, never a null part.
+TEST(RunSessionParts, ASessionWithoutThePartIsRefusedNamingIt) {
+  struct TCase {
+    std::function<void()> Ask;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {[] { ui::RunAppSession(); }, "The run's data session has no general module"},
+      {[] { editing::RunEditingSession(); }, "The run's session has no editing part"},
+      {[] { generation::RunGenerationSession(); }, "The run's session has no generation part"},
+      {[] { import::RunImportSession(); }, "The run's session has no import part"},
+      {[] { RunSession(); }, "The run's data session is not the session of a run"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      c.Ask();
+      ADD_FAILURE() << c.Message;
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+    }
+  }
 }
 
 }  // namespace
