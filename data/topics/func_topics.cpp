@@ -65,14 +65,16 @@ bool TVlxTopics::EditTopic(const QString& aTopicId, const std::function<void(TMe
   return true;
 }
 
+bool TVlxTopics::TreeReady() { return FTree->Ready(); }
+
 QString TVlxTopics::TextField(const QString& aTopicId, int aField) {
   QString text;
   if (FTree->SnapshotText(aTopicId, aField, text)) return text;
-  return Quiet<QString>(QString(), [&] { return FTree->FieldOf(aTopicId, aField).Text(); });
+  return TreeRead<QString>(QString(), [&] { return FTree->FieldOf(aTopicId, aField).Text(); });
 }
 
 int TVlxTopics::IntField(const QString& aTopicId, int aField, int aMissing, int aNull) {
-  return Quiet<int>(aMissing, [&] {
+  return TreeRead<int>(aMissing, [&] {
     if (!FTree->Exists(aTopicId)) return aMissing;
     const TValue value = FTree->FieldOf(aTopicId, aField);
     return value.IsNull() ? aNull : value.Int();
@@ -294,7 +296,7 @@ bool TVlxTopics::MoveTopicRight(const QString& aTopicId) {
 // ---- position and navigation ----
 
 QString TVlxTopics::GetProjectTopic() {
-  return Quiet<QString>(QString(), [&] { return FTree->Exists(Root()) ? Root() : QString(); });
+  return TreeRead<QString>(QString(), [&] { return FTree->Exists(Root()) ? Root() : QString(); });
 }
 
 QString TVlxTopics::GetCurrentTopic() {
@@ -317,11 +319,11 @@ QString TVlxTopics::GetTopicParent(const QString& aTopicId) { return TextField(a
 int TVlxTopics::GetTopicOrder(const QString& aTopicId) { return IntField(aTopicId, fld::topics_order, -1, -1); }
 
 int TVlxTopics::GetTopicLevel(const QString& aTopicId) {
-  return Quiet<int>(-1, [&] { return FTree->Level(aTopicId); });
+  return TreeRead<int>(-1, [&] { return FTree->Level(aTopicId); });
 }
 
 int TVlxTopics::GetTopicIndex(const QString& aTopicId, bool isZeroBased) {
-  return Quiet<int>(-1, [&] {
+  return TreeRead<int>(-1, [&] {
     if (aTopicId == Root()) return -1;
     const int node = FTree->Find(aTopicId);
     if (node < 0) return -1;
@@ -330,7 +332,7 @@ int TVlxTopics::GetTopicIndex(const QString& aTopicId, bool isZeroBased) {
 }
 
 TVlxIntegerArray TVlxTopics::GetTopicIndexHierarchy(const QString& aTopicId, bool isZeroBased) {
-  return Quiet<TVlxIntegerArray>({}, [&] {
+  return TreeRead<TVlxIntegerArray>({}, [&] {
     TVlxIntegerArray path;
     if (aTopicId == Root()) return path;
     int node = FTree->Find(aTopicId);
@@ -348,11 +350,11 @@ TVlxIntegerArray TVlxTopics::GetTopicIndexHierarchy(const QString& aTopicId, boo
 }
 
 QString TVlxTopics::GetTopicFirst() {
-  return Quiet<QString>(QString(), [&] { return FTree->Next(Root()); });
+  return TreeRead<QString>(QString(), [&] { return FTree->Next(Root()); });
 }
 
 QString TVlxTopics::GetTopicLast() {
-  return Quiet<QString>(QString(), [&] {
+  return TreeRead<QString>(QString(), [&] {
     // The last topic that the walk from the root reaches.
     QString last;
     const int limit = FTree->NodeCount();
@@ -366,15 +368,15 @@ QString TVlxTopics::GetTopicLast() {
 }
 
 QString TVlxTopics::GetTopicNext(const QString& aTopicId) {
-  return Quiet<QString>(QString(), [&] { return FTree->Next(aTopicId); });
+  return TreeRead<QString>(QString(), [&] { return FTree->Next(aTopicId); });
 }
 
 QString TVlxTopics::GetTopicPrevious(const QString& aTopicId) {
-  return Quiet<QString>(QString(), [&] { return FTree->Previous(aTopicId); });
+  return TreeRead<QString>(QString(), [&] { return FTree->Previous(aTopicId); });
 }
 
 QString TVlxTopics::GetTopicNextSibbling(const QString& aTopicId) {
-  return Quiet<QString>(QString(), [&] {
+  return TreeRead<QString>(QString(), [&] {
     const int node = FTree->Find(aTopicId);
     const int next = node < 0 ? -1 : FTree->NextSibling(node);
     return next < 0 ? QString() : FTree->Node(next).Id;
@@ -382,7 +384,7 @@ QString TVlxTopics::GetTopicNextSibbling(const QString& aTopicId) {
 }
 
 QString TVlxTopics::GetTopicPreviousSibbling(const QString& aTopicId) {
-  return Quiet<QString>(QString(), [&] {
+  return TreeRead<QString>(QString(), [&] {
     const int node = FTree->Find(aTopicId);
     const int previous = node < 0 ? -1 : FTree->PreviousSibling(node);
     return previous < 0 ? QString() : FTree->Node(previous).Id;
@@ -390,11 +392,11 @@ QString TVlxTopics::GetTopicPreviousSibbling(const QString& aTopicId) {
 }
 
 int TVlxTopics::GetTopicDirectChildrenCount(const QString& aParentId) {
-  return Quiet<int>(0, [&] { return FTree->ChildCount(aParentId); });
+  return TreeRead<int>(0, [&] { return FTree->ChildCount(aParentId); });
 }
 
 TVlxTopicsInfoArray TVlxTopics::GetTopicDirectChildrenList(const QString& aParentId) {
-  return Quiet<TVlxTopicsInfoArray>({}, [&] {
+  return TreeRead<TVlxTopicsInfoArray>({}, [&] {
     TVlxTopicsInfoArray list;
     for (int node = FTree->FirstChild(aParentId); node >= 0; node = FTree->NextSibling(node))
       list.push_back(InfoOf(node, false));
@@ -403,7 +405,7 @@ TVlxTopicsInfoArray TVlxTopics::GetTopicDirectChildrenList(const QString& aParen
 }
 
 TVlxTopicsInfoArray TVlxTopics::GetTopicList(bool aIncludingProjectTopic) {
-  return Quiet<TVlxTopicsInfoArray>({}, [&] {
+  return TreeRead<TVlxTopicsInfoArray>({}, [&] {
     const int count = FTree->NodeCount();
     TVlxTopicsInfoArray list(size_t(std::max(0, aIncludingProjectTopic ? count : count - 1)));
     size_t filled = 0;

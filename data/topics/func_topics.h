@@ -185,6 +185,13 @@ class TVlxTopics : public TVlxTreeFuncBase {
   TVlxTopicTree& Tree() { return *FTree; }
 
  private:
+  // A read answered by the tree's own cursors alone: the API clone is not moved, so its state needs
+  // no saving and restoring; anEmpty when the table is missing or closed.
+  template <class R, class F>
+  R TreeRead(R anEmpty, const F& aBody) {
+    return TreeReady() ? aBody() : anEmpty;
+  }
+  bool TreeReady();
   bool EditTopic(const QString& aTopicId, const std::function<void(dataset::TMemDataTable&)>& anAssign);
   void SetSmallField(const char* anOperation, const QString& aTopicId, int aField, int aValue);
   void SetTextField(const char* anOperation, const QString& aTopicId, int aField, const QString& aValue);

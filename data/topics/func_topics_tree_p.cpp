@@ -70,7 +70,7 @@ TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
 
 bool TVlxTopicTree::SnapshotText(const QString& aTopicId, int aField, QString& aText) {
   if (!Ready() || !Unchanged()) return false;
-  const int node = FSnapshot.ById.value(aTopicId, -1);
+  const int node = Find(aTopicId);
   if (node < 0) return false;
   const TVlxTopicNode& n = FSnapshot.Nodes[size_t(node)];
   switch (aField) {
@@ -202,39 +202,51 @@ const TVlxTopicTree::TSnapshot& TVlxTopicTree::Snapshot() {
   s.Nodes.reserve(size_t(n));
   s.ById.reserve(n);
   for (FReader->First(); !FReader->Eof(); FReader->Next()) {
+    const TValue* row = FReader->RowValues();
     TVlxTopicNode node;
-    node.Id = FReader->Value(schema::topics_idtopics).Text();
-    node.ParentId = FReader->Value(schema::topics_idparent).Text();
-    node.Caption = FReader->Value(schema::topics_caption).Text();
-    node.HelpId = FReader->Value(schema::topics_helpid).Text();
-    node.HelpContext = FReader->Value(schema::topics_helpcontext).Int();
-    node.Kind = FReader->Value(schema::topics_kind).Int();
-    const TValue& order = FReader->Value(schema::topics_order);
+    node.Id = row[schema::topics_idtopics].Text();
+    node.ParentId = row[schema::topics_idparent].Text();
+    node.Caption = row[schema::topics_caption].Text();
+    node.HelpId = row[schema::topics_helpid].Text();
+    node.HelpContext = row[schema::topics_helpcontext].Int();
+    node.Kind = row[schema::topics_kind].Int();
+    const TValue& order = row[schema::topics_order];
     node.OrderNull = order.IsNull();
     node.Order = order.Int();
-    const TValue& visibility = FReader->Value(schema::topics_visibility);
+    const TValue& visibility = row[schema::topics_visibility];
     node.VisibilityNull = visibility.IsNull();
     node.Visibility = visibility.Int();
-    if (!s.ById.contains(node.Id)) s.ById.insert(node.Id, int(s.Nodes.size()));
     s.Nodes.push_back(std::move(node));
   }
+  // Backwards, so that of rows sharing an id the first one is found.
+  for (int i = int(s.Nodes.size()) - 1; i >= 0; --i) s.ById.insert(s.Nodes[size_t(i)].Id, i);
   for (int i = 0; i < int(s.Nodes.size()); ++i) {
     TVlxTopicNode& node = s.Nodes[size_t(i)];
     node.Parent = s.ById.value(node.ParentId, -1);
-    auto it = s.GroupByParent.find(node.ParentId);
-    if (it == s.GroupByParent.end()) {
-      it = s.GroupByParent.insert(node.ParentId, int(s.Groups.size()));
-      s.Groups.emplace_back();
+    // A parent that is a row keeps its children's group; other parent ids go through the hash.
+    int group = node.Parent >= 0 ? s.Nodes[size_t(node.Parent)].Children : -1;
+    if (group < 0) {
+      auto it = node.Parent >= 0 ? s.GroupByParent.end() : s.GroupByParent.find(node.ParentId);
+      if (it == s.GroupByParent.end()) {
+        group = int(s.Groups.size());
+        s.GroupByParent.insert(node.ParentId, group);
+        s.Groups.emplace_back();
+        if (node.Parent >= 0) s.Nodes[size_t(node.Parent)].Children = group;
+      } else {
+        group = it.value();
+      }
     }
-    node.Group = it.value();
-    s.Groups[size_t(node.Group)].push_back(i);
+    node.Group = group;
+    s.Groups[size_t(group)].push_back(i);
   }
+  const auto before = [&](int a, int b) {
+    const TVlxTopicNode &x = s.Nodes[size_t(a)], &y = s.Nodes[size_t(b)];
+    if (x.OrderNull != y.OrderNull) return x.OrderNull;
+    return x.Order < y.Order;
+  };
   for (std::vector<int>& group : s.Groups) {
-    std::stable_sort(group.begin(), group.end(), [&](int a, int b) {
-      const TVlxTopicNode &x = s.Nodes[size_t(a)], &y = s.Nodes[size_t(b)];
-      if (x.OrderNull != y.OrderNull) return x.OrderNull;
-      return x.Order < y.Order;
-    });
+    // Rows mostly come in their order already.
+    if (!std::is_sorted(group.begin(), group.end(), before)) std::stable_sort(group.begin(), group.end(), before);
     for (size_t k = 0; k < group.size(); ++k) s.Nodes[size_t(group[k])].SibIndex = int(k);
   }
   FSnapshot = std::move(s);
@@ -244,7 +256,18 @@ const TVlxTopicTree::TSnapshot& TVlxTopicTree::Snapshot() {
   return FSnapshot;
 }
 
-int TVlxTopicTree::Find(const QString& aTopicId) { return Snapshot().ById.value(aTopicId, -1); }
+int TVlxTopicTree::Find(const QString& aTopicId) {
+  const TSnapshot& snapshot = Snapshot();
+  if (FHaveSnapshot && FLastFoundNode >= 0 && FLastFoundSerial == FSerial && FLastFoundId == aTopicId)
+    return FLastFoundNode;
+  const int node = snapshot.ById.value(aTopicId, -1);
+  if (node >= 0) {
+    FLastFoundId = aTopicId;
+    FLastFoundNode = node;
+    FLastFoundSerial = FSerial;
+  }
+  return node;
+}
 
 int TVlxTopicTree::Group(const QString& aParentId) { return Snapshot().GroupByParent.value(aParentId, -1); }
 
@@ -289,10 +312,13 @@ int TVlxTopicTree::NextAfterSubtree(int aNode) {
 
 QString TVlxTopicTree::Next(const QString& aTopicId) {
   if (!Ready()) return QString();
-  const int child = FirstChild(aTopicId);
-  if (child >= 0) return Node(child).Id;
   const int node = Find(aTopicId);
-  if (node < 0) return QString();
+  if (node < 0) {
+    // An id that is no row may still be the parent of rows.
+    const int child = FirstChild(aTopicId);
+    return child >= 0 ? Node(child).Id : QString();
+  }
+  if (const int children = Node(node).Children; children >= 0) return Node(FSnapshot.Groups[size_t(children)].front()).Id;
   const int next = NextAfterSubtree(node);
   return next < 0 ? QString() : Node(next).Id;
 }

@@ -49,6 +49,7 @@ struct TVlxTopicNode {
   int Parent = -1;   // node of the parent row, -1 when the parent is not a row
   int Group = -1;    // index of the sibling group (the children of ParentId)
   int SibIndex = 0;  // position among the siblings, from 0
+  int Children = -1;  // index of the group of this row's children, -1 when it has none
 };
 
 // The strings service of the container, or one of our own in a run without services (its help-id
@@ -137,6 +138,11 @@ class TVlxTopicTree {
   bool Unchanged();
   const TSnapshot& Snapshot();
   int Group(const QString& aParentId);
+
+  // The last id found in the snapshot and its node: a walk asks for the same id several times.
+  QString FLastFoundId;
+  int FLastFoundNode = -1;
+  std::uint64_t FLastFoundSerial = 0;
 
   dataset::TMemDataTable* FSource;
   std::unique_ptr<dataset::TMemDataTable> FProbe;

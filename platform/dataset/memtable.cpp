@@ -1025,6 +1025,14 @@ const TValue& TMemDataTable::Value(int aField) const {
   return slot < 0 ? null : FStore->Row(TSlot(slot))[aField];
 }
 
+const TValue* TMemDataTable::RowValues() const {
+  CheckActive();
+  const TCursor& c = *FCursor;
+  if (c.EditState != dsBrowse) return c.Buffer.data();
+  const int slot = CurrentSlot();
+  return slot < 0 ? nullptr : FStore->Row(TSlot(slot));
+}
+
 TValue TMemDataTable::OldValue(int aField) const {
   CheckActive();
   if (aField < 0 || aField >= FStore->FieldCount) RaiseError(QStringLiteral("Field index %1 out of range").arg(aField));

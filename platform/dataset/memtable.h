@@ -195,6 +195,10 @@ class TMemDataTable {
   TField FieldByName(const QString& aName);
   TField Fields(int aIndex);
   const TValue& Value(int aField) const;
+  // All FieldCount() values of the current row at once (the edit buffer while editing), for loops
+  // that read many fields of every row; null when there is no row. Valid until the next change of
+  // row, state or data.
+  const TValue* RowValues() const;
   // The stored value of the row being edited; null while inserting.
   TValue OldValue(int aField) const;
   bool IsNull(int aField) const { return Value(aField).IsNull(); }

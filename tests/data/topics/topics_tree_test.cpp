@@ -361,6 +361,8 @@ TEST_F(TopicsTreeTest, ADamagedParentChainEndsEveryWalk) {
     TopicsObject.GetTopicPrevious(id);
     EXPECT_LE(TopicsObject.GetTopicIndexHierarchy(id, false).size(), 5u);
   }
+  // An id that is no row still leads to the rows under it.
+  EXPECT_EQ(TopicsObject.GetTopicNext(QStringLiteral("missing")), QStringLiteral("Z"));
   EXPECT_FALSE(TopicsObject.MoveTopic(QStringLiteral("X"), QStringLiteral("Y"), vtamAddChild));
   EXPECT_TRUE(TopicsObject.MoveTopic(QStringLiteral("Z"), Root, vtamAddChild));
   // The list keeps its size; the rows outside the tree stay empty entries.
@@ -370,6 +372,21 @@ TEST_F(TopicsTreeTest, ADamagedParentChainEndsEveryWalk) {
   EXPECT_EQ(list[1].Id, QString());
   EXPECT_TRUE(TopicsObject.DeleteTopic(QStringLiteral("X")));
   EXPECT_EQ(TopicsObject.GetTopicCount(), 2);
+}
+
+// Two rows with one id: the first row answers for the id, the children of the id stay one group
+// in their order, and the walk reaches both rows' places.
+TEST_F(TopicsTreeTest, RowsSharingAnIdAnswerAsTheFirstOne) {
+  Add(Root, RootParent, -9999);
+  Add(QStringLiteral("D"), Root, 2);
+  Add(QStringLiteral("C2"), QStringLiteral("D"), 1);
+  Add(QStringLiteral("D"), Root, 1);
+  Add(QStringLiteral("C1"), QStringLiteral("D"), 0);
+  EXPECT_EQ(TopicsObject.GetTopicFirst(), QStringLiteral("D"));
+  EXPECT_EQ(TopicsObject.GetTopicNext(QStringLiteral("D")), QStringLiteral("C1"));
+  EXPECT_EQ(TopicsObject.GetTopicNext(QStringLiteral("C1")), QStringLiteral("C2"));
+  EXPECT_EQ(TopicsObject.GetTopicLevel(QStringLiteral("C2")), 2);
+  EXPECT_EQ(TopicsObject.GetTopicIndex(QStringLiteral("D"), true), 1);
 }
 
 TEST_F(TopicsNavigationTest, TheTreeFollowsEveryKindOfChange) {

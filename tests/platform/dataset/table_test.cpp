@@ -157,6 +157,29 @@ TEST(MemTableEdit, FieldAccessByNameAndConversions) {
   EXPECT_EQ(t->AsInteger(fKind), -1);
 }
 
+// A row's values at once are the ones Value gives field by field: the stored row while browsing
+// (also through a filter), the edit buffer while editing; none on an empty view.
+TEST(MemTableEdit, RowValuesAreTheCurrentRowsValues) {
+  auto t = FiveItems();
+  auto same = [&] {
+    const TValue* row = t->RowValues();
+    ASSERT_NE(row, nullptr);
+    for (int f = 0; f < t->FieldCount(); ++f) EXPECT_EQ(row[f], t->Value(f)) << f;
+  };
+  for (t->First(); !t->Eof(); t->Next()) same();
+  t->SetFilter(TFilter::Equal(QStringLiteral("parent"), TValue(QStringLiteral("Q"))));
+  t->SetFiltered(true);
+  t->First();
+  EXPECT_EQ(t->RowValues()[fId], TValue(QStringLiteral("C")));
+  t->Edit();
+  t->SetValue(fCaption, TValue(QStringLiteral("changed")));
+  same();
+  EXPECT_EQ(t->RowValues()[fCaption], TValue(QStringLiteral("changed")));
+  t->Cancel();
+  t->SetFilter(TFilter::Equal(QStringLiteral("parent"), TValue(QStringLiteral("none"))));
+  EXPECT_EQ(t->RowValues(), nullptr);
+}
+
 TEST(MemTableLife, CloseDropsRowsAndChangesAndLoadDataReplacesThem) {
   auto t = FiveItems();
   EXPECT_TRUE(t->HasChanges());
