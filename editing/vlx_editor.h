@@ -1,6 +1,7 @@
 // The editor helper's content exchange (TVlxEditor, scripts' VlxEditor) and the standard set-up and
-// document events of every control (TVlxEditorHelper). Both are process-wide singletons made by the
-// start-up loader (VlxEditor, VlxEditorHelper) and freed by its counterpart.
+// document events of every control (TVlxEditorHelper). The run's session holds one of each
+// (editing_session.h: VlxEditor, VlxEditorHelper), made by the start-up loader and freed by its
+// counterpart.
 //
 // Every operation takes the control first; a control of the wrong kind (a viewer where an editor is
 // needed) or none makes the operation do nothing and answer its empty result. Failures are reported

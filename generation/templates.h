@@ -68,11 +68,11 @@ class TVlxTemplates {
   mutable QList<TVlxTemplateHierarchy> FHierarchy;
 };
 
-// Path-based look-ups on a catalogue (the global one unless another is given) and the
+// Path-based look-ups on a catalogue (the run's session's unless another is given) and the
 // copy-and-merge step of template inheritance.
 class TVlxTemplatesEx {
  public:
-  // aCatalogue nullptr: the catalogue VlxTemplates points to when called (none: empty answers).
+  // aCatalogue nullptr: the run's session's VlxTemplates when called (none: empty answers).
   explicit TVlxTemplatesEx(const TVlxTemplates* aCatalogue = nullptr);
 
   // The first entry whose folder, with a trailing delimiter, equals aTemplatePath with one

@@ -1,5 +1,6 @@
-// The spelling dictionaries of the program (TVlxDictionaries): one global instance, made and freed
-// by the start-up loader, which calls ReloadDictionaries once.
+// The spelling dictionaries of the program (TVlxDictionaries): the run's session holds one
+// (import_session.h: VlxDictionaries), made and freed by the start-up loader, which calls
+// ReloadDictionaries once.
 //
 // Dictionaries are found through descriptor files ("*.info", an INI file with the section
 // "dictionary": "locale" a comma list of locale ids, "name", "description", "author", "updated"

@@ -230,7 +230,7 @@ TEST_F(FuncBuildsTest, NamesMatchIgnoringCaseIncludingTheGeneratedName) {
   EXPECT_EQ(Table.Clone->RecordCount(), 0);
   Table.Clone->SetFiltered(false);
 
-  // The global builds object answers for the extended one when there is one.
+  // The session's builds object answers for the extended one when there is one.
   TVlxBuilds global(vlx::data::RunDataSession(), Table.Clone.get());
   vlx::data::RunDataSession().VlxBuilds = &global;
   EXPECT_EQ(Ex.GetBuildByName(QStringLiteral("build word documentation")), Id(2));

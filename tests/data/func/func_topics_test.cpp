@@ -20,7 +20,7 @@ const QString T2 = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
 const QString K1 = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
 const QString K2 = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
 
-// The topics and keywords clones with their global objects, as the start-up loader sets them.
+// The topics and keywords clones with the run session's objects over them, as the start-up loader sets them.
 class FuncTopicsTest : public TFuncTest {
  protected:
   void SetUp() override {
@@ -116,7 +116,7 @@ TEST_F(FuncTopicsKeywordsTest, AssociateRefusesRootsAndUnknownItems) {
       {T1.toLower(), K1}, {T1, K1.toLower()}};
   for (const auto& c : refused)
     EXPECT_FALSE(Object.AssociateTopicWithKeyword(c.Topic, c.Keyword)) << c.Topic.toStdString();
-  // Without the global topic or keyword object nothing can be found.
+  // Without the session's topic or keyword object nothing can be found.
   vlx::data::RunDataSession().VlxKeywords = nullptr;
   EXPECT_FALSE(Object.AssociateTopicWithKeyword(T1, K1));
   EXPECT_TRUE(LinkRows().isEmpty());

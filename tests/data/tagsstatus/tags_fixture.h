@@ -1,4 +1,4 @@
-// The tables of tags, links, builds, statuses and topics with the global objects over their
+// The tables of tags, links, builds, statuses and topics with the run session's objects over their
 // clones, as the start-up loader makes them.
 #pragma once
 

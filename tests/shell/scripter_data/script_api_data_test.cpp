@@ -496,7 +496,7 @@ TEST_F(ScriptData, SavedTableStateAsTheScriptRecord) {
 }
 
 // Builds as a new project has them (one per kind, no names), their tags and meta, tags,
-// statuses and library items, each object held by its global.
+// statuses and library items, each object held by the run's session.
 class ScriptDataProject : public ScriptData {
  protected:
   void SetUp() override {
