@@ -28,8 +28,8 @@ const QString kNoMetaRow = QStringLiteral("\x01\x02no row\x02\x01");
 }  // namespace
 
 std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QString& aKey) {
-  data::TVlxDataSession& session = data::RunDataSession();
   if (const auto& read = Link().BuildMetaValue) return read(aBuildId, aKey);
+  data::TVlxDataSession& session = data::RunDataSession();
   if (!session.VlxBuildsMeta || aBuildId.isEmpty()) return std::nullopt;
   const QString value = session.VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, kNoMetaRow);
   if (value == kNoMetaRow) return std::nullopt;
@@ -37,14 +37,17 @@ std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QStr
 }
 
 void SetProjectCurrentTopic(const QString& aTopicId) {
+  if (const auto& set = Link().SetCurrentTopic) {
+    set(aTopicId);
+    return;
+  }
   data::TVlxDataSession& session = data::RunDataSession();
-  if (const auto& set = Link().SetCurrentTopic) set(aTopicId);
-  else if (session.VlxTopics) session.VlxTopics->SetCurrentTopic(aTopicId);
+  if (session.VlxTopics) session.VlxTopics->SetCurrentTopic(aTopicId);
 }
 
 int ProjectCharset() {
-  data::TVlxDataSession& session = data::RunDataSession();
   if (const auto& read = Link().ProjectCharset) return read();
+  data::TVlxDataSession& session = data::RunDataSession();
   if (session.VlxProjects && session.VlxProjects->GetProjectIsOpen()) return session.VlxProjects->GetProjectCharset();
   return 1;
 }

@@ -45,7 +45,7 @@ class EditorPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(U("pictures.vlx"))).isEmpty());
+    ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(U("pictures.vlx"))).isEmpty());
     FControl = FEditor.CreateTemporaryEditor();
     FOut = FDir.filePath(U("out/"));
     QDir().mkpath(FOut);
@@ -56,12 +56,12 @@ class EditorPictures : public ::testing::Test {
   }
   QString NewPicture(int aSource, const QString& aCaption, const QString& anExtension,
                      const QByteArray& aContent = {}) {
-    const QString id = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(id, 1);
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemSource(id, aSource);
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemCaption(id, aCaption);
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemExtension(id, anExtension);
-    if (!aContent.isEmpty()) vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(id, aContent);
+    const QString id = Session().VlxLibraryItems->CreateItem();
+    Session().VlxLibraryItems->SetItemKind(id, 1);
+    Session().VlxLibraryItems->SetItemSource(id, aSource);
+    Session().VlxLibraryItems->SetItemCaption(id, aCaption);
+    Session().VlxLibraryItems->SetItemExtension(id, anExtension);
+    if (!aContent.isEmpty()) Session().VlxLibraryItems->SetItemContent(id, aContent);
     return id;
   }
   // The picture handler's answer for a picture item naming anId.
@@ -84,6 +84,8 @@ class EditorPictures : public ::testing::Test {
 
   QTemporaryDir FDir;
   QString FOut;
+  // The session the fixture's data client lives in.
+  vlx::data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
   TVlxEditorHelper FHelper;
   TVlxEditor FEditor;
@@ -116,9 +118,9 @@ TEST_F(EditorPictures, LinkedFilesAreCopiedAndAddressesKept) {
     file.write("jpeg bytes");
   }
   const QString linked = NewPicture(2, U("photo"), U("jpg"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(linked, source);
+  Session().VlxLibraryItems->SetItemUrlFile(linked, source);
   const QString web = NewPicture(3, U("web"), U("png"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlLink(web, U("https://example.org/a.png"));
+  Session().VlxLibraryItems->SetItemUrlLink(web, U("https://example.org/a.png"));
   TScopedFakeGenerator html(U("html"));
   html.HtmlExport = FOut;
   EXPECT_EQ(Save(linked), U("lib/photo.jpg"));
@@ -132,7 +134,7 @@ TEST_F(EditorPictures, FailuresAreWarningsWithTheirTexts) {
   TScopedFakeGenerator html(U("html"));
   html.HtmlExport = FOut;
   const QString missing = NewPicture(2, U("gone"), U("png"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.png")));
+  Session().VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.png")));
   const QString source = FDir.filePath(U("busy.png"));
   {
     QFile file(source);
@@ -140,7 +142,7 @@ TEST_F(EditorPictures, FailuresAreWarningsWithTheirTexts) {
     file.write("png bytes");
   }
   const QString blocked = NewPicture(2, U("busy"), U("png"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(blocked, source);
+  Session().VlxLibraryItems->SetItemUrlFile(blocked, source);
   QDir().mkpath(FOut + U("lib/busy.png"));  // a folder where the copy must go
   const QString broken = NewPicture(1, U("broken"), U("bmp"), QByteArray("not a picture"));
   const QString unsaved = NewPicture(1, U("unsaved"), U("gif"), QByteArray("GIF89a"));
@@ -149,8 +151,7 @@ TEST_F(EditorPictures, FailuresAreWarningsWithTheirTexts) {
   EXPECT_EQ(Save(missing), QString());
   EXPECT_EQ(Save(blocked), QString());
   const QString brokenLocation = Save(broken);
-  vlx::data::RunDataSession().VlxProjectsMeta->SetItemMetaBoolValue(vlx::data::RunDataSession().CurrentProjectId(),
-                                                                    U("CompressIncludedPics"), false);
+  Session().VlxProjectsMeta->SetItemMetaBoolValue(Session().CurrentProjectId(), U("CompressIncludedPics"), false);
   EXPECT_EQ(Save(unsaved), QString());
   const QStringList warnings = html.LinesOf(vlx::data::TVlxGeneratorLogType::ltWarning);
   ASSERT_EQ(warnings.size(), 4) << warnings.join(u'\n').toStdString();
@@ -186,8 +187,7 @@ TEST(EditorPictureNames, CaptionsBecomeOneFileNameComponent) {
 TEST_F(EditorPictures, FilesStayInsideTheLibFolder) {
   TScopedFakeGenerator html(U("html"));
   html.HtmlExport = FOut;
-  vlx::data::RunDataSession().VlxProjectsMeta->SetItemMetaBoolValue(vlx::data::RunDataSession().CurrentProjectId(),
-                                                                    U("CompressIncludedPics"), false);
+  Session().VlxProjectsMeta->SetItemMetaBoolValue(Session().CurrentProjectId(), U("CompressIncludedPics"), false);
   // A linked file whose name would lead out of the folder through a link planted there.
   QDir().mkpath(FOut + U("lib"));
   ASSERT_TRUE(QFile::link(FDir.filePath(U("planted.png")), FOut + U("lib/out.png")));

@@ -28,8 +28,7 @@ class TImportTest : public ::testing::Test {
     vlx::editing::RunEditingSession().VlxEditor = new editing::TVlxEditor();
     TRecordingNotification::Messages.clear();
     if (OpenProjectAtStart)
-      ASSERT_FALSE(
-          vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
+      ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
   }
   void TearDown() override {
     delete vlx::editing::RunEditingSession().VlxEditor;
@@ -44,20 +43,20 @@ class TImportTest : public ::testing::Test {
     return path;
   }
   // One line per topic below the root in tree order: two blanks per level below the first.
-  static QStringList Tree() {
+  QStringList Tree() {
     QStringList lines;
-    for (const data::TVlxTopicsInfo& topic : vlx::data::RunDataSession().VlxTopics->GetTopicList(false))
-      lines << QString(2 * (vlx::data::RunDataSession().VlxTopics->GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption;
+    for (const data::TVlxTopicsInfo& topic : Session().VlxTopics->GetTopicList(false))
+      lines << QString(2 * (Session().VlxTopics->GetTopicLevel(topic.Id) - 1), u' ') + topic.Caption;
     return lines;
   }
-  static QString TopicId(const QString& aCaption) {
-    for (const data::TVlxTopicsInfo& topic : vlx::data::RunDataSession().VlxTopics->GetTopicList(false))
+  QString TopicId(const QString& aCaption) {
+    for (const data::TVlxTopicsInfo& topic : Session().VlxTopics->GetTopicList(false))
       if (topic.Caption == aCaption) return topic.Id;
     return QString();
   }
   // The topic's body as plain text (CR LF between paragraphs); "<none>" without a body.
-  static QString Body(const QString& aTopicId) {
-    const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
+  QString Body(const QString& aTopicId) {
+    const std::optional<QByteArray> body = Session().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return QStringLiteral("<none>");
     editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
@@ -69,6 +68,8 @@ class TImportTest : public ::testing::Test {
 
   bool OpenProjectAtStart = true;
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<TTestDataSession> FSession;
 };
 

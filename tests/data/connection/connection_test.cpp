@@ -72,10 +72,12 @@ class DataConnectionTest : public ::testing::Test {
   }
   QString File(const char* aName) const { return FDir.filePath(QString::fromLatin1(aName)); }
   TMemDataTable& Api(const char* aName) {
-    return *vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+    return *Session().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
 
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
   std::shared_ptr<shell::IVlxCliServiceEvents> FEvents;
   std::vector<shell::TVlxEventSubscription> FSubs;
@@ -85,18 +87,17 @@ class DataConnectionTest : public ::testing::Test {
 TEST_F(DataConnectionTest, TablesAndApiClones) {
   ASSERT_EQ(TmodDataConnection::TableNames().size(), 18);
   for (const QString& name : TmodDataConnection::TableNames()) {
-    ASSERT_NE(vlx::data::RunDataSession().modDataConnection->GetTable(name), nullptr) << name.toStdString();
-    EXPECT_EQ(vlx::data::RunDataSession().modDataConnection->GetAPITable(name)->Name(),
-              name + QStringLiteral("_clone"));
+    ASSERT_NE(Session().modDataConnection->GetTable(name), nullptr) << name.toStdString();
+    EXPECT_EQ(Session().modDataConnection->GetAPITable(name)->Name(), name + QStringLiteral("_clone"));
   }
-  EXPECT_EQ(vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("topics")),
+  EXPECT_EQ(Session().modDataConnection->GetAPITable(QStringLiteral("topics")),
             nullptr);  // a logical name
-  EXPECT_EQ(vlx::data::RunDataSession().modDataConnection->GetTable(QStringLiteral("tbl_topics"))->BusinessRulesID(),
+  EXPECT_EQ(Session().modDataConnection->GetTable(QStringLiteral("tbl_topics"))->BusinessRulesID(),
             QStringLiteral("ClientRules.Topics"));
 }
 
 TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesControls) {
-  TmodDataConnection& m = *vlx::data::RunDataSession().modDataConnection;
+  TmodDataConnection& m = *Session().modDataConnection;
   const QString topics = QStringLiteral("tbl_topics");
   m.BeginUpdateDataControls(DataCtrlGroups({dcgTopics}));
   m.BeginUpdateDataControls(DataCtrlGroups({dcgTopics}));
@@ -120,89 +121,88 @@ TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesContr
 
 TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {
   const QString file = File("guide.vlx");
-  const QString id = vlx::data::RunDataSession().VlxProjects->NewProject(file);
+  const QString id = Session().VlxProjects->NewProject(file);
   ASSERT_EQ(id.size(), 32);
   EXPECT_EQ(FSeen, (QStringList{"OnBeforeProjectNew", "OnBeforeProjectClose", "OnAfterProjectClose",
                                 "OnProjectNameChanged", "OnAfterProjectNew"}));
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectNeverSaved());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectIsOpen());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectModified());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectNeverSaved());
   EXPECT_TRUE(QFileInfo::exists(LockOf(file)));
 
-  vlx::data::RunDataSession().VlxProjects->SetProjectAuthor(QStringLiteral("Ann Writer"));
-  vlx::data::RunDataSession().VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectTitle(), QStringLiteral("The Guide"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectLanguage(), 1033);
+  Session().VlxProjects->SetProjectAuthor(QStringLiteral("Ann Writer"));
+  Session().VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
+  EXPECT_EQ(Session().VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
+  EXPECT_EQ(Session().VlxProjects->GetProjectTitle(), QStringLiteral("The Guide"));
+  EXPECT_EQ(Session().VlxProjects->GetProjectLanguage(), 1033);
   FSeen.clear();
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
+  Session().VlxProjects->SaveProject();
   EXPECT_EQ(FSeen, (QStringList{"OnBeforeProjectSave", "OnAfterProjectSave"}));
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectNeverSaved());
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectBusy());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectModified());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectNeverSaved());
+  Session().VlxProjects->CloseProject();
+  EXPECT_FALSE(Session().VlxProjects->GetProjectIsOpen());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectBusy());
   EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
   EXPECT_EQ(QueryText(file, "SELECT author FROM projects"), QStringLiteral("Ann Writer"));
 
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false), id);
+  EXPECT_EQ(Session().VlxProjects->OpenProject(file, false), id);
   EXPECT_TRUE(QFileInfo::exists(LockOf(file)));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectName(), file);
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
+  EXPECT_EQ(Session().VlxProjects->GetProjectAuthor(), QStringLiteral("Ann Writer"));
+  EXPECT_EQ(Session().VlxProjects->GetProjectName(), file);
+  EXPECT_FALSE(Session().VlxProjects->GetProjectModified());
   // Posting a row of any table marks the project modified.
   TMemDataTable& tags = Api("tags");
   tags.Append();
   tags.SetValue(tags.FieldIndex(QStringLiteral("name")), TValue(QStringLiteral("Beta")));
   tags.Post();
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectModified());
 }
 
 TEST_F(DataConnectionTest, LanguageCharsetAndStyleSheetTexts) {
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectLanguage(), 1033);  // no project: the defaults
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectCharset(), 0);
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(File("texts.vlx")).isEmpty());
+  EXPECT_EQ(Session().VlxProjects->GetProjectLanguage(), 1033);  // no project: the defaults
+  EXPECT_EQ(Session().VlxProjects->GetProjectCharset(), 0);
+  ASSERT_FALSE(Session().VlxProjects->NewProject(File("texts.vlx")).isEmpty());
   struct TCase {
     int Language;
     QString Short, Long;
   };
   for (const TCase& c :
        std::vector<TCase>{{1036, "fr", "fr-fr"}, {1033, "en", "en-us"}, {2057, "en", "en-gb"}, {0x7FFF, "en", "en"}}) {
-    vlx::data::RunDataSession().VlxProjects->SetProjectLanguage(c.Language);
-    EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectLanguageCodeAsHtml(true), c.Short) << c.Language;
-    EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectLanguageCodeAsHtml(false), c.Long) << c.Language;
+    Session().VlxProjects->SetProjectLanguage(c.Language);
+    EXPECT_EQ(Session().VlxProjects->GetProjectLanguageCodeAsHtml(true), c.Short) << c.Language;
+    EXPECT_EQ(Session().VlxProjects->GetProjectLanguageCodeAsHtml(false), c.Long) << c.Language;
   }
   for (const auto& [charset, html] : std::vector<std::pair<int, QString>>{
            {0, "windows-1252"}, {204, "windows-1251"}, {128, "shift-jis"}, {77, "windows-1252"}}) {
-    vlx::data::RunDataSession().VlxProjects->SetProjectCharset(charset);
-    EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectCharsetAsHtml(), html) << charset;
+    Session().VlxProjects->SetProjectCharset(charset);
+    EXPECT_EQ(Session().VlxProjects->GetProjectCharsetAsHtml(), html) << charset;
   }
   EXPECT_EQ(
-      vlx::data::RunDataSession().VlxProjects->GetProjectCssContent(),
+      Session().VlxProjects->GetProjectCssContent(),
       QStringLiteral("/* This HTML content is not available yet: it is only available when generating an HTML related "
                      "documentation. */"));
 }
 
 TEST_F(DataConnectionTest, RefusedChangesKeepTheProjectModifiedAndPending) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(File("refused.vlx")).isEmpty());
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
+  ASSERT_FALSE(Session().VlxProjects->NewProject(File("refused.vlx")).isEmpty());
+  Session().VlxProjects->SaveProject();
   TMemDataTable& keywords = Api("keywords");
   keywords.Append();  // the root keyword's key again: the file refuses it
   keywords.SetValue(keywords.FieldIndex(QStringLiteral("idkeywords")), TValue(QString::fromUtf16(RootKeywordId)));
   keywords.Post();
   FSeen.clear();
-  EXPECT_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject(), EVlxSaveFailedError);
+  EXPECT_THROW(Session().VlxProjects->SaveProject(), EVlxSaveFailedError);
   EXPECT_EQ(FSeen, QStringList{"OnBeforeProjectSave"});
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectBusy());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectModified());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectBusy());
   EXPECT_EQ(keywords.ChangeCount(), 1);
 }
 
 TEST_F(DataConnectionTest, WithNoProjectOpenEditsFailAndDeleteAnswersFalse) {
   for (const auto& [name, call] : std::vector<std::pair<const char*, std::function<void()>>>{
-           {"SaveProject", [] { vlx::data::RunDataSession().VlxProjects->SaveProject(); }},
-           {"SetProjectTitle",
-            [] { vlx::data::RunDataSession().VlxProjects->SetProjectTitle(QStringLiteral("Title")); }}}) {
+           {"SaveProject", [this] { Session().VlxProjects->SaveProject(); }},
+           {"SetProjectTitle", [this] { Session().VlxProjects->SetProjectTitle(QStringLiteral("Title")); }}}) {
     SCOPED_TRACE(name);
     try {
       call();
@@ -211,43 +211,43 @@ TEST_F(DataConnectionTest, WithNoProjectOpenEditsFailAndDeleteAnswersFalse) {
       EXPECT_EQ(e.Message(), QStringLiteral("No project is open"));
     }
   }
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->DeleteProject());
+  EXPECT_FALSE(Session().VlxProjects->DeleteProject());
 }
 
 TEST_F(DataConnectionTest, RefusedOpenClearsTheIdAndTheFlag) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(File("first.vlx")).isEmpty());
-  EXPECT_THROW(vlx::data::RunDataSession().VlxProjects->OpenProject(File("missing.vlx"), false),
+  ASSERT_FALSE(Session().VlxProjects->NewProject(File("first.vlx")).isEmpty());
+  EXPECT_THROW(Session().VlxProjects->OpenProject(File("missing.vlx"), false),
                libvlx5::EVlxProjectFileDoesntExistException);
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectId().isEmpty());
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectBusy());
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());  // the previous project was closed first
+  EXPECT_TRUE(Session().VlxProjects->GetProjectId().isEmpty());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectBusy());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectIsOpen());  // the previous project was closed first
   EXPECT_FALSE(QFileInfo::exists(LockOf(File("first.vlx"))));
 }
 
 TEST_F(DataConnectionTest, AFailureAfterTheServerOpenedTheFileGivesItBack) {
   const QString file = File("damaged.vlx");
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty());
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  ASSERT_FALSE(Session().VlxProjects->NewProject(file).isEmpty());
+  Session().VlxProjects->SaveProject();
+  Session().VlxProjects->CloseProject();
   {
     // A subscriber that fails while the project opens.
     auto failing =
         FEvents->OnAfterProjectOpen().Subscribe([] { throw rtl::Exception(QStringLiteral("subscriber failed")); });
-    EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
+    EXPECT_TRUE(Session().VlxProjects->OpenProject(file, false).isEmpty());
   }
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectBusy());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectIsOpen());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectBusy());
   EXPECT_FALSE(QFileInfo::exists(LockOf(file)));
   // The file is free again.
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
+  EXPECT_FALSE(Session().VlxProjects->OpenProject(file, false).isEmpty());
 }
 
 TEST_F(DataConnectionTest, TopicFieldEventsNameTheEditedRowAndStayQuietInABracket) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(File("events.vlx")).isEmpty());
+  ASSERT_FALSE(Session().VlxProjects->NewProject(File("events.vlx")).isEmpty());
   std::vector<std::tuple<QString, int, int>> seen;
   auto sub = FEvents->OnTopicHelpContextChanged().Subscribe(
       [&](const QString& aId, int aOld, int aNew) { seen.emplace_back(aId, aOld, aNew); });
-  TMemDataTable& designed = *vlx::data::RunDataSession().modDataConnection->GetTable(QStringLiteral("tbl_topics"));
+  TMemDataTable& designed = *Session().modDataConnection->GetTable(QStringLiteral("tbl_topics"));
   TMemDataTable& clone = Api("topics");
   designed.First();  // the user's current row stays on the first topic
   clone.Append();
@@ -259,46 +259,46 @@ TEST_F(DataConnectionTest, TopicFieldEventsNameTheEditedRowAndStayQuietInABracke
   clone.Post();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], std::make_tuple(QStringLiteral("T2"), 0, 7));
-  vlx::data::RunDataSession().modDataConnection->BeginUpdateDataControls(dcgAll);
+  Session().modDataConnection->BeginUpdateDataControls(dcgAll);
   clone.Edit();
   clone.SetValue(clone.FieldIndex(QStringLiteral("helpcontext")), TValue(8));
   clone.Post();
-  vlx::data::RunDataSession().modDataConnection->EndUpdateDataControls(dcgAll);
+  Session().modDataConnection->EndUpdateDataControls(dcgAll);
   EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(DataConnectionTest, UnnamedProjectStaysUnnamedAndDeleteRemovesTheFile) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(QString()).isEmpty());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectName().isEmpty());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
+  ASSERT_FALSE(Session().VlxProjects->NewProject(QString()).isEmpty());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectName().isEmpty());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectModified());
   // Saving it would store nothing lasting: refused, and it stays modified.
   try {
-    vlx::data::RunDataSession().VlxProjects->SaveProject();
+    Session().VlxProjects->SaveProject();
     ADD_FAILURE() << "saved";
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("The project has no file name yet: it can only be saved once it has one"));
   }
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectName().isEmpty());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectName().isEmpty());
+  EXPECT_TRUE(Session().VlxProjects->GetProjectModified());
 
   const QString file = File("doomed.vlx");
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty());
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->DeleteProject());
+  ASSERT_FALSE(Session().VlxProjects->NewProject(file).isEmpty());
+  Session().VlxProjects->SaveProject();
+  EXPECT_TRUE(Session().VlxProjects->DeleteProject());
   EXPECT_FALSE(QFileInfo::exists(file));
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxProjects->GetProjectIsOpen());
+  EXPECT_FALSE(Session().VlxProjects->GetProjectIsOpen());
 }
 
 TEST_F(DataConnectionTest, MoveKeepsTheProjectOpenUnderItsNewName) {
   const QString from = File("old.vlx"), to = File("new.vlx");
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(from).isEmpty());
-  vlx::data::RunDataSession().VlxProjects->SetProjectAuthor(QStringLiteral("Moved"));
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->MoveProject(to));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectName(), to);
+  ASSERT_FALSE(Session().VlxProjects->NewProject(from).isEmpty());
+  Session().VlxProjects->SetProjectAuthor(QStringLiteral("Moved"));
+  Session().VlxProjects->SaveProject();
+  EXPECT_TRUE(Session().VlxProjects->MoveProject(to));
+  EXPECT_EQ(Session().VlxProjects->GetProjectName(), to);
   EXPECT_FALSE(QFileInfo::exists(from));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectAuthor(), QStringLiteral("Moved"));
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  EXPECT_EQ(Session().VlxProjects->GetProjectAuthor(), QStringLiteral("Moved"));
+  Session().VlxProjects->CloseProject();
   EXPECT_EQ(QueryText(to, "SELECT author FROM projects"), QStringLiteral("Moved"));
 }
 
@@ -336,28 +336,28 @@ class TcpRoadTest : public DataConnectionTest {
 };
 
 TEST_F(TcpRoadTest, LogsInWithTheUsersCredentialsThenCreatesAndSavesAProject) {
-  vlx::data::RunDataSession().modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
-  EXPECT_TRUE(vlx::data::RunDataSession().modDataConnection->ServicesOnTcp());
-  EXPECT_TRUE(vlx::data::RunDataSession().modDataConnection->IsServerMode());
-  EXPECT_TRUE(vlx::data::RunDataSession().modDataConnection->RefreshTimerEnabled());
+  Session().modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
+  EXPECT_TRUE(Session().modDataConnection->ServicesOnTcp());
+  EXPECT_TRUE(Session().modDataConnection->IsServerMode());
+  EXPECT_TRUE(Session().modDataConnection->RefreshTimerEnabled());
   const QString file = File("remote.vlx");
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty());
+  ASSERT_FALSE(Session().VlxProjects->NewProject(file).isEmpty());
   EXPECT_EQ(GPromptCalls, 1);
-  vlx::data::RunDataSession().VlxProjects->SetProjectAuthor(QStringLiteral("Remote Writer"));
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  vlx::data::RunDataSession().modDataConnection->tmrRefreshTimer();  // a refresh with nothing pending keeps the rows
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjects->GetProjectAuthor(), QStringLiteral("Remote Writer"));
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  Session().VlxProjects->SetProjectAuthor(QStringLiteral("Remote Writer"));
+  Session().VlxProjects->SaveProject();
+  Session().modDataConnection->tmrRefreshTimer();  // a refresh with nothing pending keeps the rows
+  EXPECT_EQ(Session().VlxProjects->GetProjectAuthor(), QStringLiteral("Remote Writer"));
+  Session().VlxProjects->CloseProject();
   EXPECT_EQ(QueryText(file, "SELECT author FROM projects"), QStringLiteral("Remote Writer"));
-  vlx::data::RunDataSession().modDataConnection->UseInProcessChannel();
-  EXPECT_FALSE(vlx::data::RunDataSession().modDataConnection->IsServerMode());
+  Session().modDataConnection->UseInProcessChannel();
+  EXPECT_FALSE(Session().modDataConnection->IsServerMode());
 }
 
 TEST_F(TcpRoadTest, ACancelledPromptNeverFallsBackToTheLocalCredential) {
   GPromptAnswers = false;
-  vlx::data::RunDataSession().modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->NewProject(File("never.vlx")).isEmpty());
-  EXPECT_FALSE(vlx::data::RunDataSession().modDataConnection->IsLoggedIn());
+  Session().modDataConnection->ConnectTcp(FHost->Host(), FHost->Port(), FHost->CaCertificatePem());
+  EXPECT_TRUE(Session().VlxProjects->NewProject(File("never.vlx")).isEmpty());
+  EXPECT_FALSE(Session().modDataConnection->IsLoggedIn());
   EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(
       QStringLiteral("Login has been cancelled. Please try again to access the server.")));
   EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.contains(
@@ -367,9 +367,8 @@ TEST_F(TcpRoadTest, ACancelledPromptNeverFallsBackToTheLocalCredential) {
 
 TEST_F(TcpRoadTest, AnUntrustedServerIsRefusedAndTheChannelEndsInactive) {
   // No trust anchor given: the system's anchors do not know the host's self-signed certificate.
-  EXPECT_THROW(vlx::data::RunDataSession().modDataConnection->ConnectTcp(FHost->Host(), FHost->Port()),
-               remoting::ESocketError);
-  EXPECT_FALSE(vlx::data::RunDataSession().modDataConnection->ChannelTCP().Active());
+  EXPECT_THROW(Session().modDataConnection->ConnectTcp(FHost->Host(), FHost->Port()), remoting::ESocketError);
+  EXPECT_FALSE(Session().modDataConnection->ChannelTCP().Active());
   ASSERT_FALSE(vlx::test::TRecordingNotification::Messages.isEmpty());
   EXPECT_TRUE(vlx::test::TRecordingNotification::Messages.last().startsWith(
       QStringLiteral("An error occurred while connecting to the server: ")))

@@ -36,13 +36,15 @@ class LibraryRoundTrip : public ::testing::Test {
   QString File(const char* aName) const { return FDir.filePath(QString::fromLatin1(aName)); }
 
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
 };
 
 TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
   const QString file = File("library.vlx");
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty());
-  TVlxLibraryItems& items = *vlx::data::RunDataSession().VlxLibraryItems;
+  ASSERT_FALSE(Session().VlxProjects->NewProject(file).isEmpty());
+  TVlxLibraryItems& items = *Session().VlxLibraryItems;
   EXPECT_EQ(items.GetProjectItem(), QString::fromUtf16(LibraryRootId));
   const QString pic = items.CreateItem(), copy = items.CreateItem(), gone = items.CreateItem();
   ASSERT_FALSE(pic.isEmpty());
@@ -52,7 +54,7 @@ TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
   ASSERT_TRUE(items.SetItemContent(copy, bytes));
   ASSERT_TRUE(items.SetItemContentFromText(gone, QStringLiteral("bye")));
   EXPECT_EQ(items.GetItemContentChecksum(pic), QString());  // pending changes are not seen
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
+  Session().VlxProjects->SaveProject();
   EXPECT_FALSE(items.HasPendingContent(pic));
   EXPECT_FALSE(items.GetItemContentChecksum(pic).isEmpty());
   const TVlxLibraryItemsInfoArray same = items.GetItemsWithSameContent(pic, {});
@@ -60,10 +62,10 @@ TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
   EXPECT_EQ(same[0].Id, copy);
   EXPECT_TRUE(items.GetItemsWithSameContent(pic, {copy}).empty());
   EXPECT_TRUE(items.DeleteItem(gone));
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  Session().VlxProjects->SaveProject();
+  Session().VlxProjects->CloseProject();
 
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
+  ASSERT_FALSE(Session().VlxProjects->OpenProject(file, false).isEmpty());
   EXPECT_EQ(items.GetItemContent(pic), bytes);  // byte for byte
   EXPECT_EQ(items.GetItemContentAsText(gone), QString());
   EXPECT_EQ(items.GetItemCaption(pic), QStringLiteral("NewItem"));
@@ -81,8 +83,8 @@ TEST_F(LibraryRoundTrip, ContentsAreSavedReopenedAndCancelled) {
 }
 
 TEST_F(LibraryRoundTrip, AFailedSaveDropsWhatWasSentAndKeepsTheRest) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(File("failing.vlx")).isEmpty());
-  TVlxLibraryItems& items = *vlx::data::RunDataSession().VlxLibraryItems;
+  ASSERT_FALSE(Session().VlxProjects->NewProject(File("failing.vlx")).isEmpty());
+  TVlxLibraryItems& items = *Session().VlxLibraryItems;
   const QString first = items.CreateItem(), second = items.CreateItem();
   ASSERT_TRUE(items.SetItemContentFromText(first, QStringLiteral("one")));
   ASSERT_TRUE(items.SetItemContentFromText(second, QStringLiteral("two")));
@@ -103,10 +105,10 @@ TEST_F(LibraryRoundTrip, AFailedSaveDropsWhatWasSentAndKeepsTheRest) {
 
 TEST_F(LibraryRoundTrip, ASaveStoresRowsAndContentsTogetherOrNothing) {
   const QString file = File("atomic.vlx");
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty());
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  TVlxTopicsContent& bodies = *vlx::data::RunDataSession().VlxTopicsContent;
-  TVlxLibraryItems& items = *vlx::data::RunDataSession().VlxLibraryItems;
+  ASSERT_FALSE(Session().VlxProjects->NewProject(file).isEmpty());
+  Session().VlxProjects->SaveProject();
+  TVlxTopicsContent& bodies = *Session().VlxTopicsContent;
+  TVlxLibraryItems& items = *Session().VlxLibraryItems;
   const QString root = QString::fromUtf16(RootTopicId);
   auto attempt = [&](const QString& aText, bool aBreakSecond) {
     const QString first = items.CreateItem(), second = items.CreateItem();
@@ -119,20 +121,19 @@ TEST_F(LibraryRoundTrip, ASaveStoresRowsAndContentsTogetherOrNothing) {
     if (aBreakSecond) {
       EXPECT_TRUE(QFile::remove(path));
       EXPECT_TRUE(QDir().mkdir(path));
-      EXPECT_ANY_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
-      EXPECT_TRUE(vlx::data::RunDataSession().VlxProjects->GetProjectModified());
+      EXPECT_ANY_THROW(Session().VlxProjects->SaveProject());
+      EXPECT_TRUE(Session().VlxProjects->GetProjectModified());
       // Nothing was merged or dropped: everything waits for the next save.
       EXPECT_TRUE(items.HasPendingContent(first));
       EXPECT_TRUE(bodies.HasPendingContent(root));
-      EXPECT_TRUE(
-          vlx::data::RunDataSession().modDataConnection->GetTable(QStringLiteral("tbl_libraryitems"))->HasChanges());
+      EXPECT_TRUE(Session().modDataConnection->GetTable(QStringLiteral("tbl_libraryitems"))->HasChanges());
       EXPECT_TRUE(QDir().rmdir(path));
       EXPECT_TRUE(items.SetItemContentFromText(second, aText));
     }
     return std::pair{first, second};
   };
   const auto [first, second] = attempt(QStringLiteral("kept"), true);
-  vlx::data::RunDataSession().VlxProjects->SaveProject();  // the retry stores it all
+  Session().VlxProjects->SaveProject();  // the retry stores it all
   EXPECT_FALSE(items.HasPendingContent(first));
   EXPECT_FALSE(bodies.HasPendingContent(root));
   // A failed save, then the project is closed unsaved: the file holds the state before it.
@@ -140,11 +141,11 @@ TEST_F(LibraryRoundTrip, ASaveStoresRowsAndContentsTogetherOrNothing) {
   const QString broken = items.PendingContentFile(lostSecond);
   ASSERT_TRUE(QFile::remove(broken));
   ASSERT_TRUE(QDir().mkdir(broken));
-  EXPECT_ANY_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
+  EXPECT_ANY_THROW(Session().VlxProjects->SaveProject());
   ASSERT_TRUE(QDir().rmdir(broken));
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  Session().VlxProjects->CloseProject();
 
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
+  ASSERT_FALSE(Session().VlxProjects->OpenProject(file, false).isEmpty());
   EXPECT_EQ(items.GetItemCaption(first), QStringLiteral("kept"));
   EXPECT_EQ(items.GetItemContentAsText(first), QStringLiteral("kept"));
   EXPECT_EQ(items.GetItemContentAsText(second), QStringLiteral("kept"));
@@ -154,13 +155,13 @@ TEST_F(LibraryRoundTrip, ASaveStoresRowsAndContentsTogetherOrNothing) {
 }
 
 TEST_F(LibraryRoundTrip, ExternalFilesRelativeToTheProjectFolder) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(File("paths.vlx")).isEmpty());
+  ASSERT_FALSE(Session().VlxProjects->NewProject(File("paths.vlx")).isEmpty());
   QDir(FDir.path()).mkpath(QStringLiteral("images"));
   QFile logo(File("images/logo.png"));
   ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
   logo.write("png");
   logo.close();
-  TVlxLibraryItems& items = *vlx::data::RunDataSession().VlxLibraryItems;
+  TVlxLibraryItems& items = *Session().VlxLibraryItems;
   const QString found = items.CreateItem(), missing = items.CreateItem();
   items.SetItemUrlFile(found, QStringLiteral("images\\logo.png"));
   items.SetItemUrlFile(missing, QStringLiteral("images\\other.png"));

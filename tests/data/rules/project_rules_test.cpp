@@ -51,42 +51,43 @@ class ProjectRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_EQ(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("rules.vlx"))).size(),
-              32);
+    ASSERT_EQ(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("rules.vlx"))).size(), 32);
   }
   void TearDown() override {
-    vlx::data::RunDataSession().VlxUIGetCurrentTopic = nullptr;
-    vlx::data::RunDataSession().SetRunningGenerator(nullptr);
+    Session().VlxUIGetCurrentTopic = nullptr;
+    Session().SetRunningGenerator(nullptr);
     FSession.reset();
   }
-  static TMemDataTable* Api(const char* aName) {
-    return vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+  TMemDataTable* Api(const char* aName) {
+    return Session().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
-  static void Add(const char* aTable, std::initializer_list<std::pair<const char*, TValue>> aFields) {
+  void Add(const char* aTable, std::initializer_list<std::pair<const char*, TValue>> aFields) {
     TMemDataTable& t = *Api(aTable);
     t.Append();
     for (const auto& [field, value] : aFields) t.SetValue(t.FieldIndex(QLatin1String(field)), value);
     t.Post();
   }
-  static int CountOf(const char* aTable, const QString& aTopic) {
+  int CountOf(const char* aTable, const QString& aTopic) {
     return Api(aTable)->Lookup(QStringLiteral("idtopic"), {TValue(aTopic)}, QStringLiteral("idtopic")).size();
   }
-  static void SetFormat(const char* aKey, const QString& aValue) {
-    vlx::data::RunDataSession().VlxProjectsMetaEx->SetItemMetaStringValue(
-        vlx::data::RunDataSession().VlxProjects->GetProjectId(), QLatin1String(aKey), aValue);
+  void SetFormat(const char* aKey, const QString& aValue) {
+    Session().VlxProjectsMetaEx->SetItemMetaStringValue(Session().VlxProjects->GetProjectId(), QLatin1String(aKey),
+                                                        aValue);
   }
 
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
 };
 
 TEST_F(ProjectRulesTest, PostedRowsCarryTheOpenProjectsId) {
   Add("tags", {{"name", "Beta"}, {"idproject", "SOMEONE"}});
   EXPECT_EQ(Api("tags")->AsString(Api("tags")->FieldIndex(QStringLiteral("idproject"))),
-            vlx::data::RunDataSession().VlxProjects->GetProjectId());
+            Session().VlxProjects->GetProjectId());
   Add("status", {{"idstatus", "S1"}, {"caption", "Draft"}});
   EXPECT_EQ(Api("status")->AsString(Api("status")->FieldIndex(QStringLiteral("idproject"))),
-            vlx::data::RunDataSession().VlxProjects->GetProjectId());
+            Session().VlxProjects->GetProjectId());
 }
 
 TEST_F(ProjectRulesTest, DeletingATopicDeletesItsLinksPropertiesAndMeta) {
@@ -116,7 +117,7 @@ TEST_F(ProjectRulesTest, DeletingATopicDeletesItsLinksPropertiesAndMeta) {
 }
 
 TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip) {
-  const TVlxProjectDateTimeFormat us = vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  const TVlxProjectDateTimeFormat us = Session().VlxProjectsMetaEx->GetProjectDateTimeFormat();
   EXPECT_EQ(us.Date, QStringLiteral("m/d/yyyy"));
   EXPECT_EQ(us.CurrentDateTime, QStringLiteral("m/d/yyyy h:nn AMPM"));
   EXPECT_EQ(us.TimeLong, QStringLiteral("h:nn:ss AMPM"));
@@ -125,8 +126,8 @@ TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip)
 
   SetFormat("Day", QStringLiteral("d"));
   SetFormat("daylong", QStringLiteral("dddd!"));  // keys match ignoring case
-  vlx::data::RunDataSession().VlxProjects->SetProjectLanguage(1036);
-  const TVlxProjectDateTimeFormat fr = vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  Session().VlxProjects->SetProjectLanguage(1036);
+  const TVlxProjectDateTimeFormat fr = Session().VlxProjectsMetaEx->GetProjectDateTimeFormat();
   EXPECT_EQ(fr.Day, QStringLiteral("d"));
   EXPECT_EQ(fr.DayLong, QStringLiteral("dddd!"));
   EXPECT_EQ(fr.Date, QStringLiteral("dd/mm/yyyy"));
@@ -137,20 +138,20 @@ TEST_F(ProjectRulesTest, DateTimeFormatsDefaultToTheProjectLanguageAndRoundTrip)
   TVlxProjectDateTimeFormat all;
   int n = 0;
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys) all.*k.Field = QStringLiteral("f%1").arg(++n);
-  vlx::data::RunDataSession().VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
-  const TVlxProjectDateTimeFormat back = vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat();
+  Session().VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
+  const TVlxProjectDateTimeFormat back = Session().VlxProjectsMetaEx->GetProjectDateTimeFormat();
   for (const TVlxProjectDateTimeFormatKey& k : ProjectDateTimeFormatKeys)
     EXPECT_EQ(back.*k.Field, all.*k.Field) << k.Key;
   // An empty text is stored and reads back as the default.
   all.Day.clear();
-  vlx::data::RunDataSession().VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
-  EXPECT_EQ(vlx::data::RunDataSession().VlxProjectsMetaEx->GetProjectDateTimeFormat().Day, QStringLiteral("dd"));
+  Session().VlxProjectsMetaEx->SetProjectDateTimeFormat(all);
+  EXPECT_EQ(Session().VlxProjectsMetaEx->GetProjectDateTimeFormat().Day, QStringLiteral("dd"));
 }
 
 TEST_F(ProjectRulesTest, SystemVariableValues) {
   const rtl::TDateTime tuesday = rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(14, 7, 0, 0);
-  vlx::data::RunDataSession().VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
-  vlx::data::RunDataSession().VlxProjects->SetProjectAuthor(QStringLiteral("Ann"));
+  Session().VlxProjects->SetProjectTitle(QStringLiteral("The Guide"));
+  Session().VlxProjects->SetProjectAuthor(QStringLiteral("Ann"));
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Title, tuesday), QStringLiteral("The Guide"));
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Author, tuesday), QStringLiteral("Ann"));
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::CurrentDateTime, tuesday),
@@ -158,7 +159,7 @@ TEST_F(ProjectRulesTest, SystemVariableValues) {
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::YearLong, tuesday), QStringLiteral("2024"));
   SetFormat("Date", QStringLiteral("yyyy-mm-dd"));
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Date, tuesday), QStringLiteral("2024-03-05"));
-  vlx::data::RunDataSession().VlxProjects->SetProjectLanguage(1036);
+  Session().VlxProjects->SetProjectLanguage(1036);
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::DayLong, tuesday), QStringLiteral("mardi"));
   for (const QString& id : {Var::PageNumber, Var::PageCount, Var::Date.toLower(), QString()})
     EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), id, tuesday), QString()) << id.toStdString();
@@ -168,7 +169,7 @@ TEST_F(ProjectRulesTest, SystemVariableValues) {
   Add("topics", {{"idtopics", "A1000000000000000000000000000001"}, {"idparent", RootTopic}, {"caption", "Selected"}});
   Add("topics", {{"idtopics", "A1000000000000000000000000000002"}, {"idparent", RootTopic}, {"caption", "Generated"}});
   SelectedTopic = QStringLiteral("A1000000000000000000000000000001");
-  vlx::data::RunDataSession().VlxUIGetCurrentTopic = &UISelectedTopic;
+  Session().VlxUIGetCurrentTopic = &UISelectedTopic;
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::TopicTitle, tuesday),
             QStringLiteral("Selected"));
   vlx::test::TScopedFakeGenerator generator;
@@ -176,10 +177,10 @@ TEST_F(ProjectRulesTest, SystemVariableValues) {
             QStringLiteral("Generated"));
 
   // A missing business object is an "error" value, never an exception.
-  TVlxProjectsMetaEx* meta = vlx::data::RunDataSession().VlxProjectsMetaEx;
-  vlx::data::RunDataSession().VlxProjectsMetaEx = nullptr;
+  TVlxProjectsMetaEx* meta = Session().VlxProjectsMetaEx;
+  Session().VlxProjectsMetaEx = nullptr;
   EXPECT_EQ(GetSystemVariableValueAt(vlx::data::RunDataSession(), Var::Date, tuesday), QStringLiteral("error"));
-  vlx::data::RunDataSession().VlxProjectsMetaEx = meta;
+  Session().VlxProjectsMetaEx = meta;
 }
 
 TEST(SystemVariableCaptionTest, CaptionsByExactId) {

@@ -51,17 +51,18 @@ class ProjectStylesTest : public ::testing::Test {
     FStyles = std::make_unique<TVlxStyles>(vlx::data::RunDataSession(), FUserPath, FSystemPath);
     FSubscription =
         di::ServiceLocator<shell::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe([this] { ++FChanges; });
-    ASSERT_EQ(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(),
-              32);
+    ASSERT_EQ(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(), 32);
   }
   void TearDown() override {
     FSubscription = {};
     FSession.reset();
   }
-  static dataset::TMemDataTable* Api(const char* aName) {
-    return vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+  dataset::TMemDataTable* Api(const char* aName) {
+    return Session().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
   QString FUserPath, FSystemPath;
   std::unique_ptr<TVlxStyles> FStyles;
@@ -115,10 +116,10 @@ TEST_F(ProjectStylesTest, TemplatesSurviveSaveAndReopen) {
   mark.TextStyle().SetStyle({model::TFontStyle::fsBold});
   mark.SetValidTextProperties({model::TZVFontInfoProperty::zvfiBold});
   FStyles->_SaveToProject(&sheet);
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  const QString file = vlx::data::RunDataSession().VlxProjects->GetProjectName();
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
+  Session().VlxProjects->SaveProject();
+  const QString file = Session().VlxProjects->GetProjectName();
+  Session().VlxProjects->CloseProject();
+  ASSERT_FALSE(Session().VlxProjects->OpenProject(file, false).isEmpty());
 
   TZVStyle reopened;
   FStyles->_LoadFromProject(&reopened);
@@ -135,7 +136,7 @@ TEST_F(ProjectStylesTest, TemplatesSurviveSaveAndReopen) {
 }
 
 TEST_F(ProjectStylesTest, NothingIsSavedWithoutAnOpenProject) {
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
+  Session().VlxProjects->CloseProject();
   TZVStyle sheet;
   sheet.StyleTemplates().Add();
   EXPECT_NO_THROW(FStyles->_SaveToProject(&sheet));

@@ -31,42 +31,42 @@ class ProjectTagsStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_EQ(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(QStringLiteral("tags.vlx"))).size(),
-              32);
+    ASSERT_EQ(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("tags.vlx"))).size(), 32);
   }
   void TearDown() override { FSession.reset(); }
-  static dataset::TMemDataTable* Api(const char* aName) {
-    return vlx::data::RunDataSession().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
+  dataset::TMemDataTable* Api(const char* aName) {
+    return Session().modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   }
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
 };
 
 TEST_F(ProjectTagsStatusTest, FirstBuildWindowFlagsAndName) {
-  const QString first = vlx::data::RunDataSession().VlxBuilds->GetBuildFirst();
-  EXPECT_EQ(vlx::data::RunDataSession().VlxBuildsMetaEx->GetChmButtonVisibilityHex(first), "0x304E");
-  EXPECT_EQ(vlx::data::RunDataSession().VlxBuildsMetaEx->GetChmNavigationPaneStyleHex(first), "0x61520");
-  EXPECT_EQ(vlx::data::RunDataSession().VlxBuilds->GetBuildName(first), "Build chm documentation");
+  const QString first = Session().VlxBuilds->GetBuildFirst();
+  EXPECT_EQ(Session().VlxBuildsMetaEx->GetChmButtonVisibilityHex(first), "0x304E");
+  EXPECT_EQ(Session().VlxBuildsMetaEx->GetChmNavigationPaneStyleHex(first), "0x61520");
+  EXPECT_EQ(Session().VlxBuilds->GetBuildName(first), "Build chm documentation");
 }
 
 TEST_F(ProjectTagsStatusTest, TagsAndInclusionByTags) {
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->GetTagCount(true), 8);
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->CreateTag("  Beta  "), "Beta");
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->CreateTag("HTML"), "");
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->CreateTag("Gamma"), "Gamma");
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->GetTagCount(true), 10);
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->GetTagCount(false), 2);
+  EXPECT_EQ(Session().VlxTags->GetTagCount(true), 8);
+  EXPECT_EQ(Session().VlxTags->CreateTag("  Beta  "), "Beta");
+  EXPECT_EQ(Session().VlxTags->CreateTag("HTML"), "");
+  EXPECT_EQ(Session().VlxTags->CreateTag("Gamma"), "Gamma");
+  EXPECT_EQ(Session().VlxTags->GetTagCount(true), 10);
+  EXPECT_EQ(Session().VlxTags->GetTagCount(false), 2);
 
-  const QString topic = vlx::data::RunDataSession().VlxTopics->CreateTopic();
+  const QString topic = Session().VlxTopics->CreateTopic();
   ASSERT_FALSE(topic.isEmpty());
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxTopicsTags->AssociateTopicWithTag(topic, "pdf"));
-  const QString chm = vlx::data::RunDataSession().VlxBuilds->GetBuildFirstOfKind("chm");
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxBuildsTags->AssociateBuildWithTag(chm, "PDF"));
+  ASSERT_TRUE(Session().VlxTopicsTags->AssociateTopicWithTag(topic, "pdf"));
+  const QString chm = Session().VlxBuilds->GetBuildFirstOfKind("chm");
+  ASSERT_TRUE(Session().VlxBuildsTags->AssociateBuildWithTag(chm, "PDF"));
   int included = 0;
-  for (const TVlxBuildInfo& build : vlx::data::RunDataSession().VlxBuilds->GetBuildList()) {
+  for (const TVlxBuildInfo& build : Session().VlxBuilds->GetBuildList()) {
     const bool expected = build.Kind == "pdf" || build.Id == chm;
-    EXPECT_EQ(vlx::data::RunDataSession().VlxBuildsTagsEx->IsTopicIncludedInBuild(topic, build.Id), expected)
-        << qPrintable(build.Kind);
+    EXPECT_EQ(Session().VlxBuildsTagsEx->IsTopicIncludedInBuild(topic, build.Id), expected) << qPrintable(build.Kind);
     included += expected;
   }
   EXPECT_GE(included, 2);
@@ -74,52 +74,51 @@ TEST_F(ProjectTagsStatusTest, TagsAndInclusionByTags) {
 
 TEST_F(ProjectTagsStatusTest, DefaultStatusesAndInclusionByStatus) {
   QStringList captions;
-  for (const TVlxStatusInfo& s : vlx::data::RunDataSession().VlxStatus->GetStatusList()) captions << s.Caption;
+  for (const TVlxStatusInfo& s : Session().VlxStatus->GetStatusList()) captions << s.Caption;
   EXPECT_EQ(captions.size(), 4);
   EXPECT_TRUE(captions.contains("Complete"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxStatus->GetStatusByCaption("complete"), QString::fromUtf16(DefaultStatusId));
-  const QString review = vlx::data::RunDataSession().VlxStatus->GetStatusByCaption("Needs Review");
+  EXPECT_EQ(Session().VlxStatus->GetStatusByCaption("complete"), QString::fromUtf16(DefaultStatusId));
+  const QString review = Session().VlxStatus->GetStatusByCaption("Needs Review");
   ASSERT_FALSE(review.isEmpty());
 
-  const QString plain = vlx::data::RunDataSession().VlxTopics->CreateTopic();
-  const QString reviewed = vlx::data::RunDataSession().VlxTopics->CreateTopic();
-  vlx::data::RunDataSession().VlxTopics->SetTopicStatusId(reviewed, review);
-  const QString build = vlx::data::RunDataSession().VlxBuilds->GetBuildFirst();
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxBuildsStatusEx->IsTopicIncludedInBuild(plain, build));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxBuildsStatus->AssociateBuildWithStatus(build, review));
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxBuildsStatusEx->IsTopicIncludedInBuild(plain, build));
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxBuildsStatusEx->IsTopicIncludedInBuild(reviewed, build));
+  const QString plain = Session().VlxTopics->CreateTopic();
+  const QString reviewed = Session().VlxTopics->CreateTopic();
+  Session().VlxTopics->SetTopicStatusId(reviewed, review);
+  const QString build = Session().VlxBuilds->GetBuildFirst();
+  EXPECT_TRUE(Session().VlxBuildsStatusEx->IsTopicIncludedInBuild(plain, build));
+  ASSERT_TRUE(Session().VlxBuildsStatus->AssociateBuildWithStatus(build, review));
+  EXPECT_FALSE(Session().VlxBuildsStatusEx->IsTopicIncludedInBuild(plain, build));
+  EXPECT_TRUE(Session().VlxBuildsStatusEx->IsTopicIncludedInBuild(reviewed, build));
 
   // The default status is refused by the client rule and stays; deleting another removes links.
-  EXPECT_FALSE(vlx::data::RunDataSession().VlxStatus->DeleteStatus(QString::fromUtf16(DefaultStatusId)));
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxStatus->DeleteStatus(review));
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxBuildsStatus->GetStatusAssociatedWithBuild(build).isEmpty());
-  EXPECT_TRUE(vlx::data::RunDataSession().VlxBuildsStatusEx->IsTopicIncludedInBuild(plain, build));
-  vlx::data::RunDataSession().VlxStatus->DeleteAllStatus();
-  EXPECT_EQ(vlx::data::RunDataSession().VlxStatus->GetStatusCount(), 1);
+  EXPECT_FALSE(Session().VlxStatus->DeleteStatus(QString::fromUtf16(DefaultStatusId)));
+  EXPECT_TRUE(Session().VlxStatus->DeleteStatus(review));
+  EXPECT_TRUE(Session().VlxBuildsStatus->GetStatusAssociatedWithBuild(build).isEmpty());
+  EXPECT_TRUE(Session().VlxBuildsStatusEx->IsTopicIncludedInBuild(plain, build));
+  Session().VlxStatus->DeleteAllStatus();
+  EXPECT_EQ(Session().VlxStatus->GetStatusCount(), 1);
 }
 
 TEST_F(ProjectTagsStatusTest, OverridesOverTheProjectSettingsSurviveASave) {
-  vlx::data::RunDataSession().VlxProjects->SetProjectAuthor("Ann Writer");
-  vlx::data::RunDataSession().VlxProjects->SetProjectTitle("The Guide");
-  const QString build = vlx::data::RunDataSession().VlxBuilds->GetBuildFirst();
+  Session().VlxProjects->SetProjectAuthor("Ann Writer");
+  Session().VlxProjects->SetProjectTitle("The Guide");
+  const QString build = Session().VlxBuilds->GetBuildFirst();
   TVlxProjectSettings overrides;
   overrides.Language = -1;
   overrides.Charset = -1;
   overrides.Author = "Bob Editor";
-  vlx::data::RunDataSession().VlxBuildsMetaEx->SetProjectSettingsOverrides(build, overrides);
-  vlx::data::RunDataSession().VlxTags->CreateTag("Beta");
-  vlx::data::RunDataSession().VlxProjects->SaveProject();
-  const QString file = vlx::data::RunDataSession().VlxProjects->GetProjectName();
-  vlx::data::RunDataSession().VlxProjects->CloseProject();
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->OpenProject(file, false).isEmpty());
+  Session().VlxBuildsMetaEx->SetProjectSettingsOverrides(build, overrides);
+  Session().VlxTags->CreateTag("Beta");
+  Session().VlxProjects->SaveProject();
+  const QString file = Session().VlxProjects->GetProjectName();
+  Session().VlxProjects->CloseProject();
+  ASSERT_FALSE(Session().VlxProjects->OpenProject(file, false).isEmpty());
 
-  const TVlxProjectSettings used =
-      vlx::data::RunDataSession().VlxBuildsMetaEx->GetProjectSettingsOverrides(build, true);
+  const TVlxProjectSettings used = Session().VlxBuildsMetaEx->GetProjectSettingsOverrides(build, true);
   EXPECT_EQ(used.Author, "Bob Editor");
   EXPECT_EQ(used.Title, "The Guide");
-  EXPECT_EQ(used.Language, vlx::data::RunDataSession().VlxProjectsEx->GetProjectSettings().Language);
-  EXPECT_EQ(vlx::data::RunDataSession().VlxTags->GetTagListCustom(), QStringList{"Beta"});
+  EXPECT_EQ(used.Language, Session().VlxProjectsEx->GetProjectSettings().Language);
+  EXPECT_EQ(Session().VlxTags->GetTagListCustom(), QStringList{"Beta"});
 }
 
 }  // namespace

@@ -53,23 +53,23 @@ class ProjectItems : public ::testing::Test {
     RegisterVlxItemClasses();
     RegisterVlxItemWriters();
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    ASSERT_FALSE(vlx::data::RunDataSession().VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
+    ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
     FEditor = std::make_unique<TVlxEditor>();
     FControl = FEditor->CreateTemporaryEditor();
   }
   void TearDown() override {
     FEditor->DestroyTemporaryEditor(FControl);
     FEditor.reset();
-    vlx::data::RunDataSession().VlxCurrentBuildIdHook = nullptr;
+    Session().VlxCurrentBuildIdHook = nullptr;
     FSession.reset();
   }
   TCustomZVData& Data() { return FControl->RVData(); }
   QString NewLibraryItem(int aKind, int aSource, const QString& aCaption, const QString& anExtension = {}) {
-    const QString id = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(id, aKind);
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemSource(id, aSource);
-    vlx::data::RunDataSession().VlxLibraryItems->SetItemCaption(id, aCaption);
-    if (!anExtension.isEmpty()) vlx::data::RunDataSession().VlxLibraryItems->SetItemExtension(id, anExtension);
+    const QString id = Session().VlxLibraryItems->CreateItem();
+    Session().VlxLibraryItems->SetItemKind(id, aKind);
+    Session().VlxLibraryItems->SetItemSource(id, aSource);
+    Session().VlxLibraryItems->SetItemCaption(id, aCaption);
+    if (!anExtension.isEmpty()) Session().VlxLibraryItems->SetItemExtension(id, anExtension);
     return id;
   }
   template <class T>
@@ -93,13 +93,15 @@ class ProjectItems : public ::testing::Test {
     return out.Bytes();
   }
   QString NewTopic(const QString& aCaption, const QString& aHelpId) {
-    const QString id = vlx::data::RunDataSession().VlxTopics->CreateTopic();
-    vlx::data::RunDataSession().VlxTopics->SetTopicCaption(id, aCaption);
-    vlx::data::RunDataSession().VlxTopics->SetTopicHelpId(id, aHelpId);
+    const QString id = Session().VlxTopics->CreateTopic();
+    Session().VlxTopics->SetTopicCaption(id, aCaption);
+    Session().VlxTopics->SetTopicHelpId(id, aHelpId);
     return id;
   }
 
   QTemporaryDir FDir;
+  // The session the fixture's data client lives in.
+  vlx::data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
   std::unique_ptr<TVlxEditor> FEditor;
   TCustomZediVeruEdit* FControl = nullptr;
@@ -114,7 +116,7 @@ TEST_F(ProjectItems, ReferencesFollowTheLibraryAfterALoad) {
   v->Tag = var + U("#/urltopic,https://x.org,,\\#");
   auto* s = Add(std::make_unique<TVlxZVItemLibSnippet>(&Data(), U("Gone"), 0));
   s->Tag = gone;
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->DeleteItem(gone));
+  ASSERT_TRUE(Session().VlxLibraryItems->DeleteItem(gone));
   RoundTrip();
   auto* loadedVar = dynamic_cast<TVlxZVItemLibVariable*>(Data().GetItem(0));
   auto* loadedSnippet = dynamic_cast<TVlxZVItemLibSnippet*>(Data().GetItem(1));
@@ -186,14 +188,14 @@ TEST_F(ProjectItems, TheTopicStartFollowsTheReportOnly) {
 TEST_F(ProjectItems, MovieHtml) {
   QDir(FDir.path()).mkpath(U("out"));
   const QString included = NewLibraryItem(vlx::data::likMovie, 1, U("clip"), U(".MP4"));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(included, QByteArray("movie bytes")));
-  vlx::data::RunDataSession().VlxLibraryItemsMeta->SetItemMetaIntValue(included, U("width"), 640);
+  ASSERT_TRUE(Session().VlxLibraryItems->SetItemContent(included, QByteArray("movie bytes")));
+  Session().VlxLibraryItemsMeta->SetItemMetaIntValue(included, U("width"), 640);
   const QString web = NewLibraryItem(vlx::data::likMovie, 3, U("web"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlLink(web, U("https://www.youtube.com/embed/abc\"x"));
+  Session().VlxLibraryItems->SetItemUrlLink(web, U("https://www.youtube.com/embed/abc\"x"));
   const QString script = NewLibraryItem(vlx::data::likMovie, 3, U("script"), U("mp4"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlLink(script, U("javascript:alert(1)"));
+  Session().VlxLibraryItems->SetItemUrlLink(script, U("javascript:alert(1)"));
   const QString missing = NewLibraryItem(vlx::data::likMovie, 2, U("far"), U("mp4"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.mp4")));
+  Session().VlxLibraryItems->SetItemUrlFile(missing, FDir.filePath(U("nowhere.mp4")));
   auto movie = [&](const QString& anId) {
     auto* m = Add(std::make_unique<TVlxZVItemLibMovie>(&Data(), QString(), 0));
     m->Tag = anId;
@@ -230,12 +232,12 @@ TEST_F(ProjectItems, MovieHtml) {
 
 TEST_F(ProjectItems, HtmlCodeIsWrittenAsStored) {
   const QString code = NewLibraryItem(vlx::data::likHtmlCode, 1, U("code"));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContentFromText(code, U("<b>\u00e9</b>")));
+  ASSERT_TRUE(Session().VlxLibraryItems->SetItemContentFromText(code, U("<b>\u00e9</b>")));
   auto* item = Add(std::make_unique<TVlxZVItemLibHtmlCode>(&Data(), QString(), 0));
   item->Tag = code;
   EXPECT_EQ(Html(*item), QByteArray("<b>\xC3\xA9</b>"));
   const QString linked = NewLibraryItem(vlx::data::likHtmlCode, 2, U("linked"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(linked, FDir.filePath(U("none.html")));
+  Session().VlxLibraryItems->SetItemUrlFile(linked, FDir.filePath(U("none.html")));
   item->Tag = linked;
   TScopedFakeGenerator html(U("html"));
   EXPECT_TRUE(Html(*item).isEmpty());
@@ -245,7 +247,7 @@ TEST_F(ProjectItems, HtmlCodeIsWrittenAsStored) {
 TEST_F(ProjectItems, ImageMapAreas) {
   const QString topic = NewTopic(U("Intro"), U("intro"));
   const QString map = NewLibraryItem(vlx::data::likImageMap, 1, U("map"));
-  vlx::data::RunDataSession().VlxLibraryItemsMeta->SetItemMetaStringValue(
+  Session().VlxLibraryItemsMeta->SetItemMetaStringValue(
       map, U("imagemap"), U("R|1|2|30|40|A \"b\"|\"topiclink,") + topic + U(",,\"|C|5|5|5|x"));
   QImage image(4, 4, QImage::Format_RGB32);
   image.fill(Qt::blue);
@@ -332,12 +334,12 @@ TEST_F(ProjectItems, TopicIdsAreRewrittenInLinks) {
 }
 
 TEST_F(ProjectItems, ConditionalSections) {
-  ASSERT_FALSE(vlx::data::RunDataSession().VlxTags->CreateTag(U("BETA")).isEmpty());
-  const QString beta = vlx::data::RunDataSession().VlxBuilds->CreateBuild();
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxBuildsTags->AssociateBuildWithTag(beta, U("BETA")));
-  const QString plain = vlx::data::RunDataSession().VlxBuilds->CreateBuild();
+  ASSERT_FALSE(Session().VlxTags->CreateTag(U("BETA")).isEmpty());
+  const QString beta = Session().VlxBuilds->CreateBuild();
+  ASSERT_TRUE(Session().VlxBuildsTags->AssociateBuildWithTag(beta, U("BETA")));
+  const QString plain = Session().VlxBuilds->CreateBuild();
   QString currentBuild;
-  vlx::data::RunDataSession().VlxCurrentBuildIdHook = [&currentBuild] { return currentBuild; };
+  Session().VlxCurrentBuildIdHook = [&currentBuild] { return currentBuild; };
   // Each case: markers and texts as "op:cond" or "text", the build's kind, build, and what is kept.
   const struct {
     QStringList Content;
@@ -368,7 +370,7 @@ TEST_F(ProjectItems, ConditionalSections) {
       Data().AddItem(QString(), std::move(cond));
     }
     currentBuild = c.Beta ? beta : plain;
-    QStringList tags = vlx::data::RunDataSession().VlxBuildsTags->GetTagsAssociatedWithBuild(currentBuild);
+    QStringList tags = Session().VlxBuildsTags->GetTagsAssociatedWithBuild(currentBuild);
     tags << U(c.Kind);
     ProcessConditionals(Data(), tags);
     EXPECT_EQ(FEditor->GetContentAsText(FControl).remove(u'\r').remove(u'\n'), U(c.Kept))
@@ -406,12 +408,11 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(0));
   ASSERT_NE(picture, nullptr);
   const QString id = picture->ItemText;
-  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemCaption(id), U("Screen shot"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemExtension(id), U("png"));
-  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(id), vlx::data::likPicture);
-  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemSource(id), vlx::data::lisIncluded);
-  EXPECT_TRUE(
-      vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(id).value_or(QByteArray()).startsWith("\x89PNG"));
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemCaption(id), U("Screen shot"));
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemExtension(id), U("png"));
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemKind(id), vlx::data::likPicture);
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemSource(id), vlx::data::lisIncluded);
+  EXPECT_TRUE(Session().VlxLibraryItems->GetItemContent(id).value_or(QByteArray()).startsWith("\x89PNG"));
 
   // A ".doc" without a converter goes in as text; a missing file is false; beside the project too.
   QFile doc(FDir.filePath(U("notes.doc")));
@@ -453,7 +454,7 @@ TEST_F(ProjectItems, InsertFileReadsLinkedPicturesOfAnRtfFromItsFolderOnly) {
   // A library item linking the file reads it the same way.
   FControl->RVData().Clear();
   const QString linked = NewLibraryItem(vlx::data::likDocument, vlx::data::lisExternalFile, U("linked"), U("rtf"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemUrlFile(linked, rtf.fileName());
+  Session().VlxLibraryItems->SetItemUrlFile(linked, rtf.fileName());
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, linked, false));
   EXPECT_EQ(pictureSizes(), QStringList{U("5x3")});
   // The reader's base path is the editor's again afterwards: RTF from a stream loads no file.
@@ -514,7 +515,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   FControl->RVData().Clear();
   stub.SetMode("write");
   const QString word = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("Word item"), U("doc"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(word, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
+  Session().VlxLibraryItems->SetItemContent(word, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, word, false));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Converted paragraph"));
   ASSERT_TRUE(stub.WasCalled());
@@ -522,7 +523,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   FControl->RVData().Clear();
   stub.Forget();
   const QString rtfItem = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("RTF item"), U("rtf"));
-  vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(rtfItem, "{\\rtf1 Library {\\i RTF}\\par}");
+  Session().VlxLibraryItems->SetItemContent(rtfItem, "{\\rtf1 Library {\\i RTF}\\par}");
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, rtfItem, false));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Library RTF"));
   EXPECT_FALSE(stub.WasCalled());
@@ -540,11 +541,11 @@ TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest)
     FEditor->DestroyTemporaryEditor(scratch);
   }
   const QString good = NewLibraryItem(vlx::data::likSnippet, 1, U("good"), U(".ZVF"));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(good, snippetBody));
+  ASSERT_TRUE(Session().VlxLibraryItems->SetItemContent(good, snippetBody));
   const QString bad = NewLibraryItem(vlx::data::likSnippet, 1, U("bad"), U("zvf"));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(bad, QByteArray("not a document")));
+  ASSERT_TRUE(Session().VlxLibraryItems->SetItemContent(bad, QByteArray("not a document")));
   const QString var = NewLibraryItem(vlx::data::likVariable, 1, U("answer"));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContentFromText(var, U("42")));
+  ASSERT_TRUE(Session().VlxLibraryItems->SetItemContentFromText(var, U("42")));
   auto reference = [&](TCustomZVData& aData, const QString& anId, bool aSameParagraph = false) {
     auto item = CreateLibraryReference(aData, anId, 0);
     ASSERT_NE(item, nullptr);
@@ -643,8 +644,7 @@ TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
       "<h2>Title</h2><p>Some <b>bold</b> text <img src=\"pic.png\"> <img src=\"../secret.png\"> "
       "<a href=\"#anchor\">link</a></p>");
   page.close();
-  const std::size_t picturesBefore =
-      vlx::data::RunDataSession().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size();
+  const std::size_t picturesBefore = Session().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size();
   EXPECT_TRUE(InsertFile(FControl, page.fileName()));
   const QString text = FEditor->GetContentAsText(FControl);
   EXPECT_TRUE(text.contains(U("Title"))) << text.toStdString();
@@ -654,19 +654,18 @@ TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
   int pagePictures = 0, others = 0;
   for (int i = 0; i < Data().ItemCount(); ++i)
     if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i))) {
-      const QImage content = QImage::fromData(
-          vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(picture->ItemText).value_or(QByteArray()));
+      const QImage content =
+          QImage::fromData(Session().VlxLibraryItems->GetItemContent(picture->ItemText).value_or(QByteArray()));
       if (content.size() == QSize(8, 6)) ++pagePictures;
       else ++others;
       EXPECT_TRUE(picture->ImageFileName.isEmpty());
     }
   EXPECT_EQ(pagePictures, 1);
   EXPECT_EQ(others, 1);
-  EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size(),
-            picturesBefore + 2);
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size(), picturesBefore + 2);
   // An HTML library item with included content inserts its text.
   const QString id = NewLibraryItem(vlx::data::likDocument, 1, U("doc"), U(".html"));
-  ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(id, QByteArray("<p>From the library</p>")));
+  ASSERT_TRUE(Session().VlxLibraryItems->SetItemContent(id, QByteArray("<p>From the library</p>")));
   EXPECT_TRUE(InsertFileFromLibraryItem(FControl, id, false));
   EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("From the library")));
 }
