@@ -8,11 +8,8 @@
 #include <map>
 
 #include "data/connection/service_access.h"
-#include "data/library/func_library_items.h"
-#include "data/projects/func_projects.h"
 #include "data/rules/client_rules.h"
 #include "data/session/data_session.h"
-#include "data/topics/func_topics_content.h"
 #include "platform/dataset/binary.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/rules.h"
@@ -262,9 +259,7 @@ void TmodDataConnection::SetupDataTables() {
   }
 }
 
-void TmodDataConnection::DoTableChanged() {
-  if (Session().VlxProjects) Session().VlxProjects->SetProjectModified(true);
-}
+void TmodDataConnection::DoTableChanged() { Session().MarkProjectModified(); }
 
 TMemDataTable* TmodDataConnection::GetTable(const QString& aTableName) const {
   return FImpl->TableList.value(aTableName);
@@ -320,8 +315,7 @@ void TmodDataConnection::ApplyUpdates() {
   std::vector<dataset::TDelta> deltas;
   for (auto& t : FImpl->Tables)
     if (t->Active() && t->HasChanges()) deltas.push_back(t->GetDelta());
-  const bool contents = (Session().VlxLibraryItems && Session().VlxLibraryItems->HasPendingContents()) ||
-                        (Session().VlxTopicsContent && !Session().VlxTopicsContent->PendingTopicIds().isEmpty());
+  const bool contents = Session().HasPendingContents();
   if (deltas.empty() && !contents) return;
   libvlx5::Iu_Svr_SvcVlx5& service = ServiceVlx5();
   // One transaction on the server: rows, library contents and topic contents are stored
@@ -336,8 +330,7 @@ void TmodDataConnection::ApplyUpdates() {
         if (change.Status == dataset::csFailed) refused = true;
     // With refused rows the resolved ones are stored alone; the contents wait for the next save.
     if (!refused) {
-      if (Session().VlxLibraryItems) Session().VlxLibraryItems->_SendUpdates();
-      if (Session().VlxTopicsContent) Session().VlxTopicsContent->_SendUpdates();
+      Session().SendPendingContents();
     }
     service.EndSave(true);
   } catch (...) {
@@ -362,8 +355,7 @@ void TmodDataConnection::ApplyUpdates() {
                                   .arg(failures.size())
                                   .arg(failures.join(QStringLiteral("; "))));
   // Committed: the stores forget what they sent.
-  if (Session().VlxLibraryItems) Session().VlxLibraryItems->_CancelUpdates();
-  if (Session().VlxTopicsContent) Session().VlxTopicsContent->_CancelUpdates();
+  Session().CancelPendingContents();
 }
 
 // ---- the bulk-change bracket ----
@@ -588,8 +580,7 @@ void TmodDataConnection::tmrRefreshTimer() {
         }
         EnableControls(table.Name());
       }
-      if (Session().VlxTopicsContent) Session().VlxTopicsContent->_ApplyUpdates();
-      if (Session().VlxLibraryItems) Session().VlxLibraryItems->_ApplyUpdates();
+      Session().ApplyPendingContents();
     }
   } catch (...) {
     FImpl->LogException(QStringLiteral("TmodDataConnection.tmrRefreshTimer"));

@@ -147,6 +147,30 @@ QString TVlxDataSession::GetUICurrentTopic() const {
   return topics->AsString(topics->FieldIndex(QStringLiteral("idtopics")));
 }
 
+void TVlxDataSession::MarkProjectModified() {
+  if (VlxProjects) VlxProjects->SetProjectModified(true);
+}
+
+bool TVlxDataSession::HasPendingContents() const {
+  return (VlxLibraryItems && VlxLibraryItems->HasPendingContents()) ||
+         (VlxTopicsContent && !VlxTopicsContent->PendingTopicIds().isEmpty());
+}
+
+void TVlxDataSession::SendPendingContents() {
+  if (VlxLibraryItems) VlxLibraryItems->_SendUpdates();
+  if (VlxTopicsContent) VlxTopicsContent->_SendUpdates();
+}
+
+void TVlxDataSession::CancelPendingContents() {
+  if (VlxLibraryItems) VlxLibraryItems->_CancelUpdates();
+  if (VlxTopicsContent) VlxTopicsContent->_CancelUpdates();
+}
+
+void TVlxDataSession::ApplyPendingContents() {
+  if (VlxTopicsContent) VlxTopicsContent->_ApplyUpdates();
+  if (VlxLibraryItems) VlxLibraryItems->_ApplyUpdates();
+}
+
 QString TVlxDataSession::CurrentProjectId() const { return VlxProjects ? VlxProjects->GetProjectId() : QString(); }
 
 TVlxDataSession& RunDataSession() { return *di::ServiceLocator<TVlxDataSession>(); }

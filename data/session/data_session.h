@@ -75,6 +75,16 @@ class TVlxDataSession {
   // The open project's id (VlxProjects->GetProjectId()), empty when there is no projects object.
   QString CurrentProjectId() const;
 
+  // What the data connection module asks of the business objects (each does nothing without its
+  // object): the open project is modified; the library items and topic bodies waiting to be sent,
+  // sent with the update batch (library items first), dropped, or applied at once (topic bodies
+  // first).
+  void MarkProjectModified();
+  bool HasPendingContents() const;
+  void SendPendingContents();
+  void CancelPendingContents();
+  void ApplyPendingContents();
+
   // The generator that runs now; nullptr outside a compile.
   IVlxRunningGenerator* RunningGenerator() const { return VlxRunningGenerator; }
   void SetRunningGenerator(IVlxRunningGenerator* aGenerator) { VlxRunningGenerator = aGenerator; }
