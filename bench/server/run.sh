@@ -67,7 +67,7 @@ us_once() {
   echo $(((end - start) / 1000))
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-rounds=15
+rounds=21
 open_us=() walk_us=() peer_us=()
 for ((r = 0; r < rounds; r++)); do
   open_us+=("$(us_once "$vlx6" "$file" "${empty[@]}")")
@@ -77,10 +77,13 @@ done
 open=$(printf '%s\n' "${open_us[@]}" | median)
 walked=$(printf '%s\n' "${walk_us[@]}" | median)
 peer=$(printf '%s\n' "${peer_us[@]}" | median)
+# The walk is the median of each round's walk less that round's open: a difference of two medians
+# swings with the load.
+walk_only=$(for ((r = 0; r < rounds; r++)); do echo $((walk_us[r] - open_us[r])); done | median)
 awk -v ours="$open" -v peer="$peer" -v rounds=$rounds \
   'BEGIN { printf "open 10,000-topic project with an empty script (vlx6, process per run, median of %d): ours %.1f ms, sqlite3 %.1f ms, ratio %.2f\n", rounds, ours / 1000, peer / 1000, (peer > 0 ? ours / peer : 0) }'
-awk -v open="$open" -v walk="$walked" -v rounds=$rounds \
-  'BEGIN { printf "open and walk every caption (median of %d): %.1f ms, the walk %.1f ms, walk / open %.2f\n", rounds, walk / 1000, (walk - open) / 1000, (open > 0 ? (walk - open) / open : 0) }'
+awk -v open="$open" -v walk="$walked" -v only="$walk_only" -v rounds=$rounds \
+  'BEGIN { printf "open and walk every caption (median of %d): %.1f ms, the walk %.1f ms, walk / open %.2f\n", rounds, walk / 1000, only / 1000, (open > 0 ? only / open : 0) }'
 
 # One round trip (open, fetch all tables, save one change, close) through vlx6lsvr's message entry
 # point against the same reads and update done straight on SQLite.
