@@ -12,9 +12,8 @@ namespace {
 class THttplibListener : public IVlxHttpListener {
  public:
   explicit THttplibListener(TVlxHttpHandler aHandler) : FHandler(std::move(aHandler)) {
-    FServer.Get(".*", [this](const httplib::Request& aRequest, httplib::Response& aResponse) {
-      Answer(aRequest, aResponse);
-    });
+    FServer.Get(
+        ".*", [this](const httplib::Request& aRequest, httplib::Response& aResponse) { Answer(aRequest, aResponse); });
     // Address reuse for a quick restart, but no shared port: another process must not be able to
     // listen beside us and take our requests.
     FServer.set_socket_options([](socket_t aSocket) {

@@ -248,8 +248,8 @@ void TVlxCliServiceHttpServer::Start() {
     port = FImpl->FPort;
   }
   TImpl* impl = FImpl.get();
-  std::unique_ptr<IVlxHttpListener> server(LoadListenerFactory()(
-      [impl](const std::string& aPath, TVlxHttpReply& aReply) { impl->Answer(aPath, aReply); }));
+  std::unique_ptr<IVlxHttpListener> server(
+      LoadListenerFactory()([impl](const std::string& aPath, TVlxHttpReply& aReply) { impl->Answer(aPath, aReply); }));
   const std::string host = "127.0.0.1";
   const int bound = server->Bind(host, port);
   if (bound < 0)

@@ -318,7 +318,8 @@ QString TVlxTopicTree::Next(const QString& aTopicId) {
     const int child = FirstChild(aTopicId);
     return child >= 0 ? Node(child).Id : QString();
   }
-  if (const int children = Node(node).Children; children >= 0) return Node(FSnapshot.Groups[size_t(children)].front()).Id;
+  if (const int children = Node(node).Children; children >= 0)
+    return Node(FSnapshot.Groups[size_t(children)].front()).Id;
   const int next = NextAfterSubtree(node);
   return next < 0 ? QString() : Node(next).Id;
 }

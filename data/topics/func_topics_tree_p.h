@@ -46,9 +46,9 @@ struct TVlxTopicNode {
   bool OrderNull = true;
   int Visibility = 0;
   bool VisibilityNull = true;
-  int Parent = -1;   // node of the parent row, -1 when the parent is not a row
-  int Group = -1;    // index of the sibling group (the children of ParentId)
-  int SibIndex = 0;  // position among the siblings, from 0
+  int Parent = -1;    // node of the parent row, -1 when the parent is not a row
+  int Group = -1;     // index of the sibling group (the children of ParentId)
+  int SibIndex = 0;   // position among the siblings, from 0
   int Children = -1;  // index of the group of this row's children, -1 when it has none
 };
 

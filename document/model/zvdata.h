@@ -607,6 +607,19 @@ class TZVStoreSubZVData {
 
 void NormalizeZVData(TCustomZVData& aZVData, int aFirstItemNo, bool aRecursive);
 
+// Holds a document's marker recount for its lifetime (LockRecalcMarkers, then UnlockRecalcMarkers
+// also on failure), so that markers a bulk change adds are counted once at its end.
+class TZVMarkerRecountLock {
+ public:
+  explicit TZVMarkerRecountLock(TCustomZVData& aData) : FData(aData) { FData.LockRecalcMarkers(); }
+  ~TZVMarkerRecountLock() { FData.UnlockRecalcMarkers(); }
+  TZVMarkerRecountLock(const TZVMarkerRecountLock&) = delete;
+  TZVMarkerRecountLock& operator=(const TZVMarkerRecountLock&) = delete;
+
+ private:
+  TCustomZVData& FData;
+};
+
 // The pixels drawn over a 24-bit image of the size filled with aColor (white for clNone).
 QImage PaintOnColor(const QImage& aPixels, int aWidth, int aHeight, TColor aColor);
 

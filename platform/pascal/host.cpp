@@ -170,9 +170,8 @@ void TPascalRegistry::RegisterRoutine(const QString& aDecl, THostFn aFn) {
     DeclareHostRoutine(*FArena, FScope, aDecl, std::move(aFn));
     return;
   }
-  FScope->FPending[key].push_back([this, aDecl, fn = std::move(aFn)]() mutable {
-    DeclareHostRoutine(*FArena, FScope, aDecl, std::move(fn));
-  });
+  FScope->FPending[key].push_back(
+      [this, aDecl, fn = std::move(aFn)]() mutable { DeclareHostRoutine(*FArena, FScope, aDecl, std::move(fn)); });
 }
 
 void TPascalRegistry::CompleteAll() {

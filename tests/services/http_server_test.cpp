@@ -195,7 +195,8 @@ TEST_F(HttpServerTest, WithoutItsModuleTheServerDoesNotStartAndNamesTheModule) {
       other.Start();
       ADD_FAILURE() << "started over " << path.toStdString();
     } catch (const EVlxHttpServerError& e) {
-      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The HTTP server module \"%1\" could not be loaded: ").arg(path)))
+      EXPECT_TRUE(
+          e.Message().startsWith(QStringLiteral("The HTTP server module \"%1\" could not be loaded: ").arg(path)))
           << e.Message().toStdString();
     }
     EXPECT_FALSE(other.IsActive());

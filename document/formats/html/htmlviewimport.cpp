@@ -846,11 +846,7 @@ void TZVHTMLImport::Run(const hv::ThtDocument& aDoc, bool aAppend) {
         FTarget.SetHTMLImportBackground(style, std::move(g));
     }
   }
-  FZVE.LockRecalcMarkers();
-  struct TUnlock {
-    TCustomZVData& Data;
-    ~TUnlock() { Data.UnlockRecalcMarkers(); }
-  } unlock{FZVE};
+  TZVMarkerRecountLock recount(FZVE);
   for (const auto& section : aDoc.Sections) {
     const auto* body = dynamic_cast<const hv::TBodyBlock*>(section.get());
     if (!body) continue;

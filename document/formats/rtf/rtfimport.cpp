@@ -72,19 +72,6 @@ void TZVRTFReaderProperties::SetParaStyleNo(std::int32_t aValue) {
   FParaStyleNo = aValue;
 }
 
-namespace {
-
-// Markers a read adds are counted once, when the read ends, not once per marker.
-struct TMarkerRecountLock {
-  TCustomZVData& Data;
-  explicit TMarkerRecountLock(TCustomZVData& aData) : Data(aData) { Data.LockRecalcMarkers(); }
-  ~TMarkerRecountLock() { Data.UnlockRecalcMarkers(); }
-  TMarkerRecountLock(const TMarkerRecountLock&) = delete;
-  TMarkerRecountLock& operator=(const TMarkerRecountLock&) = delete;
-};
-
-}  // namespace
-
 template <class TRead>
 TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInsertMode, const TRead& aRead) {
   try {
@@ -94,7 +81,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInser
     Index = -1;
     TZVRTFReader reader;
     {
-      TMarkerRecountLock recount(aZVData);
+      TZVMarkerRecountLock recount(aZVData);  // markers counted once, at the end
       TZVRTFImport import(*this, reader);
       import.Prepare();
       ErrorCode = aRead(reader);
@@ -130,7 +117,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::InsertFromStreamEd(vlx::rtl::TStream& aS
   Index = -1;
   TZVRTFReader reader;
   {
-    TMarkerRecountLock recount(aZVData);
+    TZVMarkerRecountLock recount(aZVData);  // markers counted once, at the end
     TZVRTFImport import(*this, reader);
     import.Prepare();
     ErrorCode = reader.ReadFromStream(aStream);

@@ -452,8 +452,11 @@ TEST_F(TopicsNavigationTest, LookupsByIdAnswerAlikeBeforeAndAfterTheIdIndexAndAf
   const struct {
     const char* Id;
     QString Parent;
-  } parents[] = {{"A1a", QStringLiteral("A1")}, {"missing", QString()}, {"A2", QStringLiteral("B")},
-                 {"A", Root},                  {"B", QString()}};
+  } parents[] = {{"A1a", QStringLiteral("A1")},
+                 {"missing", QString()},
+                 {"A2", QStringLiteral("B")},
+                 {"A", Root},
+                 {"B", QString()}};
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(TopicsObject.GetProjectTopic(), Root) << round;
     for (const auto& p : parents) EXPECT_EQ(parentOf(p.Id), p.Parent) << p.Id << " round " << round;

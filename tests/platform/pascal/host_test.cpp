@@ -241,8 +241,8 @@ TEST(PascalHost, DeclarationsParsedOnFirstUseBehaveAsParsedAtOnce) {
   static int derivedHost = 0;
   THostClassDef base;
   base.FName = QStringLiteral("TLazyBase");
-  base.FMethods = {{QStringLiteral("function Kind: string; virtual;"),
-                    [](TCallArgs& a) { a.SetResult(QStringLiteral("base")); }}};
+  base.FMethods = {
+      {QStringLiteral("function Kind: string; virtual;"), [](TCallArgs& a) { a.SetResult(QStringLiteral("base")); }}};
   reg.RegisterClass(base);
   THostClassDef derived;
   derived.FName = QStringLiteral("TLazyDerived");
