@@ -28,6 +28,23 @@ QString Title(const char* aOperation, const QString& aName) {
 // Only so many attempts when another process keeps replacing the lock file under us.
 constexpr int MaxAttempts = 16;
 
+// What stands at the lock file's name when it is nothing a lock may use, else empty: only a regular
+// file with no other name is ever opened, truncated and deleted, so a planted link or special file
+// is left as it is.
+QString ForeignKind(const struct stat& aStat) {
+  if (S_ISLNK(aStat.st_mode)) return QStringLiteral("a symbolic link");
+  if (S_ISDIR(aStat.st_mode)) return QStringLiteral("a folder");
+  if (!S_ISREG(aStat.st_mode)) return QStringLiteral("a special file");
+  if (aStat.st_nlink > 1) return QStringLiteral("a file with other names (hard links)");
+  return QString();
+}
+
+QString ForeignText(const QString& aLockFile, const QString& aKind) {
+  return QStringLiteral("The lock file \"%1\" is %2, not a regular file; it was left untouched and the project "
+                        "was not opened. Remove it and try again.")
+      .arg(QDir::toNativeSeparators(aLockFile), aKind);
+}
+
 }  // namespace
 
 TVlxFileLocking::~TVlxFileLocking() { UnlockAll(); }
@@ -66,16 +83,17 @@ QString TVlxFileLocking::FindHeld(const QString& aResolved) const {
 // Holds the project file itself under flock as well, which every link to it shares; SQLite's own
 // locks are of another kind. -2 when another process holds it, -1 when there is no file to hold.
 int TVlxFileLocking::HoldProjectFile(const QString& aResolved, TLock& aLock) {
-  const int fd = ::open(Local(aResolved).constData(), O_RDONLY | O_CLOEXEC);
+  // Without blocking on a fifo or acting on a device standing at the name.
+  const int fd = ::open(Local(aResolved).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return -2;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return -1;
   }
   aLock.FileHandle = fd;
   aLock.FileDevice = quint64(st.st_dev);
@@ -85,6 +103,7 @@ int TVlxFileLocking::HoldProjectFile(const QString& aResolved, TLock& aLock) {
 
 bool TVlxFileLocking::Lock(const QString& aResourceName) {
   try {
+    FRefusal.clear();
     if (aResourceName.isEmpty() || aResourceName.contains(QChar(0))) return false;
     const QString resolved = ResolvedPath(aResourceName);
     const QString held = FindHeld(resolved);
@@ -96,9 +115,31 @@ bool TVlxFileLocking::Lock(const QString& aResourceName) {
     }
     const QString lockFile = LockFileName(resolved);
     const QByteArray path = Local(lockFile);
+    const auto refuse = [&](const QString& aKind) {
+      FRefusal = ForeignText(lockFile, aKind);
+      SvrLogError(Title("Lock", aResourceName) + QStringLiteral(": ") + FRefusal);
+      return false;
+    };
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-      int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0) throw rtl::EInOutError(QString::fromLocal8Bit(std::strerror(errno)));
+      struct stat atPath;
+      if (::lstat(path.constData(), &atPath) == 0) {
+        // Never opened: a fifo or a device may act on an open.
+        const QString kind = ForeignKind(atPath);
+        if (!kind.isEmpty()) return refuse(kind);
+      }
+      int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+      if (fd < 0) {
+        const int error = errno;
+        // Planted between the look and the open.
+        if (error == ELOOP) return refuse(QStringLiteral("a symbolic link"));
+        if (error == EISDIR) return refuse(QStringLiteral("a folder"));
+        throw rtl::EInOutError(QString::fromLocal8Bit(std::strerror(error)));
+      }
+      struct stat heldLock;
+      if (::fstat(fd, &heldLock) != 0 || !S_ISREG(heldLock.st_mode)) {
+        ::close(fd);
+        return refuse(QStringLiteral("a special file"));
+      }
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
@@ -107,11 +148,14 @@ bool TVlxFileLocking::Lock(const QString& aResourceName) {
       }
       // The previous holder deletes the file when it lets go: a lock on a file that is no longer
       // (or no longer the one) at the path guards nothing, so try again with the file there now.
-      struct stat heldLock, atPath;
-      if (::fstat(fd, &heldLock) != 0 || ::stat(path.constData(), &atPath) != 0 || heldLock.st_dev != atPath.st_dev ||
+      if (::fstat(fd, &heldLock) != 0 || ::lstat(path.constData(), &atPath) != 0 || heldLock.st_dev != atPath.st_dev ||
           heldLock.st_ino != atPath.st_ino) {
         ::close(fd);
         continue;
+      }
+      if (heldLock.st_nlink > 1) {
+        ::close(fd);
+        return refuse(ForeignKind(heldLock));
       }
       TLock lock{fd, quint64(heldLock.st_dev), quint64(heldLock.st_ino), lockFile};
       if (HoldProjectFile(resolved, lock) == -2) {

@@ -25,8 +25,14 @@ class TVlxFileLocking {
   ~TVlxFileLocking();
 
   // True when the lock is taken now or was already held by this table; false when another holder
-  // has it, the name is empty or holds a NUL, or the lock file cannot be made. Never raises.
+  // has it, the name is empty or holds a NUL, or the lock file cannot be made. Never raises. A
+  // symbolic link, folder, special file or hard-linked file at the lock file's name is refused and
+  // left untouched (nothing is followed, opened for writing, truncated or deleted); RefusalReason
+  // then says so.
   bool Lock(const QString& aResourceName);
+  // Why the last Lock refused when something other than a lock file stands at its name; empty
+  // after any other outcome.
+  const QString& RefusalReason() const { return FRefusal; }
   // Releases and deletes the lock file; an unknown name is ignored. Never raises.
   void Unlock(const QString& aResourceName);
   void UnlockAll();
@@ -53,6 +59,7 @@ class TVlxFileLocking {
   static int HoldProjectFile(const QString& aResolved, TLock& aLock);
   void Release(const QString& aKey);
   QHash<QString, TLock> FLockedResources;
+  QString FRefusal;
 };
 
 // The one table of the library.

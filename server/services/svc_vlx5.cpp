@@ -136,6 +136,11 @@ struct Tu_Svr_SvcVlx5::TImpl {
   explicit TImpl(TServerDataModule& aModule) : Module(aModule) {}
 
   TVlxFileLocking& Locking() { return Module.FileLocking(); }
+  // A refused Lock: the lock file's own reason when something else stands at its name.
+  [[noreturn]] void RaiseLockRefused() {
+    if (!Locking().RefusalReason().isEmpty()) throw rtl::EInOutError(Locking().RefusalReason());
+    throw EVlxProjectIsLockedException(SProjectIsLocked());
+  }
 
   remoting::TSession& Session() {
     std::shared_ptr<remoting::TSession> session = CurrentSession();
@@ -245,7 +250,7 @@ QString Tu_Svr_SvcVlx5::TImpl::OpenProject(const QString& aProjectName, bool aAp
     if (!QFileInfo(fileName).isFile())
       throw EVlxProjectFileDoesntExistException(QStringLiteral("The specified file doesn't exist"));
     CheckProjectFileWritable(fileName);
-    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+    if (!Locking().Lock(fileName)) RaiseLockRefused();
     switch (DetectProjectFileKind(fileName)) {
       case VlxFileKindSQLite: break;
       case VlxFileKindXml: RaiseTooOld(2);
@@ -257,7 +262,7 @@ QString Tu_Svr_SvcVlx5::TImpl::OpenProject(const QString& aProjectName, bool aAp
     CloseProject();
     previousClosed = true;
     // Reopening the session's own file: the close released its lock, so take it again.
-    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+    if (!Locking().Lock(fileName)) RaiseLockRefused();
     SetValue(SessionProjectName, fileName);
     TVlxDbConnection* connection = CallConnection();
     if (!connection) throw rtl::Exception(QStringLiteral("Couldn't acquire connection to file"));
@@ -312,7 +317,7 @@ QString Tu_Svr_SvcVlx5::TImpl::NewProject(const QString& aProjectName) {
       throw rtl::EInOutError(rtl::Format(QStringLiteral("The folder \"%s\" does not exist"), {info.absolutePath()}));
     if (info.exists() || info.isSymLink()) throw rtl::Exception(QStringLiteral("The specified file already exists"));
     CloseProject();
-    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+    if (!Locking().Lock(fileName)) RaiseLockRefused();
     locked = true;
     // The project is made under a temporary name beside it and appears whole, or not at all.
     temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + rtl::CreateNewId() +
@@ -327,7 +332,7 @@ QString Tu_Svr_SvcVlx5::TImpl::NewProject(const QString& aProjectName) {
     PlaceNewFile(temporary, info.absoluteFilePath());
     placed = true;
     temporary.clear();
-    if (!Locking().Lock(fileName)) throw EVlxProjectIsLockedException(SProjectIsLocked());  // now the file itself
+    if (!Locking().Lock(fileName)) RaiseLockRefused();  // now the file itself
     SetValue(SessionProjectName, fileName);
     if (!CallConnection()) throw rtl::Exception(QStringLiteral("Couldn't acquire connection to file"));
     SetValue(SessionProjectID, result);
@@ -368,10 +373,10 @@ bool Tu_Svr_SvcVlx5::TImpl::CopyProject(const QString& aNewProjectName, bool aOp
                       if (Locking().IsHeld(target)) throw EVlxProjectIsLockedException(SProjectIsLocked());
                       CloseProject();
                       // Both files stay locked while the copy is made.
-                      if (!Locking().Lock(source)) throw EVlxProjectIsLockedException(SProjectIsLocked());
+                      if (!Locking().Lock(source)) RaiseLockRefused();
                       if (!Locking().Lock(target)) {
                         Locking().Unlock(source);
-                        throw EVlxProjectIsLockedException(SProjectIsLocked());
+                        RaiseLockRefused();
                       }
                       try {
                         CopyFileReplacing(source, target);
@@ -393,7 +398,10 @@ bool Tu_Svr_SvcVlx5::TImpl::DeleteProject(const QString& aProjectName) {
                       if (fileName.isEmpty()) return false;  // nothing to delete
                       if (!QFileInfo(fileName).isFile()) RaiseErrno(ENOENT);
                       // Deleting is refused while anybody (another session or process) has the project open.
-                      if (Locking().IsHeld(fileName) || !Locking().Lock(fileName)) throw rtl::EInOutError(InUseText);
+                      if (Locking().IsHeld(fileName)) throw rtl::EInOutError(InUseText);
+                      if (!Locking().Lock(fileName))
+                        throw rtl::EInOutError(Locking().RefusalReason().isEmpty() ? InUseText
+                                                                                  : Locking().RefusalReason());
                       const int failed = ::unlink(LocalPath(fileName).constData()) != 0 ? errno : 0;
                       if (!failed) RemoveCompanions(fileName);
                       Locking().Unlock(fileName);

@@ -203,6 +203,29 @@ TEST_F(LibraryOpenTest, AProjectAnotherProcessHoldsIsRefusedUntilItLetsGo) {
   EXPECT_FALSE(second.Opened());
 }
 
+TEST_F(LibraryOpenTest, APlantedLockLinkIsRefusedWithItsReasonAndItsTargetKept) {
+  const QString file = MakeProject(QStringLiteral("planted.vlx"));
+  const QString victim = WriteBytes(QStringLiteral("victim.txt"), "precious");
+  const QString lock = TVlxFileLocking::LockFileName(file);
+  ASSERT_TRUE(QFile::link(victim, lock));
+  try {
+    FClient.Project.OpenProject(file, false);
+    ADD_FAILURE() << "opened";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.ClassName(), QLatin1String("EInOutError"));
+    EXPECT_EQ(e.Message(), QStringLiteral("The lock file \"%1\" is a symbolic link, not a regular file; it was left "
+                                          "untouched and the project was not opened. Remove it and try again.")
+                               .arg(lock));
+  }
+  EXPECT_EQ(QFileInfo(lock).symLinkTarget(), victim);
+  QFile kept(victim);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "precious");
+  ExpectNoProjectOpen();
+  ASSERT_TRUE(QFile::remove(lock));
+  EXPECT_FALSE(FClient.Project.OpenProject(file, false).isEmpty());
+}
+
 TEST_F(LibraryOpenTest, EveryRoadToAHeldFileMeetsTheLock) {
   const QString file = MakeProject(QStringLiteral("held.vlx"));
   const QString symlink = File(QStringLiteral("symlink.vlx")), hardlink = File(QStringLiteral("hardlink.vlx"));

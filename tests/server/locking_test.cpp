@@ -1,12 +1,14 @@
 // The project lock across processes, and the file-kind, read-only, memory and digest routines.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <vector>
 
 #include "server/locking/file_locking.h"
@@ -149,6 +151,70 @@ TEST(FileLocking, OddNamesAndUnknownUnlocks) {
     ASSERT_TRUE(scoped.Lock(folder.File("s.vlx")));
   }
   EXPECT_FALSE(QFile::exists(folder.File("s.lck")));
+}
+
+// What stands at a name, as lstat sees it, and the bytes behind it.
+struct TPlanted {
+  mode_t Kind = 0;
+  ino_t Inode = 0;
+  QByteArray Victim;
+  bool operator==(const TPlanted&) const = default;
+};
+
+TPlanted Look(const QString& aName, const QString& aVictim) {
+  struct stat st {};
+  TPlanted seen;
+  if (::lstat(QFile::encodeName(aName).constData(), &st) == 0) {
+    seen.Kind = st.st_mode & S_IFMT;
+    seen.Inode = st.st_ino;
+  }
+  QFile victim(aVictim);
+  seen.Victim = victim.open(QIODevice::ReadOnly) ? victim.readAll() : QByteArray("<missing>");
+  return seen;
+}
+
+TEST(FileLocking, SomethingElseAtTheLockFileNameIsRefusedAndLeftAsItIs) {
+  struct TCase {
+    const char* Name;
+    const char* Kind;  // in the reason
+    std::function<bool(const QString& aLock, const QString& aVictim)> Plant;
+  };
+  const auto encode = [](const QString& aName) { return QFile::encodeName(aName); };
+  const std::vector<TCase> cases{
+      {"symbolic link to a file", "a symbolic link",
+       [](const QString& aLock, const QString& aVictim) { return QFile::link(aVictim, aLock); }},
+      {"dangling symbolic link", "a symbolic link",
+       [](const QString& aLock, const QString& aVictim) {
+         return QFile::remove(aVictim) && QFile::link(aVictim, aLock);
+       }},
+      {"folder", "a folder", [](const QString& aLock, const QString&) { return QDir().mkdir(aLock); }},
+      {"fifo", "a special file",
+       [&](const QString& aLock, const QString&) { return ::mkfifo(encode(aLock).constData(), 0600) == 0; }},
+      {"hard link to a file", "hard links",
+       [&](const QString& aLock, const QString& aVictim) {
+         return ::link(encode(aVictim).constData(), encode(aLock).constData()) == 0;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const QString project = folder.File("p.vlx"), lock = folder.File("p.lck"), victim = folder.File("victim.txt");
+    WriteFile(victim, "precious");
+    ASSERT_TRUE(c.Plant(lock, victim));
+    const TPlanted before = Look(lock, victim);
+    TVlxFileLocking locking;
+    EXPECT_FALSE(locking.Lock(project));
+    EXPECT_TRUE(locking.RefusalReason().contains(QLatin1String(c.Kind))) << locking.RefusalReason().toStdString();
+    EXPECT_TRUE(locking.RefusalReason().contains(lock)) << locking.RefusalReason().toStdString();
+    EXPECT_EQ(locking.Count(), 0);
+    EXPECT_TRUE(Look(lock, victim) == before);
+    locking.UnlockAll();
+    EXPECT_TRUE(Look(lock, victim) == before);
+    // Once it is gone, the lock is taken as ever.
+    ASSERT_EQ(::remove(encode(lock).constData()), 0);
+    EXPECT_TRUE(locking.Lock(project));
+    EXPECT_TRUE(locking.RefusalReason().isEmpty());
+  }
 }
 
 TEST(FileKind, ByTheFirstTwoBytes) {
