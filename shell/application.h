@@ -69,6 +69,8 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   void OpenCommandProject();
   // The overrides, the selection and the generation of each selected build; the exit code.
   int GenerateSelectedBuilds();
+  // A warning for each "only" and "except" name that names no build, then the project's builds.
+  void WarnUnknownBuildNames();
   // One build: false when it failed; raises "Invalid build kind" for a kind without a generator.
   bool GenerateBuild(const data::TVlxBuildInfo& aBuild);
   int DoHandleScript();

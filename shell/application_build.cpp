@@ -17,7 +17,34 @@ namespace vlx::shell {
 namespace {
 const QString BuildLogTag = QStringLiteral("Global");
 
+QString QuotedList(const QStringList& aNames) {
+  QStringList quoted;
+  for (const QString& name : aNames) quoted << u'"' + name + u'"';
+  return quoted.join(QStringLiteral(", "));
+}
+
 }  // namespace
+
+void TVlxCliServiceApplication::WarnUnknownBuildNames() {
+  using namespace vlx::data;
+  bool anyUnknown = false;
+  const auto warn = [&](const QStringList& aNames, const QString& anOption) {
+    for (const QString& name : aNames) {
+      if (!Session().VlxBuildsEx->GetBuildByName(name).isEmpty()) continue;
+      FSvcLogging->LogWarning(QStringLiteral("The project has no build named \"%s\" (option %s)."), {name, anOption},
+                              BuildLogTag);
+      anyUnknown = true;
+    }
+  };
+  warn(FOptionsBuild->GetOnly(), QStringLiteral("only"));
+  warn(FOptionsBuild->GetExcept(), QStringLiteral("except"));
+  if (!anyUnknown) return;
+  QStringList names;
+  for (const TVlxBuildInfo& build : Session().VlxBuilds->GetBuildList()) names << build.Name;
+  FSvcLogging->LogWarning(names.isEmpty() ? QStringLiteral("The project has no builds.")
+                                          : QStringLiteral("The project's builds: ") + QuotedList(names),
+                          BuildLogTag);
+}
 
 int TVlxCliServiceApplication::GenerateSelectedBuilds() {
   using namespace vlx::data;
@@ -31,6 +58,7 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
     const QString id = Session().VlxBuildsEx->GetBuildByName(name);
     if (!id.isEmpty()) Session().VlxBuilds->SetBuildTemplate(id, value);
   }
+  WarnUnknownBuildNames();
   const QStringList only = FOptionsBuild->GetOnly();
   const QStringList except = FOptionsBuild->GetExcept();
   const TVlxBuildInfoArray builds = Session().VlxBuildsEx->GetBuildListFilteredByName(&only, &except);
@@ -67,29 +95,25 @@ int TVlxCliServiceApplication::GenerateSelectedBuilds() {
 
 bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild) {
   const generation::TVlxGeneratorClass* generatorClass = generation::GetGeneratorClassFromBuildKind(aBuild.Kind);
-  if (!generatorClass) throw rtl::Exception(QStringLiteral("Invalid build kind"));
+  if (!generatorClass || !generatorClass->Create) throw rtl::Exception(QStringLiteral("Invalid build kind"));
   FSvcLogging->LogRaw(QString());
   FSvcLogging->LogInfo(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}),
                        BuildLogTag);
   const QString failed =
       QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation.");
-  if (!generatorClass->Create) {
-    // Kinds this version does not generate are handed over here and reported as failed.
-    FSvcLogging->LogError(
-        rtl::Format(QStringLiteral("The \"%s\" generator is not available in this version of vlx6."), {aBuild.Kind}),
-        BuildLogTag);
-    FSvcLogging->LogError(failed, BuildLogTag);
-    return false;
-  }
   const std::unique_ptr<generation::TVlxGeneratorBase> generator = generatorClass->Create();
   generator->OnLog = [this](generation::TVlxGeneratorBase&, const QString& aLogLines,
                             generation::TVlxGeneratorLogType aLogType) { DoOnGeneratorLog(aLogLines, aLogType); };
   generator->SetFileName(Session().VlxBuildsEx ? Session().VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output)
                                                : aBuild.Output);
-  generator->SetTemplatePath(
-      generation::RunGenerationSession().VlxTemplates
-          ? generation::RunGenerationSession().VlxTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder
-          : QString());
+  const generation::TVlxTemplates* templates = generation::RunGenerationSession().VlxTemplates;
+  const QString templateFolder =
+      templates ? templates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder : QString();
+  // A template name that names nothing falls back on the default template: said, not hidden.
+  if (templateFolder.isEmpty() && !aBuild.Template.trimmed().isEmpty())
+    FSvcLogging->LogWarning(QStringLiteral("No %s template is named \"%s\": the default %s template is used."),
+                            {aBuild.Kind.toLower(), aBuild.Template, aBuild.Kind.toLower()}, BuildLogTag);
+  generator->SetTemplatePath(templateFolder);
   generator->GeneratorInfo().SetCurrentBuildId(aBuild.Id);
   if (generator->Compile()) {
     FSvcLogging->LogInfo(

@@ -259,3 +259,63 @@ TEST_F(BuildRun, ScriptsReadEachGeneratedTopicsPieceAndTheStyleSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildRun, SelectionNamesThatNameNoBuildAreNamedWithTheProjectsBuilds) {
+  Script(QString(), true);
+  const QString builds = QStringLiteral(
+      "/!\\ [GLOBAL] - The project's builds: \"Build chm documentation\", \"Build html documentation\", \"Build word "
+      "documentation\", \"Build pdf documentation\", \"Build epub documentation\", \"Build mobi documentation\", "
+      "\"Build qthelp documentation\"\n");
+  struct TCase {
+    QStringList Options;
+    QStringList Unknown;  // the warnings' names and options, in order
+    bool NothingLeft;
+  };
+  const std::vector<TCase> cases = {
+      {{QStringLiteral("--only=Bild pdf documentation")},
+       {QStringLiteral("\"Bild pdf documentation\" (option only)")},
+       true},
+      {{QStringLiteral("--only=build HTML documentation"), QStringLiteral("--except=Build pdf"),
+        QStringLiteral("--only=html")},
+       {QStringLiteral("\"html\" (option only)"), QStringLiteral("\"Build pdf\" (option except)")},
+       false},
+      // Known names in any letter case: no warning.
+      {{QStringLiteral("--only=BUILD HTML DOCUMENTATION"), QStringLiteral("--except=build chm documentation")},
+       {},
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options.join(u' ').toStdString());
+    const TBuildRun run = RunBuildVlx6(
+        FHome.path(), QStringList{FProject, QStringLiteral("--silent"), QStringLiteral("build"),
+                                  QStringLiteral("--output=Build html documentation:") + Path("site/index.html")} +
+                          c.Options);
+    QStringList unknown;
+    for (const QString& line : run.Output.split(u'\n'))
+      if (line.startsWith(QStringLiteral("/!\\ [GLOBAL] - The project has no build named ")))
+        unknown << line.mid(QStringLiteral("/!\\ [GLOBAL] - The project has no build named ").size()).chopped(1);
+    EXPECT_EQ(unknown, c.Unknown) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.count(builds), c.Unknown.isEmpty() ? 0 : 1) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.contains(QStringLiteral("No valid build to generate.")), c.NothingLeft);
+    EXPECT_EQ(run.ExitCode, c.NothingLeft ? 1 : 0) << run.Output.toStdString();
+    if (!c.NothingLeft) EXPECT_TRUE(run.Output.contains(QStringLiteral("[Generating \"Build html documentation\"]")));
+  }
+}
+
+TEST_F(BuildRun, ATemplateThatNamesNoTemplateIsAWarningAndTheDefaultBuilds) {
+  Script(QString(), true);
+  TBuildRun run = Build(QStringLiteral("Minni"), Path("site/index.html"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(
+      QStringLiteral("/!\\ [GLOBAL] - No html template is named \"Minni\": the default html template is used.\n")))
+      << run.Output.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(Path("site/index.html")));
+  // A template of that name, in another letter case, is no warning.
+  run = Build(QStringLiteral("mini"), Path("other/index.html"));
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("template is named"))) << run.Output.toStdString();
+  EXPECT_EQ(FileBytes(Path("other/index.html")), QByteArray("<h1>Sea Guide</h1>\r\n<p>1 assets</p>\r\n"));
+}
+
+}  // namespace
