@@ -58,6 +58,12 @@ QString JsStringContent(const QString& aText) {
   return out;
 }
 
+// A topic that stands for a web address: no output has a page for it, links lead to the address.
+bool IsWebAddressTopic(const QString& aTopicId) {
+  data::TVlxDataSession& session = data::RunDataSession();
+  return session.VlxTopics && session.VlxTopics->GetTopicKind(aTopicId) == 2;
+}
+
 QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
   data::TVlxDataSession& session = data::RunDataSession();
   const QString& where = anInfo.Param1;
@@ -217,7 +223,9 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
     case TVlxHyperlinkKind::vlkTopic: {
       const QString helpId = session.VlxTopics ? session.VlxTopics->GetTopicHelpId(info.Param1) : QString();
       if (helpId.isEmpty()) return;
-      if (itemgen::IsScriptHtml()) {
+      if (IsWebAddressTopic(info.Param1)) {
+        aTarget = session.VlxTopics->GetTopicUrlLink(info.Param1);
+      } else if (itemgen::IsScriptHtml()) {
         aTarget = FillLinkFormat(info.Param2.isEmpty() ? itemgen::LinkFormatTopic() : itemgen::LinkFormatAnchor(),
                                  info.Param1, helpId, info.Param2);
       } else if (!info.Param2.isEmpty()) {
@@ -232,8 +240,10 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
       if (topic.isEmpty() || topic == QStringView(data::RootTopicId)) return;
       const QString helpId = session.VlxTopics->GetTopicHelpId(topic);
       if (helpId.isEmpty()) return;
-      aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())
-                                        : TopicBookmark(helpId);
+      if (IsWebAddressTopic(topic)) aTarget = session.VlxTopics->GetTopicUrlLink(topic);
+      else
+        aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())
+                                          : TopicBookmark(helpId);
       break;
     }
     case TVlxHyperlinkKind::vlkInternetMail: {

@@ -319,6 +319,38 @@ TEST_F(ProjectItems, HyperlinkTargetsPerGenerator) {
   EXPECT_EQ(GetHyperlinkDetailedTextFromString(anchorLink), U("Topic: First - Anchor: my anchor"));
 }
 
+// A topic that is a web address has no page or bookmark anywhere: links to it lead to the address.
+TEST_F(ProjectItems, LinksToAWebAddressTopicLeadToTheAddressInEveryOutput) {
+  const QString first = NewTopic(U("First"), U("first-topic"));
+  const QString web = NewTopic(U("Site"), U("web"));
+  Session().VlxTopics->SetTopicKind(web, 2);
+  Session().VlxTopics->SetTopicUrlLink(web, U("https://example.org/docs?a=1&b=2"));
+  const QString script = NewTopic(U("Script"), U("script"));
+  Session().VlxTopics->SetTopicKind(script, 2);
+  Session().VlxTopics->SetTopicUrlLink(script, U("javascript:alert(1)"));
+  auto target = [](const QString& aLink) {
+    QString t = U("unchanged"), e;
+    GetHyperlinkTargetExtraFromString(aLink, t, e);
+    return t;
+  };
+  struct TCase {
+    QString link;
+    QString expected;
+  };
+  const TCase cases[] = {
+      {U("topiclink,") + web + U(",,"), U("https://example.org/docs?a=1&b=2")},
+      {U("topiclink,") + web + U(",an anchor,"), U("https://example.org/docs?a=1&b=2")},
+      {U("navigation,next,,"), U("https://example.org/docs?a=1&b=2")},  // from First
+      {U("topiclink,") + script + U(",,"), QString()},                   // an unsafe address is dropped
+  };
+  for (const char* kind : {"html", "chm", "epub", "mobi", "qthelp", "word", "pdf"}) {
+    TScopedFakeGenerator generator{QString::fromLatin1(kind)};
+    generator.TopicLink = U("%helpid%.html");
+    generator.Topic = first;
+    for (const TCase& c : cases) EXPECT_EQ(target(c.link), c.expected) << kind << " " << c.link.toStdString();
+  }
+}
+
 TEST_F(ProjectItems, TopicIdsAreRewrittenInLinks) {
   TZVStyle& style = *FControl->Style();
   const int linkStyle = style.TextStyles().Count();

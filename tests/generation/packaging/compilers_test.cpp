@@ -78,6 +78,7 @@ TEST_F(CompilerBuild, TheProjectFileCarriesTheWindowSettingsInTheProjectsCodePag
   const QByteArray page = ReadBytes(out + QStringLiteral("/welcome.html"));
   EXPECT_TRUE(page.contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
   EXPECT_TRUE(page.contains("Ten&nbsp;metres.")) << page.toStdString();  // entities stay for CHM
+  EXPECT_TRUE(page.contains("href=\"https://example.org/docs\">the project site</a>")) << page.toStdString();
 }
 
 TEST_F(CompilerBuild, WithoutACompilerTheChmBuildFails) {

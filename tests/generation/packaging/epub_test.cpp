@@ -91,6 +91,9 @@ TEST_F(EPubBuild, TheBookHoldsMimetypeFirstAndOnlyTheRunsFiles) {
       EXPECT_TRUE(page.contains(QStringLiteral(u"Ten\u00A0metres."))) << page.toStdString();
       EXPECT_FALSE(page.contains(QStringLiteral("&nbsp;")));
       EXPECT_TRUE(page.contains(QStringLiteral("href=\"getting-started.xhtml\""))) << page.toStdString();
+      // A topic that is a web address has no page: the link leads to the address.
+      EXPECT_TRUE(page.contains(QStringLiteral("href=\"https://example.org/docs\">the project site</a>")))
+          << page.toStdString();
     }
     // A picture of a topic is written to lib/ and shown from there.
     if (entry.name == u"OEBPS/install-the-tool.xhtml") {

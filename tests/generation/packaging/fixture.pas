@@ -1,7 +1,7 @@
 // Makes packaging.vlx in the current folder: nested topics, one hidden from the table of
-// contents, one that is a web address, a no-break space, a link, keywords, a PNG picture item
-// made from cover.png of the current folder, a second PNG item shown in a topic, and one build
-// per packaging kind:
+// contents, one that is a web address (a body links to it), a no-break space, a link, keywords,
+// a PNG picture item made from cover.png of the current folder, a second PNG item shown in a
+// topic, and one build per packaging kind:
 //   "Book"       ePub with the PNG as its cover
 //   "Plain book" ePub without a cover, keeping its temporary files
 //   "Help"       CHM
@@ -125,7 +125,8 @@ begin
   e := VlxEditor.CreateTemporaryEditor;
   try
     SetBody(e, welcome, Para('Welcome to the packaging guide.') + More(' Read ') + Link('Getting started', start) +
-      More(' first.') + Para('Ten'#$00A0'metres.'));
+      More(' first.') + Para('Ten'#$00A0'metres.') + Para('News are on ') +
+      Link('the project site', site) + More('.'));
     SetBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('.'));
     SetBody(e, install, Para('Download the package and run the installer.') + Para('How it fits: ') +
       PictureInBody(diagram, 'Diagram'));

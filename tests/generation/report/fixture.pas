@@ -1,5 +1,5 @@
 // Makes report.vlx in the current folder: five topics on two levels, one hidden from the table of
-// contents and one that is a web address, help ids with a point and a blank and two that escape
+// contents and one that is a web address (a body links to it), help ids with a point and a blank and two that escape
 // alike, a link to a topic and a web link, a table, and the report builds:
 //   "Build word documentation"  DOCX (a new project's own build)
 //   "Build rtf documentation"   RTF ("GenerateRTFFormat")
@@ -118,7 +118,8 @@ begin
       More(' first.'));
     VlxEditor.InsertHyperLinkToUrl(e, 'The web edition', 'https://example.org/web');
     VlxEditor.SetAsTopicContent(e, welcome);
-    LoadBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('.'));
+    LoadBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('. News are on ') +
+      Link('the project site', site) + More('.'));
     VlxEditor.SetAsTopicContent(e, start);
     LoadTableAndBody(e, Para('Download the package and run the installer.'));
     VlxEditor.SetAsTopicContent(e, install);

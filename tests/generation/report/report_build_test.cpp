@@ -128,6 +128,8 @@ TEST_F(ReportBuild, WordDocumentWithItsTableOfContentsFields) {
   const QByteArray relations = rels.readAll();
   EXPECT_FALSE(relations.contains("topiclink")) << relations.constData();
   EXPECT_TRUE(relations.contains("https://example.org/web"));
+  // A topic that is a web address has no bookmark: the link leads to the address.
+  EXPECT_TRUE(relations.contains("https://example.org/docs")) << relations.constData();
   // The footer holds the page fields.
   bool page = false, pages = false;
   for (const QString& name : QDir(Out(QStringLiteral("x/word"))).entryList({QStringLiteral("footer*.xml")})) {
@@ -171,6 +173,7 @@ TEST_F(ReportBuild, RtfOnRequestWhateverTheExtension) {
   EXPECT_TRUE(rtf.contains("PAGEREF _topic_"));
   EXPECT_TRUE(rtf.contains("{\\footer"));
   EXPECT_TRUE(rtf.contains("\\cellx")) << "the table";
+  EXPECT_TRUE(rtf.contains("HYPERLINK \"https://example.org/docs\"")) << "the web address topic";
 }
 
 TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsTheWordBuild) {
@@ -269,6 +272,7 @@ TEST_F(PdfBuild, AnnotationsAndOutline) {
   if (!Skip.isEmpty()) GTEST_SKIP() << Skip.toStdString();
   EXPECT_TRUE(json.contains(QStringLiteral("/URI"))) << json.left(2000).toStdString();
   EXPECT_TRUE(json.contains(QStringLiteral("https://example.org/web")));
+  EXPECT_TRUE(json.contains(QStringLiteral("https://example.org/docs")));  // the web address topic
   EXPECT_TRUE(json.contains(QStringLiteral("/Outlines")));
   // The outline nests like the table of contents, without the hidden topic.
   const QJsonObject objects =

@@ -1,5 +1,5 @@
 // Makes fixture.vlx in the current folder: nested topics, one hidden from the table of contents,
-// one that is a web address, help ids with "-", links between topics, a picture, a variable,
+// one that is a web address (a body links to it), help ids with "-", links between topics, a picture, a variable,
 // sections for some builds only, keywords and a build of the code kind.
 // Bodies are written in the stored form's text variant (UTF-16 hexadecimal runs).
 
@@ -130,7 +130,8 @@ begin
   e := VlxEditor.CreateTemporaryEditor;
   try
     SetBody(e, welcome, Para('Welcome to the fixture guide.') + More(' Read ') +
-      Link('Getting started', start) + More(' first.') + Para('The logo: ') + Picture(logo, 'Fixture logo'));
+      Link('Getting started', start) + More(' first.') + Para('The logo: ') + Picture(logo, 'Fixture logo') +
+      Para('News are on ') + Link('the project site', site) + More('.'));
     SetBody(e, start, Para('Before you begin, ') + Link('install the tool', install) + More('.'));
     SetBody(e, install, Para('Download the package and run the installer.') +
       Para('See the ') + Link('Linux notes', linux) + More(' on Linux.'));

@@ -176,6 +176,9 @@ TEST_F(SiteTest, EveryLocalLinkResolvesAndPagesHaveTheirLandmarks) {
   // Links between topics lead to their pages.
   const QString welcome = ReadText(Site() + QStringLiteral("/welcome.html"));
   EXPECT_TRUE(welcome.contains(QStringLiteral("href=\"getting-started.html\""))) << welcome.toStdString();
+  // A topic that is a web address has no page: the link leads to the address.
+  EXPECT_TRUE(welcome.contains(QStringLiteral("href=\"https://example.org/docs\">the project site</a>")))
+      << welcome.toStdString();
   const QString linux = ReadText(Site() + QStringLiteral("/linux-notes.html"));
   EXPECT_TRUE(linux.contains(QStringLiteral("<nav class=\"vlx-breadcrumb\" aria-label=\"Breadcrumb\">")));
   EXPECT_TRUE(
