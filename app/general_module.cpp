@@ -1,5 +1,7 @@
 #include "app/general_module.h"
 
+#include <QFileInfo>
+
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
@@ -87,9 +89,11 @@ bool TmodGeneral::CanCloseCurrentProject() {
 }
 
 bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bool doApplyMigrations) {
+  FLastOpenRefusal.clear();
   if (!isAlreadyClosed && !CanCloseCurrentProject()) return false;
   const QString outer = QStringLiteral("Vellarix hasn't been able to open \"%s\". Error message: %s");
   auto notify = [this](const QString& aText, TMsgDlgType aType, shell::TMsgDlgButtons aButtons, int aHelpCtx) {
+    FLastOpenRefusal = aText;
     return FSvcUserNotification ? FSvcUserNotification->NotifyUser(aText, aType, aButtons, aHelpCtx) : -1;
   };
   try {
@@ -115,6 +119,7 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
                        QStringLiteral(
                            "Migrate this project to the newer Vellarix file format ? This action can't be undone.")}),
           TMsgDlgType::mtConfirmation, shell::mbYes | shell::mbNo, -1);
+      FLastOpenRefusal = QStringLiteral("This project can't be opened because it needs a migration first.");
     } else if (dynamic_cast<const EVlxProjectIsTooNewException*>(&e)) {
       notify(rtl::Format(outer,
                          {aFileName,
@@ -132,6 +137,9 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
     } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
       notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp,
              158);
+    } else if (dynamic_cast<const EVlxProjectFileDoesntExistException*>(&e) && QFileInfo(aFileName).isDir()) {
+      notify(rtl::Format(outer, {aFileName, QStringLiteral("This is a folder, not a Vellarix project file.")}),
+             TMsgDlgType::mtError, shell::mbOK, -1);
     } else {
       notify(rtl::Format(outer, {aFileName, message}), TMsgDlgType::mtError, shell::mbOK, -1);
     }

@@ -45,6 +45,9 @@ class TmodGeneral {
   // True when the project is open. Never raises for a refused file: the refusal is shown (in a
   // command-line run as a console line; the migration question counts as not answered).
   bool OpenProject(const QString& aFileName, bool isAlreadyClosed, bool doApplyMigrations);
+  // Why the last OpenProject refused the file (the text it showed, shown or not); empty after an
+  // open that succeeded or stopped at the close question.
+  const QString& LastOpenRefusal() const { return FLastOpenRefusal; }
   // True unless the user cancels the question about saving a modified project.
   bool CanCloseCurrentProject();
   // Saves through the projects object; a failure is shown and answers false. A project never
@@ -70,6 +73,7 @@ class TmodGeneral {
   std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
   std::unique_ptr<model::TZVStyle> FZVStyleTemplates;
   std::vector<std::unique_ptr<shell::TVlxEventSubscription>> FSubscriptions;
+  QString FLastOpenRefusal;
 };
 
 }  // namespace vlx::ui

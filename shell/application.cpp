@@ -158,8 +158,11 @@ int TVlxCliServiceApplication::DoHandleBuild() {
 
 void TVlxCliServiceApplication::OpenCommandProject() {
   const QString path = FOptionsGlobal->GetProjectPath();
-  if (!Session().modGeneral || !Session().modGeneral->OpenProject(path, false, false))
-    throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing project file specified"), path));
+  if (Session().modGeneral && Session().modGeneral->OpenProject(path, false, false)) return;
+  // A silent run showed no notification: the reason is an error line all the same.
+  if (Session().modGeneral && FOptionsGlobal->GetIsSilent() && !Session().modGeneral->LastOpenRefusal().isEmpty())
+    FSvcLogging->LogError(Session().modGeneral->LastOpenRefusal(), GlobalTag);
+  throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing project file specified"), path));
 }
 
 QString TVlxCliServiceApplication::ReadScriptFile(const QString& aFileName) {

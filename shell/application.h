@@ -65,7 +65,8 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
  private:
   int DoHandleBuild();
   // Opens the global options' project through the general module; raises the quoted
-  // "Invalid or missing project file specified" when it does not open.
+  // "Invalid or missing project file specified" when it does not open. A silent run, which shows
+  // no notification, logs the general module's reason first as an error line.
   void OpenCommandProject();
   // The overrides, the selection and the generation of each selected build; the exit code.
   int GenerateSelectedBuilds();

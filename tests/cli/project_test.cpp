@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -140,6 +141,71 @@ TEST_F(ProjectRun, RefusedFilesEndTheBuildWithTheirReason) {
         << run.Output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(LockOf(c.File)));
   }
+}
+
+TEST_F(ProjectRun, ARefusedProjectsReasonIsAnErrorLineUnderSilentAndNothingUnderVerySilent) {
+  const QString good = Path("good.vlx");
+  MakeProject(good);
+  const QString locked = Path("locked.vlx");
+  QFile::copy(good, locked);
+  QFile lockedFile(locked);
+  ASSERT_TRUE(lockedFile.open(QIODevice::ReadOnly));
+  ASSERT_EQ(::flock(lockedFile.handle(), LOCK_EX | LOCK_NB), 0);  // as another process holding it
+  const QString truncated = Path("truncated.vlx");
+  {
+    QFile in(good), out(truncated);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    out.write(in.read(in.size() / 3));
+  }
+  const QString folder = Path("folder.vlx");
+  QDir().mkpath(folder);
+  const QString text = Path("notes.vlx");
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Meeting notes, not a project.\n");
+  }
+  struct TCase {
+    QString File;
+    QString Reason;
+  };
+  const std::vector<TCase> cases = {
+      {locked, QStringLiteral("This project is already opened by another software or instance of Vellarix.")},
+      {truncated, QStringLiteral("database disk image is malformed")},
+      {folder, QStringLiteral("This is a folder, not a Vellarix project file.")},
+      {text, QStringLiteral("This project is not a valid Vellarix project.")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File.toStdString());
+    const QString reasonLine = QStringLiteral("[X] [GLOBAL] - Vellarix hasn't been able to open \"") + c.File +
+                               QStringLiteral("\". Error message: ");
+    for (const QString& command : {QStringLiteral("build"), QStringLiteral("script")}) {
+      SCOPED_TRACE(command.toStdString());
+      QStringList args{c.File, QStringLiteral("--silent"), command};
+      if (command == u"script") args << QStringLiteral("--execute=begin end.");
+      const TRun run = RunVlx6(FHome.path(), args);
+      EXPECT_EQ(run.ExitCode, 1);
+      // Once, before the failure of the command.
+      const qsizetype at = run.Output.indexOf(reasonLine);
+      ASSERT_GE(at, 0) << run.Output.toStdString();
+      EXPECT_EQ(run.Output.count(reasonLine), 1) << run.Output.toStdString();
+      EXPECT_TRUE(run.Output.mid(at + reasonLine.size()).startsWith(c.Reason)) << run.Output.toStdString();
+      EXPECT_LT(at, run.Output.indexOf(QStringLiteral("Invalid or missing project file specified: \"") + c.File));
+    }
+    // Very silent: nothing printed, the reason in the log file.
+    const QString log = Path("run.log");
+    QFile::remove(log);
+    const TRun quiet = RunVlx6(FHome.path(), {c.File, QStringLiteral("--verysilent"), QStringLiteral("--log=") + log,
+                                              QStringLiteral("build")});
+    EXPECT_EQ(quiet.ExitCode, 1);
+    EXPECT_EQ(quiet.Output, QString());
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(logFile.readAll()).contains(reasonLine));
+  }
+  // The held file was left as it was and no lock file stays behind.
+  EXPECT_EQ(Digest(locked), Digest(good));
+  EXPECT_FALSE(QFileInfo::exists(LockOf(locked)));
 }
 
 TEST_F(ProjectRun, ASecondRunIsRefusedWhileTheFirstHoldsTheProjectUntilItIsKilled) {
