@@ -27,6 +27,10 @@ const TZVListInfo* ListOf(const TZVStyle& aZVStyle, int aListNo) {
 // The argument place of a level: levels beyond the last place share it.
 int ArgSlot(int aLevel) { return std::clamp(aLevel, 0, kLevelArgs - 1); }
 
+// The counter after aCounter: counters wrap around as the stored 32-bit numbers do, so a list that
+// starts at the largest number goes on at the smallest one instead of overflowing.
+int NextCounter(int aCounter) { return static_cast<int>(static_cast<std::uint32_t>(aCounter) + 1u); }
+
 bool IsAlphaOrRoman(TZVListType aType) {
   const int t = static_cast<int>(aType);
   return t >= static_cast<int>(TZVListType::zvlstLowerAlpha) && t <= static_cast<int>(TZVListType::zvlstUpperRoman);
@@ -165,14 +169,14 @@ void TZVMarkerList::RecalcCounters(int aIndex, const TZVStyle& aZVStyle, bool aF
         const TZVMarker& p = *(*this)[j];
         if (p.ListNo != listNo) continue;
         if (p.Level == m.Level) {
-          m.Counter = p.Counter + 1;
+          m.Counter = NextCounter(p.Counter);
           break;
         }
         if ((v->Options & zvloLevelReset) && p.Level < m.Level) {
           m.Counter = v->StartFrom;
           break;
         }
-        if (p.Level > m.Level) m.Counter = v->StartFrom + 1;
+        if (p.Level > m.Level) m.Counter = NextCounter(v->StartFrom);
       }
     }
     UpdateDisplayString(aZVStyle, i);
@@ -199,8 +203,8 @@ void TZVMarkerList::RecountForward(int aIndex, const TZVStyle& aZVStyle, bool aF
       while (!st.Stack.empty() && st.Stack.back()->Level > m.Level) st.Stack.pop_back();
       const TZVMarker* lower = st.Stack.empty() ? nullptr : st.Stack.back();
       if ((v->Options & zvloLevelReset) && lower && lower->Level < m.Level) m.Counter = v->StartFrom;
-      else if (const auto last = st.Last.find(m.Level); last != st.Last.end()) m.Counter = last->second->Counter + 1;
-      else m.Counter = v->StartFrom + (st.MaxLevel > m.Level ? 1 : 0);
+      else if (const auto last = st.Last.find(m.Level); last != st.Last.end()) m.Counter = NextCounter(last->second->Counter);
+      else m.Counter = st.MaxLevel > m.Level ? NextCounter(v->StartFrom) : v->StartFrom;
     }
     st.Feed(&m);
     // The parents are the stack below m, then the previous lists.

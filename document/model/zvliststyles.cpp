@@ -8,6 +8,7 @@
 #include "document/model/zvhex.h"
 #include "document/model/zvmemorystream.h"
 #include "document/model/zvmodel.h"
+#include "document/model/zvstrings.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvsymbolfonts.h"
 #include "platform/componentstream/classbuilder.h"
@@ -97,9 +98,7 @@ QString AlphaText(int aValue, bool aUpper) {
   return result;
 }
 
-QString RomanText(int aValue, bool aUpper) {
-  return aValue < 1 ? QStringLiteral("?") : vlx::rtl::RomanNumeral(aValue, aUpper);
-}
+QString RomanText(int aValue, bool aUpper) { return aUpper ? RomanNumber(aValue) : RomanNumber(aValue).toLower(); }
 
 }  // namespace
 

@@ -172,7 +172,9 @@ void TZVSeqList::RecalcCounters(int aStartFrom, bool aForAllNames) {
     }
     current = name;
     const auto it = last.constFind(name);
-    item->Counter = item->Reset ? item->StartFrom : (it == last.constEnd() ? 1 : *it + 1);
+    // Wraps around as the stored 32-bit counter does.
+    item->Counter = item->Reset ? item->StartFrom
+                                : (it == last.constEnd() ? 1 : std::int32_t(std::uint32_t(*it) + 1u));
     last.insert(name, item->Counter);
     item->CalcDisplayString();
   }

@@ -440,7 +440,10 @@ QString MakeHintAttribute(TZVSaveFormat aFormat, const QString& aHint) {
   }
 }
 
-QString RomanNumber(std::int64_t n) { return n <= 0 ? QStringLiteral("?") : vlx::rtl::RomanNumeral(n); }
+QString RomanNumber(std::int64_t n) {
+  if (n <= 0) return QStringLiteral("?");
+  return n > RomanNumberLimit ? QString::number(n) : vlx::rtl::RomanNumeral(n);
+}
 
 QString AlphaNumber(std::int64_t n) {
   if (n <= 0) return QStringLiteral("?");

@@ -101,7 +101,9 @@ void ReplaceCharsInSet(QString& s, QChar aChar, const TZVAnsiCharSet& aSet);
 // The hint of an item in the attribute form of a format; empty for an empty hint.
 QString MakeHintAttribute(TZVSaveFormat aFormat, const QString& aHint);
 
-// Upper-case Roman numerals and bijective base-26 letters; "?" for n <= 0.
+// Upper-case Roman numerals and bijective base-26 letters; "?" for n <= 0. Roman numerals grow with
+// the number (one M per thousand): above RomanNumberLimit the decimal digits stand instead.
+inline constexpr std::int64_t RomanNumberLimit = 100000;
 QString RomanNumber(std::int64_t n);
 QString AlphaNumber(std::int64_t n);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "document/model/zvliststyles.h"
 #include "document/model/zvstyle.h"
 
@@ -234,6 +236,38 @@ TEST_F(ListMarkers, RecountFromAnyIndexGivesTheSameNumbers) {
       }
     markers.RecalcDisplayStrings(sheet);
     EXPECT_EQ(texts(), QString::fromLatin1(c.Texts)) << c.Texts;
+  }
+}
+
+TEST_F(ListMarkers, CountersWrapAroundAtTheLargestNumber) {
+  // Levels of the markers ("R" restarts at the largest number), the first level's start, and the
+  // counters, counted forward from the first marker and backwards from the last one.
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* Name;
+    std::vector<const char*> Markers;
+    int StartFrom;
+    std::vector<int> Counters;
+  } const cases[] = {
+      {"level start", {"0", "0", "0"}, kMax, {kMax, kMin, kMin + 1}},
+      {"restart", {"0", "0R", "0"}, 1, {1, kMax, kMin}},
+      {"deeper marker first", {"1", "1", "0"}, kMax, {1, 2, kMin}},
+      {"below zero", {"0", "0"}, -1, {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sheet.ListStyles().Clear();
+    MakeList({TZVListType::zvlstDecimal, TZVListType::zvlstDecimal}).Level(0).StartFrom = c.StartFrom;
+    markers.Clear();
+    owned.clear();
+    for (const char* m : c.Markers) Add(0, m[0] - '0', m[1] == 'R', kMax);
+    markers.RecalcCounters(0, sheet, false);
+    EXPECT_EQ(Counters(), c.Counters);
+    const int last = markers.Count() - 1;
+    markers[last]->Counter = 99;
+    markers.RecalcCounters(last, sheet, false);
+    EXPECT_EQ(Counters(), c.Counters);
+    EXPECT_EQ(markers[last]->DisplayString, QString::number(c.Counters.back()) + u'.');
   }
 }
 

@@ -91,8 +91,12 @@ TEST(ListStyles, NumberTexts) {
       {7, TZVListType::zvlstImageListCounter, "7"},
       {7, TZVListType::zvlstBullet, ""},
       {2147483647, TZVListType::zvlstUpperAlpha, "FXSHRXW"},
+      // Past the Roman limit the digits: a list starting near the largest number stays small.
+      {100001, TZVListType::zvlstUpperRoman, "100001"},
+      {2147483647, TZVListType::zvlstLowerRoman, "2147483647"},
   };
   for (const auto& c : cases) EXPECT_EQ(ZVListNumberText(c.Value, c.Type), QString::fromLatin1(c.Text)) << c.Value;
+  EXPECT_EQ(ZVListNumberText(100000, TZVListType::zvlstLowerRoman), QString(100, u'm'));
 }
 
 TEST(ListStyles, EqualityAndPredicates) {

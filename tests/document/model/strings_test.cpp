@@ -135,7 +135,8 @@ TEST(ModelStrings, RomanAndAlphabeticNumbers) {
     const char* Alpha;
   } cases[] = {{1, "I", "A"},          {4, "IV", "D"},           {26, "XXVI", "Z"},     {27, "XXVII", "AA"},
                {28, "XXVIII", "AB"},   {52, "LII", "AZ"},        {53, "LIII", "BA"},    {702, "DCCII", "ZZ"},
-               {703, "DCCIII", "AAA"}, {1994, "MCMXCIV", "BXR"}, {4000, "MMMM", "EWV"}, {0, "?", "?"},
+               {703, "DCCIII", "AAA"}, {1994, "MCMXCIV", "BXR"}, {4000, "MMMM", "EWV"}, {100001, "100001", "EQXE"},
+               {0, "?", "?"},
                {-3, "?", "?"}};
   for (const auto& c : cases) {
     EXPECT_EQ(RomanNumber(c.N), QLatin1String(c.Roman)) << c.N;

@@ -88,6 +88,17 @@ TEST(SeqList, NamesCountTogetherIgnoringCase) {
   EXPECT_EQ(data.GetSeqList(false), nullptr);
 }
 
+TEST(SeqList, ACounterWrapsAroundAtTheLargestNumber) {
+  TZVStyle style;
+  TZVRootData data(&style);
+  auto* a = AddSeq(data, QStringLiteral("Fig"), TZVSeqType::zvseqDecimal, 2147483647, true);
+  auto* b = AddSeq(data, QStringLiteral("Fig"));
+  auto* c = AddSeq(data, QStringLiteral("Fig"), TZVSeqType::zvseqUpperRoman);
+  EXPECT_EQ(a->Text(), "2147483647");
+  EXPECT_EQ(b->Text(), "-2147483648");
+  EXPECT_EQ(c->Text(), "?");
+}
+
 TEST(SeqList, RecountFromTheMiddleLeavesOtherNames) {
   TZVStyle style;
   TZVRootData data(&style);

@@ -90,6 +90,15 @@ TEST(RtfImportLists, Word97ListsBecomeListStylesAndMarkers) {
   EXPECT_EQ(MarkerTexts(d.Data, d.Sheet), QStringLiteral("1. 1.a 2."));
 }
 
+TEST(RtfImportLists, AListStartingAtTheLargestNumberWrapsAround) {
+  TDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1{\\*\\listtable{\\list\\listid7{\\listlevel\\levelnfc0\\levelstartat2147483647"
+                   "{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+                   "\\pard\\ls1\\ilvl0 one\\par\\pard\\ls1\\ilvl0 two\\par}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_EQ(MarkerTexts(d.Data, d.Sheet), QStringLiteral("2147483647. -2147483648."));
+}
+
 TEST(RtfImportLists, ListStylesAreMatchedOncePerConversion) {
   // Two lists with the same levels: two list styles. A second document with the same lists read
   // into the same style sheet takes the existing ones.
