@@ -231,6 +231,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   }
   // 8
   RepairDefaultTopic();
+  if (result) CheckProjectValues();
   // 9: once DoBeforeCompile has started, DoAfterCompile runs whatever happens.
   if (result) {
     bool before = false, compiled = false, after = false;
@@ -372,6 +373,19 @@ void TVlxGeneratorBase::RepairDefaultTopic() {
   Session().VlxProjects->SetProjectDefaultTopic(Session().VlxTopicsEx->GetTopicNextGenerated(root, true));
   Log(QStringLiteral("Using the first generated topic as the default one as none were specified in project options."),
       TVlxGeneratorLogType::ltWarning);
+}
+
+void TVlxGeneratorBase::CheckProjectValues() {
+  if (!Session().VlxProjects || !Session().VlxTopics || !Session().VlxProjects->GetProjectIsOpen()) return;
+  data::TVlxTopics& topics = *Session().VlxTopics;
+  for (const data::TVlxTopicsInfo& topic : topics.GetTopicList(false)) {
+    if (topic.Id.isEmpty() || data::IsValidHelpId(topic.HelpId)) continue;
+    // A file made elsewhere may hold any text: it becomes what the API would have stored.
+    const QString helpId = topics.SetTopicHelpId(topic.Id, topic.HelpId.isEmpty() ? topic.Caption : topic.HelpId);
+    Log(rtl::Format(QStringLiteral("The help id \"%s\" of the topic \"%s\" is not valid: \"%s\" is used instead."),
+                    {topic.HelpId, topic.Caption, helpId}),
+        TVlxGeneratorLogType::ltWarning);
+  }
 }
 
 bool TVlxGeneratorBase::DoBeforeCompile() {

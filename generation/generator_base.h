@@ -13,6 +13,8 @@
 // a file is truncated at its first write of the run. Every output path is resolved (symbolic
 // links too) and must stay inside the output folder; a path outside it, or a file that cannot be
 // made, is reported once at the end of the run ("Couldn't write to file: ...") and fails it.
+// Before the run's own steps, topic values read from the project that the API would have refused
+// (help ids outside its rule) are mended as the API mends them, each with a warning naming the topic.
 // Each run leaves a manifest of the files it wrote in the output folder (kOutputManifestName);
 // cleaning the output folder deletes only what that manifest lists.
 #pragma once
@@ -151,6 +153,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   bool TemplateUpdateWithInheritance();
   bool TemplateCopyAssets();
   void RepairDefaultTopic();
+  // Topic values read from the project that the API would have refused are mended for the run
+  // and after it, each with a warning naming the topic.
+  void CheckProjectValues();
   void DoOverrideVariables();
   void DoOverrideProjectSettings();
   void DoRestoreVariablesValues();

@@ -45,6 +45,29 @@ bool IsWordSeparator(QChar c) {
   }
 }
 
+// aText as the inside of a JavaScript string literal in either quote: backslash, both quotes, the
+// angle brackets, the controls and the two line separators escaped; the rest as it is.
+QString JsStringText(const QString& aText) {
+  QString result;
+  result.reserve(aText.size());
+  for (const QChar c : aText) {
+    const char16_t u = c.unicode();
+    switch (u) {
+      case u'\\': result += QLatin1String("\\\\"); break;
+      case u'\'': result += QLatin1String("\\'"); break;
+      case u'"': result += QLatin1String("\\\""); break;
+      case u'\n': result += QLatin1String("\\n"); break;
+      case u'\r': result += QLatin1String("\\r"); break;
+      case u'\t': result += QLatin1String("\\t"); break;
+      default:
+        if (u < 0x20 || u == 0x7F || u == u'<' || u == u'>' || u == 0x2028 || u == 0x2029)
+          result += QStringLiteral("\\u") + QString::number(int(u), 16).toUpper().rightJustified(4, u'0');
+        else result += c;
+    }
+  }
+  return result;
+}
+
 QString LowerAsciiLetters(QStringView aWord) {
   QString result = aWord.toString();
   for (QChar& c : result)
@@ -119,7 +142,7 @@ QString TVlxJsSearchEngine::GetJsData() const {
     if (kind == 2) {
       js += JSEncode(FTopics.UrlLink ? FTopics.UrlLink(id) : QString());
     } else {
-      js += FTopics.HelpId ? FTopics.HelpId(id) : QString();
+      js += JsStringText(FTopics.HelpId ? FTopics.HelpId(id) : QString());
       js += QLatin1String(".html");
     }
     js += QLatin1String("','");
@@ -132,7 +155,7 @@ QString TVlxJsSearchEngine::GetJsData() const {
     if (!firstWord) js += u',';
     firstWord = false;
     js += u'\'';
-    js += JSEscapeQuote(entry.Word);
+    js += JsStringText(entry.Word);
     js += QLatin1String("',[");
     bool firstPair = true;
     for (const auto& [topic, count] : entry.Counts) {

@@ -640,6 +640,17 @@ int TVlxTopics::GenerateUniqueHelpContext(int aBaseHelpContext, const QStringLis
   });
 }
 
+bool IsValidHelpId(const QString& aHelpId) {
+  if (aHelpId.isEmpty() || aHelpId.size() > HelpIdWidth) return false;
+  for (const QChar c : aHelpId) {
+    const char16_t u = c.unicode();
+    const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                         u == u'_' || u == u'-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
 QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
                      QHash<QString, int>* aReached, const QStringList& anExceptHeld) {
   QString base = aFilteredBase;

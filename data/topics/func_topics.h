@@ -50,6 +50,9 @@ struct TVlxTopicsInfo {
 using TVlxTopicsInfoArray = std::vector<TVlxTopicsInfo>;
 using TVlxIntegerArray = std::vector<int>;
 
+// A help id as the API stores it: 1 to 32 characters of ASCII letters, digits, "_" and "-".
+bool IsValidHelpId(const QString& aHelpId);
+
 enum TVlxTopicsAttachMode : int {
   vtamAdd = 0,            // last sibling of the reference
   vtamAddFirst = 1,       // first sibling

@@ -139,7 +139,13 @@ TEST_F(TopicsFieldsTest, UniqueHelpIds) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(qPrintable(c.Base));
     EXPECT_EQ(TopicsObject.GenerateUniqueHelpId(c.Base, c.Filtered), c.Expected);
+    EXPECT_TRUE(IsValidHelpId(c.Expected));
   }
+  // What a file made elsewhere may hold and the API never stores.
+  for (const QString& stored : {QString(), QStringLiteral("a'b"), QStringLiteral("../up"), QStringLiteral("a b"),
+                                QStringLiteral(u"caf\u00e9"), QStringLiteral("a.html"), QString(33, u'x'),
+                                QStringLiteral("x") + QChar(0)})
+    EXPECT_FALSE(IsValidHelpId(stored)) << qPrintable(stored);
   EXPECT_EQ(TopicsObject.SetTopicHelpId(QStringLiteral("T"), QStringLiteral("Intro")), QStringLiteral("Intro1"));
   EXPECT_EQ(TopicsObject.SetTopicHelpId(QStringLiteral("T"), QStringLiteral("Intro1")), QStringLiteral("Intro1"));
   EXPECT_EQ(TopicsObject.SetTopicHelpId(QStringLiteral("nope"), QStringLiteral("x")), QString());

@@ -70,6 +70,18 @@ TEST(SearchIndexTest, CountsAndCutsWordsAsTheReaderSearches) {
   EXPECT_EQ(engine.WordCount(), 26);
 }
 
+TEST(SearchIndexTest, HelpIdsAndWordsCannotEndTheirScriptString) {
+  TVlxJsSearchEngine engine(SourceOf({
+      {QStringLiteral("T1"), {0, QString(), QStringLiteral("a',globalThis.INJ=1,'"), {}}},
+      {QStringLiteral("T2"), {0, QString(), QStringLiteral("b\\\"</script>\n"), {}}},
+  }));
+  engine.AddSearchData(QStringLiteral(u"x ctl\u0001\u2028z"), QStringLiteral("T1"));
+  engine.AddSearchData(QStringLiteral("y"), QStringLiteral("T2"));
+  EXPECT_EQ(engine.GetJsData(), QStringLiteral("var aTl=[['a\\',globalThis.INJ=1,\\'.html',''],"
+                                               "['b\\\\\\\"\\u003C/script\\u003E\\n.html','']];"
+                                               "var oWl=['ctl\\u0001\\u2028z',[[0,1]]];window.bSearchDataLoaded=true;"));
+}
+
 TEST(SearchIndexTest, RepeatsAddUpAndIdsIgnoreCase) {
   TVlxJsSearchEngine engine(SourceOf({{QStringLiteral("ab"), {0, QStringLiteral("A"), QStringLiteral("a"), {}}},
                                       {QStringLiteral("cd"), {0, QStringLiteral("C"), QStringLiteral("c"), {}}}}));
