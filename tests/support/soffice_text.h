@@ -16,12 +16,15 @@ struct TSofficeTexts {
   QString Output;
 };
 
-inline TSofficeTexts SofficeTexts(const QString& aSoffice, const QTemporaryDir& aDir, const QStringList& aFiles) {
+// aFilter and aExtension choose another output (HTML shows list paragraphs as <li>).
+inline TSofficeTexts SofficeTexts(const QString& aSoffice, const QTemporaryDir& aDir, const QStringList& aFiles,
+                                  const QString& aFilter = QStringLiteral("txt:Text (encoded):UTF8"),
+                                  const QString& aExtension = QStringLiteral(".txt")) {
   const QString out = aDir.filePath(QStringLiteral("out"));
   QStringList args{QStringLiteral("-env:UserInstallation=file://") + aDir.filePath(QStringLiteral("profile")),
                    QStringLiteral("--headless"),
                    QStringLiteral("--convert-to"),
-                   QStringLiteral("txt:Text (encoded):UTF8"),
+                   aFilter,
                    QStringLiteral("--outdir"),
                    out};
   args += aFiles;
@@ -34,7 +37,7 @@ inline TSofficeTexts SofficeTexts(const QString& aSoffice, const QTemporaryDir& 
   result.Output = QString::fromUtf8(process.readAll());
   for (const QString& file : aFiles) {
     const QString name = QFileInfo(file).completeBaseName();
-    QFile text(out + u'/' + name + QStringLiteral(".txt"));
+    QFile text(out + u'/' + name + aExtension);
     if (text.open(QIODevice::ReadOnly)) result.Texts.insert(name, QString::fromUtf8(text.readAll()));
   }
   return result;

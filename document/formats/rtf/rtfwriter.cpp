@@ -331,7 +331,12 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
     Write("\r\n");
     const bool fullWidth = item->GetBoolValue(TZVItemBoolProperty::zvbpFullWidth);
     const bool pageBreak = Data.GetPageBreaksBeforeItems(aItemNo);
-    if (fullWidth && pageBreak) Write("\\page ");
+    if (fullWidth && pageBreak) {
+      // Inside a list paragraph the break would start a second, bulleted one: it gets a plain
+      // paragraph of its own.
+      if (FCurListLevel && !Data.State.Contains(TZVState::zvstRTFSkipPar)) Write("\\par \\pard\\plain ");
+      Write("\\page ");
+    }
     // Two tables in a row would join into one.
     if (item->StyleNo == zvsTable && aItemNo > aFirst && Data.GetItem(aItemNo - 1)->StyleNo == zvsTable)
       Write("\\par ");
@@ -343,13 +348,15 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
         Write("\\plain");
         FLastTextStyle = -1;
       }
-      if (!fullWidth && pageBreak) Write("\\page ");
       const TZVListLevel* level = nullptr;
       if (item->StyleNo == zvsListMarker) level = static_cast<TZVMarkerItemInfo*>(item)->Marker.GetLevelInfo(*Style);
+      // The formatting comes before the page break: a break written while the list paragraph's
+      // formatting is current gives readers a stray list paragraph.
       if (item->ParaNo != FLastParaStyle || level != FCurListLevel) {
         Write("\\pard");
         WriteParaFormatting(item->ParaNo, false, nullptr, item);
       }
+      if (!fullWidth && pageBreak) Write("\\page ");
     }
   }
   Data.State.Exclude(TZVState::zvstRTFSkipPar);

@@ -154,6 +154,45 @@ TEST(DocxInLibreOffice, OpensWithOurText) {
   }
 }
 
+// A list that ends before a heading on a new page, a plain paragraph or a table: LibreOffice sees
+// exactly the two list paragraphs.
+TEST(DocxInLibreOffice, AListEndsWithItsLastItem) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  enum class TAfter { Heading, Paragraph, Table };
+  const std::pair<const char*, TAfter> kinds[] = {
+      {"heading", TAfter::Heading}, {"paragraph", TAfter::Paragraph}, {"table", TAfter::Table}};
+  std::vector<TCase> cases;
+  for (const auto& [name, after] : kinds) {
+    TZVStyle sheet;
+    sheet.ListStyles().Add().AddLevel().ListType = TZVListType::zvlstBullet;
+    TZVRootData data(&sheet);
+    for (const char* text : {"first bullet", "second bullet"}) {
+      data.AddNL(QString::fromLatin1(text), 0, 0);
+      data.SetListMarkerInfo(data.ItemCount() - 1, 0, 0, 1, 0, false);
+    }
+    if (after == TAfter::Table) {
+      auto table = std::make_unique<TZVTableItemInfo>(1, 1, &data);
+      table->Cells(0, 0)->GetZVData()->AddNL(QStringLiteral("celltext"), 0, 0);
+      data.AddItem(QString(), std::move(table));
+    } else {
+      data.AddNL(QStringLiteral("afterwards"), after == TAfter::Heading ? 1 : 0, after == TAfter::Heading ? 1 : 0);
+    }
+    if (after != TAfter::Paragraph) data.SetPageBreaksBeforeItems(data.ItemCount() - 1, true);
+    cases.push_back({QString::fromLatin1(name), Save(data, 920), {}});
+  }
+  QTemporaryDir dir;
+  const TSofficeTexts converted =
+      SofficeTexts(soffice, dir, WriteCases(dir, cases), QStringLiteral("html"), QStringLiteral(".html"));
+  ASSERT_TRUE(converted.Finished) << "soffice did not finish";
+  for (const auto& [name, after] : kinds) {
+    const QString html = converted.Texts.value(QString::fromLatin1(name));
+    ASSERT_FALSE(html.isEmpty()) << name << ": " << converted.Output.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<li")), 2) << name << ":\n" << html.toStdString();
+    EXPECT_TRUE(html.contains(after == TAfter::Table ? QStringLiteral("celltext") : QStringLiteral("afterwards")))
+        << name;
+  }
+}
+
 // A python3 that has the docx module, or empty.
 QString PythonWithDocx() {
   for (const QString& candidate :

@@ -143,6 +143,48 @@ TEST(RtfInLibreOffice, OpensWithOurText) {
   }
 }
 
+// A list that ends before a heading on a new page, a plain paragraph or a table: LibreOffice sees
+// exactly the two list paragraphs (a page break written inside the list's formatting made a third,
+// bulleted one in front of the heading).
+TEST(RtfInLibreOffice, AListEndsWithItsLastItem) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  enum class TAfter { Heading, Paragraph, Table };
+  const std::pair<const char*, TAfter> kinds[] = {
+      {"heading", TAfter::Heading}, {"paragraph", TAfter::Paragraph}, {"table", TAfter::Table}};
+  QTemporaryDir dir;
+  QStringList files;
+  for (const auto& [name, after] : kinds) {
+    TZVStyle sheet;
+    sheet.ListStyles().Add().AddLevel().ListType = TZVListType::zvlstBullet;
+    TZVRootData data(&sheet);
+    for (const char* text : {"first bullet", "second bullet"}) {
+      data.AddNL(QString::fromLatin1(text), 0, 0);
+      data.SetListMarkerInfo(data.ItemCount() - 1, 0, 0, 1, 0, false);
+    }
+    if (after == TAfter::Table) {
+      auto table = std::make_unique<TZVTableItemInfo>(1, 1, &data);
+      table->Cells(0, 0)->GetZVData()->AddNL(QStringLiteral("celltext"), 0, 0);
+      data.AddItem(QString(), std::move(table));
+    } else {
+      data.AddNL(QStringLiteral("afterwards"), after == TAfter::Heading ? 1 : 0, after == TAfter::Heading ? 1 : 0);
+    }
+    if (after != TAfter::Paragraph) data.SetPageBreaksBeforeItems(data.ItemCount() - 1, true);
+    QFile file(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".rtf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Save(data, 920));
+    files.append(file.fileName());
+  }
+  const TSofficeTexts converted = SofficeTexts(soffice, dir, files, QStringLiteral("html"), QStringLiteral(".html"));
+  ASSERT_TRUE(converted.Finished) << "soffice did not finish";
+  for (const auto& [name, after] : kinds) {
+    const QString html = converted.Texts.value(QString::fromLatin1(name));
+    ASSERT_FALSE(html.isEmpty()) << name << ": " << converted.Output.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<li")), 2) << name << ":\n" << html.toStdString();
+    EXPECT_TRUE(html.contains(after == TAfter::Table ? QStringLiteral("celltext") : QStringLiteral("afterwards")))
+        << name;
+  }
+}
+
 // Its style sheet names the headings "Heading 1" and "Heading 2" and gives no outline levels.
 TEST(RtfFromLibreOffice, AWordDocumentsHeadingsKeepTheirLevels) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");

@@ -11,6 +11,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 
@@ -218,6 +219,24 @@ TEST(RtfWriter, RestartingMarkersGetOverrides) {
   d.Data.AddNL(QStringLiteral("after"), 0, 0);
   const QByteArray after = Save(d.Data);
   EXPECT_TRUE(after.contains("\r\n\\par \\plain\\pard")) << after.constData();
+}
+
+// A page break after a list: never while the list paragraph's formatting is current.
+TEST(RtfWriter, APageBreakAfterAListComesWithPlainFormatting) {
+  const std::pair<bool, const char*> cases[] = {
+      {false, "second\r\n\\par \\plain\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\page "},
+      {true, "second\r\n\\par \\pard\\plain \\page \\par \\plain\\pard"}};
+  for (const auto& [table, expected] : cases) {
+    TListDoc d(1, TZVListType::zvlstBullet);
+    d.AddItem(QStringLiteral("first"), 0, false);
+    d.AddItem(QStringLiteral("second"), 0, false);
+    if (table) d.Data.AddItem(QString(), std::make_unique<TZVTableItemInfo>(1, 1, &d.Data));
+    else d.Data.AddNL(QStringLiteral("heading"), 0, 0);
+    d.Data.SetPageBreaksBeforeItems(d.Data.ItemCount() - 1, true);
+    const QByteArray rtf = Save(d.Data);
+    EXPECT_TRUE(rtf.contains(expected)) << rtf.constData();
+    EXPECT_EQ(CountOf(rtf, "\\page"), 1);
+  }
 }
 
 TEST(RtfWriter, SeededSavesAreByteIdentical) {
