@@ -68,8 +68,10 @@ QByteArray XhtmlTagEnd(unsigned aSaveOptions) {
 }
 
 QByteArray HtmlImageBorderSizeAttrs(unsigned aSaveOptions, int aWidth, int aHeight, bool aNoSize) {
-  // The values are quoted in XHTML, as every attribute there.
-  QByteArray s = HasSaveOption(aSaveOptions, TZVSaveOption::zvsoNoHypertextImageBorders)
+  // The values are quoted in XHTML, as every attribute there; XHTML pages have no border attribute
+  // (pictures there have no border by default).
+  QByteArray s = HasSaveOption(aSaveOptions, TZVSaveOption::zvsoNoHypertextImageBorders) &&
+                         !HasSaveOption(aSaveOptions, TZVSaveOption::zvsoXHTML)
                      ? " border=" + HtmlIntAttrValue(0, aSaveOptions) + ' '
                      : QByteArray(" ");
   if (HasSaveOption(aSaveOptions, TZVSaveOption::zvsoImageSizes) && !aNoSize)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "document/formats/html/htmlentities.h"
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlitemtext.h"
 #include "document/formats/html/htmlitemwriters.h"
@@ -196,10 +197,18 @@ void WriteNotesSections(TSaveCall& c) {
     TCustomZVNoteItemInfo* note = first(c.Data, false);
     if (!note) continue;
     const bool css = c.CSS || c.Has(TZVSaveOption::zvsoForceNonTextCSS);
-    const QByteArray color = css ? "style= \"color: " + HtmlColorStrA(clSilver) + "; border-width: 0px\""
-                                 : "color=" + HtmlColorStrA(clSilver, true);
-    c.Line("<hr " + HtmlBooleanAttr("noshade", c.O) + ' ' + color + " width=\"30%\" align=\"left\" size=\"2\" " +
-           XhtmlTagEnd(c.O) + '>');
+    if (css && c.Has(TZVSaveOption::zvsoXHTML)) {
+      // XHTML pages: the line's look in CSS alone (no noshade, width, align or size).
+      const QByteArray silver = HtmlColorStrA(clSilver);
+      c.Line("<hr style=\"color: " + silver + "; background-color: " + silver +
+             "; border-width: 0px; width: 30%; height: 2px; margin-left: 0px; margin-right: auto\"" +
+             XhtmlTagEnd(c.O) + '>');
+    } else {
+      const QByteArray color = css ? "style= \"color: " + HtmlColorStrA(clSilver) + "; border-width: 0px\""
+                                   : "color=" + HtmlColorStrA(clSilver, true);
+      c.Line("<hr " + HtmlBooleanAttr("noshade", c.O) + ' ' + color + " width=\"30%\" align=\"left\" size=\"2\" " +
+             XhtmlTagEnd(c.O) + '>');
+    }
     for (; note; note = next(c.Data, note, false)) {
       note->IndexInDocumentList();
       c.Write(AnchorTag(c, note->GetHTMLAnchorName()));
@@ -372,11 +381,67 @@ void TDocumentWriter::Closing() {
   c.Line("</body></html>");
 }
 
+// Saves under way on this thread; the outermost XHTML save turns named references into numbers.
+thread_local int gSaveDepth = 0;
+
+}  // namespace htmlwriter
+
+QByteArray XhtmlNumericReferences(const QByteArray& aHtml) {
+  QByteArray out;
+  out.reserve(aHtml.size());
+  const qsizetype n = aHtml.size();
+  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = aHtml[i];
+    if (c != '&' || i + 1 >= n || !isAlpha(aHtml[i + 1])) {
+      out += c;
+      continue;
+    }
+    qsizetype end = i + 1;
+    while (end < n && end - i <= 32 && (isAlpha(aHtml[end]) || (aHtml[end] >= '0' && aHtml[end] <= '9'))) ++end;
+    const QByteArray name = aHtml.mid(i + 1, end - i - 1);
+    QString decoded;
+    if (end < n && aHtml[end] == ';' && name != "amp" && name != "lt" && name != "gt" && name != "quot" &&
+        name != "apos" && DecodeCharacterReference(QString::fromLatin1(aHtml.mid(i, end - i + 1)), 0, decoded) > 0) {
+      for (const char32_t u : decoded.toUcs4()) out += "&#" + QByteArray::number(static_cast<quint32>(u)) + ';';
+      i = end;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+namespace htmlwriter {
+
 bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
                   const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake) {
   InstallHTMLDocumentOperation();
   TZVStyle* style = aData.GetZVStyle();
   if (!style) return false;
+  if ((aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoXHTML)) && gSaveDepth == 0) {
+    // An e-book page has no document type that declares the HTML names ("&nbsp;").
+    vlx::rtl::TBytesStream page;
+    ++gSaveDepth;
+    bool ok = false;
+    try {
+      ok = SaveDocument(aData, page, aArgs, aMake);
+    } catch (...) {
+      --gSaveDepth;
+      throw;
+    }
+    --gSaveDepth;
+    try {
+      aStream.WriteBytes(XhtmlNumericReferences(page.Bytes()));
+    } catch (const std::exception&) {
+      return false;
+    }
+    return ok;
+  }
+  ++gSaveDepth;
+  struct TDepth {
+    ~TDepth() { --gSaveDepth; }
+  } depth;
   return RunSave(aStream, [&](vlx::rtl::TStream& aOut) {
     TSaveCall call{.Data = aData,
                    .Out = aOut,

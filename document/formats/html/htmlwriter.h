@@ -53,7 +53,8 @@ struct TZVHTMLBackground {
 // The default options of a save: none; the editor helper's body export is kHTMLBodyExportOptions.
 inline constexpr unsigned kHTMLBodyExportOptions = 0x5124;
 
-// Writes aData with CSS. aOptions holds TZVSaveOption bits; aCurrentFileColor is set to aColor
+// Writes aData with CSS. With zvsoXHTML the page has no named character references but the five
+// of XML ("&nbsp;" is written "&#160;"), so a page without the XHTML document type reads. aOptions holds TZVSaveOption bits; aCurrentFileColor is set to aColor
 // first and is the colour pictures are drawn on; aImgSaveNo counts the pictures saved. Margins are
 // the model's standard pixels. aBullets and aListBullets may be nullptr (the call makes its own).
 bool SaveHTMLToStreamEx(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aPath,
@@ -84,6 +85,8 @@ bool SaveHTML(vlx::model::TCustomZVData& aData, const QString& aFileName, const 
 QString SaveBackgroundToHTML(vlx::model::TCustomZVData& aData, const vlx::model::TZVGraphic& aBitmap,
                              vlx::model::TColor aColor, const QString& aPath, const QString& aImagesPrefix,
                              int& aImgSaveNo, unsigned aSaveOptions);
+// aHtml with every named character reference but amp, lt, gt, quot and apos as numeric ones.
+QByteArray XhtmlNumericReferences(const QByteArray& aHtml);
 // True when the next item continues the line and is a text starting with a space.
 bool NextItemFromSpace(vlx::model::TCustomZVData& aData, int aItemNo);
 // True when the text style holds no code of another format (text of other formats is left out).

@@ -29,6 +29,9 @@ struct TTableHTML {
   const TZVStyle& Style;
   bool CSS = false;       // CSS of the table and cells
   bool CSSSizes = false;  // sizes in CSS instead of attributes
+  // XHTML with CSS (the e-book pages): every presentation in style attributes, none of the HTML 4
+  // table attributes (border, cellpadding, cellspacing, valign, width, height).
+  bool XhtmlCSS = false;
   QByteArray DefaultCellBorder;
 
   int Px(TZVStyleLength v) const { return Style.GetAsHTMLPixels(v); }
@@ -111,9 +114,11 @@ struct TTableHTML {
         case TZVTableBorderStyle::zvtbLoweredColor:
           parts << "border-color: " + k + ' ' + l + ' ' + l + ' ' + k + "; border-style: solid;";
           break;
-        case TZVTableBorderStyle::zvtbRaised: break;
+        case TZVTableBorderStyle::zvtbRaised:
+          if (XhtmlCSS) parts << "border-style: outset;";
+          break;
       }
-      if (Style.PixelsToUnits(Px(T.FBorderWidth), 96) != T.FBorderWidth)
+      if (XhtmlCSS || Style.PixelsToUnits(Px(T.FBorderWidth), 96) != T.FBorderWidth)
         parts << "border-width: " + CSSLen(T.FBorderWidth) + ';';
     }
     if (T.BackgroundStyle() == TZVItemBackgroundStyle::zvbsStretched)
@@ -146,6 +151,10 @@ struct TTableHTML {
       if (!vb.Bottom()) parts << "border-bottom: none;";
       if (!vb.Left()) parts << "border-left: none;";
     }
+    if (XhtmlCSS) {
+      const QByteArray w = CSSLength(T.FBestWidth);
+      if (!w.isEmpty()) parts << "width: " + w + ';';
+    }
     if (const TParaInfo* p = Para()) {
       if (p->Alignment() == TZVAlignment::zvaRight) parts << "margin: 0px 0px 0px auto;";
       else if (p->Alignment() == TZVAlignment::zvaCenter) parts << "margin: 0px auto;";
@@ -157,7 +166,7 @@ struct TTableHTML {
     QList<QByteArray> parts;
     const int bw = T.FBorderWidth, cbw = T.FCellBorderWidth;
     const bool skipWidth =
-        ((bw == cbw && Px(bw) <= 1) || (Px(cbw) == 1 && Px(bw) > 1)) && Style.PixelsToUnits(Px(cbw), 96) == cbw;
+        !XhtmlCSS && ((bw == cbw && Px(bw) <= 1) || (Px(cbw) == 1 && Px(bw) > 1)) && Style.PixelsToUnits(Px(cbw), 96) == cbw;
     if (!skipWidth) parts << "border-width : " + CSSLen(cbw) + ';';
     if (cbw > 0) {
       const QByteArray k = HtmlColorStrA(aColor), l = HtmlColorStrA(aLight);
@@ -225,6 +234,10 @@ struct TTableHTML {
       if (!w.isEmpty()) parts << "width: " + w + ';';
       if (aCell.BestHeight > 0) parts << "height: " + CSSLen(std::max(1, aCell.BestHeight + 2 * T.FCellVPadding)) + ';';
     }
+    if (XhtmlCSS) {
+      const QByteArray v = VAlignValue(aCell.VAlign);
+      if (!v.isEmpty()) parts << "vertical-align: " + v + ';';
+    }
     QList<QByteArray> kept;
     for (const QByteArray& p : parts)
       if (!p.isEmpty()) kept << p;
@@ -262,16 +275,20 @@ struct TTableHTML {
 
   void Run() {
     CSS = Ctx.UseCSS || HasSaveOption(Ctx.SaveOptions, TZVSaveOption::zvsoForceNonTextCSS);
-    CSSSizes = Ctx.UseCSS && HasSaveOption(Ctx.SaveOptions, TZVSaveOption::zvsoMarkersAsText);
+    XhtmlCSS = Ctx.UseCSS && HasSaveOption(Ctx.SaveOptions, TZVSaveOption::zvsoXHTML);
+    CSSSizes = Ctx.UseCSS && (HasSaveOption(Ctx.SaveOptions, TZVSaveOption::zvsoMarkersAsText) || XhtmlCSS);
     DefaultCellBorder = CellBorderCSS(Color(C::zvtcCellBorderColor), Color(C::zvtcCellBorderLightColor));
     const int g = static_cast<int>(std::nearbyint((T.FCellVSpacing + T.FCellHSpacing) / 2.0));
     const int itemNo = Ctx.ItemNo;
     const QString picture = T.HasBackgroundImage() ? PictureReference(&T.Background()->Holder, Data, itemNo,
                                                                       T.FBackgroundImageFileName, Color(C::zvtcColor))
                                                    : QString();
-    QByteArray head = "<table" + Attr("width", LengthValue(T.FBestWidth));
-    if (CSS && T.FBorderWidth <= 0 && T.FCellBorderWidth != 0) head += Attr("border", "1");
-    else head += Attr("border", TableNum(Px(T.FBorderWidth)));
+    QByteArray head = "<table";
+    if (!XhtmlCSS) {
+      head += Attr("width", LengthValue(T.FBestWidth));
+      if (CSS && T.FBorderWidth <= 0 && T.FCellBorderWidth != 0) head += Attr("border", "1");
+      else head += Attr("border", TableNum(Px(T.FBorderWidth)));
+    }
     if (!(Ctx.UseCSS && CSSSizes))
       head += Attr("cellpadding", TableNum(Px(T.CellPadding()))) + Attr("cellspacing", TableNum(Px(g)));
     if (!Ctx.UseCSS) {
@@ -294,7 +311,9 @@ struct TTableHTML {
     Write(head + ">\r\n");
     for (int r = 0; r < T.RowCount(); ++r) {
       const TZVTableRow* row = T.Rows().Get(r);
-      Write("<tr" + Attr("valign", VAlignValue(row->VAlign)) + ">\r\n");
+      const QByteArray rowVAlign = VAlignValue(row->VAlign);
+      if (XhtmlCSS) Write(rowVAlign.isEmpty() ? "<tr>\r\n" : "<tr style=\"vertical-align: " + rowVAlign + ";\">\r\n");
+      else Write("<tr" + Attr("valign", rowVAlign) + ">\r\n");
       for (int c = 0; c < T.ColCount(); ++c) {
         TZVTableCellData* cell = T.Cells(r, c);
         if (!cell) continue;
@@ -305,7 +324,7 @@ struct TTableHTML {
           if (cell->BestHeight > 0)
             td += Attr("height", TableNum(Px(std::max(1, cell->BestHeight + 2 * T.FCellVPadding))));
         }
-        td += Attr("valign", VAlignValue(cell->VAlign));
+        if (!XhtmlCSS) td += Attr("valign", VAlignValue(cell->VAlign));
         const QString cellPicture =
             cell->HasBackgroundImage()
                 ? PictureReference(cell->BackgroundImageGraphicHolder(), *cell, -1, cell->BackgroundImageFileName,
@@ -335,7 +354,7 @@ void SaveTableToHTML(const TZVTableItemInfo& aTable, TZVHTMLItemContext& aContex
   auto& data = const_cast<TCustomZVData&>(aContext.Data);
   TZVStyle fallback;
   const TZVStyle* style = data.GetZVStyle();
-  TTableHTML w{table, aContext, data, style ? *style : fallback, false, false, {}};
+  TTableHTML w{table, aContext, data, style ? *style : fallback, false, false, false, {}};
   w.Run();
 }
 

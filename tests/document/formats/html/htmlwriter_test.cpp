@@ -12,6 +12,7 @@
 #include "document/model/zvnote.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 
@@ -284,6 +285,50 @@ TEST(HtmlBody, MarkersAsText) {
   EXPECT_TRUE(css.contains(">1.</span>one</p>")) << css.constData();
   const QByteArray plain = d.Plain(o | Bit(TZVSaveOption::zvsoDefault0Style));
   EXPECT_TRUE(plain.contains("<div><font size=1>1.</font>\r\none</div>")) << plain.constData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlXhtml, NamedReferencesBecomeNumeric) {
+  const std::pair<QByteArray, QByteArray> cases[] = {
+      {"a &nbsp;b", "a &#160;b"},
+      {"&amp;&lt;&gt;&quot;&apos;", "&amp;&lt;&gt;&quot;&apos;"},
+      {"&lrm;&rlm;&alpha;", "&#8206;&#8207;&#945;"},
+      {"&#160;&#xA0;", "&#160;&#xA0;"},
+      {"&nosuchname; & &nbsp", "&nosuchname; & &nbsp"},
+      {"\xC3\xA9&nbsp;", "\xC3\xA9&#160;"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(XhtmlNumericReferences(in), out) << in.constData();
+}
+
+// The e-book pages: presentation of tables and cells in style attributes only, references numeric.
+TEST(HtmlXhtml, TablesCarryNoHtml4Attributes) {
+  Doc d;
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &d.Data);
+  table->FBestWidth = -50;
+  table->FBorderWidth = 2;
+  table->FBorderStyle = TZVTableBorderStyle::zvtbRaised;
+  table->Rows().Get(0)->VAlign = TZVCellVAlign::zvcTop;
+  table->Cells(1, 0)->VAlign = TZVCellVAlign::zvcBottom;
+  table->Cells(1, 1)->BestWidth = -30;
+  table->Cells(1, 1)->BestHeight = 40;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) table->Cells(r, c)->AddNL(QStringLiteral("a  b"), 0, 0);
+  d.Data.AddItem(QString(), std::move(table));
+  const QByteArray html = d.Css(kHTMLBodyExportOptions | kWriterXHTML);
+  for (const char* attribute : {" valign=", " cellpadding=", " cellspacing=", " width=", " height=", " border="})
+    EXPECT_FALSE(html.contains(attribute)) << attribute << '\n' << html.constData();
+  for (const char* css : {"<tr style=\"vertical-align: top;\">", "vertical-align: bottom;", "width: 50%;",
+                          "width: 30%;", "border-style: outset; border-width: 2px;", "border-spacing: ", "padding: ",
+                          "a &#160;b"})
+    EXPECT_TRUE(html.contains(css)) << css << '\n' << html.constData();
+  EXPECT_FALSE(html.contains("&nbsp;"));
+  // Without XHTML the page stays as it was.
+  const QByteArray legacy = d.Css(kHTMLBodyExportOptions);
+  for (const char* attribute : {" valign=top", " cellpadding=", " cellspacing=", " width=\"50%\"", "&nbsp;"})
+    EXPECT_TRUE(legacy.contains(attribute)) << attribute << '\n' << legacy.constData();
 }
 
 }  // namespace
