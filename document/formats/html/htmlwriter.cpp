@@ -381,12 +381,12 @@ void TDocumentWriter::Closing() {
   c.Line("</body></html>");
 }
 
-// Saves under way on this thread; the outermost XHTML save turns named references into numbers.
+// Saves under way on this thread; the outermost XHTML save resolves the named references.
 thread_local int gSaveDepth = 0;
 
 }  // namespace htmlwriter
 
-QByteArray XhtmlNumericReferences(const QByteArray& aHtml) {
+QByteArray XhtmlResolveReferences(const QByteArray& aHtml, bool aUtf8) {
   QByteArray out;
   out.reserve(aHtml.size());
   const qsizetype n = aHtml.size();
@@ -403,7 +403,9 @@ QByteArray XhtmlNumericReferences(const QByteArray& aHtml) {
     QString decoded;
     if (end < n && aHtml[end] == ';' && name != "amp" && name != "lt" && name != "gt" && name != "quot" &&
         name != "apos" && DecodeCharacterReference(QString::fromLatin1(aHtml.mid(i, end - i + 1)), 0, decoded) > 0) {
-      for (const char32_t u : decoded.toUcs4()) out += "&#" + QByteArray::number(static_cast<quint32>(u)) + ';';
+      if (aUtf8) out += decoded.toUtf8();
+      else
+        for (const char32_t u : decoded.toUcs4()) out += "&#" + QByteArray::number(static_cast<quint32>(u)) + ';';
       i = end;
       continue;
     }
@@ -432,7 +434,8 @@ bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveA
     }
     --gSaveDepth;
     try {
-      aStream.WriteBytes(XhtmlNumericReferences(page.Bytes()));
+      aStream.WriteBytes(
+          XhtmlResolveReferences(page.Bytes(), (aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoUTF8)) != 0));
     } catch (const std::exception&) {
       return false;
     }

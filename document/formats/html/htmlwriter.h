@@ -54,7 +54,8 @@ struct TZVHTMLBackground {
 inline constexpr unsigned kHTMLBodyExportOptions = 0x5124;
 
 // Writes aData with CSS. With zvsoXHTML the page has no named character references but the five
-// of XML ("&nbsp;" is written "&#160;"), so a page without the XHTML document type reads. aOptions holds TZVSaveOption bits; aCurrentFileColor is set to aColor
+// of XML ("&nbsp;" is the character itself in UTF-8, else "&#160;"), so that a page without the
+// XHTML document type (an e-book's) reads. aOptions holds TZVSaveOption bits; aCurrentFileColor is set to aColor
 // first and is the colour pictures are drawn on; aImgSaveNo counts the pictures saved. Margins are
 // the model's standard pixels. aBullets and aListBullets may be nullptr (the call makes its own).
 bool SaveHTMLToStreamEx(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aPath,
@@ -85,8 +86,9 @@ bool SaveHTML(vlx::model::TCustomZVData& aData, const QString& aFileName, const 
 QString SaveBackgroundToHTML(vlx::model::TCustomZVData& aData, const vlx::model::TZVGraphic& aBitmap,
                              vlx::model::TColor aColor, const QString& aPath, const QString& aImagesPrefix,
                              int& aImgSaveNo, unsigned aSaveOptions);
-// aHtml with every named character reference but amp, lt, gt, quot and apos as numeric ones.
-QByteArray XhtmlNumericReferences(const QByteArray& aHtml);
+// aHtml with every named character reference but amp, lt, gt, quot and apos resolved: the
+// character in UTF-8 with aUtf8, else a numeric reference.
+QByteArray XhtmlResolveReferences(const QByteArray& aHtml, bool aUtf8);
 // True when the next item continues the line and is a text starting with a space.
 bool NextItemFromSpace(vlx::model::TCustomZVData& aData, int aItemNo);
 // True when the text style holds no code of another format (text of other formats is left out).

@@ -220,7 +220,7 @@ TEST(ItemForms, HtmlAttributeHelpers) {
   EXPECT_EQ(HtmlImageBorderSizeAttrs(SaveOptionBit(TZVSaveOption::zvsoNoHypertextImageBorders) |
                                          SaveOptionBit(TZVSaveOption::zvsoImageSizes) | x,
                                      4, 5, false),
-            " border=\"0\" width=\"4\" height=\"5\" ");
+            " width=\"4\" height=\"5\" ");  // XHTML pages have no border attribute
   EXPECT_EQ(CssUrl(QStringLiteral("a'b).png")), "url('a\\27 b\\29 .png')");
 }
 

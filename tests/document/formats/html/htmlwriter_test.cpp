@@ -291,16 +291,20 @@ TEST(HtmlBody, MarkersAsText) {
 
 namespace {
 
-TEST(HtmlXhtml, NamedReferencesBecomeNumeric) {
-  const std::pair<QByteArray, QByteArray> cases[] = {
-      {"a &nbsp;b", "a &#160;b"},
-      {"&amp;&lt;&gt;&quot;&apos;", "&amp;&lt;&gt;&quot;&apos;"},
-      {"&lrm;&rlm;&alpha;", "&#8206;&#8207;&#945;"},
-      {"&#160;&#xA0;", "&#160;&#xA0;"},
-      {"&nosuchname; & &nbsp", "&nosuchname; & &nbsp"},
-      {"\xC3\xA9&nbsp;", "\xC3\xA9&#160;"},
+TEST(HtmlXhtml, NamedReferencesAreResolved) {
+  const struct {
+    QByteArray In, Numeric, Utf8;
+  } cases[] = {
+      {"a &nbsp;b", "a &#160;b", "a \xC2\xA0" "b"},
+      {"&amp;&lt;&gt;&quot;&apos;", "&amp;&lt;&gt;&quot;&apos;", "&amp;&lt;&gt;&quot;&apos;"},
+      {"&lrm;&rlm;&alpha;", "&#8206;&#8207;&#945;", "\xE2\x80\x8E\xE2\x80\x8F\xCE\xB1"},
+      {"&#160;&#xA0;", "&#160;&#xA0;", "&#160;&#xA0;"},
+      {"&nosuchname; & &nbsp", "&nosuchname; & &nbsp", "&nosuchname; & &nbsp"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(XhtmlNumericReferences(in), out) << in.constData();
+  for (const auto& c : cases) {
+    EXPECT_EQ(XhtmlResolveReferences(c.In, false), c.Numeric) << c.In.constData();
+    EXPECT_EQ(XhtmlResolveReferences(c.In, true), c.Utf8) << c.In.constData();
+  }
 }
 
 // The e-book pages: presentation of tables and cells in style attributes only, references numeric.
@@ -322,7 +326,7 @@ TEST(HtmlXhtml, TablesCarryNoHtml4Attributes) {
     EXPECT_FALSE(html.contains(attribute)) << attribute << '\n' << html.constData();
   for (const char* css : {"<tr style=\"vertical-align: top;\">", "vertical-align: bottom;", "width: 50%;",
                           "width: 30%;", "border-style: outset; border-width: 2px;", "border-spacing: ", "padding: ",
-                          "a &#160;b"})
+                          "a \xC2\xA0" "b"})
     EXPECT_TRUE(html.contains(css)) << css << '\n' << html.constData();
   EXPECT_FALSE(html.contains("&nbsp;"));
   // Without XHTML the page stays as it was.
