@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "generation/generator_info.h"
+#include "generation/html_utils.h"
 #include "generation/outside_compiler.h"
 #include "platform/di/container.h"
 #include "platform/rtl/format.h"
@@ -103,7 +104,37 @@ void TVlxGeneratorChm::WriteToFile(const QString& aFileName, const QString& aTex
     const QFileInfo info(aFileName);
     AddGeneratedFile(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".log"));
   }
+  if (!GeneratorInfo().ForceOutputEncoding) {
+    TVlxGeneratorBaseScriptHtml::WriteToFile(aFileName, aText);
+    return;
+  }
+  static const QStringList kHtmlSuffixes = {QStringLiteral("hhc"), QStringLiteral("hhk"), QStringLiteral("htm"),
+                                            QStringLiteral("html")};
+  if (kHtmlSuffixes.contains(QFileInfo(aFileName).suffix().toLower())) {
+    TVlxGeneratorBaseScriptHtml::WriteToFile(aFileName, ReferencesForCharactersNotInCodePage(aText, OutputCodePage()));
+    return;
+  }
+  const QString lost = CharactersNotInCodePage(aText, OutputCodePage());
+  if (!lost.isEmpty()) {
+    // Each character once per file, over all the writes to it.
+    QString& known = FCharactersNotCarried[aFileName];
+    known = CharactersNotInCodePage(known + lost, OutputCodePage());
+  }
   TVlxGeneratorBaseScriptHtml::WriteToFile(aFileName, aText);
+}
+
+void TVlxGeneratorChm::LogCharactersNotCarried() {
+  for (auto it = FCharactersNotCarried.cbegin(); it != FCharactersNotCarried.cend(); ++it) {
+    QStringList named;
+    for (const char32_t code : it.value().toUcs4())
+      named << u'"' + QString::fromUcs4(&code, 1) + QStringLiteral("\" (U+") +
+                   QString::number(code, 16).toUpper().rightJustified(4, u'0') + u')';
+    Log(rtl::Format(VlxTranslate("The project's code page %d cannot hold these characters of \"%s\", which are "
+                                 "written as \"?\": %s."),
+                    {OutputCodePage(), QFileInfo(it.key()).fileName(), named.join(QStringLiteral(", "))}),
+        TVlxGeneratorLogType::ltWarning);
+  }
+  FCharactersNotCarried.clear();
 }
 
 bool TVlxGeneratorChm::DoBeforeCompile() {
@@ -112,6 +143,7 @@ bool TVlxGeneratorChm::DoBeforeCompile() {
                      "exporting your CHM documentation elsewhere."),
         TVlxGeneratorLogType::ltWarning);
   FProjectFile.clear();
+  FCharactersNotCarried.clear();
   return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();
 }
 
@@ -146,6 +178,7 @@ QString TVlxGeneratorChm::ProcessImageTag(const QString& aTagCode) const {
 }
 
 bool TVlxGeneratorChm::DoAfterCompile() {
+  LogCharactersNotCarried();
   if (!TVlxGeneratorBaseScriptHtml::DoAfterCompile()) return false;
   const bool result = RunCompiler();
   DeleteTemporaryFiles();

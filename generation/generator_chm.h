@@ -5,8 +5,14 @@
 // folder, where "Compiled file" resolves; it succeeds when it exits 0 and the compiled file was
 // written by this run, is not empty and opens as a CHM; a partial file is removed. A compiler
 // named hhc or hhc.exe succeeds with exit code 1, or exit 0 with only "HHC5003: Error:" lines.
+//
+// A file written in the project's code page (ForceOutputEncoding) keeps every character: in the
+// contents, the index and other HTML files, a character the code page lacks becomes a numeric
+// character reference; in any other file (the project file) it is written as "?" and a warning at
+// the end of the run names it.
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include "generation/generator_html.h"
@@ -18,7 +24,8 @@ class TVlxGeneratorChm : public TVlxGeneratorBaseScriptHtml {
   using TVlxGeneratorBaseScriptHtml::TVlxGeneratorBaseScriptHtml;
   QString Kind() const override { return QStringLiteral("chm"); }
 
-  // Remembers the first .hhp of the run (and lists its compiler log among the run's files).
+  // Remembers the first .hhp of the run (and lists its compiler log among the run's files); keeps
+  // the characters of a file in the code page as above.
   void WriteToFile(const QString& aFileName, const QString& aText) override;
 
   // The HTML Help compiler's verdict on an output of a run that did not exit with 1: true when it
@@ -39,7 +46,9 @@ class TVlxGeneratorChm : public TVlxGeneratorBaseScriptHtml {
 
  private:
   bool RunCompiler();
+  void LogCharactersNotCarried();
   QString FProjectFile;
+  QMap<QString, QString> FCharactersNotCarried;  // file -> the characters it lost, each once
 };
 
 }  // namespace vlx::generation

@@ -1,12 +1,15 @@
 #include "generation/html_utils.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "document/formats/html/htmlentities.h"
 #include "document/formats/html/htmlhelpers.h"
+#include "document/model/zvcodepages.h"
 #include "document/model/zvcolors.h"
 #include "document/model/zvstrings.h"
 #include "generation/generator_base.h"
@@ -226,6 +229,57 @@ QString FixCentralEuropeanChars(const QString& S) {
                      [u = c.unicode()](const TCodePage1250Char& anEntry) { return anEntry.letter == u; });
     if (found != std::end(kCentralEuropeanChars)) c = QChar(found->replacement);
   }
+  return result;
+}
+
+namespace {
+
+// Calls aVisit with each character's text and whether the code page holds it (encoded and read
+// back unchanged); ASCII counts as held.
+template <typename TVisit>
+void VisitCodePageCharacters(const QString& aText, int aCodePage, TVisit aVisit) {
+  QHash<char32_t, bool> held;
+  const auto page = model::TZVCodePage(aCodePage);
+  for (qsizetype i = 0; i < aText.size();) {
+    const qsizetype length =
+        aText.at(i).isHighSurrogate() && i + 1 < aText.size() && aText.at(i + 1).isLowSurrogate() ? 2 : 1;
+    const QStringView character = QStringView(aText).mid(i, length);
+    i += length;
+    const char32_t code = length == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+    if (code < 0x80) {
+      aVisit(character, code, true);
+      continue;
+    }
+    auto found = held.constFind(code);
+    if (found == held.cend()) {
+      const QString text = character.toString();
+      found = held.insert(code, model::AnsiToUnicodeCP(page, model::UnicodeToAnsiCP(page, text)) == text);
+    }
+    aVisit(character, code, found.value());
+  }
+}
+
+}  // namespace
+
+QString CharactersNotInCodePage(const QString& aText, int aCodePage) {
+  QString result;
+  QSet<char32_t> seen;
+  VisitCodePageCharacters(aText, aCodePage, [&](QStringView aCharacter, char32_t aCode, bool aHeld) {
+    if (!aHeld && !seen.contains(aCode)) {
+      seen.insert(aCode);
+      result += aCharacter;
+    }
+  });
+  return result;
+}
+
+QString ReferencesForCharactersNotInCodePage(const QString& aText, int aCodePage) {
+  QString result;
+  result.reserve(aText.size());
+  VisitCodePageCharacters(aText, aCodePage, [&](QStringView aCharacter, char32_t aCode, bool aHeld) {
+    if (aHeld) result += aCharacter;
+    else result += QStringLiteral("&#") + QString::number(aCode) + u';';
+  });
   return result;
 }
 

@@ -65,4 +65,12 @@ QString ReplaceHrefValue(const QString& aTagCode, const QString& aNewValue);
 // HTMLEncode does not apply it.
 QString FixCentralEuropeanChars(const QString& S);
 
+// The characters of a text that a Windows code page cannot hold (written as "?" in it), each once,
+// in the order met; empty when the code page holds them all.
+QString CharactersNotInCodePage(const QString& aText, int aCodePage);
+// The text with each character that the code page cannot hold as a decimal character reference
+// ("&#1046;", one for a character outside the Basic Multilingual Plane), so that HTML written in
+// that code page keeps it.
+QString ReferencesForCharactersNotInCodePage(const QString& aText, int aCodePage);
+
 }  // namespace vlx::generation

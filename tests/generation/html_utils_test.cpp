@@ -29,6 +29,38 @@ TEST(HtmlUtilsTest, HTMLEncodeWritesTheTableAndLeavesTheRest) {
   for (const TTextCase& c : cases) EXPECT_EQ(HTMLEncode(c.input), c.expected) << c.input.toStdString();
 }
 
+// Sitemaps of compiled help are read in one code page: what it lacks goes as a reference.
+TEST(HtmlUtilsTest, CharactersACodePageLacksBecomeReferences) {
+  struct TCase {
+    int codePage;
+    QString text;
+    QString lacking;
+    QString referenced;
+  };
+  const QString mixed = QStringLiteral(u"Café über Жж 备份 ع");
+  const TCase cases[] = {
+      {1252, mixed, QStringLiteral(u"Жж备份ع"),
+       QStringLiteral(u"Café über &#1046;&#1078; &#22791;&#20221; &#1593;")},
+      {1251, mixed, QStringLiteral(u"éü备份ع"),
+       QStringLiteral(u"Caf&#233; &#252;ber Жж &#22791;&#20221; &#1593;")},
+      // A double-byte page holds the Han characters, Cyrillic and the pinyin letters, not Arabic.
+      {936, mixed, QStringLiteral(u"\u0639"), QStringLiteral(u"Caf\u00E9 \u00FCber \u0416\u0436 \u5907\u4EFD &#1593;")},
+      {1256, mixed, QStringLiteral(u"\u0416\u0436\u5907\u4EFD"),
+       QStringLiteral(u"Caf\u00E9 \u00FCber &#1046;&#1078; &#22791;&#20221; \u0639")},
+      {65001, mixed, QString(), mixed},
+      // Outside the Basic Multilingual Plane: one reference; repeated characters named once.
+      {1252, QStringLiteral(u"𝄞 a 𝄞 Ж"), QStringLiteral(u"𝄞Ж"),
+       QStringLiteral(u"&#119070; a &#119070; &#1046;")},
+      // "?" and markup are held.
+      {1252, QStringLiteral("<a href=\"?\">&amp;</a>"), QString(), QStringLiteral("<a href=\"?\">&amp;</a>")},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(CharactersNotInCodePage(c.text, c.codePage), c.lacking) << c.codePage << " " << c.text.toStdString();
+    EXPECT_EQ(ReferencesForCharactersNotInCodePage(c.text, c.codePage), c.referenced)
+        << c.codePage << " " << c.text.toStdString();
+  }
+}
+
 TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRunAndNeverInHTMLEncode) {
   const QString text = QString(QChar(0x0105)) + QChar(0x0160) + QChar(0x00FF);
   int charset = 238;

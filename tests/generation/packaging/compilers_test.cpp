@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 
 #include "packaging_support.h"
 #include "tests/support/programs.h"
@@ -79,6 +80,71 @@ TEST_F(CompilerBuild, TheProjectFileCarriesTheWindowSettingsInTheProjectsCodePag
   EXPECT_TRUE(page.contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
   EXPECT_TRUE(page.contains("Ten&nbsp;metres.")) << page.toStdString();  // entities stay for CHM
   EXPECT_TRUE(page.contains("href=\"https://example.org/docs\">the project site</a>")) << page.toStdString();
+}
+
+// The text of a contents or index file of the fixture (code page 1252, whose only letter there
+// beyond ASCII is Latin-1's too) with its numeric character references resolved.
+QString SitemapText(const QByteArray& aBytes) {
+  const QString text = QString::fromLatin1(aBytes);
+  static const QRegularExpression reference(QStringLiteral("&#([0-9]+);"));
+  QString out;
+  qsizetype last = 0;
+  for (auto it = reference.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const char32_t code = m.captured(1).toUInt();
+    out += text.mid(last, m.capturedStart() - last) + QString::fromUcs4(&code, 1);
+    last = m.capturedEnd();
+  }
+  return out + text.mid(last);
+}
+
+TEST_F(CompilerBuild, TheContentsAndIndexCarryEveryCaptionAndKeywordIntoTheCompiledHelp) {
+  VLX_REQUIRE_PROGRAM(chmcmd, "chmcmd", "fp-utils");
+  VLX_REQUIRE_PROGRAM(extract, "extract_chmLib", "libchm-bin");
+  const QString out = Out("chm-languages");
+  const TRun run = BuildFixture(QStringLiteral("Help"), out + QStringLiteral("/help.chm"));
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(QStringLiteral("cannot hold"))) << run.output.toStdString();
+  const TRun extracted = RunProgram(extract, {out + QStringLiteral("/help.chm"), out + QStringLiteral("/x")}, out);
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
+  const QByteArray contents = ReadBytes(out + QStringLiteral("/x/vlx.contents.hhc"));
+  const QByteArray index = ReadBytes(out + QStringLiteral("/x/vlx.index.hhk"));
+  // Letters of the code page as bytes, the others as references; nothing lost on the way.
+  EXPECT_TRUE(index.contains("value=\"caf\xE9\"")) << index.toStdString();
+  EXPECT_TRUE(contents.contains("value=\"&#1056;&#1091;&#1089;")) << contents.toStdString();
+  for (const QByteArray* file : {&contents, &index}) EXPECT_FALSE(file->contains("??")) << file->toStdString();
+  struct TCase {
+    const QByteArray* file;
+    const char16_t* text;
+  };
+  const TCase cases[] = {
+      {&contents, u"value=\"Русский раздел\"><param name=\"Local\" value=\"russian-part.html\">"},
+      {&contents, u"value=\"中文部分\"><param name=\"Local\" value=\"chinese-part.html\">"},
+      {&contents, u"value=\"القسم العربي\"><param name=\"Local\" value=\"arabic-part.html\">"},
+      {&index, u"value=\"установка\"><param name=\"Name\" value=\"Русский раздел\">"},
+      {&index, u"value=\"备份\"><param name=\"Name\" value=\"中文部分\">"},
+      {&index, u"value=\"نسخ\"><param name=\"Name\" value=\"القسم العربي\">"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_TRUE(SitemapText(*c.file).contains(QString::fromUtf16(c.text))) << QString::fromUtf16(c.text).toStdString();
+  // The pages keep their text in UTF-8, pictures included.
+  EXPECT_TRUE(ReadBytes(out + QStringLiteral("/x/chinese-part.html")).contains(QStringLiteral(u"首先备份数据。").toUtf8()));
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/x/lib/Diagram.png")), TinyPng());
+}
+
+TEST_F(CompilerBuild, ACharacterTheProjectFileCannotHoldIsNamedInAWarning) {
+  VLX_REQUIRE_PROGRAM(chmcmd, "chmcmd", "fp-utils");
+  const QString out = Out("chm-titled");
+  const TRun run = BuildFixture(QStringLiteral("Titled help"), out + QStringLiteral("/titled.chm"));
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral(
+      u"/!\\ [GLOBAL] - The project's code page 1252 cannot hold these characters of \"help.hhp\", which are written "
+      u"as \"?\": \"С\" (U+0421), \"п\" (U+043F), \"р\" (U+0440), \"а\" (U+0430), \"в\" (U+0432), \"к\" (U+043A), "
+      u"\"帮\" (U+5E2E), \"助\" (U+52A9).")))
+      << run.output.toStdString();
+  const QByteArray project = ReadBytes(out + QStringLiteral("/help.hhp"));
+  EXPECT_TRUE(project.contains("Title=??????? ??\r\n")) << project.toStdString();
+  EXPECT_EQ(run.output.count(QStringLiteral("cannot hold")), 1) << run.output.toStdString();
 }
 
 TEST_F(CompilerBuild, WithoutACompilerTheChmBuildFails) {
@@ -179,7 +245,8 @@ TEST_F(CompilerBuild, QhelpgeneratorMakesTheCollectionAndKeepsTheIcons) {
   for (const char* page : {"welcome.html", "install-the-tool.html", "hidden-notes.html", "vlx.project.css"})
     EXPECT_TRUE(files.contains(QLatin1String(page))) << page << "\n" << files.toStdString();
   const QString keywords = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM IndexTable ORDER BY Name;"));
-  EXPECT_EQ(keywords, QStringLiteral(u"caf\u00E9\ninstallation\nwelcome page\n"));
+  EXPECT_EQ(keywords, QStringLiteral(u"caf\u00E9\ninstallation\nwelcome page\n\u0443\u0441\u0442\u0430\u043D\u043E\u0432"
+                                     u"\u043A\u0430\n\u0646\u0633\u062E\n\u5907\u4EFD\n"));
 
   // A fresh folder gets the library's picture.
   const QString fresh = Out("qt-fresh");

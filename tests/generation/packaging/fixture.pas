@@ -1,11 +1,13 @@
 // Makes packaging.vlx in the current folder: nested topics, one hidden from the table of
 // contents, one that is a web address (a body links to it), a no-break space, a link, keywords,
 // a PNG picture item made from cover.png of the current folder, a second PNG item shown in a
-// topic, and one build per packaging kind:
+// topic, three topics with Russian, Chinese and Arabic captions and keywords, and one build per
+// packaging kind:
 //   "Book"       ePub with the PNG as its cover
 //   "Plain book" ePub without a cover, keeping its temporary files
 //   "Help"       CHM
 //   "Kept help"  CHM keeping its temporary files, with window settings
+//   "Titled help" CHM keeping its temporary files, with a Russian title
 //   "Qt help"    Qt help with the picture as both icons
 //   "Kindle"     Kindle with huffdic compression
 // Bodies are written in the stored form's text variant (UTF-16 hexadecimal runs).
@@ -105,7 +107,7 @@ end;
 
 var
   e: TObject;
-  welcome, start, install, hidden, site, picture, diagram, k: string;
+  welcome, start, install, hidden, site, picture, diagram, russian, chinese, arabic, k: string;
 begin
   VlxProjects.NewProject('packaging.vlx');
   VlxProjects.SetProjectTitle('Packaging Guide');
@@ -119,6 +121,9 @@ begin
   site := NewTopic('Project site', 'project-site', '');
   VlxTopics.SetTopicKind(site, 2);
   VlxTopics.SetTopicUrlLink(site, 'https://example.org/docs');
+  russian := NewTopic('Русский раздел', 'russian-part', '');
+  chinese := NewTopic('中文部分', 'chinese-part', '');
+  arabic := NewTopic('القسم العربي', 'arabic-part', '');
   VlxProjects.SetProjectDefaultTopic(welcome);
 
   diagram := NewPicture('Diagram');
@@ -131,6 +136,9 @@ begin
     SetBody(e, install, Para('Download the package and run the installer.') + Para('How it fits: ') +
       PictureInBody(diagram, 'Diagram'));
     SetBody(e, hidden, Para('These hidden notes mention zanzibar.'));
+    SetBody(e, russian, Para('Сначала установите программу.'));
+    SetBody(e, chinese, Para('首先备份数据。'));
+    SetBody(e, arabic, Para('انسخ الملفات أولاً.'));
   finally
     VlxEditor.DestroyTemporaryEditor(e);
   end;
@@ -144,6 +152,15 @@ begin
   k := VlxKeywords.CreateKeyword;
   VlxKeywords.SetKeywordCaption(k, 'caf'#$00E9);
   VlxTopicsKeywords.AssociateTopicWithKeyword(start, k);
+  k := VlxKeywords.CreateKeyword;
+  VlxKeywords.SetKeywordCaption(k, 'установка');
+  VlxTopicsKeywords.AssociateTopicWithKeyword(russian, k);
+  k := VlxKeywords.CreateKeyword;
+  VlxKeywords.SetKeywordCaption(k, '备份');
+  VlxTopicsKeywords.AssociateTopicWithKeyword(chinese, k);
+  k := VlxKeywords.CreateKeyword;
+  VlxKeywords.SetKeywordCaption(k, 'نسخ');
+  VlxTopicsKeywords.AssociateTopicWithKeyword(arabic, k);
 
   picture := VlxLibraryItems.CreateItem;
   VlxLibraryItems.SetItemKind(picture, 1);
@@ -167,6 +184,9 @@ begin
   VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosTop', '20');
   VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosRight', '800');
   VlxBuildsMeta.SetItemMetaStringValue(k, 'WinPosBottom', '600');
+  k := NewBuild('Titled help', 'chm');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'KeepTemporaryFiles', '1');
+  VlxBuildsMeta.SetItemMetaStringValue(k, 'ProjectSettingsOverride_caption', 'Справка 帮助');
   k := NewBuild('Qt help', 'qthelp');
   VlxBuildsMeta.SetItemMetaStringValue(k, 'AboutIcon', picture);
   VlxBuildsMeta.SetItemMetaStringValue(k, 'ApplicationIcon', picture);
