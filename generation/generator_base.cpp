@@ -110,6 +110,10 @@ void TVlxGeneratorBase::LogDebugException(const std::exception& E, const QString
   if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
 }
 
+void TVlxGeneratorBase::Progress(const QString& aPhase, int aDone, int aTotal) {
+  if (OnProgress) OnProgress(*this, aPhase, aDone, aTotal);
+}
+
 void TVlxGeneratorBase::DoOnZvProgress(int aStage, int aPercentDone) {
   const int percent = aStage == 0 ? 0 : aStage == 1 ? aPercentDone : 100;
   Log(rtl::Format(QStringLiteral("Progress: %d%%"), {percent}), TVlxGeneratorLogType::ltVolatile);

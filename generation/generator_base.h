@@ -45,6 +45,10 @@ class TVlxGeneratorBase;
 using TOnGeneratorLogEvent =
     std::function<void(TVlxGeneratorBase& aSender, const QString& aLogLines, TVlxGeneratorLogType aLogType)>;
 
+// Sender, the phase, items done, items in the phase.
+using TOnGeneratorProgressEvent =
+    std::function<void(TVlxGeneratorBase& aSender, const QString& aPhase, int aDone, int aTotal)>;
+
 // The most output files a run keeps open at once.
 inline constexpr int kMaxOpenOutputFiles = 64;
 // The list of the files the last run wrote, kept in the output folder.
@@ -80,6 +84,10 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   // On the active generator, an error line "An exception occurred: [ <class>: <message> ]";
   // nothing without one. Never raises.
   static void LogException(const std::exception& E);
+
+  // aDone of the aTotal items of a long phase are done; handed to OnProgress when assigned.
+  void Progress(const QString& aPhase, int aDone, int aTotal);
+  TOnGeneratorProgressEvent OnProgress;
 
   // Progress of a long document operation: "Progress: %d%%" as a volatile line (stage 0 starting,
   // 1 running, 2 ending).

@@ -96,6 +96,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   bool replaced = true, first = true;
   if (Session().VlxTopicsEx && Session().VlxTopics) {
     const data::TVlxTopicsInfoArray topics = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
+    int done = 0;
     for (const data::TVlxTopicsInfo& topic : topics) {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
       editor->Clear(hidden);
@@ -119,6 +120,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") +
                 editor->GetContentAsHtml(hidden, css) + QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key +
                 QStringLiteral("E\"/>"));
+      Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
     }
   }
   if (first) {

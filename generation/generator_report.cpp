@@ -324,6 +324,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
       }
     }
     Log(VlxTranslate("Preparing topics") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+    int done = 0;
     for (const data::TVlxTopicsInfo& topic : FTopicsGenerated) {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
       AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
@@ -358,6 +359,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       }
       AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicSeparator>(&doc, topic.Id, 0));
+      Progress(VlxTranslate("Preparing topics"), ++done, int(FTopicsGenerated.size()));
     }
     doc.NormalizeDocument(0, true);
     editing::ProcessConditionalsForCurrentBuild(FZVEditor);

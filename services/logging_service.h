@@ -31,6 +31,10 @@ class IVlxCliServiceLogging : public virtual IVlxService {
   virtual void LogError(const QString& aValue, const QString& aService) = 0;
   virtual void LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) = 0;
   virtual void WaitForUserInput() = 0;
+  // aDone of aTotal items of a long phase, as an information line "<text> <done>/<total>": on a
+  // terminal one line that rewrites itself (left standing at the total); elsewhere, and in the
+  // log file, a line each time another tenth is done.
+  virtual void LogProgress(const QString& aValue, int aDone, int aTotal, const QString& aService) = 0;
 };
 
 }  // namespace vlx::shell

@@ -104,6 +104,9 @@ bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild)
   const std::unique_ptr<generation::TVlxGeneratorBase> generator = generatorClass->Create();
   generator->OnLog = [this](generation::TVlxGeneratorBase&, const QString& aLogLines,
                             generation::TVlxGeneratorLogType aLogType) { DoOnGeneratorLog(aLogLines, aLogType); };
+  generator->OnProgress = [this](generation::TVlxGeneratorBase&, const QString& aPhase, int aDone, int aTotal) {
+    FSvcLogging->LogProgress(aPhase, aDone, aTotal, BuildLogTag);
+  };
   generator->SetFileName(Session().VlxBuildsEx ? Session().VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output)
                                                : aBuild.Output);
   const generation::TVlxTemplates* templates = generation::RunGenerationSession().VlxTemplates;

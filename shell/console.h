@@ -53,6 +53,8 @@ class IVlxCliServiceConsole : public virtual IVlxService {
   virtual void Scroll(int Left, int Top, int Right, int Bottom, int Distance) = 0;
   virtual void InsertLine() = 0;
   virtual void DeleteLine() = 0;
+  // Whether the output is a terminal, which can rewrite its current line.
+  virtual bool OutputIsTerminal() = 0;
 };
 
 class TVlxCliServiceConsole : public TVlxService, public IVlxCliServiceConsole {
@@ -80,6 +82,7 @@ class TVlxCliServiceConsole : public TVlxService, public IVlxCliServiceConsole {
   void Scroll(int Left, int Top, int Right, int Bottom, int Distance) override;
   void InsertLine() override;
   void DeleteLine() override;
+  bool OutputIsTerminal() override { return HasConsole() && FTerminal->OutputIsTerminal(); }
 
   // Test seam: the terminal the console talks to.
   console::TTerminal& Terminal() { return *FTerminal; }

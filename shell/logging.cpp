@@ -1,5 +1,7 @@
 #include "shell/logging.h"
 
+#include <algorithm>
+
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
@@ -36,6 +38,8 @@ QString TVlxCliServiceLogging::LevelTag(TVlxCliServiceLoggingLevel aLevel) {
 TVlxCliServiceLogging::~TVlxCliServiceLogging() {
   try {
     EndRawText();
+    // A phase cut short keeps its last count on the screen.
+    if (FProgressShown) FSvcConsole->Write(QStringLiteral("\n"));
   } catch (...) {}
 }
 
@@ -57,14 +61,49 @@ void TVlxCliServiceLogging::WriteToLogFile(const QString& aLine) {
   FLogFileWriter->flush();
 }
 
+void TVlxCliServiceLogging::ClearProgressLine() {
+  if (!FProgressShown) return;
+  FProgressShown = false;
+  FSvcConsole->Write(QStringLiteral("\r\x1b[K"));
+}
+
+void TVlxCliServiceLogging::LogProgress(const QString& aValue, int aDone, int aTotal, const QString& aService) {
+  if (aTotal <= 0) return;
+  aDone = std::clamp(aDone, 0, aTotal);
+  const QString phase = aService.toUpper() + u'\n' + aValue;
+  // Another phase, or the same one counted again from the start.
+  if (phase != FProgressPhase || aDone < FProgressDone) FProgressTenths = 0;
+  FProgressPhase = phase;
+  FProgressDone = aDone;
+  const QString line = rtl::Format(QStringLiteral("%s [%s] - %s %d/%d"), {LevelTag(TVlxCliServiceLoggingLevel::llInfo),
+                                                                          aService.toUpper(), aValue, aDone, aTotal});
+  const int tenths = int(qint64(aDone) * 10 / aTotal);
+  const bool milestone = tenths > FProgressTenths;
+  if (milestone) FProgressTenths = tenths;
+  EndRawText();
+  if (!FOptionGlobal->GetIsVerySilent() && FSvcConsole->OutputIsTerminal()) {
+    FSvcConsole->SetTextColor(LevelColor(TVlxCliServiceLoggingLevel::llInfo));
+    FSvcConsole->Write(QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
+    FSvcConsole->ResetColors();
+    FProgressShown = aDone < aTotal;
+    if (!FProgressShown) FSvcConsole->Write(QStringLiteral("\n"));
+    if (milestone) WriteToLogFile(line);
+  } else if (milestone) {
+    ClearProgressLine();
+    Log(rtl::Format(QStringLiteral("%s %d/%d"), {aValue, aDone, aTotal}), TVlxCliServiceLoggingLevel::llInfo, aService);
+  }
+}
+
 void TVlxCliServiceLogging::LogRaw(const QString& aValue) {
   EndRawText();
+  ClearProgressLine();
   if (!FOptionGlobal->GetIsVerySilent()) FSvcConsole->WriteLn(aValue);
   WriteToLogFile(aValue);
 }
 
 void TVlxCliServiceLogging::LogRawText(const QString& aText) {
   if (aText.isEmpty()) return;
+  ClearProgressLine();
   QString text = aText;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (!FOptionGlobal->GetIsVerySilent()) FSvcConsole->Write(text);
@@ -96,6 +135,7 @@ void TVlxCliServiceLogging::Log(const QString& aValue, TVlxCliServiceLoggingLeve
                    (FOptionGlobal->GetIsVerbose() || aLevel != TVlxCliServiceLoggingLevel::llVerbose);
   EndRawText();
   if (toConsole) {
+    ClearProgressLine();
     FSvcConsole->SetTextColor(LevelColor(aLevel));
     LogRaw(line);
     FSvcConsole->ResetColors();
@@ -135,7 +175,9 @@ void TVlxCliServiceLogging::LogError(const QString& aFormat, const rtl::TVarRecL
 }
 
 void TVlxCliServiceLogging::WaitForUserInput() {
-  if (!FOptionGlobal->GetIsSilent()) FSvcConsole->Pause(QString());
+  if (FOptionGlobal->GetIsSilent()) return;
+  ClearProgressLine();
+  FSvcConsole->Pause(QString());
 }
 
 QString TVlxCliServiceUserNotification::DialogPrefix(TMsgDlgType aType) {

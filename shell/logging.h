@@ -43,17 +43,24 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   void LogError(const QString& aValue, const QString& aService) override;
   void LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) override;
   void WaitForUserInput() override;
+  void LogProgress(const QString& aValue, int aDone, int aTotal, const QString& aService) override;
 
   static QString LevelTag(TVlxCliServiceLoggingLevel aLevel);
 
  private:
   void WriteToLogFile(const QString& aLine);
+  // Clears the progress line from the terminal, before anything else is written there.
+  void ClearProgressLine();
 
   std::shared_ptr<IVlxCliOptionsGlobal> FOptionGlobal;
   std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
   std::unique_ptr<QFile> FLogFileWriter;
-  QString FOpenLine;       // printed text after the last line end, not yet in the log file
-  bool FLineOpen = false;  // the console holds the start of a printed line
+  QString FOpenLine;            // printed text after the last line end, not yet in the log file
+  bool FLineOpen = false;       // the console holds the start of a printed line
+  bool FProgressShown = false;  // the terminal's current line is a progress line
+  QString FProgressPhase;       // the phase of the last progress line, with its service
+  int FProgressDone = 0;        // its count
+  int FProgressTenths = 0;      // the tenths done that have a line of their own
 };
 
 // Shows a modal message dialog in a window run and returns its modal result; the window layer

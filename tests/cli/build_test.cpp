@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -316,6 +318,80 @@ TEST_F(BuildRun, ATemplateThatNamesNoTemplateIsAWarningAndTheDefaultBuilds) {
   run = Build(QStringLiteral("mini"), Path("other/index.html"));
   EXPECT_FALSE(run.Output.contains(QStringLiteral("template is named"))) << run.Output.toStdString();
   EXPECT_EQ(FileBytes(Path("other/index.html")), QByteArray("<h1>Sea Guide</h1>\r\n<p>1 assets</p>\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The counts "<done>/<total>" of a phase's progress lines, in order.
+QStringList ProgressCounts(const QString& aOutput, const QString& aPhase) {
+  QStringList counts;
+  const QRegularExpression line(QStringLiteral("\\(i\\) \\[GLOBAL\\] - ") + QRegularExpression::escape(aPhase) +
+                                QStringLiteral(" (\\d+/\\d+)"));
+  for (auto it = line.globalMatch(aOutput); it.hasNext();) counts << it.next().captured(1);
+  return counts;
+}
+
+QString ShellQuoted(const QString& anArgument) {
+  return u'\'' + QString(anArgument).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+class ProgressRun : public BuildRun {
+ protected:
+  static constexpr int kTopics = 40;
+  void MakeTopics() {
+    Script(QStringLiteral("for i := 1 to %1 do begin a := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(a, "
+                          "'Topic ' + IntToStr(i)); end;")
+               .arg(kTopics),
+           true, QStringLiteral("var a: string; i: Integer;"));
+  }
+  struct TKind {
+    QString Build, Output, Phase;
+  };
+  std::vector<TKind> Kinds() const {
+    return {{QStringLiteral("Build html documentation"), Path("site/index.html"),
+             QStringLiteral("Extracting HTML content")},
+            {QStringLiteral("Build pdf documentation"), Path("guide.pdf"), QStringLiteral("Preparing topics")}};
+  }
+  QStringList Arguments(const TKind& aKind) const {
+    return {FProject, QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + aKind.Build,
+            QStringLiteral("--output=") + aKind.Build + u':' + aKind.Output};
+  }
+};
+
+TEST_F(ProgressRun, InAPipeALongPhaseCountsInTenthsUpToItsTotal) {
+  MakeTopics();
+  for (const TKind& kind : Kinds()) {
+    SCOPED_TRACE(kind.Build.toStdString());
+    const TBuildRun run = RunBuildVlx6(FHome.path(), Arguments(kind));
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    QStringList tenths;
+    for (int i = 1; i <= 10; ++i) tenths << QStringLiteral("%1/%2").arg(i * kTopics / 10).arg(kTopics);
+    EXPECT_EQ(ProgressCounts(run.Output, kind.Phase), tenths) << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(u'\r'));
+  }
+}
+
+TEST_F(ProgressRun, OnATerminalTheCountMovesOnOneLine) {
+  const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+  if (script.isEmpty()) GTEST_SKIP() << "no script(1) to give vlx6 a terminal";
+  MakeTopics();
+  for (const TKind& kind : Kinds()) {
+    SCOPED_TRACE(kind.Build.toStdString());
+    QStringList command{ShellQuoted(QStringLiteral(VLX6_PATH))};
+    for (const QString& argument : Arguments(kind)) command << ShellQuoted(argument);
+    const TBuildRun run =
+        RunBuildVlx6(FHome.path(), {QStringLiteral("-qec"), command.join(u' '), QStringLiteral("/dev/null")}, script);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    QStringList all;
+    for (int i = 1; i <= kTopics; ++i) all << QStringLiteral("%1/%2").arg(i).arg(kTopics);
+    EXPECT_EQ(ProgressCounts(run.Output, kind.Phase), all) << run.Output.toStdString();
+    // Each count starts over the one before; only the total ends the line.
+    EXPECT_EQ(run.Output.count(QStringLiteral("\r(i) [GLOBAL] - ") + kind.Phase + u' '), kTopics);
+    EXPECT_TRUE(run.Output.contains(QStringLiteral(" - ") + kind.Phase + QStringLiteral(" %1/%1\x1b[K").arg(kTopics)));
+    EXPECT_EQ(run.Output.count(QStringLiteral("/%1\x1b[K").arg(kTopics)), kTopics);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/logging.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/rtl/exception.h"
 #include "tests/shell/shell_fixture.h"
@@ -110,6 +111,98 @@ TEST_F(LoggingTest, AWindowRunShowsTheDialogWithAHelpButtonForAHelpContext) {
   EXPECT_EQ(seen, mbOK);
   TVlxCliServiceUserNotification::SetMessageDialogPresenter(nullptr);
   EXPECT_EQ(FOutput, QString());
+}
+
+// The counts of the progress lines of a text, in order.
+QStringList Counts(const QString& aText, const QString& aPhase) {
+  QStringList counts;
+  static const QRegularExpression line(QStringLiteral("\\(i\\) \\[GLOBAL\\] - ([A-Za-z ]+) (\\d+/\\d+)"));
+  for (auto it = line.globalMatch(aText); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(1) == aPhase) counts << m.captured(2);
+  }
+  return counts;
+}
+
+TEST_F(LoggingTest, ProgressOutsideATerminalIsALinePerTenth) {
+  Global()->SetLogFilePath(LogPath());
+  Logging()->InitLogging();
+  Console()->AllocConsole();
+  struct TCase {
+    int Total;
+    QStringList Lines;
+  };
+  const std::vector<TCase> cases = {
+      {500,
+       {"50/500", "100/500", "150/500", "200/500", "250/500", "300/500", "350/500", "400/500", "450/500", "500/500"}},
+      {3, {"1/3", "2/3", "3/3"}},
+      {25, {"3/25", "5/25", "8/25", "10/25", "13/25", "15/25", "18/25", "20/25", "23/25", "25/25"}},
+      {1, {"1/1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Total);
+    FOutput.clear();
+    QFile::remove(LogPath());
+    Logging()->InitLogging();
+    for (int i = 0; i <= c.Total; ++i)
+      Logging()->LogProgress(QStringLiteral("Preparing topics"), i, c.Total, QStringLiteral("Global"));
+    EXPECT_EQ(Counts(FOutput, QStringLiteral("Preparing topics")), c.Lines) << FOutput.toStdString();
+    EXPECT_EQ(FOutput.count(u'\n'), c.Lines.size());
+    EXPECT_EQ(Counts(QString::fromUtf8(LogBytes()), QStringLiteral("Preparing topics")), c.Lines);
+  }
+  // The same phase counted again from the start, and another phase, start their tenths anew.
+  FOutput.clear();
+  for (int i = 1; i <= 2; ++i) Logging()->LogProgress(QStringLiteral("Extracting"), i, 2, QStringLiteral("Global"));
+  for (int i = 1; i <= 2; ++i) Logging()->LogProgress(QStringLiteral("Extracting"), i, 2, QStringLiteral("Global"));
+  Logging()->LogProgress(QStringLiteral("Writing"), 1, 1, QStringLiteral("Global"));
+  EXPECT_EQ(Counts(FOutput, QStringLiteral("Extracting")), (QStringList{"1/2", "2/2", "1/2", "2/2"}));
+  EXPECT_EQ(Counts(FOutput, QStringLiteral("Writing")), QStringList{"1/1"});
+}
+
+TEST_F(LoggingTest, ProgressOnATerminalRewritesOneLineThatOtherLinesClear) {
+  Global()->SetLogFilePath(LogPath());
+  Logging()->InitLogging();
+  std::dynamic_pointer_cast<TVlxCliServiceConsole>(Console())->Terminal().SetOutput(
+      [this](const QString& s) { FOutput += s; }, true);
+  Console()->AllocConsole();
+  for (int i = 1; i <= 20; ++i) {
+    Logging()->LogProgress(QStringLiteral("Preparing topics"), i, 20, QStringLiteral("Global"));
+    if (i == 7) Logging()->LogWarning(QStringLiteral("between"), QStringLiteral("Global"));
+  }
+  Logging()->LogInfo(QStringLiteral("after"), QStringLiteral("Global"));
+  static const QRegularExpression colours(QStringLiteral("\x1b\\[[0-9;]*m"));
+  const QString shown = QString(FOutput).remove(colours);
+  // Every count, each over the one before on the same line; no line break until the total.
+  QStringList all;
+  for (int i = 1; i <= 20; ++i) all << QStringLiteral("%1/20").arg(i);
+  EXPECT_EQ(Counts(shown, QStringLiteral("Preparing topics")), all);
+  EXPECT_TRUE(shown.startsWith(
+      QStringLiteral("\r(i) [GLOBAL] - Preparing topics 1/20\x1b[K\r(i) [GLOBAL] - Preparing topics 2/20")))
+      << shown.toStdString();
+  // A line in the middle clears the progress line first; the next count draws it again.
+  EXPECT_TRUE(shown.contains(QStringLiteral(
+      "Preparing topics 7/20\x1b[K\r\x1b[K/!\\ [GLOBAL] - between\n\r(i) [GLOBAL] - Preparing topics 8/20")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("Preparing topics 20/20\x1b[K\n(i) [GLOBAL] - after\n")))
+      << shown.toStdString();
+  EXPECT_EQ(shown.count(u'\n'), 3);
+  // The log file has a line per tenth only.
+  QStringList tenths;
+  for (int i = 2; i <= 20; i += 2) tenths << QStringLiteral("%1/20").arg(i);
+  EXPECT_EQ(Counts(QString::fromUtf8(LogBytes()), QStringLiteral("Preparing topics")), tenths);
+}
+
+TEST_F(LoggingTest, ProgressUnderVerySilentReachesTheLogFileOnly) {
+  Global()->SetIsVerySilent(true);
+  Global()->SetIsSilent(true);
+  Global()->SetLogFilePath(LogPath());
+  Logging()->InitLogging();
+  Console()->AllocConsole();
+  for (int i = 1; i <= 4; ++i)
+    Logging()->LogProgress(QStringLiteral("Preparing topics"), i, 4, QStringLiteral("Global"));
+  EXPECT_EQ(FOutput, QString());
+  EXPECT_EQ(LogBytes(), QByteArray("(i) [GLOBAL] - Preparing topics 1/4\r\n(i) [GLOBAL] - Preparing topics 2/4\r\n"
+                                   "(i) [GLOBAL] - Preparing topics 3/4\r\n(i) [GLOBAL] - Preparing topics 4/4\r\n"));
 }
 
 }  // namespace
