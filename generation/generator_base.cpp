@@ -13,6 +13,7 @@
 #include "data/projects/func_projects_meta.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/topics/func_topics.h"
+#include "data/topics/func_keywords.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvcodepages.h"
 #include "generation/generation_session.h"
@@ -29,6 +30,7 @@
 #include "shared/utils/vlx_charsets.h"
 #include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_ids.h"
+#include "shared/utils/vlx_text.h"
 
 namespace vlx::generation {
 
@@ -381,13 +383,33 @@ void TVlxGeneratorBase::RepairDefaultTopic() {
 
 void TVlxGeneratorBase::CheckProjectValues() {
   if (!Session().VlxProjects || !Session().VlxTopics || !Session().VlxProjects->GetProjectIsOpen()) return;
+  // A file made elsewhere may hold any text: it becomes what the API would have stored.
   data::TVlxTopics& topics = *Session().VlxTopics;
   for (const data::TVlxTopicsInfo& topic : topics.GetTopicList(false)) {
-    if (topic.Id.isEmpty() || data::IsValidHelpId(topic.HelpId)) continue;
-    // A file made elsewhere may hold any text: it becomes what the API would have stored.
-    const QString helpId = topics.SetTopicHelpId(topic.Id, topic.HelpId.isEmpty() ? topic.Caption : topic.HelpId);
-    Log(rtl::Format(QStringLiteral("The help id \"%s\" of the topic \"%s\" is not valid: \"%s\" is used instead."),
-                    {topic.HelpId, topic.Caption, helpId}),
+    if (topic.Id.isEmpty()) continue;
+    const QString caption = RemoveXmlForbiddenControls(topic.Caption);
+    QString helpId = topic.HelpId;
+    if (!data::IsValidHelpId(helpId)) {
+      helpId = topics.SetTopicHelpId(topic.Id, helpId.isEmpty() ? caption : helpId);
+      Log(rtl::Format(QStringLiteral("The help id \"%s\" of the topic \"%s\" is not valid: \"%s\" is used instead."),
+                      {topic.HelpId, caption, helpId}),
+          TVlxGeneratorLogType::ltWarning);
+    }
+    if (caption != topic.Caption) {
+      // The caption alone: a caption that names the help id must not rename it here.
+      topics.SetTopicCaption(topic.Id, caption);
+      if (topics.GetTopicHelpId(topic.Id) != helpId) topics.SetTopicHelpId(topic.Id, helpId);
+      Log(rtl::Format(QStringLiteral("The caption of the topic \"%s\" (help id \"%s\") holds control characters: "
+                                     "they are left out."),
+                      {caption, helpId}),
+          TVlxGeneratorLogType::ltWarning);
+    }
+  }
+  if (!Session().VlxKeywords) return;
+  for (const data::TVlxKeywordsInfo& keyword : Session().VlxKeywords->GetKeywordList(false)) {
+    if (keyword.Id.isEmpty() || !HasXmlForbiddenControl(keyword.Caption)) continue;
+    const QString caption = Session().VlxKeywords->SetKeywordCaption(keyword.Id, RemoveXmlForbiddenControls(keyword.Caption));
+    Log(rtl::Format(QStringLiteral("The keyword \"%s\" holds control characters: they are left out."), {caption}),
         TVlxGeneratorLogType::ltWarning);
   }
 }

@@ -14,7 +14,8 @@
 // links too) and must stay inside the output folder; a path outside it, or a file that cannot be
 // made, is reported once at the end of the run ("Couldn't write to file: ...") and fails it.
 // Before the run's own steps, topic values read from the project that the API would have refused
-// (help ids outside its rule) are mended as the API mends them, each with a warning naming the topic.
+// (help ids outside its rule, captions and keywords holding characters XML cannot carry) are mended
+// as the API mends them, each with a warning naming the topic or keyword.
 // Each run leaves a manifest of the files it wrote in the output folder (kOutputManifestName);
 // cleaning the output folder deletes only what that manifest lists.
 #pragma once

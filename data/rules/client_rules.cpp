@@ -48,14 +48,17 @@ void StampProject(TRules& aRules) {
   aRules.SetidprojectValue(session ? session->CurrentProjectId() : QString());
 }
 
-// A caption that differs from the field's old value is replaced by its filtered form.
+[[noreturn]] void Refuse(const char* aMessage) { throw rtl::Exception(VlxTranslate(aMessage)); }
+
+// A caption that differs from the field's old value is replaced by its filtered form; one that
+// holds a character XML cannot carry is refused.
 void CleanWhenChanged(TMemDataTable& aTable, int aField) {
   const TValue value = aTable.Value(aField);
   if (value.IsNull() || value == aTable.OldValue(aField)) return;
-  aTable.SetValue(aField, FilterCaption(value.Text()));
+  const QString caption = FilterCaption(value.Text());
+  if (HasXmlForbiddenControl(caption)) Refuse("A caption cannot hold control characters");
+  aTable.SetValue(aField, caption);
 }
-
-[[noreturn]] void Refuse(const char* aMessage) { throw rtl::Exception(VlxTranslate(aMessage)); }
 
 // ---- field rules registry ----
 

@@ -338,6 +338,23 @@ QString FilterCaption(const QString& aText) {
   return out;
 }
 
+namespace {
+bool IsXmlForbiddenControl(QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; }
+}  // namespace
+
+bool HasXmlForbiddenControl(const QString& aText) {
+  return std::any_of(aText.cbegin(), aText.cend(), IsXmlForbiddenControl);
+}
+
+QString RemoveXmlForbiddenControls(const QString& aText) {
+  if (!HasXmlForbiddenControl(aText)) return aText;
+  QString out;
+  out.reserve(aText.size());
+  for (QChar c : aText)
+    if (!IsXmlForbiddenControl(c)) out += c;
+  return out;
+}
+
 QString FilterNonAscii(const QString& aText) {
   QString out;
   out.reserve(aText.size());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "data/session/data_session.h"
 #include "data/topics/func_topics_content.h"
 #include "data/topics/func_topics_meta.h"
@@ -158,6 +160,25 @@ TEST_F(RulesTest, RootKeywordKeepsItsNameOthersAreCleaned) {
   EXPECT_EQ(t.Text("caption"), QStringLiteral("Project keywords"));
   t.Add({{"idkeywords", "K1"}, {"caption", "Key\tword"}});
   EXPECT_EQ(t.Text("caption"), QStringLiteral("Keyword"));
+}
+
+TEST_F(RulesTest, ACaptionHoldingAControlCharacterIsRefused) {
+  // The characters XML cannot carry; TAB, LF and CR are cleaned as before.
+  for (const auto& [table, rules, id] : {std::tuple{"topics", "Topics", "idtopics"},
+                                         std::tuple{"keywords", "Keywords", "idkeywords"},
+                                         std::tuple{"libraryitems", "LibraryItems", "idlibraryitems"}}) {
+    TRulesTable t(table, rules);
+    t.Add({{id, "X1"}, {"caption", "Plain"}});
+    for (const QString& caption : {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("bell\x07"),
+                                   QStringLiteral("\x1F")}) {
+      t.Find(QStringLiteral("X1"));
+      t->Edit();
+      t->SetValue(t->FieldIndex(QStringLiteral("caption")), caption);
+      EXPECT_THROW(t->Post(), rtl::Exception) << table;
+      t->Cancel();
+      EXPECT_EQ(t.Text("caption"), QStringLiteral("Plain")) << table;
+    }
+  }
 }
 
 TEST_F(RulesTest, LibraryItemExtensionsSystemVariablesAndCacheEvents) {

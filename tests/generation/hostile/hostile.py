@@ -28,8 +28,8 @@ import zlib
 # What a project received from someone else may hold: help ids that close a script string or climb
 # out of the site, markup in captions, keywords and a variable, characters XML cannot carry.
 INJECT_ID = 'a\',globalThis.INJ=(console.log("INJECTED")),\''
-CAPTION = 'Cap\'"</script><img src=x onerror=globalThis.INJ=1>\\ end'
-KEYWORD = 'k\'"<img src=x onerror=globalThis.INJ=1>'
+CAPTION = 'Cap\'"</script><img src=x onerror=globalThis.INJ=1>\\ \x00\x07end'
+KEYWORD = 'k\'"<img src=x onerror=globalThis.INJ=1>\x01'
 VARIABLE = 'V\'"</script><img src=x onerror=globalThis.INJ=1>'
 
 

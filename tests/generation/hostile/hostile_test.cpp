@@ -99,6 +99,13 @@ TEST_F(HostileValuesTest, EveryKindBuildsAndNamesTheTopicsWhoseValuesWereMended)
     EXPECT_TRUE(run.output.contains(QStringLiteral(
         "The help id \"../../escape-raw\" of the topic \"Linux notes\" is not valid: \"escape-raw\" is used instead.")))
         << kind;
+    EXPECT_TRUE(run.output.contains(QStringLiteral(
+        "The caption of the topic \"Cap'\"</script><img src=x onerror=globalThis.INJ=1>\\ end\" (help id \"reference\") "
+        "holds control characters: they are left out.")))
+        << kind;
+    EXPECT_TRUE(run.output.contains(QStringLiteral(
+        "The keyword \"k'\"<img src=x onerror=globalThis.INJ=1>\" holds control characters: they are left out.")))
+        << kind;
   }
   // The mends hold for the run only: building does not change the project.
   EXPECT_EQ(Hash(Project()), FProjectHash);

@@ -42,6 +42,10 @@ TEST(UtilsTest, CleanLineBreaksAndFilters) {
   EXPECT_EQ(CleanLineBreaks(QStringLiteral("a\r\n\r\n\r\n\r\nb")), QStringLiteral("a\r\nb"));
   EXPECT_EQ(CleanLineBreaks(QString()), QString());
   EXPECT_EQ(FilterCaption(QStringLiteral(u"a\tb\nc\fd\re\u00A0f")), QStringLiteral("abcde f"));
+  const QString controls = QStringLiteral("a") + QChar(0) + QStringLiteral("\x01\tb\n\r\x1F\x7F");
+  EXPECT_TRUE(HasXmlForbiddenControl(controls));
+  EXPECT_EQ(RemoveXmlForbiddenControls(controls), QStringLiteral("a\tb\n\r\x7F"));
+  EXPECT_FALSE(HasXmlForbiddenControl(QStringLiteral(u"\t\n\r \u00A0\u2028")));
   EXPECT_EQ(FilterNonAscii(QStringLiteral(u"a\u00E9b\r\n\x01\x7F")), QStringLiteral("ab\r\n\x7F"));
   QStringList list = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("A"),
                       QStringLiteral("c")};
