@@ -1,14 +1,18 @@
 #include "document/formats/docx/docxdocparts.h"
 
+#include <QSet>
+
 #include "document/formats/docx/docxpackage.h"
 #include "document/formats/docx/ooxmlhelpers.h"
 #include "document/formats/docx/styleooxml.h"
 #include "document/formats/rtf/rtftables.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvdata.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
+#include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -85,7 +89,65 @@ QByteArray RunProperties(TCustomZVData& aData, const TZVStyleTemplate& t, const 
   return props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>";
 }
 
+const char* const kDefaultCharacterStyle =
+    "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"def\"><w:name w:val=\"Default Paragraph "
+    "Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>";
+
+// Word keeps one name space for paragraph and character styles.
+class TUniqueStyleNames {
+ public:
+  QString Take(const QString& aName) {
+    QString name = aName.trimmed().isEmpty() ? QStringLiteral("Style") : aName.trimmed();
+    for (int n = 2; FTaken.contains(name.toLower()); ++n) name = aName.trimmed() + u' ' + QString::number(n);
+    FTaken.insert(name.toLower());
+    return name;
+  }
+
+ private:
+  QSet<QString> FTaken;
+};
+
+// The sheet's styles: each holds what differs from the document defaults, as the body does.
+QByteArray SheetStyles(const vlx::model::TZVStyle& aSheet) {
+  using vlx::model::TZVFontInfoProperties;
+  using vlx::model::TZVParaInfoProperties;
+  TUniqueStyleNames names;
+  names.Take(QStringLiteral("Normal"));
+  QByteArray xml;
+  for (int i = 0; i < aSheet.ParaStyles().Count(); ++i) {
+    const vlx::model::TParaInfo& para = aSheet.ParaStyles()[i];
+    const QString name = i == 0 ? QStringLiteral("Normal")
+                         : para.IsHeading(9)
+                             ? names.Take(QStringLiteral("heading ") + QString::number(para.OutlineLevel()))
+                             : names.Take(para.StyleName().isEmpty() ? para.DefaultStyleName() : para.StyleName());
+    const QByteArray props =
+        GetOOXMLStr(para, aSheet, 0, nullptr, para.CalculateModifiedProperties2(TZVParaInfoProperties::Full()));
+    xml += "<w:style w:type=\"paragraph\"" + QByteArray(i == 0 ? " w:default=\"1\"" : "") + " w:styleId=\"" +
+           SheetParaStyleId(i) + "\"><w:name w:val=\"" + OoxmlText(name) + "\"/>" +
+           (i == 0 || para.IsHeading(9) ? "<w:qFormat/>" : "") +
+           (props.isEmpty() ? QByteArray() : "<w:pPr>" + props + "</w:pPr>") + "</w:style>";
+  }
+  xml += kDefaultCharacterStyle;
+  for (int i = 0; i < aSheet.TextStyles().Count(); ++i) {
+    const vlx::model::TFontInfo& text = aSheet.TextStyles()[i];
+    const QByteArray props = GetOOXMLStr(text, aSheet, text.CalculateModifiedProperties2(TZVFontInfoProperties::Full()));
+    xml += "<w:style w:type=\"character\" w:styleId=\"" + SheetTextStyleId(i) + "\"><w:name w:val=\"" +
+           OoxmlText(names.Take(text.StyleName())) + "\"/><w:basedOn w:val=\"def\"/>" +
+           (props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>") + "</w:style>";
+  }
+  return xml;
+}
+
 }  // namespace
+
+bool SavesSheetStyles(TCustomZVData& aData) {
+  const vlx::model::TZVDataRootProperties* root = aData.RootProperties();
+  const vlx::model::TZVStyle* sheet = aData.GetZVStyle();
+  return root && root->UseStyleTemplates && sheet && sheet->StyleTemplates().Count() == 0;
+}
+
+QByteArray SheetParaStyleId(int aParaNo) { return aParaNo == 0 ? QByteArray("0") : "p" + PartNum(aParaNo); }
+QByteArray SheetTextStyleId(int aStyleNo) { return "t" + PartNum(aStyleNo); }
 
 void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
   QByteArray xml = QByteArray(DocXXmlDeclaration) + "<w:styles " + OoxmlNamespaceDecls({"r", "w"}) +
@@ -94,7 +156,9 @@ void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
                    OoxmlRFonts(QStringLiteral("Arial")) + "<w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
   vlx::model::TZVStyle* sheet = aData.GetZVStyle();
   const vlx::model::TZVDataRootProperties* root = aData.RootProperties();
-  if (!sheet || !root || !root->UseStyleTemplates) {
+  if (sheet && SavesSheetStyles(aData)) {
+    xml += SheetStyles(*sheet);
+  } else if (!sheet || !root || !root->UseStyleTemplates) {
     xml +=
         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
         "w:val=\"Normal\"/><w:qFormat/></w:style>";
@@ -104,9 +168,7 @@ void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
     for (int i = 0; i < templates.Count(); ++i) {
       const TZVStyleTemplate& t = templates[i];
       if (t.Kind() != TZVStyleTemplateKind::zvstkPara && !defaultWritten) {
-        xml +=
-            "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"def\"><w:name w:val=\"Default Paragraph "
-            "Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>";
+        xml += kDefaultCharacterStyle;
         defaultWritten = true;
       }
       if (t.Kind() != TZVStyleTemplateKind::zvstkText) {

@@ -3,6 +3,8 @@
 // word/settings.xml and docProps/core.xml.
 #pragma once
 
+#include <QByteArray>
+
 namespace vlx::model {
 class TCustomZVData;
 }
@@ -13,8 +15,16 @@ class TStream;
 namespace vlx::formats {
 
 // The document defaults and the style templates as paragraph and character styles (ids: the
-// template's index, "c" + index, "def"); only "Normal" without style templates.
+// template's index, "c" + index, "def"); only "Normal" without style templates. With style
+// templates in use but none in the sheet (a report's document), the sheet's own paragraph and text
+// styles instead, under the ids below.
 void SaveOOXMLStylesToStream(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream);
+// Style templates are in use and the sheet has none: the parts define and refer to the sheet's
+// styles.
+bool SavesSheetStyles(vlx::model::TCustomZVData& aData);
+// "0" (Normal) for paragraph style 0, "p" + number for the others; "t" + number for text styles.
+QByteArray SheetParaStyleId(int aParaNo);
+QByteArray SheetTextStyleId(int aStyleNo);
 // Every font of the save's font table with its charset.
 void SaveOOXMLFontTableToStream(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream);
 // Zoom, mirrored margins and facing pages when document parameters are saved, the background flag

@@ -1,5 +1,6 @@
 #include "document/formats/docx/docxwriter.h"
 
+#include "document/formats/docx/docxdocparts.h"
 #include "document/formats/docx/docxitemwriters.h"
 #include "document/formats/docx/docxsavingdata.h"
 #include "document/formats/docx/ooxmlhelpers.h"
@@ -58,6 +59,7 @@ class TZVDocXWriter {
         Events(aData.RootEvents()) {
     const TZVDataRootProperties* props = aData.RootProperties();
     UseStyleTemplates = props && props->UseStyleTemplates;
+    SheetStyles = SavesSheetStyles(aData);
     PercentEncoded = aData.GetOptions().Contains(TZVOption::zvoPercentEncodedURL);
   }
 
@@ -105,6 +107,8 @@ class TZVDocXWriter {
   bool HiddenParent;
   TZVDataRootEvents* Events;
   bool UseStyleTemplates = false;
+  // The styles part defines the sheet's styles (no templates to refer to).
+  bool SheetStyles = false;
   bool PercentEncoded = false;
 
   bool FParaOpen = false;
@@ -164,6 +168,7 @@ QByteArray TZVDocXWriter::ParagraphProperties(int aItemNo, bool aFirstParagraph)
     const int index = templates.FindById(para.StyleTemplateId());
     const TZVStyleTemplate* t = index >= 0 ? &templates[index] : nullptr;
     if (t && t != templates.NormalStyleTemplate()) s += OoxmlIntProp("pStyle", index);
+    if (SheetStyles && paraNo > 0) s += OoxmlValProp("pStyle", SheetParaStyleId(paraNo));
     templates.UpdateModifiedParaStyleProperties(para);
     props = para.ModifiedProperties();
     if (t) parentTabs = t->GetTabs();
@@ -205,6 +210,7 @@ QByteArray TZVDocXWriter::RunProperties(int aStyleNo, int aItemNo, bool aSymbol,
       const TZVStyleTemplateCollection& templates = Style.StyleTemplates();
       const int index = templates.FindById(font.StyleTemplateId());
       if (index >= 0) s += OoxmlValProp("rStyle", "c" + QByteArray::number(index));
+      if (SheetStyles) s += OoxmlValProp("rStyle", SheetTextStyleId(aStyleNo));
       templates.UpdateModifiedTextStyleProperties(font);
       props = font.ModifiedProperties();
     } else {

@@ -14,8 +14,10 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvnote.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
 #include "document/model/zvtable.h"
 #include "tests/document/formats/docx/docxtestpackage.h"
 #include "tests/support/programs.h"
@@ -235,6 +237,52 @@ TEST(DocxInPythonDocx, ListsOurParagraphs) {
       if (!lines[l].isEmpty()) paragraphs.append(lines[l]);
     EXPECT_EQ(paragraphs, cases[i].Paragraphs) << cases[i].Name.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// python3-docx finds the styles and the paragraphs' styles by name: the sheet's own styles when it
+// has no style templates (a report's document), the templates otherwise.
+TEST(DocxInPythonDocx, ReadsTheStyles) {
+  const QString python = PythonWithDocx();
+  if (python.isEmpty()) GTEST_SKIP() << "python3 with docx is not installed (Debian package python3-docx)";
+  QTemporaryDir dir;
+  QStringList files;
+  for (const bool templates : {false, true}) {
+    TZVStyle sheet;
+    TZVRootData data(&sheet);
+    data.RootProperties()->UseStyleTemplates = true;
+    sheet.StyleTemplates().Clear();
+    TParaInfo& heading = sheet.ParaStyles().Add();
+    heading.SetOutlineLevel(1);
+    if (templates) {
+      sheet.StyleTemplates().Add().SetName(QStringLiteral("Normal"));
+      TZVStyleTemplate& t = sheet.StyleTemplates().Add();
+      t.SetName(QStringLiteral("heading 1"));
+      t.SetKind(TZVStyleTemplateKind::zvstkPara);
+      heading.SetStyleTemplateId(t.Id());
+    }
+    data.AddNL(QStringLiteral("body"), 0, 0);
+    data.AddNL(QStringLiteral("title"), 1, sheet.ParaStyles().Count() - 1);
+    QFile file(dir.filePath(templates ? QStringLiteral("templates.docx") : QStringLiteral("sheet.docx")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Save(data, 920));
+    files.append(file.fileName());
+  }
+  const QString script = QStringLiteral(
+      "import sys, docx\n"
+      "for name in sys.argv[1:]:\n"
+      "    d = docx.Document(name)\n"
+      "    print(len(d.styles) > 0, '|'.join(p.style.name for p in d.paragraphs))\n");
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(python, QStringList{QStringLiteral("-c"), script} + files);
+  ASSERT_TRUE(process.waitForFinished(120000));
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+  EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+            QStringLiteral("True Normal|Heading 1\nTrue Normal|Heading 1\n"));
 }
 
 }  // namespace

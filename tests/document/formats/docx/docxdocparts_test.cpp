@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include "document/formats/rtf/rtfwriter.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
@@ -57,6 +58,33 @@ TEST(DocXDocParts, StylesWithoutTemplatesHoldOnlyNormal) {
                 DocDefaults +
                 "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"
                 "<w:qFormat/></w:style></w:styles>");
+}
+
+// Style templates on and none in the sheet (a report's document): the sheet's own styles, each
+// with what differs from the defaults, under unique names; headings take Word's heading names.
+TEST(DocXDocParts, WithoutTemplatesInTheSheetItsStylesAreDefined) {
+  TDoc d;
+  d.Data.RootProperties()->UseStyleTemplates = true;
+  d.Sheet.StyleTemplates().Clear();
+  TParaInfo& heading = d.Sheet.ParaStyles().Add();  // 2
+  heading.SetOutlineLevel(1);
+  d.Sheet.ParaStyles().Add().SetStyleName(QStringLiteral("Centered"));  // 3
+  d.Sheet.TextStyles()[5].SetStyleName(QStringLiteral("heading 1"));
+  const QByteArray xml = Styles(d.Data);
+  const std::pair<const char*, const char*> expected[] = {
+      {"default paragraph style", "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
+                                  "w:val=\"Normal\"/><w:qFormat/></w:style>"},
+      {"own properties", "<w:style w:type=\"paragraph\" w:styleId=\"p1\"><w:name w:val=\"Centered\"/><w:pPr><w:jc "
+                         "w:val=\"center\"/></w:pPr></w:style>"},
+      {"heading", "<w:style w:type=\"paragraph\" w:styleId=\"p2\"><w:name w:val=\"heading 1\"/><w:qFormat/>"
+                  "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>"},
+      {"a taken name", "w:styleId=\"p3\"><w:name w:val=\"Centered 2\"/>"},
+      {"text style", "<w:style w:type=\"character\" w:styleId=\"t1\"><w:name w:val=\"Heading\"/><w:basedOn "
+                     "w:val=\"def\"/><w:rPr><w:b/><w:color w:val=\"0000FF\"/></w:rPr></w:style>"},
+      {"a name taken by a paragraph style", "w:styleId=\"t5\"><w:name w:val=\"heading 1 2\"/>"},
+      {"default character style", "w:styleId=\"def\"><w:name w:val=\"Default Paragraph Font\"/>"}};
+  for (const auto& [what, part] : expected) EXPECT_TRUE(xml.contains(part)) << what << "\n" << xml.constData();
+  EXPECT_EQ(xml.count("<w:style "), 4 + 1 + d.Sheet.TextStyles().Count());
 }
 
 TEST(DocXDocParts, StyleTemplatesGiveParagraphAndCharacterStyles) {

@@ -220,6 +220,17 @@ const TBodyCase kBodyCases[] = {
        d.Data.AddNL(QStringLiteral("after"), 0, -1);
      },
      {"</w:tbl><w:p/><w:tbl>", "</w:tbl><w:p><w:r><w:t>after</w:t>"}},
+    {"SheetStylesWhenTheSheetHasNoTemplates",
+     [](TWriterDoc& d) {
+       d.Data.RootProperties()->UseStyleTemplates = true;
+       d.Sheet.StyleTemplates().Clear();
+       d.Data.AddNL(QStringLiteral("plain"), 0, 0);
+       d.Data.AddNL(QStringLiteral("centred"), 1, 1);
+     },
+     {"<w:p><w:r><w:rPr><w:rStyle w:val=\"t0\"/></w:rPr><w:t>plain</w:t>",
+      "<w:p><w:pPr><w:pStyle w:val=\"p1\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:rStyle "
+      "w:val=\"t1\"/><w:b/><w:color w:val=\"0000FF\"/></w:rPr><w:t>centred</w:t>"},
+     {"w:pStyle w:val=\"0\""}},
 };
 
 void PrintTo(const TBodyCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
