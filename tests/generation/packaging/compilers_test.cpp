@@ -242,7 +242,9 @@ TEST_F(CompilerBuild, QhelpgeneratorMakesTheCollectionAndKeepsTheIcons) {
   EXPECT_TRUE(namespaces.contains(QStringLiteral("guide.qch"))) << namespaces.toStdString();
   const QString qch = out + QStringLiteral("/guide.qch");
   const QString files = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM FileNameTable ORDER BY Name;"));
-  for (const char* page : {"welcome.html", "install-the-tool.html", "hidden-notes.html", "vlx.project.css"})
+  // Every file a page uses: pages, sheets, the asset and the picture of a topic.
+  for (const char* page : {"welcome.html", "install-the-tool.html", "hidden-notes.html", "vlx.project.css",
+                           "vlx.qthelp.css", "lib/Diagram.png"})
     EXPECT_TRUE(files.contains(QLatin1String(page))) << page << "\n" << files.toStdString();
   const QString keywords = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM IndexTable ORDER BY Name;"));
   EXPECT_EQ(keywords, QStringLiteral(u"caf\u00E9\ninstallation\nwelcome page\n\u0443\u0441\u0442\u0430\u043D\u043E\u0432"
