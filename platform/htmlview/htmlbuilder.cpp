@@ -32,6 +32,7 @@ struct TStyle {
   QString TextIndent;
   ThtBulletStyle ListStyle = ThtBulletStyle::lbDisc;
   bool Pre = false;
+  ThtDirection Dir = ThtDirection::Unspecified;
   // not inherited
   TDisplay Display = TDisplay::Inline;
   bool Hidden = false;
@@ -345,6 +346,9 @@ void ApplyDecl(TStyle& s, const TCssDecl& d, double aParentFontPx) {
     else if (lv.startsWith(QLatin1String("inline"))) s.Display = TDisplay::Inline;
   } else if (p == u"visibility") {
     // hidden content still takes its place; kept.
+  } else if (p == u"direction") {
+    if (lv == u"rtl") s.Dir = ThtDirection::RightToLeft;
+    else if (lv == u"ltr") s.Dir = ThtDirection::LeftToRight;
   } else if (p == u"white-space") {
     s.Pre = lv.startsWith(QLatin1String("pre"));
   } else if (p == u"list-style-type" || p == u"list-style") {
@@ -457,6 +461,7 @@ struct TFrame {
   int ListLevel = 0;                        // enclosing list blocks
   int ListCounter = 0;                      // the counter of a list element
   int ListFrame = -1;                       // index of the nearest enclosing list element
+  ThtDirection BlockDir = ThtDirection::Unspecified;  // of the nearest block: its sections' direction
   QString Url;                              // the link this content belongs to
   std::vector<TCellTask>* Cells = nullptr;  // a table's cells still to walk
   std::size_t NextCell = 0;
@@ -609,6 +614,7 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
       if (HasAttr(e, name)) s.Margin[0] = s.Margin[2] = Attr(e, name).toInt();
   }
   if (HasAttr(e, "align") && t != u"img" && t != u"table" && t != u"hr") s.Align = JustifyOf(Attr(e, "align"), s.Align);
+  if (HasAttr(e, "dir")) attrDecl("direction", Attr(e, "dir").trimmed().toLower());
   if (HasAttr(e, "valign")) s.VAlign = VAlignOf(Attr(e, "valign"));
   if (t == u"img" || t == u"td" || t == u"th" || t == u"table" || t == u"hr") {
     attrDecl("width", Attr(e, "width"));
@@ -666,6 +672,7 @@ TSection* TBuilder::CurrentSection() {
   section->OwnerBlock = f.Block;
   section->StartCurs = FChPos;
   section->Justify = f.Style.Align;
+  section->Direction = f.BlockDir;
   // The first line of a block is indented.
   if (!f.Style.TextIndent.isEmpty() && f.Container->empty())
     section->FirstLineIndent =
@@ -1097,12 +1104,14 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.ListLevel = parent.ListLevel;
   frame.ListFrame = parent.ListFrame;
   frame.Url = parent.Url;
+  frame.BlockDir = parent.BlockDir;
   const bool canNest = parent.Depth < FMaxDepth;
   auto enterBlock = [&](TBlock* aBlock) {
     frame.Container = &aBlock->DrawList;
     frame.Block = aBlock;
     frame.Depth = parent.Depth + 1;
     frame.Font = nullptr;
+    frame.BlockDir = frame.Style.Dir;
     AddId(e, aBlock);
   };
   if (tag == u"body" || tag == u"html") {
@@ -1177,6 +1186,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     return;
   } else if (IsListTag(tag)) {
     frame.ClosesSection = true;
+    frame.BlockDir = frame.Style.Dir;
     frame.ListLevel = parent.ListLevel + 1;
     frame.ListCounter = std::max(-1000000, std::min(1000000, Attr(e, "start").toInt())) - 1;
     if (!HasAttr(e, "start")) frame.ListCounter = 0;
@@ -1195,6 +1205,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     return;
   } else if (tag == u"li" || frame.Style.Display == TDisplay::Block) {
     frame.ClosesSection = true;
+    frame.BlockDir = frame.Style.Dir;
     CloseSection();
     if (canNest) {
       TBlock* block;
@@ -1252,6 +1263,7 @@ void TBuilder::Build(const GumboNode* aRoot) {
       cell.ClosesSection = true;
       cell.ContentOnly = true;
       cell.Url = f.Url;
+      cell.BlockDir = task.Style.Dir;
       if (task.Cell) {
         cell.Container = &task.Cell->FCell.Items;
         cell.Block = f.Block;

@@ -10,7 +10,7 @@
 // Cascade: type, class and id selectors, "type.class", "type#id" and comma lists; a selector with a
 // combinator, attribute or pseudo-class never matches. Specificity, then order decides; inline
 // style wins; presentational attributes lose to every rule. Font properties, colour, text-align,
-// text-indent, white-space and list-style-type are inherited.
+// text-indent, white-space, list-style-type and the direction ("dir", "direction") are inherited.
 //
 // Limits: blocks nested deeper than MaxHtmlBlockNesting (platform/rtl/readlimits.h) are flattened
 // into their last allowed ancestor, keeping their content; the walk is iterative, so work and
@@ -92,6 +92,8 @@ enum class ThtBulletStyle : int {
 };
 enum class ThtBackgroundPosition : int { bpTop, bpCenter, bpBottom, bpLeft, bpRight, bpPercent, bpDim };
 enum class ThtScript : int { NoScript, SupSc, SubSc };
+// The reading direction a page states ("dir", CSS "direction"); inherited.
+enum class ThtDirection : int { Unspecified, LeftToRight, RightToLeft };
 enum class TWidthType : int { wtNone, wtAbsolute, wtPercent };
 
 // Integers are screen pixels or colours (by index); border styles are ThtBorderStyle values.
@@ -201,6 +203,7 @@ class TSection : public TSectionBase {
   int StartCurs = 0;        // the document's character position of FBuff[0]
   ThtJustify Justify = ThtJustify::Left;
   int FirstLineIndent = 0;  // pixels
+  ThtDirection Direction = ThtDirection::Unspecified;  // of the block that holds the section
   TFontObj* FontAt(int aPos) const;
 };
 

@@ -424,15 +424,19 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
   const TParaInfos& styles = FZVS.ParaStyles();
   const TZVAlignment alignment = AlignmentOf(aSection.Justify);
   const TZVStyleLength firstIndent = Px(aSection.FirstLineIndent);
+  const TZVBiDiMode direction = aSection.Direction == hv::ThtDirection::RightToLeft   ? TZVBiDiMode::zvbdRightToLeft
+                                : aSection.Direction == hv::ThtDirection::LeftToRight ? TZVBiDiMode::zvbdLeftToRight
+                                                                                      : TZVBiDiMode::zvbdUnspecified;
   int paraNo = aParaNo >= 0 && aParaNo < styles.Count() ? aParaNo : 0;
   const TParaInfo& base = styles[paraNo];
   if (base.Alignment() != alignment || base.FirstIndent() != firstIndent || base.LineSpacing() != 100 ||
-      base.LineSpacingType() != TZVLineSpacingType::zvlsPercent) {
+      base.LineSpacingType() != TZVLineSpacingType::zvlsPercent || base.BiDiMode() != direction) {
     TParaInfos probes(nullptr);
     TParaInfo& s = probes.Add();
     s.Assign(base);
     s.SetAlignment(alignment);
     s.SetFirstIndent(firstIndent);
+    s.SetBiDiMode(direction);
     s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
     s.SetLineSpacing(100);
     paraNo = AddedPara(s);

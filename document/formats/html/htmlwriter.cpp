@@ -533,6 +533,7 @@ class TCSSWriter : public TDocumentWriter {
   QByteArray ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents);
   QByteArray ExtraCSS(int aItemNo);
   QByteArray ParaAttr(int aItemNo);
+  QByteArray DirAttr(int aParaNo) const;
   QByteArray ListItemAttr(int aItemNo);
   void ParagraphStart(int aItemNo);
   void CloseOpen(int aItemNo);
@@ -673,17 +674,29 @@ QByteArray TCSSWriter::ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents) {
   return s;
 }
 
+// A right-to-left paragraph says so in the markup too, for readers that do not apply the CSS.
+QByteArray TCSSWriter::DirAttr(int aParaNo) const {
+  if (c.Style.ParaStyles()[aParaNo].BiDiMode() != TZVBiDiMode::zvbdRightToLeft) return {};
+  return "dir=" + HtmlAttrValue("rtl", c.O);
+}
+
 QByteArray TCSSWriter::ParaAttr(int aItemNo) {
-  if (c.Has(TZVSaveOption::zvsoInlineCSS)) return "style=\"" + ParaInlineCSS(aItemNo, false) + '"';
   const int para = c.Data.GetItemPara(aItemNo);
-  const QByteArray extra = ExtraCSS(aItemNo);
-  const QByteArray style = extra.isEmpty() ? QByteArray() : "style=\"" + extra + '"';
-  if (para > 0 || c.Has(TZVSaveOption::zvsoNoDefCSSStyle)) {
-    QByteArray attr = "class=" + HtmlAttrValue("zvps" + QByteArray::number(para), c.O);
-    if (!style.isEmpty()) attr += ' ' + style;
-    return attr;
+  QByteArray attr;
+  if (c.Has(TZVSaveOption::zvsoInlineCSS)) {
+    attr = "style=\"" + ParaInlineCSS(aItemNo, false) + '"';
+  } else {
+    const QByteArray extra = ExtraCSS(aItemNo);
+    const QByteArray style = extra.isEmpty() ? QByteArray() : "style=\"" + extra + '"';
+    if (para > 0 || c.Has(TZVSaveOption::zvsoNoDefCSSStyle)) {
+      attr = "class=" + HtmlAttrValue("zvps" + QByteArray::number(para), c.O);
+      if (!style.isEmpty()) attr += ' ' + style;
+    } else {
+      attr = style;
+    }
   }
-  return style;
+  AppendWithSpaceA(attr, DirAttr(para));
+  return attr;
 }
 
 QByteArray TCSSWriter::ListItemAttr(int aItemNo) {
@@ -712,6 +725,7 @@ QByteArray TCSSWriter::ListItemAttr(int aItemNo) {
     if (!attr.isEmpty()) attr += ' ';
     attr += "class=" + HtmlAttrValue("zvps" + QByteArray::number(marker->ParaNo), c.O);
   }
+  AppendWithSpaceA(attr, DirAttr(marker->ParaNo));
   return attr;
 }
 

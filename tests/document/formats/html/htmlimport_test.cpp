@@ -113,6 +113,46 @@ TEST(HtmlImport, ParagraphsLineBreaksAndRuns) {
   }
 }
 
+// The direction of each paragraph ("L", "R", "-" unspecified) as the page states it.
+TEST(HtmlImport, DirectionFromDirAndCss) {
+  const struct {
+    const char* Html;
+    const char* Directions;
+  } cases[] = {
+      {"<p>a</p><p dir=rtl>b</p><p dir=ltr>c</p>", "-R L"},
+      {"<div dir=\"RTL\"><p>a</p>b</div><p>c</p>", "RR-"},
+      {"<body dir=rtl><p>a</p><p dir=auto>b</p></body>", "RR"},
+      {"<p style='direction: rtl'>a</p><p style='direction:ltr'>b</p>", "RL"},
+      {"<style>.ar { direction: rtl }</style><p class=ar>a</p><p>b</p>", "R-"},
+      {"<p dir=rtl>a <span dir=ltr>b</span> c</p>", "R"},
+      {"<p>a <span dir=rtl>b</span></p>", "-"},
+      {"<ul dir=rtl><li>a<li dir=ltr>b</ul>", "RL"},
+      {"<pre dir=rtl>a\nb</pre>", "R"},
+  };
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    doc.Import(QString::fromUtf8(c.Html));
+    QString got;
+    for (int i = 0; i < doc.Data.ItemCount(); ++i) {
+      const TCustomZVItemInfo* item = doc.Data.GetItem(i);
+      if (item->SameAsPrev() || item->BR()) continue;  // a line break stays in its paragraph
+      switch (doc.Sheet.ParaStyles()[item->ParaNo].BiDiMode()) {
+        case TZVBiDiMode::zvbdRightToLeft: got += u'R'; break;
+        case TZVBiDiMode::zvbdLeftToRight: got += u'L'; break;
+        default: got += u'-';
+      }
+    }
+    EXPECT_EQ(got, QString::fromUtf8(c.Directions).remove(u' ')) << c.Html;
+  }
+  // In a cell, the cell's own direction.
+  TImportDoc doc;
+  doc.Import(QStringLiteral("<table><tr><td dir=rtl>a</td><td>b</td></tr></table>"));
+  auto* table = dynamic_cast<TZVTableItemInfo*>(doc.Data.GetItem(0));
+  ASSERT_TRUE(table);
+  EXPECT_EQ(doc.Sheet.ParaStyles()[table->Cells(0, 0)->GetItem(0)->ParaNo].BiDiMode(), TZVBiDiMode::zvbdRightToLeft);
+  EXPECT_EQ(doc.Sheet.ParaStyles()[table->Cells(0, 1)->GetItem(0)->ParaNo].BiDiMode(), TZVBiDiMode::zvbdUnspecified);
+}
+
 TEST(HtmlImport, BodyMarginsAndPageColour) {
   const struct {
     const char* Html;

@@ -336,3 +336,44 @@ TEST(HtmlXhtml, TablesCarryNoHtml4Attributes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right-to-left paragraph style gives its elements dir="rtl" besides the CSS direction.
+TEST(HtmlBody, RightToLeftParagraphsSayItInTheMarkup) {
+  const struct {
+    const char* Name;
+    TZVBiDiMode Mode;
+    int Level;  // outline level, 0 none
+    bool List;
+    unsigned Options;
+    const char* Opening;
+  } cases[] = {
+      {"paragraph", TZVBiDiMode::zvbdRightToLeft, 0, false, kHTMLBodyExportOptions, "<p class=zvps1 dir=rtl>"},
+      {"xhtml", TZVBiDiMode::zvbdRightToLeft, 0, false, kHTMLBodyExportOptions | kWriterXHTML,
+       "<p class=\"zvps1\" dir=\"rtl\">"},
+      {"heading", TZVBiDiMode::zvbdRightToLeft, 2, false, kHTMLBodyExportOptions, "<h2 class=zvps1 dir=rtl>"},
+      {"left to right", TZVBiDiMode::zvbdLeftToRight, 0, false, kHTMLBodyExportOptions, "<p class=zvps1>"},
+      {"list item", TZVBiDiMode::zvbdRightToLeft, 0, true, kHTMLBodyExportOptions, "class=zvps1 dir=rtl>"},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    d.Style.ParaStyles().Clear();
+    d.Style.ParaStyles().Add();
+    TParaInfo& para = d.Style.ParaStyles().Add();
+    para.SetBiDiMode(c.Mode);
+    if (c.Level) para.SetOutlineLevel(c.Level);
+    d.Data.AddNL(QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"), 0, 1);
+    if (c.List) {
+      d.Style.ListStyles().Clear();
+      d.Style.ListStyles().Add().AddLevel();
+      d.Data.SetListMarkerInfo(0, 0, 0, 1, 1, false);
+    }
+    const QByteArray html = d.Css(c.Options);
+    EXPECT_TRUE(html.contains(c.Opening)) << c.Name << '\n' << html.constData();
+    if (c.Mode != TZVBiDiMode::zvbdRightToLeft) EXPECT_FALSE(html.contains("dir=")) << c.Name;
+    if (c.List) EXPECT_TRUE(html.contains("<li ")) << c.Name << '\n' << html.constData();
+  }
+}
+
+}  // namespace
