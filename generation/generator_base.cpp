@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
@@ -60,6 +62,14 @@ QString CanonicalFolder(const QString& aFolder) {
 // True when aInner is aOuter or lies below it (both canonical, with "/").
 bool IsSameOrBelow(const QString& aInner, const QString& aOuter) {
   return !aOuter.isEmpty() && aInner.startsWith(aOuter);
+}
+
+// Makes aFolder and its parents; the system's reason when that fails, else empty.
+QString MakeOutputFolder(const QString& aFolder) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(aFolder.toStdString()), error);
+  if (!error && QFileInfo(aFolder).isDir()) return QString();
+  return error ? QString::fromStdString(error.message()) : QStringLiteral("not a folder");
 }
 
 std::shared_ptr<shell::IVlxCliOptionsSettings> SettingsService() {
@@ -203,7 +213,16 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
                        "available."),
         TVlxGeneratorLogType::ltError);
   } else {
-    if (!QDir().mkpath(FOutputPath)) {
+    const QString folderError = MakeOutputFolder(FOutputPath);
+    if (!folderError.isEmpty() && !FTemporaryOutputFallback) {
+      // Nobody would find a temporary folder after the run: the build fails and says why.
+      Log(rtl::Format(QStringLiteral("Can't create the specified output directory: \"%s\" (%s)."),
+                      {FOutputPath, folderError}),
+          TVlxGeneratorLogType::ltError);
+      RepairDefaultTopic();
+      return false;
+    }
+    if (!folderError.isEmpty()) {
       Log(QStringLiteral("Can't create the specified output directory. Using a temporary output directory instead."),
           TVlxGeneratorLogType::ltWarning);
       SetFileName(GetVolatileFolder() + FilePart(FFileName));

@@ -104,6 +104,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   const QString& TemplatePath() const { return FTemplatePath; }
   void SetTemplatePath(const QString& aValue);
   bool LastResult() const { return FLastResult; }
+  // Whether an output folder that cannot be made is replaced by a temporary one (true, the
+  // window) or fails the run with the system's reason (false, a command run).
+  void SetTemporaryOutputFallback(bool aValue) { FTemporaryOutputFallback = aValue; }
 
   TVlxGeneratorInfo& GeneratorInfo() { return *FGeneratorInfo; }
   const TVlxGeneratorInfo& GeneratorInfo() const { return *FGeneratorInfo; }
@@ -194,6 +197,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   bool FLastResult = false;
   QHash<QString, QString> FOverridenVariables;  // library item id -> former text
   bool FBeforeCompileStarted = false;
+  bool FTemporaryOutputFallback = true;
 };
 
 // The generator whose compile pipeline runs: the running generator of the run's data session when

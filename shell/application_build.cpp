@@ -118,6 +118,7 @@ bool TVlxCliServiceApplication::GenerateBuild(const data::TVlxBuildInfo& aBuild)
                             {aBuild.Kind.toLower(), aBuild.Template, aBuild.Kind.toLower()}, BuildLogTag);
   generator->SetTemplatePath(templateFolder);
   generator->GeneratorInfo().SetCurrentBuildId(aBuild.Id);
+  generator->SetTemporaryOutputFallback(false);
   if (generator->Compile()) {
     FSvcLogging->LogInfo(
         rtl::Format(QStringLiteral("%s: %s"), {QStringLiteral("Generation successful"), generator->FileName()}),

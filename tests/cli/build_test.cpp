@@ -150,6 +150,19 @@ TEST_F(BuildRun, OutputAndTemplateFailuresOfThePipeline) {
       << run.Output.toStdString();
 }
 
+TEST_F(BuildRun, AnOutputFolderThatCannotBeMadeFailsTheBuildAndSaysWhy) {
+  Script(QString(), true);
+  WriteText(Path("plain.txt"), "a file where a folder should be");
+  const TBuildRun run = Build(QStringLiteral("Mini"), Path("plain.txt/site/index.html"));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[X] [GLOBAL] - Can't create the specified output directory: \"") +
+                                  Path("plain.txt/site/") + QStringLiteral("\" (Not a directory).")))
+      << run.Output.toStdString();
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("Generation successful"))) << run.Output.toStdString();
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("temporary output directory"))) << run.Output.toStdString();
+  EXPECT_EQ(FileBytes(Path("plain.txt")), QByteArray("a file where a folder should be"));
+}
+
 TEST_F(BuildRun, TheSecondOfThreeScriptsFailingLeavesTheFirstsOutputAndRunsNotTheThird) {
   Script(QString(), true);
   Template(QStringLiteral("Three"), {{QStringLiteral("1.pas.txt"), "begin printf('one', []); end."},

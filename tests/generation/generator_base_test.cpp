@@ -232,6 +232,33 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
   EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), nullptr);
 }
 
+TEST_F(GeneratorBaseTest, AnOutputFolderThatCannotBeMadeIsTemporaryInTheWindowAndAFailureInACommand) {
+  const QString plain = MakeTemplate(QStringLiteral("plain"), "[config]\nname=Plain\n");
+  Scan();
+  WriteFile(FTemp.path() + QStringLiteral("/file"), "in the way");
+  const QString wanted = FTemp.path() + QStringLiteral("/file/out/index.html");
+  TTestGenerator window;
+  Listen(window);
+  EXPECT_TRUE(window.Compile(wanted, plain)) << Dump().toStdString();
+  EXPECT_TRUE(Logged(QStringLiteral("Can't create the specified output directory. Using a temporary output directory "
+                                    "instead."),
+                     TVlxGeneratorLogType::ltWarning));
+  EXPECT_NE(window.FileName(), wanted);
+  EXPECT_TRUE(window.FileName().endsWith(QStringLiteral("/index.html")));
+
+  FLines.clear();
+  TTestGenerator command;
+  Listen(command);
+  command.SetTemporaryOutputFallback(false);
+  EXPECT_FALSE(command.Compile(wanted, plain));
+  EXPECT_TRUE(Logged(QStringLiteral("Can't create the specified output directory: \"") + FTemp.path() +
+                         QStringLiteral("/file/out/\" (Not a directory)."),
+                     TVlxGeneratorLogType::ltError))
+      << Dump().toStdString();
+  EXPECT_TRUE(command.Calls.isEmpty());
+  EXPECT_EQ(command.FileName(), wanted);
+}
+
 TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutputFolder) {
   const QString plain = MakeTemplate(QStringLiteral("plain"), "[config]\nname=Plain\n");
   Scan();
