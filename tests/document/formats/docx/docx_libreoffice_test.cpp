@@ -286,3 +286,38 @@ TEST(DocxInPythonDocx, ReadsTheStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right-to-left paragraph opens as one (LibreOffice's HTML marks it), the paragraph after it not.
+TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  TZVStyle sheet;
+  sheet.ParaStyles().Add().SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  TZVRootData data(&sheet);
+  data.AddNL(QString::fromUtf8("مرحبا بالعالم"), 0, 2);
+  data.AddNL(QStringLiteral("leftwards"), 0, 0);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("rtl.docx")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(Save(data, 920));
+  file.close();
+  const TSofficeTexts converted =
+      SofficeTexts(soffice, dir, {file.fileName()}, QStringLiteral("html"), QStringLiteral(".html"));
+  ASSERT_TRUE(converted.Finished) << "soffice did not finish";
+  const QString html = converted.Texts.value(QStringLiteral("rtl"));
+  const QRegularExpression paragraph(QStringLiteral("<p[^>]*>"));
+  const qsizetype arabic = html.indexOf(QString::fromUtf8("مرحبا")), left = html.indexOf(QStringLiteral("leftwards"));
+  ASSERT_GE(arabic, 0) << html.toStdString();
+  ASSERT_GE(left, 0) << html.toStdString();
+  const auto opening = [&](qsizetype aAt) {
+    QRegularExpressionMatch last;
+    for (const QRegularExpressionMatch& m : paragraph.globalMatch(html))
+      if (m.capturedStart() < aAt) last = m;
+    return last.captured();
+  };
+  EXPECT_TRUE(opening(arabic).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
+  EXPECT_FALSE(opening(left).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
+}
+
+}  // namespace

@@ -231,6 +231,14 @@ const TBodyCase kBodyCases[] = {
       "<w:p><w:pPr><w:pStyle w:val=\"p1\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:rStyle "
       "w:val=\"t1\"/><w:b/><w:color w:val=\"0000FF\"/></w:rPr><w:t>centred</w:t>"},
      {"w:pStyle w:val=\"0\""}},
+    {"RightToLeftParagraph",
+     [](TWriterDoc& d) {
+       d.Sheet.ParaStyles().Add().SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+       d.Data.AddNL(QString::fromUtf8("مرحبا"), 0, 2);
+       d.Data.AddNL(QStringLiteral("left"), 0, 0);
+     },
+     {"<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:t>" + QString::fromUtf8("مرحبا").toUtf8() + "</w:t>",
+      "<w:p><w:r><w:t>left</w:t>"}},
 };
 
 void PrintTo(const TBodyCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }

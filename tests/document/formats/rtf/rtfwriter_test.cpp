@@ -239,6 +239,20 @@ TEST(RtfWriter, APageBreakAfterAListComesWithPlainFormatting) {
   }
 }
 
+// A right-to-left paragraph style gives the paragraph and its text their direction words; the
+// left-to-right paragraph after it is marked again.
+TEST(RtfWriter, RightToLeftParagraphs) {
+  TDoc d;
+  d.Sheet.ParaStyles().Add().SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  d.Data.AddNL(QString::fromUtf8("مرحبا"), 0, 2);
+  d.Data.AddNL(QStringLiteral("left"), 0, 0);
+  const QByteArray rtf = Save(d.Data);
+  EXPECT_TRUE(rtf.contains("\\pard\\rtlpar")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\rtlch \\u1605 ")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\par \\pard\\fi0")) << rtf.constData();
+  EXPECT_EQ(CountOf(rtf, "\\rtlpar"), 1);
+}
+
 TEST(RtfWriter, SeededSavesAreByteIdentical) {
   QByteArray first, second;
   for (QByteArray* out : {&first, &second}) {
