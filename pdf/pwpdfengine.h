@@ -22,6 +22,10 @@
 #include "pdf/pwpdfprefs.h"
 #include "pdf/pwpdfsign.h"
 
+namespace vlx::fonts {
+class TFontFace;
+}  // namespace vlx::fonts
+
 namespace vlx::pdf {
 
 class TpwPDFEncryption;
@@ -67,6 +71,10 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   TpwViewerPreferences ViewerPreferences;
   TpwCompression Compression;
   TpwPDFEncryptionSettings Encryption;
+  // Names of fonts left out of the file. A font stays out only when its face is the named font
+  // itself (not a stand-in) and its text is written with the simple encoding; a composite
+  // (Identity-H or -V) font always goes in, as a subset unless full embedding is chosen, even with
+  // embedding off, since its glyph numbers fit that face alone.
   QStringList FontEmbedExcludeList;
   TpwPDFFontEncoding FontEncoding = TpwPDFFontEncoding::feWinAnsiEncoding;
   TpwPDFVersion PDFVersion = TpwPDFVersion::PDF_VER14;
@@ -337,6 +345,9 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
                      double* aCx = nullptr, double* aCy = nullptr) const;
   TpwTTFontEmbedding FontEmbedding() const;
   bool IsFontExcluded(const QString& aName) const;
+  // Whether a font object for aFont drawn with aFace goes into the file (FontEmbedExcludeList);
+  // aGlyphMode: a composite font.
+  bool EmbedsFont(const TFont& aFont, const vlx::fonts::TFontFace* aFace, bool aGlyphMode) const;
   void ShapeAsGlyphs(const QString& aText, const TpwRunInfo& aDetail, std::unique_ptr<TpwGlyphInfoList>& aGlyphs,
                      TpwRunInfo& aInfo, TpwWordArray& aLogClust);
   void CloseRunStore();

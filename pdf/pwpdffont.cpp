@@ -83,6 +83,10 @@ QString GeneralNumber(double aValue) {
 
 }  // namespace
 
+bool IsNamedFace(const vlx::fonts::TFontFace* aFace, const QString& aName) {
+  return aFace && aFace->Family().compare(aName, Qt::CaseInsensitive) == 0;
+}
+
 int CharsetOfSystemCodePage() {
   // The ANSI code page of this platform is 1252.
   static const int charset = [] {
@@ -279,14 +283,19 @@ void TpwPDFFont::IncludeCharacters(const QString& aText) {
   }
 }
 
-void TpwPDFFont::AddUsedGlyphs(const QString& aText, const TpwGlyphInfoList& aGlyphList,
-                               const TpwWordArray& aLogClust) {
+void TpwPDFFont::AddUsedGlyphs(const QString& aText, const TpwGlyphInfoList& aGlyphList, const TpwWordArray& aLogClust,
+                               bool aRightToLeft) {
   const int count = aGlyphList.Count();
-  // The text of each glyph: the characters of the cluster it starts.
   std::vector<QString> texts(size_t(std::max(count, 0)));
   if (!aLogClust.empty()) {
     for (int i = 0; i < aText.size() && i < int(aLogClust.size()); ++i)
       if (aLogClust[size_t(i)] < count) texts[aLogClust[size_t(i)]] += aText[i];
+    if (aRightToLeft)
+      for (QString& t : texts) {
+        QList<uint> points = t.toUcs4();
+        std::reverse(points.begin(), points.end());
+        t = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+      }
   } else {
     for (int k = 0; k < count; ++k) texts[size_t(k)] = k < aText.size() ? QString(aText[k]) : QString(QChar(0));
   }
@@ -317,6 +326,14 @@ bool TpwPDFFont::IsEqual(const TFont& aFont) const {
 
 bool TpwPDFFont::IsEqual(const TFont& aFont, TpwFontEncoding aEncoding, bool aIsIdentityH) const {
   return IsEqual(aFont) && aFont.Size == FFont.Size && aEncoding == FFontEncoding && aIsIdentityH == FIsIdentityH;
+}
+
+bool TpwPDFFont::ServesRun(const vlx::fonts::TFontFace* aFace, const TFont& aFont, TpwFontEncoding aEncoding,
+                           bool aIsIdentityH) const {
+  if (aEncoding != FFontEncoding || aIsIdentityH != FIsIdentityH || aFont.Bold != FFont.Bold ||
+      aFont.Italic != FFont.Italic)
+    return false;
+  return aFace && FFace ? aFace == FFace.get() : aFont.Name == FFont.Name;
 }
 
 QString TpwPDFFont::SubsetTag() {

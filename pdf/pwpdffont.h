@@ -32,6 +32,9 @@ namespace vlx::pdf {
 enum class TpwFontType { ftTrueType, ftType1, ftStdType1 };
 enum class TpwFontEncoding { feWinAnsi, feCID };
 
+// aFace is the font aName names, not a stand-in (Liberation Sans for "Arial").
+bool IsNamedFace(const vlx::fonts::TFontFace* aFace, const QString& aName);
+
 // The character set of the system's ANSI code page (1252 here, so 0).
 int CharsetOfSystemCodePage();
 
@@ -107,13 +110,21 @@ class TpwPDFFont {
   int LastGlyph() const { return FLastGlyph; }
 
   // Shaped glyphs of a run (CID fonts). aLogClust gives each character's glyph (the analyser's
-  // cluster map); without it glyph k stands for character k.
-  void AddUsedGlyphs(const QString& aText, const TpwGlyphInfoList& aGlyphList, const TpwWordArray& aLogClust = {});
+  // cluster map); without it glyph k stands for character k. The characters of a cluster go to its
+  // first glyph. Glyphs are in visual order, so in a right-to-left run they go in reversed: a
+  // reader that turns the visual line back into logical order (pdftotext) then gives a ligature's
+  // characters (lam-alef) in their logical order.
+  void AddUsedGlyphs(const QString& aText, const TpwGlyphInfoList& aGlyphList, const TpwWordArray& aLogClust = {},
+                     bool aRightToLeft = false);
   // Characters of a run (simple subset fonts).
   void AddUsedCharacters(const QString& aText);
 
   bool IsEqual(const TFont& aFont) const;
   bool IsEqual(const TFont& aFont, TpwFontEncoding aEncoding, bool aIsIdentityH) const;
+  // The object serves runs of aFont at any size: the same face (aFace, as the library gives it for
+  // aFont) and style, encoding and direction. Without faces, the names are compared.
+  bool ServesRun(const vlx::fonts::TFontFace* aFace, const TFont& aFont, TpwFontEncoding aEncoding,
+                 bool aIsIdentityH) const;
 
   // Dictionary bodies without "<<" and ">>"; references are finished reference texts.
   QString GetType0FontDictionary(int aFontNo, const QString& aUnicodeObjRef, const QString& aDesFontObjRef);

@@ -247,19 +247,31 @@ void TpwCustomPDFEngine::FlushTextRuns() {
   FRunStoreList.clear();
 }
 
+bool TpwCustomPDFEngine::EmbedsFont(const TFont& aFont, const vlx::fonts::TFontFace* aFace, bool aGlyphMode) const {
+  if (aGlyphMode) return true;
+  if (FontEmbedding() == TpwTTFontEmbedding::etfNone) return false;
+  return !(IsFontExcluded(aFont.Name) && IsNamedFace(aFace, aFont.Name));
+}
+
 TpwPDFFont& TpwCustomPDFEngine::SelectRunFont(const TFont& aFont, bool aGlyphMode, bool aIdentityH, int& aIndex) {
   const TpwFontEncoding encoding = aGlyphMode ? TpwFontEncoding::feCID : TpwFontEncoding::feWinAnsi;
-  for (std::size_t n = 0; n < FFontTable.size(); ++n)
-    if (FFontTable[n]->IsEqual(aFont, encoding, aIdentityH)) {
-      aIndex = int(n);
-      return *FFontTable[n];
-    }
-  const bool excluded = IsFontExcluded(aFont.Name);
   const TpwTTFontEmbedding embedding = FontEmbedding();
-  auto font = std::make_unique<TpwPDFFont>(aFont, NewObjectNumber(), aGlyphMode,
-                                           embedding == TpwTTFontEmbedding::etfSubset && !excluded, true);
+  const auto face = FaceOf(aFont);
+  // One object per face, style, encoding and direction, whatever the size or the name that led
+  // to the face; a use that must be embedded embeds the object.
+  for (std::size_t n = 0; n < FFontTable.size(); ++n) {
+    TpwPDFFont& font = *FFontTable[n];
+    if (!font.ServesRun(face.get(), aFont, encoding, aIdentityH)) continue;
+    aIndex = int(n);
+    if (!font.Embedded() && EmbedsFont(aFont, face.get(), aGlyphMode)) font.SetEmbedded(true);
+    return font;
+  }
+  // Glyphs are collected for a subset whenever the object may be embedded as one.
+  const bool subset =
+      embedding != TpwTTFontEmbedding::etfFull && (aGlyphMode || embedding == TpwTTFontEmbedding::etfSubset);
+  auto font = std::make_unique<TpwPDFFont>(aFont, NewObjectNumber(), aGlyphMode, subset, true);
   font->SetIsIdentityH(aIdentityH);
-  if (embedding == TpwTTFontEmbedding::etfFull && !excluded) font->SetEmbedded(true);
+  font->SetEmbedded(EmbedsFont(aFont, face.get(), aGlyphMode));
   aIndex = int(FFontTable.size());
   RegisterResource(TpwResourceKind::rkFont, "F" + QByteArray::number(aIndex), font->FontInfo().FfiFontObjRef);
   FFontTable.push_back(std::move(font));
@@ -301,7 +313,9 @@ void TpwCustomPDFEngine::WriteTextRun(TpwRunStore& aStore, double aCharSpacing, 
 
   int index = 0;
   TpwPDFFont& pdfFont = SelectRunFont(font, glyphMode, identityH, index);
-  if (glyphMode) pdfFont.AddUsedGlyphs(text, aStore.GlyphInfoList, aStore.LogClust);
+  if (glyphMode)
+    pdfFont.AddUsedGlyphs(text, aStore.GlyphInfoList, aStore.LogClust,
+                          aStore.RunInfo.GlyphType.Contains(TpwGlyphType::gdRTL));
   else pdfFont.AddUsedCharacters(text);
   const TpwPDFFontInfo& info = pdfFont.FontInfo();
 
@@ -385,6 +399,16 @@ void TpwCustomPDFEngine::WriteTextRun(TpwRunStore& aStore, double aCharSpacing, 
     }
   }
 
+  // Shaped text of a recorded page comes without advances: its producer measured it at the
+  // platform's whole-pixel em (PixelEm of the size at the input resolution), so each glyph is
+  // followed by the difference to that width and the text ends where it was laid out.
+  double emScale = 1;
+  if (glyphMode && item.IsFromMetafile && !adjusted && size > 0) {
+    const double em = size * InputYRes() / 72.0;
+    const int pixelEm = vlx::fonts::PixelEm(int(std::lround(size * 2)), InputYRes());
+    if (pixelEm > 0 && std::abs(pixelEm - em) > 1e-6) emScale = pixelEm / em;
+  }
+
   // Text object.
   QByteArray body;
   if (aIndex == 0 && PDFPreferences().ApplyEmfCharSpacing) body += " 0 Tw\r\n" + N(aCharSpacing) + " Tc\r\n";
@@ -398,6 +422,15 @@ void TpwCustomPDFEngine::WriteTextRun(TpwRunStore& aStore, double aCharSpacing, 
                             aStore.RunInfo.VisAttr[std::size_t(i)].Contains(TpwScriptVisAttr::svClusterStart);
         if (i >= 1 && starts && next < A.size()) body += N(A[next++] * mult);
         body += '<' + Hex4(aStore.GlyphInfoList.GetItem(i)->ID()) + '>';
+      }
+      body += "] TJ";
+    } else if (emScale != 1) {
+      body += '[';
+      for (int i = 0; i < count; ++i) {
+        const std::uint16_t id = aStore.GlyphInfoList.GetItem(i)->ID();
+        body += '<' + Hex4(id) + '>';
+        const double extra = (emScale - 1) * pdfFont.WidthOfGlyph(id);
+        if (i + 1 < count && extra != 0) body += N(-extra);
       }
       body += "] TJ";
     } else {
@@ -454,7 +487,7 @@ void TpwCustomPDFEngine::WriteTextRun(TpwRunStore& aStore, double aCharSpacing, 
     T = 0;
     if (glyphMode) {
       for (int g = 0; g < aStore.GlyphInfoList.Count(); ++g) T += aStore.GlyphInfoList.GetItem(g)->AdvWidth();
-      T = T * size / 1000;
+      T = T * size / 1000 * emScale;
     } else {
       T = StoreNaturalWidth(aStore) + text.size() * aPixelSpacing;
     }
@@ -475,8 +508,11 @@ void TpwCustomPDFEngine::WriteTextRun(TpwRunStore& aStore, double aCharSpacing, 
              N(sx0 + g * std::sin(theta)) + ' ' + N(sy0 - g * std::cos(theta)) + " m " + N(sx0 + len * std::sin(psi)) +
              ' ' + N(sy0 - len * std::cos(psi)) + " l S\r\nQ";
   };
-  if (font.Underline) decoration(info.FfiUnderscoreSize, info.FfiUnderscorePosition);
-  if (font.StrikeOut) decoration(info.FfiStrikeoutSize, info.FfiStrikeoutPosition);
+  // The object's line metrics are for the size it was made at.
+  const double made = std::abs(pdfFont.Font().Size);
+  const double scale = made > 0 ? size / made : 1;
+  if (font.Underline) decoration(info.FfiUnderscoreSize * scale, info.FfiUnderscorePosition * scale);
+  if (font.StrikeOut) decoration(info.FfiStrikeoutSize * scale, info.FfiStrikeoutPosition * scale);
   if (!lines.isEmpty()) AppendContent(lines + kCrLf);
   Q_UNUSED(aLastIndex);
   Q_UNUSED(p2y);
@@ -517,7 +553,6 @@ void TpwCustomPDFEngine::WriteLineLinks(const TpwTextItem& aItem, double aLineX,
 // ---- font objects
 
 void TpwCustomPDFEngine::WriteFontObjects() {
-  const TpwTTFontEmbedding embedding = FontEmbedding();
   QSet<QString> tags;
   for (auto& font : FFontTable) {
     if (!font->Embedded()) font->SetSubset(false);
@@ -527,7 +562,7 @@ void TpwCustomPDFEngine::WriteFontObjects() {
     TpwPDFFont& font = *FFontTable[i];
     const TpwPDFFontInfo& info = font.FontInfo();
     if (info.FfiType != TpwFontType::ftTrueType) continue;
-    const bool embed = embedding != TpwTTFontEmbedding::etfNone && font.Embedded();
+    const bool embed = font.Embedded();
     const int dictNo = info.FfiFontObjRef;
     const QByteArray prefix = font.Subset() ? font.SubsetTag().toLatin1() + '+' : QByteArray();
     int programNo = 0;
@@ -583,8 +618,8 @@ void TpwCustomPDFEngine::WriteFontObjects() {
     }
     if (programNo) {
       QByteArray program;
-      if (embedding == TpwTTFontEmbedding::etfFull) font.GetFontFile2(program);
-      else font.GetFontFile2Subset(program);
+      if (font.Subset()) font.GetFontFile2Subset(program);
+      else font.GetFontFile2(program);
       WriteStreamObject(programNo, "/Length1 " + QByteArray::number(program.size()), program, true,
                         Compression.Enabled ? NewObjectNumber() : 0);
     }

@@ -432,41 +432,126 @@ TEST_F(PdfContentTest, ActiveLinksOncePerLineWithoutLaunch) {
   ExpectQpdfAccepts(file.fileName());
 }
 
+// pdffonts' rows (name, encoding, embedded), when pdffonts is installed.
+struct TFontRow {
+  QString Name;
+  QString Encoding;
+  bool Embedded = false;
+};
+std::vector<TFontRow> FontRows(const QString& aFile) {
+  std::vector<TFontRow> rows;
+  const QStringList lines = RunTool(QStringLiteral("pdffonts"), {aFile}).split(QLatin1Char('\n'));
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QStringList columns = lines[i].simplified().split(QLatin1Char(' '));
+    if (columns.size() < 7) continue;
+    rows.push_back({columns.first(), columns[columns.size() - 6], columns[columns.size() - 5] == QLatin1String("yes")});
+  }
+  return rows;
+}
+
+// A font stays out of the file only when its face is the named font and its text is simple; the
+// stand-in face of "Arial" (Liberation Sans) and every composite font go in, whatever the list
+// and even with embedding off.
 TEST_F(PdfContentTest, FontObjectsAndEmbedding) {
   struct TCase {
+    const char* Font;
+    const char* Excluded;
     TpwTTFontEmbedding Embedding;
-    bool Excluded;
     int Programs;
     bool Tagged;
+    bool SimpleEmbedded;
   };
   const TCase cases[] = {
-      {TpwTTFontEmbedding::etfSubset, false, 2, true},
-      {TpwTTFontEmbedding::etfFull, false, 2, false},
-      {TpwTTFontEmbedding::etfNone, false, 0, false},
-      {TpwTTFontEmbedding::etfSubset, true, 0, false},
+      {"Arial", "", TpwTTFontEmbedding::etfSubset, 2, true, true},
+      {"Arial", "", TpwTTFontEmbedding::etfFull, 2, false, true},
+      {"Arial", "", TpwTTFontEmbedding::etfNone, 1, true, false},
+      {"Arial", "arial", TpwTTFontEmbedding::etfSubset, 2, true, true},
+      {"Liberation Sans", "", TpwTTFontEmbedding::etfSubset, 2, true, true},
+      {"Liberation Sans", "liberation sans", TpwTTFontEmbedding::etfSubset, 1, true, false},
+      {"Liberation Sans", "liberation sans", TpwTTFontEmbedding::etfFull, 1, false, false},
   };
   for (const TCase& c : cases) {
+    const std::string label =
+        std::string(c.Font) + " excluding \"" + c.Excluded + "\", embedding " + std::to_string(int(c.Embedding));
     TContentEngine engine;
     engine.PDFPreferences().EmbedTrueTypeFonts = c.Embedding;
-    if (c.Excluded) engine.FontEmbedExcludeList << QStringLiteral("arial");
+    if (*c.Excluded) engine.FontEmbedExcludeList << QLatin1String(c.Excluded);
     engine.Compression.Enabled = true;
     engine.SetFileName(Path(QStringLiteral("fonts")));
     engine.BeginDoc();
+    engine.Font().Name = QLatin1String(c.Font);
     engine.TextOut(96, 96, QStringLiteral("Latin"));
     engine.TextOut(96, 120, QStringLiteral("Ελληνικά"));
     engine.EndDoc();
     QFile file(Path(QStringLiteral("fonts.pdf")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
-    EXPECT_EQ(Count(pdf, "/FontFile2 "), c.Programs) << int(c.Embedding);
+    EXPECT_EQ(Count(pdf, "/FontFile2 "), c.Programs) << label;
     const QRegularExpression tag(QStringLiteral("/BaseFont ?/[A-Z]{6}\\+"));
-    EXPECT_EQ(tag.match(QString::fromLatin1(pdf)).hasMatch(), c.Tagged) << int(c.Embedding);
-    EXPECT_EQ(Count(pdf, "/Length1 "), c.Programs);
+    EXPECT_EQ(tag.match(QString::fromLatin1(pdf)).hasMatch(), c.Tagged) << label;
+    EXPECT_EQ(Count(pdf, "/Length1 "), c.Programs) << label;
     // Every number handed out is written: no free entries in the table but the first.
     EXPECT_EQ(Count(pdf, " 65535 f"), 1);
     EXPECT_FALSE(pdf.contains("00000 n\r\n0000000000 00000 n")) << "an object without offset";
     ExpectQpdfAccepts(file.fileName());
+    // An embedded program carries the face's own name; one left out, the name the text asked for.
+    for (const TFontRow& row : FontRows(file.fileName())) {
+      if (row.Encoding == QLatin1String("Identity-H")) {
+        EXPECT_TRUE(row.Embedded) << label << " " << row.Name.toStdString();
+      } else {
+        EXPECT_EQ(row.Embedded, c.SimpleEmbedded) << label;
+        EXPECT_TRUE(row.Name.endsWith(c.SimpleEmbedded ? QStringLiteral("LiberationSans")
+                                                       : QString(QLatin1String(c.Font)).remove(QLatin1Char(' '))))
+            << label << " " << row.Name.toStdString();
+      }
+    }
   }
+}
+
+// One font object per face and style: sizes and the names that lead to one face share it, and
+// the line metrics still follow each run's size.
+TEST_F(PdfContentTest, OneFontObjectPerFaceAndStyle) {
+  TContentEngine engine;
+  engine.PDFPreferences().EmbedTrueTypeFonts = TpwTTFontEmbedding::etfSubset;
+  engine.FontEmbedExcludeList << QStringLiteral("Arial");
+  engine.SetFileName(Path(QStringLiteral("faces")));
+  engine.BeginDoc();
+  const struct {
+    const char* Name;
+    double Size;
+    bool Bold;
+    const char* Text;
+  } runs[] = {
+      {"Arial", 10, false, "ten"},          {"Arial", 20, false, "twenty"}, {"Helvetica", 12, false, "alias"},
+      {"Liberation Sans", 9, false, "own"}, {"Arial", 12, true, "bold"},    {"Arial", 10, false, "Ελληνικά"},
+      {"Arial", 20, false, "Ελληνικά"},
+  };
+  double y = 96;
+  for (const auto& r : runs) {
+    engine.Font().Name = QLatin1String(r.Name);
+    engine.Font().Size = r.Size;
+    engine.Font().Bold = r.Bold;
+    engine.Font().Underline = r.Size != 12;
+    engine.TextOut(96, y, QString::fromUtf8(r.Text));
+    y += 30;
+  }
+  engine.EndDoc();
+  QFile file(Path(QStringLiteral("faces.pdf")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray pdf = file.readAll();
+  EXPECT_EQ(Count(pdf, "/Subtype /TrueType"), 2) << "regular and bold";
+  EXPECT_EQ(Count(pdf, "/Subtype/Type0"), 1);
+  ASSERT_EQ(engine.Pages.size(), 1);
+  const QByteArray page = engine.Pages.first();
+  for (const char* use : {"/F0 10 Tf", "/F0 20 Tf", "/F0 12 Tf", "/F0 9 Tf", "/F1 12 Tf", "/F2 10 Tf", "/F2 20 Tf"})
+    EXPECT_TRUE(page.contains(use)) << use << "\n" << page.data();
+  // Underlines of the 10 and 20 point runs: the second twice as thick.
+  QList<double> widths;
+  auto it = QRegularExpression(QStringLiteral("RG ([\\d.]+) w ")).globalMatch(QString::fromLatin1(page));
+  while (it.hasNext()) widths << it.next().captured(1).toDouble();
+  ASSERT_GE(widths.size(), 2) << page.data();
+  EXPECT_NEAR(widths[1], 2 * widths[0], 0.001) << page.data();
+  ExpectQpdfAccepts(file.fileName());
 }
 
 TEST_F(PdfContentTest, SubsetTagsAreDistinctWithinADocument) {
@@ -474,17 +559,15 @@ TEST_F(PdfContentTest, SubsetTagsAreDistinctWithinADocument) {
   engine.PDFPreferences().EmbedTrueTypeFonts = TpwTTFontEmbedding::etfSubset;
   engine.SetFileName(Path(QStringLiteral("tags")));
   engine.BeginDoc();
-  // Two sizes of one face make two font objects of one base name.
-  engine.Font().Size = 10;
+  // Simple and composite text of one face make two font objects of one base name.
   engine.TextOut(96, 96, QStringLiteral("Same glyphs"));
-  engine.Font().Size = 14;
-  engine.TextOut(96, 140, QStringLiteral("Same glyphs"));
+  engine.TextOut(96, 140, QStringLiteral("Ελληνικά"));
   engine.EndDoc();
   QFile file(Path(QStringLiteral("tags.pdf")));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString pdf = QString::fromLatin1(file.readAll());
   QSet<QString> tags;
-  auto it = QRegularExpression(QStringLiteral("/BaseFont /([A-Z]{6})\\+")).globalMatch(pdf);
+  auto it = QRegularExpression(QStringLiteral("/BaseFont ?/([A-Z]{6})\\+")).globalMatch(pdf);
   while (it.hasNext()) tags.insert(it.next().captured(1));
   EXPECT_EQ(tags.size(), 2);
 }

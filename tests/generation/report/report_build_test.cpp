@@ -230,18 +230,24 @@ TEST_F(PdfBuild, DocumentInformationPagesFontsAndText) {
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Report Guide")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("595.274 x 841.889 pts"))) << info.toStdString();
   const QString fonts = Text("pdffonts", {Pdf});
-  if (!fonts.contains(QStringLiteral("Arial"))) GTEST_SKIP() << "the PDF file writer writes no text yet";
-  // Not embedded: the default exclusion list holds Arial (the emb column, fifth from the end).
-  for (const char* name : {"Arial", "Arial,Bold"}) {
+  if (!fonts.contains(QStringLiteral("LiberationSans"))) GTEST_SKIP() << "the PDF file writer writes no text yet";
+  // The default exclusion list names Arial, but layout used its stand-in: that face goes in as a
+  // subset under its own name (the emb column, fifth from the end).
+  for (const char* name : {"LiberationSans", "LiberationSans,Bold"}) {
     bool found = false;
     for (const QString& row : fonts.split(u'\n')) {
       const QStringList columns = row.simplified().split(u' ');
-      if (columns.size() < 6 || columns[0] != QLatin1String(name)) continue;
+      if (columns.size() < 6 ||
+          !QRegularExpression(QStringLiteral("^[A-Z]{6}\\+") + QRegularExpression::escape(QLatin1String(name)) + u'$')
+               .match(columns[0])
+               .hasMatch())
+        continue;
       found = true;
-      EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("no")) << row.toStdString();
+      EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes")) << row.toStdString();
     }
     EXPECT_TRUE(found) << name << "\n" << fonts.toStdString();
   }
+  EXPECT_FALSE(fonts.contains(QStringLiteral("Arial"))) << fonts.toStdString();
   // Page by page: the cover, the table of contents, the footer on every page, the numbers right.
   const QString text = Text("pdftotext", {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
   const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);

@@ -29,10 +29,10 @@ class PdfFontTest : public ::testing::Test {
   }
   // Adds glyphs, glyph k standing for character k of aText.
   static void Use(TpwPDFFont& aFont, const QString& aText, const std::vector<std::uint16_t>& aGlyphs,
-                  const TpwWordArray& aLogClust = {}) {
+                  const TpwWordArray& aLogClust = {}, bool aRightToLeft = false) {
     TpwGlyphInfoList list;
     for (std::uint16_t g : aGlyphs) list.Add(new TpwGlyphInfo(g, {}, 0, aFont.Font().Name));
-    aFont.AddUsedGlyphs(aText, list, aLogClust);
+    aFont.AddUsedGlyphs(aText, list, aLogClust, aRightToLeft);
   }
   static QString CMap(TpwPDFFont& aFont) {
     QByteArray bytes;
@@ -202,6 +202,15 @@ TEST_F(PdfFontTest, ToUnicodeMap) {
   EXPECT_TRUE(ligMap.contains(QStringLiteral("<0048><0048><00650301>\r\n")));
   EXPECT_FALSE(ligMap.contains(QStringLiteral("<02A0><02A0>")));
   EXPECT_TRUE(ligMap.contains(QStringLiteral("2 beginbfrange")));
+
+  // Right to left, glyphs in visual order: lam-alef (one glyph) and a beh with a fatha (the mark's
+  // glyph first) map their characters reversed, as a reader turning the line back expects.
+  auto arabic = Make(MakeFont(QStringLiteral("DejaVu Sans")));
+  Use(*arabic, QStringLiteral("\u0644\u0627\u0628\u064E"), {0x500, 0x610, 0x611}, {1, 1, 0, 0}, true);
+  const QString arabicMap = CMap(*arabic);
+  EXPECT_TRUE(arabicMap.contains(QStringLiteral("<0610><0610><06270644>\r\n"))) << arabicMap.toStdString();
+  EXPECT_TRUE(arabicMap.contains(QStringLiteral("<0500><0500><064E0628>\r\n"))) << arabicMap.toStdString();
+  EXPECT_FALSE(arabicMap.contains(QStringLiteral("<0611><0611>")));
 
   QByteArray none;
   Make(MakeFont(QStringLiteral("Arial")))->GetCMap(none);

@@ -38,7 +38,7 @@ QImage Gradient(int aWidth, int aHeight) {
 
 void ConfigureText(TpwPDFEngine& aEngine) {
   aEngine.PDFPreferences().EmbedTrueTypeFonts = TpwTTFontEmbedding::etfSubset;
-  aEngine.FontEmbedExcludeList << QStringLiteral("Courier New");
+  aEngine.FontEmbedExcludeList << QStringLiteral("Courier New") << QStringLiteral("DejaVu Sans Mono");
 }
 
 void DrawText(TpwPDFEngine& aEngine) {
@@ -62,7 +62,10 @@ void DrawText(TpwPDFEngine& aEngine) {
   aEngine.Font().StrikeOut = false;
   y += 30;
   aEngine.Font().Name = QStringLiteral("Courier New");
-  aEngine.TextOut(96, y, QStringLiteral("Courier New is left out of embedding"));
+  aEngine.TextOut(96, y, QStringLiteral("Courier New is excluded, yet its stand-in goes in"));
+  y += 30;
+  aEngine.Font().Name = QStringLiteral("DejaVu Sans Mono");
+  aEngine.TextOut(96, y, QStringLiteral("DejaVu Sans Mono is left out of embedding"));
   y += 30;
   aEngine.Font().Name = QStringLiteral("Arial");
   aEngine.Brush().Color = 0x80FFFF;

@@ -184,7 +184,9 @@ TEST_F(PdfSamplesTest, CompositeFontsAreSubsetWithDistinctTagsAndTheExcludedOneI
       EXPECT_TRUE(QRegularExpression(QStringLiteral("yes\\s+yes\\s+yes")).match(line).hasMatch()) << line.toStdString();
     }
     if (QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(name).hasMatch()) tags.insert(name.left(6));
-    if (name == QLatin1String("CourierNew")) {
+    // An excluded face left out; the stand-in of an excluded name (Courier New) goes in.
+    EXPECT_NE(name, QLatin1String("CourierNew")) << line.toStdString();
+    if (name == QLatin1String("DejaVuSansMono")) {
       excluded = true;
       EXPECT_TRUE(QRegularExpression(QStringLiteral("no\\s+no\\s+no")).match(line).hasMatch()) << line.toStdString();
     }
