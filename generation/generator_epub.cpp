@@ -48,10 +48,9 @@ void TVlxGeneratorEPub::AddHtmlPiece(const QString& aKey, const QString& aText) 
   TVlxGeneratorBaseScriptHtml::AddHtmlPiece(aKey, aText);
 }
 
-THtmlTokenizerOptions TVlxGeneratorEPub::CutOptions() const {
-  THtmlTokenizerOptions options = TVlxGeneratorBaseScriptHtml::CutOptions();
-  options.DecodeNoBreakSpace = true;
-  return options;
+void TVlxGeneratorEPub::DoBeforeSplitHtml() {
+  TVlxGeneratorBaseScriptHtml::DoBeforeSplitHtml();
+  FCutEntities.DecodeNoBreakSpace = true;
 }
 
 bool TVlxGeneratorEPub::DoBeforeCompile() {

@@ -28,7 +28,8 @@ class TVlxGeneratorEPub : public TVlxGeneratorBaseScriptHtml {
  protected:
   bool DoBeforeCompile() override;
   bool DoAfterCompile() override;
-  THtmlTokenizerOptions CutOptions() const override;
+  // The cut decodes "&nbsp;" (and "&nbsp") as the character, every other reference stays.
+  void DoBeforeSplitHtml() override;
   // Turns the output folder into the output file; true on success.
   virtual bool PackageFiles();
 

@@ -160,9 +160,19 @@ void TVlxGeneratorBaseScriptHtml::CloseHtmlPiece() {
   FHtmlCurrentPiece.clear();
 }
 
+void TVlxGeneratorBaseScriptHtml::DoBeforeSplitHtml() { FCutEntities = THtmlTokenizerOptions{}; }
+
+void TVlxGeneratorBaseScriptHtml::DoAfterSplitHtml() { FCutEntities = StandardCutEntities(); }
+
 void TVlxGeneratorBaseScriptHtml::SplitHtml(const QString& aHtml) {
+  DoBeforeSplitHtml();
+  struct TAfter {
+    TVlxGeneratorBaseScriptHtml* Generator;
+    ~TAfter() { Generator->DoAfterSplitHtml(); }
+  } after{this};
+  if (aHtml.isEmpty()) return;
   FHtmlCurrentPiece.clear();
-  THtmlTokenizer tokenizer(aHtml, CutOptions());
+  THtmlTokenizer tokenizer(aHtml, FCutEntities);
   THtmlToken token;
   while (tokenizer.Next(token)) {
     switch (token.Kind) {

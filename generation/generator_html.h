@@ -44,8 +44,12 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
 
   // Cuts an exported HTML text into pieces: the text between a separator "<br class="_VlxHtmlSepar"
   // id="<key>S"/>" and the next separator goes to the piece <key>; links are normalised and tags
-  // written back with quoted values; text outside any piece is dropped.
+  // written back with quoted values; text outside any piece is dropped. DoBeforeSplitHtml comes
+  // first and DoAfterSplitHtml last, also for an empty text, which is not cut.
   void SplitHtml(const QString& aHtml);
+  // The named character references the cut decodes: none while it runs (references stay as
+  // written; the ePub generators take the no-break space), every one otherwise.
+  const THtmlTokenizerOptions& CutEntities() const { return FCutEntities; }
 
  protected:
   bool DoBeforeCompile() override;
@@ -54,8 +58,11 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   virtual void DoPrepareEditor(editing::TCustomZediVeruEdit* anEditor) { (void)anEditor; }
   // Converts point sizes of the CSS to percentages when the variable FontSizeAsPercent is true.
   virtual void DoProcessCss(QString& aCss);
-  // How the cut reads the HTML; character references stay as written.
-  virtual THtmlTokenizerOptions CutOptions() const { return {}; }
+  // Before the cut: no named reference is decoded.
+  virtual void DoBeforeSplitHtml();
+  // After the cut: every named reference is decoded again.
+  virtual void DoAfterSplitHtml();
+  THtmlTokenizerOptions FCutEntities = StandardCutEntities();
   // A link's target as the pieces hold it.
   virtual QString ProcessHref(const QString& aHref) const;
   // An image tag's code as the pieces hold it; unchanged here.
@@ -67,6 +74,11 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   void ReadLinkFormats();
   void ReadTemplateHtmlTags();
   void CloseHtmlPiece();
+  static THtmlTokenizerOptions StandardCutEntities() {
+    THtmlTokenizerOptions options;
+    options.DecodeEntities = true;
+    return options;
+  }
   QHash<QString, QString> FHtmlPieces;
   QString FHtmlCurrentPiece;
   QString FLinkFormatTopic;

@@ -1,6 +1,7 @@
 // Cutting an exported HTML text into topic pieces, and the tokenizer under it.
 #include <gtest/gtest.h>
 
+#include "generation/generator_epub.h"
 #include "generation/generator_html.h"
 #include "generation/html_tokenizer.h"
 #include "tests/generation/idle_scripter.h"
@@ -53,6 +54,58 @@ TEST(HtmlPieces, LinksAreDecodedOnceAndEncodedAgain) {
               QStringLiteral("<a class=\"x\" href=%1%2%1>t</a>").arg(quote).arg(QString::fromUtf8(c.stored)))
         << c.href;
   }
+}
+
+// Records the hooks around the cut and which references the cut decodes when a piece grows.
+template <typename TBase>
+class TRecordingCut : public TBase {
+ public:
+  TRecordingCut() : TBase(std::make_shared<TIdleScripter>()) {}
+  QStringList Calls;
+
+ protected:
+  QString Decoded() const {
+    const THtmlTokenizerOptions& o = this->CutEntities();
+    return o.DecodeEntities       ? QStringLiteral("all")
+           : o.DecodeNoBreakSpace ? QStringLiteral("nbsp")
+                                  : QStringLiteral("none");
+  }
+  void DoBeforeSplitHtml() override {
+    Calls << QStringLiteral("before");
+    TBase::DoBeforeSplitHtml();
+  }
+  void DoAfterSplitHtml() override {
+    TBase::DoAfterSplitHtml();
+    Calls << QStringLiteral("after ") + Decoded();
+  }
+
+ public:
+  void AddHtmlPiece(const QString& aKey, const QString& aText) override {
+    Calls << QStringLiteral("piece ") + Decoded();
+    TBase::AddHtmlPiece(aKey, aText);
+  }
+};
+
+TEST(HtmlPieces, TheHooksAroundTheCutDecideWhichReferencesItDecodes) {
+  const QString html =
+      Separator(QStringLiteral("T-CS")) + QStringLiteral("a&nbsp;b&eacute;") + Separator(QStringLiteral("T-CE"));
+  {
+    TRecordingCut<TVlxGeneratorHtml> site;
+    site.SplitHtml(html);
+    EXPECT_EQ(site.Calls, QStringList({"before", "piece none", "after all"}));
+    EXPECT_EQ(site.GetHtmlPieceFromTopicPart(QStringLiteral("T-C")), QStringLiteral("a&nbsp;b&eacute;"));
+    site.Calls.clear();
+    site.SplitHtml(QString());  // nothing to cut, the hooks all the same
+    EXPECT_EQ(site.Calls, QStringList({"before", "after all"}));
+  }
+  TRecordingCut<TVlxGeneratorEPub> book;
+  book.SplitHtml(html);
+  EXPECT_EQ(book.Calls, QStringList({"before", "piece nbsp", "after all"}));
+  EXPECT_EQ(book.GetHtmlPieceFromTopicPart(QStringLiteral("T-C")), QStringLiteral(u"a\u00A0b&eacute;"));
+  // A site cut after a book's keeps the reference as written.
+  TRecordingCut<TVlxGeneratorHtml> later;
+  later.SplitHtml(html);
+  EXPECT_EQ(later.GetHtmlPieceFromTopicPart(QStringLiteral("T-C")), QStringLiteral("a&nbsp;b&eacute;"));
 }
 
 TEST(HtmlTokenizer, TokensInOrderAndEntitiesAsAnOptionOfEachTokenizer) {

@@ -39,18 +39,15 @@ TEST(HtmlUtilsTest, CharactersACodePageLacksBecomeReferences) {
   };
   const QString mixed = QStringLiteral(u"Café über Жж 备份 ع");
   const TCase cases[] = {
-      {1252, mixed, QStringLiteral(u"Жж备份ع"),
-       QStringLiteral(u"Café über &#1046;&#1078; &#22791;&#20221; &#1593;")},
-      {1251, mixed, QStringLiteral(u"éü备份ع"),
-       QStringLiteral(u"Caf&#233; &#252;ber Жж &#22791;&#20221; &#1593;")},
+      {1252, mixed, QStringLiteral(u"Жж备份ع"), QStringLiteral(u"Café über &#1046;&#1078; &#22791;&#20221; &#1593;")},
+      {1251, mixed, QStringLiteral(u"éü备份ع"), QStringLiteral(u"Caf&#233; &#252;ber Жж &#22791;&#20221; &#1593;")},
       // A double-byte page holds the Han characters, Cyrillic and the pinyin letters, not Arabic.
       {936, mixed, QStringLiteral(u"\u0639"), QStringLiteral(u"Caf\u00E9 \u00FCber \u0416\u0436 \u5907\u4EFD &#1593;")},
       {1256, mixed, QStringLiteral(u"\u0416\u0436\u5907\u4EFD"),
        QStringLiteral(u"Caf\u00E9 \u00FCber &#1046;&#1078; &#22791;&#20221; \u0639")},
       {65001, mixed, QString(), mixed},
       // Outside the Basic Multilingual Plane: one reference; repeated characters named once.
-      {1252, QStringLiteral(u"𝄞 a 𝄞 Ж"), QStringLiteral(u"𝄞Ж"),
-       QStringLiteral(u"&#119070; a &#119070; &#1046;")},
+      {1252, QStringLiteral(u"𝄞 a 𝄞 Ж"), QStringLiteral(u"𝄞Ж"), QStringLiteral(u"&#119070; a &#119070; &#1046;")},
       // "?" and markup are held.
       {1252, QStringLiteral("<a href=\"?\">&amp;</a>"), QString(), QStringLiteral("<a href=\"?\">&amp;</a>")},
   };

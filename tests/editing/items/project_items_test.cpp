@@ -341,7 +341,7 @@ TEST_F(ProjectItems, LinksToAWebAddressTopicLeadToTheAddressInEveryOutput) {
       {U("topiclink,") + web + U(",,"), U("https://example.org/docs?a=1&b=2")},
       {U("topiclink,") + web + U(",an anchor,"), U("https://example.org/docs?a=1&b=2")},
       {U("navigation,next,,"), U("https://example.org/docs?a=1&b=2")},  // from First
-      {U("topiclink,") + script + U(",,"), QString()},                   // an unsafe address is dropped
+      {U("topiclink,") + script + U(",,"), QString()},                  // an unsafe address is dropped
   };
   for (const char* kind : {"html", "chm", "epub", "mobi", "qthelp", "word", "pdf"}) {
     TScopedFakeGenerator generator{QString::fromLatin1(kind)};

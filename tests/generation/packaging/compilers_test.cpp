@@ -128,7 +128,8 @@ TEST_F(CompilerBuild, TheContentsAndIndexCarryEveryCaptionAndKeywordIntoTheCompi
   for (const TCase& c : cases)
     EXPECT_TRUE(SitemapText(*c.file).contains(QString::fromUtf16(c.text))) << QString::fromUtf16(c.text).toStdString();
   // The pages keep their text in UTF-8, pictures included.
-  EXPECT_TRUE(ReadBytes(out + QStringLiteral("/x/chinese-part.html")).contains(QStringLiteral(u"首先备份数据。").toUtf8()));
+  EXPECT_TRUE(
+      ReadBytes(out + QStringLiteral("/x/chinese-part.html")).contains(QStringLiteral(u"首先备份数据。").toUtf8()));
   EXPECT_EQ(ReadBytes(out + QStringLiteral("/x/lib/Diagram.png")), TinyPng());
 }
 
@@ -247,8 +248,9 @@ TEST_F(CompilerBuild, QhelpgeneratorMakesTheCollectionAndKeepsTheIcons) {
                            "vlx.qthelp.css", "lib/Diagram.png"})
     EXPECT_TRUE(files.contains(QLatin1String(page))) << page << "\n" << files.toStdString();
   const QString keywords = Query(sqlite3, qch, QStringLiteral("SELECT Name FROM IndexTable ORDER BY Name;"));
-  EXPECT_EQ(keywords, QStringLiteral(u"caf\u00E9\ninstallation\nwelcome page\n\u0443\u0441\u0442\u0430\u043D\u043E\u0432"
-                                     u"\u043A\u0430\n\u0646\u0633\u062E\n\u5907\u4EFD\n"));
+  EXPECT_EQ(keywords,
+            QStringLiteral(u"caf\u00E9\ninstallation\nwelcome page\n\u0443\u0441\u0442\u0430\u043D\u043E\u0432"
+                           u"\u043A\u0430\n\u0646\u0633\u062E\n\u5907\u4EFD\n"));
 
   // A fresh folder gets the library's picture.
   const QString fresh = Out("qt-fresh");
