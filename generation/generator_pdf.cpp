@@ -74,6 +74,13 @@ TVlxGeneratorPdf::~TVlxGeneratorPdf() {
   for (doclayout::TZVReportHelper* part : FReportParts) Editor().DestroyTemporaryReportHelper(part);
 }
 
+QStringList TVlxGeneratorPdf::FontEmbedExclusionList(data::TVlxFuncBaseMetaWithId* aBuildsMeta,
+                                                     const QString& aBuildId) {
+  const QString key = QStringLiteral("PdfFontEmbedExclude");
+  if (!aBuildsMeta || !aBuildsMeta->HasItemMetaKey(aBuildId, key)) return GetDefaultFontExclusionList();
+  return aBuildsMeta->GetItemMetaListValue(aBuildId, key, nullptr);
+}
+
 QStringList TVlxGeneratorPdf::GetDefaultFontExclusionList() {
   return {QStringLiteral("Arial"), QStringLiteral("Courier"), QStringLiteral("Courier New"),
           QStringLiteral("Times New Roman")};
@@ -435,10 +442,7 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
       case 2: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfFull; break;
       default: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfSubset; break;
     }
-    const QStringList defaults = GetDefaultFontExclusionList();
-    e.FontEmbedExcludeList = Session().VlxBuildsMeta ? Session().VlxBuildsMeta->GetItemMetaListValue(
-                                                           build, QStringLiteral("PdfFontEmbedExclude"), &defaults)
-                                                     : defaults;
+    e.FontEmbedExcludeList = FontEmbedExclusionList(Session().VlxBuildsMeta, build);
   });
 }
 

@@ -14,6 +14,10 @@
 
 #include "generation/generator_report.h"
 
+namespace vlx::data {
+class TVlxFuncBaseMetaWithId;
+}  // namespace vlx::data
+
 namespace vlx::canvas {
 class IZVCanvas;
 }
@@ -43,6 +47,9 @@ class TVlxGeneratorPdf : public TVlxGeneratorBaseReport {
   QString Kind() const override { return QStringLiteral("pdf"); }
   // "Arial", "Courier", "Courier New", "Times New Roman".
   static QStringList GetDefaultFontExclusionList();
+  // The build's "PdfFontEmbedExclude": the default list when the build has no such setting, the
+  // list it holds otherwise (none when it holds an empty one).
+  static QStringList FontEmbedExclusionList(data::TVlxFuncBaseMetaWithId* aBuildsMeta, const QString& aBuildId);
 
   const std::vector<TVlxGeneratorPdfLinkToCheckpoint>& LinksToCheckpoints() const { return FLinksToCheckpoints; }
   const std::vector<TVlxGeneratorPdfLinkToInternet>& LinksToInternet() const { return FLinksToInternet; }

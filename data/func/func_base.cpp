@@ -376,6 +376,14 @@ QString TVlxFuncBaseMetaWithId::GetItemMetaRawValue(const QString& anItemId, con
   });
 }
 
+bool TVlxFuncBaseMetaWithId::HasItemMetaKey(const QString& anItemId, const QString& aKey) {
+  const QString idField = GetItemIdFieldName();
+  if (idField.isEmpty()) return false;
+  return Frame<bool>(Title(QStringLiteral("HasItemMetaKey"), {anItemId, aKey}), false, [&] {
+    return FDataTable->Locate(idField + u';' + kKeyField, {TValue(anItemId), TValue(aKey)}, loCaseInsensitive);
+  });
+}
+
 void TVlxFuncBaseMetaWithId::SetItemMetaRawValue(const QString& anItemId, const QString& aKey, const QString& aValue) {
   const QString idField = GetItemIdFieldName();
   if (anItemId.isEmpty() || aKey.isEmpty() || idField.isEmpty()) return;

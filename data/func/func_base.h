@@ -151,6 +151,8 @@ class TVlxFuncBaseMetaWithId : public TVlxFuncBase {
   bool GetItemMetaBoolValue(const QString& anItemId, const QString& aKey, bool aDefaultValue);
   int GetItemMetaIntValue(const QString& anItemId, const QString& aKey, int aDefaultValue);
   QStringList GetItemMetaListValue(const QString& anItemId, const QString& aKey, const QStringList* aDefaultValue);
+  // The item has the key, whatever its value (an empty list is stored as an empty value).
+  bool HasItemMetaKey(const QString& anItemId, const QString& aKey);
   void SetItemMetaStringValue(const QString& anItemId, const QString& aKey, const QString& aStringValue);
   void SetItemMetaBoolValue(const QString& anItemId, const QString& aKey, bool aBoolValue);
   void SetItemMetaIntValue(const QString& anItemId, const QString& aKey, int anIntValue);
