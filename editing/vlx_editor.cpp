@@ -722,7 +722,10 @@ QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssCon
         options |= SaveOptionBit(TZVSaveOption::zvsoDefault0Style);
         css.Include(TZVSaveCSSOption::zvcssDefault0Style);
       }
-      if (generator->IsEpubGenerator()) options |= SaveOptionBit(TZVSaveOption::zvsoXHTML);
+      if (generator->IsEpubGenerator()) {
+        options |= SaveOptionBit(TZVSaveOption::zvsoXHTML);
+        css.Include(TZVSaveCSSOption::zvcssNoDirection);  // e-book style sheets may not hold it
+      }
     }
     vlx::rtl::TBytesStream html;
     {

@@ -66,9 +66,10 @@ enum class TZVSaveCSSOption : std::uint8_t {
   zvcssNoDefCSSStyle,
   zvcssUTF8,
   zvcssDefault0Style,
-  zvcssMarkersAsText
+  zvcssMarkersAsText,
+  zvcssNoDirection  // no "direction" declarations (e-book style sheets; the pages' dir attributes carry it)
 };
-using TZVSaveCSSOptions = TZVSet<TZVSaveCSSOption, 6>;
+using TZVSaveCSSOptions = TZVSet<TZVSaveCSSOption, 7>;
 
 // A page-setup length (TZVUnits); extended precision.
 using TZVLength = long double;

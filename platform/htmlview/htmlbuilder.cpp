@@ -29,9 +29,11 @@ struct TStyle {
   bool Bold = false, Italic = false, Underline = false, Strike = false;
   THtColor Color = 0;
   ThtJustify Align = ThtJustify::Left;
+  bool AlignSet = false;  // the page states the alignment (else it is the direction's start side)
   QString TextIndent;
   ThtBulletStyle ListStyle = ThtBulletStyle::lbDisc;
-  bool Pre = false;
+  bool Pre = false;     // spaces and line breaks kept
+  bool NoWrap = false;  // lines not wrapped
   ThtDirection Dir = ThtDirection::Unspecified;
   // not inherited
   TDisplay Display = TDisplay::Inline;
@@ -329,7 +331,16 @@ void ApplyDecl(TStyle& s, const TCssDecl& d, double aParentFontPx) {
     if (lv.contains(QLatin1String("underline"))) s.Underline = true;
     if (lv.contains(QLatin1String("line-through"))) s.Strike = true;
   } else if (p == u"text-align") {
-    s.Align = JustifyOf(v, s.Align);
+    if (lv.trimmed() == u"start") {
+      s.Align = ThtJustify::Left;
+      s.AlignSet = false;
+    } else {
+      const ThtJustify align = JustifyOf(v, ThtJustify::NoJustify);
+      if (align != ThtJustify::NoJustify) {
+        s.Align = align;
+        s.AlignSet = true;
+      }
+    }
   } else if (p == u"text-indent") {
     s.TextIndent = lv;
   } else if (p == u"vertical-align") {
@@ -351,6 +362,7 @@ void ApplyDecl(TStyle& s, const TCssDecl& d, double aParentFontPx) {
     else if (lv == u"ltr") s.Dir = ThtDirection::LeftToRight;
   } else if (p == u"white-space") {
     s.Pre = lv.startsWith(QLatin1String("pre"));
+    s.NoWrap = lv == u"pre" || lv == u"nowrap";
   } else if (p == u"list-style-type" || p == u"list-style") {
     for (const QString& part : lv.simplified().split(u' ', Qt::SkipEmptyParts)) BulletStyleOf(part, s.ListStyle);
   } else if (p == u"margin") {
@@ -462,6 +474,7 @@ struct TFrame {
   int ListCounter = 0;                      // the counter of a list element
   int ListFrame = -1;                       // index of the nearest enclosing list element
   ThtDirection BlockDir = ThtDirection::Unspecified;  // of the nearest block: its sections' direction
+  bool BlockNoWrap = false;                           // and whether they wrap
   QString Url;                              // the link this content belongs to
   std::vector<TCellTask>* Cells = nullptr;  // a table's cells still to walk
   std::size_t NextCell = 0;
@@ -576,6 +589,7 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
     s.Margin = {AutoMargin, AutoMargin, AutoMargin, AutoMargin};
   }
   if (t == u"pre" || t == u"xmp" || t == u"listing" || t == u"plaintext" || t == u"textarea") s.Pre = true;
+  if (t == u"pre" || t == u"xmp" || t == u"listing" || t == u"plaintext") s.NoWrap = true;
   if (t == u"pre" || t == u"code" || t == u"tt" || t == u"kbd" || t == u"samp" || t == u"xmp" || t == u"listing")
     s.FontName = QStringLiteral("Courier New");
   if (t == u"b" || t == u"strong" || t == u"th" || t == u"dt") s.Bold = true;
@@ -588,12 +602,18 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
     s.Script = t == u"sub" ? ThtScript::SubSc : ThtScript::SupSc;
     s.FontPx = parentPx * 2 / 3;
   }
-  if (t == u"center" || t == u"th" || t == u"caption") s.Align = ThtJustify::Centered;
+  if (t == u"center" || t == u"th" || t == u"caption") {
+    s.Align = ThtJustify::Centered;
+    s.AlignSet = true;
+  }
   if (t == u"a" && HasAttr(e, "href")) {
     s.Color = 0xEE0000;  // #0000EE
     s.Underline = true;
   }
-  if (t == u"td" || t == u"th") s.Align = t == u"th" ? ThtJustify::Centered : ThtJustify::Left;
+  if (t == u"td") {
+    s.Align = ThtJustify::Left;
+    s.AlignSet = false;
+  }
   // Presentational attributes.
   THtColor c;
   auto attrDecl = [&](const char* aProperty, const QString& aValue) {
@@ -613,7 +633,7 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
     for (const char* name : {"topmargin", "marginheight"})
       if (HasAttr(e, name)) s.Margin[0] = s.Margin[2] = Attr(e, name).toInt();
   }
-  if (HasAttr(e, "align") && t != u"img" && t != u"table" && t != u"hr") s.Align = JustifyOf(Attr(e, "align"), s.Align);
+  if (HasAttr(e, "align") && t != u"img" && t != u"table" && t != u"hr") attrDecl("text-align", Attr(e, "align"));
   if (HasAttr(e, "dir")) attrDecl("direction", Attr(e, "dir").trimmed().toLower());
   if (HasAttr(e, "valign")) s.VAlign = VAlignOf(Attr(e, "valign"));
   if (t == u"img" || t == u"td" || t == u"th" || t == u"table" || t == u"hr") {
@@ -671,8 +691,10 @@ TSection* TBuilder::CurrentSection() {
   auto section = std::make_unique<TSection>();
   section->OwnerBlock = f.Block;
   section->StartCurs = FChPos;
-  section->Justify = f.Style.Align;
+  // Without a stated alignment a right-to-left paragraph starts at the right.
+  section->Justify = f.BlockDir == ThtDirection::RightToLeft && !f.Style.AlignSet ? ThtJustify::Right : f.Style.Align;
   section->Direction = f.BlockDir;
+  section->NoWrap = f.BlockNoWrap;
   // The first line of a block is indented.
   if (!f.Style.TextIndent.isEmpty() && f.Container->empty())
     section->FirstLineIndent =
@@ -1105,6 +1127,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.ListFrame = parent.ListFrame;
   frame.Url = parent.Url;
   frame.BlockDir = parent.BlockDir;
+  frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
   auto enterBlock = [&](TBlock* aBlock) {
     frame.Container = &aBlock->DrawList;
@@ -1112,6 +1135,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.Depth = parent.Depth + 1;
     frame.Font = nullptr;
     frame.BlockDir = frame.Style.Dir;
+    frame.BlockNoWrap = frame.Style.NoWrap;
     AddId(e, aBlock);
   };
   if (tag == u"body" || tag == u"html") {
@@ -1187,6 +1211,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   } else if (IsListTag(tag)) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
+    frame.BlockNoWrap = frame.Style.NoWrap;
     frame.ListLevel = parent.ListLevel + 1;
     frame.ListCounter = std::max(-1000000, std::min(1000000, Attr(e, "start").toInt())) - 1;
     if (!HasAttr(e, "start")) frame.ListCounter = 0;
@@ -1206,6 +1231,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   } else if (tag == u"li" || frame.Style.Display == TDisplay::Block) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
+    frame.BlockNoWrap = frame.Style.NoWrap;
     CloseSection();
     if (canNest) {
       TBlock* block;
@@ -1264,6 +1290,7 @@ void TBuilder::Build(const GumboNode* aRoot) {
       cell.ContentOnly = true;
       cell.Url = f.Url;
       cell.BlockDir = task.Style.Dir;
+      cell.BlockNoWrap = task.Style.NoWrap;
       if (task.Cell) {
         cell.Container = &task.Cell->FCell.Items;
         cell.Block = f.Block;

@@ -10,7 +10,8 @@
 // Cascade: type, class and id selectors, "type.class", "type#id" and comma lists; a selector with a
 // combinator, attribute or pseudo-class never matches. Specificity, then order decides; inline
 // style wins; presentational attributes lose to every rule. Font properties, colour, text-align,
-// text-indent, white-space, list-style-type and the direction ("dir", "direction") are inherited.
+// text-indent, white-space, list-style-type and the direction ("dir", "direction") are inherited;
+// a section takes the direction and the white-space of its block.
 //
 // Limits: blocks nested deeper than MaxHtmlBlockNesting (platform/rtl/readlimits.h) are flattened
 // into their last allowed ancestor, keeping their content; the walk is iterative, so work and
@@ -204,6 +205,7 @@ class TSection : public TSectionBase {
   ThtJustify Justify = ThtJustify::Left;
   int FirstLineIndent = 0;  // pixels
   ThtDirection Direction = ThtDirection::Unspecified;  // of the block that holds the section
+  bool NoWrap = false;  // that block does not wrap its lines (white-space pre or nowrap: "<pre>" code)
   TFontObj* FontAt(int aPos) const;
 };
 

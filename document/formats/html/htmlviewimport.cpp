@@ -430,13 +430,19 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
   int paraNo = aParaNo >= 0 && aParaNo < styles.Count() ? aParaNo : 0;
   const TParaInfo& base = styles[paraNo];
   if (base.Alignment() != alignment || base.FirstIndent() != firstIndent || base.LineSpacing() != 100 ||
-      base.LineSpacingType() != TZVLineSpacingType::zvlsPercent || base.BiDiMode() != direction) {
+      base.LineSpacingType() != TZVLineSpacingType::zvlsPercent || base.BiDiMode() != direction ||
+      base.Options().Contains(TZVParaOption::zvpaoNoWrap) != aSection.NoWrap) {
     TParaInfos probes(nullptr);
     TParaInfo& s = probes.Add();
     s.Assign(base);
     s.SetAlignment(alignment);
     s.SetFirstIndent(firstIndent);
     s.SetBiDiMode(direction);
+    // Code ("<pre>"): the model keeps every space and line break; the paragraph does not wrap.
+    TZVParaOptions options = s.Options();
+    if (aSection.NoWrap) options.Include(TZVParaOption::zvpaoNoWrap);
+    else options.Exclude(TZVParaOption::zvpaoNoWrap);
+    s.SetOptions(options);
     s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
     s.SetLineSpacing(100);
     paraNo = AddedPara(s);

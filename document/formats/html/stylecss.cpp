@@ -45,7 +45,28 @@ QByteArray GetCSSSizeInPoints(const TZVStyle& s, TZVStyleLength aValue) {
   return CssNumberText(s.GetAsPoints(aValue)) + "pt";
 }
 
+namespace {
+void SaveSheetCSS(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOptions aOptions);
+}  // namespace
+
 void SaveCSSToStream(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOptions aOptions) {
+  if (!aOptions.Contains(TZVSaveCSSOption::zvcssNoDirection)) {
+    SaveSheetCSS(s, aStream, aOptions);
+    return;
+  }
+  // The sheet writes one declaration a line.
+  vlx::rtl::TBytesStream sheet;
+  SaveSheetCSS(s, sheet, aOptions);
+  QByteArray kept;
+  for (const QByteArray& line : sheet.Bytes().split('\n'))
+    if (!line.trimmed().startsWith("direction:")) kept += line + '\n';
+  kept.chop(1);
+  aStream.WriteBytes(kept);
+}
+
+namespace {
+
+void SaveSheetCSS(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOptions aOptions) {
   using O = TZVSaveCSSOption;
   const auto line = [&](const QByteArray& aText) { WriteLineToStream(aStream, aText); };
   const auto comment = [&](const TCustomZVInfo& aStyle) -> QByteArray {
@@ -112,6 +133,8 @@ void SaveCSSToStream(const TZVStyle& s, vlx::rtl::TStream& aStream, TZVSaveCSSOp
 
   SaveCSSToStream(s.ListStyles(), aStream, "/* ========== Lists ========== */", static_cast<int>(aOptions.Bits()));
 }
+
+}  // namespace
 
 bool SaveCSS(const TZVStyle& s, const QString& aFileName, TZVSaveCSSOptions aOptions) {
   try {
@@ -315,7 +338,8 @@ void SaveCSSToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
       for (const char* d : aOff) put(d);
     }
   };
-  option(TZVParaOption::zvpaoNoWrap, {" white-space: nowrap;"}, {" white-space: normal;"});
+  // A paragraph that does not wrap is code: its spaces and line breaks stay as the model has them.
+  option(TZVParaOption::zvpaoNoWrap, {" white-space: pre;"}, {" white-space: normal;"});
   option(TZVParaOption::zvpaoKeepLinesTogether, {" page-break-inside: avoid;"}, {" page-break-inside: auto;"});
   option(TZVParaOption::zvpaoKeepWithNext, {" page-break-after: avoid;"}, {" page-break-after: auto;"});
   option(TZVParaOption::zvpaoWidowOrphanControl, {" widows: 2;", " orphans: 2;"}, {" widows: 1;", " orphans: 1;"});

@@ -1,5 +1,5 @@
 // The editor's HTML body as the e-book generator asks for it (XHTML), over documents of the ZVF
-// corpus with pictures, lists, tables and notes, put into the pages of an EPUB 3 book with the style
+// corpus with pictures, lists, tables and notes, code and a right-to-left paragraph, put into the pages of an EPUB 3 book with the style
 // sheet and checked by epubcheck: no error and no warning about the markup (the corpus's links
 // point into a site that is not in the book, so missing targets are left to the generators' tests).
 // Skips without epubcheck. With VLX_HTML_LOOK_DIR set, the pages and the book stay in that folder.
@@ -13,6 +13,7 @@
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/stylecss.h"
 #include "document/formats/zvf/zvfreader.h"
+#include "document/model/zvparastyles.h"
 #include "platform/rtl/streams.h"
 #include "tests/document/formats/zvf/zvfcorpus.h"
 #include "tests/document/golden/golden.h"
@@ -50,8 +51,19 @@ TEST(HtmlInEpub, XhtmlBodiesPassEpubcheck) {
     TColor color = clNone;
     ASSERT_TRUE(InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false)) << name;
   }
+  // Code that does not wrap and a right-to-left paragraph.
+  TParaInfo& code = style.ParaStyles().Add();
+  code.SetOptions({TZVParaOption::zvpaoNoWrap});
+  const int codeNo = style.ParaStyles().Count() - 1;
+  TParaInfo& arabic = style.ParaStyles().Add();
+  arabic.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  const int arabicNo = style.ParaStyles().Count() - 1;
+  data.AddNL(QStringLiteral("    if (a  <  b)"), 0, codeNo);
+  data.AddNL(QStringLiteral("        return;"), 0, -1);
+  data.GetItem(data.ItemCount() - 1)->SetBR(true);
+  data.AddNL(QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 abc"), 0, arabicNo);
   vlx::rtl::TBytesStream sheet;
-  SaveCSSToStream(style, sheet, TZVSaveCSSOptions{TZVSaveCSSOption::zvcssUTF8});
+  SaveCSSToStream(style, sheet, TZVSaveCSSOptions{TZVSaveCSSOption::zvcssUTF8, TZVSaveCSSOption::zvcssNoDirection});
   QFile css(folder + QStringLiteral("/style.css"));
   ASSERT_TRUE(css.open(QIODevice::WriteOnly));
   css.write(sheet.Bytes());

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "document/formats/html/htmlviewimport.h"
+#include "document/formats/html/htmlwriter.h"
+#include "document/formats/html/stylecss.h"
 #include "document/formats/registry.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
@@ -144,6 +146,26 @@ TEST(HtmlImport, DirectionFromDirAndCss) {
     }
     EXPECT_EQ(got, QString::fromUtf8(c.Directions).remove(u' ')) << c.Html;
   }
+  // Without a stated alignment a right-to-left paragraph is aligned right, as a browser shows it.
+  const struct {
+    const char* Html;
+    TZVAlignment Alignment;
+  } aligned[] = {
+      {"<p dir=rtl>a</p>", TZVAlignment::zvaRight},
+      {"<p dir=rtl align=left>a</p>", TZVAlignment::zvaLeft},
+      {"<p dir=rtl style='text-align: left'>a</p>", TZVAlignment::zvaLeft},
+      {"<div style='text-align: center'><p dir=rtl>a</p></div>", TZVAlignment::zvaCenter},
+      {"<p dir=rtl style='text-align: start'>a</p>", TZVAlignment::zvaRight},
+      {"<table><tr><td dir=rtl>a</td></tr></table>", TZVAlignment::zvaRight},
+      {"<p>a</p>", TZVAlignment::zvaLeft},
+  };
+  for (const auto& c : aligned) {
+    TImportDoc doc;
+    doc.Import(QString::fromUtf8(c.Html));
+    const TCustomZVItemInfo* item = doc.Data.GetItem(0);
+    if (auto* table = dynamic_cast<TZVTableItemInfo*>(doc.Data.GetItem(0))) item = table->Cells(0, 0)->GetItem(0);
+    EXPECT_EQ(doc.Sheet.ParaStyles()[item->ParaNo].Alignment(), c.Alignment) << c.Html;
+  }
   // In a cell, the cell's own direction.
   TImportDoc doc;
   doc.Import(QStringLiteral("<table><tr><td dir=rtl>a</td><td>b</td></tr></table>"));
@@ -151,6 +173,75 @@ TEST(HtmlImport, DirectionFromDirAndCss) {
   ASSERT_TRUE(table);
   EXPECT_EQ(doc.Sheet.ParaStyles()[table->Cells(0, 0)->GetItem(0)->ParaNo].BiDiMode(), TZVBiDiMode::zvbdRightToLeft);
   EXPECT_EQ(doc.Sheet.ParaStyles()[table->Cells(0, 1)->GetItem(0)->ParaNo].BiDiMode(), TZVBiDiMode::zvbdUnspecified);
+}
+
+// Code: "<pre>" (and white-space pre or nowrap) gives paragraphs that do not wrap, their spaces and
+// line breaks kept, in the monospace font; written back, the paragraph's CSS keeps them too.
+TEST(HtmlImport, PreformattedTextIsCodeThatDoesNotWrap) {
+  const struct {
+    const char* Html;
+    const char* Paragraphs;
+    const char* NoWrap;  // per paragraph
+  } cases[] = {
+      {"<pre>int  main()\n{\n    return 0;\n}</pre>", "int  main()|{|    return 0;|}", "1"},
+      {"<pre><code>  x = 1;</code></pre><p>after</p>", "  x = 1;;after", "10"},
+      {"<div><pre>a\n\nb</pre>tail</div>", "a||b;tail", "10"},
+      {"<p style='white-space: nowrap'>one  line</p>", "one line", "1"},
+      {"<p style='white-space: pre-wrap'>a  b</p>", "a  b", "0"},
+      {"<p>a  b</p>", "a b", "0"},
+      {"<table><tr><td><pre>c  d</pre></td></tr></table>", "[table]", "0"},
+  };
+  for (const auto& c : cases) {
+    TImportDoc doc;
+    doc.Import(QString::fromUtf8(c.Html));
+    EXPECT_EQ(Paragraphs(doc.Data).join(u';'), QString::fromUtf8(c.Paragraphs)) << c.Html;
+    QString noWrap;
+    for (int i = 0; i < doc.Data.ItemCount(); ++i) {
+      const TCustomZVItemInfo* item = doc.Data.GetItem(i);
+      if (item->SameAsPrev() || item->BR()) continue;
+      noWrap += doc.Sheet.ParaStyles()[item->ParaNo].Options().Contains(TZVParaOption::zvpaoNoWrap) ? u'1' : u'0';
+    }
+    EXPECT_EQ(noWrap, QString::fromUtf8(c.NoWrap)) << c.Html;
+  }
+  // In a cell as anywhere else; in the font of code.
+  TImportDoc doc;
+  doc.Import(QStringLiteral("<table><tr><td><pre>c  d</pre></td></tr></table>"));
+  auto* table = dynamic_cast<TZVTableItemInfo*>(doc.Data.GetItem(0));
+  ASSERT_TRUE(table);
+  const TCustomZVItemInfo* code = table->Cells(0, 0)->GetItem(0);
+  EXPECT_EQ(code->ItemText, u"c  d");
+  EXPECT_TRUE(doc.Sheet.ParaStyles()[code->ParaNo].Options().Contains(TZVParaOption::zvpaoNoWrap));
+  EXPECT_EQ(doc.Sheet.TextStyles()[code->StyleNo].FontName(), u"Courier New");
+}
+
+TEST(HtmlImport, CodeWrittenBackKeepsItsLayoutAndDirectionStays) {
+  TImportDoc doc;
+  doc.Import(QStringLiteral("<pre>if (a)\n    b  = 1;</pre><p dir=rtl>\u0645\u0631\u062D\u0628\u0627</p>"));
+  vlx::rtl::TBytesStream out;
+  TColor current = clNone;
+  int no = 0;
+  ASSERT_TRUE(SaveHTMLToStreamEx(doc.Data, out, {}, {}, {}, {}, {}, {}, 0, clNone, current, no, 0, 0, 0, 0, nullptr,
+                                 nullptr, nullptr));
+  const QString html = QString::fromUtf8(out.Bytes());
+  const int code = doc.Data.GetItem(0)->ParaNo, arabic = doc.Data.GetItem(doc.Data.ItemCount() - 1)->ParaNo;
+  const qsizetype rule = html.indexOf(QStringLiteral(".zvps%1\r\n{").arg(code));
+  ASSERT_GE(rule, 0) << html.toStdString();
+  EXPECT_TRUE(html.mid(rule, html.indexOf(u'}', rule) - rule).contains(QLatin1String("white-space: pre;")))
+      << html.toStdString();
+  EXPECT_TRUE(html.contains(QLatin1String("monospace"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("<p class=zvps%1><span class=zvts").arg(code))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QLatin1String("if (a)</span><br><span"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QLatin1String("&nbsp; &nbsp; b &nbsp;= 1;"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("<p class=zvps%1 dir=rtl>").arg(arabic))) << html.toStdString();
+  // The e-book's style sheet leaves the direction to the dir attributes.
+  for (const bool noDirection : {false, true}) {
+    vlx::rtl::TBytesStream sheet;
+    TZVSaveCSSOptions options{TZVSaveCSSOption::zvcssUTF8};
+    if (noDirection) options.Include(TZVSaveCSSOption::zvcssNoDirection);
+    SaveCSSToStream(doc.Sheet, sheet, options);
+    EXPECT_EQ(sheet.Bytes().contains("direction: rtl;"), !noDirection);
+    EXPECT_TRUE(sheet.Bytes().contains("white-space: pre;"));
+  }
 }
 
 TEST(HtmlImport, BodyMarginsAndPageColour) {
