@@ -1,5 +1,8 @@
 #include "generation/generator_base.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -7,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -731,5 +736,18 @@ bool TVlxGeneratorBase::CleanOutputDirectory() {
 }
 
 // ---- the family ----
+
+QString OutputFileProblem(const QString& aFileName) {
+  const auto systemText = [](int anError) { return QString::fromLocal8Bit(std::strerror(anError)); };
+  const QByteArray path = QFile::encodeName(aFileName);
+  struct stat st;
+  if (::stat(path.constData(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return systemText(EISDIR);
+    return ::access(path.constData(), W_OK) == 0 ? QString() : systemText(errno);
+  }
+  if (errno != ENOENT) return systemText(errno);
+  const QByteArray folder = QFile::encodeName(QFileInfo(aFileName).absolutePath());
+  return ::access(folder.constData(), W_OK | X_OK) == 0 ? QString() : systemText(errno);
+}
 
 }  // namespace vlx::generation

@@ -206,6 +206,10 @@ TVlxGeneratorBase* ActiveGenerator();
 // Sets the running generator of the run's data session.
 void SetActiveGenerator(TVlxGeneratorBase* aGenerator);
 
+// Why aFileName cannot be written, in the system's words ("Is a directory", "Permission denied"),
+// as far as the file and its folder tell; empty when nothing stands in the way.
+QString OutputFileProblem(const QString& aFileName);
+
 // A member of the generator family: its kind, how to make one (empty for kinds this version does
 // not generate) and the built-in template variables of its templates.
 struct TVlxGeneratorClass {

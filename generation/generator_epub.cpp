@@ -144,7 +144,9 @@ bool TVlxGeneratorEPub::PackageFiles() {
   Log(VlxTranslate("Saving EPub file") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
   try {
     if (!packer.CreateZipFile(FileName()))
-      throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot create \"%s\""), {FileName()}));
+      throw rtl::EInOutError(
+          rtl::Format(QStringLiteral("Cannot create \"%s\""), {FileName()}) +
+          (OutputFileProblem(FileName()).isEmpty() ? QString() : QStringLiteral(": ") + OutputFileProblem(FileName())));
     bool ok = packer.AddStored(kMimetypeName.toUtf8(), mimetype);
     for (qsizetype i = 0; ok && i < names.size(); ++i) {
       ok = packer.AddFile(names[i].toUtf8(), sources.value(names[i]));

@@ -71,7 +71,10 @@ bool TVlxGeneratorWord::DoFinishReport() {
     if (saved) {
       AddGeneratedFile(FileName());
     } else {
-      Log(WordError(QStringLiteral("Make sure the file is not already in use")), TVlxGeneratorLogType::ltError);
+      const QString problem = OutputFileProblem(FileName());
+      Log(WordError(problem.isEmpty() ? QStringLiteral("Make sure the file is not already in use")
+                                      : FileName() + QStringLiteral(": ") + problem),
+          TVlxGeneratorLogType::ltError);
     }
     return saved;
   } catch (const rtl::Exception& e) {

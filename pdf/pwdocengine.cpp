@@ -401,8 +401,8 @@ std::unique_ptr<QIODevice> TpwCustomDocumentEngine::CreateOutputFile(const QStri
     FAbortRequested = true;  // deletes the files already made
     FinishDocument();
     FEngineStatus = TpwEngineStatus::esError;
-    throw EFileCreateError(QStringLiteral(
-        "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application"));
+    throw EFileCreateError(
+        QStringLiteral("File could not be created!\r\n\r\n\"%1\": %2").arg(aFileName, file->errorString()));
   }
   return file;
 }

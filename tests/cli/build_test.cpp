@@ -408,3 +408,28 @@ TEST_F(ProgressRun, OnATerminalTheCountMovesOnOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildRun, AnOutputFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+  Script(QString(), true);
+  // A folder standing at the output file's name.
+  for (const auto& [kind, extension] : {std::pair{"pdf", "pdf"}, {"word", "docx"}, {"epub", "epub"}}) {
+    SCOPED_TRACE(kind);
+    const QString build = QStringLiteral("Build %1 documentation").arg(QLatin1String(kind));
+    const QString output = Path("taken/guide.") + QLatin1String(extension);
+    ASSERT_TRUE(QDir().mkpath(output));
+    const TBuildRun run = RunBuildVlx6(
+        FHome.path(), {FProject, QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + build,
+                       QStringLiteral("--output=") + build + u':' + output});
+    EXPECT_EQ(run.ExitCode, 1);
+    QString reason;
+    for (const QString& line : run.Output.split(u'\n'))
+      if (line.contains(QStringLiteral("Is a directory"))) reason = line;
+    EXPECT_TRUE(reason.contains(output)) << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("in use by some other application"))) << run.Output.toStdString();
+    EXPECT_TRUE(QFileInfo(output).isDir());
+  }
+}
+
+}  // namespace

@@ -130,8 +130,8 @@ TEST(PdfEngineTest, OutputFileThatCannotBeCreated) {
     FAIL() << "no error";
   } catch (const EFileCreateError& e) {
     EXPECT_EQ(e.Message(),
-              QStringLiteral(
-                  "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application"));
+              QStringLiteral("File could not be created!\r\n\r\n\"/nonexistent-folder/x.pdf\": No such file "
+                             "or directory"));
   }
   EXPECT_EQ(engine.EngineStatus(), TpwEngineStatus::esError);
   EXPECT_FALSE(engine.IsDocumentStarted());
