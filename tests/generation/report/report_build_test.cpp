@@ -183,8 +183,8 @@ TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsTheWordBuild) {
       TFixture::Get().Build(QStringLiteral("Build word documentation"), Out(QStringLiteral("p.docx")));
   EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
   EXPECT_TRUE(
-      run.output.contains(QStringLiteral("An error occurred while generating the Word documentation: \"Make "
-                                         "sure the file is not already in use\".")))
+      run.output.contains(QStringLiteral("An error occurred while generating the Word documentation: \"") +
+                          Out(QStringLiteral("p.docx")) + QStringLiteral(": Is a directory\".")))
       << run.output.toStdString();
 }
 
