@@ -157,6 +157,8 @@ class TZVStyle {
   TZVTextEngine TextEngine = TZVTextEngine::zvteUniscribe;
   // While true, text and paragraph styles stream without their style-template references.
   bool IgnoreStyleTemplates = false;
+  // While true, the stored form carries the templates of a sheet that has a main sheet too.
+  bool SaveStyleTemplatesForNonMain = false;
 
   // The picture shown for pictures that cannot be read: made on first read; writing none frees it,
   // writing a picture copies it.

@@ -172,16 +172,23 @@ std::unique_ptr<TZVRootData> MakeHeaderFooterCopy(TCustomZVData* aZVData, TCusto
   vlx::rtl::TBytesStream zvf;
   TZVDataRootProperties* ownWritable = aZVData->RootProperties();
   const TZVFOptions saved = ownWritable ? ownWritable->ZVFOptions : TZVFOptions{};
+  TZVStyle* ownStyle = aZVData->GetZVStyle();
+  const bool savedNonMain = ownStyle && ownStyle->SaveStyleTemplatesForNonMain;
+  const auto restore = [&] {
+    if (ownWritable) ownWritable->ZVFOptions = saved;
+    if (ownStyle) ownStyle->SaveStyleTemplatesForNonMain = savedNonMain;
+  };
   if (ownWritable)
     ownWritable->ZVFOptions += TZVFOptions{TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles};
+  if (ownStyle) ownStyle->SaveStyleTemplatesForNonMain = true;
   bool written = false;
   try {
     written = SaveZVFToStream(*aZVData, zvf, false, clNone, nullptr, nullptr, true);
   } catch (...) {
-    if (ownWritable) ownWritable->ZVFOptions = saved;
+    restore();
     throw;
   }
-  if (ownWritable) ownWritable->ZVFOptions = saved;
+  restore();
   if (!written) throw EZediVeruError(QStringLiteral("A header or footer could not be copied"));
   zvf.Seek(0, vlx::rtl::TSeekOrigin::soBeginning);
   TColor color = clNone;

@@ -163,7 +163,7 @@ class TWriterRun {
     if (!FStyle) return;
     const bool text = FOptions.Contains(TZVFOption::zvfoSaveTextStyles);
     const bool para = FOptions.Contains(TZVFOption::zvfoSaveParaStyles);
-    if (text && para && aUseTemplates && !FStyle->MainZVStyle()) {
+    if (text && para && aUseTemplates && (!FStyle->MainZVStyle() || FStyle->SaveStyleTemplatesForNonMain)) {
       const TZVStyleTemplateCollection& templates = FStyle->StyleTemplates();
       if (FOptions.Contains(TZVFOption::zvfoSaveStyleTemplatesOnlyNames)) {
         WriteLineToStream(FStream, DocHeader(2 * templates.Count(), 0, 11));

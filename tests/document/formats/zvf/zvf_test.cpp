@@ -385,6 +385,31 @@ TEST(ZvfStyles, TheSheetComesBackThroughTheStoredForm) {
     }
 }
 
+// A sheet that follows a main sheet stores no templates of its own, unless it is told to.
+TEST(ZvfStyles, TheTemplatesOfASubordinateSheetOnlyWhenAsked) {
+  vlx::model::TZVStyle main;
+  vlx::testing::FillSampleSheet(main);
+  ASSERT_GT(main.StyleTemplates().Count(), 0);
+  struct TCase {
+    bool subordinate;
+    bool saveForNonMain;
+    bool templatesStored;
+  };
+  for (const TCase& c : {TCase{false, false, true}, TCase{true, false, false}, TCase{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "subordinate " << c.subordinate << " asked " << c.saveForNonMain);
+    TZvfDocument doc;
+    vlx::testing::FillSampleSheet(doc.Style);
+    if (c.subordinate) doc.Style.SetMainZVStyle(&main);
+    doc.Style.SaveStyleTemplatesForNonMain = c.saveForNonMain;
+    doc.Data.AddNLW(QStringLiteral("text"), 0, 0, {}, false);
+    const QByteArray bytes = doc.Save();
+    ASSERT_TRUE(doc.ok);
+    TZvfDocument back;
+    ASSERT_TRUE(back.Load(bytes));
+    EXPECT_EQ(back.Style.StyleTemplates().Count() > 0, c.templatesStored);
+  }
+}
+
 TEST(ZvfRoundTrip, TablesWithMergedAndNestedCells) {
   for (const bool binary : {true, false}) {
     SCOPED_TRACE(binary);
