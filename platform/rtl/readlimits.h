@@ -13,6 +13,7 @@ struct TReadLimits {
   int MaxDocumentNesting = 32;           // documents inside cells, notes and boxes inside documents
   int MaxStreamNesting = 64;             // nested lists, collections and objects of one component stream
   int MaxHtmlBlockNesting = 256;         // blocks of an HTML page inside blocks
+  int MaxListLevels = 64;                // levels of one list (word processors write 9)
   std::int64_t MaxListCount = 10000000;  // entries of one stored list
   std::int32_t MaxGridRows = 100000;     // rows of one table
   std::int32_t MaxGridColumns = 10000;

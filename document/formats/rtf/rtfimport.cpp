@@ -75,6 +75,7 @@ void TZVRTFReaderProperties::SetParaStyleNo(std::int32_t aValue) {
 template <class TRead>
 TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInsertMode, const TRead& aRead) {
   try {
+    Warnings.Clear();
     FZVData = &aZVData;
     EditFlag = false;
     InsertFlag = !(!aInsertMode && aZVData.ItemCount() == 0 && aZVData.GetFlags().Contains(TZVFlag::zvflRoot));
@@ -87,6 +88,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInser
       ErrorCode = aRead(reader);
       import.Finish();
     }
+    Warnings = reader.Warnings();
     TZVDataRootProperties* root = aZVData.RootProperties();
     if (root && root->UseStyleTemplates &&
         root->StyleTemplateInsertMode != TZVStyleTemplateInsertMode::zvstimIgnoreSourceStyleTemplates)
@@ -110,6 +112,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::ReadFromStream(vlx::rtl::TStream& aStrea
 
 TZVRTFErrorCode TZVRTFReaderProperties::InsertFromStreamEd(vlx::rtl::TStream& aStream, TCustomZVData& aZVData,
                                                            int& aIndex) {
+  Warnings.Clear();
   FZVData = &aZVData;
   EditFlag = true;
   InsertFlag = true;
@@ -123,6 +126,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::InsertFromStreamEd(vlx::rtl::TStream& aS
     ErrorCode = reader.ReadFromStream(aStream);
     import.Finish();
   }
+  Warnings = reader.Warnings();
   aIndex = Index;
   TZVDataRootProperties* root = aZVData.RootProperties();
   if (root && root->UseStyleTemplates &&

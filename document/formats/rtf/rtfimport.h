@@ -82,6 +82,8 @@ class TZVRTFReaderProperties : public vlx::model::TZVRTFReaderPropertiesBase {
   bool EditFlag = false;
   bool InsertFlag = false;
   TZVRTFErrorCode ErrorCode = TZVRTFErrorCode::rtf_ec_OK;
+  // What the read cut at a read limit (platform/rtl/readlimits.h).
+  vlx::rtl::TReadWarnings Warnings;
   bool FailedBecauseOfProtect = false;
   bool FullReformat = false;
   int NonFirstItemsAdded = 0;

@@ -64,6 +64,7 @@ class TZVRTFImport {
     bool Word2000 = false, CellFlatBorder = true, ZediVeruSpecial = false;
     bool RowFinished = false, IsLastRow = false, Hidden = true, PageBreakBefore = false;
     int WidestRow = 0;
+    bool ColumnsCut = false, CellsCut = false;  // warned once per table
   };
   // A note being read: the document to return to, the note item and its index there, the reading
   // state set aside and the number of tables open when the note started.

@@ -1,6 +1,8 @@
 // The RTF import's tables: rows read one by one onto shared column boundaries.
 #include "document/formats/rtf/rtfimport_p.h"
 
+#include <utility>
+
 #include "document/formats/docoperations.h"
 #include "document/model/zvborders.h"
 #include "document/model/zvcolors.h"
@@ -187,6 +189,10 @@ int TZVRTFImport::InsertBoundary(TTableContext& t, int aX) {
   const long long cells = static_cast<long long>(t.HRules.size()) * std::max(1, t.Table->RowCount());
   if (static_cast<int>(t.HRules.size()) > std::min(MaxTableColumns, t.WidestRow + MaxAddedColumns) ||
       cells > MaxTableCells) {
+    if (!std::exchange(t.ColumnsCut, true))
+      R.Warn(vlx::rtl::TReadWarningKind::Truncated,
+             QStringLiteral("A table has more cell boundaries than its grid may hold; the further ones join the "
+                            "nearest one"));
     int best = 0;
     for (int i = 1; i < static_cast<int>(t.HRules.size()); ++i)
       if (std::abs(t.HRules[static_cast<std::size_t>(i)] - aX) <
@@ -603,8 +609,14 @@ void TZVRTFImport::EndCell() {
   CurrentZVData = t.LastRow[static_cast<std::size_t>(CurrentCol)].get();
   if (CurrentZVData->ItemCount() == 0) NewText(QByteArray(), TZVRTFPosition::rtf_ts_NewPara);
   // Content of cells beyond the limit goes into the last cell.
-  if (static_cast<int>(t.LastRow.size()) >= MaxTableColumns && CurrentCol == static_cast<int>(t.LastRow.size()) - 1)
+  if (static_cast<int>(t.LastRow.size()) >= MaxTableColumns && CurrentCol == static_cast<int>(t.LastRow.size()) - 1) {
+    if (!std::exchange(t.CellsCut, true))
+      R.Warn(vlx::rtl::TReadWarningKind::Truncated,
+             QStringLiteral("A table row has more than %1 cells; the content of the further ones goes into the last "
+                            "cell")
+                 .arg(MaxTableColumns));
     return;
+  }
   ++CurrentCol;
   if (CurrentCol >= static_cast<int>(t.LastRow.size())) t.LastRow.push_back(NewScratchCell());
   CurrentZVData = t.LastRow[static_cast<std::size_t>(CurrentCol)].get();
@@ -628,6 +640,10 @@ void TZVRTFImport::EndRow() {
   if (t.Table->RowCount() >= MaxTableRows ||
       static_cast<long long>(t.Table->RowCount()) * t.Table->ColCount() >= MaxTableCells) {
     // Later rows start a new table.
+    R.Warn(vlx::rtl::TReadWarningKind::Truncated,
+           QStringLiteral("A table has more than %1 rows or %2 cells; the following rows start a new table")
+               .arg(MaxTableRows)
+               .arg(MaxTableCells));
     EndTable(TZVRTFTableEventKind::zvf_tbl_TableForcedEnd);
     StartTable();
   }

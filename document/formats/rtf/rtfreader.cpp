@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "document/model/zvgraphics.h"
+#include "platform/rtl/readlimits.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -101,6 +103,7 @@ void TZVRTFReader::Clear() {
   FColorTable.Clear();
   FListTable.Clear();
   FListOverrideTable.Clear();
+  FWarnings.Clear();
   FSaveList.clear();
   FRTFState->Reset();
   FDocProps = {};
@@ -116,6 +119,11 @@ void TZVRTFReader::Clear() {
   FForceEvenEmptyNewLine = FShpPictInserted = FObjectInserted = FAfterTableRow = false;
   FWidowOrphanControl = FSpltPgPar = false;
   if (PixelsPerInch == 0) PixelsPerInch = 96;
+}
+
+void TZVRTFReader::Warn(vlx::rtl::TReadWarningKind aKind, const QString& aText) {
+  const std::int64_t offset = FStream ? FStream->Position() - (FInputLength - FInputIndex) : -1;
+  FWarnings.Add(aKind, vlx::rtl::TReadPosition::AtOffset(offset), aText);
 }
 
 // ---- input ----
@@ -626,7 +634,15 @@ TZVRTFErrorCode TZVRTFReader::EnterDestination(int aId, int aParam) {
       if (rds == TRTFrds::rdsList) st.rds = TRTFrds::rdsListName;
       break;
     case 37:
-      if (rds == TRTFrds::rdsList && FListTable.Count() > 0) {
+      if (rds == TRTFrds::rdsList && FListTable.Count() > 0 &&
+          FListTable.Last().Count() >= vlx::rtl::ReadLimits().MaxListLevels) {
+        // Levels past the limit are left out; paragraphs of those levels get no marker.
+        if (!std::exchange(FListTable.Last().LevelsCut, true))
+          Warn(vlx::rtl::TReadWarningKind::Truncated,
+               QStringLiteral("A list has more than %1 levels; the deeper levels are left out")
+                   .arg(vlx::rtl::ReadLimits().MaxListLevels));
+        st.rds = TRTFrds::rdsSkip;
+      } else if (rds == TRTFrds::rdsList && FListTable.Count() > 0) {
         FListTable.Last().AddLevel();
         st.rds = TRTFrds::rdsListLevel;
       } else if (rds == TRTFrds::rdsLOLevel) {
@@ -662,7 +678,14 @@ TZVRTFErrorCode TZVRTFReader::EnterDestination(int aId, int aParam) {
       }
       break;
     case 42:
-      if (rds == TRTFrds::rdsLO && FListOverrideTable.Count() > 0) {
+      if (rds == TRTFrds::rdsLO && FListOverrideTable.Count() > 0 &&
+          FListOverrideTable.Last().Count() >= vlx::rtl::ReadLimits().MaxListLevels) {
+        if (!std::exchange(FListOverrideTable.Last().LevelsCut, true))
+          Warn(vlx::rtl::TReadWarningKind::Truncated,
+               QStringLiteral("A list override has more than %1 levels; the deeper levels are left out")
+                   .arg(vlx::rtl::ReadLimits().MaxListLevels));
+        st.rds = TRTFrds::rdsSkip;
+      } else if (rds == TRTFrds::rdsLO && FListOverrideTable.Count() > 0) {
         FListOverrideTable.Last().AddNew();
         st.rds = TRTFrds::rdsLOLevel;
       } else {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/formats/rtf/rtfreadertables.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::rtl {
 class TStream;
@@ -137,6 +138,10 @@ class TZVRTFReader {
   vlx::model::TZVCodePage CodePage() const { return FCodePage; }
   bool WidowOrphanControl() const { return FWidowOrphanControl; }
   bool EndingCell() const { return FEndingCell; }
+  // What the last read cut at a read limit or repaired (platform/rtl/readlimits.h); cleared by
+  // Clear. Warn adds one at the current input offset.
+  const vlx::rtl::TReadWarnings& Warnings() const { return FWarnings; }
+  void Warn(vlx::rtl::TReadWarningKind aKind, const QString& aText);
 
   QString BasePath;
   bool TabAsSeparateChar = false;
@@ -263,6 +268,7 @@ class TZVRTFReader {
   TZVRTFStyleSheet FStyleSheet;
   TZVRTFListTable97 FListTable;
   TZVRTFListOverrideTable97 FListOverrideTable;
+  vlx::rtl::TReadWarnings FWarnings;
 
   std::unique_ptr<TZVRTFReaderState> FRTFState;
   std::vector<std::unique_ptr<TZVRTFReaderState>> FSaveList;

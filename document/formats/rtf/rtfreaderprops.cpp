@@ -11,6 +11,11 @@ using P = TZVRTFPropId;
 
 namespace {
 
+// Row edges and cell boundaries are kept far beyond any page (16777216 twips is about 296 m), so
+// that the table arithmetic on them cannot overflow.
+constexpr int MaxRowEdgeTw = 1 << 24;
+int RowEdgeTw(int aParam) { return std::clamp(aParam, -MaxRowEdgeTw, MaxRowEdgeTw); }
+
 TColor HighlightToColor(int aIndex) {
   static const TColor colors[] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
                                   0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
@@ -408,7 +413,7 @@ TZVRTFErrorCode TZVRTFReader::ApplyGeneralProperty(TZVRTFPropId aId, int aParam)
       st.RowProps().AlignmentDefined = true;
       break;
     case P::RowGap: st.RowProps().GapHTw = aParam; break;
-    case P::RowLeft: st.RowProps().LeftTw = aParam; break;
+    case P::RowLeft: st.RowProps().LeftTw = RowEdgeTw(aParam); break;
     case P::RowHeight: st.RowProps().HeightTw = aParam == INT32_MIN ? 0 : std::abs(aParam); break;
     case P::RowHeading: st.RowProps().Heading = aParam != 0; break;
     case P::LastRow: st.RowProps().LastRow = true; break;
@@ -487,7 +492,7 @@ TZVRTFErrorCode TZVRTFReader::ApplyGeneralProperty(TZVRTFPropId aId, int aParam)
     case P::CellVAlign: cell().VAlign = static_cast<TZVRTFVAlign>(aParam); break;
     case P::CellX: {
       TZVRTFRowProperties& r = st.RowProps();
-      cell().RightBoundaryTw = aParam;
+      cell().RightBoundaryTw = RowEdgeTw(aParam);
       if (static_cast<int>(r.CellProps.size()) < MaxRowCells) {
         r.CellProps.emplace_back();
         r.CellProps.back().InvertWidth = false;

@@ -513,9 +513,9 @@ TZVRTFList97& TZVRTFListTable97::Add() {
 }
 
 int TZVRTFListTable97::IndexOfId(int aId) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FLists[static_cast<std::size_t>(i)]->Id == aId) return i;
-  return -1;
+  for (; FIndexed < Count() - 1; ++FIndexed) FIds.emplace(FLists[static_cast<std::size_t>(FIndexed)]->Id, FIndexed);
+  if (const auto it = FIds.find(aId); it != FIds.end()) return it->second;
+  return Count() > 0 && FLists.back()->Id == aId ? Count() - 1 : -1;
 }
 
 TZVRTFListOverrideLevel97& TZVRTFListOverride97::AddNew() {
@@ -535,9 +535,11 @@ TZVRTFListOverride97& TZVRTFListOverrideTable97::Add() {
 }
 
 int TZVRTFListOverrideTable97::IndexOfNumber(int aNumber) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FOverrides[static_cast<std::size_t>(i)]->Number == aNumber) return i;
-  return -1;
+  // Only the last override's number may still change.
+  for (; FIndexed < Count() - 1; ++FIndexed)
+    FNumbers.emplace(FOverrides[static_cast<std::size_t>(FIndexed)]->Number, FIndexed);
+  if (const auto it = FNumbers.find(aNumber); it != FNumbers.end()) return it->second;
+  return Count() > 0 && FOverrides.back()->Number == aNumber ? Count() - 1 : -1;
 }
 
 }  // namespace vlx::formats

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "document/formats/rtf/rtfreaderstate.h"
@@ -126,6 +127,7 @@ class TZVRTFList97 {
   TZVRTFListLevel97& LastLevel() { return *FLevels.back(); }
   int Id = 0, TemplateId = 0;
   bool Simple = false;
+  bool LevelsCut = false;  // levels past the read limit were left out
   QByteArray Name;
 
  private:
@@ -139,11 +141,21 @@ class TZVRTFListTable97 {
   TZVRTFList97& Get(int aIndex) { return *FLists[static_cast<std::size_t>(aIndex)]; }
   TZVRTFList97& Add();
   TZVRTFList97& Last() { return *FLists.back(); }
-  void Clear() { FLists.clear(); }
+  void Clear() {
+    FLists.clear();
+    FIds.clear();
+    FIndexed = 0;
+  }
+  // The first list with the id, -1 when none; a hash lookup, so overrides cost the same however
+  // many lists there are.
   int IndexOfId(int aId) const;
 
  private:
   std::vector<std::unique_ptr<TZVRTFList97>> FLists;
+  // The first index of each id among the lists before the last (only the last one's id may still
+  // change), filled as lists are added.
+  mutable std::unordered_map<int, int> FIds;
+  mutable int FIndexed = 0;
 };
 
 struct TZVRTFListOverrideLevel97 {
@@ -167,6 +179,7 @@ class TZVRTFListOverride97 {
   TZVRTFListOverrideLevel97* GetLastLevel() { return FLevels.empty() ? nullptr : FLevels.back().get(); }
   bool HasFormatOverride() const;
   int ListIndex = -1, Number = 0, OverrideCount = 0;
+  bool LevelsCut = false;  // levels past the read limit were left out
 
  private:
   std::vector<std::unique_ptr<TZVRTFListOverrideLevel97>> FLevels;
@@ -179,11 +192,18 @@ class TZVRTFListOverrideTable97 {
   TZVRTFListOverride97& Get(int aIndex) { return *FOverrides[static_cast<std::size_t>(aIndex)]; }
   TZVRTFListOverride97& Add();
   TZVRTFListOverride97& Last() { return *FOverrides.back(); }
-  void Clear() { FOverrides.clear(); }
+  void Clear() {
+    FOverrides.clear();
+    FNumbers.clear();
+    FIndexed = 0;
+  }
+  // The first override with the number, -1 when none; a hash lookup as TZVRTFListTable97::IndexOfId.
   int IndexOfNumber(int aNumber) const;
 
  private:
   std::vector<std::unique_ptr<TZVRTFListOverride97>> FOverrides;
+  mutable std::unordered_map<int, int> FNumbers;
+  mutable int FIndexed = 0;
 };
 
 enum class TZVRTFPictureType : std::uint8_t {

@@ -99,6 +99,34 @@ TEST(RtfImportLists, AListStartingAtTheLargestNumberWrapsAround) {
   EXPECT_EQ(MarkerTexts(d.Data, d.Sheet), QStringLiteral("2147483647. -2147483648."));
 }
 
+TEST(RtfImportLists, LevelsPastTheLimitAreLeftOutWithAWarning) {
+  // A list and an override of 70 levels: 64 are read, and paragraphs of deeper levels get no marker.
+  QByteArray levels, overrideLevels;
+  for (int l = 0; l < 70; ++l) {
+    levels += "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}\\li720}";
+    overrideLevels += "{\\lfolevel\\listoverridestartat\\levelstartat3}";
+  }
+  TDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1{\\*\\listtable{\\list\\listid7" + levels +
+                   "}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount70" + overrideLevels +
+                   "\\ls1}}\\pard\\ls1\\ilvl0 a\\par\\pard\\ls1\\ilvl63 b\\par\\pard\\ls1\\ilvl64 c\\par}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_EQ(ListParagraphs(d.Data), QStringLiteral("[0/0/3R]a;[0/63/3R]b;c"));
+  ASSERT_EQ(d.Sheet.ListStyles().Count(), 1);
+  EXPECT_EQ(d.Sheet.ListStyles().ListAt(0).LevelCount(), 64);
+  EXPECT_EQ(d.Props().Warnings.ToLines(),
+            QStringList({QStringLiteral("Truncated at offset %1: A list has more than 64 levels; the deeper levels are "
+                                        "left out")
+                             .arg(d.Props().Warnings.Items()[0].Position.Offset),
+                         QStringLiteral("Truncated at offset %1: A list override has more than 64 levels; the deeper "
+                                        "levels are left out")
+                             .arg(d.Props().Warnings.Items()[1].Position.Offset)}));
+  // A read without cuts has no warnings.
+  TDoc plain;
+  ASSERT_EQ(plain.Read("{\\rtf1\\pard a\\par}"), TZVRTFErrorCode::rtf_ec_OK);
+  EXPECT_TRUE(plain.Props().Warnings.IsEmpty());
+}
+
 TEST(RtfImportLists, ListStylesAreMatchedOncePerConversion) {
   // Two lists with the same levels: two list styles. A second document with the same lists read
   // into the same style sheet takes the existing ones.

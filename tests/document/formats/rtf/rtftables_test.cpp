@@ -197,6 +197,40 @@ TEST(RtfTables, RowsOnEverChangingBoundariesKeepTheirText) {
     }
   EXPECT_GE(tables, 1);
   EXPECT_EQ(texts, 3 * rows);
+  // Each cut is named once per table.
+  const QString warnings = d.Props().Warnings.ToLines().join(u'\n');
+  EXPECT_TRUE(warnings.contains(QStringLiteral("the further ones join the nearest one"))) << warnings.toStdString();
+  EXPECT_LT(d.Props().Warnings.Total(), 2 * tables + 2);
+}
+
+TEST(RtfTables, CellsPastTheLimitAndBoundariesAtTheLargestValue) {
+  // A row of more cells than a table holds: the content of the rest goes into the last cell, with
+  // a warning at the offset of the first cell left over.
+  QByteArray wide = "{\\rtf1\\trowd";
+  for (int c = 1; c <= 1002; ++c) wide += "\\cellx" + QByteArray::number(c * 10);
+  wide += "\\intbl";
+  for (int c = 1; c <= 1002; ++c) wide += " " + QByteArray::number(c % 10) + "\\cell";
+  wide += "\\row}";
+  TDoc d;
+  ASSERT_EQ(d.Read(wide), TZVRTFErrorCode::rtf_ec_OK);
+  TZVTableItemInfo* t = RowTableAt(d.Data, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ColCount(), 1000);
+  EXPECT_EQ(RowCellText(*t, 0, 999), QStringLiteral("012"));
+  ASSERT_EQ(d.Props().Warnings.Total(), 1);
+  const vlx::rtl::TReadWarning& w = d.Props().Warnings.Items()[0];
+  EXPECT_EQ(w.Kind, vlx::rtl::TReadWarningKind::Truncated);
+  EXPECT_EQ(w.Text, QStringLiteral("A table row has more than 1000 cells; the content of the further ones goes into the "
+                                   "last cell"));
+  EXPECT_GT(w.Position.Offset, wide.indexOf("\\intbl"));
+
+  // Boundaries at the largest twip value, in one row and merged over two.
+  TDoc big;
+  ASSERT_EQ(big.Read("{\\rtf1\\trowd\\cellx2147483647\\clvmgf\\cellx2147483647\\intbl a\\cell b\\cell\\row"
+                     "\\trowd\\cellx2147483647\\clvmrg\\cellx2147483647\\intbl c\\cell\\cell\\row}"),
+            TZVRTFErrorCode::rtf_ec_OK);
+  ASSERT_NE(RowTableAt(big.Data, 0), nullptr);
+  EXPECT_TRUE(big.Props().Warnings.IsEmpty());
 }
 
 }  // namespace
