@@ -60,6 +60,9 @@ class TZVDocXSavingData {
   bool CurInTextBox = false;
   // The next paragraph gets a page break before it.
   bool SavePageBreakBeforePara = false;
+  // A selection is being saved: nested documents (cells, notes) write the range the editor gives
+  // them, else all of them.
+  bool SelectionOnly = false;
   int BookmarkIndex = 0;
   int ImageIndex = 0;
   int DrawingIndex = 0;

@@ -10,6 +10,7 @@
 #include "document/formats/rtf/rtfbookmarks.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/formats/zvf/zvfprimitives.h"
+#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvcolors.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitems.h"
@@ -63,9 +64,11 @@ class TZVDocXWriter {
     PercentEncoded = aData.GetOptions().Contains(TZVOption::zvoPercentEncodedURL);
   }
 
-  void WriteItems(int aFirst, int aLast, bool aProgress);
-  // Writes the closing paragraph a cell needs after a block item (or when it has nothing).
-  void EndCell(bool aEmpty);
+  // The items of aRange; a selection's edges cut its first and last text items.
+  void WriteItems(const TZVFSaveRange& aRange, bool aSelection, bool aProgress);
+  // Writes the closing paragraph a cell needs after a block item aLastItemNo (or when it has
+  // nothing: -1).
+  void EndCell(int aLastItemNo);
 
  private:
   void Write(const QByteArray& s) { WriteStrToStream(Stream, s); }
@@ -93,6 +96,7 @@ class TZVDocXWriter {
     if (!s.isEmpty()) Write("<w:rPr>" + s + "</w:rPr>");
   }
   void WriteTextItem(int aItemNo, int aStyleNo);
+  bool LeftOut(int aItemNo) const;
   void WriteInRunItem(int aItemNo, int aTextStyle, bool aOwnStyleRun);
   static QByteArray BreakElement(const TCustomZVItemInfo& aItem);
   QByteArray EmptyParagraph() const {
@@ -113,6 +117,8 @@ class TZVDocXWriter {
 
   bool FParaOpen = false;
   int FFirstParaItemNo = 0;
+  TZVFSaveRange FRange;
+  bool FSelection = false;
   TOpenLink FLink;
 };
 
@@ -233,6 +239,9 @@ void TZVDocXWriter::WriteTextItem(int aItemNo, int aStyleNo) {
   const TZVTextOptions options =
       aStyleNo < Style.TextStyles().Count() ? Style.TextStyles()[aStyleNo].Options() : TZVTextOptions{};
   QString text = item->ItemText;
+  // The part inside the range (offsets count from 1).
+  if (aItemNo == FRange.EndItemNo) text.truncate(std::max(0, FRange.EndOffs - 1));
+  if (aItemNo == FRange.StartItemNo) text.remove(0, std::max(0, FRange.StartOffs - 1));
   QString own;
   const bool supplied = Events && Events->SaveItemToFile(Path, Data, aItemNo, TZVSaveFormat::zvsfDocX, own);
   if (supplied) text = own;
@@ -285,7 +294,19 @@ void TZVDocXWriter::WriteInRunItem(int aItemNo, int aTextStyle, bool aOwnStyleRu
   SaveItemToOOXMLAfterRun(item->StyleNo, *item, c);
 }
 
-void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
+bool TZVDocXWriter::LeftOut(int aItemNo) const {
+  const TCustomZVItemInfo* item = Data.GetItem(aItemNo);
+  if (FRange.StartItemNo == FRange.EndItemNo) return false;
+  if (item->IsTextItem() && item->ItemText.isEmpty()) return false;
+  if (aItemNo == FRange.StartItemNo) return FRange.StartOffs >= Data.GetOffsAfterItem(aItemNo);
+  if (aItemNo == FRange.EndItemNo) return FRange.EndOffs <= Data.GetOffsBeforeItem(aItemNo);
+  return false;
+}
+
+void TZVDocXWriter::WriteItems(const TZVFSaveRange& aRange, bool aSelection, bool aProgress) {
+  FRange = aRange;
+  FSelection = aSelection;
+  const int aFirst = aRange.StartItemNo, aLast = aRange.EndItemNo;
   int progress = 0;
   const int max = aLast - aFirst;
   SavingData.CallProgress =
@@ -294,9 +315,13 @@ void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
   const bool root = Data.GetFlags().Contains(TZVFlag::zvflRoot);
   FFirstParaItemNo = Data.GetFirstParaItem(aFirst);
   bool afterBlock = false;
+  bool written = false;
   for (int i = aFirst; i <= aLast; ++i) {
     TCustomZVItemInfo* item = Data.GetItem(i);
-    if (item->PageBreakBefore() && (!root || i != 0)) {
+    if (LeftOut(i)) continue;
+    const bool firstWritten = !written;
+    written = true;
+    if (item->PageBreakBefore() && (!root || i != 0) && !(firstWritten && FSelection)) {
       CloseParagraph();
       afterBlock = false;
       Write("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
@@ -314,17 +339,17 @@ void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
       afterBlock = true;
     } else {
       afterBlock = false;
-      if (i == aFirst || !FParaOpen || (!item->SameAsPrev() && !item->BR())) {
+      if (firstWritten || !FParaOpen || (!item->SameAsPrev() && !item->BR())) {
         CloseParagraph();
         Write("<w:p>");
         FParaOpen = true;
-        const QByteArray props = ParagraphProperties(i, i == aFirst);
+        const QByteArray props = ParagraphProperties(i, firstWritten);
         if (!props.isEmpty()) Write("<w:pPr>" + props + "</w:pPr>");
         if (item->ClearLeft() || item->ItemOptions.Contains(TZVItemOption::zvioClearRight))
           Write("<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + BreakElement(*item) + "</w:r>");
       }
       UpdateLink(i);
-      if (item->BR()) Write("<w:r>" + BreakElement(*item) + "</w:r>");
+      if (item->BR() && !(firstWritten && FSelection && FFirstParaItemNo < i)) Write("<w:r>" + BreakElement(*item) + "</w:r>");
       if (item->Checkpoint) Write(GetOOXMLCheckpointStr(item->Checkpoint, SavingData));
       if (item->IsTextItem()) {
         WriteTextItem(i, Data.GetActualTextStyle(item));
@@ -340,9 +365,8 @@ void TZVDocXWriter::WriteItems(int aFirst, int aLast, bool aProgress) {
   CloseParagraph();
 }
 
-void TZVDocXWriter::EndCell(bool aEmpty) {
-  const int last = Data.ItemCount() - 1;
-  if (!aEmpty && Data.GetItem(last)->GetBoolValue(TZVItemBoolProperty::zvbpDocXInRun)) return;
+void TZVDocXWriter::EndCell(int aLastItemNo) {
+  if (aLastItemNo >= 0 && Data.GetItem(aLastItemNo)->GetBoolValue(TZVItemBoolProperty::zvbpDocXInRun)) return;
   Write(EmptyParagraph());
 }
 
@@ -371,8 +395,17 @@ QByteArray SaveOOXMLSectionProperties(const TZVDocParameters& p) {
 void SaveOOXMLDocumentToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aPath,
                                bool aSelectionOnly, bool aRootDocument, bool aInCell, bool aHiddenParent, TColor aColor,
                                TZVDocXSavingData& aSavingData) {
-  (void)aSelectionOnly;  // no editor: a selection saves the whole document
   if (!aData.GetZVStyle()) throw EZediVeruError(QStringLiteral("The document has no style sheet"));
+  // Documents nested in a selection save write what the editor selected of them, else all.
+  const bool selection = aSelectionOnly || aSavingData.SelectionOnly;
+  TZVFSaveRange range = GetSaveRange(aData, GetZVFSaveScope(aData, selection));
+  if (range.SelectionOwner || range.StartItemNo < 0 || range.EndItemNo >= aData.ItemCount()) range.EndItemNo = -1;
+  struct TSelectionFlag {
+    TZVDocXSavingData& Data;
+    bool Former;
+    ~TSelectionFlag() { Data.SelectionOnly = Former; }
+  } selectionFlag{aSavingData, aSavingData.SelectionOnly};
+  aSavingData.SelectionOnly = selection;
   const TZVDocXPart part = aSavingData.CurPart;
   const bool main = part == zvdocxpMain;
   const QByteArray rootTag = IsHeaderPart(part) ? "hdr" : IsFooterPart(part) ? "ftr" : "document";
@@ -389,9 +422,9 @@ void SaveOOXMLDocumentToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream,
     }
   }
   TZVDocXWriter w(aData, aStream, aPath, aHiddenParent, aSavingData);
-  const int last = aData.ItemCount() - 1;
-  if (last >= 0) w.WriteItems(0, last, aRootDocument && main);
-  if (aInCell) w.EndCell(last < 0);
+  const bool items = range.StartItemNo >= 0 && range.EndItemNo >= range.StartItemNo;
+  if (items) w.WriteItems(range, selection, aRootDocument && main);
+  if (aInCell) w.EndCell(items ? range.EndItemNo : -1);
   if (!aRootDocument) return;
   if (main) {
     const QByteArray extra =

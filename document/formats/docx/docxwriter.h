@@ -31,7 +31,9 @@ class TZVDocXSavingData;
 
 // aRootDocument adds the declaration, the root element ("document", "hdr" or "ftr" by the saving
 // data's part), the main part's background of aColor and section properties; aInCell makes the
-// content end with a paragraph; aHiddenParent hides everything. Selections save the whole document.
+// content end with a paragraph; aHiddenParent hides everything. aSelectionOnly writes the range the
+// editor answers (zvfwriter.h's provider; without one the whole document), its edges cutting the
+// first and last text items; nested documents of such a save write their own ranges.
 void SaveOOXMLDocumentToStream(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aPath,
                                bool aSelectionOnly, bool aRootDocument, bool aInCell, bool aHiddenParent,
                                vlx::model::TColor aColor, TZVDocXSavingData& aSavingData);

@@ -27,6 +27,9 @@ class TZVRTFSavingData {
   vlx::model::TZVIntegerList ListOverrideOffsetsList2;
   // The next paragraph gets "\pagebb"; set by item writers, cleared when used.
   bool SavePageBreakBeforePara = false;
+  // A selection is being saved: nested documents (cells, notes) write the range the editor gives
+  // them, else all of them. Set and cleared by the writer of the complete document.
+  bool SelectionOnly = false;
   // Checkpoint and link-anchor names to bookmark names, one map per save (nullptr: made by the
   // writer of the complete document).
   TZVBookmarkNameMap* BookmarkNames = nullptr;

@@ -7,6 +7,7 @@
 #include "document/formats/rtf/rtfwriter_p.h"
 #include "document/formats/rtf/stylertf.h"
 #include "document/formats/zvf/zvfencoding.h"
+#include "document/formats/zvf/zvfprimitives.h"
 #include "document/model/zvcolors.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -325,9 +326,43 @@ bool TZVRTFWriter::WriteHyperlinkStart(int aItemNo) {
   return true;
 }
 
-void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
+bool TZVRTFWriter::LeftOut(int aItemNo) {
+  const TZVFSaveRange& r = *FRange;
+  const TCustomZVItemInfo* item = Data.GetItem(aItemNo);
+  const bool first = aItemNo == r.StartItemNo, last = aItemNo == r.EndItemNo;
+  // A range that ends before a paragraph's first item holds the end of the paragraph before it.
+  const auto endsBefore = [&] {
+    if (FSelection && !item->SameAsPrev() && !item->BR() && !Data.State.Contains(TZVState::zvstRTFSkipPar))
+      Write("\\par ");
+    return true;
+  };
+  if (!item->IsTextItem()) {
+    if (first && r.StartOffs >= 1) return true;
+    if (last && r.EndOffs <= 0) return endsBefore();
+  }
+  if (first && last && item->IsTextItem()) return false;
+  if (first && r.StartOffs >= Data.GetOffsAfterItem(aItemNo) && !item->ItemText.isEmpty()) return true;
+  if (last && r.EndOffs <= Data.GetOffsBeforeItem(aItemNo) && !item->ItemText.isEmpty()) return endsBefore();
+  return false;
+}
+
+void TZVRTFWriter::WriteItemItself(int aItemNo) {
+  TZVRTFItemContext context{.Stream = Stream,
+                            .Data = Data,
+                            .ItemNo = aItemNo,
+                            .Level = Level,
+                            .SavingData = &SavingData,
+                            .DocType = DocType,
+                            .HiddenParent = HiddenParent};
   TCustomZVItemInfo* item = Data.GetItem(aItemNo);
-  if (!item->SameAsPrev()) {
+  SaveItemToRTF(item->StyleNo, *item, context);
+}
+
+void TZVRTFWriter::WriteItem(int aItemNo, int aFirst, bool aFirstWritten) {
+  TCustomZVItemInfo* item = Data.GetItem(aItemNo);
+  // A selection that starts inside a paragraph got its formatting before the items.
+  const bool continues = item->SameAsPrev() || (aFirstWritten && FSelection && aItemNo > 0 && item->BR());
+  if (!continues) {
     Write("\r\n");
     const bool fullWidth = item->GetBoolValue(TZVItemBoolProperty::zvbpFullWidth);
     const bool pageBreak = Data.GetPageBreaksBeforeItems(aItemNo);
@@ -374,14 +409,7 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
       return true;
     }
     if (item->IsTextItem()) return false;
-    TZVRTFItemContext context{.Stream = Stream,
-                              .Data = Data,
-                              .ItemNo = aItemNo,
-                              .Level = Level,
-                              .SavingData = &SavingData,
-                              .DocType = DocType,
-                              .HiddenParent = HiddenParent};
-    SaveItemToRTF(item->StyleNo, *item, context);
+    WriteItemItself(aItemNo);
     return true;
   };
   if (useStyle) {
@@ -404,8 +432,14 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
     } else if (para != FLastBiDiPara && !(FLastBiDiPara >= 0 && FLastBiDiMode == paraMode)) {
       mark(FLastBiDiPara >= 0);
     }
+    QString itemText = Data.GetItemTextW(aItemNo);
+    if (item->IsTextItem()) {
+      // The part inside the range (offsets count from 1).
+      if (aItemNo == FRange->EndItemNo) itemText.truncate(std::max(0, FRange->EndOffs - 1));
+      if (aItemNo == FRange->StartItemNo) itemText.remove(0, std::max(0, FRange->StartOffs - 1));
+    }
     if (!writeItself())
-      WriteRtfUnicodeText(Stream, Data.GetItemTextW(aItemNo), Data.GetStyleCodePage(textStyle),
+      WriteRtfUnicodeText(Stream, itemText, Data.GetStyleCodePage(textStyle),
                           Options.Contains(TZVRTFOption::zvrtfDuplicateUnicode), false,
                           text.Options().Contains(TZVTextOption::zvteoRTFCode), false, false, false);
   } else {
@@ -421,12 +455,33 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst) {
   }
 }
 
-void TZVRTFWriter::WriteItems(int aFirst, int aLast) {
+void TZVRTFWriter::WriteItems(const TZVFSaveRange& aRange, bool aSelection) {
+  FRange = &aRange;
+  FSelection = aSelection;
+  const int first = aRange.StartItemNo, last = aRange.EndItemNo;
+  if (aSelection) {
+    // Inside a paragraph: its formatting first, and its list marker when it has one.
+    const int paraItem = Data.GetFirstParaItem(first);
+    if (paraItem < first) {
+      TCustomZVItemInfo* start = Data.GetItem(paraItem);
+      Write("\r\n\\pard");
+      WriteParaFormatting(start->ParaNo, false, nullptr, start);
+      if (start->StyleNo == zvsListMarker) {
+        WriteItemItself(paraItem);
+        FLastTextStyle = -1;
+      }
+      Data.State.Exclude(TZVState::zvstRTFSkipPar);
+    }
+  }
   // Only the page-level document reports progress; nested documents are part of its items.
-  TProgress progress(Data, Level == 0 ? aLast - aFirst : 0);
-  for (int i = aFirst; i <= aLast; ++i) {
-    WriteItem(i, aFirst);
-    progress.Run(i - aFirst);
+  TProgress progress(Data, Level == 0 ? last - first : 0);
+  bool written = false;
+  for (int i = first; i <= last; ++i) {
+    if (!LeftOut(i)) {
+      WriteItem(i, first, !written);
+      written = true;
+    }
+    progress.Run(i - first);
   }
   progress.Done();
 }
@@ -436,10 +491,21 @@ void TZVRTFWriter::WriteItems(int aFirst, int aLast) {
 bool SaveRTFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, int aLevel, TColor aColor,
                      TZVRTFSavingData& aSavingData, TZVRTFDocType aDocType, bool aCompleteDocument, bool aHiddenParent,
                      const TZVRTFHeadersFooters& aHeadersFooters) {
-  // Whole documents only: a document without an editor has no selection.
-  const int first = 0, last = aData.ItemCount() - 1;
-  if (last < first) return true;
   const bool complete = aLevel == 0 && aCompleteDocument;
+  // Documents nested in a selection save write what the editor selected of them, else all.
+  const bool selection = aSelectionOnly || aSavingData.SelectionOnly;
+  const TZVFSaveRange range = GetSaveRange(aData, GetZVFSaveScope(aData, selection));
+  if (range.SelectionOwner || range.StartItemNo < 0 || range.EndItemNo < range.StartItemNo ||
+      range.EndItemNo >= aData.ItemCount())
+    return true;
+  const int lastItem = aData.ItemCount() - 1;
+  const bool reachesEnd = range.EndItemNo == lastItem && range.EndOffs >= aData.GetOffsAfterItem(lastItem);
+  struct TSelectionFlag {
+    TZVRTFSavingData& Data;
+    bool Former;
+    ~TSelectionFlag() { Data.SelectionOnly = Former; }
+  } selectionFlag{aSavingData, aSavingData.SelectionOnly};
+  if (complete) aSavingData.SelectionOnly = aSelectionOnly;
   if (!aData.GetZVStyle()) return false;
   // A nested save that was given no tables makes its own for the call.
   const bool own = complete || !aSavingData.RTFTables;
@@ -514,9 +580,9 @@ bool SaveRTFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSel
         aSavingData.ListOverrideOffsetsList2.Assign(aSavingData.ListOverrideOffsetsList1);
       }
     }
-    w.WriteItems(first, last);
-    if (TZVCPInfo* cp = aData.NotAddedCP()) w.WriteBookmark(cp);
-    if (complete) WriteStrToStream(aStream, "\\par}");
+    w.WriteItems(range, selection);
+    if (TZVCPInfo* cp = aData.NotAddedCP(); cp && reachesEnd) w.WriteBookmark(cp);
+    if (complete) WriteStrToStream(aStream, !selection || reachesEnd ? "\\par}" : "}");
   } catch (...) {
     result = false;
   }

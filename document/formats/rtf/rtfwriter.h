@@ -56,7 +56,11 @@ vlx::model::TZVRTFOptions RTFOptionsFromInt(unsigned aValue);
 
 // Level is the table nesting level (0 for a page-level document); aColor the document background
 // (clWindow: none; clNone for sub-documents). aCompleteDocument with level 0 writes the header, the
-// tables and the closing brace; aHiddenParent marks the text of a hidden container.
+// tables and the closing brace; aHiddenParent marks the text of a hidden container. aSelectionOnly
+// writes the range the editor answers (zvfwriter.h's provider; without one the whole document), its
+// edges cutting the first and last text items, a start inside a paragraph with that paragraph's
+// formatting and list marker, the last paragraph mark only when it reaches the end; nested
+// documents of such a save (cells) write their own ranges.
 bool SaveRTFToStream(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, int aLevel,
                      vlx::model::TColor aColor, TZVRTFSavingData& aSavingData, TZVRTFDocType aDocType,
                      bool aCompleteDocument, bool aHiddenParent, const TZVRTFHeadersFooters& aHeadersFooters = {});

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include "document/formats/rtf/rtfwriter.h"
+#include "document/formats/zvf/zvfwriter.h"
 
 namespace vlx::model {
 class TZVStyle;
@@ -34,8 +35,9 @@ class TZVRTFWriter {
   void WriteColorTable();
   void WriteStyleSheet(std::unique_ptr<vlx::model::TZVIntegerList>& aStyleTemplateToFont);
   void WriteListTable(const TZVRTFHeadersFooters& aHeadersFooters);
-  // Items aFirst..aLast of the document.
-  void WriteItems(int aFirst, int aLast);
+  // The items of aRange (a selection's edges cut its first and last text items); aSelection
+  // writes the paragraph formatting of a range that starts inside a paragraph first.
+  void WriteItems(const TZVFSaveRange& aRange, bool aSelection);
   void WriteBookmark(const vlx::model::TZVCPInfo* aCheckpoint);
 
   vlx::model::TCustomZVData& Data;
@@ -53,7 +55,10 @@ class TZVRTFWriter {
   void Write(const QByteArray& s);
   // The style-sheet number of the template with this id (-1 when none); cached by id.
   int StyleSheetNoOfTemplate(int aTemplateId, bool aCharStyle);
-  void WriteItem(int aItemNo, int aFirst);
+  void WriteItem(int aItemNo, int aFirst, bool aFirstWritten);
+  // The range's edge item aItemNo holds nothing of the range.
+  bool LeftOut(int aItemNo);
+  void WriteItemItself(int aItemNo);
   bool WriteHyperlinkStart(int aItemNo);
 
   int FLastParaStyle = -1;
@@ -64,6 +69,8 @@ class TZVRTFWriter {
   int FParaTemplateId = -1, FParaTemplateNo = -1;
   int FTextTemplateId = -1, FTextTemplateNo = -1;
   std::vector<int> FListIds;
+  const TZVFSaveRange* FRange = nullptr;
+  bool FSelection = false;
 };
 
 // A twips value as text.

@@ -20,6 +20,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtable.h"
 #include "tests/document/formats/docx/docxtestpackage.h"
+#include "tests/document/formats/selection_doc.h"
 #include "tests/support/programs.h"
 #include "tests/support/soffice_text.h"
 
@@ -318,6 +319,47 @@ TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   };
   EXPECT_TRUE(opening(arabic).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
   EXPECT_FALSE(opening(left).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A selection saved alone opens with exactly its text: from the middle of a paragraph to the middle
+// of another, and from the middle of a paragraph to the middle of a table cell.
+TEST(DocxInLibreOffice, ASelectionHoldsExactlyItsText) {
+  VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
+  using vlx::formats::testing::TSelectionDoc;
+  const std::pair<QString, QString> cases[] = {{QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
+                                               {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")}};
+  QTemporaryDir dir;
+  QStringList files;
+  for (const auto& [name, expected] : cases) {
+    TSelectionDoc d(920);
+    if (name == QStringLiteral("paragraphs")) {
+      d.Select(d.Data, d.Item(u"Hello world"_qs), 7, d.Item(u"Second line"_qs), 7);
+    } else {
+      d.Select(d.Data, d.Item(u"Second line"_qs), 8, d.Item(QString()), 1);
+      d.Select(d.Cell(0), 0, 1, 0, 5);
+      d.SelectNothing(d.Cell(1));
+    }
+    QFile file(dir.filePath(name + QStringLiteral(".docx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(vlx::formats::testing::SaveDocXPackage(d.Data, 0xFF000005, true).Bytes);
+    files.append(file.fileName());
+  }
+  const TSofficeTexts converted = SofficeTexts(soffice, dir, files);
+  ASSERT_TRUE(converted.Finished) << "soffice did not finish";
+  for (const auto& [name, expected] : cases) {
+    ASSERT_TRUE(converted.Texts.contains(name)) << name.toStdString() << ": " << converted.Output.toStdString();
+    QStringList lines;
+    for (const QString& line : converted.Texts[name].split(u'\n')) {
+      // List paragraphs start with their bullet.
+      const QString text = line.trimmed().remove(QChar(0xFEFF)).remove(QRegularExpression(QStringLiteral("^\\W+\\s+")));
+      if (!text.isEmpty()) lines.append(text);
+    }
+    EXPECT_EQ(lines.join(u'|'), expected) << name.toStdString();
+  }
 }
 
 }  // namespace

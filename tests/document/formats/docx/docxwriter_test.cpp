@@ -23,6 +23,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "tests/document/formats/docx/docxtestpackage.h"
+#include "tests/document/formats/selection_doc.h"
 
 using namespace vlx::model;
 using namespace vlx::formats;
@@ -606,5 +607,73 @@ TEST(DocXWriter, SaveDocXWritesTheFileOnlyWhenTheSaveWorks) {
   EXPECT_FALSE(SaveDocX(d.Data, dir.filePath(QStringLiteral("missing/out.docx")), false, clWindow));
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/out.docx"))));
 }
+
+}  // namespace
+
+namespace {
+
+using vlx::formats::testing::TSelectionDoc;
+
+struct TDocXSelectionCase {
+  const char* Name;
+  std::function<void(TSelectionDoc&)> Select;
+  QList<QByteArray> Contains;
+  QList<QByteArray> Lacks;
+};
+
+// The selection's edges cut the text; a range that starts in a list item keeps its numbering; a
+// range into a table writes the cells' selected text (an empty paragraph for a cell with none).
+const TDocXSelectionCase kDocXSelectionCases[] = {
+    {"MiddleToMiddle",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"Hello world"_qs), 7, d.Item(u"Second line"_qs), 7); },
+     {"<w:p><w:r><w:t>world</w:t></w:r></w:p><w:p><w:r><w:t>Second</w:t></w:r></w:p>"},
+     {"Hello", "line", "<w:numPr>", "<w:tbl>"}},
+    {"InsideOneItem",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"Hello world"_qs), 3, d.Item(u"Hello world"_qs), 6); },
+     {"<w:p><w:r><w:t>llo</w:t></w:r></w:p>"},
+     {"Hello", "Second"}},
+    {"StartsInsideAListItem",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"First bullet"_qs), 7, d.Item(u"Second bullet"_qs), 7); },
+     {"<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>bullet</w:t>",
+      "<w:t>Second</w:t>"},
+     {"First"}},
+    {"EndsAtAParagraphsStart",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"Hello world"_qs), 1, d.Item(u"Second line"_qs), 1); },
+     {"<w:p><w:r><w:t>Hello world</w:t></w:r></w:p>"},
+     {"Second"}},
+    {"IntoACell",
+     [](TSelectionDoc& d) {
+       d.Select(d.Data, d.Item(u"Second line"_qs), 8, d.Item(QString()), 1);
+       d.Select(d.Cell(0), 0, 1, 0, 5);
+       d.SelectNothing(d.Cell(1));
+     },
+     {"<w:p><w:r><w:t>line</w:t>", "<w:t>First bullet</w:t>", "<w:t>left</w:t></w:r></w:p></w:tc>",
+      "<w:p/></w:tc>"},
+     {"Second line", "right cell", "The end"}},
+    {"NothingSelected", [](TSelectionDoc& d) { d.SelectNothing(d.Data); }, {}, {"<w:p"}},
+};
+
+void PrintTo(const TDocXSelectionCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class DocXSelection : public ::testing::TestWithParam<TDocXSelectionCase> {};
+
+TEST_P(DocXSelection, WritesOnlyTheSelection) {
+  TSelectionDoc d(920);
+  GetParam().Select(d);
+  const TDocXPackage p = SaveDocXPackage(d.Data, 0xFF000005, true);
+  ASSERT_TRUE(p.Ok);
+  ExpectWellFormedParts(p);
+  const QByteArray body = Body(p);
+  for (const QByteArray& s : GetParam().Contains)
+    EXPECT_TRUE(body.contains(s)) << s.constData() << "\n" << body.constData();
+  for (const QByteArray& s : GetParam().Lacks)
+    EXPECT_FALSE(body.contains(s)) << s.constData() << "\n" << body.constData();
+  // The whole document again without the flag.
+  const QByteArray whole = Body(SaveDocXPackage(d.Data));
+  for (const char* text : {"Hello world", "Second line", "right cell", "The end"}) EXPECT_TRUE(whole.contains(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocXSelection, ::testing::ValuesIn(kDocXSelectionCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }  // namespace

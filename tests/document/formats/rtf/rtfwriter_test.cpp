@@ -14,6 +14,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "tests/document/formats/selection_doc.h"
 
 using namespace vlx::model;
 using namespace vlx::formats;
@@ -343,6 +344,93 @@ TEST(RtfWriter, ProgressOfLongDocumentsOnly) {
     EXPECT_EQ(calls[100], std::make_pair(TZVProgressStage::zvpstgRunning, 100));
     EXPECT_EQ(calls.back(), std::make_pair(TZVProgressStage::zvpstgEnding, 100));
   }
+}
+
+}  // namespace
+
+namespace {
+
+using vlx::formats::testing::TSelectionDoc;
+
+struct TSelectionCase {
+  const char* Name;
+  std::function<void(TSelectionDoc&)> Select;
+  QList<QByteArray> Contains;
+  QList<QByteArray> Lacks;
+  const char* EndsWith;
+};
+
+// The selection's edges cut the text; a range that starts in a list item writes its marker; a
+// range into a table writes the cells' selected text; the last paragraph mark only at the end.
+const TSelectionCase kSelectionCases[] = {
+    {"MiddleToMiddle",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"Hello world"_qs), 7, d.Item(u"Second line"_qs), 7); },
+     {"\\pard\\fi0", " world\r\n\\par Second"},
+     {"Hello", "line", "\\listtext", "\\trowd"},
+     " Second}"},
+    {"InsideOneItem",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"Hello world"_qs), 3, d.Item(u"Hello world"_qs), 6); },
+     {},
+     {"Hello", "\\par "},
+     "\\fs20 llo}"},
+    {"StartsInsideAListItem",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"First bullet"_qs), 7, d.Item(u"Second bullet"_qs), 7); },
+     {"\\ls1\\ilvl0 \\plain \\f0\\fs20 bullet\r\n\\par "},
+     {"First"},
+     " Second}"},
+    {"EndsAtAParagraphsStart",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"Hello world"_qs), 1, d.Item(u"Second line"_qs), 1); },
+     {},
+     {"Second"},
+     "Hello world\\par }"},
+    {"IntoACell",
+     [](TSelectionDoc& d) {
+       d.Select(d.Data, d.Item(u"Second line"_qs), 8, d.Item(QString()), 1);
+       d.Select(d.Cell(0), 0, 1, 0, 5);
+       d.SelectNothing(d.Cell(1));
+     },
+     {"\\fs20 line\r\n", "First bullet", "\\fs20 left\\cell}{\\cell}"},
+     {"Second line", "right", "The end"},
+     "\\row}}"},
+    {"ToTheEnd",
+     [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"The end"_qs), 5, d.Item(u"The end"_qs), 8); },
+     {},
+     {"The end"},
+     "\\fs20 end\\par}"},
+};
+
+void PrintTo(const TSelectionCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class RtfSelection : public ::testing::TestWithParam<TSelectionCase> {};
+
+TEST_P(RtfSelection, WritesOnlyTheSelection) {
+  TSelectionDoc d(920);
+  GetParam().Select(d);
+  vlx::rtl::TBytesStream out;
+  TZVRTFSavingData saving;
+  ASSERT_TRUE(SaveRTFToStream(d.Data, out, true, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false));
+  const QByteArray rtf = out.Bytes();
+  const QByteArray body = rtf.mid(rtf.indexOf("\\listoverridetable"));
+  for (const QByteArray& s : GetParam().Contains) EXPECT_TRUE(body.contains(s)) << s.constData() << "\n" << body.constData();
+  for (const QByteArray& s : GetParam().Lacks) EXPECT_FALSE(body.contains(s)) << s.constData() << "\n" << body.constData();
+  EXPECT_TRUE(body.endsWith(GetParam().EndsWith)) << body.constData();
+  EXPECT_FALSE(saving.SelectionOnly);
+  // The whole document again without the flag.
+  const QByteArray whole = Save(d.Data);
+  for (const char* text : {"Hello world", "Second line", "right cell", "The end\\par}"})
+    EXPECT_TRUE(whole.contains(text)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfSelection, ::testing::ValuesIn(kSelectionCases),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST(RtfSelection, NothingSelectedWritesNothing) {
+  TSelectionDoc d(920);
+  d.SelectNothing(d.Data);
+  vlx::rtl::TBytesStream out;
+  TZVRTFSavingData saving;
+  EXPECT_TRUE(SaveRTFToStream(d.Data, out, true, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false));
+  EXPECT_EQ(out.Bytes(), QByteArray());
 }
 
 }  // namespace
