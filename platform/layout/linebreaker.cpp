@@ -25,7 +25,7 @@ double TTextMeasure::Em(const TZVCanvasFont& aFont) const {
   return vlx::fonts::PixelEm(int(std::lround(aFont.Size * 2)), FPixelsPerInch);
 }
 
-std::vector<double> TTextMeasure::Advances(const TZVCanvasFont& aFont, const QString& aText) {
+std::vector<double> TTextMeasure::Advances(const TZVCanvasFont& aFont, const QString& aText, bool aRightToLeft) {
   std::vector<double> advances(size_t(aText.size()), 0.0);
   if (aText.isEmpty()) return advances;
   const double em = Em(aFont);
@@ -47,7 +47,7 @@ std::vector<double> TTextMeasure::Advances(const TZVCanvasFont& aFont, const QSt
     return advances;
   }
   vlx::fonts::AnalyzeText(
-      aText, false, request, FMapper,
+      aText, aRightToLeft, request, FMapper,
       [&](const vlx::fonts::TAnalyzedRun& aRun) {
         if (!aRun.Glyphs) {
           simple(*aRun.Face, aRun.Text, aRun.StartPos);
@@ -92,7 +92,7 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
       case TLayoutRunKind::rkText:
       case TLayoutRunKind::rkField:
         piece = run.Text;
-        adv = aMeasure.Advances(run.Font, piece);
+        adv = aMeasure.Advances(run.Font, piece, style.RightToLeft);
         break;
       case TLayoutRunKind::rkTab:
         piece = QStringLiteral("\t");
@@ -234,6 +234,17 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
     }
     line.ContentWidth = content;
 
+    // A right-to-left line's trailing spaces take the paragraph's level, so they stand at its
+    // visual left, hanging in the margin as a left-to-right line's do on the right.
+    double trailing = 0;
+    std::vector<int> lineLevels(levels.begin() + rl.Start, levels.begin() + rl.End);
+    if (style.RightToLeft)
+      for (int i = contentEnd; i < rl.End; ++i) {
+        lineLevels[size_t(i - rl.Start)] = 1;
+        trailing += widths[size_t(i - rl.Start)];
+      }
+    auto levelAt = [&](int i) { return lineLevels[size_t(i - rl.Start)]; };
+
     // Pieces in logical order.
     std::vector<TLinePiece> pieces;
     for (int i = rl.Start; i < rl.End;) {
@@ -241,12 +252,12 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
       const TLayoutRun& run = aBlock.Runs[size_t(r)];
       int j = i + 1;
       if (run.Kind == TLayoutRunKind::rkText || run.Kind == TLayoutRunKind::rkField)
-        while (j < rl.End && runOf[size_t(j)] == r && levels[size_t(j)] == levels[size_t(i)]) ++j;
+        while (j < rl.End && runOf[size_t(j)] == r && levelAt(j) == levelAt(i)) ++j;
       TLinePiece p;
       p.Run = r;
       p.Start = i - runStart[size_t(r)];
       p.End = j - runStart[size_t(r)];
-      p.Level = levels[size_t(i)];
+      p.Level = levelAt(i);
       for (int k = i; k < j; ++k) {
         p.Advances.push_back(widths[size_t(k - rl.Start)]);
         p.Width += widths[size_t(k - rl.Start)];
@@ -277,8 +288,7 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
       for (const TLinePiece& p : pieces) pieceLevels.push_back(UBiDiLevel(p.Level));
       std::vector<int32_t> map(pieces.size());
       ubidi_reorderVisual(pieceLevels.data(), int32_t(pieceLevels.size()), map.data());
-      // A right-to-left line's trailing spaces stay at its logical end, which is the left.
-      double x = left + shift;
+      double x = left + shift - trailing;
       for (int32_t m : map) {
         TLinePiece p = pieces[size_t(m)];
         p.X = x;

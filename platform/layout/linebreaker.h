@@ -16,8 +16,9 @@ class TTextMeasure {
   explicit TTextMeasure(int aPixelsPerInch);
   int PixelsPerInch() const { return FPixelsPerInch; }
   double Em(const TZVCanvasFont& aFont) const;
-  // One advance per UTF-16 unit (a cluster's width on its first unit, 0 on the others).
-  std::vector<double> Advances(const TZVCanvasFont& aFont, const QString& aText);
+  // One advance per UTF-16 unit (a cluster's width on its first unit, 0 on the others), shaped
+  // in a paragraph of the given direction (it decides which font draws neutral characters).
+  std::vector<double> Advances(const TZVCanvasFont& aFont, const QString& aText, bool aRightToLeft = false);
   double Width(const TZVCanvasFont& aFont, const QString& aText);
   vlx::fonts::TFontMetrics Metrics(const TZVCanvasFont& aFont);
 

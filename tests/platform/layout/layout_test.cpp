@@ -106,6 +106,29 @@ TEST_F(LayoutTest, BidiPiecesInVisualOrder) {
   EXPECT_NEAR(pieces.back().X + pieces.back().Width, 300, 1e-6);
 }
 
+// Every line of a wrapped right-to-left paragraph ends at the right edge; the space a line breaks
+// after stands at its left, outside the text.
+TEST_F(LayoutTest, RightToLeftLinesEndAtTheRightEdge) {
+  TLayoutParaStyle rtl;
+  rtl.RightToLeft = true;
+  QString text;
+  for (int i = 0; i < 12; ++i) text += QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc ");
+  const TLayoutBlock block = Para({Text(text.trimmed())}, rtl);
+  const TFormattedParagraph f = FormatParagraph(block, 200, Measure);
+  ASSERT_GT(f.Lines.size(), 2u);
+  for (const TLayoutLine& line : f.Lines) {
+    double right = 0;
+    for (const TLinePiece& p : line.Pieces) {
+      const QString piece = block.Runs[0].Text.mid(p.Start, p.End - p.Start);
+      if (!piece.trimmed().isEmpty()) right = std::max(right, p.X + p.Width);
+    }
+    EXPECT_NEAR(right, 200, 1e-6);
+    if (line.Last) continue;
+    const TLinePiece& leftmost = line.Pieces.front();
+    EXPECT_TRUE(block.Runs[0].Text.mid(leftmost.Start, leftmost.End - leftmost.Start).endsWith(QLatin1Char(' ')));
+  }
+}
+
 // Twenty lines of 10 pt text are 20 x ~11.5 px; pages of 100 px hold 8.
 std::shared_ptr<TLayoutFlow> Lines(int aCount, int aKeyBase = 0) {
   auto flow = std::make_shared<TLayoutFlow>();
