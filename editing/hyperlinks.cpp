@@ -64,6 +64,13 @@ bool IsWebAddressTopic(const QString& aTopicId) {
   return session.VlxTopics && session.VlxTopics->GetTopicKind(aTopicId) == 2;
 }
 
+// A topic that the running build leaves out (never generated, or left out by its tags or status)
+// has no page or bookmark: a link to it keeps its text only.
+bool IsGeneratedTopic(const QString& aTopicId) {
+  data::TVlxDataSession& session = data::RunDataSession();
+  return !session.VlxTopicsEx || session.VlxTopicsEx->GetTopicIsGenerated(aTopicId, false, true);
+}
+
 QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
   data::TVlxDataSession& session = data::RunDataSession();
   const QString& where = anInfo.Param1;
@@ -223,6 +230,10 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
     case TVlxHyperlinkKind::vlkTopic: {
       const QString helpId = session.VlxTopics ? session.VlxTopics->GetTopicHelpId(info.Param1) : QString();
       if (helpId.isEmpty()) return;
+      if (!IsGeneratedTopic(info.Param1)) {
+        aTarget.clear();
+        return;
+      }
       if (IsWebAddressTopic(info.Param1)) {
         aTarget = session.VlxTopics->GetTopicUrlLink(info.Param1);
       } else if (itemgen::IsScriptHtml()) {
@@ -240,6 +251,10 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
       if (topic.isEmpty() || topic == QStringView(data::RootTopicId)) return;
       const QString helpId = session.VlxTopics->GetTopicHelpId(topic);
       if (helpId.isEmpty()) return;
+      if (!IsGeneratedTopic(topic)) {
+        aTarget.clear();
+        return;
+      }
       if (IsWebAddressTopic(topic)) aTarget = session.VlxTopics->GetTopicUrlLink(topic);
       else
         aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())

@@ -351,6 +351,39 @@ TEST_F(ProjectItems, LinksToAWebAddressTopicLeadToTheAddressInEveryOutput) {
   }
 }
 
+// A topic the build leaves out has no page or bookmark: a link to it keeps only its text.
+TEST_F(ProjectItems, LinksToATopicTheBuildLeavesOutHaveNoTarget) {
+  const QString first = NewTopic(U("First"), U("first-topic"));
+  const QString hidden = NewTopic(U("Hidden"), U("hidden-topic"));
+  Session().VlxTopics->SetTopicVisibility(hidden, 1);  // not in the contents, still generated
+  const QString never = NewTopic(U("Never"), U("never-topic"));
+  Session().VlxTopics->SetTopicVisibility(never, 2);
+  auto target = [](const QString& aLink) {
+    QString t = U("unchanged"), e;
+    GetHyperlinkTargetExtraFromString(aLink, t, e);
+    return t;
+  };
+  struct TCase {
+    const char* kind;
+    QString link;
+    QString expected;
+  };
+  const TCase cases[] = {
+      {"html", U("topiclink,") + hidden + U(",,"), U("hidden-topic.html")},
+      {"html", U("topiclink,") + never + U(",,"), QString()},
+      {"epub", U("topiclink,") + never + U(",anchor,"), QString()},
+      {"word", U("topiclink,") + hidden + U(",,"), U("#_topic_hidden-topic")},
+      {"pdf", U("topiclink,") + never + U(",,"), QString()},
+      {"html", U("navigation,last,,"), QString()},  // the last topic is the one left out
+  };
+  for (const TCase& c : cases) {
+    TScopedFakeGenerator generator{QString::fromLatin1(c.kind)};
+    generator.TopicLink = U("%helpid%.html");
+    generator.Topic = first;
+    EXPECT_EQ(target(c.link), c.expected) << c.kind << " " << c.link.toStdString();
+  }
+}
+
 TEST_F(ProjectItems, TopicIdsAreRewrittenInLinks) {
   TZVStyle& style = *FControl->Style();
   const int linkStyle = style.TextStyles().Count();

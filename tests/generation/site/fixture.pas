@@ -1,6 +1,7 @@
 // Makes fixture.vlx in the current folder: nested topics, one hidden from the table of contents,
-// one that is a web address (a body links to it), help ids with "-", links between topics, a picture, a variable,
-// sections for some builds only, keywords and a build of the code kind.
+// one never generated and one that is a web address (bodies link to both), help ids with "-",
+// links between topics, a picture, a variable, sections for some builds only, keywords and a
+// build of the code kind.
 // Bodies are written in the stored form's text variant (UTF-16 hexadecimal runs).
 
 function Hex(const aText: string): string;
@@ -101,7 +102,7 @@ end;
 
 var
   e: TObject;
-  welcome, start, install, linux, hidden, site, reference, options, product, logo, k: string;
+  welcome, start, install, linux, hidden, draft, site, reference, options, product, logo, k: string;
 begin
   VlxProjects.NewProject('fixture.vlx');
   VlxProjects.SetProjectTitle('Fixture Guide');
@@ -113,6 +114,8 @@ begin
   linux := NewTopic('Linux notes', 'linux-notes', install);
   hidden := NewTopic('Hidden notes', 'hidden-notes', '');
   VlxTopics.SetTopicVisibility(hidden, 1);
+  draft := NewTopic('Draft notes', 'draft-notes', '');
+  VlxTopics.SetTopicVisibility(draft, 2);
   site := NewTopic('Project site', 'project-site', '');
   VlxTopics.SetTopicKind(site, 2);
   VlxTopics.SetTopicUrlLink(site, 'https://example.org/docs');
@@ -136,7 +139,7 @@ begin
     SetBody(e, install, Para('Download the package and run the installer.') +
       Para('See the ') + Link('Linux notes', linux) + More(' on Linux.'));
     SetBody(e, linux, Para('On Linux the tool needs a terminal.') + Para('Back to ') +
-      Link('the start', welcome) + More('.'));
+      Link('the start', welcome) + More('.') + Para('The ') + Link('draft notes', draft) + More(' are not out yet.'));
     SetBody(e, hidden, Para('These hidden notes mention zanzibar, a word no other page holds.'));
     // One section for web sites, one for every other build, left open: it ends with the topic.
     LoadBody(e, reference, Para('Every command and option.'));

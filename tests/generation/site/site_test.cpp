@@ -187,6 +187,11 @@ TEST_F(SiteTest, EveryLocalLinkResolvesAndPagesHaveTheirLandmarks) {
                                     "<li aria-current=\"page\">Linux notes</li>")))
       << linux.toStdString();
   EXPECT_TRUE(linux.contains(QStringLiteral("<link rel=\"prev\" href=\"install-the-tool.html\">")));
+  // A topic that is never generated has no page: the link keeps its text only.
+  EXPECT_TRUE(
+      linux.contains(QStringLiteral("<p>The <span class=\"zvts4\">draft notes</span>&nbsp;are not out yet.</p>")))
+      << linux.toStdString();
+  EXPECT_FALSE(linux.contains(QStringLiteral("draft-notes.html")));
   EXPECT_TRUE(linux.contains(QStringLiteral("<link rel=\"next\" href=\"reference.html\">")));
   // The keyword index lists the topics of each keyword.
   const QString index = ReadText(Site() + QStringLiteral("/vlx.index.html"));
