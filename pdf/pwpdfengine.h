@@ -246,7 +246,7 @@ class TpwCustomPDFEngine : public TpwCustomPlainSheetEngine {
   int SignatureWidgetObjNo() const { return FSigObjNumber; }
   int SignaturePageNumber() const { return FSigPageNumber; }
   // Index of a form field's font in the font table: the last equal font, or a new one without
-  // subsetting (composite with subset embedding, simple otherwise).
+  // subsetting (composite with subset embedding, its program embedded whole; simple otherwise).
   int FieldFontIndex(const TFont& aFont);
   // Index of a simple (WinAnsi) font for a text the writer draws itself, the text's characters
   // recorded for subsetting.

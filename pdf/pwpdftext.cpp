@@ -285,6 +285,9 @@ int TpwCustomPDFEngine::FieldFontIndex(const TFont& aFont) {
   if (index >= 0) return index;
   const bool cid = FontEmbedding() == TpwTTFontEmbedding::etfSubset;
   auto font = std::make_unique<TpwPDFFont>(aFont, NewObjectNumber(), cid, false, true);
+  // A composite font is no use without its program; a field's font goes in whole, since the
+  // viewer draws whatever is typed.
+  if (cid) font->SetEmbedded(true);
   index = int(FFontTable.size());
   RegisterResource(TpwResourceKind::rkFont, "F" + QByteArray::number(index), font->FontInfo().FfiFontObjRef);
   FFontTable.push_back(std::move(font));

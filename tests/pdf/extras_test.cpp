@@ -359,6 +359,20 @@ TEST_F(PdfExtrasTest, FormFieldsAndTheInteractiveFormDictionary) {
   EXPECT_TRUE(file.contains("7 0 obj\r\n<<\r\n/Type /Font/Subtype /TrueType/Name /F0"));
 }
 
+// With subset embedding a field's font is composite: its whole program goes in.
+TEST_F(PdfExtrasTest, AFieldsCompositeFontIsEmbeddedWhole) {
+  TEngine engine;
+  engine.PDFPreferences().EmbedTrueTypeFonts = TpwTTFontEmbedding::etfSubset;
+  const QByteArray file =
+      Write(engine, [&](TEngine& e) { e.AddFormItem(Field(QStringLiteral("sign"), MakePwRect(96, 96, 296, 146))); });
+  EXPECT_TRUE(file.contains("/Subtype/Type0/Name/F0/BaseFont/LiberationSans/Encoding/Identity-H"))
+      << file.left(3000).data();
+  const QRegularExpression program(QStringLiteral("/Length1 (\\d+)"));
+  const QRegularExpressionMatch m = program.match(QString::fromLatin1(file));
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_GT(m.captured(1).toInt(), 100000) << "the whole face";
+}
+
 TEST_F(PdfExtrasTest, DocumentScriptsAreThoseSetAfterBeginDoc) {
   TEngine engine;
   engine.DocEventJSAction().BeforePrint = QStringLiteral("early();");
