@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -167,7 +169,10 @@ QString TVlxGeneratorBase::CurrentTopic() const { return FGeneratorInfo->Current
 
 void TVlxGeneratorBase::SetCurrentTopic(const QString& aTopicId) { FGeneratorInfo->SetCurrentTopic(aTopicId); }
 
-void TVlxGeneratorBase::AddGeneratedFile(const QString& aFullPath) { FGeneratorInfo->GeneratedFiles() << aFullPath; }
+void TVlxGeneratorBase::AddGeneratedFile(const QString& aFullPath) {
+  FGeneratorInfo->GeneratedFiles() << aFullPath;
+  NoteManifestEntry(aFullPath);
+}
 
 void TVlxGeneratorBase::AddAssetFile(const QString& aRelativePath) { FGeneratorInfo->AssetsList() << aRelativePath; }
 
@@ -255,6 +260,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
     info.OutputFile = FFileName;
     info.OutputDir = FOutputPath;
     info.SetTemplateInfo(TVlxTemplatesEx().GetTemplateInfoFromPath(FTemplatePath));
+    BeginManifest();
     DoCheckOutputDirectory();
     result = TemplateUpdateWithInheritance();
     if (result) result = TemplateCopyAssets();
@@ -281,6 +287,12 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
     }
     FBeforeCompileStarted = false;
     result = before && compiled && after;
+    if (FPartialMain) {
+      const QString partial = PartialOutputName(*FPartialMain);
+      if (result) result = CommitPartialOutput(partial, *FPartialMain);
+      else QFile::remove(partial);
+      FPartialMain.reset();
+    }
   }
   return result;
 }
@@ -368,6 +380,7 @@ bool TVlxGeneratorBase::TemplateCopyAssets() {
         continue;
       }
       QDir().mkpath(QFileInfo(*target).absolutePath());
+      NoteManifestEntry(*target);
       // The target may have become a link since it was resolved: replace the entry, never its target.
       if (QFileInfo(*target).exists() || QFileInfo(*target).isSymLink()) QFile::remove(*target);
       if (!QFile::copy(sourceFile, *target))
@@ -533,6 +546,49 @@ bool TVlxGeneratorBase::DoAfterCompile() {
 
 // ---- output files ----
 
+QString TVlxGeneratorBase::PartialOutputName(const QString& aFinal) {
+  const QFileInfo info(aFinal);
+  const QString suffix = info.suffix();
+  return WithDelimiter(info.absolutePath()) + u'.' + info.completeBaseName() + QStringLiteral(".partial") +
+         (suffix.isEmpty() ? QString() : u'.' + suffix);
+}
+
+bool TVlxGeneratorBase::WriteWholeOutput(const QString& aFinal,
+                                         const std::function<bool(const QString& aPartial)>& aWrite) {
+  // A folder in the way: the writer meets it and reports it in its own words.
+  if (QFileInfo(aFinal).isDir()) return aWrite(aFinal);
+  const QString partial = PartialOutputName(aFinal);
+  QFile::remove(partial);
+  bool written = false;
+  try {
+    written = aWrite(partial);
+  } catch (...) {
+    QFile::remove(partial);
+    throw;
+  }
+  if (!written || !QFileInfo(partial).isFile()) {
+    QFile::remove(partial);
+    return false;
+  }
+  return CommitPartialOutput(partial, aFinal);
+}
+
+bool TVlxGeneratorBase::CommitPartialOutput(const QString& aPartial, const QString& aFinal) {
+  // On the disk before its name is: a crash right after the rename finds the whole file.
+  {
+    QFile file(aPartial);
+    if (file.open(QIODevice::ReadWrite)) ::fsync(file.handle());
+  }
+  if (::rename(QFile::encodeName(aPartial).constData(), QFile::encodeName(aFinal).constData()) != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(aPartial);
+    Log(rtl::Format(QStringLiteral("Couldn't write to file: \"%s\". %s"), {aFinal, reason}),
+        TVlxGeneratorLogType::ltError);
+    return false;
+  }
+  return true;
+}
+
 bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
   if (aFile.File) {
     FOpenFiles.splice(FOpenFiles.end(), FOpenFiles, aFile.OpenPosition);
@@ -585,6 +641,7 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     return nullptr;
   }
   FGeneratorInfo->GeneratedFiles() << aFileName;
+  NoteManifestEntry(*resolved);
   try {
     const QString folder = target.absolutePath();
     if (!FResolvedFolders.contains(aFileName.left(aFileName.lastIndexOf(u'/'))) && !QDir().mkpath(folder))
@@ -595,6 +652,12 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     }
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = *resolved;
+    if (IsSingleFileOutput() && !FPartialMain && *resolved == CanonicalFolder(FOutputPath) + FilePart(FFileName)) {
+      // The output itself: written whole, in place at the end of a run that succeeded.
+      entry->Path = PartialOutputName(*resolved);
+      QFile::remove(entry->Path);
+      FPartialMain = *resolved;
+    }
     if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
       TOutputFile* oldest = FOpenFiles.front();
       FOpenFiles.pop_front();
@@ -648,7 +711,90 @@ void TVlxGeneratorBase::CloseAllOutputFiles() {
   FResolvedFolders.clear();
 }
 
+// A run's manifest: "# incomplete", what the last finished run listed, "# written" and a line per
+// file the run goes on to write, added before the file is made; so a run killed half-way leaves a
+// list of what it touched, which the next run deletes. The complete list, without the marks,
+// replaces it at the end.
+namespace {
+const QByteArray kManifestIncomplete = QByteArrayLiteral("# incomplete");
+const QByteArray kManifestWritten = QByteArrayLiteral("# written");
+
+struct TManifestText {
+  QStringList Finished;  // what the last finished run wrote (all of a complete manifest)
+  QStringList Written;   // what an unfinished run wrote
+  bool Incomplete = false;
+};
+
+TManifestText ParseManifest(const QByteArray& aText) {
+  TManifestText manifest;
+  bool written = false;
+  for (const QByteArray& line : aText.split('\n')) {
+    if (line == kManifestIncomplete) manifest.Incomplete = true;
+    else if (line == kManifestWritten) written = true;
+    else if (!line.isEmpty() && !line.startsWith("# "))
+      (written ? manifest.Written : manifest.Finished) << QString::fromUtf8(line);
+  }
+  return manifest;
+}
+}  // namespace
+
+void TVlxGeneratorBase::BeginManifest() {
+  FManifestLog.reset();
+  FPreviousManifest.reset();
+  FManifestListed.clear();
+  const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
+  if (!manifest) return;
+  QFile previous(*manifest);
+  if (previous.open(QIODevice::ReadOnly)) {
+    const TManifestText text = ParseManifest(previous.readAll());
+    previous.close();
+    if (text.Incomplete && !text.Written.isEmpty() && CleanRefusalReason(FOutputPath).isEmpty()) {
+      Log(rtl::Format(QStringLiteral("The last generation in \"%s\" did not finish: the files it wrote are deleted."),
+                      {FOutputPath}),
+          TVlxGeneratorLogType::ltWarning);
+      DeleteListedFiles(text.Written);
+    }
+    FPreviousManifest = text.Finished;
+  }
+  RestartManifestLog(FPreviousManifest.value_or(QStringList()));
+}
+
+void TVlxGeneratorBase::RestartManifestLog(const QStringList& aCarried) {
+  FManifestLog.reset();
+  FManifestListed.clear();
+  const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
+  if (!manifest) return;
+  QFile::remove(*manifest);
+  auto log = std::make_unique<QFile>(*manifest);
+  if (!log->open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  FManifestRoot = CanonicalFolder(FOutputPath);
+  QByteArray text = kManifestIncomplete + '\n';
+  for (const QString& entry : aCarried) text += entry.toUtf8() + '\n';
+  log->write(text + kManifestWritten + '\n');
+  log->flush();
+  FManifestLog = std::move(log);
+}
+
+void TVlxGeneratorBase::NoteManifestEntry(const QString& aPath) {
+  if (!FManifestLog) return;
+  const QString absolute = QDir::cleanPath(QFileInfo(aPath).isAbsolute() ? aPath : FOutputPath + aPath);
+  QString relative;
+  for (const QString& root : {FManifestRoot, WithDelimiter(QDir::cleanPath(FOutputPath))})
+    if (!root.isEmpty() && absolute.startsWith(root)) {
+      relative = absolute.mid(root.size());
+      break;
+    }
+  if (relative.isEmpty() || relative == kOutputManifestName || relative.startsWith(QStringLiteral("../")) ||
+      FManifestListed.contains(relative))
+    return;
+  FManifestListed.insert(relative);
+  FManifestLog->write(relative.toUtf8() + '\n');
+  FManifestLog->flush();
+}
+
 void TVlxGeneratorBase::WriteManifest() {
+  FManifestLog.reset();
+  FManifestListed.clear();
   const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
   if (!manifest) return;
   const QString canonicalOutput = CanonicalFolder(FOutputPath);
@@ -704,16 +850,33 @@ bool TVlxGeneratorBase::CleanOutputDirectory() {
     return false;
   }
   const QString canonicalOutput = CanonicalFolder(FOutputPath);
-  QFile manifest(canonicalOutput + kOutputManifestName);
-  if (!manifest.open(QIODevice::ReadOnly)) {
+  // During a run the manifest on disk is the run's own: the one before it was read at its start.
+  std::optional<QStringList> entries = FPreviousManifest;
+  if (!FManifestLog) {
+    QFile manifest(canonicalOutput + kOutputManifestName);
+    if (manifest.open(QIODevice::ReadOnly)) {
+      const TManifestText text = ParseManifest(manifest.readAll());
+      entries = text.Finished + text.Written;
+    }
+  }
+  if (!entries) {
     Log(rtl::Format(QStringLiteral("The output directory \"%s\" holds no list of an earlier generation: nothing is "
                                    "deleted."),
                     {FOutputPath}),
         TVlxGeneratorLogType::ltWarning);
     return false;
   }
-  const QStringList entries = QString::fromUtf8(manifest.readAll()).split(u'\n', Qt::SkipEmptyParts);
-  manifest.close();
+  DeleteListedFiles(*entries);
+  FPreviousManifest = QStringList();
+  if (FManifestLog) RestartManifestLog({});
+  else QFile::remove(canonicalOutput + kOutputManifestName);
+  return true;
+}
+
+void TVlxGeneratorBase::DeleteListedFiles(const QStringList& anEntries) {
+  const QString canonicalOutput = CanonicalFolder(FOutputPath);
+  if (canonicalOutput.isEmpty()) return;
+  const QStringList& entries = anEntries;
   QStringList folders;
   for (const QString& entry : entries) {
     // Only plain files (or links) inside the folder, never what a link points to.
@@ -731,8 +894,6 @@ bool TVlxGeneratorBase::CleanOutputDirectory() {
   }
   std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
   for (const QString& folder : folders) QDir().rmdir(folder);
-  QFile::remove(canonicalOutput + kOutputManifestName);
-  return true;
 }
 
 // ---- the family ----

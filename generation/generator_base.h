@@ -20,7 +20,9 @@
 // cleaning the output folder deletes only what that manifest lists.
 #pragma once
 
+#include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -35,7 +37,6 @@
 #include "data/session/data_session.h"
 #include "generation/generator_types.h"
 
-class QFile;
 
 namespace vlx::generation {
 
@@ -153,6 +154,21 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   // Why a folder must never be cleaned; empty when it may be.
   QString CleanRefusalReason(const QString& aFolder) const;
 
+  // Writes the single-file output aFinal whole: aWrite writes it under the temporary name it is
+  // handed (hidden, in aFinal's folder, with its extension; a leftover of a killed run is replaced),
+  // which then takes aFinal's place at once, only when aWrite returned true. Otherwise, and when
+  // aWrite raises (raised again), the temporary file is removed and an earlier aFinal stays as it
+  // was. A failed rename is an error line and false. When aFinal is a folder, aWrite is handed aFinal
+  // itself, so that the writer reports it.
+  bool WriteWholeOutput(const QString& aFinal, const std::function<bool(const QString& aPartial)>& aWrite);
+  // The temporary name of aFinal.
+  static QString PartialOutputName(const QString& aFinal);
+  // Renames the complete aPartial onto aFinal at once; an error line and false when that fails.
+  bool CommitPartialOutput(const QString& aPartial, const QString& aFinal);
+  // Whether the output file itself, written through WriteToFile, is one whole file: then it is
+  // written under its temporary name and takes its place when a run succeeded (false here).
+  virtual bool IsSingleFileOutput() const { return false; }
+
   // The project's text code page for the run (1252 when unknown).
   int OutputCodePage() const { return FCodePage; }
 
@@ -178,6 +194,12 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   bool EnsureOpen(TOutputFile& aFile);
   void CloseAllOutputFiles();
   void WriteManifest();
+  void BeginManifest();
+  void RestartManifestLog(const QStringList& aCarried);
+  void NoteManifestEntry(const QString& aPath);
+  // Deletes the listed files (relative to the output folder, never through a link) and the
+  // folders they leave empty.
+  void DeleteListedFiles(const QStringList& anEntries);
   void LogDebugException(const std::exception& E, const QString& aTitle) const;
 
   QString FFileName;
@@ -198,6 +220,11 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   QHash<QString, QString> FOverridenVariables;  // library item id -> former text
   bool FBeforeCompileStarted = false;
   bool FTemporaryOutputFallback = true;
+  std::optional<QString> FPartialMain;             // the output itself, while written whole
+  std::unique_ptr<QFile> FManifestLog;             // the run's incomplete manifest, open
+  QSet<QString> FManifestListed;                   // what it lists
+  QString FManifestRoot;                           // the canonical output folder, with "/"
+  std::optional<QStringList> FPreviousManifest;  // what the last finished run listed; none without one
 };
 
 // The generator whose compile pipeline runs: the running generator of the run's data session when

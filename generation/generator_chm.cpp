@@ -70,6 +70,34 @@ QString CompiledFileOf(const QString& aProjectFile) {
   return QString();
 }
 
+// A copy of the project beside it whose "Compiled file" is aCompiled; empty when it cannot be made.
+QString ProjectCompilingTo(const QString& aProjectFile, const QString& aCompiled) {
+  QFile file(aProjectFile);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  QStringList lines = rtl::DecodeTextBytes(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  bool options = false, set = false;
+  for (QString& line : lines) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(u'[')) {
+      options = trimmed.compare(QStringLiteral("[OPTIONS]"), Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    const qsizetype equals = trimmed.indexOf(u'=');
+    if (!options || equals < 0 ||
+        trimmed.left(equals).trimmed().compare(QStringLiteral("Compiled file"), Qt::CaseInsensitive) != 0)
+      continue;
+    line = QStringLiteral("Compiled file=") + aCompiled;
+    set = true;
+  }
+  if (!set) return QString();
+  const QFileInfo info(aProjectFile);
+  const QString copy = info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral(".partial.hhp");
+  QFile out(copy);
+  const QByteArray bytes = lines.join(QStringLiteral("\r\n")).toUtf8();
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) return QString();
+  return copy;
+}
+
 int CountChmObject(chmFile*, chmUnitInfo*, void* aContext) {
   ++*static_cast<int*>(aContext);
   return CHM_ENUMERATOR_CONTINUE;
@@ -213,13 +241,23 @@ bool TVlxGeneratorChm::RunCompiler() {
     } else {
       QString compiled = CompiledFileOf(projectFile);
       if (compiled.isEmpty()) compiled = FileName();
-      const TFileStamp before = StampOf(compiled);
-      const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile}, QFileInfo(projectFile).absolutePath());
+      // Compiled under a temporary name, which takes the file's place once it is readable.
+      const QString partial = PartialOutputName(compiled);
+      const QString partialProject = ProjectCompilingTo(projectFile, partial);
+      const QString target = partialProject.isEmpty() ? compiled : partial;
+      QFile::remove(partial);
+      const TFileStamp before = StampOf(target), finalBefore = StampOf(compiled);
+      const TVlxCompilerRun run = RunOutsideCompiler(
+          compiler, {partialProject.isEmpty() ? projectFile : partialProject}, QFileInfo(projectFile).absolutePath());
+      if (!partialProject.isEmpty()) QFile::remove(partialProject);
       output = run.Output;
-      const TFileStamp after = StampOf(compiled);
+      const TFileStamp after = StampOf(target);
       const bool written = after.Exists && !(after == before);
-      succeeded = run.Succeeded && written && after.Size > 0 && IsReadableChm(compiled);
-      if (!succeeded && written) QFile::remove(compiled);
+      succeeded = run.Succeeded && written && after.Size > 0 && IsReadableChm(target);
+      if (!succeeded && written) QFile::remove(target);
+      // A compiler that wrote the final name itself, and failed, leaves nothing there either.
+      if (!succeeded && target != compiled && !(StampOf(compiled) == finalBefore)) QFile::remove(compiled);
+      if (succeeded && target == partial) succeeded = CommitPartialOutput(partial, compiled);
       if (run.Succeeded && !succeeded)
         output = CleanLineBreaks(
             output + u'\n' +

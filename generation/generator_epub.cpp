@@ -143,18 +143,23 @@ bool TVlxGeneratorEPub::PackageFiles() {
   formats::TZVZipPacker packer([] { return rtl::DateTimeToQDateTime(rtl::Environment().Now()); });
   Log(VlxTranslate("Saving EPub file") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
   try {
-    if (!packer.CreateZipFile(FileName()))
-      throw rtl::EInOutError(
-          rtl::Format(QStringLiteral("Cannot create \"%s\""), {FileName()}) +
-          (OutputFileProblem(FileName()).isEmpty() ? QString() : QStringLiteral(": ") + OutputFileProblem(FileName())));
-    bool ok = packer.AddStored(kMimetypeName.toUtf8(), mimetype);
-    for (qsizetype i = 0; ok && i < names.size(); ++i) {
-      ok = packer.AddFile(names[i].toUtf8(), sources.value(names[i]));
-      Log(rtl::Format(VlxTranslate("Progress: %d%%"), {int((i + 1) * 100 / names.size())}),
-          TVlxGeneratorLogType::ltVolatile);
-    }
-    if (!packer.Close() || !ok)
-      throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot write \"%s\""), {FileName()}));
+    if (!WriteWholeOutput(FileName(), [&](const QString& aPartial) {
+          if (!packer.CreateZipFile(aPartial))
+            throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot create \"%s\""), {FileName()}) +
+                                   (OutputFileProblem(aPartial).isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(": ") + OutputFileProblem(aPartial)));
+          bool ok = packer.AddStored(kMimetypeName.toUtf8(), mimetype);
+          for (qsizetype i = 0; ok && i < names.size(); ++i) {
+            ok = packer.AddFile(names[i].toUtf8(), sources.value(names[i]));
+            Log(rtl::Format(VlxTranslate("Progress: %d%%"), {int((i + 1) * 100 / names.size())}),
+                TVlxGeneratorLogType::ltVolatile);
+          }
+          if (!packer.Close() || !ok)
+            throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot write \"%s\""), {FileName()}));
+          return true;
+        }))
+      return false;
   } catch (const std::exception& e) {
     Log(rtl::Format(VlxTranslate("An error occurred while saving the file: \"%s\""), {rtl::ExceptionMessage(e)}),
         TVlxGeneratorLogType::ltError);

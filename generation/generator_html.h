@@ -100,6 +100,9 @@ class TVlxGeneratorCode : public TVlxGeneratorBaseScript {
  public:
   using TVlxGeneratorBaseScript::TVlxGeneratorBaseScript;
   QString Kind() const override { return QStringLiteral("code"); }
+
+ protected:
+  bool IsSingleFileOutput() const override { return true; }
 };
 
 }  // namespace vlx::generation

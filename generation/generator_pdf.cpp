@@ -284,26 +284,32 @@ bool TVlxGeneratorPdf::RunPages() {
 
 bool TVlxGeneratorPdf::DoFinishReport() {
   if (!TVlxGeneratorBaseReport::DoFinishReport()) return false;
-  // The engine is freed on every road out, and a file it left unfinished is removed.
-  bool result = false, started = false;
-  try {
-    PDFEngineUpdate();
-    started = PDFEngineStart();
-    if (!started) {
-      if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
-        debug->LogError(QStringLiteral("PDF Engine didn't start"));
-      Log(VlxTranslate("An error occurred while starting the PDF generator. Make sure the file is not already in use."),
-          TVlxGeneratorLogType::ltError);
-    } else {
-      result = RunPages();
+  // The engine writes under a temporary name and is freed on every road out; a file it left
+  // unfinished is removed, and an earlier PDF stays as it was.
+  const bool result = WriteWholeOutput(FileName(), [&](const QString& aPartial) {
+    FEngineFileName = aPartial;
+    bool written = false, started = false;
+    try {
+      PDFEngineUpdate();
+      started = PDFEngineStart();
+      if (!started) {
+        if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+          debug->LogError(QStringLiteral("PDF Engine didn't start"));
+        Log(VlxTranslate(
+                "An error occurred while starting the PDF generator. Make sure the file is not already in use."),
+            TVlxGeneratorLogType::ltError);
+      } else {
+        written = RunPages();
+      }
+    } catch (...) {
+      if (started) PDFEngineDiscardOutput();
+      PDFEngineDestroy();
+      throw;
     }
-  } catch (...) {
-    if (started) PDFEngineDiscardOutput();
+    if (started && !written) PDFEngineDiscardOutput();
     PDFEngineDestroy();
-    throw;
-  }
-  if (started && !result) PDFEngineDiscardOutput();
-  PDFEngineDestroy();
+    return written;
+  });
   if (result) AddGeneratedFile(FileName());
   return result;
 }
@@ -358,7 +364,7 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
   ReportStep(QStringLiteral("TVlxGeneratorPdfNative.PDFEngineUpdate"), [&] {
     pdf::TpwPDFEngine& e = *FPDFEngine;
     const QString build = GeneratorInfo().CurrentBuildId();
-    e.SetFileName(FileName());
+    e.SetFileName(FEngineFileName.isEmpty() ? FileName() : FEngineFileName);
     const TVlxReportTemplatePageInfo& page = TemplateInfo().PageInfo;
     pdf::TpwPageSettings& ps = e.Page();
     ps.SetPaperSize(pdf::TpwPaperSize::Custom);

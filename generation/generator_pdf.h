@@ -91,6 +91,8 @@ class TVlxGeneratorPdf : public TVlxGeneratorBaseReport {
   virtual void PDFEngineUpdate() {}
   // Removes what a run that failed after the start wrote; nothing here.
   virtual void PDFEngineDiscardOutput() {}
+  // The file the engine writes: the output's temporary name while the report is finished.
+  QString FEngineFileName;
 
  private:
   void SetupHeadersFooters();

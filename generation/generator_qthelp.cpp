@@ -97,11 +97,14 @@ bool TVlxGeneratorQtHelp::RunCompiler() {
   Log(VlxTranslate("Running the QtHelp Compiler"), TVlxGeneratorLogType::ltInfo);
   try {
     const QString projectFile = QFileInfo(FProjectFile).absoluteFilePath();
-    const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile, QStringLiteral("-o"), FileName()},
-                                                   QFileInfo(projectFile).absolutePath());
-    if (!run.Output.isEmpty())
-      Log(run.Output, run.Succeeded ? TVlxGeneratorLogType::ltInfo : TVlxGeneratorLogType::ltError);
-    return run.Succeeded;
+    // The collection is written under a temporary name, which takes its place when it is complete.
+    return WriteWholeOutput(FileName(), [&](const QString& aPartial) {
+      const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile, QStringLiteral("-o"), aPartial},
+                                                     QFileInfo(projectFile).absolutePath());
+      if (!run.Output.isEmpty())
+        Log(run.Output, run.Succeeded ? TVlxGeneratorLogType::ltInfo : TVlxGeneratorLogType::ltError);
+      return run.Succeeded;
+    });
   } catch (const std::exception& e) {
     Log(rtl::Format(VlxTranslate("An error occurred while generating the QtHelp documentation: %s."),
                     {rtl::ExceptionMessage(e)}),

@@ -64,10 +64,11 @@ bool TVlxGeneratorWord::DoFinishReport() {
     parameters.TitlePage = !t.HeadersInfo.FirstPageSameAsDefault || !t.FootersInfo.FirstPageSameAsDefault;
     parameters.FacingPages = !t.HeadersInfo.EvenPagesSameAsDefault || !t.FootersInfo.EvenPagesSameAsDefault;
     root.RTFOptions.Set(vlx::model::TZVRTFOption::zvrtfPNGInsteadOfBitmap, CompressIncludedPictures(Session()));
-    bool saved;
-    if (SettingIsTrue(QStringLiteral("GenerateRTFFormat")))
-      saved = formats::SaveRootRTF(viewer->RVData(), FileName(), false, vlx::model::clNone);
-    else saved = formats::SaveDocX(viewer->RVData(), FileName(), false, vlx::model::clNone);
+    const bool rtf = SettingIsTrue(QStringLiteral("GenerateRTFFormat"));
+    const bool saved = WriteWholeOutput(FileName(), [&](const QString& aPartial) {
+      return rtf ? formats::SaveRootRTF(viewer->RVData(), aPartial, false, vlx::model::clNone)
+                 : formats::SaveDocX(viewer->RVData(), aPartial, false, vlx::model::clNone);
+    });
     if (saved) {
       AddGeneratedFile(FileName());
     } else {

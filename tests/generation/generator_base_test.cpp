@@ -259,6 +259,34 @@ TEST_F(GeneratorBaseTest, AnOutputFolderThatCannotBeMadeIsTemporaryInTheWindowAn
   EXPECT_EQ(command.FileName(), wanted);
 }
 
+TEST_F(GeneratorBaseTest, TheManifestIsMarkedIncompleteWhileARunWritesAndTheNextRunDeletesWhatAKilledOneWrote) {
+  const QString plain = MakeTemplate(QStringLiteral("plain"), "[config]\nname=Plain\n");
+  Scan();
+  // What a killed run left: the list of the run before it, then what it wrote itself.
+  WriteFile(FOut + QStringLiteral(".vellarix-generated.lst"), "# incomplete\nold.html\n# written\nhalf.html\nsub/half.css\n");
+  for (const char* name : {"old.html", "half.html", "sub/half.css", "mine.txt"})
+    WriteFile(FOut + QString::fromLatin1(name), "x");
+  TTestGenerator generator;
+  Listen(generator);
+  QByteArray during;
+  generator.OnCompile = [&](TTestGenerator& g) {
+    g.WriteToFile(g.OutputPath() + QStringLiteral("index.html"), QStringLiteral("new"));
+    during = ReadAll(FOut + QStringLiteral(".vellarix-generated.lst"));
+    return true;
+  };
+  ASSERT_TRUE(generator.Compile(FOut + QStringLiteral("index.html"), plain)) << Dump().toStdString();
+  EXPECT_TRUE(Logged(QStringLiteral("The last generation in \"") + FOut +
+                         QStringLiteral("\" did not finish: the files it wrote are deleted."),
+                     TVlxGeneratorLogType::ltWarning))
+      << Dump().toStdString();
+  EXPECT_EQ(during, QByteArray("# incomplete\nold.html\n# written\nindex.html\n"));
+  EXPECT_FALSE(QFileInfo::exists(FOut + QStringLiteral("half.html")));
+  EXPECT_FALSE(QFileInfo::exists(FOut + QStringLiteral("sub")));
+  EXPECT_TRUE(QFileInfo::exists(FOut + QStringLiteral("old.html")));
+  EXPECT_TRUE(QFileInfo::exists(FOut + QStringLiteral("mine.txt")));
+  EXPECT_EQ(ReadAll(FOut + QStringLiteral(".vellarix-generated.lst")), QByteArray("index.html\n"));
+}
+
 TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutputFolder) {
   const QString plain = MakeTemplate(QStringLiteral("plain"), "[config]\nname=Plain\n");
   Scan();

@@ -1,0 +1,170 @@
+// Builds killed with SIGKILL at moments spread over their run, each over a previous good output:
+// a PDF is then the old file or the new one, whole; a site either still has the last finished
+// run's manifest with every file it lists whole, or a manifest marked incomplete, which the next
+// build cleans, ending with the same site as a build never interrupted.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <map>
+
+#include "tests/support/run_program.h"
+
+namespace vlx::generation {
+namespace {
+
+constexpr int kKills = 8;
+const QString kManifest = QStringLiteral(".vellarix-generated.lst");
+
+using TTree = std::map<QString, QByteArray>;  // relative path -> bytes
+
+QByteArray Bytes(const QString& aPath) {
+  QFile file(aPath);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below aFolder but the manifest.
+TTree TreeOf(const QString& aFolder) {
+  TTree tree;
+  QDirIterator it(aFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QString relative = QDir(aFolder).relativeFilePath(path);
+    if (relative != kManifest) tree[relative] = Bytes(path);
+  }
+  return tree;
+}
+
+class KillTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FDir = new QTemporaryDir();
+    QDir().mkpath(Home());
+    FSetUp = Run({QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--file=" VLX_FIXTURE_SCRIPT)});
+  }
+  static void TearDownTestSuite() { delete FDir; }
+
+  static QProcessEnvironment Environment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), Home());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    return env;
+  }
+  static TProgramRun Run(const QStringList& anArguments) {
+    return RunProgramIn(QStringLiteral(VLX6_PATH), anArguments, FDir->path(), Environment(), 600);
+  }
+  static QStringList BuildArguments(const QString& aKind, const QString& anOutput) {
+    const QString build = QStringLiteral("Build %1 documentation").arg(aKind);
+    return {Project(), QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + build,
+            QStringLiteral("--output=") + build + u':' + anOutput};
+  }
+  // A build; its run time in milliseconds.
+  static qint64 TimedBuild(const QString& aKind, const QString& anOutput) {
+    QElapsedTimer timer;
+    timer.start();
+    const TProgramRun run = Run(BuildArguments(aKind, anOutput));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    return timer.elapsed();
+  }
+  // Starts a build and kills it after aMilliseconds (or lets it end first).
+  static void KilledBuild(const QString& aKind, const QString& anOutput, int aMilliseconds) {
+    QProcess process;
+    process.setWorkingDirectory(FDir->path());
+    process.setProcessEnvironment(Environment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(VLX6_PATH), BuildArguments(aKind, anOutput));
+    ASSERT_TRUE(process.waitForStarted(10000));
+    if (!process.waitForFinished(aMilliseconds)) {
+      process.kill();  // SIGKILL
+      process.waitForFinished(10000);
+    }
+  }
+  // Moments spread over the run: kKills slices of 1.1 x aDuration, a seeded point in each.
+  static std::vector<int> Moments(qint64 aDuration) {
+    QRandomGenerator random(53);
+    std::vector<int> moments;
+    const double slice = 1.1 * double(aDuration) / kKills;
+    for (int i = 0; i < kKills; ++i) moments.push_back(int(slice * (i + random.generateDouble())));
+    return moments;
+  }
+
+  static QString Home() { return FDir->path() + QStringLiteral("/home"); }
+  static QString Project() { return FDir->path() + QStringLiteral("/fixture.vlx"); }
+
+  static QTemporaryDir* FDir;
+  static TProgramRun FSetUp;
+};
+
+QTemporaryDir* KillTest::FDir = nullptr;
+TProgramRun KillTest::FSetUp;
+
+// A whole PDF: its header, its end-of-file mark, and qpdf's check when qpdf is present.
+void ExpectWholePdf(const QString& aFile, const QString& aWhen) {
+  const QByteArray bytes = Bytes(aFile);
+  ASSERT_TRUE(bytes.startsWith("%PDF-")) << aWhen.toStdString();
+  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << aWhen.toStdString();
+  const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+  if (qpdf.isEmpty()) return;
+  const TProgramRun check =
+      RunProgramIn(qpdf, {QStringLiteral("--check"), aFile}, QString(), QProcessEnvironment::systemEnvironment(), 60);
+  EXPECT_EQ(check.exitCode, 0) << aWhen.toStdString() << "\n" << check.output.toStdString();
+}
+
+TEST_F(KillTest, AKilledPdfBuildLeavesTheOldOrTheNewFileWhole) {
+  ASSERT_EQ(FSetUp.exitCode, 0) << FSetUp.output.toStdString();
+  const QString output = FDir->path() + QStringLiteral("/pdf/guide.pdf");
+  const qint64 duration = TimedBuild(QStringLiteral("pdf"), output);
+  ExpectWholePdf(output, QStringLiteral("the first build"));
+  for (const int moment : Moments(duration)) {
+    const QByteArray before = Bytes(output);
+    KilledBuild(QStringLiteral("pdf"), output, moment);
+    const QString when = QStringLiteral("killed after %1 of %2 ms").arg(moment).arg(duration);
+    ExpectWholePdf(output, when);
+    if (Bytes(output) == before) continue;  // the old file
+    // Else the new one, complete: its size differs from the old at most by the dates' digits.
+    EXPECT_LT(std::abs(Bytes(output).size() - before.size()), 64) << when.toStdString();
+  }
+  // Nothing but the output and the manifest stays in the folder, leftovers of the kills included
+  // once a build finished.
+  TimedBuild(QStringLiteral("pdf"), output);
+  EXPECT_EQ(QDir(FDir->path() + QStringLiteral("/pdf")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({kManifest, QStringLiteral("guide.pdf")}));
+}
+
+TEST_F(KillTest, AKilledHtmlBuildLeavesAFinishedSiteOrAListTheNextBuildCleans) {
+  ASSERT_EQ(FSetUp.exitCode, 0) << FSetUp.output.toStdString();
+  const QString site = FDir->path() + QStringLiteral("/site");
+  const QString output = site + QStringLiteral("/index.html");
+  const qint64 duration = TimedBuild(QStringLiteral("html"), output);
+  const TTree reference = TreeOf(site);
+  ASSERT_FALSE(reference.empty());
+  int incomplete = 0;
+  for (const int moment : Moments(duration)) {
+    KilledBuild(QStringLiteral("html"), output, moment);
+    const QString when = QStringLiteral("killed after %1 of %2 ms").arg(moment).arg(duration);
+    const QByteArray manifest = Bytes(site + u'/' + kManifest);
+    ASSERT_FALSE(manifest.isEmpty()) << when.toStdString();
+    if (manifest.startsWith("# incomplete\n")) {
+      // The next build cleans what the list names and finishes the site.
+      ++incomplete;
+      TimedBuild(QStringLiteral("html"), output);
+      EXPECT_FALSE(Bytes(site + u'/' + kManifest).startsWith("# incomplete")) << when.toStdString();
+    }
+    // Every file the finished list names is whole: the site is the one an uninterrupted run makes.
+    EXPECT_EQ(TreeOf(site), reference) << when.toStdString();
+  }
+  RecordProperty("incomplete", incomplete);
+}
+
+}  // namespace
+}  // namespace vlx::generation
