@@ -260,8 +260,8 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
     info.OutputFile = FFileName;
     info.OutputDir = FOutputPath;
     info.SetTemplateInfo(TVlxTemplatesEx().GetTemplateInfoFromPath(FTemplatePath));
-    BeginManifest();
     DoCheckOutputDirectory();
+    BeginManifest();
     result = TemplateUpdateWithInheritance();
     if (result) result = TemplateCopyAssets();
   }
