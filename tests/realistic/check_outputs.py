@@ -775,7 +775,7 @@ def docx_paragraph_with(ctx, text):
 
 @check("docx.rtl")
 def check_docx_rtl(ctx):
-    p, _ = docx_paragraph_with(ctx, fixture.SAMPLES["ar"].split()[0])
+    p, _ = docx_paragraph_with(ctx, fixture.SAMPLES["ar"])
     ppr = p.find(W + "pPr")
     if ppr is not None and ppr.find(W + "bidi") is not None:
         return
