@@ -9,6 +9,7 @@ pdffonts, pdftotext, LibreOffice, python-docx, a C compiler, and a walk over eve
 Each check has a name (group.what). A check named in known_failures.txt is expected to fail: it
 is reported as XFAIL, and the run fails when it passes (XPASS), so whoever mends it removes its
 line. A check whose tool is missing is skipped. The exit code is 1 on any FAIL or XPASS."""
+import collections
 import html
 import html.parser
 import os
@@ -634,16 +635,43 @@ def check_pdf_fonts_embedded(ctx):
                    + short(bad))
 
 
+def pdf_font_style(ctx, object_id):
+    """(weight, italic angle, flags) of a font object's descriptor (through a composite font's
+    descendant)."""
+    pdf = ctx.output("Build pdf documentation")
+
+    def show(number):
+        return run([need("qpdf"), f"--show-object={number}", pdf], text=True).stdout
+
+    text = show(object_id)
+    m = re.search(r"/DescendantFonts \[ (\d+) 0 R", text)
+    if m:
+        text = show(m.group(1))
+    m = re.search(r"/FontDescriptor (\d+) 0 R", text)
+    descriptor = show(m.group(1)) if m else ""
+    return tuple((re.search(key + r" (-?[\d.]+)", descriptor) or re.search("()", "")).group(1)
+                 for key in ("/FontWeight", "/ItalicAngle", "/Flags"))
+
+
 @check("pdf.font_objects")
 def check_pdf_font_objects(ctx):
+    """One font object per face, style and encoding: rows of one base name differ in their
+    descriptor's weight, angle or flags (a synthetic bold of the same face is a style of its own)."""
     rows = pdffonts_rows(ctx.pdffonts())
-    seen = {}
+    groups = {}
     for r in rows:
         key = (re.sub(r"^[A-Z]{6}\+", "", r["name"]), r["type"], r["encoding"])
-        seen[key] = seen.get(key, 0) + 1
-    dups = [f"{k[0]} {k[2]} x{n}" for k, n in seen.items() if n > 1]
+        groups.setdefault(key, []).append(r)
+    dups = []
+    for key, members in groups.items():
+        if len(members) < 2:
+            continue
+        styles = [pdf_font_style(ctx, m["object"]) for m in members]
+        for style in set(styles):
+            if styles.count(style) > 1:
+                dups.append(f"{key[0]} {key[2]} weight {style[0] or '?'} x{styles.count(style)}")
     if dups:
-        raise Fail(f"{len(rows)} font objects, several per face: " + short(sorted(dups)))
+        raise Fail(f"{len(rows)} font objects, several for one face and style: " + short(sorted(dups)))
 
 
 @check("pdf.poppler_warnings")
@@ -694,15 +722,20 @@ def check_pdf_rtl(ctx):
                        r.stdout, re.S)
     if not lines:
         raise Fail("pdftotext -bbox-layout gave no lines")
-    left = min(float(a) for a, _, _ in lines)
-    right = max(float(b) for _, b, _ in lines)
+    # The text's margins: the commonest line start, and the commonest line end among the widest
+    # (the contents' page numbers), so that a code line running past the margin does not count.
+    starts = collections.Counter(round(float(a)) for a, _, _ in lines)
+    left = starts.most_common(1)[0][0]
+    ends = collections.Counter(round(float(b)) for _, b, _ in lines)
+    frequent = [v for v, n in ends.items() if n >= 5]
+    right = max(frequent) if frequent else max(ends)
     marker = fixture.SAMPLES["ar"].split()[2]
     # Words come in visual order, their letters too.
     hits = [(float(a), float(b)) for a, b, words in lines if marker in words or marker[::-1] in words]
     if not hits:
         raise Fail(f"no line holds the Arabic word {marker}")
     a, b = hits[0]
-    if right - b > 3 or a - left < 20:
+    if abs(right - b) > 4 or a - left < 20:
         raise Fail(f"the Arabic paragraph runs from x={a:.1f} to {b:.1f} within the text's {left:.1f} to "
                    f"{right:.1f}: not aligned to the right")
 
