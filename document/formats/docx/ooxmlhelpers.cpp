@@ -51,7 +51,8 @@ QByteArray OoxmlRFonts(const QString& aFontName) {
 }
 
 void OoxmlTextElement(vlx::rtl::TStream& aStream, const QByteArray& aName, const QByteArray& aText) {
-  const bool preserve = !aText.isEmpty() && (aText.startsWith(' ') || aText.endsWith(' '));
+  // Runs of spaces and tabs matter too (code samples).
+  const bool preserve = aText.startsWith(' ') || aText.endsWith(' ') || aText.contains("  ") || aText.contains('\t');
   WriteStrToStream(aStream, '<' + aName + (preserve ? QByteArrayLiteral(" xml:space=\"preserve\"") : QByteArray()) +
                                 '>' + aText + "</" + aName + '>');
 }

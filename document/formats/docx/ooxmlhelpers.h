@@ -44,7 +44,8 @@ QByteArray OoxmlIntProp(const QByteArray& aName, int aValue);
 QByteArray OoxmlColorProp(const QByteArray& aName, TColor aColor);
 // <w:rFonts> with the name in the ascii, hAnsi, cs and eastAsia attributes (" w:cs =" as stored).
 QByteArray OoxmlRFonts(const QString& aFontName);
-// <Name>Text</Name>, with xml:space="preserve" when the text starts or ends with a space.
+// <Name>Text</Name>, with xml:space="preserve" when the text starts or ends with a space or holds a
+// run of spaces or a tab.
 void OoxmlTextElement(vlx::rtl::TStream& aStream, const QByteArray& aName, const QByteArray& aText);
 
 // The run properties of a list level's font: every property with aFull (documents with style

@@ -74,7 +74,14 @@ QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZV
   };
   const auto twips = [&](TZVStyleLength v) { return aZVStyle.GetAsTwips(v); };
   QByteArray out;
-  if (has(P::zvpiAlignment)) out += OoxmlValProp("jc", kJustification[static_cast<int>(s.Alignment()) % 5]);
+  // A bidi paragraph's "left" and "right" are its start and end; the style's alignment is the
+  // side on the page, so a right-to-left paragraph swaps them (and states its side always).
+  const bool rtl = s.BiDiMode() == TZVBiDiMode::zvbdRightToLeft;
+  if (has(P::zvpiAlignment) || (rtl && has(P::zvpiBiDiMode))) {
+    int jc = static_cast<int>(s.Alignment()) % 5;
+    if (rtl && jc <= 1) jc = 1 - jc;
+    out += OoxmlValProp("jc", kJustification[jc]);
+  }
   if (has(P::zvpiOutlineLevel) && s.IsHeading(9)) out += OoxmlIntProp("outlineLvl", s.OutlineLevel() - 1);
   if (has(P::zvpiKeepLinesTogether))
     out += OoxmlBoolProp("keepLines", s.Options().Contains(TZVParaOption::zvpaoKeepLinesTogether));
@@ -82,7 +89,9 @@ QByteArray GetOOXMLStr(const TCustomZVParaInfo& s, const TZVStyle& aZVStyle, TZV
     out += OoxmlBoolProp("keepNext", s.Options().Contains(TZVParaOption::zvpaoKeepWithNext));
   if (has(P::zvpiWidowOrphanControl))
     out += OoxmlBoolProp("widowControl", s.Options().Contains(TZVParaOption::zvpaoWidowOrphanControl));
-  if (has(P::zvpiNoWrap)) out += OoxmlBoolProp("wordWrap", !s.Options().Contains(TZVParaOption::zvpaoNoWrap));
+  // WordprocessingML has no unwrapped paragraph: wordWrap off would break Latin words anywhere, the
+  // opposite of a no-wrap paragraph (code), so that paragraph keeps the default word breaking.
+  if (has(P::zvpiNoWrap) && !s.Options().Contains(TZVParaOption::zvpaoNoWrap)) out += OoxmlBoolProp("wordWrap", true);
   if (has(P::zvpiLeftIndent) || has(P::zvpiRightIndent) || has(P::zvpiFirstIndent)) {
     out += "<w:ind";
     if (has(P::zvpiLeftIndent)) out += attr("w:left", twips(s.LeftIndent()));

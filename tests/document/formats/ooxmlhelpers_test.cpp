@@ -37,6 +37,8 @@ TEST(OoxmlHelpers, TextElementPreservesEdgeSpaces) {
   const std::pair<QByteArray, QByteArray> cases[] = {{" a", "<w:t xml:space=\"preserve\"> a</w:t>"},
                                                      {"a ", "<w:t xml:space=\"preserve\">a </w:t>"},
                                                      {"a b", "<w:t>a b</w:t>"},
+                                                     {"a  b", "<w:t xml:space=\"preserve\">a  b</w:t>"},
+                                                     {"a\tb", "<w:t xml:space=\"preserve\">a\tb</w:t>"},
                                                      {"", "<w:t></w:t>"}};
   for (const auto& [text, element] : cases) {
     vlx::rtl::TBytesStream stream;

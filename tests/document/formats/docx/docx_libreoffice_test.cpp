@@ -290,11 +290,14 @@ TEST(DocxInPythonDocx, ReadsTheStyles) {
 
 namespace {
 
-// A right-to-left paragraph opens as one (LibreOffice's HTML marks it), the paragraph after it not.
+// A right-to-left paragraph at the page's right opens as one there (LibreOffice's HTML marks it), the
+// paragraph after it not.
 TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   TZVStyle sheet;
-  sheet.ParaStyles().Add().SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  TParaInfo& rtl = sheet.ParaStyles().Add();
+  rtl.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  rtl.SetAlignment(TZVAlignment::zvaRight);
   TZVRootData data(&sheet);
   data.AddNL(QString::fromUtf8("مرحبا بالعالم"), 0, 2);
   data.AddNL(QStringLiteral("leftwards"), 0, 0);
@@ -319,6 +322,8 @@ TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   };
   EXPECT_TRUE(opening(arabic).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
   EXPECT_FALSE(opening(left).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
+  // At the right of the page, as the style says.
+  EXPECT_TRUE(opening(arabic).contains(QStringLiteral("align=\"right\""))) << html.toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvnote.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
@@ -221,6 +222,18 @@ const TBodyCase kBodyCases[] = {
        d.Data.AddNL(QStringLiteral("after"), 0, -1);
      },
      {"</w:tbl><w:p/><w:tbl>", "</w:tbl><w:p><w:r><w:t>after</w:t>"}},
+    {"CodeParagraphKeepsSpacesAndLines",
+     [](TWriterDoc& d) {
+       TParaInfo& code = d.Sheet.ParaStyles().Add();
+       code.SetOptions({TZVParaOption::zvpaoNoWrap});
+       d.Sheet.TextStyles()[1].SetFontName(QStringLiteral("Courier New"));
+       d.Data.AddNL(QStringLiteral("int main() {"), 1, 2);
+       d.Data.AddNL(QStringLiteral("    return  0;"), 1, 2);
+       d.Data.GetItem(1)->SetBR(true);
+     },
+     {"<w:t>int main() {</w:t></w:r><w:r><w:br/></w:r><w:r>",
+      "w:ascii=\"Courier New\"", "<w:t xml:space=\"preserve\">    return  0;</w:t>"},
+     {"wordWrap", "<w:p><w:r><w:t xml:space"}},
     {"SheetStylesWhenTheSheetHasNoTemplates",
      [](TWriterDoc& d) {
        d.Data.RootProperties()->UseStyleTemplates = true;
@@ -238,8 +251,18 @@ const TBodyCase kBodyCases[] = {
        d.Data.AddNL(QString::fromUtf8("مرحبا"), 0, 2);
        d.Data.AddNL(QStringLiteral("left"), 0, 0);
      },
-     {"<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:t>" + QString::fromUtf8("مرحبا").toUtf8() + "</w:t>",
+     {"<w:p><w:pPr><w:jc w:val=\"right\"/><w:bidi/></w:pPr><w:r><w:t>" + QString::fromUtf8("مرحبا").toUtf8() +
+          "</w:t>",
       "<w:p><w:r><w:t>left</w:t>"}},
+    // The page's right is a right-to-left paragraph's start.
+    {"RightToLeftParagraphAtTheRight",
+     [](TWriterDoc& d) {
+       TParaInfo& rtl = d.Sheet.ParaStyles().Add();
+       rtl.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+       rtl.SetAlignment(TZVAlignment::zvaRight);
+       d.Data.AddNL(QString::fromUtf8("مرحبا"), 0, 2);
+     },
+     {"<w:p><w:pPr><w:jc w:val=\"left\"/><w:bidi/></w:pPr>"}},
 };
 
 void PrintTo(const TBodyCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }

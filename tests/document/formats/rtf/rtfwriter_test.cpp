@@ -254,6 +254,19 @@ TEST(RtfWriter, RightToLeftParagraphs) {
   EXPECT_EQ(CountOf(rtf, "\\rtlpar"), 1);
 }
 
+// A code paragraph: its lines stay lines, its spaces stay spaces, in its monospaced font.
+TEST(RtfWriter, CodeParagraphKeepsSpacesAndLines) {
+  TDoc d(920);
+  d.Sheet.ParaStyles().Add().SetOptions({TZVParaOption::zvpaoNoWrap});
+  d.Sheet.TextStyles()[1].SetFontName(QStringLiteral("Courier New"));
+  d.Data.AddNL(QStringLiteral("int main() {"), 1, 2);
+  d.Data.AddNL(QStringLiteral("    return  0;"), 1, 2);
+  d.Data.GetItem(1)->SetBR(true);
+  const QByteArray rtf = Save(d.Data);
+  EXPECT_TRUE(rtf.contains("\\fnil Courier New;}")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("int main() \\{\r\n\\line     return  0;\\par}")) << rtf.constData();
+}
+
 TEST(RtfWriter, SeededSavesAreByteIdentical) {
   QByteArray first, second;
   for (QByteArray* out : {&first, &second}) {
