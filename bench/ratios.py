@@ -9,6 +9,8 @@ times = {}
 for b in data.get("benchmarks", []):
     if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
         continue
+    if b.get("error_occurred"):  # a peer that is not installed: skipped, not timed
+        continue
     name = b.get("run_name", b["name"])
     case, _, who = name.rpartition("/")
     times.setdefault(case, {})[who] = (b["real_time"], b["time_unit"])

@@ -112,6 +112,61 @@ BENCHMARK(ImportNestedDivs)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
+// Many short paragraphs: the time per paragraph stays the same as their number doubles (a page of
+// 300,000 is about 11 MB).
+void ImportManyParagraphs(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  QByteArray page = "<html><body>";
+  page.reserve(count * 40);
+  for (int i = 0; i < count; ++i) page += "<p>Paragraph number " + QByteArray::number(i) + " here.</p>\n";
+  page += "</body></html>";
+  int items = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(items = ImportOnce(page));
+  state.counters["items"] = double(items);
+  state.SetComplexityN(count);
+}
+BENCHMARK(ImportManyParagraphs)
+    ->Name("many_paragraphs")
+    ->Arg(75000)
+    ->Arg(150000)
+    ->Arg(300000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// Lists nested far beyond the block limit, and a row of cells each spanning every column: both
+// are capped, so the time stays linear in the page.
+void ImportNestedLists(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  QByteArray page;
+  for (int i = 0; i < depth; ++i) page += "<ul><li>" + QByteArray::number(i % 10);
+  for (int i = 0; i < depth; ++i) page += "</li></ul>";
+  for (auto _ : state) benchmark::DoNotOptimize(ImportOnce(page));
+  state.SetComplexityN(depth);
+}
+BENCHMARK(ImportNestedLists)
+    ->Name("nested_lists")
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void ImportWideSpans(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  QByteArray page = "<table><tr>";
+  for (int i = 0; i < cells; ++i) page += "<td colspan=2147483647>" + QByteArray::number(i % 10) + "</td>";
+  page += "</tr><tr><td>x</td></tr></table>";
+  for (auto _ : state) benchmark::DoNotOptimize(ImportOnce(page));
+  state.SetComplexityN(cells);
+}
+BENCHMARK(ImportWideSpans)
+    ->Name("wide_spans")
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -16,7 +16,14 @@ namespace vlx::htmlview::detail {
 namespace {
 
 constexpr QChar kObjectChar = QChar(0xFFFC);
-constexpr int kMaxColSpan = 1000;
+using vlx::rtl::TReadPosition;
+using vlx::rtl::TReadWarningKind;
+
+TReadPosition PositionOf(const GumboNode* aNode) {
+  if (aNode->type != GUMBO_NODE_ELEMENT) return {};
+  return TReadPosition::AtLine(static_cast<int>(aNode->v.element.start_pos.line),
+                               static_cast<int>(aNode->v.element.start_pos.column));
+}
 
 enum class TDisplay { Inline, Block, None };
 
@@ -522,6 +529,8 @@ class TBuilder {
   int FChPos = 0;  // characters so far in the document
   bool FBodyDone = false;
   int FMaxDepth = 256;
+  std::int64_t FFlattened = 0;  // blocks joined to an ancestor at the nesting limit
+  const GumboNode* FFirstFlattened = nullptr;
 };
 
 QString TBuilder::WithServerRoot(const QString& aUrl) const {
@@ -975,6 +984,10 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
     int Row, ColSpan, RowSpan;
   };
   std::vector<TSrcCell> cells;
+  const int maxColumns = std::max(1, vlx::rtl::ReadLimits().MaxGridColumns);
+  const int maxRows = std::max(1, vlx::rtl::ReadLimits().MaxGridRows);
+  std::int64_t cutSpans = 0;
+  const GumboNode* firstCut = nullptr;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const GumboVector& children = rows[r].first->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
@@ -982,23 +995,49 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       if (child->type != GUMBO_NODE_ELEMENT ||
           (child->v.element.tag != GUMBO_TAG_TD && child->v.element.tag != GUMBO_TAG_TH))
         continue;
-      const int colSpan = std::clamp(Attr(child->v.element, "colspan").toInt(), 1, kMaxColSpan);
-      int rowSpan = Attr(child->v.element, "rowspan").toInt();
+      // A span is at most the widest table the stored form reads.
+      bool ok = false;
+      const qlonglong asked = Attr(child->v.element, "colspan").toLongLong(&ok);
+      const int colSpan = static_cast<int>(std::clamp<qlonglong>(ok ? asked : 1, 1, maxColumns));
+      if (ok && asked > maxColumns) {
+        ++cutSpans;
+        if (!firstCut) firstCut = child;
+      }
+      int rowSpan = static_cast<int>(std::clamp<qlonglong>(Attr(child->v.element, "rowspan").toLongLong(), -1, maxRows));
       const int rest = static_cast<int>(rows.size() - r);
       rowSpan =
           rowSpan <= 0 ? (HasAttr(child->v.element, "rowspan") && rowSpan == 0 ? rest : 1) : std::min(rowSpan, rest);
-      cells.push_back({child, static_cast<int>(r), colSpan, rowSpan});
+      // Rows past the limit: their cells follow in the last row kept.
+      const int row = static_cast<int>(std::min<std::size_t>(r, static_cast<std::size_t>(maxRows) - 1));
+      cells.push_back({child, row, colSpan, std::min(rowSpan, maxRows - row)});
     }
   }
+  if (rows.size() > static_cast<std::size_t>(maxRows)) {
+    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(aNode),
+                      QStringLiteral("A table of %1 rows was cut to %2; the cells of the later rows follow in the last row")
+                          .arg(rows.size())
+                          .arg(maxRows));
+    rows.resize(static_cast<std::size_t>(maxRows));
+  }
+  if (cutSpans > 0)
+    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(firstCut),
+                      QStringLiteral("%1 cells spanning more than %2 columns were cut to %2").arg(cutSpans).arg(maxColumns));
+  // The table's places: at most the columns and places the limits allow.
+  const int maxWidth = static_cast<int>(std::clamp<std::int64_t>(
+      vlx::rtl::ReadLimits().MaxGridCells / std::max<std::int64_t>(1, static_cast<std::int64_t>(rows.size())), 1,
+      maxColumns));
   const std::int64_t budget = 4 * static_cast<std::int64_t>(cells.size()) + 10000;
   auto place = [&](bool aSpans, int aMaxWidth, std::vector<std::vector<int>>& aGrid) {
     aGrid.assign(rows.size(), {});
+    // The first place of each row that may be free: every place before it is taken.
+    std::vector<int> firstFree(rows.size(), 0);
     std::int64_t area = 0;
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const TSrcCell& c = cells[k];
       auto& row = aGrid[static_cast<std::size_t>(c.Row)];
-      int col = 0;
+      int col = firstFree[static_cast<std::size_t>(c.Row)];
       while (col < static_cast<int>(row.size()) && row[static_cast<std::size_t>(col)] != -1) ++col;
+      firstFree[static_cast<std::size_t>(c.Row)] = col;
       if (col >= aMaxWidth) continue;  // beyond the width: its content goes to the row's last cell
       const int colSpan = aSpans ? std::min(c.ColSpan, aMaxWidth - col) : 1;
       const int rowSpan = aSpans ? c.RowSpan : 1;
@@ -1019,9 +1058,14 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
     return true;
   };
   std::vector<std::vector<int>> grid;
-  if (!place(true, kMaxColSpan, grid) && !place(false, kMaxColSpan, grid)) {
-    const int width = static_cast<int>(std::max<std::int64_t>(1, budget / std::max<std::size_t>(1, rows.size())));
-    place(false, std::min(width, kMaxColSpan), grid);
+  if (!place(true, maxWidth, grid)) {
+    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(aNode),
+                      QStringLiteral("The spans of a table of %1 cells would take too many places; they were left out")
+                          .arg(cells.size()));
+    if (!place(false, maxWidth, grid)) {
+      const int width = static_cast<int>(std::max<std::int64_t>(1, budget / std::max<std::size_t>(1, rows.size())));
+      place(false, std::min(width, maxWidth), grid);
+    }
   }
   auto* tasks = new std::vector<TCellTask>();
   FCellLists.emplace_back(tasks);
@@ -1084,18 +1128,40 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
     }
     t->Rows.push_back(std::move(row));
   }
-  // Cells left out of a too wide row: their content follows in the row's last cell.
+  // Cells left out of a too wide row: their content follows, in their order, in the last cell
+  // placed before them in their row.
+  std::int64_t joined = 0;
+  QHash<const TCellObj*, std::vector<std::size_t>> joinedTo;
+  std::vector<TCellObj*> lastInRow(grid.size(), nullptr);
   for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (made[k]) continue;
-    TCellObj* last = nullptr;
-    for (std::size_t j = 0; j < k; ++j)
-      if (made[j] && cells[j].Row == cells[k].Row) last = made[j];
-    if (!last) continue;
-    TStyle cs = Compute(cells[k].Node, QStringLiteral("td"), s, frame);
-    // Walked right after the cells placed before it.
-    auto it = std::find_if(tasks->begin(), tasks->end(), [&](const TCellTask& a) { return a.Cell == last; });
-    tasks->insert(it + 1, TCellTask{cells[k].Node, last, cs});
+    TCellObj*& last = lastInRow[static_cast<std::size_t>(cells[k].Row)];
+    if (made[k]) {
+      last = made[k];
+      continue;
+    }
+    ++joined;
+    if (last) joinedTo[last].push_back(k);
   }
+  if (!joinedTo.isEmpty()) {
+    std::vector<TCellTask> ordered;
+    ordered.reserve(tasks->size() + static_cast<std::size_t>(joined));
+    for (TCellTask& task : *tasks) {
+      ordered.push_back(std::move(task));
+      const auto extra = joinedTo.constFind(ordered.back().Cell);
+      if (extra == joinedTo.constEnd()) continue;
+      TCellObj* cell = ordered.back().Cell;
+      for (const std::size_t k : *extra)
+        ordered.push_back(TCellTask{cells[k].Node, cell, Compute(cells[k].Node, QStringLiteral("td"), s, frame)});
+      joinedTo.remove(cell);
+    }
+    *tasks = std::move(ordered);
+  }
+  if (joined > 0)
+    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(aNode),
+                      QStringLiteral("%1 cells past the table's width of %2 columns were joined to the last cell of "
+                                     "their row")
+                          .arg(joined)
+                          .arg(maxWidth));
   if (caption) {
     // The caption comes first, in the wrapper, before the table block.
     TStyle captionStyle = Compute(caption, QStringLiteral("caption"), s, frame);
@@ -1129,6 +1195,10 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.BlockDir = parent.BlockDir;
   frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
+  if (!canNest && (frame.Style.Display == TDisplay::Block || tag == u"table" || tag == u"li" || IsListTag(tag))) {
+    if (!FFirstFlattened) FFirstFlattened = aNode;
+    ++FFlattened;
+  }
   auto enterBlock = [&](TBlock* aBlock) {
     frame.Container = &aBlock->DrawList;
     frame.Block = aBlock;
@@ -1326,12 +1396,17 @@ void TBuilder::Build(const GumboNode* aRoot) {
       default: break;
     }
   }
+  if (FFlattened > 0)
+    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(FFirstFlattened),
+                      QStringLiteral("%1 blocks nested deeper than %2 levels were joined to the block above them")
+                          .arg(FFlattened)
+                          .arg(FMaxDepth));
 }
 
 // Elements whose end tag the page must give: their nesting is what the parser's scope checks
 // walk on every new element, so a page nested without end would take time in the square of its
 // length. Start tags deeper than aMaxDepth are left out with their end tags; the content stays.
-QString CapNesting(const QString& aHtml, int aMaxDepth) {
+QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings& aWarnings) {
   static const QSet<QString> counted{
       QStringLiteral("div"),    QStringLiteral("span"),     QStringLiteral("section"),    QStringLiteral("article"),
       QStringLiteral("aside"),  QStringLiteral("header"),   QStringLiteral("footer"),     QStringLiteral("nav"),
@@ -1349,6 +1424,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth) {
   QString out;
   out.reserve(n);
   QHash<QString, int> dropped;
+  std::int64_t left = 0;
   int depth = 0;
   qsizetype i = 0;
   auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
@@ -1405,6 +1481,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth) {
         }
       } else if (depth >= aMaxDepth) {
         ++dropped[name];
+        ++left;
         keep = false;
       } else {
         ++depth;
@@ -1420,14 +1497,23 @@ QString CapNesting(const QString& aHtml, int aMaxDepth) {
       i = stop;
     }
   }
+  if (left > 0)
+    aWarnings.Add(TReadWarningKind::Truncated, {},
+                  QStringLiteral("%1 elements nested deeper than %2 levels were left out; their content was kept")
+                      .arg(left)
+                      .arg(aMaxDepth));
   return out;
 }
 
 }  // namespace
 
 void BuildDocument(const QString& aHtml, const QString& aServerRoot, ThtDocument& aDocument) {
-  const QByteArray utf8 = CapNesting(aHtml, 4 * std::max(1, vlx::rtl::ReadLimits().MaxHtmlBlockNesting)).toUtf8();
+  const QByteArray utf8 =
+      CapNesting(aHtml, 4 * std::max(1, vlx::rtl::ReadLimits().MaxHtmlBlockNesting), aDocument.Warnings).toUtf8();
   GumboOptions options = kGumboDefaultOptions;
+  // The parser's errors are not read; each one would keep a copy of the open elements, so a page
+  // of many stray end tags deep in the tree would take memory in the product of the two.
+  options.max_errors = 0;
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
   struct TFree {
     GumboOptions* Options;

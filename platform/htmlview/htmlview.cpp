@@ -44,6 +44,7 @@ void ThtDocument::Clear() {
   ImageObjs.clear();
   FormControlObjs.clear();
   ChPosObjs.clear();
+  Warnings.Clear();
 }
 
 THtmlViewer::THtmlViewer() = default;

@@ -14,8 +14,10 @@
 // a section takes the direction and the white-space of its block.
 //
 // Limits: blocks nested deeper than MaxHtmlBlockNesting (platform/rtl/readlimits.h) are flattened
-// into their last allowed ancestor, keeping their content; the walk is iterative, so work and
-// memory stay linear in the page.
+// into their last allowed ancestor, keeping their content; a table keeps at most MaxGridRows rows,
+// MaxGridColumns columns and MaxGridCells places (later rows and cells join the last ones, spans
+// are cut), and the places of its spans stay linear in its cells; each cut is a warning of the
+// document (Warnings). The walk is iterative, so work and memory stay linear in the page.
 #pragma once
 
 #include <QByteArray>
@@ -26,6 +28,8 @@
 #include <memory>
 #include <variant>
 #include <vector>
+
+#include "platform/rtl/warnings.h"
 
 namespace vlx::htmlview {
 
@@ -301,6 +305,8 @@ class ThtDocument {
   std::vector<std::unique_ptr<TImageObj>> ImageObjs;
   std::vector<std::unique_ptr<TFormControlObj>> FormControlObjs;
   std::vector<std::unique_ptr<TChPosObj>> ChPosObjs;
+  // What the load cut at a read limit (nesting, table size, spans).
+  vlx::rtl::TReadWarnings Warnings;
   void Clear();
 };
 

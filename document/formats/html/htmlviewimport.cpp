@@ -149,6 +149,7 @@ class TZVHTMLImport {
   std::size_t FAnchorIndex = 0;
   QHash<const hv::TFontObj*, int> FTextStyles;  // the text style of each font object
   int FDocDepth = 0;                            // documents inside table cells
+  bool FWarnedDeepTables = false;
 };
 
 TZVStyleLength TZVHTMLImport::MarginOf(const hv::TBlock& aBlock, hv::ThtPropIndices aIndex) const {
@@ -584,6 +585,12 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
                                 const hv::TBlock* aOwner) {
   // Too deep for the stored form: the cells' content follows in this document.
   if (FDocDepth + 1 >= vlx::rtl::ReadLimits().MaxDocumentNesting) {
+    if (!FWarnedDeepTables)
+      FOwner.Warnings.Add(vlx::rtl::TReadWarningKind::Truncated, {},
+                          QStringLiteral("Tables nested deeper than %1 levels: their cells' content follows in the "
+                                         "table around them")
+                              .arg(vlx::rtl::ReadLimits().MaxDocumentNesting - 1));
+    FWarnedDeepTables = true;
     for (const hv::TCellObjRow& row : aTable.Rows)
       for (const auto& cell : row) {
         TListState fresh;
@@ -959,6 +966,8 @@ void TZVHTMLViewImporter::Import(vlx::htmlview::THtmlViewer* aViewer, IZVHTMLImp
     QString& Path;
     ~TClearBase() { Path.clear(); }
   } clearBase{FBasePath};
+  Warnings.Clear();
+  Warnings.Append(viewer->SectionList().Warnings);
   TZVHTMLImport import(*this, aTarget, FBasePath);
   import.Run(viewer->SectionList(), aAppend);
 }

@@ -18,6 +18,7 @@
 #include "document/formats/html/htmlwriter.h"
 #include "document/model/zvstyletypes.h"
 #include "document/model/zvtypes.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::htmlview {
 class THtmlViewer;
@@ -105,6 +106,9 @@ class TZVHTMLViewImporter {
   bool ImgSrcToImageName = false;
   int DefaultHMargin = 5, DefaultVMargin = 5;  // pixels
   TZVFileFormatOperations Operations{TZVFileFormatOperation::zvffoLoad, TZVFileFormatOperation::zvffoInsert};
+  // What the last import cut at a read limit or could not read (the viewer's warnings first);
+  // cleared when an import starts.
+  vlx::rtl::TReadWarnings Warnings;
 
   // Replaces the target's content with the viewer's document (nullptr: HTMLViewer).
   void ImportHtmlViewer(IZVHTMLImportTarget& aTarget, const QString& aBasePath);

@@ -296,3 +296,84 @@ TEST(HtmlViewLimits, DeepNestingIsFlattenedKeepingContent) {
   expected += QStringLiteral("end");
   EXPECT_EQ(Texts(v.Doc()).remove(u'|'), expected);
 }
+
+namespace {
+
+// Limits lowered for the test, restored after it.
+struct TLowLimits {
+  vlx::rtl::TReadLimits Saved = vlx::rtl::ReadLimits();
+  TLowLimits() {
+    vlx::rtl::TReadLimits low = Saved;
+    low.MaxHtmlBlockNesting = 8;
+    low.MaxGridRows = 5;
+    low.MaxGridColumns = 4;
+    low.MaxGridCells = 12;
+    vlx::rtl::SetReadLimits(low);
+  }
+  ~TLowLimits() { vlx::rtl::SetReadLimits(Saved); }
+};
+
+QString Repeat(const QString& aPart, int aCount) {
+  QString s;
+  for (int i = 0; i < aCount; ++i) s += aPart.arg(i);
+  return s;
+}
+
+// Each cut at a limit keeps the content and says so in one warning; pages within the limits have none.
+TEST(HtmlViewLimits, CutsAtTheLimitsAreWarnings) {
+  TLowLimits low;
+  const struct {
+    const char* Name;
+    QString Html;
+    const char* Warning;  // a part of the one warning; empty: none
+    int Rows, Columns;    // of the first table, -1 none
+    QString Cell00;       // the texts of the first table's first cell
+  } cases[] = {
+      {"within the limits", QStringLiteral("<div><p>a</p></div><table><tr><td colspan=4>x</td></tr></table>"), "", 1, 4,
+       QStringLiteral("x")},
+      {"blocks too deep", Repeat(QStringLiteral("<div>%1"), 20), "blocks nested deeper than 8 levels", -1, -1, {}},
+      {"elements too deep for the parser", Repeat(QStringLiteral("<span>%1"), 40),
+       "elements nested deeper than 32 levels were left out", -1, -1, {}},
+      {"lists too deep", Repeat(QStringLiteral("<ul><li>%1"), 20), "blocks nested deeper than 8 levels", -1, -1, {}},
+      {"span too wide", QStringLiteral("<table><tr><td colspan=2147483647>a</td><td>b</td></tr></table>"),
+       "1 cells spanning more than 4 columns were cut to 4", 1, 4, QStringLiteral("a|b")},
+      {"row too wide", QStringLiteral("<table><tr>") + Repeat(QStringLiteral("<td>%1</td>"), 7) + "</tr></table>",
+       "3 cells past the table's width of 4 columns", 1, 4, QStringLiteral("0")},
+      {"too many rows", Repeat(QStringLiteral("<tr><td>%1</td></tr>"), 7).prepend("<table>") + "</table>",
+       "A table of 7 rows was cut to 5", 5, 3, QStringLiteral("0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TViewer v(c.Html);
+    const auto& warnings = v.Doc().Warnings;
+    if (QByteArray(c.Warning).isEmpty()) {
+      EXPECT_TRUE(warnings.IsEmpty()) << warnings.ToLines().join(u'\n').toStdString();
+    } else {
+      ASSERT_FALSE(warnings.IsEmpty());
+      EXPECT_TRUE(warnings.ToLines().join(u'\n').contains(QString::fromUtf8(c.Warning)))
+          << warnings.ToLines().join(u'\n').toStdString();
+    }
+    const auto tables = All<THtmlTable>(v.Doc());
+    if (c.Rows < 0) continue;
+    ASSERT_FALSE(tables.empty());
+    const THtmlTable& t = *tables.front();
+    EXPECT_EQ(static_cast<int>(t.Rows.size()), c.Rows);
+    std::size_t widest = 0;
+    for (const auto& row : t.Rows) widest = std::max(widest, row.size());
+    EXPECT_LE(static_cast<int>(widest), c.Columns);
+    QStringList texts;
+    for (const auto& item : t.Rows[0][0]->FCell.Items)
+      if (const auto* s = dynamic_cast<const TSection*>(item.get())) texts << s->FBuff;
+    EXPECT_EQ(texts.join(u'|'), c.Cell00);
+  }
+}
+
+// Every text of a too wide row and of the rows past the limit stays, in the page's order.
+TEST(HtmlViewLimits, JoinedCellsKeepTheirOrder) {
+  TLowLimits low;
+  TViewer v(QStringLiteral("<table><tr>") + Repeat(QStringLiteral("<td>%1</td>"), 9) + "</tr>" +
+            Repeat(QStringLiteral("<tr><td>r%1</td></tr>"), 8) + "</table>");
+  EXPECT_EQ(Texts(v.Doc()), QStringLiteral("0|1|2|3|4|5|6|7|8|r0|r1|r2|r3|r4|r5|r6|r7"));
+}
+
+}  // namespace

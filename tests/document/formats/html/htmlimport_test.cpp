@@ -581,6 +581,14 @@ TEST(HtmlImport, DeepNestingImportsEveryText) {
   }
   EXPECT_GT(levels, 10);
   EXPECT_LT(levels, vlx::rtl::ReadLimits().MaxDocumentNesting);
+  // Both cuts are warnings of the import.
+  EXPECT_TRUE(doc.Importer.Warnings.ToLines().join(u'\n').contains(QLatin1String("were left out")))
+      << doc.Importer.Warnings.ToLines().join(u'\n').toStdString();
+  EXPECT_TRUE(nested.Importer.Warnings.ToLines().join(u'\n').contains(QLatin1String("Tables nested deeper than")))
+      << nested.Importer.Warnings.ToLines().join(u'\n').toStdString();
+  TImportDoc plain;
+  plain.Import(QStringLiteral("<p>a</p><table><tr><td>b</td></tr></table>"));
+  EXPECT_TRUE(plain.Importer.Warnings.IsEmpty());
 }
 
 TEST(HtmlImport, TheRegistryReadsHtml) {
