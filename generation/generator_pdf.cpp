@@ -284,6 +284,10 @@ bool TVlxGeneratorPdf::RunPages() {
 
 bool TVlxGeneratorPdf::DoFinishReport() {
   if (!TVlxGeneratorBaseReport::DoFinishReport()) return false;
+  // The engine ends every name in its own extension: the run writes, reports and lists that file.
+  QString name = FileName();
+  if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name.chop(4);
+  SetFileName(name + QStringLiteral(".pdf"));
   // The engine writes under a temporary name and is freed on every road out; a file it left
   // unfinished is removed, and an earlier PDF stays as it was.
   const bool result = WriteWholeOutput(FileName(), [&](const QString& aPartial) {

@@ -433,3 +433,31 @@ TEST_F(BuildRun, AnOutputFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildRun, APdfBuildReportsAndListsTheFileItWrote) {
+  Script(QString(), true);
+  struct TCase {
+    const char* Given;
+    const char* Written;
+  };
+  for (const TCase& c : {TCase{"pdf/guide", "guide.pdf"}, TCase{"pdf/guide.txt", "guide.txt.pdf"},
+                         TCase{"pdf/guide.PDF", "guide.pdf"}}) {
+    SCOPED_TRACE(c.Given);
+    const QString build = QStringLiteral("Build pdf documentation");
+    const TBuildRun run = RunBuildVlx6(
+        FHome.path(), {FProject, QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + build,
+                       QStringLiteral("--output=") + build + u':' + Path(c.Given)});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    const QString written = Path("pdf/") + QLatin1String(c.Written);
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("Generation successful: ") + written + u'\n'))
+        << run.Output.toStdString();
+    EXPECT_TRUE(FileBytes(written).startsWith("%PDF-"));
+    EXPECT_EQ(FileBytes(Path("pdf/.vellarix-generated.lst")), QByteArray(c.Written) + '\n');
+    for (const QString& left : QDir(Path("pdf")).entryList(QDir::Files | QDir::Hidden))
+      EXPECT_FALSE(left.contains(QStringLiteral("partial"))) << left.toStdString();
+  }
+}
+
+}  // namespace
