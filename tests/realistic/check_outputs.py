@@ -351,6 +351,20 @@ class Context:
                 return f.read()
         return self.once("soffice " + build, make)
 
+    def soffice_pdf(self, build):
+        """The output as LibreOffice lays it out, in PDF."""
+        def make():
+            tool = need("soffice")
+            folder = os.path.join(self.work, "soffice-pdf", build.replace(" ", "-"))
+            source = self.output(build)
+            r = run([tool, "-env:UserInstallation=file://" + os.path.join(self.work, "soffice-profile"), "--headless",
+                     "--convert-to", "pdf", "--outdir", folder, source], timeout=240, text=True, env=self.env())
+            target = os.path.join(folder, os.path.splitext(os.path.basename(source))[0] + ".pdf")
+            if r.returncode != 0 or not os.path.isfile(target):
+                raise Fail(f"LibreOffice could not lay out {os.path.basename(source)}: {(r.stderr or r.stdout)[-300:]}")
+            return target
+        return self.once("soffice pdf " + build, make)
+
     def pdf_text(self):
         def make():
             r = run([need("pdftotext"), "-enc", "UTF-8", self.output("Build pdf documentation"), "-"], text=True)
@@ -714,30 +728,60 @@ def check_pdf_web_link(ctx):
                     else "the PDF has no URI link"))
 
 
-@check("pdf.rtl")
-def check_pdf_rtl(ctx):
-    r = run([need("pdftotext"), "-bbox-layout", "-enc", "UTF-8", ctx.output("Build pdf documentation"), "-"],
-            text=True)
-    lines = re.findall(r'<line xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">(.*?)</line>',
-                       r.stdout, re.S)
+@check("pdf.code")
+def check_pdf_code(ctx):
+    """Every line of the code sample can be read in the PDF, the long one too."""
+    r = run([need("pdftotext"), "-layout", "-enc", "UTF-8", ctx.output("Build pdf documentation"), "-"], text=True)
+    text = [norm(l) for l in r.stdout.splitlines()]
+    missing = [l for l in fixture.CODE_LINES if norm(l) not in text]
+    if missing:
+        cut = [t for t in text if t and norm(missing[0]).startswith(t[:20])]
+        raise Fail(f"code lines not in the PDF's text: {short(missing, 1)}" + (f"; it reads \"{cut[0]}\"" if cut else ""))
+
+
+def rtl_layout_fault(pdf):
+    """In a laid-out document: the Arabic sample paragraph ends at the right margin, away from the
+    left one, and the Arabic topic's caption is set larger than it."""
+    r = run([need("pdftotext"), "-bbox-layout", "-enc", "UTF-8", pdf, "-"], text=True)
+    lines = []
+    for a, y0, b, y1, body in re.findall(r'<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">'
+                                         r"(.*?)</line>", r.stdout, re.S):
+        words = [html.unescape(w) for w in re.findall(r"<word[^>]*>(.*?)</word>", body)]
+        lines.append((float(a), float(b), float(y1) - float(y0), words))
     if not lines:
-        raise Fail("pdftotext -bbox-layout gave no lines")
+        return "pdftotext -bbox-layout gives no lines"
+
+    def has(words, word):
+        # Words come in visual order, their letters too.
+        return any(w.strip(":.") in (word, word[::-1]) for w in words)
+
     # The text's margins: the commonest line start, and the commonest line end among the widest
     # (the contents' page numbers), so that a code line running past the margin does not count.
-    starts = collections.Counter(round(float(a)) for a, _, _ in lines)
-    left = starts.most_common(1)[0][0]
-    ends = collections.Counter(round(float(b)) for _, b, _ in lines)
+    left = collections.Counter(round(a) for a, _, _, _ in lines).most_common(1)[0][0]
+    ends = collections.Counter(round(b) for _, b, _, _ in lines)
     frequent = [v for v, n in ends.items() if n >= 5]
     right = max(frequent) if frequent else max(ends)
     marker = fixture.SAMPLES["ar"].split()[2]
-    # Words come in visual order, their letters too.
-    hits = [(float(a), float(b)) for a, b, words in lines if marker in words or marker[::-1] in words]
-    if not hits:
-        raise Fail(f"no line holds the Arabic word {marker}")
-    a, b = hits[0]
+    sample = [l for l in lines if has(l[3], marker)]
+    if not sample:
+        return f"no line holds the Arabic word {marker}"
+    a, b, height, _ = sample[0]
+    faults = []
     if abs(right - b) > 4 or a - left < 20:
-        raise Fail(f"the Arabic paragraph runs from x={a:.1f} to {b:.1f} within the text's {left:.1f} to "
-                   f"{right:.1f}: not aligned to the right")
+        faults.append(f"the Arabic paragraph runs from x={a:.1f} to {b:.1f} within the text's {left} to {right}: "
+                      "not aligned to the right")
+    caption = [l for l in lines if has(l[3], "العربية")]
+    if not caption or max(l[2] for l in caption) < 1.25 * height:
+        faults.append("the Arabic topic's caption is no larger than its body text" +
+                      (f" ({max(l[2] for l in caption):.1f} against {height:.1f} pt)" if caption else ""))
+    return "; ".join(faults) or None
+
+
+@check("pdf.rtl")
+def check_pdf_rtl(ctx):
+    fault = rtl_layout_fault(ctx.output("Build pdf documentation"))
+    if fault:
+        raise Fail(fault)
 
 
 # --- Word: DOCX and RTF ------------------------------------------------------------------------
@@ -910,6 +954,20 @@ def check_rtf_rtl(ctx):
         raise Fail("no paragraph is \\rtlpar")
 
 
+@check("docx.rtl_layout")
+def check_docx_rtl_layout(ctx):
+    fault = rtl_layout_fault(ctx.soffice_pdf("Build word documentation"))
+    if fault:
+        raise Fail("LibreOffice: " + fault)
+
+
+@check("rtf.rtl_layout")
+def check_rtf_rtl_layout(ctx):
+    fault = rtl_layout_fault(ctx.soffice_pdf("Build rtf documentation"))
+    if fault:
+        raise Fail("LibreOffice: " + fault)
+
+
 @check("rtf.web_link")
 def check_rtf_web_link(ctx):
     text = rtf_source(ctx)
@@ -1066,15 +1124,22 @@ def screenshots(ctx, folder):
                 run([chromium, "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--window-size=1000,900",
                      "--screenshot=" + png, "file://" + page], timeout=120)
                 made.append(png)
-    pdf = ctx.output("Build pdf documentation")
-    r = run(["pdftotext", "-enc", "UTF-8", pdf, "-"], text=True)
-    for label, text in (("arabic", fixture.SAMPLES["ar"].split()[2]), ("code", "harbour_open")):
-        for number, page_text in enumerate(r.stdout.split("\f"), 1):
-            if text in page_text:
-                prefix = os.path.join(folder, f"pdf-{label}")
-                run(["pdftoppm", "-png", "-r", "80", "-f", str(number), "-l", str(number), pdf, prefix])
-                made += [os.path.join(folder, n) for n in os.listdir(folder) if n.startswith(f"pdf-{label}")]
-                break
+    pdfs = [("pdf", ctx.output("Build pdf documentation"))]
+    # Word and RTF as LibreOffice lays them out.
+    for kind, build in (("docx", "Build word documentation"), ("rtf", "Build rtf documentation")):
+        try:
+            pdfs.append((kind, ctx.soffice_pdf(build)))
+        except (Fail, Skip):
+            pass
+    for kind, pdf in pdfs:
+        r = run(["pdftotext", "-enc", "UTF-8", pdf, "-"], text=True)
+        for label, text in (("arabic", fixture.SAMPLES["ar"].split()[2]), ("code", "harbour_open")):
+            for number, page_text in enumerate(r.stdout.split("\f"), 1):
+                if text in page_text:
+                    prefix = os.path.join(folder, f"{kind}-{label}")
+                    run(["pdftoppm", "-png", "-r", "80", "-f", str(number), "-l", str(number), pdf, prefix])
+                    made += [os.path.join(folder, n) for n in os.listdir(folder) if n.startswith(f"{kind}-{label}")]
+                    break
     return made
 
 
