@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace vlx::generation::packaging {
 
@@ -95,10 +96,11 @@ std::optional<QList<TZipEntry>> ReadZip(const QString& aPath) {
 }
 
 QString FixtureHome(const TRun** aRun) {
-  static QTemporaryDir* dir = nullptr;
+  // Removed when the test program ends.
+  static std::unique_ptr<QTemporaryDir> dir;
   static TRun made;
   if (!dir) {
-    dir = new QTemporaryDir();
+    dir = std::make_unique<QTemporaryDir>();
     WriteBytes(dir->path() + QStringLiteral("/cover.png"), TinyPng());
     made = RunVlx6(dir->path(), {QStringLiteral("--silent"), QStringLiteral("script"),
                                  QStringLiteral("--file=" VLX_PACKAGING_DIR "/fixture.pas")});
