@@ -399,7 +399,13 @@ void SaveOOXMLDocumentToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream,
   // Documents nested in a selection save write what the editor selected of them, else all.
   const bool selection = aSelectionOnly || aSavingData.SelectionOnly;
   TZVFSaveRange range = GetSaveRange(aData, GetZVFSaveScope(aData, selection));
-  if (range.SelectionOwner || range.StartItemNo < 0 || range.EndItemNo >= aData.ItemCount()) range.EndItemNo = -1;
+  // The cell being edited holds the selection: its document's selection is the content.
+  TCustomZVData* content = &aData;
+  if (selection && range.ChosenData && range.ChosenData != &aData) {
+    content = range.ChosenData;
+    range = GetSaveRange(*content, TZVFSaveScope::zvfss_Selection);
+  }
+  if (range.SelectionOwner || range.StartItemNo < 0 || range.EndItemNo >= content->ItemCount()) range.EndItemNo = -1;
   struct TSelectionFlag {
     TZVDocXSavingData& Data;
     bool Former;
@@ -421,7 +427,7 @@ void SaveOOXMLDocumentToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream,
       WriteStrToStream(aStream, "<w:body>");
     }
   }
-  TZVDocXWriter w(aData, aStream, aPath, aHiddenParent, aSavingData);
+  TZVDocXWriter w(*content, aStream, aPath, aHiddenParent, aSavingData);
   const bool items = range.StartItemNo >= 0 && range.EndItemNo >= range.StartItemNo;
   if (items) w.WriteItems(range, selection, aRootDocument && main);
   if (aInCell) w.EndCell(items ? range.EndItemNo : -1);

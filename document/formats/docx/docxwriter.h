@@ -33,7 +33,8 @@ class TZVDocXSavingData;
 // data's part), the main part's background of aColor and section properties; aInCell makes the
 // content end with a paragraph; aHiddenParent hides everything. aSelectionOnly writes the range the
 // editor answers (zvfwriter.h's provider; without one the whole document), its edges cutting the
-// first and last text items; nested documents of such a save write their own ranges.
+// first and last text items; nested documents of such a save write their own ranges; a selection
+// inside the cell being edited (the range's ChosenData) is that cell's selection alone.
 void SaveOOXMLDocumentToStream(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aPath,
                                bool aSelectionOnly, bool aRootDocument, bool aInCell, bool aHiddenParent,
                                vlx::model::TColor aColor, TZVDocXSavingData& aSavingData);

@@ -495,6 +495,10 @@ bool SaveRTFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSel
   // Documents nested in a selection save write what the editor selected of them, else all.
   const bool selection = aSelectionOnly || aSavingData.SelectionOnly;
   const TZVFSaveRange range = GetSaveRange(aData, GetZVFSaveScope(aData, selection));
+  // The cell being edited holds the selection: it is saved as a document of its own.
+  if (aSelectionOnly && range.ChosenData && range.ChosenData != &aData)
+    return SaveRTFToStream(*range.ChosenData, aStream, true, aLevel, aColor, aSavingData, aDocType, true,
+                           aHiddenParent);
   if (range.SelectionOwner || range.StartItemNo < 0 || range.EndItemNo < range.StartItemNo ||
       range.EndItemNo >= aData.ItemCount())
     return true;

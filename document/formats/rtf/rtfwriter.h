@@ -60,7 +60,8 @@ vlx::model::TZVRTFOptions RTFOptionsFromInt(unsigned aValue);
 // writes the range the editor answers (zvfwriter.h's provider; without one the whole document), its
 // edges cutting the first and last text items, a start inside a paragraph with that paragraph's
 // formatting and list marker, the last paragraph mark only when it reaches the end; nested
-// documents of such a save (cells) write their own ranges.
+// documents of such a save (cells) write their own ranges; a selection inside the cell being edited
+// (the range's ChosenData) is that cell's document saved alone.
 bool SaveRTFToStream(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, int aLevel,
                      vlx::model::TColor aColor, TZVRTFSavingData& aSavingData, TZVRTFDocType aDocType,
                      bool aCompleteDocument, bool aHiddenParent, const TZVRTFHeadersFooters& aHeadersFooters = {});

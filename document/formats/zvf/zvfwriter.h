@@ -39,6 +39,9 @@ struct TZVFSaveRange {
   vlx::model::TCustomZVItemInfo* StartPart = nullptr;
   vlx::model::TCustomZVItemInfo* EndPart = nullptr;
   vlx::model::TCustomZVItemInfo* SelectionOwner = nullptr;
+  // A selection inside the sub-document being edited (a cell): the RTF and DOCX writers save that
+  // document's selection instead.
+  vlx::model::TCustomZVData* ChosenData = nullptr;
 };
 
 // The whole document's range.

@@ -331,18 +331,25 @@ TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
 namespace {
 
 // A selection saved alone opens with exactly its text: from the middle of a paragraph to the middle
-// of another, and from the middle of a paragraph to the middle of a table cell.
+// of another, from the middle of a paragraph to the middle of a table cell, inside the cell being
+// edited.
 TEST(DocxInLibreOffice, ASelectionHoldsExactlyItsText) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   using vlx::formats::testing::TSelectionDoc;
   const std::pair<QString, QString> cases[] = {{QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
-                                               {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")}};
+                                               {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
+                                               {QStringLiteral("edited"), QStringLiteral("cell")}};
   QTemporaryDir dir;
   QStringList files;
   for (const auto& [name, expected] : cases) {
     TSelectionDoc d(920);
     if (name == QStringLiteral("paragraphs")) {
       d.Select(d.Data, d.Item(u"Hello world"_qs), 7, d.Item(u"Second line"_qs), 7);
+    } else if (name == QStringLiteral("edited")) {
+      // Inside the cell being edited.
+      d.Select(d.Data, d.Item(QString()), 0, d.Item(QString()), 1);
+      d.Ranges[&d.Data].ChosenData = &d.Cell(1);
+      d.Select(d.Cell(1), 0, 7, 0, 11);
     } else {
       d.Select(d.Data, d.Item(u"Second line"_qs), 8, d.Item(QString()), 1);
       d.Select(d.Cell(0), 0, 1, 0, 5);

@@ -673,6 +673,14 @@ const TDocXSelectionCase kDocXSelectionCases[] = {
      {"<w:p><w:r><w:t>line</w:t>", "<w:t>First bullet</w:t>", "<w:t>left</w:t></w:r></w:p></w:tc>",
       "<w:p/></w:tc>"},
      {"Second line", "right cell", "The end"}},
+    {"InsideTheEditedCell",
+     [](TSelectionDoc& d) {
+       d.Select(d.Data, d.Item(QString()), 0, d.Item(QString()), 1);
+       d.Ranges[&d.Data].ChosenData = &d.Cell(1);
+       d.Select(d.Cell(1), 0, 7, 0, 11);
+     },
+     {"<w:p><w:r><w:t>cell</w:t></w:r></w:p>"},
+     {"<w:tbl>", "left", "right", "Hello"}},
     {"NothingSelected", [](TSelectionDoc& d) { d.SelectNothing(d.Data); }, {}, {"<w:p"}},
 };
 

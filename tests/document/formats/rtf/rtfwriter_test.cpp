@@ -405,6 +405,15 @@ const TSelectionCase kSelectionCases[] = {
      {"\\fs20 line\r\n", "First bullet", "\\fs20 left\\cell}{\\cell}"},
      {"Second line", "right", "The end"},
      "\\row}}"},
+    {"InsideTheEditedCell",
+     [](TSelectionDoc& d) {
+       d.Select(d.Data, d.Item(QString()), 0, d.Item(QString()), 1);
+       d.Ranges[&d.Data].ChosenData = &d.Cell(1);
+       d.Select(d.Cell(1), 0, 7, 0, 11);
+     },
+     {"\\pard\\fi0"},
+     {"\\trowd", "\\cell", "left", "right", "Hello"},
+     "\\fs20 cell\\par}"},
     {"ToTheEnd",
      [](TSelectionDoc& d) { d.Select(d.Data, d.Item(u"The end"_qs), 5, d.Item(u"The end"_qs), 8); },
      {},
