@@ -267,6 +267,7 @@ bool TVlxGeneratorPdf::RunPages() {
     WriteLinksToCheckpointsForCurrentPage();
     WriteLinksToInternetForCurrentPage();
     PDFEngineEndPage();
+    Progress(VlxTranslate("Creating PDF pages"), n + 1, pageCount);
   }
   Report()->Clear();
   if (!SettingIsTrue(QStringLiteral("DoNotGenerateBkm"))) {

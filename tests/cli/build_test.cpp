@@ -383,6 +383,13 @@ TEST_F(ProgressRun, InAPipeALongPhaseCountsInTenthsUpToItsTotal) {
     for (int i = 1; i <= 10; ++i) tenths << QStringLiteral("%1/%2").arg(i * kTopics / 10).arg(kTopics);
     EXPECT_EQ(ProgressCounts(run.Output, kind.Phase), tenths) << run.Output.toStdString();
     EXPECT_FALSE(run.Output.contains(u'\r'));
+    if (kind.Build.contains(QStringLiteral("pdf"))) {
+      // The pages, counted up to their total, at most a line per tenth.
+      const QStringList pages = ProgressCounts(run.Output, QStringLiteral("Creating PDF pages"));
+      ASSERT_FALSE(pages.isEmpty()) << run.Output.toStdString();
+      EXPECT_LE(pages.size(), 10);
+      EXPECT_EQ(pages.last().section(u'/', 0, 0), pages.last().section(u'/', 1, 1));
+    }
   }
 }
 
