@@ -161,7 +161,8 @@ endfunction()
 option(VLX_LIBFUZZER "Build the fuzz targets for libFuzzer (needs clang) instead of the corpus replayer" OFF)
 if(VLX_LIBFUZZER)
   # The libraries get the fuzzer's coverage too, so that it follows the branches of the code under test.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Optimised a little (assertions stay on): unoptimised code runs several times fewer inputs a second.
+  add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
 # vlx_add_fuzz_target(<reader> DEPENDS ...): tests/fuzz/<reader>_fuzzer.cpp defines
