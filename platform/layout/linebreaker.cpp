@@ -74,6 +74,10 @@ vlx::fonts::TFontMetrics TTextMeasure::Metrics(const TZVCanvasFont& aFont) {
       ->Metrics(Em(aFont));
 }
 
+TLayoutAlign EffectiveAlign(const TLayoutParaStyle& aStyle) {
+  return aStyle.RightToLeft && aStyle.Align == TLayoutAlign::laLeft ? TLayoutAlign::laRight : aStyle.Align;
+}
+
 TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, TTextMeasure& aMeasure,
                                     const TZVCanvasFont& aDefaultFont) {
   const TLayoutParaStyle& style = aBlock.Style;
@@ -215,9 +219,7 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
     double content = 0;
     for (int i = rl.Start; i < contentEnd; ++i) content += widths[size_t(i - rl.Start)];
 
-    TLayoutAlign align = style.Align;
-    if (style.RightToLeft && align == TLayoutAlign::laLeft) align = TLayoutAlign::laRight;
-    else if (style.RightToLeft && align == TLayoutAlign::laRight) align = TLayoutAlign::laLeft;
+    const TLayoutAlign align = EffectiveAlign(style);
     const double avail = right - left;
     double shift = 0;
     if (align == TLayoutAlign::laRight) shift = avail - content;

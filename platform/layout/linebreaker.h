@@ -54,6 +54,10 @@ struct TFormattedParagraph {
   std::vector<TLayoutLine> Lines;
 };
 
+// The side lines go to: left alignment is the start side, the right one in a right-to-left
+// paragraph; right, centre and justify are the same in both directions.
+TLayoutAlign EffectiveAlign(const TLayoutParaStyle& aStyle);
+
 // Lines of aBlock in a box aWidth wide (indents inside it). Every paragraph has at least one line;
 // a paragraph without runs gets the height of aDefaultFont.
 TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, TTextMeasure& aMeasure,

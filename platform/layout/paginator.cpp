@@ -526,11 +526,7 @@ void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aL
     for (double a : fieldAdvances[i]) w += a;
     delta += w - p.Width;
   }
-  TLayoutAlign align = aBlock.Style.Align;
-  if (aBlock.Style.RightToLeft)
-    align = align == TLayoutAlign::laLeft    ? TLayoutAlign::laRight
-            : align == TLayoutAlign::laRight ? TLayoutAlign::laLeft
-                                             : align;
+  const TLayoutAlign align = EffectiveAlign(aBlock.Style);
   double shift = align == TLayoutAlign::laRight ? -delta : align == TLayoutAlign::laCenter ? -delta / 2 : 0;
 
   for (size_t i = 0; i < aLine.Pieces.size(); ++i) {

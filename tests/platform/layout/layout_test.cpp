@@ -106,6 +106,30 @@ TEST_F(LayoutTest, BidiPiecesInVisualOrder) {
   EXPECT_NEAR(pieces.back().X + pieces.back().Width, 300, 1e-6);
 }
 
+// A right-to-left paragraph's left alignment is its start, the right; right stays right.
+TEST_F(LayoutTest, RightToLeftAlignment) {
+  const struct {
+    TLayoutAlign Align;
+    bool RightToLeft;
+    bool AtRight;
+  } cases[] = {
+      {TLayoutAlign::laLeft, true, true},
+      {TLayoutAlign::laRight, true, true},
+      {TLayoutAlign::laLeft, false, false},
+      {TLayoutAlign::laRight, false, true},
+  };
+  for (const auto& c : cases) {
+    TLayoutParaStyle style;
+    style.RightToLeft = c.RightToLeft;
+    style.Align = c.Align;
+    const TFormattedParagraph f =
+        FormatParagraph(Para({Text(QStringLiteral("\u05E9\u05DC\u05D5\u05DD"))}, style), 300, Measure);
+    ASSERT_EQ(f.Lines.size(), 1u);
+    const TLinePiece& p = f.Lines[0].Pieces.front();
+    EXPECT_NEAR(c.AtRight ? p.X + p.Width : p.X, c.AtRight ? 300 : 0, 1e-6) << int(c.Align) << c.RightToLeft;
+  }
+}
+
 // Every line of a wrapped right-to-left paragraph ends at the right edge; the space a line breaks
 // after stands at its left, outside the text.
 TEST_F(LayoutTest, RightToLeftLinesEndAtTheRightEdge) {
