@@ -585,23 +585,23 @@ void TVlxEditor::SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTo
   });
 }
 
-void TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
+bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
   data::TVlxDataSession& session = data::RunDataSession();
-  Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
+  return Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
-    if (!editor || !session.VlxTopics) return;
+    if (!editor || !session.VlxTopics) return true;
     const int kind = session.VlxTopics->GetTopicKind(aTopicId);
     if (kind == 3) {
       InsertFile(editor, session.VlxTopics->GetTopicUrlFile(aTopicId));
-      return;
+      return true;
     }
-    if (kind != 0) return;
+    if (kind != 0) return true;
     const std::optional<QByteArray> body = session.VlxTopics->GetTopicContent(aTopicId);
-    if (!body || body->isEmpty()) return;
+    if (!body || body->isEmpty()) return true;
     vlx::rtl::TBytesStream in(*body);
     TColor color = clNone;
     TCustomZVData& data = editor->RVData();
-    vlx::formats::InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false);
+    return vlx::formats::InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false);
   });
 }
 

@@ -180,8 +180,9 @@ class TVlxEditor {
   // when the writer answers false.
   void SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTopicId);
   // A normal topic's stored body appended at the end (no undo step, no picture import); a topic
-  // linked to a file inserts the file (InsertFile); other kinds insert nothing.
-  void InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId);
+  // linked to a file inserts the file (InsertFile); other kinds insert nothing. False when the
+  // body is damaged: what was read before the damage is inserted.
+  bool InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId);
   // ZVF from the stream's position inserted at the caret of an editor (after the content, on a
   // paragraph of its own, while a report generator runs); false for an empty stream or a viewer.
   bool InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStream);

@@ -546,6 +546,14 @@ bool TVlxGeneratorBase::DoAfterCompile() {
 
 // ---- output files ----
 
+void TVlxGeneratorBase::WarnDamagedBody(const QString& aTopicId) {
+  data::TVlxTopics* topics = Session().VlxTopics;
+  Log(rtl::Format(QStringLiteral("The body of the topic \"%s\" (help id \"%s\") is damaged: what could be read "
+                                 "before the damage is kept."),
+                  {topics ? topics->GetTopicCaption(aTopicId) : aTopicId, topics ? topics->GetTopicHelpId(aTopicId) : QString()}),
+      TVlxGeneratorLogType::ltWarning);
+}
+
 QString TVlxGeneratorBase::PartialOutputName(const QString& aFinal) {
   const QFileInfo info(aFinal);
   const QString suffix = info.suffix();

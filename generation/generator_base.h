@@ -161,6 +161,8 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   // was. A failed rename is an error line and false. When aFinal is a folder, aWrite is handed aFinal
   // itself, so that the writer reports it.
   bool WriteWholeOutput(const QString& aFinal, const std::function<bool(const QString& aPartial)>& aWrite);
+  // A warning naming the topic (caption and help id) whose body could be read only up to damage.
+  void WarnDamagedBody(const QString& aTopicId);
   // The temporary name of aFinal.
   static QString PartialOutputName(const QString& aFinal);
   // Renames the complete aPartial onto aFinal at once; an error line and false when that fails.

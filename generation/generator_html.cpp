@@ -101,7 +101,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
       editor->Clear(hidden);
       GeneratorInfo().SetCurrentTopic(topic.Id);
-      editor->InsertTopicContent(hidden, topic.Id);
+      if (!editor->InsertTopicContent(hidden, topic.Id)) WarnDamagedBody(topic.Id);
       // A topic alone in the document bounds its own conditional sections.
       editing::ProcessConditionalsForCurrentBuild(hidden);
       if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);

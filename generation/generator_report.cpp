@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 #include "data/projects/func_projects.h"
@@ -43,6 +44,35 @@ QString FormatNumbers(const QString& aFormat, const data::TVlxIntegerArray& aNum
   auto utils = di::FindService<shell::IVlxCliServiceUtils>();
   if (!utils) return QString();
   return utils->FormatListNumbers(aFormat, shell::TVlxIntegerArray(aNumbers.begin(), aNumbers.end()));
+}
+
+// The topic of the last topic beginner of a document's top level; empty when it has none.
+QString LastTopicBegun(TCustomZVData& aData) {
+  for (int i = aData.ItemCount() - 1; i >= 0; --i)
+    if (const auto* beginner = dynamic_cast<const editing::TVlxZVItemInvisibleTopicBeginner*>(aData.GetItem(i)))
+      return beginner->Text();
+  return QString();
+}
+
+// Deletes the topic's body from item aFrom on (from its start when aFrom lies before it), up to
+// its separator; false when nothing is left to delete.
+bool DropTopicBody(TCustomZVData& aData, const QString& aTopicId, int aFrom) {
+  int first = -1;
+  for (int i = 0; i < aData.ItemCount(); ++i) {
+    const TCustomZVItemInfo* item = aData.GetItem(i);
+    if (first < 0) {
+      const auto* beginner = dynamic_cast<const editing::TVlxZVItemInvisibleTopicBeginner*>(item);
+      if (beginner && beginner->Text() == aTopicId) first = i + 1;
+      continue;
+    }
+    const auto* separator = dynamic_cast<const editing::TVlxZVItemInvisibleTopicSeparator*>(item);
+    if (!separator || separator->Text() != aTopicId) continue;
+    const int from = aFrom > first && aFrom < i ? aFrom : first;
+    if (i == from) return false;
+    aData.DeleteItems(from, i - from);
+    return true;
+  }
+  return false;
 }
 
 // Items of a document from the last to the first, table cells included.
@@ -355,7 +385,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         firstTopic = false;
         AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicBeginner>(&doc, topic.Id, 0));
         GeneratorInfo().SetCurrentTopic(topic.Id);
-        FEditor->InsertTopicContent(FZVEditor, topic.Id);
+        if (!FEditor->InsertTopicContent(FZVEditor, topic.Id)) WarnDamagedBody(topic.Id);
         AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       }
       AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicSeparator>(&doc, topic.Id, 0));
@@ -426,17 +456,35 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
         };
         TCustomZVData& hidden = FZVEditor->RVData();
         hidden.DeleteUnusedStyles(true, true, true);
-        rtl::TBytesStream stream;
-        if (!formats::SaveZVFToStream(hidden, stream, false, vlx::model::clNone, nullptr, nullptr, true))
-          throw editing::EVlxEditorContentError(QStringLiteral("The report document could not be written as ZVF"));
+        // A body whose damage the document carries stops the reading back inside that topic: the
+        // topic's body is cut there (left out if that is not enough), with a warning, and the rest
+        // read again.
+        QSet<QString> cut;
+        while (true) {
+          rtl::TBytesStream stream;
+          if (!formats::SaveZVFToStream(hidden, stream, false, vlx::model::clNone, nullptr, nullptr, true))
+            throw editing::EVlxEditorContentError(QStringLiteral("The report document could not be written as ZVF"));
+          stream.SetPosition(0);
+          vlx::model::TColor color = vlx::model::clNone;
+          if (formats::LoadZVFFromStream(viewer->RVData(), stream, color, nullptr, nullptr)) break;
+          // Items are read back one for one: the reading stopped at the item of that number. A topic
+          // met a second time loses its whole body.
+          const QString topic = LastTopicBegun(viewer->RVData());
+          const bool again = cut.contains(topic);
+          if (topic.isEmpty() || !DropTopicBody(hidden, topic, again ? -1 : viewer->RVData().ItemCount()))
+            throw editing::EVlxEditorContentError(QStringLiteral("The report document could not be read back"));
+          cut.insert(topic);
+          Log(rtl::Format(again ? QStringLiteral("The body of the topic \"%s\" (help id \"%s\") cannot be written "
+                                                 "into the report: it is left out.")
+                                : QStringLiteral("The body of the topic \"%s\" (help id \"%s\") cannot be written "
+                                                 "into the report whole: it is cut where the damage begins."),
+                          {Session().VlxTopics->GetTopicCaption(topic), Session().VlxTopics->GetTopicHelpId(topic)}),
+              TVlxGeneratorLogType::ltWarning);
+        }
         vlx::model::TZVDocParameters parameters;
         parameters.Assign(FZVEditor->RootProperties().DocParameters());
         FEditor->Clear(FZVEditor);
         FZVEditor->Format();
-        stream.SetPosition(0);
-        vlx::model::TColor color = vlx::model::clNone;
-        if (!formats::LoadZVFFromStream(viewer->RVData(), stream, color, nullptr, nullptr))
-          throw editing::EVlxEditorContentError(QStringLiteral("The report document could not be read back"));
         // The headers and footers join the report after its document, whose reading replaces the styles.
         using vlx::model::TZVHFType;
         const TVlxReportTemplateHeadersFootersInfo& headers = FTemplateInfo.HeadersInfo;

@@ -26,7 +26,8 @@ import zipfile
 import zlib
 
 # What a project received from someone else may hold: help ids that close a script string or climb
-# out of the site, markup in captions, keywords and a variable, characters XML cannot carry.
+# out of the site, markup in captions, keywords and a variable, characters XML cannot carry, a
+# damaged body.
 INJECT_ID = 'a\',globalThis.INJ=(console.log("INJECTED")),\''
 CAPTION = 'Cap\'"</script><img src=x onerror=globalThis.INJ=1>\\ \x00\x07end'
 KEYWORD = 'k\'"<img src=x onerror=globalThis.INJ=1>\x01'
@@ -39,6 +40,12 @@ def plant(project):
     db.execute('update topics set helpid=? where caption=?', ('../../escape-raw', 'Linux notes'))
     db.execute('update topics set caption=? where caption=?', (CAPTION, 'Reference'))
     db.execute('update keywords set caption=? where caption=?', (KEYWORD, 'installation'))
+    # A body cut after the header of a record: the reader stops there, keeping what came before.
+    body = db.execute('select content from topicscontent where idtopics='
+                      '(select idtopics from topics where caption=?)', ('Hidden notes',)).fetchone()[0]
+    last = [m.end() for m in re.finditer(rb'-?\d+ \d+ -?\d+ \d+ \d+ \S+\r\n', body)][-1]
+    db.execute('update topicscontent set content=? where idtopics=(select idtopics from topics where caption=?)',
+               (body[:last], 'Hidden notes'))
     text = VARIABLE.encode('latin-1')
     db.execute('update libraryitemscontent set content=? where idlibraryitems in '
                '(select idlibraryitems from libraryitems where kind=5)',

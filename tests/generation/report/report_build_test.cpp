@@ -348,6 +348,33 @@ TEST_F(ReportBuild, ATemplateWithoutItsInfoFileBuildsWithTheDefaults) {
   }
 }
 
+TEST_F(ReportBuild, DamagedBodiesAreNamedAndTheOtherTopicsAreBuilt) {
+  const TFixture& f = TFixture::Get();
+  const QString project = Out(QStringLiteral("damaged.vlx"));
+  ASSERT_TRUE(QFile::copy(f.Project(), project));
+  const TProgramRun plant =
+      RunTool(QStringLiteral("python3"), {QStringLiteral(VLX_REPORT_DIR "/damage.py"), project}, FOut.path());
+  ASSERT_EQ(plant.exitCode, 0) << plant.output.toStdString();
+  for (const char* kind : {"word", "pdf"}) {
+    const QString build = QStringLiteral("Build %1 documentation").arg(QLatin1String(kind));
+    const QString file = Out(QStringLiteral("damaged.") + (kind == std::string("pdf") ? "pdf" : "docx"));
+    const TProgramRun run = f.Vlx6({project, QStringLiteral("--silent"), QStringLiteral("build"),
+                                    QStringLiteral("--only=") + build, QStringLiteral("--output=") + build + u':' + file});
+    EXPECT_EQ(run.exitCode, 0) << kind << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("The body of the topic \"Install the tool\" (help id \"install-tool\") "
+                                                   "is damaged: what could be read before the damage is kept.")))
+        << kind << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("The body of the topic \"Getting started\" (help id \"")))
+        << kind << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("could not be read back"))) << kind << run.output.toStdString();
+    if (kind != std::string("pdf") || Find("pdftotext").isEmpty()) continue;
+    const TProgramRun text = RunTool(Find("pdftotext"), {file, QStringLiteral("-")}, FOut.path());
+    for (const char* kept : {"Welcome to the report guide.", "Kept first paragraph.", "Kept second paragraph."})
+      EXPECT_TRUE(text.output.contains(QLatin1String(kept))) << kept << text.output.toStdString();
+    EXPECT_FALSE(text.output.contains(QStringLiteral("Lost third paragraph."))) << text.output.toStdString();
+  }
+}
+
 TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsThePdfBuild) {
   ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("p.pdf"))));
   const TProgramRun run =

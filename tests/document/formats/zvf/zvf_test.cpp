@@ -151,6 +151,41 @@ TEST(ZvfReader, EdgeCasesOfTheStream) {
   }
 }
 
+TEST(ZvfReader, ABodyCutAnywhereKeepsTheParagraphsBeforeTheCut) {
+  // A stored body as the editor saves it: styles, paragraphs, a paragraph of two runs.
+  TZvfDocument source;
+  source.Data.AddNL(QStringLiteral("First paragraph."), 0, 0);
+  source.Data.AddNL(QStringLiteral(u"Second paragraph, caf\u00e9."), 0, 0);
+  source.Data.AddNL(QStringLiteral("Third paragraph,"), 0, 0);
+  source.Data.AddNL(QStringLiteral(" its second run."), 0, -1);
+  source.Data.AddNL(QStringLiteral("Fourth paragraph."), 0, 0);
+  const QByteArray whole = source.Save();
+  ASSERT_TRUE(source.ok);
+  TZvfDocument full;
+  ASSERT_TRUE(full.Insert(whole, 0));
+  const QStringList all = Texts(full.Data);
+  ASSERT_EQ(all.size(), 5);
+  for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+    TZvfDocument doc;
+    const bool ok = doc.Insert(whole.left(cut), 0);
+    const QStringList texts = Texts(doc.Data);
+    // What was read is the start of the body; the item being read when the bytes ran out may be
+    // shorter, never other.
+    ASSERT_LE(texts.size(), all.size()) << cut;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+      if (i + 1 < texts.size()) ASSERT_EQ(texts[i], all[i]) << cut;
+      else ASSERT_TRUE(all[i].startsWith(texts[i])) << cut << " " << texts.join(u'|').toStdString();
+    }
+    if (cut == whole.size()) EXPECT_TRUE(ok);
+  }
+  // Cut in the middle of the third paragraph's record: the first two are kept.
+  const qsizetype third = whole.indexOf(Utf16(QStringLiteral("Third")));
+  ASSERT_GT(third, 0);
+  TZvfDocument half;
+  half.Insert(whole.left(third + 4), 0);
+  EXPECT_EQ(Texts(half.Data).mid(0, 2), all.mid(0, 2));
+}
+
 TEST(ZvfReader, StylesOutOfRangeAndMarkersWithoutList) {
   TZvfDocument strict;
   strict.Props().ZVFOptions = {};
