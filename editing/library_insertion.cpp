@@ -318,6 +318,8 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
     TCustomZediVeruEdit hidden(&style);
     hidden.SetOptions(anEditor.Options());
     hidden.RootProperties().ZVFOptions = anEditor.RootProperties().ZVFOptions;
+    // The page's pictures travel with it ("data:" ones have no file); the library takes them after.
+    hidden.RootProperties().ZVFOptions.Include(TZVFOption::zvfoSavePicturesBody);
     TZVDataRootEvents& from = anEditor.RootEvents();
     TZVDataRootEvents& to = hidden.RootEvents();
     to.OnReadHyperlink = from.OnReadHyperlink;
@@ -328,6 +330,8 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
     if (aFileName) importer.HTMLViewer->LoadFromFile(*aFileName);
     else importer.HTMLViewer->LoadFromBytes(*aBytes);
     importer.ImportHtmlViewer(importer.HTMLViewer, hidden, basePath);
+    if (IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator())
+      for (const QString& line : importer.Warnings.ToLines()) generator->Log(line, data::TVlxGeneratorLogType::ltWarning);
     hidden.Format();
     hidden.RVData().DeleteUnusedStyles(true, true, true);
     vlx::rtl::TBytesStream out;

@@ -382,6 +382,9 @@ class TCustomZVData : public IZVDumpable {
   }
   void ControlAction(TCustomZVData* aZVData, TZVControlAction aAction, int aItemNo, TCustomZVItemInfo* aItem);
   virtual void AfterDeleteStyles(TZVDeleteUnusedStylesData& aData) {}
+  // A writer is about to save the document (every call but a selection save): a document that
+  // keeps pending changes finishes them. The model's own documents have none.
+  virtual void DoBeforeSaving() {}
   virtual void ConvertToDifferentUnits(TZVStyleUnits aOldUnits, TZVStyleUnits aNewUnits, bool aConvertItems);
   virtual void ChangeParagraphStyles(const TZVIntegerList* aParaMapList, const TZVIntegerList* aNewIndices,
                                      TZVIntegerList* aOldIndices, int& aIndex);

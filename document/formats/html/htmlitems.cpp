@@ -168,6 +168,15 @@ QByteArray RectItemImgAttributes(const TZVRectItemInfo& aItem, const TZVStyle& a
   return attrs.isEmpty() ? QByteArray(" ") : ' ' + attrs + ' ';
 }
 
+QByteArray GetHTMLImgIdAttr(TCustomZVData& aData, int aItemNo, bool aCSSVersion, unsigned aSaveOptions) {
+  (void)aCSSVersion;  // the item's own HTML properties are empty in either version
+  TZVObjectExportProperties props;
+  if (TZVDataRootEvents* events = aData.RootEvents())
+    events->GetObjectPropertiesForSaving(aData, aItemNo, TZVSaveFormat::zvsfHTML, props);
+  if (props.Id.isEmpty()) return {};
+  return " id=\"" + HtmlAttrText(props.Id, aSaveOptions, aData.GetZVStyle()) + '"';
+}
+
 QByteArray HtmlAlignAttribute(TZVVAlign aVAlign, unsigned aSaveOptions, bool aUseCSS) {
   if (aUseCSS) return {};
   const char* value = nullptr;
@@ -295,7 +304,8 @@ void SavePicture(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
   if (location.isEmpty()) return;
   TZVStyle fallback;
   const TZVStyle& s = style ? *style : fallback;
-  Write(c, "<img" + HtmlAlignAttribute(pic.VAlign, c.SaveOptions, c.UseCSS) +
+  Write(c, "<img" + GetHTMLImgIdAttr(data, c.ItemNo, c.UseCSS, c.SaveOptions) +
+               HtmlAlignAttribute(pic.VAlign, c.SaveOptions, c.UseCSS) +
                RectItemImgAttributes(pic, s, c.UseCSS, true, false, pic.Alt, c.SaveOptions, pic.NoHTMLImageSize) +
                "src=\"" + HtmlAttrText(PathToURLSlashes(location), c.SaveOptions, style) + '"' +
                XhtmlTagEnd(c.SaveOptions) + '>');
@@ -326,7 +336,8 @@ void SaveBullet(const TCustomZVItemInfo& aItem, TZVHTMLItemContext& c) {
                          " vspace=" + HtmlIntAttrValue(HtmlPixels(style, b.Spacing + b.OuterVSpacing), c.SaveOptions));
   if (!attrs.isEmpty()) attrs = ' ' + attrs + ' ';
   const int w = b.ImageList ? b.ImageList->Width() : 0, h = b.ImageList ? b.ImageList->Height() : 0;
-  Write(c, "<img" + HtmlImageBorderSizeAttrs(c.SaveOptions, w, h, b.NoHTMLImageSize) + attrs + "src=\"" +
+  Write(c, "<img" + GetHTMLImgIdAttr(data, c.ItemNo, c.UseCSS, c.SaveOptions) +
+               HtmlImageBorderSizeAttrs(c.SaveOptions, w, h, b.NoHTMLImageSize) + attrs + "src=\"" +
                HtmlAttrText(location, c.SaveOptions, style) + '"' + XhtmlTagEnd(c.SaveOptions) + '>');
 }
 

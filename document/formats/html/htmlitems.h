@@ -70,6 +70,9 @@ QByteArray RectItemCSS(const vlx::model::TZVRectItemInfo& aItem, const vlx::mode
 QByteArray RectItemImgAttributes(const vlx::model::TZVRectItemInfo& aItem, const vlx::model::TZVStyle& aZVStyle,
                                  bool aUseCSS, bool aNoBackground, bool aSpacingInSize, const QString& aAlt,
                                  unsigned aSaveOptions, bool aNoSize);
+// The id attribute of a picture or bullet: ' id="..."' with the id the root events' object
+// properties give for HTML (escaped for the attribute), empty without one.
+QByteArray GetHTMLImgIdAttr(vlx::model::TCustomZVData& aData, int aItemNo, bool aCSSVersion, unsigned aSaveOptions);
 // " align=..." outside CSS mode; empty for the baseline.
 QByteArray HtmlAlignAttribute(vlx::model::TZVVAlign aVAlign, unsigned aSaveOptions, bool aUseCSS);
 

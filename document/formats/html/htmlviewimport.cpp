@@ -316,7 +316,8 @@ std::unique_ptr<TZVGraphic> TZVHTMLImport::LoadPicture(const QString& aLocation,
   bool invalid = false;
   if (TZVDataRootEvents* events = FZVE.RootEvents())
     graphic = events->ImportPicture(aLocation, aWidth, aHeight, invalid);
-  if (!graphic && aLocation.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+  const bool dataUrl = aLocation.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+  if (!graphic && dataUrl) {
     const qsizetype comma = aLocation.indexOf(u',');
     QByteArray base64;
     bool ok = comma >= 0;
@@ -346,6 +347,13 @@ std::unique_ptr<TZVGraphic> TZVHTMLImport::LoadPicture(const QString& aLocation,
     if (graphic && aLoadedFile) *aLoadedFile = path;
   }
   if (graphic) GlobalGraphicHandler().AfterImportGraphic(*graphic);
+  if (!graphic && dataUrl && !invalid) {
+    // Nothing to stand for: the page itself holds the picture, and it is damaged.
+    FOwner.Warnings.Add(vlx::rtl::TReadWarningKind::Skipped, {},
+                        QStringLiteral("A picture given as a \"data:\" location (%1...) could not be read; it was left out")
+                            .arg(aLocation.left(40)));
+    return nullptr;
+  }
   if (!graphic && aUseInvalid) {
     if (const TZVGraphic* bad = FZVS.InvalidPicture()) graphic = GlobalGraphicHandler().Clone(bad);
   }

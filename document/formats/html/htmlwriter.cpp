@@ -384,6 +384,10 @@ void TDocumentWriter::Closing() {
 // Saves under way on this thread; the outermost XHTML save resolves the named references.
 thread_local int gSaveDepth = 0;
 
+// The head, body and closing parts into aStream.
+bool SaveDocumentParts(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
+                       const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake);
+
 }  // namespace htmlwriter
 
 QByteArray XhtmlResolveReferences(const QByteArray& aHtml, bool aUtf8) {
@@ -419,28 +423,25 @@ namespace htmlwriter {
 bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
                   const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake) {
   InstallHTMLDocumentOperation();
-  TZVStyle* style = aData.GetZVStyle();
-  if (!style) return false;
-  if ((aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoXHTML)) && gSaveDepth == 0) {
-    // An e-book page has no document type that declares the HTML names ("&nbsp;").
-    vlx::rtl::TBytesStream page;
-    ++gSaveDepth;
-    bool ok = false;
-    try {
-      ok = SaveDocument(aData, page, aArgs, aMake);
-    } catch (...) {
-      --gSaveDepth;
-      throw;
-    }
-    --gSaveDepth;
-    try {
-      aStream.WriteBytes(
-          XhtmlResolveReferences(page.Bytes(), (aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoUTF8)) != 0));
-    } catch (const std::exception&) {
-      return false;
-    }
-    return ok;
+  aData.DoBeforeSaving();
+  if (!aData.GetZVStyle()) return false;
+  if (!(aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoXHTML)) || gSaveDepth > 0)
+    return SaveDocumentParts(aData, aStream, aArgs, aMake);
+  // An e-book page has no document type that declares the HTML names ("&nbsp;").
+  vlx::rtl::TBytesStream page;
+  const bool ok = SaveDocumentParts(aData, page, aArgs, aMake);
+  try {
+    aStream.WriteBytes(
+        XhtmlResolveReferences(page.Bytes(), (aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoUTF8)) != 0));
+  } catch (const std::exception&) {
+    return false;
   }
+  return ok;
+}
+
+bool SaveDocumentParts(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
+                       const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake) {
+  TZVStyle* style = aData.GetZVStyle();
   ++gSaveDepth;
   struct TDepth {
     ~TDepth() { --gSaveDepth; }

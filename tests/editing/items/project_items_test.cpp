@@ -4,6 +4,7 @@
 // files and library items, and replacing references by their content.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -489,6 +490,38 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   EXPECT_FALSE(InsertFile(FControl, U("missing.doc")));
   TCustomZediVeru viewer;
   EXPECT_FALSE(InsertFile(&viewer, bmp));
+}
+
+// An HTML file's "data:" pictures become library pictures, a PNG with its bytes as they were; a
+// location that is not Base64 gives no picture.
+TEST_F(ProjectItems, InsertFileTakesDataUrlPicturesOfAnHtmlFileIntoTheLibrary) {
+  QImage image(5, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  QFile html(FDir.filePath(U("page.html")));
+  ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+  html.write("<p>before <img src=\"data:image/png;base64," + png.toBase64() +
+             "\" alt=\"blue\"> between <img src=\"data:image/png;base64,@@not base64@@\"> after</p>");
+  html.close();
+  EXPECT_TRUE(InsertFile(FControl, html.fileName()));
+  std::vector<TZVGraphicItemInfo*> pictures;
+  for (int i = 0; i < Data().ItemCount(); ++i)
+    if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i))) pictures.push_back(picture);
+  ASSERT_EQ(pictures.size(), 1u);
+  const QString id = pictures[0]->ItemText;
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemKind(id), vlx::data::likPicture);
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemSource(id), vlx::data::lisIncluded);
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemExtension(id), U("png"));
+  EXPECT_EQ(Session().VlxLibraryItems->GetItemContent(id).value_or(QByteArray()), png);
+  EXPECT_EQ(pictures[0]->Image()->Width(), 5);
+  EXPECT_EQ(pictures[0]->Image()->Height(), 4);
+  EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("before")));
+  EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("after")));
 }
 
 // An RTF file's linked pictures load from inside the file's own folder, nothing from outside it.

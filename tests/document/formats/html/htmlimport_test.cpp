@@ -386,7 +386,9 @@ TEST(HtmlImport, LinksByAutoHyperlinksOrTheReadEvent) {
     aTag = QStringLiteral("topic:") + aTarget;
     if (aStyleNo == zvsHotPicture) aName = QStringLiteral("named");
   };
-  doc.Import(QStringLiteral("<p><a href='#a'>in</a><a href='http://e.org/'><img src='data:,x' alt=A title=T></a></p>"));
+  const QString picture = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(PngBytes(2, 2).toBase64());
+  doc.Import(QStringLiteral("<p><a href='#a'>in</a><a href='http://e.org/'><img src='%1' alt=A title=T></a></p>")
+                 .arg(picture));
   EXPECT_EQ(seen, (QStringList{QStringLiteral("#a||1"), QStringLiteral("http://e.org/||1")}));
   ASSERT_EQ(doc.Data.ItemCount(), 2);
   EXPECT_EQ(doc.Data.GetItem(0)->Tag, QStringLiteral("topic:#a"));
@@ -435,24 +437,44 @@ TEST(HtmlImport, PicturesOnlyFromInsideTheBasePath) {
   }
 }
 
-TEST(HtmlImport, DataUrlsDecodeOrGiveTheInvalidPicture) {
+// A "data:" picture is decoded; one that is not Base64 is left out with a warning (the page itself
+// held it, so no invalid-picture image stands for it); a missing file still gets that image.
+TEST(HtmlImport, DataUrlsDecodeOrAreLeftOutWithAWarning) {
   const QByteArray png = PngBytes(6, 2);
-  const QByteArray invalid = TZVStyle().InvalidPicture()->Data();
   const QString good = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
   QString spaced = good;
   spaced.insert(40, QStringLiteral(" \n\t"));
   const struct {
     QString Src;
     bool Decodes;
-  } cases[] = {{good, true}, {spaced, true}, {good + u'*', false}, {QStringLiteral("data:image/png;base64"), false}};
+  } cases[] = {{good, true},
+               {spaced, true},
+               {good + u'*', false},
+               {QStringLiteral("data:image/png;base64"), false},
+               {QStringLiteral("data:image/png;base64,AAAA"), false},
+               {QStringLiteral("DATA:image/png;base64,") + QString::fromLatin1(png.toBase64()), true}};
   for (const auto& c : cases) {
     TImportDoc doc;
-    doc.Import(QStringLiteral("<img src=\"%1\">").arg(c.Src));
+    doc.Import(QStringLiteral("<p>a<img src=\"%1\">b</p>").arg(c.Src));
     const auto pics = doc.Items<TZVGraphicItemInfo>();
-    ASSERT_EQ(pics.size(), 1u);
-    EXPECT_EQ(pics[0]->Image()->Data() == png, c.Decodes) << c.Src.left(60).toStdString();
-    if (!c.Decodes) EXPECT_EQ(pics[0]->Image()->Data(), invalid);
+    EXPECT_EQ(Paragraphs(doc.Data).join(u';'), c.Decodes ? QStringLiteral("a[pic]b") : QStringLiteral("ab"))
+        << c.Src.left(60).toStdString();
+    if (c.Decodes) {
+      ASSERT_EQ(pics.size(), 1u);
+      EXPECT_EQ(pics[0]->Image()->Data(), png);
+      EXPECT_TRUE(doc.Importer.Warnings.IsEmpty());
+    } else {
+      EXPECT_TRUE(pics.empty()) << c.Src.left(60).toStdString();
+      EXPECT_TRUE(doc.Importer.Warnings.ToLines().join(u'\n').contains(QLatin1String("could not be read")))
+          << c.Src.left(60).toStdString();
+    }
   }
+  const QByteArray invalid = TZVStyle().InvalidPicture()->Data();
+  TImportDoc missing;
+  missing.Import(QStringLiteral("<img src=\"nowhere.png\">"));
+  const auto pics = missing.Items<TZVGraphicItemInfo>();
+  ASSERT_EQ(pics.size(), 1u);
+  EXPECT_EQ(pics[0]->Image()->Data(), invalid);
 }
 
 TEST(HtmlImport, ClipboardFormsOffsetsAndTheSingleCellWrapper) {

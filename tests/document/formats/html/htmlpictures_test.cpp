@@ -105,3 +105,61 @@ TEST(HtmlPictures, ItemFileNamesAreRelativeToThePageFolder) {
     EXPECT_EQ(ItemImageURL(QString::fromUtf8(c.Folder), QString::fromUtf8(c.File)), QString::fromUtf8(c.Url))
         << c.Folder << " " << c.File;
 }
+
+namespace {
+
+// The picture's id comes from the application's object properties for HTML, escaped.
+TEST(HtmlPictures, IdAttributeFromTheObjectProperties) {
+  const struct {
+    const char* Name;
+    TZVSaveFormat For;  // the format the handler answers for
+    const char* Id;
+    const char* Expected;  // in the img element; empty: no id at all
+  } cases[] = {
+      {"plain id", TZVSaveFormat::zvsfHTML, "figure-1", "<img id=\"figure-1\" "},
+      {"escaped", TZVSaveFormat::zvsfHTML, "a\"b<c", "<img id=\"a&quot;b&lt;c\" "},
+      {"empty id", TZVSaveFormat::zvsfHTML, "", ""},
+      {"another format's id", TZVSaveFormat::zvsfDocX, "7", ""},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    PictureDoc d;
+    int asked = -1;
+    d.Data.RootEvents()->OnWriteObjectProperties = [&](TCustomZVData&, int aItemNo, TZVSaveFormat aFormat,
+                                                       TZVObjectExportProperties& aProps) {
+      asked = aItemNo;
+      if (aFormat == c.For) aProps.Id = QString::fromUtf8(c.Id);
+    };
+    const QByteArray html = d.Save(dir.path(), QStringLiteral("p"));
+    EXPECT_EQ(asked, 0) << c.Name;
+    if (QByteArray(c.Expected).isEmpty()) EXPECT_FALSE(html.contains(" id=")) << c.Name << html.constData();
+    else EXPECT_TRUE(html.contains(c.Expected)) << c.Name << html.constData();
+  }
+}
+
+// The document may finish pending changes before each save (nested saves of notes included).
+class TCountingData : public TZVRootData {
+ public:
+  using TZVRootData::TZVRootData;
+  void DoBeforeSaving() override { ++Saves; }
+  int Saves = 0;
+};
+
+TEST(HtmlPictures, EverySaveLetsTheDocumentPrepare) {
+  for (const unsigned options : {kHTMLBodyExportOptions, kHTMLBodyExportOptions | SaveOptionBit(TZVSaveOption::zvsoXHTML),
+                                 0u}) {
+    TZVStyle style;
+    TCountingData data(&style);
+    data.AddNL(QStringLiteral("text"), 0, 0);
+    vlx::rtl::TBytesStream out;
+    TColor current = clNone;
+    int counter = 0;
+    ASSERT_TRUE(SaveHTMLToStreamEx(data, out, {}, {}, {}, {}, {}, {}, options, clWhite, current, counter, 0, 0, 0, 0,
+                                   nullptr, nullptr, nullptr));
+    EXPECT_EQ(data.Saves, 1) << options;
+    ASSERT_TRUE(SaveHTMLToStream(data, out, {}, {}, {}, options, clWhite, counter, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(data.Saves, 2) << options;
+  }
+}
+
+}  // namespace
