@@ -44,7 +44,46 @@ TLayoutDocument::TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPag
   FormatBlocks();
 }
 
+void TLayoutDocument::FitNoWrapRuns() {
+  std::vector<TLayoutBlock>& blocks = FFlow->Blocks;
+  auto noWrap = [&](std::size_t k) {
+    return blocks[k].Kind == TLayoutBlock::bkParagraph && blocks[k].Style.NoWrap && !blocks[k].Runs.empty();
+  };
+  auto overflows = [&](std::size_t aFirst, std::size_t aEnd) {
+    for (std::size_t k = aFirst; k < aEnd; ++k) {
+      const TLayoutParaStyle& style = blocks[k].Style;
+      const TFormattedParagraph f = FormatParagraph(blocks[k], FPageWidth, FMeasure);
+      for (std::size_t l = 0; l < f.Lines.size(); ++l) {
+        const double indent = style.LeftIndent + (l == 0 ? style.FirstIndent : 0) + style.RightIndent +
+                              style.Border.Space(style.Border.Left) + style.Border.Space(style.Border.Right);
+        if (indent + f.Lines[l].ContentWidth > FPageWidth + 0.01) return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < blocks.size();) {
+    if (!noWrap(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < blocks.size() && noWrap(end)) ++end;
+    while (overflows(i, end)) {
+      bool smaller = false;
+      for (std::size_t k = i; k < end; ++k)
+        for (TLayoutRun& run : blocks[k].Runs)
+          if (run.Font.Size > 4) {
+            run.Font.Size = std::max(4.0, std::ceil(run.Font.Size * 2 - 1) / 2);
+            smaller = true;
+          }
+      if (!smaller) break;
+    }
+    i = end;
+  }
+}
+
 void TLayoutDocument::FormatBlocks() {
+  FitNoWrapRuns();
   FBlocks.clear();
   for (const TLayoutBlock& block : FFlow->Blocks) {
     TFormattedBlock f;

@@ -108,6 +108,9 @@ class TLayoutDocument {
     double Left = 0;  // tables: the table's left edge
   };
   void FormatBlocks();
+  // A run of no-wrap paragraphs (a code sample) with a line wider than the page is set smaller as
+  // a whole, half a point at a time down to 4 points, so that none of its text runs off the page.
+  void FitNoWrapRuns();
   // The formatted note of a run (formatted on first use); -1 when the run has none.
   int NoteOf(const TLayoutRun& aRun);
   // The notes of the runs of a line, in order.

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
@@ -80,8 +81,7 @@ TEST(PdfRichTextTest, RightToLeftAndCodeSampleThroughThePdfTools) {
   vlx::testing::PinnedFonts();
   TpwCustomDocumentEngine::SetScreenPPIForTests(96);
   const QString sentence = QString::fromUtf8("لا إله إلا الله وهذا اختبار للغة العربية بلا أخطاء.");
-  const QString code =
-      QStringLiteral("    return   0;   // the line goes on past the right edge of its box, unwrapped");
+  const QString code = QStringLiteral("    return   0;   // the line is longer than its box: set smaller, not wrapped");
 
   vlx::generation::TVlxPdfRichText rich;
   vlx::model::TZVStyle& style = *rich.Document().GetZVStyle();
@@ -150,7 +150,8 @@ TEST(PdfRichTextTest, RightToLeftAndCodeSampleThroughThePdfTools) {
   EXPECT_NEAR(right, 432, 1.5);
   EXPECT_GT(left, 150);
   // The code: one line at the box's left edge, words where a fixed pitch puts them after the
-  // spaces, the tail past the box not wrapped onto a line of its own.
+  // spaces, the whole line inside the box (set smaller) and none of it wrapped onto a line of
+  // its own.
   const TWordBox* ret = nullptr;
   for (const TWordBox& w : words)
     if (w.Text == QLatin1String("return")) ret = &w;
@@ -162,7 +163,10 @@ TEST(PdfRichTextTest, RightToLeftAndCodeSampleThroughThePdfTools) {
     EXPECT_NEAR(w.Top, ret->Top, 0.5) << w.Text.toStdString() << " wrapped";
     if (w.Text == QLatin1String("0;")) EXPECT_NEAR(w.Left, ret->Left + 9 * pitch, 0.5);
     if (w.Text == QLatin1String("//")) EXPECT_NEAR(w.Left, ret->Left + 14 * pitch, 0.5);
+    EXPECT_LE(w.Right, 432.5) << w.Text.toStdString() << " past the box";
   }
+  EXPECT_TRUE(
+      std::any_of(words.begin(), words.end(), [](const TWordBox& w) { return w.Text == QLatin1String("wrapped"); }));
 }
 
 }  // namespace

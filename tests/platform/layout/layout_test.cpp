@@ -63,6 +63,38 @@ TEST_F(LayoutTest, LinesBreakAtOpportunitiesAndLongWordsAreCut) {
   EXPECT_DOUBLE_EQ(empty.Lines[0].Height, Measure.Metrics(TZVCanvasFont()).Height);
 }
 
+// A code sample (no-wrap paragraphs in a row) whose longest line is wider than the page is set
+// smaller as a whole until that line fits; one that fits, and other paragraphs, keep their size.
+TEST_F(LayoutTest, AnOverlongCodeSampleIsSetSmallerAsAWhole) {
+  TLayoutParaStyle code;
+  code.NoWrap = true;
+  code.LeftIndent = 20;
+  const QString longLine =
+      QStringLiteral("    call(with, many, arguments, that, run, past, the, edge, of, the, page);");
+  auto flow = std::make_shared<TLayoutFlow>();
+  flow->Blocks = {Para({Text(QStringLiteral("Before the sample"))}),
+                  Para({Text(QStringLiteral("int main() {"))}, code),
+                  Para({Text(longLine)}, code),
+                  Para({Text(QStringLiteral("}"))}, code),
+                  Para({Text(QStringLiteral("Between"))}),
+                  Para({Text(QStringLiteral("short();"))}, code)};
+  const double natural = Measure.Width(TZVCanvasFont(), longLine);
+  ASSERT_GT(natural + 20, 300);
+  TLayoutDocument doc(flow, 300, 96);
+  const std::vector<TLayoutBlock>& blocks = doc.Flow().Blocks;
+  const double size = blocks[2].Runs[0].Font.Size;
+  EXPECT_LT(size, 10);
+  EXPECT_EQ(std::fmod(size * 2, 1.0), 0) << "half points";
+  EXPECT_EQ(blocks[1].Runs[0].Font.Size, size);
+  EXPECT_EQ(blocks[3].Runs[0].Font.Size, size);
+  TZVCanvasFont font;
+  font.Size = size;
+  EXPECT_LE(20 + Measure.Width(font, longLine), 300.01);
+  font.Size = size + 0.5;
+  EXPECT_GT(20 + Measure.Width(font, longLine), 300) << "no smaller than needed";
+  for (int other : {0, 4, 5}) EXPECT_EQ(blocks[size_t(other)].Runs[0].Font.Size, 10) << other;
+}
+
 TEST_F(LayoutTest, RightTabWithLeaderAndAlignment) {
   TLayoutParaStyle style;
   style.Tabs = {{300, TLayoutTabAlign::ltaRight, QStringLiteral(".")}};
