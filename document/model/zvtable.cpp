@@ -615,7 +615,7 @@ TCustomZVData* TZVTableItemInfo::SubZVData(int aIndex) const {
 }
 
 TZVStyleLength TZVTableItemInfo::CellPadding() const {
-  return static_cast<TZVStyleLength>(std::nearbyint((FCellHPadding + FCellVPadding) / 2.0));
+  return static_cast<TZVStyleLength>(std::nearbyint((double(FCellHPadding) + FCellVPadding) / 2.0));
 }
 
 // --- colours ---
