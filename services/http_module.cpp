@@ -1,13 +1,71 @@
 // The module "vlx6http.so": the preview server's listener over cpp-httplib (see http_listener.h).
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "services/http_listener.h"
 
 namespace vlx::shell {
 
 namespace {
+
+// A connection holds its worker while its request head trickles in (up to the read timeout per
+// read): the workers are made as connections need them, up to this many, so that a crowd of slow
+// clients leaves workers for the others.
+constexpr std::size_t MaxWorkers = 512;
+// Pending connections the system keeps while the listener is busy (the library asks for 5).
+constexpr int ListenBacklog = 512;
+// Seconds a read of a request may wait for its next bytes, and an idle kept-alive connection for
+// its next request.
+constexpr time_t ReadTimeoutSeconds = 5;
+
+// A pool that starts a worker whenever a connection finds none idle, up to MaxWorkers.
+class TGrowingPool : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> aTask) override {
+    std::unique_lock<std::mutex> hold(FLock);
+    FTasks.push_back(std::move(aTask));
+    if (FIdle < FTasks.size() && FWorkers.size() < MaxWorkers) FWorkers.emplace_back([this] { Work(); });
+    FWake.notify_one();
+  }
+  void shutdown() override {
+    {
+      std::unique_lock<std::mutex> hold(FLock);
+      FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& worker : FWorkers) worker.join();
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> hold(FLock);
+    for (;;) {
+      ++FIdle;
+      FWake.wait(hold, [this] { return FStopping || !FTasks.empty(); });
+      --FIdle;
+      if (FTasks.empty()) return;  // stopping, and nothing left to answer
+      std::function<void()> task = std::move(FTasks.front());
+      FTasks.pop_front();
+      hold.unlock();
+      task();
+      hold.lock();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::function<void()>> FTasks;
+  std::vector<std::thread> FWorkers;  // only the listening thread adds, under FLock
+  std::size_t FIdle = 0;
+  bool FStopping = false;
+};
 
 class THttplibListener : public IVlxHttpListener {
  public:
@@ -16,15 +74,21 @@ class THttplibListener : public IVlxHttpListener {
         ".*", [this](const httplib::Request& aRequest, httplib::Response& aResponse) { Answer(aRequest, aResponse); });
     // Address reuse for a quick restart, but no shared port: another process must not be able to
     // listen beside us and take our requests.
-    FServer.set_socket_options([](socket_t aSocket) {
+    FServer.set_socket_options([this](socket_t aSocket) {
       int yes = 1;
       setsockopt(aSocket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+      FSocket = aSocket;
     });
+    FServer.new_task_queue = [] { return new TGrowingPool; };
+    FServer.set_read_timeout(ReadTimeoutSeconds, 0);
+    FServer.set_keep_alive_timeout(ReadTimeoutSeconds);
   }
 
   int Bind(const std::string& aHost, int aPort) override {
-    if (aPort == 0) return FServer.bind_to_any_port(aHost);
-    return FServer.bind_to_port(aHost, aPort) ? aPort : -1;
+    const int bound = aPort == 0 ? FServer.bind_to_any_port(aHost) : FServer.bind_to_port(aHost, aPort) ? aPort : -1;
+    // Listening again on the bound socket sets the longer backlog.
+    if (bound > 0 && FSocket != INVALID_SOCKET) ::listen(FSocket, ListenBacklog);
+    return bound;
   }
   void ListenAfterBind() override { FServer.listen_after_bind(); }
   bool IsRunning() override { return FServer.is_running(); }
@@ -55,6 +119,7 @@ class THttplibListener : public IVlxHttpListener {
 
   TVlxHttpHandler FHandler;
   httplib::Server FServer;
+  socket_t FSocket = INVALID_SOCKET;
 };
 
 }  // namespace

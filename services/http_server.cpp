@@ -84,6 +84,21 @@ bool LiesInside(const QString& aPath, const QString& aFolder) {
 
 std::string Utf8(const QString& aText) { return aText.toStdString(); }
 
+// aText with the served folder's absolute path taken out, so that a page shows paths as the site
+// sees them ("/css/site.css", "/" for the folder itself).
+QString SiteRelative(QString aText, const QString& aBase) {
+  if (aBase.isEmpty()) return aText;
+  const QString base = QDir::cleanPath(QDir(aBase).absolutePath());
+  QStringList forms{base};
+  if (const QString real = QFileInfo(base).canonicalFilePath(); !real.isEmpty() && real != base) forms << real;
+  if (aBase != base) forms << aBase;
+  for (const QString& form : forms) {
+    aText.replace(form + u'/', QStringLiteral("/"));
+    aText.replace(form, QStringLiteral("/"));
+  }
+  return aText;
+}
+
 QString& ModulePathOverride() {
   static QString path;
   return path;
@@ -152,8 +167,8 @@ struct TVlxCliServiceHttpServer::TImpl {
       if (!file.isEmpty()) {
         auto stream = std::make_shared<QFile>(file);
         if (!stream->open(QIODevice::ReadOnly))
-          throw rtl::Exception(rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"),
-                                           {QFileInfo(file).fileName(), stream->errorString()}));
+          throw rtl::Exception(
+              rtl::Format(QStringLiteral("Cannot open file \"%s\". %s"), {file, stream->errorString()}));
         aReply.Status = 200;
         aReply.ContentType = Utf8(ContentTypeFor(file) + QStringLiteral("; charset=utf-8"));
         aReply.ProviderSize = size_t(stream->size());
@@ -168,7 +183,7 @@ struct TVlxCliServiceHttpServer::TImpl {
       AnswerNotFound(base, aReply);
     } catch (const std::exception& e) {
       if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxCliServiceHttpServer.DoCommandGet"));
-      const QString message = QString::fromUtf8(e.what());
+      const QString message = SiteRelative(QString::fromUtf8(e.what()), base);
       const QString content =
           QStringLiteral("<h3>%1:</h3><p>%2</p>").arg(EscapeHtml(VlxTranslate("Error details")), EscapeHtml(message));
       aReply.Status = 500;
@@ -192,7 +207,7 @@ struct TVlxCliServiceHttpServer::TImpl {
       list += QStringLiteral("</ul>");
     }
     const QString content = QStringLiteral("<p>%1: <code>%2</code><br>%3:</p>%4")
-                                .arg(EscapeHtml(VlxTranslate("Server's root directory")), EscapeHtml(aBase),
+                                .arg(EscapeHtml(VlxTranslate("Server's root directory")), QStringLiteral("/"),
                                      EscapeHtml(VlxTranslate("Available HTML files in that directory")), list);
     aReply.Status = 404;
     aReply.ContentType = "text/html; charset=utf-8";

@@ -60,9 +60,11 @@ TEST_F(HttpServerTest, RootAnswersNotFoundWithTheFolderPagesEscapedAndEncoded) {
   const std::string& body = listed->body;
   EXPECT_EQ(body.rfind("<!DOCTYPE html><html><head><title>Vellarix HTTP Server Error</title><style>", 0), 0u);
   EXPECT_NE(body.find("<header><h1>Error 404: File Not Found...</h1></header>"), std::string::npos);
-  EXPECT_NE(body.find("<h2>The requested file couldn't be found</h2><p>Server's root directory: <code>" +
-                      FSite.toStdString() + "</code><br>Available HTML files in that directory:</p><ul>"),
+  // The root as the site sees it: the folder's place on the disk stays private.
+  EXPECT_NE(body.find("<h2>The requested file couldn't be found</h2><p>Server's root directory: <code>/"
+                      "</code><br>Available HTML files in that directory:</p><ul>"),
             std::string::npos);
+  EXPECT_EQ(body.find(FSite.toStdString()), std::string::npos);
   EXPECT_NE(body.find("<li><a href=\"index.html\">index.html</a></li>"), std::string::npos);
   EXPECT_NE(body.find("<li><a href=\"a%26b%22%3Ci%3E.htm\">a&amp;b&quot;&lt;i&gt;.htm</a></li>"), std::string::npos);
   EXPECT_EQ(body.find("notes.txt"), std::string::npos);
@@ -124,7 +126,8 @@ TEST_F(HttpServerTest, AFailureAnswersTheEscapedMessage) {
     auto answer = Get("/%3Cb%3Elocked.html");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
-    EXPECT_NE(answer->body.find("&lt;b&gt;locked.html"), std::string::npos);
+    EXPECT_NE(answer->body.find("Cannot open file &quot;/&lt;b&gt;locked.html&quot;"), std::string::npos);
+    EXPECT_EQ(answer->body.find(FSite.toStdString()), std::string::npos);
     EXPECT_EQ(answer->body.find("<b>locked"), std::string::npos);
   }
   // A folder that is gone cannot be listed.
