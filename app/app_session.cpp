@@ -1,6 +1,7 @@
 #include "app/app_session.h"
 
 #include "app/general_module.h"
+#include "app/vlx_ui.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::ui {
@@ -8,6 +9,8 @@ namespace vlx::ui {
 TVlxAppSession::TVlxAppSession() = default;
 
 TVlxAppSession::~TVlxAppSession() {
+  delete VlxUI;
+  VlxUI = nullptr;
   FreeDataObjects();
   FreeModules();
 }

@@ -12,6 +12,7 @@
 namespace vlx::ui {
 
 class TmodGeneral;
+class TVlxUI;
 
 class TVlxAppSession : public data::TVlxDataSession {
  public:
@@ -25,6 +26,8 @@ class TVlxAppSession : public data::TVlxDataSession {
   void FreeModules();
 
   TmodGeneral* modGeneral = nullptr;
+  // The UI state object (vlx_ui.h), made and freed by the start-up loader.
+  TVlxUI* VlxUI = nullptr;
 };
 
 // The run's session from the run's container; raises EDiContainerException naming

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/general_module.h"
+#include "app/vlx_ui.h"
 #include "data/builds/func_builds.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items_ex.h"
@@ -126,6 +127,7 @@ void LoadApplication(TVlxRunSession& aSession) {
   editing::RegisterVlxItemWriters();
   editing::InstallVlxGraphicHandler();
   InstallGeneratorHooks(aSession);
+  aSession.VlxUI = new ui::TVlxUI(aSession);
   aSession.CreateDataObjects([&aSession] { CreateTemplatesAndEditor(aSession); });
   CreateDictionaries(aSession);
   CreateSearchIndex(aSession);
@@ -134,6 +136,7 @@ void LoadApplication(TVlxRunSession& aSession) {
 
 void UnloadApplication(TVlxRunSession& aSession) {
   DoneGlobals();
+  Free(aSession.VlxUI);
   aSession.VlxCurrentBuildIdHook = nullptr;
   aSession.VlxLibraryPictureHooks = {};
   Free(aSession.VlxJsSearchEngine);

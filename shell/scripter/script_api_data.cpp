@@ -1,6 +1,7 @@
 #include "shell/scripter/script_api_data.h"
 
 #include "shell/scripter/script_api_data_p.h"
+#include "shell/scripter/script_api_ui.h"
 
 namespace vlx::shell {
 
@@ -161,6 +162,7 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(FuncBaseTable(aRegistry));
   tables.push_back(FuncBaseMetaTable(aRegistry));
   tables.push_back(FuncBaseMetaWithIdTable(aRegistry));
+  tables.push_back(UIClassTable(aRegistry));
   tables.push_back(ProjectsTable());
   tables.push_back(Table<&data::TVlxDataSession::VlxProjectsMeta>("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {},
                                                                   "VlxProjectsMeta"));
