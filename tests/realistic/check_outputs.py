@@ -569,6 +569,20 @@ def check_chm_web_link(ctx):
         raise Fail(fault)
 
 
+@check("chm.rtl")
+def check_chm_rtl(ctx):
+    fault = rtl_fault(ctx.chm())
+    if fault:
+        raise Fail(fault)
+
+
+@check("chm.code")
+def check_chm_code(ctx):
+    fault = code_fault(ctx.chm())
+    if fault:
+        raise Fail(fault)
+
+
 # --- Qt help -----------------------------------------------------------------------------------
 
 def qch_pages(ctx):
@@ -902,21 +916,25 @@ def office_text(ctx, build):
 
 
 def list_end_fault(ctx, build):
+    """After a topic that ends in a list, the next topic's caption and first heading stand alone: no
+    list marker on them nor on a line of its own before them."""
     lines = [l.rstrip("\r") for l in ctx.soffice_text(build).split("\n")]
-    marker = re.compile(r"^\s*(?:[\u2022\u00b7\u25cf\u25e6\u2013\-*]|\d+[.)])\s*")
+    marker = re.compile(r"^\s*(?:[\u2022\u00b7\u25cf\u25e6\u2013*-]|\d+[.)])(?:\s+|$)")
     captions = {k: c for k, c, _ in fixture.generated_topics()}
-    for heading in (captions[fixture.HEADING_TOPIC], fixture.HEADING_TEXT):
-        for i, line in enumerate(lines):
-            if line.strip() == heading or (marker.sub("", line).strip() == heading and marker.match(line)):
-                before = next((l for l in reversed(lines[:i]) if l.strip()), "")
-                if marker.match(line):
-                    return f"the heading \"{heading}\" after a list reads \"{line.strip()}\""
-                if marker.fullmatch(before.strip() + " ") or before.strip() in ("\u2022", "\u00b7"):
-                    return f"a lone list marker \"{before.strip()}\" stands before \"{heading}\""
-                break
-        else:
-            return f"no line reads \"{heading}\""
-    return None
+    faults = []
+    for _, topic, heading_text in fixture.LIST_ENDS:
+        for heading in (captions[topic], heading_text):
+            hits = [i for i, l in enumerate(lines) if marker.sub("", l).strip() == heading]
+            if not hits:
+                faults.append(f"no line reads \"{heading}\"")
+                continue
+            i = hits[-1]  # the contents come first
+            before = next((l for l in reversed(lines[:i]) if l.strip()), "")
+            if marker.match(lines[i]):
+                faults.append(f"the heading after a list reads \"{lines[i].strip()}\"")
+            elif marker.match(before) and not marker.sub("", before).strip():
+                faults.append(f"a lone list marker \"{before.strip()}\" stands before \"{heading}\"")
+    return "; ".join(faults) or None
 
 
 @check("docx.text")
@@ -1019,6 +1037,27 @@ def check_console_uncreatable_output(ctx):
         faults.append("neither the folder nor the system's reason (Not a directory) is named")
     if faults:
         raise Fail("; ".join(faults))
+
+
+@check("console.unwritable_file")
+def check_console_unwritable_file(ctx):
+    """An output file that cannot be written (a folder stands in its place) fails its build with the
+    path and the system's reason."""
+    faults = []
+    for build in ("Build pdf documentation", "Build word documentation", "Build rtf documentation",
+                  "Build epub documentation"):
+        target = os.path.join(ctx.work, "unwritable", build.replace(" ", "-"),
+                              os.path.basename(ctx.path(build)))
+        os.makedirs(target, exist_ok=True)
+        r = ctx.vlx6_run([f"--only={build}", f"--output={build}:{target}"])
+        out = r.stdout + r.stderr
+        said = [l for l in out.splitlines() if l.startswith("[X]")][:1]
+        if r.returncode != 1 or "Generation successful" in out:
+            faults.append(f"{build}: exit code {r.returncode}")
+        elif not any(target in l and "Is a directory" in out for l in out.splitlines()):
+            faults.append(f"{build}: says {said[0] if said else 'nothing'} without the path and the reason")
+    if faults:
+        raise Fail(short(faults, 4))
 
 
 @check("console.only_misspelt")

@@ -38,10 +38,9 @@ CODE_LINES = [
 ]
 CODE_TOPIC = "api-overview"
 RTL_TOPIC = "ar"
-# A topic that ends in a list, and the topic after it, which starts with a heading.
-LIST_END_TOPIC = "installing"
-HEADING_TOPIC = "configuration"
-HEADING_TEXT = "Configuration files"
+# Topics that end in a list, each with the topic after it, which starts with a heading (the second
+# pair across a chapter, so a page break stands between them in Word).
+LIST_ENDS = [("installing", "configuration", "Configuration files"), ("first-build", "projects", "Project folders")]
 # Topics whose bodies link to the web-address topic.
 WEB_LINKING_TOPICS = ["welcome", "installing"]
 WEB_TOPIC = "downloads"
@@ -163,7 +162,7 @@ def topics():
           ol(["Open a terminal.", "Unpack the archive into a folder of your choice.",
               "Add the folder to your search path.", "Run harbour version to check the installation."])))
     add("configuration", "getting-started", "Configuration",
-        H(f"<h2>{esc(HEADING_TEXT)}</h2>",
+        H(f"<h2>{esc(LIST_ENDS[0][2])}</h2>",
           p("Settings are read from the user's configuration file, then from the harbour's own."),
           p("Each setting can be overridden on the command line.")),
         H(p("The format is described in ")), L("The configuration file", "config-file"), H(p(".")))
@@ -182,10 +181,11 @@ def topics():
         H(p("The commands are listed in the ")), L("command reference", "commands"), H(p(".")))
     add("first-build", "first-project", "Your first build",
         H(p("Build and serve the new harbour:"),
-          pre(["$ harbour init --name demo", "$ harbour build", "$ harbour serve --port 8080"])))
+          pre(["$ harbour init --name demo", "$ harbour build", "$ harbour serve --port 8080"]),
+          p("Then check:"), ul(["the site opens in a browser", "the log shows no warning"])))
 
     add("projects", None, "Working with projects",
-        H(p("A project is a folder with a harbour.ini and the sources of its documents."), PIC_HTML("diagram")))
+        H(f"<h2>{esc(LIST_ENDS[1][2])}</h2>", p("A project is a folder with a harbour.ini and the sources of its documents."), PIC_HTML("diagram")))
     for key, caption in [("creating", "Creating a project"), ("opening", "Opening a project"),
                          ("saving", "Saving changes"), ("backups", "Backups"), ("sharing", "Sharing a project"),
                          ("project-templates", "Project templates")]:
