@@ -531,6 +531,7 @@ class TCSSWriter : public TDocumentWriter {
   void AfterItems() override;
   QByteArray BodyCSS(const QByteArray& aSeparator, char aQuote);
   QByteArray TextStyleAttr(std::int32_t aStyleNo);
+  QByteArray PageCSS(const QByteArray& aCss) const;
   QByteArray ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents);
   QByteArray ExtraCSS(int aItemNo);
   QByteArray ParaAttr(int aItemNo);
@@ -649,12 +650,30 @@ void TCSSWriter::Head() {
   WriteExtraCode(c, TZVHTMLSaveArea::zv_thms_Body);
 }
 
+// XHTML (e-book) pages may not hold the CSS direction; their dir attributes carry it.
+QByteArray TCSSWriter::PageCSS(const QByteArray& aCss) const {
+  if (!c.Has(TZVSaveOption::zvsoXHTML)) return aCss;
+  QByteArray css = aCss;
+  for (qsizetype at = css.indexOf("direction:"); at >= 0; at = css.indexOf("direction:", at)) {
+    if (at > 0 && css[at - 1] != ' ' && css[at - 1] != ';') {
+      at += 10;
+      continue;
+    }
+    const qsizetype end = css.indexOf(';', at);
+    qsizetype from = at;
+    while (from > 0 && css[from - 1] == ' ') --from;
+    css.remove(from, (end < 0 ? css.size() : end + 1) - from);
+    at = from;
+  }
+  return css.trimmed();
+}
+
 QByteArray TCSSWriter::TextStyleAttr(std::int32_t aStyleNo) {
   if (!c.Has(TZVSaveOption::zvsoInlineCSS)) return "class=" + HtmlAttrValue("zvts" + QByteArray::number(aStyleNo), c.O);
   const TFontInfo& font = c.Style.TextStyles()[aStyleNo];
   vlx::rtl::TBytesStream css;
   SaveCSSToStream(font, css, nullptr, false, c.Has(TZVSaveOption::zvsoUTF8), font.Jump());
-  return "style=\"" + css.Bytes().trimmed() + '"';
+  return "style=\"" + PageCSS(css.Bytes().trimmed()) + '"';
 }
 
 QByteArray TCSSWriter::ExtraCSS(int aItemNo) {
@@ -670,7 +689,7 @@ QByteArray TCSSWriter::ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents) {
   const int para = c.Data.GetItemPara(aItemNo);
   vlx::rtl::TBytesStream css;
   SaveCSSToStream(c.Style.ParaStyles()[para], css, nullptr, false, false, aIgnoreStartIndents, c.Data.GetBiDiMode());
-  QByteArray s = css.Bytes().trimmed();
+  QByteArray s = PageCSS(css.Bytes().trimmed());
   AppendWithSpaceA(s, ExtraCSS(aItemNo));
   return s;
 }

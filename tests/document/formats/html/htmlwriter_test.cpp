@@ -355,6 +355,12 @@ TEST(HtmlBody, RightToLeftParagraphsSayItInTheMarkup) {
       {"heading", TZVBiDiMode::zvbdRightToLeft, 2, false, kHTMLBodyExportOptions, "<h2 class=zvps1 dir=rtl>"},
       {"left to right", TZVBiDiMode::zvbdLeftToRight, 0, false, kHTMLBodyExportOptions, "<p class=zvps1>"},
       {"list item", TZVBiDiMode::zvbdRightToLeft, 0, true, kHTMLBodyExportOptions, "class=zvps1 dir=rtl>"},
+      {"xhtml list item", TZVBiDiMode::zvbdRightToLeft, 0, true, kHTMLBodyExportOptions | kWriterXHTML,
+       "class=\"zvps1\" dir=\"rtl\">"},
+      {"inline css", TZVBiDiMode::zvbdRightToLeft, 0, false, kHTMLBodyExportOptions | Bit(TZVSaveOption::zvsoInlineCSS),
+       " direction: rtl;"},
+      {"xhtml inline css", TZVBiDiMode::zvbdRightToLeft, 0, false,
+       kHTMLBodyExportOptions | kWriterXHTML | Bit(TZVSaveOption::zvsoInlineCSS), "dir=\"rtl\">"},
   };
   for (const auto& c : cases) {
     Doc d;
@@ -373,6 +379,8 @@ TEST(HtmlBody, RightToLeftParagraphsSayItInTheMarkup) {
     EXPECT_TRUE(html.contains(c.Opening)) << c.Name << '\n' << html.constData();
     if (c.Mode != TZVBiDiMode::zvbdRightToLeft) EXPECT_FALSE(html.contains("dir=")) << c.Name;
     if (c.List) EXPECT_TRUE(html.contains("<li ")) << c.Name << '\n' << html.constData();
+    // E-book pages may not hold the CSS direction: the attribute alone says it.
+    if (c.Options & kWriterXHTML) EXPECT_FALSE(html.contains("direction")) << c.Name << '\n' << html.constData();
   }
 }
 
