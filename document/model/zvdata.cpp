@@ -6,6 +6,7 @@
 
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
@@ -597,6 +598,7 @@ void TCustomZVData::Clear() {
   State.Exclude(TZVState::zvstLastParaAborted);
   FFirstParaListNo = -1;
   FFirstParaLevel = -1;
+  if (FMarkersBefore) FMarkersBefore->Clear();
   if (!ItemsAreShared()) {
     // Every item is freed: one that fails does not keep the others alive.
     for (int i = 0; i < ItemCount(); ++i) {

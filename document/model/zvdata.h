@@ -26,6 +26,8 @@ class TZVStyle;
 class TZVGraphic;
 class IZVImageList;
 class TZVMarkerList;
+struct TZVMarkersBefore;
+class TZVLayoutInfo;
 class TZVDataRootProperties;
 class TZVDataRootEvents;
 class TZVDocParameters;
@@ -400,6 +402,13 @@ class TCustomZVData : public IZVDumpable {
     FFirstParaListNo = aListNo;
     FFirstParaLevel = aLevel;
   }
+  // The cut-paragraph marks of a page part read with its layout record (when the record was read):
+  // the first paragraph cut with its marker's list and level (-1 and -1 without), the last cut.
+  void TakeCutParagraphMarks(const TZVLayoutInfo& aLayout);
+  // A document that stands for a printed page keeps the list markers of the pages before it
+  // (KeepMarkersBefore); nullptr for other documents. Clear empties them.
+  TZVMarkersBefore* MarkersBefore() const { return FMarkersBefore.get(); }
+  void KeepMarkersBefore();
 
   // --- checkpoints ---
   int CPCount() const { return FCPCount; }
@@ -572,6 +581,7 @@ class TCustomZVData : public IZVDumpable {
   int FFirstParaLevel = -1;
   TZVFlags FFlags;
   std::unique_ptr<TZVMarkerList> FMarkers;
+  std::unique_ptr<TZVMarkersBefore> FMarkersBefore;
   std::unique_ptr<std::vector<TCustomZVItemInfo*>> FPrintFields;
   std::unique_ptr<TZVSeqList> FSeqList;
 };

@@ -14,6 +14,7 @@
 
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
@@ -597,8 +598,29 @@ void TCustomZVData::FreeSequenceList() {
 TZVMarkerList* TCustomZVData::GetMarkers(bool aAllowCreate) {
   if (!KeepsOwnSpecialLists())
     if (TCustomZVData* p = GetAbsoluteParentData()) return p->GetMarkers(aAllowCreate);
-  if (!FMarkers && aAllowCreate) FMarkers = std::make_unique<TZVMarkerList>();
+  if (!FMarkers && aAllowCreate) {
+    FMarkers = std::make_unique<TZVMarkerList>();
+    if (FMarkersBefore) FMarkers->PrevMarkerList = &FMarkersBefore->List;
+  }
   return FMarkers.get();
+}
+
+void TCustomZVData::KeepMarkersBefore() {
+  if (!FMarkersBefore) FMarkersBefore = std::make_unique<TZVMarkersBefore>();
+  if (FMarkers) FMarkers->PrevMarkerList = &FMarkersBefore->List;
+}
+
+void TCustomZVData::TakeCutParagraphMarks(const TZVLayoutInfo& aLayout) {
+  if (!aLayout.Loaded) return;
+  if (aLayout.FirstParaAborted) {
+    State.Include(TZVState::zvstFirstParaAborted);
+    SetFirstParaMarker(aLayout.FirstMarkerListNo, aLayout.FirstMarkerLevel);
+  } else {
+    State.Exclude(TZVState::zvstFirstParaAborted);
+    SetFirstParaMarker(-1, -1);
+  }
+  if (aLayout.LastParaAborted) State.Include(TZVState::zvstLastParaAborted);
+  else State.Exclude(TZVState::zvstLastParaAborted);
 }
 
 std::vector<TCustomZVItemInfo*>* TCustomZVData::GetPrintFieldList(bool aAllowCreate) {

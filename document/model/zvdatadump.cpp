@@ -1,6 +1,7 @@
 // The text dump of documents and their items.
 #include "document/model/zvdata.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
 #include "platform/componentstream/componentstream.h"
 
@@ -73,6 +74,20 @@ void TCustomZVData::DumpTo(TZVDumpWriter& w) const {
     w.Close();
   }
   if (FNotAddedCP) w.Line(QStringLiteral("pending checkpoint ") + TZVDumpWriter::Quoted(FNotAddedCP->Name));
+  if (FMarkersBefore && !FMarkersBefore->Markers.empty()) {
+    w.Open(QStringLiteral("markers before: %1").arg(FMarkersBefore->Markers.size()));
+    for (const auto& m : FMarkersBefore->Markers)
+      w.Line(QStringLiteral("list %1 level %2 start %3%4 counter %5")
+                 .arg(m->ListNo)
+                 .arg(m->Level)
+                 .arg(m->StartFrom)
+                 .arg(m->Reset ? QStringLiteral(" reset") : QString())
+                 .arg(m->Counter));
+    w.Close();
+  }
+  if (State.Contains(TZVState::zvstFirstParaAborted))
+    w.Line(QStringLiteral("first paragraph cut, marker list %1 level %2").arg(FFirstParaListNo).arg(FFirstParaLevel));
+  if (State.Contains(TZVState::zvstLastParaAborted)) w.Line(QStringLiteral("last paragraph cut"));
   w.Close();
 }
 

@@ -375,4 +375,10 @@ std::vector<std::unique_ptr<TZVMarker>> TZVMarkerList::LoadText(const QString& a
   return LoadBinary(QByteArray::fromHex(aHexText.trimmed().toLatin1()));
 }
 
+void TZVMarkersBefore::Assign(std::vector<std::unique_ptr<TZVMarker>> aMarkers) {
+  List.Clear();
+  Markers = std::move(aMarkers);
+  for (const auto& m : Markers) List.Add(m.get());
+}
+
 }  // namespace vlx::model

@@ -103,4 +103,13 @@ class TZVMarkerList {
   bool FNeedRecalc = false;
 };
 
+// The list markers of the pages before a printed page's document, owned here; the page's own
+// marker list finds parents among them.
+struct TZVMarkersBefore {
+  std::vector<std::unique_ptr<TZVMarker>> Markers;
+  TZVMarkerList List;
+  void Assign(std::vector<std::unique_ptr<TZVMarker>> aMarkers);
+  void Clear() { Assign({}); }
+};
+
 }  // namespace vlx::model

@@ -180,6 +180,22 @@ class TZVLayoutInfo {
   void LoadText(const QByteArray& aHex);
 };
 
+struct TZVTablePrintPart;
+
+// A printed page of a document as the page layer gives it to the ZVF writer's page scopes (and,
+// as the options of the container's ZVF operation, to a cell's printable copy): the items from
+// StartItemNo at StartOffs to EndItemNo at EndOffs (text offsets from 1; a non-text item 0 before
+// it, 1 after it), with the table parts that open and close the page; FromPage runs to the end.
+struct TZVPageSave {
+  int StartItemNo = 0, StartOffs = 0, EndItemNo = -1, EndOffs = 0;
+  const TZVTablePrintPart* StartPart = nullptr;
+  const TZVTablePrintPart* EndPart = nullptr;
+  bool FromPage = false;
+  // Receives the cut-paragraph marks; nullptr writes no layout and no page markers.
+  TZVLayoutInfo* Layout = nullptr;
+  const TZVScreenAndDevice* Sad = nullptr;
+};
+
 using TZVHandlerOwner = const void*;
 // Handlers registered by other components, each keyed by its owner.
 class TZVEventHandlerList {

@@ -70,7 +70,12 @@ void RegisterZVFFormats(TZVFormatRegistry& aRegistry) {
 void RegisterZVFDocumentOperations() {
   SetDocumentOperation(
       TZVDocOperation::zvdoZVF,
-      [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void*) { Write(aData, aStream); },
+      // Options, when given, are the page of a printable copy to save (a TZVPageSave).
+      [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void* aOptions) {
+        if (!aOptions) return Write(aData, aStream);
+        if (!SaveZVFPageToStream(aData, aStream, *static_cast<const TZVPageSave*>(aOptions), false))
+          throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
+      },
       [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void*) {
         TZVFReadResult result;
         TColor color = clNone;

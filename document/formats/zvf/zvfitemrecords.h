@@ -49,8 +49,8 @@ struct TZVFItemSaveContext {
   // -1 when the item continues the previous item's paragraph.
   std::int32_t ParaNo = 0;
   QString Name{};
-  // The part descriptor of a partly written item (a printed table part), nullptr otherwise.
-  const void* Part = nullptr;
+  // The printed part of a table that a page save cuts, nullptr otherwise.
+  const vlx::model::TZVTablePrintPart* Part = nullptr;
   bool ForceSameAsPrev = false;
   const vlx::model::TZVScreenAndDevice* Sad = nullptr;
   TZVFOptions Options{};

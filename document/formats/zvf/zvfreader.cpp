@@ -687,7 +687,18 @@ void TReader::DocumentLine(const QByteArray& aLine) {
     case 13:
       if (FDataRead == 0) FGlobal.PixelsPerInch = StrictNumber(aLine);
       break;
-    default: break;  // page markers are not taken here
+    case 6:
+      if (FDataRead == 1 && FLoading && FOptions.Contains(TZVFOption::zvfoLoadLayout))
+        if (TZVMarkersBefore* before = FData.MarkersBefore()) {
+          auto markers = FReadType == ZVFReadTypeBinary ? TZVMarkerList::LoadBinary(aLine)
+                                                        : TZVMarkerList::LoadText(QString::fromLatin1(aLine));
+          for (auto& m : markers)
+            if (m->ListNo >= 0 && FGlobal.ListMap && m->ListNo < FGlobal.ListMap->Count())
+              m->ListNo = FGlobal.ListMap->Get(m->ListNo);
+          before->Assign(std::move(markers));
+        }
+      break;
+    default: break;
   }
 }
 

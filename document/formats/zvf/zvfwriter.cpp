@@ -7,6 +7,7 @@
 #include "document/model/zvcollectionbuilder.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvmemorystream.h"
 #include "document/model/zvparastyles.h"
@@ -65,10 +66,10 @@ class TWriterRun {
   }
 
   void WriteTextRecord(const TCustomZVItemInfo& aItem, std::int32_t aParaNo, const QList<QString>& aTexts,
-                       std::int32_t aStyleNo = -1) {
+                       std::int32_t aStyleNo = -1, const TZVItemOptions* aOptions = nullptr) {
     const std::int32_t styleNo = aStyleNo >= 0 ? aStyleNo : aItem.StyleNo;
     QByteArray header = FStyle ? ZvfTextStyleRef(*FStyle, UseNames(), styleNo) : QByteArray::number(styleNo);
-    TZVItemOptions options = aItem.ItemOptions;
+    TZVItemOptions options = aOptions ? *aOptions : aItem.ItemOptions;
     options.Include(TZVItemOption::zvioUnicode);
     const int bits = static_cast<int>(options.Bits()) & 63;
     header += ' ' + QByteArray::number(aTexts.size()) + ' ' +
@@ -90,7 +91,9 @@ class TWriterRun {
     }
   }
 
-  void WriteItem(int aItemNo, std::int32_t aParaNo) {
+  // Saves of a page write every list marker as restarting at its current count.
+  void WriteItem(int aItemNo, std::int32_t aParaNo, const TZVTablePrintPart* aPart = nullptr,
+                 bool aFirstOfPage = false) {
     TCustomZVItemInfo* item = FData.GetItem(aItemNo);
     WriteCheckpoint(item->Checkpoint);
     const TZVFItemRecord* record = ZVFItemRecords().Find(item->StyleNo);
@@ -100,9 +103,45 @@ class TWriterRun {
                                 .ItemNo = aItemNo,
                                 .ParaNo = aParaNo,
                                 .Name = FData.GetItemTextW(aItemNo),
+                                .Part = aPart,
                                 .Sad = FSad,
                                 .Options = FOptions};
-    record->Save(*item, context);
+    auto* marker = FInPage && item->StyleNo == zvsListMarker ? static_cast<TZVMarkerItemInfo*>(item) : nullptr;
+    const TZVMarker kept = marker ? marker->Marker : TZVMarker();
+    const TZVItemOptions options = item->ItemOptions;
+    if (marker) {
+      marker->Marker.Reset = true;
+      marker->Marker.StartFrom = marker->Marker.Counter;
+    }
+    // The page's first item starts the page's first paragraph.
+    if (aFirstOfPage) item->ItemOptions.Exclude(TZVItemOption::zvioSameAsPrev).Exclude(TZVItemOption::zvioBR);
+    auto restore = [&] {
+      item->ItemOptions = options;
+      if (marker) {
+        marker->Marker.Reset = kept.Reset;
+        marker->Marker.StartFrom = kept.StartFrom;
+      }
+    };
+    try {
+      record->Save(*item, context);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  }
+
+  // Text item aItemNo from offset aFrom up to aTo (offsets from 1) as a record of its own. Its
+  // ParaNo is -1 unless the part starts the item in a paragraph it starts, or starts a page.
+  void WriteTextPart(int aItemNo, int aFrom, int aTo, bool aFirstOfPage) {
+    const TCustomZVItemInfo& item = *FData.GetItem(aItemNo);
+    const bool atStart = aFrom <= 1;
+    if (atStart) WriteCheckpoint(item.Checkpoint);
+    const std::int32_t paraNo = (atStart && !item.SameAsPrev()) || aFirstOfPage ? item.ParaNo : -1;
+    const QString text = FData.GetItemTextW(aItemNo).mid(std::max(0, aFrom - 1), std::max(0, aTo - std::max(1, aFrom)));
+    TZVItemOptions options = item.ItemOptions;
+    if (aFirstOfPage) options.Exclude(TZVItemOption::zvioSameAsPrev).Exclude(TZVItemOption::zvioBR);
+    WriteTextRecord(item, paraNo, {text}, -1, &options);
   }
 
   // Whether aItem can join the run that aRunFirst starts.
@@ -113,10 +152,32 @@ class TWriterRun {
            aItem.Hint == aRunFirst.Hint;
   }
 
-  void WriteItems(const TZVFSaveRange& aRange, bool aRoot) {
+  void WriteItems(const TZVFSaveRange& aRange, bool aRoot, TZVFSaveScope aScope) {
+    const bool page = aScope == TZVFSaveScope::zvfss_Page || aScope == TZVFSaveScope::zvfss_FromPage;
+    FInPage = page || aScope == TZVFSaveScope::zvfss_FullInPage;
+    int first = aRange.StartItemNo, last = aRange.EndItemNo;
+    // One text item, only part of it.
+    if (first == last && !aRange.StartPart && !aRange.EndPart && FData.GetItem(first)->IsTextItem() &&
+        (aRange.StartOffs > 1 || aRange.EndOffs < FData.GetOffsAfterItem(first))) {
+      WriteTextPart(first, aRange.StartOffs, aRange.EndOffs, page);
+      return;
+    }
     int progress = 0;
     const int total = aRange.EndItemNo - aRange.StartItemNo + 1;
     const bool reporting = aRoot && SaveProgressInit(FData, progress, total, TZVLongOperation::zvloZVFWrite);
+    struct TProgressEnd {
+      TCustomZVData& Data;
+      bool Reporting;
+      ~TProgressEnd() {
+        if (Reporting) SaveProgressDone(Data, TZVLongOperation::zvloZVFWrite);
+      }
+    } progressEnd{FData, reporting};
+    if (aRange.StartPart) {
+      WriteItem(first, FData.GetItem(first)->ParaNo, aRange.StartPart, page);
+      ++first;
+    }
+    int closing = -1;
+    if (aRange.EndPart && last >= first) closing = last--;
     int runFirst = -1, runCount = 0;
     std::int32_t runParaNo = 0;
     auto flush = [&] {
@@ -124,10 +185,22 @@ class TWriterRun {
       runFirst = -1;
       runCount = 0;
     };
-    for (int i = aRange.StartItemNo; i <= aRange.EndItemNo; ++i) {
+    for (int i = first; i <= last; ++i) {
       TCustomZVItemInfo* item = FData.GetItem(i);
-      const std::int32_t paraNo = item->SameAsPrev() ? -1 : item->ParaNo;
-      if (item->IsTextItem()) {
+      const bool firstOfRange = i == aRange.StartItemNo;
+      const bool firstOfPage = firstOfRange && page;
+      const std::int32_t paraNo = item->SameAsPrev() && !firstOfPage ? -1 : item->ParaNo;
+      const bool partAtEnd = i == aRange.EndItemNo && !aRange.EndPart && item->IsTextItem() &&
+                             aRange.EndOffs < FData.GetOffsAfterItem(i);
+      if (firstOfRange && item->IsTextItem() && (aRange.StartOffs > 1 || page)) {
+        flush();
+        WriteTextPart(i, aRange.StartOffs, partAtEnd ? aRange.EndOffs : FData.GetOffsAfterItem(i), firstOfPage);
+      } else if (firstOfRange && !item->IsTextItem() && aRange.StartOffs >= 1) {
+        // The range starts after it.
+      } else if (partAtEnd) {
+        flush();
+        WriteTextPart(i, 1, aRange.EndOffs, false);
+      } else if (item->IsTextItem()) {
         if (runCount > 0 && Joins(*FData.GetItem(runFirst), runParaNo, *item)) {
           ++runCount;
         } else {
@@ -139,14 +212,39 @@ class TWriterRun {
         }
       } else {
         flush();
-        WriteItem(i, paraNo);
+        if (i != aRange.EndItemNo || aRange.EndOffs >= 1) WriteItem(i, paraNo, nullptr, firstOfPage);
       }
       if (reporting)
         SaveProgressRun(FData, progress, i - aRange.StartItemNo + 1, total, TZVLongOperation::zvloZVFWrite);
     }
     flush();
-    if (aRange.EndItemNo == FData.ItemCount() - 1) WriteCheckpoint(FData.NotAddedCP());
-    if (reporting) SaveProgressDone(FData, TZVLongOperation::zvloZVFWrite);
+    if (closing < 0 && aRange.EndItemNo == FData.ItemCount() - 1 &&
+        aRange.EndOffs >= FData.GetOffsAfterItem(aRange.EndItemNo))
+      WriteCheckpoint(FData.NotAddedCP());
+    if (closing >= 0) {
+      const TCustomZVItemInfo* item = FData.GetItem(closing);
+      WriteItem(closing, item->SameAsPrev() ? -1 : item->ParaNo, aRange.EndPart, false);
+    }
+  }
+
+  // The list markers before the range's first item (those the document keeps from earlier pages,
+  // then its own up to the nearest one before that item), as the page markers record.
+  void WritePageMarkers(int aFirstItemNo) {
+    const TZVMarkersBefore* before = FData.MarkersBefore();
+    TZVMarkerList list;
+    if (before)
+      for (const auto& m : before->Markers) list.Add(m.get());
+    if (aFirstItemNo > 0)
+      if (TZVMarkerItemInfo* prev = FData.FindPrevMarker(aFirstItemNo - 1))
+        if (const TZVMarkerList* own = FData.GetMarkers(false)) {
+          const int index = own->IndexOf(&prev->Marker);
+          for (int i = 0; i <= index; ++i) list.Add((*own)[i]);
+        }
+    if (list.Count() == 0) return;
+    WriteLineToStream(FStream, DocHeader(2, Binary() ? ZVFReadTypeBinary : ZVFReadTypeText, 6));
+    WriteLineToStream(FStream, QByteArray());
+    if (Binary()) FStream.WriteBytes(list.SaveToBytes(list.Count(), true));
+    else FStream.WriteBytes(list.SaveText(list.Count()).toLatin1());
   }
 
   void WriteCollection(int aKind, const vlx::componentstream::TStreamCollection& aCollection) {
@@ -255,6 +353,7 @@ class TWriterRun {
   TZVFOptions FOptions;
   const TZVScreenAndDevice* FSad;
   TZVStyle* FStyle;
+  bool FInPage = false;
 };
 
 }  // namespace
@@ -277,9 +376,40 @@ TZVFSaveRange GetSaveRange(TCustomZVData& aData, TZVFSaveScope aScope) {
   return WholeDocumentRange(aData);
 }
 
-bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveScope aScope, TColor aColor,
-                       TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot,
-                       const TZVScreenAndDevice* aSad) {
+namespace {
+
+// The first paragraph of the range is cut when the range starts inside an item or at an item that
+// continues a paragraph, or at the start of a document that is itself a page cut there; the last
+// likewise at the other end. A cut first paragraph keeps the list and level of its marker.
+void MarkCutParagraphs(TCustomZVData& aData, const TZVFSaveRange& aRange, TZVLayoutInfo& aLayout) {
+  const TCustomZVItemInfo* first = aData.GetItem(aRange.StartItemNo);
+  const int firstOffs = first->IsTextItem() ? 1 : 0;
+  const bool firstCut = aRange.StartPart || aRange.StartOffs > firstOffs || !aData.IsParaStart(aRange.StartItemNo) ||
+                        (aRange.StartItemNo == 0 && aData.State.Contains(TZVState::zvstFirstParaAborted));
+  const bool atEnd = aRange.EndItemNo == aData.ItemCount() - 1;
+  const bool lastCut = aRange.EndPart || aRange.EndOffs < aData.GetOffsAfterItem(aRange.EndItemNo) ||
+                       (!atEnd && !aData.IsParaStart(aRange.EndItemNo + 1)) ||
+                       (atEnd && aData.State.Contains(TZVState::zvstLastParaAborted));
+  aLayout.FirstParaAborted = firstCut ? 1 : 0;
+  aLayout.LastParaAborted = lastCut ? 1 : 0;
+  aLayout.FirstMarkerListNo = -1;
+  aLayout.FirstMarkerLevel = -1;
+  if (!firstCut) return;
+  int start = aRange.StartItemNo;
+  while (start > 0 && !aData.IsParaStart(start)) --start;
+  if (const TCustomZVItemInfo* head = aData.GetItem(start); head->StyleNo == zvsListMarker && start < aRange.StartItemNo) {
+    const TZVMarker& m = static_cast<const TZVMarkerItemInfo*>(head)->Marker;
+    aLayout.FirstMarkerListNo = m.ListNo;
+    aLayout.FirstMarkerLevel = m.Level;
+  } else if (start == 0 && aData.State.Contains(TZVState::zvstFirstParaAborted)) {
+    aLayout.FirstMarkerListNo = aData.FirstParaListNo();
+    aLayout.FirstMarkerLevel = aData.FirstParaLevel();
+  }
+}
+
+bool SaveWithRange(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveScope aScope, TColor aColor,
+                   TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot, const TZVScreenAndDevice* aSad,
+                   const TZVFSaveRange* aRange) {
   if (aData.ItemCount() == 0) return true;
   // Cells and notes write their documents through the container's ZVF operation.
   InstallBuiltInDocumentOperations();
@@ -289,6 +419,7 @@ bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSav
     TZVDataRootProperties* props = aData.RootProperties();
     const bool selection = aScope == TZVFSaveScope::zvfss_Selection;
     const bool page = aScope == TZVFSaveScope::zvfss_Page || aScope == TZVFSaveScope::zvfss_FromPage;
+    const bool isRoot = aData.GetAbsoluteRootData() == &aData;
     WriteLineToStream(aStream, "-8 1 3 2");
     if (aRoot) {
       const TZVStyle* style = aData.GetZVStyle();
@@ -303,20 +434,56 @@ bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSav
       run.WriteBackground(aColor, *aBackground);
     if (aRoot) {
       run.WriteStyles(props && props->UseStyleTemplates);
-      if (options.Contains(TZVFOption::zvfoSaveDocProperties) && !page)
-        run.WriteDocProperties(props, aData.GetAbsoluteRootData() == &aData);
+      if (options.Contains(TZVFOption::zvfoSaveDocProperties) && !page) run.WriteDocProperties(props, isRoot);
       if (options.Contains(TZVFOption::zvfoSaveDocObjects) && !page) run.WriteDocObjects();
     }
-    if (!selection && aRoot && aData.GetAbsoluteRootData() == &aData) run.WriteExtraDocuments(props);
-    if (!selection && options.Contains(TZVFOption::zvfoSaveLayout) && aLayout)
-      run.WriteLayout(*aLayout, aData.GetAbsoluteRootData() != &aData);
-    const TZVFSaveRange range = GetSaveRange(aData, aScope);
-    if (range.EndItemNo < range.StartItemNo || range.StartItemNo < 0) return true;
-    run.WriteItems(range, aRoot);
+    const TZVFSaveRange range = aRange ? *aRange : GetSaveRange(aData, aScope);
+    const bool empty = range.StartItemNo < 0 || range.EndItemNo < range.StartItemNo ||
+                       range.EndItemNo >= aData.ItemCount();
+    if (page && aLayout && !empty) {
+      MarkCutParagraphs(aData, range, *aLayout);
+      if (isRoot) run.WritePageMarkers(range.StartItemNo);
+    }
+    if (!selection && aRoot && isRoot) run.WriteExtraDocuments(props);
+    if (!selection && options.Contains(TZVFOption::zvfoSaveLayout) && aLayout) run.WriteLayout(*aLayout, !isRoot);
+    if (empty) return true;
+    run.WriteItems(range, aRoot, aScope);
     return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+}  // namespace
+
+bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveScope aScope, TColor aColor,
+                       TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot,
+                       const TZVScreenAndDevice* aSad) {
+  return SaveWithRange(aData, aStream, aScope, aColor, aBackground, aLayout, aRoot, aSad, nullptr);
+}
+
+bool SaveZVFPageToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVPageSave& aPage, bool aRoot) {
+  TZVFSaveRange range;
+  range.StartItemNo = aPage.StartItemNo;
+  range.StartOffs = aPage.StartOffs;
+  range.EndItemNo = aPage.EndItemNo;
+  range.EndOffs = aPage.EndOffs;
+  range.StartPart = aPage.StartPart;
+  range.EndPart = aPage.EndPart;
+  if (aPage.FromPage && aData.ItemCount() > 0) {
+    range.EndItemNo = aData.ItemCount() - 1;
+    range.EndOffs = aData.GetOffsAfterItem(range.EndItemNo);
+    range.EndPart = nullptr;
+  }
+  const TZVFSaveScope scope = aPage.FromPage ? TZVFSaveScope::zvfss_FromPage : TZVFSaveScope::zvfss_Page;
+  // The documents inside the page's items save whole, as parts of a page.
+  TCustomZVData* root = aData.GetAbsoluteRootData();
+  if (!root) root = &aData;
+  const bool saving = root->State.Contains(TZVState::zvstSavingPage);
+  root->State.Include(TZVState::zvstSavingPage);
+  const bool ok = SaveWithRange(aData, aStream, scope, clNone, nullptr, aPage.Layout, aRoot, aPage.Sad, &range);
+  if (!saving) root->State.Exclude(TZVState::zvstSavingPage);
+  return ok;
 }
 
 bool SaveZVFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,

@@ -30,14 +30,15 @@ struct TZVFBackground {
 };
 
 // The items a save covers: first and last item with their offsets (text offsets from 1; 0 before a
-// non-text item, 1 after it), and the items a selection cuts or a multi-cell selection saves.
+// non-text item, 1 after it), the printed table parts that open and close a page, and the item a
+// multi-cell selection saves.
 struct TZVFSaveRange {
   int StartItemNo = 0;
   int StartOffs = 0;
   int EndItemNo = -1;
   int EndOffs = 0;
-  vlx::model::TCustomZVItemInfo* StartPart = nullptr;
-  vlx::model::TCustomZVItemInfo* EndPart = nullptr;
+  const vlx::model::TZVTablePrintPart* StartPart = nullptr;
+  const vlx::model::TZVTablePrintPart* EndPart = nullptr;
   vlx::model::TCustomZVItemInfo* SelectionOwner = nullptr;
   // A selection inside the sub-document being edited (a cell): the RTF and DOCX writers save that
   // document's selection instead.
@@ -55,6 +56,12 @@ TZVFSaveRange GetSaveRange(TCustomZVData& aData, TZVFSaveScope aScope);
 bool SaveZVFToStreamEx(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveScope aScope, TColor aColor,
                        TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot,
                        const vlx::model::TZVScreenAndDevice* aSad = nullptr);
+// A printed page (zvfss_Page), or from it to the end (zvfss_FromPage), as the page layer gives it:
+// no document properties or objects; the page's layout record, when given, gets the cut-paragraph
+// marks and is written with zvfoSaveLayout, and a root writes the list markers before the page.
+// Every list marker is written as restarting at its current count.
+bool SaveZVFPageToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const vlx::model::TZVPageSave& aPage,
+                         bool aRoot);
 bool SaveZVFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
                      TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot);
 // Creates or truncates the file; false when anything raises.
