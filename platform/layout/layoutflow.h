@@ -38,6 +38,8 @@ struct TLayoutBorder {
   double Space(bool aSide) const { return Width > 0 && aSide ? Width + Padding : 0; }
 };
 
+// Indents are those of the start and end sides: in a right-to-left paragraph LeftIndent and
+// FirstIndent apply on the right, RightIndent on the left.
 struct TLayoutParaStyle {
   double LeftIndent = 0;
   double RightIndent = 0;

@@ -290,7 +290,8 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
       for (const TLinePiece& p : pieces) pieceLevels.push_back(UBiDiLevel(p.Level));
       std::vector<int32_t> map(pieces.size());
       ubidi_reorderVisual(pieceLevels.data(), int32_t(pieceLevels.size()), map.data());
-      double x = left + shift - trailing;
+      // Indents are the start and end sides': a right-to-left line starts at the right.
+      double x = (style.RightToLeft ? aWidth - right : left) + shift - trailing;
       for (int32_t m : map) {
         TLinePiece p = pieces[size_t(m)];
         p.X = x;

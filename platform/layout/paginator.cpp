@@ -635,8 +635,8 @@ void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double
     // Background and border around the part of the paragraph on this page.
     const double spaceBefore = aBox.First == 0 ? aBox.Leading - BorderAbove(s) : 0;
     const double spaceAfter = aBox.Last == int(lines.size()) ? s.SpaceAfter : 0;
-    const QRectF frame(aLeft + s.LeftIndent, top + spaceBefore, FPageWidth - s.LeftIndent - s.RightIndent,
-                       aBox.Height - spaceBefore - spaceAfter);
+    const QRectF frame(aLeft + (s.RightToLeft ? s.RightIndent : s.LeftIndent), top + spaceBefore,
+                       FPageWidth - s.LeftIndent - s.RightIndent, aBox.Height - spaceBefore - spaceAfter);
     if (s.Background >= 0) {
       aCanvas.SetBrush(s.Background, vlx::canvas::TZVBrushStyle::bsSolid);
       aCanvas.FillRect(frame);

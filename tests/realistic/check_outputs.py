@@ -769,12 +769,11 @@ def rtl_layout_fault(pdf):
         # Words come in visual order, their letters too.
         return any(w.strip(":.") in (word, word[::-1]) for w in words)
 
-    # The text's margins: the commonest line start, and the commonest line end among the widest
-    # (the contents' page numbers), so that a code line running past the margin does not count.
+    # The text's margins: the commonest line start, and as far from the page's right edge (the
+    # templates' margins are alike on both sides; line ends vary with the contents' tab stops).
     left = collections.Counter(round(a) for a, _, _, _ in lines).most_common(1)[0][0]
-    ends = collections.Counter(round(b) for _, b, _, _ in lines)
-    frequent = [v for v, n in ends.items() if n >= 5]
-    right = max(frequent) if frequent else max(ends)
+    page = re.search(r'<page width="([\d.]+)"', r.stdout)
+    right = round(float(page.group(1)) - left) if page else max(round(b) for _, b, _, _ in lines)
     marker = fixture.SAMPLES["ar"].split()[2]
     sample = [l for l in lines if has(l[3], marker)]
     if not sample:

@@ -162,6 +162,35 @@ TEST_F(LayoutTest, RightToLeftAlignment) {
   }
 }
 
+// A right-to-left list item: the indents are the right side's, so the marker hangs at the right
+// and the text ends at the level's indent.
+TEST_F(LayoutTest, RightToLeftIndentsAreOnTheRight) {
+  TLayoutParaStyle item;
+  item.RightToLeft = true;
+  item.LeftIndent = 40;
+  item.FirstIndent = -20;
+  item.RightIndent = 10;
+  item.Tabs = {{40, TLayoutTabAlign::ltaLeft, QString()}};
+  TLayoutRun tab;
+  tab.Kind = TLayoutRunKind::rkTab;
+  const QString word = QStringLiteral("\u05E9\u05DC\u05D5\u05DD ");
+  const TLayoutBlock block = Para({Text(QStringLiteral("\u2022")), tab, Text(word.repeated(20).trimmed())}, item);
+  const TFormattedParagraph f = FormatParagraph(block, 300, Measure);
+  ASSERT_GT(f.Lines.size(), 1u);
+  const TLinePiece& marker = f.Lines[0].Pieces.back();
+  EXPECT_EQ(marker.Run, 0) << "the marker stands rightmost";
+  EXPECT_NEAR(marker.X + marker.Width, 300 - 20, 1e-6);
+  double textRight = 0, left = 300;
+  for (const TLinePiece& p : f.Lines[0].Pieces)
+    if (p.Run == 2) textRight = std::max(textRight, p.X + p.Width);
+  EXPECT_NEAR(textRight, 300 - 40, 1e-6);
+  for (const TLinePiece& p : f.Lines[1].Pieces) left = std::min(left, p.X);
+  EXPECT_GE(left, 10 - 1e-6);
+  double right = 0;
+  for (const TLinePiece& p : f.Lines[1].Pieces) right = std::max(right, p.X + p.Width);
+  EXPECT_NEAR(right, 300 - 40, 1e-6);
+}
+
 // Every line of a wrapped right-to-left paragraph ends at the right edge; the space a line breaks
 // after stands at its left, outside the text.
 TEST_F(LayoutTest, RightToLeftLinesEndAtTheRightEdge) {
