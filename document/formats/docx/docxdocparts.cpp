@@ -130,7 +130,8 @@ QByteArray SheetStyles(const vlx::model::TZVStyle& aSheet) {
   xml += kDefaultCharacterStyle;
   for (int i = 0; i < aSheet.TextStyles().Count(); ++i) {
     const vlx::model::TFontInfo& text = aSheet.TextStyles()[i];
-    const QByteArray props = GetOOXMLStr(text, aSheet, text.CalculateModifiedProperties2(TZVFontInfoProperties::Full()));
+    const QByteArray props =
+        GetOOXMLStr(text, aSheet, text.CalculateModifiedProperties2(TZVFontInfoProperties::Full()));
     xml += "<w:style w:type=\"character\" w:styleId=\"" + SheetTextStyleId(i) + "\"><w:name w:val=\"" +
            OoxmlText(names.Take(text.StyleName())) + "\"/><w:basedOn w:val=\"def\"/>" +
            (props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>") + "</w:style>";
@@ -153,7 +154,8 @@ void SaveOOXMLStylesToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
   QByteArray xml = QByteArray(DocXXmlDeclaration) + "<w:styles " + OoxmlNamespaceDecls({"r", "w"}) +
                    "><w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" "
                    "w:lineRule=\"auto\"/><w:widowControl w:val=\"0\"/></w:pPr></w:pPrDefault><w:rPrDefault><w:rPr>" +
-                   OoxmlRFonts(QStringLiteral("Arial")) + "<w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
+                   OoxmlRFonts(QStringLiteral("Arial")) +
+                   "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
   vlx::model::TZVStyle* sheet = aData.GetZVStyle();
   const vlx::model::TZVDataRootProperties* root = aData.RootProperties();
   if (sheet && SavesSheetStyles(aData)) {

@@ -349,7 +349,8 @@ void TZVDocXWriter::WriteItems(const TZVFSaveRange& aRange, bool aSelection, boo
           Write("<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + BreakElement(*item) + "</w:r>");
       }
       UpdateLink(i);
-      if (item->BR() && !(firstWritten && FSelection && FFirstParaItemNo < i)) Write("<w:r>" + BreakElement(*item) + "</w:r>");
+      if (item->BR() && !(firstWritten && FSelection && FFirstParaItemNo < i))
+        Write("<w:r>" + BreakElement(*item) + "</w:r>");
       if (item->Checkpoint) Write(GetOOXMLCheckpointStr(item->Checkpoint, SavingData));
       if (item->IsTextItem()) {
         WriteTextItem(i, Data.GetActualTextStyle(item));

@@ -25,8 +25,15 @@ QByteArray GetOOXMLStr(const TCustomZVFontInfo& s, const TZVStyle& aZVStyle, TZV
   const auto has = [&](F member) { return aProperties.Contains(member); };
   QByteArray out;
   if (has(F::zvfiFontName)) out += OoxmlRFonts(s.FontName());
-  if (has(F::zvfiBold)) out += OoxmlBoolProp("b", s.Style().Contains(TFontStyle::fsBold));
-  if (has(F::zvfiItalic)) out += OoxmlBoolProp("i", s.Style().Contains(TFontStyle::fsItalic));
+  // Complex-script text (Arabic, Hebrew) takes its weight, slant and size from the "Cs" twins.
+  if (has(F::zvfiBold)) {
+    out += OoxmlBoolProp("b", s.Style().Contains(TFontStyle::fsBold));
+    out += OoxmlBoolProp("bCs", s.Style().Contains(TFontStyle::fsBold));
+  }
+  if (has(F::zvfiItalic)) {
+    out += OoxmlBoolProp("i", s.Style().Contains(TFontStyle::fsItalic));
+    out += OoxmlBoolProp("iCs", s.Style().Contains(TFontStyle::fsItalic));
+  }
   if (has(F::zvfiStrikeout)) out += OoxmlBoolProp("strike", s.Style().Contains(TFontStyle::fsStrikeOut));
   const QByteArray underlineColor = " w:color=\"" + OoxmlColorStr(s.UnderlineColor(), true) + '"';
   if (has(F::zvfiUnderline)) {
@@ -48,7 +55,8 @@ QByteArray GetOOXMLStr(const TCustomZVFontInfo& s, const TZVStyle& aZVStyle, TZV
                                                                                             : "baseline";
     out += OoxmlValProp("vertAlign", value);
   }
-  if (has(F::zvfiSize)) out += OoxmlIntProp("sz", std::abs(s.SizeDouble()));
+  if (has(F::zvfiSize))
+    out += OoxmlIntProp("sz", std::abs(s.SizeDouble())) + OoxmlIntProp("szCs", std::abs(s.SizeDouble()));
   if (has(F::zvfiCharScale)) out += OoxmlIntProp("w", s.CharScale());
   if (has(F::zvfiCharSpacing)) out += OoxmlIntProp("spacing", aZVStyle.GetAsTwips(s.CharSpacing()));
   if (has(F::zvfiVShift)) {

@@ -239,15 +239,14 @@ TEST_F(ParaStyleForms, DocxParagraphProperties) {
   Style.SetLeftIndent(4);
   Style.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
   Style.Background().SetColor(clRed);
-  EXPECT_EQ(
-      Docx(TZVParaInfoProperties::Full() - TZVParaInfoProperties{P::zvpiTabs, P::zvpiBorder_Color, P::zvpiBorder_Style,
-                                                                 P::zvpiBorder_Width, P::zvpiBorder_BO_Left,
-                                                                 P::zvpiBorder_BO_Top, P::zvpiBorder_BO_Right,
-                                                                 P::zvpiBorder_BO_Bottom}),
-      "<w:jc w:val=\"both\"/><w:outlineLvl w:val=\"2\"/><w:keepLines/><w:keepNext w:val=\"0\"/>"
-      "<w:widowControl w:val=\"0\"/><w:ind w:left=\"60\" w:right=\"0\" w:hanging=\"30\"/>"
-      "<w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:lineRule=\"auto\" w:line=\"240\"/>"
-      "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>");
+  EXPECT_EQ(Docx(TZVParaInfoProperties::Full() -
+                 TZVParaInfoProperties{P::zvpiTabs, P::zvpiBorder_Color, P::zvpiBorder_Style, P::zvpiBorder_Width,
+                                       P::zvpiBorder_BO_Left, P::zvpiBorder_BO_Top, P::zvpiBorder_BO_Right,
+                                       P::zvpiBorder_BO_Bottom}),
+            "<w:jc w:val=\"both\"/><w:outlineLvl w:val=\"2\"/><w:keepLines/><w:keepNext w:val=\"0\"/>"
+            "<w:widowControl w:val=\"0\"/><w:ind w:left=\"60\" w:right=\"0\" w:hanging=\"30\"/>"
+            "<w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:lineRule=\"auto\" w:line=\"240\"/>"
+            "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>");
   EXPECT_EQ(Rtf(), "\\rtlpar\\keep\\fi-30\\li60\\qj\\ri0\\outlinelevel2\\cbpat2\\sb0\\sa0");
 }
 

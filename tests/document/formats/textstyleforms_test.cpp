@@ -226,10 +226,11 @@ TEST(TextStyleDocx, RunProperties) {
   style.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
   EXPECT_EQ(
       GetOOXMLStr(style, sheet, TZVFontInfoProperties::Full()),
-      "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/><w:b/><w:i "
-      "w:val=\"0\"/>"
+      "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/><w:b/><w:bCs/><w:i "
+      "w:val=\"0\"/><w:iCs w:val=\"0\"/>"
       "<w:strike w:val=\"0\"/><w:u w:val=\"dotDotDash\" w:color=\"FF0000\"/><w:caps w:val=\"0\"/>"
-      "<w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"24\"/><w:w w:val=\"100\"/><w:spacing w:val=\"15\"/>"
+      "<w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:w w:val=\"100\"/><w:spacing "
+      "w:val=\"15\"/>"
       "<w:position w:val=\"-7\"/><w:color w:val=\"auto\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"0000FF\"/>"
       "<w:rtl/>");
   EXPECT_EQ(GetOOXMLStr(style, sheet, {F::zvfiUnderlineColor}), "<w:u w:color=\"FF0000\"/>");

@@ -290,16 +290,17 @@ TEST(DocxInPythonDocx, ReadsTheStyles) {
 
 namespace {
 
-// A right-to-left paragraph at the page's right opens as one there (LibreOffice's HTML marks it), the
-// paragraph after it not.
+// A right-to-left paragraph at the page's right opens as one there (LibreOffice's HTML marks it), in
+// its style's size and weight; the paragraph after it not.
 TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   TZVStyle sheet;
   TParaInfo& rtl = sheet.ParaStyles().Add();
   rtl.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
   rtl.SetAlignment(TZVAlignment::zvaRight);
+  sheet.TextStyles()[1].SetSizeDouble(32);
   TZVRootData data(&sheet);
-  data.AddNL(QString::fromUtf8("مرحبا بالعالم"), 0, 2);
+  data.AddNL(QString::fromUtf8("مرحبا بالعالم"), 1, 2);
   data.AddNL(QStringLiteral("leftwards"), 0, 0);
   QTemporaryDir dir;
   QFile file(dir.filePath(QStringLiteral("rtl.docx")));
@@ -324,6 +325,11 @@ TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   EXPECT_FALSE(opening(left).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
   // At the right of the page, as the style says.
   EXPECT_TRUE(opening(arabic).contains(QStringLiteral("align=\"right\""))) << html.toStdString();
+  // In its style's size and weight (complex-script text has its own run properties).
+  const QString run =
+      html.mid(html.lastIndexOf(QStringLiteral("<p"), arabic), arabic - html.lastIndexOf(QStringLiteral("<p"), arabic));
+  EXPECT_TRUE(run.contains(QStringLiteral("font-size: 16pt"))) << run.toStdString();
+  EXPECT_TRUE(run.contains(QStringLiteral("<b>"))) << run.toStdString();
 }
 
 }  // namespace
@@ -336,9 +342,10 @@ namespace {
 TEST(DocxInLibreOffice, ASelectionHoldsExactlyItsText) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   using vlx::formats::testing::TSelectionDoc;
-  const std::pair<QString, QString> cases[] = {{QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
-                                               {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
-                                               {QStringLiteral("edited"), QStringLiteral("cell")}};
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
+      {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
+      {QStringLiteral("edited"), QStringLiteral("cell")}};
   QTemporaryDir dir;
   QStringList files;
   for (const auto& [name, expected] : cases) {

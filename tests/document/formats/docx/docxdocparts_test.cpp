@@ -46,7 +46,7 @@ const QByteArray DocDefaults =
     "<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" "
     "w:lineRule=\"auto\"/><w:widowControl w:val=\"0\"/></w:pPr></w:pPrDefault><w:rPrDefault><w:rPr><w:rFonts "
     "w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs =\"Arial\" w:eastAsia=\"Arial\"/><w:sz "
-    "w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
+    "w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
 
 TEST(DocXDocParts, StylesWithoutTemplatesHoldOnlyNormal) {
   TDoc d;
@@ -72,15 +72,19 @@ TEST(DocXDocParts, WithoutTemplatesInTheSheetItsStylesAreDefined) {
   d.Sheet.TextStyles()[5].SetStyleName(QStringLiteral("heading 1"));
   const QByteArray xml = Styles(d.Data);
   const std::pair<const char*, const char*> expected[] = {
-      {"default paragraph style", "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
-                                  "w:val=\"Normal\"/><w:qFormat/></w:style>"},
-      {"own properties", "<w:style w:type=\"paragraph\" w:styleId=\"p1\"><w:name w:val=\"Centered\"/><w:pPr><w:jc "
-                         "w:val=\"center\"/></w:pPr></w:style>"},
-      {"heading", "<w:style w:type=\"paragraph\" w:styleId=\"p2\"><w:name w:val=\"heading 1\"/><w:qFormat/>"
-                  "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>"},
+      {"default paragraph style",
+       "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
+       "w:val=\"Normal\"/><w:qFormat/></w:style>"},
+      {"own properties",
+       "<w:style w:type=\"paragraph\" w:styleId=\"p1\"><w:name w:val=\"Centered\"/><w:pPr><w:jc "
+       "w:val=\"center\"/></w:pPr></w:style>"},
+      {"heading",
+       "<w:style w:type=\"paragraph\" w:styleId=\"p2\"><w:name w:val=\"heading 1\"/><w:qFormat/>"
+       "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>"},
       {"a taken name", "w:styleId=\"p3\"><w:name w:val=\"Centered 2\"/>"},
-      {"text style", "<w:style w:type=\"character\" w:styleId=\"t1\"><w:name w:val=\"Heading\"/><w:basedOn "
-                     "w:val=\"def\"/><w:rPr><w:b/><w:color w:val=\"0000FF\"/></w:rPr></w:style>"},
+      {"text style",
+       "<w:style w:type=\"character\" w:styleId=\"t1\"><w:name w:val=\"Heading\"/><w:basedOn "
+       "w:val=\"def\"/><w:rPr><w:b/><w:bCs/><w:color w:val=\"0000FF\"/></w:rPr></w:style>"},
       {"a name taken by a paragraph style", "w:styleId=\"t5\"><w:name w:val=\"heading 1 2\"/>"},
       {"default character style", "w:styleId=\"def\"><w:name w:val=\"Default Paragraph Font\"/>"}};
   for (const auto& [what, part] : expected) EXPECT_TRUE(xml.contains(part)) << what << "\n" << xml.constData();

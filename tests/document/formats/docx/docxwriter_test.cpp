@@ -231,8 +231,8 @@ const TBodyCase kBodyCases[] = {
        d.Data.AddNL(QStringLiteral("    return  0;"), 1, 2);
        d.Data.GetItem(1)->SetBR(true);
      },
-     {"<w:t>int main() {</w:t></w:r><w:r><w:br/></w:r><w:r>",
-      "w:ascii=\"Courier New\"", "<w:t xml:space=\"preserve\">    return  0;</w:t>"},
+     {"<w:t>int main() {</w:t></w:r><w:r><w:br/></w:r><w:r>", "w:ascii=\"Courier New\"",
+      "<w:t xml:space=\"preserve\">    return  0;</w:t>"},
      {"wordWrap", "<w:p><w:r><w:t xml:space"}},
     {"SheetStylesWhenTheSheetHasNoTemplates",
      [](TWriterDoc& d) {
@@ -243,7 +243,7 @@ const TBodyCase kBodyCases[] = {
      },
      {"<w:p><w:r><w:rPr><w:rStyle w:val=\"t0\"/></w:rPr><w:t>plain</w:t>",
       "<w:p><w:pPr><w:pStyle w:val=\"p1\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:rStyle "
-      "w:val=\"t1\"/><w:b/><w:color w:val=\"0000FF\"/></w:rPr><w:t>centred</w:t>"},
+      "w:val=\"t1\"/><w:b/><w:bCs/><w:color w:val=\"0000FF\"/></w:rPr><w:t>centred</w:t>"},
      {"w:pStyle w:val=\"0\""}},
     {"RightToLeftParagraph",
      [](TWriterDoc& d) {
@@ -251,8 +251,7 @@ const TBodyCase kBodyCases[] = {
        d.Data.AddNL(QString::fromUtf8("مرحبا"), 0, 2);
        d.Data.AddNL(QStringLiteral("left"), 0, 0);
      },
-     {"<w:p><w:pPr><w:jc w:val=\"right\"/><w:bidi/></w:pPr><w:r><w:t>" + QString::fromUtf8("مرحبا").toUtf8() +
-          "</w:t>",
+     {"<w:p><w:pPr><w:jc w:val=\"right\"/><w:bidi/></w:pPr><w:r><w:t>" + QString::fromUtf8("مرحبا").toUtf8() + "</w:t>",
       "<w:p><w:r><w:t>left</w:t>"}},
     // The page's right is a right-to-left paragraph's start.
     {"RightToLeftParagraphAtTheRight",
@@ -670,8 +669,7 @@ const TDocXSelectionCase kDocXSelectionCases[] = {
        d.Select(d.Cell(0), 0, 1, 0, 5);
        d.SelectNothing(d.Cell(1));
      },
-     {"<w:p><w:r><w:t>line</w:t>", "<w:t>First bullet</w:t>", "<w:t>left</w:t></w:r></w:p></w:tc>",
-      "<w:p/></w:tc>"},
+     {"<w:p><w:r><w:t>line</w:t>", "<w:t>First bullet</w:t>", "<w:t>left</w:t></w:r></w:p></w:tc>", "<w:p/></w:tc>"},
      {"Second line", "right cell", "The end"}},
     {"InsideTheEditedCell",
      [](TSelectionDoc& d) {

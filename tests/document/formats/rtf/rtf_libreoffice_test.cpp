@@ -257,9 +257,10 @@ namespace {
 TEST(RtfInLibreOffice, ASelectionHoldsExactlyItsText) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   using vlx::formats::testing::TSelectionDoc;
-  const std::pair<QString, QString> cases[] = {{QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
-                                               {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
-                                               {QStringLiteral("edited"), QStringLiteral("cell")}};
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
+      {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
+      {QStringLiteral("edited"), QStringLiteral("cell")}};
   QTemporaryDir dir;
   QStringList files;
   for (const auto& [name, expected] : cases) {

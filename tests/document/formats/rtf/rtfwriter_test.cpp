@@ -433,8 +433,10 @@ TEST_P(RtfSelection, WritesOnlyTheSelection) {
   ASSERT_TRUE(SaveRTFToStream(d.Data, out, true, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false));
   const QByteArray rtf = out.Bytes();
   const QByteArray body = rtf.mid(rtf.indexOf("\\listoverridetable"));
-  for (const QByteArray& s : GetParam().Contains) EXPECT_TRUE(body.contains(s)) << s.constData() << "\n" << body.constData();
-  for (const QByteArray& s : GetParam().Lacks) EXPECT_FALSE(body.contains(s)) << s.constData() << "\n" << body.constData();
+  for (const QByteArray& s : GetParam().Contains)
+    EXPECT_TRUE(body.contains(s)) << s.constData() << "\n" << body.constData();
+  for (const QByteArray& s : GetParam().Lacks)
+    EXPECT_FALSE(body.contains(s)) << s.constData() << "\n" << body.constData();
   EXPECT_TRUE(body.endsWith(GetParam().EndsWith)) << body.constData();
   EXPECT_FALSE(saving.SelectionOnly);
   // The whole document again without the flag.
