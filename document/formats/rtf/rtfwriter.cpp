@@ -126,6 +126,18 @@ bool TextStyleFitsFormat(TCustomZVData& aData, int aStyleNo, TZVTextOptions aOwn
   return used.Empty() || used == aOwn;
 }
 
+// Letters of the scripts word processors set with the complex-script font: Hebrew, Arabic,
+// Syriac, Thaana, the Indic scripts, Thai and Lao, and the Hebrew and Arabic presentation forms.
+bool HasComplexScript(const QString& aText) {
+  for (const QChar c : aText) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x0590 && u <= 0x08FF) || (u >= 0x0900 && u <= 0x0EFF) || (u >= 0xFB1D && u <= 0xFDFF) ||
+        (u >= 0xFE70 && u <= 0xFEFF))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TZVRTFOptions RTFOptionsOf(TCustomZVData& aData) {
@@ -416,10 +428,21 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst, bool aFirstWritten) {
     const TCustomZVFontInfo& text = Style->TextStyles()[textStyle < Style->TextStyles().Count() ? textStyle : 0];
     const int para = Data.GetFirstParaItem(aItemNo);
     const TZVBiDiMode paraMode = Data.GetParaBiDiMode(item->ParaNo);
+    // Right-to-left text takes its font, size, weight and slant from the associated words.
+    const auto associated = [&] {
+      QByteArray words;
+      if (textStyle < SavingData.StyleToFont.Count()) words += "\\af" + RtfInt(SavingData.StyleToFont[textStyle]);
+      words += "\\afs" + RtfInt(text.SizeDouble());
+      if (text.Style().Contains(TFontStyle::fsBold)) words += "\\ab";
+      if (text.Style().Contains(TFontStyle::fsItalic)) words += "\\ai";
+      return words;
+    };
     const auto mark = [&](bool aAfterRemembered) {
       if (text.BiDiMode() != TZVBiDiMode::zvbdUnspecified) return;
-      if (paraMode == TZVBiDiMode::zvbdRightToLeft) Write("\\rtlch ");
-      else if (paraMode == TZVBiDiMode::zvbdLeftToRight || aAfterRemembered) Write("\\ltrch ");
+      if (paraMode == TZVBiDiMode::zvbdRightToLeft) {
+        Write("\\rtlch" + associated() + ' ');
+        FAssociated = true;
+      } else if (paraMode == TZVBiDiMode::zvbdLeftToRight || aAfterRemembered) Write("\\ltrch ");
       else return;
       FLastBiDiPara = para;
       FLastBiDiMode = paraMode;
@@ -427,6 +450,11 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst, bool aFirstWritten) {
     if (textStyle != FLastTextStyle) {
       Write("\\plain ");
       WriteTextFormatting(textStyle, false, nullptr, false);
+      FAssociated = false;
+      if (text.BiDiMode() == TZVBiDiMode::zvbdRightToLeft) {
+        Write(associated() + ' ');
+        FAssociated = true;
+      }
       FLastBiDiPara = -1;
       mark(false);
     } else if (para != FLastBiDiPara && !(FLastBiDiPara >= 0 && FLastBiDiMode == paraMode)) {
@@ -437,6 +465,13 @@ void TZVRTFWriter::WriteItem(int aItemNo, int aFirst, bool aFirstWritten) {
       // The part inside the range (offsets count from 1).
       if (aItemNo == FRange->EndItemNo) itemText.truncate(std::max(0, FRange->EndOffs - 1));
       if (aItemNo == FRange->StartItemNo) itemText.remove(0, std::max(0, FRange->StartOffs - 1));
+      // Readers set complex-script letters (Arabic in a left-to-right heading too) in the
+      // associated font and size, which apply to right-to-left runs: stated as such, then the
+      // run goes on left to right.
+      if (!FAssociated && HasComplexScript(itemText)) {
+        Write("\\rtlch\\fcs1" + associated() + " \\ltrch\\fcs0 ");
+        FAssociated = true;
+      }
     }
     if (!writeItself())
       WriteRtfUnicodeText(Stream, itemText, Data.GetStyleCodePage(textStyle),

@@ -69,6 +69,8 @@ class TZVRTFWriter {
   int FParaTemplateId = -1, FParaTemplateNo = -1;
   int FTextTemplateId = -1, FTextTemplateNo = -1;
   std::vector<int> FListIds;
+  // The associated (right-to-left and complex-script) words follow the last "\plain".
+  bool FAssociated = false;
   const TZVFSaveRange* FRange = nullptr;
   bool FSelection = false;
 };

@@ -18,6 +18,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
+#include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
 #include "tests/document/formats/rtf/rtfimportdoc.h"
 #include "tests/document/formats/selection_doc.h"
@@ -216,14 +217,17 @@ TEST(RtfFromLibreOffice, AWordDocumentsHeadingsKeepTheirLevels) {
 
 namespace {
 
-// A right-to-left paragraph opens as one (LibreOffice's HTML marks it), the paragraph after it not.
+// A right-to-left paragraph opens as one (LibreOffice's HTML marks it), the paragraph after it not;
+// Arabic letters keep their style's size and weight in both.
 TEST(RtfInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   TZVStyle sheet;
   sheet.ParaStyles().Add().SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+  sheet.TextStyles()[1].SetSizeDouble(32);
   TZVRootData data(&sheet);
-  data.AddNL(QString::fromUtf8("مرحبا بالعالم"), 0, 2);
+  data.AddNL(QString::fromUtf8("مرحبا بالعالم"), 1, 2);
   data.AddNL(QStringLiteral("leftwards"), 0, 0);
+  data.AddNL(QString::fromUtf8("العربية"), 1, 0);
   QTemporaryDir dir;
   QFile file(dir.filePath(QStringLiteral("rtl.rtf")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -245,6 +249,14 @@ TEST(RtfInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
   };
   EXPECT_TRUE(opening(arabic).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
   EXPECT_FALSE(opening(left).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
+  // Arabic letters in their style's size and weight, in either paragraph.
+  for (const char* word : {"مرحبا", "العربية"}) {
+    const qsizetype at = html.indexOf(QString::fromUtf8(word));
+    const qsizetype start = html.lastIndexOf(QStringLiteral("<p"), at);
+    const QString run = html.mid(start, at - start);
+    EXPECT_TRUE(run.contains(QStringLiteral("font-size: 16pt")) && run.contains(QStringLiteral("<b>")))
+        << word << ": " << run.toStdString();
+  }
 }
 
 }  // namespace

@@ -249,9 +249,13 @@ TEST(RtfWriter, RightToLeftParagraphs) {
   d.Data.AddNL(QStringLiteral("left"), 0, 0);
   const QByteArray rtf = Save(d.Data);
   EXPECT_TRUE(rtf.contains("\\pard\\rtlpar")) << rtf.constData();
-  EXPECT_TRUE(rtf.contains("\\rtlch \\u1605 ")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\rtlch\\af0\\afs20 \\u1605 ")) << rtf.constData();
   EXPECT_TRUE(rtf.contains("\\par \\pard\\fi0")) << rtf.constData();
   EXPECT_EQ(CountOf(rtf, "\\rtlpar"), 1);
+  // Arabic letters in a left-to-right paragraph get the associated words as a right-to-left run.
+  d.Data.AddNL(QString::fromUtf8("مرحبا"), 1, 0);
+  EXPECT_TRUE(Save(d.Data).contains("\\b\\fs20\\cf1 \\rtlch\\fcs1\\af0\\afs20\\ab \\ltrch\\fcs0 \\u1605 "))
+      << Save(d.Data).constData();
 }
 
 // A code paragraph: its lines stay lines, its spaces stay spaces, in its monospaced font.
