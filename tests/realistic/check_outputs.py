@@ -88,7 +88,7 @@ class Node:
     def __init__(self, tag, attrs, parent):
         self.tag, self.attrs, self.parent, self.children = tag, dict(attrs), parent, []
 
-    def text(self, raw=False):
+    def text(self):
         out = []
         for c in self.children:
             if isinstance(c, str):
@@ -96,7 +96,7 @@ class Node:
             elif c.tag == "br":
                 out.append("\n")
             else:
-                out.append(c.text(raw))
+                out.append(c.text())
         return "".join(out)
 
     def walk(self):
@@ -476,7 +476,7 @@ def check_epub_epubcheck(ctx):
     epubcheck = need("epubcheck")
     with open(epubcheck, "rb") as f:
         argv = [need("java"), "-jar", epubcheck] if f.read(2) == b"PK" else [epubcheck]
-    r = run(argv + [ctx.output("Build epub documentation")], timeout=300, text=True)
+    r = run(argv + [ctx.output("Build epub documentation")], timeout=300, text=True, env=ctx.env())
     out = r.stdout + r.stderr
     m = re.search(r"Messages:\s*(\d+) fatals? / (\d+) errors?", out)
     errors = [line for line in out.splitlines() if line.startswith(("ERROR", "FATAL"))]
