@@ -3,6 +3,7 @@
 #include "document/model/zvdata_p.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
@@ -556,6 +557,18 @@ void TCustomZVData::FreeItem(int aItemNo, bool aClearing) {
   QString text = item->ItemText;
   if (TCustomZVData* root = GetAbsoluteRootData()) root->ItemAction(TZVItemAction::zviaDestroying, item, text, this);
   if (dynamic_cast<TZVControlItemInfo*>(item)) ControlAction(this, TZVControlAction::zvcaDestroy, aItemNo, item);
+  // The item's documents (table cells) leave the shared marker and sequence lists while they still
+  // reach them, that is while the item is in this document: its destructor cuts them off first.
+  const std::function<void(TCustomZVItemInfo&)> leaveLists = [&](TCustomZVItemInfo& aOuter) {
+    for (int d = 0; d < aOuter.SubZVDataCount(); ++d)
+      if (TCustomZVData* sub = aOuter.SubZVData(d))
+        for (int i = 0; i < sub->ItemCount(); ++i)
+          if (TCustomZVItemInfo* inner = sub->GetItem(i)) {
+            sub->DoOnDeleteSpecialItem(inner, aClearing);
+            leaveLists(*inner);
+          }
+  };
+  leaveLists(*item);
   FItems[static_cast<std::size_t>(aItemNo)] = nullptr;
   ReleaseItem(item, aClearing);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/model/zvitemregistry.h"
+#include "document/model/zvlistmarkers.h"
+#include "document/model/zvliststyles.h"
 #include "tablefixture.h"
 
 using namespace vlx::model;
@@ -167,6 +169,40 @@ TEST(TableModel, CellsAsSubDocuments) {
   EXPECT_EQ(cell.GetParentData(), &d.Data);
   d.Table->MovingFromUndoList(0, &d.Data);
   EXPECT_EQ(cell.GetTable(), d.Table);
+}
+
+TEST(TableModel, MarkersInCellsLeaveTheListWithTheTable) {
+  // A list item in a cell and one in a table inside a cell: clearing the document, or deleting the
+  // table, takes their markers out of the document's list before the cells go.
+  for (const bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "clear" : "delete");
+    TTableDoc d(1, 2);
+    d.Style.ListStyles().Add().AddLevel().ListType = TZVListType::zvlstDecimal;
+    d.SetText(0, 0, QStringLiteral("item"));
+    ASSERT_GE(d.Cell(0, 0).SetListMarkerInfo(0, 0, 0, 1, 0, false), 0);
+    auto inner = std::make_unique<TZVTableItemInfo>(1, 1, &d.Cell(0, 1));
+    TZVTableItemInfo* nested = inner.get();
+    d.Cell(0, 1).AddItem({}, std::move(inner));
+    nested->Cells(0, 0)->AddNL(QStringLiteral("deep"), 0, 0);
+    ASSERT_GE(nested->Cells(0, 0)->SetListMarkerInfo(0, 0, 0, 1, 0, false), 0);
+    d.Data.AddNL(QStringLiteral("after"), 0, 0);
+    ASSERT_GE(d.Data.SetListMarkerInfo(d.Data.ItemCount() - 1, 0, 0, 1, 0, false), 0);
+    ASSERT_NE(d.Data.GetMarkers(false), nullptr);
+    ASSERT_EQ(d.Data.GetMarkers(false)->Count(), 3);
+    if (clear) {
+      d.Data.Clear();
+      EXPECT_EQ(d.Data.GetMarkers(false), nullptr);
+    } else {
+      d.Data.DeleteItems(0, 1);
+      ASSERT_NE(d.Data.GetMarkers(false), nullptr);
+      EXPECT_EQ(d.Data.GetMarkers(false)->Count(), 1);
+    }
+    // A later count over the list meets no freed marker.
+    d.Data.AddNL(QStringLiteral("again"), 0, 0);
+    ASSERT_GE(d.Data.SetListMarkerInfo(d.Data.ItemCount() - 1, 0, 0, 1, 0, false), 0);
+    d.Data.GetMarkers(false)->RecalcCounters(0, d.Style, true);
+    EXPECT_EQ(d.Data.GetMarkers(false)->Count(), clear ? 1 : 2);
+  }
 }
 
 TEST(TableModel, HasData) {
