@@ -1,5 +1,10 @@
 #include "generation/search_index.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
 #include "generation/html_utils.h"
 
 namespace vlx::generation {
@@ -68,6 +73,56 @@ QString JsStringText(const QString& aText) {
   return result;
 }
 
+// Han, Hiragana, Katakana and Hangul, with the marks that continue their words: these are written
+// without spaces between words (or with short words), so their words come from ICU's word
+// iterator and are kept at any length.
+bool IsCjk(char32_t c) {
+  switch (QChar::script(c)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul: return true;
+    default: return c == 0x3005 || c == 0x30FC || c == 0x309D || c == 0x309E || c == 0x30FD || c == 0x30FE;
+  }
+}
+
+// The code point at aAt and its length in UTF-16 units.
+char32_t CodePointAt(QStringView aText, qsizetype aAt, qsizetype& aLength) {
+  const QChar c = aText.at(aAt);
+  if (c.isHighSurrogate() && aAt + 1 < aText.size() && aText.at(aAt + 1).isLowSurrogate()) {
+    aLength = 2;
+    return QChar::surrogateToUcs4(c, aText.at(aAt + 1));
+  }
+  aLength = 1;
+  return c.unicode();
+}
+
+// Calls aVisit with each word ICU finds in aRun (letters, kana or ideographs; no punctuation).
+template <class F>
+void ForEachIcuWord(QStringView aRun, F aVisit) {
+  // Making a word iterator loads its rules and dictionaries; a clone of one made once shares them.
+  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  }();
+  if (!prototype) {
+    aVisit(aRun);
+    return;
+  }
+  std::unique_ptr<icu::BreakIterator> words(prototype->clone());
+  const icu::UnicodeString text(false, reinterpret_cast<const UChar*>(aRun.utf16()), int32_t(aRun.size()));
+  words->setText(text);
+  std::int32_t start = words->first();
+  for (std::int32_t end = words->next(); end != icu::BreakIterator::DONE; start = end, end = words->next()) {
+    const std::int32_t status = words->getRuleStatus();
+    if ((status >= UBRK_WORD_LETTER && status < UBRK_WORD_LETTER_LIMIT) ||
+        (status >= UBRK_WORD_KANA && status < UBRK_WORD_KANA_LIMIT) ||
+        (status >= UBRK_WORD_IDEO && status < UBRK_WORD_IDEO_LIMIT))
+      aVisit(aRun.mid(start, end - start));
+  }
+}
+
 QString LowerAsciiLetters(QStringView aWord) {
   QString result = aWord.toString();
   for (QChar& c : result)
@@ -117,8 +172,25 @@ void TVlxJsSearchEngine::AddSearchData(const QString& aSearchData, const QString
   qsizetype start = 0;
   for (qsizetype i = 0; i <= n; ++i) {
     if (i < n && !IsWordSeparator(aSearchData.at(i))) continue;
-    if (i - start >= 3) CountWord(LowerAsciiLetters(QStringView(aSearchData).mid(start, i - start)), topic);
+    AddToken(QStringView(aSearchData).mid(start, i - start), topic);
     start = i + 1;
+  }
+}
+
+void TVlxJsSearchEngine::AddToken(QStringView aToken, int aTopic) {
+  // Runs of other scripts are words of three characters or more; runs of CJK text are cut by ICU.
+  qsizetype at = 0;
+  while (at < aToken.size()) {
+    qsizetype end = at, length = 0;
+    const bool cjk = IsCjk(CodePointAt(aToken, at, length));
+    while (end < aToken.size() && IsCjk(CodePointAt(aToken, end, length)) == cjk) end += length;
+    const QStringView run = aToken.mid(at, end - at);
+    if (!cjk) {
+      if (run.size() >= 3) CountWord(LowerAsciiLetters(run), aTopic);
+    } else {
+      ForEachIcuWord(run, [&](QStringView aWord) { CountWord(aWord.toString(), aTopic); });
+    }
+    at = end;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -30,8 +31,9 @@ class TVlxJsSearchEngine {
  public:
   explicit TVlxJsSearchEngine(TVlxSearchTopicSource aTopics = {});
 
-  // Adds the words of aSearchData (three characters or more, A to Z lowered) to the topic, which
-  // joins the topic list when it is new. Does nothing when either argument is empty.
+  // Adds the words of aSearchData (three characters or more, A to Z lowered; in Han, Hiragana,
+  // Katakana and Hangul text the words ICU's word iterator finds, of any length) to the topic,
+  // which joins the topic list when it is new. Does nothing when either argument is empty.
   void AddSearchData(const QString& aSearchData, const QString& aAssociatedTopicId);
   // Empties the topic list and the word index.
   void ClearSearchData();
@@ -50,6 +52,8 @@ class TVlxJsSearchEngine {
 
   int TopicNumber(const QString& aTopicId);
   void CountWord(const QString& aWord, int aTopic);
+  // The words of one text between separators.
+  void AddToken(QStringView aToken, int aTopic);
 
   TVlxSearchTopicSource FTopics;
   QStringList FTopicReferenceList;

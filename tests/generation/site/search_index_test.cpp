@@ -82,6 +82,37 @@ TEST(SearchIndexTest, HelpIdsAndWordsCannotEndTheirScriptString) {
                                                "var oWl=['ctl\\u0001\\u2028z',[[0,1]]];window.bSearchDataLoaded=true;"));
 }
 
+TEST(SearchIndexTest, ChineseJapaneseAndKoreanWordsOfAnyLengthOtherScriptsFromThree) {
+  struct TCase {
+    const char* name;
+    QString text;
+    QStringList words;  // each counted once, in this order
+  };
+  const TCase cases[] = {
+      {"Chinese without spaces", QStringLiteral(u"\u5982\u4F55\u5FEB\u901F\u5907\u4EFD\u9879\u76EE"),
+       {QStringLiteral(u"\u5982\u4F55"), QStringLiteral(u"\u5FEB\u901F"), QStringLiteral(u"\u5907\u4EFD"),
+        QStringLiteral(u"\u9879\u76EE")}},
+      {"Japanese kana and kanji", QStringLiteral(u"\u30D5\u30A1\u30A4\u30EB\u3092\u4FDD\u5B58"),
+       {QStringLiteral(u"\u30D5\u30A1\u30A4\u30EB"), QStringLiteral(u"\u3092"), QStringLiteral(u"\u4FDD\u5B58")}},
+      {"Korean words of two syllables", QStringLiteral(u"\uBC31\uC5C5 \uD30C\uC77C"),
+       {QStringLiteral(u"\uBC31\uC5C5"), QStringLiteral(u"\uD30C\uC77C")}},
+      {"Latin runs beside CJK keep the three-letter minimum",
+       QStringLiteral(u"Qt\u5E2E\u52A9 vlx6\u5907\u4EFD an"),
+       {QStringLiteral(u"\u5E2E\u52A9"), QStringLiteral("vlx6"), QStringLiteral(u"\u5907\u4EFD")}},
+      {"punctuation inside CJK text is no word", QStringLiteral(u"\u5907\u4EFD\u3002\u300C\u5FEB\u901F\u300D"),
+       {QStringLiteral(u"\u5907\u4EFD"), QStringLiteral(u"\u5FEB\u901F")}},
+  };
+  for (const TCase& c : cases) {
+    TVlxJsSearchEngine engine;
+    engine.AddSearchData(c.text, QStringLiteral("T"));
+    QStringList entries;
+    for (const QString& word : c.words) entries << u'\'' + word + QStringLiteral("',[[0,1]]");
+    EXPECT_EQ(engine.GetJsData(), QStringLiteral("var aTl=[['.html','']];var oWl=[") + entries.join(u',') +
+                                      QStringLiteral("];window.bSearchDataLoaded=true;"))
+        << c.name;
+  }
+}
+
 TEST(SearchIndexTest, RepeatsAddUpAndIdsIgnoreCase) {
   TVlxJsSearchEngine engine(SourceOf({{QStringLiteral("ab"), {0, QStringLiteral("A"), QStringLiteral("a"), {}}},
                                       {QStringLiteral("cd"), {0, QStringLiteral("C"), QStringLiteral("c"), {}}}}));

@@ -92,14 +92,22 @@
   /* ---- search ---- */
 
   // As the index cuts words: these characters separate, A to Z are lowered, words of fewer than
-  // three characters are not indexed.
+  // three characters are not indexed (but in Chinese, Japanese and Korean text).
   var separators = /[\u0000\t\n\r !"$'()*+,\-.\/:;<=>?\[\\\]^{}]+/;
+
+  // Chinese, Japanese and Korean words are indexed at any length, cut as the browser cuts them.
+  var cjk = /[\u1100-\u11FF\u3040-\u30FF\u3130-\u318F\u3400-\u4DBF\u4E00-\u9FFF\uAC00-\uD7AF\uF900-\uFAFF]/;
 
   function queryWords(text) {
     var words = [], parts = text.split(separators);
     for (var i = 0; i < parts.length; i++) {
-      var w = parts[i].replace(/[A-Z]/g, function (c) { return c.toLowerCase(); });
-      if (w.length >= 3 && words.indexOf(w) < 0) words.push(w);
+      var w = parts[i].replace(/[A-Z]/g, function (c) { return c.toLowerCase(); }), pieces = [w];
+      if (cjk.test(w) && window.Intl && Intl.Segmenter) {
+        var it = new Intl.Segmenter(undefined, {granularity: "word"}).segment(w)[Symbol.iterator](), step;
+        for (pieces = []; !(step = it.next()).done;) if (step.value.isWordLike) pieces.push(step.value.segment);
+      }
+      for (var p = 0; p < pieces.length; p++)
+        if ((pieces[p].length >= 3 || cjk.test(pieces[p])) && words.indexOf(pieces[p]) < 0) words.push(pieces[p]);
     }
     return words;
   }
