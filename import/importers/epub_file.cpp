@@ -70,7 +70,9 @@ bool TEPubBook::FindContentFile() {
 bool TEPubBook::ParseContentFile(bool& aMalformed) {
   aMalformed = false;
   FTocFile.clear();
+  FSpineToc.clear();
   FManifestList.clear();
+  FManifestOrder.clear();
   if (!QFileInfo(FContentFile).isFile()) return false;
   try {
     const TXmlDocument doc = ReadXmlFile(FContentFile);
@@ -79,6 +81,8 @@ bool TEPubBook::ParseContentFile(bool& aMalformed) {
       aMalformed = true;
       return false;
     }
+    if (const TXmlElement* spine = doc.Root.Child(QStringLiteral("spine")))
+      FSpineToc = spine->Attribute(QStringLiteral("toc"));
     for (const TXmlElement& item : manifest->Children) {
       if (!item.HasAttribute(QStringLiteral("id")) || !item.HasAttribute(QStringLiteral("href")) ||
           !item.HasAttribute(QStringLiteral("media-type")))
@@ -88,6 +92,7 @@ bool TEPubBook::ParseContentFile(bool& aMalformed) {
       m.sHref = item.Attribute(QStringLiteral("href"));
       m.sMediaType = item.Attribute(QStringLiteral("media-type"));
       m.sProperties = item.Attribute(QStringLiteral("properties"));
+      if (!FManifestList.contains(m.sId)) FManifestOrder << m.sId;
       FManifestList.insert(m.sId, m);
     }
   } catch (const EImportXmlError&) {
@@ -99,8 +104,24 @@ bool TEPubBook::ParseContentFile(bool& aMalformed) {
 bool TEPubBook::ParseTocFile(int aMaxDepth) {
   FTocTree.Clear();
   const QString packageFolder = FolderOf(FContentFile);
+  // The NCX: the item the spine names, else the first of its media type, else the usual names.
+  QStringList candidates;
+  if (const auto named = FManifestList.constFind(FSpineToc); !FSpineToc.isEmpty() && named != FManifestList.cend())
+    candidates << named->sHref;
+  for (const QString& id : FManifestOrder)
+    if (FManifestList.value(id).sMediaType.compare(u"application/x-dtbncx+xml", Qt::CaseInsensitive) == 0) {
+      candidates << FManifestList.value(id).sHref;
+      break;
+    }
   if (const auto ncx = FManifestList.constFind(QStringLiteral("ncx")); ncx != FManifestList.cend())
-    FTocFile = Inside(packageFolder, ncx->sHref);
+    candidates << ncx->sHref;
+  candidates.removeDuplicates();
+  FTocFile.clear();
+  for (const QString& href : candidates) {
+    FTocFile = Inside(packageFolder, href);
+    if (!FTocFile.isEmpty() && QFileInfo(FTocFile).isFile()) break;
+    FTocFile.clear();
+  }
   for (const char* fallback : {"OEBPS/toc.ncx", "toc.ncx"}) {
     if (!FTocFile.isEmpty() && QFileInfo(FTocFile).isFile()) break;
     FTocFile = FWorkFolder + QString::fromLatin1(fallback);
@@ -108,8 +129,9 @@ bool TEPubBook::ParseTocFile(int aMaxDepth) {
   bool navDocument = false;
   if (!QFileInfo(FTocFile).isFile()) {
     FTocFile.clear();
-    for (const TEPubManifestItem& m : FManifestList)
-      if (m.sProperties.split(u' ', Qt::SkipEmptyParts).contains(u"nav")) {
+    for (const QString& id : FManifestOrder)
+      if (const TEPubManifestItem m = FManifestList.value(id);
+          m.sProperties.split(u' ', Qt::SkipEmptyParts).contains(u"nav")) {
         FTocFile = Inside(packageFolder, m.sHref);
         navDocument = true;
         break;

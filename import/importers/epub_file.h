@@ -37,8 +37,9 @@ class TEPubBook {
   // The manifest of the package; false when it cannot be read, and with aMalformed set when it
   // lacks "package", "metadata" or "manifest".
   bool ParseContentFile(bool& aMalformed);
-  // The navigation map of the manifest's "ncx" item (else "OEBPS/toc.ncx", else "toc.ncx"), or
-  // without any the manifest's navigation document, into the tree. False when there is none or it
+  // The navigation map of the NCX (the manifest item "spine@toc" names, else the first item of type
+  // "application/x-dtbncx+xml", else the item "ncx", all relative to the package's folder; else
+  // "OEBPS/toc.ncx", else "toc.ncx"), or without any the manifest's navigation document, into the tree. False when there is none or it
   // cannot be read. Entries nested deeper than aMaxDepth are added beside their parent.
   bool ParseTocFile(int aMaxDepth = 64);
 
@@ -64,6 +65,8 @@ class TEPubBook {
   QString FContentFile;
   QString FTocFile;
   QHash<QString, TEPubManifestItem> FManifestList;
+  QStringList FManifestOrder;  // the ids in the package's order
+  QString FSpineToc;           // the id "spine@toc" names
   THelpTocTree FTocTree;
   QStringList FWarnings;
 };

@@ -121,4 +121,94 @@ TEST(EPubFile, MissingPartsAndTheNestingCap) {
   EXPECT_FALSE(b.ParseTocFile());
 }
 
+TEST(EPubFile, TheNcxThroughTheSpineItsMediaTypeOrItsUsualNames) {
+  struct TCase {
+    const char* Name;
+    QByteArray Manifest;  // items of OPS/book.opf
+    QByteArray Spine;     // attributes of its spine
+    QStringList Files;    // written with a one-entry navigation map or navigation document
+    const char* Toc;      // expected, below the work folder; empty: none found
+  };
+  const QByteArray ncxType = "media-type=\"application/x-dtbncx+xml\"";
+  const std::vector<TCase> cases = {
+      {"spine names the id toc",
+       "<item id=\"toc\" href=\"toc.ncx\" " + ncxType + "/>",
+       "toc=\"toc\"",
+       {"OPS/toc.ncx"},
+       "OPS/toc.ncx"},
+      {"spine before the media type",
+       "<item id=\"a\" href=\"a.ncx\" " + ncxType + "/><item id=\"b\" href=\"nav/b.ncx\" " + ncxType + "/>",
+       "toc=\"b\"",
+       {"OPS/a.ncx", "OPS/nav/b.ncx"},
+       "OPS/nav/b.ncx"},
+      {"media type without a spine",
+       "<item id=\"map\" href=\"../Misc/map.ncx\" " + ncxType + "/>",
+       "",
+       {"Misc/map.ncx"},
+       "Misc/map.ncx"},
+      {"spine names a missing file",
+       "<item id=\"toc\" href=\"gone.ncx\" " + ncxType + "/>",
+       "toc=\"toc\"",
+       {"toc.ncx"},
+       "toc.ncx"},
+      {"id ncx with another type",
+       "<item id=\"ncx\" href=\"n.xml\" media-type=\"text/xml\"/>",
+       "",
+       {"OPS/n.xml"},
+       "OPS/n.xml"},
+      {"ePub 3 navigation document",
+       "<item id=\"n\" href=\"nav.xhtml\" properties=\"nav\" "
+       "media-type=\"application/xhtml+xml\"/>",
+       "",
+       {"OPS/nav.xhtml"},
+       "OPS/nav.xhtml"},
+      {"NCX before the navigation document",
+       "<item id=\"n\" href=\"nav.xhtml\" properties=\"nav\" "
+       "media-type=\"application/xhtml+xml\"/><item id=\"t\" href=\"t.ncx\" " +
+           ncxType + "/>",
+       "",
+       {"OPS/nav.xhtml", "OPS/t.ncx"},
+       "OPS/t.ncx"},
+      {"a spine naming a path out of the book",
+       "<item id=\"toc\" href=\"../../../x.ncx\" " + ncxType + "/>",
+       "toc=\"toc\"",
+       {},
+       ""},
+  };
+  for (const TCase& c : cases) {
+    QTemporaryDir dir;
+    const QString work = dir.path() + QStringLiteral("/work/");
+    const auto write = [&](const QString& aName, const QByteArray& aData) {
+      QDir().mkpath(QFileInfo(work + aName).absolutePath());
+      QFile f(work + aName);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(aData);
+    };
+    write(QStringLiteral("META-INF/container.xml"),
+          "<container><rootfiles><rootfile full-path=\"OPS/book.opf\" "
+          "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
+    write(QStringLiteral("OPS/book.opf"),
+          "<package><metadata/><manifest>" + c.Manifest + "</manifest><spine " + c.Spine + "/></package>");
+    for (const QString& file : c.Files)
+      write(file,
+            file.endsWith(u".xhtml")
+                ? "<html><body><nav type=\"toc\"><ol><li><a href=\"p.xhtml\">Nav</a></li></ol></nav></body></html>"
+                : "<ncx><navMap><navPoint><navLabel><text>" + file.toUtf8() +
+                      "</text></navLabel><content src=\"p.xhtml\"/></navPoint></navMap></ncx>");
+    TEPubBook b(work);
+    ASSERT_TRUE(b.FindContentFile()) << c.Name;
+    bool malformed = false;
+    ASSERT_TRUE(b.ParseContentFile(malformed)) << c.Name;
+    const QString toc = QString::fromLatin1(c.Toc);
+    EXPECT_EQ(b.ParseTocFile(), !toc.isEmpty()) << c.Name;
+    if (toc.isEmpty()) {
+      EXPECT_EQ(b.Warnings().size(), 1) << c.Name;
+      continue;
+    }
+    EXPECT_EQ(b.TocFile(), work + toc) << c.Name;
+    ASSERT_EQ(b.TocTree().PreOrder().size(), 1u) << c.Name;
+    EXPECT_EQ(b.TocTree().Item(0).sName, toc.endsWith(u".xhtml") ? QStringLiteral("Nav") : toc) << c.Name;
+  }
+}
+
 }  // namespace

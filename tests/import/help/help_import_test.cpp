@@ -172,6 +172,14 @@ TEST_F(HelpImport, PandocsEPubGivesOneTopicPerNavigationPointAndEachPageOnce) {
   EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
 }
 
+TEST_F(HelpImport, AnEPubWhoseNcxTheSpineNamesInOpsGivesItsChapters) {
+  ASSERT_TRUE(ImportAll<TVlxImporterEPub>(HelpFixture("epub/book-ops.epub")));
+  EXPECT_EQ(Tree(), QStringList({"First chapter", "Second chapter"}));
+  EXPECT_EQ(Body(TopicId(U("First chapter"))).count(U("Words of the first chapter.")), 1);
+  EXPECT_EQ(Body(TopicId(U("Second chapter"))).count(U("Words of the second chapter.")), 1);
+  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
+}
+
 // Every file below the folder that holds the work folders, and the names the hostile books try.
 QStringList Outside() {
   QStringList found;
@@ -264,8 +272,8 @@ TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
 
   // A picture followed by a jump target becomes a hot picture linking there; the others stay plain.
   const QString introId = TopicId(U("Introduction"));
-  EXPECT_EQ(Tags(TopicId(U("Second Topic"))), QStringList({U("the introduction=topiclink,") + introId,
-                                                           pictures[0].Id + U("=topiclink,") + introId}));
+  EXPECT_EQ(Tags(TopicId(U("Second Topic"))),
+            QStringList({U("the introduction=topiclink,") + introId, pictures[0].Id + U("=topiclink,") + introId}));
   EXPECT_EQ(PictureStyles(TopicId(U("Second Topic"))), QList<int>{model::zvsHotPicture});
   EXPECT_EQ(PictureStyles(introId), (QList<int>{model::zvsPicture, model::zvsPicture}));
 
