@@ -35,13 +35,15 @@ R TVlxUI::Logged(const QString& aTitle, F aBody) {
 }
 
 QString TVlxUI::CurrentOfDesigned(const char* aTable, const char* aField) {
-  TMemDataTable* table = FSession.modDataConnection ? FSession.modDataConnection->GetTable(QString::fromLatin1(aTable)) : nullptr;
+  TMemDataTable* table =
+      FSession.modDataConnection ? FSession.modDataConnection->GetTable(QString::fromLatin1(aTable)) : nullptr;
   if (!table || !table->Active() || table->IsEmpty()) return QString();
   return table->AsString(table->FieldIndex(QString::fromLatin1(aField)));
 }
 
 bool TVlxUI::LocateDesigned(const char* aTable, const char* aField, const QString& anId) {
-  TMemDataTable* table = FSession.modDataConnection ? FSession.modDataConnection->GetTable(QString::fromLatin1(aTable)) : nullptr;
+  TMemDataTable* table =
+      FSession.modDataConnection ? FSession.modDataConnection->GetTable(QString::fromLatin1(aTable)) : nullptr;
   if (!table || !table->Active()) return false;
   return table->Locate(QString::fromLatin1(aField), {dataset::TValue(anId)});
 }
@@ -106,12 +108,12 @@ void TVlxUI::SetCurrentTopicAndSelect(const QString& aTopicId, int aSelectionSta
 }
 
 void TVlxUI::SetCurrentTopicAndShowCheckpoint(const QString& aTopicId, const QString& aCheckpointName) {
-  Logged<void>(
-      rtl::Format(QStringLiteral("TVlxUI.SetCurrentTopicAndShowCheckpoint(\"%s\", \"%s\")"), {aTopicId, aCheckpointName}),
-      [&] {
-        FRequest.CheckpointToShow = aCheckpointName;
-        ShowWithRequest(aTopicId);
-      });
+  Logged<void>(rtl::Format(QStringLiteral("TVlxUI.SetCurrentTopicAndShowCheckpoint(\"%s\", \"%s\")"),
+                           {aTopicId, aCheckpointName}),
+               [&] {
+                 FRequest.CheckpointToShow = aCheckpointName;
+                 ShowWithRequest(aTopicId);
+               });
 }
 
 void TVlxUI::ApplyTo(QObject* aControl) {

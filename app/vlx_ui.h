@@ -36,7 +36,9 @@ struct TVlxUIRequest {
   int LinearPos = -1;
   int SelectionStart = -1;
   int SelectionLength = -1;
-  bool IsEmpty() const { return CheckpointToShow.isEmpty() && LinearPos < 0 && SelectionStart < 0 && SelectionLength < 0; }
+  bool IsEmpty() const {
+    return CheckpointToShow.isEmpty() && LinearPos < 0 && SelectionStart < 0 && SelectionLength < 0;
+  }
 };
 
 class TVlxUI {

@@ -233,8 +233,9 @@ class TVlxEditor {
   QString GetCurrentAnchorName(TCustomZediVeru* aControl);
   void InsertAnchorBeforeCurrentItem(TCustomZediVeru* aControl, const QString& aName);
   void RemoveCurrentAnchor(TCustomZediVeru* aControl);
-  // Highlighted HTML of the selected code through the syntax highlighting service: not available
-  // yet (EVlxEditorContentError).
+  // The selection's paragraph breaks become line breaks, then the selected code is replaced by its
+  // highlighted HTML from the syntax highlighting service, inserted at the caret; nothing on a
+  // read-only editor, without the service or when it cannot highlight the language.
   void SyntaxHighlightSelection(TCustomZediVeru* aControl, const QString& aLanguageCode);
 
  private:

@@ -13,6 +13,7 @@
 #include "services/strings.h"
 #include "services/syntax/syntax_highlighter.h"
 #include "services/template_html_tags.h"
+#include "services/topic_clipboard.h"
 #include "services/utils.h"
 #include "services/zediveru.h"
 #include "shell/application.h"
@@ -58,6 +59,8 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceTemplateHtmlTagList, IVlxCliServiceTemplateHtmlTagList>(TLifetime::Transient);  // 22
   c.RegisterType<TVlxCliServiceUserNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);        // 23
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                              // 24
+  // the topic clipboard (in-process; the window installs the system clipboard)
+  c.RegisterType<TVlxCliServiceTopicClipboard, IVlxCliServiceTopicClipboard>(TLifetime::Singleton);
   // the run's session: the data session, the general module and the upper layers' parts
   c.RegisterType<TVlxRunSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();

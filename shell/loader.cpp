@@ -13,6 +13,7 @@
 #include "document/model/zvmodel.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
+#include "editing/topic_clipboard_bodies.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
@@ -127,6 +128,7 @@ void LoadApplication(TVlxRunSession& aSession) {
   editing::RegisterVlxItemWriters();
   editing::InstallVlxGraphicHandler();
   InstallGeneratorHooks(aSession);
+  editing::InstallTopicClipboardBodies(aSession);
   aSession.VlxUI = new ui::TVlxUI(aSession);
   aSession.CreateDataObjects([&aSession] { CreateTemplatesAndEditor(aSession); });
   CreateDictionaries(aSession);
@@ -139,6 +141,7 @@ void UnloadApplication(TVlxRunSession& aSession) {
   Free(aSession.VlxUI);
   aSession.VlxCurrentBuildIdHook = nullptr;
   aSession.VlxLibraryPictureHooks = {};
+  aSession.VlxTopicClipboardBodies = {};
   Free(aSession.VlxJsSearchEngine);
   FreeDictionaries(aSession);
   aSession.FreeDataObjects([&aSession] { FreeTemplatesAndEditor(aSession); });

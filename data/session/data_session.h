@@ -126,6 +126,7 @@ class TVlxDataSession {
   TVlxTopicBuildRules VlxTopicBuildRules;
   TVlxBuildTemplateLookup VlxBuildTemplateLookup;
   TVlxLibraryPictureHooks VlxLibraryPictureHooks;
+  TVlxTopicClipboardBodies VlxTopicClipboardBodies;
   IVlxRunningGenerator* VlxRunningGenerator = nullptr;
 
   // Sets VlxTopicBuildRules to the tag and status answers of this session's objects; the rules

@@ -3,6 +3,8 @@
 // unset; each says what an unset one answers.
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -43,6 +45,19 @@ struct TVlxBuildTemplateLookup {
 struct TVlxLibraryPictureHooks {
   // The general module's large image list (the placeholder's icon 32); may answer null.
   std::function<const shell::TVlxImageList*()> LargeImageList;
+};
+
+// What the topic clipboard needs of the editor (the editing layer installs it). Unset: bodies
+// travel and are stored as they are.
+struct TVlxTopicClipboardBodies {
+  // A stored body as it travels, with its pictures' data inside.
+  std::function<QByteArray(const QByteArray& aBody)> ForCopy;
+  // Raises when a pasted body cannot be read; changes nothing.
+  std::function<void(const QByteArray& aBody)> Check;
+  // Stores a pasted body as the topic's pending body: links to copied topics rewritten through
+  // the map of old to new ids, pictures that name no library item taken into the library.
+  std::function<void(const QString& aTopicId, const QByteArray& aBody, const QHash<QString, QString>& anOldToNew)>
+      Store;
 };
 
 }  // namespace vlx::data

@@ -184,6 +184,17 @@ class TVlxTopics : public TVlxTreeFuncBase {
   // the HTML content is not available yet.
   QString GetTopicContentAsHtml(const QString& aTopicId);
 
+  // ---- the topic clipboard (func_topics_clipboard.h) ----
+  // The topic and its descendants onto the clipboard service, marked as cut or copied; nothing
+  // for an unknown topic. A cut deletes nothing until the paste.
+  void CopyTopicToClipboard(const QString& aTopicId, bool isCut);
+  // Copies of the clipboard's topics as the last children of aParentId (of the root topic when
+  // no topic has that id), with new ids (a cut keeps its ids where free and first deletes the
+  // cut topics), unique help ids and help contexts, links between them pointing at the copies.
+  // Nothing for an empty clipboard. A damaged payload raises EConvertError and a cut into its
+  // own subtree EVlxTopicClipboardError, both before anything changed.
+  void PasteTopicFromClipboard(const QString& aParentId);
+
   // The private reader of the tree (for the other topic objects over the same table).
   TVlxTopicTree& Tree() { return *FTree; }
 

@@ -111,6 +111,8 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
               for (const QString& id : ids)
                 pascal::InvokeMethod(a.Runtime(), a.Arg(2), QStringLiteral("Add"), {TValue::Str(id)});
             }),
+          M("procedure CopyTopicToClipboard(const aTopicId: string; isCut: Boolean);",
+            [](A& a) { Me<T>(a)->CopyTopicToClipboard(a.Str(0), a.Bool(1)); }),
           M("function CreateTopic: string;", [](A& a) { a.SetResult(Me<T>(a)->CreateTopic()); }),
           M("procedure DeleteAllTopics;", [](A& a) { Me<T>(a)->DeleteAllTopics(); }),
           M("function DeleteTopic(const aTopicId: string): Boolean;", flag(&T::DeleteTopic)),
@@ -179,6 +181,8 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
           M("function MoveTopicLeft(const aTopicId: string): Boolean;", flag(&T::MoveTopicLeft)),
           M("function MoveTopicRight(const aTopicId: string): Boolean;", flag(&T::MoveTopicRight)),
           M("function MoveTopicUp(const aTopicId: string): Boolean;", flag(&T::MoveTopicUp)),
+          M("procedure PasteTopicFromClipboard(const aParentId: string);",
+            [](A& a) { Me<T>(a)->PasteTopicFromClipboard(a.Str(0)); }),
           M("function SetCurrentTopic(const aTopicId: string): Boolean;", flag(&T::SetCurrentTopic)),
           M("procedure SetTopicCaption(const aTopicId, sNewCaption: string);", setStr(&T::SetTopicCaption)),
           M("procedure SetTopicContent(const aTopicId: string; aContentStream: TStream);",

@@ -350,3 +350,62 @@ TEST_F(ProjectRun, AScriptReadsBuildsTagsAndLibraryCaptionsOfANewProject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectRun, AScriptCopiesATopicWithItsChildrenUnderAnotherTopic) {
+  const QString file = Path("clipboard.vlx");
+  MakeProject(file);
+  const QString script = QStringLiteral(
+      "var p, one, two, target: string; e: TObject; begin "
+      "p := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(p, 'Parent'); "
+      "VlxTopics.SetTopicHeaderText(p, 'Header'#13#10'second line'); VlxTopics.SetTopicIconIndex(p, 4); "
+      "one := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(one, 'One'); VlxTopics.MoveTopic(one, p, vtamAddChild); "
+      "two := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(two, 'Two'); VlxTopics.MoveTopic(two, p, vtamAddChild); "
+      "VlxTopics.SetTopicVisibility(two, 1); "
+      "target := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(target, 'Target'); "
+      "e := VlxEditor.CreateTemporaryEditor; VlxEditor.InsertHyperLinkToTopicId(e, 'see two', two); "
+      "VlxEditor.SetAsTopicContent(e, one); VlxEditor.DestroyTemporaryEditor(e); "
+      "VlxTopics.CopyTopicToClipboard(p, False); VlxTopics.PasteTopicFromClipboard(target); "
+      "VlxProjects.SaveProject; end.");
+  const TRun run = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
+                                          QStringLiteral("--execute=") + script});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  auto q = [&](const QString& aSql) { return Query(file, aSql); };
+  const QString target = q(QStringLiteral("SELECT idtopics FROM topics WHERE caption = 'Target'"));
+  const QString original = q(QStringLiteral("SELECT idtopics FROM topics WHERE caption = 'Parent' AND idparent <> '%1'").arg(target));
+  const QString copy = q(QStringLiteral("SELECT idtopics FROM topics WHERE idparent = '%1'").arg(target));
+  ASSERT_FALSE(copy.isEmpty());
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(q(QStringLiteral("SELECT caption || '|' || headertext || '|' || iconindex FROM topics WHERE idtopics = '%1'").arg(copy)),
+            QStringLiteral("Parent|Header\r\nsecond line|4"));
+  EXPECT_EQ(q(QStringLiteral("SELECT group_concat(caption || ':' || visibility, ',') FROM (SELECT caption, visibility FROM "
+                             "topics WHERE idparent = '%1' ORDER BY \"order\")")
+                  .arg(copy)),
+            QStringLiteral("One:0,Two:1"));
+  // Eight topics (the root, the three originals, the target, the three copies) with eight help ids.
+  EXPECT_EQ(q(QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT lower(helpid)) FROM topics")), QStringLiteral("8 8"));
+  const QString copyOne = q(QStringLiteral("SELECT idtopics FROM topics WHERE idparent = '%1' AND caption = 'One'").arg(copy));
+  const QString copyTwo = q(QStringLiteral("SELECT idtopics FROM topics WHERE idparent = '%1' AND caption = 'Two'").arg(copy));
+  const QString two = q(QStringLiteral("SELECT idtopics FROM topics WHERE idparent = '%1' AND caption = 'Two'").arg(original));
+  // The copy's body links to the copy of Two, the original's to Two.
+  auto linksTo = [&](const QString& aBodyOf, const QString& anId) {
+    return q(QStringLiteral("SELECT instr(CAST(content AS TEXT), '%1') > 0 FROM topicscontent WHERE idtopics = '%2'")
+                 .arg(anId, aBodyOf));
+  };
+  EXPECT_EQ(linksTo(copyOne, copyTwo), QStringLiteral("1"));
+  EXPECT_EQ(linksTo(copyOne, two), QStringLiteral("0"));
+  const QString one = q(QStringLiteral("SELECT idtopics FROM topics WHERE idparent = '%1' AND caption = 'One'").arg(original));
+  EXPECT_EQ(linksTo(one, two), QStringLiteral("1"));
+
+  // A run's clipboard starts empty: a paste there changes nothing, not even the file.
+  const QByteArray before = Digest(file);
+  const TRun empty = RunVlx6(FHome.path(), {file, QStringLiteral("--silent"), QStringLiteral("script"),
+                                            QStringLiteral("--execute=begin VlxTopics.PasteTopicFromClipboard(''); "
+                                                           "printfln('%d', [VlxTopics.GetTopicCount]); end.")});
+  EXPECT_EQ(empty.ExitCode, 0) << empty.Output.toStdString();
+  EXPECT_TRUE(empty.Output.contains(QStringLiteral("\n8\n"))) << empty.Output.toStdString();
+  EXPECT_EQ(Digest(file), before);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "services/options/settings.h"
 #include "services/strings.h"
 #include "services/syntax/syntax_highlighter.h"
+#include "services/topic_clipboard.h"
 #include "services/utils.h"
 #include "services/zediveru.h"
 
@@ -63,6 +64,7 @@ void BuildTestContainerOnce(const std::function<void(di::TContainer&)>& aRegiste
   c.RegisterType<TVlxCliServiceSyntaxHighlighter, IVlxCliServiceSyntaxHighlighter>(TLifetime::Singleton);
   c.RegisterType<TRecordingNotification, IVlxCliServiceUserNotification>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceTopicClipboard, IVlxCliServiceTopicClipboard>(TLifetime::Singleton);
   if (aRegisterSession) aRegisterSession(c);
   else c.RegisterType<data::TVlxDataSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
