@@ -21,6 +21,7 @@
 #include "platform/rtl/streams.h"
 #include "services/user_notification.h"
 #include "services/zediveru.h"
+#include "shared/utils/vlx_text.h"
 
 namespace vlx::import {
 
@@ -175,7 +176,8 @@ void TVlxImporterDocument::CreateSectionTopics() {
   data::TVlxDataSession& session = data::RunDataSession();
   if (FSections.Items.empty() || !session.VlxTopics) return;
   QStringList lines;
-  for (const auto& section : FSections.Items) lines << QString(section->FLevel, u'\t') + section->FTitle;
+  for (const auto& section : FSections.Items)
+    lines << QString(section->FLevel, u'\t') + RemoveXmlForbiddenControls(section->FTitle);
   QStringList ids;
   session.VlxTopics->CreateMultipleTopics(lines, QString(), &ids);
   // Titles are never blank, so every line gave one id.

@@ -20,6 +20,7 @@
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/format.h"
 #include "services/user_notification.h"
+#include "shared/utils/vlx_text.h"
 
 namespace vlx::import {
 
@@ -132,6 +133,8 @@ void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vect
   int index = 0;
   for (int node : anOrder) {
     THelpTocItem& item = FTocTree.Item(node);
+    // A caption cannot hold the controls XML cannot carry: a file's are left out.
+    item.sName = RemoveXmlForbiddenControls(item.sName);
     DoProgress(rtl::Format(QStringLiteral("Creating topic \"%s\""), {item.sName}), index++, FTotalItems);
     const int level = FTocTree.Depth(node) + initialLevel + 1;
     const QString topic = CreateTopicForEntry(item);

@@ -6,6 +6,7 @@
 #include "editing/vlx_editor.h"
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/assertion.h"
+#include "shared/utils/vlx_text.h"
 
 namespace vlx::import {
 
@@ -13,7 +14,7 @@ QString CreateTopicNamedAfter(const QString& aFileName) {
   data::TVlxDataSession& session = data::RunDataSession();
   VLX_ASSERT(session.VlxTopics);
   const QString id = session.VlxTopics->CreateTopic();
-  session.VlxTopics->SetTopicCaption(id, QFileInfo(aFileName).fileName());
+  session.VlxTopics->SetTopicCaption(id, RemoveXmlForbiddenControls(QFileInfo(aFileName).fileName()));
   session.VlxTopics->SetCurrentTopic(id);
   return id;
 }

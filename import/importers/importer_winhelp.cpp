@@ -34,6 +34,7 @@
 #include "services/graphics.h"
 #include "services/options/settings.h"
 #include "services/user_notification.h"
+#include "shared/utils/vlx_text.h"
 
 namespace vlx::import {
 
@@ -260,7 +261,7 @@ void TVlxImporterWinhelp::ImportPictures(editing::TCustomZediVeruEdit& anEditor)
       item = library.CreateItem();
       library.SetItemKind(item, 1);
       library.SetItemSource(item, 1);
-      library.SetItemCaption(item, QFileInfo(name).completeBaseName());
+      library.SetItemCaption(item, RemoveXmlForbiddenControls(QFileInfo(name).completeBaseName()));
       library.SetItemExtension(item, u'.' + extension);
       library.SetItemContent(item, bytes);
       FPictureItems.insert(name.toLower(), item);
@@ -341,7 +342,7 @@ void TVlxImporterWinhelp::CreateTopicFromFootnotes(editing::TCustomZediVeruEdit&
   info.ZVF_Title_StartItemNo = title;
   data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
   info.VLX_TopicId = topics.CreateTopic();
-  topics.SetTopicCaption(info.VLX_TopicId, caption);
+  topics.SetTopicCaption(info.VLX_TopicId, RemoveXmlForbiddenControls(caption));
   topics.SetTopicHelpId(info.VLX_TopicId, context);
   topics.SetTopicHelpContext(info.VLX_TopicId, info.Help_TopicContextNb);
   FCurrentFileInfos.insert(index);
@@ -360,7 +361,7 @@ void TVlxImporterWinhelp::AssignKeywords(const TVlxImporterWinhelpTopicInfo& anI
     if (parts.size() > 1 && parts.back().trimmed().isEmpty()) parts.removeLast();
     QString current = keywords.GetProjectKeyword();
     for (int i = 0; i < parts.size(); ++i) {
-      const QString part = parts[i].trimmed();
+      const QString part = RemoveXmlForbiddenControls(parts[i]).trimmed();
       QString keyword = keywords.GetKeywordByCaption(part, current);
       if (keyword.isEmpty()) {
         keyword = keywords.CreateKeyword();

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
@@ -126,6 +127,28 @@ TEST_F(HelpImport, HhpFolderGivesTheSameTreeWithContextNumbers) {
                                    "Web site|2|Website|32|http://www.example.com/help/"}));
   // The project folder itself is read, never emptied.
   EXPECT_TRUE(QFileInfo::exists(HelpFixture("chm-hhp/#IVB")));
+}
+
+TEST_F(HelpImport, ControlCharactersOfATableOfContentsAreLeftOutOfTheCaptions) {
+  // The fixture with a bell and a unit separator in an entry's name, which no caption may hold.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QDirIterator it(HelpFixture("chm-hhp"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = folder.filePath(QDir(HelpFixture("chm-hhp")).relativeFilePath(file));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    ASSERT_TRUE(QFile::copy(file, target));
+  }
+  QFile toc(folder.filePath(QStringLiteral("toc.hhc")));
+  ASSERT_TRUE(toc.open(QIODevice::ReadOnly));
+  const QByteArray text = toc.readAll().replace("value=\"Second page\"", "value=\"Second\x07 pa\x1Fge\"");
+  toc.close();
+  ASSERT_TRUE(toc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  toc.write(text);
+  toc.close();
+  ASSERT_TRUE(ImportAll<TVlxImporterChm>(folder.filePath(QStringLiteral("help.hhp"))));
+  EXPECT_EQ(Fields().value(1), QStringLiteral("  Second page|0|Secondpage|20|")) << Fields().join(u'\n').toStdString();
 }
 
 TEST_F(HelpImport, ChmFailuresAndTheirMessages) {
