@@ -256,9 +256,14 @@ std::shared_ptr<vlx::layout::TLayoutTable> TZVLayoutAdapter::Table(TZVTableItemI
   if (aTable.BestWidth() > 0) table->Width = aStyle.GetAsPixels(aTable.BestWidth(), FPixelsPerInch, 0);
   else if (aTable.BestWidth() < 0) table->Width = std::max(-100, aTable.BestWidth());
   table->TableBorderWidth = aStyle.GetAsPixels(aTable.BorderWidth(), FPixelsPerInch, 0);
+  // Heading rows repeat only when no cell reaches below them; rows split only when the table allows
+  // it and the row is not kept together.
+  const int headings = aTable.GetRealHeadingRowCount();
+  const bool split = aTable.FPrintOptions.Contains(TZVTablePrintOption::zvtoRowsSplit);
   for (int r = 0; r < rows; ++r) {
     vlx::layout::TLayoutRow row;
-    row.Heading = r < aTable.HeadingRowCount();
+    row.Heading = r < headings;
+    row.AllowSplit = split && !aTable.Rows().Get(r)->KeepTogether;
     for (int c = 0; c < cols; ++c) {
       TZVTableCellData* cell = aTable.Cells(r, c);
       if (!cell) continue;

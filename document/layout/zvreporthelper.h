@@ -7,10 +7,14 @@
 
 #include <QRect>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "document/layout/zvlayoutadapter.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvtable.h"
 #include "platform/layout/paginator.h"
 
 namespace vlx::doclayout {
@@ -42,6 +46,11 @@ class TZVReportHelper {
   // Draws page aPageNo at aLeft, aTop, clipped to aHeight; fires the events. Without a
   // transparent background the page is first filled white.
   void DrawPageAt(int aLeft, int aTop, int aPageNo, vlx::canvas::IZVCanvas& aCanvas, bool aPreview, int aHeight);
+  // Page aPageNo (from 1) of the document's top level as the ZVF page save takes it: its items,
+  // and a printed part of each table the page cuts (its rows, the cell pages its first row
+  // continues, printable copies of the cells cut between pages, whose pages are the same save of
+  // the cell's document). Parts and copies live until the next Init. False for a page not laid out.
+  bool GetPageSave(int aPageNo, vlx::model::TZVPageSave& aPage);
   // Forgets the pages and empties the own document.
   void Clear();
 
@@ -62,6 +71,9 @@ class TZVReportHelper {
       OnDrawCheckpoint;
 
  private:
+  // The part of the table of block aBlock on page aPageNo, made at the first question.
+  const vlx::model::TZVTablePrintPart* TablePart(int aPageNo, int aBlock);
+  vlx::model::TCellPtblZVData* CellCopy(int aBlock, int aRow, int aCol);
   void DrawDecoration(TZVReportHelper* aHelper, int aLeft, int aTop, int aPageNo, vlx::canvas::IZVCanvas& aCanvas,
                       int aWidth, int aHeight);
   void DrawPage(int aLeft, int aTop, int aPageNo, vlx::canvas::IZVCanvas& aCanvas, bool aPreview, int aHeight,
@@ -72,6 +84,10 @@ class TZVReportHelper {
   vlx::model::TCustomZVData* FData = nullptr;
   std::unique_ptr<TZVLayoutAdapter> FAdapter;
   std::unique_ptr<vlx::layout::TLayoutDocument> FLayout;
+  // The printed parts of tables handed out, and the printable cell copies by table block, row and
+  // column.
+  std::map<std::pair<int, int>, std::unique_ptr<vlx::model::TZVTablePrintPart>> FParts;
+  std::map<std::tuple<int, int, int>, std::unique_ptr<vlx::model::TCellPtblZVData>> FCellCopies;
   TZVReportHelper* FHeaders[3] = {nullptr, nullptr, nullptr};
   TZVReportHelper* FFooters[3] = {nullptr, nullptr, nullptr};
 };

@@ -395,8 +395,39 @@ class TZVTableStoredColWidths {
   TZVIntegerList ColWidths;
 };
 
+// The printable copy of a cell that a printed table cuts: its content in the pages it is printed
+// on, each writable as ZVF.
+class TCellPtblZVData {
+ public:
+  virtual ~TCellPtblZVData() = default;
+  // Page aPage (from 1) of the content as ZVF; nothing for a page it is not on.
+  virtual void SavePageToStream(vlx::rtl::TStream& aStream, int aPage) = 0;
+};
+
+// One printed page's part of a table, as the page layer cuts it: its rows (saved after the
+// table's heading rows), for each column the page of the cell content that the part's first row
+// continues (its top cut line, 1 = the first; empty when the part starts at a row boundary), the
+// printable copies of the cells it cuts, and the column widths of the printed layout.
+struct TZVTablePrintPart {
+  int FirstRow = 0;
+  int RowCount = 0;
+  std::vector<int> TopCutLine;
+  // The copy of the cell whose main position is aRow, aCol; nullptr saves the cell whole.
+  std::function<TCellPtblZVData*(int aRow, int aCol)> CellCopy;
+  int TableWidth = 0;
+  std::vector<int> ColWidths;
+  // The page that column aCol of the first row continues.
+  int TopCutPage(int aCol) const {
+    return aCol >= 0 && aCol < int(TopCutLine.size()) ? TopCutLine[std::size_t(aCol)] : 1;
+  }
+};
+
 // Describes one save or load of a table's component stream.
 struct TZVTableStreamSaveInfo {
+  const TZVTablePrintPart* Part = nullptr;
+  // For a page part: which page of the cell being written, and its printable copy.
+  int CellPage = 1;
+  TCellPtblZVData* CellPtblZVData = nullptr;
   int TopRow = 0, LeftCol = 0, RowCount = 0, ColCount = 0;
   bool SaveHeadingRows = false;
   bool SelectionOnly = false;

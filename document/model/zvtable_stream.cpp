@@ -237,7 +237,10 @@ class TCellProps : public TStreamable {
     const bool content = !C->SkipContent;
     aFiler.DefineBinaryProperty(
         QStringLiteral("Data"), [this](vlx::rtl::TStream& s) { LoadZVFWithSizeFromStream(*C, s); },
-        [this](vlx::rtl::TStream& s) { SaveZVFWithSizeToStream(*C->GetZVData(), s); },
+        [this](vlx::rtl::TStream& s) {
+          if (Info && Info->Part && Info->CellPtblZVData) SavePrintedPage(s);
+          else SaveZVFWithSizeToStream(*C->GetZVData(), s);
+        },
         content && C->GetZVData() && static_cast<TZVTableCellData*>(C)->HasData(true));
     aFiler.DefineBinaryProperty(
         QStringLiteral("BackgroundImg"),
@@ -247,6 +250,20 @@ class TCellProps : public TStreamable {
         },
         [this](vlx::rtl::TStream& s) { WriteBackgroundImg(s, *C->BackgroundImageGraphicHolder()); },
         content && C->HasBackgroundImage() && (!Info || Info->SavePictures));
+  }
+
+ private:
+  // The page of the cell's printable copy that a page part shows, as a sized block.
+  void SavePrintedPage(vlx::rtl::TStream& aStream) {
+    const std::int64_t start = aStream.Position();
+    const std::int32_t zero = 0;
+    aStream.WriteBuffer(&zero, 4);
+    if (Info->CellPage > 0) Info->CellPtblZVData->SavePageToStream(aStream, Info->CellPage);
+    const std::int64_t end = aStream.Position();
+    const std::int32_t len = qToLittleEndian(static_cast<std::int32_t>(end - start - 4));
+    aStream.SetPosition(start);
+    aStream.WriteBuffer(&len, 4);
+    aStream.SetPosition(end);
   }
 };
 
@@ -412,19 +429,28 @@ class TTableSW : public TStreamable {
     for (int r = FInfo.TopRow; r < FInfo.TopRow + FInfo.RowCount; ++r) FRowsWritten.push_back(r);
   }
 
-  void WriteCell(TWriter& aWriter, TZVTableCellData* aCell, int aRow, int aCol, int aColSpan, int aRowSpan) {
+  // aRow, aCol: the cell's main position; aFirstOfPart: written at a page part's first row.
+  void WriteCell(TWriter& aWriter, TZVTableCellData* aCell, int aRow, int aCol, int aColSpan, int aRowSpan,
+                 bool aHeading = false, bool aFirstOfPart = false) {
     aWriter.WriteInteger(aColSpan);
     aWriter.WriteInteger(aRowSpan);
+    FInfo.CellPage = aFirstOfPart && FInfo.Part ? FInfo.Part->TopCutPage(aCol) : 1;
+    FInfo.CellPtblZVData = FInfo.Part && !aHeading && FInfo.Part->CellCopy ? FInfo.Part->CellCopy(aRow, aCol) : nullptr;
     const bool skip = FInfo.SelectionOnly && !FTable.IsCellSelected(aRow, aCol);
     aCell->SkipContent = skip;
     FTD.Props.C = aCell;
+    auto done = [&] {
+      aCell->SkipContent = false;
+      FInfo.CellPage = 1;
+      FInfo.CellPtblZVData = nullptr;
+    };
     try {
       aWriter.WriteComponent(FTD);
     } catch (...) {
-      aCell->SkipContent = false;
+      done();
       throw;
     }
-    aCell->SkipContent = false;
+    done();
   }
 
   void WriteCells(TWriter& aWriter) {
@@ -444,7 +470,8 @@ class TTableSW : public TStreamable {
     for (int r = 0; r < h; ++r)
       for (int c = left; c < right; ++c)
         if (TZVTableCellData* cell = FTable.Cells(r, c))
-          WriteCell(aWriter, cell, r, c, std::min(right, c + cell->ColSpan) - c, std::min(h, r + cell->RowSpan) - r);
+          WriteCell(aWriter, cell, r, c, std::min(right, c + cell->ColSpan) - c, std::min(h, r + cell->RowSpan) - r,
+                    true);
     for (int r = top; r < bottom; ++r)
       for (int c = left; c < right; ++c) {
         int mr = r, mc = c;
@@ -455,7 +482,7 @@ class TTableSW : public TStreamable {
           if (!cell || (mr >= top && mc >= left) || r != std::max(mr, top) || c != std::max(mc, left)) continue;
         }
         WriteCell(aWriter, cell, mr, mc, std::min(right, mc + cell->ColSpan) - c,
-                  std::min(bottom, mr + cell->RowSpan) - r);
+                  std::min(bottom, mr + cell->RowSpan) - r, false, r == top);
       }
     aWriter.WriteListEnd();
   }

@@ -99,6 +99,10 @@ class TLayoutDocument {
   const TLayoutFlow& Flow() const { return *FFlow; }
   // The formatted table of a table block; nullptr for a paragraph.
   const TFormattedTable* FormattedTable(int aBlock) const { return FBlocks.at(size_t(aBlock)).Table.get(); }
+  // The lines of a paragraph block; nullptr for a table.
+  const TFormattedParagraph* FormattedParagraph(int aBlock) const {
+    return FBlocks.at(size_t(aBlock)).Paragraph.get();
+  }
   double PageWidth() const { return FPageWidth; }
 
  private:

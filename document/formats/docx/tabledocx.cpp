@@ -207,7 +207,9 @@ struct TTableDocX {
       Write("<w:tr>");
       QByteArray trPr;
       if (r < T.HeadingRowCount()) trPr += "<w:tblHeader/>";
-      if (row->KeepTogether) trPr += "<w:cantSplit/>";
+      // As in RTF: a table whose rows may not split keeps every row whole.
+      if (row->KeepTogether || !T.FPrintOptions.Contains(TZVTablePrintOption::zvtoRowsSplit))
+        trPr += "<w:cantSplit/>";
       if (const int h = Tw(row->GetBestHeight()); h > 0)
         trPr += "<w:trHeight w:val=\"" + Num(h) + "\" w:hRule=\"atLeast\"/>";
       if (Hidden()) trPr += "<w:hidden/>";

@@ -680,6 +680,19 @@ void SaveTable(const TCustomZVItemInfo& aItem, TZVFItemSaveContext& c) {
   info.SavePictures = pictures;
   info.RowCount = table.RowCount();
   info.ColCount = table.ColCount();
+  // A printed part: the heading rows, then the part's rows.
+  if (const TZVTablePrintPart* part = c.Part) {
+    info.Part = part;
+    info.SaveHeadingRows = true;
+    info.TopRow = std::clamp(part->FirstRow, 0, table.RowCount());
+    info.RowCount = std::clamp(part->RowCount, 0, table.RowCount() - info.TopRow);
+    if (c.Sad) {
+      QByteArray widths = "colwidths=" + QByteArray::number(c.Sad->ppixDevice) + ' ' +
+                          QByteArray::number(part->TableWidth);
+      for (const int w : part->ColWidths) widths += ' ' + QByteArray::number(w);
+      extras << widths;
+    }
+  }
   vlx::rtl::TBytesStream data;
   table.WriteComponentStream(data, info);
   const bool binary = c.Binary();
