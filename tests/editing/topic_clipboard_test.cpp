@@ -3,15 +3,19 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_clipboard.h"
 #include "data/topics/func_topics_content.h"
 #include "editing/hyperlinks.h"
+#include "editing/library_insertion.h"
 #include "editing/topic_clipboard_bodies.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
@@ -160,6 +164,38 @@ TEST_F(TopicClipboard, ADamagedPayloadChangesNothing) {
     EXPECT_EQ(T().GetTopicParent(FParent), Root());
     EXPECT_EQ(Session().VlxTopicsContent->PendingTopicIds(), pending);
   }
+}
+
+TEST_F(TopicClipboard, APictureTheTargetProjectLacksTravelsInTheStreamAndBecomesALibraryItem) {
+  QImage image(5, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  vlx::data::TVlxLibraryItems& library = *Session().VlxLibraryItems;
+  const QString picture = library.CreateItem();
+  library.SetItemKind(picture, 1);
+  library.SetItemSource(picture, vlx::data::lisIncluded);
+  library.SetItemExtension(picture, QStringLiteral("png"));
+  library.SetItemContent(picture, png);
+  vlx::editing::TVlxEditor editor;
+  vlx::editing::TCustomZediVeruEdit* e = editor.CreateTemporaryEditor();
+  vlx::editing::InsertLibraryItem(e, picture, false);
+  editor.SetAsTopicContent(e, FTwo);
+  editor.DestroyTemporaryEditor(e);
+  T().CopyTopicToClipboard(FTwo, false);
+  // As in another project: the library has no such item.
+  ASSERT_TRUE(library.DeleteItem(picture));
+  T().PasteTopicFromClipboard(FTarget);
+  const vlx::data::TVlxLibraryItemsInfoArray items = library.GetItemList({1});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].Id, picture);
+  // The picture itself, not the placeholder of a missing one.
+  const QImage pasted = QImage::fromData(library.GetItemContent(items[0].Id).value_or(QByteArray()));
+  EXPECT_EQ(pasted.size(), QSize(5, 4));
+  ASSERT_EQ(Children(FTarget).size(), 1);
+  EXPECT_TRUE(Body(Children(FTarget)[0]).contains(items[0].Id.toLatin1()));
 }
 
 }  // namespace
