@@ -152,4 +152,17 @@ TEST_F(DocumentImport, UnsplitLinksPointToTheOneTopic) {
   EXPECT_EQ(TopicLinks(id), (QStringList{id + U("#target"), id + U("#target")}));
 }
 
+TEST_F(DocumentImport, AnRtfFileWithoutItsHeaderIsRefusedNotCut) {
+  // A fragment of a document: read as RTF it would stop after its first group.
+  const QString fragment = Write(U("fragment.rtf"),
+                                 "\\pard First words {\\b bold} and many more words.\\par\n"
+                                 "\\pard A second paragraph.\\par\n");
+  for (bool split : {false, true}) {
+    TRecordingNotification::Messages.clear();
+    EXPECT_FALSE(Import(fragment, split, TVlxImporterDocumentSplitMode::smOutlineLevel, {1})) << split;
+    EXPECT_EQ(TRecordingNotification::Messages, QStringList{QString::fromUtf8(ImportUnreadableMessage)}) << split;
+    EXPECT_TRUE(Tree().isEmpty()) << split;
+  }
+}
+
 }  // namespace

@@ -88,7 +88,8 @@ QString RTFErrorCodeName(TZVRTFErrorCode aCode) {
                                       "rtf_ec_FileOpenError",
                                       "rtf_ec_Exception",
                                       "rtf_ec_InvalidPicture",
-                                      "rtf_ec_Aborted"};
+                                      "rtf_ec_Aborted",
+                                      "rtf_ec_NotRTF"};
   return QString::fromLatin1(names[static_cast<int>(aCode)]);
 }
 
@@ -204,6 +205,7 @@ TZVRTFErrorCode TZVRTFReader::ParseStream() {
   EC ec = EC::rtf_ec_OK;
   std::uint8_t ch = 0;
   bool closed = false;
+  FHeader = THeader::hStart;
   while (ec == EC::rtf_ec_OK && !closed && !IsEOF()) {
     if (!GetChar(ch)) break;
     TZVRTFReaderState& st = *FRTFState;
@@ -226,8 +228,19 @@ TZVRTFErrorCode TZVRTFReader::ParseStream() {
       }
       continue;
     }
+    if (FHeader != THeader::hRtf && !(FHeader == THeader::hStart && (ch == ' ' || ch == '\t'))) {
+      // Plain text stays text; a group or control word without the header would lose what follows it.
+      if (FHeader == THeader::hStart)
+        FHeader = ch == '{' ? THeader::hBrace : ch == '\\' ? THeader::hBad : THeader::hPlain;
+      else if (FHeader == THeader::hBrace) FHeader = ch == '\\' ? THeader::hWord : THeader::hBad;
+      else if (FHeader == THeader::hPlain && (ch == '\\' || ch == '{')) FHeader = THeader::hBad;
+      if (FHeader == THeader::hBad) return EC::rtf_ec_NotRTF;
+    }
     switch (ch) {
-      case '\\': ec = ReadControlWord(); break;
+      case '\\':
+        ec = ReadControlWord();
+        if (FHeader == THeader::hBad) return EC::rtf_ec_NotRTF;
+        break;
       case '{':
         FSkipNext = 0;
         ec = PushState();
@@ -256,6 +269,8 @@ TZVRTFErrorCode TZVRTFReader::ReadControlWord() {
   FParam = 0;
   std::uint8_t ch = 0;
   if (IsEOF() || !GetChar(ch)) return EC::rtf_ec_EndOfFile;
+  if (FHeader == THeader::hWord && !IsLetter(ch)) FHeader = THeader::hBad;
+  if (FHeader == THeader::hBad) return EC::rtf_ec_NotRTF;
   if (!IsLetter(ch)) return DispatchKeyword(QByteArray(1, static_cast<char>(ch)), 0, false);
   QByteArray word(1, static_cast<char>(ch));
   bool more = false;
@@ -283,6 +298,10 @@ TZVRTFErrorCode TZVRTFReader::ReadControlWord() {
     FParam = static_cast<int>(value);
   }
   if (more && ch != ' ') UngetChar();
+  if (FHeader == THeader::hWord) {
+    FHeader = word == "rtf" ? THeader::hRtf : THeader::hBad;
+    if (FHeader == THeader::hBad) return EC::rtf_ec_NotRTF;
+  }
   return DispatchKeyword(word, FParam, hasParam);
 }
 

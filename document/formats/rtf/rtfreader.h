@@ -40,7 +40,8 @@ enum class TZVRTFErrorCode : std::uint8_t {
   rtf_ec_FileOpenError,
   rtf_ec_Exception,
   rtf_ec_InvalidPicture,
-  rtf_ec_Aborted
+  rtf_ec_Aborted,
+  rtf_ec_NotRTF  // RTF syntax in input that does not begin with the "{\rtf" header
 };
 // "rtf_ec_OK", "rtf_ec_UnmatchedBrace", ...
 QString RTFErrorCodeName(TZVRTFErrorCode aCode);
@@ -273,6 +274,8 @@ class TZVRTFReader {
   std::unique_ptr<TZVRTFReaderState> FRTFState;
   std::vector<std::unique_ptr<TZVRTFReaderState>> FSaveList;
   int FGroup = 0;
+  // The "{\rtf" header as the first bytes arrive: input without it is read only as plain text.
+  enum class THeader : std::uint8_t { hStart, hBrace, hWord, hRtf, hPlain, hBad } FHeader = THeader::hStart;
   TZVRTFDocProperties FDocProps;
 
   std::unique_ptr<TZVRTFPicture> FPicture;

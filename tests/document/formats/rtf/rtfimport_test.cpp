@@ -212,7 +212,7 @@ TEST(RtfImport, TableLimits) {
   for (int i = 1; i <= 10000; ++i) deep += "\\intbl\\itap" + QByteArray::number(i) + " x\\nestcell";
   deep += "}";
   EXPECT_EQ(nested.Read(deep), TZVRTFErrorCode::rtf_ec_OK);
-  EXPECT_EQ(nested.Read(QByteArray(100000, '{')), TZVRTFErrorCode::rtf_ec_StackOverflow);
+  EXPECT_EQ(nested.Read("{\\rtf1" + QByteArray(100000, '{')), TZVRTFErrorCode::rtf_ec_StackOverflow);
   EXPECT_EQ(nested.Read("{\\rtf1\\intbl\\itap1000000000 x\\cell}"), TZVRTFErrorCode::rtf_ec_OK);
 }
 

@@ -181,6 +181,16 @@ TEST(RtfReader, ResultCodes) {
       {"{\\rtf1 a\\", TZVRTFErrorCode::rtf_ec_EndOfFile},
       {"{\\rtf1 {\\pict\\pngblip zz}}", TZVRTFErrorCode::rtf_ec_InvalidPicture},
       {"{\\rtf1 {\\pict\\pngblip 0102}}", TZVRTFErrorCode::rtf_ec_InvalidPicture},
+      // Without the header only plain text is read: a group or control word would drop what follows.
+      {"\\pard Some text {\\b bold} and more\\par", TZVRTFErrorCode::rtf_ec_NotRTF},
+      {"{\\b bold} and the rest", TZVRTFErrorCode::rtf_ec_NotRTF},
+      {"{\\*\\generator x;}{\\rtf1 a}", TZVRTFErrorCode::rtf_ec_NotRTF},
+      {"{ \\rtf1 a}", TZVRTFErrorCode::rtf_ec_NotRTF},
+      {"words, then {a group}", TZVRTFErrorCode::rtf_ec_NotRTF},
+      {"words, then C:\\path", TZVRTFErrorCode::rtf_ec_NotRTF},
+      {" \t{\\rtf a}", TZVRTFErrorCode::rtf_ec_OK},
+      {"\r\n{\\rtf1\\ansi a}", TZVRTFErrorCode::rtf_ec_OK},
+      {"only words, and a } too many", TZVRTFErrorCode::rtf_ec_StackUnderflow},
   };
   for (const auto& c : cases) {
     TRecorder r;
@@ -429,7 +439,7 @@ TEST(RtfReader, IncludePictureLoadsOnlyInsideTheBasePath) {
 }
 
 TEST(RtfReader, HostileInputEndsWithBoundedWork) {
-  EXPECT_EQ(Events(QByteArray(100000, '{'), TZVRTFErrorCode::rtf_ec_StackOverflow).size(), 0);
+  EXPECT_EQ(Events("{\\rtf1" + QByteArray(100000, '{'), TZVRTFErrorCode::rtf_ec_StackOverflow).size(), 0);
   QByteArray nested = "{\\rtf1";
   for (int i = 1; i <= 10000; ++i) nested += "\\intbl\\itap" + QByteArray::number(i) + " x\\nestcell";
   nested += "}";
