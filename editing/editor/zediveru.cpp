@@ -58,6 +58,9 @@ void TCustomZediVeru::SetStyle(TZVStyle* aStyle) {
 void TCustomZediVeru::Clear() {
   EndCellEditing();
   FData->Clear();
+  // An own sheet keeps no list styles of the cleared content: each body saved after a clear would
+  // carry every list the control ever held.
+  if (FStyle == FOwnStyle.get()) FData->DeleteUnusedStyles(false, false, true);
   Deselect();
 }
 

@@ -3,10 +3,13 @@
 // nothing, and the picture answer's placeholder.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
 #include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
@@ -96,4 +99,43 @@ TEST(VlxEditor, AWriterThatFailsStoresNothing) {
   EXPECT_TRUE(out.Bytes().isEmpty());
   EXPECT_THROW(t.Editor.SetAsTopicContent(t.Control, QStringLiteral("id")), EVlxEditorContentError);
   vlx::formats::ZVFItemRecords().Unregister(kFailing);
+}
+
+TEST(VlxEditor, AClearedEditorStoresNoListsOfItsEarlierContent) {
+  // The same list body stored after each clear: before, every body carried the lists of all the
+  // bodies before it.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("list.html"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body><ul><li>one</li></ul><ol><li>two</li></ol></body></html>");
+  }
+  TTempEditor t;
+  QList<QByteArray> bodies;
+  for (int round = 0; round < 3; ++round) {
+    t.Editor.Clear(t.Control);
+    ASSERT_TRUE(t.Editor.InsertFile(t.Control, file));
+    vlx::rtl::TBytesStream out;
+    t.Editor.GetContentAsStream(t.Control, &out);
+    bodies.append(out.Bytes());
+  }
+  EXPECT_EQ(t.Control->Style()->ListStyles().Count(), 2);
+  // The bodies differ only in the lists' random ids.
+  EXPECT_EQ(bodies[1].size(), bodies[0].size());
+  EXPECT_EQ(bodies[2].size(), bodies[0].size());
+  TTempEditor reader;
+  vlx::rtl::TBytesStream in(bodies[2]);
+  ASSERT_TRUE(reader.Editor.SetContent(reader.Control, &in));
+  EXPECT_EQ(reader.Control->Style()->ListStyles().Count(), 2);
+  EXPECT_EQ(reader.Editor.GetContentAsText(reader.Control), t.Editor.GetContentAsText(t.Control));
+
+  // A sheet the control does not own keeps its lists: other documents may use them.
+  TZVStyle sheet;
+  sheet.ListStyles().Add();
+  TTempEditor shared;
+  shared.Control->SetStyle(&sheet);
+  shared.Editor.Clear(shared.Control);
+  EXPECT_EQ(sheet.ListStyles().Count(), 1);
+  shared.Control->SetStyle(nullptr);
 }
