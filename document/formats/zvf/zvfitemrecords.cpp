@@ -238,17 +238,23 @@ void GivePicture(TZVGraphicItemInfo& aItem, std::unique_ptr<TZVGraphic> aGraphic
 bool ReadPictureData(TZVGraphicItemInfo& aItem, const QByteArray& aLine, TZVFItemReadContext& aContext) {
   const bool binary = aContext.ReadType == ZVFReadTypeBinary;
   std::unique_ptr<TZVGraphic> graphic = std::move(aContext.Graphic);
-  bool raised = false;
-  try {
-    if (graphic) {
-      const bool loaded = binary ? LoadGraphicFromBytes(aLine, *graphic) : LoadGraphicFromHex(aLine, *graphic);
-      if (!loaded || graphic->Empty()) graphic.reset();
-    } else {
-      graphic = binary ? CreateGraphicFromBytes(aLine) : CreateGraphicFromHex(aLine);
-    }
-  } catch (const vlx::rtl::Exception&) {
+  // A picture that saved no bytes (a placeholder without its picture) is a damaged picture, not
+  // an unknown format: the item stays and the reading goes on.
+  bool raised = aLine.isEmpty();
+  if (raised) {
     graphic.reset();
-    raised = true;
+  } else {
+    try {
+      if (graphic) {
+        const bool loaded = binary ? LoadGraphicFromBytes(aLine, *graphic) : LoadGraphicFromHex(aLine, *graphic);
+        if (!loaded || graphic->Empty()) graphic.reset();
+      } else {
+        graphic = binary ? CreateGraphicFromBytes(aLine) : CreateGraphicFromHex(aLine);
+      }
+    } catch (const vlx::rtl::Exception&) {
+      graphic.reset();
+      raised = true;
+    }
   }
   if (graphic) {
     GivePicture(aItem, std::move(graphic), aContext);

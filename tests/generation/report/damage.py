@@ -5,8 +5,8 @@ Usage: damage.py PROJECT
 
 - "Install the tool": a valid body cut after the header of its third paragraph, so the reader
   stops there; its first two paragraphs can be read.
-- "Getting started": damaged-picture.zvf, a body whose picture record took random bytes; it reads,
-  but its place in the report cannot be read back.
+- "Getting started": damaged-picture.zvf, a body whose picture record took random bytes, so its
+  library item is not found and the report's placeholder for it saves no picture.
 """
 import os
 import sqlite3

@@ -364,12 +364,12 @@ TEST_F(ReportBuild, DamagedBodiesAreNamedAndTheOtherTopicsAreBuilt) {
     EXPECT_TRUE(run.output.contains(QStringLiteral("The body of the topic \"Install the tool\" (help id \"install-tool\") "
                                                    "is damaged: what could be read before the damage is kept.")))
         << kind << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("The body of the topic \"Getting started\" (help id \"")))
-        << kind << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("could not be read back"))) << kind << run.output.toStdString();
     if (kind != std::string("pdf") || Find("pdftotext").isEmpty()) continue;
     const TProgramRun text = RunTool(Find("pdftotext"), {file, QStringLiteral("-")}, FOut.path());
-    for (const char* kept : {"Welcome to the report guide.", "Kept first paragraph.", "Kept second paragraph."})
+    // The picture that lost its bytes leaves the text around it in place.
+    for (const char* kept : {"Welcome to the report guide.", "Kept first paragraph.", "Kept second paragraph.",
+                             "Pictures are kept in the project", "is one of them."})
       EXPECT_TRUE(text.output.contains(QLatin1String(kept))) << kept << text.output.toStdString();
     EXPECT_FALSE(text.output.contains(QStringLiteral("Lost third paragraph."))) << text.output.toStdString();
   }

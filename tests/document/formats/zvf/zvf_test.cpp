@@ -186,6 +186,21 @@ TEST(ZvfReader, ABodyCutAnywhereKeepsTheParagraphsBeforeTheCut) {
   EXPECT_EQ(Texts(half.Data).mid(0, 2), all.mid(0, 2));
 }
 
+TEST(ZvfReader, APictureThatSavedNoBytesIsADamagedPictureAndTheReadingGoesOn) {
+  // A placeholder without its picture writes an empty block: the document must read back whole.
+  const QByteArray hex = "0 1 0 8 3 0\r\n" + Utf16(QStringLiteral("Before")).toHex().toUpper() + "\r\n";
+  const QByteArray input = "-8 1 3 2\r\n" + hex + "-3 5 -1 1 2 0 1\r\nlogo\r\nTPngImage\r\nwidth=48\r\nalt=x\r\n" +
+                           QByteArray(4, '\0') + "0 1 0 8 3 0\r\n" + Utf16(QStringLiteral("After")).toHex().toUpper() +
+                           "\r\n";
+  TZvfDocument doc;
+  EXPECT_TRUE(doc.Load(input));
+  EXPECT_TRUE(doc.Props().ZVFWarnings.Contains(TZVFWarning::zvfwInvalidPicture));
+  ASSERT_EQ(doc.Data.ItemCount(), 3);
+  EXPECT_EQ(doc.Data.GetItemTextW(0), QStringLiteral("Before"));
+  EXPECT_NE(dynamic_cast<TZVGraphicItemInfo*>(doc.Data.GetItem(1)), nullptr);
+  EXPECT_EQ(doc.Data.GetItemTextW(2), QStringLiteral("After"));
+}
+
 TEST(ZvfReader, StylesOutOfRangeAndMarkersWithoutList) {
   TZvfDocument strict;
   strict.Props().ZVFOptions = {};
