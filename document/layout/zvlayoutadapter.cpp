@@ -264,6 +264,7 @@ std::shared_ptr<vlx::layout::TLayoutTable> TZVLayoutAdapter::Table(TZVTableItemI
     vlx::layout::TLayoutRow row;
     row.Heading = r < headings;
     row.AllowSplit = split && !aTable.Rows().Get(r)->KeepTogether;
+    row.PageBreakBefore = aTable.Rows().Get(r)->PageBreakBefore;
     for (int c = 0; c < cols; ++c) {
       TZVTableCellData* cell = aTable.Cells(r, c);
       if (!cell) continue;

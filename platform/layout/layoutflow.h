@@ -111,6 +111,7 @@ struct TLayoutRow {
   std::vector<TLayoutCell> Cells;
   bool Heading = false;    // repeated at the top of every page the table continues on
   bool AllowSplit = true;  // may be cut between lines of its cells
+  bool PageBreakBefore = false;  // starts a page (unless the table's first on it)
 };
 
 struct TLayoutTable {

@@ -361,6 +361,10 @@ bool TLayoutDocument::FormatNextPage(double aMaxHeight) {
           page.Boxes.empty() ||
           (page.Boxes.back().RepeatedHeading && page.Boxes.front().RepeatedHeading &&
            std::all_of(page.Boxes.begin(), page.Boxes.end(), [](const TPlacedBox& x) { return x.RepeatedHeading; }));
+      if (table.Rows[size_t(r)].PageBreakBefore && FNextCellLine.empty() && !pageEmpty) {
+        done = true;
+        break;
+      }
       // The notes of a placed row or slice go to the page's foot.
       auto addNotes = [&](const TPlacedBox& aBox) {
         const TLayoutRow& row = table.Rows[size_t(aBox.Row)];

@@ -199,6 +199,33 @@ TEST_F(PrintPartsTest, RowsSplitAndHeadingsRepeatOnlyWhereTheTableAllows) {
   }
 }
 
+TEST_F(PrintPartsTest, ARowWithAPageBreakStartsAPartAndDeviceWidthsAreStored) {
+  TTableDoc d(30, -1);
+  d.Table->Rows().Get(10)->PageBreakBefore = true;
+  ASSERT_EQ(d.Paginate(2000), 2);
+  const TZVPageSave first = d.Page(1), second = d.Page(2);
+  ASSERT_TRUE(first.EndPart);
+  EXPECT_EQ(first.EndPart->RowCount, 10);
+  ASSERT_TRUE(second.StartPart);
+  EXPECT_EQ(second.StartPart->FirstRow, 10);
+  EXPECT_EQ(second.StartPart->RowCount, 20);
+
+  // Saved for a device, the part records its layout's widths.
+  TZVPageSave page = second;
+  TZVScreenAndDevice sad;
+  sad.ppixDevice = 300;
+  page.Sad = &sad;
+  vlx::rtl::TBytesStream out;
+  ASSERT_TRUE(vlx::formats::SaveZVFPageToStream(d.Data, out, page, true));
+  const TZVTablePrintPart& part = *second.StartPart;
+  ASSERT_EQ(part.ColWidths.size(), 2u);
+  const QByteArray line = "\r\ncolwidths=300 " + QByteArray::number(part.TableWidth) + ' ' +
+                          QByteArray::number(part.ColWidths[0]) + ' ' + QByteArray::number(part.ColWidths[1]) + "\r\n";
+  EXPECT_TRUE(out.Bytes().contains(line)) << line.constData();
+  EXPECT_GT(part.ColWidths[0], 150);
+  EXPECT_NEAR(part.ColWidths[0] + part.ColWidths[1], part.TableWidth, 2);
+}
+
 TEST_F(PrintPartsTest, PagesOfParagraphsNameTheirItems) {
   TZVReportHelper report;
   TCustomZVData& data = report.Document();
