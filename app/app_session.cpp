@@ -4,7 +4,7 @@
 #include "app/vlx_ui.h"
 #include "platform/rtl/exception.h"
 
-namespace vlx::ui {
+namespace vlx::app {
 
 TVlxAppSession::TVlxAppSession() = default;
 
@@ -33,4 +33,4 @@ TVlxAppSession& RunAppSession() {
   return *session;
 }
 
-}  // namespace vlx::ui
+}  // namespace vlx::app

@@ -9,7 +9,7 @@
 
 #include "data/session/data_session.h"
 
-namespace vlx::ui {
+namespace vlx::app {
 
 class TmodGeneral;
 class TVlxUI;
@@ -35,4 +35,4 @@ class TVlxAppSession : public data::TVlxDataSession {
 // general module.
 TVlxAppSession& RunAppSession();
 
-}  // namespace vlx::ui
+}  // namespace vlx::app

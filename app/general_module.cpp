@@ -17,7 +17,7 @@
 #include "shared/remoting/libvlx5_types.h"
 #include "shared/stringres/vlx_resstrings.h"
 
-namespace vlx::ui {
+namespace vlx::app {
 
 using shell::TMsgDlgType;
 using namespace vlx::libvlx5;
@@ -173,4 +173,4 @@ bool TmodGeneral::SaveCurrentProject() {
   }
 }
 
-}  // namespace vlx::ui
+}  // namespace vlx::app

@@ -29,7 +29,7 @@ namespace vlx::data {
 class TVlxDataSession;
 }
 
-namespace vlx::ui {
+namespace vlx::app {
 
 class TmodGeneral {
  public:
@@ -76,4 +76,4 @@ class TmodGeneral {
   QString FLastOpenRefusal;
 };
 
-}  // namespace vlx::ui
+}  // namespace vlx::app

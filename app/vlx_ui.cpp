@@ -10,7 +10,7 @@
 #include "services/debug_logging_service.h"
 #include "services/events.h"
 
-namespace vlx::ui {
+namespace vlx::app {
 
 using dataset::TMemDataTable;
 
@@ -128,4 +128,4 @@ void TVlxUI::ApplyTo(QObject* aControl) {
   FRequest = TVlxUIRequest();
 }
 
-}  // namespace vlx::ui
+}  // namespace vlx::app

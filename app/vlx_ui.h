@@ -27,7 +27,7 @@ namespace vlx::data {
 class TVlxDataSession;
 }
 
-namespace vlx::ui {
+namespace vlx::app {
 
 // A navigation request waiting for the topic editor: a caret position, a range, or an anchor name
 // (linear positions; -1 and empty when unset).
@@ -89,4 +89,4 @@ class TVlxUI {
   std::unique_ptr<shell::TVlxEventSubscription> FEditorReady;
 };
 
-}  // namespace vlx::ui
+}  // namespace vlx::app

@@ -23,13 +23,13 @@ const QString GlobalTag = QStringLiteral("Global");
 // freed in the other, whatever happens between.
 class TCommandModules {
  public:
-  explicit TCommandModules(ui::TVlxAppSession& aSession) : FSession(aSession) { FSession.CreateModules(); }
+  explicit TCommandModules(app::TVlxAppSession& aSession) : FSession(aSession) { FSession.CreateModules(); }
   ~TCommandModules() { FSession.FreeModules(); }
   TCommandModules(const TCommandModules&) = delete;
   TCommandModules& operator=(const TCommandModules&) = delete;
 
  private:
-  ui::TVlxAppSession& FSession;
+  app::TVlxAppSession& FSession;
 };
 
 // Suspends the data-aware controls of every group for the length of a scope.

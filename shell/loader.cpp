@@ -129,7 +129,7 @@ void LoadApplication(TVlxRunSession& aSession) {
   editing::InstallVlxGraphicHandler();
   InstallGeneratorHooks(aSession);
   editing::InstallTopicClipboardBodies(aSession);
-  aSession.VlxUI = new ui::TVlxUI(aSession);
+  aSession.VlxUI = new app::TVlxUI(aSession);
   aSession.CreateDataObjects([&aSession] { CreateTemplatesAndEditor(aSession); });
   CreateDictionaries(aSession);
   CreateSearchIndex(aSession);

@@ -8,7 +8,7 @@
 
 namespace vlx::shell {
 
-using ui::TVlxUI;
+using app::TVlxUI;
 
 TVlxScriptClassTable UIClassTable(pascal::TPascalRegistry& aRegistry) {
   using dataapi::A;
@@ -19,7 +19,7 @@ TVlxScriptClassTable UIClassTable(pascal::TPascalRegistry& aRegistry) {
     pascal::TClassInfo* cls = anObject ? reg->FindClass(QStringLiteral("TObject")) : nullptr;
     a.SetResult(cls ? pascal::WrapHostObject(cls, anObject) : pascal::TValue());
   };
-  TVlxScriptClassTable t = dataapi::Table<&ui::TVlxAppSession::VlxUI>(
+  TVlxScriptClassTable t = dataapi::Table<&app::TVlxAppSession::VlxUI>(
       "TVlxUI", "",
       {
           M("constructor Create;", [](A& a) { a.InitHost(new TVlxUI(ScriptDataSession())); }),

@@ -17,8 +17,8 @@
 
 namespace {
 
-using vlx::ui::TVlxUI;
-using vlx::ui::TVlxUIRequest;
+using vlx::app::TVlxUI;
+using vlx::app::TVlxUIRequest;
 
 vlx::test::TIsolatedHome IsolatedHome;
 

@@ -267,7 +267,7 @@ TEST(RunSessionParts, ASessionWithoutThePartIsRefusedNamingIt) {
     const char* Message;
   };
   const TCase cases[] = {
-      {[] { ui::RunAppSession(); }, "The run's data session has no general module"},
+      {[] { app::RunAppSession(); }, "The run's data session has no general module"},
       {[] { editing::RunEditingSession(); }, "The run's session has no editing part"},
       {[] { generation::RunGenerationSession(); }, "The run's session has no generation part"},
       {[] { import::RunImportSession(); }, "The run's session has no import part"},
