@@ -139,6 +139,10 @@ TEST_F(TopicClipboard, AnUnknownTargetTakesTheRootAndAnEmptyClipboardPastesNothi
   FClipboard->SetBackend({});
   EXPECT_TRUE(Children(FTarget).isEmpty());
   T().CopyTopicToClipboard(FTwo, false);
+  // A copy of no topic leaves the clipboard as it was.
+  const QByteArray copied = *FClipboard->GetTopicData();
+  T().CopyTopicToClipboard(QStringLiteral("no such topic"), true);
+  EXPECT_EQ(*FClipboard->GetTopicData(), copied);
   const QStringList before = Children(Root());
   T().PasteTopicFromClipboard(QStringLiteral("no such topic"));
   const QStringList after = Children(Root());

@@ -30,6 +30,7 @@
 #include "platform/di/container.h"
 #include "platform/pascal/engine.h"
 #include "platform/pascal/rtl.h"
+#include "services/events.h"
 #include "shared/schema/datasets.h"
 #include "shared/schema/table_rules.h"
 
@@ -186,6 +187,24 @@ class ScriptData : public ::testing::Test {
   data::TVlxLibraryItemsMeta FItemsMeta{vlx::data::RunDataSession(), ItemsMeta.Clone.get()};
   data::TVlxProjectsMeta FProjectsMeta{vlx::data::RunDataSession(), ProjectsMeta.Clone.get()};
 };
+
+TEST_F(ScriptData, TheWindowsFrameReachesAScriptAsAnObjectAndIsNilWithoutAWindow) {
+  auto events = di::ServiceLocator<IVlxCliServiceEvents>();
+  QObject frame;
+  const QString script = QStringLiteral(
+      "var u: TVlxUI; begin u := TVlxUI.Create; "
+      "if u.GetCurrentFrame = nil then WriteLn('nil') else WriteLn('frame'); "
+      "if u.GetTopicEditorObject = nil then WriteLn('no editor'); u.Free; end.");
+  {
+    auto answer = events->OnCurrentFrameNeeded().Subscribe([&](QObject*& aFrame) { aFrame = &frame; });
+    const TScriptRun r = Run(script);
+    ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+    EXPECT_EQ(r.Output, QStringLiteral("frame\nno editor"));
+  }
+  const TScriptRun r = Run(script);
+  ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
+  EXPECT_EQ(r.Output, QStringLiteral("nil\nno editor"));
+}
 
 TEST_F(ScriptData, CustomTopicPropertiesAreSetReadRenamedListedAndDeleted) {
   const TScriptRun r =
