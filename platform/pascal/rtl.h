@@ -22,6 +22,10 @@ void RegisterSysUtilsUnit(TPascalRegistry& aRegistry);
 // Both, classes first.
 void RegisterRuntimeLibrary(TPascalRegistry& aRegistry);
 
+// Every byte of a script stream object from its start, as TMemoryStream.LoadFromStream takes them:
+// the stream is left at its end. Raises EArgumentException when the object is no stream.
+QByteArray ScriptStreamBytes(TObjectObj& aStream);
+
 // The formats the date routines use.
 QString FormatDateTimeText(const QString& aFormat, double aDateTime);
 // Delphi FormatFloat: sections "pos;neg;zero", 0 # . , E+ E- and quoted literals.

@@ -96,6 +96,26 @@ QByteArray ReadAll(TStreamImpl* s) {
   return out;
 }
 
+}  // namespace vlx::pascal::rtlclasses
+
+namespace vlx::pascal {
+
+QByteArray ScriptStreamBytes(TObjectObj& aStream) {
+  using namespace rtlclasses;
+  auto* s = aStream.FHost ? dynamic_cast<TStreamImpl*>(static_cast<TRtlObject*>(aStream.FHost)) : nullptr;
+  if (!s) throw rtl::EArgumentException(QStringLiteral("A stream is required"));
+  if (auto* m = dynamic_cast<TMemStream*>(s)) {
+    m->FPos = m->FData.size();
+    return m->FData;  // shared, copied only when the script writes to it again
+  }
+  s->Seek(0, 0);
+  return ReadAll(s);
+}
+
+}  // namespace vlx::pascal
+
+namespace vlx::pascal::rtlclasses {
+
 THostClassDef StreamClass() {
   THostClassDef d;
   d.FName = QStringLiteral("TStream");

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -24,6 +23,7 @@
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_meta.h"
 #include "data/topics/func_topics_properties.h"
+#include "platform/pascal/rtl.h"
 #include "platform/pascal/runtime.h"
 #include "shell/scripter/script_api_data.h"
 
@@ -251,28 +251,11 @@ inline TValue NewMemoryStream(pascal::TPascalRegistry& aRegistry, TCallArgs& a, 
   return stream;
 }
 
-// Every byte of a script stream argument; nullopt for nil. The script's streams give their
-// bytes to host code only through a file, so the stream goes through a memory stream saved to
-// a temporary file.
-inline std::optional<QByteArray> StreamArg(pascal::TPascalRegistry& aRegistry, TCallArgs& a, int i) {
-  if (!a.Obj(i)) return std::nullopt;
-  pascal::TClassInfo* cls = aRegistry.FindClass(QStringLiteral("TMemoryStream"));
-  if (!cls) throw rtl::Exception(QStringLiteral("The script class TMemoryStream is not registered"));
-  QTemporaryFile file;
-  if (!file.open())
-    throw rtl::Exception(QStringLiteral("No temporary file for the stream: %1").arg(file.errorString()));
-  pascal::TRuntime& rt = a.Runtime();
-  TValue copy = pascal::ConstructInstance(rt, cls, QStringLiteral("Create"), {});
-  try {
-    pascal::InvokeMethod(rt, copy, QStringLiteral("LoadFromStream"), {a.Arg(i)});
-    pascal::InvokeMethod(rt, copy, QStringLiteral("SaveToFile"), {TValue::Str(file.fileName())});
-  } catch (...) {
-    pascal::FreeObject(rt, copy);
-    throw;
-  }
-  pascal::FreeObject(rt, copy);
-  file.seek(0);
-  return file.readAll();
+// Every byte of a script stream argument, as the stream holds them; nullopt for nil.
+inline std::optional<QByteArray> StreamArg(pascal::TPascalRegistry&, TCallArgs& a, int i) {
+  pascal::TObjectObj* o = a.Obj(i);
+  if (!o) return std::nullopt;
+  return pascal::ScriptStreamBytes(*o);
 }
 
 inline void SetTopicsInfos(A& a, const data::TVlxTopicsInfoArray& anItems) {

@@ -233,4 +233,33 @@ TEST(PascalRtlFiles, StringsAndFileRoutinesRoundTrip) {
   EXPECT_EQ(r.FOutput, QStringLiteral("2éénTRUEFALSE\r\n12\r\n3 12\r\nTRUETRUEFALSETRUETRUE\r\n"));
 }
 
+TEST(PascalRtlStreams, HostCodeTakesAStreamsBytesFromItsStart) {
+  // Host routines get the bytes a script stream holds, whatever its kind and position, and the
+  // stream is left at its end, as LoadFromStream leaves it.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("bytes.bin"));
+  TPascalRegistry reg;
+  RegisterRuntimeLibrary(reg);
+  reg.RegisterRoutine(QStringLiteral("function Bytes(S: TObject): string;"), [](TCallArgs& a) {
+    a.SetResult(QString::fromLatin1(ScriptStreamBytes(*a.Obj(0)).toHex()));
+  });
+  TPascalEngine e(reg);
+  TScriptResult r = RunScript(
+      QStringLiteral("var m: TMemoryStream; s: TStringStream; f: TFileStream; l: TStringList; b: string;\n"
+                     "begin m := TMemoryStream.Create; b := 'abc'; m.Write(b, 3); m.Position := 1;\n"
+                     "  WriteLn(Bytes(m), ' ', m.Position); m.Clear; WriteLn('[', Bytes(m), ']');\n"
+                     "  s := TStringStream.Create('xy'); WriteLn(Bytes(s), ' ', s.Position);\n"
+                     "  f := TFileStream.Create('%1', fmCreate); f.CopyFrom(s, 0); f.Position := 1;\n"
+                     "  WriteLn(Bytes(f), ' ', f.Position);\n"
+                     "  l := TStringList.Create;\n"
+                     "  try Bytes(l); except on E: Exception do WriteLn(E.ClassName, ': ', E.Message); end;\n"
+                     "  m.Free; s.Free; f.Free; l.Free; end.")
+          .arg(path),
+      &e);
+  ASSERT_TRUE(r.FCompiled) << r.FErrors.join(u'\n').toStdString();
+  EXPECT_TRUE(r.FRan) << r.FRunError.FMessage.toStdString();
+  EXPECT_EQ(r.FOutput, QStringLiteral("616263 3\r\n[]\r\n7879 2\r\n7879 2\r\n"
+                                      "EArgumentException: A stream is required\r\n"));
+}
+
 }  // namespace
