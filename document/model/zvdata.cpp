@@ -568,7 +568,8 @@ void TCustomZVData::FreeItem(int aItemNo, bool aClearing) {
             leaveLists(*inner);
           }
   };
-  leaveLists(*item);
+  if (item->SubZVDataCount() > 0 && (GetMarkers(false) || GetSeqList(false) || GetPrintFieldList(false)))
+    leaveLists(*item);
   FItems[static_cast<std::size_t>(aItemNo)] = nullptr;
   ReleaseItem(item, aClearing);
 }
