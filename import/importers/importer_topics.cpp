@@ -21,6 +21,8 @@ QString CreateTopicNamedAfter(const QString& aFileName) {
 
 bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFileName) {
   const QFileInfo file(aFileName);
+  // Footnotes and endnotes are content of the document: kept as note items.
+  anEditor.RTFReadProperties.IgnoreNotes = false;
   bool done;
   if (file.suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
     // Read as the editor's own RTF insertion reads, with the file's folder as the base of links.

@@ -14,7 +14,8 @@ QString CreateTopicNamedAfter(const QString& aFileName);
 
 // The file read into the (empty) editor: RTF through the document's RTF load (the file's folder is
 // the base of linked files), any other format through the editor helper's InsertFile. False when
-// a file with content gave nothing (no reader for its format, or a damaged file).
+// a file with content gave nothing (no reader for its format, or a damaged file). Footnotes and
+// endnotes of RTF and of converted documents are read as notes.
 bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFileName);
 
 // A temporary editor of the editor helper for the length of a scope.

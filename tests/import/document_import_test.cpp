@@ -9,7 +9,11 @@
 #include "editing/hyperlinks.h"
 #include "import/import_files.h"
 #include "import/importers/importer_document.h"
+#include "tests/document/formats/rtf/rtfimportdoc.h"
+#include "tests/document/golden/golden.h"
 #include "tests/import/import_fixture.h"
+
+#include <QStandardPaths>
 
 using namespace vlx::import;
 using vlx::test::TImportTest;
@@ -162,6 +166,39 @@ TEST_F(DocumentImport, AnRtfFileWithoutItsHeaderIsRefusedNotCut) {
     EXPECT_FALSE(Import(fragment, split, TVlxImporterDocumentSplitMode::smOutlineLevel, {1})) << split;
     EXPECT_EQ(TRecordingNotification::Messages, QStringList{QString::fromUtf8(ImportUnreadableMessage)}) << split;
     EXPECT_TRUE(Tree().isEmpty()) << split;
+  }
+}
+
+// The topic's body in the form "text footnote(mark:content) ...".
+QString DescribeBody(const QString& aTopicId) {
+  const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
+  if (!body) return QStringLiteral("<none>");
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+  vlx::rtl::TBytesStream in(*body);
+  vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+  const QString text = vlx::testing::DescribeItems(editor->RVData());
+  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+  return text;
+}
+
+TEST_F(DocumentImport, FootnotesAndEndnotesAreKeptAsNotes) {
+  const bool office = !QStandardPaths::findExecutable(U("soffice")).isEmpty() ||
+                      !QStandardPaths::findExecutable(U("libreoffice")).isEmpty();
+  for (const char* name : {"notes.rtf", "notes.docx"}) {
+    if (QByteArray(name).endsWith(".docx") && !office) continue;
+    vlx::data::RunDataSession().VlxTopics->DeleteAllTopics();
+    ASSERT_TRUE(
+        Import(U(VLX_DOCUMENT_FIXTURES "/") + U(name), false, TVlxImporterDocumentSplitMode::smOutlineLevel, {}))
+        << name;
+    const QString topic = TopicId(U(name));
+    const QString body = DescribeBody(topic);
+    // Each note once, with its words and the reference mark inside it.
+    for (const char* note :
+         {"footnote(:^ Footnote words about the claim.)", "endnote(:^ Endnote words about the second.)"})
+      EXPECT_EQ(body.count(U(note)), 1) << name << ": " << body.toStdString();
+    EXPECT_TRUE(body.contains(U("A last paragraph without notes."))) << name;
+    if (QByteArray(name) == "notes.rtf")
+      EXPECT_TRUE(vlx::testing::MatchesGolden(U(VLX_IMPORT_GOLDEN "/notes.rtf.model.txt"), ModelDump(topic).toUtf8()));
   }
 }
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
+#include "document/model/zvdump.h"
 #include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
@@ -64,6 +66,28 @@ class TImportTest : public ::testing::Test {
     const QString text = vlx::editing::RunEditingSession().VlxEditor->GetContentAsText(editor);
     vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
     return text;
+  }
+
+  // The topic's body as the model's dump; empty without a body.
+  QString ModelDump(const QString& aTopicId) {
+    const std::optional<QByteArray> body = Session().VlxTopics->GetTopicContent(aTopicId);
+    if (!body) return QString();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    rtl::TBytesStream in(*body);
+    vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+    QString dump = model::ModelDumpText(*editor->Style(), &editor->RVData());
+    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    // Style template ids are made at random: numbered in the order they first appear.
+    static const QRegularExpression id(QStringLiteral("((?:TemplateId|IDProp) = )(-?\\d+)"));
+    QStringList seen;
+    QString out;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch& m : id.globalMatch(dump)) {
+      if (!seen.contains(m.captured(2))) seen << m.captured(2);
+      out += dump.mid(last, m.capturedStart(2) - last) + u'#' + QString::number(seen.indexOf(m.captured(2)) + 1);
+      last = m.capturedEnd(2);
+    }
+    return out + dump.mid(last);
   }
 
   bool OpenProjectAtStart = true;
