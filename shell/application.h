@@ -17,10 +17,6 @@
 #include "shell/logging.h"
 #include "shell/scripter/scripter.h"
 
-namespace vlx::data {
-struct TVlxBuildInfo;
-}
-
 namespace vlx::shell {
 
 class TVlxRunSession;
@@ -68,12 +64,9 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   // "Invalid or missing project file specified" when it does not open. A silent run, which shows
   // no notification, logs the general module's reason first as an error line.
   void OpenCommandProject();
-  // The overrides, the selection and the generation of each selected build; the exit code.
+  // The build job of the command's selection and overrides, shown on the command line; the exit
+  // code.
   int GenerateSelectedBuilds();
-  // A warning for each "only" and "except" name that names no build, then the project's builds.
-  void WarnUnknownBuildNames();
-  // One build: false when it failed; raises "Invalid build kind" for a kind without a generator.
-  bool GenerateBuild(const data::TVlxBuildInfo& aBuild);
   int DoHandleScript();
   // Loads and compiles the script, logging the compile messages; "Done." in every case.
   bool BuildScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText);
