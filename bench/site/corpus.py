@@ -7,7 +7,10 @@ paragraphs, a list of three items and a link to the next topic. Both sites show 
 previous and next links and the list of a chapter's topics, and write a search index of every
 page's text (vlx6: vlx.search.js, hugo: index.json).
 
-usage: corpus.py N folder"""
+With --html the vlx6 bodies are HTML files (bodies/K.html, the list a real one) that make.pas
+inserts into one temporary editor, cleared before each topic, as scripts that import pages do.
+
+usage: corpus.py [--html] N folder"""
 import os
 import random
 import sys
@@ -108,6 +111,37 @@ begin
 end.
 """
 
+# The same script with each body inserted from its HTML file after a clear of the editor.
+MAKE_PAS_HTML = MAKE_PAS.replace("""    body := '-8 1 3 2'#13#10;
+    for k := 1 to 3 do
+      body := body + '0 1 0 8 3 0'#13#10 + Hex(Field(line)) + #13#10;
+    for k := 1 to 3 do
+      body := body + '0 1 0 8 3 0'#13#10 + Hex('- ' + Field(line)) + #13#10;
+    if i < lines.Count - 1 then
+      body := body + '0 1 0 8 3 0'#13#10 + Hex('Next: ') + #13#10 +
+        '4 1 -1 9 3 "topiclink,' + ids[i + 1] + ',,"'#13#10 + Hex('the next topic') + #13#10;
+    s.Clear;
+    s.Write(body, Length(body));
+    s.Position := 0;
+    VlxEditor.SetContent(e, s);
+""", """    VlxEditor.Clear(e);
+    if not VlxEditor.InsertFile(e, 'bodies/' + IntToStr(i) + '.html') then
+      raise Exception.Create('body ' + IntToStr(i));
+    if i < lines.Count - 1 then
+    begin
+      VlxEditor.MoveCarretToEnd(e);
+      VlxEditor.InsertHyperLinkToTopicId(e, 'the next topic', ids[i + 1]);
+    end;
+""")
+assert MAKE_PAS_HTML != MAKE_PAS
+
+
+def html_body(paragraphs, items):
+    return ('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title></title></head><body>\n' +
+            "".join("<p>%s</p>\n" % p for p in paragraphs) + "<ul>" +
+            "".join("<li>%s</li>" % item for item in items) + "</ul>\n<p>Next: </p>\n</body></html>\n")
+
+
 HUGO_CONFIG = """baseURL = "/"
 title = "Bench Guide"
 disableKinds = ["taxonomy", "term", "RSS", "sitemap", "404"]
@@ -154,15 +188,22 @@ def write(path, text):
 
 
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    html = "--html" in args
+    if html:
+        args.remove("--html")
+    if len(args) != 2:
         print(__doc__)
         return 2
-    n, folder = int(sys.argv[1]), sys.argv[2]
+    n, folder = int(args[0]), args[1]
     corpus = topics(n)
     os.makedirs(folder, exist_ok=True)
     write(os.path.join(folder, "topics.tsv"),
           "".join("\t".join([str(c), str(i), t] + p + items) + "\n" for c, i, t, p, items in corpus))
-    write(os.path.join(folder, "make.pas"), MAKE_PAS)
+    write(os.path.join(folder, "make.pas"), MAKE_PAS_HTML if html else MAKE_PAS)
+    if html:
+        for k, (_, _, _, paragraphs, items) in enumerate(corpus):
+            write(os.path.join(folder, "bodies", "%d.html" % k), html_body(paragraphs, items))
     hugo = os.path.join(folder, "hugo")
     write(os.path.join(hugo, "config.toml"), HUGO_CONFIG)
     write(os.path.join(hugo, "layouts/_default/baseof.html"), BASEOF)
