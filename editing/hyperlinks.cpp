@@ -94,20 +94,22 @@ QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
   return {};
 }
 
-// The link variant of text style 0: the same style with the jump flag (an equal existing one, else
-// a new non-standard copy).
-std::int32_t LinkTextStyle(TZVStyle& aStyle) {
+// The link variant of the text style at the caret, so that a link keeps the font and size of the
+// text it joins: the same style with the jump flag (an equal existing one, else a new copy).
+std::int32_t LinkTextStyle(TCustomZediVeru& anEditor, TZVStyle& aStyle) {
+  std::int32_t base = anEditor.CurTextStyleNo();
+  if (base < 0 || base >= aStyle.TextStyles().Count()) base = 0;
   TFontInfo link(nullptr);
-  link.Assign(aStyle.TextStyles()[0]);
+  link.Assign(aStyle.TextStyles()[base]);
   link.SetJump(true);
-  return aStyle.TextStyles().FindSuchStyleEx(0, link, TZVFontInfoProperties::Full());
+  return aStyle.TextStyles().FindSuchStyleEx(base, link, TZVFontInfoProperties::Full());
 }
 
 void InsertLink(TCustomZediVeru* anEditor, const QString& aText, const TVlxHyperlinkInfo& aLink,
                 const QString& aTitle) {
   if (!anEditor || !anEditor->IsEditor() || !anEditor->Style()) return;
   try {
-    InsertTextAtCaret(*anEditor, aText, LinkTextStyle(*anEditor->Style()), SetHyperlinkInfoToString(aLink));
+    InsertTextAtCaret(*anEditor, aText, LinkTextStyle(*anEditor, *anEditor->Style()), SetHyperlinkInfoToString(aLink));
   } catch (const std::exception& e) {
     if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
     throw;

@@ -790,6 +790,80 @@ def rtl_layout_fault(pdf):
     return "; ".join(faults) or None
 
 
+# The link of each language's overview page and the word before it in its paragraph.
+LINK_SAMPLES = [("dazu", "Datensicherung"), ("Подробнее", "Резервное"), ("快速入门", "备份与恢复"),
+                ("للمزيد", "النسخ")]
+
+
+def link_size_fault(pdf):
+    """In a laid-out document: each link is set in the size of the text it follows (word heights
+    within 5 %)."""
+    r = run([need("pdftotext"), "-bbox-layout", "-enc", "UTF-8", pdf, "-"], text=True)
+    faults = []
+    lines = re.findall(r"<line [^>]*>(.*?)</line>", r.stdout, re.S)
+    for before, link in LINK_SAMPLES:
+        found = None
+        for body in lines:
+            words = [(html.unescape(w), float(y1) - float(y0)) for y0, y1, w in
+                     re.findall(r'<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">(.*?)</word>', body)]
+
+            def height(word):
+                return next((h for w, h in words if word in w or word[::-1] in w), None)
+            if height(before) is not None and height(link) is not None:
+                found = (height(before), height(link))
+                break
+        if found is None:
+            faults.append(f"no line holds \"{before}\" and \"{link}\"")
+        elif abs(found[1] - found[0]) > 0.05 * found[0]:
+            faults.append(f"\"{link}\" is {found[1]:.1f} pt high after \"{before}\" at {found[0]:.1f} pt")
+    return "; ".join(faults) or None
+
+
+def link_size_check(build):
+    def test(ctx):
+        fault = link_size_fault(ctx.output(build) if build.startswith("Build pdf") else ctx.soffice_pdf(build))
+        if fault:
+            raise Fail(fault)
+    return test
+
+
+for _kind, _build in (("pdf", "Build pdf documentation"), ("docx", "Build word documentation"),
+                      ("rtf", "Build rtf documentation")):
+    check(_kind + ".link_size")(link_size_check(_build))
+
+
+@check("html.link_size")
+def check_html_link_size(ctx):
+    """A link on a language page has the font size of the text before it (its class's size, else
+    the body's)."""
+    faults = []
+    for key in ("de", "ru", "zh", fixture.RTL_TOPIC):
+        page = os.path.join(site(ctx), key + ".html")
+        root = parse_html(page)
+        css = css_of_page(page, root)
+
+        def size(node):
+            for c in node.attrs.get("class", "").split():
+                for m in re.finditer(r"(?:^|[\s,}])[\w]*\." + re.escape(c) + r"(?![\w-])[^{]*\{([^}]*)\}", css):
+                    found = re.search(r"font-size\s*:\s*([^;]+)", m.group(1))
+                    if found:
+                        return found.group(1).strip()
+            body = re.search(r"(?:^|[\s,}])body[\s,][^{]*\{([^}]*)\}", css)
+            found = body and re.search(r"font-size\s*:\s*([^;]+)", body.group(1))
+            return found.group(1).strip() if found else "?"
+        link = next((n for n in root.walk() if n.tag == "a" and n.attrs.get("href", "") == key + "-backup.html"
+                     and n.parent.tag == "p"), None)
+        if link is None:
+            faults.append(f"{key}.html: no link to {key}-backup.html in a paragraph")
+            continue
+        siblings = [c for c in link.parent.children if isinstance(c, Node)]
+        before = siblings[siblings.index(link) - 1] if siblings.index(link) > 0 else link.parent
+        if size(link) != size(before):
+            faults.append(f"{key}.html: the link is {size(link)}, the text before it {size(before)}")
+    if faults:
+        raise Fail(short(faults))
+
+
 @check("pdf.rtl")
 def check_pdf_rtl(ctx):
     fault = rtl_layout_fault(ctx.output("Build pdf documentation"))

@@ -698,6 +698,46 @@ TEST_F(ProjectItems, InsertedMarkersAndLinks) {
   EXPECT_EQ(viewer.RVData().ItemCount(), 0);
 }
 
+// A link takes the font and size of the text at the caret (not those of text style 0), in a variant
+// with the jump flag that two links share.
+TEST_F(ProjectItems, InsertedLinksKeepTheFontOfTheTextTheyJoin) {
+  TZVStyle& style = *FControl->Style();
+  style.TextStyles()[0].SetFontName(U("Arial"));
+  style.TextStyles()[0].SetSize(10);
+  const int body = style.TextStyles().Count();
+  TFontInfo& serif = style.TextStyles().Add();
+  serif.SetFontName(U("Times New Roman"));
+  serif.SetSize(12);
+  const struct {
+    const char* Name;
+    int TextStyle;  // the text before the caret, -1 none
+    const char* Font;
+    int Size;
+  } cases[] = {
+      {"after body text", body, "Times New Roman", 12},
+      {"after normal text", 0, "Arial", 10},
+      {"empty document", -1, "Arial", 10},
+  };
+  for (const auto& c : cases) {
+    FEditor->Clear(FControl);
+    if (c.TextStyle >= 0) Data().AddNL(U("More: "), c.TextStyle, 0);
+    FEditor->MoveCarretToEnd(FControl);
+    InsertHyperLinkToTopicId(FControl, U("backup"), U("TOPIC1"));
+    InsertHyperLinkToUrl(FControl, U("web"), U("https://x.org"));
+    int first = -1, second = -1;
+    for (int i = 0; i < Data().ItemCount(); ++i)
+      if (Data().GetItemTag(i).startsWith(U("topiclink,"))) first = Data().GetItem(i)->StyleNo;
+      else if (Data().GetItemTag(i).startsWith(U("urltopic,"))) second = Data().GetItem(i)->StyleNo;
+    ASSERT_GE(first, 0) << c.Name;
+    const TFontInfo& link = style.TextStyles()[first];
+    EXPECT_TRUE(link.Jump()) << c.Name;
+    EXPECT_EQ(link.FontName(), U(c.Font)) << c.Name;
+    EXPECT_EQ(link.SizeDouble(), 2 * c.Size) << c.Name;
+    EXPECT_EQ(second, first) << c.Name;
+  }
+  EXPECT_FALSE(style.TextStyles()[body].Jump());
+}
+
 TEST_F(ProjectItems, WrittenLinksTakeTheGeneratorsTargets) {
   const QString first = NewTopic(U("First"), U("first-topic"));
   TZVStyle& style = *FControl->Style();
