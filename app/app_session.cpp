@@ -1,7 +1,8 @@
 #include "app/app_session.h"
 
-#include "app/general_module.h"
+#include "app/project_controller.h"
 #include "app/vlx_ui.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::app {
@@ -16,15 +17,15 @@ TVlxAppSession::~TVlxAppSession() {
 }
 
 void TVlxAppSession::CreateModules(const QString& aServerLibrary) {
-  Q_ASSERT(!modGeneral);
-  modGeneral = new TmodGeneral(*this);
+  VLX_ASSERT(!ProjectController);
+  ProjectController = new TVlxProjectController(*this);
   CreateDataConnection(aServerLibrary);
 }
 
 void TVlxAppSession::FreeModules() {
   FreeDataConnection();
-  delete modGeneral;
-  modGeneral = nullptr;
+  delete ProjectController;
+  ProjectController = nullptr;
 }
 
 TVlxAppSession& RunAppSession() {

@@ -1,5 +1,5 @@
 // The session of a run that works on projects: the project data session (data connection module,
-// business objects, hooks, running generator) and the general module over it. The run's container
+// business objects, hooks, running generator) and the project controller over it. The run's container
 // makes it for the interface data::TVlxDataSession; the command and window runs make the general
 // module and the data connection module in that order and free them in the other (the destructor
 // frees what is left the same way). Main thread only.
@@ -11,7 +11,7 @@
 
 namespace vlx::app {
 
-class TmodGeneral;
+class TVlxProjectController;
 class TVlxUI;
 
 class TVlxAppSession : public data::TVlxDataSession {
@@ -19,20 +19,20 @@ class TVlxAppSession : public data::TVlxDataSession {
   TVlxAppSession();
   ~TVlxAppSession() override;
 
-  // The general module, then the data connection module over the server library (the default
+  // The project controller, then the data connection module over the server library (the default
   // one when empty).
   void CreateModules(const QString& aServerLibrary = QString());
-  // The business objects must be gone; frees the data connection module, then the general module.
+  // The business objects must be gone; frees the data connection module, then the project controller.
   void FreeModules();
 
-  TmodGeneral* modGeneral = nullptr;
+  TVlxProjectController* ProjectController = nullptr;
   // The UI state object (vlx_ui.h), made and freed by the start-up loader.
   TVlxUI* VlxUI = nullptr;
 };
 
 // The run's session from the run's container; raises EDiContainerException naming
-// data::TVlxDataSession when there is none, and rtl::Exception when the run's session has no
-// general module.
+// data::TVlxDataSession when there is none, and rtl::Exception when the run's session is not an
+// app session.
 TVlxAppSession& RunAppSession();
 
 }  // namespace vlx::app

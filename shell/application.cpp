@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/general_module.h"
+#include "app/project_controller.h"
 #include "data/connection/data_connection.h"
 #include "data/session/data_session.h"
 #include "generation/generator_info.h"
@@ -19,7 +19,7 @@ namespace vlx::shell {
 namespace {
 const QString GlobalTag = QStringLiteral("Global");
 
-// The general module and the data connection module of a command run: made in that order and
+// The project controller and the data connection module of a command run: made in that order and
 // freed in the other, whatever happens between.
 class TCommandModules {
  public:
@@ -158,10 +158,10 @@ int TVlxCliServiceApplication::DoHandleBuild() {
 
 void TVlxCliServiceApplication::OpenCommandProject() {
   const QString path = FOptionsGlobal->GetProjectPath();
-  if (Session().modGeneral && Session().modGeneral->OpenProject(path, false, false)) return;
+  if (Session().ProjectController && Session().ProjectController->OpenProject(path, false, false)) return;
   // A silent run showed no notification: the reason is an error line all the same.
-  if (Session().modGeneral && FOptionsGlobal->GetIsSilent() && !Session().modGeneral->LastOpenRefusal().isEmpty())
-    FSvcLogging->LogError(Session().modGeneral->LastOpenRefusal(), GlobalTag);
+  if (Session().ProjectController && FOptionsGlobal->GetIsSilent() && !Session().ProjectController->LastOpenRefusal().isEmpty())
+    FSvcLogging->LogError(Session().ProjectController->LastOpenRefusal(), GlobalTag);
   throw rtl::Exception(QuotedForm(QStringLiteral("Invalid or missing project file specified"), path));
 }
 

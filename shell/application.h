@@ -60,9 +60,9 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
 
  private:
   int DoHandleBuild();
-  // Opens the global options' project through the general module; raises the quoted
+  // Opens the global options' project through the project controller; raises the quoted
   // "Invalid or missing project file specified" when it does not open. A silent run, which shows
-  // no notification, logs the general module's reason first as an error line.
+  // no notification, logs the project controller's reason first as an error line.
   void OpenCommandProject();
   // The build job of the command's selection and overrides, shown on the command line; the exit
   // code.
@@ -90,7 +90,7 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   std::shared_ptr<data::TVlxDataSession> FDataSession;
 
  private:
-  // The run's session (the data session with the general module and the parts of the layers above).
+  // The run's session (the data session with the project controller and the parts of the layers above).
   TVlxRunSession& Session() const;
 };
 

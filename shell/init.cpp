@@ -61,7 +61,7 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceUtils, IVlxCliServiceUtils>(TLifetime::Singleton);                              // 24
   // the topic clipboard (in-process; the window installs the system clipboard)
   c.RegisterType<TVlxCliServiceTopicClipboard, IVlxCliServiceTopicClipboard>(TLifetime::Singleton);
-  // the run's session: the data session, the general module and the upper layers' parts
+  // the run's session: the data session, the project controller and the upper layers' parts
   c.RegisterType<TVlxRunSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
 }

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/general_module.h"
+#include "app/project_controller.h"
 #include "app/vlx_ui.h"
 #include "data/builds/func_builds.h"
 #include "data/connection/service_access.h"
@@ -106,14 +106,14 @@ void CreateDictionaries(TVlxRunSession& aSession) {
   VlxCliOptionsSettingsHooks().ReloadDictionaries = [imports] {
     if (imports->VlxDictionaries) imports->VlxDictionaries->ReloadDictionaries();
   };
-  if (aSession.modGeneral)
-    aSession.modGeneral->EnableProjectDictionaries = [imports](const QStringList& anIds) {
+  if (aSession.ProjectController)
+    aSession.ProjectController->EnableProjectDictionaries = [imports](const QStringList& anIds) {
       if (imports->VlxDictionaries) imports->VlxDictionaries->EnableDictionaries(anIds, true);
     };
 }
 
 void FreeDictionaries(TVlxRunSession& aSession) {
-  if (aSession.modGeneral) aSession.modGeneral->EnableProjectDictionaries = nullptr;
+  if (aSession.ProjectController) aSession.ProjectController->EnableProjectDictionaries = nullptr;
   VlxCliOptionsSettingsHooks().ReloadDictionaries = nullptr;
   Free(aSession.VlxDictionaries);
 }
@@ -133,7 +133,7 @@ void LoadApplication(TVlxRunSession& aSession) {
   aSession.CreateDataObjects([&aSession] { CreateTemplatesAndEditor(aSession); });
   CreateDictionaries(aSession);
   CreateSearchIndex(aSession);
-  if (aSession.modGeneral) aSession.modGeneral->_DoFinishLoading();
+  if (aSession.ProjectController) aSession.ProjectController->_DoFinishLoading();
 }
 
 void UnloadApplication(TVlxRunSession& aSession) {

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/general_module.h"
+#include "app/project_controller.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "editing/hyperlinks.h"
@@ -25,7 +25,7 @@ void Print(const QString& aLine) { std::printf("%s\n", aLine.toUtf8().constData(
 
 bool OpenProject(const QString& aFileName) {
   const QString file = QFileInfo(aFileName).absoluteFilePath();
-  const bool opened = QFileInfo::exists(file) && shell::RunSession().modGeneral->OpenProject(file, false, false);
+  const bool opened = QFileInfo::exists(file) && shell::RunSession().ProjectController->OpenProject(file, false, false);
   if (!opened) Print(QStringLiteral("Invalid or missing project file specified"));
   return opened;
 }

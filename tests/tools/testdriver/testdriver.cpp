@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/general_module.h"
+#include "app/project_controller.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
@@ -87,7 +87,7 @@ bool ParseSplit(const QString& aText, import::TVlxImportOptions& anOptions) {
 // The project named on the command line, opened or made; false after the refusal was shown.
 bool OpenOrCreateProject(const QString& aFileName) {
   const QString file = QFileInfo(aFileName).absoluteFilePath();
-  const bool opened = QFileInfo::exists(file) ? shell::RunSession().modGeneral->OpenProject(file, false, false)
+  const bool opened = QFileInfo::exists(file) ? shell::RunSession().ProjectController->OpenProject(file, false, false)
                                               : !vlx::data::RunDataSession().VlxProjects->NewProject(file).isEmpty();
   if (!opened) Print(QStringLiteral("Invalid or missing project file specified"));
   return opened;

@@ -1,4 +1,4 @@
-// The general module's project life cycle, as every run mode needs it: opening a project by file
+// The project controller: the project life cycle, as every run mode needs it: opening a project by file
 // name with every refusal of the project server turned into one user notification, the question
 // whether the current project may be closed, and saving with its messages. It works on the
 // business objects of its data session. The run's session (app_session.h) holds one between the
@@ -31,14 +31,14 @@ class TVlxDataSession;
 
 namespace vlx::app {
 
-class TmodGeneral {
+class TVlxProjectController {
  public:
-  explicit TmodGeneral(data::TVlxDataSession& aSession);
-  ~TmodGeneral();
-  TmodGeneral(const TmodGeneral&) = delete;
-  TmodGeneral& operator=(const TmodGeneral&) = delete;
+  explicit TVlxProjectController(data::TVlxDataSession& aSession);
+  ~TVlxProjectController();
+  TVlxProjectController(const TVlxProjectController&) = delete;
+  TVlxProjectController& operator=(const TVlxProjectController&) = delete;
 
-  static QString ClassName() { return QStringLiteral("TmodGeneral"); }
+  static QString ClassName() { return QStringLiteral("TVlxProjectController"); }
 
   void _DoFinishLoading();
 

@@ -1,4 +1,4 @@
-#include "app/general_module.h"
+#include "app/project_controller.h"
 
 #include <QFileInfo>
 
@@ -27,7 +27,7 @@ QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QString
 
 }  // namespace
 
-TmodGeneral::TmodGeneral(data::TVlxDataSession& aSession)
+TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
     : FSession(aSession), FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
   FSvcDebugLogging = data::FindService<shell::IVlxCliServiceDebugLogging>();
   FSvcEvents = data::TryService<shell::IVlxCliServiceEvents>();
@@ -62,20 +62,20 @@ TmodGeneral::TmodGeneral(data::TVlxDataSession& aSession)
   }
 }
 
-TmodGeneral::~TmodGeneral() = default;
+TVlxProjectController::~TVlxProjectController() = default;
 
-formats::TZVOfficeConverter& TmodGeneral::ZVOfficeConverter() const { return formats::ProgramOfficeConverter(); }
+formats::TZVOfficeConverter& TVlxProjectController::ZVOfficeConverter() const { return formats::ProgramOfficeConverter(); }
 
-void TmodGeneral::_DoFinishLoading() {
+void TVlxProjectController::_DoFinishLoading() {
   try {
     if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
   } catch (...) {
-    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral._DoFinishLoading"));
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxProjectController._DoFinishLoading"));
     throw;
   }
 }
 
-bool TmodGeneral::CanCloseCurrentProject() {
+bool TVlxProjectController::CanCloseCurrentProject() {
   if (!FSession.VlxProjects || !FSession.VlxProjects->GetProjectModified()) return true;
   const int answer = FSvcUserNotification
                          ? FSvcUserNotification->NotifyUser(
@@ -88,7 +88,7 @@ bool TmodGeneral::CanCloseCurrentProject() {
   return true;
 }
 
-bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bool doApplyMigrations) {
+bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlreadyClosed, bool doApplyMigrations) {
   FLastOpenRefusal.clear();
   if (!isAlreadyClosed && !CanCloseCurrentProject()) return false;
   const QString outer = QStringLiteral("Vellarix hasn't been able to open \"%s\". Error message: %s");
@@ -108,7 +108,7 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
   } catch (const std::exception& e) {
     if (FSvcDebugLogging)
       FSvcDebugLogging->LogException(e,
-                                     rtl::Format(QStringLiteral("TmodGeneral.OpenProject(\"%s\", %s, %s)"),
+                                     rtl::Format(QStringLiteral("TVlxProjectController.OpenProject(\"%s\", %s, %s)"),
                                                  {aFileName, BoolText(isAlreadyClosed), BoolText(doApplyMigrations)}));
     const QString message = rtl::ExceptionMessage(e);
     if (dynamic_cast<const EVlxProjectNeedsMigrationException*>(&e)) {
@@ -147,7 +147,7 @@ bool TmodGeneral::OpenProject(const QString& aFileName, bool isAlreadyClosed, bo
   }
 }
 
-void TmodGeneral::ShowSaveFailure(const QString& aMessage) {
+void TVlxProjectController::ShowSaveFailure(const QString& aMessage) {
   if (!FSvcUserNotification) return;
   const QString outer = QStringLiteral("Vellarix hasn't been able to save the project. Error message: %s");
   if (aMessage.contains(QStringLiteral("locked")))
@@ -156,7 +156,7 @@ void TmodGeneral::ShowSaveFailure(const QString& aMessage) {
   else FSvcUserNotification->NotifyUser(rtl::Format(outer, {aMessage}), TMsgDlgType::mtError, shell::mbOK, -1);
 }
 
-bool TmodGeneral::SaveCurrentProject() {
+bool TVlxProjectController::SaveCurrentProject() {
   if (!FSession.VlxProjects || !FSession.modDataConnection) return false;
   FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
   struct TEnd {
