@@ -4,6 +4,8 @@
 //   children:      100 parents' children in order (filter on the parent, sort by order), reading
 //                  every child's caption
 //   sorted walk:   all rows by caption without regard to case, reading every id
+//   packet:        every row and cell of the table decoded from the data packet the server sends
+//                  (SQLite: every row and value read from the table)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/dataset/binary.h"
 #include "platform/dataset/memtable.h"
 
 namespace {
@@ -35,6 +38,7 @@ struct TData {
   std::vector<QString> Ids;
   std::vector<QString> Parents;  // ids of the first ParentCount rows
   std::unique_ptr<TMemDataTable> Table;
+  QByteArray Packet;  // the table as one data packet
   sqlite3* Db = nullptr;
 
   TData() {
@@ -69,6 +73,7 @@ struct TData {
     Exec("COMMIT");
     Exec("CREATE INDEX topics_parent ON topics (idparent, \"order\")");
     Exec("CREATE INDEX topics_caption ON topics (caption COLLATE NOCASE)");
+    Packet = SaveDataPacket({data});
     Table = std::make_unique<TMemDataTable>(schema, QStringLiteral("tbl_topics"));
     Table->LoadData(data);
   }
@@ -180,8 +185,35 @@ void SortedWalkSqlite(benchmark::State& state) {
   sqlite3_finalize(s);
 }
 
+void PacketOurs(benchmark::State& state) {
+  TData& d = Data();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadDataPacket(d.Packet));
+}
+
+void PacketSqlite(benchmark::State& state) {
+  TData& d = Data();
+  sqlite3_stmt* s = d.Prepare("SELECT idtopics, idparent, \"order\", caption FROM topics");
+  for (auto _ : state) {
+    std::vector<QString> texts;
+    std::vector<int> orders;
+    texts.reserve(3 * RowCount);
+    orders.reserve(RowCount);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      texts.push_back(TData::Column(s, 0));
+      texts.push_back(TData::Column(s, 1));
+      orders.push_back(sqlite3_column_int(s, 2));
+      texts.push_back(TData::Column(s, 3));
+    }
+    sqlite3_reset(s);
+    benchmark::DoNotOptimize(texts.data());
+  }
+  sqlite3_finalize(s);
+}
+
 }  // namespace
 
+BENCHMARK(PacketOurs)->Name("decode a packet of 100,000 rows/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(PacketSqlite)->Name("decode a packet of 100,000 rows/sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK(LocateOurs)->Name("locate 1,000 ids in 100,000 rows/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LocateSqlite)->Name("locate 1,000 ids in 100,000 rows/sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChildrenOurs)->Name("filter 100 parents' children in order/ours")->Unit(benchmark::kMicrosecond);

@@ -377,23 +377,17 @@ std::vector<TTableData> LoadDataPacket(const QByteArray& aMessage) {
   TReader r = Unframe(DataMark, aMessage);
   std::vector<TTableData> tables;
   const qsizetype count = r.Count(2, "tables");
-  std::vector<TValue> row;
   for (qsizetype t = 0; t < count; ++t) {
     TTableData data(r.Fields());
     const int fields = data.Schema().FieldCount();
     const qsizetype rows = r.Count(std::max(1, (fields + 7) / 8), "rows");
     if (fields == 0 && rows > 0) Damaged(QStringLiteral("rows without fields"));
-    data.Reserve(rows);
-    row.assign(size_t(fields), TValue());
+    // Each cell is decoded in place, as its field stores it: RowInto reads every type of field
+    // into its stored kind and refuses what does not fit (a Boolean beyond 1, a date that is no
+    // number), so no cell needs a check of its own.
     std::vector<QString> last(static_cast<size_t>(fields));
-    for (qsizetype i = 0; i < rows; ++i) {
-      r.RowInto(data.Schema(), row.data(), &last);
-      try {
-        data.MoveRow(row.data(), fields);
-      } catch (const EDatabaseError& e) {
-        Damaged(e.Message());
-      }
-    }
+    TValue* cells = data.AppendNullRows(rows);
+    for (qsizetype i = 0; i < rows; ++i) r.RowInto(data.Schema(), cells + i * fields, &last);
     tables.push_back(std::move(data));
   }
   if (!r.AtEnd()) Damaged(QStringLiteral("%1 bytes are left over").arg(r.Remaining()));

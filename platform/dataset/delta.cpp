@@ -65,6 +65,13 @@ void TTableData::MoveRow(TValue* aValues, qsizetype aCount) {
   for (qsizetype i = 0; i < aCount; ++i) FCells.push_back(std::move(aValues[i]));
 }
 
+TValue* TTableData::AppendNullRows(qsizetype aRows) {
+  if (!FSchema) throw EDatabaseError(QStringLiteral("Table data needs a schema"));
+  const size_t first = FCells.size();
+  if (aRows > 0) FCells.resize(first + size_t(aRows) * size_t(FFieldCount));
+  return FCells.data() + first;
+}
+
 void TTableData::Reserve(qsizetype aRows) {
   if (aRows > 0) FCells.reserve(FCells.size() + size_t(aRows) * size_t(FFieldCount));
 }

@@ -32,6 +32,10 @@ class TTableData {
   // The same for a row given as FieldCount values that are moved in (they are left null), so
   // that a reader can fill one row buffer again and again.
   void MoveRow(TValue* aValues, qsizetype aCount);
+  // aRows more rows of null cells; the first of them, for a reader that decodes cells in place.
+  // The caller fills each cell with a value of its field's stored kind (what CoerceForField would
+  // leave as it is), or leaves it null.
+  TValue* AppendNullRows(qsizetype aRows);
   // Room for aRows more rows without moving the cells again.
   void Reserve(qsizetype aRows);
   // Every cell, row after row; the table data is empty afterwards.
