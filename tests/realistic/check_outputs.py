@@ -237,6 +237,41 @@ def rtl_fault(folder, extensions=(".html", ".htm", ".xhtml")):
             f"no dir=\"rtl\" nor direction: rtl")
 
 
+def rtl_caption_fault(folder, extensions=(".html", ".htm", ".xhtml")):
+    """The Arabic topic's page heading and its list of sub-topics read right to left, as its body
+    does; the German page's heading does not."""
+    faults = []
+    for key, rtl in ((fixture.RTL_TOPIC, True), ("de", False)):
+        caption = next(c for k, _, c, _ in fixture.topics() if k == key)
+        page = next((p for p in pages_in(folder, extensions)
+                     if os.path.splitext(os.path.basename(p))[0] == key), None)
+        if page is None:
+            faults.append(f"no page {key}")
+            continue
+        root = parse_html(page)
+        css = css_of_page(page, root)
+        nodes = [("heading", next((n for n in root.walk() if n.tag == "h1" and norm(n.text()) == norm(caption)), None))]
+        if rtl:
+            nodes.append(("section list", next((n for n in root.walk() if n.tag == "ul" and any(
+                a.tag == "a" and norm(a.text()) == "النسخ الاحتياطي" for a in n.walk())), None)))
+        for what, node in nodes:
+            if node is None:
+                faults.append(f"{os.path.basename(page)}: no {what}")
+                continue
+            own = None
+            for n in node.ancestors():
+                if n.attrs.get("dir"):
+                    own = n.attrs["dir"].lower()
+                    break
+                if has_property(n, css, r"direction\s*:\s*rtl"):
+                    own = "rtl"
+                    break
+            if (own == "rtl") != rtl:
+                faults.append(f"{os.path.basename(page)}: the {what} reads " + ("right to left" if own == "rtl" else
+                                                                                "left to right"))
+    return "; ".join(faults) or None
+
+
 def code_fault(folder, extensions=(".html", ".htm", ".xhtml")):
     page, root, node = page_with_text(folder, fixture.CODE_LINES[1], extensions)
     if page is None:
@@ -453,6 +488,13 @@ def check_html_rtl(ctx):
         raise Fail(fault)
 
 
+@check("html.rtl_caption")
+def check_html_rtl_caption(ctx):
+    fault = rtl_caption_fault(site(ctx))
+    if fault:
+        raise Fail(fault)
+
+
 @check("html.code")
 def check_html_code(ctx):
     fault = code_fault(site(ctx))
@@ -508,6 +550,13 @@ def check_epub_web_link(ctx):
 @check("epub.rtl")
 def check_epub_rtl(ctx):
     fault = rtl_fault(ctx.unzip("Build epub documentation"))
+    if fault:
+        raise Fail(fault)
+
+
+@check("epub.rtl_caption")
+def check_epub_rtl_caption(ctx):
+    fault = rtl_caption_fault(ctx.unzip("Build epub documentation"))
     if fault:
         raise Fail(fault)
 
@@ -572,6 +621,13 @@ def check_chm_web_link(ctx):
 @check("chm.rtl")
 def check_chm_rtl(ctx):
     fault = rtl_fault(ctx.chm())
+    if fault:
+        raise Fail(fault)
+
+
+@check("chm.rtl_caption")
+def check_chm_rtl_caption(ctx):
+    fault = rtl_caption_fault(ctx.chm())
     if fault:
         raise Fail(fault)
 
