@@ -20,6 +20,7 @@
 #include "data/topics/func_topics_meta.h"
 #include "data/topics/func_topics_properties.h"
 #include "platform/di/container.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::data {
 
@@ -41,14 +42,14 @@ TVlxDataSession::~TVlxDataSession() {
 }
 
 void TVlxDataSession::CreateDataConnection(const QString& aServerLibrary) {
-  Q_ASSERT(!modDataConnection);
+  VLX_ASSERT(!modDataConnection);
   modDataConnection = new TmodDataConnection(*this, aServerLibrary);
 }
 
 void TVlxDataSession::FreeDataConnection() { FreeObject(modDataConnection); }
 
 void TVlxDataSession::CreateDataObjects(const std::function<void()>& aBetween) {
-  Q_ASSERT(modDataConnection);
+  VLX_ASSERT(modDataConnection);
   auto clone = [this](const char* aName) {
     return modDataConnection->GetAPITable(QStringLiteral("tbl_") + QLatin1String(aName));
   };

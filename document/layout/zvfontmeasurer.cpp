@@ -6,6 +6,7 @@
 #include "document/model/zvtextstyles.h"
 #include "platform/fonts/fontlibrary.h"
 #include "platform/layout/paginator.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::doclayout {
 
@@ -60,7 +61,7 @@ void TZVLayoutTableFormatter::Format(TZVTableItemInfo& aTable, TCustomZVData& aD
   TZVTableItemFormattingInfo& fmt = aTable.Fmt;
   fmt.Clear();
   const int cols = aTable.ColCount();
-  Q_ASSERT(int(t->ColumnX.size()) == cols + 1);
+  VLX_ASSERT(int(t->ColumnX.size()) == cols + 1);
   auto at = [&](int aColumn) {
     return t->ColumnX.empty() ? 0 : int(std::lround(t->ColumnX[size_t(std::min(aColumn, int(t->ColumnX.size()) - 1))]));
   };

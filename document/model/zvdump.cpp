@@ -7,6 +7,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::model {
@@ -111,7 +112,7 @@ void TZVDumpWriter::Open(const QString& aHeading) {
 }
 
 void TZVDumpWriter::Close() {
-  Q_ASSERT(FLevel > 0);
+  VLX_ASSERT(FLevel > 0);
   if (FLevel > 0) --FLevel;
 }
 

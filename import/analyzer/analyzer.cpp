@@ -16,6 +16,7 @@
 #include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
 #include "platform/di/container.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
 
@@ -153,7 +154,7 @@ void TVlxAnalyzer::WalkTopic(editing::TCustomZediVeruEdit& anEditor, const QStri
 bool TVlxAnalyzer::Analyze() {
   editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   data::TVlxDataSession& session = data::RunDataSession();
-  Q_ASSERT(editingPart.VlxEditor);
+  VLX_ASSERT(editingPart.VlxEditor);
   editing::TCustomZediVeruEdit* editor = nullptr;
   bool bracket = false;
   bool result = false;

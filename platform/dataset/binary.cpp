@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/dataset/errors.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::dataset {
 
@@ -407,11 +408,11 @@ struct TDataPacketWriter::TImpl {
 
   // The next field that is not null, which must be of one of the given types.
   TDataType Next(std::initializer_list<TDataType> aTypes) {
-    Q_ASSERT(Schema);
+    VLX_ASSERT(Schema);
     while (Field < Schema->FieldCount() && (Nulls >> Field & 1)) ++Field;
-    Q_ASSERT(Field < Schema->FieldCount());
+    VLX_ASSERT(Field < Schema->FieldCount());
     const TDataType type = Schema->Field(Field++).DataType;
-    Q_ASSERT(std::find(aTypes.begin(), aTypes.end(), type) != aTypes.end());
+    VLX_ASSERT(std::find(aTypes.begin(), aTypes.end(), type) != aTypes.end());
     Q_UNUSED(aTypes);
     return type;
   }
@@ -419,7 +420,7 @@ struct TDataPacketWriter::TImpl {
     if (!Schema || Rows == 0) return;
     int f = Field;
     while (f < Schema->FieldCount() && (Nulls >> f & 1)) ++f;
-    Q_ASSERT(f == Schema->FieldCount());
+    VLX_ASSERT(f == Schema->FieldCount());
     Q_UNUSED(f);
   }
 };
@@ -432,7 +433,7 @@ TDataPacketWriter::TDataPacketWriter(qsizetype aTables) : FImpl(std::make_unique
 TDataPacketWriter::~TDataPacketWriter() = default;
 
 void TDataPacketWriter::BeginTable(const TTableSchema& aSchema) {
-  Q_ASSERT(!FImpl->Schema && FImpl->TablesLeft > 0);
+  VLX_ASSERT(!FImpl->Schema && FImpl->TablesLeft > 0);
   FImpl->W.Fields(aSchema);
   FImpl->Schema = &aSchema;
   FImpl->CountAt = FImpl->W.CountRoom();
@@ -442,7 +443,7 @@ void TDataPacketWriter::BeginTable(const TTableSchema& aSchema) {
 }
 
 void TDataPacketWriter::BeginRow(std::uint64_t aNullFields) {
-  Q_ASSERT(FImpl->Schema && FImpl->Schema->FieldCount() > 0);
+  VLX_ASSERT(FImpl->Schema && FImpl->Schema->FieldCount() > 0);
   FImpl->CheckRowDone();
   const int n = FImpl->Schema->FieldCount();
   if (n < 64) aNullFields &= (std::uint64_t(1) << n) - 1;
@@ -481,7 +482,7 @@ void TDataPacketWriter::Blob(const char* aData, qsizetype aSize) {
 }
 
 void TDataPacketWriter::EndTable() {
-  Q_ASSERT(FImpl->Schema);
+  VLX_ASSERT(FImpl->Schema);
   FImpl->CheckRowDone();
   FImpl->W.FillCount(FImpl->CountAt, FImpl->Rows);
   FImpl->Schema = nullptr;
@@ -489,7 +490,7 @@ void TDataPacketWriter::EndTable() {
 }
 
 QByteArray TDataPacketWriter::Finish() {
-  Q_ASSERT(!FImpl->Schema && FImpl->TablesLeft == 0);
+  VLX_ASSERT(!FImpl->Schema && FImpl->TablesLeft == 0);
   return FImpl->W.Finish(DataMark);
 }
 
