@@ -133,8 +133,11 @@ bool ParseChmSitemap(const QString& aText, TChmTocTree& aTree, int aMaxDepth) {
       const QString name = token.Attribute(u"name").toUpper();
       const QString value = formats::DecodeCharacterReferences(token.Attribute(u"value"));
       if (name == u"NAME") aTree.Item(current).sName = value;
-      else if (name == u"LOCAL")
-        aTree.Item(current).sUrl = value.left(value.indexOf(u'#') < 0 ? value.size() : value.indexOf(u'#'));
+      else if (name == u"LOCAL") {
+        const qsizetype hash = value.indexOf(u'#');
+        aTree.Item(current).sUrl = hash < 0 ? value : value.left(hash);
+        aTree.Item(current).sAnchor = hash < 0 ? QString() : value.mid(hash + 1);
+      }
     } else if (start && token.Name == u"ul") {
       firstChildPending = true;
     } else if (end && token.Name == u"ul") {

@@ -12,7 +12,8 @@ enum class THelpNodeType { ntTopic, ntUrl };
 struct THelpTocItem {
   THelpNodeType rType = THelpNodeType::ntTopic;
   QString sName;
-  QString sUrl;  // a page path (CHM: without its "#anchor"), or an outside address
+  QString sUrl;     // a page path (CHM: without its "#anchor"), or an outside address
+  QString sAnchor;  // CHM: the "#anchor" the entry named, without the "#"
   QString sAssociatedTopicId;
   int nHelpContext = -1;
 };

@@ -23,6 +23,9 @@ class TVlxImporterChm : public TVlxHelpImporter {
   bool DoImport() override;
   QString CreateTopicForEntry(const THelpTocItem& anItem) override;
   QString PagePath(const THelpTocItem& anItem) override;
+  // Each page once: entries to its anchors link into the topic holding it.
+  bool ImportsEachPageOnce() const override { return true; }
+  bool LinksRepeatedPages() const override { return true; }
   bool LowersAnchors() const override { return true; }
 
  private:

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QUrl>
 #include <algorithm>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/editing_session.h"
+#include "editing/hyperlinks.h"
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "import/common/work_folder.h"
@@ -159,6 +160,25 @@ void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vect
   }
 }
 
+void TVlxHelpImporter::WriteLinkToPage(const THelpTocItem& anItem, const QString& aHolderTopic) {
+  TTemporaryEditor editor;
+  editing::TCustomZediVeru& control = *editor.Control;
+  model::TZVStyle* style = control.Style();
+  if (!style || style->TextStyles().Count() == 0) return;
+  model::TFontInfo jump(nullptr);
+  jump.Assign(style->TextStyles()[0]);
+  jump.SetJump(true);
+  const std::int32_t styleNo = style->TextStyles().FindSuchStyleEx(0, jump, model::TZVFontInfoProperties::Full());
+  const qsizetype hash = anItem.sUrl.indexOf(u'#');
+  QString anchor = hash < 0 ? anItem.sAnchor : anItem.sUrl.mid(hash + 1);
+  if (LowersAnchors()) anchor = anchor.toLower();
+  const QString tag =
+      editing::SetHyperlinkInfoToString({editing::TVlxHyperlinkKind::vlkTopic, aHolderTopic, anchor, QString()});
+  control.RVData().AddNL(anItem.sName.isEmpty() ? anItem.sUrl : anItem.sName, styleNo, 0, tag);
+  control.Format();
+  editing::RunEditingSession().VlxEditor->SetAsTopicContent(editor.Control, anItem.sAssociatedTopicId);
+}
+
 void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
   editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
   data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
@@ -167,7 +187,7 @@ void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
   entries.reserve(anOrder.size());
   for (int node : anOrder) entries.push_back({FTocTree.Item(node).sUrl, FTocTree.Item(node).sAssociatedTopicId});
   THelpLinkResolver links(FFlavour, &entries);
-  QSet<QString> importedPages;
+  QHash<QString, QString> importedPages;  // page path to the topic holding it
   int index = 0;
   for (int node : anOrder) {
     const THelpTocItem& item = FTocTree.Item(node);
@@ -175,8 +195,12 @@ void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
     if (item.sAssociatedTopicId == root || topics.GetTopicKind(item.sAssociatedTopicId) != 0) continue;
     const QString page = PagePath(item);
     if (ImportsEachPageOnce()) {
-      if (page.isEmpty() || importedPages.contains(page)) continue;
-      importedPages.insert(page);
+      if (page.isEmpty()) continue;
+      if (const auto holder = importedPages.constFind(page); holder != importedPages.cend()) {
+        if (LinksRepeatedPages()) WriteLinkToPage(item, *holder);
+        continue;
+      }
+      importedPages.insert(page, item.sAssociatedTopicId);
     }
     topics.SetCurrentTopic(item.sAssociatedTopicId);
     links.SetPage(item.sAssociatedTopicId, item.sUrl);

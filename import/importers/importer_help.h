@@ -38,6 +38,9 @@ class TVlxHelpImporter : public TVlxImporterBase {
   virtual QString PagePath(const THelpTocItem& anItem) = 0;
   // ePub: a page named by several entries goes into the first of them only.
   virtual bool ImportsEachPageOnce() const { return false; }
+  // CHM: an entry to a page that is already imported (to one of its anchors, or the page again)
+  // gets one link, captioned as the entry, to that anchor in the topic holding the page.
+  virtual bool LinksRepeatedPages() const { return false; }
   // CHM: anchor names are lower-cased after the import of a page.
   virtual bool LowersAnchors() const { return false; }
 
@@ -54,6 +57,7 @@ class TVlxHelpImporter : public TVlxImporterBase {
  private:
   void CreateTopics(const QString& aParentTopic, const std::vector<int>& anOrder);
   void ImportPages(const std::vector<int>& anOrder);
+  void WriteLinkToPage(const THelpTocItem& anItem, const QString& aHolderTopic);
 
   THelpLinkFlavour FFlavour;
   int FTotalItems = 0;

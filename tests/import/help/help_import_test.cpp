@@ -120,6 +120,30 @@ TEST_F(HelpImport, ChmFileGivesTheTreeOfItsTableOfContents) {
                                                        U("intro details=topiclink,") + intro + U(",details,")}));
 }
 
+TEST_F(HelpImport, ChmEntriesToAnchorsOfAnImportedPageLinkToItsOneTopic) {
+  ASSERT_TRUE(ImportAll<TVlxImporterChm>(HelpFixture("chm/anchors.chm")));
+  EXPECT_EQ(Tree(), QStringList({"Chapter", "  Section A", "  Section B", "Other", "Back to section B"}));
+  const QString chapter = TopicId(U("Chapter"));
+  // The page once, in the first entry's topic; every word of it once in the project.
+  QString all;
+  for (const char* caption : {"Chapter", "Section A", "Section B", "Other", "Back to section B"})
+    all += Body(TopicId(U(caption))) + u'\n';
+  for (const char* words : {"Words of the chapter.", "Words of section A.", "Words of section B."}) {
+    EXPECT_EQ(all.count(U(words)), 1) << words << all.toStdString();
+    EXPECT_TRUE(Body(chapter).contains(U(words))) << words;
+  }
+  // The other entries: one link each to the anchor in that topic (anchors lower-cased).
+  const struct {
+    const char* Caption;
+    const char* Anchor;
+  } links[] = {{"Section A", "seca"}, {"Section B", "secb"}, {"Back to section B", "secb"}};
+  for (const auto& l : links)
+    EXPECT_EQ(Tags(TopicId(U(l.Caption))),
+              QStringList{U(l.Caption) + U("=topiclink,") + chapter + u',' + U(l.Anchor) + u','})
+        << l.Caption;
+  EXPECT_EQ(Tags(TopicId(U("Other"))), QStringList{U("a link to section B=topiclink,") + chapter + U(",secb,")});
+}
+
 TEST_F(HelpImport, HhpFolderGivesTheSameTreeWithContextNumbers) {
   ASSERT_TRUE(ImportAll<TVlxImporterChm>(HelpFixture("chm-hhp/help.hhp")));
   EXPECT_EQ(Fields(), QStringList({"Introduction|0|Introduction|10|", "  Second page|0|Secondpage|20|",
