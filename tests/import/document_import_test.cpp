@@ -13,6 +13,7 @@
 #include "tests/document/golden/golden.h"
 #include "tests/import/import_fixture.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace vlx::import;
@@ -199,6 +200,47 @@ TEST_F(DocumentImport, FootnotesAndEndnotesAreKeptAsNotes) {
     EXPECT_TRUE(body.contains(U("A last paragraph without notes."))) << name;
     if (QByteArray(name) == "notes.rtf")
       EXPECT_TRUE(vlx::testing::MatchesGolden(U(VLX_IMPORT_GOLDEN "/notes.rtf.model.txt"), ModelDump(topic).toUtf8()));
+  }
+}
+
+// The headings of the topic's HTML: "h1:text" in order.
+QStringList HtmlHeadings(const QString& aTopicId) {
+  const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
+  if (!body) return {};
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+  vlx::rtl::TBytesStream in(*body);
+  vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+  QString css;
+  const QString html = vlx::editing::RunEditingSession().VlxEditor->GetContentAsHtml(editor, css);
+  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+  QStringList headings;
+  static const QRegularExpression heading(QStringLiteral("<(h[1-6])[^>]*>(.*?)</\\1>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+  for (const QRegularExpressionMatch& m : heading.globalMatch(html))
+    headings << m.captured(1) + u':' + m.captured(2).remove(tags).simplified();
+  return headings;
+}
+
+TEST_F(DocumentImport, HeadingsOfTheSourceAreHtmlHeadings) {
+  const bool office = !QStandardPaths::findExecutable(U("soffice")).isEmpty() ||
+                      !QStandardPaths::findExecutable(U("libreoffice")).isEmpty();
+  const struct {
+    const char* File;
+    QStringList Headings;
+  } cases[] = {
+      // A heading style, a style with its own level, a direct level, a style based on a heading style.
+      {"headings.rtf", {"h1:Standard heading", "h1:Custom chapter", "h2:Direct level two", "h1:Based on heading"}},
+      // LibreOffice's RTF of a Word file names the styles but writes no outline levels.
+      {"headings.docx", {"h1:Standard heading", "h1:Based on heading"}},
+  };
+  for (const auto& c : cases) {
+    if (QByteArray(c.File).endsWith(".docx") && !office) continue;
+    vlx::data::RunDataSession().VlxTopics->DeleteAllTopics();
+    ASSERT_TRUE(
+        Import(U(VLX_DOCUMENT_FIXTURES "/") + U(c.File), false, TVlxImporterDocumentSplitMode::smOutlineLevel, {}))
+        << c.File;
+    EXPECT_EQ(HtmlHeadings(TopicId(U(c.File))), c.Headings) << c.File;
   }
 }
 

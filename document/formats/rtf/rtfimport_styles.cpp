@@ -138,14 +138,21 @@ int TZVRTFImport::GetTextStyleNo(bool aForNote, int aParaNo) {
 int TZVRTFImport::OutlineLevelOf(const TZVRTFParaProperties& aProps, int aEntry) const {
   if (aProps.OutlineLevel != 0) return aProps.OutlineLevel;
   const TZVRTFStyleSheet& sheet = R.StyleSheet();
-  if (!sheet.Valid(aEntry)) return 0;
-  const TZVRTFStyleSheetEntry& e = sheet.Get(aEntry);
-  if (e.StyleType != TZVRTFStyleSheetType::rtf_sst_Par || e.ParaProps.OutlineLevel != 0) return 0;
-  // "heading 1" to "heading 9", as word processors name them, in any case.
-  const QString& name = e.Name;
-  if (name.size() != 9 || !name.startsWith(QLatin1String("heading "), Qt::CaseInsensitive)) return 0;
-  const QChar digit = name[8];
-  return digit >= u'1' && digit <= u'9' ? digit.unicode() - u'0' : 0;
+  // The style's own level, else "heading 1" to "heading 9" as word processors name them (in any
+  // case), else the same from the style it is based on.
+  for (int depth = 0; depth < 16 && sheet.Valid(aEntry); ++depth) {
+    const TZVRTFStyleSheetEntry& e = sheet.Get(aEntry);
+    if (e.StyleType != TZVRTFStyleSheetType::rtf_sst_Par) return 0;
+    if (e.ParaProps.OutlineLevel != 0) return e.ParaProps.OutlineLevel;
+    const QString& name = e.Name;
+    if (name.size() == 9 && name.startsWith(QLatin1String("heading "), Qt::CaseInsensitive)) {
+      const QChar digit = name[8];
+      return digit >= u'1' && digit <= u'9' ? digit.unicode() - u'0' : 0;
+    }
+    if (e.BasedOnIndex == aEntry) break;
+    aEntry = e.BasedOnIndex;
+  }
+  return 0;
 }
 
 void TZVRTFImport::FillParaStyle(TCustomZVParaInfo& s, const TZVRTFParaProperties& p) {
