@@ -694,10 +694,15 @@ QByteArray TCSSWriter::ParaInlineCSS(int aItemNo, bool aIgnoreStartIndents) {
   return s;
 }
 
-// A right-to-left paragraph says so in the markup too, for readers that do not apply the CSS.
+// A right-to-left paragraph says so in the markup too, for readers that do not apply the CSS (XHTML
+// writes no CSS direction); so does a left-to-right one in a right-to-left document.
 QByteArray TCSSWriter::DirAttr(int aParaNo) const {
-  if (c.Style.ParaStyles()[aParaNo].BiDiMode() != TZVBiDiMode::zvbdRightToLeft) return {};
-  return "dir=" + HtmlAttrValue("rtl", c.O);
+  const TZVBiDiMode own = c.Style.ParaStyles()[aParaNo].BiDiMode();
+  const bool rtlDocument = c.Data.GetBiDiMode() == TZVBiDiMode::zvbdRightToLeft;
+  if (own == TZVBiDiMode::zvbdRightToLeft || (own == TZVBiDiMode::zvbdUnspecified && rtlDocument))
+    return "dir=" + HtmlAttrValue("rtl", c.O);
+  if (own == TZVBiDiMode::zvbdLeftToRight && rtlDocument) return "dir=" + HtmlAttrValue("ltr", c.O);
+  return {};
 }
 
 QByteArray TCSSWriter::ParaAttr(int aItemNo) {

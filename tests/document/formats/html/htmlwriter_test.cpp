@@ -384,4 +384,38 @@ TEST(HtmlBody, RightToLeftParagraphsSayItInTheMarkup) {
   }
 }
 
+// In a right-to-left document every paragraph's markup says its direction, its own or the
+// document's (a left-to-right paragraph there would otherwise read as the page does).
+TEST(HtmlBody, ParagraphsOfARightToLeftDocumentSayTheirDirection) {
+  using B = TZVBiDiMode;
+  const unsigned xhtml = kHTMLBodyExportOptions | kWriterXHTML;
+  const struct {
+    const char* Name;
+    B Document, Paragraph;
+    unsigned Options;
+    const char* Opening;  // nullptr: no dir attribute at all
+  } cases[] = {
+      {"ltr in rtl, xhtml", B::zvbdRightToLeft, B::zvbdLeftToRight, xhtml, "<p class=\"zvps1\" dir=\"ltr\">"},
+      {"ltr in rtl, html", B::zvbdRightToLeft, B::zvbdLeftToRight, kHTMLBodyExportOptions, "<p class=zvps1 dir=ltr>"},
+      {"none in rtl", B::zvbdRightToLeft, B::zvbdUnspecified, xhtml, "<p class=\"zvps1\" dir=\"rtl\">"},
+      {"rtl in rtl", B::zvbdRightToLeft, B::zvbdRightToLeft, xhtml, "<p class=\"zvps1\" dir=\"rtl\">"},
+      {"rtl in ltr", B::zvbdLeftToRight, B::zvbdRightToLeft, xhtml, "<p class=\"zvps1\" dir=\"rtl\">"},
+      {"ltr in ltr", B::zvbdLeftToRight, B::zvbdLeftToRight, xhtml, nullptr},
+      {"ltr in unspecified", B::zvbdUnspecified, B::zvbdLeftToRight, xhtml, nullptr},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    d.Data.BiDiMode = c.Document;
+    d.Style.ParaStyles().Clear();
+    d.Style.ParaStyles().Add();
+    d.Style.ParaStyles().Add().SetBiDiMode(c.Paragraph);
+    d.Data.AddNL(QStringLiteral("abc"), 0, 1);
+    const QByteArray html = d.Css(c.Options);
+    if (c.Opening)
+      EXPECT_TRUE(html.contains(c.Opening)) << c.Name << '\n' << html.constData();
+    else
+      EXPECT_FALSE(html.contains("dir=")) << c.Name << '\n' << html.constData();
+  }
+}
+
 }  // namespace
