@@ -511,6 +511,27 @@ def check_html_search_cjk(ctx):
         raise Fail("the search index has no word " + ", ".join(missing))
 
 
+@check("html.search_case")
+def check_html_search_case(ctx):
+    """The site's search finds a word whatever the case of its letters, accented and Cyrillic
+    capitals too, as a reader types it."""
+    chromium = shutil.which("chromium-headless-shell") or shutil.which("chromium")
+    if not chromium:
+        raise Skip("no headless Chromium")
+    faults = []
+    for query, page in (("überblick", "de.html"), ("ÜBERBLICK", "de.html"), ("обзор", "ru.html"),
+                        ("ОБЗОР", "ru.html"), ("harbour", "welcome.html")):
+        url = "file://" + os.path.join(site(ctx), "vlx.search.html") + "?q=" + urllib.parse.quote(query)
+        r = run([chromium, "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" +
+                 os.path.join(ctx.work, "chromium"), "--virtual-time-budget=5000", "--dump-dom", url],
+                timeout=120, text=True)
+        results = re.search(r'id="vlx-search-results".*', r.stdout, re.S)
+        if not results or f'href="{page}"' not in results.group(0):
+            faults.append(f"\"{query}\" does not find {page}")
+    if faults:
+        raise Fail(short(faults))
+
+
 # --- ePub --------------------------------------------------------------------------------------
 
 @check("epub.epubcheck")

@@ -91,8 +91,9 @@
 
   /* ---- search ---- */
 
-  // As the index cuts words: these characters separate, A to Z are lowered, words of fewer than
-  // three characters are not indexed (but in Chinese, Japanese and Korean text).
+  // As the index cuts words: these characters separate, words of fewer than three characters are
+  // not indexed (but in Chinese, Japanese and Korean text). The index lowers A to Z only: words are
+  // compared lower-cased on both sides, so that "überblick" finds "Überblick".
   var separators = /[\u0000\t\n\r !"$'()*+,\-.\/:;<=>?\[\\\]^{}]+/;
 
   // Chinese, Japanese and Korean words are indexed at any length, cut as the browser cuts them.
@@ -101,7 +102,7 @@
   function queryWords(text) {
     var words = [], parts = text.split(separators);
     for (var i = 0; i < parts.length; i++) {
-      var w = parts[i].replace(/[A-Z]/g, function (c) { return c.toLowerCase(); }), pieces = [w];
+      var w = parts[i].toLowerCase(), pieces = [w];
       if (cjk.test(w) && window.Intl && Intl.Segmenter) {
         var it = new Intl.Segmenter(undefined, {granularity: "word"}).segment(w)[Symbol.iterator](), step;
         for (pieces = []; !(step = it.next()).done;) if (step.value.isWordLike) pieces.push(step.value.segment);
@@ -125,7 +126,7 @@
     for (var w = 0; w < words.length; w++) {
       var found = {};
       for (var i = 0; i + 1 < window.oWl.length; i += 2) {
-        var word = window.oWl[i];
+        var word = window.oWl[i].toLowerCase();
         if (word.lastIndexOf(words[w], 0) !== 0) continue;
         var pairs = window.oWl[i + 1], exact = word === words[w];
         for (var p = 0; p < pairs.length; p++)
