@@ -751,6 +751,11 @@ class TItemReader {
   std::int32_t Length(const QString& v) const { return XmlLengthToStyleUnits(v, C.Style, C.State.FileUnits); }
   int ParaFromName(const QString& v) const { return FindStyleByName(C.Style.ParaStyles(), v); }
   int TextFromName(const QString& v) const { return FindStyleByName(C.Style.TextStyles(), v); }
+  // A name the sheet lacks leaves aCurrent: the item keeps a style that exists.
+  int TextFromName(const QString& v, int aCurrent) const {
+    const int no = TextFromName(v);
+    return no >= 0 ? no : aCurrent;
+  }
 
   TLoadContext& C;
 };
@@ -761,7 +766,7 @@ void TItemReader::ApplyDefault(const TXMLTag& e) {
     const QByteArray n = XMLLower(a.Name);
     if (n == "textstyleno") d.StyleNo = XmlStrToIntDef(a.Value, d.StyleNo);
     else if (n == "parastyleno") d.ParaNo = XmlStrToIntDef(a.Value, d.ParaNo);
-    else if (n == "textstyle") d.StyleNo = TextFromName(a.Value);
+    else if (n == "textstyle") d.StyleNo = TextFromName(a.Value, d.StyleNo);
     else if (n == "parastyle") d.ParaNo = ParaFromName(a.Value);
     else if (n == "valign") d.VAlign = ReadVAlign(a.Value);
     else if (n == "breakwidth") d.BreakWidth = static_cast<std::uint8_t>(XmlStrToIntDef(a.Value, d.BreakWidth));
@@ -1023,7 +1028,7 @@ void TItemReader::ReadBullet(const TXMLTag& e, bool aHotspot) {
       h->ImageList = list;
       h->ImageIndex = 0;
       h->HotImageIndex = 0;
-      if (!hot.isEmpty() && hotImage.loadFromData(hot)) {
+      if (!hot.isEmpty() && XmlImageFromBytes(hotImage, hot)) {
         own->Add(hotImage);
         h->HotImageIndex = 1;
       }
@@ -1091,7 +1096,7 @@ void TItemReader::ReadTab(const TXMLTag& e) {
   for (const TXMLAttr& a : e.Attr) {
     const QByteArray n = XMLLower(a.Name);
     if (ReadNonText(n, a.Value, *t)) continue;
-    if (n == "textstyle") t->TextStyleNo = TextFromName(a.Value);
+    if (n == "textstyle") t->TextStyleNo = TextFromName(a.Value, t->TextStyleNo);
     else if (n == "textstyleno")
       t->TextStyleNo = MapEntry(C.State.TextMap, XmlStrToIntDef(a.Value, t->TextStyleNo), "text style");
   }
@@ -1308,7 +1313,7 @@ void TItemReader::ReadLabelKind(const TXMLTag& e, const QByteArray& aName) {
     }
     if (label ? ReadRect(n, v, *label) : ReadNonText(n, v, *item)) continue;
     if (!label) continue;
-    if (n == "textstyle") label->SetTextStyleNo(TextFromName(v));
+    if (n == "textstyle") label->SetTextStyleNo(TextFromName(v, label->TextStyleNo()));
     else if (n == "textstyleno")
       label->SetTextStyleNo(MapEntry(C.State.TextMap, XmlStrToIntDef(v, label->TextStyleNo()), "text style"));
     else if (n == "minwidth") label->SetMinWidth(Length(v));

@@ -52,6 +52,8 @@ class TZVXMLImageList : public vlx::model::IZVImageList {
 
 // A picture of an image list as bitmap bytes; empty for an index outside the list.
 QByteArray XmlImageListBitmap(const vlx::model::IZVImageList& aList, int aIndex);
+// The picture in aBytes; false (and a null image) for bytes that are no picture or a bitmap cut short.
+bool XmlImageFromBytes(QImage& aImage, const QByteArray& aBytes);
 // A new image list of the bitmap's size holding it, owned by aStyle; nullptr for bytes that are no
 // picture.
 vlx::model::IZVImageList* XmlImageListFromBitmap(TZVStyle& aStyle, const QByteArray& aBytes);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 #include <cstring>
 
 #include "platform/rtl/streams.h"
@@ -70,21 +71,29 @@ QByteArray XMLLower(const QByteArray& aName) {
 
 QString XMLDecodeText(const QByteArray& aRaw, bool aUTF8) {
   if (aRaw.isEmpty()) return QString();
+  const char* raw = aRaw.constData();
+  const qsizetype n = aRaw.size();
+  qsizetype first = n;
+  for (const char c : {'&', '\r', '\n', '\t'})
+    if (const void* hit = memchr(raw, c, static_cast<std::size_t>(first)))
+      first = static_cast<const char*>(hit) - raw;
+  // Most values (pictures in hexadecimal among them) have nothing to decode.
+  if (first == n) return DecodePiece(aRaw, aUTF8);
   // Line breaks and tabs to spaces.
-  QByteArray s;
-  s.reserve(aRaw.size());
-  for (qsizetype i = 0; i < aRaw.size(); ++i) {
-    const char c = aRaw[i];
-    if ((c == '\r' && i + 1 < aRaw.size() && aRaw[i + 1] == '\n') ||
-        (c == '\n' && i + 1 < aRaw.size() && aRaw[i + 1] == '\r')) {
-      s.append(' ');
-      ++i;
-    } else if (c == '\r' || c == '\n' || c == '\t') {
-      s.append(' ');
+  QByteArray s(n, Qt::Uninitialized);
+  char* o = s.data();
+  memcpy(o, raw, static_cast<std::size_t>(first));
+  qsizetype m = first;
+  for (qsizetype i = first; i < n; ++i) {
+    const char c = raw[i];
+    if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\t')) {
+      if (c != '\t' && i + 1 < n && raw[i + 1] == (c == '\r' ? '\n' : '\r')) ++i;
+      o[m++] = ' ';
     } else {
-      s.append(c);
+      o[m++] = c;
     }
   }
+  s.truncate(m);
   if (s.contains('&')) {
     s = ReplaceAll(s, "&lt;", "<");
     s = ReplaceAll(s, "&gt;", ">");
@@ -110,12 +119,35 @@ QString XMLDecodeText(const QByteArray& aRaw, bool aUTF8) {
   return out;
 }
 
+namespace {
+
+// The ASCII characters the writer copies unchanged.
+constexpr auto kStandsAsIs = [] {
+  std::array<bool, 128> plain{};
+  for (int c = 32; c < 128; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  return plain;
+}();
+
+}  // namespace
+
 QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
   QByteArray out;
   out.reserve(aValue.size() + 8);
   const qsizetype n = aValue.size();
+  const auto* text = reinterpret_cast<const char16_t*>(aValue.constData());
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = aValue[i].unicode();
+    // A run of characters that stand as they are goes in one piece.
+    qsizetype run = i;
+    while (run < n && text[run] < 128 && kStandsAsIs[text[run]]) ++run;
+    if (run > i) {
+      const qsizetype at = out.size();
+      out.resize(at + (run - i));
+      char* o = out.data() + at;
+      for (qsizetype k = i; k < run; ++k) *o++ = static_cast<char>(text[k]);
+      i = run;
+      if (i == n) break;
+    }
+    const char16_t c = text[i];
     switch (c) {
       case '&': out.append("&amp;"); continue;
       case '<': out.append("&lt;"); continue;
@@ -135,8 +167,8 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
     }
     char32_t code = c;
     if (QChar::isHighSurrogate(c)) {
-      if (i + 1 >= n || !QChar::isLowSurrogate(aValue[i + 1].unicode())) continue;
-      code = QChar::surrogateToUcs4(c, aValue[i + 1].unicode());
+      if (i + 1 >= n || !QChar::isLowSurrogate(text[i + 1])) continue;
+      code = QChar::surrogateToUcs4(c, text[i + 1]);
       ++i;
     } else if (QChar::isLowSurrogate(c)) {
       continue;

@@ -225,6 +225,46 @@ TEST(XmlItems, BulletsShareEntriesWithoutTouchingItems) {
   EXPECT_THROW(bad.LoadBody("<bullet img=\"many\"/>"), vlx::rtl::EConvertError);
 }
 
+TEST(XmlItems, UnknownNamesAndCutBitmapsReloadFromOurOwnOutput) {
+  // A text style name the sheet lacks leaves the style the item had, so what is saved loads again.
+  TXmlDocument doc;
+  doc.LoadBody(
+      "<default textstyle=\"Nope\"/><utext>a</utext><tab textstyle=\"Heading\"/><tab textstyle=\"Nope\"/>"
+      "<sidenote textstyle=\"Nope\"><document/></sidenote>");
+  ASSERT_EQ(doc.Data.ItemCount(), 4);
+  EXPECT_EQ(static_cast<TZVTabItemInfo*>(doc.Data.GetItem(1))->TextStyleNo, 1);
+  EXPECT_EQ(static_cast<TZVTabItemInfo*>(doc.Data.GetItem(2))->TextStyleNo, 0);
+  EXPECT_EQ(static_cast<TZVSidenoteItemInfo*>(doc.Data.GetItem(3))->TextStyleNo(), 0);
+  const QByteArray file = doc.Save();
+  TXmlDocument back;
+  back.Load(file);
+  EXPECT_EQ(back.Save(), file);
+  // An uncompressed bitmap whose header claims more rows than the bytes hold is no picture; the
+  // whole one still is.
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  QByteArray tall = bmp;
+  tall[22] = '\x10';
+  tall[23] = '\x10';  // 4112 rows
+  for (const auto& [bytes, readable] : {std::pair{bmp, true}, std::pair{tall, false}}) {
+    TXmlDocument bullets;
+    bullets.Load("<zvxml><bullets><img>" + XmlBytesToHex(bytes) + "</img></bullets><document><bullet img=\"0\"/>"
+                 "<hotspot img=\"" + XmlBytesToHex(bmp) + "\" hotimg=\"" + XmlBytesToHex(tall) +
+                 "\"/></document></zvxml>");
+    auto* b = static_cast<TZVBulletItemInfo*>(bullets.Data.GetItem(0));
+    ASSERT_TRUE(b->ImageList);
+    EXPECT_EQ(b->ImageList->Count(), readable ? 1 : 0);
+    auto* h = static_cast<TZVHotspotItemInfo*>(bullets.Data.GetItem(1));
+    ASSERT_TRUE(h->ImageList);
+    EXPECT_EQ(h->ImageList->Count(), 1);
+    EXPECT_EQ(h->HotImageIndex, 0);
+  }
+}
+
 TEST(XmlItems, BoxesAndOpaqueControls) {
   TXmlDocument doc;
   doc.LoadBody(

@@ -70,6 +70,7 @@ TEST(XmlTree, TextDecoding) {
       {"&lt;&gt;&quot;&apos;&nbsp;", QStringLiteral("<>\"'\u00A0")},
       {"a\r\nb\n\rc\td\re", QStringLiteral("a b c d e")},  // breaks and tabs to spaces
       {"&#13;&#10;&#9;", QStringLiteral("\r\n\t")},        // references keep them
+      {"a&lt;b\r\nc\n&#65;", QStringLiteral("a<b c A")},     // breaks after a reference
       {"&copy;", QStringLiteral("&copy;")},                // unknown entities stay
       {"&#128512;", QString::fromUcs4(U"\U0001F600", 1)},
   };
