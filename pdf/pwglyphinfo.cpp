@@ -5,6 +5,7 @@
 
 #include "pdf/pwdocutils.h"
 #include "platform/fonts/textanalyzer.h"
+#include "platform/rtl/log_categories.h"
 
 namespace vlx::pdf {
 
@@ -87,7 +88,7 @@ bool TpwMapFont::IsLatinUnicodeRangePresent(const TFont& aFont) {
 
 void TpwMapFont::AddWarning(const QString& aText) {
   FWarnings.append(aText);
-  qWarning().noquote() << aText;
+  qCWarning(rtl::lcPdf).noquote() << aText;
 }
 
 void TpwStringAnalyzer::StringAnalyze(const QString& aText, TBiDiMode aBiDiMode, const TFont& aFont,

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/rtl/ids.h"
+#include "platform/rtl/log_categories.h"
 #include "shared/utils/vlx_paths.h"
 
 namespace vlx::shell {
@@ -104,7 +105,7 @@ void TVlxCliServiceFiles::GetDirectoryInfo_Async(const QString& aDirectory, cons
         try {
           job->CallBack(job->Id, info);
         } catch (const std::exception& e) {
-          qWarning("Directory inspection callback failed: %s", e.what());
+          qCWarning(rtl::lcServices, "Directory inspection callback failed: %s", e.what());
         }
       };
       QCoreApplication* app = QCoreApplication::instance();

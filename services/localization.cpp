@@ -9,6 +9,7 @@
 
 #include <unicode/uloc.h>
 
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
 #include "shared/stringres/vlx_resstrings.h"
@@ -197,7 +198,7 @@ void TVlxCliServiceLocalization::LoadLanguageFile() {
     if (file.isEmpty()) continue;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(file)) {
-      qWarning("The language file \"%s\" cannot be read; it is not used.", qPrintable(file));
+      qCWarning(rtl::lcServices, "The language file \"%s\" cannot be read; it is not used.", qPrintable(file));
       continue;
     }
     if (FTranslator && QCoreApplication::instance()) QCoreApplication::removeTranslator(FTranslator.get());

@@ -2,6 +2,8 @@
 
 #include <QtDebug>
 
+#include "platform/rtl/log_categories.h"
+
 namespace vlx::fonts {
 
 namespace {
@@ -82,7 +84,7 @@ void AnalyzeText(const QString& aText, bool aRightToLeft, const TFontRequest& aF
           QStringLiteral("No installed font has the characters of \"%1\"; drawn with .notdef glyphs of %2")
               .arg(run.Text, aFont.Name);
       if (aWarning) aWarning(text);
-      else qWarning().noquote() << text;
+      else qCWarning(rtl::lcPlatform).noquote() << text;
     } else {
       aMapper.AddUsedFont(candidate);
     }

@@ -43,7 +43,7 @@ using TFontWarningSink = std::function<void(const QString&)>;
 // Calls aCallback once per run in visual order; nothing for an empty text. A run no font has
 // is drawn with the requested face's glyphs (.notdef for what it lacks) and aWarning gets
 // "No installed font has the characters of \"<run>\"; drawn with .notdef glyphs of <font>"
-// (qWarning when no sink is given).
+// (the platform logging category when no sink is given).
 void AnalyzeText(const QString& aText, bool aRightToLeft, const TFontRequest& aFont, TFontMapper& aMapper,
                  const TAnalyzedRunCallback& aCallback, const TFontWarningSink& aWarning = {});
 

@@ -1,5 +1,6 @@
 #include "platform/settings/registry.h"
 
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
 #include "platform/settings/settings_text.h"
 
@@ -11,7 +12,7 @@ TRegistry::~TRegistry() {
   try {
     CloseKey();
   } catch (const std::exception& e) {
-    qWarning("%s", e.what());
+    qCWarning(rtl::lcPlatform, "%s", e.what());
   }
 }
 

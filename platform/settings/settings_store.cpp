@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/text_encoding.h"
 #include "platform/settings/settings_text.h"
 
@@ -142,7 +143,7 @@ struct TVlxSettingsStore::TImpl {
 
   void Warn(const QString& aText) {
     LastWarning = aText;
-    qWarning("%s", qPrintable(aText));
+    qCWarning(rtl::lcPlatform, "%s", qPrintable(aText));
   }
 
   // Brings Root up to date with the file and the pending edits.

@@ -10,7 +10,7 @@
 // pending edit; Flush locks the file, re-reads it when it changed on disk, applies the pending
 // edits to what it read, and writes a new file that replaces the old one by a rename: a crash
 // never leaves a half-written file, and two processes do not undo each other's edits.
-// A file that does not parse is renamed to "<file>.bad", a warning is given (qWarning and
+// A file that does not parse is renamed to "<file>.bad", a warning is given (the platform logging category and
 // LastWarning) and the store starts empty; nothing raises for it.
 //
 // Thread-safe: every operation takes the store's lock.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <climits>
 
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
 #include "shared/utils/vlx_execute.h"
@@ -188,7 +189,7 @@ TVlxCliOptionsSettings::~TVlxCliOptionsSettings() {
   try {
     SaveToRegistry();
   } catch (const std::exception& e) {
-    qWarning("%s", e.what());
+    qCWarning(rtl::lcServices, "%s", e.what());
   }
 }
 
@@ -479,7 +480,7 @@ void TVlxCliOptionsSettings::ResetFormsDocksToolbars() {
     try {
       reg.CloseKey();
     } catch (const std::exception& e) {
-      qWarning("%s", e.what());
+      qCWarning(rtl::lcServices, "%s", e.what());
     }
   }
   FResetStatus |= rsFormsDocksToolbars;

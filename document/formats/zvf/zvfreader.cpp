@@ -19,6 +19,7 @@
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/readlimits.h"
 #include "platform/rtl/streams.h"
 
@@ -963,7 +964,7 @@ bool ReadZVFStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex,
   } catch (const std::exception& e) {
     if (qEnvironmentVariableIsSet("VLX_ZVF_DEBUG")) {
       const auto* own = dynamic_cast<const vlx::rtl::Exception*>(&e);
-      qWarning("ZVF read failed: %s", own ? qPrintable(own->Message()) : e.what());
+      qCWarning(rtl::lcDocument, "ZVF read failed: %s", own ? qPrintable(own->Message()) : e.what());
     }
     ok = false;
   }
