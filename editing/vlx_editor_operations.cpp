@@ -9,6 +9,7 @@
 #include "editing/style_copies_p.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/streams.h"
 #include "services/debug_logging_service.h"
 #include "services/syntax/syntax_highlighter.h"
@@ -286,7 +287,9 @@ void TVlxEditor::TogglePageBreak(TCustomZediVeru* aControl) {
     bool hasBreak = false;
     try {
       hasBreak = data.GetPageBreaksBeforeItems(first);
-    } catch (...) {}
+    } catch (...) {
+      rtl::WarnCurrentException(rtl::lcEditing(), "TVlxEditor.TogglePageBreak");
+    }
     data.SetPageBreaksBeforeItems(first, !hasBreak);
     editor->Changed();
   });

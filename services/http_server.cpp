@@ -14,6 +14,7 @@
 
 #include "platform/di/container.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 #include "services/debug_logging_service.h"
 #include "services/files.h"
 #include "services/http_listener.h"
@@ -291,7 +292,9 @@ void TVlxCliServiceHttpServer::Stop() {
   try {
     FImpl->FServer->Stop();
     if (FImpl->FThread.joinable()) FImpl->FThread.join();
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcServices(), "TVlxCliServiceHttpServer.Stop");
+  }
   FImpl->FServer.reset();
   std::lock_guard<std::mutex> hold(FImpl->FLock);
   FImpl->FListeningPort = 0;

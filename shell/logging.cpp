@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 
@@ -40,7 +41,9 @@ TVlxCliServiceLogging::~TVlxCliServiceLogging() {
     EndRawText();
     // A phase cut short keeps its last count on the screen.
     if (FProgressShown) FSvcConsole->Write(QStringLiteral("\n"));
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcShell(), "TVlxCliServiceLogging.Destroy");
+  }
 }
 
 void TVlxCliServiceLogging::InitLogging() {

@@ -4,6 +4,7 @@
 
 #include "platform/di/container.h"
 #include "platform/rtl/boolstr.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
 #include "services/debug_logging_service.h"
 
@@ -212,7 +213,9 @@ void TVlxFuncBase::RestoreAfterFailure(const TVlxFuncTableState& aState) noexcep
     const TDataSetState state = table->State();
     if (state == dataset::dsEdit || state == dataset::dsInsert) table->Cancel();
     RestoreState(aState);
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcData(), "TVlxFuncBase.RestoreAfterFailure");
+  }
 }
 
 TVlxFuncTitle TVlxFuncTitle::Formatted(const TVlxFuncBase& anOwner, const char* aFormat, rtl::TVarRecList anArgs) {
@@ -252,7 +255,9 @@ void TVlxFuncBase::LogException(const TVlxFuncTitle& aTitle) const {
   if (!FSvcDebugLogging) return;
   try {
     FSvcDebugLogging->LogException(aTitle.Text());
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcData(), "TVlxFuncBase.LogException");
+  }
 }
 
 void TVlxFuncBase::FrameVoid(const TVlxFuncTitle& aTitle, const std::function<void()>& aBody, TMemDataTable* aTable) {

@@ -1,4 +1,5 @@
 #include "data/func/func_tree_base.h"
+#include "platform/rtl/log_categories.h"
 
 #include <QSet>
 
@@ -19,7 +20,9 @@ void TVlxTreeFuncBase::RestoreQuietly(const TVlxFuncTableState& aState) noexcept
     const dataset::TDataSetState state = table->State();
     if (state == dataset::dsEdit || state == dataset::dsInsert) table->Cancel();
     RestoreState(aState);
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcData(), "TVlxTreeFuncBase.RestoreQuietly");
+  }
 }
 
 bool DeleteSubtree(dataset::TMemDataTable& aTable, const QString& anIdField, const QString& aTopId,

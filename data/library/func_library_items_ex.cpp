@@ -9,6 +9,7 @@
 #include "data/library/func_library_items.h"
 #include "data/session/data_session.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 #include "services/graphics.h"
 #include "services/utils.h"
 #include "shared/stringres/vlx_resstrings.h"
@@ -114,7 +115,9 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::GetItemContentGraphic(const QSt
         throw;
       } catch (const std::exception& e) {
         generator->LogExceptionLine(e);
-      } catch (...) {}
+      } catch (...) {
+        rtl::WarnCurrentException(rtl::lcData(), "TVlxLibraryItemsEx.LogException");
+      }
     };
     switch (source) {
       case lisExternalFile: {

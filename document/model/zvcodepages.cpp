@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/model/zvtypes.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::model {
@@ -314,7 +315,9 @@ TZVUnicodeTestResult TextStreamIsUnicode(vlx::rtl::TStream& aStream) {
   } catch (...) {
     try {
       aStream.SetPosition(oldPosition);
-    } catch (...) {}
+    } catch (...) {
+      rtl::WarnCurrentException(rtl::lcDocument(), "TextStreamIsUnicode");
+    }
     return TZVUnicodeTestResult::zvutrReadError;
   }
 }

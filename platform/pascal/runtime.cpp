@@ -9,6 +9,7 @@
 #include "platform/pascal/compiler.h"
 #include "platform/pascal/host.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
 
 namespace vlx::pascal {
@@ -323,7 +324,9 @@ void FreeFailedInstance(TRuntime& rt, const TValue& aObj) {
   if (!o || o->FFreed) return;
   try {
     FreeObject(rt, aObj);
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcPlatform(), "FreeFailedInstance");
+  }
   if (!o->FFreed) o->FreeInstance();
 }
 

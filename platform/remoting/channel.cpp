@@ -3,6 +3,7 @@
 #include "platform/remoting/dispatcher.h"
 #include "platform/remoting/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 
 namespace vlx::remoting {
 
@@ -13,7 +14,9 @@ void TClientChannel::DeliverEvent(const QByteArray& aMessage) noexcept {
   try {
     TRoMessage event = DecodeMessage(aMessage);
     if (event.Kind == TRoMessageKind::Event) FOnEvent(event);
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcPlatform(), "TClientChannel.DeliverEvent");
+  }
 }
 
 std::optional<TRoMessage> TClientChannel::DispatchAndDecode(const QByteArray& aRequest) {

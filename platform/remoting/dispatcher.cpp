@@ -5,6 +5,7 @@
 #include "platform/remoting/exceptions.h"
 #include "platform/remoting/remoting.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 
 namespace vlx::remoting {
 
@@ -38,7 +39,9 @@ struct TDispatcher::TImpl {
     if (!hook) return;
     try {
       hook(aRequest, aError);
-    } catch (...) {}
+    } catch (...) {
+      rtl::WarnCurrentException(rtl::lcPlatform(), "TDispatcher.OnException");
+    }
   }
 };
 

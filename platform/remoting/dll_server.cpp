@@ -9,6 +9,7 @@
 #include "platform/remoting/dispatcher.h"
 #include "platform/remoting/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/log_categories.h"
 
 namespace vlx::remoting {
 
@@ -103,7 +104,9 @@ void DllUnRegisterEventHandler(TDispatcher* aDispatcher, const unsigned char* aS
   try {
     aDispatcher->Events().RemoveSession(
         QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(aSessionId), 16)));
-  } catch (...) {}
+  } catch (...) {
+    rtl::WarnCurrentException(rtl::lcPlatform(), "DllUnRegisterEventHandler");
+  }
 }
 
 }  // namespace vlx::remoting

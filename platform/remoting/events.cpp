@@ -1,4 +1,5 @@
 #include "platform/remoting/events.h"
+#include "platform/rtl/log_categories.h"
 
 #include <QHash>
 #include <mutex>
@@ -49,7 +50,9 @@ int TEventRepository::StoreEvent(const QByteArray& aMessage, const QList<QUuid>&
     try {
       sink(aMessage);
       ++delivered;
-    } catch (...) {}
+    } catch (...) {
+      rtl::WarnCurrentException(rtl::lcPlatform(), "TEventRepository.StoreEvent");
+    }
   }
   return delivered;
 }

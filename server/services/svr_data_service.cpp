@@ -255,7 +255,9 @@ void TVlxSvrDataService::TImpl::ApplyDelta(TVlxDbConnection& aConnection, TDelta
           db.Exec(QStringLiteral("ROLLBACK TO vlx_change"));
           db.Exec(QStringLiteral("RELEASE vlx_change"));
         }
-      } catch (...) {}
+      } catch (const EVlxSqliteError&) {
+        // a savepoint that cannot be undone: the change's own failure is the one that goes on
+      }
       // Some errors end the whole transaction; then nothing more of the batch may be stored.
       if (!db.InTransaction()) Fatal = std::current_exception();
       throw;
@@ -412,7 +414,9 @@ QByteArray TVlxSvrDataService::UpdateData(TVlxDbConnection& aConnection, const Q
       try {
         db.Exec(QStringLiteral("ROLLBACK TO vlx_update"));
         db.Exec(QStringLiteral("RELEASE vlx_update"));
-      } catch (...) {}
+      } catch (const EVlxSqliteError&) {
+        // a savepoint that cannot be undone: the batch's own failure is the one that goes on
+      }
     }
     throw;
   }

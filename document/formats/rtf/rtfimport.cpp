@@ -21,6 +21,7 @@
 #include "document/model/zvsymbolfonts.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/log_categories.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -278,6 +279,7 @@ void TZVRTFImport::Finish() {
   try {
     ReaderUpdateMarker();
   } catch (...) {
+    rtl::WarnCurrentException(rtl::lcDocument(), "TZVRTFImport.Finish");
   }
   // Tables and notes still open after a failed read keep what they hold.
   while (!Tables.empty()) EndTable(TZVRTFTableEventKind::zvf_tbl_TableForcedEnd);
