@@ -1,5 +1,7 @@
 #include "document/formats/ini/styleini.h"
 
+#include <algorithm>
+
 #include "document/formats/zvf/zvfencoding.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/readlimits.h"
@@ -102,6 +104,11 @@ int IniStoredCount(int aCount) {
   if (aCount < 0) return 0;
   const std::int64_t limit = vlx::rtl::ReadLimits().MaxListCount;
   return aCount > limit ? static_cast<int>(limit) : aCount;
+}
+
+int IniStoredCount(int aCount, const TCustomIniFile& aIni, const QString& aSection) {
+  const qsizetype cap = aIni.ReadSection(aSection).size() + 64;
+  return static_cast<int>(std::min<qsizetype>(IniStoredCount(aCount), cap));
 }
 
 }  // namespace vlx::formats

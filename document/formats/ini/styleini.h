@@ -46,5 +46,8 @@ E IniOrdinal(int aValue, E aLast, E aDefault) {
 
 // A stored count, never negative and never beyond the process-wide list limit.
 int IniStoredCount(int aCount);
+// The same, also at most 64 beyond the number of keys in aSection: an entry writes keys unless it
+// is all defaults, so a larger count is damage that would only spin the reader.
+int IniStoredCount(int aCount, const TCustomIniFile& aIni, const QString& aSection);
 
 }  // namespace vlx::formats

@@ -136,7 +136,8 @@ void SaveToINI(const TZVTabInfos& s, TCustomIniFile& aIni, const QString& aSecti
 
 void LoadFromINI(TZVTabInfos& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
   s.Clear();
-  const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("TabCount")), 0));
+  const int count =
+      IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("TabCount")), 0), aIni, aSection);
   for (int i = 0; i < count; ++i) {
     const QString pattern = IniKey(aPattern, QString()) + QStringLiteral("Tab%s") + QString::number(i);
     TZVTabInfo& tab = s.Add();
@@ -302,7 +303,7 @@ void SaveToINI(const TFontInfos& s, TCustomIniFile& aIni, const QString& aSectio
 }
 
 void LoadFromINI(TFontInfos& s, TCustomIniFile& aIni, const QString& aSection, TCursor aDefJumpCursor) {
-  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("FontsCount"), 6));
+  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("FontsCount"), 6), aIni, aSection);
   s.Clear();
   for (int i = 0; i < count; ++i)
     LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("Font%s") + QString::number(i), i == 4 || i == 5,
@@ -406,7 +407,7 @@ void SaveToINI(const TParaInfos& s, TCustomIniFile& aIni, const QString& aSectio
 }
 
 void LoadFromINI(TParaInfos& s, const TCustomIniFile& aIni, const QString& aSection) {
-  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("ParasCount"), 2));
+  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("ParasCount"), 2), aIni, aSection);
   s.Clear();
   for (int i = 0; i < count; ++i) LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("Para%s") + QString::number(i));
 }
@@ -538,7 +539,8 @@ void LoadFromINI(TZVListInfo& s, const TCustomIniFile& aIni, const QString& aSec
   s.SetStandard(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("Standard")), 1) != 0);
   s.OneLevelPreview = IniReadBool(aIni, aSection, IniKey(aPattern, QStringLiteral("OneLevelPreview")), false);
   s.SetListID(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("ListId")), 0));
-  const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), 0));
+  const int count = IniStoredCount(IniReadInteger(aIni, aSection, IniKey(aPattern, QStringLiteral("LevelsCount")), 0),
+                                   aIni, aSection);
   s.ClearLevels();
   const QString levelPattern = IniKey(aPattern, QString()) + QStringLiteral("Lvl%s");
   for (int j = 0; j < count; ++j) LoadFromINI(s.AddLevel(), aIni, aSection, levelPattern + QString::number(j));
@@ -552,7 +554,7 @@ void SaveToINI(const TZVListInfos& s, TCustomIniFile& aIni, const QString& aSect
 
 void LoadFromINI(TZVListInfos& s, const TCustomIniFile& aIni, const QString& aSection) {
   s.Clear();
-  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("ListCount"), 0));
+  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("ListCount"), 0), aIni, aSection);
   for (int i = 0; i < count; ++i) LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("List%s") + QString::number(i));
 }
 
@@ -600,7 +602,7 @@ void SaveToINI(const TZVStyleTemplateCollection& s, TCustomIniFile& aIni, const 
 void LoadFromINI(TZVStyleTemplateCollection& s, TCustomIniFile& aIni, const QString& aSection) {
   s.Clear();
   const TZVStyleTemplateCollection::TLoadScope loading(s);
-  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("STItemCount"), 0));
+  const int count = IniStoredCount(aIni.ReadInteger(aSection, QStringLiteral("STItemCount"), 0), aIni, aSection);
   for (int i = 0; i < count; ++i) LoadFromINI(s.Add(), aIni, aSection, QStringLiteral("ST%s") + QString::number(i));
 }
 
