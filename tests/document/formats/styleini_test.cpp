@@ -58,6 +58,15 @@ TEST(StyleIni, FontStyleLetters) {
 TEST(StyleIni, StoredCountsAndOrdinals) {
   EXPECT_EQ(IniStoredCount(-3), 0);
   EXPECT_EQ(IniStoredCount(7), 7);
+  // A count read from a file is held to 64 beyond the keys of its section: entries left at their
+  // defaults write no keys and are kept, a count in the billions is damage.
+  TMemIniFile ini;
+  ini.SetText(QStringLiteral("[S]\nListCount=2000000000\nList0StyleName=a\n"));
+  const QString s = QStringLiteral("S");
+  EXPECT_EQ(IniStoredCount(ini.ReadInteger(s, QStringLiteral("ListCount"), 0), ini, s), 66);
+  EXPECT_EQ(IniStoredCount(60, ini, s), 60);
+  EXPECT_EQ(IniStoredCount(-1, ini, s), 0);
+  EXPECT_EQ(IniStoredCount(9, ini, QStringLiteral("Missing")), 9);
   EXPECT_EQ(IniOrdinal(2, TZVAlignment::zvaDistribute, TZVAlignment::zvaLeft), TZVAlignment::zvaCenter);
   EXPECT_EQ(IniOrdinal(5, TZVAlignment::zvaDistribute, TZVAlignment::zvaLeft), TZVAlignment::zvaLeft);
   EXPECT_EQ(IniOrdinal(-1, TZVAlignment::zvaDistribute, TZVAlignment::zvaRight), TZVAlignment::zvaRight);
