@@ -1,42 +1,33 @@
 #!/usr/bin/env bash
 # Opening a 10,000-topic project and reading all its tables: the server's driver, and vlx6 running
-# an empty script on it, against the sqlite3 command-line tool reading the same tables, all timed
-# here in the same run; then what a script's walk over every topic caption adds to the open.
+# an empty script on it, against the sqlite3 command-line tool reading the same tables, each pair
+# interleaved round after round in this run; then what a script's walk over every topic caption
+# adds to the open.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+ratios=$here/../ratios.py
 bin="$VLX_BENCH_DIR/bench_server_project"
-command -v sqlite3 >/dev/null || { echo "server: sqlite3 not found" >&2; exit 1; }
+sqlite3=/usr/bin/sqlite3
+[ -x "$sqlite3" ] || { echo "server: $sqlite3 is not installed: skipped"; python3 "$ratios" record \
+  "open 10,000-topic project, empty script" sqlite3 skipped; exit 0; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 file="$tmp/bench.vlx"
 "$bin" --make "$file" --topics 10000
 
 sql=""
-for table in $(sqlite3 "$file" "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); do
+for table in $("$sqlite3" "$file" "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); do
   sql+="SELECT * FROM \"$table\";"
 done
 repeat=20
 repeated_sql=""
 for ((i = 0; i < repeat; i++)); do repeated_sql+="$sql"; done
 
-# Milliseconds for running the command line given in "$@" $runs times.
-runs=10
-time_ms() {
-  local start end
-  start=$(date +%s%N)
-  for ((i = 0; i < runs; i++)); do "$@" >/dev/null; done
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
-}
-report() {
-  awk -v name="$1" -v ours="$2" -v peer="$3" \
-    'BEGIN { printf "%s: ours %d ms, sqlite3 %d ms, ratio %.2f\n", name, ours, peer, (peer > 0 ? ours / peer : 0) }'
-}
-
-"$bin" --read "$file" && sqlite3 "$file" "$sql" >/dev/null  # warm the page cache
-report "open and read 10,000-topic project (process per run, $runs runs)" \
-  "$(time_ms "$bin" --read "$file")" "$(time_ms sqlite3 "$file" "$sql")"
-report "read all tables $repeat times in one process ($runs runs)" \
-  "$(time_ms "$bin" --read "$file" --repeat $repeat)" "$(time_ms sqlite3 "$file" "$repeated_sql")"
+interleave() { python3 "$ratios" interleave "$@"; }
+interleave --rounds 11 --warmup 1 "open and read 10,000-topic project, process per run" \
+  :: ours "$tmp" "$bin" --read "$file" :: sqlite3 "$tmp" "$sqlite3" "$file" "$sql"
+interleave --rounds 5 "read all tables $repeat times in one process" \
+  :: ours "$tmp" "$bin" --read "$file" --repeat $repeat :: sqlite3 "$tmp" "$sqlite3" "$file" "$repeated_sql"
 
 # vlx6 in a home of its own, so that the user's settings play no part.
 vlx6="$VLX_BIN_DIR/vlx6"
@@ -55,36 +46,13 @@ begin
 end.
 PAS
 empty=(--silent script "--execute=begin end.")
-walk=(--silent script "--file=$tmp/walk.pas")
-"$vlx6" "$file" "${empty[@]}" >/dev/null  # the settings file is made once
-# The three commands in turn, round after round, and the median of each: a change of the
-# machine's load during the measurement weighs on all three alike.
-us_once() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-rounds=21
-open_us=() walk_us=() peer_us=()
-for ((r = 0; r < rounds; r++)); do
-  open_us+=("$(us_once "$vlx6" "$file" "${empty[@]}")")
-  walk_us+=("$(us_once "$vlx6" "$file" "${walk[@]}")")
-  peer_us+=("$(us_once sqlite3 "$file" "$sql")")
-done
-open=$(printf '%s\n' "${open_us[@]}" | median)
-walked=$(printf '%s\n' "${walk_us[@]}" | median)
-peer=$(printf '%s\n' "${peer_us[@]}" | median)
-# The walk is the median of each round's walk less that round's open: a difference of two medians
-# swings with the load.
-walk_only=$(for ((r = 0; r < rounds; r++)); do echo $((walk_us[r] - open_us[r])); done | median)
-awk -v ours="$open" -v peer="$peer" -v rounds=$rounds \
-  'BEGIN { printf "open 10,000-topic project with an empty script (vlx6, process per run, median of %d): ours %.1f ms, sqlite3 %.1f ms, ratio %.2f\n", rounds, ours / 1000, peer / 1000, (peer > 0 ? ours / peer : 0) }'
-awk -v open="$open" -v walk="$walked" -v only="$walk_only" -v rounds=$rounds \
-  'BEGIN { printf "open and walk every caption (median of %d): %.1f ms, the walk %.1f ms, walk / open %.2f\n", rounds, walk / 1000, only / 1000, (open > 0 ? only / open : 0) }'
+interleave --rounds 21 --warmup 1 "open 10,000-topic project, empty script" \
+  :: ours "$tmp" "$vlx6" "$file" "${empty[@]}" :: sqlite3 "$tmp" "$sqlite3" "$file" "$sql"
+# The walk's share: each round's open with the walk over that round's open alone, less one.
+interleave --rounds 11 "open and walk every caption" \
+  :: walk "$tmp" "$vlx6" "$file" --silent script "--file=$tmp/walk.pas" :: open "$tmp" "$vlx6" "$file" "${empty[@]}"
 
 # One round trip (open, fetch all tables, save one change, close) through vlx6lsvr's message entry
-# point against the same reads and update done straight on SQLite.
-"$VLX_BENCH_DIR/bench_server_roundtrip" --benchmark_min_time=2 --benchmark_format=json 2>/dev/null | python3 "$(dirname "$0")/../ratios.py"
+# point against the same reads and update done straight on SQLite, 5 repetitions in random order.
+"$VLX_BENCH_DIR/bench_server_roundtrip" --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true --benchmark_format=json 2>/dev/null | python3 "$ratios"
