@@ -11,6 +11,7 @@
 
 #include "document/model/zvcolors.h"
 #include "platform/di/container.h"
+#include "platform/rtl/assertion.h"
 #include "services/debug_logging_service.h"
 
 namespace vlx::shell {
@@ -231,6 +232,8 @@ bool TVlxCliServiceGraphics::ConvertPictureToJpeg(QByteArray* aStream) {
     aStream->clear();
     *aStream = Encode(image, "JPG");
     return true;
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }

@@ -3,6 +3,7 @@
 #include "data/func/func_edit_p.h"
 
 #include "platform/di/container.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/boolstr.h"
 #include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
@@ -25,6 +26,8 @@ const QString kValueField = QStringLiteral("value");
 std::shared_ptr<shell::IVlxCliServiceDebugLogging> ResolveDebugLogging() {
   try {
     return di::FindService<shell::IVlxCliServiceDebugLogging>();
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return nullptr;
   }

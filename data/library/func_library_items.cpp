@@ -13,6 +13,7 @@
 #include "data/projects/func_projects.h"
 #include "data/rules/variables.h"
 #include "data/session/data_session.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/ids.h"
@@ -363,6 +364,8 @@ QString TVlxLibraryItems::GetItemContentAsText(const QString& anItemId) {
       const std::optional<QByteArray> content = GetItemContent(anItemId);
       if (!content || content->isEmpty()) return QString();
       return LibraryContentToText(*content).value_or(QString());
+    } catch (const rtl::EAssertionFailed&) {
+      throw;
     } catch (...) {
       return QString();
     }

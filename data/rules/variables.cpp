@@ -7,6 +7,7 @@
 #include "data/rules/locale_formats.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
+#include "platform/rtl/assertion.h"
 #include "shared/stringres/vlx_resstrings.h"
 
 namespace vlx::data {
@@ -104,6 +105,8 @@ QString GetSystemVariableValueAt(const TVlxDataSession& aSession, const QString&
   try {
     const TSystemVariable* v = FindVariable(anId);
     return v ? Value(aSession, *v, aNow) : QString();
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return QStringLiteral("error");
   }

@@ -3,6 +3,7 @@
 #include "data/func/func_edit_p.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::data {
 
@@ -75,6 +76,8 @@ bool TVlxTopicsProperties::RenameTopicCustomProperty(const QString& aTopicId, co
     table.Edit();
     try {
       PostOrCancel(table, [&] { table.FieldByName(kKeyField).SetAsString(aNewCustomPropertyName); });
+    } catch (const rtl::EAssertionFailed&) {
+      throw;
     } catch (...) {
       LogException(title);
       return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/model/zvtypes.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/log_categories.h"
 #include "platform/rtl/streams.h"
 
@@ -326,6 +327,8 @@ TZVUnicodeTestResult TextFileIsUnicode(const QString& aFileName) {
   try {
     vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
     return TextStreamIsUnicode(stream);
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return TZVUnicodeTestResult::zvutrReadError;
   }
@@ -346,6 +349,8 @@ bool StreamHasUtf8BOM(vlx::rtl::TStream& aStream) {
     aStream.ReadBuffer(mark, 3);
     aStream.SetPosition(oldPosition);
     return mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }
@@ -355,6 +360,8 @@ bool FileHasUtf8BOM(const QString& aFileName) {
   try {
     vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
     return StreamHasUtf8BOM(stream);
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }

@@ -1,3 +1,4 @@
+#include "platform/rtl/assertion.h"
 #include "shared/utils/vlx_charsets.h"
 #include "shared/utils/vlx_execute.h"
 #include "shared/utils/vlx_folders.h"
@@ -175,6 +176,8 @@ bool DeleteFolder(const QString& aFolder) {
     if (!info.exists() && !info.isSymLink()) return false;
     if (info.isSymLink() || !info.isDir()) return QFile::remove(path);
     return QDir(path).removeRecursively();
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }

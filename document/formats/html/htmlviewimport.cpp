@@ -22,6 +22,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/htmlview/htmlview.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/readlimits.h"
 #include "platform/rtl/streams.h"
 
@@ -998,6 +999,8 @@ bool TZVHTMLViewImporter::LoadFromFile(const QString& aFileName, IZVHTMLImportTa
     HTMLViewer->LoadFromFile(aFileName);
     ImportHtmlViewer(HTMLViewer, aTarget, QFileInfo(aFileName).absolutePath());
     return true;
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }
@@ -1079,6 +1082,8 @@ bool TZVHTMLViewImporter::LoadFromClipboard(IZVHTMLImportTarget& aTarget, bool& 
   aUseSelection = false;
   try {
     return LoadFromClipboard(aTarget, HTMLViewer);
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }

@@ -13,6 +13,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvsymbolfonts.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 
@@ -141,6 +142,8 @@ bool SaveCSS(const TZVStyle& s, const QString& aFileName, TZVSaveCSSOptions aOpt
     vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
     SaveCSSToStream(s, stream, aOptions);
     return true;
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return false;
   }
