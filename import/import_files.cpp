@@ -4,12 +4,15 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
+#include "document/formats/converters/officeconverter.h"
 #include "import/import_session.h"
+#include "platform/rtl/exception.h"
 #include "services/user_notification.h"
 #include "shared/utils/vlx_folders.h"
 
@@ -76,6 +79,34 @@ TVlxImportFileResult TVlxImportFiles::ImportFile(const QString& aFileName) {
   return done ? TVlxImportFileResult::Imported : TVlxImportFileResult::Failed;
 }
 
+namespace {
+
+// The Word documents of a run, each format converted with one start of the converter program; the
+// importers then take the kept results. A single file keeps its own run.
+void PrepareOfficeConversions(const QStringList& aFiles) {
+  std::map<int, QStringList> byConverter;
+  formats::TZVOfficeConverter& converter = formats::ProgramOfficeConverter();
+  formats::TZVOfficeCnvList& converters = converter.ImportConverters();
+  for (const QString& file : aFiles) {
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext != u"doc" && ext != u"docx") continue;
+    for (int i = 0; i < converters.Count(); ++i) {
+      if (!converters[i].Filter.toLower().contains(u'.' + ext)) continue;
+      bool recognised = false;
+      try {
+        recognised = converter.IsValidImporter(file, i);
+      } catch (const rtl::EAbort&) {}
+      if (!recognised) continue;
+      byConverter[i] << file;
+      break;
+    }
+  }
+  for (const auto& [index, files] : byConverter)
+    if (files.size() > 1) converters.PrepareImports(files, index);
+}
+
+}  // namespace
+
 bool TVlxImportFiles::ImportFiles(const QStringList& aFiles) {
   data::TVlxDataSession& session = data::RunDataSession();
   FErrorList.clear();
@@ -89,12 +120,14 @@ bool TVlxImportFiles::ImportFiles(const QStringList& aFiles) {
   data::TmodDataConnection* connection = session.modDataConnection;
   if (connection) connection->BeginUpdateDataControls(AllDataControlGroups);
   const auto endRun = [connection] {
+    formats::ProgramOfficeConverter().ImportConverters().ClearPreparedImports();
     if (connection) connection->EndUpdateDataControls(AllDataControlGroups);
     if (import::RunImportSession().ImportWaitWindow) import::RunImportSession().ImportWaitWindow->ForceClose();
   };
   int imported = 0;
   bool failed = false;
   try {
+    PrepareOfficeConversions(aFiles);
     for (const QString& file : aFiles) {
       if (!QFileInfo(file).isFile()) {
         failed = true;

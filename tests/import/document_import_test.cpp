@@ -1,9 +1,11 @@
 // The document importer: unsplit with its links to bookmarks, split by outline level and by font
 // size (the preamble topic, nesting, empty and blank headings, anchors moved to their topics), and
 // a document without headings.
+#include <QDir>
 #include <QFileInfo>
 
 #include "data/session/data_session.h"
+#include "document/formats/converters/officeconverter.h"
 #include "document/model/zvtable.h"
 #include "editing/editing_session.h"
 #include "editing/hyperlinks.h"
@@ -46,6 +48,11 @@ class DocumentImport : public TImportTest {
     run.Options.SplitMode = aMode;
     for (int value : aLevels) run.Options.SplitLevels.append({value, value});
     return run.ImportFiles({aFile});
+  }
+  bool Import(const QStringList& aFiles, bool aSplit) {
+    TVlxImportFiles run;
+    run.Options.Split = aSplit;
+    return run.ImportFiles(aFiles);
   }
   bool ImportByOutline(const QString& aFile, QList<int> aLevels = {1, 2}) {
     return Import(aFile, true, TVlxImporterDocumentSplitMode::smOutlineLevel, aLevels);
@@ -242,6 +249,57 @@ TEST_F(DocumentImport, HeadingsOfTheSourceAreHtmlHeadings) {
         << c.File;
     EXPECT_EQ(HtmlHeadings(TopicId(U(c.File))), c.Headings) << c.File;
   }
+}
+
+TEST_F(DocumentImport, SeveralWordDocumentsAreConvertedWithOneStart) {
+  // A stand-in converter program on PATH, and the converter list made again to find it.
+  const QString log = FDir.filePath(U("soffice.log"));
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", QByteArray(VLX_SOFFICE_STUB_DIR) + ':' + savedPath);
+  qputenv("VLX_SOFFICE_LOG", log.toUtf8());
+  vlx::formats::TZVOfficeConverter& converter = vlx::formats::ProgramOfficeConverter();
+  const auto remakeList = [&] {
+    converter.SetExcludeDocXImportConverter(!converter.ExcludeDocXImportConverter());
+    converter.SetExcludeDocXImportConverter(!converter.ExcludeDocXImportConverter());
+  };
+  remakeList();
+  const auto starts = [&] {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+  };
+  const QString book = U(VLX_DOCUMENT_FIXTURES "/book.docx");
+  QStringList files;
+  for (const char* name : {"one.docx", "two.docx", "three.docx", "sub/one.docx"}) {
+    QDir(FDir.path()).mkpath(QFileInfo(FDir.filePath(U(name))).path());
+    ASSERT_TRUE(QFile::copy(book, FDir.filePath(U(name)))) << name;
+    files << FDir.filePath(U(name));
+  }
+  struct TCase {
+    const char* Name;
+    QStringList Files;
+    int Starts;  // of the program
+  };
+  const std::vector<TCase> cases = {
+      // Three in one start; the second "one.docx" (another folder) in its own.
+      {"four", files, 2},
+      {"single", {files[1]}, 1},
+  };
+  for (const TCase& c : cases) {
+    QFile::remove(log);
+    vlx::data::RunDataSession().VlxTopics->DeleteAllTopics();
+    ASSERT_TRUE(Import(c.Files, false)) << c.Name;
+    EXPECT_EQ(starts(), c.Starts) << c.Name;
+    for (const QString& file : c.Files) {
+      const QString name = QFileInfo(file).fileName();
+      QStringList bodies;
+      for (const vlx::data::TVlxTopicsInfo& topic : Session().VlxTopics->GetTopicList(false))
+        if (topic.Caption == name) bodies << Body(topic.Id);
+      EXPECT_TRUE(bodies.join(u"|").contains(U("Converted ") + QFileInfo(file).completeBaseName() + u'.'))
+          << c.Name << name.toStdString() << bodies.join(u"|").toStdString();
+    }
+  }
+  qputenv("PATH", savedPath);
+  remakeList();
 }
 
 }  // namespace

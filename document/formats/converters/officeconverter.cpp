@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,6 +229,15 @@ void TZVOfficeCnvList::Progress(int aPercent) {
 QByteArray TZVOfficeCnvList::Run(const TZVOfficeConverterInfo& anInfo, const QString& aConvertTo,
                                  const QString& anInFilter, const QString& anInput, const QString& aFolder,
                                  const QString& aResultFile) {
+  RunProgram(anInfo, aConvertTo, anInFilter, {anInput}, aFolder);
+  const QString result = ResultFile(aFolder, aResultFile);
+  QFile file(result);
+  if (result.isEmpty() || !file.open(QIODevice::ReadOnly)) Fail(3);
+  return file.readAll();
+}
+
+void TZVOfficeCnvList::RunProgram(const TZVOfficeConverterInfo& anInfo, const QString& aConvertTo,
+                                  const QString& anInFilter, const QStringList& anInputs, const QString& aFolder) {
   const QString profile = Profile().Url();
   if (profile.isEmpty()) Fail(3);
   process::TProcessRequest request;
@@ -240,7 +250,7 @@ QByteArray TZVOfficeCnvList::Run(const TZVOfficeConverterInfo& anInfo, const QSt
                        QStringLiteral("--outdir"),
                        aFolder};
   if (!anInFilter.isEmpty()) request.Arguments.append(QStringLiteral("--infilter=") + anInFilter);
-  request.Arguments.append(anInput);
+  request.Arguments.append(anInputs);
   request.WorkingFolder = aFolder;
   request.TimeLimitMs = FOwner.FTimeLimitMs;
   const process::TProcessResult run = process::RunProcess(request);
@@ -250,10 +260,45 @@ QByteArray TZVOfficeCnvList::Run(const TZVOfficeConverterInfo& anInfo, const QSt
     Fail(3);
   }
   if (run.ExitCode != 0) Fail(static_cast<std::int16_t>(run.ExitCode));
-  const QString result = ResultFile(aFolder, aResultFile);
-  QFile file(result);
-  if (result.isEmpty() || !file.open(QIODevice::ReadOnly)) Fail(3);
-  return file.readAll();
+}
+
+int TZVOfficeCnvList::PrepareImports(const QStringList& aFileNames, int aIndex) {
+  if (FDirection != TZVOfficeDirection::zvodImport || aIndex < 0 || aIndex >= Count() || Get(aIndex).Path.isEmpty())
+    return 0;
+  const TZVOfficeConverterInfo& info = Get(aIndex);
+  // The program names each result after its input: one name per run.
+  QStringList inputs;
+  QStringList names;
+  for (const QString& name : aFileNames) {
+    const QFileInfo input(name);
+    if (!input.isFile() || FPrepared.count(input.absoluteFilePath()) ||
+        names.contains(input.completeBaseName(), Qt::CaseInsensitive))
+      continue;
+    inputs << input.absoluteFilePath();
+    names << input.completeBaseName();
+  }
+  int converted = 0;
+  std::lock_guard<std::recursive_mutex> lock(ConversionMutex());
+  for (qsizetype first = 0; first < inputs.size(); first += kZVOfficeBatchSize) {
+    const QStringList part = inputs.mid(first, kZVOfficeBatchSize);
+    if (part.size() < 2) break;  // a single file keeps its own run
+    TPrivateFolder folder;
+    if (folder.Path().isEmpty()) break;
+    try {
+      RunProgram(info, QString::fromLatin1(kRTFFilter), info.ClsName, part, folder.Path());
+    } catch (const vlx::rtl::EAbort&) {
+      FOwner.FErrorCode = 0;
+      continue;
+    }
+    for (const QString& input : part) {
+      const QFileInfo source(input);
+      QFile result(folder.Path() + u'/' + source.completeBaseName() + QStringLiteral(".rtf"));
+      if (QFileInfo(result.fileName()).isSymLink() || !result.open(QIODevice::ReadOnly)) continue;
+      FPrepared[input] = {aIndex, source.size(), source.lastModified().toMSecsSinceEpoch(), result.readAll()};
+      ++converted;
+    }
+  }
+  return converted;
 }
 
 bool TZVOfficeCnvList::ImportRTF(const QString& aFileName, int aIndex) {
@@ -263,6 +308,16 @@ bool TZVOfficeCnvList::ImportRTF(const QString& aFileName, int aIndex) {
   if (!input.isFile()) Fail(3);
   std::lock_guard<std::recursive_mutex> lock(ConversionMutex());
   Progress(0);
+  if (const auto kept = FPrepared.find(input.absoluteFilePath()); kept != FPrepared.end()) {
+    const TPreparedImport prepared = std::move(kept->second);
+    FPrepared.erase(kept);
+    if (prepared.Index == aIndex && prepared.Size == input.size() &&
+        prepared.Modified == input.lastModified().toMSecsSinceEpoch()) {
+      FOwner.FStream.WriteBytes(prepared.Rtf);
+      Progress(100);
+      return true;
+    }
+  }
   TPrivateFolder folder;
   if (folder.Path().isEmpty()) Fail(3);
   const QByteArray rtf = Run(info, QString::fromLatin1(kRTFFilter), info.ClsName, input.absoluteFilePath(),

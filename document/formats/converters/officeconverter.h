@@ -25,12 +25,16 @@
 // IsValidImporter(file, i) tells without a run whether the file looks like that format (it raises
 // EAbort when the file or the program is missing). Then either ImportZV(file, root, i), which
 // appends the document to a root document, or ImportRTF(file, i), after which Stream() holds the
-// RTF (rewind it, and clear it when done). Main thread only.
+// RTF (rewind it, and clear it when done). Before importing several files, PrepareImports converts
+// them with one start of the program; the ImportRTF calls then take the kept results. Main thread
+// only.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,6 +50,8 @@ class TZVOfficeConverter;
 
 // How long one conversion may run by default before it is killed.
 inline constexpr int kZVOfficeConversionTimeLimitMs = 5 * 60 * 1000;
+// How many files one run of PrepareImports converts at most.
+inline constexpr int kZVOfficeBatchSize = 20;
 
 struct TZVOfficeConverterInfo {
   QString ClsName;     // the LibreOffice filter ("MS Word 97")
@@ -75,6 +81,13 @@ class TZVOfficeCnvList {
   // Whether the file's signature is the converter's format; ErrorCode -1 (and EAbort) when the file
   // does not exist.
   bool IsFormatCorrect(const QString& aFileName, int aIndex);
+  // The files converted by converter aIndex in as few runs as possible (up to kZVOfficeBatchSize
+  // files a run, each run within the time limit), their RTF kept for the next ImportRTF of each
+  // file while it is unchanged. Files of the same name in other folders, and files a run did not
+  // convert, are left to their own run. The number of files converted; nothing is raised.
+  int PrepareImports(const QStringList& aFileNames, int aIndex);
+  // Drops what PrepareImports kept and was not used.
+  void ClearPreparedImports() { FPrepared.clear(); }
 
   // The root document told of the running conversion's progress, or none.
   vlx::model::TZVRootData* FZediVeru = nullptr;
@@ -86,6 +99,18 @@ class TZVOfficeCnvList {
   // Runs the program; the bytes of aResultFile in aFolder, or a failure.
   QByteArray Run(const TZVOfficeConverterInfo& anInfo, const QString& aConvertTo, const QString& anInFilter,
                  const QString& anInput, const QString& aFolder, const QString& aResultFile);
+  // Runs the program on the inputs; raises as Run does.
+  void RunProgram(const TZVOfficeConverterInfo& anInfo, const QString& aConvertTo, const QString& anInFilter,
+                  const QStringList& anInputs, const QString& aFolder);
+
+  struct TPreparedImport {
+    int Index = -1;
+    qint64 Size = -1;
+    qint64 Modified = -1;
+    QByteArray Rtf;
+  };
+  // By absolute path.
+  std::map<QString, TPreparedImport> FPrepared;
 
   TZVOfficeConverter& FOwner;
   TZVOfficeDirection FDirection;
