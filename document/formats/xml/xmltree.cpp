@@ -137,13 +137,19 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
   const auto* text = reinterpret_cast<const char16_t*>(aValue.constData());
   for (qsizetype i = 0; i < n; ++i) {
     // A run of characters that stand as they are goes in one piece.
+    // Eight at a time while all of them do (long values are mostly pictures in hexadecimal).
     qsizetype run = i;
+    while (run + 8 <= n) {
+      const char16_t* t = text + run;
+      if ((t[0] | t[1] | t[2] | t[3] | t[4] | t[5] | t[6] | t[7]) >= 128) break;
+      if (!(kStandsAsIs[t[0]] & kStandsAsIs[t[1]] & kStandsAsIs[t[2]] & kStandsAsIs[t[3]] & kStandsAsIs[t[4]] &
+            kStandsAsIs[t[5]] & kStandsAsIs[t[6]] & kStandsAsIs[t[7]]))
+        break;
+      run += 8;
+    }
     while (run < n && text[run] < 128 && kStandsAsIs[text[run]]) ++run;
     if (run > i) {
-      const qsizetype at = out.size();
-      out.resize(at + (run - i));
-      char* o = out.data() + at;
-      for (qsizetype k = i; k < run; ++k) *o++ = static_cast<char>(text[k]);
+      out.append(QStringView(text + i, run - i).toLatin1());
       i = run;
       if (i == n) break;
     }
