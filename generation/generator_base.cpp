@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -772,14 +773,25 @@ void TVlxGeneratorBase::RestartManifestLog(const QStringList& aCarried) {
   FManifestListed.clear();
   const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
   if (!manifest) return;
-  QFile::remove(*manifest);
-  auto log = std::make_unique<QFile>(*manifest);
-  if (!log->open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  FManifestRoot = CanonicalFolder(FOutputPath);
+  // The marked list replaces the old one in one rename, so a kill never leaves the folder without
+  // a list; the run then appends to it.
   QByteArray text = kManifestIncomplete + '\n';
   for (const QString& entry : aCarried) text += entry.toUtf8() + '\n';
-  log->write(text + kManifestWritten + '\n');
-  log->flush();
+  const QString staged = *manifest + QStringLiteral(".partial");
+  {
+    QFile::remove(staged);
+    QFile start(staged);
+    if (!start.open(QIODevice::WriteOnly) || start.write(text + kManifestWritten + '\n') < 0 || !start.flush())
+      return;
+  }
+  // rename() replaces a planted link itself, never its target.
+  if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(*manifest).constData()) != 0) {
+    QFile::remove(staged);
+    return;
+  }
+  auto log = std::make_unique<QFile>(*manifest);
+  if (!log->open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  FManifestRoot = CanonicalFolder(FOutputPath);
   FManifestLog = std::move(log);
 }
 
