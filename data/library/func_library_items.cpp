@@ -140,6 +140,8 @@ bool TVlxLibraryItems::DeleteItem(const QString& anItemId) {
       if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
         throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot delete the file \"%s\""), {path}));
       return true;
+    } catch (const rtl::EAssertionFailed&) {
+      throw;
     } catch (...) {
       // A refused delete (a system variable) or a file that stays: not deleted.
       return false;

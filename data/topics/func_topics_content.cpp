@@ -4,6 +4,7 @@
 #include "data/connection/func_server.h"
 #include "data/connection/service_access.h"
 #include "data/session/data_session.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/format.h"
 #include "services/user_notification.h"
 #include "shared/remoting/libvlx5_intf.h"
@@ -41,6 +42,8 @@ QByteArray TVlxTopicsContent::GetTopicContent(const QString& aTopicId) {
   std::optional<QByteArray> stored;
   try {
     stored = FetchStoredContent(aTopicId);
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     const QString message =
         rtl::Format(VlxTranslate("An error occurred while fetching the topic content from the project file. Make sure "
