@@ -2,6 +2,8 @@
 // paragraph, and the editor's part played by a range provider that answers the ranges set here.
 #pragma once
 
+#include <utility>
+
 #include <QHash>
 #include <QString>
 
@@ -59,6 +61,28 @@ struct TSelectionDoc {
   }
   // Nothing of aData is selected.
   void SelectNothing(vlx::model::TCustomZVData& aData) { Select(aData, 0, 0, -1, 0); }
+  // One of the named selections of kSelectionCases.
+  void SelectCase(const QString& aName) {
+    if (aName == QStringLiteral("paragraphs")) {
+      Select(Data, Item(QStringLiteral("Hello world")), 7, Item(QStringLiteral("Second line")), 7);
+    } else if (aName == QStringLiteral("edited")) {
+      // Inside the cell being edited.
+      Select(Data, Item(QString()), 0, Item(QString()), 1);
+      Ranges[&Data].ChosenData = &Cell(1);
+      Select(Cell(1), 0, 7, 0, 11);
+    } else {
+      Select(Data, Item(QStringLiteral("Second line")), 8, Item(QString()), 1);
+      Select(Cell(0), 0, 1, 0, 5);
+      SelectNothing(Cell(1));
+    }
+  }
 };
+
+// Selections and the text a reader shows of each (lines joined by "|"): from the middle of a
+// paragraph to the middle of another, to the middle of a table cell, inside the cell being edited.
+inline const std::pair<QString, QString> kSelectionCases[] = {
+    {QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
+    {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
+    {QStringLiteral("edited"), QStringLiteral("cell")}};
 
 }  // namespace vlx::formats::testing

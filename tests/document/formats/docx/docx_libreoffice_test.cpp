@@ -342,26 +342,12 @@ namespace {
 TEST(DocxInLibreOffice, ASelectionHoldsExactlyItsText) {
   VLX_REQUIRE_PROGRAM(soffice, "soffice", "libreoffice-writer-nogui");
   using vlx::formats::testing::TSelectionDoc;
-  const std::pair<QString, QString> cases[] = {
-      {QStringLiteral("paragraphs"), QStringLiteral("world|Second")},
-      {QStringLiteral("cell"), QStringLiteral("line|First bullet|Second bullet|left")},
-      {QStringLiteral("edited"), QStringLiteral("cell")}};
+  const auto& cases = vlx::formats::testing::kSelectionCases;
   QTemporaryDir dir;
   QStringList files;
   for (const auto& [name, expected] : cases) {
     TSelectionDoc d(920);
-    if (name == QStringLiteral("paragraphs")) {
-      d.Select(d.Data, d.Item(u"Hello world"_qs), 7, d.Item(u"Second line"_qs), 7);
-    } else if (name == QStringLiteral("edited")) {
-      // Inside the cell being edited.
-      d.Select(d.Data, d.Item(QString()), 0, d.Item(QString()), 1);
-      d.Ranges[&d.Data].ChosenData = &d.Cell(1);
-      d.Select(d.Cell(1), 0, 7, 0, 11);
-    } else {
-      d.Select(d.Data, d.Item(u"Second line"_qs), 8, d.Item(QString()), 1);
-      d.Select(d.Cell(0), 0, 1, 0, 5);
-      d.SelectNothing(d.Cell(1));
-    }
+    d.SelectCase(name);
     QFile file(dir.filePath(name + QStringLiteral(".docx")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(vlx::formats::testing::SaveDocXPackage(d.Data, 0xFF000005, true).Bytes);
