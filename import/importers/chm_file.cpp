@@ -42,12 +42,36 @@ int CollectChmObject(chmFile*, chmUnitInfo* anInfo, void* aContext) {
   return CHM_ENUMERATOR_CONTINUE;
 }
 
+std::uint64_t LittleEndian(const QByteArray& aBytes, qsizetype anOffset, int aSize) {
+  std::uint64_t value = 0;
+  for (int i = aSize - 1; i >= 0; --i) value = (value << 8) | std::uint8_t(aBytes[anOffset + i]);
+  return value;
+}
+
+// False when the header names a directory outside the file or directory pages larger than the
+// directory: the library would allocate what the header says before reading a page.
+bool ChmDirectoryFits(QFile& aFile) {
+  const QByteArray header = aFile.read(0x58);
+  if (header.size() < 0x58 || !header.startsWith("ITSF")) return true;  // the library refuses it
+  const std::uint64_t offset = LittleEndian(header, 0x48, 8), length = LittleEndian(header, 0x50, 8);
+  if (offset > std::uint64_t(aFile.size()) || length > std::uint64_t(aFile.size()) - offset) return false;
+  if (!aFile.seek(qint64(offset))) return false;
+  const QByteArray dir = aFile.read(0x14);
+  if (dir.size() < 0x14 || !dir.startsWith("ITSP")) return true;
+  return LittleEndian(dir, 0x10, 4) <= length;
+}
+
 }  // namespace
 
 TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFolder, const TChmUnpackLimits& aLimits) {
   if (!QFileInfo(aTargetFolder).isDir())
     throw EChmUnpackError(rtl::Format(QStringLiteral("The folder \"%s\" does not exist"), {aTargetFolder}));
   if (!QFileInfo(aChmFile).isFile()) throw EChmUnpackError(QStringLiteral("The file does not exist"));
+  {
+    QFile file(aChmFile);
+    if (!file.open(QIODevice::ReadOnly) || !ChmDirectoryFits(file))
+      throw EChmUnpackError(QStringLiteral("The file is not a compiled HTML Help file or cannot be read"));
+  }
   const QByteArray path = QFile::encodeName(aChmFile);
   std::unique_ptr<chmFile, TChmCloser> chm(chm_open(path.constData()));
   if (!chm) throw EChmUnpackError(QStringLiteral("The file is not a compiled HTML Help file or cannot be read"));
