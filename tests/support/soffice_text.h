@@ -2,10 +2,12 @@
 // tests that check outside readers open what the writers write.
 #pragma once
 
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -41,4 +43,13 @@ inline TSofficeTexts SofficeTexts(const QString& aSoffice, const QTemporaryDir& 
     if (text.open(QIODevice::ReadOnly)) result.Texts.insert(name, QString::fromUtf8(text.readAll()));
   }
   return result;
+}
+
+// The opening tag of the last paragraph that starts before aAt in LibreOffice's HTML.
+inline QString ParagraphTagBefore(const QString& aHtml, qsizetype aAt) {
+  static const QRegularExpression paragraph(QStringLiteral("<p[^>]*>"));
+  QRegularExpressionMatch last;
+  for (const QRegularExpressionMatch& m : paragraph.globalMatch(aHtml))
+    if (m.capturedStart() < aAt) last = m;
+  return last.captured();
 }

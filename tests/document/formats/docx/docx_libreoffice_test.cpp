@@ -311,16 +311,10 @@ TEST(DocxInLibreOffice, ARightToLeftParagraphKeepsItsDirection) {
       SofficeTexts(soffice, dir, {file.fileName()}, QStringLiteral("html"), QStringLiteral(".html"));
   ASSERT_TRUE(converted.Finished) << "soffice did not finish";
   const QString html = converted.Texts.value(QStringLiteral("rtl"));
-  const QRegularExpression paragraph(QStringLiteral("<p[^>]*>"));
   const qsizetype arabic = html.indexOf(QString::fromUtf8("مرحبا")), left = html.indexOf(QStringLiteral("leftwards"));
   ASSERT_GE(arabic, 0) << html.toStdString();
   ASSERT_GE(left, 0) << html.toStdString();
-  const auto opening = [&](qsizetype aAt) {
-    QRegularExpressionMatch last;
-    for (const QRegularExpressionMatch& m : paragraph.globalMatch(html))
-      if (m.capturedStart() < aAt) last = m;
-    return last.captured();
-  };
+  const auto opening = [&](qsizetype aAt) { return ParagraphTagBefore(html, aAt); };
   EXPECT_TRUE(opening(arabic).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
   EXPECT_FALSE(opening(left).contains(QStringLiteral("dir=\"rtl\""))) << html.toStdString();
   // At the right of the page, as the style says.
