@@ -147,13 +147,15 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
   }
 }
 
-void TVlxProjectController::ShowSaveFailure(const QString& aMessage) {
+void TVlxProjectController::ShowSaveFailure(const std::exception& aError) {
   if (!FSvcUserNotification) return;
   const QString outer = QStringLiteral("Vellarix hasn't been able to save the project. Error message: %s");
-  if (aMessage.contains(QStringLiteral("locked")))
+  if (dynamic_cast<const EVlxProjectIsLockedException*>(&aError))
     FSvcUserNotification->NotifyUser(rtl::Format(outer, {SProjectIsLocked()}), TMsgDlgType::mtError,
                                      shell::mbOK | shell::mbHelp, 158);
-  else FSvcUserNotification->NotifyUser(rtl::Format(outer, {aMessage}), TMsgDlgType::mtError, shell::mbOK, -1);
+  else
+    FSvcUserNotification->NotifyUser(rtl::Format(outer, {rtl::ExceptionMessage(aError)}), TMsgDlgType::mtError,
+                                     shell::mbOK, -1);
 }
 
 bool TVlxProjectController::SaveCurrentProject() {
@@ -168,7 +170,7 @@ bool TVlxProjectController::SaveCurrentProject() {
     FSession.VlxProjects->SaveProject();
     return true;
   } catch (const std::exception& e) {
-    ShowSaveFailure(rtl::ExceptionMessage(e));
+    ShowSaveFailure(e);
     return false;
   }
 }

@@ -65,7 +65,7 @@ class TVlxProjectController {
   std::function<void(const QStringList&)> EnableProjectDictionaries;
 
  private:
-  void ShowSaveFailure(const QString& aMessage);
+  void ShowSaveFailure(const std::exception& aError);
 
   data::TVlxDataSession& FSession;
   std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;

@@ -12,6 +12,7 @@ namespace vlx::server {
 QString WrappedMessage(const QString& aFixedText, const std::exception& aError);
 // Raises the wrapped error of aError: a plain error, except that a lock refusal stays an
 // EVlxProjectIsLockedException (with the wrapped message), so the client knows it by its class.
+// SQLite finding the file busy or locked (another program holds it) is a lock refusal too.
 [[noreturn]] void RaiseWrapped(const QString& aFixedText, const std::exception& aError);
 
 // Runs aBody; a failure is logged under aTitle and raised as the wrapped error of aFixedText.

@@ -29,13 +29,19 @@ void SvrLogError(const QString& aText);
 void SvrLogWarning(const QString& aText);
 void SvrLogVerbose(const QString& aText);
 
-// Runs aBody; a failure is logged under aTitle and raised again unchanged.
+// Raises EVlxProjectIsLockedException with aError's message when aError is SQLite finding the
+// project file busy or locked by another program; returns otherwise.
+void RaiseIfLockRefusal(const std::exception& aError);
+
+// Runs aBody; a failure is logged under aTitle and raised again unchanged, but for the file
+// held by another program, which is raised as the lock refusal.
 template <class F>
 decltype(auto) SvrLogged(const QString& aTitle, F&& aBody) {
   try {
     return std::forward<F>(aBody)();
   } catch (const std::exception& e) {
     SvrLogException(aTitle, e);
+    RaiseIfLockRefusal(e);
     throw;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <functional>
 
 #include "platform/dataset/binary.h"
 #include "platform/remoting/exceptions.h"
@@ -399,6 +400,30 @@ TEST_F(LibraryDataTest, ASaveHoldsRowsAndContentsInOneTransaction) {
   // Without a save the calls store at once, as before.
   EXPECT_TRUE(p.SetTopicContent(kept, "now"));
   EXPECT_EQ(stored("SELECT content FROM topicscontent WHERE idtopics LIKE 'K%'"), u"now");
+}
+
+TEST_F(LibraryDataTest, ASaveMeetingTheFileHeldByAnotherProgramIsTheLockRefusal) {
+  auto& p = FClient.Project;
+  auto topics = Table(p, QStringLiteral("topics"));
+  topics->Append();
+  Set(*topics, QStringLiteral("idtopics"), QStringLiteral("B0000000000000000000000000000001"));
+  Set(*topics, QStringLiteral("idparent"), Root);
+  topics->Post();
+  auto other = OpenDb(FFile);
+  Exec(*other, QStringLiteral("BEGIN IMMEDIATE"));
+  // Every write of a save meets it, and the client knows the refusal by its class.
+  const std::vector<std::function<void()>> writes{
+      [&] { p.BeginSave(); },
+      [&] { p.UpdateData(dataset::SaveDeltaPacket({topics->GetDelta()})); },
+      [&] { p.SetTopicContent(QStringLiteral("B0000000000000000000000000000001"), "body"); },
+      [&] { p.SetLibraryItemContent(QStringLiteral("L1"), "lib"); },
+  };
+  for (size_t i = 0; i < writes.size(); ++i) EXPECT_THROW(writes[i](), EVlxProjectIsLockedException) << i;
+  Exec(*other, QStringLiteral("ROLLBACK"));
+  other.reset();
+  // Once the other program lets go, the same change is stored.
+  for (const dataset::TDelta& d : Save(p, {topics.get()}))
+    for (const dataset::TDeltaChange& c : d.Changes()) EXPECT_EQ(c.Status, dataset::csResolved);
 }
 
 TEST_F(LibraryDataTest, ClientSqlAndCommandsAreRefused) {
