@@ -24,6 +24,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/delimited_list.h"
+#include "editing/document_pipeline.h"
 #include "editing/editing_session.h"
 #include "editing/generator_graphic.h"
 #include "editing/hyperlinks.h"
@@ -590,18 +591,7 @@ bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aT
   return Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !session.VlxTopics) return true;
-    const int kind = session.VlxTopics->GetTopicKind(aTopicId);
-    if (kind == 3) {
-      InsertFile(editor, session.VlxTopics->GetTopicUrlFile(aTopicId));
-      return true;
-    }
-    if (kind != 0) return true;
-    const std::optional<QByteArray> body = session.VlxTopics->GetTopicContent(aTopicId);
-    if (!body || body->isEmpty()) return true;
-    vlx::rtl::TBytesStream in(*body);
-    TColor color = clNone;
-    TCustomZVData& data = editor->RVData();
-    return vlx::formats::InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false);
+    return AppendStoredBody(*editor, *session.VlxTopics, aTopicId);
   });
 }
 
@@ -709,36 +699,19 @@ QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssCon
   return Logged(QStringLiteral("TVlxEditor.GetContentAsHtml"), [&] {
     aCssContent.clear();
     if (!aControl || !aControl->Style()) return QString();
-    using vlx::formats::SaveOptionBit;
-    using vlx::formats::TZVSaveOption;
-    using vlx::model::TZVSaveCSSOption;
-    unsigned options = vlx::formats::kHTMLBodyExportOptions;
-    vlx::model::TZVSaveCSSOptions css{TZVSaveCSSOption::zvcssUTF8};
     IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
-    if (generator) {
-      if (generator->CustomSettingIsTrue(QStringLiteral("NumberingAsText")))
-        options |= SaveOptionBit(TZVSaveOption::zvsoMarkersAsText);
-      if (generator->CustomSettingIsFalse(QStringLiteral("NormalStyleExport"))) {
-        options |= SaveOptionBit(TZVSaveOption::zvsoDefault0Style);
-        css.Include(TZVSaveCSSOption::zvcssDefault0Style);
-      }
-      if (generator->IsEpubGenerator()) {
-        options |= SaveOptionBit(TZVSaveOption::zvsoXHTML);
-        css.Include(TZVSaveCSSOption::zvcssNoDirection);  // e-book style sheets may not hold it
-      }
-    }
+    const TVlxHtmlBodyExport exported = TVlxHtmlBodyExport::For(generator);
+    const vlx::formats::TZVDocumentRef document{aControl->Style(), &aControl->RVData(), &aControl->RVData()};
+    const vlx::formats::TZVFormatRegistry& registry = vlx::formats::TZVFormatRegistry::Global();
     vlx::rtl::TBytesStream html;
-    {
+    try {
       TProgressBinding binding(*aControl, generator);
-      vlx::model::TColor current = vlx::model::clNone;
-      int imgSaveNo = 0;
-      if (!vlx::formats::SaveHTMLToStreamEx(aControl->RVData(), html, {}, {}, {}, {}, {}, {}, options,
-                                            vlx::model::clNone, current, imgSaveNo, 0, 0, 0, 0, nullptr, nullptr,
-                                            nullptr))
-        throw EVlxEditorContentError(QStringLiteral("The content could not be written as HTML"));
+      registry.Write(QStringLiteral("html"), html, document, exported.HtmlOptions());
+    } catch (const EZediVeruError&) {
+      throw EVlxEditorContentError(QStringLiteral("The content could not be written as HTML"));
     }
     vlx::rtl::TBytesStream sheet;
-    vlx::formats::SaveCSSToStream(*aControl->Style(), sheet, css);
+    registry.Write(QStringLiteral("css"), sheet, document, exported.CssOptions());
     aCssContent = QString::fromUtf8(sheet.Bytes());
     return QString::fromUtf8(html.Bytes());
   });

@@ -3,16 +3,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 #include "data/projects/func_projects.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "document/model/zvtypes.h"
 #include "editing/conditionals.h"
+#include "editing/document_pipeline.h"
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
-#include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
@@ -61,6 +63,19 @@ QString TVlxGeneratorBaseScriptHtml::GetTemplateHtmlTagContent(int aTagKind, con
   return FTemplateHtmlTags->GetTagContentFor(shell::TVlxCliServiceTemplateHtmlTagKind::vtkMovie, anExtension);
 }
 
+namespace {
+
+// A page's body as HTML; a writer that fails is the editor helper's content error.
+QString BodyHtml(editing::TVlxDocumentPipeline& aPipeline, const editing::TVlxHtmlBodyExport& anExport) {
+  try {
+    return QString::fromUtf8(aPipeline.Write(QStringLiteral("html"), anExport.HtmlOptions()));
+  } catch (const model::EZediVeruError&) {
+    throw editing::EVlxEditorContentError(QStringLiteral("The content could not be written as HTML"));
+  }
+}
+
+}  // namespace
+
 bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
   FHtmlPieces.clear();
@@ -77,36 +92,30 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   }
   ReadLinkFormats();
   ReadTemplateHtmlTags();
-  editing::TVlxEditor* editor = editing::RunEditingSession().VlxEditor;
-  std::unique_ptr<editing::TVlxEditor> ownEditor;
-  if (!editor) {
-    ownEditor = std::make_unique<editing::TVlxEditor>();
-    editor = ownEditor.get();
-  }
-  editing::TCustomZediVeruEdit* hidden = editor->CreateTemporaryEditor();
-  if (!hidden) return false;
-  struct TDestroy {
-    editing::TVlxEditor* Editor;
-    editing::TCustomZediVeruEdit* Control;
-    ~TDestroy() { Editor->DestroyTemporaryEditor(Control); }
-  } destroy{editor, hidden};
-  DoPrepareEditor(hidden);
+  editing::TVlxDocumentPipeline pipeline(Session().VlxTopics, editing::RunEditingSession().VlxEditorHelper);
+  DoPrepareEditor(&pipeline.Document());
+  data::IVlxRunningGenerator* running = Session().RunningGenerator();
+  // The writer's progress of each page; the other steps are too short to show.
+  pipeline.OnProgress = [running](editing::TVlxPipelineStep aStep, int aStage, int aPercent) {
+    if (running && aStep == editing::TVlxPipelineStep::psWrite) running->DoOnZvProgress(aStage, aPercent);
+  };
+  const editing::TVlxHtmlBodyExport exported = editing::TVlxHtmlBodyExport::For(running);
   Log(VlxTranslate("Preparing topics") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
-  QString css;
   bool replaced = true, first = true;
   if (Session().VlxTopicsEx && Session().VlxTopics) {
+    const std::optional<QStringList> tags =
+        running ? std::optional<QStringList>(editing::CurrentBuildTags()) : std::nullopt;
     const data::TVlxTopicsInfoArray topics = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
     int done = 0;
     for (const data::TVlxTopicsInfo& topic : topics) {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
-      editor->Clear(hidden);
       GeneratorInfo().SetCurrentTopic(topic.Id);
-      if (!editor->InsertTopicContent(hidden, topic.Id)) WarnDamagedBody(topic.Id);
+      if (!pipeline.LoadBody(topic.Id)) WarnDamagedBody(topic.Id);
       // A topic alone in the document bounds its own conditional sections.
-      editing::ProcessConditionalsForCurrentBuild(hidden);
+      if (tags) pipeline.ApplyConditionals(*tags);
       if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
       // The warning once, after the first topic that has an item left.
-      if (!editing::ReplaceLibraryItems(hidden) && replaced) {
+      if (!pipeline.ReplaceLibraryItems() && replaced) {
         replaced = false;
         Log(VlxTranslate("Some library items couldn't be replaced. Make sure associated files are available and "
                          "handled by Vellarix."),
@@ -118,7 +127,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       FHtmlPieces.insert(key, QString());
       // Each topic is exported between its two separators and cut like the whole export.
       SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") +
-                editor->GetContentAsHtml(hidden, css) + QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key +
+                BodyHtml(pipeline, exported) + QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key +
                 QStringLiteral("E\"/>"));
       Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
     }
@@ -127,10 +136,11 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
     Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
     Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
   }
-  if (css.isEmpty()) editor->GetContentAsHtml(hidden, css);
+  // The sheet after the last page: each page only adds to it.
+  QString css = QString::fromUtf8(pipeline.Write(QStringLiteral("css"), exported.CssOptions()));
   FDefaultFontSize = 10;
-  if (hidden->Style() && hidden->Style()->TextStyles().Count() > 0)
-    FDefaultFontSize = hidden->Style()->TextStyles()[0].Size();
+  if (pipeline.Document().Style() && pipeline.Document().Style()->TextStyles().Count() > 0)
+    FDefaultFontSize = pipeline.Document().Style()->TextStyles()[0].Size();
   DoProcessCss(css);
   AddHtmlPiece(QStringLiteral("_Style"), css);
   return true;

@@ -3,6 +3,7 @@
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/html/htmlviewimport.h"
 #include "document/formats/html/htmlwriter.h"
+#include "document/formats/html/stylecss.h"
 #include "document/formats/registry.h"
 #include "document/model/zvdata.h"
 #include "platform/rtl/streams.h"
@@ -30,6 +31,11 @@ const char* const kOptionNames[16] = {"zvsoOverrideImages",
                                       "zvsoXHTML",
                                       "zvsoUTF8",
                                       "zvsoHeaderFooter"};
+
+// The style sheet's CSS options by name, as switches ("zvcssUTF8=1").
+const char* const kCSSOptionNames[7] = {"zvcssOnlyDifference", "zvcssIgnoreLeftAlignment", "zvcssNoDefCSSStyle",
+                                        "zvcssUTF8",           "zvcssDefault0Style",       "zvcssMarkersAsText",
+                                        "zvcssNoDirection"};
 
 struct TZVHTMLDocumentSave {
   bool CSS = true;
@@ -111,6 +117,16 @@ void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
              SaveDocument(*aDocument.Data, aStream, save);
            },
        .NeedsDocument = true});
+  aRegistry.Register({.Name = QStringLiteral("css"),
+                      .Extensions = {QStringLiteral("css")},
+                      .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                                  const TZVFormatOptions& aOptions) {
+                        TZVSaveCSSOptions options;
+                        for (int bit = 0; bit < 7; ++bit)
+                          if (aOptions.Bool(QString::fromLatin1(kCSSOptionNames[bit]), false))
+                            options.Include(static_cast<TZVSaveCSSOption>(bit));
+                        SaveCSSToStream(*aDocument.Style, aStream, options);
+                      }});
 }
 
 }  // namespace vlx::formats

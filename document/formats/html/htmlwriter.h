@@ -108,6 +108,8 @@ void InstallHTMLDocumentOperation();
 // bits, default 0), each option by its name as a switch ("zvsoXHTML=1" sets it, "=0" clears it),
 // "title", "prefix" (picture names), "path" (picture folder; default none: pictures are not saved). Also fills the
 // container's whole-document HTML operation.
+// "css" (.css): the style sheet alone, written only; each TZVSaveCSSOption by its name as a switch
+// ("zvcssUTF8=1").
 void RegisterHTMLFormats(TZVFormatRegistry& aRegistry);
 
 }  // namespace vlx::formats

@@ -1,0 +1,148 @@
+#include "editing/document_pipeline.h"
+
+#include <optional>
+
+#include "data/running_generator.h"
+#include "data/topics/func_topics.h"
+#include "document/formats/zvf/zvfreader.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "editing/conditionals.h"
+#include "editing/editor/zediveru.h"
+#include "editing/library_insertion.h"
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+
+namespace vlx::editing {
+
+using vlx::formats::TZVFormatOptions;
+using vlx::formats::TZVFormatRegistry;
+
+namespace {
+
+// The body export's standard options: the writer's option bits 0x5124.
+constexpr int kBodyExportOptions = 0x5124;
+
+QString Switch(bool aOn) { return aOn ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// Binds a progress handler to the document's root for one write, also when it raises.
+class TWriteProgress {
+ public:
+  TWriteProgress(TCustomZediVeru& aControl, std::function<void(int, int)> aHandler)
+      : FEvents(aControl.RootEvents()), FSaved(FEvents.OnProgress) {
+    if (aHandler)
+      FEvents.OnProgress = [handler = std::move(aHandler)](vlx::model::TZVLongOperation,
+                                                           vlx::model::TZVProgressStage aStage,
+                                                           int aPercent) { handler(int(aStage), aPercent); };
+  }
+  ~TWriteProgress() { FEvents.OnProgress = FSaved; }
+  TWriteProgress(const TWriteProgress&) = delete;
+  TWriteProgress& operator=(const TWriteProgress&) = delete;
+
+ private:
+  vlx::model::TZVDataRootEvents& FEvents;
+  decltype(vlx::model::TZVDataRootEvents::OnProgress) FSaved;
+};
+
+}  // namespace
+
+TZVFormatOptions TVlxHtmlBodyExport::HtmlOptions() const {
+  return {{QStringLiteral("options"), QString::number(kBodyExportOptions)},
+          {QStringLiteral("zvsoMarkersAsText"), Switch(MarkersAsText)},
+          {QStringLiteral("zvsoDefault0Style"), Switch(NoNormalStyle)},
+          {QStringLiteral("zvsoXHTML"), Switch(XHTML)}};
+}
+
+TZVFormatOptions TVlxHtmlBodyExport::CssOptions() const {
+  // E-book style sheets may not hold a direction: the pages' dir attributes carry it.
+  return {{QStringLiteral("zvcssUTF8"), Switch(true)},
+          {QStringLiteral("zvcssDefault0Style"), Switch(NoNormalStyle)},
+          {QStringLiteral("zvcssNoDirection"), Switch(XHTML)}};
+}
+
+TVlxHtmlBodyExport TVlxHtmlBodyExport::For(const vlx::data::IVlxRunningGenerator* aGenerator) {
+  TVlxHtmlBodyExport result;
+  if (!aGenerator) return result;
+  result.MarkersAsText = aGenerator->CustomSettingIsTrue(QStringLiteral("NumberingAsText"));
+  result.NoNormalStyle = aGenerator->CustomSettingIsFalse(QStringLiteral("NormalStyleExport"));
+  result.XHTML = aGenerator->IsEpubGenerator();
+  return result;
+}
+
+bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId) {
+  const int kind = aTopics.GetTopicKind(aTopicId);
+  if (kind == 3) {
+    InsertFile(&anEditor, aTopics.GetTopicUrlFile(aTopicId));
+    return true;
+  }
+  if (kind != 0) return true;
+  const std::optional<QByteArray> body = aTopics.GetTopicContent(aTopicId);
+  if (!body || body->isEmpty()) return true;
+  vlx::rtl::TBytesStream in(*body);
+  vlx::model::TColor color = vlx::model::clNone;
+  vlx::model::TCustomZVData& data = anEditor.RVData();
+  return vlx::formats::InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false);
+}
+
+TVlxDocumentPipeline::TVlxDocumentPipeline(vlx::data::TVlxTopics* aTopics, TVlxEditorHelper* aHelper)
+    : FTopics(aTopics), FDocument(std::make_unique<TCustomZediVeruEdit>()) {
+  if (!aHelper) {
+    FOwnHelper = std::make_unique<TVlxEditorHelper>();
+    aHelper = FOwnHelper.get();
+  }
+  aHelper->SetupEditorProperties(FDocument.get());
+}
+
+TVlxDocumentPipeline::~TVlxDocumentPipeline() = default;
+
+void TVlxDocumentPipeline::Report(TVlxPipelineStep aStep, int aStage, int aPercent) {
+  if (OnProgress) OnProgress(aStep, aStage, aPercent);
+}
+
+bool TVlxDocumentPipeline::LoadBody(const QString& aTopicId) {
+  Report(TVlxPipelineStep::psBody, 0, 0);
+  FDocument->Clear();
+  FDocument->Format();
+  const bool whole = !FTopics || AppendStoredBody(*FDocument, *FTopics, aTopicId);
+  Report(TVlxPipelineStep::psBody, 2, 100);
+  return whole;
+}
+
+void TVlxDocumentPipeline::ApplyConditionals(const QStringList& aBuildTags) {
+  Report(TVlxPipelineStep::psConditionals, 0, 0);
+  FDocument->Format();
+  ProcessConditionals(FDocument->RVData(), aBuildTags);
+  Report(TVlxPipelineStep::psConditionals, 2, 100);
+}
+
+bool TVlxDocumentPipeline::ReplaceLibraryItems() {
+  Report(TVlxPipelineStep::psLibraryItems, 0, 0);
+  const bool replaced = editing::ReplaceLibraryItems(FDocument.get());
+  Report(TVlxPipelineStep::psLibraryItems, 2, 100);
+  return replaced;
+}
+
+QByteArray TVlxDocumentPipeline::Write(const QString& aFormat, const TZVFormatOptions& aOptions) {
+  vlx::rtl::TBytesStream out;
+  {
+    std::function<void(int, int)> handler;
+    if (OnProgress)
+      handler = [this](int aStage, int aPercent) { OnProgress(TVlxPipelineStep::psWrite, aStage, aPercent); };
+    TWriteProgress progress(*FDocument, std::move(handler));
+    TZVFormatRegistry::Global().Write(aFormat, out, {FDocument->Style(), &FDocument->RVData(), &FDocument->RVData()},
+                                      aOptions);
+  }
+  return out.Bytes();
+}
+
+TVlxPipelineResult TVlxDocumentPipeline::Run(const QString& aTopicId, const TVlxPipelineSettings& aSettings) {
+  TVlxPipelineResult result;
+  result.BodyDamaged = !LoadBody(aTopicId);
+  if (aSettings.BuildTags) ApplyConditionals(*aSettings.BuildTags);
+  if (aSettings.ReplaceLibraryItems) result.LibraryItemsReplaced = ReplaceLibraryItems();
+  if (!aSettings.Format.isEmpty()) result.Output = Write(aSettings.Format, aSettings.FormatOptions);
+  return result;
+}
+
+}  // namespace vlx::editing

@@ -1,0 +1,111 @@
+// The road of a stored topic body to an output format, without a window: the body read into the
+// pipeline's own document, the sections a build excludes removed, the library references replaced
+// by their content, then the document written in a format of the registry.
+//
+// A pipeline holds one document and its style sheet. The sheet lives as long as the pipeline:
+// styles merged from one body stay for the next, so the pages written by one pipeline share one
+// numbering of classes. Everything a run needs comes with the call or the constructor (the
+// topics, the editor helper that binds the document's handlers, the build's tags, the format and
+// its options); the pipeline keeps nothing between runs but its document, so several pipelines
+// can run side by side, each with its own. What the steps still reach outside the pipeline is the
+// library (library items read, pictures of replaced content added) and the running generator
+// (its log and current topic).
+//
+// Failures: a damaged body is no failure (BodyDamaged, what was read before the damage stays);
+// library items that cannot be replaced answer false (LibraryItemsReplaced); the format's own
+// failures and EZediVeruError for an unknown format pass through.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "document/formats/registry.h"
+
+namespace vlx::data {
+class TVlxTopics;
+class IVlxRunningGenerator;
+}  // namespace vlx::data
+
+namespace vlx::editing {
+
+class TCustomZediVeruEdit;
+class TVlxEditorHelper;
+
+enum class TVlxPipelineStep { psBody, psConditionals, psLibraryItems, psWrite };
+
+// The step and its stage (0 starting, 1 running, 2 ending) with its percent; the write reports the
+// writer's own progress, the other steps their start and end.
+using TVlxPipelineProgress = std::function<void(TVlxPipelineStep aStep, int aStage, int aPercent)>;
+
+struct TVlxPipelineSettings {
+  // The sections kept are those of these tags (a build's tags and its kind); without a value the
+  // conditional sections are not looked at.
+  std::optional<QStringList> BuildTags;
+  bool ReplaceLibraryItems = true;
+  // A format of the registry; empty: nothing is written and the document stays for the caller.
+  QString Format;
+  vlx::formats::TZVFormatOptions FormatOptions;
+};
+
+struct TVlxPipelineResult {
+  QByteArray Output;
+  bool BodyDamaged = false;
+  bool LibraryItemsReplaced = true;
+};
+
+// The HTML body export of the editor helper: the body with CSS classes (UTF-8, no head, no
+// pictures saved) and the sheet's CSS. MarkersAsText, NoNormalStyle (no rule for style 0) and
+// XHTML add to the standard options.
+struct TVlxHtmlBodyExport {
+  bool MarkersAsText = false;
+  bool NoNormalStyle = false;
+  bool XHTML = false;
+  // The options of the "html" and "css" formats.
+  vlx::formats::TZVFormatOptions HtmlOptions() const;
+  vlx::formats::TZVFormatOptions CssOptions() const;
+  // As a running generator asks: "NumberingAsText" true, "NormalStyleExport" false, ePub kinds for
+  // XHTML; the standard options without one.
+  static TVlxHtmlBodyExport For(const vlx::data::IVlxRunningGenerator* aGenerator);
+};
+
+class TVlxDocumentPipeline {
+ public:
+  // aTopics gives the bodies (nullptr: none loads); aHelper binds the document's handlers
+  // (nullptr: one of the pipeline's own). Both must outlive the pipeline.
+  TVlxDocumentPipeline(vlx::data::TVlxTopics* aTopics, TVlxEditorHelper* aHelper);
+  ~TVlxDocumentPipeline();
+  TVlxDocumentPipeline(const TVlxDocumentPipeline&) = delete;
+  TVlxDocumentPipeline& operator=(const TVlxDocumentPipeline&) = delete;
+
+  // Every step in turn for one topic, the document cleared first.
+  TVlxPipelineResult Run(const QString& aTopicId, const TVlxPipelineSettings& aSettings);
+
+  // The steps one by one. LoadBody clears the document and answers false when the body is
+  // damaged; ReplaceLibraryItems false when some item could not be replaced.
+  bool LoadBody(const QString& aTopicId);
+  void ApplyConditionals(const QStringList& aBuildTags);
+  bool ReplaceLibraryItems();
+  QByteArray Write(const QString& aFormat, const vlx::formats::TZVFormatOptions& aOptions = {});
+
+  // The document and its sheet, for what a caller adds or reads between the steps.
+  TCustomZediVeruEdit& Document() { return *FDocument; }
+
+  TVlxPipelineProgress OnProgress;
+
+ private:
+  void Report(TVlxPipelineStep aStep, int aStage, int aPercent);
+  vlx::data::TVlxTopics* FTopics;
+  std::unique_ptr<TVlxEditorHelper> FOwnHelper;
+  std::unique_ptr<TCustomZediVeruEdit> FDocument;
+};
+
+// A normal topic's stored body appended at the end of the document (no undo step, no picture
+// import); a topic linked to a file inserts the file; other kinds insert nothing. False when the
+// body is damaged: what was read before the damage is inserted.
+bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId);
+
+}  // namespace vlx::editing
