@@ -10,6 +10,7 @@
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_content.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
 #include "services/events.h"
@@ -113,13 +114,25 @@ QString TVlxProjects::OpenProject(const QString& aProjectName, bool doApplyMigra
   VLX_FIRE(OnBeforeProjectOpen);
   if (!EnforceLogin(Session())) return FProjectId;
   CloseProject();
-  try {
-    FProjectId = Service(Session()).OpenProject(aProjectName, doApplyMigrations);
-  } catch (...) {
-    FProjectId.clear();
-    throw;
-  }
+  FProjectId = Service(Session()).OpenProject(aProjectName, doApplyMigrations);  // a refusal leaves it empty
   if (FProjectId.isEmpty()) return FProjectId;
+  // The file must not stay locked by a project the client does not show.
+  const auto giveBack = [&] {
+    LogException(rtl::Format(QStringLiteral("TVlxProjects.OpenProject(\"%s\", %s)"),
+                             {aProjectName, BoolText(doApplyMigrations)}));
+    try {
+      Session().modDataConnection->ActivateTables(false);
+      Service(Session()).CloseProject();
+    } catch (const rtl::EAssertionFailed&) {
+      throw;
+    } catch (...) {
+      LogException(QStringLiteral("TVlxProjects.OpenProject.CloseAfterFailure"));
+    }
+    FProjectId.clear();
+    SetProjectName(QString());
+    FProjectModified = false;
+    FProjectNeverSaved = true;
+  };
   try {
     if (QFileInfo(aProjectName).isFile() && FOptionsSettings) {
       FOptionsSettings->AddRecentPlace(aProjectName);
@@ -131,20 +144,11 @@ QString TVlxProjects::OpenProject(const QString& aProjectName, bool doApplyMigra
     FProjectNeverSaved = false;
     Session().modDataConnection->ForceDataControlsActivation(dcgAll);
     VLX_FIRE(OnAfterProjectOpen);
+  } catch (const rtl::EAssertionFailed&) {
+    giveBack();
+    throw;
   } catch (...) {
-    LogException(rtl::Format(QStringLiteral("TVlxProjects.OpenProject(\"%s\", %s)"),
-                             {aProjectName, BoolText(doApplyMigrations)}));
-    // The file must not stay locked by a project the client does not show.
-    try {
-      Session().modDataConnection->ActivateTables(false);
-      Service(Session()).CloseProject();
-    } catch (...) {
-      LogException(QStringLiteral("TVlxProjects.OpenProject.CloseAfterFailure"));
-    }
-    FProjectId.clear();
-    SetProjectName(QString());
-    FProjectModified = false;
-    FProjectNeverSaved = true;
+    giveBack();
   }
   return FProjectId;
 }

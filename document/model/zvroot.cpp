@@ -5,6 +5,7 @@
 
 #include "document/model/zvitems.h"
 #include "document/model/zvmathitem.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 
@@ -557,6 +558,8 @@ bool TZVRootData::LoadRTF(const QString& aFileName) {
   std::unique_ptr<vlx::rtl::TFileStream> file;
   try {
     file = std::make_unique<vlx::rtl::TFileStream>(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const vlx::rtl::Exception&) {
     return false;
   }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "document/model/zvcodepages.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/safepaths.h"
 #include "platform/rtl/strings.h"
@@ -661,6 +662,8 @@ QString ResolveLinkedPicturePath(const QString& aBasePath, const QString& aLocat
   QString resolved;
   try {
     resolved = vlx::rtl::ResolvePathInFolder(aBasePath, path);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const vlx::rtl::Exception&) {
     return {};
   }

@@ -9,6 +9,7 @@
 #include "document/model/zvtypes.h"
 #include "platform/componentstream/classbuilder.h"
 #include "platform/componentstream/componentstream.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/format.h"
 
 namespace vlx::model {
@@ -425,6 +426,8 @@ QString TZVStyleTemplateCollection::GetUniqueName(const TZVStyleTemplate* aIgnor
     ++FNameCounter;
     try {
       name = vlx::rtl::Format(FDefStyleName, {FNameCounter});
+    } catch (const vlx::rtl::EAssertionFailed&) {
+      throw;
     } catch (const vlx::rtl::Exception&) {
       name = FDefStyleName;
     }

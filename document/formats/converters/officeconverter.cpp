@@ -15,6 +15,7 @@
 #include "document/formats/rtf/rtfimport.h"
 #include "document/model/zvroot.h"
 #include "platform/process/process.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 
 namespace vlx::formats {
@@ -420,6 +421,8 @@ bool TZVOfficeConverter::Caught(F aBody) {
   FErrorCode = 0;
   try {
     return aBody();
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }

@@ -20,6 +20,7 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -225,6 +226,8 @@ bool SaveDocXToStream(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, bool aSe
   try {
     w.Write(aSelectionOnly, aColor);
     result = zip.Close();
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     result = false;
   }

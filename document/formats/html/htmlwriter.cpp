@@ -19,6 +19,7 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstrings.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::formats {
 
@@ -323,12 +324,16 @@ bool RunSave(vlx::rtl::TStream& aStream, const std::function<void(vlx::rtl::TStr
   bool ok = true;
   try {
     aParts(out);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     ok = false;
   }
   if (!direct && buffer.Bytes().size() > 0) {
     try {
       aStream.WriteBytes(buffer.Bytes());
+    } catch (const vlx::rtl::EAssertionFailed&) {
+      throw;
     } catch (const std::exception&) {
       ok = false;
     }
@@ -433,6 +438,8 @@ bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveA
   try {
     aStream.WriteBytes(
         XhtmlResolveReferences(page.Bytes(), (aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoUTF8)) != 0));
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -469,6 +476,8 @@ bool SaveDocumentFile(const QString& aFileName,
   try {
     vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
     return aSave(file, QFileInfo(aFileName).absolutePath());
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }

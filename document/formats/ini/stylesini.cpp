@@ -14,6 +14,7 @@
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/strings.h"
 #include "platform/settings/registry.h"
 
@@ -636,6 +637,8 @@ bool SaveToZVST(const TZVStyleTemplateCollection& s, const QString& aFileName, T
     SaveToZVSTIni(s, ini, aUnits);
     ini.UpdateFile();
     return true;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -647,6 +650,8 @@ bool LoadFromZVST(TZVStyleTemplateCollection& s, const QString& aFileName, TZVSt
     vlx::ini::TMemIniFile ini(aFileName);
     LoadFromZVSTIni(s, ini, aUnits, aZVStyle);
     return true;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }

@@ -11,6 +11,8 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/assertion.h"
+#include "platform/rtl/scope_exit.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -46,20 +48,20 @@ bool WriteWithHeadersFooters(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, c
   TZVStyle& style = *aRoot.GetZVStyle();
   TZVHFSavingData hf;
   hf.StoreStylesCount(style);
-  bool result = false;
+  const vlx::rtl::TScopeExit restore([&] { hf.RestoreStylesCount(style, hf.StyleUsers(aRoot)); });
   try {
     const TZVDataRootProperties& props = *aRoot.RootProperties();
     for (int i = 0; i < TZVHFSavingData::PlaceCount; ++i)
       hf.ProcessZVData(i, props.GetHeaderFooter(HeaderFooterTypeOfPlace(i)), aRoot);
     TZVRTFSavingData saving;
     saving.Path = aPath;
-    result = SaveRTFToStream(aRoot, aStream, false, 0, aColor, saving, TZVRTFDocType::zvrtfdtMain, true, false,
-                             hf.HeadersFooters());
+    return SaveRTFToStream(aRoot, aStream, false, 0, aColor, saving, TZVRTFDocType::zvrtfdtMain, true, false,
+                           hf.HeadersFooters());
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
-    result = false;
+    return false;
   }
-  hf.RestoreStylesCount(style, hf.StyleUsers(aRoot));
-  return result;
 }
 
 bool UsesHeadersFooters(TCustomZVData& aRoot, bool aSelectionOnly) {

@@ -21,6 +21,7 @@
 #include "document/model/zvsymbolfonts.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/log_categories.h"
 #include "platform/rtl/streams.h"
 
@@ -95,6 +96,8 @@ TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInser
         root->StyleTemplateInsertMode != TZVStyleTemplateInsertMode::zvstimIgnoreSourceStyleTemplates)
       if (TZVDataRootEvents* events = aZVData.RootEvents()) events->ExecuteStyleTemplatesChange();
     return ErrorCode;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     ErrorCode = TZVRTFErrorCode::rtf_ec_Exception;
     return ErrorCode;
@@ -278,6 +281,8 @@ void TZVRTFImport::Prepare() {
 void TZVRTFImport::Finish() {
   try {
     ReaderUpdateMarker();
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     rtl::WarnCurrentException(rtl::lcDocument(), "TZVRTFImport.Finish");
   }

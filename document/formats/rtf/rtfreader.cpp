@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "document/model/zvgraphics.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/readlimits.h"
+#include "platform/rtl/scope_exit.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -167,6 +169,8 @@ TZVRTFErrorCode TZVRTFReader::ReadFromFile(const QString& aFileName) {
   std::unique_ptr<vlx::rtl::TFileStream> file;
   try {
     file = std::make_unique<vlx::rtl::TFileStream>(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return EC::rtf_ec_FileOpenError;
   }
@@ -180,22 +184,30 @@ TZVRTFErrorCode TZVRTFReader::ReadFromStream(vlx::rtl::TStream& aStream) {
   FInput.resize(4096);
   FInputLength = FInputIndex = 0;
   FCallProgress = FStreamSize > 20480 && OnProgress;
+  const vlx::rtl::TScopeExit done([this] {
+    FInput.clear();
+    FStream = nullptr;
+  });
   EC result = EC::rtf_ec_OK;
+  // A failure of the input or of a callback is a result code; a failed assertion is a bug and goes on.
   try {
     if (FCallProgress) OnProgress(*this, TZVRTFProgressStage::zvprtfprStarting, 0);
     FProgress = 0;
     FProgressCounter = 500;
     result = ParseStream();
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     result = EC::rtf_ec_Exception;
   }
   FInput.clear();
   try {
     if (FCallProgress) OnProgress(*this, TZVRTFProgressStage::zvprtfprEnding, 0);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     if (result == EC::rtf_ec_OK) result = EC::rtf_ec_Exception;
   }
-  FStream = nullptr;
   return result;
 }
 
@@ -1058,6 +1070,8 @@ TZVRTFErrorCode TZVRTFReader::FlushPendingText(TZVRTFPosition aNextPos) {
 TZVRTFErrorCode TZVRTFReader::FinalizeParaProps() {
   try {
     FRTFState->ParaProps().Finalize();
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return EC::rtf_ec_Aborted;
   }
@@ -1085,6 +1099,8 @@ TZVRTFErrorCode TZVRTFReader::EmitText(TZVRTFPosition aPos, TZVRTFPosition& aNex
       }
       if (!FText.isEmpty() || aPos != TZVRTFPosition::rtf_ts_ContinuePara) OnNewText(*this, FText, aPos);
     }
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return EC::rtf_ec_Aborted;
   }

@@ -7,6 +7,7 @@
 #include "document/formats/rtf/rtfreader.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvstrings.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::formats {
 
@@ -228,6 +229,8 @@ TZVRTFErrorCode TZVRTFReader::RaiseNewPicture(TZVRTFPicture* aPicture, std::uniq
     FRTFState->ParaProps().Finalize();
     CheckTableNesting(true);
     OnNewPicture(*this, aPicture, aGraphic, FPosition, aFileName, aInserted);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return EC::rtf_ec_Aborted;
   }
@@ -247,6 +250,8 @@ TZVRTFErrorCode TZVRTFReader::InsertFallbackPicture(bool aFieldEnd) {
       CheckTableNesting(true);
     }
     OnNewPicture(*this, nullptr, st.InvalidFieldPicture, FPosition, QString(), inserted);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     st.FFieldCode = code;
     return EC::rtf_ec_Aborted;
@@ -368,6 +373,8 @@ TZVRTFErrorCode TZVRTFReader::RaiseNewObject() {
     try {
       FRTFState->ParaProps().Finalize();
       OnNewObject(*this, *FObject, FPosition, inserted);
+    } catch (const vlx::rtl::EAssertionFailed&) {
+      throw;
     } catch (...) {
       return EC::rtf_ec_Aborted;
     }
@@ -478,6 +485,8 @@ void TZVRTFReader::ReadIncludePictureField(const QString& aCode) {
     st.FFieldCode = own;
     FPosition = TZVRTFPosition::rtf_ts_ContinuePara;
     st.FieldPictureIncluded = true;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     // the field is left to its result
   }
@@ -540,6 +549,8 @@ TZVRTFErrorCode TZVRTFReader::RaiseFieldEvent(const std::function<void()>& aEven
   try {
     FRTFState->ParaProps().Finalize();
     aEvent();
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     return EC::rtf_ec_Aborted;
   }

@@ -18,6 +18,7 @@
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/scope_exit.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -560,6 +561,15 @@ bool SaveRTFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSel
     aSavingData.OwnedBookmarkNames = std::make_unique<TZVBookmarkNameMap>();
     aSavingData.BookmarkNames = aSavingData.OwnedBookmarkNames.get();
   }
+  const vlx::rtl::TScopeExit tidy([&] {
+    aData.State.Exclude(TZVState::zvstRTFSkipPar);
+    if (own) {
+      aSavingData.RTFTables = nullptr;
+      aSavingData.OwnedTables.reset();
+      aSavingData.BookmarkNames = nullptr;
+      aSavingData.OwnedBookmarkNames.reset();
+    }
+  });
   bool result = true;
   try {
     TZVRTFWriter w(aData, aStream, aLevel, aSavingData, aDocType, aHiddenParent);
@@ -622,15 +632,10 @@ bool SaveRTFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSel
     w.WriteItems(range, selection);
     if (TZVCPInfo* cp = aData.NotAddedCP(); cp && reachesEnd) w.WriteBookmark(cp);
     if (complete) WriteStrToStream(aStream, !selection || reachesEnd ? "\\par}" : "}");
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (...) {
     result = false;
-  }
-  aData.State.Exclude(TZVState::zvstRTFSkipPar);
-  if (own) {
-    aSavingData.RTFTables = nullptr;
-    aSavingData.OwnedTables.reset();
-    aSavingData.BookmarkNames = nullptr;
-    aSavingData.OwnedBookmarkNames.reset();
   }
   return result;
 }

@@ -8,6 +8,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvsymbolfonts.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 
@@ -102,6 +103,8 @@ bool DoSaveTextToStreamW(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool 
         }
       }
     }
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     if (reporting) SaveProgressDone(aData, TZVLongOperation::zvloTextWrite);
     return false;
@@ -128,6 +131,8 @@ bool SaveTextToStreamA(TCustomZVData& aData, const QString& aPath, vlx::rtl::TSt
   const QString text(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
   try {
     aStream.WriteBytes(UnicodeToAnsiCP(aCodePage, text));
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -140,6 +145,8 @@ bool SaveText(TCustomZVData& aData, const QString& aFileName, int aLineWidth, bo
     const QString path = aFileName.left(aFileName.lastIndexOf(u'/') + 1);
     if (aUnicode) return SaveTextToStreamW(aData, path, file, aLineWidth, false, false, false, true, true);
     return SaveTextToStreamA(aData, path, file, aLineWidth, false, false, aCodePage, true);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -160,6 +167,8 @@ bool LoadText(TCustomZVData& aData, const QString& aFileName, std::int32_t aStyl
     vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
     LoadTextFromStream(aData, file, aStyleNo, aParaNo, aAsSingleParagraph, aCodePage);
     return true;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -173,6 +182,8 @@ bool LoadTextFromStreamW(TCustomZVData& aData, vlx::rtl::TStream& aStream, std::
     const QString text(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
     AddTextNLW(aData, text, aStyleNo, aParaNo, aParaNo, aDefAsSingleParagraph, QString());
     return true;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -183,6 +194,8 @@ bool LoadTextW(TCustomZVData& aData, const QString& aFileName, std::int32_t aSty
   try {
     vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
     return LoadTextFromStreamW(aData, file, aStyleNo, aParaNo, aDefAsSingleParagraph);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }

@@ -16,6 +16,7 @@
 #include "document/model/zvseq.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -251,6 +252,8 @@ bool ReadPictureData(TZVGraphicItemInfo& aItem, const QByteArray& aLine, TZVFIte
       } else {
         graphic = binary ? CreateGraphicFromBytes(aLine) : CreateGraphicFromHex(aLine);
       }
+    } catch (const vlx::rtl::EAssertionFailed&) {
+      throw;
     } catch (const vlx::rtl::Exception&) {
       graphic.reset();
       raised = true;

@@ -7,6 +7,7 @@
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "platform/componentstream/componentstream.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -87,6 +88,8 @@ void ScanControlProperties(const QByteArray& aBytes, TZVControlData& aControl) {
       else if (name.compare(u"Tag", Qt::CaseInsensitive) == 0) aControl.Tag = reader.ReadInteger();
       else reader.SkipValue();
     }
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const vlx::rtl::Exception&) {}
 }
 

@@ -18,6 +18,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/log_categories.h"
 #include "platform/rtl/readlimits.h"
@@ -961,6 +962,8 @@ bool ReadZVFStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex,
         }
       }
     }
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception& e) {
     if (qEnvironmentVariableIsSet("VLX_ZVF_DEBUG")) {
       const auto* own = dynamic_cast<const vlx::rtl::Exception*>(&e);
@@ -1004,6 +1007,8 @@ bool LoadZVF(TCustomZVData& aData, const QString& aFileName, TColor& aColor, TZV
   try {
     vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
     return LoadZVFFromStream(aData, file, aColor, aBackground, aLayout);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }

@@ -15,6 +15,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/componentstream/componentstream.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::formats {
@@ -449,6 +450,8 @@ bool SaveWithRange(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveSco
     if (empty) return true;
     run.WriteItems(range, aRoot, aScope);
     return true;
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -496,6 +499,8 @@ bool SaveZVF(TCustomZVData& aData, const QString& aFileName, bool aSelectionOnly
   try {
     vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
     return SaveZVFToStream(aData, file, aSelectionOnly, aColor, aBackground, aLayout, aRoot);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }

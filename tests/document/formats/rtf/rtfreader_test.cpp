@@ -13,6 +13,7 @@
 #include "document/formats/rtf/rtfreader.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvstrings.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 #include "tests/document/formats/rtf/rtfimportdoc.h"
 
@@ -211,6 +212,21 @@ TEST(RtfReader, HandlerExceptionsGiveAbortedOrException) {
   tables.OnTable = [](TZVRTFReader&, TZVRTFTableEventKind, bool&) { throw vlx::rtl::EAbort("stop"); };
   vlx::rtl::TBytesStream in2(QByteArray("{\\rtf1\\intbl a\\cell}"));
   EXPECT_EQ(tables.ReadFromStream(in2), TZVRTFErrorCode::rtf_ec_Exception);
+}
+
+TEST(RtfReader, AFailedAssertionInAHandlerIsNoResultCode) {
+  TZVRTFReader reader;
+  bool fail = true;
+  reader.OnNewText = [&](TZVRTFReader&, const QByteArray&, TZVRTFPosition) { VLX_ASSERT(!fail); };
+  reader.OnNewUnicodeText = [&](TZVRTFReader&, const QString&, TZVRTFPosition) { VLX_ASSERT(!fail); };
+  for (const char* rtf : {"{\\rtf1 a\\par b}", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt a}}}"}) {
+    vlx::rtl::TBytesStream in{QByteArray(rtf)};
+    EXPECT_THROW(reader.ReadFromStream(in), vlx::rtl::EAssertionFailed) << rtf;
+  }
+  // The reader is left ready for the next read.
+  fail = false;
+  vlx::rtl::TBytesStream in(QByteArray("{\\rtf1 a}"));
+  EXPECT_EQ(reader.ReadFromStream(in), TZVRTFErrorCode::rtf_ec_OK);
 }
 
 TEST(RtfReader, HiddenText) {

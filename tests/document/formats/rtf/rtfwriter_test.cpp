@@ -13,6 +13,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 #include "tests/document/formats/selection_doc.h"
 
@@ -339,6 +340,30 @@ TEST(RtfWriter, OnlyParagraphTemplatesWriteNoDefaultParagraphFont) {
 }  // namespace
 
 namespace {
+
+// A failure while writing is a failed save; a failed assertion goes through. Either way the save
+// gives back the tables it made and the document's state.
+TEST(RtfWriter, AFailedAssertionGoesThroughWhereOtherFailuresFailTheSave) {
+  for (const bool assertion : {false, true}) {
+    TDoc d;
+    for (int i = 0; i < 1502; ++i) d.Data.AddNL(QStringLiteral("p"), 0, 0);
+    d.Data.RootEvents()->OnProgress = [&](TZVLongOperation, TZVProgressStage aStage, int) {
+      if (aStage != TZVProgressStage::zvpstgRunning) return;
+      VLX_ASSERT(!assertion);
+      throw vlx::rtl::Exception(QStringLiteral("stop"));
+    };
+    vlx::rtl::TBytesStream out;
+    TZVRTFSavingData saving;
+    const auto save = [&] {
+      return SaveRTFToStream(d.Data, out, false, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false);
+    };
+    if (assertion) EXPECT_THROW(save(), vlx::rtl::EAssertionFailed);
+    else EXPECT_FALSE(save());
+    EXPECT_EQ(saving.RTFTables, nullptr);
+    EXPECT_EQ(saving.BookmarkNames, nullptr);
+    EXPECT_FALSE(d.Data.State.Contains(TZVState::zvstRTFSkipPar));
+  }
+}
 
 TEST(RtfWriter, ProgressOfLongDocumentsOnly) {
   for (const int count : {1000, 1502}) {
