@@ -137,6 +137,33 @@ function(vlx_add_test name)
   vlx_record_layer(${name} program "${ARG_SOURCES}" "${ARG_DEPENDS}")
 endfunction()
 
+# vlx_add_module(<name> SOURCES ... DEPENDS ... LAYER <layer>): a module of our own, <name>.so,
+# that <layer> loads at first use (platform/rtl/modules.h). It lands in bin/ beside the programs and
+# is copied beside the test and benchmark programs, since each looks for it in its own folder.
+function(vlx_add_module name)
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VLX_WARNINGS})
+  # clang puts the sanitizer runtime into the program that loads the module, not into the module.
+  if(NOT (VLX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  foreach(kind TESTS BENCH)
+    if(VLX_${kind})
+      string(TOLOWER ${kind} folder)
+      add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${folder}/)
+    endif()
+  endforeach()
+  vlx_record_layer(${name} program "${ARG_SOURCES}" "${ARG_LAYER}")
+  # Whatever links the layer finds the module built.
+  add_dependencies(${ARG_LAYER} ${name})
+endfunction()
+
 # vlx_add_bench(<name> SOURCES ... DEPENDS ...): a Google Benchmark executable in build/bench/.
 function(vlx_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})

@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <thread>
 
+#include "platform/remoting/tcp_module.h"
+#include "platform/rtl/modules.h"
 #include "tests/platform/remoting/echo_service.h"
 #include "tests/platform/remoting/qt_application.h"
 #include "tests/support/tcp_host/certificate.h"
@@ -194,6 +196,30 @@ TEST_P(TcpFixture, TheServerDropsAConnectionThatAnnouncesAnOversizedFrame) {
   // Others are still served.
   EXPECT_EQ(Open->Call(QStringLiteral("Echo"), {}).Count(), 1);
   EXPECT_THROW(Server.Listen(), EChannelError);  // already listening
+}
+
+// The sockets live in a module beside the program; a module or entry that is not there is named.
+TEST(TcpModule, IsLoadedFromTheProgramsFolderAndAMissingOneIsNamed) {
+  test::EnsureApplication();
+  const QString module = QString::fromLatin1(VlxTcpModuleFile);
+  EXPECT_EQ(rtl::OwnModulePath(module), QCoreApplication::applicationDirPath() + u'/' + module);
+  void* entry = rtl::OwnModuleEntry(module, VlxTcpModuleEntryName);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(rtl::OwnModuleEntry(module, VlxTcpModuleEntryName), entry);
+  struct TCase {
+    QString File;
+    const char* Entry;
+  };
+  for (const TCase& c : {TCase{QStringLiteral("vlx6nosuchmodule.so"), VlxTcpModuleEntryName},
+                         TCase{module, "NoSuchEntry"}}) {
+    try {
+      rtl::OwnModuleEntry(c.File, c.Entry);
+      ADD_FAILURE() << c.Entry;
+    } catch (const rtl::EModuleError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The module \"") + rtl::OwnModulePath(c.File) + QStringLiteral("\" could not be loaded: ")))
+          << e.Message().toStdString();
+    }
+  }
 }
 
 std::string SecurityName(const ::testing::TestParamInfo<TTcpSecurity>& aInfo) {
