@@ -101,9 +101,13 @@ void TVlxDocumentPipeline::Report(TVlxPipelineStep aStep, int aStage, int aPerce
 }
 
 bool TVlxDocumentPipeline::LoadBody(const QString& aTopicId) {
-  Report(TVlxPipelineStep::psBody, 0, 0);
   FDocument->Clear();
   FDocument->Format();
+  return AppendBody(aTopicId);
+}
+
+bool TVlxDocumentPipeline::AppendBody(const QString& aTopicId) {
+  Report(TVlxPipelineStep::psBody, 0, 0);
   const bool whole = !FTopics || AppendStoredBody(*FDocument, *FTopics, aTopicId);
   Report(TVlxPipelineStep::psBody, 2, 100);
   return whole;

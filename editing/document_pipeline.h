@@ -84,9 +84,11 @@ class TVlxDocumentPipeline {
   // Every step in turn for one topic, the document cleared first.
   TVlxPipelineResult Run(const QString& aTopicId, const TVlxPipelineSettings& aSettings);
 
-  // The steps one by one. LoadBody clears the document and answers false when the body is
-  // damaged; ReplaceLibraryItems false when some item could not be replaced.
+  // The steps one by one. LoadBody clears the document, AppendBody adds the body after what the
+  // document holds; both answer false when the body is damaged. ReplaceLibraryItems answers false
+  // when some item could not be replaced.
   bool LoadBody(const QString& aTopicId);
+  bool AppendBody(const QString& aTopicId);
   void ApplyConditionals(const QStringList& aBuildTags);
   bool ReplaceLibraryItems();
   QByteArray Write(const QString& aFormat, const vlx::formats::TZVFormatOptions& aOptions = {});

@@ -18,6 +18,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/conditionals.h"
+#include "editing/document_pipeline.h"
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
@@ -115,7 +116,9 @@ TVlxGeneratorBaseReport::TVlxGeneratorBaseReport() {
     FOwnEditor = std::make_unique<editing::TVlxEditor>();
     FEditor = FOwnEditor.get();
   }
-  FZVEditor = FEditor->CreateTemporaryEditor();
+  FPipeline = std::make_unique<editing::TVlxDocumentPipeline>(Session().VlxTopics,
+                                                              editing::RunEditingSession().VlxEditorHelper);
+  FZVEditor = &FPipeline->Document();
   FZVEditor->RootProperties().ZVFOptions.Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
   FZVReport = FEditor->CreateTemporaryReportHelper();
   FZVReport->TransparentBackground = true;
@@ -132,7 +135,6 @@ TVlxGeneratorBaseReport::TVlxGeneratorBaseReport() {
 TVlxGeneratorBaseReport::~TVlxGeneratorBaseReport() {
   for (editing::TCustomZediVeruEdit* hf : FZVHeadersFooters) FEditor->DestroyTemporaryEditor(hf);
   FEditor->DestroyTemporaryReportHelper(FZVReport);
-  FEditor->DestroyTemporaryEditor(FZVEditor);
 }
 
 TCustomZVData& TVlxGeneratorBaseReport::ReportDocument() const { return FZVReport->Document(); }
@@ -385,18 +387,19 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         firstTopic = false;
         AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicBeginner>(&doc, topic.Id, 0));
         GeneratorInfo().SetCurrentTopic(topic.Id);
-        if (!FEditor->InsertTopicContent(FZVEditor, topic.Id)) WarnDamagedBody(topic.Id);
+        if (!FPipeline->AppendBody(topic.Id)) WarnDamagedBody(topic.Id);
         AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       }
       AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicSeparator>(&doc, topic.Id, 0));
       Progress(VlxTranslate("Preparing topics"), ++done, int(FTopicsGenerated.size()));
     }
     doc.NormalizeDocument(0, true);
-    editing::ProcessConditionalsForCurrentBuild(FZVEditor);
+    // Every topic between END markers: each bounds its own conditional sections.
+    if (Session().RunningGenerator()) FPipeline->ApplyConditionals(editing::CurrentBuildTags());
     Log(VlxTranslate("Resizing pictures"), TVlxGeneratorLogType::ltInfo);
     ResizeFitPictures();
     Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
-    if (!editing::ReplaceLibraryItems(FZVEditor))
+    if (!FPipeline->ReplaceLibraryItems())
       Log(VlxTranslate("Some library items couldn't be replaced. Make sure associated files are available and "
                        "handled by Vellarix."),
           TVlxGeneratorLogType::ltWarning);

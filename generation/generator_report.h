@@ -32,6 +32,7 @@ class IZVCanvas;
 namespace vlx::editing {
 class TCustomZediVeruEdit;
 class TCustomZediVeru;
+class TVlxDocumentPipeline;
 class TVlxEditor;
 }  // namespace vlx::editing
 
@@ -139,6 +140,8 @@ class TVlxGeneratorBaseReport : public TVlxGeneratorBase {
   int FTotalPageNumber = 0;
   std::vector<std::unique_ptr<TVlxGeneratorBaseReportCheckPoint>> FCheckpointList;
   int FDpiTarget = 96;
+  // The document all topics go into, and its pipeline.
+  std::unique_ptr<editing::TVlxDocumentPipeline> FPipeline;
   editing::TCustomZediVeruEdit* FZVEditor = nullptr;
   // Header default, first, even; footer default, first, even.
   editing::TCustomZediVeruEdit* FZVHeadersFooters[6] = {};
