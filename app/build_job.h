@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/progress.h"
 #include "data/builds/func_builds.h"
 #include "generation/generator_types.h"
 
@@ -24,16 +25,6 @@ class TVlxTemplates;
 }  // namespace vlx::generation
 
 namespace vlx::app {
-
-// How a long job shows how far it is and hears a request to stop.
-class IVlxProgress {
- public:
-  virtual ~IVlxProgress() = default;
-  // aDone of the aTotal items of aPhase are done.
-  virtual void Progress(const QString& aPhase, int aDone, int aTotal) = 0;
-  // True once the user asked to stop: the job starts no further step.
-  virtual bool CancelRequested() const { return false; }
-};
 
 // A view of a build job: its progress, the start of each build and every line of the job and of
 // its generators.

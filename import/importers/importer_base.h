@@ -6,8 +6,8 @@
 // An importer is one class over TVlxImporterBase that overrides DoImport. It is made known by a
 // registration function that adds one TVlxImporterKind to the registry (its extensions, a factory,
 // the follow-up after a successful import) and is listed once in RegisterBuiltInImporters
-// (importer_registry.cpp). The file runs (import_files.h) pick the importer of a file by its
-// extension (case ignored) through TVlxImporterRegistry::Global() and never name importer classes.
+// (importer_registry.cpp). The import job (app/import_job.h) picks the importer of a file by its
+// extension (case ignored) through TVlxImporterRegistry::Global() and never names importer classes.
 // Main thread only.
 #pragma once
 

@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/import_job.h"
 #include "data/session/data_session.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvtable.h"
 #include "editing/editing_session.h"
 #include "editing/hyperlinks.h"
-#include "import/import_files.h"
+#include "import/import_session.h"
 #include "import/importers/importer_document.h"
 #include "tests/document/formats/rtf/rtfimportdoc.h"
 #include "tests/document/golden/golden.h"
@@ -43,16 +44,20 @@ QByteArray Rtf(const QStringList& aParagraphs) {
 class DocumentImport : public TImportTest {
  protected:
   bool Import(const QString& aFile, bool aSplit, TVlxImporterDocumentSplitMode aMode, QList<int> aLevels) {
-    TVlxImportFiles run;
-    run.Options.Split = aSplit;
-    run.Options.SplitMode = aMode;
-    for (int value : aLevels) run.Options.SplitLevels.append({value, value});
-    return run.ImportFiles({aFile});
+    vlx::app::TVlxImportJob job(Session(), vlx::import::RunImportSession());
+    job.Options.Split = aSplit;
+    job.Options.SplitMode = aMode;
+    for (int value : aLevels) job.Options.SplitLevels.append({value, value});
+    job.Files = {aFile};
+    vlx::app::TVlxImportNotificationView view;
+    return job.Run(view);
   }
   bool Import(const QStringList& aFiles, bool aSplit) {
-    TVlxImportFiles run;
-    run.Options.Split = aSplit;
-    return run.ImportFiles(aFiles);
+    vlx::app::TVlxImportJob job(Session(), vlx::import::RunImportSession());
+    job.Options.Split = aSplit;
+    job.Files = aFiles;
+    vlx::app::TVlxImportNotificationView view;
+    return job.Run(view);
   }
   bool ImportByOutline(const QString& aFile, QList<int> aLevels = {1, 2}) {
     return Import(aFile, true, TVlxImporterDocumentSplitMode::smOutlineLevel, aLevels);

@@ -127,15 +127,15 @@ TEST(ImportFolderScan, ListsImportableFilesRelativeToTheBaseAndNeverFollowsFolde
   Touch(outside.path() + U("/g.rtf"));
   ASSERT_TRUE(QFile::link(outside.path(), base + U("/linked")));
 
-  EXPECT_EQ(TVlxImportFiles::ScanFolder(base, base, false), (QStringList{U("/B.TXT"), U("/a.rtf")}));
-  EXPECT_EQ(TVlxImportFiles::ScanFolder(base, base, true),
+  EXPECT_EQ(ScanFolder(base, base, false), (QStringList{U("/B.TXT"), U("/a.rtf")}));
+  EXPECT_EQ(ScanFolder(base, base, true),
             (QStringList{U("/B.TXT"), U("/a.rtf"), U("/sub/deeper/f.docx"), U("/sub/e.html")}));
   // The entries joined to the folder give the files again.
-  const QStringList files = TVlxImportFiles::BuildFileList(base, TVlxImportFiles::ScanFolder(base, base, true));
+  const QStringList files = BuildFileList(base, ScanFolder(base, base, true));
   ASSERT_EQ(files.size(), 4);
   for (const QString& file : files) EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
-  EXPECT_EQ(TVlxImportFiles::BuildFileList(U("  ")), QStringList());
-  EXPECT_EQ(TVlxImportFiles::BuildFileList(U(" /x/a.rtf ")), QStringList{U("/x/a.rtf")});
+  EXPECT_EQ(BuildFileList(U("  ")), QStringList());
+  EXPECT_EQ(BuildFileList(U(" /x/a.rtf ")), QStringList{U("/x/a.rtf")});
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 //
 //   vlx6-testdriver import PROJECT FILE... [--split=outline:1,2|fontsize:20,18] [--folder=DIR [--subfolders]]
 //     opens PROJECT (a new project when the file does not exist), imports the files (and the
-//     importable files of DIR) with the file runs of the import window, saves; exit 0 when the run
-//     answered true.
+//     importable files of DIR) with the import job, its messages as notifications, saves; exit 0
+//     when the run answered true.
 //   vlx6-testdriver dictionaries [PROJECT] [--install=FILE] [--enable=ID,...]
 //     opens PROJECT when given, installs the package, enables exactly the listed locale ids, prints
 //     "localeid|name|dic|aff|active" per dictionary and saves the project.
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/import_job.h"
 #include "app/project_controller.h"
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
@@ -95,17 +96,16 @@ bool OpenOrCreateProject(const QString& aFileName) {
 
 int RunImport(const TArguments& anArguments) {
   if (anArguments.Positional.size() < 1) return Usage();
-  import::TVlxImportFiles run;
-  if (!ParseSplit(anArguments.Split, run.Options)) return Usage();
+  app::TVlxImportJob job(vlx::data::RunDataSession(), vlx::import::RunImportSession());
+  if (!ParseSplit(anArguments.Split, job.Options)) return Usage();
   if (!OpenOrCreateProject(anArguments.Positional[0])) return 1;
-  QStringList files;
-  for (const QString& file : anArguments.Positional.mid(1)) files << QFileInfo(file).absoluteFilePath();
+  for (const QString& file : anArguments.Positional.mid(1)) job.Files << QFileInfo(file).absoluteFilePath();
   if (!anArguments.Folder.isEmpty()) {
     const QString folder = QFileInfo(anArguments.Folder).absoluteFilePath();
-    files << import::TVlxImportFiles::BuildFileList(
-        folder, import::TVlxImportFiles::ScanFolder(folder, folder, anArguments.SubFolders));
+    job.Files << import::BuildFileList(folder, import::ScanFolder(folder, folder, anArguments.SubFolders));
   }
-  const bool done = run.ImportFiles(files);
+  app::TVlxImportNotificationView view;
+  const bool done = job.Run(view);
   vlx::data::RunDataSession().VlxProjects->SaveProject();
   vlx::data::RunDataSession().VlxProjects->CloseProject();
   return done ? 0 : 1;
