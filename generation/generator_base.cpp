@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <unistd.h>
 
 #include <algorithm>
@@ -568,6 +567,8 @@ bool TVlxGeneratorBase::WriteWholeOutput(const QString& aFinal,
   if (QFileInfo(aFinal).isDir()) return aWrite(aFinal);
   const QString partial = PartialOutputName(aFinal);
   QFile::remove(partial);
+  // Listed, so that the next run deletes what a killed one left under that name.
+  NoteManifestEntry(partial);
   bool written = false;
   try {
     written = aWrite(partial);
@@ -595,6 +596,7 @@ bool TVlxGeneratorBase::CommitPartialOutput(const QString& aPartial, const QStri
         TVlxGeneratorLogType::ltError);
     return false;
   }
+  NoteWholeManifestEntry(aFinal);
   return true;
 }
 
@@ -650,22 +652,21 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     return nullptr;
   }
   FGeneratorInfo->GeneratedFiles() << aFileName;
-  NoteManifestEntry(*resolved);
+  // The output itself is written whole: an earlier one stays until the new one takes its place at
+  // the end of a run that succeeded.
+  const bool main =
+      IsSingleFileOutput() && !FPartialMain && *resolved == CanonicalFolder(FOutputPath) + FilePart(FFileName);
+  NoteManifestEntry(main ? PartialOutputName(*resolved) : *resolved);
   try {
     const QString folder = target.absolutePath();
     if (!FResolvedFolders.contains(aFileName.left(aFileName.lastIndexOf(u'/'))) && !QDir().mkpath(folder))
       throw rtl::EInOutError(QStringLiteral("no folder"));
-    if (target.exists() && !QFile::remove(*resolved)) {
-      if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
-        debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {*resolved});
-    }
     auto entry = std::make_shared<TOutputFile>();
-    entry->Path = *resolved;
-    if (IsSingleFileOutput() && !FPartialMain && *resolved == CanonicalFolder(FOutputPath) + FilePart(FFileName)) {
-      // The output itself: written whole, in place at the end of a run that succeeded.
-      entry->Path = PartialOutputName(*resolved);
-      QFile::remove(entry->Path);
-      FPartialMain = *resolved;
+    entry->Path = main ? PartialOutputName(*resolved) : *resolved;
+    if (main) FPartialMain = *resolved;
+    if (QFileInfo(entry->Path).exists() && !QFile::remove(entry->Path)) {
+      if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+        debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
     }
     if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
       TOutputFile* oldest = FOpenFiles.front();
@@ -722,11 +723,13 @@ void TVlxGeneratorBase::CloseAllOutputFiles() {
 
 // A run's manifest: "# incomplete", what the last finished run listed, "# written" and a line per
 // file the run goes on to write, added before the file is made; so a run killed half-way leaves a
-// list of what it touched, which the next run deletes. The complete list, without the marks,
-// replaces it at the end.
+// list of what it touched, which the next run deletes. A file renamed into place whole is added as
+// "# whole <name>" once it is there: the next run keeps it as it keeps the last finished run's
+// files. The complete list, without the marks, replaces it at the end.
 namespace {
 const QByteArray kManifestIncomplete = QByteArrayLiteral("# incomplete");
 const QByteArray kManifestWritten = QByteArrayLiteral("# written");
+const QByteArray kManifestWhole = QByteArrayLiteral("# whole ");
 
 struct TManifestText {
   QStringList Finished;  // what the last finished run wrote (all of a complete manifest)
@@ -740,6 +743,12 @@ TManifestText ParseManifest(const QByteArray& aText) {
   for (const QByteArray& line : aText.split('\n')) {
     if (line == kManifestIncomplete) manifest.Incomplete = true;
     else if (line == kManifestWritten) written = true;
+    else if (line.startsWith(kManifestWhole) && line.size() > kManifestWhole.size()) {
+      // In place now, whole: what the run wrote there before is gone.
+      const QString name = QString::fromUtf8(line.mid(kManifestWhole.size()));
+      manifest.Written.removeAll(name);
+      manifest.Finished << name;
+    }
     else if (!line.isEmpty() && !line.startsWith("# "))
       (written ? manifest.Written : manifest.Finished) << QString::fromUtf8(line);
   }
@@ -777,26 +786,44 @@ void TVlxGeneratorBase::RestartManifestLog(const QStringList& aCarried) {
   // a list; the run then appends to it.
   QByteArray text = kManifestIncomplete + '\n';
   for (const QString& entry : aCarried) text += entry.toUtf8() + '\n';
-  const QString staged = *manifest + QStringLiteral(".partial");
-  {
-    QFile::remove(staged);
-    QFile start(staged);
-    if (!start.open(QIODevice::WriteOnly) || start.write(text + kManifestWritten + '\n') < 0 || !start.flush())
-      return;
-  }
-  // rename() replaces a planted link itself, never its target.
-  if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(*manifest).constData()) != 0) {
-    QFile::remove(staged);
-    return;
-  }
+  if (!ReplaceManifest(*manifest, text + kManifestWritten + '\n')) return;
   auto log = std::make_unique<QFile>(*manifest);
   if (!log->open(QIODevice::WriteOnly | QIODevice::Append)) return;
   FManifestRoot = CanonicalFolder(FOutputPath);
   FManifestLog = std::move(log);
 }
 
-void TVlxGeneratorBase::NoteManifestEntry(const QString& aPath) {
-  if (!FManifestLog) return;
+bool TVlxGeneratorBase::ReplaceManifest(const QString& aManifest, const QByteArray& aText) {
+  // Staged under one fixed name, which the next run removes when a kill leaves it.
+  const QString staged = aManifest + QStringLiteral(".partial");
+  {
+    QFile::remove(staged);
+    QFile file(staged);
+    if (!file.open(QIODevice::WriteOnly) || file.write(aText) != aText.size() || !file.flush() ||
+        ::fsync(file.handle()) != 0) {
+      file.close();
+      QFile::remove(staged);
+      return false;
+    }
+  }
+  // rename() replaces a planted link itself, never its target.
+  if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(aManifest).constData()) != 0) {
+    QFile::remove(staged);
+    return false;
+  }
+  return true;
+}
+
+void TVlxGeneratorBase::NoteWholeManifestEntry(const QString& aPath) {
+  const QString relative = ManifestRelative(aPath);
+  if (relative.isEmpty()) return;
+  FManifestListed.insert(relative);
+  FManifestLog->write(kManifestWhole + relative.toUtf8() + '\n');
+  FManifestLog->flush();
+}
+
+QString TVlxGeneratorBase::ManifestRelative(const QString& aPath) const {
+  if (!FManifestLog) return QString();
   const QString absolute = QDir::cleanPath(QFileInfo(aPath).isAbsolute() ? aPath : FOutputPath + aPath);
   QString relative;
   for (const QString& root : {FManifestRoot, WithDelimiter(QDir::cleanPath(FOutputPath))})
@@ -804,9 +831,13 @@ void TVlxGeneratorBase::NoteManifestEntry(const QString& aPath) {
       relative = absolute.mid(root.size());
       break;
     }
-  if (relative.isEmpty() || relative == kOutputManifestName || relative.startsWith(QStringLiteral("../")) ||
-      FManifestListed.contains(relative))
-    return;
+  if (relative == kOutputManifestName || relative.startsWith(QStringLiteral("../"))) return QString();
+  return relative;
+}
+
+void TVlxGeneratorBase::NoteManifestEntry(const QString& aPath) {
+  const QString relative = ManifestRelative(aPath);
+  if (relative.isEmpty() || FManifestListed.contains(relative)) return;
   FManifestListed.insert(relative);
   FManifestLog->write(relative.toUtf8() + '\n');
   FManifestLog->flush();
@@ -825,11 +856,9 @@ void TVlxGeneratorBase::WriteManifest() {
     const QString relative = resolved->mid(canonicalOutput.size());
     if (!relative.isEmpty() && relative != kOutputManifestName && !entries.contains(relative)) entries << relative;
   }
-  QSaveFile file(*manifest);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(entries.join(u'\n').toUtf8());
-  if (!entries.isEmpty()) file.write("\n");
-  file.commit();
+  QByteArray text = entries.join(u'\n').toUtf8();
+  if (!entries.isEmpty()) text += '\n';
+  ReplaceManifest(*manifest, text);
 }
 
 QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {

@@ -165,6 +165,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   void WarnDamagedBody(const QString& aTopicId);
   // The temporary name of aFinal.
   static QString PartialOutputName(const QString& aFinal);
+  // Lists aPath in the run's manifest before it is written, so that the next run deletes it when
+  // this one is killed.
+  void NoteManifestEntry(const QString& aPath);
   // Renames the complete aPartial onto aFinal at once; an error line and false when that fails.
   bool CommitPartialOutput(const QString& aPartial, const QString& aFinal);
   // Whether the output file itself, written through WriteToFile, is one whole file: then it is
@@ -198,7 +201,12 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   void WriteManifest();
   void BeginManifest();
   void RestartManifestLog(const QStringList& aCarried);
-  void NoteManifestEntry(const QString& aPath);
+  // Writes aText to aManifest under a staged name and renames it into place; false when that fails.
+  static bool ReplaceManifest(const QString& aManifest, const QByteArray& aText);
+  // aPath relative to the output folder for the run's manifest; empty when it is not listed.
+  QString ManifestRelative(const QString& aPath) const;
+  // Lists a file that now stands whole under its final name.
+  void NoteWholeManifestEntry(const QString& aPath);
   // Deletes the listed files (relative to the output folder, never through a link) and the
   // folders they leave empty.
   void DeleteListedFiles(const QStringList& anEntries);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QXmlStreamReader>
 
 #include "data/library/func_library_items.h"
 #include "generation/generator_info.h"
@@ -15,6 +16,42 @@
 #include "shared/stringres/vlx_resstrings.h"
 
 namespace vlx::generation {
+
+std::optional<TQtHelpCollectionProject> SplitQtHelpCollectionProject(const QString& aText) {
+  TQtHelpCollectionProject project;
+  QXmlStreamReader reader(aText);
+  QStringList path;
+  qsizetype generateStart = -1, kept = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      path << reader.name().toString();
+      if (path.size() == 3 && path[1] == u"docFiles" && path[2] == u"generate" && generateStart < 0) {
+        // The reader stands just past the tag, whose values cannot hold a "<".
+        generateStart = aText.lastIndexOf(u'<', reader.characterOffset() - 1);
+      } else if (path.size() == 4 && path[2] == u"generate" && path[3] == u"file") {
+        project.Generated.push_back({});
+      } else if (path.size() == 5 && path[2] == u"generate" && path[3] == u"file") {
+        const QString value = reader.readElementText().trimmed();
+        path.removeLast();
+        if (reader.name() == u"input") project.Generated.back().Input = value;
+        else if (reader.name() == u"output") project.Generated.back().Output = value;
+      }
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (path.size() == 3 && path[2] == u"generate" && generateStart >= 0) {
+        project.Registering += aText.mid(kept, generateStart - kept);
+        kept = reader.characterOffset();
+        generateStart = -1;
+      }
+      if (!path.isEmpty()) path.removeLast();
+    }
+  }
+  if (reader.hasError()) return std::nullopt;
+  for (const TQtHelpGeneratedFile& generated : project.Generated)
+    if (generated.Input.isEmpty() || generated.Output.isEmpty()) return std::nullopt;
+  project.Registering += aText.mid(kept);
+  return project;
+}
 
 void TVlxGeneratorQtHelp::WriteToFile(const QString& aFileName, const QString& aText) {
   if (FProjectFile.isEmpty() && QFileInfo(aFileName).suffix().toLower() == u"qhcp") FProjectFile = aFileName;
@@ -97,14 +134,42 @@ bool TVlxGeneratorQtHelp::RunCompiler() {
   Log(VlxTranslate("Running the QtHelp Compiler"), TVlxGeneratorLogType::ltInfo);
   try {
     const QString projectFile = QFileInfo(FProjectFile).absoluteFilePath();
-    // The collection is written under a temporary name, which takes its place when it is complete.
-    return WriteWholeOutput(FileName(), [&](const QString& aPartial) {
-      const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile, QStringLiteral("-o"), aPartial},
-                                                     QFileInfo(projectFile).absolutePath());
+    const QString folder = QFileInfo(projectFile).absolutePath();
+    const auto compile = [&](const QString& anInput, const QString& anOutput) {
+      const TVlxCompilerRun run = RunOutsideCompiler(compiler, {anInput, QStringLiteral("-o"), anOutput}, folder);
       if (!run.Output.isEmpty())
         Log(run.Output, run.Succeeded ? TVlxGeneratorLogType::ltInfo : TVlxGeneratorLogType::ltError);
       return run.Succeeded;
-    });
+    };
+    // Each file is written under a temporary name, which takes its place when it is complete: first
+    // the help files the collection project generates, each from its help project, then the
+    // collection from the project without them, which registers the files now in place.
+    QFile file(projectFile);
+    if (!file.open(QIODevice::ReadOnly))
+      throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot read \"%s\""), {projectFile}));
+    const std::optional<TQtHelpCollectionProject> collection =
+        SplitQtHelpCollectionProject(QString::fromUtf8(file.readAll()));
+    file.close();
+    if (!collection) return WriteWholeOutput(FileName(), [&](const QString& aPartial) {
+        return compile(projectFile, aPartial);  // unreadable: the compiler says why
+      });
+    for (const TQtHelpGeneratedFile& generated : collection->Generated)
+      if (!WriteWholeOutput(QDir(folder).absoluteFilePath(generated.Output), [&](const QString& aPartial) {
+            return compile(QDir(folder).absoluteFilePath(generated.Input), aPartial);
+          }))
+        return false;
+    const QString registering = PartialOutputName(projectFile);
+    NoteManifestEntry(registering);
+    QFile staged(registering);
+    const QByteArray text = collection->Registering.toUtf8();
+    if (!staged.open(QIODevice::WriteOnly | QIODevice::Truncate) || staged.write(text) != text.size() ||
+        !staged.flush())
+      throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot write \"%s\""), {registering}));
+    staged.close();
+    const bool result =
+        WriteWholeOutput(FileName(), [&](const QString& aPartial) { return compile(registering, aPartial); });
+    QFile::remove(registering);
+    return result;
   } catch (const std::exception& e) {
     Log(rtl::Format(VlxTranslate("An error occurred while generating the QtHelp documentation: %s."),
                     {rtl::ExceptionMessage(e)}),

@@ -44,10 +44,13 @@ class TTestGenerator : public TVlxGeneratorBase {
   QString Kind() const override { return QStringLiteral("html"); }
   std::function<bool(TTestGenerator&)> OnCompile;
   QStringList Calls;
+  bool SingleFile = false;
   using TVlxGeneratorBase::CleanOutputDirectory;
   using TVlxGeneratorBase::CleanRefusalReason;
+  using TVlxGeneratorBase::WriteWholeOutput;
 
  protected:
+  bool IsSingleFileOutput() const override { return SingleFile; }
   bool DoBeforeCompile() override {
     Calls << QStringLiteral("before");
     return TVlxGeneratorBase::DoBeforeCompile();
@@ -285,6 +288,63 @@ TEST_F(GeneratorBaseTest, TheManifestIsMarkedIncompleteWhileARunWritesAndTheNext
   EXPECT_TRUE(QFileInfo::exists(FOut + QStringLiteral("old.html")));
   EXPECT_TRUE(QFileInfo::exists(FOut + QStringLiteral("mine.txt")));
   EXPECT_EQ(ReadAll(FOut + QStringLiteral(".vellarix-generated.lst")), QByteArray("index.html\n"));
+}
+
+TEST_F(GeneratorBaseTest, AWholeOutputStaysUntilItsReplacementIsInPlaceAlsoAfterAKilledRun) {
+  const QString plain = MakeTemplate(QStringLiteral("plain"), "[config]\nname=Plain\n");
+  Scan();
+  const QString manifest = FOut + QStringLiteral(".vellarix-generated.lst");
+  // A run that renamed its book into place and was killed before it finished: its list as it stood.
+  QByteArray killed;
+  {
+    TTestGenerator generator;
+    generator.OnCompile = [&](TTestGenerator& g) {
+      g.WriteWholeOutput(g.OutputPath() + QStringLiteral("book.pdf"), [](const QString& aPartial) {
+        WriteFile(aPartial, "first");
+        return true;
+      });
+      g.WriteToFile(g.OutputPath() + QStringLiteral("half.html"), QStringLiteral("x"));
+      killed = ReadAll(manifest);
+      return true;
+    };
+    ASSERT_TRUE(generator.Compile(FOut + QStringLiteral("book.pdf"), plain));
+  }
+  EXPECT_EQ(killed, QByteArray("# incomplete\n# written\n.book.partial.pdf\n# whole book.pdf\nhalf.html\n"));
+  WriteFile(manifest, killed);
+  // The next run deletes what the killed one left half-made, not the book; a run that fails keeps it.
+  {
+    TTestGenerator generator;
+    QByteArray seen;
+    generator.OnCompile = [&](TTestGenerator& g) {
+      seen = ReadAll(g.OutputPath() + QStringLiteral("book.pdf"));
+      EXPECT_FALSE(QFileInfo::exists(FOut + QStringLiteral("half.html")));
+      return !g.WriteWholeOutput(g.OutputPath() + QStringLiteral("book.pdf"), [](const QString& aPartial) {
+        WriteFile(aPartial, "hal");
+        return false;
+      });
+    };
+    ASSERT_TRUE(generator.Compile(FOut + QStringLiteral("book.pdf"), plain));
+    EXPECT_EQ(seen, QByteArray("first"));
+    EXPECT_EQ(ReadAll(FOut + QStringLiteral("book.pdf")), QByteArray("first"));
+  }
+  // The output file of a script run, written whole: the earlier one is there while the run writes.
+  {
+    TTestGenerator generator;
+    generator.SingleFile = true;
+    QByteArray seen, during;
+    generator.OnCompile = [&](TTestGenerator& g) {
+      g.WriteToFile(g.OutputPath() + QStringLiteral("book.pdf"), QStringLiteral("second"));
+      seen = ReadAll(FOut + QStringLiteral("book.pdf"));
+      during = ReadAll(manifest);
+      return true;
+    };
+    ASSERT_TRUE(generator.Compile(FOut + QStringLiteral("book.pdf"), plain));
+    EXPECT_EQ(seen, QByteArray("first"));
+    EXPECT_EQ(during, QByteArray("# incomplete\n# written\n.book.partial.pdf\n"));
+    EXPECT_EQ(ReadAll(FOut + QStringLiteral("book.pdf")), QByteArray("second"));
+  }
+  EXPECT_EQ(QDir(FOut).entryList(QDir::Files | QDir::Hidden),
+            QStringList({QStringLiteral(".vellarix-generated.lst"), QStringLiteral("book.pdf")}));
 }
 
 TEST_F(GeneratorBaseTest, OutputFilesIgnoreCaseTruncateOnceAndStayInsideTheOutputFolder) {

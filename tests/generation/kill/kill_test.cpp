@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -108,11 +109,22 @@ class KillTest : public ::testing::Test {
 QTemporaryDir* KillTest::FDir = nullptr;
 TProgramRun KillTest::FSetUp;
 
+// What a failed check saw: the file's size and the folder with its manifest.
+std::string Seen(const QString& aFile, const QString& aWhen) {
+  const QFileInfo info(aFile);
+  const QDir folder = info.absoluteDir();
+  return (aWhen + QStringLiteral(": %1 %2 bytes; folder: %3; manifest:\n%4")
+                      .arg(info.fileName(), info.exists() ? QString::number(info.size()) : QStringLiteral("no"),
+                           folder.entryList(QDir::Files | QDir::Hidden).join(u' '),
+                           QString::fromUtf8(Bytes(folder.filePath(kManifest)))))
+      .toStdString();
+}
+
 // A whole PDF: its header, its end-of-file mark, and qpdf's check when qpdf is present.
 void ExpectWholePdf(const QString& aFile, const QString& aWhen) {
   const QByteArray bytes = Bytes(aFile);
-  ASSERT_TRUE(bytes.startsWith("%PDF-")) << aWhen.toStdString();
-  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << aWhen.toStdString();
+  ASSERT_TRUE(bytes.startsWith("%PDF-")) << Seen(aFile, aWhen);
+  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << Seen(aFile, aWhen);
   const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
   if (qpdf.isEmpty()) return;
   const TProgramRun check =
@@ -132,7 +144,7 @@ TEST_F(KillTest, AKilledPdfBuildLeavesTheOldOrTheNewFileWhole) {
     ExpectWholePdf(output, when);
     if (Bytes(output) == before) continue;  // the old file
     // Else the new one, complete: its size differs from the old at most by the dates' digits.
-    EXPECT_LT(std::abs(Bytes(output).size() - before.size()), 64) << when.toStdString();
+    EXPECT_LT(std::abs(Bytes(output).size() - before.size()), 64) << Seen(output, when);
   }
   // Nothing but the output and the manifest stays in the folder, leftovers of the kills included
   // once a build finished.
@@ -153,15 +165,24 @@ TEST_F(KillTest, AKilledHtmlBuildLeavesAFinishedSiteOrAListTheNextBuildCleans) {
     KilledBuild(QStringLiteral("html"), output, moment);
     const QString when = QStringLiteral("killed after %1 of %2 ms").arg(moment).arg(duration);
     const QByteArray manifest = Bytes(site + u'/' + kManifest);
-    ASSERT_FALSE(manifest.isEmpty()) << when.toStdString();
+    ASSERT_FALSE(manifest.isEmpty()) << Seen(output, when);
+    TTree tree = TreeOf(site);
+    // A kill as a run replaced the list may leave the new list under its staging name, which the
+    // next build removes.
+    const bool staged = tree.erase(kManifest + QStringLiteral(".partial")) > 0;
     if (manifest.startsWith("# incomplete\n")) {
       // The next build cleans what the list names and finishes the site.
       ++incomplete;
       TimedBuild(QStringLiteral("html"), output);
-      EXPECT_FALSE(Bytes(site + u'/' + kManifest).startsWith("# incomplete")) << when.toStdString();
+      EXPECT_FALSE(Bytes(site + u'/' + kManifest).startsWith("# incomplete")) << Seen(output, when);
+      tree = TreeOf(site);
+    } else if (staged) {
+      EXPECT_EQ(tree, reference) << Seen(output, when);
+      TimedBuild(QStringLiteral("html"), output);
+      tree = TreeOf(site);
     }
     // Every file the finished list names is whole: the site is the one an uninterrupted run makes.
-    EXPECT_EQ(TreeOf(site), reference) << when.toStdString();
+    EXPECT_EQ(tree, reference) << Seen(output, when);
   }
   RecordProperty("incomplete", incomplete);
 }

@@ -259,6 +259,45 @@ TEST_F(CompilerBuild, QhelpgeneratorMakesTheCollectionAndKeepsTheIcons) {
   EXPECT_EQ(ReadBytes(fresh + QStringLiteral("/lib/Cover art.png")), TinyPng());
 }
 
+TEST_F(CompilerBuild, AQtHelpCompilerThatFailsOrIsKilledLeavesThePreviousFiles) {
+  const QString stub = FHome + QStringLiteral("/stubs/qhelpgenerator");
+  const QString calls = FHome + QStringLiteral("/stubs/calls.txt");
+  WriteCompilerSettings(FHome, QString(), QString(), stub);
+  const QString out = Out("qt-stub");
+  WriteBytes(out + QStringLiteral("/guide.qch"), "old qch");
+  WriteBytes(out + QStringLiteral("/guide.qhc"), "old qhc");
+  // The stub writes into its output (the third argument) and then fails, dies or succeeds: first
+  // for the help file (a .qhp), then for the collection.
+  struct TCase {
+    const char* help;
+    const char* collection;
+    int buildExit;
+    const char* qch;
+    const char* qhc;
+  };
+  const TCase cases[] = {
+      {"printf half > \"$3\"; exit 1", "", 1, "old qch", "old qhc"},
+      {"printf half > \"$3\"; kill -9 $$", "", 1, "old qch", "old qhc"},
+      {"printf 'new qch' > \"$3\"", "printf half > \"$3\"; kill -9 $$", 1, "new qch", "old qhc"},
+      {"printf 'newer qch' > \"$3\"", "printf 'new qhc' > \"$3\"", 0, "newer qch", "new qhc"},
+  };
+  for (const TCase& c : cases) {
+    QFile::remove(calls);
+    WriteScript(stub, "echo \"$@\" >> '" + calls.toUtf8() + "'\ncase \"$1\" in\n*.qhp) " + c.help + ";;\n*) " +
+                          c.collection + ";;\nesac\n");
+    const TRun run = BuildFixture(QStringLiteral("Qt help"), out + QStringLiteral("/guide.qhc"));
+    EXPECT_EQ(run.exitCode, c.buildExit) << c.help << "\n" << run.output.toStdString();
+    EXPECT_EQ(ReadBytes(out + QStringLiteral("/guide.qch")), QByteArray(c.qch)) << c.help;
+    EXPECT_EQ(ReadBytes(out + QStringLiteral("/guide.qhc")), QByteArray(c.qhc)) << c.help;
+    const QStringList left = QDir(out).entryList({QStringLiteral("*partial*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << c.help << "\n" << left.join(u' ').toStdString();
+  }
+  // Each output under its temporary name beside it; the collection from a project that only registers.
+  EXPECT_EQ(QString::fromUtf8(ReadBytes(calls)),
+            out + QStringLiteral("/vlx.help.qhp -o ") + out + QStringLiteral("/.guide.partial.qch\n") + out +
+                QStringLiteral("/.help.partial.qhcp -o ") + out + QStringLiteral("/.guide.partial.qhc\n"));
+}
+
 TEST_F(CompilerBuild, TheKindleToolGetsItsArgumentsAndExitCodeOneSucceeds) {
   const QString stub = FHome + QStringLiteral("/stubs/kindlegen");
   const QString args = FHome + QStringLiteral("/stubs/args.txt");

@@ -11,6 +11,7 @@
 #include "generation/generator_epub.h"
 #include "generation/generator_info.h"
 #include "generation/generator_mobi.h"
+#include "generation/generator_qthelp.h"
 #include "generation/outside_compiler.h"
 #include "platform/rtl/environment.h"
 #include "tests/generation/idle_scripter.h"
@@ -164,6 +165,37 @@ QStringList CentralNames(const QByteArray& aZip, QList<quint32>* aStamps = nullp
     names << QString::fromUtf8(aZip.mid(at + 46, u16(28)));
   }
   return names;
+}
+
+TEST(PackagingQtHelp, TheCollectionProjectIsSplitIntoItsHelpFilesAndTheRegistering) {
+  const QString text = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QHelpCollectionProject version=\"1.0\">\n"
+      "<assistant><title>A &amp; B</title></assistant>\n<docFiles>\n"
+      "<generate><file><input>vlx.help.qhp</input><output> guide.qch </output></file>"
+      "<file><input>sub/more.qhp</input><output>more &amp; less.qch</output></file></generate>\n"
+      "<register><file>guide.qch</file></register>\n</docFiles>\n</QHelpCollectionProject>\n");
+  const auto project = SplitQtHelpCollectionProject(text);
+  ASSERT_TRUE(project);
+  ASSERT_EQ(project->Generated.size(), 2u);
+  EXPECT_EQ(project->Generated[0].Input, QStringLiteral("vlx.help.qhp"));
+  EXPECT_EQ(project->Generated[0].Output, QStringLiteral("guide.qch"));
+  EXPECT_EQ(project->Generated[1].Input, QStringLiteral("sub/more.qhp"));
+  EXPECT_EQ(project->Generated[1].Output, QStringLiteral("more & less.qch"));
+  // Everything else stays as written, to the character.
+  EXPECT_EQ(project->Registering,
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QHelpCollectionProject version=\"1.0\">\n"
+                           "<assistant><title>A &amp; B</title></assistant>\n<docFiles>\n\n"
+                           "<register><file>guide.qch</file></register>\n</docFiles>\n</QHelpCollectionProject>\n"));
+  // Without a "generate" section the text is the project's own; broken ones are left to the compiler.
+  const QString registering = QStringLiteral("<QHelpCollectionProject><docFiles><register><file>a.qch</file>"
+                                             "</register></docFiles></QHelpCollectionProject>");
+  ASSERT_TRUE(SplitQtHelpCollectionProject(registering));
+  EXPECT_EQ(SplitQtHelpCollectionProject(registering)->Registering, registering);
+  EXPECT_TRUE(SplitQtHelpCollectionProject(registering)->Generated.empty());
+  for (const char* broken : {"<QHelpCollectionProject><docFiles><generate>",
+                             "<QHelpCollectionProject><docFiles><generate><file><input>a.qhp</input></file>"
+                             "</generate></docFiles></QHelpCollectionProject>"})
+    EXPECT_FALSE(SplitQtHelpCollectionProject(QString::fromLatin1(broken))) << broken;
 }
 
 TEST(PackagingEPub, OnlyTheRunsFilesArePackedWithTheEnvironmentsClock) {
