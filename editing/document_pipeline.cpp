@@ -78,8 +78,12 @@ bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTop
   }
   if (kind != 0) return true;
   const std::optional<QByteArray> body = aTopics.GetTopicContent(aTopicId);
-  if (!body || body->isEmpty()) return true;
-  vlx::rtl::TBytesStream in(*body);
+  return !body || AppendStoredBodyBytes(anEditor, *body);
+}
+
+bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody) {
+  if (aBody.isEmpty()) return true;
+  vlx::rtl::TBytesStream in(aBody);
   vlx::model::TColor color = vlx::model::clNone;
   vlx::model::TCustomZVData& data = anEditor.RVData();
   return vlx::formats::InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false);
@@ -109,6 +113,15 @@ bool TVlxDocumentPipeline::LoadBody(const QString& aTopicId) {
 bool TVlxDocumentPipeline::AppendBody(const QString& aTopicId) {
   Report(TVlxPipelineStep::psBody, 0, 0);
   const bool whole = !FTopics || AppendStoredBody(*FDocument, *FTopics, aTopicId);
+  Report(TVlxPipelineStep::psBody, 2, 100);
+  return whole;
+}
+
+bool TVlxDocumentPipeline::LoadStoredBody(const QByteArray& aBody) {
+  FDocument->Clear();
+  FDocument->Format();
+  Report(TVlxPipelineStep::psBody, 0, 0);
+  const bool whole = AppendStoredBodyBytes(*FDocument, aBody);
   Report(TVlxPipelineStep::psBody, 2, 100);
   return whole;
 }

@@ -89,6 +89,8 @@ class TVlxDocumentPipeline {
   // when some item could not be replaced.
   bool LoadBody(const QString& aTopicId);
   bool AppendBody(const QString& aTopicId);
+  // A stored body as bytes, read beforehand (a worker that must not reach the topics itself).
+  bool LoadStoredBody(const QByteArray& aBody);
   void ApplyConditionals(const QStringList& aBuildTags);
   bool ReplaceLibraryItems();
   QByteArray Write(const QString& aFormat, const vlx::formats::TZVFormatOptions& aOptions = {});
@@ -105,6 +107,9 @@ class TVlxDocumentPipeline {
   std::unique_ptr<TCustomZediVeruEdit> FDocument;
 };
 
+// Stored body bytes appended at the end of the document; false when they are damaged (what was
+// read before the damage is inserted).
+bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody);
 // A normal topic's stored body appended at the end of the document (no undo step, no picture
 // import); a topic linked to a file inserts the file; other kinds insert nothing. False when the
 // body is damaged: what was read before the damage is inserted.

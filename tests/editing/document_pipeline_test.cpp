@@ -127,6 +127,11 @@ TEST_F(DocumentPipeline, ADamagedBodyKeepsWhatWasReadAndTheNextRunStartsEmpty) {
   EXPECT_FALSE(QString::fromUtf8(next.Output).contains(QStringLiteral("first paragraph")));
   EXPECT_TRUE(QString::fromUtf8(next.Output).contains(QStringLiteral("always")));
 
+  // The same bytes handed in, without the topic.
+  EXPECT_FALSE(pipeline.LoadStoredBody(whole.left(second + 3)));
+  EXPECT_TRUE(QString::fromUtf8(pipeline.Write(QStringLiteral("txt"), Ansi())).contains(QStringLiteral("first")));
+  EXPECT_TRUE(pipeline.LoadStoredBody(whole));
+
   // A topic with no body, and one that does not exist, give an empty document.
   EXPECT_FALSE(pipeline.Run(Topic(QStringLiteral("Empty")), asText).BodyDamaged);
   EXPECT_TRUE(QString::fromUtf8(pipeline.Run(QStringLiteral("no such topic"), asText).Output).trimmed().isEmpty());
