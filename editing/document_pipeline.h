@@ -6,10 +6,12 @@
 // styles merged from one body stay for the next, so the pages written by one pipeline share one
 // numbering of classes. Everything a run needs comes with the call or the constructor (the
 // topics, the editor helper that binds the document's handlers, the build's tags, the format and
-// its options); the pipeline keeps nothing between runs but its document, so several pipelines
-// can run side by side, each with its own. What the steps still reach outside the pipeline is the
-// library (library items read, pictures of replaced content added) and the running generator
-// (its log and current topic).
+// its options); the pipeline keeps nothing between runs but its document. What the steps still
+// reach outside it is the run's session, whose business objects are not safe to share between
+// threads: a body read by topic id (LoadStoredBody takes the bytes instead), the project's tags
+// (conditional sections), the library (items read, pictures of replaced content added), the
+// topics' help ids and web addresses (the writer's links) and the running generator (its log and
+// current topic). Pipelines side by side need those read beforehand or taken under one lock.
 //
 // Failures: a damaged body is no failure (BodyDamaged, what was read before the damage stays);
 // library items that cannot be replaced answer false (LibraryItemsReplaced); the format's own
