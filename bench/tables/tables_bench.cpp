@@ -43,9 +43,7 @@ QByteArray Stream(TDoc& aDoc) {
 vlx::model::test::TStandInCellCodec& Codec() {
   static vlx::model::test::TStandInCellCodec codec;
   static const bool writers = [] {
-    auto save = DocumentFormats().Save;
-    DocumentFormats().Save = [save](TCustomZVData& d, TZVDocOperation op, vlx::rtl::TStream& s, const void* o) {
-      if (op == TZVDocOperation::zvdoZVF) return save(d, op, s, o);
+    vlx::formats::HTMLCellWriter() = [](TCustomZVData& d, vlx::rtl::TStream& s, vlx::formats::TZVHTMLItemContext&) {
       for (int i = 0; i < d.ItemCount(); ++i) s.WriteBytes(d.GetItem(i)->ItemText.toUtf8());
     };
     return true;

@@ -124,46 +124,62 @@ void CheckDocument(const TZVFormat& aFormat, const TZVDocumentRef& aDocument) {
     throw EZediVeruError(QStringLiteral("The document format %1 needs a document").arg(aFormat.Name));
 }
 
-void ReadWith(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-              const TZVFormatOptions& aOptions) {
+}  // namespace
+
+void TZVFormatRegistry::ReadAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                               const TZVReadOptions& aOptions, vlx::rtl::TReadWarnings& aWarnings) {
   if (!aFormat.Read) throw EZediVeruError(QStringLiteral("The document format %1 cannot be read").arg(aFormat.Name));
   CheckDocument(aFormat, aDocument);
-  aFormat.Read(aStream, aDocument, aOptions);
+  aFormat.Read(aStream, aDocument, aOptions, aWarnings);
 }
 
-void WriteWith(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-               const TZVFormatOptions& aOptions) {
+void TZVFormatRegistry::WriteAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                                const TZVWriteOptions& aOptions) {
   if (!aFormat.Write)
     throw EZediVeruError(QStringLiteral("The document format %1 cannot be written").arg(aFormat.Name));
   CheckDocument(aFormat, aDocument);
   aFormat.Write(aStream, aDocument, aOptions);
 }
 
+namespace {
+
+TZVReadOptions ReadOptionsOf(const TZVFormat& aFormat, const TZVFormatOptions& aOptions) {
+  return aFormat.ReadOptions ? aFormat.ReadOptions(aOptions) : TZVReadOptions{};
+}
+
+TZVWriteOptions WriteOptionsOf(const TZVFormat& aFormat, const TZVFormatOptions& aOptions) {
+  return aFormat.WriteOptions ? aFormat.WriteOptions(aOptions) : TZVWriteOptions{};
+}
+
 }  // namespace
 
 void TZVFormatRegistry::Read(const QString& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-                             const TZVFormatOptions& aOptions) const {
-  ReadWith(Get(aFormat), aStream, aDocument, aOptions);
+                             vlx::rtl::TReadWarnings& aWarnings, const TZVFormatOptions& aOptions) const {
+  const TZVFormat& format = Get(aFormat);
+  ReadAs(format, aStream, aDocument, ReadOptionsOf(format, aOptions), aWarnings);
 }
 
 void TZVFormatRegistry::Write(const QString& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
                               const TZVFormatOptions& aOptions) const {
-  WriteWith(Get(aFormat), aStream, aDocument, aOptions);
+  const TZVFormat& format = Get(aFormat);
+  WriteAs(format, aStream, aDocument, WriteOptionsOf(format, aOptions));
 }
 
 void TZVFormatRegistry::ReadFile(const QString& aFileName, const TZVDocumentRef& aDocument,
-                                 const TZVFormatOptions& aOptions) const {
+                                 vlx::rtl::TReadWarnings& aWarnings, const TZVFormatOptions& aOptions) const {
   const TZVFormat& format = GetForFile(aFileName);
+  const TZVReadOptions options = ReadOptionsOf(format, aOptions);
   vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
-  ReadWith(format, stream, aDocument, aOptions);
+  ReadAs(format, stream, aDocument, options, aWarnings);
 }
 
 void TZVFormatRegistry::WriteFile(const QString& aFileName, const TZVDocumentRef& aDocument,
                                   const TZVFormatOptions& aOptions) const {
   const TZVFormat& format = GetForFile(aFileName);
+  const TZVWriteOptions options = WriteOptionsOf(format, aOptions);
   // The whole output first, so a failed write leaves no half-written file.
   vlx::rtl::TBytesStream bytes;
-  WriteWith(format, bytes, aDocument, aOptions);
+  WriteAs(format, bytes, aDocument, options);
   vlx::rtl::TFileStream stream(aFileName, vlx::rtl::TFileStream::TMode::fmCreate);
   stream.WriteBytes(bytes.Bytes());
 }
@@ -177,12 +193,11 @@ void RegisterBuiltInFormats(TZVFormatRegistry& aRegistry) {
   RegisterTextFormats(aRegistry);
   RegisterXMLFormats(aRegistry);
   InstallBuiltInDocumentOperations();
-  aRegistry.Register(
-      {.Name = QStringLiteral("model"),
-       .Extensions = {QStringLiteral("model.txt")},
-       .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
-         aStream.WriteBytes(vlx::model::ModelDumpText(*aDocument.Style, aDocument.Dumpable).toUtf8());
-       }});
+  aRegistry.Register({.Name = QStringLiteral("model"),
+                      .Extensions = {QStringLiteral("model.txt")},
+                      .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions&) {
+                        aStream.WriteBytes(vlx::model::ModelDumpText(*aDocument.Style, aDocument.Dumpable).toUtf8());
+                      }});
 }
 
 }  // namespace vlx::formats

@@ -3,9 +3,13 @@
 // the test tools) reach a format only through it.
 //
 // Design note. A format entry reads bytes from a stream into a document, or writes a document to a
-// stream, with named options (each format lists the keys it takes beside its registration). The
-// document is a TZVDocumentRef: the style sheet always, the document container when the format has
-// content (style-only formats such as "ini" and "zvst" ignore it). Formats are registered by
+// stream, with the format's typed options (document/formats/options/: one struct per format and
+// direction, naming its format). Code calls Read or Write with that struct, so the options always
+// fit the format. Text options ("key=value", TZVFormatOptions) are only for text input (the test
+// tools): each format converts them once into its struct (the keys are listed beside the format).
+// A read reports recoverable damage to the TReadWarnings it is given. The document is a
+// TZVDocumentRef: the style sheet always, the document container when the format has content
+// (style-only formats such as "ini" and "zvst" ignore it). Formats are registered by
 // RegisterBuiltInFormats (registry.cpp), which the global registry calls once on first use; a layer
 // above may Register more at start-up.
 //
@@ -18,10 +22,23 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
+#include <variant>
 #include <vector>
+
+#include "document/formats/options/docxoptions.h"
+#include "document/formats/options/htmloptions.h"
+#include "document/formats/options/modeloptions.h"
+#include "document/formats/options/rtfoptions.h"
+#include "document/formats/options/styleoptions.h"
+#include "document/formats/options/textoptions.h"
+#include "document/formats/options/xmloptions.h"
+#include "document/formats/options/zvfoptions.h"
+#include "platform/rtl/assertion.h"
 
 namespace vlx::rtl {
 class TStream;
+class TReadWarnings;
 }
 namespace vlx::model {
 class TZVStyle;
@@ -39,7 +56,35 @@ struct TZVDocumentRef {
   const vlx::model::IZVDumpable* Dumpable = nullptr;
 };
 
-// Named options of one read or write, "key" -> "value" (keys compared case-insensitively).
+// The typed options of one read or write: the struct of the format read or written, or none (the
+// format's defaults).
+using TZVReadOptions = std::variant<std::monostate, TZVZvfReadOptions, TZVRtfReadOptions, TZVHtmlReadOptions,
+                                    TZVTextReadOptions, TZVIniOptions, TZVZvstOptions, TZVXmlOptions>;
+using TZVWriteOptions =
+    std::variant<std::monostate, TZVZvfWriteOptions, TZVRtfWriteOptions, TZVHtmlWriteOptions, TZVCssWriteOptions, TZVDocxWriteOptions,
+                 TZVTextWriteOptions, TZVIniOptions, TZVZvstOptions, TZVXmlOptions, TZVModelWriteOptions>;
+
+template <class T, class TVariant>
+struct TZVIsOptionOf : std::false_type {};
+template <class T, class... TAlternatives>
+struct TZVIsOptionOf<T, std::variant<TAlternatives...>>
+    : std::bool_constant<(std::is_same_v<T, TAlternatives> || ...)> {};
+template <class T>
+concept ZVReadOptions = TZVIsOptionOf<T, TZVReadOptions>::value;
+template <class T>
+concept ZVWriteOptions = TZVIsOptionOf<T, TZVWriteOptions>::value;
+
+// A format's own struct out of the options it was handed (the registry hands a format only its own
+// or none): none gives the defaults.
+template <class T, class TVariant>
+T ZVOptionsAs(const TVariant& aOptions) {
+  if (const T* options = std::get_if<T>(&aOptions)) return *options;
+  VLX_ASSERT(std::holds_alternative<std::monostate>(aOptions));
+  return T{};
+}
+
+// Text options of one read or write, "key" -> "value" (keys compared case-insensitively), as the
+// test tools take them.
 class TZVFormatOptions {
  public:
   TZVFormatOptions() = default;
@@ -58,8 +103,12 @@ class TZVFormatOptions {
 };
 
 struct TZVFormat {
-  using TReadProc = std::function<void(vlx::rtl::TStream&, const TZVDocumentRef&, const TZVFormatOptions&)>;
-  using TWriteProc = std::function<void(vlx::rtl::TStream&, const TZVDocumentRef&, const TZVFormatOptions&)>;
+  using TReadProc =
+      std::function<void(vlx::rtl::TStream&, const TZVDocumentRef&, const TZVReadOptions&, vlx::rtl::TReadWarnings&)>;
+  using TWriteProc = std::function<void(vlx::rtl::TStream&, const TZVDocumentRef&, const TZVWriteOptions&)>;
+  // Text options into the format's struct; EZediVeruError "Invalid value of option <key>: <value>".
+  using TReadOptionsProc = std::function<TZVReadOptions(const TZVFormatOptions&)>;
+  using TWriteOptionsProc = std::function<TZVWriteOptions(const TZVFormatOptions&)>;
   // Lower case: "ini", "zvst", "model".
   QString Name;
   // Lower case, without the leading dot; the longest one matching a file name wins ("model.txt"
@@ -68,6 +117,9 @@ struct TZVFormat {
   // Either may be empty: a format that is only read or only written.
   TReadProc Read{};
   TWriteProc Write{};
+  // Empty: the format takes no text options (its struct keeps its defaults).
+  TReadOptionsProc ReadOptions{};
+  TWriteOptionsProc WriteOptions{};
   // True when the format needs the document container, not only the style sheet.
   bool NeedsDocument = false;
 };
@@ -91,16 +143,33 @@ class TZVFormatRegistry {
 
   // EZediVeruError "The document format <name> cannot be read" / "... cannot be written", and
   // "The document format <name> needs a document" when Data is none but the format needs it.
+  // The options' struct names the format.
+  template <ZVReadOptions TOptions>
+  void Read(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TOptions& aOptions,
+            vlx::rtl::TReadWarnings& aWarnings) const {
+    ReadAs(Get(QString::fromLatin1(TOptions::Format)), aStream, aDocument, TZVReadOptions(aOptions), aWarnings);
+  }
+  template <ZVWriteOptions TOptions>
+  void Write(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TOptions& aOptions) const {
+    WriteAs(Get(QString::fromLatin1(TOptions::Format)), aStream, aDocument, TZVWriteOptions(aOptions));
+  }
+
+  // By name or over files (the format chosen by extension), with text options; a file that cannot
+  // be opened raises EFOpenError.
   void Read(const QString& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-            const TZVFormatOptions& aOptions = {}) const;
+            vlx::rtl::TReadWarnings& aWarnings, const TZVFormatOptions& aOptions = {}) const;
   void Write(const QString& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
              const TZVFormatOptions& aOptions = {}) const;
-  // Over files, the format chosen by extension; a file that cannot be opened raises EFOpenError.
-  void ReadFile(const QString& aFileName, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions = {}) const;
+  void ReadFile(const QString& aFileName, const TZVDocumentRef& aDocument, vlx::rtl::TReadWarnings& aWarnings,
+                const TZVFormatOptions& aOptions = {}) const;
   void WriteFile(const QString& aFileName, const TZVDocumentRef& aDocument,
                  const TZVFormatOptions& aOptions = {}) const;
 
  private:
+  static void ReadAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                     const TZVReadOptions& aOptions, vlx::rtl::TReadWarnings& aWarnings);
+  static void WriteAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                      const TZVWriteOptions& aOptions);
   std::vector<TZVFormat> FFormats;
 };
 

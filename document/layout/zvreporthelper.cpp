@@ -206,7 +206,7 @@ class TPrintedCell : public TCellPtblZVData {
   std::vector<std::optional<TZVPageSave>> Pages;
   void SavePageToStream(vlx::rtl::TStream& aStream, int aPage) override {
     if (aPage < 1 || aPage > int(Pages.size()) || !Pages[size_t(aPage) - 1]) return;
-    FCell.SaveToStream(TZVDocOperation::zvdoZVF, aStream, &*Pages[size_t(aPage) - 1]);
+    FCell.SaveAsZVF(aStream, &*Pages[size_t(aPage) - 1]);
   }
 
  private:

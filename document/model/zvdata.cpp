@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
@@ -46,10 +47,44 @@ class TNullEditorHost : public IZVEditorHost {
 
 }  // namespace
 
-TZVDocumentFormats& DocumentFormats() {
-  static TZVDocumentFormats f;
-  return f;
+namespace {
+
+// Without installed formats every operation raises.
+class TNoDocumentFormats : public IZVDocumentFormats {
+ public:
+  void AddTextNLW(TCustomZVData&, const QString&, std::int32_t, std::int32_t, std::int32_t, bool,
+                  const QString&) override {
+    throw EZediVeruError(QStringLiteral("Adding text with line breaks is not available"));
+  }
+  void SaveZVF(TCustomZVData&, vlx::rtl::TStream&, const TZVPageSave*) override {
+    throw EZediVeruError(QStringLiteral("Saving as ZVF is not available"));
+  }
+  bool LoadZVF(TCustomZVData&, vlx::rtl::TStream&) override {
+    throw EZediVeruError(QStringLiteral("Loading ZVF is not available"));
+  }
+  bool LoadRTF(TCustomZVData&, vlx::rtl::TStream&, const QString&) override {
+    throw EZediVeruError(QStringLiteral("Loading RTF is not available"));
+  }
+};
+
+IZVDocumentFormats*& InstalledDocumentFormats() {
+  static IZVDocumentFormats* installed = nullptr;
+  return installed;
 }
+
+}  // namespace
+
+IZVDocumentFormats& DocumentFormats() {
+  static TNoDocumentFormats none;
+  IZVDocumentFormats* installed = InstalledDocumentFormats();
+  return installed ? *installed : none;
+}
+
+IZVDocumentFormats* SetDocumentFormats(IZVDocumentFormats* aFormats) {
+  return std::exchange(InstalledDocumentFormats(), aFormats);
+}
+
+bool DocumentFormatsInstalled() { return InstalledDocumentFormats() != nullptr; }
 
 IZVEditorHost& NullEditorHost() {
   static TNullEditorHost h;
@@ -421,9 +456,7 @@ void TCustomZVData::AddNLA(const QByteArray& s, std::int32_t aStyleNo, std::int3
 
 void TCustomZVData::AddTextNL(const QString& s, std::int32_t aStyleNo, std::int32_t aFirstParaNo,
                               std::int32_t aOtherParaNo, bool aAsSingleParagraph, const QString& aTag) {
-  auto& f = DocumentFormats().AddTextNLW;
-  if (!f) throw EZediVeruError(QStringLiteral("Adding text with line breaks is not available"));
-  f(*this, s, aStyleNo, aFirstParaNo, aOtherParaNo, aAsSingleParagraph, aTag);
+  DocumentFormats().AddTextNLW(*this, s, aStyleNo, aFirstParaNo, aOtherParaNo, aAsSingleParagraph, aTag);
 }
 
 void TCustomZVData::AddTextNLA(const QByteArray& s, std::int32_t aStyleNo, std::int32_t aFirstParaNo,

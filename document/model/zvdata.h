@@ -143,25 +143,29 @@ enum class TZVItemAction : std::uint8_t {
 enum class TZVControlAction : std::uint8_t { zvcaAfterZVFLoad, zvcaDestroy, zvcaMoveToUndoList, zvcaMoveFromUndoList };
 enum class TZVDocRotation : std::uint8_t { zvrotNone, zvrot90, zvrot180, zvrot270 };
 
-// One step of a whole-document operation of the formats, for a recording stand-in and the writers.
-enum class TZVDocOperation : std::uint8_t { zvdoZVF, zvdoRTF, zvdoDocX, zvdoHTML, zvdoText };
+struct TZVPageSave;
 
-// The whole-document operations that document/formats provides; each format fills its entry.
-struct TZVDocumentFormats {
-  std::function<void(TCustomZVData& aData, const QString& aStr, std::int32_t aStyleNo, std::int32_t aFirstParaNo,
-                     std::int32_t aOtherParaNo, bool aDefAsSingleParagraph, const QString& aTag)>
-      AddTextNLW;
-  // Writes the document in the operation's format; aOptions is the format's own options object.
-  std::function<void(TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                     const void* aOptions)>
-      Save;
+// What the model asks of the formats: the stored form (ZVF) of a sub-document (a cell, a note, a
+// page of a printable copy), RTF appended to a document, and text added with its line breaks. The
+// formats install theirs (document/formats/docoperations.h); without one every call raises
+// EZediVeruError "... is not available".
+class IZVDocumentFormats {
+ public:
+  virtual ~IZVDocumentFormats() = default;
+  virtual void AddTextNLW(TCustomZVData& aData, const QString& aStr, std::int32_t aStyleNo, std::int32_t aFirstParaNo,
+                          std::int32_t aOtherParaNo, bool aDefAsSingleParagraph, const QString& aTag) = 0;
+  // aPage: only that page of a printable copy; none: the whole document.
+  virtual void SaveZVF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVPageSave* aPage) = 0;
   // Appends what the stream holds; false when the data cannot be read.
-  std::function<bool(TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                     const void* aOptions)>
-      Load;
+  virtual bool LoadZVF(TCustomZVData& aData, vlx::rtl::TStream& aStream) = 0;
+  // aFileName: the file the stream reads (the base of linked pictures), empty when none.
+  virtual bool LoadRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName) = 0;
 };
-// The process-wide table; an unfilled entry raises EZediVeruError "... is not available".
-TZVDocumentFormats& DocumentFormats();
+// The installed formats, else the stand-in that raises.
+IZVDocumentFormats& DocumentFormats();
+// Installs aFormats (nullptr: none) and returns the formats installed before.
+IZVDocumentFormats* SetDocumentFormats(IZVDocumentFormats* aFormats);
+bool DocumentFormatsInstalled();
 
 // A change the editor can take back; it owns what the change replaced.
 class TZVUndoRecord {
@@ -548,9 +552,11 @@ class TCustomZVData : public IZVDumpable {
   // sub-documents nested below their item.
   void DumpTo(TZVDumpWriter& aWriter) const override;
 
-  // --- whole-document operations of the formats ---
-  void SaveToStream(TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions = nullptr);
-  bool LoadFromStream(TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions = nullptr);
+  // --- the stored form, through DocumentFormats() ---
+  // aPage: only that page of a printable copy.
+  void SaveAsZVF(vlx::rtl::TStream& aStream, const TZVPageSave* aPage = nullptr);
+  // Appends the stream's items; false when the data cannot be read.
+  bool AppendZVF(vlx::rtl::TStream& aStream);
 
  protected:
   // A note's content keeps its own sequence and marker lists instead of its parent's.

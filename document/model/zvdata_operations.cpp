@@ -1088,35 +1088,12 @@ QString TCustomZVData::GetNextFileName(const QString& aImagesPrefix, const QStri
   return name;
 }
 
-// --- whole-document operations ---
+// --- the stored form ---
 
-namespace {
-
-const char* OperationName(TZVDocOperation aOperation) {
-  switch (aOperation) {
-    case TZVDocOperation::zvdoZVF: return "ZVF";
-    case TZVDocOperation::zvdoRTF: return "RTF";
-    case TZVDocOperation::zvdoDocX: return "DocX";
-    case TZVDocOperation::zvdoHTML: return "HTML";
-    case TZVDocOperation::zvdoText: return "Text";
-  }
-  return "";
+void TCustomZVData::SaveAsZVF(vlx::rtl::TStream& aStream, const TZVPageSave* aPage) {
+  DocumentFormats().SaveZVF(*this, aStream, aPage);
 }
 
-}  // namespace
-
-void TCustomZVData::SaveToStream(TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions) {
-  auto& f = DocumentFormats().Save;
-  if (!f)
-    throw EZediVeruError(QStringLiteral("Saving as %1 is not available").arg(QLatin1String(OperationName(aOperation))));
-  f(*this, aOperation, aStream, aOptions);
-}
-
-bool TCustomZVData::LoadFromStream(TZVDocOperation aOperation, vlx::rtl::TStream& aStream, const void* aOptions) {
-  auto& f = DocumentFormats().Load;
-  if (!f)
-    throw EZediVeruError(QStringLiteral("Loading %1 is not available").arg(QLatin1String(OperationName(aOperation))));
-  return f(*this, aOperation, aStream, aOptions);
-}
+bool TCustomZVData::AppendZVF(vlx::rtl::TStream& aStream) { return DocumentFormats().LoadZVF(*this, aStream); }
 
 }  // namespace vlx::model

@@ -111,21 +111,21 @@ bool TCustomZVNoteItemInfo::GetBoolValue(TZVItemBoolProperty aProp) const {
 }
 
 QByteArray TCustomZVNoteItemInfo::ContentAsZVF() const {
-  if (!DocumentFormats().Save) return {};
+  if (!DocumentFormatsInstalled()) return {};
   vlx::rtl::TBytesStream out;
-  FDocument->SaveToStream(TZVDocOperation::zvdoZVF, out);
+  FDocument->SaveAsZVF(out);
   return out.Bytes();
 }
 
 void TCustomZVNoteItemInfo::LoadContentFromZVF(const QByteArray& aBytes) {
   vlx::rtl::TBytesStream in(aBytes);
-  FDocument->LoadFromStream(TZVDocOperation::zvdoZVF, in);
+  FDocument->AppendZVF(in);
 }
 
 void TCustomZVNoteItemInfo::Assign(const TCustomZVItemInfo& aSource) {
   if (auto* src = dynamic_cast<const TCustomZVNoteItemInfo*>(&aSource); src && src != this) {
     FDocument->Clear();
-    if (DocumentFormats().Save && DocumentFormats().Load) LoadContentFromZVF(src->ContentAsZVF());
+    if (DocumentFormatsInstalled()) LoadContentFromZVF(src->ContentAsZVF());
     else FDocument->AppendFrom(*src->FDocument);
   }
   TZVSeqItemInfo::Assign(aSource);

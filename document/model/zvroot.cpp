@@ -563,12 +563,11 @@ bool TZVRootData::LoadRTF(const QString& aFileName) {
   } catch (const vlx::rtl::Exception&) {
     return false;
   }
-  const TZVRTFLoadOptions options{aFileName};
-  return LoadFromStream(TZVDocOperation::zvdoRTF, *file, &options);
+  return DocumentFormats().LoadRTF(*this, *file, aFileName);
 }
 
 bool TZVRootData::LoadRTFFromStream(vlx::rtl::TStream& aStream) {
-  return LoadFromStream(TZVDocOperation::zvdoRTF, aStream, nullptr);
+  return DocumentFormats().LoadRTF(*this, aStream, QString());
 }
 
 void TZVRootData::ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) {

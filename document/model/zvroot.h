@@ -183,7 +183,7 @@ class TZVLayoutInfo {
 struct TZVTablePrintPart;
 
 // A printed page of a document as the page layer gives it to the ZVF writer's page scopes (and,
-// as the options of the container's ZVF operation, to a cell's printable copy): the items from
+// through TCustomZVData::SaveAsZVF, to a cell's printable copy): the items from
 // StartItemNo at StartOffs to EndItemNo at EndOffs (text offsets from 1; a non-text item 0 before
 // it, 1 after it), with the table parts that open and close the page; FromPage runs to the end.
 struct TZVPageSave {
@@ -484,11 +484,6 @@ class TZVRootData : public TCustomZVData {
   TZVDataRootEvents FRootEvents;
   TZVDocObjectCollection FDocObjects;
   std::unique_ptr<TZVRTFReaderPropertiesBase> FRTFProperties;
-};
-
-// The file name an RTF load passes to the format's operation (the base path of linked files).
-struct TZVRTFLoadOptions {
-  QString FileName;
 };
 
 }  // namespace vlx::model

@@ -639,7 +639,7 @@ void SaveZVFWithSizeToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
   const bool back = p && p->ZVFOptions.Contains(TZVFOption::zvfoSaveBack);
   if (back) p->ZVFOptions.Exclude(TZVFOption::zvfoSaveBack);
   try {
-    aData.SaveToStream(TZVDocOperation::zvdoZVF, aStream);
+    aData.SaveAsZVF(aStream);
   } catch (...) {
     if (back) p->ZVFOptions.Include(TZVFOption::zvfoSaveBack);
     throw;
@@ -659,7 +659,7 @@ void LoadZVFWithSizeFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream)
   bool ok = false;
   try {
     aData.Clear();
-    ok = aData.LoadFromStream(TZVDocOperation::zvdoZVF, block);
+    ok = aData.AppendZVF(block);
   } catch (...) {
     aData.State.Exclude(TZVState::zvstLoadingAsPartOfItem).Exclude(TZVState::zvstLoadingAsSubDoc);
     throw;

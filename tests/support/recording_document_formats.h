@@ -1,5 +1,5 @@
-// A stand-in for the whole-document operations of the formats: records every call and restores
-// the table it replaced when it goes.
+// A stand-in for the formats the model calls: records every call and puts the former formats back
+// when it goes.
 #pragma once
 
 #include <QStringList>
@@ -8,41 +8,39 @@
 
 namespace vlx::test {
 
-class TRecordingDocumentFormats {
+class TRecordingDocumentFormats : public vlx::model::IZVDocumentFormats {
  public:
-  TRecordingDocumentFormats() : FSaved(vlx::model::DocumentFormats()) {
-    using namespace vlx::model;
-    TZVDocumentFormats& f = DocumentFormats();
-    f.AddTextNLW = [this](TCustomZVData&, const QString& s, std::int32_t aStyleNo, std::int32_t aFirst,
-                          std::int32_t aOther, bool aSingle, const QString& aTag) {
-      FCalls << QStringLiteral("AddTextNLW %1 %2 %3 %4 %5 %6")
-                    .arg(s)
-                    .arg(aStyleNo)
-                    .arg(aFirst)
-                    .arg(aOther)
-                    .arg(aSingle ? 1 : 0)
-                    .arg(aTag);
-    };
-    f.Save = [this](TCustomZVData&, TZVDocOperation aOperation, vlx::rtl::TStream&, const void*) {
-      FCalls << QStringLiteral("Save ") + Name(aOperation);
-    };
-    f.Load = [this](TCustomZVData&, TZVDocOperation aOperation, vlx::rtl::TStream&, const void*) {
-      FCalls << QStringLiteral("Load ") + Name(aOperation);
-      return true;
-    };
-  }
-  ~TRecordingDocumentFormats() { vlx::model::DocumentFormats() = FSaved; }
+  TRecordingDocumentFormats() : FSaved(vlx::model::SetDocumentFormats(this)) {}
+  ~TRecordingDocumentFormats() override { vlx::model::SetDocumentFormats(FSaved); }
   TRecordingDocumentFormats(const TRecordingDocumentFormats&) = delete;
   TRecordingDocumentFormats& operator=(const TRecordingDocumentFormats&) = delete;
+
+  void AddTextNLW(vlx::model::TCustomZVData&, const QString& s, std::int32_t aStyleNo, std::int32_t aFirst,
+                  std::int32_t aOther, bool aSingle, const QString& aTag) override {
+    FCalls << QStringLiteral("AddTextNLW %1 %2 %3 %4 %5 %6")
+                  .arg(s)
+                  .arg(aStyleNo)
+                  .arg(aFirst)
+                  .arg(aOther)
+                  .arg(aSingle ? 1 : 0)
+                  .arg(aTag);
+  }
+  void SaveZVF(vlx::model::TCustomZVData&, vlx::rtl::TStream&, const vlx::model::TZVPageSave* aPage) override {
+    FCalls << (aPage ? QStringLiteral("SaveZVF page") : QStringLiteral("SaveZVF"));
+  }
+  bool LoadZVF(vlx::model::TCustomZVData&, vlx::rtl::TStream&) override {
+    FCalls << QStringLiteral("LoadZVF");
+    return true;
+  }
+  bool LoadRTF(vlx::model::TCustomZVData&, vlx::rtl::TStream&, const QString& aFileName) override {
+    FCalls << QStringLiteral("LoadRTF ") + aFileName;
+    return true;
+  }
 
   const QStringList& Calls() const { return FCalls; }
 
  private:
-  static QString Name(vlx::model::TZVDocOperation aOperation) {
-    static const char* const kNames[] = {"ZVF", "RTF", "DocX", "HTML", "Text"};
-    return QString::fromLatin1(kNames[static_cast<int>(aOperation)]);
-  }
-  vlx::model::TZVDocumentFormats FSaved;
+  vlx::model::IZVDocumentFormats* FSaved;
   QStringList FCalls;
 };
 

@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QFile>
 
-#include "document/formats/docoperations.h"
 #include "document/formats/docx/docxdocparts.h"
 #include "document/formats/docx/docxitemwriters.h"
 #include "document/formats/docx/docxnumbering.h"
 #include "document/formats/docx/docxsavingdata.h"
 #include "document/formats/docx/docxwriter.h"
 #include "document/formats/docx/ooxmlhelpers.h"
+#include "document/formats/docx/tabledocx.h"
 #include "document/formats/registry.h"
 #include "document/formats/rtf/rtfformat.h"
 #include "document/formats/rtf/rtfheaders.h"
@@ -188,36 +188,29 @@ void TZVDocXPackageWriter::Write(bool aSelectionOnly, TColor aColor) {
   Zip.Add("[Content_Types].xml", DocXContentTypesXml(types));
 }
 
-// The container's DOCX operation: a sub-document (a table cell) as paragraphs of the save it is
-// part of.
-void SaveSubDocumentOperation(TCustomZVData& aData, vlx::rtl::TStream& aStream, const void* aOptions) {
-  const auto* context = static_cast<const TZVDocXItemContext*>(aOptions);
-  if (context && context->SavingData) {
-    SaveOOXMLDocumentToStream(aData, aStream, QString(), false, false, true, context->HiddenParent, clNone,
-                              *context->SavingData);
+// A sub-document (a table cell) as paragraphs of the save it is part of.
+void SaveSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVDocXItemContext& aContext) {
+  if (aContext.SavingData) {
+    SaveOOXMLDocumentToStream(aData, aStream, QString(), false, false, true, aContext.HiddenParent, clNone,
+                              *aContext.SavingData);
     return;
   }
   TZVDocXSavingData saving;
   saving.SaveSubDocument = [&saving](TCustomZVData& aSub, vlx::rtl::TStream& aOut, bool aHidden) {
     SaveOOXMLDocumentToStream(aSub, aOut, QString(), false, false, true, aHidden, clNone, saving);
   };
-  SaveOOXMLDocumentToStream(aData, aStream, QString(), false, false, true, context && context->HiddenParent, clNone,
-                            saving);
+  SaveOOXMLDocumentToStream(aData, aStream, QString(), false, false, true, aContext.HiddenParent, clNone, saving);
 }
 
 }  // namespace
 
-void InstallDocXDocumentOperation() {
-  static const bool installed = [] {
-    SetDocumentOperation(TZVDocOperation::zvdoDocX, SaveSubDocumentOperation, {});
-    return true;
-  }();
-  (void)installed;
+TZVDocXCellWriter& DocXCellWriter() {
+  static TZVDocXCellWriter writer = SaveSubDocument;
+  return writer;
 }
 
 bool SaveDocXToStream(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
                       const TZVZipClock& aClock) {
-  InstallDocXDocumentOperation();
   if (!aRoot.GetZVStyle()) return false;
   TZVZipPacker zip(aClock);
   if (!zip.CreateZipInStream(&aStream)) return false;
@@ -248,24 +241,26 @@ bool SaveDocX(TCustomZVData& aRoot, const QString& aFileName, bool aSelectionOnl
 }
 
 void RegisterDocXFormats(TZVFormatRegistry& aRegistry) {
-  InstallDocXDocumentOperation();
   aRegistry.Register(
       {.Name = QStringLiteral("docx"),
        .Extensions = {QStringLiteral("docx")},
        .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             const auto options = ZVOptionsAs<TZVDocxWriteOptions>(aOptions);
              TZVZipClock clock;
-             if (aOptions.Has(QStringLiteral("zip-time"))) {
-               const QDateTime when =
-                   QDateTime::fromSecsSinceEpoch(aOptions.Int(QStringLiteral("zip-time"), 0), Qt::UTC);
-               clock = [when] { return when; };
-             }
-             WithRTFOptionsOption(*aDocument.Data, aOptions, [&] {
-               if (!SaveDocXToStream(*aDocument.Data, aStream, aOptions.Bool(QStringLiteral("selection"), false),
-                                     clWindow, clock))
+             if (options.ZipTime) clock = [when = *options.ZipTime] { return when; };
+             WithRTFOptionsOption(*aDocument.Data, options.RTFOptions, [&] {
+               if (!SaveDocXToStream(*aDocument.Data, aStream, options.Selection, clWindow, clock))
                  throw EZediVeruError(QStringLiteral("The document could not be written as DOCX"));
              });
            },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+         TZVDocxWriteOptions options{.RTFOptions = RTFOptionsOption(aText),
+                                     .Selection = aText.Bool(QStringLiteral("selection"), false)};
+         if (aText.Has(QStringLiteral("zip-time")))
+           options.ZipTime = QDateTime::fromSecsSinceEpoch(aText.Int(QStringLiteral("zip-time"), 0), Qt::UTC);
+         return options;
+       },
        .NeedsDocument = true});
 }
 

@@ -33,12 +33,8 @@ bool SaveDocXToStream(vlx::model::TCustomZVData& aRoot, vlx::rtl::TStream& aStre
 bool SaveDocX(vlx::model::TCustomZVData& aRoot, const QString& aFileName, bool aSelectionOnly,
               vlx::model::TColor aColor, const TZVZipClock& aClock = {});
 
-// The container's DOCX operation (a table cell's document as paragraphs of the save whose context
-// it gets); installed once, by the first save.
-void InstallDocXDocumentOperation();
-
-// "docx" (written only). Options: "rtf-options" (the root's 16-bit options for the save),
-// "selection", "zip-time" (seconds since 1970 stamped on every entry, in UTC).
+// "docx" (written only), options TZVDocxWriteOptions. Text keys: "rtf-options" (the root's 16-bit
+// options for the save), "selection", "zip-time" (seconds since 1970 stamped on every entry, in UTC).
 void RegisterDocXFormats(TZVFormatRegistry& aRegistry);
 
 }  // namespace vlx::formats

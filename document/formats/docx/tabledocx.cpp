@@ -253,7 +253,7 @@ struct TTableDocX {
           inner.SavingData = Ctx.SavingData;
           inner.HiddenParent = Hidden();
           try {
-            m->GetZVData()->SaveToStream(TZVDocOperation::zvdoDocX, Ctx.Stream, &inner);
+            DocXCellWriter()(*m->GetZVData(), Ctx.Stream, inner);
           } catch (...) {
             if (Ctx.SavingData) Ctx.SavingData->SavePageBreakBeforePara = false;
             throw;

@@ -1,9 +1,9 @@
-// The "html" entry of the format registry and the container's whole-document HTML operation.
-#include "document/formats/docoperations.h"
+// The "html" entry of the format registry and the writer of table cells' documents.
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/html/htmlviewimport.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/stylecss.h"
+#include "document/formats/html/tablehtml.h"
 #include "document/formats/registry.h"
 #include "document/model/zvdata.h"
 #include "platform/rtl/streams.h"
@@ -37,17 +37,11 @@ const char* const kCSSOptionNames[7] = {"zvcssOnlyDifference", "zvcssIgnoreLeftA
                                         "zvcssUTF8",           "zvcssDefault0Style",       "zvcssMarkersAsText",
                                         "zvcssNoDirection"};
 
-struct TZVHTMLDocumentSave {
-  bool CSS = true;
-  unsigned Options = 0;
-  QString Path{}, Title{}, ImagesPrefix{};
-};
-
 void Check(bool aOk) {
   if (!aOk) throw EZediVeruError(QStringLiteral("The document could not be written as HTML"));
 }
 
-void SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVHTMLDocumentSave& aSave) {
+void SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVHtmlWriteOptions& aSave) {
   int imgSaveNo = 0;
   bool ok;
   if (aSave.CSS) {
@@ -78,54 +72,56 @@ void SaveSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVHTMLIt
 
 }  // namespace
 
-void InstallHTMLDocumentOperation() {
-  static const bool installed = [] {
-    SetDocumentOperation(
-        TZVDocOperation::zvdoHTML,
-        [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void* aOptions) {
-          if (aOptions)
-            // The caller's context is its own object: the colour goes back through it.
-            SaveSubDocument(aData, aStream,
-                            *const_cast<TZVHTMLItemContext*>(static_cast<const TZVHTMLItemContext*>(aOptions)));
-          else SaveDocument(aData, aStream, {});
-        },
-        nullptr);
-    return true;
-  }();
-  (void)installed;
+TZVHTMLCellWriter& HTMLCellWriter() {
+  static TZVHTMLCellWriter writer = SaveSubDocument;
+  return writer;
 }
 
 void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
-  InstallHTMLDocumentOperation();
   aRegistry.Register(
       {.Name = QStringLiteral("html"),
        .Extensions = {QStringLiteral("html"), QStringLiteral("htm")},
-       .Read = ReadHTMLDocument,
-       .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
-             TZVHTMLDocumentSave save;
-             save.CSS = aOptions.Bool(QStringLiteral("css"), true);
-             save.Options = static_cast<unsigned>(aOptions.Int(QStringLiteral("options"), 0)) & 0xFFFFu;
-             for (int bit = 0; bit < 16; ++bit) {
-               const QString name = QString::fromLatin1(kOptionNames[bit]);
-               if (aOptions.Has(name))
-                 save.Options = aOptions.Bool(name, false) ? save.Options | (1u << bit) : save.Options & ~(1u << bit);
-             }
-             save.Title = aOptions.Str(QStringLiteral("title"));
-             save.ImagesPrefix = aOptions.Str(QStringLiteral("prefix"));
-             save.Path = aOptions.Str(QStringLiteral("path"));
-             SaveDocument(*aDocument.Data, aStream, save);
+       .Read =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings& aWarnings) {
+             ReadHTMLDocument(aStream, aDocument, ZVOptionsAs<TZVHtmlReadOptions>(aOptions), aWarnings);
            },
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             SaveDocument(*aDocument.Data, aStream, ZVOptionsAs<TZVHtmlWriteOptions>(aOptions));
+           },
+       .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {
+         return TZVHtmlReadOptions{.Clipboard = aText.Bool(QStringLiteral("clipboard"), false),
+                                   .BasePath = aText.Str(QStringLiteral("base-path"))};
+       },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+         TZVHtmlWriteOptions save;
+         save.CSS = aText.Bool(QStringLiteral("css"), true);
+         save.Options = static_cast<unsigned>(aText.Int(QStringLiteral("options"), 0)) & 0xFFFFu;
+         for (int bit = 0; bit < 16; ++bit) {
+           const QString name = QString::fromLatin1(kOptionNames[bit]);
+           if (aText.Has(name))
+             save.Options = aText.Bool(name, false) ? save.Options | (1u << bit) : save.Options & ~(1u << bit);
+         }
+         save.Title = aText.Str(QStringLiteral("title"));
+         save.ImagesPrefix = aText.Str(QStringLiteral("prefix"));
+         save.Path = aText.Str(QStringLiteral("path"));
+         return save;
+       },
        .NeedsDocument = true});
   aRegistry.Register({.Name = QStringLiteral("css"),
                       .Extensions = {QStringLiteral("css")},
-                      .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-                                  const TZVFormatOptions& aOptions) {
-                        TZVSaveCSSOptions options;
+                      .Write =
+                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                             const TZVWriteOptions& aOptions) {
+                            SaveCSSToStream(*aDocument.Style, aStream, ZVOptionsAs<TZVCssWriteOptions>(aOptions).Options);
+                          },
+                      .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+                        TZVCssWriteOptions css;
                         for (int bit = 0; bit < 7; ++bit)
-                          if (aOptions.Bool(QString::fromLatin1(kCSSOptionNames[bit]), false))
-                            options.Include(static_cast<TZVSaveCSSOption>(bit));
-                        SaveCSSToStream(*aDocument.Style, aStream, options);
+                          if (aText.Bool(QString::fromLatin1(kCSSOptionNames[bit]), false))
+                            css.Options.Include(static_cast<TZVSaveCSSOption>(bit));
+                        return css;
                       }});
 }
 

@@ -8,7 +8,6 @@
 namespace vlx::formats {
 
 void RegisterHTMLModelItemWriters(TZVHTMLItemWriters& aTable) {
-  InstallHTMLDocumentOperation();
   RegisterHTMLItemKinds(aTable);
   RegisterHTMLTableWriter(aTable);
   RegisterHTMLMarkerItem(aTable);

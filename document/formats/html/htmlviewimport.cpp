@@ -1091,7 +1091,8 @@ bool TZVHTMLViewImporter::LoadFromClipboard(IZVHTMLImportTarget& aTarget, bool& 
 
 void SetProgramHTMLImportSettings(TZVHTMLViewImporter& aImporter) { aImporter.AutoHyperlinks = false; }
 
-void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVHtmlReadOptions& aOptions,
+                      vlx::rtl::TReadWarnings&) {
   QByteArray bytes;
   const std::int64_t size = aStream.Size() - aStream.Position();
   if (size > 0) {
@@ -1102,12 +1103,12 @@ void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocumen
   TZVHTMLViewImporter importer;
   importer.HTMLViewer = &viewer;
   TZVHTMLImportDocumentTarget target(*aDocument.Data, *aDocument.Style);
-  if (aOptions.Bool(QStringLiteral("clipboard"), false)) {
+  if (aOptions.Clipboard) {
     importer.ImportClipboardData(bytes, target, &viewer);
     return;
   }
   viewer.LoadFromBytes(bytes);
-  importer.ImportHtmlViewer(&viewer, target, aOptions.Str(QStringLiteral("base-path")));
+  importer.ImportHtmlViewer(&viewer, target, aOptions.BasePath);
 }
 
 }  // namespace vlx::formats

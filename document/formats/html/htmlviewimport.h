@@ -32,7 +32,7 @@ class TZVStyle;
 
 namespace vlx::formats {
 
-class TZVFormatOptions;
+struct TZVHtmlReadOptions;
 struct TZVDocumentRef;
 
 // What the import changes on the control that shows the document besides its content.
@@ -146,8 +146,9 @@ class TZVHTMLViewImporter {
 // The program's settings of its importer: AutoHyperlinks off.
 void SetProgramHTMLImportSettings(TZVHTMLViewImporter& aImporter);
 
-// The registry's "html" reader: options "base-path" (the folder of linked pictures; none by
-// default) and "clipboard" (1: the bytes are clipboard data). The content is replaced.
-void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions);
+// The registry's "html" reader (TZVHtmlReadOptions: the folder of linked pictures, none by default;
+// clipboard data). The content is replaced.
+void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVHtmlReadOptions& aOptions,
+                      vlx::rtl::TReadWarnings& aWarnings);
 
 }  // namespace vlx::formats

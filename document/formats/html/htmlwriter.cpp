@@ -427,7 +427,6 @@ namespace htmlwriter {
 
 bool SaveDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TSaveArgs& aArgs,
                   const std::function<std::unique_ptr<TDocumentWriter>(TSaveCall&)>& aMake) {
-  InstallHTMLDocumentOperation();
   aData.DoBeforeSaving();
   if (!aData.GetZVStyle()) return false;
   if (!(aArgs.Options & SaveOptionBit(TZVSaveOption::zvsoXHTML)) || gSaveDepth > 0)

@@ -94,22 +94,12 @@ bool NextItemFromSpace(vlx::model::TCustomZVData& aData, int aItemNo);
 // True when the text style holds no code of another format (text of other formats is left out).
 bool TextStyleFitsHTML(vlx::model::TCustomZVData& aData, std::int32_t aStyleNo);
 
-// The container's whole-document HTML operation (TCustomZVData::SaveToStream with zvdoHTML) takes a
-// TZVHTMLItemContext as its options object, the form item writers use for a sub-document (a
-// cell): its Data is the document, with CSS (UseCSS) or without, the context's options, path,
-// picture prefix and counter and lists, CurrentFileColor as the page colour (given back changed by
-// the CSS writer). Without an options object: the whole document with CSS and default options.
-
-// Puts the HTML operation in front of the container's table, once (the writers, the item-writer
-// table and the registry call it, so a sub-document save always finds it).
-void InstallHTMLDocumentOperation();
-
-// "html" (.html, .htm): writes with CSS; options "css" (default true), "options" (the TZVSaveOption
-// bits, default 0), each option by its name as a switch ("zvsoXHTML=1" sets it, "=0" clears it),
-// "title", "prefix" (picture names), "path" (picture folder; default none: pictures are not saved). Also fills the
-// container's whole-document HTML operation.
-// "css" (.css): the style sheet alone, written only; each TZVSaveCSSOption by its name as a switch
-// ("zvcssUTF8=1").
+// "html" (.html, .htm), options TZVHtmlReadOptions and TZVHtmlWriteOptions: writes with CSS; text
+// keys "css" (default true), "options" (the TZVSaveOption bits, default 0), each option by its name
+// as a switch ("zvsoXHTML=1" sets it, "=0" clears it), "title", "prefix" (picture names), "path"
+// (picture folder; default none: pictures are not saved); reading "base-path", "clipboard".
+// "css" (.css): the style sheet alone, written only (TZVCssWriteOptions); each TZVSaveCSSOption by
+// its name as a text switch ("zvcssUTF8=1").
 void RegisterHTMLFormats(TZVFormatRegistry& aRegistry);
 
 }  // namespace vlx::formats

@@ -269,7 +269,7 @@ struct TTableHTML {
     cell.CurrentFileColor = T.GetCellColor(aRow, aCol, true, true);
     cell.Bullets = Ctx.Bullets;
     cell.ListBullets = Ctx.ListBullets;
-    aCell.GetZVData()->SaveToStream(TZVDocOperation::zvdoHTML, Ctx.Stream, &cell);
+    HTMLCellWriter()(*aCell.GetZVData(), Ctx.Stream, cell);
     if (Ctx.UseCSS) Ctx.CurrentFileColor = cell.CurrentFileColor;
   }
 

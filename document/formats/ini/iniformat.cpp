@@ -20,8 +20,13 @@ void SaveIniText(vlx::rtl::TStream& aStream, const vlx::ini::TMemIniFile& aIni) 
   aStream.WriteBytes(aIni.GetText().toUtf8());
 }
 
-QString Section(const TZVFormatOptions& aOptions) {
-  return aOptions.Str(QStringLiteral("section"), QStringLiteral("ZVStyle"));
+QString Section(const TZVReadOptions& aOptions) { return ZVOptionsAs<TZVIniOptions>(aOptions).Section; }
+QString Section(const TZVWriteOptions& aOptions) { return ZVOptionsAs<TZVIniOptions>(aOptions).Section; }
+
+TZVIniOptions IniOptions(const TZVFormatOptions& aText) {
+  TZVIniOptions options;
+  options.Section = aText.Str(QStringLiteral("section"), options.Section);
+  return options;
 }
 
 }  // namespace
@@ -31,28 +36,32 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
       {.Name = QStringLiteral("ini"),
        .Extensions = {QStringLiteral("ini")},
        .Read =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings&) {
              vlx::ini::TMemIniFile ini;
              LoadIniText(aStream, ini);
              LoadFromINI(*aDocument.Style, ini, Section(aOptions));
            },
        .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
              vlx::ini::TMemIniFile ini;
              SaveToINI(*aDocument.Style, ini, Section(aOptions));
              SaveIniText(aStream, ini);
-           }});
+           },
+       .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions { return IniOptions(aText); },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions { return IniOptions(aText); }});
   aRegistry.Register({.Name = QStringLiteral("zvst"),
                       .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
                       .Read =
-                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions&,
+                             vlx::rtl::TReadWarnings&) {
                             vlx::ini::TMemIniFile ini;
                             LoadIniText(aStream, ini);
                             vlx::model::TZVStyle& sheet = *aDocument.Style;
                             LoadFromZVSTIni(sheet.StyleTemplates(), ini, sheet.Units, &sheet);
                           },
                       .Write =
-                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions&) {
+                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions&) {
                             vlx::ini::TMemIniFile ini;
                             SaveToZVSTIni(aDocument.Style->StyleTemplates(), ini, aDocument.Style->Units);
                             SaveIniText(aStream, ini);

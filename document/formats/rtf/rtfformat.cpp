@@ -26,28 +26,11 @@ void WriteRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionO
 
 }  // namespace
 
-void InstallRTFDocumentOperation() {
-  static const bool installed = [] {
-    auto previous = DocumentFormats().Save;
-    DocumentFormats().Save = [previous](TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                                        const void* aOptions) {
-      if (aOperation == TZVDocOperation::zvdoRTF) {
-        WriteRTF(aData, aStream, false);
-        return;
-      }
-      if (!previous) throw EZediVeruError(QStringLiteral("Saving in this format is not available"));
-      previous(aData, aOperation, aStream, aOptions);
-    };
-    return true;
-  }();
-  (void)installed;
-}
-
-void WithRTFOptionsOption(TCustomZVData& aData, const TZVFormatOptions& aOptions, const std::function<void()>& aWrite) {
+void WithRTFOptionsOption(TCustomZVData& aData, const std::optional<unsigned>& aOptions,
+                          const std::function<void()>& aWrite) {
   TZVDataRootProperties* props = aData.RootProperties();
   const TZVRTFOptions saved = props ? props->RTFOptions : TZVRTFOptions{};
-  if (props && aOptions.Has(QStringLiteral("rtf-options")))
-    props->RTFOptions = RTFOptionsFromInt(static_cast<unsigned>(aOptions.Int(QStringLiteral("rtf-options"), 0)));
+  if (props && aOptions) props->RTFOptions = RTFOptionsFromInt(*aOptions);
   try {
     aWrite();
   } catch (...) {
@@ -57,7 +40,12 @@ void WithRTFOptionsOption(TCustomZVData& aData, const TZVFormatOptions& aOptions
   if (props) props->RTFOptions = saved;
 }
 
-void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVFormatOptions& aOptions) {
+std::optional<unsigned> RTFOptionsOption(const TZVFormatOptions& aText) {
+  if (!aText.Has(QStringLiteral("rtf-options"))) return std::nullopt;
+  return static_cast<unsigned>(aText.Int(QStringLiteral("rtf-options"), 0));
+}
+
+void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVRtfReadOptions& aOptions) {
   auto* root = dynamic_cast<TZVRootData*>(&aData);
   std::unique_ptr<TZVRTFReaderProperties> local;
   TZVRTFReaderProperties* props = root ? static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties()) : nullptr;
@@ -65,32 +53,44 @@ void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVFormatOp
     local = std::make_unique<TZVRTFReaderProperties>(&aData);
     props = local.get();
   }
-  if (aOptions.Bool(QStringLiteral("program"), false)) SetProgramRTFReadingSettings(*props);
-  if (aOptions.Bool(QStringLiteral("winhelp"), false)) {
+  if (aOptions.Program) SetProgramRTFReadingSettings(*props);
+  if (aOptions.WinHelp) {
     props->SkipHiddenText = false;
     props->IgnoreNotes = false;
   }
   const QString savedBase = props->BasePath;
-  if (aOptions.Has(QStringLiteral("base-path"))) props->BasePath = aOptions.Str(QStringLiteral("base-path"));
+  if (aOptions.BasePath) props->BasePath = *aOptions.BasePath;
   const TZVRTFErrorCode code = props->ReadFromStream(aStream, aData, false);
   props->BasePath = savedBase;
   if (code != TZVRTFErrorCode::rtf_ec_OK) throw EZediVeruError(RTFErrorCodeName(code));
 }
 
 void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
-  InstallRTFDocumentOperation();
   InstallRTFReading();
   aRegistry.Register(
       {.Name = QStringLiteral("rtf"),
        .Extensions = {QStringLiteral("rtf")},
-       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-                  const TZVFormatOptions& aOptions) { ReadRTF(aStream, *aDocument.Data, aOptions); },
-       .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
-             TCustomZVData& data = *aDocument.Data;
-             WithRTFOptionsOption(data, aOptions,
-                                  [&] { WriteRTF(data, aStream, aOptions.Bool(QStringLiteral("selection"), false)); });
+       .Read =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings&) {
+             ReadRTF(aStream, *aDocument.Data, ZVOptionsAs<TZVRtfReadOptions>(aOptions));
            },
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             const auto options = ZVOptionsAs<TZVRtfWriteOptions>(aOptions);
+             TCustomZVData& data = *aDocument.Data;
+             WithRTFOptionsOption(data, options.RTFOptions, [&] { WriteRTF(data, aStream, options.Selection); });
+           },
+       .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {
+         TZVRtfReadOptions options{.Program = aText.Bool(QStringLiteral("program"), false),
+                                   .WinHelp = aText.Bool(QStringLiteral("winhelp"), false)};
+         if (aText.Has(QStringLiteral("base-path"))) options.BasePath = aText.Str(QStringLiteral("base-path"));
+         return options;
+       },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+         return TZVRtfWriteOptions{.RTFOptions = RTFOptionsOption(aText),
+                                   .Selection = aText.Bool(QStringLiteral("selection"), false)};
+       },
        .NeedsDocument = true});
 }
 

@@ -1,16 +1,16 @@
-// The "rtf" entry of the format registry and the document container's whole-document RTF save.
+// The "rtf" entry of the format registry.
 //
-// Options of the registry's reader: "program" (the program's RTF import settings), "winhelp" (hidden
-// text and notes kept, as the WinHelp importer reads), "base-path" (the folder of linked pictures and
-// relative links). A failed read raises EZediVeruError with the result code's name
-// ("rtf_ec_UnmatchedBrace", ...).
+// Options of the registry's reader (TZVRtfReadOptions; text keys "program", "winhelp", "base-path").
+// A failed read raises EZediVeruError with the result code's name ("rtf_ec_UnmatchedBrace", ...).
 //
-// Options of the registry's writer: "rtf-options" (the 16-bit RTF options; default: the root's),
-// "selection" (a selection save, false by default). A failed save raises EZediVeruError
-// "The document could not be written as RTF".
+// Options of the registry's writer (TZVRtfWriteOptions; text keys "rtf-options", "selection"). A
+// failed save raises EZediVeruError "The document could not be written as RTF".
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include "document/formats/options/rtfoptions.h"
 
 namespace vlx::model {
 class TCustomZVData;
@@ -24,16 +24,15 @@ namespace vlx::formats {
 class TZVFormatRegistry;
 class TZVFormatOptions;
 
-// Runs aWrite with the root's RTF options set from the "rtf-options" option when given, and puts
-// the root's own options back afterwards, also when aWrite raises.
-void WithRTFOptionsOption(vlx::model::TCustomZVData& aData, const TZVFormatOptions& aOptions,
+// Runs aWrite with the root's RTF options set to aOptions when given, and puts the root's own
+// options back afterwards, also when aWrite raises.
+void WithRTFOptionsOption(vlx::model::TCustomZVData& aData, const std::optional<unsigned>& aOptions,
                           const std::function<void()>& aWrite);
+// The text key "rtf-options" (none when absent).
+std::optional<unsigned> RTFOptionsOption(const TZVFormatOptions& aText);
 
 void RegisterRTFFormats(TZVFormatRegistry& aRegistry);
 // Reads RTF into aData with the root's import settings changed by the reader options above.
-void ReadRTF(vlx::rtl::TStream& aStream, vlx::model::TCustomZVData& aData, const TZVFormatOptions& aOptions);
-// Makes TCustomZVData::SaveToStream(zvdoRTF, ...) write RTF (other operations go on to what was
-// installed before). Called by RegisterRTFFormats; once per process.
-void InstallRTFDocumentOperation();
+void ReadRTF(vlx::rtl::TStream& aStream, vlx::model::TCustomZVData& aData, const TZVRtfReadOptions& aOptions);
 
 }  // namespace vlx::formats

@@ -1157,35 +1157,30 @@ void SetProgramRTFReadingSettings(TZVRTFReaderProperties& aProps) {
   aProps.AutoHideTableGridLines = false;
 }
 
+bool LoadRTFIntoDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName) {
+  auto* root = dynamic_cast<TZVRootData*>(&aData);
+  TZVRTFReaderProperties* props = root ? static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties()) : nullptr;
+  TZVRTFReaderProperties local(&aData);
+  if (!props) props = &local;
+  if (!aFileName.isEmpty()) {
+    const QString saved = props->BasePath;
+    props->BasePath = QFileInfo(aFileName).absolutePath() + u'/';
+    const TZVRTFErrorCode ec = props->ReadFromStream(aStream, aData, false);
+    props->BasePath = saved;
+    return ec == TZVRTFErrorCode::rtf_ec_OK;
+  }
+  return props->ReadFromStream(aStream, aData, false) == TZVRTFErrorCode::rtf_ec_OK;
+}
+
 void InstallRTFReading() {
   static const bool installed = [] {
     SetRTFReaderPropertiesFactory([](TCustomZVData* aData) -> std::unique_ptr<TZVRTFReaderPropertiesBase> {
       return std::make_unique<TZVRTFReaderProperties>(aData);
     });
-    auto previous = DocumentFormats().Load;
-    DocumentFormats().Load = [previous](TCustomZVData& aData, TZVDocOperation aOperation, vlx::rtl::TStream& aStream,
-                                        const void* aOptions) -> bool {
-      if (aOperation != TZVDocOperation::zvdoRTF) {
-        if (!previous) throw EZediVeruError(QStringLiteral("Loading in this format is not available"));
-        return previous(aData, aOperation, aStream, aOptions);
-      }
-      auto* root = dynamic_cast<TZVRootData*>(&aData);
-      TZVRTFReaderProperties* props = root ? static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties()) : nullptr;
-      TZVRTFReaderProperties local(&aData);
-      if (!props) props = &local;
-      const auto* options = static_cast<const TZVRTFLoadOptions*>(aOptions);
-      if (options && !options->FileName.isEmpty()) {
-        const QString saved = props->BasePath;
-        props->BasePath = QFileInfo(options->FileName).absolutePath() + u'/';
-        const TZVRTFErrorCode ec = props->ReadFromStream(aStream, aData, false);
-        props->BasePath = saved;
-        return ec == TZVRTFErrorCode::rtf_ec_OK;
-      }
-      return props->ReadFromStream(aStream, aData, false) == TZVRTFErrorCode::rtf_ec_OK;
-    };
     return true;
   }();
   (void)installed;
+  InstallBuiltInDocumentOperations();
 }
 
 }  // namespace vlx::formats

@@ -114,5 +114,8 @@ void SetProgramRTFReadingSettings(TZVRTFReaderProperties& aProps);
 
 // Makes TZVRootData::GetRTFProperties, LoadRTF and LoadRTFFromStream work (once per process).
 void InstallRTFReading();
+// What LoadRTF does: appends the RTF to aData with the root's reader properties (its own when the
+// document has no root); aFileName, when given, is the base of linked pictures.
+bool LoadRTFIntoDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName);
 
 }  // namespace vlx::formats

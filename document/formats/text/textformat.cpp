@@ -294,7 +294,6 @@ QString GetDocumentText(TCustomZVData& aData, bool aForANSI) {
 
 }  // namespace vlx::formats
 
-#include "document/formats/docoperations.h"
 #include "document/formats/registry.h"
 
 namespace vlx::formats {
@@ -304,43 +303,39 @@ void RegisterTextFormats(TZVFormatRegistry& aRegistry) {
       {.Name = QStringLiteral("txt"),
        .Extensions = {QStringLiteral("txt")},
        .Read =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings&) {
+             const auto options = ZVOptionsAs<TZVTextReadOptions>(aOptions);
              TCustomZVData& data = *aDocument.Data;
-             const bool single = aOptions.Bool(QStringLiteral("single"), false);
              const QByteArray bytes = aStream.ReadRest();
              vlx::rtl::TBytesStream stream(bytes);
              if (bytes.size() >= 2 &&
                  ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-               if (!LoadTextFromStreamW(data, stream, 0, 0, single))
+               if (!LoadTextFromStreamW(data, stream, 0, 0, options.Single))
                  throw vlx::rtl::EReadError(QStringLiteral("The text cannot be read"));
                return;
              }
-             LoadTextFromStream(data, stream, 0, 0, single, aOptions.Int(QStringLiteral("codepage"), 0));
+             LoadTextFromStream(data, stream, 0, 0, options.Single, options.CodePage);
            },
        .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             const auto options = ZVOptionsAs<TZVTextWriteOptions>(aOptions);
              TCustomZVData& data = *aDocument.Data;
-             const bool ok = aOptions.Bool(QStringLiteral("unicode"), true)
-                                 ? SaveTextToStreamW(data, QString(), aStream, 80, false, false, false, true, true)
-                                 : SaveTextToStreamA(data, QString(), aStream, 80, false, false,
-                                                     aOptions.Int(QStringLiteral("codepage"), 0), true);
+             const bool ok =
+                 options.Unicode
+                     ? SaveTextToStreamW(data, QString(), aStream, 80, false, false, false, true, true)
+                     : SaveTextToStreamA(data, QString(), aStream, 80, false, false, options.CodePage, true);
              if (!ok) throw vlx::rtl::EWriteError(QStringLiteral("The text cannot be written"));
            },
+       .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {
+         return TZVTextReadOptions{.Single = aText.Bool(QStringLiteral("single"), false),
+                                   .CodePage = aText.Int(QStringLiteral("codepage"), 0)};
+       },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+         return TZVTextWriteOptions{.Unicode = aText.Bool(QStringLiteral("unicode"), true),
+                                    .CodePage = aText.Int(QStringLiteral("codepage"), 0)};
+       },
        .NeedsDocument = true});
-}
-
-void RegisterTextDocumentOperations() {
-  SetDocumentOperation(
-      vlx::model::TZVDocOperation::zvdoText,
-      [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void* aOptions) {
-        TZVTextSavingData defaults{.LineWidth = 1};
-        TZVTextSavingData& data = aOptions ? *static_cast<TZVTextSavingData*>(const_cast<void*>(aOptions)) : defaults;
-        if (!DoSaveTextToStreamW(aData, aStream, false, true, data))
-          throw vlx::rtl::EWriteError(QStringLiteral("The text cannot be written"));
-      },
-      [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void*) {
-        return LoadTextFromStreamW(aData, aStream, 0, 0, false);
-      });
 }
 
 }  // namespace vlx::formats

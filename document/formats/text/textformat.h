@@ -62,11 +62,10 @@ namespace vlx::formats {
 
 class TZVFormatRegistry;
 
-// "txt" (extension .txt). Reading: UTF-16 when the data starts with a byte-order mark, else 8-bit in
-// option "codepage" (default: the document's); option "single" makes line breaks new lines of one
-// paragraph. Writing: option "unicode" (default true) writes UTF-16 with a byte-order mark, else
-// 8-bit in "codepage".
+// "txt" (extension .txt), options TZVTextReadOptions and TZVTextWriteOptions. Reading: UTF-16 when
+// the data starts with a byte-order mark, else 8-bit in CodePage (text key "codepage"; default: the
+// document's); Single ("single") makes line breaks new lines of one paragraph. Writing: Unicode
+// ("unicode", default true) writes UTF-16 with a byte-order mark, else 8-bit in CodePage.
 void RegisterTextFormats(TZVFormatRegistry& aRegistry);
-void RegisterTextDocumentOperations();
 
 }  // namespace vlx::formats

@@ -7,11 +7,19 @@ namespace vlx::formats {
 
 namespace {
 
-void Configure(xml::VUvazIrovXML& aXml, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+void Configure(xml::VUvazIrovXML& aXml, const TZVDocumentRef& aDocument, const TZVXmlOptions& aOptions) {
   aXml.ZediVeru = aDocument.Data;
-  aXml.RootElement = aOptions.Str(QStringLiteral("root"), QStringLiteral("zvxml"));
-  aXml.Encoding = aOptions.Str(QStringLiteral("encoding"), QStringLiteral("UTF-8"));
-  aXml.WantTabs = aOptions.Bool(QStringLiteral("tabs"), false);
+  aXml.RootElement = aOptions.RootElement;
+  aXml.Encoding = aOptions.Encoding;
+  aXml.WantTabs = aOptions.Tabs;
+}
+
+TZVXmlOptions XmlOptions(const TZVFormatOptions& aText) {
+  TZVXmlOptions options;
+  options.RootElement = aText.Str(QStringLiteral("root"), options.RootElement);
+  options.Encoding = aText.Str(QStringLiteral("encoding"), options.Encoding);
+  options.Tabs = aText.Bool(QStringLiteral("tabs"), false);
+  return options;
 }
 
 }  // namespace
@@ -21,17 +29,20 @@ void RegisterXMLFormats(TZVFormatRegistry& aRegistry) {
       {.Name = QStringLiteral("xml"),
        .Extensions = {QStringLiteral("xml")},
        .Read =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings&) {
              xml::VUvazIrovXML component;
-             Configure(component, aDocument, aOptions);
+             Configure(component, aDocument, ZVOptionsAs<TZVXmlOptions>(aOptions));
              component.LoadFromStream(aStream);
            },
        .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
              xml::VUvazIrovXML component;
-             Configure(component, aDocument, aOptions);
+             Configure(component, aDocument, ZVOptionsAs<TZVXmlOptions>(aOptions));
              component.SaveToStream(aStream);
            },
+       .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions { return XmlOptions(aText); },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions { return XmlOptions(aText); },
        .NeedsDocument = true});
 }
 

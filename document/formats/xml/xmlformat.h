@@ -1,6 +1,6 @@
-// The XML form in the registry ("xml", extension .xml). Options: "root" (the root element's name,
-// default "zvxml"), "tabs" (indent with tabs), "encoding" (default "UTF-8"). Pictures are written
-// inline (a stream has no folder beside it).
+// The XML form in the registry ("xml", extension .xml). Options TZVXmlOptions, text keys "root" (the root element's
+// name, default "zvxml"), "tabs" (indent with tabs), "encoding" (default "UTF-8"). Pictures are written inline (a
+// stream has no folder beside it).
 #pragma once
 
 namespace vlx::formats {

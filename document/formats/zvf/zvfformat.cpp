@@ -1,6 +1,5 @@
 #include "document/formats/zvf/zvfformat.h"
 
-#include "document/formats/docoperations.h"
 #include "document/formats/registry.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
@@ -15,12 +14,12 @@ namespace {
 // Applies the writer's options to the root for one write, and restores them.
 class TOptionsScope {
  public:
-  TOptionsScope(TCustomZVData& aData, const TZVFormatOptions& aOptions) : FProps(aData.RootProperties()) {
+  TOptionsScope(TCustomZVData& aData, const TZVZvfWriteOptions& aOptions) : FProps(aData.RootProperties()) {
     if (!FProps) return;
     FSaved = FProps->ZVFOptions;
-    Apply(aOptions, QStringLiteral("binary"), TZVFOption::zvfoSaveBinary);
-    Apply(aOptions, QStringLiteral("stylenames"), TZVFOption::zvfoUseStyleNames);
-    Apply(aOptions, QStringLiteral("pictures"), TZVFOption::zvfoSavePicturesBody);
+    Apply(aOptions.Binary, TZVFOption::zvfoSaveBinary);
+    Apply(aOptions.StyleNames, TZVFOption::zvfoUseStyleNames);
+    Apply(aOptions.Pictures, TZVFOption::zvfoSavePicturesBody);
   }
   ~TOptionsScope() {
     if (FProps) FProps->ZVFOptions = FSaved;
@@ -29,9 +28,9 @@ class TOptionsScope {
   TOptionsScope& operator=(const TOptionsScope&) = delete;
 
  private:
-  void Apply(const TZVFormatOptions& aOptions, const QString& aKey, TZVFOption aOption) {
-    if (!aOptions.Has(aKey)) return;
-    if (aOptions.Bool(aKey, false)) FProps->ZVFOptions.Include(aOption);
+  void Apply(const std::optional<bool>& aValue, TZVFOption aOption) {
+    if (!aValue) return;
+    if (*aValue) FProps->ZVFOptions.Include(aOption);
     else FProps->ZVFOptions.Exclude(aOption);
   }
   TZVDataRootProperties* FProps;
@@ -51,37 +50,42 @@ void Write(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
     throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
 }
 
+std::optional<bool> BoolOption(const TZVFormatOptions& aOptions, const QString& aKey) {
+  if (!aOptions.Has(aKey)) return std::nullopt;
+  return aOptions.Bool(aKey, false);
+}
+
 }  // namespace
 
 void RegisterZVFFormats(TZVFormatRegistry& aRegistry) {
   aRegistry.Register(
       {.Name = QStringLiteral("zvf"),
        .Extensions = {QStringLiteral("zvf")},
-       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-                  const TZVFormatOptions&) { Read(*aDocument.Data, aStream); },
+       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions&,
+                  vlx::rtl::TReadWarnings&) { Read(*aDocument.Data, aStream); },
        .Write =
-           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVFormatOptions& aOptions) {
-             TOptionsScope scope(*aDocument.Data, aOptions);
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             TOptionsScope scope(*aDocument.Data, ZVOptionsAs<TZVZvfWriteOptions>(aOptions));
              Write(*aDocument.Data, aStream);
            },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+         return TZVZvfWriteOptions{.Binary = BoolOption(aText, QStringLiteral("binary")),
+                                   .StyleNames = BoolOption(aText, QStringLiteral("stylenames")),
+                                   .Pictures = BoolOption(aText, QStringLiteral("pictures"))};
+       },
        .NeedsDocument = true});
 }
 
-void RegisterZVFDocumentOperations() {
-  SetDocumentOperation(
-      TZVDocOperation::zvdoZVF,
-      // Options, when given, are the page of a printable copy to save (a TZVPageSave).
-      [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void* aOptions) {
-        if (!aOptions) return Write(aData, aStream);
-        if (!SaveZVFPageToStream(aData, aStream, *static_cast<const TZVPageSave*>(aOptions), false))
-          throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
-      },
-      [](TCustomZVData& aData, vlx::rtl::TStream& aStream, const void*) {
-        TZVFReadResult result;
-        TColor color = clNone;
-        return ReadZVFStream(aData, aStream, aData.ItemCount(), -1, false, true, false, color, nullptr, nullptr,
-                             result);
-      });
+void SaveZVFSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVPageSave* aPage) {
+  if (!aPage) return Write(aData, aStream);
+  if (!SaveZVFPageToStream(aData, aStream, *aPage, false))
+    throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
+}
+
+bool AppendZVFSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
+  TZVFReadResult result;
+  TColor color = clNone;
+  return ReadZVFStream(aData, aStream, aData.ItemCount(), -1, false, true, false, color, nullptr, nullptr, result);
 }
 
 }  // namespace vlx::formats

@@ -1,17 +1,28 @@
 // The stored form in the registry ("zvf", extension .zvf) and among the model's whole-document
 // operations.
 //
-// Reading takes either form. Options of the writer (keys of TZVFormatOptions, default: the
-// document's own ZVF options): "binary" (the binary form), "stylenames" (style references by name),
-// "pictures" (picture bodies stored). A failed read raises EReadError "The ZVF data cannot be read"
+// Reading takes either form. Options of the writer (TZVZvfWriteOptions; text keys "binary",
+// "stylenames", "pictures"; default: the document's own ZVF options): the binary form, style
+// references by name, picture bodies stored. A failed read raises EReadError "The ZVF data cannot be read"
 // (the items read before it stay); a failed write raises EWriteError "The ZVF data cannot be written".
 #pragma once
+
+namespace vlx::model {
+class TCustomZVData;
+struct TZVPageSave;
+}  // namespace vlx::model
+namespace vlx::rtl {
+class TStream;
+}
 
 namespace vlx::formats {
 
 class TZVFormatRegistry;
 
 void RegisterZVFFormats(TZVFormatRegistry& aRegistry);
-void RegisterZVFDocumentOperations();
+// The model's stored form of a sub-document (IZVDocumentFormats::SaveZVF, LoadZVF).
+void SaveZVFSubDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream,
+                        const vlx::model::TZVPageSave* aPage);
+bool AppendZVFSubDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream);
 
 }  // namespace vlx::formats

@@ -18,6 +18,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/formats/sample_sheet.h"
 #include "tests/document/golden/golden.h"
 
@@ -47,7 +48,8 @@ QByteArray WriteAs(const QString& aFormat, const TZVDocumentRef& aDocument, cons
 
 void ReadAs(const QString& aFormat, const QByteArray& aBytes, const TZVDocumentRef& aDocument) {
   vlx::rtl::TBytesStream in(aBytes);
-  TZVFormatRegistry::Global().Read(aFormat, in, aDocument);
+  vlx::rtl::TReadWarnings warnings;
+  TZVFormatRegistry::Global().Read(aFormat, in, aDocument, warnings);
 }
 
 }  // namespace
@@ -79,14 +81,15 @@ TEST(FormatRegistry, RefusesWhatAFormatCannotDo) {
             QStringLiteral("The document format model cannot be read"));
   EXPECT_EQ(MessageOf([&] { WriteAs(QStringLiteral("ini"), TZVDocumentRef{}); }),
             QStringLiteral("The document format ini needs a style sheet"));
-  EXPECT_EQ(MessageOf([&] { TZVFormatRegistry::Global().ReadFile(QStringLiteral("x.unknown"), doc); }),
+  vlx::rtl::TReadWarnings warnings;
+  EXPECT_EQ(MessageOf([&] { TZVFormatRegistry::Global().ReadFile(QStringLiteral("x.unknown"), doc, warnings); }),
             QStringLiteral("Unknown document format of file: x.unknown"));
 
   TZVFormatRegistry own;
   own.Register({.Name = QStringLiteral("Body"),
                 .Extensions = {QStringLiteral("BDY")},
                 .Write = [](vlx::rtl::TStream&, const TZVDocumentRef&,
-                            const TZVFormatOptions&) { throw EZediVeruError(QStringLiteral("broken")); },
+                            const TZVWriteOptions&) { throw EZediVeruError(QStringLiteral("broken")); },
                 .NeedsDocument = true});
   vlx::rtl::TBytesStream out;
   EXPECT_EQ(MessageOf([&] { own.Write(QStringLiteral("body"), out, doc); }),
@@ -98,7 +101,7 @@ TEST(FormatRegistry, AFailedWriteLeavesNoFile) {
   TZVFormatRegistry own;
   own.Register({.Name = QStringLiteral("bad"),
                 .Extensions = {QStringLiteral("bad")},
-                .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef&, const TZVFormatOptions&) {
+                .Write = [](vlx::rtl::TStream& aStream, const TZVDocumentRef&, const TZVWriteOptions&) {
                   aStream.WriteBytes("partial");
                   throw EZediVeruError(QStringLiteral("broken"));
                 }});
@@ -121,6 +124,68 @@ TEST(FormatRegistry, OptionsParseOrRefuse) {
   EXPECT_EQ(MessageOf([&] { options.Bool(QStringLiteral("bad"), false); }),
             QStringLiteral("Invalid value of option bad: maybe"));
   EXPECT_THROW(options.Int(QStringLiteral("xhtml"), 0), EZediVeruError);
+}
+
+// A typed call reaches the format its struct names, with that struct; text options reach the
+// same struct once converted; no options are the struct's defaults.
+TEST(FormatRegistry, TypedOptionsReachTheirFormat) {
+  TZVFormatRegistry own;
+  QStringList seen;
+  own.Register({.Name = QStringLiteral("ini"),
+                .Read =
+                    [&](vlx::rtl::TStream&, const TZVDocumentRef&, const TZVReadOptions& aOptions,
+                        vlx::rtl::TReadWarnings& aWarnings) {
+                      seen << QStringLiteral("read ") + ZVOptionsAs<TZVIniOptions>(aOptions).Section;
+                      aWarnings.Add(vlx::rtl::TReadWarningKind::Skipped, {}, QStringLiteral("a key"));
+                    },
+                .Write =
+                    [&](vlx::rtl::TStream&, const TZVDocumentRef&, const TZVWriteOptions& aOptions) {
+                      seen << QStringLiteral("write ") + ZVOptionsAs<TZVIniOptions>(aOptions).Section;
+                    },
+                .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {
+                  return TZVIniOptions{.Section = aText.Str(QStringLiteral("section"))};
+                }});
+  TZVStyle sheet;
+  const TZVDocumentRef doc{&sheet};
+  vlx::rtl::TBytesStream stream;
+  vlx::rtl::TReadWarnings warnings;
+  own.Read(stream, doc, TZVIniOptions{.Section = QStringLiteral("Typed")}, warnings);
+  own.Read(QStringLiteral("ini"), stream, doc, warnings, {{QStringLiteral("section"), QStringLiteral("Text")}});
+  own.Write(stream, doc, TZVIniOptions{.Section = QStringLiteral("Out")});
+  own.Write(QStringLiteral("ini"), stream, doc, {{QStringLiteral("section"), QStringLiteral("ignored")}});
+  EXPECT_EQ(seen, (QStringList{"read Typed", "read Text", "write Out", "write ZVStyle"}));
+  EXPECT_EQ(warnings.Total(), 2);
+  EXPECT_EQ(MessageOf([&] { own.Write(stream, doc, TZVRtfWriteOptions{}); }),
+            QStringLiteral("Unknown document format: rtf"));
+}
+
+// The built-in formats turn their text keys into their structs.
+TEST(FormatRegistry, TextOptionsBecomeTheFormatsStruct) {
+  const TZVFormatRegistry& registry = TZVFormatRegistry::Global();
+  const TZVWriteOptions html = registry.Get(QStringLiteral("html"))
+                                   .WriteOptions({{QStringLiteral("css"), QStringLiteral("0")},
+                                                  {QStringLiteral("options"), QStringLiteral("1")},
+                                                  {QStringLiteral("zvsoXHTML"), QStringLiteral("on")},
+                                                  {QStringLiteral("title"), QStringLiteral("T")}});
+  const auto h = ZVOptionsAs<TZVHtmlWriteOptions>(html);
+  EXPECT_FALSE(h.CSS);
+  EXPECT_EQ(h.Options, 1u | (1u << 13));
+  EXPECT_EQ(h.Title, QStringLiteral("T"));
+  const auto rtf =
+      ZVOptionsAs<TZVRtfReadOptions>(registry.Get(QStringLiteral("rtf"))
+                                         .ReadOptions({{QStringLiteral("program"), QStringLiteral("1")},
+                                                       {QStringLiteral("base-path"), QStringLiteral("/b/")}}));
+  EXPECT_TRUE(rtf.Program);
+  EXPECT_FALSE(rtf.WinHelp);
+  EXPECT_EQ(rtf.BasePath, QStringLiteral("/b/"));
+  const auto zvf = ZVOptionsAs<TZVZvfWriteOptions>(
+      registry.Get(QStringLiteral("zvf")).WriteOptions({{QStringLiteral("binary"), QStringLiteral("no")}}));
+  EXPECT_EQ(zvf.Binary, false);
+  EXPECT_FALSE(zvf.Pictures.has_value());
+  EXPECT_EQ(MessageOf([&] {
+              registry.Get(QStringLiteral("txt")).ReadOptions({{QStringLiteral("codepage"), QStringLiteral("x")}});
+            }),
+            QStringLiteral("Invalid value of option codepage: x"));
 }
 
 TEST(ItemWriters, TextItemsShareOneEntryAndUnknownItemsWriteNothing) {
@@ -194,7 +259,8 @@ TEST(StyleIniGoldens, ReadFilesMatchTheirModelDumps) {
       const TZVEnvironmentScope fixed(std::make_shared<TZVSeededEnvironment>());
       TZVStyle sheet;
       sheet.StyleTemplates().Clear();
-      TZVFormatRegistry::Global().ReadFile(c.Input, TZVDocumentRef{&sheet});
+      vlx::rtl::TReadWarnings warnings;
+      TZVFormatRegistry::Global().ReadFile(c.Input, TZVDocumentRef{&sheet}, warnings);
       EXPECT_TRUE(MatchesGolden(c.Expected, WriteAs(QStringLiteral("model"), TZVDocumentRef{&sheet})))
           << c.Input.toStdString();
       ++count;

@@ -205,19 +205,24 @@ TEST(DocumentFormats, UnfilledOperationsRaiseAndTheStandInRecords) {
   TZVStyle style;
   TZVRootData data(&style);
   vlx::rtl::TBytesStream out;
-  EXPECT_EQ(RootRaisedMessage([&] { data.SaveToStream(TZVDocOperation::zvdoRTF, out); }),
-            "Saving as RTF is not available");
+  EXPECT_EQ(RootRaisedMessage([&] { data.SaveAsZVF(out); }), "Saving as ZVF is not available");
   EXPECT_EQ(RootRaisedMessage([&] { data.AddTextNL(QStringLiteral("a"), 0, 0, 0); }),
             "Adding text with line breaks is not available");
+  EXPECT_FALSE(DocumentFormatsInstalled());
   {
     vlx::test::TRecordingDocumentFormats recorder;
+    EXPECT_TRUE(DocumentFormatsInstalled());
     data.AddTextNL(QStringLiteral("a\r\nb"), 0, 1, 2, false, QStringLiteral("t"));
-    data.SaveToStream(TZVDocOperation::zvdoHTML, out);
-    EXPECT_TRUE(data.LoadFromStream(TZVDocOperation::zvdoZVF, out));
-    EXPECT_EQ(recorder.Calls(), (QStringList{"AddTextNLW a\r\nb 0 1 2 0 t", "Save HTML", "Load ZVF"}));
+    const TZVPageSave page{};
+    data.SaveAsZVF(out);
+    data.SaveAsZVF(out, &page);
+    EXPECT_TRUE(data.AppendZVF(out));
+    EXPECT_TRUE(data.LoadRTFFromStream(out));
+    EXPECT_EQ(recorder.Calls(),
+              (QStringList{"AddTextNLW a\r\nb 0 1 2 0 t", "SaveZVF", "SaveZVF page", "LoadZVF", "LoadRTF "}));
   }
-  EXPECT_EQ(RootRaisedMessage([&] { data.LoadFromStream(TZVDocOperation::zvdoZVF, out); }),
-            "Loading ZVF is not available");
+  EXPECT_EQ(RootRaisedMessage([&] { data.AppendZVF(out); }), "Loading ZVF is not available");
+  EXPECT_EQ(RootRaisedMessage([&] { data.LoadRTFFromStream(out); }), "Loading RTF is not available");
 }
 
 }  // namespace

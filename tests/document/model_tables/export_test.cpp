@@ -30,52 +30,41 @@ namespace {
 
 using TColors = TZVRTFTables;
 
-// Stand-in document writers for cell contents: each paragraph's text, nested tables through the
-// table writers with the context the table passed.
+// Stand-in writers for cell contents: each paragraph's text, nested tables through the table
+// writers with the context the table passed.
+template <class TContext>
+void WriteCellStandIn(TCustomZVData& d, vlx::rtl::TStream& s, const TContext& aContext, const char* aOpen,
+                      const char* aClose, void (*aTable)(const TZVTableItemInfo&, TContext&)) {
+  for (int i = 0; i < d.ItemCount(); ++i) {
+    const TCustomZVItemInfo* item = d.GetItem(i);
+    if (auto* t = dynamic_cast<const TZVTableItemInfo*>(item)) {
+      TContext c = aContext;
+      c.ItemNo = i;
+      aTable(*t, c);
+      continue;
+    }
+    s.WriteBytes(aOpen + item->ItemText.toUtf8() + aClose);
+  }
+}
+
 class TStandInWriters {
  public:
-  TStandInWriters() : FSaved(DocumentFormats()) {
-    DocumentFormats().Save = [](TCustomZVData& d, TZVDocOperation op, vlx::rtl::TStream& s, const void* aOptions) {
-      for (int i = 0; i < d.ItemCount(); ++i) {
-        const TCustomZVItemInfo* item = d.GetItem(i);
-        if (auto* t = dynamic_cast<const TZVTableItemInfo*>(item)) {
-          switch (op) {
-            case TZVDocOperation::zvdoHTML: {
-              TZVHTMLItemContext c = *static_cast<const TZVHTMLItemContext*>(aOptions);
-              c.ItemNo = i;
-              SaveTableToHTML(*t, c);
-              break;
-            }
-            case TZVDocOperation::zvdoRTF: {
-              TZVRTFItemContext c = *static_cast<const TZVRTFItemContext*>(aOptions);
-              c.ItemNo = i;
-              SaveTableToRTF(*t, c);
-              break;
-            }
-            case TZVDocOperation::zvdoDocX: {
-              TZVDocXItemContext c = *static_cast<const TZVDocXItemContext*>(aOptions);
-              c.ItemNo = i;
-              SaveTableToOOXML(*t, c);
-              break;
-            }
-            default: break;
-          }
-          continue;
-        }
-        const QByteArray text = item->ItemText.toUtf8();
-        switch (op) {
-          case TZVDocOperation::zvdoHTML: s.WriteBytes("<p>" + text + "</p>"); break;
-          case TZVDocOperation::zvdoRTF: s.WriteBytes(text + "\\par"); break;
-          case TZVDocOperation::zvdoDocX: s.WriteBytes("<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"); break;
-          default: break;
-        }
-      }
+  TStandInWriters() : FHTML(HTMLCellWriter()), FDocX(DocXCellWriter()) {
+    HTMLCellWriter() = [](TCustomZVData& d, vlx::rtl::TStream& s, TZVHTMLItemContext& c) {
+      WriteCellStandIn(d, s, c, "<p>", "</p>", SaveTableToHTML);
+    };
+    DocXCellWriter() = [](TCustomZVData& d, vlx::rtl::TStream& s, const TZVDocXItemContext& c) {
+      WriteCellStandIn(d, s, c, "<w:p><w:r><w:t>", "</w:t></w:r></w:p>", SaveTableToOOXML);
     };
   }
-  ~TStandInWriters() { DocumentFormats() = FSaved; }
+  ~TStandInWriters() {
+    HTMLCellWriter() = FHTML;
+    DocXCellWriter() = FDocX;
+  }
 
  private:
-  TZVDocumentFormats FSaved;
+  TZVHTMLCellWriter FHTML;
+  TZVDocXCellWriter FDocX;
 };
 
 struct Case {

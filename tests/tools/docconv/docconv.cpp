@@ -51,6 +51,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace {
 
@@ -81,13 +82,13 @@ void SetUpHtmlRead(const THtmlSetup& aSetup, const QString& aIn, TZVFormatOption
 
 // IN by its extension; clipboard data always as HTML.
 void ReadInput(const THtmlSetup& aSetup, const QString& aIn, const vlx::formats::TZVDocumentRef& aDocument,
-               const TZVFormatOptions& aReadOptions) {
+               const TZVFormatOptions& aReadOptions, vlx::rtl::TReadWarnings& aWarnings) {
   if (!aSetup.Clipboard) {
-    TZVFormatRegistry::Global().ReadFile(aIn, aDocument, aReadOptions);
+    TZVFormatRegistry::Global().ReadFile(aIn, aDocument, aWarnings, aReadOptions);
     return;
   }
   vlx::rtl::TFileStream in(aIn, vlx::rtl::TFileStream::TMode::fmOpenRead);
-  TZVFormatRegistry::Global().Read(QStringLiteral("html"), in, aDocument, aReadOptions);
+  TZVFormatRegistry::Global().Read(QStringLiteral("html"), in, aDocument, aWarnings, aReadOptions);
 }
 
 int Usage() {
@@ -255,13 +256,14 @@ int main(int argc, char** argv) {
   }
   if (html.Clipboard || IsHtmlFile(files[0])) SetUpHtmlRead(html, files[0], readOptions);
   QString step = QStringLiteral("reading ") + files[0];
+  vlx::rtl::TReadWarnings warnings;
   try {
     if (asReport)
       for (auto it = rtf.HeaderFooterFiles.cbegin(); it != rtf.HeaderFooterFiles.cend(); ++it) {
         step = QStringLiteral("reading ") + it.value();
         auto doc = std::make_unique<vlx::model::TZVRootData>(&sheet);
         SetUpLikeTheReport(*doc, rtf);
-        TZVFormatRegistry::Global().ReadFile(it.value(), {&sheet, doc.get(), doc.get()}, readOptions);
+        TZVFormatRegistry::Global().ReadFile(it.value(), {&sheet, doc.get(), doc.get()}, warnings, readOptions);
         const int place = static_cast<int>(HeaderFooterOptions().indexOf(it.key()));
         using vlx::model::TZVHFType;
         const TZVHFType type = place < 2   ? TZVHFType::zvhftNormal
@@ -275,7 +277,7 @@ int main(int argc, char** argv) {
     if (office.Converter >= 0) {
       if (!ImportThroughConverter(files[0], data, office.Converter)) return 1;
     } else {
-      ReadInput(html, files[0], document, readOptions);
+      ReadInput(html, files[0], document, readOptions, warnings);
     }
     step = QStringLiteral("writing ") + files[1];
     TZVFormatRegistry::Global().WriteFile(files[1], document, writeOptions);

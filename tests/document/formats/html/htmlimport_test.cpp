@@ -617,10 +617,11 @@ TEST(HtmlImport, TheRegistryReadsHtml) {
   TZVStyle sheet;
   TZVRootData data(&sheet);
   vlx::rtl::TBytesStream in(QByteArray("<h1>T</h1><p>para</p>"));
-  TZVFormatRegistry::Global().Read(QStringLiteral("html"), in, {&sheet, &data, &data});
+  vlx::rtl::TReadWarnings warnings;
+  TZVFormatRegistry::Global().Read(in, {&sheet, &data, &data}, TZVHtmlReadOptions{}, warnings);
   EXPECT_EQ(Paragraphs(data), (QStringList{QStringLiteral("T"), QStringLiteral("para")}));
   vlx::rtl::TBytesStream clip(CfHtml("<p>c</p>", -1, 10));
-  EXPECT_THROW(TZVFormatRegistry::Global().Read(QStringLiteral("html"), clip, {&sheet, &data, &data},
+  EXPECT_THROW(TZVFormatRegistry::Global().Read(QStringLiteral("html"), clip, {&sheet, &data, &data}, warnings,
                                                 {{QStringLiteral("clipboard"), QStringLiteral("1")}}),
                vlx::rtl::EAbort);
 }

@@ -6,6 +6,7 @@
 
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/html/htmlwriter.h"
+#include "document/formats/html/tablehtml.h"
 #include "document/formats/registry.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -226,21 +227,24 @@ TEST(HtmlPlain, LegacyMarkup) {
   EXPECT_TRUE(html.contains("<h3><font size=2 color=\"#000000\" face=\"Arial\">title</font></h3>")) << html.constData();
 }
 
-TEST(HtmlRegistry, WritesThroughTheRegistryAndTheContainer) {
+TEST(HtmlRegistry, WritesThroughTheRegistryAndTheCellWriter) {
   Doc d;
   d.Data.AddNL("Hello", 0, 0);
+  const TZVDocumentRef doc{.Style = &d.Style, .Data = &d.Data};
   vlx::rtl::TBytesStream out;
-  TZVFormatRegistry::Global().Write("html", out, {.Style = &d.Style, .Data = &d.Data},
-                                    {{"options", QString::number(kHTMLBodyExportOptions)}});
+  TZVFormatRegistry::Global().Write("html", out, doc, {{"options", QString::number(kHTMLBodyExportOptions)}});
   EXPECT_EQ(out.Bytes(), "<p>Hello</p>\r\n");
+  vlx::rtl::TBytesStream typed;
+  TZVFormatRegistry::Global().Write(typed, doc, TZVHtmlWriteOptions{.Options = kHTMLBodyExportOptions});
+  EXPECT_EQ(typed.Bytes(), out.Bytes());
   vlx::rtl::TBytesStream plain;
   TZVHTMLItemContext cell{.Stream = plain, .Data = d.Data};
   cell.UseCSS = false;
   cell.SaveOptions = Bit(TZVSaveOption::zvsoMiddleOnly) | Bit(TZVSaveOption::zvsoDefault0Style);
-  d.Data.SaveToStream(TZVDocOperation::zvdoHTML, plain, &cell);
+  HTMLCellWriter()(d.Data, plain, cell);
   EXPECT_EQ(plain.Bytes(), "<div>Hello</div>\r\n");
   vlx::rtl::TBytesStream whole;
-  d.Data.SaveToStream(TZVDocOperation::zvdoHTML, whole);
+  TZVFormatRegistry::Global().Write(whole, doc, TZVHtmlWriteOptions{});
   EXPECT_TRUE(whole.Bytes().startsWith("<!DOCTYPE html"));
 }
 

@@ -1,0 +1,26 @@
+// Options of the "rtf" format in the format registry.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vlx::formats {
+
+struct TZVRtfReadOptions {
+  static constexpr const char* Format = "rtf";
+  // The program's RTF import settings.
+  bool Program = false;
+  // Hidden text and notes kept, as the WinHelp importer reads.
+  bool WinHelp = false;
+  // The folder of linked pictures and relative links; none: the reader's own.
+  std::optional<QString> BasePath;
+};
+
+struct TZVRtfWriteOptions {
+  static constexpr const char* Format = "rtf";
+  // The 16-bit RTF options for this write; none: the root's.
+  std::optional<unsigned> RTFOptions;
+  bool Selection = false;
+};
+
+}  // namespace vlx::formats
