@@ -60,9 +60,9 @@ struct TZVDocumentRef {
 // format's defaults).
 using TZVReadOptions = std::variant<std::monostate, TZVZvfReadOptions, TZVRtfReadOptions, TZVHtmlReadOptions,
                                     TZVTextReadOptions, TZVIniOptions, TZVZvstOptions, TZVXmlOptions>;
-using TZVWriteOptions =
-    std::variant<std::monostate, TZVZvfWriteOptions, TZVRtfWriteOptions, TZVHtmlWriteOptions, TZVCssWriteOptions, TZVDocxWriteOptions,
-                 TZVTextWriteOptions, TZVIniOptions, TZVZvstOptions, TZVXmlOptions, TZVModelWriteOptions>;
+using TZVWriteOptions = std::variant<std::monostate, TZVZvfWriteOptions, TZVRtfWriteOptions, TZVHtmlWriteOptions,
+                                     TZVCssWriteOptions, TZVDocxWriteOptions, TZVTextWriteOptions, TZVIniOptions,
+                                     TZVZvstOptions, TZVXmlOptions, TZVModelWriteOptions>;
 
 template <class T, class TVariant>
 struct TZVIsOptionOf : std::false_type {};

@@ -109,20 +109,20 @@ void RegisterHTMLFormats(TZVFormatRegistry& aRegistry) {
          return save;
        },
        .NeedsDocument = true});
-  aRegistry.Register({.Name = QStringLiteral("css"),
-                      .Extensions = {QStringLiteral("css")},
-                      .Write =
-                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
-                             const TZVWriteOptions& aOptions) {
-                            SaveCSSToStream(*aDocument.Style, aStream, ZVOptionsAs<TZVCssWriteOptions>(aOptions).Options);
-                          },
-                      .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
-                        TZVCssWriteOptions css;
-                        for (int bit = 0; bit < 7; ++bit)
-                          if (aText.Bool(QString::fromLatin1(kCSSOptionNames[bit]), false))
-                            css.Options.Include(static_cast<TZVSaveCSSOption>(bit));
-                        return css;
-                      }});
+  aRegistry.Register(
+      {.Name = QStringLiteral("css"),
+       .Extensions = {QStringLiteral("css")},
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             SaveCSSToStream(*aDocument.Style, aStream, ZVOptionsAs<TZVCssWriteOptions>(aOptions).Options);
+           },
+       .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
+         TZVCssWriteOptions css;
+         for (int bit = 0; bit < 7; ++bit)
+           if (aText.Bool(QString::fromLatin1(kCSSOptionNames[bit]), false))
+             css.Options.Include(static_cast<TZVSaveCSSOption>(bit));
+         return css;
+       }});
 }
 
 }  // namespace vlx::formats
