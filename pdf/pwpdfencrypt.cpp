@@ -1,9 +1,8 @@
 #include "pdf/pwpdfencrypt.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
 
+#include "pdf/pwcrypto.h"
 #include "platform/rtl/environment.h"
 
 namespace vlx::pdf {
@@ -49,8 +48,8 @@ const TDocCode kDocCodes[] = {
     {0x0142, 0x9B}, {0x0153, 0x9C}, {0x0161, 0x9D}, {0x017E, 0x9E}, {0x20AC, 0xA0}};
 
 struct TCipherCtx {
-  EVP_CIPHER_CTX* Ctx = EVP_CIPHER_CTX_new();
-  ~TCipherCtx() { EVP_CIPHER_CTX_free(Ctx); }
+  EVP_CIPHER_CTX* Ctx = pwCrypto().EVP_CIPHER_CTX_new();
+  ~TCipherCtx() { pwCrypto().EVP_CIPHER_CTX_free(Ctx); }
 };
 
 }  // namespace
@@ -181,10 +180,10 @@ QByteArray TpwPDFEncryption::EncryptData(const QByteArray& aData, int aObjNo, in
   const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
   const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
   auto* o = reinterpret_cast<unsigned char*>(out.data());
-  if (!ctx.Ctx || EVP_EncryptInit_ex(ctx.Ctx, EVP_aes_128_cbc(), nullptr, k, v) != 1 ||
-      EVP_EncryptUpdate(ctx.Ctx, o, &length, reinterpret_cast<const unsigned char*>(aData.constData()),
-                        int(aData.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.Ctx, o + length, &last) != 1)
+  if (!ctx.Ctx || pwCrypto().EVP_EncryptInit_ex(ctx.Ctx, pwCrypto().EVP_aes_128_cbc(), nullptr, k, v) != 1 ||
+      pwCrypto().EVP_EncryptUpdate(ctx.Ctx, o, &length, reinterpret_cast<const unsigned char*>(aData.constData()),
+                                   int(aData.size())) != 1 ||
+      pwCrypto().EVP_EncryptFinal_ex(ctx.Ctx, o + length, &last) != 1)
     throw EPDFEncryptionError(QStringLiteral("AES encryption failed"));
   out.resize(length + last);
   return iv + out;
@@ -198,10 +197,10 @@ QByteArray TpwPDFEncryption::DecryptAES(const QByteArray& aData, const QByteArra
   const auto* in = reinterpret_cast<const unsigned char*>(aData.constData());
   auto* o = reinterpret_cast<unsigned char*>(out.data());
   if (!ctx.Ctx ||
-      EVP_DecryptInit_ex(ctx.Ctx, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(aKey.constData()),
-                         in) != 1 ||
-      EVP_DecryptUpdate(ctx.Ctx, o, &length, in + 16, int(aData.size() - 16)) != 1 ||
-      EVP_DecryptFinal_ex(ctx.Ctx, o + length, &last) != 1)
+      pwCrypto().EVP_DecryptInit_ex(ctx.Ctx, pwCrypto().EVP_aes_128_cbc(), nullptr,
+                                    reinterpret_cast<const unsigned char*>(aKey.constData()), in) != 1 ||
+      pwCrypto().EVP_DecryptUpdate(ctx.Ctx, o, &length, in + 16, int(aData.size() - 16)) != 1 ||
+      pwCrypto().EVP_DecryptFinal_ex(ctx.Ctx, o + length, &last) != 1)
     return {};
   out.resize(length + last);
   return out;

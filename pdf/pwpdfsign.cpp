@@ -3,15 +3,9 @@
 // the signing services over OpenSSL.
 #include "pdf/pwpdfsign.h"
 
-#include <openssl/cms.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
 #include <QFile>
 
+#include "pdf/pwcrypto.h"
 #include "pdf/pwpdfengine.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/datetime.h"
@@ -30,7 +24,7 @@ constexpr int kOffsetDigits = 10;
 
 QByteArray ToByteArray(BIO* aBio) {
   char* data = nullptr;
-  const long size = BIO_get_mem_data(aBio, &data);
+  const long size = pwCrypto().BIO_ctrl(aBio, BIO_CTRL_INFO, 0, reinterpret_cast<char*>(&data));
   return size > 0 ? QByteArray(data, qsizetype(size)) : QByteArray();
 }
 
@@ -44,23 +38,25 @@ TpwSignature::TpwSignature() : DateTime(LocalNow()) {}
 void WipeText(QString& aText) {
   if (!aText.isEmpty()) {
     QChar* data = aText.data();  // detaches: the shared copies keep their own characters
-    OPENSSL_cleanse(data, std::size_t(aText.size()) * sizeof(QChar));
+    pwCrypto().OPENSSL_cleanse(data, std::size_t(aText.size()) * sizeof(QChar));
   }
   aText.clear();
 }
 
-TpwCertContext::TpwCertContext(X509* aCert, EVP_PKEY* aKey) : Cert(aCert), Key(aKey), Chain(sk_X509_new_null()) {}
+TpwCertContext::TpwCertContext(X509* aCert, EVP_PKEY* aKey)
+    : Cert(aCert), Key(aKey), Chain(reinterpret_cast<STACK_OF(X509) *>(pwCrypto().OPENSSL_sk_new_null())) {}
 
 TpwCertContext::~TpwCertContext() {
-  X509_free(Cert);
-  EVP_PKEY_free(Key);
-  sk_X509_pop_free(Chain, X509_free);
+  pwCrypto().X509_free(Cert);
+  pwCrypto().EVP_PKEY_free(Key);
+  pwCrypto().OPENSSL_sk_pop_free(reinterpret_cast<OPENSSL_STACK*>(Chain),
+                                 reinterpret_cast<OPENSSL_sk_freefunc>(pwCrypto().X509_free));
 }
 
 TpwCertStore::~TpwCertStore() {
   for (const TEntry& e : Entries) {
-    X509_free(e.Cert);
-    EVP_PKEY_free(e.Key);
+    pwCrypto().X509_free(e.Cert);
+    pwCrypto().EVP_PKEY_free(e.Key);
   }
 }
 
@@ -68,11 +64,12 @@ std::unique_ptr<TpwCertStore> TpwPKCS7::OpenCertificateStorage(const QString& aS
   QFile file(aStoreName);
   if (!file.open(QIODevice::ReadOnly)) return nullptr;
   const QByteArray pem = file.readAll();
-  BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+  BIO* bio = pwCrypto().BIO_new_mem_buf(pem.constData(), int(pem.size()));
   auto store = std::make_unique<TpwCertStore>();
-  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) store->Entries.push_back({cert, nullptr});
-  BIO_free(bio);
-  ERR_clear_error();
+  while (X509* cert = pwCrypto().PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+    store->Entries.push_back({cert, nullptr});
+  pwCrypto().BIO_free(bio);
+  pwCrypto().ERR_clear_error();
   return store->Entries.empty() ? nullptr : std::move(store);
 }
 
@@ -85,35 +82,37 @@ std::unique_ptr<TpwCertStore> TpwPKCS7::GetPFXCertStore(const QString& aFileName
   if (!file.open(QIODevice::ReadOnly)) return nullptr;
   const QByteArray der = file.readAll();
   const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-  PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(der.size()));
+  PKCS12* p12 = pwCrypto().d2i_PKCS12(nullptr, &p, long(der.size()));
   if (!p12) return nullptr;
   QByteArray password = aPassword.toUtf8();
   EVP_PKEY* key = nullptr;
   X509* cert = nullptr;
   STACK_OF(X509)* others = nullptr;
-  const int parsed = PKCS12_parse(p12, password.constData(), &key, &cert, &others);
-  OPENSSL_cleanse(password.data(), std::size_t(password.size()));
-  PKCS12_free(p12);
+  const int parsed = pwCrypto().PKCS12_parse(p12, password.constData(), &key, &cert, &others);
+  pwCrypto().OPENSSL_cleanse(password.data(), std::size_t(password.size()));
+  pwCrypto().PKCS12_free(p12);
   if (!parsed) return nullptr;
   auto store = std::make_unique<TpwCertStore>();
   // The certificate that belongs to the key comes first.
   if (cert) store->Entries.push_back({cert, key});
-  else EVP_PKEY_free(key);
-  for (int i = 0; others && i < sk_X509_num(others); ++i) store->Entries.push_back({sk_X509_value(others, i), nullptr});
-  sk_X509_free(others);
+  else pwCrypto().EVP_PKEY_free(key);
+  for (int i = 0; others && i < pwCrypto().OPENSSL_sk_num(reinterpret_cast<const OPENSSL_STACK*>(others)); ++i)
+    store->Entries.push_back(
+        {static_cast<X509*>(pwCrypto().OPENSSL_sk_value(reinterpret_cast<const OPENSSL_STACK*>(others), i)), nullptr});
+  pwCrypto().OPENSSL_sk_free(reinterpret_cast<OPENSSL_STACK*>(others));
   return store;
 }
 
 std::unique_ptr<TpwCertContext> TpwPKCS7::GetCertWithPvtKey(const TpwCertStore& aStore) const {
   for (const TpwCertStore::TEntry& entry : aStore.Entries) {
     if (!entry.Key) continue;
-    X509_up_ref(entry.Cert);
-    EVP_PKEY_up_ref(entry.Key);
+    pwCrypto().X509_up_ref(entry.Cert);
+    pwCrypto().EVP_PKEY_up_ref(entry.Key);
     auto context = std::make_unique<TpwCertContext>(entry.Cert, entry.Key);
     for (const TpwCertStore::TEntry& other : aStore.Entries)
       if (other.Cert != entry.Cert) {
-        X509_up_ref(other.Cert);
-        sk_X509_push(context->Chain, other.Cert);
+        pwCrypto().X509_up_ref(other.Cert);
+        pwCrypto().OPENSSL_sk_push(reinterpret_cast<OPENSSL_STACK*>(context->Chain), other.Cert);
       }
     return context;
   }
@@ -127,27 +126,29 @@ std::unique_ptr<TpwCertContext> TpwPKCS7::GetPFXCertWithPvtKey(const QString& aF
 }
 
 QString TpwPKCS7::GetCertificateName(const TpwCertContext& aContext) const {
-  const X509_NAME* subject = X509_get_subject_name(aContext.Cert);
-  const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+  const X509_NAME* subject = pwCrypto().X509_get_subject_name(aContext.Cert);
+  const int index = pwCrypto().X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
   if (index >= 0) {
-    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index));
+    const ASN1_STRING* value = pwCrypto().X509_NAME_ENTRY_get_data(pwCrypto().X509_NAME_get_entry(subject, index));
     unsigned char* utf8 = nullptr;
-    const int size = ASN1_STRING_to_UTF8(&utf8, value);
+    const int size = pwCrypto().ASN1_STRING_to_UTF8(&utf8, value);
     if (size >= 0) {
       const QString name = QString::fromUtf8(reinterpret_cast<const char*>(utf8), size).left(256);
-      OPENSSL_free(utf8);
+      pwCrypto().CRYPTO_free(utf8, OPENSSL_FILE, OPENSSL_LINE);
       return name;
     }
   }
   char line[512];
-  X509_NAME_oneline(subject, line, int(sizeof(line)));
+  pwCrypto().X509_NAME_oneline(subject, line, int(sizeof(line)));
   return QString::fromUtf8(line).left(256);
 }
 
 QByteArray TpwPKCS7::ComputeHash(const QByteArray& aData) const {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (!EVP_Digest(aData.constData(), std::size_t(aData.size()), digest, &size, EVP_sha256(), nullptr)) return {};
+  if (!pwCrypto().EVP_Digest(aData.constData(), std::size_t(aData.size()), digest, &size, pwCrypto().EVP_sha256(),
+                             nullptr))
+    return {};
   return QByteArray(reinterpret_cast<const char*>(digest), int(size));
 }
 
@@ -155,29 +156,30 @@ QByteArray TpwPKCS7::SignMessage(const TpwCertContext& aContext, const QByteArra
                                  const QDateTime& aSigningTime) const {
   const unsigned flags = CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP | (aDetached ? CMS_DETACHED : 0u);
   QByteArray result;
-  BIO* data = BIO_new_mem_buf(aData.constData(), int(aData.size()));
-  CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, aContext.Chain, nullptr, flags);
-  CMS_SignerInfo* signer = cms ? CMS_add1_signer(cms, aContext.Cert, aContext.Key, EVP_sha256(), flags) : nullptr;
-  ASN1_TIME* when = ASN1_TIME_set(nullptr, time_t(aSigningTime.toSecsSinceEpoch()));
+  BIO* data = pwCrypto().BIO_new_mem_buf(aData.constData(), int(aData.size()));
+  CMS_ContentInfo* cms = pwCrypto().CMS_sign(nullptr, nullptr, aContext.Chain, nullptr, flags);
+  CMS_SignerInfo* signer =
+      cms ? pwCrypto().CMS_add1_signer(cms, aContext.Cert, aContext.Key, pwCrypto().EVP_sha256(), flags) : nullptr;
+  ASN1_TIME* when = pwCrypto().ASN1_TIME_set(nullptr, time_t(aSigningTime.toSecsSinceEpoch()));
   // The signing time of the engine's clock, so a fixed clock gives the same signature.
-  if (signer && when && CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_signingTime, when->type, when, -1) &&
-      CMS_final(cms, data, nullptr, flags)) {
-    BIO* out = BIO_new(BIO_s_mem());
-    if (i2d_CMS_bio(out, cms)) result = ToByteArray(out);
-    BIO_free(out);
+  if (signer && when && pwCrypto().CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_signingTime, when->type, when, -1) &&
+      pwCrypto().CMS_final(cms, data, nullptr, flags)) {
+    BIO* out = pwCrypto().BIO_new(pwCrypto().BIO_s_mem());
+    if (pwCrypto().i2d_CMS_bio(out, cms)) result = ToByteArray(out);
+    pwCrypto().BIO_free(out);
   }
-  ASN1_TIME_free(when);
-  CMS_ContentInfo_free(cms);
-  BIO_free(data);
+  pwCrypto().ASN1_TIME_free(when);
+  pwCrypto().CMS_ContentInfo_free(cms);
+  pwCrypto().BIO_free(data);
   return result;
 }
 
 QString TpwPKCS7::LastErrorText() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
+  const unsigned long code = pwCrypto().ERR_get_error();
+  pwCrypto().ERR_clear_error();
   if (code == 0) return QStringLiteral("no reason given");
   char text[256];
-  ERR_error_string_n(code, text, sizeof(text));
+  pwCrypto().ERR_error_string_n(code, text, sizeof(text));
   return QString::fromLatin1(text);
 }
 

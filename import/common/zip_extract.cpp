@@ -1,7 +1,7 @@
 #include "import/common/zip_extract.h"
 
 #include <sys/stat.h>
-#include <zip.h>
+#include "document/formats/zip/zip_api.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +17,18 @@ namespace vlx::import {
 
 namespace {
 
+using vlx::formats::ZipApi;
+
 struct TZipCloser {
-  void operator()(zip_t* aZip) const { zip_discard(aZip); }
+  void operator()(zip_t* aZip) const { ZipApi().zip_discard(aZip); }
 };
 using TZipHandle = std::unique_ptr<zip_t, TZipCloser>;
 
 struct TZipFileCloser {
-  void operator()(zip_file_t* aFile) const { zip_fclose(aFile); }
+  void operator()(zip_file_t* aFile) const { ZipApi().zip_fclose(aFile); }
 };
 
-QString ZipErrorText(zip_error_t* anError) { return QString::fromUtf8(zip_error_strerror(anError)); }
+QString ZipErrorText(zip_error_t* anError) { return QString::fromUtf8(ZipApi().zip_error_strerror(anError)); }
 
 [[noreturn]] void RaiseUnreadable(const QString& aName, const QString& aReason) {
   throw EZipExtractError(rtl::Format(QStringLiteral("The archive \"%s\" cannot be read: %s"), {aName, aReason}));
@@ -35,7 +37,7 @@ QString ZipErrorText(zip_error_t* anError) { return QString::fromUtf8(zip_error_
 bool IsSymbolicLink(zip_t* aZip, zip_uint64_t anIndex) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(aZip, anIndex, 0, &system, &attributes) != 0) return false;
+  if (ZipApi().zip_file_get_external_attributes(aZip, anIndex, 0, &system, &attributes) != 0) return false;
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
@@ -47,7 +49,7 @@ class TZipExtraction {
   TZipExtractResult Run() {
     if (!QFileInfo(FTarget).isDir())
       throw EZipExtractError(rtl::Format(QStringLiteral("The folder \"%s\" does not exist"), {FTarget}));
-    const zip_int64_t count = zip_get_num_entries(FZip, 0);
+    const zip_int64_t count = ZipApi().zip_get_num_entries(FZip, 0);
     if (count < 0) RaiseUnreadable(FName, QStringLiteral("no entry list"));
     if (count > FLimits.MaxEntries)
       throw EZipExtractError(
@@ -69,8 +71,8 @@ class TZipExtraction {
     std::int64_t total = 0;
     for (zip_int64_t i = 0; i < aCount; ++i) {
       zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(FZip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+      ZipApi().zip_stat_init(&st);
+      if (ZipApi().zip_stat_index(FZip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
       if (st.size > zip_uint64_t(FLimits.MaxUnpackedBytes)) RaiseTooLarge();
       total += std::int64_t(st.size);
       if (total > FLimits.MaxUnpackedBytes) RaiseTooLarge();
@@ -80,7 +82,7 @@ class TZipExtraction {
   void Refuse(const QString& aReason) { FResult.Refused << aReason; }
 
   void ExtractEntry(zip_uint64_t anIndex) {
-    const char* raw = zip_get_name(FZip, anIndex, ZIP_FL_ENC_GUESS);
+    const char* raw = ZipApi().zip_get_name(FZip, anIndex, ZIP_FL_ENC_GUESS);
     if (!raw) {
       Refuse(QStringLiteral("The entry #%1 has no name").arg(anIndex));
       return;
@@ -106,19 +108,19 @@ class TZipExtraction {
   }
 
   void WriteEntry(zip_uint64_t anIndex, const QString& aStored, const QString& aTarget) {
-    std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(FZip, anIndex, 0));
+    std::unique_ptr<zip_file_t, TZipFileCloser> in(ZipApi().zip_fopen_index(FZip, anIndex, 0));
     if (!in)
       return Refuse(rtl::Format(QStringLiteral("The entry \"%s\" cannot be read: %s"),
-                                {aStored, ZipErrorText(zip_get_error(FZip))}));
+                                {aStored, ZipErrorText(ZipApi().zip_get_error(FZip))}));
     QFile out(aTarget);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return Refuse(
           rtl::Format(QStringLiteral("The entry \"%s\" cannot be written: %s"), {aStored, out.errorString()}));
     char buffer[65536];
     for (;;) {
-      const zip_int64_t got = zip_fread(in.get(), buffer, sizeof buffer);
+      const zip_int64_t got = ZipApi().zip_fread(in.get(), buffer, sizeof buffer);
       if (got < 0) {
-        const QString reason = ZipErrorText(zip_file_get_error(in.get()));
+        const QString reason = ZipErrorText(ZipApi().zip_file_get_error(in.get()));
         out.close();
         out.remove();
         return Refuse(rtl::Format(QStringLiteral("The entry \"%s\" cannot be read: %s"), {aStored, reason}));
@@ -154,12 +156,12 @@ TZipExtractResult ExtractZipFile(const QString& aArchive, const QString& aTarget
                                  const TZipExtractLimits& aLimits) {
   int code = 0;
   const QByteArray path = QFile::encodeName(aArchive);
-  TZipHandle zip(zip_open(path.constData(), ZIP_RDONLY, &code));
+  TZipHandle zip(ZipApi().zip_open(path.constData(), ZIP_RDONLY, &code));
   if (!zip) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    ZipApi().zip_error_init_with_code(&error, code);
     const QString reason = ZipErrorText(&error);
-    zip_error_fini(&error);
+    ZipApi().zip_error_fini(&error);
     RaiseUnreadable(aArchive, reason);
   }
   return TZipExtraction(zip.get(), aArchive, aTargetFolder, aLimits).Run();
@@ -168,21 +170,22 @@ TZipExtractResult ExtractZipFile(const QString& aArchive, const QString& aTarget
 TZipExtractResult ExtractZipBytes(const QByteArray& aArchive, const QString& aDisplayName, const QString& aTargetFolder,
                                   const TZipExtractLimits& aLimits) {
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(aArchive.constData(), zip_uint64_t(aArchive.size()), 0, &error);
+  ZipApi().zip_error_init(&error);
+  zip_source_t* source =
+      ZipApi().zip_source_buffer_create(aArchive.constData(), zip_uint64_t(aArchive.size()), 0, &error);
   if (!source) {
     const QString reason = ZipErrorText(&error);
-    zip_error_fini(&error);
+    ZipApi().zip_error_fini(&error);
     RaiseUnreadable(aDisplayName, reason);
   }
-  TZipHandle zip(zip_open_from_source(source, ZIP_RDONLY, &error));
+  TZipHandle zip(ZipApi().zip_open_from_source(source, ZIP_RDONLY, &error));
   if (!zip) {
-    zip_source_free(source);
+    ZipApi().zip_source_free(source);
     const QString reason = ZipErrorText(&error);
-    zip_error_fini(&error);
+    ZipApi().zip_error_fini(&error);
     RaiseUnreadable(aDisplayName, reason);
   }
-  zip_error_fini(&error);
+  ZipApi().zip_error_fini(&error);
   return TZipExtraction(zip.get(), aDisplayName, aTargetFolder, aLimits).Run();
 }
 

@@ -39,9 +39,8 @@ bool TakeFrame(QByteArray& aBuffer, QByteArray& aMessage) {
 // The sockets' module, loaded at the first call.
 ITcpModule& TcpModule() {
   try {
-    static ITcpModule* module =
-        reinterpret_cast<TVlxTcpModuleEntry>(rtl::OwnModuleEntry(QString::fromLatin1(VlxTcpModuleFile),
-                                                                 VlxTcpModuleEntryName))();
+    static ITcpModule* module = reinterpret_cast<TVlxTcpModuleEntry>(
+        rtl::OwnModuleEntry(QString::fromLatin1(VlxTcpModuleFile), VlxTcpModuleEntryName))();
     return *module;
   } catch (const rtl::EModuleError& e) {
     throw EChannelError(e.Message());

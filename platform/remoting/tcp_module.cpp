@@ -95,8 +95,8 @@ int Remaining(const QDeadlineTimer& aDeadline) { return static_cast<int>(aDeadli
 
 class TClientSocket : public ITcpClientSocket {
  public:
-  bool Connect(const QString& aHost, quint16 aPort, bool aTls, const QString& aPeerName,
-               const QByteArray& aAnchorsPem, int aTimeout, TTcpFault& aFault) override {
+  bool Connect(const QString& aHost, quint16 aPort, bool aTls, const QString& aPeerName, const QByteArray& aAnchorsPem,
+               int aTimeout, TTcpFault& aFault) override {
     if (aTls && !EnsureTls(aFault)) return false;
     const QString target = aHost + u':' + QString::number(aPort);
     QDeadlineTimer deadline(aTimeout < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(aTimeout));
@@ -118,7 +118,8 @@ class TClientSocket : public ITcpClientSocket {
       int code = error == QAbstractSocket::UnknownSocketError ? 10060 : WindowsSocketError(error);
       QString text = socket->errorString();
       socket->abort();
-      return Fail(aFault, TTcpFault::Socket, code, QStringLiteral("Cannot connect to ") + target + QStringLiteral(": ") + text);
+      return Fail(aFault, TTcpFault::Socket, code,
+                  QStringLiteral("Cannot connect to ") + target + QStringLiteral(": ") + text);
     }
     if (aTls) {
       auto& ssl = static_cast<QSslSocket&>(*socket);
@@ -128,8 +129,9 @@ class TClientSocket : public ITcpClientSocket {
         const QString text = ssl.errorString();
         ssl.abort();
         if (!refused.isEmpty())
-          return Fail(aFault, TTcpFault::Socket, 10053,
-                      QStringLiteral("The certificate of ") + target + QStringLiteral(" was refused: ") + JoinErrors(refused));
+          return Fail(
+              aFault, TTcpFault::Socket, 10053,
+              QStringLiteral("The certificate of ") + target + QStringLiteral(" was refused: ") + JoinErrors(refused));
         if (deadline.hasExpired() || error == QAbstractSocket::SocketTimeoutError)
           return Fail(aFault, TTcpFault::Socket, 10060,
                       QStringLiteral("The TLS handshake with ") + target + QStringLiteral(" did not finish in time"));

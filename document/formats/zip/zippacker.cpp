@@ -1,6 +1,6 @@
 #include "document/formats/zip/zippacker.h"
 
-#include <zip.h>
+#include "document/formats/zip/zip_api.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ bool TZVZipPacker::CreateZipFile(const QString& aFileName) {
   }
   file.close();
   int error = 0;
-  FZip = zip_open(QFile::encodeName(aFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  FZip = ZipApi().zip_open(QFile::encodeName(aFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!FZip) {
     QFile::remove(aFileName);
     return false;
@@ -78,13 +78,13 @@ bool TZVZipPacker::CreateZipInStream(vlx::rtl::TStream* aStream) {
     return false;
   }
   zip_error_t error;
-  zip_error_init(&error);
-  FBuffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  ZipApi().zip_error_init(&error);
+  FBuffer = ZipApi().zip_source_buffer_create(nullptr, 0, 0, &error);
   if (FBuffer) {
-    zip_source_keep(FBuffer);
-    FZip = zip_open_from_source(FBuffer, ZIP_TRUNCATE, &error);
+    ZipApi().zip_source_keep(FBuffer);
+    FZip = ZipApi().zip_open_from_source(FBuffer, ZIP_TRUNCATE, &error);
   }
-  zip_error_fini(&error);
+  ZipApi().zip_error_fini(&error);
   if (!FZip) {
     Discard();
     return false;
@@ -124,9 +124,9 @@ bool TZVZipPacker::AddSource(const QByteArray& aFileName, zip_source* aSource, T
   if (!aSource) {
     return Fail();
   }
-  const zip_int64_t index = zip_file_add(FZip, aFileName.constData(), aSource, ZIP_FL_ENC_GUESS);
+  const zip_int64_t index = ZipApi().zip_file_add(FZip, aFileName.constData(), aSource, ZIP_FL_ENC_GUESS);
   if (index < 0) {
-    zip_source_free(aSource);
+    ZipApi().zip_source_free(aSource);
     return Fail();
   }
   const auto entry = static_cast<zip_uint64_t>(index);
@@ -134,8 +134,8 @@ bool TZVZipPacker::AddSource(const QByteArray& aFileName, zip_source* aSource, T
   zip_uint16_t time = 0;
   zip_uint16_t date = 0;
   DosTime(FClock(), time, date);
-  if (zip_set_file_compression(FZip, entry, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 6) != 0 ||
-      zip_file_set_dostime(FZip, entry, time, date, 0) != 0) {
+  if (ZipApi().zip_set_file_compression(FZip, entry, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 6) != 0 ||
+      ZipApi().zip_file_set_dostime(FZip, entry, time, date, 0) != 0) {
     return Fail();
   }
   FFileNames.insert(aFileName);
@@ -148,7 +148,8 @@ bool TZVZipPacker::AddBuffer(const QByteArray& aFileName, const QByteArray& aCon
   }
   FContents.push_back(aContent);
   const QByteArray& bytes = FContents.back();
-  return AddSource(aFileName, zip_source_buffer(FZip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0),
+  return AddSource(aFileName,
+                   ZipApi().zip_source_buffer(FZip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0),
                    aMethod);
 }
 
@@ -175,17 +176,17 @@ bool TZVZipPacker::AddFile(const QByteArray& aFileName, const QString& aSourceFi
   if (!info.isFile() || !info.isReadable()) {
     return Fail();
   }
-  return AddSource(aFileName, zip_source_file(FZip, QFile::encodeName(aSourceFile).constData(), 0, -1),
+  return AddSource(aFileName, ZipApi().zip_source_file(FZip, QFile::encodeName(aSourceFile).constData(), 0, -1),
                    TMethod::Deflate);
 }
 
 void TZVZipPacker::Discard() {
   if (FZip) {
-    zip_discard(FZip);
+    ZipApi().zip_discard(FZip);
     FZip = nullptr;
   }
   if (FBuffer) {
-    zip_source_free(FBuffer);
+    ZipApi().zip_source_free(FBuffer);
     FBuffer = nullptr;
   }
   FContents.clear();
@@ -193,14 +194,14 @@ void TZVZipPacker::Discard() {
 
 bool TZVZipPacker::CopyBufferToStream() {
   QByteArray bytes;
-  if (zip_source_open(FBuffer) != 0) {
+  if (ZipApi().zip_source_open(FBuffer) != 0) {
     return false;
   }
   char chunk[65536];
   for (;;) {
-    const zip_int64_t count = zip_source_read(FBuffer, chunk, sizeof chunk);
+    const zip_int64_t count = ZipApi().zip_source_read(FBuffer, chunk, sizeof chunk);
     if (count < 0) {
-      zip_source_close(FBuffer);
+      ZipApi().zip_source_close(FBuffer);
       return false;
     }
     if (count == 0) {
@@ -208,7 +209,7 @@ bool TZVZipPacker::CopyBufferToStream() {
     }
     bytes.append(chunk, static_cast<qsizetype>(count));
   }
-  zip_source_close(FBuffer);
+  ZipApi().zip_source_close(FBuffer);
   try {
     FZipStream->WriteBuffer(bytes.constData(), bytes.size());
   } catch (const vlx::rtl::EStreamError&) {
@@ -237,7 +238,7 @@ bool TZVZipPacker::Close() {
       }
     }
   } else if (ok) {
-    ok = zip_close(FZip) == 0;
+    ok = ZipApi().zip_close(FZip) == 0;
     if (ok) {
       FZip = nullptr;
       if (!toFile) {

@@ -1,0 +1,50 @@
+// What a run loads: a script without a project, one that makes and saves a project on disk and
+// one that opens it load none of the libraries only some runs need; those come with their modules
+// (TCP, archives, PDF encryption and signing) when first used.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "vlx6_process.h"
+
+namespace {
+
+// The files the dynamic loader loaded for one run of vlx6, by file name.
+QSet<QString> LoadedFiles(const QString& aHome, const QStringList& aArguments) {
+  qputenv("LD_DEBUG", "files");
+  QProcess p;
+  StartVlx6(p, aHome, aArguments);
+  qunsetenv("LD_DEBUG");
+  EXPECT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+  QSet<QString> files;
+  static const QRegularExpression loaded(QStringLiteral(R"(\bfile=(\S+))"));
+  const QString log = QString::fromLocal8Bit(p.readAllStandardError());
+  for (auto it = loaded.globalMatch(log); it.hasNext();) files.insert(it.next().captured(1).section(u'/', -1));
+  return files;
+}
+
+TEST(StartUp, RunsWithoutNetworkArchivesOrSigningLoadNoneOfTheirLibraries) {
+  QTemporaryDir home;
+  const QString project = home.filePath(QStringLiteral("start.vlx"));
+  const QList<QStringList> runs = {
+      {QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=begin end.")},
+      {QStringLiteral("--silent"), QStringLiteral("script"),
+       QStringLiteral("--execute=begin VlxProjects.NewProject('") + project +
+           QStringLiteral("'); VlxProjects.SaveProject; VlxProjects.CloseProject; end.")},
+      {project, QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=begin end.")},
+  };
+  static const QRegularExpression unwanted(QStringLiteral(
+      R"(^(libQt6Network|libcrypto|libssl|libzip|libbz2|libgssapi_krb5|libkrb5|vlx6tcp|vlx6zip|vlx6crypto)\.)"));
+  for (const QStringList& arguments : runs) {
+    const QSet<QString> files = LoadedFiles(home.path(), arguments);
+    EXPECT_TRUE(files.contains(QStringLiteral("libQt6Core.so.6"))) << "no loader log";
+    for (const QString& file : files)
+      EXPECT_FALSE(unwanted.match(file).hasMatch())
+          << file.toStdString() << " in " << arguments.join(u' ').toStdString();
+  }
+}
+
+}  // namespace
