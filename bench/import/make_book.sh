@@ -32,4 +32,4 @@ with open(target, "w", encoding="utf-8") as f:
         f.write("## Section %d.1 {#c%d-s}\n\n%s Back to [chapter %d](#c%d).\n\n"
                 % (n, n, paragraph(), n, n))
 PY
-SOURCE_DATE_EPOCH=1577836800 pandoc "$work/book.md" --epub-chapter-level=1 -o "$out"
+SOURCE_DATE_EPOCH=1577836800 /usr/bin/pandoc "$work/book.md" --epub-chapter-level=1 -o "$out"

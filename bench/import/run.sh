@@ -1,33 +1,34 @@
 #!/usr/bin/env bash
 # A 1,000-chapter ePub from pandoc (each chapter with a section and links) imported by the test
-# driver into a new project and saved, against pandoc reading the same book to HTML, median of 3
-# runs each, in this run (goal ours / pandoc <= 0.5).
+# driver into a new project and saved, against pandoc reading the same book to HTML (goal ours /
+# pandoc <= 0.5); then ten Word documents (pandoc's, each with headings, a table and notes)
+# imported in one run, against pandoc reading each of them to HTML (goal ours / pandoc <= 5).
+# Each pair interleaved, 5 rounds after one untimed round, in this run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${VLX_BIN_DIR:-$here/../../build/bench/bin}
+driver=$bin/vlx6-testdriver
+ratios=$here/../ratios.py
+pandoc=/usr/bin/pandoc
 chapters=${VLX_IMPORT_CHAPTERS:-1000}
-measure=$here/../site/measure.py
+if [ ! -x "$pandoc" ]; then
+  echo "import: pandoc ($pandoc) is not installed (bench/packages.txt): skipped"
+  python3 "$ratios" record "import epub" pandoc skipped
+  python3 "$ratios" record "import docx" pandoc skipped
+  exit 0
+fi
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
-if ! command -v pandoc >/dev/null; then
-  echo "pandoc is not installed (bench/packages.txt): skipped"
-  exit 0
-fi
 VLX_BIN_DIR=$bin bash "$here/make_project.sh" "$work" "$chapters"
-topics=$(sqlite3 "$work/book.vlx" 'select count(*) from topics' 2>/dev/null || echo '?')
-ratio() { python3 -c "print('%.3f' % ($1 / $2))"; }
-
+topics=$(/usr/bin/sqlite3 "$work/book.vlx" 'select count(*) from topics' 2>/dev/null || echo '?')
+echo "import epub: $chapters chapters, $topics topics"
 # Each run imports into a new project.
-read -r ours oursmb ourscpu < <(python3 "$measure" "$work" sh -c 'rm -f "$1" && exec "$0" import "$1" "$2"' \
-  "$bin/vlx6-testdriver" book.vlx book.epub)
-echo "import epub ($chapters chapters, $topics topics): ours $ours s ($oursmb MB, $ourscpu s processor)"
-read -r peer peermb peercpu < <(python3 "$measure" "$work" pandoc -f epub -t html book.epub -o book.html)
-echo "import epub: pandoc -f epub -t html $peer s ($peermb MB, $peercpu s processor), ratio $(ratio "$ours" "$peer")"
+python3 "$ratios" interleave --rounds 5 --warmup 1 "import epub" \
+  :: ours "$work" --fresh "$work/new.vlx" "$driver" import new.vlx book.epub \
+  :: pandoc "$work" "$pandoc" -f epub -t html book.epub -o book.html
 
-# Ten Word documents (pandoc's, each with headings, a table and notes) imported by the test driver
-# in one run, against pandoc reading each of them to HTML (goal ours / pandoc <= 5).
 words=$work/word
 mkdir -p "$words"
 for i in $(seq 1 10); do
@@ -43,11 +44,9 @@ for s in range(1, 9):
         print(f"[^n{s}_{p}]: The note of paragraph {p} in section {s}.\n")
     print("| Name | Value |\n|------|-------|\n| one | 1 |\n| two | 2 |\n")
 PY
-  pandoc "$words/chapter$i.md" -o "$words/chapter$i.docx"
+  "$pandoc" "$words/chapter$i.md" -o "$words/chapter$i.docx"
 done
-read -r ours oursmb ourscpu < <(python3 "$measure" "$work" sh -c 'rm -f "$1" && exec "$0" import "$@"' \
-  "$bin/vlx6-testdriver" words.vlx "$words"/chapter*.docx)
-echo "import docx (10 documents): ours $ours s ($oursmb MB, $ourscpu s processor)"
-read -r peer peermb peercpu < <(python3 "$measure" "$work" sh -c 'for f in "$@"; do pandoc "$f" -o "$f.html"; done' \
-  sh "$words"/chapter*.docx)
-echo "import docx: pandoc to html, each file $peer s ($peermb MB, $peercpu s processor), ratio $(ratio "$ours" "$peer")"
+docx=("$words"/chapter*.docx)
+python3 "$ratios" interleave --rounds 5 --warmup 1 "import docx" \
+  :: ours "$work" --fresh "$work/words.vlx" "$driver" import words.vlx "${docx[@]}" \
+  :: pandoc "$work" /bin/sh -c 'for f in "$@"; do "$0" "$f" -o "$f.html"; done' "$pandoc" "${docx[@]}"
