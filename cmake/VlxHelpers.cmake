@@ -32,9 +32,10 @@ endfunction()
 # Keep Qt from turning on implicit conversions we never want.
 add_compile_definitions(QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_KEYWORDS)
 
-# vlx_record_layer(<target> <kind> <sources> <depends>): one line of the map the layer check reads
-# (tests/tools/layer_check); kind is "layer" for a library others link, else "program";
-# vlx_write_layer_map writes the map once every folder is added.
+# vlx_record_layer(<target> <kind> <sources> <depends> [<door>]): one line of the map the layer check
+# reads (tests/tools/layer_check); kind is "layer" for a library others link, else "program"; door
+# the patterns of the only headers other layers may include (none: any); vlx_write_layer_map writes
+# the map once every folder is added.
 function(vlx_record_layer target kind sources depends)
   set(files)
   foreach(source ${sources})
@@ -43,7 +44,12 @@ function(vlx_record_layer target kind sources depends)
   endforeach()
   string(JOIN "," files ${files})
   string(JOIN "," deps ${depends})
-  set_property(GLOBAL APPEND PROPERTY VLX_LAYER_MAP "${target}\t${kind}\t${CMAKE_CURRENT_SOURCE_DIR}\t${deps}\t${files}")
+  set(door)
+  if(ARGC GREATER 4)
+    string(JOIN "," door ${ARGV4})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VLX_LAYER_MAP
+    "${target}\t${kind}\t${CMAKE_CURRENT_SOURCE_DIR}\t${deps}\t${files}\t${door}")
 endfunction()
 
 function(vlx_write_layer_map)
@@ -86,10 +92,12 @@ function(vlx_use_unity target sources)
   endforeach()
 endfunction()
 
-# vlx_add_layer(<target> [SOURCES ...] [DEPENDS ...])
-# One static library per layer; a layer without sources yet is an INTERFACE library.
+# vlx_add_layer(<target> [SOURCES ...] [DEPENDS ...] [DOOR ...])
+# One static library per layer; a layer without sources yet is an INTERFACE library. DOOR: the only
+# headers (patterns relative to the folder) that other layers may include; the layer check holds
+# them to it.
 function(vlx_add_layer target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;DOOR" ${ARGN})
   if(ARG_SOURCES)
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -101,7 +109,7 @@ function(vlx_add_layer target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
   endif()
-  vlx_record_layer(${target} layer "${ARG_SOURCES}" "${ARG_DEPENDS}")
+  vlx_record_layer(${target} layer "${ARG_SOURCES}" "${ARG_DEPENDS}" "${ARG_DOOR}")
 endfunction()
 
 # vlx_add_test(<name> SOURCES ... DEPENDS ... [LABELS quick|full] [SHARDS n])

@@ -3,11 +3,16 @@
 ARCHITECTURE.md lists the layers lowest first as the link graph has them.
 
 The map is written by CMake at configure time: one line per target,
-"name<TAB>kind<TAB>folder<TAB>dep,dep,...<TAB>source,source,..." (folders and sources absolute;
-kind "layer" for a library others link, "program" for a test or tool, whose own files no one
-includes)."""
+"name<TAB>kind<TAB>folder<TAB>dep,dep,...<TAB>source,source,...<TAB>door,door,..." (folders and
+sources absolute; kind "layer" for a library others link, "program" for a test or tool, whose own
+files no one includes). A layer's door, when it names one, lists the only headers (patterns relative
+to its folder) that the other layers may include; test and tool programs, and the code under tests/
+and bench/, may include any. Includes that are still to move behind a door are listed in the
+pending file, one "includer included" pair a line; a listed pair that is gone fails too, so the list
+only shrinks."""
 
 import argparse
+import fnmatch
 import os
 import re
 import sys
@@ -22,12 +27,13 @@ def read_map(path):
             line = line.rstrip('\n')
             if not line:
                 continue
-            name, kind, folder, deps, sources = (line.split('\t') + ['', '', '', ''])[:5]
+            name, kind, folder, deps, sources, door = (line.split('\t') + ['', '', '', '', ''])[:6]
             targets[name] = {
                 'kind': kind,
                 'folder': os.path.normpath(folder),
                 'deps': [d for d in deps.split(',') if d],
                 'sources': [os.path.normpath(os.path.join(folder, s)) for s in sources.split(',') if s],
+                'door': [d for d in door.split(',') if d],
             }
     for t in targets.values():
         t['deps'] = [d for d in t['deps'] if d in targets]
@@ -139,6 +145,68 @@ def check_includes(root, targets):
     return errors
 
 
+def read_pending(path):
+    """The pending pairs of a file: (includer, included) -> line number; '#' starts a comment."""
+    pending = {}
+    if not path:
+        return pending
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            words = line.split('#', 1)[0].split()
+            if len(words) == 2:
+                pending[tuple(words)] = number
+    return pending
+
+
+def check_doors(root, targets, pending_path):
+    """Files of other layers include only the door headers of a layer that names a door."""
+    owners = Owners(targets)
+    doors = {name: t for name, t in targets.items() if t['kind'] == 'layer' and t['door']}
+    if not doors:
+        return []
+    exempt = tuple(os.path.join(root, d) + os.sep for d in ('tests', 'bench'))
+    pending = read_pending(pending_path)
+    seen = set()
+    errors = []
+    files = set(owners.by_source)
+    for folder in {os.path.dirname(s) for s in files}:
+        for entry in os.listdir(folder):
+            if entry.endswith(('.h', '.hpp', '.inc')):
+                files.add(os.path.join(folder, entry))
+    for path in sorted(files):
+        if path.startswith(exempt) or path in owners.programs:
+            continue
+        mine = owners.of(path)
+        if not mine:
+            continue
+        with open(path, encoding='utf-8', errors='replace') as f:
+            lines = f.readlines()
+        for number, line in enumerate(lines, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = resolve(root, path, m.group(1))
+            if target is None:
+                continue
+            for name in sorted(owners.of(target) & set(doors)):
+                if name in mine:
+                    continue
+                inner = os.path.relpath(target, doors[name]['folder'])
+                if any(fnmatch.fnmatch(inner, d) for d in doors[name]['door']):
+                    continue
+                pair = (os.path.relpath(path, root), os.path.relpath(target, root))
+                if pair in pending:
+                    seen.add(pair)
+                    continue
+                errors.append('%s:%d: includes "%s", which is not in the door of %s' % (
+                    pair[0], number, m.group(1), name))
+    for pair, number in sorted(pending.items(), key=lambda kv: kv[1]):
+        if pair not in seen:
+            errors.append('%s:%d: %s no longer includes %s: remove the line' % (
+                os.path.relpath(pending_path, root), number, pair[0], pair[1]))
+    return errors
+
+
 def table_rows(text):
     rows = []
     inside = False
@@ -221,10 +289,12 @@ def main(argv):
     parser.add_argument('--root', required=True)
     parser.add_argument('--map', required=True)
     parser.add_argument('--architecture')
+    parser.add_argument('--door-pending')
     args = parser.parse_args(argv)
     root = os.path.normpath(os.path.abspath(args.root))
     targets = read_map(args.map)
     errors = check_includes(root, targets)
+    errors += check_doors(root, targets, args.door_pending and os.path.abspath(args.door_pending))
     if args.architecture:
         errors += check_table(root, targets, args.architecture)
     for e in errors:

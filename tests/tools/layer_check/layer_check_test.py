@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on small planted trees: a clean tree passes; an upward include, an include of a
-layer linked by no dependency, and a layer table out of link order fail, naming the fault."""
+layer linked by no dependency, an include past a layer's door, and a layer table out of link order
+fail, naming the fault."""
 
 import contextlib
 import io
@@ -23,13 +24,16 @@ Text after the table.
 
 
 class Tree:
-    """low <- mid <- high, and side <- high; tests/t is a test program linking mid."""
+    """low <- mid <- high, and side <- high; tests/t is a test program linking mid. low's door is
+    a.h and pub/."""
 
     def __init__(self, root):
         self.root = root
         self.files = {
             'low/a.h': '#pragma once\n#include <vector>\n',
-            'low/a.cpp': '#include "low/a.h"\n',
+            'low/a.cpp': '#include "low/a.h"\n#include "low/inner.h"\n',
+            'low/inner.h': '#pragma once\n',
+            'low/pub/p.h': '#pragma once\n#include "low/inner.h"\n',
             'mid/b.h': '#pragma once\n#include "low/a.h"\n',
             'mid/b.cpp': '#include "mid/b.h"\n',
             'mid/only_header.h': '#pragma once\n',
@@ -41,12 +45,13 @@ class Tree:
             'tests/t/t_test.cpp': '#include "fixture.h"\n#include "low/a.h"\n',
         }
         self.map = [
-            ('vlx_low', 'layer', 'low', [], ['a.cpp']),
+            ('vlx_low', 'layer', 'low', [], ['a.cpp'], ['a.h', 'pub/*.h']),
             ('vlx_mid', 'layer', 'mid', ['vlx_low', 'Qt6::Core'], ['b.cpp']),
             ('vlx_side', 'layer', 'side', [], ['s.cpp']),
             ('vlx_high', 'layer', 'high', ['vlx_mid', 'vlx_side'], ['c.cpp']),
             ('test_t', 'program', 'tests/t', ['vlx_mid'], ['t_test.cpp']),
         ]
+        self.pending = []
         self.rows = [
             '| `low` | `vlx_low` | the base | Qt Core |',
             '| `mid` | `vlx_mid` | the middle | `low` |',
@@ -62,9 +67,11 @@ class Tree:
             with open(path, 'w') as f:
                 f.write(text)
         with open(os.path.join(self.root, 'layers.tsv'), 'w') as f:
-            for name, kind, folder, deps, sources in self.map:
-                f.write('%s\t%s\t%s\t%s\t%s\n' % (name, kind, os.path.join(self.root, folder), ','.join(deps),
-                                                  ','.join(sources)))
+            for name, kind, folder, deps, sources, *door in self.map:
+                f.write('%s\t%s\t%s\t%s\t%s\t%s\n' % (name, kind, os.path.join(self.root, folder), ','.join(deps),
+                                                      ','.join(sources), ','.join(door[0] if door else [])))
+        with open(os.path.join(self.root, 'pending.txt'), 'w') as f:
+            f.write('# pending\n' + ''.join('%s %s\n' % pair for pair in self.pending))
         with open(os.path.join(self.root, 'ARCHITECTURE.md'), 'w') as f:
             f.write(TABLE % '\n'.join(self.rows))
 
@@ -73,7 +80,8 @@ class Tree:
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             code = layer_check.main(['--root', self.root, '--map', os.path.join(self.root, 'layers.tsv'),
-                                     '--architecture', os.path.join(self.root, 'ARCHITECTURE.md')])
+                                     '--architecture', os.path.join(self.root, 'ARCHITECTURE.md'),
+                                     '--door-pending', os.path.join(self.root, 'pending.txt')])
         return code, out.getvalue()
 
 
@@ -107,6 +115,34 @@ class LayerCheckTest(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(message, out)
                 self.assertIn('1 layer error(s)', out)
+
+    def test_includes_past_a_door_fail_unless_pending(self):
+        inner = '#include "low/inner.h"\n'
+        cases = [
+            # The layer itself, a test program, and a header of the door pass.
+            ('low/pub/p.h', inner, [], None),
+            ('tests/t/t_test.cpp', inner, [], None),
+            ('high/c.cpp', '#include "low/pub/p.h"\n', [], None),
+            # A header behind the door fails in a source and in a header of another layer.
+            ('high/c.cpp', inner, [], 'high/c.cpp:3: includes "low/inner.h", which is not in the door of vlx_low'),
+            ('mid/b.h', inner, [], 'mid/b.h:3: includes "low/inner.h", which is not in the door of vlx_low'),
+            # A pending include passes; a pending one that is gone fails.
+            ('high/c.cpp', inner, [('high/c.cpp', 'low/inner.h')], None),
+            ('high/c.cpp', '', [('high/c.cpp', 'low/inner.h')],
+             'pending.txt:2: high/c.cpp no longer includes low/inner.h: remove the line'),
+        ]
+        for path, line, pending, message in cases:
+            with self.subTest(path=path, line=line, pending=pending):
+                tree = Tree(self.dir.name)
+                tree.files[path] += line
+                tree.pending = pending
+                code, out = tree.run()
+                if message is None:
+                    self.assertEqual(code, 0, out)
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(message, out)
+                    self.assertIn('1 layer error(s)', out)
 
     def test_layer_table_must_follow_the_link_graph(self):
         cases = [
