@@ -2,9 +2,10 @@
 // graphic holder with its most-recently-used cache.
 //
 // A graphic keeps its class name (picture items store it) and its original bytes, which it writes
-// back unchanged; it decodes them through QImage only to draw or measure. Metafiles (EMF and
-// placeable WMF) are recognised and their headers read; they are never rendered here. Loading never
-// raises: data a class cannot read gives no graphic.
+// back unchanged; it decodes them through QImage (run-length bitmaps itself) only to draw or measure.
+// A bitmap whose header claims rows its bytes lack keeps the whole rows it holds, or is no picture.
+// Metafiles (EMF and placeable WMF) are recognised and their headers read; they are never rendered
+// here. Loading never raises: data a class cannot read gives no graphic.
 #pragma once
 
 #include <QByteArray>

@@ -66,6 +66,22 @@ QByteArray StretchDib() {
   return r + bmi + bits;
 }
 
+// A Windows bitmap file: the file header, an info header (or the 12-byte core header), the
+// colour table and the pixel bytes as given.
+QByteArray Bmp(int w, int h, int aBits, int aCompression, const QByteArray& aPalette, const QByteArray& aPixels,
+               bool aCore = false) {
+  const QByteArray header = aCore ? Le32(12) + Le16(w) + Le16(h) + Le16(1) + Le16(aBits)
+                                  : Le32(40) + Le32(w) + Le32(h) + Le16(1) + Le16(aBits) + Le32(aCompression) +
+                                        Le32(aPixels.size()) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+  const int offset = 14 + header.size() + aPalette.size();
+  return QByteArray("BM") + Le32(offset + aPixels.size()) + Le32(0) + Le32(offset) + header + aPalette + aPixels;
+}
+
+QByteArray Bgr(QRgb aColor) {
+  const char px[3] = {char(qBlue(aColor)), char(qGreen(aColor)), char(qRed(aColor))};
+  return QByteArray(px, 3);
+}
+
 }  // namespace
 
 TEST(ModelGraphics, KindOfDataFromItsFirstBytes) {
@@ -382,4 +398,107 @@ TEST(ModelGraphics, AssigningAndSharingHolders) {
   shared.SetSharedGraphic(old.get());  // the shared holder only refers to it
   EXPECT_EQ(shared.Graphic(), original);
   shared.SetSharedGraphic(nullptr);
+}
+
+// A header that claims more rows than the bytes hold: the decoder would fill the rest from memory
+// it never wrote. The whole rows present make the picture; with none there is no picture.
+TEST(ModelGraphics, BitmapsCutShortKeepTheRowsTheyHold) {
+  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), white = qRgb(255, 255, 255);
+  const QByteArray redRow = Bgr(red) + Bgr(red) + QByteArray(2, '\0');  // 2 pixels of 24 bits, padded to 8
+  const QByteArray greenRow = Bgr(green) + Bgr(green) + QByteArray(2, '\0');
+  const QByteArray twoColours = QByteArray("\0\0\0\0", 4) + QByteArray("\xFF\xFF\xFF\0", 4);
+  const QByteArray whole = Bmp(2, 2, 24, 0, {}, redRow + greenRow);
+  struct TCase {
+    const char* Name;
+    QByteArray Bytes;
+    int Width, Height;  // 0 x 0: no picture
+    QRgb TopLeft, BottomLeft;
+  };
+  const TCase cases[] = {
+      {"16 million pixels in 58 bytes", Bmp(4096, 4096, 24, 0, {}, QByteArray(4, '\x7F')), 0, 0, 0, 0},
+      {"no row of a wide 8-bit bitmap", Bmp(100000, 3, 8, 0, twoColours, QByteArray(9999, '\1')), 0, 0, 0, 0},
+      {"bottom-up, two of four rows", Bmp(2, 4, 24, 0, {}, redRow + greenRow + redRow.left(5)), 2, 2, green, red},
+      {"top-down, two of four rows", Bmp(2, -4, 24, 0, {}, redRow + greenRow + redRow.left(5)), 2, 2, red, green},
+      {"core header, two of five rows", Bmp(4, 5, 24, 0, {}, Bgr(red).repeated(4) + Bgr(green).repeated(5), true), 4, 2,
+       green, red},
+      {"1-bit, one of 40 rows", Bmp(7, 40, 1, 0, twoColours, QByteArray("\xFF\0\0\0\0", 5)), 7, 1, white, white},
+      {"bit fields, one of two rows",
+       Bmp(1, 2, 32, 3, Le32(0xFF0000) + Le32(0xFF00) + Le32(0xFF), QByteArray("\0\xFF\0\0", 4)), 1, 1, green,
+       green},
+      {"whole", whole, 2, 2, green, red},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TZVBitmap bitmap;
+    TZVWICImage any;
+    vlx::rtl::TBytesStream stream(c.Bytes);
+    const std::unique_ptr<TZVGraphic> loaded = GlobalGraphicHandler().LoadFromStream(stream);
+    if (c.Width == 0) {
+      EXPECT_FALSE(bitmap.LoadFromBytes(c.Bytes));
+      EXPECT_TRUE(bitmap.Empty());
+      EXPECT_FALSE(any.LoadFromBytes(c.Bytes));
+      EXPECT_EQ(loaded, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(bitmap.LoadFromBytes(c.Bytes));
+    ASSERT_TRUE(any.LoadFromBytes(c.Bytes));
+    ASSERT_TRUE(loaded);
+    for (const TZVGraphic* g : {static_cast<const TZVGraphic*>(&bitmap), static_cast<const TZVGraphic*>(&any),
+                                static_cast<const TZVGraphic*>(loaded.get())}) {
+      EXPECT_EQ(g->Width(), c.Width);
+      EXPECT_EQ(g->Height(), c.Height);
+      const QImage image = g->Image();
+      ASSERT_EQ(image.size(), QSize(c.Width, c.Height));
+      EXPECT_EQ(image.pixel(0, 0), c.TopLeft);
+      EXPECT_EQ(image.pixel(0, c.Height - 1), c.BottomLeft);
+    }
+    // The bytes kept are a sound bitmap of those rows, and a whole one is kept as it came.
+    if (c.Bytes == whole) EXPECT_EQ(bitmap.Data(), whole);
+    TZVBitmap again;
+    ASSERT_TRUE(again.LoadFromBytes(bitmap.Data()));
+    EXPECT_EQ(again.Data(), bitmap.Data());
+  }
+}
+
+// Runs that end a line or the bitmap early, jump, or stop with the bytes leave pixels that the
+// decoder does not write; they are colour 0 of the table.
+TEST(ModelGraphics, RunLengthBitmapsFillWhatTheRunsSkip) {
+  const QByteArray palette = QByteArray("\xFF\xFF\xFF\0", 4) + QByteArray("\0\0\xFF\0", 4) +
+                             QByteArray("\xFF\0\0\0", 4);  // white, red, blue
+  struct TCase {
+    const char* Name;
+    int Bits;
+    QByteArray Runs;
+    QStringList Rows;  // top to bottom: . white, R red, B blue
+  };
+  const TCase cases[] = {
+      {"8 bits: end of line, jump, literal, bytes end", 8,
+       QByteArray("\x03\x01\0\0\0\x02\x02\x01\0\x03\x02\x01\x02\0", 14),
+       {"......", "..BRB.", "......", "RRR..."}},
+      {"8 bits: end of bitmap", 8, QByteArray("\x02\x02\0\x01\x05\x01", 6), {"......", "......", "......", "BB...."}},
+      {"4 bits: alternating run, literal, end of bitmap", 4, QByteArray("\x05\x12\0\0\0\x03\x21\x20\0\x01", 10),
+       {"......", "......", "BRB...", "RBRBR."}},
+      {"run longer than the line", 8, QByteArray("\xFF\x01", 2), {"......", "......", "......", "RRRRRR"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QByteArray bytes = Bmp(6, 4, c.Bits, c.Bits == 8 ? 1 : 2, palette, c.Runs);
+    QByteArray withCount = bytes;
+    qToLittleEndian<std::uint32_t>(3, withCount.data() + 46);  // three colours used
+    TZVBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromBytes(withCount));
+    EXPECT_EQ(bitmap.Data(), withCount);  // kept as stored
+    const QImage image = bitmap.Image();
+    ASSERT_EQ(image.size(), QSize(6, 4));
+    QStringList rows;
+    for (int y = 0; y < image.height(); ++y) {
+      QString row;
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        row += p == qRgb(255, 255, 255) ? u'.' : p == qRgb(255, 0, 0) ? u'R' : p == qRgb(0, 0, 255) ? u'B' : u'?';
+      }
+      rows << row;
+    }
+    EXPECT_EQ(rows, c.Rows);
+  }
 }
