@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <QProcess>
 #include <csignal>
@@ -15,8 +16,14 @@ TProcessResult RunProcess(const TProcessRequest& aRequest) {
   process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(aRequest.MergeChannels ? QProcess::MergedChannels : QProcess::SeparateChannels);
   if (!aRequest.OutputFile.isEmpty()) process.setStandardOutputFile(aRequest.OutputFile, QIODevice::Truncate);
-  // Its own process group, so that the time limit also ends what the program started.
-  process.setChildProcessModifier([] { ::setsid(); });
+  // Its own process group, so that the time limit also ends what the program started; and it ends
+  // with this process, so that a killed run leaves no program writing into its files.
+  const pid_t parent = ::getpid();
+  process.setChildProcessModifier([parent] {
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
   process.start();
   if (!process.waitForStarted(-1)) {
     result.ErrorText = process.errorString();

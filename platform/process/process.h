@@ -1,5 +1,6 @@
 // Runs an outside program with an argument list (never through a shell): standard input from
 // /dev/null, output captured, an optional time limit, and one rule for what counts as success.
+// The program is killed when the process running it dies (a killed run leaves none writing on).
 #pragma once
 
 #include <QByteArray>

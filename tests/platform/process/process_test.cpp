@@ -1,11 +1,14 @@
 // The outside-program runner: arguments without a shell, captured output, the exit-code rule,
-// standard input from /dev/null and the time limit.
+// standard input from /dev/null, the time limit, and programs that end with the process running them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/process/process.h"
 
@@ -109,6 +112,32 @@ TEST(RunProcess, TheTimeLimitEndsTheProgramAndWhatItStarted) {
   EXPECT_EQ(run.ErrorText, QStringLiteral("The program did not end within 300 ms"));
   ::sleep(2);
   EXPECT_FALSE(QFile::exists(marker));
+}
+
+// Run by the next test in a process of its own: a program that marks that it started, then, a
+// second later, that it is still running.
+TEST(RunProcess, DISABLED_RunsAProgramForTheTestBelow) {
+  const QString folder = qEnvironmentVariable("VLX_PROCESS_TEST_FOLDER");
+  if (folder.isEmpty()) GTEST_SKIP();
+  RunProcess(Shell(QStringLiteral("cd '%1' && touch started && sleep 1 && touch late").arg(folder)));
+}
+
+TEST(RunProcess, AProgramEndsWhenTheProcessThatRunsItIsKilled) {
+  QTemporaryDir work;
+  QProcess runner;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VLX_PROCESS_TEST_FOLDER"), work.path());
+  runner.setProcessEnvironment(env);
+  runner.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+               {QStringLiteral("--gtest_filter=RunProcess.DISABLED_RunsAProgramForTheTestBelow"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+  ASSERT_TRUE(runner.waitForStarted());
+  for (int i = 0; i < 600 && !QFile::exists(work.filePath(QStringLiteral("started"))); ++i) QThread::msleep(50);
+  ASSERT_TRUE(QFile::exists(work.filePath(QStringLiteral("started"))));
+  runner.kill();
+  runner.waitForFinished();
+  ::sleep(2);
+  EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("late"))));
 }
 
 }  // namespace
