@@ -777,6 +777,16 @@ void TVlxGeneratorBase::BeginManifest() {
   RestartManifestLog(FPreviousManifest.value_or(QStringList()));
 }
 
+void TVlxGeneratorBase::ReopenManifest() {
+  const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
+  if (!manifest) return;
+  QFile finished(*manifest);
+  if (!finished.open(QIODevice::ReadOnly)) return;
+  const TManifestText text = ParseManifest(finished.readAll());
+  finished.close();
+  RestartManifestLog(text.Finished + text.Written);
+}
+
 void TVlxGeneratorBase::RestartManifestLog(const QStringList& aCarried) {
   FManifestLog.reset();
   FManifestListed.clear();

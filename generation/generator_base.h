@@ -170,6 +170,11 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   void NoteManifestEntry(const QString& aPath);
   // Renames the complete aPartial onto aFinal at once; an error line and false when that fails.
   bool CommitPartialOutput(const QString& aPartial, const QString& aFinal);
+  // For files made after DoAfterCompile wrote the manifest (an outside compiler's outputs): the
+  // run's manifest is marked incomplete again and lists what is made from here on, until
+  // FinishManifest writes the complete list (the generated files) once more.
+  void ReopenManifest();
+  void FinishManifest() { WriteManifest(); }
   // Whether the output file itself, written through WriteToFile, is one whole file: then it is
   // written under its temporary name and takes its place when a run succeeded (false here).
   virtual bool IsSingleFileOutput() const { return false; }

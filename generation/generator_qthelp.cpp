@@ -111,10 +111,16 @@ bool TVlxGeneratorQtHelp::DoBeforeCompile() {
 
 bool TVlxGeneratorQtHelp::DoAfterCompile() {
   if (!TVlxGeneratorBaseScriptHtml::DoAfterCompile()) return false;
+  // The compiled files come after the pages' manifest: a run killed while it compiles leaves its
+  // temporary files listed, and the finished list names the help files and the collection.
+  ReopenManifest();
+  FCompiled.clear();
   CopyIconToLib(GetCustomSettingValue(QStringLiteral("AboutIcon")).toString(), VlxTranslate("About icon"));
   CopyIconToLib(GetCustomSettingValue(QStringLiteral("ApplicationIcon")).toString(), VlxTranslate("Application icon"));
   const bool result = RunCompiler();
   DeleteTemporaryFiles();
+  for (const QString& file : FCompiled) AddGeneratedFile(file);
+  FinishManifest();
   return result;
 }
 
@@ -150,13 +156,15 @@ bool TVlxGeneratorQtHelp::RunCompiler() {
     const std::optional<TQtHelpCollectionProject> collection =
         SplitQtHelpCollectionProject(QString::fromUtf8(file.readAll()));
     file.close();
-    if (!collection) return WriteWholeOutput(FileName(), [&](const QString& aPartial) {
-        return compile(projectFile, aPartial);  // unreadable: the compiler says why
-      });
+    const auto compileWhole = [&](const QString& anInput, const QString& anOutput) {
+      if (!WriteWholeOutput(anOutput, [&](const QString& aPartial) { return compile(anInput, aPartial); }))
+        return false;
+      FCompiled << anOutput;
+      return true;
+    };
+    if (!collection) return compileWhole(projectFile, FileName());  // unreadable: the compiler says why
     for (const TQtHelpGeneratedFile& generated : collection->Generated)
-      if (!WriteWholeOutput(QDir(folder).absoluteFilePath(generated.Output), [&](const QString& aPartial) {
-            return compile(QDir(folder).absoluteFilePath(generated.Input), aPartial);
-          }))
+      if (!compileWhole(QDir(folder).absoluteFilePath(generated.Input), QDir(folder).absoluteFilePath(generated.Output)))
         return false;
     const QString registering = PartialOutputName(projectFile);
     NoteManifestEntry(registering);
@@ -166,8 +174,7 @@ bool TVlxGeneratorQtHelp::RunCompiler() {
         !staged.flush())
       throw rtl::EInOutError(rtl::Format(QStringLiteral("Cannot write \"%s\""), {registering}));
     staged.close();
-    const bool result =
-        WriteWholeOutput(FileName(), [&](const QString& aPartial) { return compile(registering, aPartial); });
+    const bool result = compileWhole(registering, FileName());
     QFile::remove(registering);
     return result;
   } catch (const std::exception& e) {

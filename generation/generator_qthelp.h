@@ -3,10 +3,11 @@
 // a file already there) and runs qhelpgenerator on the first .qhcp written, in that file's folder:
 // once per help file the project generates (from its .qhp) and once for the collection, which
 // registers them. Each output is written under a temporary name and renamed into place when
-// complete. The program is the user's (setting), else Qt's own tools folder, else PATH.
+// complete; the run's manifest lists them (and, while they are made, their temporary names). The program is the user's (setting), else Qt's own tools folder, else PATH.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,7 @@ class TVlxGeneratorQtHelp : public TVlxGeneratorBaseScriptHtml {
   bool RunCompiler();
   void CopyIconToLib(const QString& aItemId, const QString& aDisplayName);
   QString FProjectFile;
+  QStringList FCompiled;  // the files the compiler made whole this run
 };
 
 }  // namespace vlx::generation

@@ -1,7 +1,8 @@
 // Builds killed with SIGKILL at moments spread over their run, each over a previous good output:
-// a PDF is then the old file or the new one, whole; a site either still has the last finished
-// run's manifest with every file it lists whole, or a manifest marked incomplete, which the next
-// build cleans, ending with the same site as a build never interrupted.
+// a PDF, a Qt help collection and its help file are then the old file or the new one, whole; a
+// site either still has the last finished run's manifest with every file it lists whole, or a
+// manifest marked incomplete, which the next build cleans, ending with the same site as a build
+// never interrupted.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -151,6 +153,43 @@ TEST_F(KillTest, AKilledPdfBuildLeavesTheOldOrTheNewFileWhole) {
   TimedBuild(QStringLiteral("pdf"), output);
   EXPECT_EQ(QDir(FDir->path() + QStringLiteral("/pdf")).entryList(QDir::Files | QDir::Hidden),
             QStringList({kManifest, QStringLiteral("guide.pdf")}));
+}
+
+// A whole SQLite file: sqlite3's check says "ok" and aQuery gives aRows.
+void ExpectWholeDatabase(const QString& aSqlite3, const QString& aFile, const QString& aQuery, const QString& aRows,
+                         const QString& aWhen) {
+  const TProgramRun check = RunProgramIn(aSqlite3, {aFile, QStringLiteral("PRAGMA integrity_check;") + aQuery},
+                                         QString(), QProcessEnvironment::systemEnvironment(), 60);
+  EXPECT_EQ(check.exitCode, 0) << Seen(aFile, aWhen) << "\n" << check.output.toStdString();
+  EXPECT_EQ(check.output, QStringLiteral("ok\n") + aRows) << Seen(aFile, aWhen);
+}
+
+TEST_F(KillTest, AKilledQtHelpBuildLeavesTheOldOrTheNewFilesWhole) {
+  ASSERT_EQ(FSetUp.exitCode, 0) << FSetUp.output.toStdString();
+  const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  if (sqlite3.isEmpty()) GTEST_SKIP() << "sqlite3 is not installed";
+  if (QStandardPaths::findExecutable(QStringLiteral("qhelpgenerator"),
+                                     {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)})
+          .isEmpty())
+    GTEST_SKIP() << "qhelpgenerator is not installed (Debian package qt6-documentation-tools)";
+  const QString folder = FDir->path() + QStringLiteral("/qthelp");
+  const QString collection = folder + QStringLiteral("/guide.qhc");
+  const QString help = folder + QStringLiteral("/guide.qch");
+  const QString registered = QStringLiteral("SELECT FilePath FROM NamespaceTable;");
+  const qint64 duration = TimedBuild(QStringLiteral("qthelp"), collection);
+  for (const int moment : Moments(duration)) {
+    KilledBuild(QStringLiteral("qthelp"), collection, moment);
+    const QString when = QStringLiteral("killed after %1 of %2 ms").arg(moment).arg(duration);
+    ExpectWholeDatabase(sqlite3, help, QString(), QString(), when);
+    ExpectWholeDatabase(sqlite3, collection, registered, QStringLiteral("guide.qch\n"), when);
+  }
+  // A finished build leaves the two files and its manifest, which names them.
+  TimedBuild(QStringLiteral("qthelp"), collection);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({kManifest, QStringLiteral("guide.qch"), QStringLiteral("guide.qhc")}));
+  const QStringList listed = QString::fromUtf8(Bytes(folder + u'/' + kManifest)).split(u'\n');
+  EXPECT_TRUE(listed.contains(QStringLiteral("guide.qch")) && listed.contains(QStringLiteral("guide.qhc")))
+      << listed.join(u' ').toStdString();
 }
 
 TEST_F(KillTest, AKilledHtmlBuildLeavesAFinishedSiteOrAListTheNextBuildCleans) {
