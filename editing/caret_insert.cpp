@@ -1,10 +1,9 @@
 #include "editing/caret_insert_p.h"
 
-#include "document/formats/zvf/zvfreader.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvroot.h"
 #include "editing/editor/zediveru.h"
+#include "editing/stored_form.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::editing {
@@ -21,15 +20,14 @@ void InsertItemAt(TCustomZVData& aData, int anIndex, const QString& aName, std::
 
 bool InsertZVFAt(TCustomZVData& aData, int anIndex, const QByteArray& aBytes) {
   vlx::rtl::TBytesStream in(aBytes);
-  TColor color = clNone;
-  return formats::InsertZVFFromStream(aData, in, anIndex, color, nullptr, nullptr, false);
+  return ReadStoredForm(aData, in, {.InsertAt = anIndex});
 }
 
 bool InsertTextAt(TCustomZVData& aData, int anIndex, const QString& aText, std::int32_t aStyleNo, const QString& aTag) {
   TZVRootData scratch(aData.GetZVStyle());
   scratch.AddTextNL(aText, aStyleNo, 0, 0, false, aTag);
   vlx::rtl::TBytesStream out;
-  if (!formats::SaveZVFToStream(scratch, out, false, clNone, nullptr, nullptr, true)) return false;
+  if (!WriteStoredForm(scratch, out)) return false;
   return InsertZVFAt(aData, anIndex, out.Bytes());
 }
 

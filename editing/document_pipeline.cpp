@@ -4,13 +4,13 @@
 
 #include "data/running_generator.h"
 #include "data/topics/func_topics.h"
-#include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "editing/conditionals.h"
 #include "editing/editor/zediveru.h"
 #include "editing/library_insertion.h"
+#include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 
@@ -84,9 +84,8 @@ bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTop
 bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody) {
   if (aBody.isEmpty()) return true;
   vlx::rtl::TBytesStream in(aBody);
-  vlx::model::TColor color = vlx::model::clNone;
   vlx::model::TCustomZVData& data = anEditor.RVData();
-  return vlx::formats::InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false);
+  return ReadStoredForm(data, in, {.InsertAt = data.ItemCount()});
 }
 
 TVlxDocumentPipeline::TVlxDocumentPipeline(vlx::data::TVlxTopics* aTopics, TVlxEditorHelper* aHelper)

@@ -6,7 +6,8 @@
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
 #include "data/session/data_session.h"
-#include "document/formats/zvf/zvfprimitives.h"
+#include "document/model/zvgraphics.h"
+#include "platform/rtl/streams.h"
 #include "services/graphics.h"
 
 namespace vlx::editing {
@@ -31,10 +32,14 @@ QByteArray LibraryPictureBytes(const QString& aId) {
   }
 }
 
-std::unique_ptr<TZVGraphic> LibraryPicture(const QString& aId) {
-  const QByteArray bytes = LibraryPictureBytes(aId);
-  return bytes.isEmpty() ? nullptr : formats::CreateGraphicFromBytes(bytes);
+// The graphic of the type the model's handler detects in the bytes; nullptr for none or no bytes.
+std::unique_ptr<TZVGraphic> GraphicOfBytes(const QByteArray& aBytes) {
+  if (aBytes.isEmpty()) return nullptr;
+  vlx::rtl::TBytesStream stream(aBytes);
+  return vlx::model::GlobalGraphicHandler().LoadFromStream(stream);
 }
+
+std::unique_ptr<TZVGraphic> LibraryPicture(const QString& aId) { return GraphicOfBytes(LibraryPictureBytes(aId)); }
 
 }  // namespace
 
@@ -70,7 +75,7 @@ void TVlxGeneratorGraphic::SetAssociatedLibItemId(const QString& aId) {
   FFetched = false;
   FFetchedData.clear();
   const QByteArray bytes = LibraryPictureBytes(aId);
-  const std::unique_ptr<TZVGraphic> graphic = bytes.isEmpty() ? nullptr : formats::CreateGraphicFromBytes(bytes);
+  const std::unique_ptr<TZVGraphic> graphic = GraphicOfBytes(bytes);
   if (!graphic) {
     Reset();
     return;

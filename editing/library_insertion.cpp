@@ -11,23 +11,27 @@
 #include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/running_generator.h"
 #include "data/session/data_session.h"
+#include "data/topics/func_topics.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/formats/html/htmlviewimport.h"
 #include "document/formats/rtf/rtfimport.h"
-#include "document/formats/text/textformat.h"
-#include "document/formats/zvf/zvfreader.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
+#include "document/model/zvtextstyles.h"
 #include "editing/caret_insert_p.h"
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
+#include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
 #include "platform/htmlview/htmlview.h"
 #include "platform/rtl/exception.h"
@@ -330,12 +334,13 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
     if (aFileName) importer.HTMLViewer->LoadFromFile(*aFileName);
     else importer.HTMLViewer->LoadFromBytes(*aBytes);
     importer.ImportHtmlViewer(importer.HTMLViewer, hidden, basePath);
-    if (IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator())
-      for (const QString& line : importer.Warnings.ToLines()) generator->Log(line, data::TVlxGeneratorLogType::ltWarning);
+    if (data::IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator())
+      for (const QString& line : importer.Warnings.ToLines())
+        generator->Log(line, data::TVlxGeneratorLogType::ltWarning);
     hidden.Format();
     hidden.RVData().DeleteUnusedStyles(true, true, true);
     vlx::rtl::TBytesStream out;
-    if (!formats::SaveZVFToStream(hidden.RVData(), out, false, clNone, nullptr, nullptr, true)) return false;
+    if (!WriteStoredForm(hidden.RVData(), out)) return false;
     return InsertZVFAtCaret(anEditor, out.Bytes());
   } catch (const std::exception& e) {
     DebugLog(QStringLiteral("Insert HTML exception"), e);
@@ -478,7 +483,7 @@ bool ReplaceOne(TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
     TCustomZediVeruEdit scratch(aData.GetZVStyle());
     if (!InsertFileFromLibraryItem(&scratch, id, false)) return false;
     vlx::rtl::TBytesStream out;
-    if (!formats::SaveZVFToStream(scratch.RVData(), out, false, clNone, nullptr, nullptr, true)) return false;
+    if (!WriteStoredForm(scratch.RVData(), out)) return false;
     const TZVItemOptions options = item->ItemOptions;
     aData.DeleteItems(anIndex, 1);
     const int before = aData.ItemCount();

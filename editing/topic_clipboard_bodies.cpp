@@ -1,10 +1,10 @@
 #include "editing/topic_clipboard_bodies.h"
 
 #include "data/session/data_session.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvroot.h"
 #include "editing/hyperlinks.h"
 #include "editing/library_insertion.h"
+#include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 
@@ -42,8 +42,7 @@ void InstallTopicClipboardBodies(data::TVlxDataSession& aSession) {
     TBodyEditor body(aBody);
     body.Control()->RootProperties().ZVFOptions.Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
     vlx::rtl::TBytesStream out;
-    if (!vlx::formats::SaveZVFToStream(body.Control()->RVData(), out, false, vlx::model::clNone, nullptr, nullptr,
-                                       true))
+    if (!WriteStoredForm(body.Control()->RVData(), out))
       throw EVlxEditorContentError(QStringLiteral("The document could not be written as ZVF"));
     return out.Bytes();
   };

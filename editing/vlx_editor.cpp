@@ -1,5 +1,7 @@
 #include "editing/vlx_editor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QUrl>
 #include <optional>
@@ -8,14 +10,7 @@
 #include "data/library/func_library_items_ex.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
-#include "document/formats/docoperations.h"
-#include "document/formats/html/htmlwriter.h"
-#include "document/formats/html/stylecss.h"
-#include "document/formats/text/textformat.h"
-#include "document/formats/xml/xmlcomponent.h"
-#include "document/formats/zvf/zvfprimitives.h"
-#include "document/formats/zvf/zvfreader.h"
-#include "document/formats/zvf/zvfwriter.h"
+#include "document/formats/registry.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -30,8 +25,10 @@
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvutils.h"
 #include "editing/library_insertion.h"
+#include "editing/stored_form.h"
 #include "editing/style_copies_p.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "services/debug_logging_service.h"
 #include "services/events.h"
 #include "services/graphics.h"
@@ -86,7 +83,8 @@ TVlxEditorHelper::TVlxEditorHelper()
       FSvcGraphics(TryService<vlx::shell::IVlxCliServiceGraphics>()),
       FSvcZediVeru(TryService<vlx::shell::IVlxCliServiceZediVeru>()),
       FSvcUtils(TryService<vlx::shell::IVlxCliServiceUtils>()) {
-  vlx::formats::InstallBuiltInDocumentOperations();
+  // The registry's first use installs the model's operations through the formats.
+  vlx::formats::TZVFormatRegistry::Global();
 }
 
 TVlxEditorHelper::~TVlxEditorHelper() = default;
@@ -194,7 +192,9 @@ std::unique_ptr<TZVGraphic> TVlxEditorHelper::DoOnZVFPictureNeeded(TCustomZediVe
         height = picture->GetImageHeight(aControl.Style(), ppi);
       }
       if (auto graphic = data::RunDataSession().VlxLibraryItemsEx->GetItemContentGraphic(aItemName, width, height))
-        if (auto converted = vlx::formats::CreateGraphicFromBytes(graphic->SaveToStream())) return converted;
+        if (vlx::rtl::TBytesStream bytes(graphic->SaveToStream());
+            auto converted = vlx::model::GlobalGraphicHandler().LoadFromStream(bytes))
+          return converted;
     }
   } catch (const std::exception&) {}
   // Step 4: the placeholder keeps the reference.
@@ -413,7 +413,7 @@ TVlxEditor::TVlxEditor()
       FSvcGraphics(TryService<vlx::shell::IVlxCliServiceGraphics>()),
       FSvcZediVeru(TryService<vlx::shell::IVlxCliServiceZediVeru>()),
       FSvcUtils(TryService<vlx::shell::IVlxCliServiceUtils>()) {
-  vlx::formats::InstallBuiltInDocumentOperations();
+  vlx::formats::TZVFormatRegistry::Global();
 }
 
 // A report helper with the viewer that holds its document.
@@ -547,7 +547,7 @@ namespace {
 // The whole document as stored ZVF; EVlxEditorContentError when the writer answers false.
 QByteArray StoredBody(TCustomZediVeru& aControl) {
   vlx::rtl::TBytesStream out;
-  if (!vlx::formats::SaveZVFToStream(aControl.RVData(), out, false, clNone, nullptr, nullptr, true))
+  if (!WriteStoredForm(aControl.RVData(), out))
     throw EVlxEditorContentError(QStringLiteral("The document could not be written as ZVF"));
   return out.Bytes();
 }
@@ -568,8 +568,7 @@ bool TVlxEditor::SetContent(TCustomZediVeru* aControl, vlx::rtl::TStream* aConte
   return Logged(QStringLiteral("TVlxEditor.SetContent"), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !aContentStream) return false;
-    TColor color = clNone;
-    const bool ok = vlx::formats::LoadZVFFromStream(editor->RVData(), *aContentStream, color, nullptr, nullptr);
+    const bool ok = ReadStoredForm(editor->RVData(), *aContentStream);
     editor->ReadOnly = !ok;
     editor->Deselect();
     return ok;
@@ -627,7 +626,13 @@ QString TVlxEditor::GetContentAsText(TCustomZediVeru* aControl) {
   return Logged(QStringLiteral("TVlxEditor.GetContentAsText"), [&] {
     if (!aControl) return QString();
     vlx::rtl::TBytesStream out;
-    vlx::formats::SaveTextToStreamW(aControl->RVData(), QString(), out, 1, false, false, false, false, true);
+    try {
+      vlx::formats::TZVFormatRegistry::Global().Write(
+          out, {aControl->Style(), &aControl->RVData()},
+          vlx::formats::TZVTextWriteOptions{.LineWidth = 1, .Signature = false});
+    } catch (const vlx::rtl::EWriteError&) {
+      // What was written before the failure is the text.
+    }
     const QByteArray& bytes = out.Bytes();
     return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
   });
@@ -635,21 +640,15 @@ QString TVlxEditor::GetContentAsText(TCustomZediVeru* aControl) {
 
 namespace {
 
-// The program's XML settings: root "vlxdoc", UTF-8, styles with their names, pictures as files
-// beside the XML, no layout or background, styles loaded in replace mode.
-void SetUpXml(vlx::formats::xml::VUvazIrovXML& aXml, TCustomZediVeru& aControl) {
-  using vlx::formats::xml::TStyleLoadingMode;
-  aXml.Defaults = vlx::formats::xml::VUvazIrovXMLStyle{0, 0, vlx::model::TZVVAlign::zvvaBaseline, clNone, 1};
-  aXml.Encoding = QStringLiteral("UTF-8");
-  aXml.RootElement = QStringLiteral("vlxdoc");
-  aXml.SaveStyles = aXml.SaveStyleNames = true;
-  aXml.SaveImgToFiles = true;
-  aXml.UseStyleNames = false;
-  aXml.StyleLoadingMode = aXml.InsStyleLoadingMode = TStyleLoadingMode::slmReplace;
-  aXml.SaveBackground = aXml.LoadBackground = aXml.InsLoadBackground = false;
-  aXml.SaveSelectionBackground = aXml.SaveSelectionImgToFiles = aXml.SaveSelectionStyles = false;
-  aXml.LoadTagMode = false;
-  aXml.ZediVeru = &aControl.RVData();
+// The program's XML settings for a file: root "vlxdoc", UTF-8, styles with their names, pictures as
+// files in the file's folder, no background, styles loaded in replace mode.
+vlx::formats::TZVXmlOptions ProgramXml(const QString& aFilePath) {
+  QString folder = QDir::cleanPath(QFileInfo(aFilePath).absolutePath());
+  if (!folder.endsWith(u'/')) folder += u'/';
+  return {.RootElement = QStringLiteral("vlxdoc"),
+          .Encoding = QStringLiteral("UTF-8"),
+          .Program = true,
+          .BasePath = folder};
 }
 
 }  // namespace
@@ -657,9 +656,10 @@ void SetUpXml(vlx::formats::xml::VUvazIrovXML& aXml, TCustomZediVeru& aControl) 
 void TVlxEditor::LoadFromXml(TCustomZediVeru* aControl, const QString& aFilePath) {
   Logged(QStringLiteral("TVlxEditor.LoadFromXml(OBJECT, \"%1\")").arg(aFilePath), [&] {
     if (!aControl) return;
-    vlx::formats::xml::VUvazIrovXML xml;
-    SetUpXml(xml, *aControl);
-    xml.LoadFromFile(aFilePath);
+    vlx::rtl::TFileStream file(aFilePath, vlx::rtl::TFileStream::TMode::fmOpenRead);
+    vlx::rtl::TReadWarnings warnings;
+    vlx::formats::TZVFormatRegistry::Global().Read(file, {aControl->Style(), &aControl->RVData()},
+                                                   ProgramXml(aFilePath), warnings);
     aControl->Format();
   });
 }
@@ -667,9 +667,12 @@ void TVlxEditor::LoadFromXml(TCustomZediVeru* aControl, const QString& aFilePath
 void TVlxEditor::SaveToXml(TCustomZediVeru* aControl, const QString& aFilePath) {
   Logged(QStringLiteral("TVlxEditor.SaveToXml(OBJECT, \"%1\")").arg(aFilePath), [&] {
     if (!aControl) return;
-    vlx::formats::xml::VUvazIrovXML xml;
-    SetUpXml(xml, *aControl);
-    xml.SaveToFile(aFilePath);
+    // Written whole before the file is made, as the XML component's own save does.
+    vlx::rtl::TBytesStream out;
+    vlx::formats::TZVFormatRegistry::Global().Write(out, {aControl->Style(), &aControl->RVData()},
+                                                    ProgramXml(aFilePath));
+    vlx::rtl::TFileStream file(aFilePath, vlx::rtl::TFileStream::TMode::fmCreate);
+    file.WriteBytes(out.Bytes());
   });
 }
 

@@ -5,12 +5,11 @@
 
 #include "data/projects/func_projects.h"
 #include "data/tagsstatus/func_builds_meta.h"
-#include "document/formats/zvf/zvfreader.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvroot.h"
 #include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
+#include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_info.h"
 #include "generation/pdf_rich_text.h"
@@ -38,12 +37,11 @@ void CopyDocument(TCustomZVData& aSource, TCustomZVData& aTarget) {
       .Include(vlx::model::TZVFOption::zvfoSaveParaStyles)
       .Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
   rtl::TBytesStream stream;
-  const bool saved = formats::SaveZVFToStream(aSource, stream, false, vlx::model::clNone, nullptr, nullptr, true);
+  const bool saved = editing::WriteStoredForm(aSource, stream);
   options = former;
   if (!saved) throw editing::EVlxEditorContentError(QStringLiteral("A header or footer could not be written as ZVF"));
   stream.SetPosition(0);
-  vlx::model::TColor color = vlx::model::clNone;
-  if (!formats::LoadZVFFromStream(aTarget, stream, color, nullptr, nullptr))
+  if (!editing::ReadStoredForm(aTarget, stream))
     throw editing::EVlxEditorContentError(QStringLiteral("A header or footer could not be read"));
 }
 

@@ -8,8 +8,6 @@
 #include "data/projects/func_projects.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
-#include "document/formats/zvf/zvfreader.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/layout/zvfontmeasurer.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvitems.h"
@@ -23,7 +21,9 @@
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/library_insertion.h"
+#include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
+#include "generation/generator_info.h"
 #include "platform/di/container.h"
 #include "platform/rtl/ids.h"
 #include "platform/rtl/streams.h"
@@ -96,9 +96,8 @@ void WalkItemsBackward(TCustomZVData& aData, const std::function<void(TCustomZVD
 void AppendPart(editing::TCustomZediVeruEdit* anEditor, const QByteArray& aZVF) {
   if (aZVF.isEmpty()) return;
   rtl::TBytesStream stream(aZVF);
-  vlx::model::TColor color = vlx::model::clNone;
   TCustomZVData& data = anEditor->RVData();
-  if (!formats::InsertZVFFromStream(data, stream, data.ItemCount(), color, nullptr, nullptr, false))
+  if (!editing::ReadStoredForm(data, stream, {.InsertAt = data.ItemCount()}))
     throw editing::EVlxEditorContentError(QStringLiteral("A part of the report template could not be read"));
 }
 
@@ -465,11 +464,10 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
         QSet<QString> cut;
         while (true) {
           rtl::TBytesStream stream;
-          if (!formats::SaveZVFToStream(hidden, stream, false, vlx::model::clNone, nullptr, nullptr, true))
+          if (!editing::WriteStoredForm(hidden, stream))
             throw editing::EVlxEditorContentError(QStringLiteral("The report document could not be written as ZVF"));
           stream.SetPosition(0);
-          vlx::model::TColor color = vlx::model::clNone;
-          if (formats::LoadZVFFromStream(viewer->RVData(), stream, color, nullptr, nullptr)) break;
+          if (editing::ReadStoredForm(viewer->RVData(), stream)) break;
           // Items are read back one for one: the reading stopped at the item of that number. A topic
           // met a second time loses its whole body.
           const QString topic = LastTopicBegun(viewer->RVData());

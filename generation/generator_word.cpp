@@ -1,15 +1,18 @@
 #include "generation/generator_word.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
-#include "document/formats/docx/docxformat.h"
-#include "document/formats/rtf/rtfheaders.h"
+#include "document/formats/registry.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvroot.h"
 #include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
 #include "pdf/pwmonitorawareness.h"
 #include "platform/canvas/zvcanvasbase.h"
+#include "platform/rtl/streams.h"
 #include "shared/stringres/vlx_resstrings.h"
 
 namespace vlx::generation {
@@ -24,6 +27,24 @@ bool CompressIncludedPictures(const data::TVlxDataSession& aSession) {
 
 QString WordError(const QString& aReason) {
   return QStringLiteral("An error occurred while generating the Word documentation: \"%1\".").arg(aReason);
+}
+
+// The document as RTF (with its headers and footers, as its options ask) or DOCX into a new file;
+// false, and no file, when the writer fails or the file cannot be written.
+template <class TOptions>
+bool WriteWordFile(vlx::model::TCustomZVData& aRoot, const QString& aFileName, const TOptions& aOptions) {
+  rtl::TBytesStream bytes;
+  try {
+    formats::TZVFormatRegistry::Global().Write(bytes, {aRoot.GetZVStyle(), &aRoot}, aOptions);
+  } catch (const vlx::model::EZediVeruError&) {
+    return false;
+  }
+  QFile file(aFileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  if (file.write(bytes.Bytes()) == bytes.Bytes().size() && file.flush()) return true;
+  file.close();
+  file.remove();
+  return false;
 }
 
 }  // namespace
@@ -66,8 +87,11 @@ bool TVlxGeneratorWord::DoFinishReport() {
     root.RTFOptions.Set(vlx::model::TZVRTFOption::zvrtfPNGInsteadOfBitmap, CompressIncludedPictures(Session()));
     const bool rtf = SettingIsTrue(QStringLiteral("GenerateRTFFormat"));
     const bool saved = WriteWholeOutput(FileName(), [&](const QString& aPartial) {
-      return rtf ? formats::SaveRootRTF(viewer->RVData(), aPartial, false, vlx::model::clNone)
-                 : formats::SaveDocX(viewer->RVData(), aPartial, false, vlx::model::clNone);
+      if (rtf)
+        return WriteWordFile(viewer->RVData(), aPartial,
+                             formats::TZVRtfWriteOptions{.Background = vlx::model::clNone,
+                                                         .Path = QFileInfo(aPartial).absolutePath() + u'/'});
+      return WriteWordFile(viewer->RVData(), aPartial, formats::TZVDocxWriteOptions{.Background = vlx::model::clNone});
     });
     if (saved) {
       AddGeneratedFile(FileName());

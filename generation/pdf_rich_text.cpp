@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "document/formats/rtf/rtfimport.h"
+#include "document/formats/registry.h"
 #include "document/model/zvroot.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::generation {
 
@@ -26,14 +27,16 @@ class TRtfLoader : public vlx::pdf::IpwRichTextLoader {
   // The RTF read with the program's settings into the document of a new rich text.
   std::unique_ptr<vlx::pdf::IpwRichTextDocument> LoadRtf(const QByteArray& aRtf) override {
     auto text = std::make_unique<TVlxPdfRichText>();
-    vlx::formats::TZVRTFReaderProperties props(&text->Document());
-    vlx::formats::SetProgramRTFReadingSettings(props);
+    vlx::model::TCustomZVData& document = text->Document();
     vlx::rtl::TBytesStream in(aRtf);
-    const vlx::formats::TZVRTFErrorCode code = props.ReadFromStream(in, text->Document(), false);
-    if (code != vlx::formats::TZVRTFErrorCode::rtf_ec_OK)
+    vlx::rtl::TReadWarnings warnings;
+    try {
+      vlx::formats::TZVFormatRegistry::Global().Read(in, {document.GetZVStyle(), &document},
+                                                     vlx::formats::TZVRtfReadOptions{.Program = true}, warnings);
+    } catch (const vlx::model::EZediVeruError& e) {
       throw vlx::pdf::EInvalidRichText(
-          QStringLiteral("Rich text cannot be exported to PDF: the RTF could not be read (%1)")
-              .arg(vlx::formats::RTFErrorCodeName(code)));
+          QStringLiteral("Rich text cannot be exported to PDF: the RTF could not be read (%1)").arg(e.Message()));
+    }
     return text;
   }
 };

@@ -6,11 +6,12 @@
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/session/data_session.h"
-#include "document/formats/ini/stylesini.h"
+#include "document/formats/registry.h"
 #include "document/model/zvstdtemplates.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
-#include "platform/ini/inifile.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "services/events.h"
 #include "services/options/settings.h"
 
@@ -26,6 +27,24 @@ QString StyleFile(const QString& aFolder) {
 }
 
 bool FileExists(const QString& aName) { return !aName.isEmpty() && QFileInfo(aName).isFile(); }
+
+// The sheet's style templates as the project stores them: INI lines of one section.
+formats::TZVIniOptions ProjectTemplates() { return {.Section = kStylesSection, .Templates = true}; }
+
+// A style template file into the sheet's templates, sizes in pixels; a file that cannot be read
+// leaves what was loaded.
+void LoadTemplateFile(model::TZVStyle& aSheet, const QString& aFileName) {
+  try {
+    rtl::TFileStream file(aFileName, rtl::TFileStream::TMode::fmOpenRead);
+    rtl::TReadWarnings warnings;
+    formats::TZVFormatRegistry::Global().Read(
+        file, {&aSheet}, formats::TZVZvstOptions{.Units = model::TZVStyleUnits::zvstuPixels}, warnings);
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
+  } catch (const std::exception&) {
+    // What was read before the failure stays.
+  }
+}
 
 // Closes the template collection's update bracket however the batch ends.
 struct TUpdateBracket {
@@ -62,17 +81,16 @@ QString TVlxStyles::SystemStyleFileName() const {
 
 void TVlxStyles::_LoadFromProject(model::TZVStyle* aZVStyle) {
   if (!aZVStyle) return;
-  ini::TMemIniFile ini;
   QStringList lines;
   if (Session().VlxProjectsMeta)
     lines = Session().VlxProjectsMeta->GetItemMetaListValue(Session().CurrentProjectId(), kStyleTemplatesKey, nullptr);
-  ini.SetText(lines.join(u'\n'));
+  rtl::TBytesStream in(lines.join(u'\n').toUtf8());
   model::TZVStyleTemplateCollection& templates = aZVStyle->StyleTemplates();
   {
     TUpdateBracket bracket(templates);
     templates.Clear();
-    formats::LoadFromINI(templates, ini, kStylesSection);
-    templates.UpdateReferences();
+    rtl::TReadWarnings warnings;
+    formats::TZVFormatRegistry::Global().Read(in, {aZVStyle}, ProjectTemplates(), warnings);
     if (templates.Count() == 0) _ResetStyleTemplates(aZVStyle, true);
   }
   _NotifyStyleTemplatesChange(nullptr);
@@ -82,9 +100,9 @@ void TVlxStyles::_SaveToProject(model::TZVStyle* aZVStyle) {
   if (!aZVStyle || !Session().VlxProjectsMeta) return;
   const QString projectId = Session().CurrentProjectId();
   if (projectId.isEmpty()) return;
-  ini::TMemIniFile ini;
-  formats::SaveToINI(aZVStyle->StyleTemplates(), ini, kStylesSection);
-  QStringList lines = ini.GetText().split(QStringLiteral("\r\n"));
+  rtl::TBytesStream out;
+  formats::TZVFormatRegistry::Global().Write(out, {aZVStyle}, ProjectTemplates());
+  QStringList lines = QString::fromUtf8(out.Bytes()).split(QStringLiteral("\r\n"));
   while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   Session().VlxProjectsMeta->SetItemMetaListValue(projectId, kStyleTemplatesKey, &lines);
 }
@@ -99,9 +117,8 @@ void TVlxStyles::_ResetStyleTemplates(model::TZVStyle* aZVStyle, bool doNotify) 
   try {
     templates.Clear();
     // A style file that exists but cannot be read leaves what was loaded; the next source is not tried.
-    if (FileExists(userFile)) formats::LoadFromZVST(templates, userFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
-    else if (FileExists(systemFile))
-      formats::LoadFromZVST(templates, systemFile, model::TZVStyleUnits::zvstuPixels, aZVStyle);
+    if (FileExists(userFile)) LoadTemplateFile(*aZVStyle, userFile);
+    else if (FileExists(systemFile)) LoadTemplateFile(*aZVStyle, systemFile);
     else model::AddStandardStyleTemplates(templates, aZVStyle);
   } catch (...) {
     failure = std::current_exception();

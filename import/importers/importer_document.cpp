@@ -6,7 +6,6 @@
 #include "data/connection/service_access.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
@@ -16,6 +15,7 @@
 #include "editing/editor/zediveru.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
+#include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/streams.h"
@@ -210,26 +210,14 @@ void TVlxImporterDocument::FixLinksToAnchors(TCustomZVData& aData) {
 }
 
 void TVlxImporterDocument::StoreSectionContents(editing::TCustomZediVeruEdit& anEditor) {
-  // The ZVF writer asks for the range of a selection; no other part answers it, so the importer
-  // answers with the section being stored while it saves.
   TCustomZVData& document = anEditor.RVData();
-  formats::TZVFSaveRange range;
-  formats::SetZVFSaveRangeProvider(
-      [&](TCustomZVData& aData, formats::TZVFSaveScope aScope, formats::TZVFSaveRange& aRange) {
-        if (&aData != &document || aScope != formats::TZVFSaveScope::zvfss_Selection) return false;
-        aRange = range;
-        return true;
-      });
-  struct TProviderReset {
-    ~TProviderReset() { formats::SetZVFSaveRangeProvider({}); }
-  } reset;
   rtl::TBytesStream stream;
   for (const auto& section : FSections.Items) {
     if (section->FTopicId.isEmpty() || section->FSelStart > section->FSelEnd) continue;
-    range = formats::TZVFSaveRange{section->FSelStart, section->FOffsetStart, section->FSelEnd, section->FOffsetEnd};
     stream.SetSize(0);
     stream.SetPosition(0);
-    if (!formats::SaveZVFToStream(document, stream, true, model::clNone, nullptr, nullptr, true))
+    const formats::TZVZvfRange range{section->FSelStart, section->FOffsetStart, section->FSelEnd, section->FOffsetEnd};
+    if (!editing::WriteStoredForm(document, stream, {.Selection = range}))
       throw editing::EVlxEditorContentError(
           QStringLiteral("The section \"%1\" could not be written as ZVF").arg(section->FTitle));
     data::RunDataSession().VlxTopics->SetTopicContent(section->FTopicId, stream.Bytes());

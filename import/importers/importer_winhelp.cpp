@@ -12,8 +12,8 @@
 #include "data/topics/func_keywords.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
-#include "document/formats/rtf/rtfimport.h"
-#include "document/formats/text/textformat.h"
+#include "document/formats/registry.h"
+#include "document/formats/text/textitemwriters.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvnote.h"
 #include "document/model/zvroot.h"
@@ -30,6 +30,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/ids.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "services/debug_logging_service.h"
 #include "services/graphics.h"
 #include "services/options/settings.h"
@@ -46,6 +47,28 @@ namespace {
 constexpr int kDecompilerTimeLimitMs = 10 * 60 * 1000;
 
 bool IsNote(const TCustomZVData& aData, int anItemNo) { return aData.GetItem(anItemNo)->StyleNo == model::zvsFootnote; }
+
+// A topic file read as RTF with hidden text and footnotes kept, its folder the base of links and
+// pictures; false when it cannot be opened or read.
+bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath) {
+  std::unique_ptr<rtl::TFileStream> file;
+  try {
+    file = std::make_unique<rtl::TFileStream>(aPath, rtl::TFileStream::TMode::fmOpenRead);
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+  rtl::TReadWarnings warnings;
+  try {
+    formats::TZVFormatRegistry::Global().Read(
+        *file, {aData.GetZVStyle(), &aData},
+        formats::TZVRtfReadOptions{.WinHelp = true, .BasePath = QFileInfo(aPath).absolutePath() + u'/'}, warnings);
+  } catch (const model::EZediVeruError&) {
+    return false;
+  }
+  return true;
+}
 
 // A text item in a style whose text options are exactly "hidden".
 bool IsHiddenTarget(editing::TCustomZediVeruEdit& anEditor, int anItemNo) {
@@ -220,12 +243,11 @@ void TVlxImporterWinhelp::DoParseRTFFile(const QString& aPath) {
     TTemporaryEditor editor;
     editing::TCustomZediVeruEdit& control = *editor.Control;
     // The editor's reading settings, with hidden text and footnotes kept.
-    auto& props = static_cast<formats::TZVRTFReaderProperties&>(control.PreparedRTFReader());
-    props.SkipHiddenText = false;
-    props.IgnoreNotes = false;
+    control.PreparedRTFReader();
     control.Clear();
     try {
-      if (!control.RVData().LoadRTF(aPath)) throw rtl::EInOutError(QStringLiteral("The RTF reader refused the file"));
+      if (!ReadWinhelpRtf(control.RVData(), aPath))
+        throw rtl::EInOutError(QStringLiteral("The RTF reader refused the file"));
       control.Format();
     } catch (const std::exception& e) {
       ReportError(rtl::Format(QStringLiteral("%s: \"%s\""),

@@ -250,7 +250,8 @@ void RegisterDocXFormats(TZVFormatRegistry& aRegistry) {
              TZVZipClock clock;
              if (options.ZipTime) clock = [when = *options.ZipTime] { return when; };
              WithRTFOptionsOption(*aDocument.Data, options.RTFOptions, [&] {
-               if (!SaveDocXToStream(*aDocument.Data, aStream, options.Selection, clWindow, clock))
+               if (!SaveDocXToStream(*aDocument.Data, aStream, options.Selection, options.Background.value_or(clWindow),
+                                     clock))
                  throw EZediVeruError(QStringLiteral("The document could not be written as DOCX"));
              });
            },

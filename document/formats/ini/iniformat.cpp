@@ -20,9 +20,6 @@ void SaveIniText(vlx::rtl::TStream& aStream, const vlx::ini::TMemIniFile& aIni) 
   aStream.WriteBytes(aIni.GetText().toUtf8());
 }
 
-QString Section(const TZVReadOptions& aOptions) { return ZVOptionsAs<TZVIniOptions>(aOptions).Section; }
-QString Section(const TZVWriteOptions& aOptions) { return ZVOptionsAs<TZVIniOptions>(aOptions).Section; }
-
 TZVIniOptions IniOptions(const TZVFormatOptions& aText) {
   TZVIniOptions options;
   options.Section = aText.Str(QStringLiteral("section"), options.Section);
@@ -38,34 +35,43 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
        .Read =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
               vlx::rtl::TReadWarnings&) {
+             const auto options = ZVOptionsAs<TZVIniOptions>(aOptions);
              vlx::ini::TMemIniFile ini;
              LoadIniText(aStream, ini);
-             LoadFromINI(*aDocument.Style, ini, Section(aOptions));
+             if (!options.Templates) return LoadFromINI(*aDocument.Style, ini, options.Section);
+             vlx::model::TZVStyleTemplateCollection& templates = aDocument.Style->StyleTemplates();
+             LoadFromINI(templates, ini, options.Section);
+             templates.UpdateReferences();
            },
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             const auto options = ZVOptionsAs<TZVIniOptions>(aOptions);
              vlx::ini::TMemIniFile ini;
-             SaveToINI(*aDocument.Style, ini, Section(aOptions));
+             if (options.Templates) SaveToINI(aDocument.Style->StyleTemplates(), ini, options.Section);
+             else SaveToINI(*aDocument.Style, ini, options.Section);
              SaveIniText(aStream, ini);
            },
        .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions { return IniOptions(aText); },
        .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions { return IniOptions(aText); }});
-  aRegistry.Register({.Name = QStringLiteral("zvst"),
-                      .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
-                      .Read =
-                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions&,
-                             vlx::rtl::TReadWarnings&) {
-                            vlx::ini::TMemIniFile ini;
-                            LoadIniText(aStream, ini);
-                            vlx::model::TZVStyle& sheet = *aDocument.Style;
-                            LoadFromZVSTIni(sheet.StyleTemplates(), ini, sheet.Units, &sheet);
-                          },
-                      .Write =
-                          [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions&) {
-                            vlx::ini::TMemIniFile ini;
-                            SaveToZVSTIni(aDocument.Style->StyleTemplates(), ini, aDocument.Style->Units);
-                            SaveIniText(aStream, ini);
-                          }});
+  aRegistry.Register(
+      {.Name = QStringLiteral("zvst"),
+       .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
+       .Read =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings&) {
+             vlx::ini::TMemIniFile ini;
+             LoadIniText(aStream, ini);
+             vlx::model::TZVStyle& sheet = *aDocument.Style;
+             LoadFromZVSTIni(sheet.StyleTemplates(), ini,
+                             ZVOptionsAs<TZVZvstOptions>(aOptions).Units.value_or(sheet.Units), &sheet);
+           },
+       .Write =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
+             vlx::ini::TMemIniFile ini;
+             SaveToZVSTIni(aDocument.Style->StyleTemplates(), ini,
+                           ZVOptionsAs<TZVZvstOptions>(aOptions).Units.value_or(aDocument.Style->Units));
+             SaveIniText(aStream, ini);
+           }});
 }
 
 }  // namespace vlx::formats

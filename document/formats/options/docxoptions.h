@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <optional>
 
+#include "document/model/zvtypes.h"
+
 namespace vlx::formats {
 
 struct TZVDocxWriteOptions {
@@ -13,6 +15,8 @@ struct TZVDocxWriteOptions {
   // The 16-bit RTF options for this write (pictures and headers); none: the root's.
   std::optional<unsigned> RTFOptions;
   bool Selection = false;
+  // The page colour; none: the window's (no background).
+  std::optional<vlx::model::TColor> Background;
 };
 
 }  // namespace vlx::formats

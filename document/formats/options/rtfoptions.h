@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "document/model/zvtypes.h"
+
 namespace vlx::formats {
 
 struct TZVRtfReadOptions {
@@ -21,6 +23,11 @@ struct TZVRtfWriteOptions {
   // The 16-bit RTF options for this write; none: the root's.
   std::optional<unsigned> RTFOptions;
   bool Selection = false;
+  // The page colour; none: the window's (no background).
+  std::optional<vlx::model::TColor> Background;
+  // The folder (with its final separator) items written as files of their own go into, as a file's
+  // save gives them; empty: none.
+  QString Path;
 };
 
 }  // namespace vlx::formats

@@ -16,6 +16,10 @@ struct TZVTextWriteOptions {
   // UTF-16 with a byte-order mark; false: 8-bit text in CodePage.
   bool Unicode = true;
   int CodePage = 0;
+  // Characters of the separator line before endnotes.
+  int LineWidth = 80;
+  // UTF-16 starts with its byte-order mark.
+  bool Signature = true;
 };
 
 }  // namespace vlx::formats

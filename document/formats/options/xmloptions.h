@@ -10,6 +10,11 @@ struct TZVXmlOptions {
   QString RootElement = QStringLiteral("zvxml");
   QString Encoding = QStringLiteral("UTF-8");
   bool Tabs = false;
+  // The program's own settings: styles saved with their names, pictures as files beside the XML
+  // (in BasePath), no background, styles replaced on loading, no tag mode.
+  bool Program = false;
+  // The folder (with its final separator) of the picture files; empty: none.
+  QString BasePath;
 };
 
 }  // namespace vlx::formats

@@ -13,13 +13,15 @@ using namespace vlx::model;
 namespace {
 
 // A root document with its headers and footers when its options ask for them; a sub-document alone.
-void WriteRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly) {
+void WriteRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVRtfWriteOptions& aOptions) {
   bool ok = false;
+  const TColor color = aOptions.Background.value_or(clWindow);
   if (aData.GetAbsoluteRootData() == &aData) {
-    ok = SaveRootRTFToStream(aData, aStream, aSelectionOnly, clWindow);
+    ok = SaveRootRTFToStream(aData, aStream, aOptions.Selection, color, aOptions.Path);
   } else {
     TZVRTFSavingData saving;
-    ok = SaveRTFToStream(aData, aStream, aSelectionOnly, 0, clWindow, saving, TZVRTFDocType::zvrtfdtMain, true, false);
+    saving.Path = aOptions.Path;
+    ok = SaveRTFToStream(aData, aStream, aOptions.Selection, 0, color, saving, TZVRTFDocType::zvrtfdtMain, true, false);
   }
   if (!ok) throw EZediVeruError(QStringLiteral("The document could not be written as RTF"));
 }
@@ -79,7 +81,7 @@ void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
              const auto options = ZVOptionsAs<TZVRtfWriteOptions>(aOptions);
              TCustomZVData& data = *aDocument.Data;
-             WithRTFOptionsOption(data, options.RTFOptions, [&] { WriteRTF(data, aStream, options.Selection); });
+             WithRTFOptionsOption(data, options.RTFOptions, [&] { WriteRTF(data, aStream, options); });
            },
        .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {
          TZVRtfReadOptions options{.Program = aText.Bool(QStringLiteral("program"), false),

@@ -208,9 +208,11 @@ bool SaveRootRTF(TCustomZVData& aRoot, const QString& aFileName, bool aSelection
   return file.write(bytes.Bytes()) == bytes.Bytes().size() && file.flush();
 }
 
-bool SaveRootRTFToStream(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor) {
-  if (UsesHeadersFooters(aRoot, aSelectionOnly)) return WriteWithHeadersFooters(aRoot, aStream, QString(), aColor);
+bool SaveRootRTFToStream(TCustomZVData& aRoot, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
+                         const QString& aPath) {
+  if (UsesHeadersFooters(aRoot, aSelectionOnly)) return WriteWithHeadersFooters(aRoot, aStream, aPath, aColor);
   TZVRTFSavingData saving;
+  saving.Path = aPath;
   return SaveRTFToStream(aRoot, aStream, aSelectionOnly, 0, aColor, saving, TZVRTFDocType::zvrtfdtMain, true, false);
 }
 

@@ -66,10 +66,11 @@ std::unique_ptr<vlx::model::TZVRootData> MakeHeaderFooterCopy(vlx::model::TCusto
                                                               vlx::model::TCustomZVData& aMain);
 
 // The save of a root document: with zvrtfSaveHeaderFooter, no selection and at least one header or
-// footer, with them (into a new file, or the stream); otherwise the document alone.
+// footer, with them (into a new file, or the stream); otherwise the document alone. aPath: the folder
+// (with its final separator) of items written as files of their own (a file's save: its folder).
 bool SaveRootRTF(vlx::model::TCustomZVData& aRoot, const QString& aFileName, bool aSelectionOnly,
                  vlx::model::TColor aColor);
 bool SaveRootRTFToStream(vlx::model::TCustomZVData& aRoot, vlx::rtl::TStream& aStream, bool aSelectionOnly,
-                         vlx::model::TColor aColor);
+                         vlx::model::TColor aColor, const QString& aPath = QString());
 
 }  // namespace vlx::formats

@@ -275,23 +275,6 @@ void AddTextNLW(TCustomZVData& aData, const QString& aStr, std::int32_t aStyleNo
   aData.SetAddParagraphMode(savedMode);
 }
 
-QString GetDocumentText(TCustomZVData& aData, bool aForANSI) {
-  if (aData.ItemCount() == 0) return {};
-  TZVTextSavingData saveData{.LineWidth = 0, .TextOnly = true, .ForANSI = aForANSI};
-  QString result;
-  for (int i = 0; i < aData.ItemCount(); ++i) {
-    TCustomZVItemInfo* item = aData.GetItem(i);
-    if (i > 0 && !item->SameAsPrev()) result += kCrLf;
-    if (item->IsTextItem()) {
-      result += item->ItemText;
-    } else if (item->GetBoolValue(TZVItemBoolProperty::zvbpAlwaysInText)) {
-      TZVTextItemContext context{.Data = aData, .ItemNo = i, .Text = item->ItemText.toUtf8(), .SavingData = &saveData};
-      result += ItemAsText(item->StyleNo, *item, context);
-    }
-  }
-  return result;
-}
-
 }  // namespace vlx::formats
 
 #include "document/formats/registry.h"
@@ -321,10 +304,10 @@ void RegisterTextFormats(TZVFormatRegistry& aRegistry) {
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
              const auto options = ZVOptionsAs<TZVTextWriteOptions>(aOptions);
              TCustomZVData& data = *aDocument.Data;
-             const bool ok =
-                 options.Unicode
-                     ? SaveTextToStreamW(data, QString(), aStream, 80, false, false, false, true, true)
-                     : SaveTextToStreamA(data, QString(), aStream, 80, false, false, options.CodePage, true);
+             const bool ok = options.Unicode ? SaveTextToStreamW(data, QString(), aStream, options.LineWidth, false,
+                                                                 false, false, options.Signature, true)
+                                             : SaveTextToStreamA(data, QString(), aStream, options.LineWidth, false,
+                                                                 false, options.CodePage, true);
              if (!ok) throw vlx::rtl::EWriteError(QStringLiteral("The text cannot be written"));
            },
        .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {

@@ -53,9 +53,6 @@ bool LoadTextW(TCustomZVData& aData, const QString& aFileName, std::int32_t aSty
 void AddTextNLW(TCustomZVData& aData, const QString& aStr, std::int32_t aStyleNo, std::int32_t aFirstParaNo,
                 std::int32_t aOtherParaNo, bool aDefAsSingleParagraph, const QString& aTag);
 
-// The text of the whole document: items joined, CR LF before each item that starts a paragraph.
-QString GetDocumentText(TCustomZVData& aData, bool aForANSI);
-
 }  // namespace vlx::formats
 
 namespace vlx::formats {

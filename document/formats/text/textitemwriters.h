@@ -42,5 +42,8 @@ TZVTextItemWriters& TextItemWriters();
 void RegisterTextModelItemWriters(TZVTextItemWriters& aTable);
 // An unknown item's text is empty.
 QString ItemAsText(int aStyleNo, const vlx::model::TCustomZVItemInfo& aItem, TZVTextItemContext& aContext);
+// The text of the whole document: text items and the items always part of the text (their text forms),
+// joined, CR LF before each item that starts a paragraph.
+QString GetDocumentText(vlx::model::TCustomZVData& aData, bool aForANSI);
 
 }  // namespace vlx::formats

@@ -37,17 +37,30 @@ class TOptionsScope {
   TZVFOptions FSaved;
 };
 
-void Read(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
+void Read(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVZvfReadOptions& aOptions = {}) {
   TColor color = clNone;
-  if (!LoadZVFFromStream(aData, aStream, color, nullptr, nullptr))
-    throw vlx::rtl::EReadError(QStringLiteral("The ZVF data cannot be read"));
+  const bool ok = aOptions.InsertAt
+                      ? InsertZVFFromStream(aData, aStream, *aOptions.InsertAt, color, nullptr, nullptr, false)
+                      : LoadZVFFromStream(aData, aStream, color, nullptr, nullptr);
+  if (!ok) throw vlx::rtl::EReadError(QStringLiteral("The ZVF data cannot be read"));
 }
 
 // A document of its own is written with the document-level records; a sub-document (a cell, a
 // note) without them.
-void Write(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
-  if (!SaveZVFToStream(aData, aStream, false, clNone, nullptr, nullptr, aData.GetAbsoluteRootData() == &aData))
-    throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
+void Write(TCustomZVData& aData, vlx::rtl::TStream& aStream, const std::optional<TZVZvfRange>& aSelection = {}) {
+  const bool root = aData.GetAbsoluteRootData() == &aData;
+  bool ok = false;
+  if (aSelection) {
+    TZVFSaveRange range;
+    range.StartItemNo = aSelection->StartItemNo;
+    range.StartOffs = aSelection->StartOffs;
+    range.EndItemNo = aSelection->EndItemNo;
+    range.EndOffs = aSelection->EndOffs;
+    ok = SaveZVFRangeToStream(aData, aStream, range, root);
+  } else {
+    ok = SaveZVFToStream(aData, aStream, false, clNone, nullptr, nullptr, root);
+  }
+  if (!ok) throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
 }
 
 std::optional<bool> BoolOption(const TZVFormatOptions& aOptions, const QString& aKey) {
@@ -61,12 +74,14 @@ void RegisterZVFFormats(TZVFormatRegistry& aRegistry) {
   aRegistry.Register(
       {.Name = QStringLiteral("zvf"),
        .Extensions = {QStringLiteral("zvf")},
-       .Read = [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions&,
-                  vlx::rtl::TReadWarnings&) { Read(*aDocument.Data, aStream); },
+       .Read =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings&) { Read(*aDocument.Data, aStream, ZVOptionsAs<TZVZvfReadOptions>(aOptions)); },
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
-             TOptionsScope scope(*aDocument.Data, ZVOptionsAs<TZVZvfWriteOptions>(aOptions));
-             Write(*aDocument.Data, aStream);
+             const auto options = ZVOptionsAs<TZVZvfWriteOptions>(aOptions);
+             TOptionsScope scope(*aDocument.Data, options);
+             Write(*aDocument.Data, aStream, options.Selection);
            },
        .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
          return TZVZvfWriteOptions{.Binary = BoolOption(aText, QStringLiteral("binary")),

@@ -1,10 +1,11 @@
 // The stored form in the registry ("zvf", extension .zvf) and among the model's whole-document
 // operations.
 //
-// Reading takes either form. Options of the writer (TZVZvfWriteOptions; text keys "binary",
-// "stylenames", "pictures"; default: the document's own ZVF options): the binary form, style
-// references by name, picture bodies stored. A failed read raises EReadError "The ZVF data cannot be read"
-// (the items read before it stay); a failed write raises EWriteError "The ZVF data cannot be written".
+// Reading takes either form, replacing the document or inserted before an item (TZVZvfReadOptions).
+// Options of the writer (TZVZvfWriteOptions; text keys "binary", "stylenames", "pictures"; default:
+// the document's own ZVF options): the binary form, style references by name, picture bodies
+// stored, a part written as a selection. A failed read raises EReadError "The ZVF data cannot be read" (the items read
+// before it stay); a failed write raises EWriteError "The ZVF data cannot be written".
 #pragma once
 
 namespace vlx::model {

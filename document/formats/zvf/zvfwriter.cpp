@@ -191,8 +191,8 @@ class TWriterRun {
       const bool firstOfRange = i == aRange.StartItemNo;
       const bool firstOfPage = firstOfRange && page;
       const std::int32_t paraNo = item->SameAsPrev() && !firstOfPage ? -1 : item->ParaNo;
-      const bool partAtEnd = i == aRange.EndItemNo && !aRange.EndPart && item->IsTextItem() &&
-                             aRange.EndOffs < FData.GetOffsAfterItem(i);
+      const bool partAtEnd =
+          i == aRange.EndItemNo && !aRange.EndPart && item->IsTextItem() && aRange.EndOffs < FData.GetOffsAfterItem(i);
       if (firstOfRange && item->IsTextItem() && (aRange.StartOffs > 1 || page)) {
         flush();
         WriteTextPart(i, aRange.StartOffs, partAtEnd ? aRange.EndOffs : FData.GetOffsAfterItem(i), firstOfPage);
@@ -398,7 +398,8 @@ void MarkCutParagraphs(TCustomZVData& aData, const TZVFSaveRange& aRange, TZVLay
   if (!firstCut) return;
   int start = aRange.StartItemNo;
   while (start > 0 && !aData.IsParaStart(start)) --start;
-  if (const TCustomZVItemInfo* head = aData.GetItem(start); head->StyleNo == zvsListMarker && start < aRange.StartItemNo) {
+  if (const TCustomZVItemInfo* head = aData.GetItem(start);
+      head->StyleNo == zvsListMarker && start < aRange.StartItemNo) {
     const TZVMarker& m = static_cast<const TZVMarkerItemInfo*>(head)->Marker;
     aLayout.FirstMarkerListNo = m.ListNo;
     aLayout.FirstMarkerLevel = m.Level;
@@ -439,8 +440,8 @@ bool SaveWithRange(TCustomZVData& aData, vlx::rtl::TStream& aStream, TZVFSaveSco
       if (options.Contains(TZVFOption::zvfoSaveDocObjects) && !page) run.WriteDocObjects();
     }
     const TZVFSaveRange range = aRange ? *aRange : GetSaveRange(aData, aScope);
-    const bool empty = range.StartItemNo < 0 || range.EndItemNo < range.StartItemNo ||
-                       range.EndItemNo >= aData.ItemCount();
+    const bool empty =
+        range.StartItemNo < 0 || range.EndItemNo < range.StartItemNo || range.EndItemNo >= aData.ItemCount();
     if (page && aLayout && !empty) {
       MarkCutParagraphs(aData, range, *aLayout);
       if (isRoot) run.WritePageMarkers(range.StartItemNo);
@@ -492,6 +493,11 @@ bool SaveZVFPageToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const
 bool SaveZVFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
                      TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot) {
   return SaveZVFToStreamEx(aData, aStream, GetZVFSaveScope(aData, aSelectionOnly), aColor, aBackground, aLayout, aRoot);
+}
+
+bool SaveZVFRangeToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVFSaveRange& aRange, bool aRoot) {
+  return SaveWithRange(aData, aStream, TZVFSaveScope::zvfss_Selection, clNone, nullptr, nullptr, aRoot, nullptr,
+                       &aRange);
 }
 
 bool SaveZVF(TCustomZVData& aData, const QString& aFileName, bool aSelectionOnly, TColor aColor,

@@ -64,6 +64,9 @@ bool SaveZVFPageToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const
                          bool aRoot);
 bool SaveZVFToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, bool aSelectionOnly, TColor aColor,
                      TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot);
+// The part aRange as a selection of aData is written (zvfss_Selection), without asking the range
+// provider.
+bool SaveZVFRangeToStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVFSaveRange& aRange, bool aRoot);
 // Creates or truncates the file; false when anything raises.
 bool SaveZVF(TCustomZVData& aData, const QString& aFileName, bool aSelectionOnly, TColor aColor,
              TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aRoot);

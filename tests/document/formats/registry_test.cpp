@@ -159,6 +159,57 @@ TEST(FormatRegistry, TypedOptionsReachTheirFormat) {
             QStringLiteral("Unknown document format: rtf"));
 }
 
+// The options the layers above reach the stored form and RTF with: a read inserted before an item
+// in place of replacing the document, and the page colour of an RTF write.
+TEST(FormatRegistry, BuiltInOptionsChangeTheReadOrWrite) {
+  const TZVFormatRegistry& registry = TZVFormatRegistry::Global();
+  TZVStyle sheet;
+  TZVRootData part(&sheet);
+  part.AddNL(QStringLiteral("x"), 0, 0);
+  vlx::rtl::TBytesStream zvf;
+  registry.Write(zvf, {&sheet, &part}, TZVZvfWriteOptions{});
+  const struct {
+    std::optional<int> InsertAt;
+    QStringList Texts;
+  } cases[] = {{std::nullopt, {"x"}}, {0, {"x", "a", "b"}}, {1, {"a", "x", "b"}}, {2, {"a", "b", "x"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.InsertAt.value_or(-1));
+    TZVRootData data(&sheet);
+    data.AddNL(QStringLiteral("a"), 0, 0);
+    data.AddNL(QStringLiteral("b"), 0, 0);
+    zvf.SetPosition(0);
+    vlx::rtl::TReadWarnings warnings;
+    registry.Read(zvf, {&sheet, &data}, TZVZvfReadOptions{.InsertAt = c.InsertAt}, warnings);
+    QStringList texts;
+    for (int i = 0; i < data.ItemCount(); ++i) texts << data.GetItemTextW(i);
+    EXPECT_EQ(texts, c.Texts);
+  }
+
+  // A part written as a selection reads back alone.
+  TZVRootData three(&sheet);
+  for (const char* text : {"a", "b", "c"}) three.AddNL(QString::fromLatin1(text), 0, 0);
+  vlx::rtl::TBytesStream selected;
+  registry.Write(selected, {&sheet, &three},
+                 TZVZvfWriteOptions{.Selection = TZVZvfRange{.StartItemNo = 1,
+                                                             .StartOffs = three.GetOffsBeforeItem(1),
+                                                             .EndItemNo = 1,
+                                                             .EndOffs = three.GetOffsAfterItem(1)}});
+  selected.SetPosition(0);
+  TZVRootData back(&sheet);
+  vlx::rtl::TReadWarnings warnings;
+  registry.Read(selected, {&sheet, &back}, TZVZvfReadOptions{}, warnings);
+  ASSERT_EQ(back.ItemCount(), 1);
+  EXPECT_EQ(back.GetItemTextW(0), QStringLiteral("b"));
+
+  const auto rtf = [&](const TZVRtfWriteOptions& aOptions) {
+    vlx::rtl::TBytesStream out;
+    registry.Write(out, {&sheet, &part}, aOptions);
+    return out.Bytes();
+  };
+  EXPECT_FALSE(rtf({}).contains("\\background"));
+  EXPECT_TRUE(rtf({.Background = 0x0000FF}).contains("{\\*\\background"));
+}
+
 // The built-in formats turn their text keys into their structs.
 TEST(FormatRegistry, TextOptionsBecomeTheFormatsStruct) {
   const TZVFormatRegistry& registry = TZVFormatRegistry::Global();
