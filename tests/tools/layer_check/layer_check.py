@@ -108,29 +108,40 @@ def resolve(root, includer, name):
     return None
 
 
-def check_includes(root, targets):
-    reach = closures(targets)
-    owners = Owners(targets)
-    files = set(owners.by_source) | set(owners.programs)
-    for folder in {os.path.dirname(s) for s in files}:
+def with_headers(sources):
+    """The sources and the headers in their folders."""
+    files = set(sources)
+    for folder in {os.path.dirname(s) for s in sources}:
         for entry in os.listdir(folder):
             if entry.endswith(('.h', '.hpp', '.inc')):
                 files.add(os.path.join(folder, entry))
+    return files
+
+
+def includes(root, path):
+    """(line number, name as written, file) of each include of ours in a file."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        lines = f.readlines()
+    for number, line in enumerate(lines, 1):
+        m = INCLUDE.match(line)
+        if not m:
+            continue
+        target = resolve(root, path, m.group(1))
+        if target is not None:
+            yield number, m.group(1), target
+
+
+def check_includes(root, targets):
+    reach = closures(targets)
+    owners = Owners(targets)
+    files = with_headers(set(owners.by_source) | set(owners.programs))
     errors = []
     for path in sorted(files):
         mine = owners.by_source.get(path, set()) | owners.programs.get(path, set()) or owners.of(path)
         if not mine:
             continue
         listed = path in owners.by_source or path in owners.programs
-        with open(path, encoding='utf-8', errors='replace') as f:
-            lines = f.readlines()
-        for number, line in enumerate(lines, 1):
-            m = INCLUDE.match(line)
-            if not m:
-                continue
-            target = resolve(root, path, m.group(1))
-            if target is None:
-                continue
+        for number, name, target in includes(root, path):
             theirs = owners.of(target)
             if not theirs:
                 continue
@@ -140,7 +151,7 @@ def check_includes(root, targets):
             bad = [t for t in sorted(mine) if not theirs & reach[t]]
             if (listed and bad) or not linked:
                 errors.append('%s:%d: %s includes "%s" of %s, which it does not link' % (
-                    os.path.relpath(path, root), number, ', '.join(bad), m.group(1),
+                    os.path.relpath(path, root), number, ', '.join(bad), name,
                     ', '.join(sorted(theirs))))
     return errors
 
@@ -168,26 +179,13 @@ def check_doors(root, targets, pending_path):
     pending = read_pending(pending_path)
     seen = set()
     errors = []
-    files = set(owners.by_source)
-    for folder in {os.path.dirname(s) for s in files}:
-        for entry in os.listdir(folder):
-            if entry.endswith(('.h', '.hpp', '.inc')):
-                files.add(os.path.join(folder, entry))
-    for path in sorted(files):
+    for path in sorted(with_headers(set(owners.by_source))):
         if path.startswith(exempt) or path in owners.programs:
             continue
         mine = owners.of(path)
         if not mine:
             continue
-        with open(path, encoding='utf-8', errors='replace') as f:
-            lines = f.readlines()
-        for number, line in enumerate(lines, 1):
-            m = INCLUDE.match(line)
-            if not m:
-                continue
-            target = resolve(root, path, m.group(1))
-            if target is None:
-                continue
+        for number, included, target in includes(root, path):
             for name in sorted(owners.of(target) & set(doors)):
                 if name in mine:
                     continue
@@ -199,7 +197,7 @@ def check_doors(root, targets, pending_path):
                     seen.add(pair)
                     continue
                 errors.append('%s:%d: includes "%s", which is not in the door of %s' % (
-                    pair[0], number, m.group(1), name))
+                    pair[0], number, included, name))
     for pair, number in sorted(pending.items(), key=lambda kv: kv[1]):
         if pair not in seen:
             errors.append('%s:%d: %s no longer includes %s: remove the line' % (
