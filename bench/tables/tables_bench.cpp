@@ -16,10 +16,17 @@ using namespace vlx::model;
 
 namespace {
 
+QByteArray Stream(TZVTableItemInfo& aTable) {
+  vlx::rtl::TBytesStream s;
+  aTable.SaveToStream(s);
+  return s.Bytes();
+}
+
 struct TDoc {
   TZVStyle Style;
   TZVRootData Data{&Style};
   TZVTableItemInfo* Table = nullptr;
+  QByteArray Saved;  // the table's stream, for the load
   TDoc(int aRows, int aCols) {
     auto t = std::make_unique<TZVTableItemInfo>(aRows, aCols, &Data);
     Table = t.get();
@@ -31,14 +38,9 @@ struct TDoc {
         cell->AddNL(QStringLiteral("cell %1 %2").arg(r).arg(c), 0, 0);
       }
     for (int r = 0; r + 1 < aRows; r += 10) Table->MergeCells(r, 0, 2, 2, true);
+    Saved = Stream(*Table);
   }
 };
-
-QByteArray Stream(TDoc& aDoc) {
-  vlx::rtl::TBytesStream s;
-  aDoc.Table->SaveToStream(s);
-  return s.Bytes();
-}
 
 vlx::model::test::TStandInCellCodec& Codec() {
   static vlx::model::test::TStandInCellCodec codec;
@@ -61,15 +63,9 @@ void Run(benchmark::State& state, int aRows, int aTimes, F aWork) {
     for (auto& d : docs) aWork(*d);
 }
 
-void Save(TDoc& d) { benchmark::DoNotOptimize(Stream(d)); }
+void Save(TDoc& d) { benchmark::DoNotOptimize(Stream(*d.Table)); }
 void Load(TDoc& d) {
-  static QByteArray bytes;
-  static int rows = 0;
-  if (rows != d.Table->RowCount()) {
-    bytes = Stream(d);
-    rows = d.Table->RowCount();
-  }
-  vlx::rtl::TBytesStream s(bytes);
+  vlx::rtl::TBytesStream s(d.Saved);
   d.Table->LoadFromStream(s);
 }
 void Html(TDoc& d) {
