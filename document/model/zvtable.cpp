@@ -171,7 +171,7 @@ int TZVTableStoreSubZVData::Compare(const TZVStoreSubZVData& aStoreSub) const {
 // --- cells ---
 
 TZVTableCellData::TZVTableCellData(TZVTableRow* aRow)
-    : TZVItemFormattedData(aRow), FVisibleBorders(std::make_unique<TZVBooleanRect>(true)) {
+    : TZVItemFormattedData(aRow) {
   AddNLW(QString(), 0, 0, {}, false);
 }
 
@@ -323,7 +323,7 @@ void TZVTableCellData::AssignAttributesFrom(const TZVTableCellData& aCell, bool 
   BorderColor = aCell.BorderColor;
   BorderLightColor = aCell.BorderLightColor;
   Opacity = aCell.Opacity;
-  FVisibleBorders->Assign(*aCell.FVisibleBorders);
+  FVisibleBorders.Assign(aCell.FVisibleBorders);
   VAlign = aCell.VAlign;
   SetBackgroundImage(aCell.HasBackgroundImage() ? aCell.BackgroundImage() : nullptr);
   SetBackgroundStyle(aCell.BackgroundStyle());
@@ -339,7 +339,7 @@ void TZVTableCellData::AssignAttributesFrom(const TZVTableCellData& aCell, bool 
 }
 
 void TZVTableCellData::ResetProperties() {
-  FVisibleBorders->SetAll(true);
+  FVisibleBorders.SetAll(true);
   Color = BorderColor = BorderLightColor = clNone;
   VAlign = TZVCellVAlign::zvcVDefault;
   Opacity = 100000;
@@ -517,7 +517,7 @@ void TZVTableItemFormattingInfo::Clear() {
 TZVTableItemInfo::TZVTableItemInfo(TCustomZVData* aZVData) : TZVTableItemInfo(1, 1, aZVData) {}
 
 TZVTableItemInfo::TZVTableItemInfo(int aRows, int aCols, TCustomZVData* aMainZVData)
-    : TZVFullLineItemInfo(aMainZVData), FVisibleBorders(std::make_unique<TZVBooleanRect>(true)) {
+    : TZVFullLineItemInfo(aMainZVData) {
   InitDefaults();
   FRows = std::make_unique<TZVTableRows>(aRows, aCols, aMainZVData, this);
 }
@@ -568,14 +568,20 @@ bool TZVTableItemInfo::GetCellPosition(const TZVTableCellData* aCell, int& aRow,
     aCol = cell->CachedCol;
     return true;
   }
+  // Every cell passed learns its place, so that asking for each cell in turn stays linear.
   for (int r = 0; r < RowCount(); ++r) {
     const TZVTableRow* row = FRows->Get(r);
-    for (int c = 0; c < row->Count(); ++c)
-      if (row->Get(c) == aCell) {
-        cell->CachedRow = aRow = r;
-        cell->CachedCol = aCol = c;
+    for (int c = 0; c < row->Count(); ++c) {
+      TZVTableCellData* other = row->Get(c);
+      if (!other) continue;
+      other->CachedRow = r;
+      other->CachedCol = c;
+      if (other == aCell) {
+        aRow = r;
+        aCol = c;
         return true;
       }
+    }
   }
   aRow = aCol = -1;
   return false;

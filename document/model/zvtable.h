@@ -259,8 +259,8 @@ class TZVTableCellData : public TZVItemFormattedData {
   bool SkipContent = false;
   bool Selected = false;
 
-  TZVBooleanRect& VisibleBorders() { return *FVisibleBorders; }
-  const TZVBooleanRect& VisibleBorders() const { return *FVisibleBorders; }
+  TZVBooleanRect& VisibleBorders() { return FVisibleBorders; }
+  const TZVBooleanRect& VisibleBorders() const { return FVisibleBorders; }
   TZVTableRow* Row() const;
   // nullptr while held by undo or without a row.
   TZVTableItemInfo* GetTable() const;
@@ -303,7 +303,7 @@ class TZVTableCellData : public TZVItemFormattedData {
  private:
   friend class TZVTableRow;
   void FreeBackgroundIfEmpty();
-  std::unique_ptr<TZVBooleanRect> FVisibleBorders;
+  TZVBooleanRect FVisibleBorders{true};
   std::unique_ptr<TZVBackground> FBackground;
   std::unique_ptr<TZVTableStoreSubZVData> FLocation;
 };
@@ -504,8 +504,8 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   TZVStyleLength CellPadding() const;
   TZVHTMLLength BestWidth() const { return FBestWidth; }
   TZVStyleLength BorderWidth() const { return FBorderWidth; }
-  TZVBooleanRect& VisibleBorders() { return *FVisibleBorders; }
-  const TZVBooleanRect& VisibleBorders() const { return *FVisibleBorders; }
+  TZVBooleanRect& VisibleBorders() { return FVisibleBorders; }
+  const TZVBooleanRect& VisibleBorders() const { return FVisibleBorders; }
   // The write accessors: direct while the table is not inserted, else named changes (zvtable_changes.cpp).
   void SetBestWidth(TZVHTMLLength aValue) { ChangeTableIntProperty(QStringLiteral("BestWidth"), aValue); }
   void SetBorderWidth(TZVStyleLength aValue) { ChangeTableIntProperty(QStringLiteral("BorderWidth"), aValue); }
@@ -710,7 +710,7 @@ class TZVTableItemInfo : public TZVFullLineItemInfo {
   void UpdateCellMarks();
 
   std::unique_ptr<TZVTableRows> FRows;
-  std::unique_ptr<TZVBooleanRect> FVisibleBorders;
+  TZVBooleanRect FVisibleBorders{true};
   std::unique_ptr<TZVBackground> FBackground;
   mutable std::vector<TZVTableCellData*> FCellList;
   mutable bool FCellsValid = false;

@@ -259,12 +259,12 @@ void TZVTableItemInfo::SetCellVisibleBorders(bool aLeft, bool aTop, bool aRight,
 }
 
 void TZVTableItemInfo::SetTableVisibleBorders(bool aLeft, bool aTop, bool aRight, bool aBottom) {
-  if (FVisibleBorders->IsEqual2(aLeft, aTop, aRight, aBottom)) return;
+  if (FVisibleBorders.IsEqual2(aLeft, aTop, aRight, aBottom)) return;
   TZVTablePropertyChange c;
   c.Name = QStringLiteral("VisibleBorders");
   c.IntValue = (aLeft ? 1 : 0) | (aTop ? 2 : 0) | (aRight ? 4 : 0) | (aBottom ? 8 : 0);
   RunChanges(TZVUndoType::zvutTable, {c},
-             [this, aLeft, aTop, aRight, aBottom] { FVisibleBorders->SetValues(aLeft, aTop, aRight, aBottom); });
+             [this, aLeft, aTop, aRight, aBottom] { FVisibleBorders.SetValues(aLeft, aTop, aRight, aBottom); });
 }
 
 void TZVTableItemInfo::SetBackgroundImage(const TZVGraphic* aGraphic) {
