@@ -11,6 +11,7 @@
 #include "document/model/zvstyle.h"
 #include "platform/htmlview/htmlview.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/readlimits.h"
 
 namespace {
 
@@ -46,6 +47,20 @@ void Import(const QByteArray& aBytes, bool aClipboard, bool aProgram) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
+  // Smaller caps than a real read's: each cut is still reached, and a span or a nesting that
+  // reaches the cap costs a fraction of what it costs at the program's limits, so the run tries
+  // many more inputs a second.
+  static const bool limited = [] {
+    vlx::rtl::TReadLimits limits = vlx::rtl::ReadLimits();
+    limits.MaxGridRows = 500;
+    limits.MaxGridColumns = 500;
+    limits.MaxGridCells = 20000;
+    limits.MaxHtmlBlockNesting = 64;
+    limits.MaxDocumentNesting = 8;
+    vlx::rtl::SetReadLimits(limits);
+    return true;
+  }();
+  (void)limited;
   const QByteArray bytes(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
   Import(bytes, false, aSize % 2 == 0);
   Import(bytes, true, aSize % 2 == 1);
