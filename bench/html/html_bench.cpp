@@ -16,6 +16,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ void LoadAndWriteHtml(benchmark::State& state) {
     TDoc doc;
     vlx::rtl::TBytesStream in(bytes);
     TColor color = clNone;
-    if (!LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr)) state.SkipWithError("load failed");
+    vlx::rtl::TReadWarnings warnings;
+    if (!LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr, warnings)) state.SkipWithError("load failed");
     vlx::rtl::TBytesStream html;
     TColor current = clNone;
     int imgSaveNo = 0;

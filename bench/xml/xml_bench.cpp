@@ -13,6 +13,7 @@
 #include "document/formats/xml/xmlcomponent.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ QByteArray BenchXml() {
     TDoc doc;
     vlx::rtl::TBytesStream in(vlx::bench::StoredBenchDocument());
     TColor color = clNone;
-    vlx::formats::LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr);
+    vlx::rtl::TReadWarnings warnings;
+    vlx::formats::LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr, warnings);
     vlx::formats::xml::VUvazIrovXML component;
     component.ZediVeru = &doc.Data;
     vlx::rtl::TBytesStream out;
@@ -38,7 +40,8 @@ void SaveXml(benchmark::State& state) {
   TDoc doc;
   vlx::rtl::TBytesStream in(vlx::bench::StoredBenchDocument());
   TColor color = clNone;
-  vlx::formats::LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr);
+  vlx::rtl::TReadWarnings warnings;
+  vlx::formats::LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr, warnings);
   for (auto _ : state) {
     vlx::formats::xml::VUvazIrovXML component;
     component.ZediVeru = &doc.Data;

@@ -21,6 +21,7 @@
 #include "document/model/zvtextstyles.h"
 #include "editing/editor/zediveru.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ void LoadAndSave(benchmark::State& state) {
     TDoc doc;
     vlx::rtl::TBytesStream in(bytes);
     TColor color = clNone;
-    if (!LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr)) state.SkipWithError("load failed");
+    vlx::rtl::TReadWarnings warnings;
+    if (!LoadZVFFromStream(doc.Data, in, color, nullptr, nullptr, warnings)) state.SkipWithError("load failed");
     vlx::rtl::TBytesStream out;
     SaveZVFToStream(doc.Data, out, false, clNone, nullptr, nullptr, true);
     benchmark::DoNotOptimize(out.Bytes().size());

@@ -61,19 +61,6 @@ enum class TZVFOption : std::uint8_t {
   zvfoIgnoreGraphicClasses
 };
 using TZVFOptions = TZVSet<TZVFOption, 22>;
-enum class TZVFWarning : std::uint8_t {
-  zvfwUnknownPicFmt,
-  zvfwUnknownCtrls,
-  zvfwConvUnknownStyles,
-  zvfwConvLargeImageIdx,
-  zvfwConvToUnicode,
-  zvfwConvFromUnicode,
-  zvfwInvalidPicture,
-  zvfwUnknownStyleProperties,
-  zvfwUnknownCtrlProperties,
-  zvfwConvUnits
-};
-using TZVFWarnings = TZVSet<TZVFWarning, 10>;
 enum class TZVRTFOption : std::uint8_t {
   zvrtfSaveStyleSheet,
   zvrtfDuplicateUnicode,
@@ -244,7 +231,6 @@ class TZVDataRootProperties {
                          TZVFOption::zvfoSaveBinary,        TZVFOption::zvfoSaveDocProperties,
                          TZVFOption::zvfoLoadDocProperties, TZVFOption::zvfoSaveDocObjects,
                          TZVFOption::zvfoLoadDocObjects};
-  TZVFWarnings ZVFWarnings;
   TZVRTFOptions RTFOptions{TZVRTFOption::zvrtfDuplicateUnicode, TZVRTFOption::zvrtfSaveEMFAsWMF,
                            TZVRTFOption::zvrtfSaveJpegAsJpeg, TZVRTFOption::zvrtfSavePngAsPng};
   bool UseVCLThemes = false;

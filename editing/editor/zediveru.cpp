@@ -11,6 +11,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::editing {
 
@@ -589,7 +590,9 @@ bool TCustomZediVeruEdit::InsertZVF(vlx::rtl::TStream& aStream) {
   const int before = data.ItemCount();
   TColor color = clNone;
   formats::TZVFReadResult result;
-  const bool ok = formats::ReadZVFStream(data, aStream, index, -1, false, false, true, color, nullptr, nullptr, result);
+  rtl::TReadWarnings warnings;
+  const bool ok =
+      formats::ReadZVFStream(data, aStream, index, -1, false, false, true, color, nullptr, nullptr, result, warnings);
   const int inserted = data.ItemCount() - before;
   if (inserted > 0) FinishInsertion(result.ZVFInserted ? result.Index : index, inserted, point);
   else NormalizeRange(index - 1, index);

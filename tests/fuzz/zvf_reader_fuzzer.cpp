@@ -12,6 +12,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void ReadAndWrite(const QByteArray& aBytes, TZVFOptions aOptions, bool aTemplate
   TColor color = clNone;
   TZVFBackground background;
   TZVLayoutInfo layout;
-  LoadZVFFromStream(data, in, color, &background, &layout);
+  vlx::rtl::TReadWarnings warnings;
+  LoadZVFFromStream(data, in, color, &background, &layout, warnings);
   vlx::rtl::TBytesStream out;
   if (!SaveZVFToStream(data, out, false, color, &background, &layout, true)) __builtin_trap();
   TZVStyle style2;
@@ -50,7 +52,8 @@ void ReadAndWrite(const QByteArray& aBytes, TZVFOptions aOptions, bool aTemplate
   again.RootEvents()->OnZVFImageListNeeded = data.RootEvents()->OnZVFImageListNeeded;
   again.RootEvents()->OnZVFPictureNeeded = data.RootEvents()->OnZVFPictureNeeded;
   vlx::rtl::TBytesStream back(out.Bytes());
-  LoadZVFFromStream(again, back, color, nullptr, nullptr);
+  warnings.Clear();
+  LoadZVFFromStream(again, back, color, nullptr, nullptr, warnings);
   vlx::rtl::TBytesStream sized(aBytes);
   try {
     vlx::model::LoadZVFWithSizeFromStream(again, sized);

@@ -25,6 +25,7 @@
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/readlimits.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -1067,7 +1068,8 @@ void TZVHTMLViewImporter::ImportClipboardData(const QByteArray& aData, IZVHTMLIm
   if (!saved_ok) return;
   stream.Seek(0, vlx::rtl::TSeekOrigin::soBeginning);
   TColor color = clNone;
-  LoadZVFFromStream(doc, stream, color, nullptr, nullptr);
+  vlx::rtl::TReadWarnings ownOutput;
+  LoadZVFFromStream(doc, stream, color, nullptr, nullptr, ownOutput);
 }
 
 bool TZVHTMLViewImporter::LoadFromClipboard(IZVHTMLImportTarget& aTarget, vlx::htmlview::THtmlViewer* aViewer) {

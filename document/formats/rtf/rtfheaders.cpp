@@ -14,6 +14,7 @@
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/scope_exit.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -194,7 +195,8 @@ std::unique_ptr<TZVRootData> MakeHeaderFooterCopy(TCustomZVData* aZVData, TCusto
   if (!written) throw EZediVeruError(QStringLiteral("A header or footer could not be copied"));
   zvf.Seek(0, vlx::rtl::TSeekOrigin::soBeginning);
   TColor color = clNone;
-  if (!InsertZVFFromStream(*copy, zvf, 0, color, nullptr, nullptr, false))
+  vlx::rtl::TReadWarnings ownOutput;
+  if (!InsertZVFFromStream(*copy, zvf, 0, color, nullptr, nullptr, false, ownOutput))
     throw EZediVeruError(QStringLiteral("A header or footer could not be copied"));
   return copy;
 }

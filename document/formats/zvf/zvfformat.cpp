@@ -4,6 +4,7 @@
 #include "document/formats/zvf/zvfreader.h"
 #include "document/formats/zvf/zvfwriter.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -37,11 +38,13 @@ class TOptionsScope {
   TZVFOptions FSaved;
 };
 
-void Read(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVZvfReadOptions& aOptions = {}) {
+void Read(TCustomZVData& aData, vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings,
+          const TZVZvfReadOptions& aOptions = {}) {
   TColor color = clNone;
-  const bool ok = aOptions.InsertAt
-                      ? InsertZVFFromStream(aData, aStream, *aOptions.InsertAt, color, nullptr, nullptr, false)
-                      : LoadZVFFromStream(aData, aStream, color, nullptr, nullptr);
+  const bool ok =
+      aOptions.InsertAt
+          ? InsertZVFFromStream(aData, aStream, *aOptions.InsertAt, color, nullptr, nullptr, false, aWarnings)
+          : LoadZVFFromStream(aData, aStream, color, nullptr, nullptr, aWarnings);
   if (!ok) throw vlx::rtl::EReadError(QStringLiteral("The ZVF data cannot be read"));
 }
 
@@ -76,7 +79,9 @@ void RegisterZVFFormats(TZVFormatRegistry& aRegistry) {
        .Extensions = {QStringLiteral("zvf")},
        .Read =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
-              vlx::rtl::TReadWarnings&) { Read(*aDocument.Data, aStream, ZVOptionsAs<TZVZvfReadOptions>(aOptions)); },
+              vlx::rtl::TReadWarnings& aWarnings) {
+             Read(*aDocument.Data, aStream, aWarnings, ZVOptionsAs<TZVZvfReadOptions>(aOptions));
+           },
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {
              const auto options = ZVOptionsAs<TZVZvfWriteOptions>(aOptions);
@@ -100,7 +105,10 @@ void SaveZVFSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const 
 bool AppendZVFSubDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream) {
   TZVFReadResult result;
   TColor color = clNone;
-  return ReadZVFStream(aData, aStream, aData.ItemCount(), -1, false, true, false, color, nullptr, nullptr, result);
+  // Inside a read (a table cell) the warnings go to that read's list.
+  vlx::rtl::TReadWarnings warnings;
+  return ReadZVFStream(aData, aStream, aData.ItemCount(), -1, false, true, false, color, nullptr, nullptr, result,
+                       warnings);
 }
 
 }  // namespace vlx::formats

@@ -21,7 +21,8 @@ namespace vlx::formats {
 class TZVFormatRegistry;
 
 void RegisterZVFFormats(TZVFormatRegistry& aRegistry);
-// The model's stored form of a sub-document (IZVDocumentFormats::SaveZVF, LoadZVF).
+// The model's stored form of a sub-document (IZVDocumentFormats::SaveZVF, LoadZVF). A sub-document
+// read inside another ZVF read (a table cell) reports its warnings to that read's list.
 void SaveZVFSubDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream,
                         const vlx::model::TZVPageSave* aPage);
 bool AppendZVFSubDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream);

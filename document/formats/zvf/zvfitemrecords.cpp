@@ -18,6 +18,7 @@
 #include "document/model/zvtable.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -30,9 +31,7 @@ TZVCodePage TZVFItemReadContext::CodePage() const {
   return style ? style->DefCodePage : 0;
 }
 
-void TZVFItemReadContext::AddWarning(TZVFWarning aWarning) const {
-  if (TZVDataRootProperties* p = Data.RootProperties()) p->ZVFWarnings.Include(aWarning);
-}
+void TZVFItemReadContext::AddWarning(TZVFWarning aWarning) const { ReportZVFWarning(aWarning); }
 
 QString TZVFItemReadContext::DecodeName(const QByteArray& aLine) const {
   return ZvfStrToWide(aLine, UTF8Complete, CodePage());
@@ -647,7 +646,9 @@ bool ReadNoteLine(TCustomZVItemInfo& aItem, const QByteArray& aLine, TZVFItemRea
     vlx::rtl::TBytesStream in(bytes);
     TColor color = clNone;
     TZVFReadResult result;
-    const bool ok = ReadZVFStream(document, in, 0, -1, false, false, false, color, nullptr, nullptr, result);
+    // Nested in the read of this record: the warnings go to that read's list.
+    vlx::rtl::TReadWarnings nested;
+    const bool ok = ReadZVFStream(document, in, 0, -1, false, false, false, color, nullptr, nullptr, result, nested);
     if (!wasSubDoc) document.State.Exclude(TZVState::zvstLoadingAsSubDoc);
     return ok;
   }

@@ -31,7 +31,20 @@ namespace vlx::formats {
 
 using vlx::model::TCustomZVItemInfo;
 using vlx::model::TZVFOptions;
-using vlx::model::TZVFWarning;
+
+// Damage a ZVF read got past. Each kind goes once per read into the read's TReadWarnings, at the
+// line where it was first met (ReportZVFWarning).
+enum class TZVFWarning : std::uint8_t {
+  zvfwUnknownPicFmt,
+  zvfwInvalidPicture,
+  zvfwUnknownCtrls,
+  zvfwConvUnknownStyles,
+  zvfwConvLargeImageIdx,
+  zvfwUnknownStyleProperties
+};
+// Adds aWarning to the warnings of the read running (the outermost, when reads nest); nothing
+// outside a read.
+void ReportZVFWarning(TZVFWarning aWarning);
 
 enum class TZVFReadMode : std::uint8_t { rmText, rmBeforeBinary, rmBinary, rmBeforeUnicode, rmUnicode, rmAfterUnicode };
 enum class TZVFReadState : std::uint8_t { rstHeader, rstData, rstSkip };

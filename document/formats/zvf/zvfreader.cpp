@@ -23,6 +23,7 @@
 #include "platform/rtl/log_categories.h"
 #include "platform/rtl/readlimits.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -48,6 +49,56 @@ std::map<TCustomZVData*, TGlobalReadData>& GlobalReads() {
 int& ReadDepth() {
   static int depth = 0;
   return depth;
+}
+
+// The warnings of the outermost read running on this thread: the reads nested in it add theirs
+// there, each kind once, at the outer read's line.
+struct TWarningSink {
+  vlx::rtl::TReadWarnings& List;
+  unsigned Seen = 0;
+  std::int64_t Offset = -1;
+};
+
+TWarningSink*& ActiveSink() {
+  thread_local TWarningSink* sink = nullptr;
+  return sink;
+}
+
+class TWarningScope {
+ public:
+  explicit TWarningScope(vlx::rtl::TReadWarnings& aWarnings) : FOwn{aWarnings}, FOuter(!ActiveSink()) {
+    if (FOuter) ActiveSink() = &FOwn;
+  }
+  ~TWarningScope() {
+    if (FOuter) ActiveSink() = nullptr;
+  }
+  TWarningScope(const TWarningScope&) = delete;
+  TWarningScope& operator=(const TWarningScope&) = delete;
+  // The sink of this read's lines, none for a nested read.
+  TWarningSink* OwnSink() { return FOuter ? &FOwn : nullptr; }
+
+ private:
+  TWarningSink FOwn;
+  bool FOuter;
+};
+
+struct TWarningText {
+  vlx::rtl::TReadWarningKind Kind;
+  const char* Text;
+};
+
+TWarningText TextOf(TZVFWarning aWarning) {
+  using K = vlx::rtl::TReadWarningKind;
+  switch (aWarning) {
+    case TZVFWarning::zvfwUnknownPicFmt: return {K::Skipped, "A picture of an unknown format is left out"};
+    case TZVFWarning::zvfwInvalidPicture: return {K::Skipped, "A picture whose data cannot be read is left out"};
+    case TZVFWarning::zvfwUnknownCtrls: return {K::Unsupported, "A control of an unknown class is kept unread"};
+    case TZVFWarning::zvfwConvUnknownStyles: return {K::Repaired, "A reference to a style the document lacks"};
+    case TZVFWarning::zvfwConvLargeImageIdx: return {K::Repaired, "An image index beyond its image list"};
+    case TZVFWarning::zvfwUnknownStyleProperties: return {K::Unsupported, "Unknown style properties are ignored"};
+  }
+  VLX_ASSERT(false);
+  return {K::Repaired, ""};
 }
 
 class TMappingsScope {
@@ -77,7 +128,7 @@ class TReader {
  public:
   TReader(TCustomZVData& aData, bool aLoading, bool aAppend, bool aEdit, TColor& aColor, TZVFBackground* aBackground,
           TZVLayoutInfo* aLayout, TZVFReadResult& aResult, TZVStyleTemplateCollection* aTemplates,
-          TZVFStyleTemplateNames* aNames, TGlobalReadData& aGlobal)
+          TZVFStyleTemplateNames* aNames, TGlobalReadData& aGlobal, TWarningSink* aSink)
       : FData(aData),
         FStyle(aData.GetZVStyle()),
         FProps(aData.RootProperties()),
@@ -91,7 +142,8 @@ class TReader {
         FResult(aResult),
         FCallerTemplates(aTemplates),
         FCallerNames(aNames),
-        FGlobal(aGlobal) {}
+        FGlobal(aGlobal),
+        FSink(aSink) {}
 
   // The buffer from the stream; false when the read failed.
   bool Run(const QByteArray& aBuffer, int aIndex, std::int32_t aParaNo);
@@ -120,9 +172,7 @@ class TReader {
   void ReadDocObjects(const QByteArray& aLine);
   void AssignTemplates(TCustomZVInfos& aStyles, int aKind);
   int MapStyle(int aIndex, const TZVIntegerList* aMap, bool aByName, int aLimit, bool& aDrop);
-  void Warn(TZVFWarning aWarning) {
-    if (FProps) FProps->ZVFWarnings.Include(aWarning);
-  }
+  void Warn(TZVFWarning aWarning) { ReportZVFWarning(aWarning); }
   TZVCodePage CodePage() const { return FStyle ? FStyle->DefCodePage : 0; }
   TZVFItemReadContext& Context() { return *FContext; }
 
@@ -138,6 +188,8 @@ class TReader {
   TZVStyleTemplateCollection* FCallerTemplates;
   TZVFStyleTemplateNames* FCallerNames;
   TGlobalReadData& FGlobal;
+  // Where warnings are placed: set for the outermost read only.
+  TWarningSink* FSink;
 
   // The reading state and line mode.
   TZVFReadState FState = TZVFReadState::rstHeader;
@@ -188,6 +240,7 @@ bool TReader::Run(const QByteArray& aBuffer, int aIndex, std::int32_t aParaNo) {
   if (progress) events->DoProgress(TZVLongOperation::zvloZVFRead, TZVProgressStage::zvpstgStarting, 0);
   try {
     while (pos < size) {
+      if (FSink) FSink->Offset = pos;
       QByteArray line;
       if (FMode == TZVFReadMode::rmBinary) {
         if (size - pos < 4) Fail();
@@ -477,7 +530,6 @@ QString TReader::TextOfLine(const QByteArray& aLine, const TCustomZVItemInfo& aI
     if (bytes.size() % 2 != 0) throw EZediVeruError(QStringLiteral("Can't perform Unicode operation"));
     return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
   }
-  Warn(TZVFWarning::zvfwConvToUnicode);
   const int styleNo = FStyle ? aItem.GetActualTextStyleNo(*FStyle) : 0;
   const bool symbol = FStyle && styleNo >= 0 && styleNo < FStyle->TextStyles().Count() &&
                       FStyle->TextStyles().Items(styleNo).IsSymbolCharset();
@@ -652,7 +704,8 @@ void TReader::DocumentLine(const QByteArray& aLine) {
           if (name == FExtraName && doc) {
             vlx::rtl::TBytesStream stream(DataBytes(aLine));
             TColor color = clNone;
-            LoadZVFFromStream(*doc, stream, color, nullptr, nullptr, FTemplates, FNames);
+            vlx::rtl::TReadWarnings nested;  // nested: this read's list gets them
+            LoadZVFFromStream(*doc, stream, color, nullptr, nullptr, nested, FTemplates, FNames);
             break;
           }
       }
@@ -840,7 +893,6 @@ void TReader::ReadStyles(int aKind, const QByteArray& aLine) {
   if ((aKind == 1 || aKind == 2) && FLoading && FOptions.Contains(TZVFOption::zvfoCanChangeUnits) &&
       FGlobal.Units != FStyle->Units)
     FStyle->ConvertToDifferentUnits(FGlobal.Units);
-  if ((aKind == 1 || aKind == 2) && FGlobal.Units != FStyle->Units) Warn(TZVFWarning::zvfwConvUnits);
   std::unique_ptr<TCustomZVInfos> styles;
   if (aKind == 1) styles = std::make_unique<TFontInfos>(nullptr);
   else if (aKind == 2) styles = std::make_unique<TParaInfos>(nullptr);
@@ -897,25 +949,33 @@ void TReader::ReadStyles(int aKind, const QByteArray& aLine) {
 
 }  // namespace
 
+void ReportZVFWarning(TZVFWarning aWarning) {
+  TWarningSink* sink = ActiveSink();
+  const unsigned bit = 1u << unsigned(aWarning);
+  if (!sink || (sink->Seen & bit)) return;
+  sink->Seen |= bit;
+  const TWarningText text = TextOf(aWarning);
+  sink->List.Add(text.Kind, vlx::rtl::TReadPosition::AtOffset(sink->Offset), QString::fromLatin1(text.Text));
+}
+
 // --- entry points ---
 
 bool ReadZVFStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex, std::int32_t aParaNo,
                    bool aAllowReplaceStyles, bool aAppendMode, bool aEditFlag, TColor& aColor,
                    TZVFBackground* aBackground, TZVLayoutInfo* aLayout, TZVFReadResult& aResult,
-                   TZVStyleTemplateCollection* aReadStyleTemplates, TZVFStyleTemplateNames* aReadStyleTemplateNames) {
+                   vlx::rtl::TReadWarnings& aWarnings, TZVStyleTemplateCollection* aReadStyleTemplates,
+                   TZVFStyleTemplateNames* aReadStyleTemplateNames) {
   aResult = TZVFReadResult{};
   InstallBuiltInDocumentOperations();
   if (aIndex > aData.ItemCount() || aIndex < 0) aIndex = aData.ItemCount();
   TZVDataRootProperties* props = aData.RootProperties();
-  if (props) {
-    props->ZVFWarnings = {};
-    if (aAllowReplaceStyles) {
-      if (aData.GetAbsoluteRootData() == &aData) props->ClearDocProperties();
-      if (auto* extras = props->GetExtraDocuments())
-        for (auto& entry : *extras)
-          if (entry.second) entry.second->Clear();
-    }
+  if (props && aAllowReplaceStyles) {
+    if (aData.GetAbsoluteRootData() == &aData) props->ClearDocProperties();
+    if (auto* extras = props->GetExtraDocuments())
+      for (auto& entry : *extras)
+        if (entry.second) entry.second->Clear();
   }
+  TWarningScope warnings(aWarnings);
   bool ok = false;
   bool templatesRead = false;
   TMappingsScope mappings(aData);
@@ -925,7 +985,7 @@ bool ReadZVFStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex,
     vlx::rtl::TNestingGuard depth(ReadDepth(), vlx::rtl::ReadLimits().MaxDocumentNesting);
     const QByteArray buffer = aStream.ReadRest();
     TReader reader(aData, aAllowReplaceStyles, aAppendMode, aEditFlag, aColor, aBackground, aLayout, aResult,
-                   aReadStyleTemplates, aReadStyleTemplateNames, mappings.Data());
+                   aReadStyleTemplates, aReadStyleTemplateNames, mappings.Data(), warnings.OwnSink());
     ok = reader.Run(buffer, aIndex, aParaNo);
     templatesRead = reader.TemplatesRead();
     if (aResult.ZVFInserted) {
@@ -980,33 +1040,34 @@ bool ReadZVFStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex,
 }
 
 bool InsertZVFFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex, TColor& aColor,
-                         TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aAllowReplaceStyles) {
+                         TZVFBackground* aBackground, TZVLayoutInfo* aLayout, bool aAllowReplaceStyles,
+                         vlx::rtl::TReadWarnings& aWarnings) {
   TZVFReadResult result;
   return ReadZVFStream(aData, aStream, aIndex, -1, aAllowReplaceStyles, false, false, aColor, aBackground, aLayout,
-                       result);
+                       result, aWarnings);
 }
 
 bool LoadZVFFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, TColor& aColor, TZVFBackground* aBackground,
-                       TZVLayoutInfo* aLayout, TZVStyleTemplateCollection* aReadStyleTemplates,
-                       TZVFStyleTemplateNames* aReadStyleTemplateNames) {
+                       TZVLayoutInfo* aLayout, vlx::rtl::TReadWarnings& aWarnings,
+                       TZVStyleTemplateCollection* aReadStyleTemplates, TZVFStyleTemplateNames* aReadStyleTemplateNames) {
   aData.Clear();
   TZVFReadResult result;
-  return ReadZVFStream(aData, aStream, 0, -1, true, false, false, aColor, aBackground, aLayout, result,
+  return ReadZVFStream(aData, aStream, 0, -1, true, false, false, aColor, aBackground, aLayout, result, aWarnings,
                        aReadStyleTemplates, aReadStyleTemplateNames);
 }
 
 bool AppendZVFFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, std::int32_t aParaNo, TColor& aColor,
-                         TZVFBackground* aBackground) {
+                         TZVFBackground* aBackground, vlx::rtl::TReadWarnings& aWarnings) {
   TZVFReadResult result;
   return ReadZVFStream(aData, aStream, aData.ItemCount(), aParaNo, false, true, false, aColor, aBackground, nullptr,
-                       result);
+                       result, aWarnings);
 }
 
 bool LoadZVF(TCustomZVData& aData, const QString& aFileName, TColor& aColor, TZVFBackground* aBackground,
-             TZVLayoutInfo* aLayout) {
+             TZVLayoutInfo* aLayout, vlx::rtl::TReadWarnings& aWarnings) {
   try {
     vlx::rtl::TFileStream file(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
-    return LoadZVFFromStream(aData, file, aColor, aBackground, aLayout);
+    return LoadZVFFromStream(aData, file, aColor, aBackground, aLayout, aWarnings);
   } catch (const vlx::rtl::EAssertionFailed&) {
     throw;
   } catch (const std::exception&) {

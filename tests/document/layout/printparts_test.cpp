@@ -9,6 +9,7 @@
 #include "document/model/zvtable.h"
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/support/pinned_fonts.h"
 
 namespace vlx::doclayout {
@@ -67,7 +68,8 @@ struct TPageCopy {
     EXPECT_TRUE(vlx::formats::SaveZVFPageToStream(aBody, out, aPage, true));
     vlx::rtl::TBytesStream in(out.Bytes());
     TColor color = clNone;
-    EXPECT_TRUE(vlx::formats::LoadZVFFromStream(Data, in, color, nullptr, nullptr));
+    vlx::rtl::TReadWarnings warnings;
+    EXPECT_TRUE(vlx::formats::LoadZVFFromStream(Data, in, color, nullptr, nullptr, warnings));
   }
   TZVTableItemInfo* Table() {
     for (int i = 0; i < Data.ItemCount(); ++i)

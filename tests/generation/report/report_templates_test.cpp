@@ -15,6 +15,7 @@
 #include "editing/items/vlx_zvitems.h"
 #include "generation/report_template.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::generation {
 namespace {
@@ -142,7 +143,8 @@ TEST_P(DefaultReportTemplate, PartsAsCommittedAndInstalled) {
     TZVRootData doc(&style);
     rtl::TBytesStream cover(t.Cover.CoverZVF);
     vlx::model::TColor color = vlx::model::clNone;
-    ASSERT_TRUE(formats::LoadZVFFromStream(doc, cover, color, nullptr, nullptr));
+    vlx::rtl::TReadWarnings warnings;
+    ASSERT_TRUE(formats::LoadZVFFromStream(doc, cover, color, nullptr, nullptr, warnings));
     ASSERT_EQ(doc.ItemCount(), 1);
     EXPECT_EQ(doc.GetItem(0)->StyleNo, editing::vlxsLibVariable);
     EXPECT_EQ(doc.GetItem(0)->Tag, QLatin1String(kProjectTitle));

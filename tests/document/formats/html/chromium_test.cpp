@@ -13,6 +13,7 @@
 #include "document/formats/html/stylecss.h"
 #include "document/formats/zvf/zvfreader.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/formats/zvf/zvfcorpus.h"
 #include "tests/document/golden/golden.h"
 #include "tests/support/programs.h"
@@ -50,7 +51,8 @@ TEST(HtmlInChromium, PicturesAndListMarkersShow) {
     vlx::rtl::TBytesStream in(vlx::testing::ReadGoldenFile(
         vlx::testing::GoldenPath(QStringLiteral("zvf"), QString::fromLatin1(name) + QStringLiteral(".zvf"))));
     TColor color = clNone;
-    ASSERT_TRUE(InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false)) << name;
+    vlx::rtl::TReadWarnings warnings;
+    ASSERT_TRUE(InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false, warnings)) << name;
   }
   vlx::rtl::TBytesStream sheet;
   SaveCSSToStream(style, sheet, TZVSaveCSSOptions{TZVSaveCSSOption::zvcssUTF8});

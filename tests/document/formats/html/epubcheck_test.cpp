@@ -15,6 +15,7 @@
 #include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvparastyles.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/formats/zvf/zvfcorpus.h"
 #include "tests/document/golden/golden.h"
 #include "tests/support/programs.h"
@@ -49,7 +50,8 @@ TEST(HtmlInEpub, XhtmlBodiesPassEpubcheck) {
     vlx::rtl::TBytesStream in(vlx::testing::ReadGoldenFile(
         vlx::testing::GoldenPath(QStringLiteral("zvf"), QString::fromLatin1(name) + QStringLiteral(".zvf"))));
     TColor color = clNone;
-    ASSERT_TRUE(InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false)) << name;
+    vlx::rtl::TReadWarnings warnings;
+    ASSERT_TRUE(InsertZVFFromStream(data, in, data.ItemCount(), color, nullptr, nullptr, false, warnings)) << name;
   }
   // Code that does not wrap and a right-to-left paragraph.
   TParaInfo& code = style.ParaStyles().Add();

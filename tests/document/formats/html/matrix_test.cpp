@@ -21,6 +21,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/formats/zvf/zvfcorpus.h"
 #include "tests/document/golden/golden.h"
 
@@ -161,7 +162,8 @@ TEST(HtmlMatrix, OutputsMatchTheirGoldensAndPassTheCheckers) {
       vlx::testing::SetUpCorpusDocument(f.Style, f.Data, false);
       vlx::rtl::TBytesStream in(bytes);
       TColor color = clNone;
-      ASSERT_TRUE(LoadZVFFromStream(f.Data, in, color, nullptr, nullptr));
+      vlx::rtl::TReadWarnings warnings;
+      ASSERT_TRUE(LoadZVFFromStream(f.Data, in, color, nullptr, nullptr, warnings));
     });
   }
   ASSERT_GE(fixtures.size(), 10u);

@@ -194,7 +194,12 @@ TEST(ZvfReader, APictureThatSavedNoBytesIsADamagedPictureAndTheReadingGoesOn) {
                            "\r\n";
   TZvfDocument doc;
   EXPECT_TRUE(doc.Load(input));
-  EXPECT_TRUE(doc.Props().ZVFWarnings.Contains(TZVFWarning::zvfwInvalidPicture));
+  // One warning, at the picture's (empty) data block.
+  ASSERT_EQ(doc.Warnings.Items().size(), 1u);
+  const vlx::rtl::TReadWarning& warning = doc.Warnings.Items()[0];
+  EXPECT_EQ(warning.Kind, vlx::rtl::TReadWarningKind::Skipped);
+  EXPECT_EQ(warning.Position, vlx::rtl::TReadPosition::AtOffset(input.indexOf("alt=x\r\n") + 7));
+  EXPECT_EQ(warning.Text, QStringLiteral("A picture whose data cannot be read is left out"));
   ASSERT_EQ(doc.Data.ItemCount(), 3);
   EXPECT_EQ(doc.Data.GetItemTextW(0), QStringLiteral("Before"));
   EXPECT_NE(dynamic_cast<TZVGraphicItemInfo*>(doc.Data.GetItem(1)), nullptr);
@@ -205,11 +210,11 @@ TEST(ZvfReader, StylesOutOfRangeAndMarkersWithoutList) {
   TZvfDocument strict;
   strict.Props().ZVFOptions = {};
   EXPECT_FALSE(strict.Load("-8 1 3 2\r\n40 1 0 8 3 0\r\n4100\r\n"));
-  EXPECT_TRUE(strict.Props().ZVFWarnings.Contains(TZVFWarning::zvfwConvUnknownStyles));
+  EXPECT_EQ(strict.WarningTexts(), QStringList{QStringLiteral("A reference to a style the document lacks")});
   TZvfDocument lenient;
   ASSERT_TRUE(lenient.Load("-8 1 3 2\r\n40 1 0 8 3 0\r\n4100\r\n"));
   EXPECT_EQ(lenient.Data.GetItem(0)->StyleNo, 0);
-  EXPECT_TRUE(lenient.Props().ZVFWarnings.Contains(TZVFWarning::zvfwConvUnknownStyles));
+  EXPECT_EQ(lenient.WarningTexts(), QStringList{QStringLiteral("A reference to a style the document lacks")});
 
   // A marker naming a list that does not exist still opens: without a list, or in list 0.
   for (const bool withList : {false, true}) {
@@ -220,7 +225,7 @@ TEST(ZvfReader, StylesOutOfRangeAndMarkersWithoutList) {
     const auto* marker = dynamic_cast<TZVMarkerItemInfo*>(doc.Data.GetItem(0));
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->Marker.ListNo, withList ? 0 : -1);
-    EXPECT_TRUE(doc.Props().ZVFWarnings.Contains(TZVFWarning::zvfwConvUnknownStyles));
+    EXPECT_EQ(doc.WarningTexts(), QStringList{QStringLiteral("A reference to a style the document lacks")});
     // The marker ending its paragraph gets an empty text item in it.
     EXPECT_TRUE(doc.Data.GetItem(1)->IsTextItem());
     EXPECT_TRUE(doc.Data.GetItem(1)->SameAsPrev());
@@ -348,7 +353,7 @@ TEST(ZvfRoundTrip, EveryItemKindInBothForms) {
     ASSERT_TRUE(back.Load(first)) << binary;
     EXPECT_EQ(Dump(back), Dump(doc)) << binary;
     // The control is kept opaque: its class and bytes, the size found in them, the warning.
-    EXPECT_TRUE(back.Props().ZVFWarnings.Contains(TZVFWarning::zvfwUnknownCtrls));
+    EXPECT_TRUE(back.WarningTexts().contains(QStringLiteral("A control of an unknown class is kept unread")));
     const TZVControlItemInfo* control = nullptr;
     for (int i = 0; i < back.Data.ItemCount(); ++i)
       if (auto* c = dynamic_cast<TZVControlItemInfo*>(back.Data.GetItem(i))) control = c;
@@ -490,6 +495,35 @@ TEST(ZvfRoundTrip, TablesWithMergedAndNestedCells) {
     EXPECT_EQ(Dump(back), Dump(doc));
     EXPECT_EQ(back.Save(), bytes);
   }
+}
+
+TEST(ZvfReader, DamageInsideCellsIsOneWarningOfTheOuterReadAtTheTable) {
+  // Every cell names a text style the sheet lacks: the cells are reads nested in the document's.
+  TZvfDocument doc;
+  doc.Props().ZVFOptions.Exclude(TZVFOption::zvfoSaveBinary);
+  doc.Data.AddNLW(QStringLiteral("before"), 0, 0, {}, false);
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &doc.Data);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNLW(QStringLiteral("cell"), 40, 0, {}, false);
+    }
+  doc.Data.AddItem(QStringLiteral("grid"), std::move(table));
+  doc.Data.AddNLW(QStringLiteral("after"), 0, 0, {}, false);
+  const QByteArray bytes = doc.Save();
+  ASSERT_TRUE(doc.ok);
+
+  TZvfDocument back;
+  back.Props().ZVFOptions = doc.Props().ZVFOptions;
+  ASSERT_TRUE(back.Load(bytes));
+  ASSERT_EQ(back.Warnings.Total(), 1);
+  const vlx::rtl::TReadWarning& warning = back.Warnings.Items()[0];
+  EXPECT_EQ(warning.Text, QStringLiteral("A reference to a style the document lacks"));
+  EXPECT_GT(warning.Position.Offset, bytes.indexOf("\r\ngrid\r\n"));
+  EXPECT_LT(warning.Position.Offset, bytes.indexOf(Utf16(QStringLiteral("after")).toHex().toUpper()));
+  // Each read reports its damage again.
+  ASSERT_TRUE(back.Load(bytes));
+  EXPECT_EQ(back.Warnings.Total(), 1);
 }
 
 TEST(ZvfReader, TablesWithoutPicturesAskForEachBackground) {

@@ -9,6 +9,7 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvlistmarkers.h"
 #include "document/model/zvliststyles.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/formats/zvf/zvfsupport.h"
 #include "tests/document/golden/golden.h"
 
@@ -98,7 +99,8 @@ TEST(ZvfPages, APageReadBackIsSavedAgainByteForByte) {
     TZVLayoutInfo read;
     vlx::rtl::TBytesStream in(page);
     TColor color = clNone;
-    ASSERT_TRUE(LoadZVFFromStream(copy.Data, in, color, nullptr, &read));
+    vlx::rtl::TReadWarnings warnings;
+    ASSERT_TRUE(LoadZVFFromStream(copy.Data, in, color, nullptr, &read, warnings));
     ASSERT_TRUE(read.Loaded);
     copy.Data.TakeCutParagraphMarks(read);
     EXPECT_TRUE(vlx::testing::MatchesGolden(
@@ -177,7 +179,8 @@ TEST(ZvfPages, PageMarkersAreTakenOnlyByAPageDocumentThatLoadsItsLayout) {
     TZVLayoutInfo read;
     vlx::rtl::TBytesStream in(page);
     TColor color = clNone;
-    ASSERT_TRUE(LoadZVFFromStream(copy.Data, in, color, nullptr, &read));
+    vlx::rtl::TReadWarnings warnings;
+    ASSERT_TRUE(LoadZVFFromStream(copy.Data, in, color, nullptr, &read, warnings));
     EXPECT_EQ(copy.Data.ItemCount(), 7);
     EXPECT_EQ(copy.Data.MarkersBefore() ? copy.Data.MarkersBefore()->Markers.size() : 0u, c.Markers);
   }
@@ -188,7 +191,8 @@ TEST(ZvfPages, PageMarkersAreTakenOnlyByAPageDocumentThatLoadsItsLayout) {
   const QByteArray damaged = "-8 1 3 2\r\n-9 2 0 0 0 0 6\r\n\r\n00000000090000000000\r\n0 1 0 8 3 0\r\n7800\r\n";
   vlx::rtl::TBytesStream in(damaged);
   TColor color = clNone;
-  EXPECT_TRUE(LoadZVFFromStream(copy.Data, in, color, nullptr, &read));
+  vlx::rtl::TReadWarnings warnings;
+  EXPECT_TRUE(LoadZVFFromStream(copy.Data, in, color, nullptr, &read, warnings));
   EXPECT_EQ(copy.Data.ItemCount(), 1);
   EXPECT_TRUE(copy.Data.MarkersBefore()->Markers.empty());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <memory>
 
 #include "document/formats/zvf/zvfreader.h"
@@ -9,6 +10,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::testing {
 
@@ -41,14 +43,23 @@ struct TZvfDocument {
   bool Load(const QByteArray& aBytes) {
     vlx::rtl::TBytesStream in(aBytes);
     vlx::model::TColor color = vlx::model::clNone;
-    return vlx::formats::LoadZVFFromStream(Data, in, color, nullptr, nullptr);
+    Warnings.Clear();
+    return vlx::formats::LoadZVFFromStream(Data, in, color, nullptr, nullptr, Warnings);
   }
   bool Insert(const QByteArray& aBytes, int aIndex) {
     vlx::rtl::TBytesStream in(aBytes);
     vlx::model::TColor color = vlx::model::clNone;
-    return vlx::formats::InsertZVFFromStream(Data, in, aIndex, color, nullptr, nullptr, false);
+    Warnings.Clear();
+    return vlx::formats::InsertZVFFromStream(Data, in, aIndex, color, nullptr, nullptr, false, Warnings);
+  }
+  // The texts of the last read's warnings.
+  QStringList WarningTexts() const {
+    QStringList texts;
+    for (const vlx::rtl::TReadWarning& w : Warnings.Items()) texts << w.Text;
+    return texts;
   }
   bool ok = false;
+  vlx::rtl::TReadWarnings Warnings;
 };
 
 }  // namespace vlx::testing
