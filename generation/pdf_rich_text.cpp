@@ -4,6 +4,7 @@
 
 #include "document/formats/registry.h"
 #include "document/model/zvroot.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/warnings.h"
 
@@ -27,13 +28,15 @@ class TRtfLoader : public vlx::pdf::IpwRichTextLoader {
   // The RTF read with the program's settings into the document of a new rich text.
   std::unique_ptr<vlx::pdf::IpwRichTextDocument> LoadRtf(const QByteArray& aRtf) override {
     auto text = std::make_unique<TVlxPdfRichText>();
-    vlx::model::TCustomZVData& document = text->Document();
+    vlx::model::TCustomZVData& data = text->Document();
     vlx::rtl::TBytesStream in(aRtf);
     vlx::rtl::TReadWarnings warnings;
     try {
-      vlx::formats::TZVFormatRegistry::Global().Read(in, {document.GetZVStyle(), &document},
-                                                     vlx::formats::TZVRtfReadOptions{.Program = true}, warnings);
-    } catch (const vlx::model::EZediVeruError& e) {
+      vlx::formats::TZVFormatRegistry::Global().Read(in, {.Style = data.GetZVStyle(), .Data = &data},
+                                                    vlx::formats::TZVRtfReadOptions{.Program = true}, warnings);
+    } catch (const vlx::rtl::EAssertionFailed&) {
+      throw;
+    } catch (const vlx::rtl::Exception& e) {
       throw vlx::pdf::EInvalidRichText(
           QStringLiteral("Rich text cannot be exported to PDF: the RTF could not be read (%1)").arg(e.Message()));
     }

@@ -623,11 +623,11 @@ bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
   int index = point.Index;
   const int before = data.ItemCount();
   auto& props = static_cast<formats::TZVRTFReaderProperties&>(PreparedRTFReader());
-  const formats::TZVRTFErrorCode code = props.InsertFromStreamEd(aStream, data, index);
+  props.InsertFromStreamEd(aStream, data, index);
   const int inserted = data.ItemCount() - before;
   if (inserted > 0) FinishInsertion(index >= 0 ? index : point.Index, inserted, point);
   else NormalizeRange(point.Index - 1, point.Index);
-  return code == formats::TZVRTFErrorCode::rtf_ec_OK && inserted > 0;
+  return props.Succeeded() && inserted > 0;
 }
 
 bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement) {

@@ -1094,7 +1094,7 @@ bool TZVHTMLViewImporter::LoadFromClipboard(IZVHTMLImportTarget& aTarget, bool& 
 void SetProgramHTMLImportSettings(TZVHTMLViewImporter& aImporter) { aImporter.AutoHyperlinks = false; }
 
 void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVHtmlReadOptions& aOptions,
-                      vlx::rtl::TReadWarnings&) {
+                      vlx::rtl::TReadWarnings& aWarnings) {
   QByteArray bytes;
   const std::int64_t size = aStream.Size() - aStream.Position();
   if (size > 0) {
@@ -1107,10 +1107,11 @@ void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocumen
   TZVHTMLImportDocumentTarget target(*aDocument.Data, *aDocument.Style);
   if (aOptions.Clipboard) {
     importer.ImportClipboardData(bytes, target, &viewer);
-    return;
+  } else {
+    viewer.LoadFromBytes(bytes);
+    importer.ImportHtmlViewer(&viewer, target, aOptions.BasePath);
   }
-  viewer.LoadFromBytes(bytes);
-  importer.ImportHtmlViewer(&viewer, target, aOptions.BasePath);
+  aWarnings.Append(importer.Warnings);
 }
 
 }  // namespace vlx::formats

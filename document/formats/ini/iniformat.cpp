@@ -1,5 +1,6 @@
 #include "document/formats/ini/iniformat.h"
 
+#include "document/formats/ini/styleini.h"
 #include "document/formats/ini/stylesini.h"
 #include "document/formats/registry.h"
 #include "document/model/zvstyle.h"
@@ -34,10 +35,11 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
        .Extensions = {QStringLiteral("ini")},
        .Read =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
-              vlx::rtl::TReadWarnings&) {
+              vlx::rtl::TReadWarnings& aWarnings) {
              const auto options = ZVOptionsAs<TZVIniOptions>(aOptions);
              vlx::ini::TMemIniFile ini;
              LoadIniText(aStream, ini);
+             TIniReadWarningsScope scope(aWarnings);
              if (!options.Templates) return LoadFromINI(*aDocument.Style, ini, options.Section);
              vlx::model::TZVStyleTemplateCollection& templates = aDocument.Style->StyleTemplates();
              LoadFromINI(templates, ini, options.Section);
@@ -58,9 +60,10 @@ void RegisterINIFormats(TZVFormatRegistry& aRegistry) {
        .Extensions = {QStringLiteral("zvst"), QStringLiteral("vxs")},
        .Read =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
-              vlx::rtl::TReadWarnings&) {
+              vlx::rtl::TReadWarnings& aWarnings) {
              vlx::ini::TMemIniFile ini;
              LoadIniText(aStream, ini);
+             TIniReadWarningsScope scope(aWarnings);
              vlx::model::TZVStyle& sheet = *aDocument.Style;
              LoadFromZVSTIni(sheet.StyleTemplates(), ini,
                              ZVOptionsAs<TZVZvstOptions>(aOptions).Units.value_or(sheet.Units), &sheet);

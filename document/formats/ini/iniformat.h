@@ -5,7 +5,8 @@
 // "zvst" (extensions .zvst, .vxs): the style templates, section "Styles" with the "Units" of its
 // sizes; reading replaces the templates and converts their sizes to the sheet's units, writing
 // stores them in the sheet's units.
-// Text is read with its byte-order mark, else as UTF-8, else Windows-1252; written as UTF-8.
+// Text is read with its byte-order mark, else as UTF-8, else Windows-1252; written as UTF-8. A
+// stored count held to the read limits is a Truncated warning of the read.
 #pragma once
 
 namespace vlx::formats {

@@ -5,6 +5,7 @@
 #include "document/formats/zvf/zvfencoding.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/readlimits.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -100,15 +101,44 @@ TFontStyles TextToFontStyles(const QString& aText) {
   return styles;
 }
 
-int IniStoredCount(int aCount) {
-  if (aCount < 0) return 0;
-  const std::int64_t limit = vlx::rtl::ReadLimits().MaxListCount;
-  return aCount > limit ? static_cast<int>(limit) : aCount;
+namespace {
+
+vlx::rtl::TReadWarnings*& IniReadWarnings() {
+  thread_local vlx::rtl::TReadWarnings* warnings = nullptr;
+  return warnings;
 }
 
-int IniStoredCount(int aCount, const TCustomIniFile& aIni, const QString& aSection) {
-  const qsizetype cap = aIni.ReadSection(aSection).size() + 64;
-  return static_cast<int>(std::min<qsizetype>(IniStoredCount(aCount), cap));
+void WarnCut(int aCount, std::int64_t aKept, const QString& aSection) {
+  if (vlx::rtl::TReadWarnings* warnings = IniReadWarnings())
+    warnings->Add(vlx::rtl::TReadWarningKind::Truncated, {},
+                  aSection.isEmpty() ? QStringLiteral("A count of %1 is held to %2").arg(aCount).arg(aKept)
+                                     : QStringLiteral("A count of %1 in section [%2] is held to %3")
+                                           .arg(aCount)
+                                           .arg(aSection)
+                                           .arg(aKept));
 }
+
+int StoredCount(int aCount, std::int64_t aCap, const QString& aSection) {
+  if (aCount < 0) return 0;
+  if (aCount <= aCap) return aCount;
+  WarnCut(aCount, aCap, aSection);
+  return static_cast<int>(aCap);
+}
+
+}  // namespace
+
+int IniStoredCount(int aCount) { return StoredCount(aCount, vlx::rtl::ReadLimits().MaxListCount, QString()); }
+
+int IniStoredCount(int aCount, const TCustomIniFile& aIni, const QString& aSection) {
+  const std::int64_t cap = std::min<std::int64_t>(vlx::rtl::ReadLimits().MaxListCount,
+                                                   std::int64_t(aIni.ReadSection(aSection).size()) + 64);
+  return StoredCount(aCount, cap, aSection);
+}
+
+TIniReadWarningsScope::TIniReadWarningsScope(vlx::rtl::TReadWarnings& aWarnings) : FOuter(IniReadWarnings()) {
+  IniReadWarnings() = &aWarnings;
+}
+
+TIniReadWarningsScope::~TIniReadWarningsScope() { IniReadWarnings() = FOuter; }
 
 }  // namespace vlx::formats

@@ -10,6 +10,9 @@
 namespace vlx::ini {
 class TCustomIniFile;
 }
+namespace vlx::rtl {
+class TReadWarnings;
+}
 
 namespace vlx::formats {
 
@@ -49,5 +52,18 @@ int IniStoredCount(int aCount);
 // The same, also at most 64 beyond the number of keys in aSection: an entry writes keys unless it
 // is all defaults, so a larger count is damage that would only spin the reader.
 int IniStoredCount(int aCount, const TCustomIniFile& aIni, const QString& aSection);
+
+// While it exists, the counts IniStoredCount cuts on this thread are Truncated warnings of
+// aWarnings (the read of a style INI or template file); an inner scope takes them until it ends.
+class TIniReadWarningsScope {
+ public:
+  explicit TIniReadWarningsScope(vlx::rtl::TReadWarnings& aWarnings);
+  ~TIniReadWarningsScope();
+  TIniReadWarningsScope(const TIniReadWarningsScope&) = delete;
+  TIniReadWarningsScope& operator=(const TIniReadWarningsScope&) = delete;
+
+ private:
+  vlx::rtl::TReadWarnings* FOuter;
+};
 
 }  // namespace vlx::formats

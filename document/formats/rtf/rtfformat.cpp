@@ -5,6 +5,7 @@
 #include "document/formats/rtf/rtfimport.h"
 #include "document/formats/rtf/rtfwriter.h"
 #include "document/model/zvroot.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::formats {
 
@@ -47,7 +48,8 @@ std::optional<unsigned> RTFOptionsOption(const TZVFormatOptions& aText) {
   return static_cast<unsigned>(aText.Int(QStringLiteral("rtf-options"), 0));
 }
 
-void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVRtfReadOptions& aOptions) {
+void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVRtfReadOptions& aOptions,
+             vlx::rtl::TReadWarnings& aWarnings) {
   auto* root = dynamic_cast<TZVRootData*>(&aData);
   std::unique_ptr<TZVRTFReaderProperties> local;
   TZVRTFReaderProperties* props = root ? static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties()) : nullptr;
@@ -64,6 +66,8 @@ void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVRtfReadO
   if (aOptions.BasePath) props->BasePath = *aOptions.BasePath;
   const TZVRTFErrorCode code = props->ReadFromStream(aStream, aData, false);
   props->BasePath = savedBase;
+  aWarnings.Append(props->Warnings);
+  if (code == TZVRTFErrorCode::rtf_ec_Exception && props->Failure) std::rethrow_exception(props->Failure);
   if (code != TZVRTFErrorCode::rtf_ec_OK) throw EZediVeruError(RTFErrorCodeName(code));
 }
 
@@ -74,8 +78,8 @@ void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
        .Extensions = {QStringLiteral("rtf")},
        .Read =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVReadOptions& aOptions,
-              vlx::rtl::TReadWarnings&) {
-             ReadRTF(aStream, *aDocument.Data, ZVOptionsAs<TZVRtfReadOptions>(aOptions));
+              vlx::rtl::TReadWarnings& aWarnings) {
+             ReadRTF(aStream, *aDocument.Data, ZVOptionsAs<TZVRtfReadOptions>(aOptions), aWarnings);
            },
        .Write =
            [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TZVWriteOptions& aOptions) {

@@ -1,7 +1,9 @@
 // The "rtf" entry of the format registry.
 //
 // Options of the registry's reader (TZVRtfReadOptions; text keys "program", "winhelp", "base-path").
-// A failed read raises EZediVeruError with the result code's name ("rtf_ec_UnmatchedBrace", ...).
+// A read adds what it cut to the warnings it is given. A failed read raises EZediVeruError with the
+// result code's name ("rtf_ec_UnmatchedBrace", ...); an exception inside the read passes through as
+// it was raised.
 //
 // Options of the registry's writer (TZVRtfWriteOptions; text keys "rtf-options", "selection"). A
 // failed save raises EZediVeruError "The document could not be written as RTF".
@@ -17,7 +19,8 @@ class TCustomZVData;
 }
 namespace vlx::rtl {
 class TStream;
-}
+class TReadWarnings;
+}  // namespace vlx::rtl
 
 namespace vlx::formats {
 
@@ -33,6 +36,7 @@ std::optional<unsigned> RTFOptionsOption(const TZVFormatOptions& aText);
 
 void RegisterRTFFormats(TZVFormatRegistry& aRegistry);
 // Reads RTF into aData with the root's import settings changed by the reader options above.
-void ReadRTF(vlx::rtl::TStream& aStream, vlx::model::TCustomZVData& aData, const TZVRtfReadOptions& aOptions);
+void ReadRTF(vlx::rtl::TStream& aStream, vlx::model::TCustomZVData& aData, const TZVRtfReadOptions& aOptions,
+             vlx::rtl::TReadWarnings& aWarnings);
 
 }  // namespace vlx::formats

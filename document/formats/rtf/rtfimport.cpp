@@ -78,6 +78,7 @@ template <class TRead>
 TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInsertMode, const TRead& aRead) {
   try {
     Warnings.Clear();
+    Failure = nullptr;
     FZVData = &aZVData;
     EditFlag = false;
     InsertFlag = !(!aInsertMode && aZVData.ItemCount() == 0 && aZVData.GetFlags().Contains(TZVFlag::zvflRoot));
@@ -100,6 +101,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::Read(TCustomZVData& aZVData, bool aInser
     throw;
   } catch (...) {
     ErrorCode = TZVRTFErrorCode::rtf_ec_Exception;
+    Failure = std::current_exception();
     return ErrorCode;
   }
 }
@@ -117,6 +119,7 @@ TZVRTFErrorCode TZVRTFReaderProperties::ReadFromStream(vlx::rtl::TStream& aStrea
 TZVRTFErrorCode TZVRTFReaderProperties::InsertFromStreamEd(vlx::rtl::TStream& aStream, TCustomZVData& aZVData,
                                                            int& aIndex) {
   Warnings.Clear();
+  Failure = nullptr;
   FZVData = &aZVData;
   EditFlag = true;
   InsertFlag = true;

@@ -3,14 +3,16 @@
 // paragraph styles, tables, list styles and markers, hyperlinks, checkpoints, field items and the
 // content of headers and footers.
 //
-// Failures: ReadFromFile and ReadFromStream answer rtf_ec_Exception for any exception, also the two
-// EZediVeruError texts of the header and footer check ("Headers/footers must use StyleTemplates of
-// the main document", "Headers/footers and main document have mismatched values of
-// UseStyleTemplates and/or StyleTemplateInsertMode"); InsertFromStreamEd lets exceptions through.
-// Content read before a failure stays in the document.
+// Failures: ReadFromFile and ReadFromStream answer rtf_ec_Exception for any exception (kept in
+// Failure), also the two EZediVeruError texts of the header and footer check ("Headers/footers must
+// use StyleTemplates of the main document", "Headers/footers and main document have mismatched
+// values of UseStyleTemplates and/or StyleTemplateInsertMode"); InsertFromStreamEd lets exceptions
+// through. Content read before a failure stays in the document. The result codes are this folder's:
+// code above it asks Succeeded, or reads through the format registry (rtfformat.h).
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -82,8 +84,11 @@ class TZVRTFReaderProperties : public vlx::model::TZVRTFReaderPropertiesBase {
   bool EditFlag = false;
   bool InsertFlag = false;
   TZVRTFErrorCode ErrorCode = TZVRTFErrorCode::rtf_ec_OK;
+  // The exception behind rtf_ec_Exception; none otherwise.
+  std::exception_ptr Failure;
   // What the read cut at a read limit (platform/rtl/readlimits.h).
   vlx::rtl::TReadWarnings Warnings;
+  bool Succeeded() const { return ErrorCode == TZVRTFErrorCode::rtf_ec_OK; }
   bool FailedBecauseOfProtect = false;
   bool FullReformat = false;
   int NonFirstItemsAdded = 0;

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "document/formats/ini/styleini.h"
+#include "document/formats/registry.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 using namespace vlx::formats;
 
@@ -67,6 +72,14 @@ TEST(StyleIni, StoredCountsAndOrdinals) {
   EXPECT_EQ(IniStoredCount(60, ini, s), 60);
   EXPECT_EQ(IniStoredCount(-1, ini, s), 0);
   EXPECT_EQ(IniStoredCount(9, ini, QStringLiteral("Missing")), 9);
+  // Read through the registry, a count held to the limit is a warning of the read.
+  TZVStyle sheet;
+  vlx::rtl::TBytesStream in(QByteArray("[ZVStyle]\nFontsCount=100000\n"));
+  vlx::rtl::TReadWarnings warnings;
+  TZVFormatRegistry::Global().Read(in, {.Style = &sheet}, TZVIniOptions{}, warnings);
+  EXPECT_EQ(warnings.ToLines(),
+            QStringList{QStringLiteral("Truncated: A count of 100000 in section [ZVStyle] is held to 65")});
+  EXPECT_EQ(sheet.TextStyles().Count(), 65);
   EXPECT_EQ(IniOrdinal(2, TZVAlignment::zvaDistribute, TZVAlignment::zvaLeft), TZVAlignment::zvaCenter);
   EXPECT_EQ(IniOrdinal(5, TZVAlignment::zvaDistribute, TZVAlignment::zvaLeft), TZVAlignment::zvaLeft);
   EXPECT_EQ(IniOrdinal(-1, TZVAlignment::zvaDistribute, TZVAlignment::zvaRight), TZVAlignment::zvaRight);

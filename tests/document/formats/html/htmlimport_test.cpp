@@ -620,6 +620,14 @@ TEST(HtmlImport, TheRegistryReadsHtml) {
   vlx::rtl::TReadWarnings warnings;
   TZVFormatRegistry::Global().Read(in, {&sheet, &data, &data}, TZVHtmlReadOptions{}, warnings);
   EXPECT_EQ(Paragraphs(data), (QStringList{QStringLiteral("T"), QStringLiteral("para")}));
+  EXPECT_TRUE(warnings.IsEmpty());
+  // The import's cuts are the read's warnings.
+  QByteArray tables;
+  for (int i = 0; i < 100; ++i) tables += "<table><tr><td>x";
+  vlx::rtl::TBytesStream deep(tables);
+  TZVFormatRegistry::Global().Read(deep, {&sheet, &data, &data}, TZVHtmlReadOptions{}, warnings);
+  EXPECT_TRUE(warnings.ToLines().join(u'\n').contains(QLatin1String("Tables nested deeper than")))
+      << warnings.ToLines().join(u'\n').toStdString();
   vlx::rtl::TBytesStream clip(CfHtml("<p>c</p>", -1, 10));
   EXPECT_THROW(TZVFormatRegistry::Global().Read(QStringLiteral("html"), clip, {&sheet, &data, &data}, warnings,
                                                 {{QStringLiteral("clipboard"), QStringLiteral("1")}}),

@@ -22,6 +22,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/formats/rtf/rtfimportdoc.h"
 #include "tests/document/golden/golden.h"
 
@@ -95,6 +96,36 @@ TEST(RtfImport, ResultCodesAndWhatStays) {
   TDoc partial;
   EXPECT_EQ(partial.Read("{\\rtf1 kept\\par lost"), TZVRTFErrorCode::rtf_ec_UnmatchedBrace);
   EXPECT_EQ(Paragraphs(partial.Data).join(u';'), QStringLiteral("kept"));
+}
+
+// Through the registry: a result code is EZediVeruError with its name, an exception inside the read
+// passes as it was raised, and what the read cut reaches the caller's warnings.
+TEST(RtfImport, TheRegistrysReadRaisesOrWarns) {
+  const auto read = [](TDoc& d, const QByteArray& aRtf, vlx::rtl::TReadWarnings& aWarnings) {
+    vlx::rtl::TBytesStream in(aRtf);
+    TZVFormatRegistry::Global().Read(in, {.Style = &d.Sheet, .Data = &d.Data}, TZVRtfReadOptions{}, aWarnings);
+  };
+  vlx::rtl::TReadWarnings warnings;
+  TDoc broken;
+  try {
+    read(broken, "{\\rtf1 a", warnings);
+    ADD_FAILURE() << "no error";
+  } catch (const EZediVeruError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("rtf_ec_UnmatchedBrace"));
+  }
+  TDoc hooked;
+  hooked.Data.RootEvents()->OnStyleTemplatesChange = [] {
+    throw vlx::rtl::EConvertError(QStringLiteral("raised by the hook"));
+  };
+  EXPECT_THROW(read(hooked, "{\\rtf1 a}", warnings), vlx::rtl::EConvertError);
+  EXPECT_TRUE(warnings.IsEmpty());
+
+  QByteArray levels;
+  for (int i = 0; i < 65; ++i) levels += "{\\listlevel}";
+  TDoc deep;
+  read(deep, "{\\rtf1{\\*\\listtable{\\list\\listid7" + levels + "}} a}", warnings);
+  ASSERT_EQ(warnings.Total(), 1);
+  EXPECT_EQ(warnings.Items()[0].Text, QStringLiteral("A list has more than 64 levels; the deeper levels are left out"));
 }
 
 TEST(RtfImport, FormattingBecomesStyles) {
