@@ -70,7 +70,8 @@ TVlxHtmlBodyExport TVlxHtmlBodyExport::For(const vlx::data::IVlxRunningGenerator
   return result;
 }
 
-bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId) {
+bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId,
+                      vlx::rtl::TReadWarnings& aWarnings) {
   const int kind = aTopics.GetTopicKind(aTopicId);
   if (kind == 3) {
     InsertFile(&anEditor, aTopics.GetTopicUrlFile(aTopicId));
@@ -78,14 +79,15 @@ bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTop
   }
   if (kind != 0) return true;
   const std::optional<QByteArray> body = aTopics.GetTopicContent(aTopicId);
-  return !body || AppendStoredBodyBytes(anEditor, *body);
+  return !body || AppendStoredBodyBytes(anEditor, *body, aWarnings);
 }
 
-bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody) {
+bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody,
+                           vlx::rtl::TReadWarnings& aWarnings) {
   if (aBody.isEmpty()) return true;
   vlx::rtl::TBytesStream in(aBody);
   vlx::model::TCustomZVData& data = anEditor.RVData();
-  return ReadStoredForm(data, in, {.InsertAt = data.ItemCount()});
+  return ReadStoredForm(data, in, {.InsertAt = data.ItemCount()}, aWarnings);
 }
 
 TVlxDocumentPipeline::TVlxDocumentPipeline(vlx::data::TVlxTopics* aTopics, TVlxEditorHelper* aHelper)
@@ -111,7 +113,8 @@ bool TVlxDocumentPipeline::LoadBody(const QString& aTopicId) {
 
 bool TVlxDocumentPipeline::AppendBody(const QString& aTopicId) {
   Report(TVlxPipelineStep::psBody, 0, 0);
-  const bool whole = !FTopics || AppendStoredBody(*FDocument, *FTopics, aTopicId);
+  FBodyWarnings.Clear();
+  const bool whole = !FTopics || AppendStoredBody(*FDocument, *FTopics, aTopicId, FBodyWarnings);
   Report(TVlxPipelineStep::psBody, 2, 100);
   return whole;
 }
@@ -120,7 +123,8 @@ bool TVlxDocumentPipeline::LoadStoredBody(const QByteArray& aBody) {
   FDocument->Clear();
   FDocument->Format();
   Report(TVlxPipelineStep::psBody, 0, 0);
-  const bool whole = AppendStoredBodyBytes(*FDocument, aBody);
+  FBodyWarnings.Clear();
+  const bool whole = AppendStoredBodyBytes(*FDocument, aBody, FBodyWarnings);
   Report(TVlxPipelineStep::psBody, 2, 100);
   return whole;
 }

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "document/formats/registry.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::data {
 class TVlxTopics;
@@ -93,6 +94,8 @@ class TVlxDocumentPipeline {
   bool AppendBody(const QString& aTopicId);
   // A stored body as bytes, read beforehand (a worker that must not reach the topics itself).
   bool LoadStoredBody(const QByteArray& aBody);
+  // What the last body read (LoadBody, AppendBody, LoadStoredBody) repaired or left out.
+  const vlx::rtl::TReadWarnings& BodyWarnings() const { return FBodyWarnings; }
   void ApplyConditionals(const QStringList& aBuildTags);
   bool ReplaceLibraryItems();
   QByteArray Write(const QString& aFormat, const vlx::formats::TZVFormatOptions& aOptions = {});
@@ -107,14 +110,16 @@ class TVlxDocumentPipeline {
   vlx::data::TVlxTopics* FTopics;
   std::unique_ptr<TVlxEditorHelper> FOwnHelper;
   std::unique_ptr<TCustomZediVeruEdit> FDocument;
+  vlx::rtl::TReadWarnings FBodyWarnings;
 };
 
 // Stored body bytes appended at the end of the document; false when they are damaged (what was
-// read before the damage is inserted).
-bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody);
+// read before the damage is inserted). What the read repaired or left out is added to aWarnings.
+bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBody, vlx::rtl::TReadWarnings& aWarnings);
 // A normal topic's stored body appended at the end of the document (no undo step, no picture
 // import); a topic linked to a file inserts the file; other kinds insert nothing. False when the
-// body is damaged: what was read before the damage is inserted.
-bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId);
+// body is damaged: what was read before the damage is inserted. Warnings as above.
+bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId,
+                      vlx::rtl::TReadWarnings& aWarnings);
 
 }  // namespace vlx::editing

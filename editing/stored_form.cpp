@@ -20,8 +20,13 @@ bool WriteStoredForm(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStrea
 bool ReadStoredForm(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream,
                     const vlx::formats::TZVZvfReadOptions& aOptions) {
   vlx::rtl::TReadWarnings warnings;
+  return ReadStoredForm(aData, aStream, aOptions, warnings);
+}
+
+bool ReadStoredForm(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream,
+                    const vlx::formats::TZVZvfReadOptions& aOptions, vlx::rtl::TReadWarnings& aWarnings) {
   try {
-    vlx::formats::TZVFormatRegistry::Global().Read(aStream, {aData.GetZVStyle(), &aData}, aOptions, warnings);
+    vlx::formats::TZVFormatRegistry::Global().Read(aStream, {aData.GetZVStyle(), &aData}, aOptions, aWarnings);
   } catch (const vlx::rtl::EReadError&) {
     return false;
   }

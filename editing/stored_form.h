@@ -9,7 +9,8 @@
 
 namespace vlx::rtl {
 class TStream;
-}
+class TReadWarnings;
+}  // namespace vlx::rtl
 namespace vlx::model {
 class TCustomZVData;
 }
@@ -23,5 +24,8 @@ bool WriteStoredForm(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStrea
 // The document replaced by the stored form, or (with InsertAt) the stored form inserted.
 bool ReadStoredForm(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream,
                     const vlx::formats::TZVZvfReadOptions& aOptions = {});
+// The same, adding what the read repaired or left out to aWarnings.
+bool ReadStoredForm(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream,
+                    const vlx::formats::TZVZvfReadOptions& aOptions, vlx::rtl::TReadWarnings& aWarnings);
 
 }  // namespace vlx::editing

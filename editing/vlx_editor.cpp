@@ -590,7 +590,8 @@ bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aT
   return Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !session.VlxTopics) return true;
-    return AppendStoredBody(*editor, *session.VlxTopics, aTopicId);
+    vlx::rtl::TReadWarnings warnings;
+    return AppendStoredBody(*editor, *session.VlxTopics, aTopicId, warnings);
   });
 }
 

@@ -34,6 +34,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/safepaths.h"
 #include "platform/rtl/version.h"
+#include "platform/rtl/warnings.h"
 #include "services/debug_logging_service.h"
 #include "services/options/settings.h"
 #include "shared/utils/vlx_charsets.h"
@@ -552,6 +553,16 @@ void TVlxGeneratorBase::WarnDamagedBody(const QString& aTopicId) {
                                  "before the damage is kept."),
                   {topics ? topics->GetTopicCaption(aTopicId) : aTopicId, topics ? topics->GetTopicHelpId(aTopicId) : QString()}),
       TVlxGeneratorLogType::ltWarning);
+}
+
+void TVlxGeneratorBase::WarnBodyRepairs(const QString& aTopicId, const rtl::TReadWarnings& aWarnings) {
+  if (aWarnings.IsEmpty()) return;
+  data::TVlxTopics* topics = Session().VlxTopics;
+  const QString caption = topics ? topics->GetTopicCaption(aTopicId) : aTopicId;
+  const QString helpId = topics ? topics->GetTopicHelpId(aTopicId) : QString();
+  for (const QString& line : aWarnings.ToLines())
+    Log(rtl::Format(QStringLiteral("The body of the topic \"%s\" (help id \"%s\"): %s"), {caption, helpId, line}),
+        TVlxGeneratorLogType::ltWarning);
 }
 
 QString TVlxGeneratorBase::PartialOutputName(const QString& aFinal) {

@@ -38,6 +38,10 @@
 #include "generation/generator_types.h"
 
 
+namespace vlx::rtl {
+class TReadWarnings;
+}
+
 namespace vlx::generation {
 
 class TVlxGeneratorInfo;
@@ -163,6 +167,8 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   bool WriteWholeOutput(const QString& aFinal, const std::function<bool(const QString& aPartial)>& aWrite);
   // A warning naming the topic (caption and help id) whose body could be read only up to damage.
   void WarnDamagedBody(const QString& aTopicId);
+  // A warning naming the topic for each thing its body's read repaired or left out.
+  void WarnBodyRepairs(const QString& aTopicId, const vlx::rtl::TReadWarnings& aWarnings);
   // The temporary name of aFinal.
   static QString PartialOutputName(const QString& aFinal);
   // Lists aPath in the run's manifest before it is written, so that the next run deletes it when

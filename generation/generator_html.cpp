@@ -111,6 +111,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
       GeneratorInfo().SetCurrentTopic(topic.Id);
       if (!pipeline.LoadBody(topic.Id)) WarnDamagedBody(topic.Id);
+      WarnBodyRepairs(topic.Id, pipeline.BodyWarnings());
       // A topic alone in the document bounds its own conditional sections.
       if (tags) pipeline.ApplyConditionals(*tags);
       if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);

@@ -387,6 +387,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicBeginner>(&doc, topic.Id, 0));
         GeneratorInfo().SetCurrentTopic(topic.Id);
         if (!FPipeline->AppendBody(topic.Id)) WarnDamagedBody(topic.Id);
+        WarnBodyRepairs(topic.Id, FPipeline->BodyWarnings());
         AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       }
       AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicSeparator>(&doc, topic.Id, 0));

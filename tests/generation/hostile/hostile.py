@@ -27,7 +27,7 @@ import zlib
 
 # What a project received from someone else may hold: help ids that close a script string or climb
 # out of the site, markup in captions, keywords and a variable, characters XML cannot carry, a
-# damaged body.
+# damaged body that also names a style the project lacks.
 INJECT_ID = 'a\',globalThis.INJ=(console.log("INJECTED")),\''
 CAPTION = 'Cap\'"</script><img src=x onerror=globalThis.INJ=1>\\ \x00\x07end'
 KEYWORD = 'k\'"<img src=x onerror=globalThis.INJ=1>\x01'
@@ -43,9 +43,12 @@ def plant(project):
     # A body cut after the header of a record: the reader stops there, keeping what came before.
     body = db.execute('select content from topicscontent where idtopics='
                       '(select idtopics from topics where caption=?)', ('Hidden notes',)).fetchone()[0]
-    last = [m.end() for m in re.finditer(rb'-?\d+ \d+ -?\d+ \d+ \d+ \S+\r\n', body)][-1]
+    last = list(re.finditer(rb'-?\d+( \d+ -?\d+ \d+ \d+ \S+\r\n)', body))[-1]
+    # Before the cut, a paragraph names a text style the project does not have: it reads as style 0.
+    planted = b'4000' + last.group(1) + 'Planted'.encode('utf-16-le') + b'\x29\x20'
+    body = body[:last.start()] + planted + body[last.start():last.end()]
     db.execute('update topicscontent set content=? where idtopics=(select idtopics from topics where caption=?)',
-               (body[:last], 'Hidden notes'))
+               (body, 'Hidden notes'))
     text = VARIABLE.encode('latin-1')
     db.execute('update libraryitemscontent set content=? where idlibraryitems in '
                '(select idlibraryitems from libraryitems where kind=5)',

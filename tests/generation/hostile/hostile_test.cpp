@@ -1,6 +1,6 @@
 // A project received from someone else: hostile.py plants help ids that close a script string or
 // climb out of the site, markup in captions, keywords and a variable, and characters XML cannot
-// carry, and a damaged body, straight into the file. Every build kind then runs through the real vlx6; the values are
+// carry, and a damaged body naming a style the project lacks, straight into the file. Every build kind then runs through the real vlx6; the values are
 // mended or encoded, each mend named in a warning, and hostile.py finds no planted value acting
 // as code in any output.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <map>
 
@@ -106,10 +107,16 @@ TEST_F(HostileValuesTest, EveryKindBuildsAndNamesTheTopicsWhoseValuesWereMended)
     EXPECT_TRUE(run.output.contains(QStringLiteral(
         "The keyword \"k'\"<img src=x onerror=globalThis.INJ=1>\" holds control characters: they are left out.")))
         << kind;
-    if (kind != "code")
+    if (kind != "code") {
       EXPECT_TRUE(run.output.contains(QStringLiteral("The body of the topic \"Hidden notes\" (help id \"hidden-notes\") "
                                                      "is damaged: what could be read before the damage is kept.")))
           << kind << "\n" << run.output.toStdString();
+      // What the read repaired, where.
+      const QRegularExpression repaired(QStringLiteral(
+          "The body of the topic \"Hidden notes\" \\(help id \"hidden-notes\"\\): Repaired at offset \\d+: A reference "
+          "to a style the document lacks"));
+      EXPECT_TRUE(run.output.contains(repaired)) << kind << "\n" << run.output.toStdString();
+    }
   }
   // The mends hold for the run only: building does not change the project.
   EXPECT_EQ(Hash(Project()), FProjectHash);

@@ -3,6 +3,7 @@
 #include "data/connection/data_connection.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
+#include "platform/rtl/assertion.h"
 #include "tests/support/run/run_services.h"
 
 namespace vlx::test {
@@ -17,7 +18,7 @@ data::TVlxDataSession& BuiltRunSession() {
 }  // namespace
 
 TTestDataSession::TTestDataSession(const QString& aServerLibrary) : FSession(BuiltRunSession()) {
-  Q_ASSERT(!FSession.modDataConnection);
+  VLX_ASSERT(!FSession.modDataConnection);
   FSession.CreateDataConnection(aServerLibrary.isEmpty() ? QStringLiteral(VLX_TEST_RUN_SERVER_LIBRARY)
                                                          : aServerLibrary);
   try {
