@@ -1,12 +1,12 @@
 #include "import/spelling/spell_checker.h"
 
-#include <hunspell/hunspell.hxx>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <memory>
 
+#include "import/spelling/speller_api.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/text_encoding.h"
@@ -23,11 +23,17 @@ QByteArray CodecName(const std::string& aSetName) {
   return name.isEmpty() ? QByteArray("ISO-8859-1") : name;
 }
 
+// One Hunspell speller of the module, given back when the slot goes.
+struct TSpellerDeleter {
+  void operator()(void* aSpeller) const { SpellerApi().Destroy(aSpeller); }
+};
+using TSpeller = std::unique_ptr<void, TSpellerDeleter>;
+
 }  // namespace
 
 struct TVlxSpellChecker::TSlot {
   TEntry Entry;
-  std::unique_ptr<Hunspell> Speller;
+  TSpeller Speller;
   QByteArray Codec;
   QSet<QString> Words;  // the user dictionary's
 
@@ -89,8 +95,11 @@ void TVlxSpellChecker::SetEnabled(int anIndex, bool aValue) {
     const QString aff = slot.Entry.GrammarPath, dic = slot.Entry.DictionaryPath;
     if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile())
       throw rtl::EInOutError(QStringLiteral("The dictionary files \"%1\" and \"%2\" cannot be read").arg(dic, aff));
-    slot.Speller = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
-    slot.Codec = CodecName(slot.Speller->get_dict_encoding());
+    const TSpellerApi& api = SpellerApi();
+    slot.Speller.reset(api.Create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));
+    if (!slot.Speller)
+      throw rtl::EInOutError(QStringLiteral("The dictionary files \"%1\" and \"%2\" cannot be read").arg(dic, aff));
+    slot.Codec = CodecName(api.Encoding(slot.Speller.get()));
   }
   slot.Entry.Enabled = aValue;
 }
@@ -112,7 +121,7 @@ bool TVlxSpellChecker::IsMisspelled(const QString& aWord) const {
     if (!slot->Speller) continue;
     anyDictionary = true;
     std::string word;
-    if (slot->Encode(aWord, word) && slot->Speller->spell(word)) return false;
+    if (slot->Encode(aWord, word) && SpellerApi().Spell(slot->Speller.get(), word)) return false;
   }
   return anyDictionary;
 }
@@ -123,7 +132,7 @@ QStringList TVlxSpellChecker::Suggestions(const QString& aWord) const {
     if (!slot->Entry.Enabled || !slot->Speller) continue;
     std::string word;
     if (!slot->Encode(aWord, word)) continue;
-    for (const std::string& suggestion : slot->Speller->suggest(word)) {
+    for (const std::string& suggestion : SpellerApi().Suggest(slot->Speller.get(), word)) {
       const QString text = slot->Decode(suggestion);
       if (!result.contains(text)) result << text;
     }
