@@ -1,13 +1,12 @@
 #include "generation/generator_chm.h"
 
-#include <chm_lib.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "generation/chm_api.h"
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
 #include "generation/outside_compiler.h"
@@ -106,11 +105,11 @@ int CountChmObject(chmFile*, chmUnitInfo*, void* aContext) {
 }  // namespace
 
 bool TVlxGeneratorChm::IsReadableChm(const QString& aFileName) {
-  chmFile* chm = chm_open(QFile::encodeName(aFileName).constData());
+  chmFile* chm = ChmApi().chm_open(QFile::encodeName(aFileName).constData());
   if (!chm) return false;
   int objects = 0;
-  const bool listed = chm_enumerate(chm, CHM_ENUMERATE_NORMAL, &CountChmObject, &objects) != 0;
-  chm_close(chm);
+  const bool listed = ChmApi().chm_enumerate(chm, CHM_ENUMERATE_NORMAL, &CountChmObject, &objects) != 0;
+  ChmApi().chm_close(chm);
   return listed && objects > 0;
 }
 

@@ -1,7 +1,5 @@
 #include "import/importers/chm_file.h"
 
-#include <chm_lib.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +8,7 @@
 
 #include "document/formats/html/htmlentities.h"
 #include "document/model/zvcodepages.h"
+#include "generation/chm_api.h"
 #include "generation/html_tokenizer.h"
 #include "import/common/work_folder.h"
 #include "platform/rtl/format.h"
@@ -22,7 +21,7 @@ namespace vlx::import {
 namespace {
 
 struct TChmCloser {
-  void operator()(chmFile* aFile) const { chm_close(aFile); }
+  void operator()(chmFile* aFile) const { generation::ChmApi().chm_close(aFile); }
 };
 
 struct TChmObject {
@@ -73,12 +72,13 @@ TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFo
       throw EChmUnpackError(QStringLiteral("The file is not a compiled HTML Help file or cannot be read"));
   }
   const QByteArray path = QFile::encodeName(aChmFile);
-  std::unique_ptr<chmFile, TChmCloser> chm(chm_open(path.constData()));
+  std::unique_ptr<chmFile, TChmCloser> chm(generation::ChmApi().chm_open(path.constData()));
   if (!chm) throw EChmUnpackError(QStringLiteral("The file is not a compiled HTML Help file or cannot be read"));
 
   std::vector<TChmObject> objects;
-  if (!chm_enumerate(chm.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_SPECIAL | CHM_ENUMERATE_FILES | CHM_ENUMERATE_DIRS,
-                     CollectChmObject, &objects))
+  if (!generation::ChmApi().chm_enumerate(
+          chm.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_SPECIAL | CHM_ENUMERATE_FILES | CHM_ENUMERATE_DIRS,
+          CollectChmObject, &objects))
     throw EChmUnpackError(QStringLiteral("The directory of the compiled help file cannot be read"));
   if (std::int64_t(objects.size()) > aLimits.MaxObjects)
     throw EChmUnpackError(rtl::Format(QStringLiteral("The file holds more than %d objects"), {aLimits.MaxObjects}));
@@ -112,10 +112,10 @@ TChmUnpackResult UnpackChmFile(const QString& aChmFile, const QString& aTargetFo
       continue;
     }
     QByteArray data(qsizetype(o.Info.length), Qt::Uninitialized);
-    const LONGINT64 got = o.Info.length == 0
-                              ? 0
-                              : chm_retrieve_object(chm.get(), &o.Info, reinterpret_cast<unsigned char*>(data.data()),
-                                                    0, LONGINT64(o.Info.length));
+    const LONGINT64 got = o.Info.length == 0 ? 0
+                                             : generation::ChmApi().chm_retrieve_object(
+                                                   chm.get(), &o.Info, reinterpret_cast<unsigned char*>(data.data()), 0,
+                                                   LONGINT64(o.Info.length));
     if (got != LONGINT64(o.Info.length)) {
       result.Refused << rtl::Format(QStringLiteral("The object \"%s\" cannot be read"), {o.Name});
       continue;
