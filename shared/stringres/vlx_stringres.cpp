@@ -2,6 +2,8 @@
 
 #include "shared/utils/vlx_windows_locales.h"
 
+#include <mutex>
+
 namespace vlx {
 
 quint32 VlxTopicClipboardFormat = 0;
@@ -11,6 +13,10 @@ QList<TVlxLanguageItem>& LanguageList() {
   static QList<TVlxLanguageItem> list;
   return list;
 }
+// The list is made at its first use between InitGlobals and DoneGlobals: a run that shows no
+// language names pays nothing for the locale table's names.
+std::mutex LanguageListLock;
+bool LanguageListWanted = false;
 }  // namespace
 
 quint32 RegisterClipboardFormat(const QString& aFormatName) {
@@ -27,7 +33,11 @@ QString ClipboardFormatMimeType(const QString& aFormatName) {
   return QStringLiteral("application/x-") + aFormatName.toLower();
 }
 
-const QList<TVlxLanguageItem>& VlxLanguageList() { return LanguageList(); }
+const QList<TVlxLanguageItem>& VlxLanguageList() {
+  std::lock_guard<std::mutex> hold(LanguageListLock);
+  if (LanguageListWanted && LanguageList().isEmpty()) BuildLanguageList();
+  return LanguageList();
+}
 
 void BuildLanguageList() {
   QList<TVlxLanguageItem>& list = LanguageList();
@@ -37,10 +47,15 @@ void BuildLanguageList() {
 
 void InitGlobals() {
   VlxTopicClipboardFormat = RegisterClipboardFormat(QString::fromLatin1(VlxTopicClipboardFormatName));
-  BuildLanguageList();
+  std::lock_guard<std::mutex> hold(LanguageListLock);
+  LanguageListWanted = true;
 }
 
-void DoneGlobals() { LanguageList().clear(); }
+void DoneGlobals() {
+  std::lock_guard<std::mutex> hold(LanguageListLock);
+  LanguageListWanted = false;
+  LanguageList().clear();
+}
 
 QString JoinDialogFilters(const QStringList& aParts) { return aParts.join(u'|'); }
 
