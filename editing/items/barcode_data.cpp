@@ -7,10 +7,9 @@
 #include <memory>
 
 #include "editing/delimited_list.h"
+#include "editing/items/barcode_api.h"
 #include "platform/rtl/warnings.h"
 #include "shared/stringres/vlx_resstrings.h"
-
-#include <zint.h>
 
 namespace vlx::editing {
 
@@ -181,7 +180,7 @@ QByteArray RenderBarcodePNG(const TVlxBarcodeSettings& aSettings, int aWidth, in
   const QRgb fg = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 
   QImage symbol;
-  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> z(ZBarcode_Create(), ZBarcode_Delete);
+  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> z(BarcodeApi().ZBarcode_Create(), BarcodeApi().ZBarcode_Delete);
   if (z) {
     z->symbology = symbology->Zint;
     z->input_mode = UNICODE_MODE;
@@ -196,8 +195,9 @@ QByteArray RenderBarcodePNG(const TVlxBarcodeSettings& aSettings, int aWidth, in
       z->option_2 = BarcodeSizeVersionIndex(aSettings.SizeVersion);
     }
     const QByteArray text = aSettings.Text.toUtf8();
-    const int error = ZBarcode_Encode_and_Buffer(z.get(), reinterpret_cast<const unsigned char*>(text.constData()),
-                                                 static_cast<int>(text.size()), kAngles[rotation]);
+    const int error =
+        BarcodeApi().ZBarcode_Encode_and_Buffer(z.get(), reinterpret_cast<const unsigned char*>(text.constData()),
+                                                static_cast<int>(text.size()), kAngles[rotation]);
     if (error < ZINT_ERROR && z->bitmap && z->bitmap_width > 0 && z->bitmap_height > 0) {
       symbol = QImage(z->bitmap_width, z->bitmap_height, QImage::Format_ARGB32);
       symbol.fill(Qt::transparent);
