@@ -1,12 +1,11 @@
 // The block tree from gumbo's element tree: computed styles (user-agent defaults, presentational
 // attributes, the page's rules, inline style) and one iterative walk.
-#include <gumbo.h>
-
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "platform/htmlview/gumbo_api.h"
 #include "platform/htmlview/htmlcss_p.h"
 #include "platform/htmlview/htmlview.h"
 #include "platform/rtl/readlimits.h"
@@ -86,18 +85,18 @@ struct TStyle {
 };
 
 QString Attr(const GumboElement& aElement, const char* aName) {
-  const GumboAttribute* a = gumbo_get_attribute(&aElement.attributes, aName);
+  const GumboAttribute* a = GumboApi().gumbo_get_attribute(&aElement.attributes, aName);
   return a ? QString::fromUtf8(a->value) : QString();
 }
 bool HasAttr(const GumboElement& aElement, const char* aName) {
-  return gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
+  return GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
 }
 
 QString TagName(const GumboNode* aNode) {
   const GumboElement& e = aNode->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN) return QString::fromUtf8(gumbo_normalized_tagname(e.tag));
+  if (e.tag != GUMBO_TAG_UNKNOWN) return QString::fromUtf8(GumboApi().gumbo_normalized_tagname(e.tag));
   GumboStringPiece piece = e.original_tag;
-  gumbo_tag_from_original_text(&piece);
+  GumboApi().gumbo_tag_from_original_text(&piece);
   return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
 }
 
@@ -1510,15 +1509,16 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
 void BuildDocument(const QString& aHtml, const QString& aServerRoot, ThtDocument& aDocument) {
   const QByteArray utf8 =
       CapNesting(aHtml, 4 * std::max(1, vlx::rtl::ReadLimits().MaxHtmlBlockNesting), aDocument.Warnings).toUtf8();
-  GumboOptions options = kGumboDefaultOptions;
+  GumboOptions options = *GumboApi().kGumboDefaultOptions;
   // The parser's errors are not read; each one would keep a copy of the open elements, so a page
   // of many stray end tags deep in the tree would take memory in the product of the two.
   options.max_errors = 0;
-  GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  GumboOutput* output =
+      GumboApi().gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
   struct TFree {
     GumboOptions* Options;
     GumboOutput* Output;
-    ~TFree() { gumbo_destroy_output(Options, Output); }
+    ~TFree() { GumboApi().gumbo_destroy_output(Options, Output); }
   } freeOutput{&options, output};
   TBuilder builder(aDocument, aServerRoot);
   builder.Build(output->document);
