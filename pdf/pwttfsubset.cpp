@@ -1,6 +1,7 @@
 #include "pdf/pwttfsubset.h"
 
-#include <hb-subset.h>
+#include "pdf/pwsubset.h"
+
 #include <hb.h>
 
 #include <QtEndian>
@@ -130,16 +131,17 @@ QByteArray ExtractFontMember(const QByteArray& aFile, int aFaceIndex) {
 QByteArray SubsetTrueType(const QByteArray& aFile, int aFaceIndex, const std::set<std::uint32_t>& aGlyphs,
                           const std::set<char32_t>& aUnicodes) {
   if (FontDirectoryOffset(aFile, aFaceIndex) < 0) return QByteArray();
+  const TpwSubsetApi& api = pwSubset();  // loaded before anything is made that it would leave behind
   hb_blob_t* blob =
       hb_blob_create_or_fail(aFile.constData(), unsigned(aFile.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   if (!blob) return QByteArray();
   hb_face_t* face = hb_face_create(blob, unsigned(aFaceIndex));
   hb_blob_destroy(blob);
   QByteArray result;
-  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  hb_subset_input_t* input = api.hb_subset_input_create_or_fail();
   if (input) {
     // Every table but the required ones is dropped.
-    hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_set_t* drop = api.hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     hb_set_clear(drop);
     bool anyRequired = false;
     hb_tag_t tags[64];
@@ -156,13 +158,13 @@ QByteArray SubsetTrueType(const QByteArray& aFile, int aFaceIndex, const std::se
       }
       start += count;
     }
-    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    hb_set_t* glyphs = api.hb_subset_input_glyph_set(input);
     for (std::uint32_t g : aGlyphs) hb_set_add(glyphs, g);
-    hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+    hb_set_t* unicodes = api.hb_subset_input_unicode_set(input);
     for (char32_t u : aUnicodes) hb_set_add(unicodes, hb_codepoint_t(u));
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    api.hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
     if (anyRequired) {
-      if (hb_face_t* subset = hb_subset_or_fail(face, input)) {
+      if (hb_face_t* subset = api.hb_subset_or_fail(face, input)) {
         hb_blob_t* out = hb_face_reference_blob(subset);
         unsigned length = 0;
         const char* data = hb_blob_get_data(out, &length);
@@ -171,7 +173,7 @@ QByteArray SubsetTrueType(const QByteArray& aFile, int aFaceIndex, const std::se
         hb_face_destroy(subset);
       }
     }
-    hb_subset_input_destroy(input);
+    api.hb_subset_input_destroy(input);
   }
   hb_face_destroy(face);
   return result;
