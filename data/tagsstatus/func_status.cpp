@@ -3,15 +3,16 @@
 #include "data/func/func_ordered_p.h"
 
 #include <QByteArray>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImage>
 
 #include "data/connection/service_access.h"
 #include "data/func/func_edit_p.h"
 #include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_status.h"
+#include "data/tagsstatus/svg_icon.h"
 #include "platform/rtl/environment.h"
 #include "platform/rtl/ids.h"
+#include "platform/rtl/modules.h"
 #include "platform/rtl/strings.h"
 #include "services/events.h"
 #include "services/graphics.h"
@@ -236,6 +237,21 @@ QString StatusIconSvg(const QString& aFill, const QString& aRing) {
       .arg(aFill, aRing);
 }
 
+namespace {
+
+// The 16 x 16 icon of aSvg, transparent where it draws nothing.
+QImage StatusIconImage(const QString& aSvg) {
+  static const auto render = reinterpret_cast<TVlxRenderSvgEntry>(
+      rtl::OwnModuleEntry(QString::fromLatin1(VlxSvgModuleFile), VlxRenderSvgEntryName));
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const QByteArray bytes = aSvg.toUtf8();
+  render(bytes.constData(), bytes.size(), image.bits(), image.width(), image.height(), image.bytesPerLine());
+  return image;
+}
+
+}  // namespace
+
 // ---- TVlxStatusCache ----
 
 TVlxStatusCache::TVlxStatusCache(TVlxDataSession& aSession)
@@ -249,6 +265,14 @@ TVlxStatusCache::TVlxStatusCache(TVlxDataSession& aSession)
 }
 
 TVlxStatusCache::~TVlxStatusCache() = default;
+
+const QList<QImage>& TVlxStatusCache::ImgListStatus() const {
+  if (FImgListStatus.size() != FIconSvgs.size()) {
+    FImgListStatus.clear();
+    for (const QString& svg : FIconSvgs) FImgListStatus << StatusIconImage(svg);
+  }
+  return FImgListStatus;
+}
 
 void TVlxStatusCache::BeginUpdate() { ++FStatusListUpdateCount; }
 
@@ -275,15 +299,7 @@ void TVlxStatusCache::Rebuild() {
     FIconSvgs.clear();
     for (const TVlxStatusInfo& status : FStatusList) {
       const TColor ring = FSvcGraphics ? FSvcGraphics->ColorDarkenOrLighten(status.Color, 50) : status.Color;
-      const QString svg = StatusIconSvg(StatusColorToHex(status.Color), StatusColorToHex(ring));
-      QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QSvgRenderer renderer(svg.toUtf8());
-      QPainter painter(&image);
-      renderer.render(&painter);
-      painter.end();
-      FImgListStatus << image;
-      FIconSvgs << svg;
+      FIconSvgs << StatusIconSvg(StatusColorToHex(status.Color), StatusColorToHex(ring));
     }
   } catch (...) {
     fireUpdated();

@@ -108,8 +108,9 @@ class TVlxStatusCache {
   TVlxStatusCache& operator=(const TVlxStatusCache&) = delete;
   virtual QString ClassName() const { return StaticClassName(); }
 
-  // Image i belongs to StatusList()[i]; 16 x 16, transparent outside the icon.
-  const QList<QImage>& ImgListStatus() const { return FImgListStatus; }
+  // Image i belongs to StatusList()[i]; 16 x 16, transparent outside the icon. Drawn at the first
+  // call after a rebuild; raises rtl::EModuleError when the SVG renderer cannot be loaded.
+  const QList<QImage>& ImgListStatus() const;
   // The SVG text of each image.
   const QStringList& IconSvgs() const { return FIconSvgs; }
   const TVlxStatusInfoArray& StatusList() const { return FStatusList; }
@@ -123,7 +124,7 @@ class TVlxStatusCache {
   void Rebuild();
 
   TVlxDataSession& FSession;
-  QList<QImage> FImgListStatus;
+  mutable QList<QImage> FImgListStatus;  // drawn from FIconSvgs when first asked for
   QStringList FIconSvgs;
   TVlxStatusInfoArray FStatusList;
   int FStatusListUpdateCount = 0;
