@@ -5,14 +5,15 @@
 #   tests/fuzz/run.sh BUILD SECONDS JOBS OUT [target...]
 # Without targets it runs the document readers. Entropic scheduling is off: its bookkeeping costs
 # these targets more than half their speed, and the plain schedule covers as much in a run. Inputs
-# grow to MAX_LEN bytes (4096 unless set), not to the largest file of the corpus.
+# grow to MAX_LEN bytes (4096 unless set; 16384 for chm_container, whose compressed help files are
+# about 11 KB), not to the largest file of the corpus.
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "usage: $0 BUILD SECONDS JOBS OUT [target...]" >&2
   exit 2
 fi
 build=$1 seconds=$2 jobs=$3 out=$4
-max_len=${MAX_LEN:-4096}
+max_len=${MAX_LEN:-}
 shift 4
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(rtf zvf_reader xml_load table_stream html_import)
@@ -20,10 +21,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 
 run_one() {
-  local target=$1 dir="$out/$1"
+  local target=$1 dir="$out/$1" len=${max_len:-4096}
+  [ -n "$max_len" ] || [ "$target" != chm_container ] || len=16384
   rm -rf "$dir" && mkdir -p "$dir/corpus"
   cp "$here/corpus/$target/"* "$dir/corpus/"
-  "$build/tests/fuzz_$target" -entropic=0 -max_len="$max_len" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  "$build/tests/fuzz_$target" -entropic=0 -max_len="$len" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log.txt" 2>&1 || true
 }
 export -f run_one
