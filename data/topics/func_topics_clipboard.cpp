@@ -40,9 +40,10 @@ bool IsTopicId(const QString& anId) {
   return true;
 }
 
-// Strict UTF-8; nullopt when the bytes are not.
+// Strict UTF-8; nullopt when the bytes are not. A leading U+FEFF is a character of the value.
 std::optional<QString> Utf8(const QByteArray& aBytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = decoder(aBytes);
   if (decoder.hasError()) return std::nullopt;
   return text;

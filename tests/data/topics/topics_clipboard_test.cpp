@@ -69,6 +69,7 @@ TEST(TopicClipboardStream, ValuesWithLineBreaksOrTheEscapeTravelEscapedAndComeBa
       {QStringLiteral("cr\ronly"), true},
       {QStringLiteral("\u0001starts with the escape"), true},
       {QStringLiteral("inner \u0001 escape"), false},
+      {QStringLiteral("\uFEFFstarts with a zero-width no-break space\n"), true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Value.toStdString());
