@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -47,17 +49,88 @@ std::uint64_t LittleEndian(const QByteArray& aBytes, qsizetype anOffset, int aSi
   return value;
 }
 
+// One directory page; empty when it lies outside the file.
+QByteArray ChmPage(QFile& aFile, std::uint64_t aPagesAt, std::uint64_t aPageLength, std::int64_t aPage) {
+  if (aPage < 0 || !aFile.seek(qint64(aPagesAt + std::uint64_t(aPage) * aPageLength))) return {};
+  const QByteArray page = aFile.read(qint64(aPageLength));
+  return page.size() == qsizetype(aPageLength) ? page : QByteArray();
+}
+
+// An encoded integer of a directory entry (7 bits a byte, high bit: more follow); moves anAt.
+std::uint64_t ChmEncInt(const QByteArray& aPage, qsizetype& anAt, qsizetype anEnd) {
+  std::uint64_t value = 0;
+  while (anAt < anEnd) {
+    const std::uint8_t b = std::uint8_t(aPage[anAt++]);
+    value = (value << 7) | (b & 0x7F);
+    if (!(b & 0x80)) break;
+  }
+  return value;
+}
+
+// True when the listing's chain of pages or the index, as the library walks them, comes back to a
+// page it has left: the library would walk the loop forever. Index pages are followed through
+// every entry, a superset of the path a lookup takes.
+bool ChmPagesLoop(QFile& aFile, std::uint64_t aPagesAt, std::uint64_t aPageLength, std::int64_t aHead,
+                  std::int64_t aRoot) {
+  QSet<std::int64_t> listed;
+  for (std::int64_t page = aHead; page != -1;) {
+    if (listed.contains(page)) return true;
+    listed.insert(page);
+    const QByteArray p = ChmPage(aFile, aPagesAt, aPageLength, page);
+    if (p.size() < 0x14 || !p.startsWith("PMGL")) break;  // the library refuses it
+    page = std::int32_t(LittleEndian(p, 0x10, 4));
+  }
+  // Depth-first through the index pages; a page met again while below itself is a loop.
+  QHash<std::int64_t, bool> open;  // page -> still on the path
+  std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> path;
+  auto enter = [&](std::int64_t aPage) {
+    const QByteArray p = ChmPage(aFile, aPagesAt, aPageLength, aPage);
+    std::vector<std::int64_t> below;
+    if (p.size() >= 8 && p.startsWith("PMGI")) {
+      const qsizetype end = qsizetype(aPageLength - std::min<std::uint64_t>(LittleEndian(p, 4, 4), aPageLength - 8));
+      for (qsizetype at = 8; at < end;) {
+        at += qsizetype(std::min<std::uint64_t>(ChmEncInt(p, at, end), std::uint64_t(end)));
+        if (at < end) below.push_back(std::int32_t(ChmEncInt(p, at, end)));
+      }
+    }
+    open.insert(aPage, true);
+    path.emplace_back(aPage, std::move(below));
+  };
+  enter(aRoot <= -1 ? aHead : aRoot);
+  while (!path.empty()) {
+    if (path.back().second.empty()) {
+      open[path.back().first] = false;
+      path.pop_back();
+      continue;
+    }
+    const std::int64_t next = path.back().second.back();
+    path.back().second.pop_back();
+    const auto seen = open.constFind(next);
+    if (seen != open.constEnd()) {
+      if (*seen) return true;
+      continue;
+    }
+    if (next != -1) enter(next);
+  }
+  return false;
+}
+
 // False when the header names a directory outside the file or directory pages larger than the
-// directory: the library would allocate what the header says before reading a page.
+// directory, or when its pages loop: the library would allocate what the header says before
+// reading a page, or walk the loop forever.
 bool ChmDirectoryFits(QFile& aFile) {
   const QByteArray header = aFile.read(0x58);
   if (header.size() < 0x58 || !header.startsWith("ITSF")) return true;  // the library refuses it
   const std::uint64_t offset = LittleEndian(header, 0x48, 8), length = LittleEndian(header, 0x50, 8);
   if (offset > std::uint64_t(aFile.size()) || length > std::uint64_t(aFile.size()) - offset) return false;
   if (!aFile.seek(qint64(offset))) return false;
-  const QByteArray dir = aFile.read(0x14);
+  const QByteArray dir = aFile.read(0x54);
   if (dir.size() < 0x14 || !dir.startsWith("ITSP")) return true;
-  return LittleEndian(dir, 0x10, 4) <= length;
+  const std::uint64_t pageLength = LittleEndian(dir, 0x10, 4);
+  if (pageLength > length) return false;
+  if (dir.size() < 0x54) return true;  // the library refuses it
+  return !ChmPagesLoop(aFile, offset + 0x54, pageLength, std::int32_t(LittleEndian(dir, 0x20, 4)),
+                       std::int32_t(LittleEndian(dir, 0x1C, 4)));
 }
 
 }  // namespace
