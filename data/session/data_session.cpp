@@ -85,9 +85,11 @@ void TVlxDataSession::CreateDataObjects(const std::function<void()>& aBetween) {
   VlxStatus = new TVlxStatus(*this, clone("status"));
   VlxStatusCache = new TVlxStatusCache(*this);
   VlxTags = new TVlxTags(*this, clone("tags"));
+  FProjectScope = std::make_unique<TVlxProjectScope>(*this);
 }
 
 void TVlxDataSession::FreeDataObjects(const std::function<void()>& aBetween) {
+  FProjectScope.reset();
   FreeObject(VlxMeta);
   FreeObject(VlxProjects);
   FreeObject(VlxProjectsEx);
@@ -119,6 +121,11 @@ void TVlxDataSession::FreeDataObjects(const std::function<void()>& aBetween) {
   FreeObject(VlxStatusCache);
   FreeObject(VlxStatus);
   FreeObject(VlxTags);
+}
+
+TVlxProjectScope& TVlxDataSession::ProjectScope() {
+  if (!FProjectScope) throw EVlxNoProjectError(QStringLiteral("No project is open"));
+  return *FProjectScope;
 }
 
 void TVlxDataSession::InstallTopicBuildRules() {

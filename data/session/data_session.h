@@ -1,18 +1,21 @@
 // The project data session of a run: the data connection module, every business object over its
 // table's API clone, the hooks the layers above install, and the generator whose build runs. One
 // instance belongs to a run (the run's container makes it, for the interface TVlxDataSession);
-// business objects get it at construction and reach each other through it, code of the layers
-// above asks the run's container (RunDataSession). The start-up loader (shell/loader.h) makes the
-// objects and frees them; outside that span their references are null. The members keep the names
+// business objects get it at construction and reach each other through it; code of the layers
+// above gets the project scope (project_scope.h) handed in. The start-up loader (shell/loader.h)
+// makes the objects and frees them; outside that span their references are null and there is no
+// project scope. The members keep the names
 // scripts see: the script API binds to their addresses, so scripts always see the current
 // instance. Main thread only.
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "data/fixed_ids.h"
 #include "data/running_generator.h"
+#include "data/session/project_scope.h"
 #include "data/session/session_hooks.h"
 
 namespace vlx::data {
@@ -69,6 +72,12 @@ class TVlxDataSession {
   // CreateDataObjects propagates; the objects made so far stay until FreeDataObjects.
   void CreateDataObjects(const std::function<void()>& aBetween = {});
   void FreeDataObjects(const std::function<void()>& aBetween = {});
+
+  // The scope of the opened project, there from the end of CreateDataObjects to the start of
+  // FreeDataObjects. ProjectScope raises EVlxNoProjectError outside that span: a command asks it
+  // once where it starts; FindProjectScope answers null instead.
+  TVlxProjectScope& ProjectScope();
+  TVlxProjectScope* FindProjectScope() { return FProjectScope.get(); }
 
   // The user interface's current topic (VlxUIGetCurrentTopic when installed).
   QString GetUICurrentTopic() const;
@@ -134,6 +143,7 @@ class TVlxDataSession {
   void InstallTopicBuildRules();
 
  private:
+  std::unique_ptr<TVlxProjectScope> FProjectScope;
   std::uint64_t FTopicBuildRulesOffset = 0;
   const void* FTopicBuildRulesSeen[2] = {nullptr, nullptr};
 };

@@ -12,6 +12,7 @@
 #include "data/library/func_library_items_ex.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
+#include "data/styles/func_styles.h"
 #include "data/tagsstatus/func_builds_meta.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "data/tagsstatus/func_status.h"
@@ -116,6 +117,116 @@ TEST(DataSession, TheObjectsBetweenTheBuildsAndTheTopicsAreMadeAndFreedAtTheirPl
   EXPECT_TRUE(topics);
   session.FreeDataConnection();
   EXPECT_EQ(session.VlxTopics, nullptr);
+}
+
+// What a project scope hands out, beside the session member it is.
+struct TScopeObject {
+  const char* Name;
+  std::function<const void*(const TVlxProjectScope&)> FromScope;
+  std::function<const void*(const TVlxDataSession&)> FromSession;
+};
+
+const std::vector<TScopeObject>& ScopeObjects() {
+  static const std::vector<TScopeObject> objects = {
+      {"Connection", [](const TVlxProjectScope& p) -> const void* { return &p.Connection(); },
+       [](const TVlxDataSession& s) -> const void* { return s.modDataConnection; }},
+      {"Meta", [](const TVlxProjectScope& p) -> const void* { return &p.Meta(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxMeta; }},
+      {"Projects", [](const TVlxProjectScope& p) -> const void* { return &p.Projects(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxProjects; }},
+      {"ProjectsEx", [](const TVlxProjectScope& p) -> const void* { return &p.ProjectsEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxProjectsEx; }},
+      {"ProjectsMeta", [](const TVlxProjectScope& p) -> const void* { return &p.ProjectsMeta(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxProjectsMeta; }},
+      {"ProjectsMetaEx", [](const TVlxProjectScope& p) -> const void* { return &p.ProjectsMetaEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxProjectsMetaEx; }},
+      {"Topics", [](const TVlxProjectScope& p) -> const void* { return &p.Topics(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopics; }},
+      {"TopicsEx", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopicsEx; }},
+      {"TopicsContent", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsContent(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopicsContent; }},
+      {"TopicsFast", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsFast(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopics_Fast; }},
+      {"TopicsMeta", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsMeta(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopicsMeta; }},
+      {"TopicsProperties", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsProperties(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopicsProperties; }},
+      {"TopicsTags", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsTags(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopicsTags; }},
+      {"Keywords", [](const TVlxProjectScope& p) -> const void* { return &p.Keywords(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxKeywords; }},
+      {"TopicsKeywords", [](const TVlxProjectScope& p) -> const void* { return &p.TopicsKeywords(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTopicsKeywords; }},
+      {"LibraryItems", [](const TVlxProjectScope& p) -> const void* { return &p.LibraryItems(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxLibraryItems; }},
+      {"LibraryItemsEx", [](const TVlxProjectScope& p) -> const void* { return &p.LibraryItemsEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxLibraryItemsEx; }},
+      {"LibraryItemsCache", [](const TVlxProjectScope& p) -> const void* { return &p.LibraryItemsCache(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxLibraryItemsCache; }},
+      {"LibraryItemsMeta", [](const TVlxProjectScope& p) -> const void* { return &p.LibraryItemsMeta(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxLibraryItemsMeta; }},
+      {"Builds", [](const TVlxProjectScope& p) -> const void* { return &p.Builds(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuilds; }},
+      {"BuildsEx", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsEx; }},
+      {"BuildsMeta", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsMeta(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsMeta; }},
+      {"BuildsMetaEx", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsMetaEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsMetaEx; }},
+      {"BuildsStatus", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsStatus(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsStatus; }},
+      {"BuildsStatusEx", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsStatusEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsStatusEx; }},
+      {"BuildsTags", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsTags(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsTags; }},
+      {"BuildsTagsEx", [](const TVlxProjectScope& p) -> const void* { return &p.BuildsTagsEx(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxBuildsTagsEx; }},
+      {"Status", [](const TVlxProjectScope& p) -> const void* { return &p.Status(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxStatus; }},
+      {"StatusCache", [](const TVlxProjectScope& p) -> const void* { return &p.StatusCache(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxStatusCache; }},
+      {"Tags", [](const TVlxProjectScope& p) -> const void* { return &p.Tags(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxTags; }},
+      {"Styles", [](const TVlxProjectScope& p) -> const void* { return &p.Styles(); },
+       [](const TVlxDataSession& s) -> const void* { return s.VlxStyles; }},
+  };
+  return objects;
+}
+
+TEST(DataSession, TheProjectScopeIsThereExactlyWhileTheObjectsAre) {
+  TVlxDataSession& session = RunDataSession();
+  const auto refused = [&session] {
+    EXPECT_EQ(session.FindProjectScope(), nullptr);
+    try {
+      session.ProjectScope();
+      ADD_FAILURE() << "no refusal without a project";
+    } catch (const EVlxNoProjectError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("No project is open"));
+    }
+  };
+  refused();
+  {
+    vlx::test::TTestDataSession run;
+    TVlxProjectScope& scope = session.ProjectScope();
+    EXPECT_EQ(session.FindProjectScope(), &scope);
+    EXPECT_EQ(&scope.Session(), &session);
+    for (const TScopeObject& object : ScopeObjects()) {
+      ASSERT_NE(object.FromSession(session), nullptr) << object.Name;
+      EXPECT_EQ(object.FromScope(scope), object.FromSession(session)) << object.Name;
+    }
+  }
+  refused();
+
+  // Not there while the objects are being made or freed.
+  session.CreateDataConnection(QStringLiteral(VLX_TEST_SERVER_LIBRARY));
+  bool between = true;
+  session.CreateDataObjects([&] { between = session.FindProjectScope() != nullptr; });
+  EXPECT_FALSE(between);
+  session.FreeDataObjects([&] { between = session.FindProjectScope() != nullptr; });
+  EXPECT_FALSE(between);
+  session.FreeDataConnection();
+  refused();
 }
 
 // An object works through the session it was made for, never through the run's.
