@@ -32,12 +32,12 @@ const import::TVlxImporterKind* TVlxImportJob::ImporterFor(const QString& aFileN
   return import::TVlxImporterRegistry::Global().FindForFile(aFileName);
 }
 
-TVlxImportResult TVlxImportJob::ImportFile(const QString& aFileName) {
+TVlxImportResult TVlxImportJob::ImportFile(const import::TVlxImportContext& aContext, const QString& aFileName) {
   TVlxImportResult result{aFileName, QString(), TVlxImportFileResult::Skipped};
   const import::TVlxImporterKind* kind = ImporterFor(aFileName);
   if (!kind) return result;
   result.Importer = kind->Name;
-  std::unique_ptr<import::TVlxImporterBase> importer = kind->Create(aFileName, Options);
+  std::unique_ptr<import::TVlxImporterBase> importer = kind->Create(aContext, aFileName, Options);
   if (FImportSession.ImportWaitWindow)
     FImportSession.ImportWaitWindow->ShowMessage(
         QStringLiteral("Importing a file"),
@@ -57,11 +57,12 @@ bool TVlxImportJob::Run(IVlxImportJobView& aView) {
     aView.ShowMessage(QString::fromUtf8(ImportNewProjectFailedMessage), false);
     return false;
   }
-  data::TmodDataConnection* connection = FSession.modDataConnection;
-  if (connection) connection->BeginUpdateDataControls(AllDataControlGroups);
-  const auto endRun = [this, connection] {
+  const import::TVlxImportContext context = import::ImportContextOf(FSession);
+  data::TmodDataConnection& connection = context.Project.Connection();
+  connection.BeginUpdateDataControls(AllDataControlGroups);
+  const auto endRun = [this, &connection] {
     import::ClearOfficeConversions();
-    if (connection) connection->EndUpdateDataControls(AllDataControlGroups);
+    connection.EndUpdateDataControls(AllDataControlGroups);
     if (FImportSession.ImportWaitWindow) FImportSession.ImportWaitWindow->ForceClose();
   };
   const QString phase = QString::fromUtf8(ImportProgressPhase);
@@ -82,7 +83,7 @@ bool TVlxImportJob::Run(IVlxImportJobView& aView) {
         FResults.push_back({file, QString(), TVlxImportFileResult::Failed});
         FErrorList.append({file, QString::fromUtf8(ImportNoFileMessage), false});
       } else {
-        FResults.push_back(ImportFile(file));
+        FResults.push_back(ImportFile(context, file));
         switch (FResults.back().Result) {
           case TVlxImportFileResult::Imported: ++imported; break;
           case TVlxImportFileResult::Failed: failed = true; break;

@@ -90,7 +90,7 @@ class TVlxImportJob {
   bool Cancelled() const { return FCancelled; }
 
  private:
-  TVlxImportResult ImportFile(const QString& aFileName);
+  TVlxImportResult ImportFile(const import::TVlxImportContext& aContext, const QString& aFileName);
 
   data::TVlxDataSession& FSession;
   import::TVlxImportSession& FImportSession;

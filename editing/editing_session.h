@@ -3,6 +3,10 @@
 // the destructor frees what is left. The run's session class derives from this part.
 #pragma once
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+
 namespace vlx::editing {
 
 class TVlxEditor;
@@ -22,5 +26,7 @@ class TVlxEditingSession {
 // The editing part of the run's session (data::RunDataSession()); raises rtl::Exception when the
 // run's session has none.
 TVlxEditingSession& RunEditingSession();
+// The editing part of a session; raises rtl::Exception when the session has none.
+TVlxEditingSession& EditingPartOf(data::TVlxDataSession& aSession);
 
 }  // namespace vlx::editing

@@ -13,8 +13,10 @@ TVlxGenerationSession::~TVlxGenerationSession() {
   delete VlxTemplates;
 }
 
-TVlxGenerationSession& RunGenerationSession() {
-  auto* part = dynamic_cast<TVlxGenerationSession*>(&data::RunDataSession());
+TVlxGenerationSession& RunGenerationSession() { return GenerationPartOf(data::RunDataSession()); }
+
+TVlxGenerationSession& GenerationPartOf(data::TVlxDataSession& aSession) {
+  auto* part = dynamic_cast<TVlxGenerationSession*>(&aSession);
   if (!part) throw rtl::Exception(QStringLiteral("The run's session has no generation part"));
   return *part;
 }

@@ -4,6 +4,10 @@
 // derives from this part.
 #pragma once
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+
 namespace vlx::generation {
 
 class TVlxTemplates;
@@ -25,5 +29,7 @@ class TVlxGenerationSession {
 // The generation part of the run's session (data::RunDataSession()); raises rtl::Exception when
 // the run's session has none.
 TVlxGenerationSession& RunGenerationSession();
+// The generation part of a session; raises rtl::Exception when the session has none.
+TVlxGenerationSession& GenerationPartOf(data::TVlxDataSession& aSession);
 
 }  // namespace vlx::generation

@@ -4,6 +4,17 @@
 // The run's session class derives from this part.
 #pragma once
 
+namespace vlx::data {
+class TVlxDataSession;
+class TVlxProjectScope;
+}  // namespace vlx::data
+namespace vlx::editing {
+class TVlxEditingSession;
+}
+namespace vlx::generation {
+class TVlxGenerationSession;
+}
+
 namespace vlx::import {
 
 class TVlxDictionaries;
@@ -20,8 +31,19 @@ class TVlxImportSession {
   IVlxImportWaitWindow* ImportWaitWindow = nullptr;
 };
 
-// The import part of the run's session (data::RunDataSession()); raises rtl::Exception when the
-// run's session has none.
-TVlxImportSession& RunImportSession();
+// What the importers and the analyser work with: the opened project and the editing, generation
+// and import parts of its session. Made once where a command starts (ImportContextOf) and handed in.
+struct TVlxImportContext {
+  data::TVlxProjectScope& Project;
+  editing::TVlxEditingSession& Editing;
+  generation::TVlxGenerationSession& Generation;
+  TVlxImportSession& Imports;
+};
+
+// The import part of a session; raises rtl::Exception when the session has none.
+TVlxImportSession& ImportPartOf(data::TVlxDataSession& aSession);
+// A session's import context; raises data::EVlxNoProjectError when no project is open and
+// rtl::Exception when the session has no editing, generation or import part.
+TVlxImportContext ImportContextOf(data::TVlxDataSession& aSession);
 
 }  // namespace vlx::import

@@ -100,7 +100,7 @@ void CreateSearchIndex(TVlxRunSession& aSession) {
 // The spelling dictionaries, read at once; they follow the user folder setting and each opened
 // project's list.
 void CreateDictionaries(TVlxRunSession& aSession) {
-  aSession.VlxDictionaries = new import::TVlxDictionaries();
+  aSession.VlxDictionaries = new import::TVlxDictionaries(aSession);
   aSession.VlxDictionaries->ReloadDictionaries();
   import::TVlxImportSession* imports = &aSession;
   VlxCliOptionsSettingsHooks().ReloadDictionaries = [imports] {

@@ -73,7 +73,7 @@ void TVlxAnalyzerReporter::Starting() {}
 
 // ---- analyser ----
 
-TVlxAnalyzer::TVlxAnalyzer() = default;
+TVlxAnalyzer::TVlxAnalyzer(const TVlxImportContext& aContext) : FContext(aContext) {}
 
 TVlxAnalyzer::~TVlxAnalyzer() {
   // Reporters left registered must not unregister from a freed analyser.
@@ -146,14 +146,15 @@ void TVlxAnalyzer::WalkTopic(editing::TCustomZediVeruEdit& anEditor, const QStri
   for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList) {
     if (!reporter || !reporter->DoSaveBack()) continue;
     // A body that did not load whole is never stored over the stored one.
-    if (aLoaded) editing::RunEditingSession().VlxEditor->SetAsTopicContent(&anEditor, aTopicId);
+    if (aLoaded) FContext.Editing.VlxEditor->SetAsTopicContent(&anEditor, aTopicId);
     break;
   }
 }
 
 bool TVlxAnalyzer::Analyze() {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
-  data::TVlxDataSession& session = data::RunDataSession();
+  editing::TVlxEditingSession& editingPart = FContext.Editing;
+  data::TVlxTopics& topics = FContext.Project.Topics();
+  data::TmodDataConnection& connection = FContext.Project.Connection();
   VLX_ASSERT(editingPart.VlxEditor);
   editing::TCustomZediVeruEdit* editor = nullptr;
   bool bracket = false;
@@ -168,17 +169,15 @@ bool TVlxAnalyzer::Analyze() {
       bitmap->SetImage(image);
       return std::unique_ptr<model::TZVGraphic>(std::move(bitmap));
     };
-    if (session.modDataConnection) {
-      session.modDataConnection->BeginUpdateDataControls(data::dcgAll);
-      bracket = true;
-    }
-    FTopicList = session.VlxTopics->GetTopicList(false);
+    connection.BeginUpdateDataControls(data::dcgAll);
+    bracket = true;
+    FTopicList = topics.GetTopicList(false);
     FTopicIndex.clear();
     for (std::size_t i = 0; i < FTopicList.size(); ++i)
       if (!FTopicIndex.contains(FTopicList[i].Id)) FTopicIndex.insert(FTopicList[i].Id, i);
-    FBuildList = session.VlxBuilds->GetBuildList();
-    FRootTopicId = session.VlxTopics->GetProjectTopic();
-    FRootTopicCaption = FRootTopicId.isEmpty() ? QString() : session.VlxTopics->GetTopicCaption(FRootTopicId);
+    FBuildList = FContext.Project.Builds().GetBuildList();
+    FRootTopicId = topics.GetProjectTopic();
+    FRootTopicCaption = FRootTopicId.isEmpty() ? QString() : topics.GetTopicCaption(FRootTopicId);
     const int count = static_cast<int>(FTopicList.size());
     DoProgress(0, count);
     for (TVlxAnalyzerReporter* reporter : FAnalyzerReporterList)
@@ -190,7 +189,7 @@ bool TVlxAnalyzer::Analyze() {
       editor->Format();
       if (topic.Kind == 0) {
         bool loaded = true;
-        if (const std::optional<QByteArray> body = session.VlxTopics->GetTopicContent(topic.Id)) {
+        if (const std::optional<QByteArray> body = topics.GetTopicContent(topic.Id)) {
           rtl::TBytesStream stream(*body);
           loaded = editingPart.VlxEditor->SetContent(editor, &stream);
           editor->Format();
@@ -213,7 +212,7 @@ bool TVlxAnalyzer::Analyze() {
     result = false;
   }
   FLinearPositions.Clear();
-  if (bracket) session.modDataConnection->EndUpdateDataControls(data::dcgAll);
+  if (bracket) connection.EndUpdateDataControls(data::dcgAll);
   return result;
 }
 

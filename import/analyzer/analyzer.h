@@ -13,6 +13,7 @@
 
 #include "data/builds/func_builds.h"
 #include "data/topics/func_topics.h"
+#include "import/import_session.h"
 
 namespace vlx::model {
 class TCustomZVData;
@@ -80,7 +81,7 @@ using TVlxAnalyzerProgress = std::function<void(TVlxAnalyzer& aSender, int aPosi
 
 class TVlxAnalyzer {
  public:
-  TVlxAnalyzer();
+  explicit TVlxAnalyzer(const TVlxImportContext& aContext);
   ~TVlxAnalyzer();
   TVlxAnalyzer(const TVlxAnalyzer&) = delete;
   TVlxAnalyzer& operator=(const TVlxAnalyzer&) = delete;
@@ -94,6 +95,7 @@ class TVlxAnalyzer {
   // The name of a build of the last run's list; empty when none.
   QString GetBuildCaptionForBuildId(const QString& aBuildId) const;
 
+  const TVlxImportContext& Context() const { return FContext; }
   const std::vector<TVlxAnalyzerReporter*>& Reporters() const { return FAnalyzerReporterList; }
   const QString& CurrentTopicId() const { return FCurrentTopicId; }
   const data::TVlxBuildInfoArray& BuildList() const { return FBuildList; }
@@ -110,6 +112,7 @@ class TVlxAnalyzer {
   // false when a reporter stopped the walk of this list.
   bool WalkList(vlx::model::TCustomZVData& aZVData);
 
+  TVlxImportContext FContext;
   std::vector<TVlxAnalyzerReporter*> FAnalyzerReporterList;
   QString FCurrentTopicId;
   data::TVlxBuildInfoArray FBuildList;

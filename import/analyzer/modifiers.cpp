@@ -31,30 +31,30 @@ constexpr int kSnippetKind = 7;
 // Bracket of the data-aware controls.
 class TDataControlsSuspended {
  public:
-  TDataControlsSuspended() {
-    if (data::RunDataSession().modDataConnection)
-      data::RunDataSession().modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  explicit TDataControlsSuspended(data::TmodDataConnection& aConnection) : FConnection(aConnection) {
+    FConnection.BeginUpdateDataControls(data::dcgAll);
   }
-  ~TDataControlsSuspended() {
-    if (data::RunDataSession().modDataConnection)
-      data::RunDataSession().modDataConnection->EndUpdateDataControls(data::dcgAll);
-  }
+  ~TDataControlsSuspended() { FConnection.EndUpdateDataControls(data::dcgAll); }
   TDataControlsSuspended(const TDataControlsSuspended&) = delete;
   TDataControlsSuspended& operator=(const TDataControlsSuspended&) = delete;
+
+ private:
+  data::TmodDataConnection& FConnection;
 };
 
 // The snippets' stored contents with their references re-pointed.
 void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
-  data::TVlxDataSession& session = data::RunDataSession();
+  const TVlxImportContext& context = aModifier.Parent()->Context();
+  editing::TVlxEditingSession& editingPart = context.Editing;
+  data::TVlxLibraryItems& library = context.Project.LibraryItems();
   editing::TCustomZediVeruEdit* editor = editingPart.VlxEditor->CreateTemporaryEditor();
   editor->RootEvents().OnZVFPictureNeeded = [](const QString&, TCustomZVItemInfo*, int, int, bool) {
     return editing::TVlxEditorHelper::MissingPicture();
   };
   try {
     shell::TVlxCliServiceZediVeru iterator;
-    for (const data::TVlxLibraryItemsInfo& item : session.VlxLibraryItems->GetItemList({kSnippetKind})) {
-      const std::optional<QByteArray> content = session.VlxLibraryItems->GetItemContent(item.Id);
+    for (const data::TVlxLibraryItemsInfo& item : library.GetItemList({kSnippetKind})) {
+      const std::optional<QByteArray> content = library.GetItemContent(item.Id);
       if (!content || content->isEmpty()) continue;
       rtl::TBytesStream in(*content);
       if (!editingPart.VlxEditor->SetContent(editor, &in)) continue;  // never stored over a partial read
@@ -70,7 +70,7 @@ void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
       if (!changed) continue;
       rtl::TBytesStream out;
       editingPart.VlxEditor->GetContentAsStream(editor, &out);
-      session.VlxLibraryItems->SetItemContent(item.Id, out.Bytes());
+      library.SetItemContent(item.Id, out.Bytes());
     }
   } catch (...) {
     editingPart.VlxEditor->DestroyTemporaryEditor(editor);
@@ -111,17 +111,18 @@ void TVlxAnalyzerModifierMergeLibItems::CallBack(const QString&, TCustomZVData&,
   if (RepointItem(anItem)) FChanged = true;
 }
 
-TVlxLibItemMergeResult MergeLibraryItems(const QStringList& aSelectedIds, const QString& aFinalId,
-                                         TVlxAnalyzer* anAnalyzer) {
+TVlxLibItemMergeResult MergeLibraryItems(const TVlxImportContext& aContext, const QStringList& aSelectedIds,
+                                         const QString& aFinalId, TVlxAnalyzer* anAnalyzer) {
   TVlxLibItemMergeResult result;
   if (aSelectedIds.size() < 2) {
     result.Message = QStringLiteral("Not enough items selected. Select at least two items.");
     return result;
   }
-  TDataControlsSuspended suspended;
-  const int kind = data::RunDataSession().VlxLibraryItems->GetItemKind(aSelectedIds.first());
+  data::TVlxLibraryItems& library = aContext.Project.LibraryItems();
+  TDataControlsSuspended suspended(aContext.Project.Connection());
+  const int kind = library.GetItemKind(aSelectedIds.first());
   for (const QString& id : aSelectedIds)
-    if (data::RunDataSession().VlxLibraryItems->GetItemKind(id) != kind) {
+    if (library.GetItemKind(id) != kind) {
       result.Message =
           QStringLiteral("Only items of the same kind can be merged. Please select items of the same kind only.");
       return result;
@@ -143,7 +144,7 @@ TVlxLibItemMergeResult MergeLibraryItems(const QStringList& aSelectedIds, const 
     return result;
   }
 
-  TVlxAnalyzer own;
+  TVlxAnalyzer own(aContext);
   TVlxAnalyzer& analyzer = anAnalyzer ? *anAnalyzer : own;
   TVlxAnalyzerModifierMergeLibItems modifier(&analyzer);
   modifier.FItemListToMerge = merged;
@@ -153,14 +154,14 @@ TVlxLibItemMergeResult MergeLibraryItems(const QStringList& aSelectedIds, const 
     try {
       RepointSnippets(modifier);
       AnalyzerForEachBuildPictureSetting(
-          [&](const QString& aBuildId, const QString& aVariableId, const QString& aValue) {
+          aContext, [&](const QString& aBuildId, const QString& aVariableId, const QString& aValue) {
             if (aValue != aFinalId && merged.contains(aValue))
-              data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(aBuildId, aVariableId, aFinalId);
+              aContext.Project.BuildsMeta().SetItemMetaStringValue(aBuildId, aVariableId, aFinalId);
           });
       // Deleted only now: no reference is left naming a deleted item.
-      for (const data::TVlxLibraryItemsInfo& item : data::RunDataSession().VlxLibraryItems->GetItemList({}))
+      for (const data::TVlxLibraryItemsInfo& item : library.GetItemList({}))
         if (item.Kind != kSystemVariable && item.Id != aFinalId && merged.contains(item.Id))
-          data::RunDataSession().VlxLibraryItems->DeleteItem(item.Id);
+          library.DeleteItem(item.Id);
     } catch (const std::exception& E) {
       if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
         debug->LogException(E, QStringLiteral("MergeLibraryItems"));

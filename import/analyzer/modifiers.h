@@ -41,7 +41,7 @@ struct TVlxLibItemMergeResult {
 // then the merged items (never the final one nor system variables) are deleted; a failed run
 // deletes nothing. Changes stay pending until the project is saved.
 // anAnalyzer: the analyser to run, with its other reporters (none: a new one).
-TVlxLibItemMergeResult MergeLibraryItems(const QStringList& aSelectedIds, const QString& aFinalId,
-                                         TVlxAnalyzer* anAnalyzer = nullptr);
+TVlxLibItemMergeResult MergeLibraryItems(const TVlxImportContext& aContext, const QStringList& aSelectedIds,
+                                         const QString& aFinalId, TVlxAnalyzer* anAnalyzer = nullptr);
 
 }  // namespace vlx::import

@@ -79,17 +79,18 @@ QString AnalyzerReferencedLibItemId(TCustomZVData& aZVData, int anItemNo) {
 }
 
 void AnalyzerForEachBuildPictureSetting(
+    const TVlxImportContext& aContext,
     const std::function<void(const QString& aBuildId, const QString& aVariableId, const QString& aValue)>& aVisit) {
-  if (!generation::RunGenerationSession().VlxTemplates) return;
-  generation::RunGenerationSession().VlxTemplates->UpdateTemplateList();
-  for (const data::TVlxBuildInfo& build : data::RunDataSession().VlxBuilds->GetBuildList()) {
-    const QString templateName = data::RunDataSession().VlxBuildsEx->GetBuildTemplateOrDefault(build.Id);
-    const generation::TVlxTemplateInfo info =
-        generation::RunGenerationSession().VlxTemplates->GetTemplateFromName(templateName, build.Kind);
+  generation::TVlxTemplates* templates = aContext.Generation.VlxTemplates;
+  if (!templates) return;
+  templates->UpdateTemplateList();
+  for (const data::TVlxBuildInfo& build : aContext.Project.Builds().GetBuildList()) {
+    const QString templateName = aContext.Project.BuildsEx().GetBuildTemplateOrDefault(build.Id);
+    const generation::TVlxTemplateInfo info = templates->GetTemplateFromName(templateName, build.Kind);
     for (const generation::TVlxTemplateVariableInfo& variable : info.variables) {
       if (variable.kind != u"libpicture") continue;  // exact comparison
       const QString value =
-          data::RunDataSession().VlxBuildsMeta->GetItemMetaStringValue(build.Id, variable.id, QString());
+          aContext.Project.BuildsMeta().GetItemMetaStringValue(build.Id, variable.id, QString());
       if (!value.isEmpty()) aVisit(build.Id, variable.id, value);
     }
   }
@@ -131,7 +132,7 @@ void TVlxAnalyzerReporterCounter::Starting() {
   FAnchorCount = FCharacterCount = FKeywordCount = FLibItemBarcodeCount = FLibItemDocumentCount = 0;
   FLibItemHtmlCodeCount = FLibItemImageMapCount = FLibItemMovieCount = FLibItemPictureCount = 0;
   FLibItemSnippetCount = FLibItemVariableCount = FLinkCount = FParagraphCount = 0;
-  FKeywordCount = static_cast<int>(data::RunDataSession().VlxKeywords->GetKeywordList(false).size());
+  FKeywordCount = static_cast<int>(FParent->Context().Project.Keywords().GetKeywordList(false).size());
 }
 
 void TVlxAnalyzerReporterCounter::CallBack(const QString&, TCustomZVData& aZVData, TCustomZVItemInfo& anItem,
@@ -170,7 +171,7 @@ TVlxAnalyzerReporterLibItemInfo& TVlxAnalyzerReporterLibraryItems::EntryOf(const
 
 void TVlxAnalyzerReporterLibraryItems::Starting() {
   FLibItemList.clear();
-  for (const data::TVlxLibraryItemsInfo& item : data::RunDataSession().VlxLibraryItems->GetItemList(FIncludingOnly)) {
+  for (const data::TVlxLibraryItemsInfo& item : FParent->Context().Project.LibraryItems().GetItemList(FIncludingOnly)) {
     TVlxAnalyzerReporterLibItemInfo entry;
     entry.Id = item.Id;
     entry.Caption = item.Caption;
@@ -180,7 +181,7 @@ void TVlxAnalyzerReporterLibraryItems::Starting() {
     FLibItemList.insert(item.Id, entry);
   }
   // Pictures named by the builds' settings.
-  AnalyzerForEachBuildPictureSetting([this](const QString& aBuildId, const QString&, const QString& aValue) {
+  AnalyzerForEachBuildPictureSetting(FParent->Context(), [this](const QString& aBuildId, const QString&, const QString& aValue) {
     EntryOf(aValue).UsedInPlaces << QStringLiteral("build://%1").arg(aBuildId);
   });
 }
@@ -201,13 +202,13 @@ void TVlxAnalyzerReporterLibraryItems::CallBack(const QString& aTopicId, TCustom
 // ---- keywords ----
 
 void TVlxAnalyzerReporterKeywords::Starting() {
-  data::TVlxDataSession& session = data::RunDataSession();
+  const data::TVlxProjectScope& project = FParent->Context().Project;
   FKeywordsList.clear();
-  for (const data::TVlxKeywordsInfo& keyword : session.VlxKeywords->GetKeywordList(false)) {
+  for (const data::TVlxKeywordsInfo& keyword : project.Keywords().GetKeywordList(false)) {
     TVlxAnalyzerReporterKeywordsInfo entry;
     entry.Id = keyword.Id;
     entry.Caption = keyword.Caption;
-    entry.UsedInTopics = session.VlxTopicsKeywords->GetTopicsAssociatedWithKeyword(keyword.Id);
+    entry.UsedInTopics = project.TopicsKeywords().GetTopicsAssociatedWithKeyword(keyword.Id);
     FKeywordsList.insert(keyword.Id, entry);
   }
 }
@@ -224,9 +225,8 @@ void TVlxAnalyzerReporterWordsAndSpelling::ProcessWholeDocument(editing::TCustom
                                                                 const QString& aTopicId) {
   FCurrentTopicId = aTopicId;
   FRvEditor = &anEditor;
-  TVlxSpellChecker* checker = import::RunImportSession().VlxDictionaries
-                                  ? &import::RunImportSession().VlxDictionaries->SpellChecker()
-                                  : nullptr;
+  TVlxDictionaries* dictionaries = FParent->Context().Imports.VlxDictionaries;
+  TVlxSpellChecker* checker = dictionaries ? &dictionaries->SpellChecker() : nullptr;
   TVlxAnalyzerLinearPositions positions;
   TVlxZvDxSpellHelper::IterateWords(anEditor.RVData(), [&](const TVlxSpellWord& aWord) {
     ++FWordCount;

@@ -52,6 +52,7 @@ QString AnalyzerReferencedLibItemId(vlx::model::TCustomZVData& aZVData, int anIt
 // Every non-empty "libpicture" setting of the builds' templates, in build order: (build id,
 // variable id, value). The template folders are rescanned first.
 void AnalyzerForEachBuildPictureSetting(
+    const TVlxImportContext& aContext,
     const std::function<void(const QString& aBuildId, const QString& aVariableId, const QString& aValue)>& aVisit);
 
 class TVlxAnalyzerReporterLinks : public TVlxAnalyzerReporter {

@@ -25,8 +25,10 @@ constexpr data::TVlxDataCtrlGroups AllControlGroups = 255;
 
 }  // namespace
 
-TVlxImporterBase::TVlxImporterBase(const QString& aFileName)
-    : FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()), FFileName(aFileName) {}
+TVlxImporterBase::TVlxImporterBase(const TVlxImportContext& aContext, const QString& aFileName)
+    : FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()),
+      FContext(aContext),
+      FFileName(aFileName) {}
 
 TVlxImporterBase::~TVlxImporterBase() = default;
 
@@ -39,22 +41,23 @@ bool TVlxImporterBase::Import() {
   bool result = false;
   try {
     DoProgress(QStringLiteral("Importing file %1").arg(FFileName), -1, -1);
-    data::TmodDataConnection* connection = data::RunDataSession().modDataConnection;
-    if (connection) connection->BeginUpdateDataControls(AllControlGroups);
+    data::TmodDataConnection& connection = FContext.Project.Connection();
+    TVlxDictionaries* dictionaries = FContext.Imports.VlxDictionaries;
+    connection.BeginUpdateDataControls(AllControlGroups);
     try {
-      if (import::RunImportSession().VlxDictionaries) import::RunImportSession().VlxDictionaries->PauseLiveSpell();
+      if (dictionaries) dictionaries->PauseLiveSpell();
       try {
         result = DoImport();
       } catch (...) {
-        if (import::RunImportSession().VlxDictionaries) import::RunImportSession().VlxDictionaries->UpdateLiveSpell();
+        if (dictionaries) dictionaries->UpdateLiveSpell();
         throw;
       }
-      if (import::RunImportSession().VlxDictionaries) import::RunImportSession().VlxDictionaries->UpdateLiveSpell();
+      if (dictionaries) dictionaries->UpdateLiveSpell();
     } catch (...) {
-      if (connection) connection->EndUpdateDataControls(AllControlGroups);
+      connection.EndUpdateDataControls(AllControlGroups);
       throw;
     }
-    if (connection) connection->EndUpdateDataControls(AllControlGroups);
+    connection.EndUpdateDataControls(AllControlGroups);
   } catch (...) {
     complete();
     throw;
@@ -65,14 +68,14 @@ bool TVlxImporterBase::Import() {
 
 void TVlxImporterBase::DoProgress(const QString& aText, int aPos, int aMax) {
   ProcessWindowMessages();
-  if (import::RunImportSession().ImportWaitWindow) {
-    import::RunImportSession().ImportWaitWindow->SetLog(aText, aPos, aMax);
+  if (IVlxImportWaitWindow* window = FContext.Imports.ImportWaitWindow) {
+    window->SetLog(aText, aPos, aMax);
     ProcessWindowMessages();
   }
 }
 
 void TVlxImporterBase::ReportError(const QString& aMessage) {
-  if (import::RunImportSession().ImportWaitWindow) import::RunImportSession().ImportWaitWindow->ForceClose();
+  if (FContext.Imports.ImportWaitWindow) FContext.Imports.ImportWaitWindow->ForceClose();
   if (FSvcUserNotification) FSvcUserNotification->NotifyUser(aMessage, shell::TMsgDlgType::mtError, shell::mbOK, -1);
 }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+#include "import/import_session.h"
+
 namespace vlx::shell {
 class IVlxCliServiceUserNotification;
 }
@@ -27,7 +29,7 @@ namespace vlx::import {
 class TVlxImportWorkFolder;
 
 // The wait window as an import writes to it. A window run installs one for the length of a file
-// run (ImportWaitWindow of the run's session, import_session.h); headless runs have none and progress goes nowhere.
+// run (ImportWaitWindow of the import part, import_session.h); headless runs have none and progress goes nowhere.
 class IVlxImportWaitWindow {
  public:
   virtual ~IVlxImportWaitWindow() = default;
@@ -40,7 +42,7 @@ class IVlxImportWaitWindow {
 
 class TVlxImporterBase {
  public:
-  explicit TVlxImporterBase(const QString& aFileName);
+  TVlxImporterBase(const TVlxImportContext& aContext, const QString& aFileName);
   virtual ~TVlxImporterBase();
   TVlxImporterBase(const TVlxImporterBase&) = delete;
   TVlxImporterBase& operator=(const TVlxImporterBase&) = delete;
@@ -56,6 +58,7 @@ class TVlxImporterBase {
   const QString& OutputPath() const { return FOutputPath; }
   void SetOutputPath(const QString& aValue) { FOutputPath = aValue; }
   std::function<void(TVlxImporterBase&)> OnComplete;
+  const TVlxImportContext& Context() const { return FContext; }
 
  protected:
   virtual bool DoImport() { return true; }
@@ -71,6 +74,7 @@ class TVlxImporterBase {
   std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
 
  private:
+  TVlxImportContext FContext;
   bool FActive = false;
   QString FFileName;
   QString FOutputPath;
@@ -96,7 +100,9 @@ struct TVlxImportOptions {
 struct TVlxImporterKind {
   QString Name;            // for messages and tests ("document", "chm")
   QStringList Extensions;  // lower case with the dot (".rtf")
-  std::function<std::unique_ptr<TVlxImporterBase>(const QString& aFileName, const TVlxImportOptions&)> Create;
+  std::function<std::unique_ptr<TVlxImporterBase>(const TVlxImportContext&, const QString& aFileName,
+                                                  const TVlxImportOptions&)>
+      Create;
   // Run after a successful Import (the table of contents of a help file added under the root
   // topic); may be empty.
   std::function<void(TVlxImporterBase&)> AfterImport;

@@ -15,7 +15,8 @@
 
 namespace vlx::import {
 
-TVlxImporterChm::TVlxImporterChm(const QString& aFileName) : TVlxHelpImporter(aFileName, THelpLinkFlavour::Chm) {}
+TVlxImporterChm::TVlxImporterChm(const TVlxImportContext& aContext, const QString& aFileName)
+    : TVlxHelpImporter(aContext, aFileName, THelpLinkFlavour::Chm) {}
 
 bool TVlxImporterChm::DoImport() {
   if (!QFileInfo(FileName()).isFile()) {
@@ -81,9 +82,9 @@ bool TVlxImporterChm::ParseIvbFile() {
 }
 
 QString TVlxImporterChm::CreateTopicForEntry(const THelpTocItem& anItem) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (IsUrl(anItem.sUrl)) return session.VlxTopics_Fast->CreateTopic_Fast(anItem.sName, 2, anItem.sUrl, QString(), -1);
-  return session.VlxTopics_Fast->CreateTopic_Fast(anItem.sName, 0, QString(), anItem.sName, anItem.nHelpContext);
+  data::TVlxTopics_Fast& topics = Context().Project.TopicsFast();
+  if (IsUrl(anItem.sUrl)) return topics.CreateTopic_Fast(anItem.sName, 2, anItem.sUrl, QString(), -1);
+  return topics.CreateTopic_Fast(anItem.sName, 0, QString(), anItem.sName, anItem.nHelpContext);
 }
 
 QString TVlxImporterChm::PagePath(const THelpTocItem& anItem) {
@@ -95,9 +96,12 @@ void RegisterChmImporter(TVlxImporterRegistry& aRegistry) {
   aRegistry.Register(
       {QStringLiteral("chm"),
        {QStringLiteral(".chm"), QStringLiteral(".hhp")},
-       [](const QString& aFileName, const TVlxImportOptions&) { return std::make_unique<TVlxImporterChm>(aFileName); },
+       [](const TVlxImportContext& aContext, const QString& aFileName, const TVlxImportOptions&) {
+         return std::make_unique<TVlxImporterChm>(aContext, aFileName);
+       },
        [](TVlxImporterBase& anImporter) {
-         static_cast<TVlxImporterChm&>(anImporter).AddTocToProject(data::RunDataSession().VlxTopics->GetProjectTopic());
+         static_cast<TVlxImporterChm&>(anImporter)
+             .AddTocToProject(anImporter.Context().Project.Topics().GetProjectTopic());
        }});
 }
 

@@ -14,7 +14,7 @@ namespace vlx::import {
 
 class TVlxImporterChm : public TVlxHelpImporter {
  public:
-  explicit TVlxImporterChm(const QString& aFileName);
+  TVlxImporterChm(const TVlxImportContext& aContext, const QString& aFileName);
 
   // Where the pages are: the work folder, or the folder of an ".hhp" file.
   const QString& PagesFolder() const { return FPagesFolder; }

@@ -99,7 +99,8 @@ TVlxImporterDocumentSection* TVlxImporterDocumentSections::GetSectionWithAnchor(
 
 // ---- the importer
 
-TVlxImporterDocument::TVlxImporterDocument(const QString& aFileName) : TVlxImporterBase(aFileName) {
+TVlxImporterDocument::TVlxImporterDocument(const TVlxImportContext& aContext, const QString& aFileName)
+    : TVlxImporterBase(aContext, aFileName) {
   for (int i = 0; i < 9; ++i) FSplitLevels.append({20 - i, i + 1});
 }
 
@@ -173,13 +174,12 @@ void TVlxImporterDocument::FindSections(TCustomZVData& aData) {
 }
 
 void TVlxImporterDocument::CreateSectionTopics() {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (FSections.Items.empty() || !session.VlxTopics) return;
+  if (FSections.Items.empty()) return;
   QStringList lines;
   for (const auto& section : FSections.Items)
     lines << QString(section->FLevel, u'\t') + RemoveXmlForbiddenControls(section->FTitle);
   QStringList ids;
-  session.VlxTopics->CreateMultipleTopics(lines, QString(), &ids);
+  Context().Project.Topics().CreateMultipleTopics(lines, QString(), &ids);
   // Titles are never blank, so every line gave one id.
   for (std::size_t i = 0; i < FSections.Items.size() && int(i) < ids.size(); ++i)
     FSections.Items[i]->FTopicId = ids[int(i)];
@@ -220,7 +220,7 @@ void TVlxImporterDocument::StoreSectionContents(editing::TCustomZediVeruEdit& an
     if (!editing::WriteStoredForm(document, stream, {.Selection = range}))
       throw editing::EVlxEditorContentError(
           QStringLiteral("The section \"%1\" could not be written as ZVF").arg(section->FTitle));
-    data::RunDataSession().VlxTopics->SetTopicContent(section->FTopicId, stream.Bytes());
+    Context().Project.Topics().SetTopicContent(section->FTopicId, stream.Bytes());
   }
 }
 
@@ -237,9 +237,9 @@ bool TVlxImporterDocument::SplitDocument(editing::TCustomZediVeruEdit& anEditor)
 }
 
 void TVlxImporterDocument::ImportUnsplit(editing::TCustomZediVeruEdit& anEditor) {
-  const QString topicId = CreateTopicNamedAfter(FileName());
+  const QString topicId = CreateTopicNamedAfter(Context(), FileName());
   DoFixAnchorsToSingleTopic(&anEditor, topicId);
-  editing::RunEditingSession().VlxEditor->SetAsTopicContent(&anEditor, topicId);
+  Context().Editing.VlxEditor->SetAsTopicContent(&anEditor, topicId);
 }
 
 void TVlxImporterDocument::DoFixAnchorsToSingleTopic(editing::TCustomZediVeru* anEditor, const QString& aTopicId) {
@@ -258,8 +258,8 @@ bool TVlxImporterDocument::DoImport() {
     ReportError(QString::fromUtf8(ImportInputMissingMessage));
     return false;
   }
-  TTemporaryEditor editor;
-  if (!ReadIntoEditor(*editor.Control, FileName())) {
+  TTemporaryEditor editor(Context());
+  if (!ReadIntoEditor(Context(), *editor.Control, FileName())) {
     ReportError(QString::fromUtf8(ImportUnreadableMessage));
     return false;
   }
@@ -275,8 +275,9 @@ void RegisterDocumentImporter(TVlxImporterRegistry& aRegistry) {
   aRegistry.Register({QStringLiteral("document"),
                       {QStringLiteral(".doc"), QStringLiteral(".docx"), QStringLiteral(".htm"), QStringLiteral(".html"),
                        QStringLiteral(".rtf"), QStringLiteral(".zvf")},
-                      [](const QString& aFileName, const TVlxImportOptions& anOptions) {
-                        auto importer = std::make_unique<TVlxImporterDocument>(aFileName);
+                      [](const TVlxImportContext& aContext, const QString& aFileName,
+                         const TVlxImportOptions& anOptions) {
+                        auto importer = std::make_unique<TVlxImporterDocument>(aContext, aFileName);
                         importer->FSplit = anOptions.Split;
                         importer->FSplitMode = anOptions.SplitMode;
                         if (anOptions.Split) importer->FSplitLevels = anOptions.SplitLevels;

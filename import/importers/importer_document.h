@@ -54,7 +54,7 @@ class TVlxImporterDocumentSections {
 
 class TVlxImporterDocument : public TVlxImporterBase {
  public:
-  explicit TVlxImporterDocument(const QString& aFileName);
+  TVlxImporterDocument(const TVlxImportContext& aContext, const QString& aFileName);
   ~TVlxImporterDocument() override;
 
   bool FSplit = false;

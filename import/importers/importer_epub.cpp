@@ -11,7 +11,8 @@
 
 namespace vlx::import {
 
-TVlxImporterEPub::TVlxImporterEPub(const QString& aFileName) : TVlxHelpImporter(aFileName, THelpLinkFlavour::EPub) {}
+TVlxImporterEPub::TVlxImporterEPub(const TVlxImportContext& aContext, const QString& aFileName)
+    : TVlxHelpImporter(aContext, aFileName, THelpLinkFlavour::EPub) {}
 
 TVlxImporterEPub::~TVlxImporterEPub() = default;
 
@@ -55,7 +56,7 @@ bool TVlxImporterEPub::DoImport() {
 }
 
 QString TVlxImporterEPub::CreateTopicForEntry(const THelpTocItem& anItem) {
-  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
+  data::TVlxTopics& topics = Context().Project.Topics();
   const QString topic = topics.CreateTopic();
   topics.SetTopicCaption(topic, anItem.sName);
   if (IsUrl(anItem.sUrl)) {
@@ -78,10 +79,12 @@ void RegisterEPubImporter(TVlxImporterRegistry& aRegistry) {
   aRegistry.Register(
       {QStringLiteral("epub"),
        {QStringLiteral(".epub")},
-       [](const QString& aFileName, const TVlxImportOptions&) { return std::make_unique<TVlxImporterEPub>(aFileName); },
+       [](const TVlxImportContext& aContext, const QString& aFileName, const TVlxImportOptions&) {
+         return std::make_unique<TVlxImporterEPub>(aContext, aFileName);
+       },
        [](TVlxImporterBase& anImporter) {
          static_cast<TVlxImporterEPub&>(anImporter)
-             .AddTocToProject(data::RunDataSession().VlxTopics->GetProjectTopic());
+             .AddTocToProject(anImporter.Context().Project.Topics().GetProjectTopic());
        }});
 }
 

@@ -13,7 +13,7 @@ namespace vlx::import {
 
 class TVlxImporterEPub : public TVlxHelpImporter {
  public:
-  explicit TVlxImporterEPub(const QString& aFileName);
+  TVlxImporterEPub(const TVlxImportContext& aContext, const QString& aFileName);
   ~TVlxImporterEPub() override;
 
   // The book's parts; valid after Import extracted it.

@@ -6,7 +6,9 @@ void RegisterFileImporter(TVlxImporterRegistry& aRegistry) {
   aRegistry.Register(
       {QStringLiteral("file"),
        {QStringLiteral(".txt")},
-       [](const QString& aFileName, const TVlxImportOptions&) { return std::make_unique<TVlxImporterFile>(aFileName); },
+       [](const TVlxImportContext& aContext, const QString& aFileName, const TVlxImportOptions&) {
+         return std::make_unique<TVlxImporterFile>(aContext, aFileName);
+       },
        {}});
 }
 

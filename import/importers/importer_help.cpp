@@ -40,14 +40,11 @@ std::int32_t PlainVariant(editing::TCustomZediVeru& anEditor, std::int32_t aStyl
 
 // A bracket of the data-aware controls of every group.
 struct TDataControlsBracket {
-  TDataControlsBracket() {
-    if (data::RunDataSession().modDataConnection)
-      data::RunDataSession().modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  explicit TDataControlsBracket(data::TmodDataConnection& aConnection) : Connection(aConnection) {
+    Connection.BeginUpdateDataControls(data::dcgAll);
   }
-  ~TDataControlsBracket() {
-    if (data::RunDataSession().modDataConnection)
-      data::RunDataSession().modDataConnection->EndUpdateDataControls(data::dcgAll);
-  }
+  ~TDataControlsBracket() { Connection.EndUpdateDataControls(data::dcgAll); }
+  data::TmodDataConnection& Connection;
   TDataControlsBracket(const TDataControlsBracket&) = delete;
   TDataControlsBracket& operator=(const TDataControlsBracket&) = delete;
 };
@@ -98,8 +95,9 @@ QString TVlxHelpImporter::MaterialFile(const QString& aFolder, const QString& aN
   return {};
 }
 
-TVlxHelpImporter::TVlxHelpImporter(const QString& aFileName, THelpLinkFlavour aFlavour)
-    : TVlxImporterBase(aFileName), FFlavour(aFlavour) {}
+TVlxHelpImporter::TVlxHelpImporter(const TVlxImportContext& aContext, const QString& aFileName,
+                                   THelpLinkFlavour aFlavour)
+    : TVlxImporterBase(aContext, aFileName), FFlavour(aFlavour) {}
 
 void ReportSkippedParts(shell::IVlxCliServiceUserNotification* aNotification, const QString& aFile,
                         QStringList& aWarnings) {
@@ -117,7 +115,7 @@ void ReportSkippedParts(shell::IVlxCliServiceUserNotification* aNotification, co
 void TVlxHelpImporter::ReportWarnings() { ReportSkippedParts(FSvcUserNotification.get(), FileName(), FWarnings); }
 
 void TVlxHelpImporter::AddTocToProject(const QString& aParentTopic) {
-  TDataControlsBracket bracket;
+  TDataControlsBracket bracket(Context().Project.Connection());
   const std::vector<int> order = FTocTree.PreOrder();
   FTotalItems = int(order.size());
   CreateTopics(aParentTopic, order);
@@ -126,7 +124,7 @@ void TVlxHelpImporter::AddTocToProject(const QString& aParentTopic) {
 }
 
 void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vector<int>& anOrder) {
-  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
+  data::TVlxTopics& topics = Context().Project.Topics();
   const QString root = topics.GetProjectTopic();
   QString previousTopic = aParentTopic;
   const int initialLevel = topics.GetTopicLevel(aParentTopic);
@@ -161,7 +159,7 @@ void TVlxHelpImporter::CreateTopics(const QString& aParentTopic, const std::vect
 }
 
 void TVlxHelpImporter::WriteLinkToPage(const THelpTocItem& anItem, const QString& aHolderTopic) {
-  TTemporaryEditor editor;
+  TTemporaryEditor editor(Context());
   editing::TCustomZediVeru& control = *editor.Control;
   model::TZVStyle* style = control.Style();
   if (!style || style->TextStyles().Count() == 0) return;
@@ -176,12 +174,12 @@ void TVlxHelpImporter::WriteLinkToPage(const THelpTocItem& anItem, const QString
       editing::SetHyperlinkInfoToString({editing::TVlxHyperlinkKind::vlkTopic, aHolderTopic, anchor, QString()});
   control.RVData().AddNL(anItem.sName.isEmpty() ? anItem.sUrl : anItem.sName, styleNo, 0, tag);
   control.Format();
-  editing::RunEditingSession().VlxEditor->SetAsTopicContent(editor.Control, anItem.sAssociatedTopicId);
+  editor.Owner.SetAsTopicContent(editor.Control, anItem.sAssociatedTopicId);
 }
 
 void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
-  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
+  editing::TVlxEditingSession& editingPart = Context().Editing;
+  data::TVlxTopics& topics = Context().Project.Topics();
   const QString root = topics.GetProjectTopic();
   std::vector<THelpLinkEntry> entries;
   entries.reserve(anOrder.size());
@@ -204,7 +202,7 @@ void TVlxHelpImporter::ImportPages(const std::vector<int>& anOrder) {
     }
     topics.SetCurrentTopic(item.sAssociatedTopicId);
     links.SetPage(item.sAssociatedTopicId, item.sUrl);
-    TTemporaryEditor editor;
+    TTemporaryEditor editor(Context());
     editor.Control->RootEvents().OnReadHyperlink = [&](model::TCustomZVData&, const QString& aTarget,
                                                        const QString& aExtras, model::TZVLoadFormat,
                                                        std::int32_t& aStyleNo, QString& aItemTag, QString&) {

@@ -30,7 +30,7 @@ class TVlxHelpImporter : public TVlxImporterBase {
   const QStringList& Warnings() const { return FWarnings; }
 
  protected:
-  TVlxHelpImporter(const QString& aFileName, THelpLinkFlavour aFlavour);
+  TVlxHelpImporter(const TVlxImportContext& aContext, const QString& aFileName, THelpLinkFlavour aFlavour);
 
   // A new topic for an entry, a child of the root topic; its id.
   virtual QString CreateTopicForEntry(const THelpTocItem& anItem) = 0;

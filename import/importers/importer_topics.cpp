@@ -1,6 +1,6 @@
 #include <QFileInfo>
 
-#include "data/session/data_session.h"
+#include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
 #include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
@@ -10,16 +10,16 @@
 
 namespace vlx::import {
 
-QString CreateTopicNamedAfter(const QString& aFileName) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  VLX_ASSERT(session.VlxTopics);
-  const QString id = session.VlxTopics->CreateTopic();
-  session.VlxTopics->SetTopicCaption(id, RemoveXmlForbiddenControls(QFileInfo(aFileName).fileName()));
-  session.VlxTopics->SetCurrentTopic(id);
+QString CreateTopicNamedAfter(const TVlxImportContext& aContext, const QString& aFileName) {
+  data::TVlxTopics& topics = aContext.Project.Topics();
+  const QString id = topics.CreateTopic();
+  topics.SetTopicCaption(id, RemoveXmlForbiddenControls(QFileInfo(aFileName).fileName()));
+  topics.SetCurrentTopic(id);
   return id;
 }
 
-bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFileName) {
+bool ReadIntoEditor(const TVlxImportContext& aContext, editing::TCustomZediVeruEdit& anEditor,
+                    const QString& aFileName) {
   const QFileInfo file(aFileName);
   // Footnotes and endnotes are content of the document: kept as note items.
   anEditor.RTFReadProperties.IgnoreNotes = false;
@@ -30,17 +30,23 @@ bool ReadIntoEditor(editing::TCustomZediVeruEdit& anEditor, const QString& aFile
     done = anEditor.RVData().LoadRTF(file.absoluteFilePath());
     anEditor.Format();
   } else {
-    done = editing::RunEditingSession().VlxEditor->InsertFile(&anEditor, file.absoluteFilePath());
+    done = aContext.Editing.VlxEditor->InsertFile(&anEditor, file.absoluteFilePath());
   }
   return done || file.size() == 0;
 }
 
-TTemporaryEditor::TTemporaryEditor() {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
-  VLX_ASSERT(editingPart.VlxEditor);
-  Control = editingPart.VlxEditor->CreateTemporaryEditor();
+namespace {
+
+editing::TVlxEditor& PresentEditor(editing::TVlxEditor* anEditor) {
+  VLX_ASSERT(anEditor);
+  return *anEditor;
 }
 
-TTemporaryEditor::~TTemporaryEditor() { editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(Control); }
+}  // namespace
+
+TTemporaryEditor::TTemporaryEditor(const TVlxImportContext& aContext)
+    : Owner(PresentEditor(aContext.Editing.VlxEditor)), Control(Owner.CreateTemporaryEditor()) {}
+
+TTemporaryEditor::~TTemporaryEditor() { Owner.DestroyTemporaryEditor(Control); }
 
 }  // namespace vlx::import

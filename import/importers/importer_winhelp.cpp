@@ -126,8 +126,8 @@ void MakeHotPicture(TCustomZVData& aData, int anItemNo, const QString& aLink) {
 
 }  // namespace
 
-TVlxImporterWinhelp::TVlxImporterWinhelp(const QString& aFileName)
-    : TVlxImporterBase(aFileName),
+TVlxImporterWinhelp::TVlxImporterWinhelp(const TVlxImportContext& aContext, const QString& aFileName)
+    : TVlxImporterBase(aContext, aFileName),
       FOptionsSettings(data::FindService<shell::IVlxCliOptionsSettings>()),
       FSvcDebugLogging(data::FindService<shell::IVlxCliServiceDebugLogging>()),
       FSvcGraphics(data::FindService<shell::IVlxCliServiceGraphics>()) {}
@@ -186,7 +186,7 @@ QString TVlxImporterWinhelp::DefaultRtfPath() const {
 }
 
 void TVlxImporterWinhelp::DoParseHPJFile() {
-  data::TVlxDataSession& session = data::RunDataSession();
+  data::TVlxProjects& projects = Context().Project.Projects();
   try {
     QString path = FFolder + QFileInfo(FileName()).completeBaseName() + QStringLiteral(".hpj");
     if (!QFileInfo(path).isFile()) {
@@ -197,8 +197,8 @@ void TVlxImporterWinhelp::DoParseHPJFile() {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     const THpjProject project = ParseHpjBytes(file.readAll());
-    if (project.HasTitle) session.VlxProjects->SetProjectTitle(project.Title);
-    if (project.HasCopyright) session.VlxProjects->SetProjectCopyright(project.Copyright);
+    if (project.HasTitle) projects.SetProjectTitle(project.Title);
+    if (project.HasCopyright) projects.SetProjectCopyright(project.Copyright);
     if (project.HasIndexSeparators) FIndexSeparators = project.IndexSeparators;
     for (const QString& name : project.Files) {
       // A name of the project file must stay inside the work folder.
@@ -240,7 +240,7 @@ void TVlxImporterWinhelp::DoParseRTFFiles() {
 void TVlxImporterWinhelp::DoParseRTFFile(const QString& aPath) {
   if (!QFileInfo(aPath).isFile()) return;
   try {
-    TTemporaryEditor editor;
+    TTemporaryEditor editor(Context());
     editing::TCustomZediVeruEdit& control = *editor.Control;
     // The editor's reading settings, with hidden text and footnotes kept.
     control.PreparedRTFReader();
@@ -279,7 +279,7 @@ void TVlxImporterWinhelp::ImportPictures(editing::TCustomZediVeruEdit& anEditor)
       QByteArray bytes = file.readAll();
       QString extension = QFileInfo(name).suffix().toLower();
       if (extension == u"bmp" && FSvcGraphics) extension = FSvcGraphics->OptimizePicture(QStringLiteral("png"), &bytes);
-      data::TVlxLibraryItems& library = *data::RunDataSession().VlxLibraryItems;
+      data::TVlxLibraryItems& library = Context().Project.LibraryItems();
       item = library.CreateItem();
       library.SetItemKind(item, 1);
       library.SetItemSource(item, 1);
@@ -362,7 +362,7 @@ void TVlxImporterWinhelp::CreateTopicFromFootnotes(editing::TCustomZediVeruEdit&
   if (!caption.isEmpty()) info.Help_TopicName = caption;
   if (!keywords.isEmpty()) FTopicList.AddKeywords(index, keywords);
   info.ZVF_Title_StartItemNo = title;
-  data::TVlxTopics& topics = *data::RunDataSession().VlxTopics;
+  data::TVlxTopics& topics = Context().Project.Topics();
   info.VLX_TopicId = topics.CreateTopic();
   topics.SetTopicCaption(info.VLX_TopicId, RemoveXmlForbiddenControls(caption));
   topics.SetTopicHelpId(info.VLX_TopicId, context);
@@ -372,8 +372,8 @@ void TVlxImporterWinhelp::CreateTopicFromFootnotes(editing::TCustomZediVeruEdit&
 }
 
 void TVlxImporterWinhelp::AssignKeywords(const TVlxImporterWinhelpTopicInfo& anInfo) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  data::TVlxKeywords& keywords = *session.VlxKeywords;
+  data::TVlxKeywords& keywords = Context().Project.Keywords();
+  data::TVlxTopicsKeywords& topicsKeywords = Context().Project.TopicsKeywords();
   for (const QString& text : anInfo.Help_TopicKeywords) {
     QStringList parts{QString()};
     for (QChar c : text) {
@@ -390,7 +390,7 @@ void TVlxImporterWinhelp::AssignKeywords(const TVlxImporterWinhelpTopicInfo& anI
         keywords.MoveKeyword(keyword, current, data::vkamAddChild);
         keywords.SetKeywordCaption(keyword, part);
       }
-      if (i == parts.size() - 1) session.VlxTopicsKeywords->AssociateTopicWithKeyword(anInfo.VLX_TopicId, keyword);
+      if (i == parts.size() - 1) topicsKeywords.AssociateTopicWithKeyword(anInfo.VLX_TopicId, keyword);
       else current = keyword;
     }
   }
@@ -429,7 +429,7 @@ void TVlxImporterWinhelp::ConvertLinks(editing::TCustomZediVeruEdit& anEditor) {
 }
 
 void TVlxImporterWinhelp::StoreTopicContents(editing::TCustomZediVeruEdit& anEditor) {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
+  editing::TVlxEditingSession& editingPart = Context().Editing;
   TCustomZVData& data = anEditor.RVData();
   // The ranges first: the walk removes the page breaks inside them.
   struct TRange {
@@ -466,7 +466,7 @@ void TVlxImporterWinhelp::StoreTopicContents(editing::TCustomZediVeruEdit& anEdi
     DoProgress(rtl::Format(QStringLiteral("Importing topic \"%s\"..."), {info.Help_TopicName}), r.Info,
                FTopicList.Count() - 1);
     if (r.First >= r.End) continue;
-    TTemporaryEditor page;
+    TTemporaryEditor page(Context());
     rtl::TBytesStream in(whole.Bytes());
     if (!editingPart.VlxEditor->SetContent(page.Control, &in)) continue;
     TCustomZVData& copy = page.Control->RVData();
@@ -484,8 +484,8 @@ void TVlxImporterWinhelp::ReportWarnings() { ReportSkippedParts(FSvcUserNotifica
 void RegisterWinhelpImporter(TVlxImporterRegistry& aRegistry) {
   aRegistry.Register({QStringLiteral("winhelp"),
                       {QStringLiteral(".hlp")},
-                      [](const QString& aFileName, const TVlxImportOptions&) {
-                        return std::make_unique<TVlxImporterWinhelp>(aFileName);
+                      [](const TVlxImportContext& aContext, const QString& aFileName, const TVlxImportOptions&) {
+                        return std::make_unique<TVlxImporterWinhelp>(aContext, aFileName);
                       },
                       {}});
 }

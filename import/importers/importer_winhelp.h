@@ -28,7 +28,7 @@ namespace vlx::import {
 
 class TVlxImporterWinhelp : public TVlxImporterBase {
  public:
-  explicit TVlxImporterWinhelp(const QString& aFileName);
+  TVlxImporterWinhelp(const TVlxImportContext& aContext, const QString& aFileName);
   ~TVlxImporterWinhelp() override;
 
   TVlxImporterWinhelpTopicInfoList& TopicList() { return FTopicList; }

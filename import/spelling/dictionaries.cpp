@@ -29,8 +29,9 @@ QString DisplayName(quint32 aLocaleId, const QString& aFallback) {
 
 }  // namespace
 
-TVlxDictionaries::TVlxDictionaries()
-    : FOptionsSettings(data::FindService<shell::IVlxCliOptionsSettings>()),
+TVlxDictionaries::TVlxDictionaries(data::TVlxDataSession& aSession)
+    : FSession(aSession),
+      FOptionsSettings(data::FindService<shell::IVlxCliOptionsSettings>()),
       FSvcDebugLogging(data::FindService<shell::IVlxCliServiceDebugLogging>()),
       FSvcEvents(data::FindService<shell::IVlxCliServiceEvents>()),
       FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()) {}
@@ -243,18 +244,21 @@ void TVlxDictionaries::NotifyActiveDictionariesChange(bool SaveToProject) {
 }
 
 void TVlxDictionaries::SaveActiveDictionariesToProject() {
-  data::TVlxDataSession& session = data::RunDataSession();
+  data::TVlxProjectScope* scope = FSession.FindProjectScope();
+  if (!scope) return;
   Logged(QStringLiteral("TVlxDictionaries.SaveActiveDictionariesToProject"), [&] {
-    if (!session.VlxProjectsMeta || !session.VlxProjects || session.VlxProjects->GetProjectBusy()) return;
-    dataset::TMemDataTable* table = session.VlxProjectsMeta->DataTable();
+    data::TVlxProjects& projects = scope->Projects();
+    data::TVlxProjectsMeta& meta = scope->ProjectsMeta();
+    if (projects.GetProjectBusy()) return;
+    dataset::TMemDataTable* table = meta.DataTable();
     if (!table || !table->Active()) return;
     QStringList ids;
     for (quint32 id : ActiveIds()) ids << QString::number(id);
-    const QString project = session.VlxProjects->GetProjectId();
+    const QString project = projects.GetProjectId();
     const QString key = QString::fromUtf8(ActiveDictionaryListKey);
     // Storing the list it already holds would mark the project modified for nothing.
-    if (session.VlxProjectsMeta->GetItemMetaListValue(project, key, nullptr) == ids) return;
-    session.VlxProjectsMeta->SetItemMetaListValue(project, key, &ids);
+    if (meta.GetItemMetaListValue(project, key, nullptr) == ids) return;
+    meta.SetItemMetaListValue(project, key, &ids);
   });
 }
 

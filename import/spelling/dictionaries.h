@@ -8,7 +8,8 @@
 // base name lie beside it, and a locale id met twice keeps the user folder's record. The shared
 // spell checker holds one disabled Hunspell dictionary per record, then the user dictionary
 // "custom.dic" of the user folder, which is active exactly when another dictionary is. Enabling
-// stores the active locale ids in the open project ("ActiveDictionaryList"); a reload keeps the
+// stores the active locale ids in the session's open project ("ActiveDictionaryList", nothing
+// without a project scope); a reload keeps the
 // active set. Headless runs have no editor panel, so live spelling has nothing to pause or start.
 // Failures are logged under the operation's title and raised again. Main thread only.
 #pragma once
@@ -28,6 +29,9 @@ class IVlxCliServiceDebugLogging;
 class IVlxCliServiceEvents;
 class IVlxCliServiceUserNotification;
 }  // namespace vlx::shell
+namespace vlx::data {
+class TVlxDataSession;
+}
 
 namespace vlx::import {
 
@@ -45,7 +49,7 @@ using TVlxDictionaryInfoArray = std::vector<TVlxDictionaryInfo>;
 
 class TVlxDictionaries {
  public:
-  TVlxDictionaries();
+  explicit TVlxDictionaries(data::TVlxDataSession& aSession);
   ~TVlxDictionaries();
   TVlxDictionaries(const TVlxDictionaries&) = delete;
   TVlxDictionaries& operator=(const TVlxDictionaries&) = delete;
@@ -90,6 +94,7 @@ class TVlxDictionaries {
   template <class F>
   auto Logged(const QString& aTitle, F&& aWork) -> decltype(aWork());
 
+  data::TVlxDataSession& FSession;
   std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
   std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
   std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;

@@ -38,9 +38,12 @@ class TRaisingImporter : public vlx::import::TVlxImporterBase {
 void RegisterRaisingImporter() {
   static const bool registered = [] {
     vlx::import::TVlxImporterRegistry::Global().Register(
-        {U("raising"), {U(".raise")}, [](const QString& aFileName, const vlx::import::TVlxImportOptions&) {
-           return std::unique_ptr<vlx::import::TVlxImporterBase>(new TRaisingImporter(aFileName));
-         }, nullptr});
+        {U("raising"), {U(".raise")},
+         [](const vlx::import::TVlxImportContext& aContext, const QString& aFileName,
+            const vlx::import::TVlxImportOptions&) {
+           return std::unique_ptr<vlx::import::TVlxImporterBase>(new TRaisingImporter(aContext, aFileName));
+         },
+         nullptr});
     return true;
   }();
   (void)registered;
@@ -67,7 +70,7 @@ class TRecordingView : public vlx::app::IVlxImportJobView {
 class ImportJob : public vlx::test::TImportTest {
  protected:
   std::unique_ptr<TVlxImportJob> Job(const QStringList& aFiles) {
-    auto job = std::make_unique<TVlxImportJob>(Session(), vlx::import::RunImportSession());
+    auto job = std::make_unique<TVlxImportJob>(Session(), vlx::import::ImportPartOf(Session()));
     job->Files = aFiles;
     return job;
   }
@@ -182,7 +185,7 @@ class ImportJobWithoutProject : public vlx::test::TImportTest {
 TEST_F(ImportJobWithoutProject, ARunWithoutAProjectMakesANewOneFirst) {
   const QString text = Write(U("readme.txt"), "Hello");
   ASSERT_FALSE(Session().VlxProjects->GetProjectIsOpen());
-  TVlxImportJob job(Session(), vlx::import::RunImportSession());
+  TVlxImportJob job(Session(), vlx::import::ImportPartOf(Session()));
   job.Files = {text};
   vlx::app::TVlxImportNotificationView view;
   EXPECT_TRUE(job.Run(view));

@@ -117,7 +117,7 @@ class AnalyzerTest : public TImportTest {
 
 TEST_F(AnalyzerTest, WalksBackwardWithCellsFirstAndSkipsMergedCells) {
   Topic(U("T"), TableDocument);
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   TRecorder recorder(&analyzer);
   ASSERT_TRUE(analyzer.Analyze());
   // The merge moved "c11" into the row's first cell; the absent cell gives nothing.
@@ -140,7 +140,7 @@ TEST_F(AnalyzerTest, StopRulesOfCellsAndNestedTables) {
   };
   for (const TCase& c : cases) {
     const QString id = Topic(U("T"), c.Build);
-    TVlxAnalyzer analyzer;
+    TVlxAnalyzer analyzer(Context());
     TRecorder recorder(&analyzer);
     recorder.StopAt = c.StopAt;
     ASSERT_TRUE(analyzer.Analyze());
@@ -154,7 +154,7 @@ TEST_F(AnalyzerTest, OnlyNormalTopicsAreWalkedAndProgressFollowsEveryTopic) {
   const QString empty = Topic(U("E"), nullptr);
   vlx::data::RunDataSession().VlxTopics->SetTopicKind(empty, 1);
   const QString nobody = Topic(U("N"), nullptr);  // normal, no stored body: an empty document
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   TRecorder recorder(&analyzer);
   TRecorder second(&analyzer);
   analyzer.RegisterReporter(&recorder);  // registered once only
@@ -179,7 +179,7 @@ TEST_F(AnalyzerTest, OnlyNormalTopicsAreWalkedAndProgressFollowsEveryTopic) {
 }
 
 TEST_F(AnalyzerTest, OnlyTheRootThenAnEmptyBody) {
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   TRecorder recorder(&analyzer);
   recorder.SaveBack = true;
   QList<QPair<int, int>> progress;
@@ -218,7 +218,7 @@ TEST_F(AnalyzerTest, StoresBackOnceAndOnlyWhenAsked) {
     QString FTopic;
     bool FChanged = false;
   };
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   TChanger changer(&analyzer, a);
   TRecorder later(&analyzer);
   later.SaveBack = true;
@@ -253,7 +253,7 @@ TEST_F(AnalyzerTest, ALinkedAnchorAnEmptyParagraphAndAPictureWithoutItem) {
                                 &data, editing::TVlxEditorHelper::MissingPicture(), model::TZVVAlign::zvvaBaseline));
     data.GetItem(data.ItemCount() - 1)->SetSameAsPrev(true);
   });
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   import::TVlxAnalyzerReporterLinks links(&analyzer);
   import::TVlxAnalyzerReporterCounter counter(&analyzer);
   import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
@@ -329,7 +329,7 @@ TEST_F(AnalyzerTest, LinearPositionsAreThoseOfTheModel) {
 TEST_F(AnalyzerTest, AnExceptionEndsTheRunLoggedAndFalse) {
   Topic(U("A"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("boom"), 0, 0); });
   Topic(U("B"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("b"), 0, 0); });
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   TRecorder recorder(&analyzer);
   recorder.RaiseAt = U("boom");
   TRecordingDebugLogging::ExceptionTitles.clear();
@@ -413,7 +413,7 @@ class ReportersTest : public AnalyzerTest {
 };
 
 TEST_F(ReportersTest, LinksAnchorsAndCounts) {
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   import::TVlxAnalyzerReporterLinks links(&analyzer);
   import::TVlxAnalyzerReporterCounter counter(&analyzer);
   ASSERT_TRUE(analyzer.Analyze());
@@ -445,7 +445,7 @@ TEST_F(ReportersTest, LinksAnchorsAndCounts) {
 }
 
 TEST_F(ReportersTest, LibraryItemPlacesBuildFirstAndBrokenReferences) {
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
   items.IncludeOnly({1, 2, 3, 4, 5, 6, 7, 9, 10});
   ASSERT_TRUE(analyzer.Analyze());
@@ -473,7 +473,7 @@ TEST_F(ReportersTest, LibraryItemPlacesBuildFirstAndBrokenReferences) {
 }
 
 TEST_F(ReportersTest, KeywordsFromTheAssociations) {
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   import::TVlxAnalyzerReporterKeywords keywords(&analyzer);
   ASSERT_TRUE(analyzer.Analyze());
   ASSERT_EQ(keywords.FKeywordsList.size(), 1);
@@ -531,7 +531,7 @@ class MergeTest : public ReportersTest {
 
 TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
   const QStringList before = Bodies();
-  const import::TVlxLibItemMergeResult result = import::MergeLibraryItems({P2, P1, P2}, P1);
+  const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(Context(), {P2, P1, P2}, P1);
   EXPECT_TRUE(result.Done);
   EXPECT_EQ(result.Message, U("Items have been merged throughout the project."));
   EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P2), -1) << "deleted";
@@ -546,7 +546,7 @@ TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
   EXPECT_NE(after[3], before[3]);
   EXPECT_EQ(after[4], before[4]);
 
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
   ASSERT_TRUE(analyzer.Analyze());
   EXPECT_FALSE(items.FLibItemList.contains(P2));
@@ -579,21 +579,21 @@ TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
   };
   const QStringList before = Bodies();
   for (const TCase& c : cases) {
-    const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(c.Ids, c.Final);
+    const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(Context(), c.Ids, c.Final);
     EXPECT_FALSE(result.Done);
     EXPECT_EQ(result.Message, U(c.Message));
   }
   // A run that raises midway deletes nothing.
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   TRecorder failing(&analyzer);
   failing.RaiseAt = U("text");
-  const import::TVlxLibItemMergeResult failed = import::MergeLibraryItems({P1, P2}, P1, &analyzer);
+  const import::TVlxLibItemMergeResult failed = import::MergeLibraryItems(Context(), {P1, P2}, P1, &analyzer);
   EXPECT_FALSE(failed.Done);
   EXPECT_EQ(failed.Message, U("An error occurred while analyzing this project"));
   EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P2), 1);
   EXPECT_EQ(vlx::data::RunDataSession().VlxBuildsMeta->GetItemMetaStringValue(Build, U("Logo"), QString()), P2);
   // Two uses of one item: merged into itself, nothing changes.
-  EXPECT_TRUE(import::MergeLibraryItems({P2, P2}, P2).Done);
+  EXPECT_TRUE(import::MergeLibraryItems(Context(), {P2, P2}, P2).Done);
   EXPECT_EQ(vlx::data::RunDataSession().VlxLibraryItems->GetItemKind(P2), 1);
   ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
   EXPECT_EQ(Bodies(), before);
@@ -606,9 +606,9 @@ TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
   Write(U("dictionaries/en.info"), "[dictionary]\nlocale=1033\nname=en\n");
   Write(U("dictionaries/en.aff"), "SET UTF-8\n");
   Write(U("dictionaries/en.dic"), "2\nhello\nworld\n");
-  import::TVlxDictionaries dictionaries;
+  import::TVlxDictionaries dictionaries(Session());
   dictionaries.ReloadDictionaries();
-  vlx::import::RunImportSession().VlxDictionaries = &dictionaries;
+  vlx::import::ImportPartOf(Session()).VlxDictionaries = &dictionaries;
 
   const QString two = Topic(U("Two"), [](editing::TCustomZediVeruEdit& e) { e.RVData().AddNL(U("world"), 0, 0); });
   const QString one = Topic(U("One"), [&](editing::TCustomZediVeruEdit& e) {
@@ -617,7 +617,7 @@ TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
     vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
     editing::InsertHyperLinkToTopicId(&e, U("xyzzy"), two);
   });
-  TVlxAnalyzer analyzer;
+  TVlxAnalyzer analyzer(Context());
   import::TVlxAnalyzerReporterWordsAndSpelling words(&analyzer);
   // No dictionary enabled: nothing is misspelled.
   ASSERT_TRUE(analyzer.Analyze());
@@ -631,7 +631,7 @@ TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
   EXPECT_EQ(words.FMisspelledWordList[0].MisspelledWord, U("wrold"));
   EXPECT_EQ(words.FMisspelledWordList[0].SelectionStart, 6);
   EXPECT_EQ(words.FMisspelledWordList[0].SelectionLength, 5);
-  vlx::import::RunImportSession().VlxDictionaries = nullptr;
+  vlx::import::ImportPartOf(Session()).VlxDictionaries = nullptr;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ QByteArray Rtf(const QStringList& aParagraphs) {
 class DocumentImport : public TImportTest {
  protected:
   bool Import(const QString& aFile, bool aSplit, TVlxImporterDocumentSplitMode aMode, QList<int> aLevels) {
-    vlx::app::TVlxImportJob job(Session(), vlx::import::RunImportSession());
+    vlx::app::TVlxImportJob job(Session(), vlx::import::ImportPartOf(Session()));
     job.Options.Split = aSplit;
     job.Options.SplitMode = aMode;
     for (int value : aLevels) job.Options.SplitLevels.append({value, value});
@@ -53,7 +53,7 @@ class DocumentImport : public TImportTest {
     return job.Run(view);
   }
   bool Import(const QStringList& aFiles, bool aSplit) {
-    vlx::app::TVlxImportJob job(Session(), vlx::import::RunImportSession());
+    vlx::app::TVlxImportJob job(Session(), vlx::import::ImportPartOf(Session()));
     job.Options.Split = aSplit;
     job.Files = aFiles;
     vlx::app::TVlxImportNotificationView view;

@@ -15,6 +15,7 @@
 #include "document/model/zvdump.h"
 #include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
+#include "import/import_session.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
@@ -94,6 +95,8 @@ class TImportTest : public ::testing::Test {
   QTemporaryDir FDir;
   // The session the fixture's data client lives in.
   data::TVlxDataSession& Session() const { return FSession->Session(); }
+  // What the importers and the analyser are handed: the session's project and parts.
+  import::TVlxImportContext Context() const { return import::ImportContextOf(Session()); }
   std::unique_ptr<TTestDataSession> FSession;
 };
 

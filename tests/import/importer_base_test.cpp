@@ -33,7 +33,7 @@ class TProbeImporter : public TVlxImporterBase {
 
 TEST_F(ImporterBracket, TheBracketSuspendsTheControlsAndAlwaysCompletes) {
   for (const bool raise : {false, true}) {
-    TProbeImporter importer(U("/x/y.rtf"));
+    TProbeImporter importer(Context(), U("/x/y.rtf"));
     importer.Raise = raise;
     importer.Answer = false;
     int completions = 0;

@@ -32,7 +32,7 @@ class Spelling : public TImportTest {
                     QByteArray("3\nStra\xDF"
                                "e\nWort\nhallo\n"));
     WriteDictionary(U("en"), "1033, 2057", "SET UTF-8\n", "2\nhello\nworld\n");
-    FDictionaries = std::make_unique<TVlxDictionaries>();
+    FDictionaries = std::make_unique<TVlxDictionaries>(Session());
     FDictionaries->ReloadDictionaries();
   }
   void TearDown() override {

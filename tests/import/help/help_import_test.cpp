@@ -88,7 +88,7 @@ class HelpImport : public vlx::test::TImportTest {
   }
   template <class TImporter>
   bool ImportAll(const QString& aFile) {
-    TImporter importer(aFile);
+    TImporter importer(Context(), aFile);
     if (!importer.Import()) return false;
     if constexpr (!std::is_same_v<TImporter, TVlxImporterWinhelp>)
       importer.AddTocToProject(vlx::data::RunDataSession().VlxTopics->GetProjectTopic());
@@ -195,7 +195,7 @@ TEST_F(HelpImport, ChmFailuresAndTheirMessages) {
       QDir().mkpath(QFileInfo(path).absolutePath());
       path = Write(QString::fromUtf8(c.File), c.Content);
     }
-    TVlxImporterChm importer(path);
+    TVlxImporterChm importer(Context(), path);
     EXPECT_FALSE(importer.Import()) << c.File.constData();
     EXPECT_EQ(TRecordingNotification::Messages, QStringList{U(c.Message)}) << c.File.constData();
   }
@@ -252,7 +252,7 @@ TEST_F(HelpImport, HostileEPubsWriteNothingOutsideTheirWorkFolder) {
   for (const TCase& c : cases) {
     TRecordingNotification::Messages.clear();
     {
-      TVlxImporterEPub importer(HelpFixture(c.Book));
+      TVlxImporterEPub importer(Context(), HelpFixture(c.Book));
       EXPECT_EQ(importer.Import(), c.Imports) << c.Book;
       if (c.Imports) importer.AddTocToProject(vlx::data::RunDataSession().VlxTopics->GetProjectTopic());
     }
@@ -292,7 +292,7 @@ class WinhelpImport : public HelpImport {
 };
 
 TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
-  TVlxImporterWinhelp importer(FHelpFile);
+  TVlxImporterWinhelp importer(Context(), FHelpFile);
   ASSERT_TRUE(importer.Import());
   const QStringList fields = Fields();
   ASSERT_EQ(fields.size(), 4) << fields.join(u'\n').toStdString();
@@ -341,7 +341,7 @@ TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
 TEST_F(WinhelpImport, AMissingOrFailingDecompilerIsReported) {
   QFile::remove(FTool);
   {
-    TVlxImporterWinhelp importer(FHelpFile);
+    TVlxImporterWinhelp importer(Context(), FHelpFile);
     EXPECT_FALSE(importer.Import());
   }
   EXPECT_EQ(TRecordingNotification::Messages,
@@ -352,7 +352,7 @@ TEST_F(WinhelpImport, AMissingOrFailingDecompilerIsReported) {
   qputenv("VLX_HELPDECO_EXIT", "3");
   TRecordingNotification::Messages.clear();
   {
-    TVlxImporterWinhelp importer(FHelpFile);
+    TVlxImporterWinhelp importer(Context(), FHelpFile);
     EXPECT_FALSE(importer.Import());
   }
   ASSERT_EQ(TRecordingNotification::Messages.size(), 1);

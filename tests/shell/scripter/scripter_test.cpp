@@ -270,7 +270,7 @@ TEST(RunSessionParts, ASessionWithoutThePartIsRefusedNamingIt) {
       {[] { app::RunAppSession(); }, "The run's data session has no general module"},
       {[] { editing::RunEditingSession(); }, "The run's session has no editing part"},
       {[] { generation::RunGenerationSession(); }, "The run's session has no generation part"},
-      {[] { import::RunImportSession(); }, "The run's session has no import part"},
+      {[] { import::ImportPartOf(data::RunDataSession()); }, "The run's session has no import part"},
       {[] { RunSession(); }, "The run's data session is not the session of a run"},
   };
   for (const TCase& c : cases) {

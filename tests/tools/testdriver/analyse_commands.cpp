@@ -33,7 +33,7 @@ bool OpenProject(const QString& aFileName) {
 int RunAnalyse(const QStringList& anArguments) {
   if (anArguments.size() != 1) return 2;
   if (!OpenProject(anArguments[0])) return 1;
-  import::TVlxAnalyzer analyzer;
+  import::TVlxAnalyzer analyzer(import::ImportContextOf(vlx::data::RunDataSession()));
   import::TVlxAnalyzerReporterCounter counter(&analyzer);
   import::TVlxAnalyzerReporterLinks links(&analyzer);
   import::TVlxAnalyzerReporterLibraryItems items(&analyzer);
@@ -110,7 +110,7 @@ int RunMerge(const QStringList& anArguments) {
   }
   if (positional.isEmpty()) return 2;
   if (!OpenProject(positional.takeFirst())) return 1;
-  const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(positional, final);
+  const import::TVlxLibItemMergeResult result = import::MergeLibraryItems(import::ImportContextOf(vlx::data::RunDataSession()), positional, final);
   Print(result.Message);
   if (result.Done) vlx::data::RunDataSession().VlxProjects->SaveProject();
   vlx::data::RunDataSession().VlxProjects->CloseProject();

@@ -96,7 +96,7 @@ bool OpenOrCreateProject(const QString& aFileName) {
 
 int RunImport(const TArguments& anArguments) {
   if (anArguments.Positional.size() < 1) return Usage();
-  app::TVlxImportJob job(vlx::data::RunDataSession(), vlx::import::RunImportSession());
+  app::TVlxImportJob job(vlx::data::RunDataSession(), vlx::import::ImportPartOf(vlx::data::RunDataSession()));
   if (!ParseSplit(anArguments.Split, job.Options)) return Usage();
   if (!OpenOrCreateProject(anArguments.Positional[0])) return 1;
   for (const QString& file : anArguments.Positional.mid(1)) job.Files << QFileInfo(file).absoluteFilePath();
@@ -113,7 +113,7 @@ int RunImport(const TArguments& anArguments) {
 
 int RunDictionaries(const TArguments& anArguments) {
   if (anArguments.Positional.size() > 1) return Usage();
-  import::TVlxDictionaries& dictionaries = *vlx::import::RunImportSession().VlxDictionaries;
+  import::TVlxDictionaries& dictionaries = *vlx::import::ImportPartOf(vlx::data::RunDataSession()).VlxDictionaries;
   const bool withProject = !anArguments.Positional.isEmpty();
   if (withProject && !OpenOrCreateProject(anArguments.Positional[0])) return 1;
   bool done = true;
