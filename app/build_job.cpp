@@ -25,10 +25,11 @@ QString QuotedList(const QStringList& aNames) {
   return quoted.join(QStringLiteral(", "));
 }
 
-std::unique_ptr<generation::TVlxGeneratorBase> GeneratorOfKind(const data::TVlxBuildInfo& aBuild) {
+std::unique_ptr<generation::TVlxGeneratorBase> GeneratorOfKind(data::TVlxDataSession& aSession,
+                                                               const data::TVlxBuildInfo& aBuild) {
   const generation::TVlxGeneratorClass* generatorClass = generation::GetGeneratorClassFromBuildKind(aBuild.Kind);
   if (!generatorClass || !generatorClass->Create) throw rtl::Exception(QStringLiteral("Invalid build kind"));
-  return generatorClass->Create();
+  return generatorClass->Create(generation::GenerationContextOf(aSession));
 }
 
 }  // namespace
@@ -102,7 +103,9 @@ class TVlxBuildJob::TRestore {
 };
 
 TVlxBuildJob::TVlxBuildJob(data::TVlxDataSession& aSession, const generation::TVlxTemplates* aTemplates)
-    : MakeGenerator(&GeneratorOfKind), FSession(aSession), FTemplates(aTemplates) {}
+    : MakeGenerator([&aSession](const data::TVlxBuildInfo& aBuild) { return GeneratorOfKind(aSession, aBuild); }),
+      FSession(aSession),
+      FTemplates(aTemplates) {}
 
 TVlxBuildJob::~TVlxBuildJob() = default;
 

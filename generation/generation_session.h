@@ -6,6 +6,10 @@
 
 namespace vlx::data {
 class TVlxDataSession;
+class TVlxProjectScope;
+}  // namespace vlx::data
+namespace vlx::editing {
+class TVlxEditingSession;
 }
 
 namespace vlx::generation {
@@ -31,5 +35,17 @@ class TVlxGenerationSession {
 TVlxGenerationSession& RunGenerationSession();
 // The generation part of a session; raises rtl::Exception when the session has none.
 TVlxGenerationSession& GenerationPartOf(data::TVlxDataSession& aSession);
+
+// What a generator works with: the opened project and the editing and generation parts of its
+// session. Made once where a command starts (GenerationContextOf) and handed to the generators.
+struct TVlxGenerationContext {
+  data::TVlxProjectScope& Project;
+  editing::TVlxEditingSession& Editing;
+  TVlxGenerationSession& Generation;
+};
+
+// A session's generation context; raises data::EVlxNoProjectError when no project is open and
+// rtl::Exception when the session has no editing or generation part.
+TVlxGenerationContext GenerationContextOf(data::TVlxDataSession& aSession);
 
 }  // namespace vlx::generation

@@ -98,9 +98,12 @@ TVlxGeneratorBase* ActiveGenerator() {
   return session ? dynamic_cast<TVlxGeneratorBase*>(session->RunningGenerator()) : nullptr;
 }
 
-void SetActiveGenerator(TVlxGeneratorBase* aGenerator) { data::RunDataSession().SetRunningGenerator(aGenerator); }
+void SetActiveGenerator(data::TVlxDataSession& aSession, TVlxGeneratorBase* aGenerator) {
+  aSession.SetRunningGenerator(aGenerator);
+}
 
-TVlxGeneratorBase::TVlxGeneratorBase() : FSession(data::RunDataSession()), FGeneratorInfo(new TVlxGeneratorInfo()) {}
+TVlxGeneratorBase::TVlxGeneratorBase(const TVlxGenerationContext& aContext)
+    : FContext(aContext), FSession(aContext.Project.Session()), FGeneratorInfo(new TVlxGeneratorInfo()) {}
 
 TVlxGeneratorBase::~TVlxGeneratorBase() {
   if (FSession.RunningGenerator() == this) FSession.SetRunningGenerator(nullptr);
@@ -190,18 +193,18 @@ bool TVlxGeneratorBase::Compile(const QString& aFileName, const QString& aTempla
     result = false;
   }
   FLastResult = result;
-  SetActiveGenerator(nullptr);
+  SetActiveGenerator(FSession, nullptr);
   return result;
 }
 
 bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTemplatePath) {
   // 1
   FGeneratorInfo->ResetLogCounts();
-  SetActiveGenerator(this);
+  SetActiveGenerator(FSession, this);
   // 2
   QString templatePath = aTemplatePath.trimmed();
-  if (templatePath.isEmpty() && generation::RunGenerationSession().VlxTemplates)
-    templatePath = generation::RunGenerationSession().VlxTemplates->GetDefaultTemplateFor(Kind()).folder;
+  if (templatePath.isEmpty() && FContext.Generation.VlxTemplates)
+    templatePath = FContext.Generation.VlxTemplates->GetDefaultTemplateFor(Kind()).folder;
   // 3
   QString fileName = aFileName.trimmed();
   if (fileName.isEmpty()) {
@@ -314,8 +317,8 @@ bool TVlxGeneratorBase::TemplateUpdateWithInheritance() {
     bool cycle = false;
     while (!current.inherits.isEmpty()) {
       const TVlxTemplateInfo parent =
-          generation::RunGenerationSession().VlxTemplates
-              ? generation::RunGenerationSession().VlxTemplates->GetTemplateFromName(current.inherits, current.kind)
+          FContext.Generation.VlxTemplates
+              ? FContext.Generation.VlxTemplates->GetTemplateFromName(current.inherits, current.kind)
               : TVlxTemplateInfo();
       if (parent.folder.isEmpty()) {
         Log(rtl::Format(QStringLiteral("The parent %s template \"%s\" is missing on this system"),
@@ -893,8 +896,8 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
   if (contains(QDir::homePath())) return QStringLiteral("it is or holds the home folder");
   if (contains(GetDocumentsFolder())) return QStringLiteral("it is or holds the documents folder");
   QStringList roots;
-  if (generation::RunGenerationSession().VlxTemplates) {
-    const TVlxTemplateFolders& folders = generation::RunGenerationSession().VlxTemplates->Folders();
+  if (FContext.Generation.VlxTemplates) {
+    const TVlxTemplateFolders& folders = FContext.Generation.VlxTemplates->Folders();
     if (folders.SystemPath) roots << folders.SystemPath();
     if (folders.UserPath) roots << folders.UserPath();
   }

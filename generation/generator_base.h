@@ -2,8 +2,8 @@
 //
 // A generator owns its generator information object (created with it, freed with it). Callers
 // set OnLog, the output file, the template folder and GeneratorInfo().CurrentBuildId, then call
-// Compile() once and read LastResult and the log counters. A generator works on the run's data
-// session (taken from the run's container when it is made). While Compile runs the generator is
+// Compile() once and read LastResult and the log counters. A generator works on the generation
+// context it is made with (the opened project and the session's parts). While Compile runs the generator is
 // the session's running generator (ActiveGenerator()); that is cleared when Compile ends, also
 // when a step raises, and by the destructor when it still names the destroyed generator. Main thread only; nested runs
 // are not supported.
@@ -35,6 +35,7 @@
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/session/data_session.h"
+#include "generation/generation_session.h"
 #include "generation/generator_types.h"
 
 
@@ -62,10 +63,12 @@ inline constexpr QLatin1String kOutputManifestName{".vellarix-generated.lst"};
 
 class TVlxGeneratorBase : public data::IVlxRunningGenerator {
  public:
-  TVlxGeneratorBase();
+  explicit TVlxGeneratorBase(const TVlxGenerationContext& aContext);
   ~TVlxGeneratorBase() override;
 
-  // The data session the generator works on.
+  // What the generator works on: the opened project, its data session and the session's parts.
+  const TVlxGenerationContext& Context() const { return FContext; }
+  data::TVlxProjectScope& Scope() const { return FContext.Project; }
   data::TVlxDataSession& Session() const { return FSession; }
   TVlxGeneratorBase(const TVlxGeneratorBase&) = delete;
   TVlxGeneratorBase& operator=(const TVlxGeneratorBase&) = delete;
@@ -191,6 +194,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
  private:
   struct TOutputFile;
 
+  TVlxGenerationContext FContext;
   data::TVlxDataSession& FSession;
 
   bool RunPipeline(const QString& aFileName, const QString& aTemplatePath);
@@ -251,8 +255,8 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
 // The generator whose compile pipeline runs: the running generator of the run's data session when
 // it is one of the family; nullptr otherwise (also without a session).
 TVlxGeneratorBase* ActiveGenerator();
-// Sets the running generator of the run's data session.
-void SetActiveGenerator(TVlxGeneratorBase* aGenerator);
+// Sets the running generator of a data session.
+void SetActiveGenerator(data::TVlxDataSession& aSession, TVlxGeneratorBase* aGenerator);
 
 // Why aFileName cannot be written, in the system's words ("Is a directory", "Permission denied"),
 // as far as the file and its folder tell; empty when nothing stands in the way.
@@ -262,7 +266,7 @@ QString OutputFileProblem(const QString& aFileName);
 // not generate) and the built-in template variables of its templates.
 struct TVlxGeneratorClass {
   QString Kind;
-  std::function<std::unique_ptr<TVlxGeneratorBase>()> Create;
+  std::function<std::unique_ptr<TVlxGeneratorBase>(const TVlxGenerationContext&)> Create;
   void (*AddCustomVariables)(TVlxTemplateVariableInfoArray& aList) = nullptr;
 };
 

@@ -92,7 +92,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   }
   ReadLinkFormats();
   ReadTemplateHtmlTags();
-  editing::TVlxDocumentPipeline pipeline(Session().VlxTopics, editing::RunEditingSession().VlxEditorHelper);
+  editing::TVlxDocumentPipeline pipeline(Session().VlxTopics, Context().Editing.VlxEditorHelper);
   DoPrepareEditor(&pipeline.Document());
   data::IVlxRunningGenerator* running = Session().RunningGenerator();
   // The writer's progress of each page; the other steps are too short to show.

@@ -64,7 +64,7 @@ class TVlxPwPdfEngine : public pdf::TpwPDFEngine {};
 
 // --- TVlxGeneratorPdf ---
 
-TVlxGeneratorPdf::TVlxGeneratorPdf() {
+TVlxGeneratorPdf::TVlxGeneratorPdf(const TVlxGenerationContext& aContext) : TVlxGeneratorBaseReport(aContext) {
   for (doclayout::TZVReportHelper*& part : FReportParts) part = Editor().CreateTemporaryReportHelper();
 }
 
@@ -319,7 +319,9 @@ bool TVlxGeneratorPdf::DoFinishReport() {
 
 // --- TVlxGeneratorPdfNative ---
 
-TVlxGeneratorPdfNative::TVlxGeneratorPdfNative() { SetDpiTarget(pdf::GetMonitorPixelsPerInch()); }
+TVlxGeneratorPdfNative::TVlxGeneratorPdfNative(const TVlxGenerationContext& aContext) : TVlxGeneratorPdf(aContext) {
+  SetDpiTarget(pdf::GetMonitorPixelsPerInch());
+}
 
 TVlxGeneratorPdfNative::~TVlxGeneratorPdfNative() = default;
 

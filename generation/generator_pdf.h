@@ -42,7 +42,7 @@ struct TVlxGeneratorPdfLinkToInternet {
 
 class TVlxGeneratorPdf : public TVlxGeneratorBaseReport {
  public:
-  TVlxGeneratorPdf();
+  explicit TVlxGeneratorPdf(const TVlxGenerationContext& aContext);
   ~TVlxGeneratorPdf() override;
   QString Kind() const override { return QStringLiteral("pdf"); }
   // "Arial", "Courier", "Courier New", "Times New Roman".
@@ -110,7 +110,7 @@ class TVlxGeneratorPdf : public TVlxGeneratorBaseReport {
 
 class TVlxGeneratorPdfNative : public TVlxGeneratorPdf {
  public:
-  TVlxGeneratorPdfNative();
+  explicit TVlxGeneratorPdfNative(const TVlxGenerationContext& aContext);
   ~TVlxGeneratorPdfNative() override;
   pdf::TpwPDFEngine* Engine() const { return FPDFEngine.get(); }
 

@@ -109,14 +109,14 @@ void DebugLogReportException(const std::exception& E, const QString& aTitle) {
 
 TVlxGeneratorBaseReportCheckPoint::TVlxGeneratorBaseReportCheckPoint() : Id(rtl::CreateNewId()) {}
 
-TVlxGeneratorBaseReport::TVlxGeneratorBaseReport() {
-  FEditor = editing::RunEditingSession().VlxEditor;
+TVlxGeneratorBaseReport::TVlxGeneratorBaseReport(const TVlxGenerationContext& aContext)
+    : TVlxGeneratorBase(aContext) {
+  FEditor = aContext.Editing.VlxEditor;
   if (!FEditor) {
     FOwnEditor = std::make_unique<editing::TVlxEditor>();
     FEditor = FOwnEditor.get();
   }
-  FPipeline = std::make_unique<editing::TVlxDocumentPipeline>(Session().VlxTopics,
-                                                              editing::RunEditingSession().VlxEditorHelper);
+  FPipeline = std::make_unique<editing::TVlxDocumentPipeline>(Session().VlxTopics, aContext.Editing.VlxEditorHelper);
   FZVEditor = &FPipeline->Document();
   FZVEditor->RootProperties().ZVFOptions.Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
   FZVReport = FEditor->CreateTemporaryReportHelper();

@@ -72,7 +72,7 @@ struct TVlxGeneratorBaseReportCheckPoint {
 
 class TVlxGeneratorBaseReport : public TVlxGeneratorBase {
  public:
-  TVlxGeneratorBaseReport();
+  explicit TVlxGeneratorBaseReport(const TVlxGenerationContext& aContext);
   ~TVlxGeneratorBaseReport() override;
 
   bool Compile(const QString& aFileName, const QString& aTemplatePath) override;

@@ -33,11 +33,12 @@ class TDataControlsHeld {
 
 }  // namespace
 
-TVlxGeneratorBaseScript::TVlxGeneratorBaseScript()
-    : TVlxGeneratorBaseScript(di::FindService<IVlxGeneratorScripter>()) {}
+TVlxGeneratorBaseScript::TVlxGeneratorBaseScript(const TVlxGenerationContext& aContext)
+    : TVlxGeneratorBaseScript(aContext, di::FindService<IVlxGeneratorScripter>()) {}
 
-TVlxGeneratorBaseScript::TVlxGeneratorBaseScript(std::shared_ptr<IVlxGeneratorScripter> aScripter)
-    : FSvcScripter(std::move(aScripter)) {
+TVlxGeneratorBaseScript::TVlxGeneratorBaseScript(const TVlxGenerationContext& aContext,
+                                                 std::shared_ptr<IVlxGeneratorScripter> aScripter)
+    : TVlxGeneratorBase(aContext), FSvcScripter(std::move(aScripter)) {
   SetUpScripter();
 }
 

@@ -15,8 +15,8 @@ namespace vlx::generation {
 class TVlxGeneratorBaseScript : public TVlxGeneratorBase {
  public:
   // The script engine comes from the service container; tests may hand one in.
-  TVlxGeneratorBaseScript();
-  explicit TVlxGeneratorBaseScript(std::shared_ptr<IVlxGeneratorScripter> aScripter);
+  explicit TVlxGeneratorBaseScript(const TVlxGenerationContext& aContext);
+  TVlxGeneratorBaseScript(const TVlxGenerationContext& aContext, std::shared_ptr<IVlxGeneratorScripter> aScripter);
   ~TVlxGeneratorBaseScript() override;
 
   // The data controls are held still for the whole run.

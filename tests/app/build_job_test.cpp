@@ -21,6 +21,7 @@
 #include "generation/templates.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
+#include "tests/generation/generation_context.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ struct TSeen {
 // and fails for the builds named in Failing.
 class TRecordingGenerator : public vlx::generation::TVlxGeneratorBase {
  public:
-  TRecordingGenerator(std::vector<TSeen>& aSeen, const QStringList& aFailing) : FSeen(aSeen), FFailing(aFailing) {}
+  TRecordingGenerator(std::vector<TSeen>& aSeen, const QStringList& aFailing)
+      : TVlxGeneratorBase(vlx::generation::TestGenerationContext()), FSeen(aSeen), FFailing(aFailing) {}
   QString Kind() const override { return QStringLiteral("html"); }
 
  protected:

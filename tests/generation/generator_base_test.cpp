@@ -17,6 +17,7 @@
 #include "generation/project_link.h"
 #include "generation/templates.h"
 #include "platform/rtl/exception.h"
+#include "tests/generation/generation_context.h"
 
 namespace vlx::generation {
 namespace {
@@ -41,6 +42,7 @@ void WriteFile(const QString& aPath, const QByteArray& aBytes) {
 // A generator whose output is what a test hands it; it records the calls of the family.
 class TTestGenerator : public TVlxGeneratorBase {
  public:
+  TTestGenerator() : TVlxGeneratorBase(TestGenerationContext()) {}
   QString Kind() const override { return QStringLiteral("html"); }
   std::function<bool(TTestGenerator&)> OnCompile;
   QStringList Calls;
@@ -134,12 +136,12 @@ TEST(GeneratorFamily, BuildKindsNameTheirClassesIgnoringCase) {
     EXPECT_EQ(bool(cls->Create), c.generated) << c.kind;
     EXPECT_NE(cls->AddCustomVariables, nullptr);
   }
-  const std::unique_ptr<TVlxGeneratorBase> html = GetGeneratorClassFromBuildKind(QStringLiteral("html"))->Create();
+  const std::unique_ptr<TVlxGeneratorBase> html = GetGeneratorClassFromBuildKind(QStringLiteral("html"))->Create(TestGenerationContext());
   EXPECT_EQ(html->Kind(), QStringLiteral("html"));
   EXPECT_TRUE(html->IsHtmlScriptGenerator());
-  EXPECT_FALSE(GetGeneratorClassFromBuildKind(QStringLiteral("code"))->Create()->IsHtmlScriptGenerator());
+  EXPECT_FALSE(GetGeneratorClassFromBuildKind(QStringLiteral("code"))->Create(TestGenerationContext())->IsHtmlScriptGenerator());
   for (const char* kind : {"chm", "epub", "mobi", "qthelp"}) {
-    const std::unique_ptr<TVlxGeneratorBase> made = GetGeneratorClassFromBuildKind(QString::fromLatin1(kind))->Create();
+    const std::unique_ptr<TVlxGeneratorBase> made = GetGeneratorClassFromBuildKind(QString::fromLatin1(kind))->Create(TestGenerationContext());
     EXPECT_EQ(made->Kind(), QString::fromLatin1(kind));
     EXPECT_TRUE(made->IsHtmlScriptGenerator()) << kind;
   }
@@ -525,7 +527,7 @@ TEST_F(GeneratorBaseTest, ScriptsRunInNameOrderAndTheFirstFailureEndsTheLoop) {
 
   auto engine = std::make_shared<TRecordingScripter>();
   {
-    TTestCodeGenerator generator(engine);
+    TTestCodeGenerator generator(TestGenerationContext(), engine);
     Listen(generator);
     ASSERT_TRUE(generator.Compile(FOut + QStringLiteral("out.h"), folder)) << Dump().toStdString();
   }
@@ -536,7 +538,7 @@ TEST_F(GeneratorBaseTest, ScriptsRunInNameOrderAndTheFirstFailureEndsTheLoop) {
   FLines.clear();
   engine->Loaded.clear();
   engine->FailCompileOf = QStringLiteral("a.pas.h");
-  TTestCodeGenerator failing(engine);
+  TTestCodeGenerator failing(TestGenerationContext(), engine);
   Listen(failing);
   EXPECT_FALSE(failing.Compile(FOut + QStringLiteral("out.h"), folder));
   EXPECT_EQ(engine->Loaded, QStringList({QStringLiteral("C.pas.txt"), QStringLiteral("a.pas.h")}));
@@ -551,7 +553,7 @@ TEST_F(GeneratorBaseTest, TemporaryFilesGoWithTheFoldersTheyLeaveEmpty) {
   Scan();
   WriteFile(FOut + QStringLiteral("Keep/stay.txt"), "stay");
   auto engine = std::make_shared<TRecordingScripter>();
-  TTestCodeGenerator generator(engine);
+  TTestCodeGenerator generator(TestGenerationContext(), engine);
   Listen(generator);
   ASSERT_TRUE(generator.Compile(FOut + QStringLiteral("out.h"), plain));
   generator.GeneratorInfo().GeneratedFiles() = {FOut + QStringLiteral("Mixed/Case/a.txt"),
@@ -588,7 +590,7 @@ TEST_F(GeneratorBaseTest, FontSizesBecomePercentagesButMarginsStayInPoints) {
   normal.kind = QStringLiteral("bool");
   normal.default_ = QStringLiteral("1");
   info.variables = {percent, normal};
-  TCssGenerator generator(std::make_shared<TRecordingScripter>());
+  TCssGenerator generator(TestGenerationContext(), std::make_shared<TRecordingScripter>());
   generator.GeneratorInfo().SetTemplateInfo(info);
   const QString css = QStringLiteral(
       "body { font-size: 10pt; margin-left: 12pt; }\n.a { font-size: 12pt; }\n.b { font-size:15pt; }\n"

@@ -9,6 +9,7 @@
 #include "generation/project_link.h"
 #include "platform/rtl/boolstr.h"
 #include "platform/rtl/exception.h"
+#include "tests/generation/generation_context.h"
 
 namespace vlx::generation {
 namespace {
@@ -193,7 +194,7 @@ struct TLogRecorder {
 };
 
 TEST_F(GeneratorInfoTest, GeneratorLogCountsLinesAndReportsExceptionsOfTheActiveGenerator) {
-  TVlxGeneratorBase generator;
+  TVlxGeneratorBase generator(TestGenerationContext());
   TLogRecorder recorder;
   recorder.Attach(generator);
   for (const auto type : {TVlxGeneratorLogType::ltText, TVlxGeneratorLogType::ltInfo, TVlxGeneratorLogType::ltInfo,
@@ -209,7 +210,7 @@ TEST_F(GeneratorInfoTest, GeneratorLogCountsLinesAndReportsExceptionsOfTheActive
   TVlxGeneratorBase::LogException(vlx::rtl::EInOutError(QStringLiteral("lost")));
   EXPECT_EQ(recorder.lines.size(), 7);
 
-  SetActiveGenerator(&generator);
+  SetActiveGenerator(vlx::data::RunDataSession(), &generator);
   TVlxGeneratorBase::LogException(vlx::rtl::EInOutError(QStringLiteral("disk full")));
   ASSERT_EQ(recorder.lines.size(), 8);
   EXPECT_EQ(recorder.lines.last(), QStringLiteral("An exception occurred: [ EInOutError: disk full ]"));
@@ -219,7 +220,7 @@ TEST_F(GeneratorInfoTest, GeneratorLogCountsLinesAndReportsExceptionsOfTheActive
   // A log handler that fails does not turn the report into a new failure.
   generator.OnLog = [](TVlxGeneratorBase&, const QString&, TVlxGeneratorLogType) { throw std::runtime_error("x"); };
   EXPECT_NO_THROW(TVlxGeneratorBase::LogException(std::runtime_error("again")));
-  SetActiveGenerator(nullptr);
+  SetActiveGenerator(vlx::data::RunDataSession(), nullptr);
 
   generator.GeneratorInfo().ResetLogCounts();
   EXPECT_EQ(generator.GeneratorInfo().LogErrorCount(), 0);

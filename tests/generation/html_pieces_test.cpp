@@ -5,6 +5,7 @@
 #include "generation/generator_html.h"
 #include "generation/html_tokenizer.h"
 #include "tests/generation/idle_scripter.h"
+#include "tests/generation/generation_context.h"
 
 namespace vlx::generation {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 QString Separator(const QString& anId) { return QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"%1\"/>").arg(anId); }
 
 TEST(HtmlPieces, TheCutKeepsWhatLiesBetweenATopicsSeparators) {
-  TVlxGeneratorHtml generator(std::make_shared<TIdleScripter>());
+  TVlxGeneratorHtml generator(TestGenerationContext(), std::make_shared<TIdleScripter>());
   const QString html =
       QStringLiteral("<html><head><title>x</title></head><body>\r\n<p>") + Separator(QStringLiteral("T1-CS")) +
       QStringLiteral("</p>\r\n<p class=zvps1>One &amp; <span class=zvts2>only</span><br>line</p>\r\n<p>") +
@@ -47,7 +48,7 @@ TEST(HtmlPieces, LinksAreDecodedOnceAndEncodedAgain) {
   for (const TCase& c : cases) {
     const QString href = QString::fromUtf8(c.href);
     const QChar quote = href.contains(u'"') ? u'\'' : u'"';
-    TVlxGeneratorHtml generator(std::make_shared<TIdleScripter>());
+    TVlxGeneratorHtml generator(TestGenerationContext(), std::make_shared<TIdleScripter>());
     generator.SplitHtml(Separator(QStringLiteral("T-CS")) + QStringLiteral("<a class=x href=") + quote + href + quote +
                         QStringLiteral(">t</a>") + Separator(QStringLiteral("T-CE")));
     EXPECT_EQ(generator.GetHtmlPieceFromTopicPart(QStringLiteral("T-C")),
@@ -60,7 +61,7 @@ TEST(HtmlPieces, LinksAreDecodedOnceAndEncodedAgain) {
 template <typename TBase>
 class TRecordingCut : public TBase {
  public:
-  TRecordingCut() : TBase(std::make_shared<TIdleScripter>()) {}
+  TRecordingCut() : TBase(TestGenerationContext(), std::make_shared<TIdleScripter>()) {}
   QStringList Calls;
 
  protected:

@@ -5,6 +5,7 @@
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
 #include "generation/project_link.h"
+#include "tests/generation/generation_context.h"
 
 namespace vlx::generation {
 namespace {
@@ -66,8 +67,8 @@ TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRunAndNeverI
   EXPECT_EQ(FixCentralEuropeanChars(text), text);
   EXPECT_EQ(HTMLEncode(text).left(6), QStringLiteral("&#261;"));
   {
-    TVlxGeneratorBase generator;
-    SetActiveGenerator(&generator);
+    TVlxGeneratorBase generator(TestGenerationContext());
+    SetActiveGenerator(vlx::data::RunDataSession(), &generator);
     EXPECT_EQ(FixCentralEuropeanChars(text), text) << "output encoding not forced";
     generator.GeneratorInfo().ForceOutputEncoding = true;
     EXPECT_EQ(FixCentralEuropeanChars(text), QString(QChar(0xB9)) + QChar(0x0160) + QChar(0x02D9));

@@ -13,6 +13,7 @@
 #include "generation/template_info_file.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/exception.h"
+#include "tests/generation/generation_context.h"
 
 namespace vlx::generation {
 namespace {
@@ -39,7 +40,7 @@ class TemplatesTest : public ::testing::Test {
     QDir().mkpath(FSystemRoot);
     QDir().mkpath(FUserRoot);
   }
-  void TearDown() override { SetActiveGenerator(nullptr); }
+  void TearDown() override { SetActiveGenerator(vlx::data::RunDataSession(), nullptr); }
 
   TVlxTemplateFolders Folders() const {
     return {[this] { return FSystemRoot; }, [this] { return FUserRoot; }};
@@ -333,10 +334,10 @@ TEST_F(TemplatesTest, CopyAndMergeGivesTheUnionWithTheChildWinning) {
 }
 
 TEST_F(TemplatesTest, CopyAndMergeFailureIsAnErrorLineOfTheRunningGenerator) {
-  TVlxGeneratorBase generator;
+  TVlxGeneratorBase generator(TestGenerationContext());
   QStringList lines;
   generator.OnLog = [&lines](TVlxGeneratorBase&, const QString& aText, TVlxGeneratorLogType) { lines.append(aText); };
-  SetActiveGenerator(&generator);
+  SetActiveGenerator(vlx::data::RunDataSession(), &generator);
   const TVlxTemplatesEx ex(nullptr);
   const QString target = FTemp.path() + QStringLiteral("/target");
   // An empty record must not copy whatever the current folder holds.

@@ -15,6 +15,7 @@
 #include "generation/outside_compiler.h"
 #include "platform/rtl/environment.h"
 #include "tests/generation/idle_scripter.h"
+#include "tests/generation/generation_context.h"
 
 namespace vlx::generation {
 namespace {
@@ -36,8 +37,8 @@ void SetVariable(TVlxGeneratorBase& aGenerator, const char* anId, const char* aK
 }
 
 TEST(PackagingPieces, EPubPiecesUseIdAnchorsAndTheNoBreakSpaceCharacter) {
-  TVlxGeneratorEPub epub(std::make_shared<TIdleScripter>());
-  TVlxGeneratorHtml html(std::make_shared<TIdleScripter>());
+  TVlxGeneratorEPub epub(TestGenerationContext(), std::make_shared<TIdleScripter>());
+  TVlxGeneratorHtml html(TestGenerationContext(), std::make_shared<TIdleScripter>());
   const QString source = QStringLiteral(
       "<p>Ten&nbsp;metres &amp; more&nbsp</p><a name=\"top\"></a><a href=\"x.html\" NAME=\"n\">x</a>"
       "<p name=\"keep\">p</p>");
@@ -52,12 +53,12 @@ TEST(PackagingPieces, EPubPiecesUseIdAnchorsAndTheNoBreakSpaceCharacter) {
       QStringLiteral("<p>Ten&nbsp;metres &amp; more&nbsp</p><a name=\"top\"></a><a href=\"x.html\" NAME=\"n\">x</a>"
                      "<p name=\"keep\">p</p>"));
   EXPECT_EQ(epub.GetHtmlExportPath(), epub.OutputPath() + QStringLiteral("OEBPS/"));
-  TVlxGeneratorMobi mobi(std::make_shared<TIdleScripter>());
+  TVlxGeneratorMobi mobi(TestGenerationContext(), std::make_shared<TIdleScripter>());
   EXPECT_EQ(mobi.GetHtmlExportPath(), mobi.OutputPath());
 }
 
 TEST(PackagingPieces, ChmAnchorsKeepSpacesAndImageSizesBecomeInches) {
-  TVlxGeneratorChm chm(std::make_shared<TIdleScripter>());
+  TVlxGeneratorChm chm(TestGenerationContext(), std::make_shared<TIdleScripter>());
   chm.SplitHtml(
       Piece(QStringLiteral("<a href=\"my page.html#an anchor\">a</a><img src=\"p.png\" width=\"100\" "
                            "height=\"50\" alt=\"\">")));
@@ -78,7 +79,7 @@ TEST(PackagingPieces, ChmAnchorsKeepSpacesAndImageSizesBecomeInches) {
       {"<img src=\"p.png\" alt=\"none\">", "<img src=\"p.png\" alt=\"none\">"},
   };
   for (const TCase& c : cases) {
-    TVlxGeneratorChm run(std::make_shared<TIdleScripter>());
+    TVlxGeneratorChm run(TestGenerationContext(), std::make_shared<TIdleScripter>());
     SetVariable(run, "SaveImgSizeAsInches", "bool", "1");
     run.SplitHtml(Piece(QString::fromLatin1(c.tag)));
     EXPECT_EQ(run.GetHtmlPieceFromTopicPart(QStringLiteral("T-C")), QString::fromLatin1(c.piece)) << c.tag;
@@ -210,7 +211,7 @@ TEST(PackagingEPub, OnlyTheRunsFilesArePackedWithTheEnvironmentsClock) {
   ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("secret.txt")), out + QStringLiteral("OEBPS/link.txt")));
 
   const auto pack = [&](const QString& aBook) {
-    TPackingEPub epub(std::make_shared<TIdleScripter>());
+    TPackingEPub epub(TestGenerationContext(), std::make_shared<TIdleScripter>());
     epub.SetFileName(out + aBook);
     // The run's files, as the pipeline lists them; a link that leads out of the folder is refused.
     epub.GeneratorInfo().GeneratedFiles() << out + QStringLiteral("OEBPS/a.xhtml") << out + QStringLiteral("mimetype")
