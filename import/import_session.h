@@ -4,16 +4,7 @@
 // The run's session class derives from this part.
 #pragma once
 
-namespace vlx::data {
-class TVlxDataSession;
-class TVlxProjectScope;
-}  // namespace vlx::data
-namespace vlx::editing {
-class TVlxEditingSession;
-}
-namespace vlx::generation {
-class TVlxGenerationSession;
-}
+#include "generation/generation_session.h"
 
 namespace vlx::import {
 

@@ -20,38 +20,6 @@
 
 namespace vlx::data {
 
-class TmodDataConnection;
-class TVlxMeta;
-class TVlxProjects;
-class TVlxProjectsEx;
-class TVlxProjectsMeta;
-class TVlxProjectsMetaEx;
-class TVlxTopics;
-class TVlxTopicsEx;
-class TVlxTopicsContent;
-class TVlxTopics_Fast;
-class TVlxTopicsMeta;
-class TVlxTopicsProperties;
-class TVlxTopicsTags;
-class TVlxKeywords;
-class TVlxTopicsKeywords;
-class TVlxLibraryItems;
-class TVlxLibraryItemsEx;
-class TVlxLibraryItemsCache;
-class TVlxLibraryItemsMeta;
-class TVlxBuilds;
-class TVlxBuildsEx;
-class TVlxBuildsMeta;
-class TVlxBuildsMetaEx;
-class TVlxBuildsStatus;
-class TVlxBuildsStatusEx;
-class TVlxBuildsTags;
-class TVlxBuildsTagsEx;
-class TVlxStatus;
-class TVlxStatusCache;
-class TVlxTags;
-class TVlxStyles;
-
 class TVlxDataSession {
  public:
   TVlxDataSession();
