@@ -80,6 +80,14 @@ std::int64_t TBytesStream::Seek(std::int64_t aOffset, TSeekOrigin aOrigin) {
   return FPosition;
 }
 
+void TBytesStream::Reserve(std::int64_t aCount) {
+  if (aCount <= 0 || FPosition < 0) return;
+  // Only a hint: a wild estimate takes no more than this at once.
+  const std::int64_t end = FPosition + std::min<std::int64_t>(aCount, std::int64_t(256) << 20);
+  if (end > FBytes.capacity() && end <= std::numeric_limits<qsizetype>::max() / 2)
+    FBytes.reserve(static_cast<qsizetype>(end));
+}
+
 void TBytesStream::SetSize(std::int64_t aNewSize) {
   if (aNewSize < 0 || aNewSize > std::numeric_limits<qsizetype>::max() / 2)
     throw EStreamError(QStringLiteral("Invalid stream size"));

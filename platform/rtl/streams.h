@@ -30,6 +30,9 @@ class TStream {
   virtual std::int64_t Seek(std::int64_t aOffset, TSeekOrigin aOrigin) = 0;
   virtual void SetSize(std::int64_t aNewSize) = 0;
   virtual std::int64_t Size();
+  // A hint that about aCount more bytes follow the position; a stream in memory makes room for
+  // them at once. Changes neither the size nor the position.
+  virtual void Reserve(std::int64_t aCount) { (void)aCount; }
 
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t aPosition) { Seek(aPosition, TSeekOrigin::soBeginning); }
@@ -59,6 +62,7 @@ class TBytesStream : public TStream {
   std::int64_t Seek(std::int64_t aOffset, TSeekOrigin aOrigin) override;
   void SetSize(std::int64_t aNewSize) override;
   std::int64_t Size() override { return FBytes.size(); }
+  void Reserve(std::int64_t aCount) override;
 
   const QByteArray& Bytes() const { return FBytes; }
 

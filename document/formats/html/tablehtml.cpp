@@ -309,7 +309,10 @@ struct TTableHTML {
     const QByteArray css = TableCSS(picture);
     if (!css.isEmpty()) head += " style=\"" + css + '"';
     Write(head + ">\r\n");
+    const std::int64_t start = Ctx.Stream.Position();
     for (int r = 0; r < T.RowCount(); ++r) {
+      // The other rows take about what the first took: room for them at once, not by growing.
+      if (r == 1) Ctx.Stream.Reserve((Ctx.Stream.Position() - start) * (T.RowCount() - 1) * 9 / 8);
       const TZVTableRow* row = T.Rows().Get(r);
       const QByteArray rowVAlign = VAlignValue(row->VAlign);
       if (XhtmlCSS) Write(rowVAlign.isEmpty() ? "<tr>\r\n" : "<tr style=\"vertical-align: " + rowVAlign + ";\">\r\n");

@@ -176,7 +176,10 @@ struct TTableRTF {
     T.EnsureFormatted(const_cast<TCustomZVData&>(Ctx.Data));
     PPI = T.TablePPI();
     if (const TParaInfo* p = Para()) L = Tw(p->LeftIndent());
+    const std::int64_t start = Ctx.Stream.Position();
     for (int r = 0; r < T.RowCount(); ++r) {
+      // The other rows take about what the first took: room for them at once, not by growing.
+      if (r == 1) Ctx.Stream.Reserve((Ctx.Stream.Position() - start) * (T.RowCount() - 1) * 9 / 8);
       Write("{");
       if (Hidden()) Write("\\v");
       Write("\\pard\\intbl");
