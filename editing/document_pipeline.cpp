@@ -143,17 +143,22 @@ bool TVlxDocumentPipeline::ReplaceLibraryItems() {
   return replaced;
 }
 
-QByteArray TVlxDocumentPipeline::Write(const QString& aFormat, const TZVFormatOptions& aOptions) {
+QByteArray WriteDocument(TCustomZediVeru& aControl, const QString& aFormat, const TZVFormatOptions& aOptions,
+                         std::function<void(int, int)> aProgress) {
   vlx::rtl::TBytesStream out;
   {
-    std::function<void(int, int)> handler;
-    if (OnProgress)
-      handler = [this](int aStage, int aPercent) { OnProgress(TVlxPipelineStep::psWrite, aStage, aPercent); };
-    TWriteProgress progress(*FDocument, std::move(handler));
-    TZVFormatRegistry::Global().Write(aFormat, out, {FDocument->Style(), &FDocument->RVData(), &FDocument->RVData()},
+    TWriteProgress progress(aControl, std::move(aProgress));
+    TZVFormatRegistry::Global().Write(aFormat, out, {aControl.Style(), &aControl.RVData(), &aControl.RVData()},
                                       aOptions);
   }
   return out.Bytes();
+}
+
+QByteArray TVlxDocumentPipeline::Write(const QString& aFormat, const TZVFormatOptions& aOptions) {
+  std::function<void(int, int)> handler;
+  if (OnProgress)
+    handler = [this](int aStage, int aPercent) { OnProgress(TVlxPipelineStep::psWrite, aStage, aPercent); };
+  return WriteDocument(*FDocument, aFormat, aOptions, std::move(handler));
 }
 
 TVlxPipelineResult TVlxDocumentPipeline::Run(const QString& aTopicId, const TVlxPipelineSettings& aSettings) {

@@ -35,6 +35,7 @@ class IVlxRunningGenerator;
 
 namespace vlx::editing {
 
+class TCustomZediVeru;
 class TCustomZediVeruEdit;
 class TVlxEditorHelper;
 
@@ -112,6 +113,13 @@ class TVlxDocumentPipeline {
   std::unique_ptr<TCustomZediVeruEdit> FDocument;
   vlx::rtl::TReadWarnings FBodyWarnings;
 };
+
+// A document written in a format of the registry. aProgress, when set, receives the writer's stage
+// (0 starting, 1 running, 2 ending) and percent for this write only. The format's failures pass
+// through.
+QByteArray WriteDocument(TCustomZediVeru& aControl, const QString& aFormat,
+                         const vlx::formats::TZVFormatOptions& aOptions = {},
+                         std::function<void(int aStage, int aPercent)> aProgress = {});
 
 // Stored body bytes appended at the end of the document; false when they are damaged (what was
 // read before the damage is inserted). What the read repaired or left out is added to aWarnings.

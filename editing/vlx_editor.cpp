@@ -677,47 +677,23 @@ void TVlxEditor::SaveToXml(TCustomZediVeru* aControl, const QString& aFilePath) 
   });
 }
 
-namespace {
-
-// Binds the generator's progress handler to the control for the call, also when it raises.
-class TProgressBinding {
- public:
-  TProgressBinding(TCustomZediVeru& aControl, IVlxRunningGenerator* aGenerator)
-      : FEvents(aControl.RootEvents()), FSaved(FEvents.OnProgress) {
-    if (aGenerator)
-      FEvents.OnProgress = [aGenerator](vlx::model::TZVLongOperation, vlx::model::TZVProgressStage aStage,
-                                        int aPercent) { aGenerator->DoOnZvProgress(int(aStage), aPercent); };
-  }
-  ~TProgressBinding() { FEvents.OnProgress = FSaved; }
-  TProgressBinding(const TProgressBinding&) = delete;
-  TProgressBinding& operator=(const TProgressBinding&) = delete;
-
- private:
-  vlx::model::TZVDataRootEvents& FEvents;
-  decltype(vlx::model::TZVDataRootEvents::OnProgress) FSaved;
-};
-
-}  // namespace
-
 QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssContent) {
   return Logged(QStringLiteral("TVlxEditor.GetContentAsHtml"), [&] {
     aCssContent.clear();
     if (!aControl || !aControl->Style()) return QString();
     IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
     const TVlxHtmlBodyExport exported = TVlxHtmlBodyExport::For(generator);
-    const vlx::formats::TZVDocumentRef document{aControl->Style(), &aControl->RVData(), &aControl->RVData()};
-    const vlx::formats::TZVFormatRegistry& registry = vlx::formats::TZVFormatRegistry::Global();
-    vlx::rtl::TBytesStream html;
+    std::function<void(int, int)> progress;
+    if (generator)
+      progress = [generator](int aStage, int aPercent) { generator->DoOnZvProgress(aStage, aPercent); };
+    QByteArray html;
     try {
-      TProgressBinding binding(*aControl, generator);
-      registry.Write(QStringLiteral("html"), html, document, exported.HtmlOptions());
+      html = WriteDocument(*aControl, QStringLiteral("html"), exported.HtmlOptions(), std::move(progress));
     } catch (const EZediVeruError&) {
       throw EVlxEditorContentError(QStringLiteral("The content could not be written as HTML"));
     }
-    vlx::rtl::TBytesStream sheet;
-    registry.Write(QStringLiteral("css"), sheet, document, exported.CssOptions());
-    aCssContent = QString::fromUtf8(sheet.Bytes());
-    return QString::fromUtf8(html.Bytes());
+    aCssContent = QString::fromUtf8(WriteDocument(*aControl, QStringLiteral("css"), exported.CssOptions()));
+    return QString::fromUtf8(html);
   });
 }
 
