@@ -1,12 +1,18 @@
 #include "editing/document_pipeline.h"
 
 #include <optional>
+#include <typeinfo>
 
 #include "data/running_generator.h"
 #include "data/topics/func_topics.h"
 #include "document/model/zvdata.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "document/model/zvtextstyles.h"
 #include "editing/conditionals.h"
 #include "editing/editor/zediveru.h"
 #include "editing/library_insertion.h"
@@ -159,6 +165,28 @@ QByteArray TVlxDocumentPipeline::Write(const QString& aFormat, const TZVFormatOp
   if (OnProgress)
     handler = [this](int aStage, int aPercent) { OnProgress(TVlxPipelineStep::psWrite, aStage, aPercent); };
   return WriteDocument(*FDocument, aFormat, aOptions, std::move(handler));
+}
+
+bool TVlxDocumentPipeline::HoldsOnlyText() const {
+  const vlx::model::TCustomZVData& data = FDocument->RVData();
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    // The exact classes: the program's own items derive from the model's.
+    const vlx::model::TCustomZVItemInfo& item = *data.GetItem(i);
+    const std::type_info& kind = typeid(item);
+    if (kind != typeid(vlx::model::TZVTextItemInfo) && kind != typeid(vlx::model::TZVBreakItemInfo) &&
+        kind != typeid(vlx::model::TZVTabItemInfo) && kind != typeid(vlx::model::TZVMarkerItemInfo))
+      return false;
+  }
+  return true;
+}
+
+void TVlxDocumentPipeline::AdoptStyles(const vlx::model::TZVStyle& aSheet) {
+  vlx::model::TZVStyle& own = *FDocument->Style();
+  // The templates first: the styles name them.
+  own.SetStyleTemplates(aSheet.StyleTemplates());
+  own.SetListStyles(aSheet.ListStyles());
+  own.SetParaStyles(aSheet.ParaStyles());
+  own.SetTextStyles(aSheet.TextStyles());
 }
 
 TVlxPipelineResult TVlxDocumentPipeline::Run(const QString& aTopicId, const TVlxPipelineSettings& aSettings) {

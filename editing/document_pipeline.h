@@ -28,6 +28,10 @@
 #include "document/formats/registry.h"
 #include "platform/rtl/warnings.h"
 
+namespace vlx::model {
+class TZVStyle;
+}  // namespace vlx::model
+
 namespace vlx::data {
 class TVlxTopics;
 class IVlxRunningGenerator;
@@ -100,6 +104,15 @@ class TVlxDocumentPipeline {
   void ApplyConditionals(const QStringList& aBuildTags);
   bool ReplaceLibraryItems();
   QByteArray Write(const QString& aFormat, const vlx::formats::TZVFormatOptions& aOptions = {});
+
+  // True when the document holds only the model's text, line breaks, tabs and list markers: no
+  // picture, table, note, control, library item or other item of the program, so neither the
+  // conditional sections nor the library items have anything to do and only the writer's
+  // hyperlink handler reaches outside the document.
+  bool HoldsOnlyText() const;
+  // The text, paragraph and list styles and the style templates of aSheet in place of the
+  // document's own (the sheet's settings stay).
+  void AdoptStyles(const vlx::model::TZVStyle& aSheet);
 
   // The document and its sheet, for what a caller adds or reads between the steps.
   TCustomZediVeruEdit& Document() { return *FDocument; }

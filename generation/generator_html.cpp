@@ -16,6 +16,7 @@
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
+#include "generation/generator_html_parallel_p.h"
 #include "generation/generator_info.h"
 #include "generation/html_utils.h"
 #include "generation/template_info_file.h"
@@ -107,16 +108,20 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
         running ? std::optional<QStringList>(editing::CurrentBuildTags()) : std::nullopt;
     const data::TVlxTopicsInfoArray topics = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
     int done = 0;
-    for (const data::TVlxTopicsInfo& topic : topics) {
+    // One topic in its turn: a worker's result, or else through the pipeline here.
+    using TWorkerResult = TVlxParallelTopicExport::TResult;
+    const auto exportTopic = [&](const data::TVlxTopicsInfo& topic, const TWorkerResult* aWorker) {
       Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
       GeneratorInfo().SetCurrentTopic(topic.Id);
-      if (!pipeline.LoadBody(topic.Id)) WarnDamagedBody(topic.Id);
-      WarnBodyRepairs(topic.Id, pipeline.BodyWarnings());
-      // A topic alone in the document bounds its own conditional sections.
-      if (tags) pipeline.ApplyConditionals(*tags);
+      if (!aWorker) {
+        if (!pipeline.LoadBody(topic.Id)) WarnDamagedBody(topic.Id);
+        WarnBodyRepairs(topic.Id, pipeline.BodyWarnings());
+        // A topic alone in the document bounds its own conditional sections.
+        if (tags) pipeline.ApplyConditionals(*tags);
+      }
       if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
       // The warning once, after the first topic that has an item left.
-      if (!pipeline.ReplaceLibraryItems() && replaced) {
+      if (!aWorker && !pipeline.ReplaceLibraryItems() && replaced) {
         replaced = false;
         Log(VlxTranslate("Some library items couldn't be replaced. Make sure associated files are available and "
                          "handled by Vellarix."),
@@ -126,12 +131,41 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       first = false;
       const QString key = topic.Id + QStringLiteral("-C");
       FHtmlPieces.insert(key, QString());
+      if (aWorker && running)
+        for (const auto& [stage, percent] : aWorker->Progress) running->DoOnZvProgress(stage, percent);
       // Each topic is exported between its two separators and cut like the whole export.
       SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") +
-                BodyHtml(pipeline, exported) + QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key +
-                QStringLiteral("E\"/>"));
+                (aWorker ? aWorker->Html : BodyHtml(pipeline, exported)) +
+                QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("E\"/>"));
       Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
+    };
+    const int threads = topics.size() > 1 ? SiteExportThreadCount() : 1;
+    std::optional<TVlxParallelTopicExport> parallel;
+    if (threads > 1) {
+      TVlxParallelTopicExport::TCalls calls;
+      editing::TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
+      calls.MakePipeline = [this, helper] {
+        auto worker = std::make_unique<editing::TVlxDocumentPipeline>(nullptr, helper);
+        DoPrepareEditor(&worker->Document());
+        return worker;
+      };
+      calls.WriteHtml = [exported](editing::TVlxDocumentPipeline& aPipeline) { return BodyHtml(aPipeline, exported); };
+      data::TVlxTopics& stored = *Session().VlxTopics;
+      calls.ReadBody = [&topics, &stored](int anIndex, QString& aTopicId, QByteArray& aBody) {
+        aTopicId = topics[std::size_t(anIndex)].Id;
+        if (stored.GetTopicKind(aTopicId) != 0) return false;
+        aBody = stored.GetTopicContent(aTopicId).value_or(QByteArray());
+        return true;
+      };
+      calls.Use = [&](int anIndex, const TWorkerResult* aResult) { exportTopic(topics[std::size_t(anIndex)], aResult); };
+      calls.CurrentTopic = [this] { return GeneratorInfo().CurrentTopic(); };
+      calls.SetCurrentTopic = [this](const QString& aTopicId) { GeneratorInfo().SetCurrentTopic(aTopicId); };
+      parallel.emplace(pipeline, threads, std::move(calls));
+      if (!parallel->Usable()) parallel.reset();
     }
+    if (parallel) parallel->Run(int(topics.size()));
+    else
+      for (const data::TVlxTopicsInfo& topic : topics) exportTopic(topic, nullptr);
   }
   if (first) {
     Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "document/model/zvgraphics.h"
@@ -51,10 +52,16 @@ using L = long double;
 }  // namespace
 
 // The sheets that name another sheet as their main sheet; their reference is cleared when the main
-// sheet goes first.
+// sheet goes first. Sheets are made and freed on several threads (the parallel site export), so the
+// list is taken under its lock.
 static std::vector<std::pair<TZVStyle*, TZVStyle*>>& MainSheetLinks() {
   static std::vector<std::pair<TZVStyle*, TZVStyle*>> links;
   return links;
+}
+
+static std::mutex& MainSheetLinksLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 TZVStyle::TZVStyle()
@@ -67,6 +74,7 @@ TZVStyle::TZVStyle()
 }
 
 TZVStyle::~TZVStyle() {
+  const std::lock_guard<std::mutex> guard(MainSheetLinksLock());
   auto& links = MainSheetLinks();
   for (auto& link : links)
     if (link.second == this) link.first->FMainZVStyle = nullptr;
@@ -101,6 +109,7 @@ void TZVStyle::SetMainZVStyle(TZVStyle* aValue) {
   // A chain of main sheets that leads back here would make the templates unreachable.
   for (TZVStyle* s = aValue; s; s = s->FMainZVStyle)
     if (s == this) return;
+  const std::lock_guard<std::mutex> guard(MainSheetLinksLock());
   auto& links = MainSheetLinks();
   std::erase_if(links, [this](const auto& link) { return link.first == this; });
   FMainZVStyle = aValue;

@@ -9,6 +9,7 @@
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
+#include "document/model/zvdump.h"
 #include "editing/conditionals.h"
 #include "editing/document_pipeline.h"
 #include "editing/items/vlx_zvitems.h"
@@ -152,6 +153,38 @@ TEST_F(DocumentPipeline, TheHtmlBodyAndItsSheetAreTheEditorHelpersExport) {
   FEditor.DestroyTemporaryEditor(e);
   EXPECT_TRUE(QString::fromUtf8(result.Output).contains(QStringLiteral("second paragraph")));
   EXPECT_FALSE(css.isEmpty());
+}
+
+// A second pipeline given the first one's styles writes a body as the first one does, and tells a
+// body of text alone from one whose items reach outside the document.
+TEST_F(DocumentPipeline, APipelineWithAdoptedStylesWritesTheSameBody) {
+  const TVlxHtmlBodyExport exported;
+  TVlxDocumentPipeline master(Session().VlxTopics, nullptr);
+  master.Run(FSections, {.BuildTags = QStringList{"html"}});
+  const TVlxPipelineResult expected =
+      master.Run(FTwo, {.Format = QStringLiteral("html"), .FormatOptions = exported.HtmlOptions()});
+
+  TVlxDocumentPipeline worker(nullptr, nullptr);
+  worker.AdoptStyles(*master.Document().Style());
+  EXPECT_EQ(model::ModelDumpText(*worker.Document().Style()), model::ModelDumpText(*master.Document().Style()));
+  ASSERT_TRUE(worker.LoadStoredBody(Body(FTwo)));
+  EXPECT_EQ(worker.Write(QStringLiteral("html"), exported.HtmlOptions()), expected.Output);
+
+  struct TCase {
+    const char* Name;
+    QByteArray Body;
+    bool OnlyText;
+  };
+  const TCase cases[] = {
+      {"paragraphs", Body(FTwo), true},
+      {"empty", QByteArray(), true},
+      {"conditions and a library item", Body(FSections), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    worker.LoadStoredBody(c.Body);
+    EXPECT_EQ(worker.HoldsOnlyText(), c.OnlyText);
+  }
 }
 
 }  // namespace

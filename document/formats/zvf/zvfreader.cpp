@@ -41,13 +41,14 @@ struct TGlobalReadData {
   int PixelsPerInch = 0;
 };
 
+// Per thread: documents are read on several threads at once (the parallel site export).
 std::map<TCustomZVData*, TGlobalReadData>& GlobalReads() {
-  static std::map<TCustomZVData*, TGlobalReadData> reads;
+  thread_local std::map<TCustomZVData*, TGlobalReadData> reads;
   return reads;
 }
 
 int& ReadDepth() {
-  static int depth = 0;
+  thread_local int depth = 0;
   return depth;
 }
 
