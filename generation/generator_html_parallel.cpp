@@ -163,7 +163,8 @@ void TVlxParallelTopicExport::RunJob(TJob& aJob) {
     const bool whole = pipeline.LoadStoredBody(aJob.Body);
     // As the single flow's conditional and library steps leave it.
     pipeline.Document().Format();
-    if (whole && !worker->Refused && pipeline.HoldsOnlyText()) {
+    // A body whose read repaired something goes to the single flow, which names the repairs.
+    if (whole && pipeline.BodyWarnings().IsEmpty() && !worker->Refused && pipeline.HoldsOnlyText()) {
       result.Progress.clear();
       result.Html = FCalls.WriteHtml(pipeline);
       kept = !worker->Refused && SheetDump(pipeline) == aJob.Snapshot->Dump;
