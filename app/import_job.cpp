@@ -17,12 +17,12 @@ constexpr data::TVlxDataCtrlGroups AllDataControlGroups = 255;
 }  // namespace
 
 TVlxImportNotificationView::TVlxImportNotificationView()
-    : FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()) {}
+    : FSvcUserNotification(data::FindService<services::IVlxCliServiceUserNotification>()) {}
 
 void TVlxImportNotificationView::ShowMessage(const QString& aText, bool aWarning) {
   if (FSvcUserNotification)
-    FSvcUserNotification->NotifyUser(aText, aWarning ? shell::TMsgDlgType::mtWarning : shell::TMsgDlgType::mtError,
-                                     shell::mbOK, -1);
+    FSvcUserNotification->NotifyUser(
+        aText, aWarning ? services::TMsgDlgType::mtWarning : services::TMsgDlgType::mtError, services::mbOK, -1);
 }
 
 TVlxImportJob::TVlxImportJob(data::TVlxDataSession& aSession, import::TVlxImportSession& anImportSession)

@@ -19,7 +19,7 @@ class TVlxDataSession;
 namespace vlx::import {
 class TVlxImportSession;
 }
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceUserNotification;
 }
 
@@ -60,7 +60,7 @@ class TVlxImportNotificationView : public IVlxImportJobView {
   void ShowMessage(const QString& aText, bool aWarning) override;
 
  private:
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
 };
 
 class TVlxImportJob {

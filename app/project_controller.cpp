@@ -19,7 +19,7 @@
 
 namespace vlx::app {
 
-using shell::TMsgDlgType;
+using services::TMsgDlgType;
 using namespace vlx::libvlx5;
 
 namespace {
@@ -29,17 +29,17 @@ QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QString
 
 TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
     : FSession(aSession), FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
-  FSvcDebugLogging = data::FindService<shell::IVlxCliServiceDebugLogging>();
-  FSvcEvents = data::TryService<shell::IVlxCliServiceEvents>();
-  FSvcUserNotification = data::TryService<shell::IVlxCliServiceUserNotification>();
+  FSvcDebugLogging = data::FindService<services::IVlxCliServiceDebugLogging>();
+  FSvcEvents = data::TryService<services::IVlxCliServiceEvents>();
+  FSvcUserNotification = data::TryService<services::IVlxCliServiceUserNotification>();
   if (FSvcEvents) {
     // After a project opened or was made: every library cache entry and the status list refresh.
     auto refresh = [this] {
       FSvcEvents->OnLibraryItemCacheInvalidationNeeded().Invoke(QStringList());
       FSvcEvents->OnStatusListChanged().Invoke();
     };
-    auto subscribe = [this](shell::TVlxEventSubscription aSubscription) {
-      FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(std::move(aSubscription)));
+    auto subscribe = [this](services::TVlxEventSubscription aSubscription) {
+      FSubscriptions.push_back(std::make_unique<services::TVlxEventSubscription>(std::move(aSubscription)));
     };
     subscribe(FSvcEvents->OnAfterProjectOpen().Subscribe([this, refresh] {
       refresh();
@@ -58,7 +58,7 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
       if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
     }));
     FSubscriptions.push_back(
-        std::make_unique<shell::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
+        std::make_unique<services::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
   }
 }
 
@@ -80,7 +80,7 @@ bool TVlxProjectController::CanCloseCurrentProject() {
   const int answer = FSvcUserNotification
                          ? FSvcUserNotification->NotifyUser(
                                QStringLiteral("The current project has been modified. Do you want to save it first ?"),
-                               TMsgDlgType::mtInformation, shell::mbYes | shell::mbNo | shell::mbCancel, -1)
+                               TMsgDlgType::mtInformation, services::mbYes | services::mbNo | services::mbCancel, -1)
                          : -1;
   constexpr int mrCancel = 2, mrYes = 6;
   if (answer == mrCancel) return false;
@@ -92,7 +92,7 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
   FLastOpenRefusal.clear();
   if (!isAlreadyClosed && !CanCloseCurrentProject()) return false;
   const QString outer = QStringLiteral("Vellarix hasn't been able to open \"%s\". Error message: %s");
-  auto notify = [this](const QString& aText, TMsgDlgType aType, shell::TMsgDlgButtons aButtons, int aHelpCtx) {
+  auto notify = [this](const QString& aText, TMsgDlgType aType, services::TMsgDlgButtons aButtons, int aHelpCtx) {
     FLastOpenRefusal = aText;
     return FSvcUserNotification ? FSvcUserNotification->NotifyUser(aText, aType, aButtons, aHelpCtx) : -1;
   };
@@ -103,7 +103,7 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
                            "Vellarix hasn't been able to open \"%s\". This may be due to a non-existant or corrupted "
                            "file, an invalid file or a file produced by a newer version of Vellarix."),
                        {aFileName}),
-           TMsgDlgType::mtError, shell::mbOK, -1);
+           TMsgDlgType::mtError, services::mbOK, -1);
     return false;
   } catch (const std::exception& e) {
     if (FSvcDebugLogging)
@@ -118,14 +118,14 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
                       {QStringLiteral("This project can't be opened because it needs a migration first."),
                        QStringLiteral(
                            "Migrate this project to the newer Vellarix file format ? This action can't be undone.")}),
-          TMsgDlgType::mtConfirmation, shell::mbYes | shell::mbNo, -1);
+          TMsgDlgType::mtConfirmation, services::mbYes | services::mbNo, -1);
       FLastOpenRefusal = QStringLiteral("This project can't be opened because it needs a migration first.");
     } else if (dynamic_cast<const EVlxProjectIsTooNewException*>(&e)) {
       notify(rtl::Format(outer,
                          {aFileName,
                           QStringLiteral("This project can't be opened as it has been edited with a newer version "
                                          "of Vellarix. Please use a newer version of Vellarix to open this project.")}),
-             TMsgDlgType::mtError, shell::mbOK, -1);
+             TMsgDlgType::mtError, services::mbOK, -1);
     } else if (const auto* old = dynamic_cast<const EVlxProjectIsTooOldException*>(&e)) {
       notify(
           rtl::Format(outer, {aFileName,
@@ -133,15 +133,15 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
                                                          "Vellarix. Please open it and save it using Vellarix version "
                                                          "%d.9 to convert it first."),
                                           {old->VersionToUseToMigrate()})}),
-          TMsgDlgType::mtError, shell::mbOK | shell::mbHelp, 159);
+          TMsgDlgType::mtError, services::mbOK | services::mbHelp, 159);
     } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
-      notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError, shell::mbOK | shell::mbHelp,
-             158);
+      notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError,
+             services::mbOK | services::mbHelp, 158);
     } else if (dynamic_cast<const EVlxProjectFileDoesntExistException*>(&e) && QFileInfo(aFileName).isDir()) {
       notify(rtl::Format(outer, {aFileName, QStringLiteral("This is a folder, not a Vellarix project file.")}),
-             TMsgDlgType::mtError, shell::mbOK, -1);
+             TMsgDlgType::mtError, services::mbOK, -1);
     } else {
-      notify(rtl::Format(outer, {aFileName, message}), TMsgDlgType::mtError, shell::mbOK, -1);
+      notify(rtl::Format(outer, {aFileName, message}), TMsgDlgType::mtError, services::mbOK, -1);
     }
     return false;
   }
@@ -152,10 +152,10 @@ void TVlxProjectController::ShowSaveFailure(const std::exception& aError) {
   const QString outer = QStringLiteral("Vellarix hasn't been able to save the project. Error message: %s");
   if (dynamic_cast<const EVlxProjectIsLockedException*>(&aError))
     FSvcUserNotification->NotifyUser(rtl::Format(outer, {SProjectIsLocked()}), TMsgDlgType::mtError,
-                                     shell::mbOK | shell::mbHelp, 158);
+                                     services::mbOK | services::mbHelp, 158);
   else
     FSvcUserNotification->NotifyUser(rtl::Format(outer, {rtl::ExceptionMessage(aError)}), TMsgDlgType::mtError,
-                                     shell::mbOK, -1);
+                                     services::mbOK, -1);
 }
 
 bool TVlxProjectController::SaveCurrentProject() {

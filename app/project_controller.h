@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceDebugLogging;
 class IVlxCliServiceEvents;
 class IVlxCliServiceUserNotification;
 class TVlxEventSubscription;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::model {
 class TZVStyle;
@@ -68,11 +68,11 @@ class TVlxProjectController {
   void ShowSaveFailure(const std::exception& aError);
 
   data::TVlxDataSession& FSession;
-  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   std::unique_ptr<model::TZVStyle> FZVStyleTemplates;
-  std::vector<std::unique_ptr<shell::TVlxEventSubscription>> FSubscriptions;
+  std::vector<std::unique_ptr<services::TVlxEventSubscription>> FSubscriptions;
   QString FLastOpenRefusal;
 };
 

@@ -15,10 +15,10 @@ namespace vlx::app {
 using dataset::TMemDataTable;
 
 TVlxUI::TVlxUI(data::TVlxDataSession& aSession) : FSession(aSession) {
-  FSvcDebugLogging = data::FindService<shell::IVlxCliServiceDebugLogging>();
-  FSvcEvents = data::FindService<shell::IVlxCliServiceEvents>();
+  FSvcDebugLogging = data::FindService<services::IVlxCliServiceDebugLogging>();
+  FSvcEvents = data::FindService<services::IVlxCliServiceEvents>();
   if (FSvcEvents)
-    FEditorReady = std::make_unique<shell::TVlxEventSubscription>(
+    FEditorReady = std::make_unique<services::TVlxEventSubscription>(
         FSvcEvents->OnTopicEditorReady().Subscribe([this](QObject* aControl) { ApplyTo(aControl); }));
 }
 

@@ -17,11 +17,11 @@
 
 class QObject;
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceDebugLogging;
 class IVlxCliServiceEvents;
 class TVlxEventSubscription;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 class TVlxDataSession;
@@ -84,9 +84,9 @@ class TVlxUI {
   data::TVlxDataSession& FSession;
   bool FIsTranslating = false;
   TVlxUIRequest FRequest;
-  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
-  std::unique_ptr<shell::TVlxEventSubscription> FEditorReady;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
+  std::unique_ptr<services::TVlxEventSubscription> FEditorReady;
 };
 
 }  // namespace vlx::app

@@ -95,7 +95,7 @@ void InsertCondition(TCustomZediVeru* anEditor, const QString& anOperation, cons
     marker->SetCondition(condition);
     InsertItemAtCaret(*anEditor, op + u' ' + condition, std::move(marker));
   } catch (const std::exception& e) {
-    if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>())
+    if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>())
       log->LogException(
           e, QStringLiteral("TVlxEditor.InsertCondition(OBJECT, \"%1\", \"%2\")").arg(anOperation, aCondition));
     throw;
@@ -108,7 +108,7 @@ void ProcessConditionalsForCurrentBuild(TCustomZediVeru* aControl) {
     aControl->Format();
     ProcessConditionals(aControl->RVData(), CurrentBuildTags());
   } catch (const std::exception& e) {
-    if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>())
+    if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>())
       log->LogException(e, QStringLiteral("TVlxEditor.ProcessConditionalsForCurrentBuild"));
     throw;
   }

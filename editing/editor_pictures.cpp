@@ -149,7 +149,7 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
           }
         }
       } else if (ext.isEmpty() && FSvcGraphics) {
-        shell::TVlxGraphicClass cls;
+        services::TVlxGraphicClass cls;
         FSvcGraphics->FindGraphicClass(content->constData(), content->size(), cls, ext);
       }
       if (ext.startsWith(u'.')) ext.remove(0, 1);

@@ -84,9 +84,9 @@ void TVlxGeneratorGraphic::SetAssociatedLibItemId(const QString& aId) {
   FCachedWidth = graphic->Width();
   FCachedGraphicClass = &graphic->GraphicClass();
   FCachedGraphicKind = GlobalGraphicHandler().GetGraphicType(*graphic);
-  shell::TVlxGraphicClass cls;
+  services::TVlxGraphicClass cls;
   QString ext;
-  const auto graphics = data::TryService<shell::IVlxCliServiceGraphics>();
+  const auto graphics = data::TryService<services::IVlxCliServiceGraphics>();
   if (graphics && graphics->FindGraphicClass(bytes.constData(), bytes.size(), cls, ext)) FCachedGraphicExt = ext;
   else FCachedGraphicExt = graphic->GraphicClass().DefaultExt();
   if (FCachedGraphicExt.startsWith(u'.')) FCachedGraphicExt.remove(0, 1);

@@ -111,7 +111,7 @@ void InsertLink(TCustomZediVeru* anEditor, const QString& aText, const TVlxHyper
   try {
     InsertTextAtCaret(*anEditor, aText, LinkTextStyle(*anEditor, *anEditor->Style()), SetHyperlinkInfoToString(aLink));
   } catch (const std::exception& e) {
-    if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
+    if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
     throw;
   }
 }
@@ -318,10 +318,10 @@ void ReplaceHyperlinksToTopicIds(TCustomZVData& aData, const QHash<QString, QStr
     else anItem.Tag = link;
     return true;
   };
-  if (auto service = data::FindService<shell::IVlxCliServiceZediVeru>()) {
+  if (auto service = data::FindService<services::IVlxCliServiceZediVeru>()) {
     service->IterateZVItems_Backward(&aData, walk, 0);
   } else {
-    shell::TVlxCliServiceZediVeru local;
+    services::TVlxCliServiceZediVeru local;
     local.IterateZVItems_Backward(&aData, walk, 0);
   }
 }

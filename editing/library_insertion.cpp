@@ -60,7 +60,7 @@ auto Logged(const QString& aTitle, F aBody) -> decltype(aBody()) {
   try {
     return aBody();
   } catch (const std::exception& e) {
-    if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
+    if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
     throw;
   }
 }
@@ -68,7 +68,7 @@ auto Logged(const QString& aTitle, F aBody) -> decltype(aBody()) {
 void LogToGenerator(const std::exception& e) { itemgen::LogException(e); }
 
 void DebugLog(const QString& aTitle, const std::exception& e) {
-  if (auto log = data::FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
+  if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
 }
 
 bool IsEditor(TCustomZediVeru* aControl) {
@@ -98,7 +98,7 @@ bool CompressIncludedPics() {
 // they are. A failed optimisation keeps the bytes and reports to the logs.
 QByteArray StoredPicture(const QByteArray& aBytes, QString& anExtension) {
   if (!CompressIncludedPics()) return aBytes;
-  auto graphics = data::FindService<shell::IVlxCliServiceGraphics>();
+  auto graphics = data::FindService<services::IVlxCliServiceGraphics>();
   if (!graphics) return aBytes;
   QByteArray bytes = aBytes;
   try {
@@ -558,8 +558,8 @@ void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
       TZVGraphic* graphic = picture->GraphicHolder().Graphic();
       if (graphic && !graphic->Empty()) {
         QString ext;
-        if (auto graphics = data::FindService<shell::IVlxCliServiceGraphics>()) {
-          shell::TVlxGraphicClass kind;
+        if (auto graphics = data::FindService<services::IVlxCliServiceGraphics>()) {
+          services::TVlxGraphicClass kind;
           graphics->FindGraphicClass(graphic->Data().constData(), graphic->Data().size(), kind, ext);
         }
         id = NewPictureItem(graphic->Data(), ext, nullptr);

@@ -78,11 +78,11 @@ constexpr int kKeyK = 75;
 // --- the helper ---
 
 TVlxEditorHelper::TVlxEditorHelper()
-    : FOptionsSettings(FindService<vlx::shell::IVlxCliOptionsSettings>()),
-      FSvcEvents(FindService<vlx::shell::IVlxCliServiceEvents>()),
-      FSvcGraphics(TryService<vlx::shell::IVlxCliServiceGraphics>()),
-      FSvcZediVeru(TryService<vlx::shell::IVlxCliServiceZediVeru>()),
-      FSvcUtils(TryService<vlx::shell::IVlxCliServiceUtils>()) {
+    : FOptionsSettings(FindService<vlx::services::IVlxCliOptionsSettings>()),
+      FSvcEvents(FindService<vlx::services::IVlxCliServiceEvents>()),
+      FSvcGraphics(TryService<vlx::services::IVlxCliServiceGraphics>()),
+      FSvcZediVeru(TryService<vlx::services::IVlxCliServiceZediVeru>()),
+      FSvcUtils(TryService<vlx::services::IVlxCliServiceUtils>()) {
   // The registry's first use installs the model's operations through the formats.
   vlx::formats::TZVFormatRegistry::Global();
 }
@@ -304,7 +304,7 @@ void TVlxEditorHelper::DoOnKeyDown(TCustomZediVeruEdit& aEditor, int& aKey, std:
       aKey = 0;
       return;
     }
-  if (aKey == kKeyK && (aShift & vlx::shell::ssCtrl)) {
+  if (aKey == kKeyK && (aShift & vlx::services::ssCtrl)) {
     const QString word = WordAtCaret(aEditor);
     if (FSvcEvents) FSvcEvents->OnAddWordToKeywords().Invoke(aEditor.EventSender, word);
   }
@@ -312,10 +312,10 @@ void TVlxEditorHelper::DoOnKeyDown(TCustomZediVeruEdit& aEditor, int& aKey, std:
 
 void TVlxEditorHelper::DoOnKeyPress(TCustomZediVeruEdit& aEditor, QChar& aKey, std::uint16_t aShift) {
   if (aKey == u'\t') {
-    if (Indent(aEditor, (aShift & vlx::shell::ssShift) ? -kIndentStep : kIndentStep, kIndentLimit)) aKey = QChar();
+    if (Indent(aEditor, (aShift & vlx::services::ssShift) ? -kIndentStep : kIndentStep, kIndentLimit)) aKey = QChar();
     return;
   }
-  if (aKey == u' ' && (aShift & vlx::shell::ssCtrl)) {
+  if (aKey == u' ' && (aShift & vlx::services::ssCtrl)) {
     aKey = QChar();
     const QString word = WordAtCaret(aEditor);
     if (FSvcEvents) FSvcEvents->OnAutoCompletionNeeded().Invoke(aEditor.EventSender, word);
@@ -409,10 +409,10 @@ void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor) {
 }
 
 TVlxEditor::TVlxEditor()
-    : FSvcDebugLogging(FindService<vlx::shell::IVlxCliServiceDebugLogging>()),
-      FSvcGraphics(TryService<vlx::shell::IVlxCliServiceGraphics>()),
-      FSvcZediVeru(TryService<vlx::shell::IVlxCliServiceZediVeru>()),
-      FSvcUtils(TryService<vlx::shell::IVlxCliServiceUtils>()) {
+    : FSvcDebugLogging(FindService<vlx::services::IVlxCliServiceDebugLogging>()),
+      FSvcGraphics(TryService<vlx::services::IVlxCliServiceGraphics>()),
+      FSvcZediVeru(TryService<vlx::services::IVlxCliServiceZediVeru>()),
+      FSvcUtils(TryService<vlx::services::IVlxCliServiceUtils>()) {
   vlx::formats::TZVFormatRegistry::Global();
 }
 

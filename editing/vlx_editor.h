@@ -30,14 +30,14 @@ class TStream;
 namespace vlx::doclayout {
 class TZVReportHelper;
 }
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceDebugLogging;
 class IVlxCliServiceEvents;
 class IVlxCliServiceGraphics;
 class IVlxCliServiceZediVeru;
 class IVlxCliServiceUtils;
 class IVlxCliOptionsSettings;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::editing {
 
@@ -129,11 +129,11 @@ class TVlxEditorHelper {
                                           QString& aStyleTemplateName);
 
  private:
-  std::shared_ptr<vlx::shell::IVlxCliOptionsSettings> FOptionsSettings;
-  std::shared_ptr<vlx::shell::IVlxCliServiceEvents> FSvcEvents;
-  std::shared_ptr<vlx::shell::IVlxCliServiceGraphics> FSvcGraphics;
-  std::shared_ptr<vlx::shell::IVlxCliServiceZediVeru> FSvcZediVeru;
-  std::shared_ptr<vlx::shell::IVlxCliServiceUtils> FSvcUtils;
+  std::shared_ptr<vlx::services::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<vlx::services::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<vlx::services::IVlxCliServiceGraphics> FSvcGraphics;
+  std::shared_ptr<vlx::services::IVlxCliServiceZediVeru> FSvcZediVeru;
+  std::shared_ptr<vlx::services::IVlxCliServiceUtils> FSvcUtils;
 };
 
 // What a script holds for a control: the control while it lives, nullptr after it was destroyed.
@@ -254,10 +254,10 @@ class TVlxEditor {
   T* MakeControl();
   void DestroyControl(TCustomZediVeru* aControl);
   TCustomZediVeruEdit* PictureEditor(TCustomZediVeru* aControl);
-  std::shared_ptr<vlx::shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<vlx::shell::IVlxCliServiceGraphics> FSvcGraphics;
-  std::shared_ptr<vlx::shell::IVlxCliServiceZediVeru> FSvcZediVeru;
-  std::shared_ptr<vlx::shell::IVlxCliServiceUtils> FSvcUtils;
+  std::shared_ptr<vlx::services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<vlx::services::IVlxCliServiceGraphics> FSvcGraphics;
+  std::shared_ptr<vlx::services::IVlxCliServiceZediVeru> FSvcZediVeru;
+  std::shared_ptr<vlx::services::IVlxCliServiceUtils> FSvcUtils;
   std::unique_ptr<TVlxEditorHelper> FOwnHelper;
   struct TReport;
   std::map<vlx::doclayout::TZVReportHelper*, std::unique_ptr<TReport>> FReports;

@@ -342,7 +342,7 @@ void TVlxEditor::SyntaxHighlightSelection(TCustomZediVeru* aControl, const QStri
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !editor->CanChange()) return;
     ConvertParagraphBreaksToLineBreaks(editor, true);
-    auto highlighter = data::FindService<shell::IVlxCliServiceSyntaxHighlighter>();
+    auto highlighter = data::FindService<services::IVlxCliServiceSyntaxHighlighter>();
     vlx::rtl::TBytesStream html;
     if (!highlighter || !highlighter->HighlightCodeToHTMLStream(editor->GetSelText(), aLanguageCode, &html)) return;
     const QByteArray bytes = html.Bytes();

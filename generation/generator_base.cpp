@@ -80,8 +80,8 @@ QString MakeOutputFolder(const QString& aFolder) {
   return error ? QString::fromStdString(error.message()) : QStringLiteral("not a folder");
 }
 
-std::shared_ptr<shell::IVlxCliOptionsSettings> SettingsService() {
-  return di::FindService<shell::IVlxCliOptionsSettings>();
+std::shared_ptr<services::IVlxCliOptionsSettings> SettingsService() {
+  return di::FindService<services::IVlxCliOptionsSettings>();
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void TVlxGeneratorBase::LogException(const std::exception& E) {
 }
 
 void TVlxGeneratorBase::LogDebugException(const std::exception& E, const QString& aTitle) const {
-  if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
+  if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
 }
 
 void TVlxGeneratorBase::Progress(const QString& aPhase, int aDone, int aTotal) {
@@ -679,7 +679,7 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
     if (main) FPartialMain = *resolved;
     if (QFileInfo(entry->Path).exists() && !QFile::remove(entry->Path)) {
-      if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+      if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
     }
     if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {

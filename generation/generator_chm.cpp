@@ -218,7 +218,7 @@ bool TVlxGeneratorChm::RunCompiler() {
         TVlxGeneratorLogType::ltError);
     return false;
   }
-  auto settings = di::FindService<shell::IVlxCliOptionsSettings>();
+  auto settings = di::FindService<services::IVlxCliOptionsSettings>();
   QString compiler = ExecutableFromSetting(settings ? settings->GetChmCompilerUserPath() : QString());
   if (compiler.isEmpty()) compiler = FindExecutableFile(QStringLiteral("chmcmd"));
   if (compiler.isEmpty()) {

@@ -85,7 +85,7 @@ void TVlxGeneratorEPub::GenerateCoverPicture() {
   QByteArray jpeg;
   try {
     if (Session().VlxLibraryItems) original = Session().VlxLibraryItems->GetItemContent(itemId);
-    auto graphics = di::FindService<shell::IVlxCliServiceGraphics>();
+    auto graphics = di::FindService<services::IVlxCliServiceGraphics>();
     jpeg = original ? *original : QByteArray();
     if (!original || original->isEmpty() || !graphics || !graphics->ConvertPictureToJpeg(&jpeg)) {
       failed();

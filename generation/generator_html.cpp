@@ -48,7 +48,7 @@ void TVlxGeneratorBaseScriptHtml::ReadLinkFormats() {
 }
 
 void TVlxGeneratorBaseScriptHtml::ReadTemplateHtmlTags() {
-  FTemplateHtmlTags = std::make_unique<shell::TVlxCliServiceTemplateHtmlTagList>();
+  FTemplateHtmlTags = std::make_unique<services::TVlxCliServiceTemplateHtmlTagList>();
   try {
     if (!TemplatePath().isEmpty()) FTemplateHtmlTags->LoadFromFolder(TemplatePath());
   } catch (const std::exception& e) {
@@ -59,9 +59,9 @@ void TVlxGeneratorBaseScriptHtml::ReadTemplateHtmlTags() {
 }
 
 QString TVlxGeneratorBaseScriptHtml::GetTemplateHtmlTagContent(int aTagKind, const QString& anExtension) const {
-  if (!FTemplateHtmlTags || aTagKind != static_cast<int>(shell::TVlxCliServiceTemplateHtmlTagKind::vtkMovie))
+  if (!FTemplateHtmlTags || aTagKind != static_cast<int>(services::TVlxCliServiceTemplateHtmlTagKind::vtkMovie))
     return QString();
-  return FTemplateHtmlTags->GetTagContentFor(shell::TVlxCliServiceTemplateHtmlTagKind::vtkMovie, anExtension);
+  return FTemplateHtmlTags->GetTagContentFor(services::TVlxCliServiceTemplateHtmlTagKind::vtkMovie, anExtension);
 }
 
 namespace {

@@ -83,7 +83,7 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   QString FHtmlCurrentPiece;
   QString FLinkFormatTopic;
   QString FLinkFormatAnchor;
-  std::unique_ptr<shell::TVlxCliServiceTemplateHtmlTagList> FTemplateHtmlTags;
+  std::unique_ptr<services::TVlxCliServiceTemplateHtmlTagList> FTemplateHtmlTags;
 };
 
 class TVlxGeneratorHtml : public TVlxGeneratorBaseScriptHtml {

@@ -33,7 +33,7 @@ QStringList TVlxGeneratorMobi::KindleArguments(const QString& anOutputPath, cons
 
 bool TVlxGeneratorMobi::PackageFiles() {
   Log(VlxTranslate("Building Mobipocket file") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
-  auto settings = di::FindService<shell::IVlxCliOptionsSettings>();
+  auto settings = di::FindService<services::IVlxCliOptionsSettings>();
   const QString tool = ExecutableFromSetting(settings ? settings->GetKindleGenUserPath() : QString());
   if (tool.isEmpty()) {
     Log(VlxTranslate("The required Amazon Kindle Generator hasn't been found on this system. Download and install it "
@@ -43,7 +43,7 @@ bool TVlxGeneratorMobi::PackageFiles() {
   }
   Log(VlxTranslate("Running the Amazon Kindle Generator"), TVlxGeneratorLogType::ltInfo);
   try {
-    auto localization = di::FindService<shell::IVlxCliServiceLocalization>();
+    auto localization = di::FindService<services::IVlxCliServiceLocalization>();
     const QStringList arguments = KindleArguments(
         OutputPath(), FileName(), GetCustomSettingValue(QStringLiteral("MobiCompressionLvl")).toString(),
         localization ? localization->GetActiveLangId(9) : 9);

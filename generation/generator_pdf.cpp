@@ -296,7 +296,7 @@ bool TVlxGeneratorPdf::DoFinishReport() {
       PDFEngineUpdate();
       started = PDFEngineStart();
       if (!started) {
-        if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+        if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
           debug->LogError(QStringLiteral("PDF Engine didn't start"));
         Log(VlxTranslate(
                 "An error occurred while starting the PDF generator. Make sure the file is not already in use."),

@@ -59,7 +59,7 @@ void TVlxGeneratorQtHelp::WriteToFile(const QString& aFileName, const QString& a
 }
 
 QString TVlxGeneratorQtHelp::FindCollectionGenerator() {
-  auto settings = di::FindService<shell::IVlxCliOptionsSettings>();
+  auto settings = di::FindService<services::IVlxCliOptionsSettings>();
   const QString configured = ExecutableFromSetting(settings ? settings->GetQtCompilerUserPath() : QString());
   if (!configured.isEmpty()) return configured;
   return FindExecutableFile(QStringLiteral("qhelpgenerator"),

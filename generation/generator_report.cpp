@@ -42,9 +42,9 @@ namespace {
 const QString kTopicPrefix = QStringLiteral("_topic_");
 
 QString FormatNumbers(const QString& aFormat, const data::TVlxIntegerArray& aNumbers) {
-  auto utils = di::FindService<shell::IVlxCliServiceUtils>();
+  auto utils = di::FindService<services::IVlxCliServiceUtils>();
   if (!utils) return QString();
-  return utils->FormatListNumbers(aFormat, shell::TVlxIntegerArray(aNumbers.begin(), aNumbers.end()));
+  return utils->FormatListNumbers(aFormat, services::TVlxIntegerArray(aNumbers.begin(), aNumbers.end()));
 }
 
 // The topic of the last topic beginner of a document's top level; empty when it has none.
@@ -78,7 +78,7 @@ bool DropTopicBody(TCustomZVData& aData, const QString& aTopicId, int aFrom) {
 
 // Items of a document from the last to the first, table cells included.
 void WalkItemsBackward(TCustomZVData& aData, const std::function<void(TCustomZVData&, TCustomZVItemInfo&)>& aVisit) {
-  if (auto svc = di::FindService<shell::IVlxCliServiceZediVeru>()) {
+  if (auto svc = di::FindService<services::IVlxCliServiceZediVeru>()) {
     svc->IterateZVItems_Backward(
         &aData,
         [&](TCustomZVData& aContainer, TCustomZVItemInfo& anItem, int) {
@@ -104,7 +104,7 @@ void AppendPart(editing::TCustomZediVeruEdit* anEditor, const QByteArray& aZVF) 
 }  // namespace
 
 void DebugLogReportException(const std::exception& E, const QString& aTitle) {
-  if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
+  if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>()) debug->LogException(E, aTitle);
 }
 
 TVlxGeneratorBaseReportCheckPoint::TVlxGeneratorBaseReportCheckPoint() : Id(rtl::CreateNewId()) {}

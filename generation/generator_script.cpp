@@ -73,7 +73,7 @@ void TVlxGeneratorBaseScript::DoCheckOutputDirectory() {
     const QString value = GeneratorInfo().GetCustomSettingValue(QStringLiteral("CleanOutputDirectory")).toString();
     bool clean = false;
     if (value == VlxTranslate("Ask Before")) {
-      if (auto notification = di::FindService<shell::IVlxCliServiceUserNotification>()) {
+      if (auto notification = di::FindService<services::IVlxCliServiceUserNotification>()) {
         const QString message =
             VlxTranslate(
                 "Output directory is not empty: this can cause files to be overwritten and generation "
@@ -82,8 +82,8 @@ void TVlxGeneratorBaseScript::DoCheckOutputDirectory() {
             rtl::Format(VlxTranslate("Do you want to clean the output directory ? WARNING: This will delete any file "
                                      "and folder in \"%s\"."),
                         {OutputPath()});
-        clean = notification->NotifyUser(message, shell::TMsgDlgType::mtWarning,
-                                         shell::TMsgDlgButtons(shell::mbYes | shell::mbNo), -1) == 6;
+        clean = notification->NotifyUser(message, services::TMsgDlgType::mtWarning,
+                                         services::TMsgDlgButtons(services::mbYes | services::mbNo), -1) == 6;
       }
     } else clean = value == VlxTranslate("Always");
     bool kept = !clean;

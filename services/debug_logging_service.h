@@ -8,7 +8,7 @@
 #include "platform/rtl/format.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 using debuglog::TSiLevel;
 using TVlxMethodTracker = std::unique_ptr<debuglog::TMethodTracker>;
@@ -55,4 +55,4 @@ class IVlxCliServiceDebugLogging : public virtual IVlxService {
   }
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

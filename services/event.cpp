@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -99,4 +99,4 @@ void TVlxEventBase::ForEachHandler(const std::function<void(void*)>& aCall) cons
     if (StateOf(keep).Contains(entry.Id)) aCall(entry.Handler.get());
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

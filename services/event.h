@@ -14,7 +14,7 @@
 
 class QObject;
 
-namespace vlx::shell {
+namespace vlx::services {
 
 class TVlxEventBase;
 
@@ -73,4 +73,4 @@ class TVlxEvent : public TVlxEventBase {
   }
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

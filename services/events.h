@@ -11,7 +11,7 @@
 #include "services/options/settings.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // The "object" arguments of the events: plain object references.
 using TVlxEventObject = QObject;
@@ -81,4 +81,4 @@ class TVlxCliServiceEvents : public TVlxService, public IVlxCliServiceEvents {
 #undef VLX_EVENT_FIELD
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -15,7 +15,7 @@
 #include "platform/rtl/log_categories.h"
 #include "shared/utils/vlx_paths.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::atomic<int>& TVlxCliServiceFiles::RunningInspectionCount() {
 
 int TVlxCliServiceFiles::RunningInspections() { return RunningInspectionCount().load(); }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

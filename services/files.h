@@ -10,7 +10,7 @@
 #include "platform/rtl/exception.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 VLX_DECLARE_EXCEPTION(EDirectoryNotFoundException, rtl::Exception)
 
@@ -65,4 +65,4 @@ class TVlxCliServiceFiles : public TVlxService, public IVlxCliServiceFiles {
   static std::atomic<int>& RunningInspectionCount();
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

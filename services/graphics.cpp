@@ -14,7 +14,7 @@
 #include "platform/rtl/assertion.h"
 #include "services/debug_logging_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -320,4 +320,4 @@ QString TVlxCliServiceGraphics::ImageListItemToSvgString(const TVlxImageList* an
   }
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -20,7 +20,7 @@ class QIODevice;
 class QImage;
 class QPainter;
 
-namespace vlx::shell {
+namespace vlx::services {
 
 class IVlxCliServiceDebugLogging;
 
@@ -143,4 +143,4 @@ class TVlxCliServiceGraphics : public TVlxService, public IVlxCliServiceGraphics
 // A system colour resolved to RGB; an RGB colour unchanged.
 TVlxColor ResolveColor(TVlxColor aColor);
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // The answer to one GET request.
 struct TVlxHttpReply {
@@ -42,4 +42,4 @@ class IVlxHttpListener {
 using TVlxCreateHttpListener = IVlxHttpListener* (*)(TVlxHttpHandler aHandler);
 inline constexpr const char* VlxCreateHttpListenerName = "VlxCreateHttpListener";
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

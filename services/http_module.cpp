@@ -11,7 +11,7 @@
 
 #include "services/http_listener.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -124,9 +124,9 @@ class THttplibListener : public IVlxHttpListener {
 
 }  // namespace
 
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
-extern "C" __attribute__((visibility("default"))) vlx::shell::IVlxHttpListener* VlxCreateHttpListener(
-    vlx::shell::TVlxHttpHandler aHandler) {
-  return new vlx::shell::THttplibListener(std::move(aHandler));
+extern "C" __attribute__((visibility("default"))) vlx::services::IVlxHttpListener* VlxCreateHttpListener(
+    vlx::services::TVlxHttpHandler aHandler) {
+  return new vlx::services::THttplibListener(std::move(aHandler));
 }

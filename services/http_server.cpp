@@ -21,7 +21,7 @@
 #include "shared/stringres/vlx_resstrings.h"
 #include "shared/vlx_strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -327,4 +327,4 @@ QString TVlxCliServiceHttpServer::BuildErrorPage(const QString& aHeaderTitle, co
   return page;
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -16,7 +16,7 @@
 #include "platform/rtl/exception.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // Start could not listen (the port is in use, no rights, the module is missing...).
 VLX_DECLARE_EXCEPTION(EVlxHttpServerError, rtl::Exception)
@@ -65,4 +65,4 @@ class TVlxCliServiceHttpServer : public TVlxService, public IVlxCliServiceHttpSe
   std::unique_ptr<TImpl> FImpl;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -18,7 +18,7 @@
 #include "shared/utils/vlx_windows_locales.h"
 #include "shared/vlx_strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -265,4 +265,4 @@ void TVlxCliServiceLocalization::ClearRibbonCustomCaptionFromRegistry() {
   store.Flush();
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

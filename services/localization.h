@@ -23,7 +23,7 @@
 
 class QTranslator;
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // The settings key under which the program's chosen language code is kept.
 inline constexpr const char* VlxLocalesKey = "Software\\Orvane Software\\Locales";
@@ -90,4 +90,4 @@ class TVlxCliServiceLocalization : public TVlxService, public IVlxCliServiceLoca
   std::unique_ptr<QTranslator> FTranslator;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -5,7 +5,7 @@
 #include "platform/rtl/format.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 enum class TVlxCliServiceLoggingLevel { llVerbose, llInfo, llWarning, llError };
 
@@ -37,4 +37,4 @@ class IVlxCliServiceLogging : public virtual IVlxService {
   virtual void LogProgress(const QString& aValue, int aDone, int aTotal, const QString& aService) = 0;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

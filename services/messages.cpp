@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -143,4 +143,4 @@ void ProcessPostedMessages() {
   }
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

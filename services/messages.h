@@ -13,7 +13,7 @@
 #include <QList>
 #include <QtGlobal>
 
-namespace vlx::shell {
+namespace vlx::services {
 
 inline constexpr quint32 VlxFirstMessage = 0x8032;
 inline constexpr quint32 VlxLastMessage = 0x804A;
@@ -44,4 +44,4 @@ void PostMessageToAllForms(quint32 aMsg, quintptr aWParam, qintptr aLParam, IVlx
 // Delivers every posted message now, in posting order.
 void ProcessPostedMessages();
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

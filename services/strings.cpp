@@ -10,7 +10,7 @@
 #include "shared/utils/vlx_links.h"
 #include "shared/vlx_strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 bool IsAsciiAlphaNumeric(QChar c) {
@@ -94,4 +94,4 @@ void TVlxCliServiceStrings::InitStringSystem() {
   VlxHttpServerFooter = rtl::Format(SHttpServerFooter(), {VlxLinkWebSite});
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

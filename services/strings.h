@@ -11,7 +11,7 @@
 #include "services/localization.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // Carries a text where the user interface needs an object (a record id on a list item).
 class TVlxStrObj {
@@ -69,4 +69,4 @@ class TVlxCliServiceStrings : public TVlxService, public IVlxCliServiceStrings {
   std::vector<std::unique_ptr<TVlxStrObj>> FStringObjects;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

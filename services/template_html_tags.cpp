@@ -9,7 +9,7 @@
 #include "platform/rtl/text_encoding.h"
 #include "shared/stringres/vlx_resstrings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 
@@ -177,4 +177,4 @@ void TVlxCliServiceTemplateHtmlTagList::SaveToFolder(const QString& aFolder) {
   }
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -15,7 +15,7 @@
 #include "platform/rtl/exception.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 enum class TVlxCliServiceTemplateHtmlTagKind { vtkMovie = 0 };
 
@@ -86,4 +86,4 @@ class TVlxCliServiceTemplateHtmlTagList : public TVlxService, public IVlxCliServ
   QList<TVlxCliServiceTemplateHtmlTag> FList;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

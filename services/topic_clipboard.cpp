@@ -2,7 +2,7 @@
 
 #include "shared/stringres/vlx_stringres.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 void TVlxCliServiceTopicClipboard::SetTopicData(const QByteArray& aBytes) {
   if (FBackend.Set) FBackend.Set(MimeType(), aBytes);
@@ -22,4 +22,4 @@ void TVlxCliServiceTopicClipboard::SetBackend(TVlxTopicClipboardBackend aBackend
   else FBackend = {};
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -11,7 +11,7 @@
 
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // The system clipboard as the window reaches it: Get answers nullopt when the clipboard holds no
 // data of the MIME type.
@@ -45,4 +45,4 @@ class TVlxCliServiceTopicClipboard : public TVlxService, public IVlxCliServiceTo
   TVlxTopicClipboardBackend FBackend;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -8,7 +8,7 @@
 
 #include "shared/vlx_service.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // Dialog types and buttons of a notification, as a message dialog knows them.
 enum class TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -43,4 +43,4 @@ class IVlxCliServiceUserNotification : public virtual IVlxService {
   virtual QList<TVlxCliServiceUserNotificationInfo>& GetPastNotifications() = 0;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

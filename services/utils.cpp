@@ -10,7 +10,7 @@
 #include "platform/rtl/text_encoding.h"
 #include "shared/utils/vlx_paths.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 namespace {
 constexpr unsigned char PadValue = 0xFE;
@@ -293,4 +293,4 @@ int TVlxCliServiceUtils::VarToIntDef(const QVariant& aValue, int aDefaultValue) 
   return rtl::StrToIntDef(VarToStrDef(aValue, QString()), aDefaultValue);
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -21,7 +21,7 @@ namespace vlx::rtl {
 class TStream;
 }
 
-namespace vlx::shell {
+namespace vlx::services {
 
 VLX_DECLARE_EXCEPTION(EVariantError, rtl::Exception)
 VLX_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError)
@@ -113,4 +113,4 @@ class TVlxCliServiceUtils : public TVlxService, public IVlxCliServiceUtils {
   std::array<char, 64> FB64EncodeTable{};
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

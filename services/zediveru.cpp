@@ -3,7 +3,7 @@
 #include "document/model/zvdata.h"
 #include "document/model/zvitem.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 using vlx::model::TCustomZVData;
 using vlx::model::TCustomZVItemInfo;
@@ -71,4 +71,4 @@ bool TVlxCliServiceZediVeru::IterateZVItems_Forward(TCustomZVData* ZVData, const
   return Walk(Checked(ZVData), aCallBackFunc, aCustomData, true);
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

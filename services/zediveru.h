@@ -15,7 +15,7 @@ class TCustomZVData;
 class TCustomZVItemInfo;
 }  // namespace vlx::model
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // The container holding the item (a document or a table cell), the item, the caller's value; false
 // stops the whole walk.
@@ -47,4 +47,4 @@ class TVlxCliServiceZediVeru : public TVlxService, public IVlxCliServiceZediVeru
                               int aCustomData) override;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

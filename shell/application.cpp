@@ -59,17 +59,18 @@ QString TVlxCliServiceApplication::QuotedForm(const QString& aMessage, const QSt
   return rtl::Format(QStringLiteral("%s: \"%s\""), {aMessage, aValue});
 }
 
-TVlxCliServiceLoggingLevel TVlxCliServiceApplication::LoggingLevelOf(generation::TVlxGeneratorLogType aLogType) {
+services::TVlxCliServiceLoggingLevel TVlxCliServiceApplication::LoggingLevelOf(
+    generation::TVlxGeneratorLogType aLogType) {
   using generation::TVlxGeneratorLogType;
   switch (aLogType) {
-    case TVlxGeneratorLogType::ltInfo: return TVlxCliServiceLoggingLevel::llInfo;
-    case TVlxGeneratorLogType::ltWarning: return TVlxCliServiceLoggingLevel::llWarning;
-    case TVlxGeneratorLogType::ltError: return TVlxCliServiceLoggingLevel::llError;
+    case TVlxGeneratorLogType::ltInfo: return services::TVlxCliServiceLoggingLevel::llInfo;
+    case TVlxGeneratorLogType::ltWarning: return services::TVlxCliServiceLoggingLevel::llWarning;
+    case TVlxGeneratorLogType::ltError: return services::TVlxCliServiceLoggingLevel::llError;
     case TVlxGeneratorLogType::ltText:
     case TVlxGeneratorLogType::ltDebug:
-    case TVlxGeneratorLogType::ltVolatile: return TVlxCliServiceLoggingLevel::llVerbose;
+    case TVlxGeneratorLogType::ltVolatile: return services::TVlxCliServiceLoggingLevel::llVerbose;
   }
-  return TVlxCliServiceLoggingLevel::llVerbose;
+  return services::TVlxCliServiceLoggingLevel::llVerbose;
 }
 
 void TVlxCliServiceApplication::DoOnGeneratorLog(const QString& aLogLines, generation::TVlxGeneratorLogType aLogType) {
@@ -198,7 +199,7 @@ int TVlxCliServiceApplication::DoHandleScript() {
     auto info = std::make_unique<generation::TVlxGeneratorInfo>();
     generation::TVlxGeneratorInfo* infoRef = info.get();
     scripter->SetVariableAddress_GeneratorInfo(&infoRef);
-    TVlxEventSubscription printing =
+    services::TVlxEventSubscription printing =
         scripter->OnPrint().Subscribe([this](const QString& aText) { FSvcLogging->LogRawText(aText); });
     result = BuildAndRunScript(*scripter, text) ? 0 : 1;
     FSvcLogging->EndRawText();
@@ -217,7 +218,7 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
     if (!compiled) {
       const TVlxScriptMessageList& messages = aScripter.GetMessagesCompile();
       FSvcLogging->Log(QStringLiteral("%d errors occurred while building the Templates"), {int(messages.size())},
-                       TVlxCliServiceLoggingLevel::llError, GlobalTag);
+                       services::TVlxCliServiceLoggingLevel::llError, GlobalTag);
       LogScriptMessages(messages);
     }
   } catch (...) {
@@ -249,8 +250,8 @@ void TVlxCliServiceApplication::LogScriptMessages(const TVlxScriptMessageList& a
   for (const TVlxScriptMessage& m : aMessages) {
     QString format;
     switch (m.kind) {
-      case TVlxCliServiceLoggingLevel::llWarning: format = QStringLiteral("[Warning] %s(%d, %d): %s"); break;
-      case TVlxCliServiceLoggingLevel::llError: format = QStringLiteral("[Error] %s(%d, %d): %s"); break;
+      case services::TVlxCliServiceLoggingLevel::llWarning: format = QStringLiteral("[Warning] %s(%d, %d): %s"); break;
+      case services::TVlxCliServiceLoggingLevel::llError: format = QStringLiteral("[Error] %s(%d, %d): %s"); break;
       default: format = QStringLiteral("%s(%d, %d): %s"); break;
     }
     FSvcLogging->Log(format, {m.module, m.line, m.col, m.msg}, m.kind, GlobalTag);

@@ -50,7 +50,7 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
 
   // The generators' log handler: the text at the level its type maps to, under the tag "Global".
   void DoOnGeneratorLog(const QString& aLogLines, generation::TVlxGeneratorLogType aLogType);
-  static TVlxCliServiceLoggingLevel LoggingLevelOf(generation::TVlxGeneratorLogType aLogType);
+  static services::TVlxCliServiceLoggingLevel LoggingLevelOf(generation::TVlxGeneratorLogType aLogType);
 
  protected:
   // Localisation, then strings (the string system refuses to start before localisation).
@@ -78,15 +78,15 @@ class TVlxCliServiceApplication : public TVlxService, public IVlxCliServiceAppli
   // The text of a script file: byte-order mark, else UTF-8, else Windows-1252.
   static QString ReadScriptFile(const QString& aFileName);
 
-  std::shared_ptr<IVlxCliOptionsBuild> FOptionsBuild;
-  std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
-  std::shared_ptr<IVlxCliOptionsScript> FOptionsScript;
+  std::shared_ptr<services::IVlxCliOptionsBuild> FOptionsBuild;
+  std::shared_ptr<services::IVlxCliOptionsGlobal> FOptionsGlobal;
+  std::shared_ptr<services::IVlxCliOptionsScript> FOptionsScript;
   std::shared_ptr<IVlxCliServiceCommandLine> FSvcCommandLine;
   std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
-  std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<IVlxCliServiceLocalization> FSvcLocalization;
-  std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
-  std::shared_ptr<IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceLocalization> FSvcLocalization;
+  std::shared_ptr<services::IVlxCliServiceLogging> FSvcLogging;
+  std::shared_ptr<services::IVlxCliServiceStrings> FSvcStrings;
   std::shared_ptr<data::TVlxDataSession> FDataSession;
 
  private:

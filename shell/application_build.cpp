@@ -15,7 +15,7 @@ const QString BuildLogTag = QStringLiteral("Global");
 // the progress counts as the logging service shows them.
 class TCommandLineBuildView : public app::IVlxBuildJobView {
  public:
-  explicit TCommandLineBuildView(IVlxCliServiceLogging& aLogging) : FLogging(aLogging) {}
+  explicit TCommandLineBuildView(services::IVlxCliServiceLogging& aLogging) : FLogging(aLogging) {}
   void Progress(const QString& aPhase, int aDone, int aTotal) override {
     FLogging.LogProgress(aPhase, aDone, aTotal, BuildLogTag);
   }
@@ -25,11 +25,11 @@ class TCommandLineBuildView : public app::IVlxBuildJobView {
   }
 
  private:
-  IVlxCliServiceLogging& FLogging;
+  services::IVlxCliServiceLogging& FLogging;
 };
 
 template <class T>
-std::vector<std::pair<QString, T>> Pairs(const TVlxCaseInsensitiveMap<T>& aMap) {
+std::vector<std::pair<QString, T>> Pairs(const services::TVlxCaseInsensitiveMap<T>& aMap) {
   std::vector<std::pair<QString, T>> pairs;
   for (const auto& [name, value] : aMap) pairs.emplace_back(name, value);
   return pairs;

@@ -61,11 +61,11 @@ class TVlxCliServiceCommandLine : public TVlxService, public IVlxCliServiceComma
   void DoSetupCommandScript();
   void doEnumerateCommandOptions(const cmdline::TCommandDefinition& aCommand);
 
-  std::shared_ptr<IVlxCliOptionsBuild> FOptionsBuild;
-  std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
-  std::shared_ptr<IVlxCliOptionsScript> FOptionsScript;
-  std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
+  std::shared_ptr<services::IVlxCliOptionsBuild> FOptionsBuild;
+  std::shared_ptr<services::IVlxCliOptionsGlobal> FOptionsGlobal;
+  std::shared_ptr<services::IVlxCliOptionsScript> FOptionsScript;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceLogging> FSvcLogging;
   QString FCommand;
   QString FErrorText;
   bool FHasErrors = false;

@@ -91,7 +91,7 @@ class TVlxCliServiceConsole : public TVlxService, public IVlxCliServiceConsole {
  private:
   bool HasConsole() const { return FConsoleAllocated && FHasTerminal; }
 
-  std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
+  std::shared_ptr<services::IVlxCliOptionsGlobal> FOptionsGlobal;
   bool FConsoleAllocated = false;
   bool FHasTerminal = false;  // false after a very silent AllocConsole: writes go nowhere
   char16_t FExtendedChar = 0;

@@ -13,7 +13,7 @@ using debuglog::TDebugLog;
 using debuglog::TDebugLogSession;
 
 namespace {
-constexpr TSiLevel DefaultLevel = TSiLevel::lvMessage;
+constexpr debuglog::TSiLevel DefaultLevel = debuglog::TSiLevel::lvMessage;
 
 void CurrentException(QString& aClassName, QString& aMessage) {
   aClassName = QStringLiteral("Exception");
@@ -71,39 +71,41 @@ QString TVlxCliServiceDebugLogging::SafeFormat(const QString& aFormat, const rtl
 }
 
 void TVlxCliServiceDebugLogging::EnterThread(const QString& aThreadName) { EnterThread(DefaultLevel, aThreadName); }
-void TVlxCliServiceDebugLogging::EnterThread(TSiLevel aLevel, const QString& aThreadName) {
+void TVlxCliServiceDebugLogging::EnterThread(debuglog::TSiLevel aLevel, const QString& aThreadName) {
   if (IsEnabled()) FLogSource->EnterThread(aLevel, aThreadName);
 }
 void TVlxCliServiceDebugLogging::EnterThread(const QString& aFmt, const rtl::TVarRecList& aArgs) {
   EnterThread(DefaultLevel, aFmt, aArgs);
 }
-void TVlxCliServiceDebugLogging::EnterThread(TSiLevel aLevel, const QString& aFmt, const rtl::TVarRecList& aArgs) {
+void TVlxCliServiceDebugLogging::EnterThread(debuglog::TSiLevel aLevel, const QString& aFmt,
+                                             const rtl::TVarRecList& aArgs) {
   if (IsEnabled()) FLogSource->EnterThread(aLevel, SafeFormat(aFmt, aArgs));
 }
 void TVlxCliServiceDebugLogging::LeaveThread(const QString& aThreadName) { LeaveThread(DefaultLevel, aThreadName); }
-void TVlxCliServiceDebugLogging::LeaveThread(TSiLevel aLevel, const QString& aThreadName) {
+void TVlxCliServiceDebugLogging::LeaveThread(debuglog::TSiLevel aLevel, const QString& aThreadName) {
   if (IsEnabled()) FLogSource->LeaveThread(aLevel, aThreadName);
 }
 void TVlxCliServiceDebugLogging::LeaveThread(const QString& aFmt, const rtl::TVarRecList& aArgs) {
   LeaveThread(DefaultLevel, aFmt, aArgs);
 }
-void TVlxCliServiceDebugLogging::LeaveThread(TSiLevel aLevel, const QString& aFmt, const rtl::TVarRecList& aArgs) {
+void TVlxCliServiceDebugLogging::LeaveThread(debuglog::TSiLevel aLevel, const QString& aFmt,
+                                             const rtl::TVarRecList& aArgs) {
   if (IsEnabled()) FLogSource->LeaveThread(aLevel, SafeFormat(aFmt, aArgs));
 }
 void TVlxCliServiceDebugLogging::LogBoolean(const QString& aName, bool aValue) {
-  LogBoolean(TSiLevel::lvDebug, aName, aValue);
+  LogBoolean(debuglog::TSiLevel::lvDebug, aName, aValue);
 }
-void TVlxCliServiceDebugLogging::LogBoolean(TSiLevel aLevel, const QString& aName, bool aValue) {
+void TVlxCliServiceDebugLogging::LogBoolean(debuglog::TSiLevel aLevel, const QString& aName, bool aValue) {
   if (IsEnabled()) FLogSource->LogBoolean(aLevel, aName, aValue);
 }
 void TVlxCliServiceDebugLogging::LogDebug(const QString& aTitle) {
-  if (IsEnabled()) FLogSource->LogMessage(TSiLevel::lvDebug, aTitle);
+  if (IsEnabled()) FLogSource->LogMessage(debuglog::TSiLevel::lvDebug, aTitle);
 }
 void TVlxCliServiceDebugLogging::LogDebug(const QString& aFmt, const rtl::TVarRecList& aArgs) {
   if (IsEnabled()) LogDebug(SafeFormat(aFmt, aArgs));
 }
 void TVlxCliServiceDebugLogging::LogError(const QString& aTitle) {
-  if (IsEnabled()) FLogSource->LogMessage(TSiLevel::lvError, aTitle);
+  if (IsEnabled()) FLogSource->LogMessage(debuglog::TSiLevel::lvError, aTitle);
 }
 void TVlxCliServiceDebugLogging::LogError(const QString& aFmt, const rtl::TVarRecList& aArgs) {
   if (IsEnabled()) LogError(SafeFormat(aFmt, aArgs));
@@ -126,40 +128,44 @@ void TVlxCliServiceDebugLogging::LogException(const std::exception& aException, 
   if (IsEnabled()) LogException(aException, SafeFormat(aFmt, aArgs));
 }
 void TVlxCliServiceDebugLogging::LogInteger(const QString& aName, int aValue) {
-  LogInteger(TSiLevel::lvDebug, aName, aValue, false);
+  LogInteger(debuglog::TSiLevel::lvDebug, aName, aValue, false);
 }
-void TVlxCliServiceDebugLogging::LogInteger(TSiLevel aLevel, const QString& aName, int aValue) {
+void TVlxCliServiceDebugLogging::LogInteger(debuglog::TSiLevel aLevel, const QString& aName, int aValue) {
   LogInteger(aLevel, aName, aValue, false);
 }
 void TVlxCliServiceDebugLogging::LogInteger(const QString& aName, int aValue, bool aIncludeHex) {
-  LogInteger(TSiLevel::lvDebug, aName, aValue, aIncludeHex);
+  LogInteger(debuglog::TSiLevel::lvDebug, aName, aValue, aIncludeHex);
 }
-void TVlxCliServiceDebugLogging::LogInteger(TSiLevel aLevel, const QString& aName, int aValue, bool aIncludeHex) {
+void TVlxCliServiceDebugLogging::LogInteger(debuglog::TSiLevel aLevel, const QString& aName, int aValue,
+                                            bool aIncludeHex) {
   if (IsEnabled()) FLogSource->LogInteger(aLevel, aName, aValue, aIncludeHex);
 }
 void TVlxCliServiceDebugLogging::LogStringList(const QString& aTitle, const QStringList& aStrings) {
-  LogStringList(TSiLevel::lvDebug, aTitle, aStrings);
+  LogStringList(debuglog::TSiLevel::lvDebug, aTitle, aStrings);
 }
-void TVlxCliServiceDebugLogging::LogStringList(TSiLevel aLevel, const QString& aTitle, const QStringList& aStrings) {
+void TVlxCliServiceDebugLogging::LogStringList(debuglog::TSiLevel aLevel, const QString& aTitle,
+                                               const QStringList& aStrings) {
   if (IsEnabled()) FLogSource->LogStringList(aLevel, aTitle, aStrings);
 }
 void TVlxCliServiceDebugLogging::LogWarning(const QString& aTitle) {
-  if (IsEnabled()) FLogSource->LogMessage(TSiLevel::lvWarning, aTitle);
+  if (IsEnabled()) FLogSource->LogMessage(debuglog::TSiLevel::lvWarning, aTitle);
 }
 void TVlxCliServiceDebugLogging::LogWarning(const QString& aFmt, const rtl::TVarRecList& aArgs) {
   if (IsEnabled()) LogWarning(SafeFormat(aFmt, aArgs));
 }
-TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(const QString& aMethodName) {
+services::TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(const QString& aMethodName) {
   return TrackMethod(DefaultLevel, aMethodName);
 }
-TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(TSiLevel aLevel, const QString& aMethodName) {
+services::TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(debuglog::TSiLevel aLevel,
+                                                                    const QString& aMethodName) {
   return std::make_unique<debuglog::TMethodTracker>(IsEnabled() ? FLogSource.get() : nullptr, aLevel, aMethodName);
 }
-TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(const QString& aFmt, const rtl::TVarRecList& aArgs) {
+services::TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(const QString& aFmt,
+                                                                    const rtl::TVarRecList& aArgs) {
   return TrackMethod(DefaultLevel, aFmt, aArgs);
 }
-TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(TSiLevel aLevel, const QString& aFmt,
-                                                          const rtl::TVarRecList& aArgs) {
+services::TVlxMethodTracker TVlxCliServiceDebugLogging::TrackMethod(debuglog::TSiLevel aLevel, const QString& aFmt,
+                                                                    const rtl::TVarRecList& aArgs) {
   return TrackMethod(aLevel, IsEnabled() ? SafeFormat(aFmt, aArgs) : aFmt);
 }
 

@@ -13,7 +13,7 @@
 
 namespace vlx::shell {
 
-class TVlxCliServiceDebugLogging : public TVlxService, public IVlxCliServiceDebugLogging {
+class TVlxCliServiceDebugLogging : public TVlxService, public services::IVlxCliServiceDebugLogging {
   VLX_CLASS_NAME(TVlxCliServiceDebugLogging)
  public:
   TVlxCliServiceDebugLogging();
@@ -23,15 +23,15 @@ class TVlxCliServiceDebugLogging : public TVlxService, public IVlxCliServiceDebu
   static QString ConfigurationFileName();
 
   void EnterThread(const QString& aThreadName) override;
-  void EnterThread(TSiLevel aLevel, const QString& aThreadName) override;
+  void EnterThread(debuglog::TSiLevel aLevel, const QString& aThreadName) override;
   void EnterThread(const QString& aThreadNameFmt, const rtl::TVarRecList& aArgs) override;
-  void EnterThread(TSiLevel aLevel, const QString& aThreadNameFmt, const rtl::TVarRecList& aArgs) override;
+  void EnterThread(debuglog::TSiLevel aLevel, const QString& aThreadNameFmt, const rtl::TVarRecList& aArgs) override;
   void LeaveThread(const QString& aThreadName) override;
-  void LeaveThread(TSiLevel aLevel, const QString& aThreadName) override;
+  void LeaveThread(debuglog::TSiLevel aLevel, const QString& aThreadName) override;
   void LeaveThread(const QString& aThreadNameFmt, const rtl::TVarRecList& aArgs) override;
-  void LeaveThread(TSiLevel aLevel, const QString& aThreadNameFmt, const rtl::TVarRecList& aArgs) override;
+  void LeaveThread(debuglog::TSiLevel aLevel, const QString& aThreadNameFmt, const rtl::TVarRecList& aArgs) override;
   void LogBoolean(const QString& aName, bool aValue) override;
-  void LogBoolean(TSiLevel aLevel, const QString& aName, bool aValue) override;
+  void LogBoolean(debuglog::TSiLevel aLevel, const QString& aName, bool aValue) override;
   void LogDebug(const QString& aTitle) override;
   void LogDebug(const QString& aTitleFmt, const rtl::TVarRecList& aArgs) override;
   void LogError(const QString& aTitle) override;
@@ -41,18 +41,19 @@ class TVlxCliServiceDebugLogging : public TVlxService, public IVlxCliServiceDebu
   void LogException(const std::exception& aException, const QString& aTitle) override;
   void LogException(const std::exception& aException, const QString& aTitleFmt, const rtl::TVarRecList& aArgs) override;
   void LogInteger(const QString& aName, int aValue) override;
-  void LogInteger(TSiLevel aLevel, const QString& aName, int aValue) override;
+  void LogInteger(debuglog::TSiLevel aLevel, const QString& aName, int aValue) override;
   void LogInteger(const QString& aName, int aValue, bool aIncludeHex) override;
-  void LogInteger(TSiLevel aLevel, const QString& aName, int aValue, bool aIncludeHex) override;
+  void LogInteger(debuglog::TSiLevel aLevel, const QString& aName, int aValue, bool aIncludeHex) override;
   void LogStringList(const QString& aTitle, const QStringList& aStrings) override;
-  void LogStringList(TSiLevel aLevel, const QString& aTitle, const QStringList& aStrings) override;
+  void LogStringList(debuglog::TSiLevel aLevel, const QString& aTitle, const QStringList& aStrings) override;
   void LogWarning(const QString& aTitle) override;
   void LogWarning(const QString& aTitleFmt, const rtl::TVarRecList& aArgs) override;
-  using IVlxCliServiceDebugLogging::TrackMethod;
-  TVlxMethodTracker TrackMethod(const QString& aMethodName) override;
-  TVlxMethodTracker TrackMethod(TSiLevel aLevel, const QString& aMethodName) override;
-  TVlxMethodTracker TrackMethod(const QString& aMethodNameFmt, const rtl::TVarRecList& aArgs) override;
-  TVlxMethodTracker TrackMethod(TSiLevel aLevel, const QString& aMethodNameFmt, const rtl::TVarRecList& aArgs) override;
+  using services::IVlxCliServiceDebugLogging::TrackMethod;
+  services::TVlxMethodTracker TrackMethod(const QString& aMethodName) override;
+  services::TVlxMethodTracker TrackMethod(debuglog::TSiLevel aLevel, const QString& aMethodName) override;
+  services::TVlxMethodTracker TrackMethod(const QString& aMethodNameFmt, const rtl::TVarRecList& aArgs) override;
+  services::TVlxMethodTracker TrackMethod(debuglog::TSiLevel aLevel, const QString& aMethodNameFmt,
+                                          const rtl::TVarRecList& aArgs) override;
 
   bool IsEnabled() const;
 

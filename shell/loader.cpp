@@ -50,7 +50,7 @@ void InstallGeneratorHooks(TVlxDataSession& aSession) {
 // the topics.
 void CreateTemplatesAndEditor(TVlxRunSession& aSession) {
   // The template catalogue's roots come from the settings at each update.
-  std::shared_ptr<IVlxCliOptionsSettings> settings = TryService<IVlxCliOptionsSettings>();
+  std::shared_ptr<services::IVlxCliOptionsSettings> settings = TryService<services::IVlxCliOptionsSettings>();
   generation::TVlxTemplateFolders folders;
   folders.SystemPath = [settings] { return settings->GetTemplatesSystemPath(); };
   folders.UserPath = [settings] { return settings->GetTemplatesUserPath(); };
@@ -103,7 +103,7 @@ void CreateDictionaries(TVlxRunSession& aSession) {
   aSession.VlxDictionaries = new import::TVlxDictionaries(aSession);
   aSession.VlxDictionaries->ReloadDictionaries();
   import::TVlxImportSession* imports = &aSession;
-  VlxCliOptionsSettingsHooks().ReloadDictionaries = [imports] {
+  services::VlxCliOptionsSettingsHooks().ReloadDictionaries = [imports] {
     if (imports->VlxDictionaries) imports->VlxDictionaries->ReloadDictionaries();
   };
   if (aSession.ProjectController)
@@ -114,7 +114,7 @@ void CreateDictionaries(TVlxRunSession& aSession) {
 
 void FreeDictionaries(TVlxRunSession& aSession) {
   if (aSession.ProjectController) aSession.ProjectController->EnableProjectDictionaries = nullptr;
-  VlxCliOptionsSettingsHooks().ReloadDictionaries = nullptr;
+  services::VlxCliOptionsSettingsHooks().ReloadDictionaries = nullptr;
   Free(aSession.VlxDictionaries);
 }
 

@@ -10,12 +10,12 @@
 namespace vlx::shell {
 
 namespace {
-IVlxCliServiceConsoleColor LevelColor(TVlxCliServiceLoggingLevel aLevel) {
+IVlxCliServiceConsoleColor LevelColor(services::TVlxCliServiceLoggingLevel aLevel) {
   switch (aLevel) {
-    case TVlxCliServiceLoggingLevel::llVerbose: return IVlxCliServiceConsoleColor::ccWhite;
-    case TVlxCliServiceLoggingLevel::llInfo: return IVlxCliServiceConsoleColor::ccCyan;
-    case TVlxCliServiceLoggingLevel::llWarning: return IVlxCliServiceConsoleColor::ccYellow;
-    case TVlxCliServiceLoggingLevel::llError: return IVlxCliServiceConsoleColor::ccLightRed;
+    case services::TVlxCliServiceLoggingLevel::llVerbose: return IVlxCliServiceConsoleColor::ccWhite;
+    case services::TVlxCliServiceLoggingLevel::llInfo: return IVlxCliServiceConsoleColor::ccCyan;
+    case services::TVlxCliServiceLoggingLevel::llWarning: return IVlxCliServiceConsoleColor::ccYellow;
+    case services::TVlxCliServiceLoggingLevel::llError: return IVlxCliServiceConsoleColor::ccLightRed;
   }
   return IVlxCliServiceConsoleColor::ccWhite;
 }
@@ -26,12 +26,12 @@ TVlxMessageDialogPresenter& Presenter() {
 }
 }  // namespace
 
-QString TVlxCliServiceLogging::LevelTag(TVlxCliServiceLoggingLevel aLevel) {
+QString TVlxCliServiceLogging::LevelTag(services::TVlxCliServiceLoggingLevel aLevel) {
   switch (aLevel) {
-    case TVlxCliServiceLoggingLevel::llVerbose: return QStringLiteral("...");
-    case TVlxCliServiceLoggingLevel::llInfo: return QStringLiteral("(i)");
-    case TVlxCliServiceLoggingLevel::llWarning: return QStringLiteral("/!\\");
-    case TVlxCliServiceLoggingLevel::llError: return QStringLiteral("[X]");
+    case services::TVlxCliServiceLoggingLevel::llVerbose: return QStringLiteral("...");
+    case services::TVlxCliServiceLoggingLevel::llInfo: return QStringLiteral("(i)");
+    case services::TVlxCliServiceLoggingLevel::llWarning: return QStringLiteral("/!\\");
+    case services::TVlxCliServiceLoggingLevel::llError: return QStringLiteral("[X]");
   }
   return QString();
 }
@@ -78,14 +78,15 @@ void TVlxCliServiceLogging::LogProgress(const QString& aValue, int aDone, int aT
   if (phase != FProgressPhase || aDone < FProgressDone) FProgressTenths = 0;
   FProgressPhase = phase;
   FProgressDone = aDone;
-  const QString line = rtl::Format(QStringLiteral("%s [%s] - %s %d/%d"), {LevelTag(TVlxCliServiceLoggingLevel::llInfo),
-                                                                          aService.toUpper(), aValue, aDone, aTotal});
+  const QString line =
+      rtl::Format(QStringLiteral("%s [%s] - %s %d/%d"),
+                  {LevelTag(services::TVlxCliServiceLoggingLevel::llInfo), aService.toUpper(), aValue, aDone, aTotal});
   const int tenths = int(qint64(aDone) * 10 / aTotal);
   const bool milestone = tenths > FProgressTenths;
   if (milestone) FProgressTenths = tenths;
   EndRawText();
   if (!FOptionGlobal->GetIsVerySilent() && FSvcConsole->OutputIsTerminal()) {
-    FSvcConsole->SetTextColor(LevelColor(TVlxCliServiceLoggingLevel::llInfo));
+    FSvcConsole->SetTextColor(LevelColor(services::TVlxCliServiceLoggingLevel::llInfo));
     FSvcConsole->Write(QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
     FSvcConsole->ResetColors();
     FProgressShown = aDone < aTotal;
@@ -93,7 +94,8 @@ void TVlxCliServiceLogging::LogProgress(const QString& aValue, int aDone, int aT
     if (milestone) WriteToLogFile(line);
   } else if (milestone) {
     ClearProgressLine();
-    Log(rtl::Format(QStringLiteral("%s %d/%d"), {aValue, aDone, aTotal}), TVlxCliServiceLoggingLevel::llInfo, aService);
+    Log(rtl::Format(QStringLiteral("%s %d/%d"), {aValue, aDone, aTotal}), services::TVlxCliServiceLoggingLevel::llInfo,
+        aService);
   }
 }
 
@@ -132,10 +134,11 @@ void TVlxCliServiceLogging::LogRaw(const QString& aFormat, const rtl::TVarRecLis
   LogRaw(rtl::Format(aFormat, aData));
 }
 
-void TVlxCliServiceLogging::Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) {
+void TVlxCliServiceLogging::Log(const QString& aValue, services::TVlxCliServiceLoggingLevel aLevel,
+                                const QString& aService) {
   QString line = rtl::Format(QStringLiteral("%s [%s] - %s"), {LevelTag(aLevel), aService.toUpper(), aValue});
   bool toConsole = !FOptionGlobal->GetIsVerySilent() &&
-                   (FOptionGlobal->GetIsVerbose() || aLevel != TVlxCliServiceLoggingLevel::llVerbose);
+                   (FOptionGlobal->GetIsVerbose() || aLevel != services::TVlxCliServiceLoggingLevel::llVerbose);
   EndRawText();
   if (toConsole) {
     ClearProgressLine();
@@ -148,30 +151,30 @@ void TVlxCliServiceLogging::Log(const QString& aValue, TVlxCliServiceLoggingLeve
 }
 
 void TVlxCliServiceLogging::Log(const QString& aFormat, const rtl::TVarRecList& aData,
-                                TVlxCliServiceLoggingLevel aLevel, const QString& aService) {
+                                services::TVlxCliServiceLoggingLevel aLevel, const QString& aService) {
   Log(rtl::Format(aFormat, aData), aLevel, aService);
 }
 
 void TVlxCliServiceLogging::LogInfo(const QString& aValue, const QString& aService) {
-  Log(aValue, TVlxCliServiceLoggingLevel::llInfo, aService);
+  Log(aValue, services::TVlxCliServiceLoggingLevel::llInfo, aService);
 }
 void TVlxCliServiceLogging::LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
   LogInfo(rtl::Format(aFormat, aData), aService);
 }
 void TVlxCliServiceLogging::LogVerbose(const QString& aValue, const QString& aService) {
-  if (FOptionGlobal->GetIsVerbose()) Log(aValue, TVlxCliServiceLoggingLevel::llVerbose, aService);
+  if (FOptionGlobal->GetIsVerbose()) Log(aValue, services::TVlxCliServiceLoggingLevel::llVerbose, aService);
 }
 void TVlxCliServiceLogging::LogVerbose(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
   if (FOptionGlobal->GetIsVerbose()) LogVerbose(rtl::Format(aFormat, aData), aService);
 }
 void TVlxCliServiceLogging::LogWarning(const QString& aValue, const QString& aService) {
-  Log(aValue, TVlxCliServiceLoggingLevel::llWarning, aService);
+  Log(aValue, services::TVlxCliServiceLoggingLevel::llWarning, aService);
 }
 void TVlxCliServiceLogging::LogWarning(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
   LogWarning(rtl::Format(aFormat, aData), aService);
 }
 void TVlxCliServiceLogging::LogError(const QString& aValue, const QString& aService) {
-  Log(aValue, TVlxCliServiceLoggingLevel::llError, aService);
+  Log(aValue, services::TVlxCliServiceLoggingLevel::llError, aService);
 }
 void TVlxCliServiceLogging::LogError(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) {
   LogError(rtl::Format(aFormat, aData), aService);
@@ -183,13 +186,13 @@ void TVlxCliServiceLogging::WaitForUserInput() {
   FSvcConsole->Pause(QString());
 }
 
-QString TVlxCliServiceUserNotification::DialogPrefix(TMsgDlgType aType) {
+QString TVlxCliServiceUserNotification::DialogPrefix(services::TMsgDlgType aType) {
   switch (aType) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("/!\\ ");
-    case TMsgDlgType::mtError: return QStringLiteral("[X] ");
-    case TMsgDlgType::mtInformation: return QStringLiteral("-i- ");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("(?) ");
-    case TMsgDlgType::mtCustom: return QString();
+    case services::TMsgDlgType::mtWarning: return QStringLiteral("/!\\ ");
+    case services::TMsgDlgType::mtError: return QStringLiteral("[X] ");
+    case services::TMsgDlgType::mtInformation: return QStringLiteral("-i- ");
+    case services::TMsgDlgType::mtConfirmation: return QStringLiteral("(?) ");
+    case services::TMsgDlgType::mtCustom: return QString();
   }
   return QString();
 }
@@ -198,14 +201,14 @@ void TVlxCliServiceUserNotification::SetMessageDialogPresenter(TVlxMessageDialog
   Presenter() = std::move(aPresenter);
 }
 
-int TVlxCliServiceUserNotification::NotifyUser(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                                               int HelpCtx) {
+int TVlxCliServiceUserNotification::NotifyUser(const QString& Msg, services::TMsgDlgType DlgType,
+                                               services::TMsgDlgButtons Buttons, int HelpCtx) {
   int result = -1;
   if (!FOptionsGlobal->GetIsSilent()) {
     if (FOptionsGlobal->GetIsRunningFromCommandLine() || !Presenter()) {
       FSvcLogging->LogRaw(rtl::Format(QStringLiteral("%s%s"), {DialogPrefix(DlgType), Msg}));
     } else {
-      if (HelpCtx >= 0) Buttons |= mbHelp;
+      if (HelpCtx >= 0) Buttons |= services::mbHelp;
       result = Presenter()(Msg, DlgType, Buttons, HelpCtx);
     }
   }

@@ -17,7 +17,7 @@
 
 namespace vlx::shell {
 
-class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
+class TVlxCliServiceLogging : public TVlxService, public services::IVlxCliServiceLogging {
   VLX_CLASS_NAME(TVlxCliServiceLogging)
  public:
   ~TVlxCliServiceLogging() override;
@@ -31,8 +31,8 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   void LogRaw(const QString& aFormat, const rtl::TVarRecList& aData) override;
   void LogRawText(const QString& aText) override;
   void EndRawText() override;
-  void Log(const QString& aValue, TVlxCliServiceLoggingLevel aLevel, const QString& aService) override;
-  void Log(const QString& aFormat, const rtl::TVarRecList& aData, TVlxCliServiceLoggingLevel aLevel,
+  void Log(const QString& aValue, services::TVlxCliServiceLoggingLevel aLevel, const QString& aService) override;
+  void Log(const QString& aFormat, const rtl::TVarRecList& aData, services::TVlxCliServiceLoggingLevel aLevel,
            const QString& aService) override;
   void LogInfo(const QString& aValue, const QString& aService) override;
   void LogInfo(const QString& aFormat, const rtl::TVarRecList& aData, const QString& aService) override;
@@ -45,14 +45,14 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
   void WaitForUserInput() override;
   void LogProgress(const QString& aValue, int aDone, int aTotal, const QString& aService) override;
 
-  static QString LevelTag(TVlxCliServiceLoggingLevel aLevel);
+  static QString LevelTag(services::TVlxCliServiceLoggingLevel aLevel);
 
  private:
   void WriteToLogFile(const QString& aLine);
   // Clears the progress line from the terminal, before anything else is written there.
   void ClearProgressLine();
 
-  std::shared_ptr<IVlxCliOptionsGlobal> FOptionGlobal;
+  std::shared_ptr<services::IVlxCliOptionsGlobal> FOptionGlobal;
   std::shared_ptr<IVlxCliServiceConsole> FSvcConsole;
   std::unique_ptr<QFile> FLogFileWriter;
   QString FOpenLine;            // printed text after the last line end, not yet in the log file
@@ -65,26 +65,27 @@ class TVlxCliServiceLogging : public TVlxService, public IVlxCliServiceLogging {
 
 // Shows a modal message dialog in a window run and returns its modal result; the window layer
 // installs it. Without one, a window-run notification is printed as in a command-line run.
-using TVlxMessageDialogPresenter =
-    std::function<int(const QString& aMsg, TMsgDlgType aType, TMsgDlgButtons aButtons, int aHelpCtx)>;
+using TVlxMessageDialogPresenter = std::function<int(const QString& aMsg, services::TMsgDlgType aType,
+                                                     services::TMsgDlgButtons aButtons, int aHelpCtx)>;
 
-class TVlxCliServiceUserNotification : public TVlxService, public IVlxCliServiceUserNotification {
+class TVlxCliServiceUserNotification : public TVlxService, public services::IVlxCliServiceUserNotification {
   VLX_CLASS_NAME(TVlxCliServiceUserNotification)
  public:
   void Inject(di::TInjector& aInjector) {
     aInjector.Field(FOptionsGlobal);
     aInjector.Field(FSvcLogging);
   }
-  int NotifyUser(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
-  QList<TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPastNotifications; }
+  int NotifyUser(const QString& Msg, services::TMsgDlgType DlgType, services::TMsgDlgButtons Buttons,
+                 int HelpCtx) override;
+  QList<services::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPastNotifications; }
 
   static void SetMessageDialogPresenter(TVlxMessageDialogPresenter aPresenter);
-  static QString DialogPrefix(TMsgDlgType aType);
+  static QString DialogPrefix(services::TMsgDlgType aType);
 
  private:
-  std::shared_ptr<IVlxCliOptionsGlobal> FOptionsGlobal;
-  std::shared_ptr<IVlxCliServiceLogging> FSvcLogging;
-  QList<TVlxCliServiceUserNotificationInfo> FPastNotifications;
+  std::shared_ptr<services::IVlxCliOptionsGlobal> FOptionsGlobal;
+  std::shared_ptr<services::IVlxCliServiceLogging> FSvcLogging;
+  QList<services::TVlxCliServiceUserNotificationInfo> FPastNotifications;
 };
 
 }  // namespace vlx::shell

@@ -293,8 +293,8 @@ void TVlxBuilds::SetBuildTemplate(const QString& aBuildId, const QString& aTempl
 
 TVlxBuildsEx::TVlxBuildsEx(TVlxDataSession& aSession, TMemDataTable* aDataTable)
     : TVlxFuncBase(aSession, aDataTable),
-      FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
-      FSvcStrings(TryService<shell::IVlxCliServiceStrings>()) {}
+      FOptionsSettings(TryService<services::IVlxCliOptionsSettings>()),
+      FSvcStrings(TryService<services::IVlxCliServiceStrings>()) {}
 
 TVlxBuildsEx::~TVlxBuildsEx() = default;
 
@@ -306,7 +306,7 @@ TVlxBuilds& TVlxBuildsEx::Builds() {
 
 QString TVlxBuildsEx::FilterTitle(const QString& aTitle) {
   if (FSvcStrings) return FSvcStrings->FilterAlphaNumericString(aTitle, true, true, true);
-  shell::TVlxCliServiceStrings strings;
+  services::TVlxCliServiceStrings strings;
   return strings.FilterAlphaNumericString(aTitle, true, true, true);
 }
 

@@ -21,10 +21,10 @@
 
 #include "data/func/func_base.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliOptionsSettings;
 class IVlxCliServiceStrings;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 
@@ -126,8 +126,8 @@ class TVlxBuildsEx : public TVlxFuncBase {
   TVlxBuilds& Builds();
   QString FilterTitle(const QString& aTitle);
 
-  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
-  std::shared_ptr<shell::IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<services::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<services::IVlxCliServiceStrings> FSvcStrings;
   std::unique_ptr<TVlxBuilds> FOwnBuilds;
 };
 

@@ -76,9 +76,9 @@ class TDataUpdateSink : public libvlx5::IDataUpdateEvent {
 };
 
 struct TmodDataConnection::TImpl {
-  std::shared_ptr<shell::IVlxCliServiceDebugLogging> SvcDebugLogging;
-  std::shared_ptr<shell::IVlxCliServiceEvents> SvcEvents;
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> SvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> SvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceEvents> SvcEvents;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> SvcUserNotification;
 
   std::shared_ptr<remoting::TDllChannel> ChannelDLL;
   std::shared_ptr<remoting::TTcpChannel> ChannelTCP;
@@ -111,9 +111,9 @@ void TmodDataConnection::SetLoginPrompt(TVlxLoginPrompt aPrompt) { GLoginPrompt 
 
 TmodDataConnection::TmodDataConnection(TVlxDataSession& aSession, const QString& aLibraryPath)
     : FSession(aSession), FImpl(std::make_unique<TImpl>()) {
-  FImpl->SvcDebugLogging = FindService<shell::IVlxCliServiceDebugLogging>();
-  FImpl->SvcEvents = TryService<shell::IVlxCliServiceEvents>();
-  FImpl->SvcUserNotification = TryService<shell::IVlxCliServiceUserNotification>();
+  FImpl->SvcDebugLogging = FindService<services::IVlxCliServiceDebugLogging>();
+  FImpl->SvcEvents = TryService<services::IVlxCliServiceEvents>();
+  FImpl->SvcUserNotification = TryService<services::IVlxCliServiceUserNotification>();
   FDataControlsUpdateCount = 0;
 
   FImpl->ChannelDLL =
@@ -228,8 +228,8 @@ void TmodDataConnection::SetupDataTables() {
     // Topic field events, shared with the clone through the row store.
     TMemDataTable* topics = FImpl->TableList.value(QStringLiteral("tbl_topics"));
     auto hookText = [this, topics](const char* aField,
-                                   shell::TVlxEvent<const QString&, const QString&, const QString&>& (
-                                       shell::IVlxCliServiceEvents::*aEvent)()) {
+                                   services::TVlxEvent<const QString&, const QString&, const QString&>& (
+                                       services::IVlxCliServiceEvents::*aEvent)()) {
       topics->AddFieldChangeHandler(topics->FieldIndex(QLatin1String(aField)),
                                     [this, aEvent](TMemDataTable& aTable, int, const TValue& aOld, const TValue& aNew) {
                                       if (FDataControlsUpdateCount > 0 || !FImpl->SvcEvents) return;
@@ -237,8 +237,8 @@ void TmodDataConnection::SetupDataTables() {
                                       ((*FImpl->SvcEvents).*aEvent)().Invoke(id, aOld.Text(), aNew.Text());
                                     });
     };
-    auto hookInt = [this, topics](const char* aField, shell::TVlxEvent<const QString&, int, int>& (
-                                                          shell::IVlxCliServiceEvents::*aEvent)()) {
+    auto hookInt = [this, topics](const char* aField, services::TVlxEvent<const QString&, int, int>& (
+                                                          services::IVlxCliServiceEvents::*aEvent)()) {
       topics->AddFieldChangeHandler(topics->FieldIndex(QLatin1String(aField)),
                                     [this, aEvent](TMemDataTable& aTable, int, const TValue& aOld, const TValue& aNew) {
                                       if (FDataControlsUpdateCount > 0 || !FImpl->SvcEvents) return;
@@ -246,13 +246,13 @@ void TmodDataConnection::SetupDataTables() {
                                       ((*FImpl->SvcEvents).*aEvent)().Invoke(id, aOld.Int(), aNew.Int());
                                     });
     };
-    hookText("description", &shell::IVlxCliServiceEvents::OnTopicDescriptionChanged);
-    hookInt("footerkind", &shell::IVlxCliServiceEvents::OnTopicFooterKindChanged);
-    hookInt("headerkind", &shell::IVlxCliServiceEvents::OnTopicHeaderKindChanged);
-    hookInt("helpcontext", &shell::IVlxCliServiceEvents::OnTopicHelpContextChanged);
-    hookText("helpid", &shell::IVlxCliServiceEvents::OnTopicHelpIdChanged);
-    hookInt("visibility", &shell::IVlxCliServiceEvents::OnTopicVisibilityChanged);
-    hookInt("kind", &shell::IVlxCliServiceEvents::OnTopicKindChanged);
+    hookText("description", &services::IVlxCliServiceEvents::OnTopicDescriptionChanged);
+    hookInt("footerkind", &services::IVlxCliServiceEvents::OnTopicFooterKindChanged);
+    hookInt("headerkind", &services::IVlxCliServiceEvents::OnTopicHeaderKindChanged);
+    hookInt("helpcontext", &services::IVlxCliServiceEvents::OnTopicHelpContextChanged);
+    hookText("helpid", &services::IVlxCliServiceEvents::OnTopicHelpIdChanged);
+    hookInt("visibility", &services::IVlxCliServiceEvents::OnTopicVisibilityChanged);
+    hookInt("kind", &services::IVlxCliServiceEvents::OnTopicKindChanged);
   } catch (...) {
     FImpl->LogException(QStringLiteral("TmodDataConnection.SetupDataTables"));
     throw;
@@ -446,7 +446,7 @@ bool TmodDataConnection::ChannelTCPLoginNeeded(const QString& aRefusal) {
     if (FImpl->SvcUserNotification)
       FImpl->SvcUserNotification->NotifyUser(
           QStringLiteral("Login has been cancelled. Please try again to access the server."),
-          shell::TMsgDlgType::mtError, shell::mbOK, -1);
+          services::TMsgDlgType::mtError, services::mbOK, -1);
     return false;
   } catch (...) {
     FImpl->LogException(QStringLiteral("TmodDataConnection.ChannelTCPLoginNeeded"));
@@ -551,8 +551,8 @@ void TmodDataConnection::ChannelTCPException(const rtl::Exception& anError, bool
     default: text = QStringLiteral("An error occurred while communicating with the server: %s"); break;
   }
   if (FImpl->SvcUserNotification)
-    FImpl->SvcUserNotification->NotifyUser(rtl::Format(text, {anError.Message()}), shell::TMsgDlgType::mtError,
-                                           shell::mbOK, -1);
+    FImpl->SvcUserNotification->NotifyUser(rtl::Format(text, {anError.Message()}), services::TMsgDlgType::mtError,
+                                           services::mbOK, -1);
 }
 
 void TmodDataConnection::tmrRefreshTimer() {

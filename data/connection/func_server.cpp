@@ -12,7 +12,7 @@ namespace vlx::data {
 
 namespace {
 void LogFailure(const QString& aTitle) {
-  if (auto log = FindService<shell::IVlxCliServiceDebugLogging>()) log->LogException(aTitle);
+  if (auto log = FindService<services::IVlxCliServiceDebugLogging>()) log->LogException(aTitle);
 }
 }  // namespace
 
@@ -33,11 +33,11 @@ bool EnforceLogin(TVlxDataSession& aSession) {
       loggedIn = aSession.modDataConnection->Login(credential, credential);
     }
     if (!loggedIn) {
-      if (auto notify = TryService<shell::IVlxCliServiceUserNotification>())
+      if (auto notify = TryService<services::IVlxCliServiceUserNotification>())
         notify->NotifyUser(
             QStringLiteral("Incorrect login information. Please check the provided user name and password and "
                            "try again."),
-            shell::TMsgDlgType::mtError, shell::mbOK, -1);
+            services::TMsgDlgType::mtError, services::mbOK, -1);
     }
     return loggedIn;
   } catch (...) {

@@ -23,9 +23,9 @@ const QString kKeyField = QStringLiteral("key");
 const QString kValueField = QStringLiteral("value");
 
 // The debug log when the process container has one; none in a run without services.
-std::shared_ptr<shell::IVlxCliServiceDebugLogging> ResolveDebugLogging() {
+std::shared_ptr<services::IVlxCliServiceDebugLogging> ResolveDebugLogging() {
   try {
-    return di::FindService<shell::IVlxCliServiceDebugLogging>();
+    return di::FindService<services::IVlxCliServiceDebugLogging>();
   } catch (const rtl::EAssertionFailed&) {
     throw;
   } catch (...) {

@@ -24,7 +24,7 @@
 #include "platform/rtl/classname.h"
 #include "platform/rtl/format.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceDebugLogging;
 }
 
@@ -87,7 +87,7 @@ class TVlxFuncBase {
   TVlxFuncTitle Title(const QString& anOperation, const QStringList& anArgs = {}) const;
   // Logs the exception being handled under aTitle (call inside a catch block, then rethrow).
   void LogException(const TVlxFuncTitle& aTitle) const;
-  shell::IVlxCliServiceDebugLogging* DebugLogging() const { return FSvcDebugLogging.get(); }
+  services::IVlxCliServiceDebugLogging* DebugLogging() const { return FSvcDebugLogging.get(); }
 
   // The frame: aBody runs between SaveState and RestoreState; aEmpty is returned when the state
   // cannot be saved. Failures are logged under aTitle and raised again.
@@ -115,7 +115,7 @@ class TVlxFuncBase {
   void RestoreAfterFailure(const TVlxFuncTableState& aState) noexcept;
   TVlxDataSession& FSession;
   int FLockStateCount = 0;
-  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
 };
 
 // Keys without an owner (vlxmeta).

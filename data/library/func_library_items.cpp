@@ -75,7 +75,8 @@ std::optional<QString> LibraryContentToText(const QByteArray& aContent) {
 }
 
 TVlxLibraryItems::TVlxLibraryItems(TVlxDataSession& aSession, TMemDataTable* aDataTable)
-    : TVlxFuncBase(aSession, aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
+    : TVlxFuncBase(aSession, aDataTable),
+      FSvcUserNotification(TryService<services::IVlxCliServiceUserNotification>()) {}
 
 TVlxLibraryItems::~TVlxLibraryItems() {
   try {
@@ -349,7 +350,7 @@ std::optional<QByteArray> TVlxLibraryItems::GetItemContent(const QString& anItem
                       VlxTranslate("An error occurred while fetching the library item content from the project file. "
                                    "Make sure this is a valid Vellarix project: %s"),
                       {rtl::ExceptionMessage(e)}),
-                  shell::TMsgDlgType::mtError, shell::mbOK, 0);
+                  services::TMsgDlgType::mtError, services::mbOK, 0);
           }
         }
         return result;

@@ -30,7 +30,7 @@
 
 class QIODevice;
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceUserNotification;
 }
 
@@ -163,7 +163,7 @@ class TVlxLibraryItems : public TVlxFuncBase {
   void AddPending(const QString& anItemId, const QString& aPath);
   QString UniqueCaption(const QString& aBase, const QStringList& anExcluded);
 
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   // Item id to temporary file ("" deletes the stored content), sent in the order first changed.
   QHash<QString, QString> FContentsToSave;
   QStringList FOrder;

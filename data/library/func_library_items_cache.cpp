@@ -52,10 +52,10 @@ QString GenerateUniqueLibraryCaption(const QString& aBaseCaption, int aSize,
 }
 
 TVlxLibraryItemsCache::TVlxLibraryItemsCache(TVlxDataSession& aSession, TMemDataTable* aDataTable)
-    : TVlxFuncBase(aSession, aDataTable), FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {
+    : TVlxFuncBase(aSession, aDataTable), FSvcEvents(TryService<services::IVlxCliServiceEvents>()) {
   if (!FSvcEvents) return;
-  auto keep = [this](shell::TVlxEventSubscription&& aSub) {
-    FSubscriptions.push_back(std::make_unique<shell::TVlxEventSubscription>(std::move(aSub)));
+  auto keep = [this](services::TVlxEventSubscription&& aSub) {
+    FSubscriptions.push_back(std::make_unique<services::TVlxEventSubscription>(std::move(aSub)));
   };
   keep(FSvcEvents->OnLibraryItemCacheDeletionNeeded().Subscribe(
       [this](const QStringList& anIds) { OnLibraryItemCacheDeletionNeeded(anIds); }));

@@ -15,10 +15,10 @@
 
 #include "data/func/func_base.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceEvents;
 class TVlxEventSubscription;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 
@@ -63,8 +63,8 @@ class TVlxLibraryItemsCache : public TVlxFuncBase {
  private:
   void RefreshEntry(const QString& anItemId);
 
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
-  std::vector<std::unique_ptr<shell::TVlxEventSubscription>> FSubscriptions;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
+  std::vector<std::unique_ptr<services::TVlxEventSubscription>> FSubscriptions;
   QHash<QString, std::shared_ptr<TVlxLibraryItemsCacheInfo>> FCacheData;
 };
 

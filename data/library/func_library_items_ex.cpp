@@ -17,8 +17,8 @@
 namespace vlx::data {
 
 using dataset::TMemDataTable;
-using shell::TVlxGraphic;
-using shell::TVlxGraphicClass;
+using services::TVlxGraphic;
+using services::TVlxGraphicClass;
 
 namespace {
 
@@ -33,15 +33,15 @@ std::unique_ptr<TVlxGraphic> Blank() {
   return TVlxGraphic::FromImage(image);
 }
 
-constexpr shell::TVlxColor clWindowText = shell::TVlxColor(0xFF000008);
+constexpr services::TVlxColor clWindowText = services::TVlxColor(0xFF000008);
 
 }  // namespace
 
 TVlxLibraryItemsEx::TVlxLibraryItemsEx(TVlxDataSession& aSession, TMemDataTable* aDataTable)
     : TVlxFuncBase(aSession, aDataTable),
-      FSvcGraphics(FindService<shell::IVlxCliServiceGraphics>()),
-      FSvcUtils(TryService<shell::IVlxCliServiceUtils>()) {
-  if (!FSvcGraphics) FSvcGraphics = std::make_shared<shell::TVlxCliServiceGraphics>();
+      FSvcGraphics(FindService<services::IVlxCliServiceGraphics>()),
+      FSvcUtils(TryService<services::IVlxCliServiceUtils>()) {
+  if (!FSvcGraphics) FSvcGraphics = std::make_shared<services::TVlxCliServiceGraphics>();
 }
 
 TVlxLibraryItemsEx::~TVlxLibraryItemsEx() = default;
@@ -79,10 +79,10 @@ std::unique_ptr<TVlxGraphic> TVlxLibraryItemsEx::Placeholder(const QString& aTit
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  const shell::TVlxImageList* icons =
+  const services::TVlxImageList* icons =
       Session().VlxLibraryPictureHooks.LargeImageList ? Session().VlxLibraryPictureHooks.LargeImageList() : nullptr;
   FSvcGraphics->DrawLibItemFrame(painter, aTitle, aDescription, 0, 0, w - 1, h - 1, 96, icons, 32, 0xECF6FD,
-                                 aDeleted ? 0xB2B2F2 : 0xA3D7EB, aDeleted ? 0x0000FF : clWindowText, shell::dsNormal,
+                                 aDeleted ? 0xB2B2F2 : 0xA3D7EB, aDeleted ? 0x0000FF : clWindowText, services::dsNormal,
                                  false);
   painter.end();
   return TVlxGraphic::FromImage(image);

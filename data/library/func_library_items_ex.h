@@ -11,12 +11,12 @@
 
 #include "data/func/func_base.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceGraphics;
 class IVlxCliServiceUtils;
 class TVlxGraphic;
 class TVlxImageList;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 
@@ -38,18 +38,18 @@ class TVlxLibraryItemsEx : public TVlxFuncBase {
   // A new picture owned by the caller, or null: null while an HTML script generator runs, the
   // picture of an included or external content, a blank 1 x 1 bitmap for a report, or a
   // placeholder frame of the display size (320 x 200 for a size of 0 or less) in the editor.
-  std::unique_ptr<shell::TVlxGraphic> GetItemContentGraphic(const QString& anItemId, int anEditorDisplayWidth,
-                                                            int anEditorDisplayHeight);
+  std::unique_ptr<services::TVlxGraphic> GetItemContentGraphic(const QString& anItemId, int anEditorDisplayWidth,
+                                                               int anEditorDisplayHeight);
   // False for null; otherwise the picture's stream form becomes the item's content.
-  bool SetItemContentGraphic(const QString& anItemId, const shell::TVlxGraphic* aGraphic);
+  bool SetItemContentGraphic(const QString& anItemId, const services::TVlxGraphic* aGraphic);
 
  private:
   TVlxLibraryItems& Items();
-  std::unique_ptr<shell::TVlxGraphic> Placeholder(const QString& aTitle, const QString& aDescription, int aWidth,
-                                                  int aHeight, bool aDeleted);
+  std::unique_ptr<services::TVlxGraphic> Placeholder(const QString& aTitle, const QString& aDescription, int aWidth,
+                                                     int aHeight, bool aDeleted);
 
-  std::shared_ptr<shell::IVlxCliServiceGraphics> FSvcGraphics;
-  std::shared_ptr<shell::IVlxCliServiceUtils> FSvcUtils;
+  std::shared_ptr<services::IVlxCliServiceGraphics> FSvcGraphics;
+  std::shared_ptr<services::IVlxCliServiceUtils> FSvcUtils;
   std::unique_ptr<TVlxLibraryItems> FOwnItems;
 };
 

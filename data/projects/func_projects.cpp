@@ -50,8 +50,8 @@ libvlx5::Iu_Svr_SvcVlx5& Service(TVlxDataSession& aSession) {
 
 TVlxProjects::TVlxProjects(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable)
     : TVlxFuncBase(aSession, aDataTable) {
-  FOptionsSettings = TryService<shell::IVlxCliOptionsSettings>();
-  FSvcEvents = TryService<shell::IVlxCliServiceEvents>();
+  FOptionsSettings = TryService<services::IVlxCliOptionsSettings>();
+  FSvcEvents = TryService<services::IVlxCliServiceEvents>();
 }
 
 TVlxProjects::~TVlxProjects() = default;

@@ -21,10 +21,10 @@
 
 #include "data/func/func_base.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliOptionsSettings;
 class IVlxCliServiceEvents;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 
@@ -98,8 +98,8 @@ class TVlxProjects : public TVlxFuncBase {
   void SetIntField(const QString& aField, int aValue);
   void SetField(const QString& aField, const dataset::TValue& aValue);
 
-  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<services::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
   QString FProjectId;
   QString FProjectName;
   bool FProjectModified = false;

@@ -34,7 +34,7 @@ constexpr quint32 WM_VLX_PROJECT_TITLE_CHANGED = 0x8038;
 constexpr quint32 WM_VLX_PROJECT_PROPERTY_CHANGED = 0x8049;
 constexpr int SystemVariableKind = 4;
 
-std::shared_ptr<shell::IVlxCliServiceEvents> Events() { return TryService<shell::IVlxCliServiceEvents>(); }
+std::shared_ptr<services::IVlxCliServiceEvents> Events() { return TryService<services::IVlxCliServiceEvents>(); }
 
 bool IsEditing(const TMemDataTable& aTable) {
   return aTable.State() == dataset::dsEdit || aTable.State() == dataset::dsInsert;
@@ -107,13 +107,13 @@ void DeleteTopicRows(TVlxDataSession& aSession, const char* aTableName, const ch
 // ---- field rules ----
 
 void TBizFldProjectsAuthorClientRules::OnChange(TMemDataTable&, const TValue&, const TValue&) {
-  shell::PostMessageToAllForms(WM_VLX_PROJECT_PROPERTY_CHANGED, 0, 0);
+  services::PostMessageToAllForms(WM_VLX_PROJECT_PROPERTY_CHANGED, 0, 0);
 }
 
 void TBizFldTopicsCaptionClientRules::OnChange(TMemDataTable& aTable, const TValue&, const TValue&) {
   const TValue id = aTable.Value(schema::topics_idtopics);
   if (!id.IsNull() && id.Text() == QString::fromUtf16(RootTopicId))
-    shell::PostMessageToAllForms(WM_VLX_PROJECT_TITLE_CHANGED, 0, 0);
+    services::PostMessageToAllForms(WM_VLX_PROJECT_TITLE_CHANGED, 0, 0);
 }
 
 bool IsFieldRulesRegistered(const QString& aRulesID) {

@@ -7,7 +7,7 @@
 // the run's data session, FindRunDataSession()). Refusals (system keys of vlxmeta, the "Complete"
 // status, system variables) raise rtl::Exception with the user-facing message and leave the row; nothing else
 // raises on its own. Events go to the events hub when one is registered; window messages go out
-// with shell::PostMessageToAllForms.
+// with services::PostMessageToAllForms.
 //
 // Field rules: the dataset layer has no registry of field rules, so the rules of "projects" and
 // "topics" install them as field-change handlers when they are created (on a bound table). The

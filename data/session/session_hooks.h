@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace vlx::shell {
+namespace vlx::services {
 class TVlxImageList;
 }
 
@@ -44,7 +44,7 @@ struct TVlxBuildTemplateLookup {
 // it. A missing function answers null.
 struct TVlxLibraryPictureHooks {
   // The general module's large image list (the placeholder's icon 32); may answer null.
-  std::function<const shell::TVlxImageList*()> LargeImageList;
+  std::function<const services::TVlxImageList*()> LargeImageList;
 };
 
 // What the topic clipboard needs of the editor (the editing layer installs it). Unset: bodies

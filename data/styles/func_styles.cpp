@@ -59,12 +59,12 @@ struct TUpdateBracket {
 
 TVlxStyles::TVlxStyles(TVlxDataSession& aSession)
     : FSession(aSession),
-      FOptionsSettings(TryService<shell::IVlxCliOptionsSettings>()),
-      FSvcEvents(TryService<shell::IVlxCliServiceEvents>()) {}
+      FOptionsSettings(TryService<services::IVlxCliOptionsSettings>()),
+      FSvcEvents(TryService<services::IVlxCliServiceEvents>()) {}
 
 TVlxStyles::TVlxStyles(TVlxDataSession& aSession, const QString& aStylesUserPath, const QString& aStylesSystemPath)
     : FSession(aSession),
-      FSvcEvents(TryService<shell::IVlxCliServiceEvents>()),
+      FSvcEvents(TryService<services::IVlxCliServiceEvents>()),
       FFixedPaths(true),
       FStylesUserPath(aStylesUserPath),
       FStylesSystemPath(aStylesSystemPath) {}

@@ -14,10 +14,10 @@
 namespace vlx::model {
 class TZVStyle;
 }
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliOptionsSettings;
 class IVlxCliServiceEvents;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 
@@ -48,8 +48,8 @@ class TVlxStyles {
 
  private:
   TVlxDataSession& FSession;
-  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<services::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
   bool FFixedPaths = false;
   QString FStylesUserPath, FStylesSystemPath;
 };

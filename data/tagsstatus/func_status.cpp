@@ -256,8 +256,8 @@ QImage StatusIconImage(const QString& aSvg) {
 
 TVlxStatusCache::TVlxStatusCache(TVlxDataSession& aSession)
     : FSession(aSession),
-      FSvcEvents(TryService<shell::IVlxCliServiceEvents>()),
-      FSvcGraphics(TryService<shell::IVlxCliServiceGraphics>()) {
+      FSvcEvents(TryService<services::IVlxCliServiceEvents>()),
+      FSvcGraphics(TryService<services::IVlxCliServiceGraphics>()) {
   if (!FSvcEvents) return;
   FSubscriptions.push_back(FSvcEvents->OnStatusListBeginUpdate().Subscribe([this] { BeginUpdate(); }));
   FSubscriptions.push_back(FSvcEvents->OnStatusListEndUpdate().Subscribe([this] { EndUpdate(); }));

@@ -28,10 +28,10 @@
 #include "data/func/func_base.h"
 #include "services/event.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceEvents;
 class IVlxCliServiceGraphics;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::data {
 
@@ -129,9 +129,9 @@ class TVlxStatusCache {
   TVlxStatusInfoArray FStatusList;
   int FStatusListUpdateCount = 0;
   int FRebuildCount = 0;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
-  std::shared_ptr<shell::IVlxCliServiceGraphics> FSvcGraphics;
-  std::vector<shell::TVlxEventSubscription> FSubscriptions;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<services::IVlxCliServiceGraphics> FSvcGraphics;
+  std::vector<services::TVlxEventSubscription> FSubscriptions;
 };
 
 }  // namespace vlx::data

@@ -47,9 +47,9 @@ TVlxTopics::TVlxTopics(TVlxDataSession& aSession, TMemDataTable* aDataTable)
   FSvcStrings = ResolveStringsService();
 }
 
-std::shared_ptr<shell::IVlxCliServiceStrings> ResolveStringsService() {
-  if (auto service = FindService<shell::IVlxCliServiceStrings>()) return service;
-  return std::make_shared<shell::TVlxCliServiceStrings>();
+std::shared_ptr<services::IVlxCliServiceStrings> ResolveStringsService() {
+  if (auto service = FindService<services::IVlxCliServiceStrings>()) return service;
+  return std::make_shared<services::TVlxCliServiceStrings>();
 }
 
 TVlxTopics::~TVlxTopics() = default;

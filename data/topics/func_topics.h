@@ -30,7 +30,7 @@
 #include "data/topics/func_keywords.h"
 #include "platform/rtl/datetime.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceStrings;
 }
 
@@ -231,7 +231,7 @@ class TVlxTopics : public TVlxTreeFuncBase {
   };
 
   std::unique_ptr<TVlxTopicTree> FTree;
-  std::shared_ptr<shell::IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<services::IVlxCliServiceStrings> FSvcStrings;
   TSearchMemo FHelpContextMemo;
   TSearchMemo FHelpIdMemo;
 };

@@ -224,13 +224,13 @@ void TVlxTopics::CopyTopicToClipboard(const QString& aTopicId, bool isCut) {
       const QStringList children = FTree->ChildIds(id);
       for (qsizetype i = children.size() - 1; i >= 0; --i) stack.append(children[i]);
     }
-    TryService<shell::IVlxCliServiceTopicClipboard>()->SetTopicData(info.WriteToStream());
+    TryService<services::IVlxCliServiceTopicClipboard>()->SetTopicData(info.WriteToStream());
   });
 }
 
 void TVlxTopics::PasteTopicFromClipboard(const QString& aParentId) {
   FrameVoid(FormatTitle("PasteTopicFromClipboard(\"%s\")", {aParentId}), [&] {
-    const std::optional<QByteArray> data = TryService<shell::IVlxCliServiceTopicClipboard>()->GetTopicData();
+    const std::optional<QByteArray> data = TryService<services::IVlxCliServiceTopicClipboard>()->GetTopicData();
     if (!data || !TreeReady()) return;
     // Everything is read and checked before the first change.
     TVlxTopicsCopyInfo info;

@@ -27,7 +27,8 @@ QString MessageOf(std::exception_ptr anError) {
 }  // namespace
 
 TVlxTopicsContent::TVlxTopicsContent(TVlxDataSession& aSession, dataset::TMemDataTable* aDataTable)
-    : TVlxFuncBase(aSession, aDataTable), FSvcUserNotification(TryService<shell::IVlxCliServiceUserNotification>()) {}
+    : TVlxFuncBase(aSession, aDataTable),
+      FSvcUserNotification(TryService<services::IVlxCliServiceUserNotification>()) {}
 
 TVlxTopicsContent::~TVlxTopicsContent() = default;
 
@@ -49,7 +50,8 @@ QByteArray TVlxTopicsContent::GetTopicContent(const QString& aTopicId) {
         rtl::Format(VlxTranslate("An error occurred while fetching the topic content from the project file. Make sure "
                                  "this is a valid Vellarix project: %s"),
                     {MessageOf(std::current_exception())});
-    if (FSvcUserNotification) FSvcUserNotification->NotifyUser(message, shell::TMsgDlgType::mtError, shell::mbOK, -1);
+    if (FSvcUserNotification)
+      FSvcUserNotification->NotifyUser(message, services::TMsgDlgType::mtError, services::mbOK, -1);
     throw EVlxTopicContentError(message);
   }
   if (!stored)

@@ -20,7 +20,7 @@
 #include "data/func/func_base.h"
 #include "platform/rtl/exception.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceUserNotification;
 }
 
@@ -60,7 +60,7 @@ class TVlxTopicsContent : public TVlxFuncBase {
   virtual std::optional<QByteArray> FetchStoredContent(const QString& aTopicId);
 
  private:
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   QHash<QString, QByteArray> FPending;
   QStringList FOrder;  // first set first sent
 };

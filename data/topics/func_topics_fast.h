@@ -15,7 +15,7 @@
 
 #include "data/func/func_tree_base.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceStrings;
 }
 
@@ -42,7 +42,7 @@ class TVlxTopics_Fast : public TVlxTreeFuncBase {
   bool CacheIsCurrent();
 
   std::unique_ptr<TVlxTopics> FTopics;  // the tree list
-  std::shared_ptr<shell::IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<services::IVlxCliServiceStrings> FSvcStrings;
   QHash<QString, QString> FCachedHelpIds;  // case-folded help id -> topic id
   QHash<int, QString> FCachedHelpContext;
   int FCachedMaxHelpContext = 0;

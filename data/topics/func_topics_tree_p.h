@@ -26,7 +26,7 @@
 #include "platform/dataset/filter.h"
 #include "platform/dataset/memtable.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceStrings;
 }
 
@@ -54,7 +54,7 @@ struct TVlxTopicNode {
 
 // The strings service of the container, or one of our own in a run without services (its help-id
 // filter needs no other service).
-std::shared_ptr<shell::IVlxCliServiceStrings> ResolveStringsService();
+std::shared_ptr<services::IVlxCliServiceStrings> ResolveStringsService();
 
 // The help-id rule on an already filtered base: "Newtopic" for a blank base, cut to 32, then
 // the trailing number (taken off the base) counted up while isTaken(candidate).

@@ -83,8 +83,8 @@ QList<TVlxImageMapShape> LoadImageMapFromText(const QString& aData, bool* aDamag
       }
     } else {
       if (aDamaged) *aDamaged = true;
-      if (auto notification = data::FindService<shell::IVlxCliServiceUserNotification>())
-        notification->NotifyUser(SImageMapLoadProblem, shell::TMsgDlgType::mtError, shell::mbOK, 0);
+      if (auto notification = data::FindService<services::IVlxCliServiceUserNotification>())
+        notification->NotifyUser(SImageMapLoadProblem, services::TMsgDlgType::mtError, services::mbOK, 0);
       break;
     }
     if (used < 0) {

@@ -110,7 +110,7 @@ void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
   switch (source) {
     case data::lisUrlLink: {
       location = library.GetItemUrlLink(id);
-      auto strings = data::FindService<shell::IVlxCliServiceStrings>();
+      auto strings = data::FindService<services::IVlxCliServiceStrings>();
       if (strings && strings->IsUrlVimeo(location)) kind = QStringLiteral("vimeo");
       else if (strings && strings->IsUrlYouTube(location)) kind = QStringLiteral("youtube");
       break;

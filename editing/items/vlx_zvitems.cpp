@@ -69,8 +69,8 @@ TZVFont ConditionalFont() {
 
 TVlxZVItemBase::TVlxZVItemBase(TCustomZVData* aZVData)
     : TZVLabelItemInfo(aZVData),
-      FSvcGraphics(data::FindService<shell::IVlxCliServiceGraphics>()),
-      FSvcStrings(data::FindService<shell::IVlxCliServiceStrings>()) {}
+      FSvcGraphics(data::FindService<services::IVlxCliServiceGraphics>()),
+      FSvcStrings(data::FindService<services::IVlxCliServiceStrings>()) {}
 
 TVlxZVItemBase::TVlxZVItemBase(TCustomZVData* aZVData, const QString& aText, std::int32_t aTextStyleNo)
     : TVlxZVItemBase(aZVData) {
@@ -125,8 +125,8 @@ void TVlxZVItemBase::DrawLibraryItemFrame(IZVCanvas& aCanvas, int aX, int aY, TZ
     fontColor = kPureRed;
     lineColor = kDeletedLineColor;
   }
-  const shell::TDrawingStyle style =
-      aState.Contains(TZVItemDrawState::zvidsSelected) ? shell::dsSelected : shell::dsNormal;
+  const services::TDrawingStyle style =
+      aState.Contains(TZVItemDrawState::zvidsSelected) ? services::dsSelected : services::dsNormal;
   if (FSvcGraphics) {
     // The service paints on a QPainter; the frame reaches the item's canvas as an image.
     QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -20,10 +20,10 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvlabel.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceGraphics;
 class IVlxCliServiceStrings;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::editing {
 
@@ -88,8 +88,8 @@ class TVlxZVItemBase : public vlx::model::TZVLabelItemInfo {
   // The parent document's report context.
   bool InReportContext() const;
 
-  std::shared_ptr<vlx::shell::IVlxCliServiceGraphics> FSvcGraphics;
-  std::shared_ptr<vlx::shell::IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<vlx::services::IVlxCliServiceGraphics> FSvcGraphics;
+  std::shared_ptr<vlx::services::IVlxCliServiceStrings> FSvcStrings;
 };
 
 // --- library references ---

@@ -65,7 +65,7 @@ void LogException(const std::exception& anException) {
 }
 QString MovieTagContent(const QString& aKind) {
   const QString content = Gen() ? Gen()->GetTemplateHtmlTagContent(0, aKind) : QString();
-  return content.isNull() ? shell::BuiltInMovieTagContent(aKind) : content;
+  return content.isNull() ? services::BuiltInMovieTagContent(aKind) : content;
 }
 
 }  // namespace itemgen
@@ -79,9 +79,9 @@ const TZVGraphicClass* StoredDxPngClass() {
 }
 
 QString ServiceExtension(const TZVGraphic& aGraphic) {
-  const auto graphics = data::FindService<shell::IVlxCliServiceGraphics>();
+  const auto graphics = data::FindService<services::IVlxCliServiceGraphics>();
   if (!graphics) return {};
-  shell::TVlxGraphicClass kind;
+  services::TVlxGraphicClass kind;
   QString ext;
   const QByteArray& bytes = aGraphic.Data();
   graphics->FindGraphicClass(bytes.constData(), bytes.size(), kind, ext);

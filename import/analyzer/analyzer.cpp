@@ -200,10 +200,10 @@ bool TVlxAnalyzer::Analyze() {
     }
     result = true;
   } catch (const std::exception& E) {
-    if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+    if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
       debug->LogException(E, QStringLiteral("TVlxAnalyzer.Analyze"));
   } catch (...) {
-    if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+    if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
       debug->LogException(QStringLiteral("TVlxAnalyzer.Analyze"));
   }
   try {

@@ -52,7 +52,7 @@ void RepointSnippets(const TVlxAnalyzerModifierMergeLibItems& aModifier) {
     return editing::TVlxEditorHelper::MissingPicture();
   };
   try {
-    shell::TVlxCliServiceZediVeru iterator;
+    services::TVlxCliServiceZediVeru iterator;
     for (const data::TVlxLibraryItemsInfo& item : library.GetItemList({kSnippetKind})) {
       const std::optional<QByteArray> content = library.GetItemContent(item.Id);
       if (!content || content->isEmpty()) continue;
@@ -163,7 +163,7 @@ TVlxLibItemMergeResult MergeLibraryItems(const TVlxImportContext& aContext, cons
         if (item.Kind != kSystemVariable && item.Id != aFinalId && merged.contains(item.Id))
           library.DeleteItem(item.Id);
     } catch (const std::exception& E) {
-      if (auto debug = di::FindService<shell::IVlxCliServiceDebugLogging>())
+      if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
         debug->LogException(E, QStringLiteral("MergeLibraryItems"));
       done = false;
     }

@@ -26,7 +26,7 @@ constexpr data::TVlxDataCtrlGroups AllControlGroups = 255;
 }  // namespace
 
 TVlxImporterBase::TVlxImporterBase(const TVlxImportContext& aContext, const QString& aFileName)
-    : FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()),
+    : FSvcUserNotification(data::FindService<services::IVlxCliServiceUserNotification>()),
       FContext(aContext),
       FFileName(aFileName) {}
 
@@ -76,7 +76,8 @@ void TVlxImporterBase::DoProgress(const QString& aText, int aPos, int aMax) {
 
 void TVlxImporterBase::ReportError(const QString& aMessage) {
   if (FContext.Imports.ImportWaitWindow) FContext.Imports.ImportWaitWindow->ForceClose();
-  if (FSvcUserNotification) FSvcUserNotification->NotifyUser(aMessage, shell::TMsgDlgType::mtError, shell::mbOK, -1);
+  if (FSvcUserNotification)
+    FSvcUserNotification->NotifyUser(aMessage, services::TMsgDlgType::mtError, services::mbOK, -1);
 }
 
 void TVlxImporterBase::DoComplete() {

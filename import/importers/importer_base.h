@@ -20,7 +20,7 @@
 
 #include "import/import_session.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliServiceUserNotification;
 }
 
@@ -71,7 +71,7 @@ class TVlxImporterBase {
   // first call, removed with the importer.
   QString WorkFolder();
 
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
 
  private:
   TVlxImportContext FContext;

@@ -52,10 +52,10 @@ void RepointTopicLinks(TCustomZVData& aData, const std::function<bool(TVlxHyperl
     else anItem.Tag = link;
     return true;
   };
-  if (auto service = data::FindService<shell::IVlxCliServiceZediVeru>()) {
+  if (auto service = data::FindService<services::IVlxCliServiceZediVeru>()) {
     service->IterateZVItems_Forward(&aData, walk, 0);
   } else {
-    shell::TVlxCliServiceZediVeru local;
+    services::TVlxCliServiceZediVeru local;
     local.IterateZVItems_Forward(&aData, walk, 0);
   }
 }
@@ -265,8 +265,8 @@ bool TVlxImporterDocument::DoImport() {
   }
   if (FSplit && SplitDocument(*editor.Control)) return true;
   if (FSplit && FSvcUserNotification)
-    FSvcUserNotification->NotifyUser(QString::fromUtf8(ImportNoHeadingNotice), shell::TMsgDlgType::mtInformation,
-                                     shell::mbOK, -1);
+    FSvcUserNotification->NotifyUser(QString::fromUtf8(ImportNoHeadingNotice), services::TMsgDlgType::mtInformation,
+                                     services::mbOK, -1);
   ImportUnsplit(*editor.Control);
   return true;
 }

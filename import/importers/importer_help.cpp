@@ -99,7 +99,7 @@ TVlxHelpImporter::TVlxHelpImporter(const TVlxImportContext& aContext, const QStr
                                    THelpLinkFlavour aFlavour)
     : TVlxImporterBase(aContext, aFileName), FFlavour(aFlavour) {}
 
-void ReportSkippedParts(shell::IVlxCliServiceUserNotification* aNotification, const QString& aFile,
+void ReportSkippedParts(services::IVlxCliServiceUserNotification* aNotification, const QString& aFile,
                         QStringList& aWarnings) {
   if (aWarnings.isEmpty()) return;
   QString text = rtl::Format(QStringLiteral("Some parts of \"%s\" were left out:"), {aFile});
@@ -109,7 +109,7 @@ void ReportSkippedParts(shell::IVlxCliServiceUserNotification* aNotification, co
   if (aWarnings.size() > kShown)
     text += QStringLiteral("\r\n") + rtl::Format(QStringLiteral("... and %d more"), {int(aWarnings.size() - kShown)});
   aWarnings.clear();
-  if (aNotification) aNotification->NotifyUser(text, shell::TMsgDlgType::mtWarning, shell::mbOK, -1);
+  if (aNotification) aNotification->NotifyUser(text, services::TMsgDlgType::mtWarning, services::mbOK, -1);
 }
 
 void TVlxHelpImporter::ReportWarnings() { ReportSkippedParts(FSvcUserNotification.get(), FileName(), FWarnings); }

@@ -15,7 +15,7 @@
 namespace vlx::import {
 
 // aWarnings (emptied) as one warning about aFile, the first twenty lines and a count of the rest.
-void ReportSkippedParts(shell::IVlxCliServiceUserNotification* aNotification, const QString& aFile,
+void ReportSkippedParts(services::IVlxCliServiceUserNotification* aNotification, const QString& aFile,
                         QStringList& aWarnings);
 
 class TVlxHelpImporter : public TVlxImporterBase {

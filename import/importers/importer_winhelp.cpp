@@ -128,9 +128,9 @@ void MakeHotPicture(TCustomZVData& aData, int anItemNo, const QString& aLink) {
 
 TVlxImporterWinhelp::TVlxImporterWinhelp(const TVlxImportContext& aContext, const QString& aFileName)
     : TVlxImporterBase(aContext, aFileName),
-      FOptionsSettings(data::FindService<shell::IVlxCliOptionsSettings>()),
-      FSvcDebugLogging(data::FindService<shell::IVlxCliServiceDebugLogging>()),
-      FSvcGraphics(data::FindService<shell::IVlxCliServiceGraphics>()) {}
+      FOptionsSettings(data::FindService<services::IVlxCliOptionsSettings>()),
+      FSvcDebugLogging(data::FindService<services::IVlxCliServiceDebugLogging>()),
+      FSvcGraphics(data::FindService<services::IVlxCliServiceGraphics>()) {}
 
 TVlxImporterWinhelp::~TVlxImporterWinhelp() = default;
 

@@ -18,11 +18,11 @@ namespace vlx::editing {
 class TCustomZediVeruEdit;
 }
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliOptionsSettings;
 class IVlxCliServiceDebugLogging;
 class IVlxCliServiceGraphics;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 
 namespace vlx::import {
 
@@ -52,9 +52,9 @@ class TVlxImporterWinhelp : public TVlxImporterBase {
   QString DefaultRtfPath() const;
   void ReportWarnings();
 
-  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
-  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<shell::IVlxCliServiceGraphics> FSvcGraphics;
+  std::shared_ptr<services::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceGraphics> FSvcGraphics;
   QString FFolder;  // the work folder the decompiler wrote into, with a trailing "/"
   QString FIndexSeparators = QStringLiteral(",");
   TVlxImporterWinhelpTopicInfoList FTopicList;

@@ -31,10 +31,10 @@ QString DisplayName(quint32 aLocaleId, const QString& aFallback) {
 
 TVlxDictionaries::TVlxDictionaries(data::TVlxDataSession& aSession)
     : FSession(aSession),
-      FOptionsSettings(data::FindService<shell::IVlxCliOptionsSettings>()),
-      FSvcDebugLogging(data::FindService<shell::IVlxCliServiceDebugLogging>()),
-      FSvcEvents(data::FindService<shell::IVlxCliServiceEvents>()),
-      FSvcUserNotification(data::FindService<shell::IVlxCliServiceUserNotification>()) {}
+      FOptionsSettings(data::FindService<services::IVlxCliOptionsSettings>()),
+      FSvcDebugLogging(data::FindService<services::IVlxCliServiceDebugLogging>()),
+      FSvcEvents(data::FindService<services::IVlxCliServiceEvents>()),
+      FSvcUserNotification(data::FindService<services::IVlxCliServiceUserNotification>()) {}
 
 TVlxDictionaries::~TVlxDictionaries() = default;
 

@@ -23,12 +23,12 @@
 
 #include "import/spelling/spell_checker.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 class IVlxCliOptionsSettings;
 class IVlxCliServiceDebugLogging;
 class IVlxCliServiceEvents;
 class IVlxCliServiceUserNotification;
-}  // namespace vlx::shell
+}  // namespace vlx::services
 namespace vlx::data {
 class TVlxDataSession;
 }
@@ -95,10 +95,10 @@ class TVlxDictionaries {
   auto Logged(const QString& aTitle, F&& aWork) -> decltype(aWork());
 
   data::TVlxDataSession& FSession;
-  std::shared_ptr<shell::IVlxCliOptionsSettings> FOptionsSettings;
-  std::shared_ptr<shell::IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FSvcEvents;
-  std::shared_ptr<shell::IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliOptionsSettings> FOptionsSettings;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   QMap<quint32, TVlxDictionaryInfo> FDictionaryList;
   TVlxSpellChecker FSpellChecker;
 };

@@ -47,7 +47,8 @@ QByteArray ReadWholeFile(const QString& aFileName) {
 
 bool TVlxDictionaries::InstallOOoDictionay(const QString& aFileName) {
   const auto error = [this](const QString& aMessage) {
-    if (FSvcUserNotification) FSvcUserNotification->NotifyUser(aMessage, shell::TMsgDlgType::mtError, shell::mbOK, -1);
+    if (FSvcUserNotification)
+      FSvcUserNotification->NotifyUser(aMessage, services::TMsgDlgType::mtError, services::mbOK, -1);
     return false;
   };
   const auto logStep = [this](const QString& aTitle) {
@@ -67,7 +68,7 @@ bool TVlxDictionaries::InstallOOoDictionay(const QString& aFileName) {
       if (!extracted.Refused.isEmpty() && FSvcUserNotification)
         FSvcUserNotification->NotifyUser(QStringLiteral("These entries of the dictionary package were left out:\r\n%1")
                                              .arg(extracted.Refused.join(QStringLiteral("\r\n"))),
-                                         shell::TMsgDlgType::mtWarning, shell::mbOK, -1);
+                                         services::TMsgDlgType::mtWarning, services::mbOK, -1);
     } catch (const rtl::Exception&) {
       logStep(QStringLiteral("TVlxDictionaries.InstallOOoDictionay.OOoExtractZipFile(\"%1\", \"%2\")")
                   .arg(aFileName, folder));
@@ -152,7 +153,7 @@ bool TVlxDictionaries::InstallOOoDictionay(const QString& aFileName) {
       FSvcUserNotification->NotifyUser(
           QStringLiteral("These files named by the dictionary package were left out:\r\n%1")
               .arg(leftOut.join(QStringLiteral("\r\n"))),
-          shell::TMsgDlgType::mtWarning, shell::mbOK, -1);
+          services::TMsgDlgType::mtWarning, services::mbOK, -1);
     if (!sources.contains(QStringLiteral("dic")) || !sources.contains(QStringLiteral("aff")))
       return error(structureInvalid);
     try {

@@ -22,7 +22,7 @@ namespace vlx::di {
 
 VLX_DECLARE_EXCEPTION(EDiContainerException, rtl::Exception)
 
-// The C++ name of a type from its typeid name ("vlx::shell::IVlxCliServiceEvents").
+// The C++ name of a type from its typeid name ("vlx::services::IVlxCliServiceEvents").
 QString ReadableTypeName(const char* aName);
 
 enum class TLifetime { Singleton, Transient };

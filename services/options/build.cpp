@@ -2,7 +2,7 @@
 
 #include "platform/rtl/strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 bool SplitOverride(const QString& aText, QString& aName, QString& aValue) {
   QString text = rtl::Trim(aText);
@@ -26,4 +26,4 @@ void TVlxCliOptionsBuild::AddListOverride(TVlxListOverrides& aMap, const QString
   aMap.AddOrSetValue(name, items);
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -3,7 +3,7 @@
 
 #include "services/options/options.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 class TVlxCliOptionsBuild : public IVlxCliOptionsBuild {
  public:
@@ -40,4 +40,4 @@ class TVlxCliOptionsBuild : public IVlxCliOptionsBuild {
   TVlxStringOverrides FVariableOverrides;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

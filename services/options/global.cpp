@@ -5,7 +5,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 void TVlxCliOptionsGlobal::SetProjectPath(const QString& aValue) {
   if (aValue == FProjectPath) return;
@@ -20,4 +20,4 @@ void TVlxCliOptionsGlobal::SetProjectPath(const QString& aValue) {
   FProjectPath = path;
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -3,7 +3,7 @@
 
 #include "services/options/options.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 class TVlxCliOptionsGlobal : public IVlxCliOptionsGlobal {
  public:
@@ -44,4 +44,4 @@ class TVlxCliOptionsGlobal : public IVlxCliOptionsGlobal {
   QStringList FVariablesValues;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <utility>
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // Common parent of the holders' interfaces.
 class IVlxCliOptions {
@@ -113,4 +113,4 @@ class IVlxCliOptionsScript : public virtual IVlxCliOptions {
 // nothing is to be stored (blank text or empty name). Without a colon the value is empty.
 bool SplitOverride(const QString& aText, QString& aName, QString& aValue);
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -3,7 +3,7 @@
 
 #include "services/options/options.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 class TVlxCliOptionsScript : public IVlxCliOptionsScript {
  public:
@@ -20,4 +20,4 @@ class TVlxCliOptionsScript : public IVlxCliOptionsScript {
   bool FShowHelp = false;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

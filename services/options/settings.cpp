@@ -11,7 +11,7 @@
 #include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_paths.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 using settings::TRegistry;
 
@@ -591,4 +591,4 @@ void TVlxCliOptionsSettings::SaveToRegistry() {
   reg.CloseKey();
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

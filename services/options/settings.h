@@ -28,7 +28,7 @@ class TRegistry;
 class TVlxSettingsStore;
 }  // namespace vlx::settings
 
-namespace vlx::shell {
+namespace vlx::services {
 
 // --- Shared shell types ---
 
@@ -347,4 +347,4 @@ class TVlxCliOptionsSettings : public IVlxCliOptionsSettings {
   int FZoomLevel{};
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -3,7 +3,7 @@
 
 #include "services/syntax/syntax_language.h"
 
-namespace vlx::shell::syntax {
+namespace vlx::services::syntax {
 
 namespace {
 
@@ -131,4 +131,4 @@ QByteArray ExportRtf(const QString& aCode, const QList<TSyntaxToken>& aTokens,
   return out;
 }
 
-}  // namespace vlx::shell::syntax
+}  // namespace vlx::services::syntax

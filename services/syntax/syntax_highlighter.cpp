@@ -6,7 +6,7 @@
 #include "platform/ini/inifile.h"
 #include "services/syntax/syntax_language.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 
 using syntax::TSyntaxAttribute;
 using syntax::TSyntaxLanguage;
@@ -71,4 +71,4 @@ bool TVlxCliServiceSyntaxHighlighter::HighlightCodeToRTFStream(const QString& aC
                    });
 }
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

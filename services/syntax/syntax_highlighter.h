@@ -12,11 +12,11 @@
 #include "services/options/settings.h"
 #include "shared/vlx_service.h"
 
-namespace vlx::shell::syntax {
+namespace vlx::services::syntax {
 class TSyntaxLanguage;
 }
 
-namespace vlx::shell {
+namespace vlx::services {
 
 struct TVlxSyntaxHighlighterClass {
   const syntax::TSyntaxLanguage* ClassType = nullptr;  // the language's tokenizer table
@@ -55,4 +55,4 @@ class TVlxCliServiceSyntaxHighlighter : public TVlxService, public IVlxCliServic
   std::shared_ptr<IVlxCliOptionsSettings> FOptionsSettings;
 };
 
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -3,7 +3,7 @@
 #include "document/model/zvcolors.h"
 #include "platform/ini/inifile.h"
 
-namespace vlx::shell::syntax {
+namespace vlx::services::syntax {
 
 namespace {
 
@@ -199,4 +199,4 @@ QList<TSyntaxAttribute> LoadAttributes(const QList<TSyntaxAttribute>& aDefaults,
   return result;
 }
 
-}  // namespace vlx::shell::syntax
+}  // namespace vlx::services::syntax

@@ -26,7 +26,7 @@ namespace vlx::ini {
 class TCustomIniFile;
 }
 
-namespace vlx::shell::syntax {
+namespace vlx::services::syntax {
 
 // A language table that cannot be read: "Syntax table <name>, line <n>: <reason>".
 VLX_DECLARE_EXCEPTION(ESyntaxTableError, vlx::rtl::Exception)
@@ -90,4 +90,4 @@ QByteArray ExportHtml(const QString& aCode, const QList<TSyntaxToken>& aTokens,
 QByteArray ExportRtf(const QString& aCode, const QList<TSyntaxToken>& aTokens,
                      const QList<TSyntaxAttribute>& aAttributes);
 
-}  // namespace vlx::shell::syntax
+}  // namespace vlx::services::syntax

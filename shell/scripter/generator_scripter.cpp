@@ -13,10 +13,10 @@ generation::TVlxGeneratorScriptMessageList TVlxCliGeneratorScripter::Converted(c
   for (const TVlxScriptMessage& m : aMessages) {
     TVlxGeneratorScriptMessageKind kind = TVlxGeneratorScriptMessageKind::smError;
     switch (m.kind) {
-      case TVlxCliServiceLoggingLevel::llVerbose: kind = TVlxGeneratorScriptMessageKind::smVerbose; break;
-      case TVlxCliServiceLoggingLevel::llInfo: kind = TVlxGeneratorScriptMessageKind::smInfo; break;
-      case TVlxCliServiceLoggingLevel::llWarning: kind = TVlxGeneratorScriptMessageKind::smWarning; break;
-      case TVlxCliServiceLoggingLevel::llError: kind = TVlxGeneratorScriptMessageKind::smError; break;
+      case services::TVlxCliServiceLoggingLevel::llVerbose: kind = TVlxGeneratorScriptMessageKind::smVerbose; break;
+      case services::TVlxCliServiceLoggingLevel::llInfo: kind = TVlxGeneratorScriptMessageKind::smInfo; break;
+      case services::TVlxCliServiceLoggingLevel::llWarning: kind = TVlxGeneratorScriptMessageKind::smWarning; break;
+      case services::TVlxCliServiceLoggingLevel::llError: kind = TVlxGeneratorScriptMessageKind::smError; break;
     }
     result.append({m.col, m.line, m.msg, m.module, kind});
   }

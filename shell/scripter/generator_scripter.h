@@ -37,7 +37,7 @@ class TVlxCliGeneratorScripter : public generation::IVlxGeneratorScripter {
 
  private:
   std::shared_ptr<IVlxCliServiceScripter> FScripter;
-  TVlxEventSubscription FPrint;
+  services::TVlxEventSubscription FPrint;
 };
 
 }  // namespace vlx::shell

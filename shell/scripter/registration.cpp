@@ -7,8 +7,8 @@ namespace vlx::shell {
 
 namespace {
 // The strings service of the newest registration service; the filter helpers read it per call.
-std::weak_ptr<IVlxCliServiceStrings>& CurrentStrings() {
-  static std::weak_ptr<IVlxCliServiceStrings> strings;
+std::weak_ptr<services::IVlxCliServiceStrings>& CurrentStrings() {
+  static std::weak_ptr<services::IVlxCliServiceStrings> strings;
   return strings;
 }
 }  // namespace
@@ -59,7 +59,7 @@ void TVlxCliServiceScripter_Pax_Registration::DoRegisterCommon() {
   // The symbol table is process-wide: a second service (a new container) finds it filled.
   if (!reg.TestAndSet(QStringLiteral("vlxcommon"))) {
     RegisterScriptHelperFunctions(reg, []() -> TVlxFilterFn {
-      std::shared_ptr<IVlxCliServiceStrings> strings = CurrentStrings().lock();
+      std::shared_ptr<services::IVlxCliServiceStrings> strings = CurrentStrings().lock();
       if (!strings) throw rtl::Exception(QStringLiteral("The strings service is not available"));
       return [strings](const QString& s, bool spaces, bool underscore, bool dash) {
         return strings->FilterAlphaNumericString(s, spaces, underscore, dash);

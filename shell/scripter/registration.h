@@ -56,8 +56,8 @@ class TVlxCliServiceScripter_Pax_Registration : public TVlxService, public IVlxC
   void DoRegisterCommon();
   void Step(const QString& aTitle, void (TVlxCliServiceScripter_Pax_Registration::*aStep)());
 
-  std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
-  std::shared_ptr<IVlxCliServiceStrings> FSvcStrings;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceStrings> FSvcStrings;
   // The run's data session, which the script globals read.
   std::shared_ptr<data::TVlxDataSession> FDataSession;
   bool FRegistered = false;

@@ -49,7 +49,7 @@ data::TVlxDataSession& ScriptDataSession();
 // Registers the class, then its global object. Returns the class's type id (> 0).
 int RegisterScriptClassTable(pascal::TPascalRegistry& aRegistry, const TVlxScriptClassTable& aTable);
 
-// The eleven helper functions and TVlxIntegerArray. aFilter is the strings service's
+// The eleven helper functions and services::TVlxIntegerArray. aFilter is the strings service's
 // FilterAlphaNumericString, read at each call (it may change between containers).
 using TVlxFilterFn = std::function<QString(const QString&, bool, bool, bool)>;
 void RegisterScriptHelperFunctions(pascal::TPascalRegistry& aRegistry, std::function<TVlxFilterFn()> aFilter);

@@ -24,8 +24,8 @@ QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QString
 
 TVlxCliServiceScripter::TVlxCliServiceScripter() = default;
 
-TVlxEvent<const QString&>& TVlxCliServiceScripter::OnPrint() {
-  if (!FOnPrint) FOnPrint = std::make_unique<TVlxEvent<const QString&>>();
+services::TVlxEvent<const QString&>& TVlxCliServiceScripter::OnPrint() {
+  if (!FOnPrint) FOnPrint = std::make_unique<services::TVlxEvent<const QString&>>();
   return *FOnPrint;
 }
 
@@ -77,14 +77,14 @@ struct TVlxCliServiceScripter_Pax::TImpl {
 
 TVlxCliServiceScripter_Pax::TVlxCliServiceScripter_Pax() : FImpl(std::make_unique<TImpl>()) {
   pascal::TPascalEngine& engine = FImpl->FEngine;
-  auto message = [this](const pascal::TPascalRunError& e, TVlxCliServiceLoggingLevel aKind) {
+  auto message = [this](const pascal::TPascalRunError& e, services::TVlxCliServiceLoggingLevel aKind) {
     FMessagesRunTime.push_back({0, e.FLine, e.FMessage, e.FModule, aKind});
   };
   engine.SetOnException(
-      [message](const pascal::TPascalRunError& e) { message(e, TVlxCliServiceLoggingLevel::llWarning); });
+      [message](const pascal::TPascalRunError& e) { message(e, services::TVlxCliServiceLoggingLevel::llWarning); });
   engine.SetOnUnhandledException([this, message](const pascal::TPascalRunError& e) {
     FRuntimeExceptionOccured = true;
-    message(e, TVlxCliServiceLoggingLevel::llError);
+    message(e, services::TVlxCliServiceLoggingLevel::llError);
   });
   engine.SetOnPrint([this](const QString& aText) { DeliverPrint(aText); });
 }
@@ -111,7 +111,8 @@ bool TVlxCliServiceScripter_Pax::CompileScript(bool isSilent) {
   bool result = false;
   auto collectErrors = [&]() {
     for (const pascal::TPascalMessage& e : engine.Errors())
-      FMessagesCompileTime.push_back({e.FCol, e.FLine, e.FMessage, e.FModule, TVlxCliServiceLoggingLevel::llError});
+      FMessagesCompileTime.push_back(
+          {e.FCol, e.FLine, e.FMessage, e.FModule, services::TVlxCliServiceLoggingLevel::llError});
   };
   try {
     engine.Reset();
@@ -132,10 +133,11 @@ bool TVlxCliServiceScripter_Pax::CompileScript(bool isSilent) {
                               running->DeliverPrint(rtl::Format(a.Str(0) + QStringLiteral("\r\n"), a.ConstArray(1)));
                           });
     auto notification = FSvcUserNotification;
-    engine.RegisterHeader(QStringLiteral("procedure showmessage(const Msg: string);"),
-                          [notification](pascal::TCallArgs& a) {
-                            if (notification) notification->NotifyUser(a.Str(0), TMsgDlgType::mtInformation, mbOK, -1);
-                          });
+    engine.RegisterHeader(
+        QStringLiteral("procedure showmessage(const Msg: string);"), [notification](pascal::TCallArgs& a) {
+          if (notification)
+            notification->NotifyUser(a.Str(0), services::TMsgDlgType::mtInformation, services::mbOK, -1);
+        });
     const QString infoClass =
         TVlxCliServiceScripter_Pax_Registration::TypeNameOf(FSvcPaxRegistration->GetTypeId_TVlxGeneratorInfo());
     if (infoClass.isEmpty()) throw rtl::Exception(QStringLiteral("The generator information class is not registered"));
@@ -169,7 +171,8 @@ bool TVlxCliServiceScripter_Pax::RunScript(bool isSilent) {
       // Stopped before the script began (not compiled): report it like an unhandled exception.
       FRuntimeExceptionOccured = true;
       const pascal::TPascalRunError& e = engine.LastError();
-      FMessagesRunTime.push_back({0, e.FLine, e.FMessage, FCurrentScriptName, TVlxCliServiceLoggingLevel::llError});
+      FMessagesRunTime.push_back(
+          {0, e.FLine, e.FMessage, FCurrentScriptName, services::TVlxCliServiceLoggingLevel::llError});
     }
     return !FRuntimeExceptionOccured;
   } catch (const std::exception&) {

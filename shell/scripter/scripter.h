@@ -36,7 +36,7 @@ struct TVlxScriptMessage {
   int line = 0;
   QString msg;
   QString module;
-  TVlxCliServiceLoggingLevel kind = TVlxCliServiceLoggingLevel::llError;  // llWarning or llError
+  services::TVlxCliServiceLoggingLevel kind = services::TVlxCliServiceLoggingLevel::llError;  // llWarning or llError
 };
 using TVlxScriptMessageList = std::vector<TVlxScriptMessage>;
 
@@ -60,7 +60,7 @@ class IVlxCliServiceScripter : public virtual IVlxService {
   // whatever that variable holds when they read VlxGeneratorInfo (nil for a null address).
   virtual void SetVariableAddress_GeneratorInfo(generation::TVlxGeneratorInfo* const* anAddress) = 0;
   // Every printed text, piece by piece, as soon as it is printed; empty texts are dropped.
-  virtual TVlxEvent<const QString&>& OnPrint() = 0;
+  virtual services::TVlxEvent<const QString&>& OnPrint() = 0;
 };
 
 // The abstract engine: script name, text, message lists and the print event.
@@ -72,7 +72,7 @@ class TVlxCliServiceScripter : public TVlxService, public virtual IVlxCliService
   const TVlxScriptMessageList& GetMessagesRuntime() const override { return FMessagesRunTime; }
   bool LoadFromFile(const QString& aScriptFilePath, const QString& aScriptName) override;
   bool LoadFromString(const QString& aScriptContent, const QString& aScriptName) override;
-  TVlxEvent<const QString&>& OnPrint() override;
+  services::TVlxEvent<const QString&>& OnPrint() override;
 
   const QString& CurrentScriptName() const { return FCurrentScriptName; }
   const QString& ScriptContent() const { return FScriptContent; }
@@ -82,11 +82,11 @@ class TVlxCliServiceScripter : public TVlxService, public virtual IVlxCliService
   void DeliverPrint(const QString& aText);
   void LogFailure(const QString& aTitleFmt, const rtl::TVarRecList& aArgs);
 
-  std::shared_ptr<IVlxCliServiceDebugLogging> FSvcDebugLogging;
+  std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
   QString FCurrentScriptName;
   TVlxScriptMessageList FMessagesCompileTime;
   TVlxScriptMessageList FMessagesRunTime;
-  std::unique_ptr<TVlxEvent<const QString&>> FOnPrint;
+  std::unique_ptr<services::TVlxEvent<const QString&>> FOnPrint;
   QString FScriptContent;
 };
 
@@ -111,7 +111,7 @@ class TVlxCliServiceScripter_Pax : public TVlxCliServiceScripter {
  private:
   struct TImpl;
   std::shared_ptr<IVlxCliServiceScripter_Registration> FSvcPaxRegistration;
-  std::shared_ptr<IVlxCliServiceUserNotification> FSvcUserNotification;
+  std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   generation::TVlxGeneratorInfo* const* FGeneratorInfoAddress = nullptr;
   std::unique_ptr<TImpl> FImpl;
   bool FRuntimeExceptionOccured = false;

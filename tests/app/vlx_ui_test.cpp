@@ -30,7 +30,7 @@ class UIState : public ::testing::Test {
     FFirst = Session().VlxTopics->CreateTopic();
     FSecond = Session().VlxTopics->CreateTopic();
     FUI = std::make_unique<TVlxUI>(Session());
-    FEvents = vlx::data::TryService<vlx::shell::IVlxCliServiceEvents>();
+    FEvents = vlx::data::TryService<vlx::services::IVlxCliServiceEvents>();
   }
   void TearDown() override {
     FUI.reset();
@@ -54,7 +54,7 @@ class UIState : public ::testing::Test {
   QTemporaryDir FDir;
   std::unique_ptr<vlx::test::TTestDataSession> FData;
   std::unique_ptr<TVlxUI> FUI;
-  std::shared_ptr<vlx::shell::IVlxCliServiceEvents> FEvents;
+  std::shared_ptr<vlx::services::IVlxCliServiceEvents> FEvents;
   QString FFirst, FSecond;
 };
 

@@ -35,8 +35,8 @@ struct THelperEditor {
   const TParaInfo& Para() { return Control->Style()->ParaStyles()[Data().GetItem(0)->ParaNo]; }
 };
 
-constexpr std::uint16_t kShift = vlx::shell::ssShift;
-constexpr std::uint16_t kCtrl = vlx::shell::ssCtrl;
+constexpr std::uint16_t kShift = vlx::services::ssShift;
+constexpr std::uint16_t kCtrl = vlx::services::ssCtrl;
 
 TEST(EditorHelperKeys, TabIndentsByStepsUpToTheLimitAndShiftTabOutdents) {
   THelperEditor t;
@@ -85,8 +85,8 @@ TEST(EditorHelperKeys, PromotionAndDemotionStayWithinTheHeadingLevels) {
 TEST(EditorHelperKeys, CtrlKGivesTheWordAtTheCaretUnlessAShortcutHoldsIt) {
   THelperEditor t;
   t.Data().AddNL(QStringLiteral("add keyword, here"), 0, 0);
-  auto events = vlx::data::FindService<vlx::shell::IVlxCliServiceEvents>();
-  auto settings = vlx::data::FindService<vlx::shell::IVlxCliOptionsSettings>();
+  auto events = vlx::data::FindService<vlx::services::IVlxCliServiceEvents>();
+  auto settings = vlx::data::FindService<vlx::services::IVlxCliOptionsSettings>();
   ASSERT_TRUE(events && settings);
   QStringList words;
   auto subscription = events->OnAddWordToKeywords().Subscribe([&](QObject*, const QString& aWord) { words << aWord; });
@@ -102,7 +102,7 @@ TEST(EditorHelperKeys, CtrlKGivesTheWordAtTheCaretUnlessAShortcutHoldsIt) {
     EXPECT_TRUE(t.Control->KeyDown(key, kCtrl));
     EXPECT_EQ(words, QStringList{QString::fromLatin1(c.Word)}) << c.Offset;
   }
-  const std::uint16_t ctrlK = vlx::shell::TextToShortCut(QStringLiteral("Ctrl+K"));
+  const std::uint16_t ctrlK = vlx::services::TextToShortCut(QStringLiteral("Ctrl+K"));
   settings->SetShortCutFor(QStringLiteral("StyleNormal"), ctrlK);
   words.clear();
   int key = 75;

@@ -35,7 +35,7 @@ class TopicClipboard : public ::testing::Test {
     FData = std::make_unique<vlx::test::TTestDataSession>();
     ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("c.vlx"))).isEmpty());
     vlx::editing::InstallTopicClipboardBodies(Session());
-    FClipboard = vlx::data::TryService<vlx::shell::IVlxCliServiceTopicClipboard>();
+    FClipboard = vlx::data::TryService<vlx::services::IVlxCliServiceTopicClipboard>();
     FClipboard->SetTopicData(QByteArray());
     // Parent > (One > Grandchild, Two); One's body links to Two.
     FParent = Topic(QStringLiteral("Parent"), Root());
@@ -74,7 +74,7 @@ class TopicClipboard : public ::testing::Test {
 
   QTemporaryDir FDir;
   std::unique_ptr<vlx::test::TTestDataSession> FData;
-  std::shared_ptr<vlx::shell::IVlxCliServiceTopicClipboard> FClipboard;
+  std::shared_ptr<vlx::services::IVlxCliServiceTopicClipboard> FClipboard;
   QString FParent, FOne, FGrand, FTwo, FTarget;
 };
 

@@ -602,7 +602,7 @@ TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
 TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
   const QString folder = FDir.filePath(U("dictionaries/"));
   QDir().mkpath(folder);
-  data::TryService<shell::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
+  data::TryService<services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
   Write(U("dictionaries/en.info"), "[dictionary]\nlocale=1033\nname=en\n");
   Write(U("dictionaries/en.aff"), "SET UTF-8\n");
   Write(U("dictionaries/en.dic"), "2\nhello\nworld\n");

@@ -26,7 +26,7 @@ class Spelling : public TImportTest {
     TImportTest::SetUp();
     FUserFolder = FDir.filePath(U("dictionaries/"));
     QDir().mkpath(FUserFolder);
-    vlx::data::TryService<vlx::shell::IVlxCliOptionsSettings>()->SetDictionariesUserPath(FUserFolder);
+    vlx::data::TryService<vlx::services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(FUserFolder);
     // German in ISO 8859-1 for 1031, a shared English pair for 1033 and 2057.
     WriteDictionary(U("de-DE"), "1031", "SET ISO8859-1\n",
                     QByteArray("3\nStra\xDF"

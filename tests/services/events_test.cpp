@@ -8,7 +8,7 @@
 #include "platform/rtl/exception.h"
 #include "services_env.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 TEST(EventsTest, HandlersRunInOrderWithTheirArgumentsAndOneAccessorIsOneEvent) {
@@ -109,4 +109,4 @@ TEST(EventsTest, LibraryCacheEventsCarryTheirIds) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

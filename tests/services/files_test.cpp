@@ -13,7 +13,7 @@
 
 #include "services_env.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 class FilesTest : public testing::ServicesTest {
@@ -122,4 +122,4 @@ TEST_F(FilesTest, TheAsyncFormReportsOnTheMainThreadAfterTheCallReturned) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -12,7 +12,7 @@
 
 #include "services_env.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 class HttpServerTest : public testing::ServicesTest {
@@ -217,4 +217,4 @@ TEST_F(HttpServerTest, WithoutItsModuleTheServerDoesNotStartAndNamesTheModule) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

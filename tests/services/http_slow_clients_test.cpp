@@ -20,7 +20,7 @@
 
 #include "services/http_server.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,4 +100,4 @@ TEST(HttpSlowClients, AnOrdinaryRequestIsAnsweredBesideTwoHundredSlowOnes) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -11,7 +11,7 @@
 #include "shared/stringres/vlx_resstrings.h"
 #include "shared/vlx_strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 // A French catalogue made by lrelease from:
@@ -187,4 +187,4 @@ TEST_F(LocalizationTest, LocalizingFiresTheEvent) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

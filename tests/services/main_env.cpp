@@ -2,4 +2,4 @@
 
 // Registered before main runs the tests.
 static ::testing::Environment* const VlxServicesEnvironment =
-    ::testing::AddGlobalTestEnvironment(new vlx::shell::testing::TServicesEnvironment);
+    ::testing::AddGlobalTestEnvironment(new vlx::services::testing::TServicesEnvironment);

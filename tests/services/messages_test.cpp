@@ -8,7 +8,7 @@
 
 #include "services_env.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 struct TReceiver : IVlxMessageReceiver {
@@ -72,4 +72,4 @@ TEST(MessagesTest, PostDeliversLaterThroughTheEventLoopAndSkipsTheDestroyed) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

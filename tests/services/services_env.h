@@ -14,7 +14,7 @@
 
 #include "platform/settings/settings_store.h"
 
-namespace vlx::shell::testing {
+namespace vlx::services::testing {
 
 class TServicesEnvironment : public ::testing::Environment {
  public:
@@ -59,4 +59,4 @@ class ServicesTest : public ::testing::Test {
   QTemporaryDir FDir;
 };
 
-}  // namespace vlx::shell::testing
+}  // namespace vlx::services::testing

@@ -14,7 +14,7 @@
 #include "shared/utils/vlx_folders.h"
 #include "shared/utils/vlx_paths.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 using settings::TRegistry;
@@ -371,4 +371,4 @@ TEST_F(SettingsTest, LanguageChangedIsReadAndWrittenAtOnce) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

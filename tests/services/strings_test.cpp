@@ -7,7 +7,7 @@
 #include "services_env.h"
 #include "shared/vlx_strings.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 // A localisation service that only answers whether it has started.
@@ -113,4 +113,4 @@ TEST_F(StringsTest, TheStringSystemStartsOnlyAfterLocalisation) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -7,7 +7,7 @@
 #include "platform/rtl/streams.h"
 #include "services_env.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 class UtilsServiceTest : public ::testing::Test {
@@ -173,4 +173,4 @@ TEST_F(UtilsServiceTest, OnlyLinksABrowserShouldOpenAreHandedOver) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -27,25 +27,25 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
   qputenv("HOME", home.path().toUtf8());
   di::TContainer c;
   using di::TLifetime;
-  c.RegisterType<TVlxCliOptionsBuild, IVlxCliOptionsBuild>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliOptionsGlobal, IVlxCliOptionsGlobal>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliOptionsScript, IVlxCliOptionsScript>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliOptionsBuild, services::IVlxCliOptionsBuild>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliOptionsGlobal, services::IVlxCliOptionsGlobal>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliOptionsScript, services::IVlxCliOptionsScript>(TLifetime::Singleton);
   c.RegisterType<TFailingStartApplication, IVlxCliServiceApplication>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);
   c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliServiceDebugLogging, IVlxCliServiceDebugLogging>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliServiceLogging, IVlxCliServiceLogging>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliOptionsSettings, IVlxCliOptionsSettings>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliServiceEvents, IVlxCliServiceEvents>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliServiceLocalization, IVlxCliServiceLocalization>(TLifetime::Singleton);
-  c.RegisterType<TVlxCliServiceStrings, IVlxCliServiceStrings>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceDebugLogging, services::IVlxCliServiceDebugLogging>(TLifetime::Singleton);
+  c.RegisterType<TVlxCliServiceLogging, services::IVlxCliServiceLogging>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliOptionsSettings, services::IVlxCliOptionsSettings>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliServiceEvents, services::IVlxCliServiceEvents>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliServiceLocalization, services::IVlxCliServiceLocalization>(TLifetime::Singleton);
+  c.RegisterType<services::TVlxCliServiceStrings, services::IVlxCliServiceStrings>(TLifetime::Singleton);
   c.RegisterType<TVlxRunSession, data::TVlxDataSession>(TLifetime::Singleton);
   c.Build();
   QString output;
   std::dynamic_pointer_cast<TVlxCliServiceConsole>(c.Resolve<IVlxCliServiceConsole>())
       ->Terminal()
       .SetOutput([&](const QString& s) { output += s; }, false);
-  c.Resolve<IVlxCliOptionsGlobal>()->SetIsSilent(true);
+  c.Resolve<services::IVlxCliOptionsGlobal>()->SetIsSilent(true);
   auto app = c.Resolve<IVlxCliServiceApplication>();
   EXPECT_EQ(app->ServiceName(), QStringLiteral("Application"));
   EXPECT_EQ(app->Run(), 1);
@@ -60,7 +60,7 @@ TEST(Application, AFailedStartIsAnInternalErrorInCommandLineForm) {
 
 TEST(Application, GeneratorLogTypesMapToLoggingLevels) {
   using generation::TVlxGeneratorLogType;
-  using L = TVlxCliServiceLoggingLevel;
+  using L = services::TVlxCliServiceLoggingLevel;
   const std::pair<TVlxGeneratorLogType, L> map[] = {
       {TVlxGeneratorLogType::ltText, L::llVerbose}, {TVlxGeneratorLogType::ltDebug, L::llVerbose},
       {TVlxGeneratorLogType::ltInfo, L::llInfo},    {TVlxGeneratorLogType::ltWarning, L::llWarning},

@@ -16,8 +16,8 @@ class LoggingTest : public ShellFixture {
     QFile f(LogPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  std::shared_ptr<IVlxCliServiceUserNotification> Notification() {
-    return FContainer.Resolve<IVlxCliServiceUserNotification>();
+  std::shared_ptr<services::IVlxCliServiceUserNotification> Notification() {
+    return FContainer.Resolve<services::IVlxCliServiceUserNotification>();
   }
 };
 
@@ -34,7 +34,8 @@ TEST_F(LoggingTest, VerboseLinesAndTheLogFile) {
   Logging()->InitLogging();
   Console()->AllocConsole();
   Logging()->LogVerbose(QStringLiteral("dropped"), QStringLiteral("Global"));
-  Logging()->Log(QStringLiteral("file only"), TVlxCliServiceLoggingLevel::llVerbose, QStringLiteral("Global"));
+  Logging()->Log(QStringLiteral("file only"), services::TVlxCliServiceLoggingLevel::llVerbose,
+                 QStringLiteral("Global"));
   Logging()->LogRaw(QString::fromUtf8("d\xC3\xA9j\xC3\xA0\nvu"));
   EXPECT_EQ(FOutput, QString::fromUtf8("d\xC3\xA9j\xC3\xA0\nvu\n"));
   // UTF-8 without a byte-order mark, every line ended by CR LF.
@@ -89,26 +90,31 @@ TEST_F(LoggingTest, AnUnopenableLogFileRaisesAndABlankPathOpensNone) {
 
 TEST_F(LoggingTest, NotificationsPrintInACommandLineRunAndAreAlwaysRecorded) {
   Console()->AllocConsole();  // marks the run as a command-line run
-  EXPECT_EQ(Notification()->NotifyUser(QStringLiteral("Continue?"), TMsgDlgType::mtConfirmation, mbYes | mbNo, 0), -1);
+  EXPECT_EQ(Notification()->NotifyUser(QStringLiteral("Continue?"), services::TMsgDlgType::mtConfirmation,
+                                       services::mbYes | services::mbNo, 0),
+            -1);
   EXPECT_EQ(FOutput, QStringLiteral("(?) Continue?\n"));
   Global()->SetIsSilent(true);
-  EXPECT_EQ(Notification()->NotifyUser(QStringLiteral("quiet"), TMsgDlgType::mtError, mbOK, -1), -1);
+  EXPECT_EQ(Notification()->NotifyUser(QStringLiteral("quiet"), services::TMsgDlgType::mtError, services::mbOK, -1),
+            -1);
   EXPECT_EQ(FOutput, QStringLiteral("(?) Continue?\n"));
   ASSERT_EQ(Notification()->GetPastNotifications().size(), 2);
   EXPECT_EQ(Notification()->GetPastNotifications().last().Msg, QStringLiteral("quiet"));
 }
 
 TEST_F(LoggingTest, AWindowRunShowsTheDialogWithAHelpButtonForAHelpContext) {
-  TMsgDlgButtons seen = 0;
+  services::TMsgDlgButtons seen = 0;
   TVlxCliServiceUserNotification::SetMessageDialogPresenter(
-      [&](const QString&, TMsgDlgType, TMsgDlgButtons aButtons, int) {
+      [&](const QString&, services::TMsgDlgType, services::TMsgDlgButtons aButtons, int) {
         seen = aButtons;
         return 6;
       });
-  EXPECT_EQ(Notification()->NotifyUser(QStringLiteral("Save?"), TMsgDlgType::mtConfirmation, mbYes | mbNo, 0), 6);
-  EXPECT_EQ(seen, mbYes | mbNo | mbHelp);
-  Notification()->NotifyUser(QStringLiteral("Info"), TMsgDlgType::mtInformation, mbOK, -1);
-  EXPECT_EQ(seen, mbOK);
+  EXPECT_EQ(Notification()->NotifyUser(QStringLiteral("Save?"), services::TMsgDlgType::mtConfirmation,
+                                       services::mbYes | services::mbNo, 0),
+            6);
+  EXPECT_EQ(seen, services::mbYes | services::mbNo | services::mbHelp);
+  Notification()->NotifyUser(QStringLiteral("Info"), services::TMsgDlgType::mtInformation, services::mbOK, -1);
+  EXPECT_EQ(seen, services::mbOK);
   TVlxCliServiceUserNotification::SetMessageDialogPresenter(nullptr);
   EXPECT_EQ(FOutput, QString());
 }

@@ -26,7 +26,7 @@ TEST(SplitOverride, SplitsAtTheFirstColonAfterTrimming) {
   };
   for (const auto& c : cases) {
     QString name, value;
-    EXPECT_EQ(SplitOverride(QString::fromLatin1(c.Text), name, value), c.Stored) << c.Text;
+    EXPECT_EQ(services::SplitOverride(QString::fromLatin1(c.Text), name, value), c.Stored) << c.Text;
     if (c.Stored) {
       EXPECT_EQ(name, QString::fromLatin1(c.Name)) << c.Text;
       EXPECT_EQ(value, QString::fromLatin1(c.Value)) << c.Text;
@@ -35,7 +35,7 @@ TEST(SplitOverride, SplitsAtTheFirstColonAfterTrimming) {
 }
 
 TEST(OptionsBuild, OverridesReplaceByNameIgnoringCaseAndListsKeepEmptyPieces) {
-  TVlxCliOptionsBuild b;
+  services::TVlxCliOptionsBuild b;
   b.AddOutputOverride(QStringLiteral("Web:/a"));
   b.AddOutputOverride(QStringLiteral("WEB:/b"));
   b.AddOutputOverride(QStringLiteral(":ignored"));
@@ -52,7 +52,7 @@ TEST(OptionsBuild, OverridesReplaceByNameIgnoringCaseAndListsKeepEmptyPieces) {
 }
 
 TEST(OptionsGlobal, ProjectPathIsTrimmedAndMadeAbsolute) {
-  TVlxCliOptionsGlobal g;
+  services::TVlxCliOptionsGlobal g;
   g.SetProjectPath(QStringLiteral("  guide.vlx \n"));
   EXPECT_EQ(g.GetProjectPath(), QDir::currentPath() + QStringLiteral("/guide.vlx"));
   g.SetProjectPath(QStringLiteral("/abs/guide.vlx"));

@@ -22,11 +22,17 @@ class ShellFixture : public ::testing::Test {
     console->Terminal().SetOutput([this](const QString& s) { FOutput += s; }, false);
   }
 
-  std::shared_ptr<IVlxCliOptionsGlobal> Global() { return FContainer.Resolve<IVlxCliOptionsGlobal>(); }
-  std::shared_ptr<IVlxCliOptionsBuild> Build() { return FContainer.Resolve<IVlxCliOptionsBuild>(); }
-  std::shared_ptr<IVlxCliOptionsScript> Script() { return FContainer.Resolve<IVlxCliOptionsScript>(); }
+  std::shared_ptr<services::IVlxCliOptionsGlobal> Global() {
+    return FContainer.Resolve<services::IVlxCliOptionsGlobal>();
+  }
+  std::shared_ptr<services::IVlxCliOptionsBuild> Build() { return FContainer.Resolve<services::IVlxCliOptionsBuild>(); }
+  std::shared_ptr<services::IVlxCliOptionsScript> Script() {
+    return FContainer.Resolve<services::IVlxCliOptionsScript>();
+  }
   std::shared_ptr<IVlxCliServiceConsole> Console() { return FContainer.Resolve<IVlxCliServiceConsole>(); }
-  std::shared_ptr<IVlxCliServiceLogging> Logging() { return FContainer.Resolve<IVlxCliServiceLogging>(); }
+  std::shared_ptr<services::IVlxCliServiceLogging> Logging() {
+    return FContainer.Resolve<services::IVlxCliServiceLogging>();
+  }
   std::shared_ptr<TVlxCliServiceCommandLine> CommandLine() {
     return std::dynamic_pointer_cast<TVlxCliServiceCommandLine>(FContainer.Resolve<IVlxCliServiceCommandLine>());
   }

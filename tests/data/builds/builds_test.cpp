@@ -281,7 +281,7 @@ TEST_F(FuncBuildsTest, TemplateOrTheDefaultOfTheKind) {
 }
 
 TEST_F(FuncBuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
-  di::ServiceLocator<shell::IVlxCliOptionsSettings>()->SetOutputUserPath(QStringLiteral("/tmp/Out"));
+  di::ServiceLocator<services::IVlxCliOptionsSettings>()->SetOutputUserPath(QStringLiteral("/tmp/Out"));
   QStringList asked;
   vlx::data::RunDataSession().VlxBuildTemplateLookup = {
       [](const QString& aKind) { return QStringLiteral("default-") + aKind; },
@@ -302,7 +302,7 @@ TEST_F(FuncBuildsTest, ValidOutputIsTheGivenPathOrOneInTheOutputFolder) {
 }
 
 TEST_F(FuncBuildsTest, DefaultOutputNamesTheFolderAfterTheBuildAndTheFileAfterTheProject) {
-  shell::TVlxCliServiceStrings strings;
+  services::TVlxCliServiceStrings strings;
   auto filter = [&](const QString& s) { return strings.FilterAlphaNumericString(s, true, true, true); };
   const struct {
     QString Name, Kind, Title, Expected;

@@ -56,7 +56,7 @@ class DataConnectionTest : public ::testing::Test {
   void SetUp() override {
     vlx::test::TRecordingNotification::Messages.clear();
     FSession = std::make_unique<vlx::test::TTestDataSession>();
-    FEvents = di::ServiceLocator<shell::IVlxCliServiceEvents>();
+    FEvents = di::ServiceLocator<services::IVlxCliServiceEvents>();
     auto record = [this](const char* aName) { return [this, aName] { FSeen << QString::fromLatin1(aName); }; };
 #define VLX_RECORD(Name) FSubs.push_back(FEvents->Name().Subscribe(record(#Name)));
     VLX_RECORD(OnBeforeProjectNew)
@@ -79,8 +79,8 @@ class DataConnectionTest : public ::testing::Test {
   // The session the fixture's data client lives in.
   data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
-  std::shared_ptr<shell::IVlxCliServiceEvents> FEvents;
-  std::vector<shell::TVlxEventSubscription> FSubs;
+  std::shared_ptr<services::IVlxCliServiceEvents> FEvents;
+  std::vector<services::TVlxEventSubscription> FSubs;
   QStringList FSeen;
 };
 

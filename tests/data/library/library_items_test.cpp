@@ -40,7 +40,7 @@ class LibraryItemsTest : public TFuncTest {
     RegisterOnce();
     Items.Source->SetBusinessRulesID(QStringLiteral("ClientRules.LibraryItems"));
     Items.Clone->CloneCursor(*Items.Source);
-    Events = di::ServiceLocator<shell::IVlxCliServiceEvents>();
+    Events = di::ServiceLocator<services::IVlxCliServiceEvents>();
     CaptionSub = Events->OnLibraryItemCaptionChanged().Subscribe(
         [this](const QString& anId, const QString& aCaption) { CaptionChanges << anId + u'=' + aCaption; });
     Object = std::make_unique<TVlxLibraryItems>(vlx::data::RunDataSession(), Items.Clone.get());
@@ -79,8 +79,8 @@ class LibraryItemsTest : public TFuncTest {
 
   TTestTable Items{QStringLiteral("libraryitems")};
   TTestTable Meta{QStringLiteral("libraryitemsmeta")};
-  std::shared_ptr<shell::IVlxCliServiceEvents> Events;
-  shell::TVlxEventSubscription CaptionSub;
+  std::shared_ptr<services::IVlxCliServiceEvents> Events;
+  services::TVlxEventSubscription CaptionSub;
   QStringList CaptionChanges;
   std::unique_ptr<TVlxLibraryItems> Object;
   std::unique_ptr<TVlxLibraryItemsEx> Ex;
@@ -375,13 +375,13 @@ TEST_F(LibraryItemsTest, PicturesAndPlaceholders) {
   QImage png(5, 4, QImage::Format_RGB32);
   png.fill(Qt::red);
   const auto included = Add(QStringLiteral("P1"), Root, QStringLiteral("Pic"), likPicture, lisIncluded);
-  const auto graphic = shell::TVlxGraphic::FromImage(png);
+  const auto graphic = services::TVlxGraphic::FromImage(png);
   ASSERT_TRUE(Ex->SetItemContentGraphic(included, graphic.get()));
   EXPECT_FALSE(Ex->SetItemContentGraphic(included, nullptr));
   EXPECT_EQ(Object->GetItemContent(included), graphic->SaveToStream());
   const auto back = Ex->GetItemContentGraphic(included, 0, 0);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->GraphicClass(), shell::TVlxGraphicClass::gcBitmap);
+  EXPECT_EQ(back->GraphicClass(), services::TVlxGraphicClass::gcBitmap);
   EXPECT_EQ(back->Width(), 5);
 
   const auto missing = Add(QStringLiteral("E1"), Root, QStringLiteral("Logo"), likPicture, lisExternalFile,

@@ -42,7 +42,7 @@ void BuildContainerOnce() { vlx::test::BuildTestContainerOnce(); }
 
 void RulesTest::SetUp() {
   BuildContainerOnce();
-  FEvents = di::ServiceLocator<shell::IVlxCliServiceEvents>();
+  FEvents = di::ServiceLocator<services::IVlxCliServiceEvents>();
   auto ids = [this](const char* aName) {
     return [this, aName](const QStringList& aIds) {
       FFired << QStringLiteral("%1(%2)").arg(QLatin1String(aName), aIds.join(u','));
@@ -53,19 +53,19 @@ void RulesTest::SetUp() {
   FSubs.push_back(FEvents->OnStatusListChanged().Subscribe([this] { FFired << QStringLiteral("StatusList()"); }));
   FSubs.push_back(FEvents->OnTopicCustomPropertiesChanged().Subscribe(
       [this](const QString& aId) { FFired << QStringLiteral("Properties(%1)").arg(aId); }));
-  shell::RegisterForm(&FForm);
-  shell::ProcessPostedMessages();
+  services::RegisterForm(&FForm);
+  services::ProcessPostedMessages();
   FForm.Messages.clear();
 }
 
 void RulesTest::TearDown() {
-  shell::ProcessPostedMessages();
-  shell::RegisterForm(&FForm, true);
+  services::ProcessPostedMessages();
+  services::RegisterForm(&FForm, true);
   FSubs.clear();
 }
 
 QList<quint32> RulesTest::TakeMessages() {
-  shell::ProcessPostedMessages();
+  services::ProcessPostedMessages();
   QList<quint32> m = FForm.Messages;
   FForm.Messages.clear();
   return m;

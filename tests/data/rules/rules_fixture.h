@@ -36,9 +36,9 @@ struct TRulesTable {
   std::unique_ptr<dataset::TMemDataTable> Clone;
 };
 
-class TRecordingForm : public shell::IVlxMessageReceiver {
+class TRecordingForm : public services::IVlxMessageReceiver {
  public:
-  void HandleVlxMessage(shell::TVlxMessage& aMessage) override { Messages << aMessage.Msg; }
+  void HandleVlxMessage(services::TVlxMessage& aMessage) override { Messages << aMessage.Msg; }
   QList<quint32> Messages;
 };
 
@@ -49,8 +49,8 @@ class RulesTest : public ::testing::Test {
   // The messages delivered since the last call.
   QList<quint32> TakeMessages();
 
-  std::shared_ptr<shell::IVlxCliServiceEvents> FEvents;
-  std::vector<shell::TVlxEventSubscription> FSubs;
+  std::shared_ptr<services::IVlxCliServiceEvents> FEvents;
+  std::vector<services::TVlxEventSubscription> FSubs;
   // "Name(args)" of every event fired since SetUp.
   QStringList FFired;
   TRecordingForm FForm;

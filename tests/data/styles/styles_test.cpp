@@ -49,8 +49,8 @@ class ProjectStylesTest : public ::testing::Test {
     FUserPath = FDir.filePath(QStringLiteral("user")) + u'/';
     FSystemPath = FDir.filePath(QStringLiteral("system")) + u'/';
     FStyles = std::make_unique<TVlxStyles>(vlx::data::RunDataSession(), FUserPath, FSystemPath);
-    FSubscription =
-        di::ServiceLocator<shell::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe([this] { ++FChanges; });
+    FSubscription = di::ServiceLocator<services::IVlxCliServiceEvents>()->OnStyleTemplatesChanged().Subscribe(
+        [this] { ++FChanges; });
     ASSERT_EQ(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("styles.vlx"))).size(), 32);
   }
   void TearDown() override {
@@ -66,7 +66,7 @@ class ProjectStylesTest : public ::testing::Test {
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
   QString FUserPath, FSystemPath;
   std::unique_ptr<TVlxStyles> FStyles;
-  shell::TVlxEventSubscription FSubscription;
+  services::TVlxEventSubscription FSubscription;
   int FChanges = 0;
 };
 

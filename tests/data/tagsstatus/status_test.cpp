@@ -160,9 +160,9 @@ TEST_F(StatusTest, TopicIncludedByItsStatus) {
 }
 
 TEST_F(StatusTest, CacheRebuildsOncePerBracketAndDrawsEachIcon) {
-  auto events = di::ServiceLocator<shell::IVlxCliServiceEvents>();
+  auto events = di::ServiceLocator<services::IVlxCliServiceEvents>();
   int updated = 0;
-  shell::TVlxEventSubscription sub = events->OnStatusListCacheUpdated().Subscribe([&] { ++updated; });
+  services::TVlxEventSubscription sub = events->OnStatusListCacheUpdated().Subscribe([&] { ++updated; });
   TVlxStatusCache cache{vlx::data::RunDataSession()};
   EXPECT_TRUE(cache.ImgListStatus().isEmpty());
   events->OnStatusListBeginUpdate().Invoke();

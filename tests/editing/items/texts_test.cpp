@@ -18,9 +18,9 @@
 #include "tests/support/programs.h"
 
 using namespace vlx::editing;
-using vlx::shell::TVlxCliServiceTemplateHtmlTag;
-using vlx::shell::TVlxCliServiceTemplateHtmlTagKind;
-using vlx::shell::TVlxCliServiceTemplateHtmlTagList;
+using vlx::services::TVlxCliServiceTemplateHtmlTag;
+using vlx::services::TVlxCliServiceTemplateHtmlTagKind;
+using vlx::services::TVlxCliServiceTemplateHtmlTagList;
 
 namespace {
 

@@ -239,9 +239,9 @@ TEST_F(SiteTest, ChromiumShowsTheContentsAndFindsAWordFromTheDiskAndTheServer) {
   if (chromium.isEmpty()) GTEST_SKIP() << "no headless Chromium (Debian chromium-headless-shell) is installed";
   ExpectTocAndSearch(chromium, QStringLiteral("file://") + Site() + u'/');
 
-  shell::TVlxCliServiceHttpServer::SetModulePath(QFileInfo(QStringLiteral(VLX6_PATH)).absolutePath() +
-                                                 QStringLiteral("/vlx6http.so"));
-  shell::TVlxCliServiceHttpServer server;
+  services::TVlxCliServiceHttpServer::SetModulePath(QFileInfo(QStringLiteral(VLX6_PATH)).absolutePath() +
+                                                    QStringLiteral("/vlx6http.so"));
+  services::TVlxCliServiceHttpServer server;
   server.SetBasePath(Site());
   server.SetPort(0);
   server.Start();

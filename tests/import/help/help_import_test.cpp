@@ -272,7 +272,7 @@ class WinhelpImport : public HelpImport {
  protected:
   void SetUp() override {
     HelpImport::SetUp();
-    auto settings = di::FindService<shell::IVlxCliOptionsSettings>();
+    auto settings = di::FindService<services::IVlxCliOptionsSettings>();
     ASSERT_TRUE(settings);
     FTool = settings->GetVendorsSystemPath() + QStringLiteral("helpdeco/helpdeco");
     QDir().mkpath(QFileInfo(FTool).absolutePath());

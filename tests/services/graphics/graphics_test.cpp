@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QTemporaryFile>
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 // Text drawing needs a GUI application; the offscreen platform needs no display.
@@ -308,4 +308,4 @@ TEST(GraphicsService, IconSourcesOnlyFromUiKitLists) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

@@ -10,7 +10,7 @@
 #include "services/syntax/syntax_language.h"
 #include "tests/services/services_env.h"
 
-namespace vlx::shell {
+namespace vlx::services {
 namespace {
 
 using syntax::TSyntaxLanguage;
@@ -287,4 +287,4 @@ TEST(SyntaxTokenizer, BadTablesAreRefusedWithTheLine) {
 }
 
 }  // namespace
-}  // namespace vlx::shell
+}  // namespace vlx::services

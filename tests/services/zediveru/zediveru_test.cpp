@@ -8,8 +8,8 @@
 #include "tests/document/model_items/subdocitem.h"
 
 using namespace vlx::model;
-using vlx::shell::TVlxCliServiceZediVeru;
-using vlx::shell::TVlxDisplayUnit;
+using vlx::services::TVlxCliServiceZediVeru;
+using vlx::services::TVlxDisplayUnit;
 
 namespace {
 

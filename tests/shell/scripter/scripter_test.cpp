@@ -16,7 +16,7 @@
 namespace vlx::shell {
 namespace {
 
-using L = TVlxCliServiceLoggingLevel;
+using L = services::TVlxCliServiceLoggingLevel;
 
 class Scripter : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ class Scripter : public ::testing::Test {
   QTemporaryDir FHome;
   di::TContainer FContainer;
   std::shared_ptr<IVlxCliServiceScripter> FEngine;
-  TVlxEventSubscription FSubscription;
+  services::TVlxEventSubscription FSubscription;
   QStringList FPrinted;
 };
 

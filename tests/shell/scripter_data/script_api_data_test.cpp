@@ -189,7 +189,7 @@ class ScriptData : public ::testing::Test {
 };
 
 TEST_F(ScriptData, TheWindowsFrameReachesAScriptAsAnObjectAndIsNilWithoutAWindow) {
-  auto events = di::ServiceLocator<IVlxCliServiceEvents>();
+  auto events = di::ServiceLocator<services::IVlxCliServiceEvents>();
   QObject frame;
   const QString script = QStringLiteral(
       "var u: TVlxUI; begin u := TVlxUI.Create; "

@@ -40,16 +40,17 @@ TEST_F(WiringTest, StringsStartAfterLocalisationAndTheRunEndsWithTheSettingsSave
   {
     di::TContainer container;
     TVlxCliInit::BuildDiContainer(container);
-    auto strings = container.Resolve<IVlxCliServiceStrings>();
+    auto strings = container.Resolve<services::IVlxCliServiceStrings>();
     EXPECT_THROW(strings->InitStringSystem(), rtl::Exception);
-    container.Resolve<IVlxCliServiceLocalization>()->InitLocalizationSystem();
+    container.Resolve<services::IVlxCliServiceLocalization>()->InitLocalizationSystem();
     strings->InitStringSystem();
     EXPECT_NE(VlxVersionText, QStringLiteral("x.x.x.x"));
-    EXPECT_EQ(container.Resolve<IVlxCliServiceStrings>(), strings);
-    EXPECT_EQ(container.Resolve<IVlxCliServiceEvents>()->ServiceName(), QStringLiteral("Events"));
-    EXPECT_EQ(container.Resolve<IVlxCliServiceFiles>()->ServiceName(), QStringLiteral("Files"));
-    EXPECT_EQ(container.Resolve<IVlxCliServiceUtils>()->ServiceName(), QStringLiteral("Utils"));
-    EXPECT_EQ(container.Resolve<IVlxCliOptionsSettings>(), container.Resolve<IVlxCliOptionsSettings>());
+    EXPECT_EQ(container.Resolve<services::IVlxCliServiceStrings>(), strings);
+    EXPECT_EQ(container.Resolve<services::IVlxCliServiceEvents>()->ServiceName(), QStringLiteral("Events"));
+    EXPECT_EQ(container.Resolve<services::IVlxCliServiceFiles>()->ServiceName(), QStringLiteral("Files"));
+    EXPECT_EQ(container.Resolve<services::IVlxCliServiceUtils>()->ServiceName(), QStringLiteral("Utils"));
+    EXPECT_EQ(container.Resolve<services::IVlxCliOptionsSettings>(),
+              container.Resolve<services::IVlxCliOptionsSettings>());
   }
   EXPECT_TRUE(Text().contains(QStringLiteral("ZoomLevel=100\n")));
 
@@ -62,7 +63,7 @@ TEST_F(WiringTest, StringsStartAfterLocalisationAndTheRunEndsWithTheSettingsSave
   f.close();
   di::TContainer container;
   TVlxCliInit::BuildDiContainer(container);
-  EXPECT_EQ(container.Resolve<IVlxCliOptionsSettings>()->GetZoomLevel(), 500);
+  EXPECT_EQ(container.Resolve<services::IVlxCliOptionsSettings>()->GetZoomLevel(), 500);
 }
 
 }  // namespace

@@ -29,20 +29,20 @@ struct TTestSettingsFolder {
   QTemporaryDir Dir;
   settings::TVlxSettingsStore Store{Dir.filePath(QStringLiteral("settings.ini"))};
 };
-class TTestOptionsSettings : private TTestSettingsFolder, public shell::TVlxCliOptionsSettings {
+class TTestOptionsSettings : private TTestSettingsFolder, public services::TVlxCliOptionsSettings {
  public:
   TTestOptionsSettings() : TVlxCliOptionsSettings(Store) {}
 };
 
 }  // namespace
 
-int TRecordingNotification::NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) {
+int TRecordingNotification::NotifyUser(const QString& Msg, services::TMsgDlgType, services::TMsgDlgButtons, int) {
   Messages << Msg;
   return -1;
 }
 
 void BuildTestContainerOnce(const std::function<void(di::TContainer&)>& aRegisterSession) {
-  using namespace vlx::shell;
+  using namespace vlx::services;
   using di::TLifetime;
   static bool done = false;
   if (done) return;

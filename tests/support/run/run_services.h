@@ -26,31 +26,31 @@ namespace vlx::test {
 // session alone when empty); only the first call's counts.
 void BuildTestContainerOnce(const std::function<void(di::TContainer&)>& aRegisterSession = {});
 
-class TRecordingNotification : public TVlxService, public shell::IVlxCliServiceUserNotification {
+class TRecordingNotification : public TVlxService, public services::IVlxCliServiceUserNotification {
   VLX_CLASS_NAME(TRecordingNotification)
  public:
-  int NotifyUser(const QString& Msg, shell::TMsgDlgType, shell::TMsgDlgButtons, int) override;
-  QList<shell::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
+  int NotifyUser(const QString& Msg, services::TMsgDlgType, services::TMsgDlgButtons, int) override;
+  QList<services::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
   // Every message since the last clear, of every instance.
   inline static QStringList Messages;
 
  private:
-  QList<shell::TVlxCliServiceUserNotificationInfo> FPast;
+  QList<services::TVlxCliServiceUserNotificationInfo> FPast;
 };
 
-class TRecordingDebugLogging : public TVlxService, public shell::IVlxCliServiceDebugLogging {
+class TRecordingDebugLogging : public TVlxService, public services::IVlxCliServiceDebugLogging {
   VLX_CLASS_NAME(TRecordingDebugLogging)
  public:
   void EnterThread(const QString&) override {}
-  void EnterThread(shell::TSiLevel, const QString&) override {}
+  void EnterThread(services::TSiLevel, const QString&) override {}
   void EnterThread(const QString&, const rtl::TVarRecList&) override {}
-  void EnterThread(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
+  void EnterThread(services::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
   void LeaveThread(const QString&) override {}
-  void LeaveThread(shell::TSiLevel, const QString&) override {}
+  void LeaveThread(services::TSiLevel, const QString&) override {}
   void LeaveThread(const QString&, const rtl::TVarRecList&) override {}
-  void LeaveThread(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
+  void LeaveThread(services::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
   void LogBoolean(const QString&, bool) override {}
-  void LogBoolean(shell::TSiLevel, const QString&, bool) override {}
+  void LogBoolean(services::TSiLevel, const QString&, bool) override {}
   void LogDebug(const QString&) override {}
   void LogDebug(const QString&, const rtl::TVarRecList&) override {}
   void LogError(const QString&) override {}
@@ -62,18 +62,18 @@ class TRecordingDebugLogging : public TVlxService, public shell::IVlxCliServiceD
     ExceptionTitles << aTitle;
   }
   void LogInteger(const QString&, int) override {}
-  void LogInteger(shell::TSiLevel, const QString&, int) override {}
+  void LogInteger(services::TSiLevel, const QString&, int) override {}
   void LogInteger(const QString&, int, bool) override {}
-  void LogInteger(shell::TSiLevel, const QString&, int, bool) override {}
+  void LogInteger(services::TSiLevel, const QString&, int, bool) override {}
   void LogStringList(const QString&, const QStringList&) override {}
-  void LogStringList(shell::TSiLevel, const QString&, const QStringList&) override {}
+  void LogStringList(services::TSiLevel, const QString&, const QStringList&) override {}
   void LogWarning(const QString&) override {}
   void LogWarning(const QString&, const rtl::TVarRecList&) override {}
   using IVlxCliServiceDebugLogging::TrackMethod;
-  shell::TVlxMethodTracker TrackMethod(const QString&) override { return nullptr; }
-  shell::TVlxMethodTracker TrackMethod(shell::TSiLevel, const QString&) override { return nullptr; }
-  shell::TVlxMethodTracker TrackMethod(const QString&, const rtl::TVarRecList&) override { return nullptr; }
-  shell::TVlxMethodTracker TrackMethod(shell::TSiLevel, const QString&, const rtl::TVarRecList&) override {
+  services::TVlxMethodTracker TrackMethod(const QString&) override { return nullptr; }
+  services::TVlxMethodTracker TrackMethod(services::TSiLevel, const QString&) override { return nullptr; }
+  services::TVlxMethodTracker TrackMethod(const QString&, const rtl::TVarRecList&) override { return nullptr; }
+  services::TVlxMethodTracker TrackMethod(services::TSiLevel, const QString&, const rtl::TVarRecList&) override {
     return nullptr;
   }
   // The titles of the failures logged since the last clear.

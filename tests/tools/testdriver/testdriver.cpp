@@ -150,7 +150,7 @@ int main(int argc, char* argv[]) {
   try {
     shell::TVlxCliInit::BuildDiContainer();
     di::ServiceLocator<shell::IVlxCliServiceConsole>()->AllocConsole();
-    di::ServiceLocator<shell::IVlxCliServiceLogging>()->InitLogging();
+    di::ServiceLocator<services::IVlxCliServiceLogging>()->InitLogging();
     shell::TVlxRunSession& session = shell::RunSession();
     session.CreateModules();
     shell::LoadApplication(session);
