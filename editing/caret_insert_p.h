@@ -11,6 +11,9 @@ namespace vlx::model {
 class TCustomZVData;
 class TCustomZVItemInfo;
 }  // namespace vlx::model
+namespace vlx::data {
+class IVlxRunningGenerator;
+}
 
 namespace vlx::editing {
 
@@ -32,7 +35,9 @@ bool InsertTextAtCaret(TCustomZediVeru& anEditor, const QString& aText, std::int
                        const QString& aTag = QString());
 // The HTML of a file (its folder the base path of pictures) or of bytes (no base path) imported
 // through a hidden editor over a copy of the editor's styles, then inserted as ZVF. Any failure is
-// logged ("Insert HTML exception", the generator log) and answers false.
-bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes);
+// logged ("Insert HTML exception", the generator log) and answers false. The import's warnings go to
+// the log of aGenerator when one runs.
+bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes,
+                       vlx::data::IVlxRunningGenerator* aGenerator);
 
 }  // namespace vlx::editing

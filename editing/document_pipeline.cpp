@@ -18,6 +18,7 @@
 #include "editing/library_insertion.h"
 #include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 
 namespace vlx::editing {
@@ -76,15 +77,16 @@ TVlxHtmlBodyExport TVlxHtmlBodyExport::For(const vlx::data::IVlxRunningGenerator
   return result;
 }
 
-bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId,
+bool AppendStoredBody(const TVlxEditingContext& aProject, TCustomZediVeruEdit& anEditor, const QString& aTopicId,
                       vlx::rtl::TReadWarnings& aWarnings) {
-  const int kind = aTopics.GetTopicKind(aTopicId);
+  vlx::data::TVlxTopics& topics = aProject.Project.Topics();
+  const int kind = topics.GetTopicKind(aTopicId);
   if (kind == 3) {
-    InsertFile(&anEditor, aTopics.GetTopicUrlFile(aTopicId));
+    InsertFile(&aProject, &anEditor, topics.GetTopicUrlFile(aTopicId));
     return true;
   }
   if (kind != 0) return true;
-  const std::optional<QByteArray> body = aTopics.GetTopicContent(aTopicId);
+  const std::optional<QByteArray> body = topics.GetTopicContent(aTopicId);
   return !body || AppendStoredBodyBytes(anEditor, *body, aWarnings);
 }
 
@@ -96,8 +98,8 @@ bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBod
   return ReadStoredForm(data, in, {.InsertAt = data.ItemCount()}, aWarnings);
 }
 
-TVlxDocumentPipeline::TVlxDocumentPipeline(vlx::data::TVlxTopics* aTopics, TVlxEditorHelper* aHelper)
-    : FTopics(aTopics), FDocument(std::make_unique<TCustomZediVeruEdit>()) {
+TVlxDocumentPipeline::TVlxDocumentPipeline(std::optional<TVlxEditingContext> aProject, TVlxEditorHelper* aHelper)
+    : FProject(std::move(aProject)), FDocument(std::make_unique<TCustomZediVeruEdit>()) {
   if (!aHelper) {
     FOwnHelper = std::make_unique<TVlxEditorHelper>();
     aHelper = FOwnHelper.get();
@@ -120,7 +122,7 @@ bool TVlxDocumentPipeline::LoadBody(const QString& aTopicId) {
 bool TVlxDocumentPipeline::AppendBody(const QString& aTopicId) {
   Report(TVlxPipelineStep::psBody, 0, 0);
   FBodyWarnings.Clear();
-  const bool whole = !FTopics || AppendStoredBody(*FDocument, *FTopics, aTopicId, FBodyWarnings);
+  const bool whole = !FProject || AppendStoredBody(*FProject, *FDocument, aTopicId, FBodyWarnings);
   Report(TVlxPipelineStep::psBody, 2, 100);
   return whole;
 }
@@ -144,7 +146,8 @@ void TVlxDocumentPipeline::ApplyConditionals(const QStringList& aBuildTags) {
 
 bool TVlxDocumentPipeline::ReplaceLibraryItems() {
   Report(TVlxPipelineStep::psLibraryItems, 0, 0);
-  const bool replaced = editing::ReplaceLibraryItems(FDocument.get());
+  VLX_ASSERT(FProject);
+  const bool replaced = editing::ReplaceLibraryItems(*FProject, FDocument.get());
   Report(TVlxPipelineStep::psLibraryItems, 2, 100);
   return replaced;
 }

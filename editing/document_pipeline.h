@@ -5,10 +5,10 @@
 // A pipeline holds one document and its style sheet. The sheet lives as long as the pipeline:
 // styles merged from one body stay for the next, so the pages written by one pipeline share one
 // numbering of classes. Everything a run needs comes with the call or the constructor (the
-// topics, the editor helper that binds the document's handlers, the build's tags, the format and
-// its options); the pipeline keeps nothing between runs but its document. What the steps still
-// reach outside it is the run's session, whose business objects are not safe to share between
-// threads: a body read by topic id (LoadStoredBody takes the bytes instead), the project's tags
+// opened project, the editor helper that binds the document's handlers, the build's tags, the
+// format and its options); the pipeline keeps nothing between runs but its document. What the
+// steps reach outside it is the project's session, whose business objects are not safe to share
+// between threads: a body read by topic id (LoadStoredBody takes the bytes instead), the project's tags
 // (conditional sections), the library (items read, pictures of replaced content added), the
 // topics' help ids and web addresses (the writer's links) and the running generator (its log and
 // current topic). Pipelines side by side need those read beforehand or taken under one lock.
@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "document/formats/registry.h"
+#include "editing/editing_session.h"
 #include "platform/rtl/warnings.h"
 
 namespace vlx::model {
@@ -33,7 +34,6 @@ class TZVStyle;
 }  // namespace vlx::model
 
 namespace vlx::data {
-class TVlxTopics;
 class IVlxRunningGenerator;
 }  // namespace vlx::data
 
@@ -82,9 +82,10 @@ struct TVlxHtmlBodyExport {
 
 class TVlxDocumentPipeline {
  public:
-  // aTopics gives the bodies (nullptr: none loads); aHelper binds the document's handlers
-  // (nullptr: one of the pipeline's own). Both must outlive the pipeline.
-  TVlxDocumentPipeline(vlx::data::TVlxTopics* aTopics, TVlxEditorHelper* aHelper);
+  // aProject gives the bodies and the library items (none: no body loads by topic id and no
+  // library item is replaced, as for a worker); aHelper binds the document's handlers (nullptr:
+  // one of the pipeline's own). Both must outlive the pipeline.
+  TVlxDocumentPipeline(std::optional<TVlxEditingContext> aProject, TVlxEditorHelper* aHelper);
   ~TVlxDocumentPipeline();
   TVlxDocumentPipeline(const TVlxDocumentPipeline&) = delete;
   TVlxDocumentPipeline& operator=(const TVlxDocumentPipeline&) = delete;
@@ -121,7 +122,7 @@ class TVlxDocumentPipeline {
 
  private:
   void Report(TVlxPipelineStep aStep, int aStage, int aPercent);
-  vlx::data::TVlxTopics* FTopics;
+  std::optional<TVlxEditingContext> FProject;
   std::unique_ptr<TVlxEditorHelper> FOwnHelper;
   std::unique_ptr<TCustomZediVeruEdit> FDocument;
   vlx::rtl::TReadWarnings FBodyWarnings;
@@ -140,7 +141,7 @@ bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBod
 // A normal topic's stored body appended at the end of the document (no undo step, no picture
 // import); a topic linked to a file inserts the file; other kinds insert nothing. False when the
 // body is damaged: what was read before the damage is inserted. Warnings as above.
-bool AppendStoredBody(TCustomZediVeruEdit& anEditor, vlx::data::TVlxTopics& aTopics, const QString& aTopicId,
+bool AppendStoredBody(const TVlxEditingContext& aProject, TCustomZediVeruEdit& anEditor, const QString& aTopicId,
                       vlx::rtl::TReadWarnings& aWarnings);
 
 }  // namespace vlx::editing

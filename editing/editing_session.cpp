@@ -19,4 +19,15 @@ TVlxEditingSession& EditingPartOf(data::TVlxDataSession& aSession) {
   return *part;
 }
 
+TVlxEditingContext EditingContextOf(data::TVlxDataSession& aSession) {
+  data::TVlxProjectScope& project = aSession.ProjectScope();
+  return {project, EditingPartOf(aSession)};
+}
+
+std::optional<TVlxEditingContext> FindEditingContext(data::TVlxDataSession& aSession) {
+  data::TVlxProjectScope* project = aSession.FindProjectScope();
+  if (!project) return std::nullopt;
+  return TVlxEditingContext{*project, EditingPartOf(aSession)};
+}
+
 }  // namespace vlx::editing

@@ -3,9 +3,12 @@
 // the destructor frees what is left. The run's session class derives from this part.
 #pragma once
 
+#include <optional>
+
 namespace vlx::data {
 class TVlxDataSession;
-}
+class TVlxProjectScope;
+}  // namespace vlx::data
 
 namespace vlx::editing {
 
@@ -28,5 +31,18 @@ class TVlxEditingSession {
 TVlxEditingSession& RunEditingSession();
 // The editing part of a session; raises rtl::Exception when the session has none.
 TVlxEditingSession& EditingPartOf(data::TVlxDataSession& aSession);
+
+// What the editing code works with: the opened project and the editing part of its session. Made
+// where a command starts (EditingContextOf, or from a generation or import context) and handed in.
+struct TVlxEditingContext {
+  data::TVlxProjectScope& Project;
+  TVlxEditingSession& Editing;
+};
+
+// A session's editing context; raises data::EVlxNoProjectError when no project is open and
+// rtl::Exception when the session has no editing part.
+TVlxEditingContext EditingContextOf(data::TVlxDataSession& aSession);
+// The editing context of a session with a project open; none without one.
+std::optional<TVlxEditingContext> FindEditingContext(data::TVlxDataSession& aSession);
 
 }  // namespace vlx::editing

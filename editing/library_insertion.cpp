@@ -13,6 +13,7 @@
 #include "data/projects/func_projects_meta.h"
 #include "data/running_generator.h"
 #include "data/session/data_session.h"
+#include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/formats/html/htmlviewimport.h"
@@ -71,6 +72,10 @@ void DebugLog(const QString& aTitle, const std::exception& e) {
   if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
 }
 
+data::IVlxRunningGenerator* RunningGenerator(const TVlxEditingContext* aProject) {
+  return aProject ? aProject->Project.Session().RunningGenerator() : nullptr;
+}
+
 bool IsEditor(TCustomZediVeru* aControl) {
   return aControl && aControl->IsEditor() && !static_cast<TCustomZediVeruEdit*>(aControl)->ReadOnly;
 }
@@ -81,23 +86,20 @@ std::optional<QByteArray> ReadFile(const QString& aPath) {
   return file.readAll();
 }
 
-QString ProjectFolder() {
-  data::TVlxDataSession& session = data::RunDataSession();
-  const QString name = session.VlxProjects ? session.VlxProjects->GetProjectName() : QString();
+QString ProjectFolder(const data::TVlxProjectScope& aProject) {
+  const QString name = aProject.Projects().GetProjectName();
   return name.isEmpty() ? QString() : QFileInfo(name).absolutePath();
 }
 
-bool CompressIncludedPics() {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (!session.VlxProjectsMeta || !session.VlxProjects) return true;
-  return session.VlxProjectsMeta->GetItemMetaBoolValue(session.VlxProjects->GetProjectId(),
-                                                       QStringLiteral("CompressIncludedPics"), true);
+bool CompressIncludedPics(const data::TVlxProjectScope& aProject) {
+  return aProject.ProjectsMeta().GetItemMetaBoolValue(aProject.Projects().GetProjectId(),
+                                                      QStringLiteral("CompressIncludedPics"), true);
 }
 
 // The picture bytes as stored: optimised when the project asks (the extension follows), else as
 // they are. A failed optimisation keeps the bytes and reports to the logs.
-QByteArray StoredPicture(const QByteArray& aBytes, QString& anExtension) {
-  if (!CompressIncludedPics()) return aBytes;
+QByteArray StoredPicture(const data::TVlxProjectScope& aProject, const QByteArray& aBytes, QString& anExtension) {
+  if (!CompressIncludedPics(aProject)) return aBytes;
   auto graphics = data::FindService<services::IVlxCliServiceGraphics>();
   if (!graphics) return aBytes;
   QByteArray bytes = aBytes;
@@ -112,24 +114,25 @@ QByteArray StoredPicture(const QByteArray& aBytes, QString& anExtension) {
 }
 
 // A new picture library item; its id.
-QString NewPictureItem(const QByteArray& aBytes, const QString& anExtension, const QString* aCaption) {
-  data::TVlxDataSession& session = data::RunDataSession();
+QString NewPictureItem(const data::TVlxProjectScope& aProject, const QByteArray& aBytes, const QString& anExtension,
+                       const QString* aCaption) {
+  data::TVlxLibraryItems& items = aProject.LibraryItems();
   QString ext = PlainFileExtension(anExtension);
-  const QByteArray content = StoredPicture(aBytes, ext);
-  const QString id = session.VlxLibraryItems->CreateItem();
+  const QByteArray content = StoredPicture(aProject, aBytes, ext);
+  const QString id = items.CreateItem();
   if (id.isEmpty()) return id;
-  session.VlxLibraryItems->SetItemContent(id, content);
-  if (aCaption) session.VlxLibraryItems->SetItemCaption(id, *aCaption);
-  session.VlxLibraryItems->SetItemExtension(id, ext);
-  session.VlxLibraryItems->SetItemKind(id, data::likPicture);
-  session.VlxLibraryItems->SetItemSource(id, data::lisIncluded);
+  items.SetItemContent(id, content);
+  if (aCaption) items.SetItemCaption(id, *aCaption);
+  items.SetItemExtension(id, ext);
+  items.SetItemKind(id, data::likPicture);
+  items.SetItemSource(id, data::lisIncluded);
   return id;
 }
 
-std::unique_ptr<TZVGraphic> LibraryPicture(TCustomZediVeru& aControl, const QString& anId) {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
-  if (editingPart.VlxEditorHelper)
-    return editingPart.VlxEditorHelper->DoOnZVFPictureNeeded(aControl, anId, nullptr, -1, -1);
+std::unique_ptr<TZVGraphic> LibraryPicture(const TVlxEditingContext& aContext, TCustomZediVeru& aControl,
+                                           const QString& anId) {
+  if (TVlxEditorHelper* helper = aContext.Editing.VlxEditorHelper)
+    return helper->DoOnZVFPictureNeeded(aControl, anId, nullptr, -1, -1);
   return TVlxEditorHelper::MissingPicture();
 }
 
@@ -150,8 +153,8 @@ void WalkBackward(TCustomZVData& aData, const std::function<bool(TCustomZVData&,
 // first that converts the file gives the RTF inserted at the caret. A converter that does not
 // recognise the file's signature is not run. A failure raised stops the walk; it is logged, or
 // raised again when aRaise.
-bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& aFile, const QString& anExtension,
-                                  bool aRaise = false) {
+bool InsertThroughOfficeConverter(const TVlxEditingContext* aProject, TCustomZediVeruEdit& anEditor,
+                                  const QString& aFile, const QString& anExtension, bool aRaise = false) {
   if (anExtension.isEmpty()) return false;
   formats::TZVOfficeConverter& converter = formats::ProgramOfficeConverter();
   const QString dotted = u'.' + anExtension;
@@ -168,7 +171,7 @@ bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& 
       PrepareCaretInsertion(anEditor);
       anEditor.InsertRTF(converter.Stream());
       converter.Stream().SetSize(0);
-      ImportImagesToLibrary(&anEditor);
+      if (aProject) ImportImagesToLibrary(*aProject, &anEditor);
       return true;
     }
   } catch (const std::exception& e) {
@@ -183,12 +186,14 @@ bool InsertThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& 
 // A library item's file through the converters: an external one as it is, included content from a
 // temporary file of the volatile folder, deleted afterwards. False when there is no file to convert;
 // aDone tells whether a converter inserted it.
-bool InsertLibraryFileThroughOfficeConverter(TCustomZediVeruEdit& anEditor, const QString& anItemId, int aSource,
-                                             const QString& anExtension, const QByteArray& aBytes, bool& aDone) {
+bool InsertLibraryFileThroughOfficeConverter(const TVlxEditingContext& aContext, TCustomZediVeruEdit& anEditor,
+                                             const QString& anItemId, int aSource, const QString& anExtension,
+                                             const QByteArray& aBytes, bool& aDone) {
   aDone = false;
   if (aSource != data::lisIncluded) {
-    aDone = InsertThroughOfficeConverter(
-        anEditor, data::RunDataSession().VlxLibraryItems->GetItemUrlFileAbsolute(anItemId), anExtension, true);
+    aDone = InsertThroughOfficeConverter(&aContext, anEditor,
+                                         aContext.Project.LibraryItems().GetItemUrlFileAbsolute(anItemId), anExtension,
+                                         true);
     return true;
   }
   if (aBytes.isEmpty()) return false;
@@ -201,7 +206,7 @@ bool InsertLibraryFileThroughOfficeConverter(TCustomZediVeruEdit& anEditor, cons
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(aBytes) != aBytes.size() || !out.flush()) return false;
   }
-  aDone = InsertThroughOfficeConverter(anEditor, file, anExtension, true);
+  aDone = InsertThroughOfficeConverter(&aContext, anEditor, file, anExtension, true);
   return true;
 }
 
@@ -225,19 +230,18 @@ QString PlainFileExtension(const QString& anExtension) {
   return ext;
 }
 
-std::unique_ptr<TCustomZVItemInfo> CreateLibraryReference(TCustomZVData& aData, const QString& anItemId,
-                                                          std::int32_t aTextStyleNo) {
-  if (!data::RunDataSession().VlxLibraryItems) return nullptr;
+std::unique_ptr<TCustomZVItemInfo> CreateLibraryReference(const TVlxEditingContext& aContext, TCustomZVData& aData,
+                                                          const QString& anItemId, std::int32_t aTextStyleNo) {
+  data::TVlxLibraryItems& items = aContext.Project.LibraryItems();
   std::unique_ptr<TVlxZVItemBase> item;
-  switch (data::RunDataSession().VlxLibraryItems->GetItemKind(anItemId)) {
+  switch (items.GetItemKind(anItemId)) {
     case data::likMovie: item = std::make_unique<TVlxZVItemLibMovie>(&aData, QString(), aTextStyleNo); break;
     case data::likDocument: item = std::make_unique<TVlxZVItemLibDocument>(&aData, QString(), aTextStyleNo); break;
     case data::likHtmlCode: item = std::make_unique<TVlxZVItemLibHtmlCode>(&aData, QString(), aTextStyleNo); break;
     case data::likSnippet: item = std::make_unique<TVlxZVItemLibSnippet>(&aData, QString(), aTextStyleNo); break;
     case data::likSystemVariable:
     case data::likVariable:
-      item = std::make_unique<TVlxZVItemLibVariable>(
-          &aData, data::RunDataSession().VlxLibraryItems->GetItemCaption(anItemId), aTextStyleNo);
+      item = std::make_unique<TVlxZVItemLibVariable>(&aData, items.GetItemCaption(anItemId), aTextStyleNo);
       break;
     default: return nullptr;
   }
@@ -245,26 +249,26 @@ std::unique_ptr<TCustomZVItemInfo> CreateLibraryReference(TCustomZVData& aData, 
   return item;
 }
 
-void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, bool OnlyReplaceContent) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (!IsEditor(anEditor) || !session.VlxLibraryItems) return;
+void InsertLibraryItem(const TVlxEditingContext& aContext, TCustomZediVeru* anEditor, const QString& aLibraryItem,
+                       bool OnlyReplaceContent) {
+  if (!IsEditor(anEditor)) return;
   Logged(QStringLiteral("TVlxEditor.InsertLibraryItem(OBJECT, \"%1\", %2)")
              .arg(aLibraryItem, OnlyReplaceContent ? QStringLiteral("True") : QStringLiteral("False")),
          [&] {
            TCustomZVData& data = anEditor->RVData();
-           const int kind = session.VlxLibraryItems->GetItemKind(aLibraryItem);
+           const int kind = aContext.Project.LibraryItems().GetItemKind(aLibraryItem);
            switch (kind) {
              case data::likPicture: {
                auto* editor = static_cast<TCustomZediVeruEdit*>(anEditor);
                if (OnlyReplaceContent)
                  if (auto* current = dynamic_cast<TZVGraphicItemInfo*>(editor->GetCurrentItem())) {
                    // The picture keeps its tag (and so its link) and its alignment.
-                   current->SetImage(LibraryPicture(*anEditor, aLibraryItem), &editor->InnermostDocument());
+                   current->SetImage(LibraryPicture(aContext, *anEditor, aLibraryItem), &editor->InnermostDocument());
                    current->ItemText = aLibraryItem;
                    editor->Changed();
                    break;
                  }
-               auto picture = std::make_unique<TZVGraphicItemInfo>(&data, LibraryPicture(*anEditor, aLibraryItem),
+               auto picture = std::make_unique<TZVGraphicItemInfo>(&data, LibraryPicture(aContext, *anEditor, aLibraryItem),
                                                                    TZVVAlign::zvvaBaseline);
                InsertItemAtCaret(*anEditor, aLibraryItem, std::move(picture));
                break;
@@ -273,17 +277,17 @@ void InsertLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem, b
              case data::likBarcode: {
                std::unique_ptr<TZVGraphicItemInfo> picture;
                if (kind == data::likImageMap)
-                 picture = std::make_unique<TVlxZVItemImageMap>(&data, LibraryPicture(*anEditor, aLibraryItem),
+                 picture = std::make_unique<TVlxZVItemImageMap>(&data, LibraryPicture(aContext, *anEditor, aLibraryItem),
                                                                 TZVVAlign::zvvaBaseline);
                else
-                 picture = std::make_unique<TVlxZVItemBarCode>(&data, LibraryPicture(*anEditor, aLibraryItem),
+                 picture = std::make_unique<TVlxZVItemBarCode>(&data, LibraryPicture(aContext, *anEditor, aLibraryItem),
                                                                TZVVAlign::zvvaBaseline);
                picture->Tag = aLibraryItem;
                InsertItemAtCaret(*anEditor, aLibraryItem, std::move(picture));
                break;
              }
              default:
-               if (auto reference = CreateLibraryReference(data, aLibraryItem, 0))
+               if (auto reference = CreateLibraryReference(aContext, data, aLibraryItem, 0))
                  InsertItemAtCaret(*anEditor, aLibraryItem, std::move(reference));
                break;
            }
@@ -307,7 +311,8 @@ formats::TZVHTMLViewImporter& SharedHtmlImporter() {
   return importer;
 }
 
-bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes) {
+bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes,
+                       data::IVlxRunningGenerator* aGenerator) {
   if (!(aFileName && QFileInfo(*aFileName).isFile()) && !aBytes) return false;
   try {
     const QString basePath = aFileName ? QFileInfo(*aFileName).absolutePath() : QString();
@@ -334,9 +339,8 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
     if (aFileName) importer.HTMLViewer->LoadFromFile(*aFileName);
     else importer.HTMLViewer->LoadFromBytes(*aBytes);
     importer.ImportHtmlViewer(importer.HTMLViewer, hidden, basePath);
-    if (data::IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator())
-      for (const QString& line : importer.Warnings.ToLines())
-        generator->Log(line, data::TVlxGeneratorLogType::ltWarning);
+    if (aGenerator)
+      for (const QString& line : importer.Warnings.ToLines()) aGenerator->Log(line, data::TVlxGeneratorLogType::ltWarning);
     hidden.Format();
     hidden.RVData().DeleteUnusedStyles(true, true, true);
     vlx::rtl::TBytesStream out;
@@ -349,12 +353,12 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
   }
 }
 
-bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
+bool InsertFile(const TVlxEditingContext* aProject, TCustomZediVeru* anEditor, const QString& aFile) {
   if (!IsEditor(anEditor)) return false;
   return Logged(QStringLiteral("TVlxEditor.InsertFile(OBJECT, \"%1\")").arg(aFile), [&] {
     QString file = aFile.trimmed();
     if (!QFileInfo(file).isFile()) {
-      const QString folder = ProjectFolder();
+      const QString folder = aProject ? ProjectFolder(aProject->Project) : QString();
       file = folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(file);
       if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
     }
@@ -363,15 +367,15 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
     const std::optional<QByteArray> bytes = ReadFile(file);
     if (!bytes) return false;
     if (PictureExtensions().contains(ext)) {
-      if (!data::RunDataSession().VlxLibraryItems) return false;
+      if (!aProject) return false;
       QString id;
       {
         const QString caption = info.completeBaseName();
-        id = NewPictureItem(*bytes, ext, &caption);
+        id = NewPictureItem(aProject->Project, *bytes, ext, &caption);
       }
       if (id.isEmpty()) return false;
       TCustomZediVeruEdit::TUpdateGuard update(*static_cast<TCustomZediVeruEdit*>(anEditor));
-      InsertLibraryItem(anEditor, id, false);
+      InsertLibraryItem(*aProject, anEditor, id, false);
       return true;
     }
     auto& editor = *static_cast<TCustomZediVeruEdit*>(anEditor);
@@ -380,30 +384,32 @@ bool InsertFile(TCustomZediVeru* anEditor, const QString& aFile) {
       vlx::rtl::TBytesStream in(*bytes);
       const bool done = ext == u"zvf"   ? InsertZVFAtCaret(*anEditor, *bytes)
                         : ext == u"rtf" ? InsertRTFFileAtCaret(editor, in, info.absolutePath())
-                                        : InsertHtmlAtCaret(*anEditor, &file, nullptr);
-      if (done) ImportImagesToLibrary(anEditor);
+                                        : InsertHtmlAtCaret(*anEditor, &file, nullptr, RunningGenerator(aProject));
+      if (done && aProject) ImportImagesToLibrary(*aProject, anEditor);
       return done;
     }
-    if (ext != u"txt" && InsertThroughOfficeConverter(editor, file, ext)) return true;
+    if (ext != u"txt" && InsertThroughOfficeConverter(aProject, editor, file, ext)) return true;
     PrepareCaretInsertion(editor);
     return InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
   });
 }
 
-bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibraryItem,
-                               bool doImportNewImagesToLibrary) {
-  if (!IsEditor(anEditor) || !data::RunDataSession().VlxLibraryItems) return false;
+bool InsertFileFromLibraryItem(const TVlxEditingContext& aContext, TCustomZediVeru* anEditor,
+                               const QString& aLibraryItem, bool doImportNewImagesToLibrary) {
+  if (!IsEditor(anEditor)) return false;
+  data::TVlxLibraryItems& items = aContext.Project.LibraryItems();
+  data::IVlxRunningGenerator* generator = RunningGenerator(&aContext);
   return Logged(QStringLiteral("TVlxEditor.InsertFileFromLibraryItem(OBJECT, \"%1\")").arg(aLibraryItem), [&] {
-    const QString caption = data::RunDataSession().VlxLibraryItems->GetItemCaption(aLibraryItem);
-    const int source = data::RunDataSession().VlxLibraryItems->GetItemSource(aLibraryItem);
-    const QString ext = PlainFileExtension(data::RunDataSession().VlxLibraryItems->GetItemExtension(aLibraryItem));
+    const QString caption = items.GetItemCaption(aLibraryItem);
+    const int source = items.GetItemSource(aLibraryItem);
+    const QString ext = PlainFileExtension(items.GetItemExtension(aLibraryItem));
     std::optional<QByteArray> bytes;
     QString path;
     if (source == data::lisExternalFile) {
-      path = data::RunDataSession().VlxLibraryItems->GetItemUrlFileAbsolute(aLibraryItem);
+      path = items.GetItemUrlFileAbsolute(aLibraryItem);
       if (!path.isEmpty() && QFileInfo(path).isFile()) bytes = ReadFile(path);
     } else if (source == data::lisIncluded) {
-      bytes = data::RunDataSession().VlxLibraryItems->GetItemContent(aLibraryItem);
+      bytes = items.GetItemContent(aLibraryItem);
     }
     bool done = false;
     if (ext == u"zvf") {
@@ -418,15 +424,15 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
     } else if (IsHtmlExtension(ext)) {
       // A linked file keeps its folder as the base path of its pictures; included content has none.
       if (!bytes) return false;
-      done = source == data::lisExternalFile ? InsertHtmlAtCaret(*anEditor, &path, nullptr)
-                                             : InsertHtmlAtCaret(*anEditor, nullptr, &*bytes);
+      done = source == data::lisExternalFile ? InsertHtmlAtCaret(*anEditor, &path, nullptr, generator)
+                                             : InsertHtmlAtCaret(*anEditor, nullptr, &*bytes, generator);
     } else if (ext == u"txt" && source == data::lisIncluded) {
-      done = InsertTextAtCaret(*anEditor, data::RunDataSession().VlxLibraryItems->GetItemContentAsText(aLibraryItem));
+      done = InsertTextAtCaret(*anEditor, items.GetItemContentAsText(aLibraryItem));
     } else {
       if (!bytes) return false;
       if (ext != u"txt" && ext != u"htm" && ext != u"html" && ext != u"xhtml") {
-        if (!InsertLibraryFileThroughOfficeConverter(*static_cast<TCustomZediVeruEdit*>(anEditor), aLibraryItem, source,
-                                                     ext, *bytes, done))
+        if (!InsertLibraryFileThroughOfficeConverter(aContext, *static_cast<TCustomZediVeruEdit*>(anEditor),
+                                                     aLibraryItem, source, ext, *bytes, done))
           return false;
         if (!done && itemgen::Runs())
           itemgen::LogWarning(
@@ -435,7 +441,7 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
       }
       if (!done) done = InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
     }
-    if (done && doImportNewImagesToLibrary) ImportImagesToLibrary(anEditor);
+    if (done && doImportNewImagesToLibrary) ImportImagesToLibrary(aContext, anEditor);
     return done;
   });
 }
@@ -443,13 +449,12 @@ bool InsertFileFromLibraryItem(TCustomZediVeru* anEditor, const QString& aLibrar
 namespace {
 
 // One replacement step at (document, index); false when a snippet's content could not go in.
-bool ReplaceOne(TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (itemgen::Runs() && session.VlxTopics) {
+bool ReplaceOne(const TVlxEditingContext& aContext, TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
+  if (itemgen::Runs()) {
     const QString topic = itemgen::CurrentTopic();
     if (topic != aRememberedTopic) {
       aRememberedTopic = topic;
-      itemgen::Log(QStringLiteral("Updating topic \"%1\"").arg(session.VlxTopics->GetTopicCaption(topic)), 5);
+      itemgen::Log(QStringLiteral("Updating topic \"%1\"").arg(aContext.Project.Topics().GetTopicCaption(topic)), 5);
     }
   }
   TCustomZVItemInfo* item = aData.GetItem(anIndex);
@@ -481,7 +486,7 @@ bool ReplaceOne(TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
   if (dynamic_cast<TVlxZVItemLibDocument*>(item) || dynamic_cast<TVlxZVItemLibSnippet*>(item)) {
     const QString id = static_cast<TVlxZVItemBase*>(item)->GetTagAsString();
     TCustomZediVeruEdit scratch(aData.GetZVStyle());
-    if (!InsertFileFromLibraryItem(&scratch, id, false)) return false;
+    if (!InsertFileFromLibraryItem(aContext, &scratch, id, false)) return false;
     vlx::rtl::TBytesStream out;
     if (!WriteStoredForm(scratch.RVData(), out)) return false;
     const TZVItemOptions options = item->ItemOptions;
@@ -497,7 +502,7 @@ bool ReplaceOne(TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
 
 }  // namespace
 
-bool ReplaceLibraryItems(TCustomZediVeru* anEditor) {
+bool ReplaceLibraryItems(const TVlxEditingContext& aContext, TCustomZediVeru* anEditor) {
   if (!IsEditor(anEditor)) return true;
   Logged(QStringLiteral("TVlxEditor.ReplaceLibraryItems"), [&] { anEditor->Format(); });
   bool result = true;
@@ -505,32 +510,30 @@ bool ReplaceLibraryItems(TCustomZediVeru* anEditor) {
     QString remembered;
     WalkBackward(anEditor->RVData(), [&](TCustomZVData& aData, int anIndex) {
       try {
-        if (!ReplaceOne(aData, anIndex, remembered)) result = false;
+        if (!ReplaceOne(aContext, aData, anIndex, remembered)) result = false;
       } catch (const std::exception&) {
         result = false;
       }
       return true;
     });
-    ImportImagesToLibrary(anEditor);
+    ImportImagesToLibrary(aContext, anEditor);
   } catch (const std::exception&) {
     result = false;
   }
   return result;
 }
 
-void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId) {
-  data::TVlxDataSession& session = data::RunDataSession();
+void UpdateLibraryItem(const TVlxEditingContext& aContext, TCustomZediVeru* anEditor, const QString& anItemId) {
   if (!IsEditor(anEditor)) return;
   Logged(QStringLiteral("TVlxEditor.UpdateLibraryItem(OBJECT, \"%1\")").arg(anItemId), [&] {
     WalkBackward(anEditor->RVData(), [&](TCustomZVData& aData, int anIndex) {
       TCustomZVItemInfo* item = aData.GetItem(anIndex);
       if (item->Tag != anItemId) return true;
       if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(item)) {
-        picture->SetImage(LibraryPicture(*anEditor, item->ItemText), &aData);
+        picture->SetImage(LibraryPicture(aContext, *anEditor, item->ItemText), &aData);
       } else if (auto* variable = dynamic_cast<TVlxZVItemLibVariable*>(item)) {
-        const data::TVlxLibraryItemsCacheInfo* info =
-            session.VlxLibraryItemsCache ? session.VlxLibraryItemsCache->GetItemFromCache(anItemId) : nullptr;
-        if (info) variable->SetText(info->Caption);
+        if (const data::TVlxLibraryItemsCacheInfo* info = aContext.Project.LibraryItemsCache().GetItemFromCache(anItemId))
+          variable->SetText(info->Caption);
       }
       return true;
     });
@@ -538,9 +541,8 @@ void UpdateLibraryItem(TCustomZediVeru* anEditor, const QString& anItemId) {
   });
 }
 
-void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (!session.VlxLibraryItems) return;
+void ImportImagesToLibrary(const TVlxEditingContext& aContext, TCustomZVData& aData, bool aCanChange) {
+  const data::TVlxProjectScope& project = aContext.Project;
   WalkBackward(aData, [&](TCustomZVData& aDoc, int anIndex) {
     auto* picture = dynamic_cast<TZVGraphicItemInfo*>(aDoc.GetItem(anIndex));
     if (!picture || dynamic_cast<TVlxZVItemImageMap*>(picture) || dynamic_cast<TVlxZVItemBarCode*>(picture))
@@ -551,10 +553,10 @@ void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
       if (const std::optional<QByteArray> bytes = ReadFile(file)) {
         const QString caption = QFileInfo(file).completeBaseName();
-        id = NewPictureItem(*bytes, QFileInfo(file).suffix(), &caption);
+        id = NewPictureItem(project, *bytes, QFileInfo(file).suffix(), &caption);
       }
       picture->ImageFileName.clear();
-    } else if (session.VlxLibraryItems->GetItemCaption(picture->ItemText).isEmpty()) {
+    } else if (project.LibraryItems().GetItemCaption(picture->ItemText).isEmpty()) {
       TZVGraphic* graphic = picture->GraphicHolder().Graphic();
       if (graphic && !graphic->Empty()) {
         QString ext;
@@ -562,7 +564,7 @@ void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
           services::TVlxGraphicClass kind;
           graphics->FindGraphicClass(graphic->Data().constData(), graphic->Data().size(), kind, ext);
         }
-        id = NewPictureItem(graphic->Data(), ext, nullptr);
+        id = NewPictureItem(project, graphic->Data(), ext, nullptr);
       }
     }
     if (!id.isEmpty() && aCanChange) picture->ItemText = id;
@@ -570,10 +572,10 @@ void ImportImagesToLibrary(TCustomZVData& aData, bool aCanChange) {
   });
 }
 
-void ImportImagesToLibrary(TCustomZediVeru* aViewer) {
+void ImportImagesToLibrary(const TVlxEditingContext& aContext, TCustomZediVeru* aViewer) {
   if (!aViewer) return;
   aViewer->Format();
-  ImportImagesToLibrary(aViewer->RVData(), IsEditor(aViewer));
+  ImportImagesToLibrary(aContext, aViewer->RVData(), IsEditor(aViewer));
 }
 
 void ReplaceAnchorsToLowercase(TCustomZediVeru* aViewer) {

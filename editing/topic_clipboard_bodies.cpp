@@ -47,10 +47,11 @@ void InstallTopicClipboardBodies(data::TVlxDataSession& aSession) {
     return out.Bytes();
   };
   bodies.Check = [](const QByteArray& aBody) { TBodyEditor body(aBody); };
-  bodies.Store = [](const QString& aTopicId, const QByteArray& aBody, const QHash<QString, QString>& anOldToNew) {
+  bodies.Store = [&aSession](const QString& aTopicId, const QByteArray& aBody,
+                             const QHash<QString, QString>& anOldToNew) {
     TBodyEditor body(aBody);
     ReplaceHyperlinksToTopicIds(body.Control(), anOldToNew);
-    ImportImagesToLibrary(body.Control());
+    ImportImagesToLibrary(EditingContextOf(aSession), body.Control());
     body.Editor().SetAsTopicContent(body.Control(), aTopicId);
   };
 }

@@ -589,9 +589,10 @@ bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aT
   data::TVlxDataSession& session = data::RunDataSession();
   return Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
-    if (!editor || !session.VlxTopics) return true;
+    const std::optional<TVlxEditingContext> project = FindEditingContext(session);
+    if (!editor || !project) return true;
     vlx::rtl::TReadWarnings warnings;
-    return AppendStoredBody(*editor, *session.VlxTopics, aTopicId, warnings);
+    return AppendStoredBody(*project, *editor, aTopicId, warnings);
   });
 }
 
@@ -601,13 +602,16 @@ bool TVlxEditor::InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStr
     if (!editor || !aStream || aStream->Size() == 0) return false;
     PrepareCaretInsertion(*editor);
     const bool done = editor->InsertZVF(*aStream);
-    if (done) ImportImagesToLibrary(editor);
+    if (done)
+      if (const std::optional<TVlxEditingContext> project = FindEditingContext(data::RunDataSession()))
+        ImportImagesToLibrary(*project, editor);
     return done;
   });
 }
 
 bool TVlxEditor::InsertFile(TCustomZediVeru* aControl, const QString& aFilePath) {
-  return editing::InsertFile(aControl, aFilePath);
+  const std::optional<TVlxEditingContext> project = FindEditingContext(data::RunDataSession());
+  return editing::InsertFile(project ? &*project : nullptr, aControl, aFilePath);
 }
 
 void TVlxEditor::MoveCarretToEnd(TCustomZediVeru* aControl) {

@@ -4,13 +4,7 @@
 // derives from this part.
 #pragma once
 
-namespace vlx::data {
-class TVlxDataSession;
-class TVlxProjectScope;
-}  // namespace vlx::data
-namespace vlx::editing {
-class TVlxEditingSession;
-}
+#include "editing/editing_session.h"
 
 namespace vlx::generation {
 
@@ -42,6 +36,8 @@ struct TVlxGenerationContext {
   data::TVlxProjectScope& Project;
   editing::TVlxEditingSession& Editing;
   TVlxGenerationSession& Generation;
+
+  editing::TVlxEditingContext EditingContext() const { return {Project, Editing}; }
 };
 
 // A session's generation context; raises data::EVlxNoProjectError when no project is open and

@@ -93,7 +93,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   }
   ReadLinkFormats();
   ReadTemplateHtmlTags();
-  editing::TVlxDocumentPipeline pipeline(Session().VlxTopics, Context().Editing.VlxEditorHelper);
+  editing::TVlxDocumentPipeline pipeline(Context().EditingContext(), Context().Editing.VlxEditorHelper);
   DoPrepareEditor(&pipeline.Document());
   data::IVlxRunningGenerator* running = Session().RunningGenerator();
   // The writer's progress of each page; the other steps are too short to show.
@@ -145,7 +145,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       TVlxParallelTopicExport::TCalls calls;
       editing::TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
       calls.MakePipeline = [this, helper] {
-        auto worker = std::make_unique<editing::TVlxDocumentPipeline>(nullptr, helper);
+        auto worker = std::make_unique<editing::TVlxDocumentPipeline>(std::nullopt, helper);
         DoPrepareEditor(&worker->Document());
         return worker;
       };

@@ -116,7 +116,8 @@ TVlxGeneratorBaseReport::TVlxGeneratorBaseReport(const TVlxGenerationContext& aC
     FOwnEditor = std::make_unique<editing::TVlxEditor>();
     FEditor = FOwnEditor.get();
   }
-  FPipeline = std::make_unique<editing::TVlxDocumentPipeline>(Session().VlxTopics, aContext.Editing.VlxEditorHelper);
+  FPipeline = std::make_unique<editing::TVlxDocumentPipeline>(aContext.EditingContext(),
+                                                              aContext.Editing.VlxEditorHelper);
   FZVEditor = &FPipeline->Document();
   FZVEditor->RootProperties().ZVFOptions.Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
   FZVReport = FEditor->CreateTemporaryReportHelper();
@@ -453,7 +454,7 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
           editing::TCustomZediVeruEdit* hf = FZVHeadersFooters[anIndex];
           FEditor->Clear(hf);
           AppendPart(hf, aZVF);
-          editing::ReplaceLibraryItems(hf);
+          editing::ReplaceLibraryItems(Context().EditingContext(), hf);
           if (aHeader) root.SetHeader(&hf->RVData(), aType);
           else root.SetFooter(&hf->RVData(), aType);
         };

@@ -29,6 +29,8 @@ struct TVlxImportContext {
   editing::TVlxEditingSession& Editing;
   generation::TVlxGenerationSession& Generation;
   TVlxImportSession& Imports;
+
+  editing::TVlxEditingContext EditingContext() const { return {Project, Editing}; }
 };
 
 // The import part of a session; raises rtl::Exception when the session has none.

@@ -297,7 +297,7 @@ void TVlxImporterWinhelp::ImportPictures(editing::TCustomZediVeruEdit& anEditor)
       for (const QString& form : forms) {
         anEditor.SetCaret(0, 0);
         if (anEditor.SearchText(form.arg(name), {editing::TZVSearchOption::zvseoDown})) {
-          editing::InsertLibraryItem(&anEditor, item, false);
+          editing::InsertLibraryItem(Context().EditingContext(), &anEditor, item, false);
           found = true;
           break;
         }

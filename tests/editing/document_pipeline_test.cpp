@@ -44,7 +44,7 @@ class DocumentPipeline : public ::testing::Test {
     FEditor.MoveCarretToEnd(e);
     InsertCondition(e, QStringLiteral("IF"), QStringLiteral("html"));
     e->InsertText(QStringLiteral("web only, version "));
-    InsertLibraryItem(e, FVersion, false);
+    InsertLibraryItem(EditingContextOf(Session()), e, FVersion, false);
     InsertCondition(e, QStringLiteral("IF NOT"), QStringLiteral("html"));
     e->InsertText(QStringLiteral("not on the web"));
     FEditor.SetAsTopicContent(e, FSections);
@@ -84,7 +84,7 @@ TEST_F(DocumentPipeline, TheBuildsSectionsAndTheLibrarysValuesReachTheFormat) {
       {"html", QStringList{"HTML", "internal"}, {"always", "web only, version 4.2"}, {"not on the web"}},
       {"pdf", QStringList{"pdf"}, {"always", "not on the web"}, {"web only", "4.2"}},
   };
-  TVlxDocumentPipeline pipeline(Session().VlxTopics, nullptr);
+  TVlxDocumentPipeline pipeline(EditingContextOf(Session()), nullptr);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QStringList steps;
@@ -116,7 +116,7 @@ TEST_F(DocumentPipeline, ADamagedBodyKeepsWhatWasReadAndTheNextRunStartsEmpty) {
       whole.indexOf(QByteArray(reinterpret_cast<const char*>(word.utf16()), word.size() * 2));
   ASSERT_GT(second, 0);
   T().SetTopicContent(damaged, whole.left(second + 3));
-  TVlxDocumentPipeline pipeline(Session().VlxTopics, nullptr);
+  TVlxDocumentPipeline pipeline(EditingContextOf(Session()), nullptr);
   const TVlxPipelineSettings asText{.Format = QStringLiteral("txt"), .FormatOptions = Ansi()};
 
   const TVlxPipelineResult cut = pipeline.Run(damaged, asText);
@@ -139,7 +139,7 @@ TEST_F(DocumentPipeline, ADamagedBodyKeepsWhatWasReadAndTheNextRunStartsEmpty) {
 }
 
 TEST_F(DocumentPipeline, TheHtmlBodyAndItsSheetAreTheEditorHelpersExport) {
-  TVlxDocumentPipeline pipeline(Session().VlxTopics, nullptr);
+  TVlxDocumentPipeline pipeline(EditingContextOf(Session()), nullptr);
   const TVlxHtmlBodyExport exported;
   const TVlxPipelineResult result =
       pipeline.Run(FTwo, {.Format = QStringLiteral("html"), .FormatOptions = exported.HtmlOptions()});
@@ -159,12 +159,12 @@ TEST_F(DocumentPipeline, TheHtmlBodyAndItsSheetAreTheEditorHelpersExport) {
 // body of text alone from one whose items reach outside the document.
 TEST_F(DocumentPipeline, APipelineWithAdoptedStylesWritesTheSameBody) {
   const TVlxHtmlBodyExport exported;
-  TVlxDocumentPipeline master(Session().VlxTopics, nullptr);
+  TVlxDocumentPipeline master(EditingContextOf(Session()), nullptr);
   master.Run(FSections, {.BuildTags = QStringList{"html"}});
   const TVlxPipelineResult expected =
       master.Run(FTwo, {.Format = QStringLiteral("html"), .FormatOptions = exported.HtmlOptions()});
 
-  TVlxDocumentPipeline worker(nullptr, nullptr);
+  TVlxDocumentPipeline worker(std::nullopt, nullptr);
   worker.AdoptStyles(*master.Document().Style());
   EXPECT_EQ(model::ModelDumpText(*worker.Document().Style()), model::ModelDumpText(*master.Document().Style()));
   ASSERT_TRUE(worker.LoadStoredBody(Body(FTwo)));

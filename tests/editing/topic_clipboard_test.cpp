@@ -14,6 +14,7 @@
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_clipboard.h"
 #include "data/topics/func_topics_content.h"
+#include "editing/editing_session.h"
 #include "editing/hyperlinks.h"
 #include "editing/library_insertion.h"
 #include "editing/topic_clipboard_bodies.h"
@@ -185,7 +186,7 @@ TEST_F(TopicClipboard, APictureTheTargetProjectLacksTravelsInTheStreamAndBecomes
   library.SetItemContent(picture, png);
   vlx::editing::TVlxEditor editor;
   vlx::editing::TCustomZediVeruEdit* e = editor.CreateTemporaryEditor();
-  vlx::editing::InsertLibraryItem(e, picture, false);
+  vlx::editing::InsertLibraryItem(vlx::editing::EditingContextOf(Session()), e, picture, false);
   editor.SetAsTopicContent(e, FTwo);
   editor.DestroyTemporaryEditor(e);
   T().CopyTopicToClipboard(FTwo, false);

@@ -390,7 +390,7 @@ class ReportersTest : public AnalyzerTest {
       e.Format();
       vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
       editing::InsertHyperLinkToTopicId(&e, U("Root"), QString::fromUtf16(data::RootTopicId));
-      auto reference = editing::CreateLibraryReference(data, Deleted, 0);
+      auto reference = editing::CreateLibraryReference(Context().EditingContext(), data, Deleted, 0);
       const QString text = reference->ItemText;
       data.AddItem(text, std::move(reference));
     });

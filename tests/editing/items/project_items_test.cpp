@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "data/builds/func_builds.h"
 #include "data/func/func_base.h"
@@ -25,6 +26,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/conditionals.h"
+#include "editing/editing_session.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
 #include "editing/items/vlx_zvutils.h"
@@ -55,6 +57,7 @@ class ProjectItems : public ::testing::Test {
     RegisterVlxItemWriters();
     FSession = std::make_unique<vlx::test::TTestDataSession>();
     ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
+    FProject.emplace(EditingContextOf(Session()));
     FEditor = std::make_unique<TVlxEditor>();
     FControl = FEditor->CreateTemporaryEditor();
   }
@@ -62,6 +65,7 @@ class ProjectItems : public ::testing::Test {
     FEditor->DestroyTemporaryEditor(FControl);
     FEditor.reset();
     Session().VlxCurrentBuildIdHook = nullptr;
+    FProject.reset();
     FSession.reset();
   }
   TCustomZVData& Data() { return FControl->RVData(); }
@@ -104,6 +108,7 @@ class ProjectItems : public ::testing::Test {
   // The session the fixture's data client lives in.
   vlx::data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
+  std::optional<TVlxEditingContext> FProject;
   std::unique_ptr<TVlxEditor> FEditor;
   TCustomZediVeruEdit* FControl = nullptr;
 };
@@ -469,7 +474,7 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   image.fill(Qt::green);
   const QString bmp = FDir.filePath(U("Screen shot.bmp"));
   ASSERT_TRUE(image.save(bmp, "BMP"));
-  EXPECT_TRUE(InsertFile(FControl, U("  ") + bmp + U(" ")));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, U("  ") + bmp + U(" ")));
   ASSERT_EQ(Data().ItemCount(), 1);
   auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(0));
   ASSERT_NE(picture, nullptr);
@@ -485,11 +490,11 @@ TEST_F(ProjectItems, InsertFileTakesPicturesIntoTheLibrary) {
   ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
   doc.write("plain words \xC3\xA9");
   doc.close();
-  EXPECT_TRUE(InsertFile(FControl, U("notes.doc")));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, U("notes.doc")));
   EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("plain words \u00e9")));
-  EXPECT_FALSE(InsertFile(FControl, U("missing.doc")));
+  EXPECT_FALSE(InsertFile(&*FProject, FControl, U("missing.doc")));
   TCustomZediVeru viewer;
-  EXPECT_FALSE(InsertFile(&viewer, bmp));
+  EXPECT_FALSE(InsertFile(&*FProject, &viewer, bmp));
 }
 
 // An HTML file's "data:" pictures become library pictures, a PNG with its bytes as they were; a
@@ -508,7 +513,7 @@ TEST_F(ProjectItems, InsertFileTakesDataUrlPicturesOfAnHtmlFileIntoTheLibrary) {
   html.write("<p>before <img src=\"data:image/png;base64," + png.toBase64() +
              "\" alt=\"blue\"> between <img src=\"data:image/png;base64,@@not base64@@\"> after</p>");
   html.close();
-  EXPECT_TRUE(InsertFile(FControl, html.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, html.fileName()));
   std::vector<TZVGraphicItemInfo*> pictures;
   for (int i = 0; i < Data().ItemCount(); ++i)
     if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i))) pictures.push_back(picture);
@@ -547,13 +552,13 @@ TEST_F(ProjectItems, InsertFileReadsLinkedPicturesOfAnRtfFromItsFolderOnly) {
         sizes << QStringLiteral("%1x%2").arg(picture->Image()->Width()).arg(picture->Image()->Height());
     return sizes;
   };
-  EXPECT_TRUE(InsertFile(FControl, rtf.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, rtf.fileName()));
   EXPECT_EQ(pictureSizes(), QStringList{U("5x3")});
   // A library item linking the file reads it the same way.
   FControl->RVData().Clear();
   const QString linked = NewLibraryItem(vlx::data::likDocument, vlx::data::lisExternalFile, U("linked"), U("rtf"));
   Session().VlxLibraryItems->SetItemUrlFile(linked, rtf.fileName());
-  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, linked, false));
+  EXPECT_TRUE(InsertFileFromLibraryItem(*FProject, FControl, linked, false));
   EXPECT_EQ(pictureSizes(), QStringList{U("5x3")});
   // The reader's base path is the editor's again afterwards: RTF from a stream loads no file.
   FControl->RVData().Clear();
@@ -578,7 +583,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
   doc.write("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
   doc.close();
-  EXPECT_TRUE(InsertFile(FControl, doc.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, doc.fileName()));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Converted paragraph"));
   EXPECT_TRUE(stub.Arguments().contains(U("--infilter=MS Word 97")));
   EXPECT_EQ(converter.Stream().Size(), 0);
@@ -590,14 +595,14 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
   rtf.write("{\\rtf1 From {\\b RTF}\\par}");
   rtf.close();
-  EXPECT_TRUE(InsertFile(FControl, rtf.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, rtf.fileName()));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("From RTF"));
   EXPECT_FALSE(stub.WasCalled());
 
   // A converter that fails: the file goes in as text.
   FControl->RVData().Clear();
   stub.SetMode("exit", 1);
-  EXPECT_TRUE(InsertFile(FControl, doc.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, doc.fileName()));
   EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("compound")));
   // A file that is no Word file runs no converter.
   stub.Forget();
@@ -605,7 +610,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("just text");
   text.close();
-  EXPECT_TRUE(InsertFile(FControl, text.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, text.fileName()));
   EXPECT_FALSE(stub.WasCalled());
 
   // An included library document goes through the converters from a temporary file, removed
@@ -614,7 +619,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   stub.SetMode("write");
   const QString word = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("Word item"), U("doc"));
   Session().VlxLibraryItems->SetItemContent(word, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound");
-  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, word, false));
+  EXPECT_TRUE(InsertFileFromLibraryItem(*FProject, FControl, word, false));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Converted paragraph"));
   ASSERT_TRUE(stub.WasCalled());
   EXPECT_FALSE(QFile::exists(stub.Arguments().last()));
@@ -622,7 +627,7 @@ TEST_F(ProjectItems, InsertFileConvertsOfficeFilesThroughTheProgramsConverter) {
   stub.Forget();
   const QString rtfItem = NewLibraryItem(vlx::data::likDocument, vlx::data::lisIncluded, U("RTF item"), U("rtf"));
   Session().VlxLibraryItems->SetItemContent(rtfItem, "{\\rtf1 Library {\\i RTF}\\par}");
-  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, rtfItem, false));
+  EXPECT_TRUE(InsertFileFromLibraryItem(*FProject, FControl, rtfItem, false));
   EXPECT_EQ(FEditor->GetContentAsText(FControl).trimmed(), U("Library RTF"));
   EXPECT_FALSE(stub.WasCalled());
   reread();
@@ -645,7 +650,7 @@ TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest)
   const QString var = NewLibraryItem(vlx::data::likVariable, 1, U("answer"));
   ASSERT_TRUE(Session().VlxLibraryItems->SetItemContentFromText(var, U("42")));
   auto reference = [&](TCustomZVData& aData, const QString& anId, bool aSameParagraph = false) {
-    auto item = CreateLibraryReference(aData, anId, 0);
+    auto item = CreateLibraryReference(*FProject, aData, anId, 0);
     ASSERT_NE(item, nullptr);
     if (aSameParagraph) item->ParaNo = -1;
     aData.AddItem(anId, std::move(item));
@@ -663,7 +668,7 @@ TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest)
   pageVar->Tag = QString::fromUtf16(PageNumberVariableId);
   Data().AddItem(QString(), std::move(pageVar));
 
-  EXPECT_FALSE(ReplaceLibraryItems(FControl));
+  EXPECT_FALSE(ReplaceLibraryItems(*FProject, FControl));
   const QString text = FEditor->GetContentAsText(FControl);
   EXPECT_TRUE(text.contains(U("before 42"))) << text.toStdString();
   EXPECT_EQ(text.count(U("Snippet text")), 2) << text.toStdString();
@@ -674,7 +679,7 @@ TEST_F(ProjectItems, ReplaceLibraryItemsReportsAFailedSnippetAndReplacesTheRest)
     pageField |= dynamic_cast<TVlxZVPageNumberItem*>(Data().GetItem(i)) != nullptr;
   EXPECT_TRUE(pageField);
   TCustomZediVeru viewer;
-  EXPECT_TRUE(ReplaceLibraryItems(&viewer));
+  EXPECT_TRUE(ReplaceLibraryItems(*FProject, &viewer));
 }
 
 TEST_F(ProjectItems, InsertedMarkersAndLinks) {
@@ -783,7 +788,7 @@ TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
       "<a href=\"#anchor\">link</a></p>");
   page.close();
   const std::size_t picturesBefore = Session().VlxLibraryItems->GetItemList({vlx::data::likPicture}).size();
-  EXPECT_TRUE(InsertFile(FControl, page.fileName()));
+  EXPECT_TRUE(InsertFile(&*FProject, FControl, page.fileName()));
   const QString text = FEditor->GetContentAsText(FControl);
   EXPECT_TRUE(text.contains(U("Title"))) << text.toStdString();
   EXPECT_TRUE(text.contains(U("Some bold text"))) << text.toStdString();
@@ -804,6 +809,6 @@ TEST_F(ProjectItems, InsertFileImportsHtmlAndItsPicturesFromItsFolderOnly) {
   // An HTML library item with included content inserts its text.
   const QString id = NewLibraryItem(vlx::data::likDocument, 1, U("doc"), U(".html"));
   ASSERT_TRUE(Session().VlxLibraryItems->SetItemContent(id, QByteArray("<p>From the library</p>")));
-  EXPECT_TRUE(InsertFileFromLibraryItem(FControl, id, false));
+  EXPECT_TRUE(InsertFileFromLibraryItem(*FProject, FControl, id, false));
   EXPECT_TRUE(FEditor->GetContentAsText(FControl).contains(U("From the library")));
 }
