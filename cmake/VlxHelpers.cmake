@@ -92,6 +92,40 @@ function(vlx_use_unity target sources)
   endforeach()
 endfunction()
 
+# Precompiled headers: the Qt and standard headers most sources include, parsed once for the
+# layers and once more with GoogleTest for the tests; every library and test program reuses one
+# of the two (their flags match: Qt Core's definitions, the sanitizers; a target's own extra
+# definitions do not touch these headers). With clang the templates are instantiated in the
+# header too. g++ gains too little from them to pay for making them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(vlx_pch_default ON)
+else()
+  set(vlx_pch_default OFF)
+endif()
+option(VLX_PCH "Precompile the Qt and standard headers most sources include" ${vlx_pch_default})
+set(VLX_PCH_HEADERS <QString> <QStringList> <QByteArray> <QList> <QHash> <QSet> <QFile> <QDir>
+  <QFileInfo> <QDateTime> <QVariant> <memory> <vector> <functional> <algorithm> <optional> <map>
+  <string> <cstdint> <cmath>)
+
+# vlx_add_pch(<target> <sources target> <headers>): the target that makes one of the headers.
+function(vlx_add_pch target sources_target)
+  add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_source.cpp)
+  target_link_libraries(${target} PRIVATE ${sources_target})
+  target_compile_options(${target} PRIVATE ${VLX_WARNINGS})
+  # No time stamp in the header, so that ccache can serve its users.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
+
+# vlx_use_pch(<target> <pch target>)
+function(vlx_use_pch target pch)
+  if(VLX_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
+endfunction()
+
 # vlx_add_layer(<target> [SOURCES ...] [DEPENDS ...] [DOOR ...])
 # One static library per layer; a layer without sources yet is an INTERFACE library. DOOR: the only
 # headers (patterns relative to the folder) that other layers may include; the layer check holds
@@ -104,6 +138,7 @@ function(vlx_add_layer target)
     target_compile_options(${target} PRIVATE ${VLX_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
     vlx_use_unity(${target} "${ARG_SOURCES}")
+    vlx_use_pch(${target} vlx_pch)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -125,6 +160,7 @@ function(vlx_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Core GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VLX_WARNINGS} -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
   vlx_use_unity(${name} "${ARG_SOURCES}")
+  vlx_use_pch(${name} vlx_test_pch)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_LABELS)
     set(ARG_LABELS quick)
