@@ -82,7 +82,7 @@ TProperty* TClassInfo::FindDefaultProperty() const {
 }
 
 TArena::~TArena() {
-  for (auto it = FDeleters.rbegin(); it != FDeleters.rend(); ++it) (*it)();
+  for (auto it = FDeleters.rbegin(); it != FDeleters.rend(); ++it) it->second(it->first);
 }
 TType* TArena::NewType(TTypeKind k, const QString& n) {
   FTypes.push_back(std::make_unique<TType>());

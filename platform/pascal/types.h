@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/pascal/value.h"
@@ -238,12 +239,18 @@ class TArena {
   template <class T, class... A>
   T* Own(A&&... a) {
     auto* p = new T(std::forward<A>(a)...);
-    FDeleters.push_back([p] { delete p; });
+    FDeleters.push_back({p, &DeleteOwned<T>});
     return p;
   }
   ~TArena();
 
  private:
+  // One plain function per type: a closure in a std::function costs a compile its whole
+  // machinery for every type and argument list that Own is called with.
+  template <class T>
+  static void DeleteOwned(void* aObject) {
+    delete static_cast<T*>(aObject);
+  }
   std::deque<std::unique_ptr<TType>> FTypes;
   std::deque<std::unique_ptr<TRoutine>> FRoutines;
   std::deque<std::unique_ptr<TClassInfo>> FClasses;
@@ -251,7 +258,7 @@ class TArena {
   std::deque<std::unique_ptr<TScope>> FScopes;
   std::deque<std::unique_ptr<TProperty>> FProperties;
   std::deque<std::unique_ptr<TSignature>> FSignatures;
-  std::vector<std::function<void()>> FDeleters;
+  std::vector<std::pair<void*, void (*)(void*)>> FDeleters;
 };
 
 }  // namespace vlx::pascal
