@@ -13,6 +13,8 @@
 #include "platform/rtl/text_encoding.h"
 #include "shell/loader.h"
 #include "shell/run_session.h"
+#include "ui/application_object.h"
+#include "ui/main_window.h"
 
 namespace vlx::shell {
 
@@ -259,17 +261,32 @@ void TVlxCliServiceApplication::LogScriptMessages(const TVlxScriptMessageList& a
 }
 
 int TVlxCliServiceApplication::DoHandleWindow() {
-  FSvcConsole->AllocConsole();
-  if (!HasDisplay()) {
+  if (!HasDisplay() || !ui::CanShowWidgets()) {
+    FSvcConsole->AllocConsole();
     FSvcLogging->LogError(QStringLiteral("No display is available: the main window cannot be shown. "
                                          "Use the build or script command, or --help."),
                           ServiceName());
     return 1;
   }
-  FSvcLogging->LogError(QStringLiteral("The main window is not available in this version of vlx6. "
-                                       "Use the build or script command, or --help."),
-                        ServiceName());
-  return 1;
+  int result = 1;
+  try {
+    TCommandModules modules(Session());
+    LoadApplication(Session());
+    try {
+      FSvcLocalization->LocalizeFormsAndModules();
+      result = ui::RunMainWindow(Session(), FOptionsGlobal->GetProjectPath());
+    } catch (...) {
+      UnloadApplication(Session());
+      throw;
+    }
+    UnloadApplication(Session());
+  } catch (const std::exception& e) {
+    // A failure to start or end the window: on the console, as the commands show theirs.
+    FSvcConsole->AllocConsole();
+    FSvcLogging->LogError(rtl::ExceptionMessage(e), ServiceName());
+    result = 1;
+  }
+  return result;
 }
 
 }  // namespace vlx::shell

@@ -20,8 +20,15 @@ QString PadRight(const QString& aText, int aWidth) {
 TVlxCliServiceCommandLine::TVlxCliServiceCommandLine() { DoSetupCommands(); }
 
 QString TVlxCliServiceCommandLine::ExecutableName() {
+  // Before the application object exists (SelectsNoCommand) Qt knows no program path.
+  if (!QCoreApplication::instance()) return QStringLiteral("vlx6");
   QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
   return name.isEmpty() ? QStringLiteral("vlx6") : name;
+}
+
+bool TVlxCliServiceCommandLine::SelectsNoCommand(const QStringList& aArguments) {
+  const TVlxCliServiceCommandLine declarations;
+  return declarations.Registry().Parse(aArguments, false).Command.isEmpty();
 }
 
 void TVlxCliServiceCommandLine::DoSetupCommands() {

@@ -51,6 +51,8 @@ class TVlxCliServiceCommandLine : public TVlxService, public IVlxCliServiceComma
   bool ParseArguments(const QStringList& aArguments);
 
   const cmdline::TOptionsRegistry& Registry() const { return FRegistry; }
+  // Whether the arguments select no command (the window run); no option's action runs.
+  static bool SelectsNoCommand(const QStringList& aArguments);
   // The program's own file name as the usage shows it.
   static QString ExecutableName();
 

@@ -7,14 +7,20 @@
 #include "platform/rtl/exception.h"
 #include "shared/utils/vlx_folders.h"
 #include "shell/application.h"
+#include "shell/command_line.h"
 #include "shell/init.h"
+#include "ui/application_object.h"
 
 int main(int argc, char* argv[]) {
   // Blocks up to 32 MiB (a project's data message, a table's rows) come from the heap and freed
   // memory up to 128 MiB stays there, so the next ones reuse pages instead of faulting new ones in.
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-  QCoreApplication app(argc, argv);
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  // Only the window run makes a widget application; build and script never need a display.
+  const std::unique_ptr<QCoreApplication> app = vlx::ui::CreateApplicationObject(
+      argc, argv, vlx::shell::TVlxCliServiceCommandLine::SelectsNoCommand(arguments));
   QCoreApplication::setApplicationName(QStringLiteral("Vellarix"));
   int exitCode = 1;
   try {

@@ -90,7 +90,7 @@ bool TryParseFlag(const QString& aValue, bool& aResult) {
 
 }  // namespace
 
-TParseResult TOptionsRegistry::Parse(const QStringList& aArguments) const {
+TParseResult TOptionsRegistry::Parse(const QStringList& aArguments, bool aRunActions) const {
   TParseResult result;
   const TCommandDefinition* current = FDefault.get();
   qsizetype unnamedIndex = 0;
@@ -101,6 +101,7 @@ TParseResult TOptionsRegistry::Parse(const QStringList& aArguments) const {
     return nullptr;
   };
   auto apply = [&](const TOptionDefinition& aOption, const QString& aName, const QString& aValue) {
+    if (!aRunActions) return;
     try {
       aOption.Action(aValue);
     } catch (const std::exception& e) {

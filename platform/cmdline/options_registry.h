@@ -83,7 +83,8 @@ class TOptionsRegistry {
   const TCommandDefinition* FindCommand(const QString& aName) const;
   const QList<std::shared_ptr<TCommandDefinition>>& Commands() const { return FCommands; }
 
-  TParseResult Parse(const QStringList& aArguments) const;
+  // Runs each option's action unless aRunActions is false (the command and the errors only).
+  TParseResult Parse(const QStringList& aArguments, bool aRunActions = true) const;
 
  private:
   std::shared_ptr<TCommandDefinition> FDefault;

@@ -1,7 +1,8 @@
 // What a run loads: a script without a project, one that makes and saves a project on disk and
 // one that opens it load none of the libraries only some runs need; those come with their modules
 // (TCP, archives, PDF encryption and signing, spelling, compiled help, barcodes, HTML pages, font
-// subsets, status icons) when first used.
+// subsets, status icons) when first used; nor a platform plugin of Qt, as only the window run makes
+// a widget application.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ TEST(StartUp, RunsWithoutNetworkArchivesOrSigningLoadNoneOfTheirLibraries) {
       {project, QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=begin end.")},
   };
   static const QRegularExpression unwanted(QStringLiteral(
-      R"(^(libQt6Network|libQt6Svg|libcrypto|libssl|libzip|libbz2|libgssapi_krb5|libkrb5|libhunspell-1\.7|libchm|libzint|libgumbo|libharfbuzz-subset|vlx6tcp|vlx6zip|vlx6crypto|vlx6spell|vlx6chm|vlx6barcode|vlx6gumbo|vlx6subset|vlx6svg)\.)"));
+      R"(^(libQt6Network|libQt6Svg|libcrypto|libssl|libzip|libbz2|libgssapi_krb5|libkrb5|libhunspell-1\.7|libchm|libzint|libgumbo|libharfbuzz-subset|libqxcb|libqoffscreen|libqwayland-generic|vlx6tcp|vlx6zip|vlx6crypto|vlx6spell|vlx6chm|vlx6barcode|vlx6gumbo|vlx6subset|vlx6svg)\.)"));
   for (const QStringList& arguments : runs) {
     const QSet<QString> files = LoadedFiles(home.path(), arguments);
     EXPECT_TRUE(files.contains(QStringLiteral("libQt6Core.so.6"))) << "no loader log";

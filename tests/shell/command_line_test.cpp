@@ -38,6 +38,27 @@ TEST_F(CommandLineTest, CommandOptionsShadowGlobalOnes) {
   EXPECT_EQ(*Build()->GetVariableOverrides().Find(QStringLiteral("name")), QStringLiteral("Value"));
 }
 
+TEST_F(CommandLineTest, TheWindowRunIsTheOneWithoutACommandAndItsTestRunsNoAction) {
+  struct {
+    QStringList Arguments;
+    bool Window;
+  } cases[] = {
+      {{}, true},
+      {{QStringLiteral("p.vlx")}, true},
+      {{QStringLiteral("p.vlx"), QStringLiteral("--reset")}, true},
+      {{QStringLiteral("b")}, true},  // an alias is a project path
+      {{QStringLiteral("--log=build")}, true},
+      {{QStringLiteral("p.vlx"), QStringLiteral("script")}, false},
+      {{QStringLiteral("BUILD")}, false},
+      {{QStringLiteral("--bogus"), QStringLiteral("script"), QStringLiteral("--execute=x")}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TVlxCliServiceCommandLine::SelectsNoCommand(c.Arguments), c.Window) << c.Arguments.join(u' ').toStdString();
+  }
+  EXPECT_EQ(Global()->GetProjectPath(), QString());
+  EXPECT_FALSE(Global()->GetResetSettings());
+}
+
 TEST_F(CommandLineTest, AliasesDoNotSelectCommandsAndCommandWordsIgnoreCase) {
   EXPECT_TRUE(Parse({QStringLiteral("SCRIPT"), QStringLiteral("--file=a.pas"), QStringLiteral("--file=b.pas")}));
   EXPECT_EQ(CommandLine()->GetCommand(), QStringLiteral("script"));

@@ -205,6 +205,32 @@ def check_doors(root, targets, pending_path):
     return errors
 
 
+def read_forbidden(rules):
+    """"folder=folder,folder" rules: (folder, [folders it may not include])."""
+    result = []
+    for rule in rules or []:
+        folder, _, banned = rule.partition('=')
+        result.append((folder.strip('/'), [b.strip('/') for b in banned.split(',') if b]))
+    return result
+
+
+def check_forbidden(root, targets, rules):
+    """Files below a folder include no header below the folders its rule bans, even where the
+    link graph reaches them (the window reaches the data client only through the controllers)."""
+    owners = Owners(targets)
+    errors = []
+    for folder, banned in read_forbidden(rules):
+        inside = os.path.join(root, folder) + os.sep
+        for path in sorted(p for p in with_headers(set(owners.by_source)) if p.startswith(inside)):
+            for number, included, target in includes(root, path):
+                for b in banned:
+                    if target.startswith(os.path.join(root, b) + os.sep):
+                        errors.append('%s:%d: includes "%s": %s/ includes nothing of %s/' % (
+                            os.path.relpath(path, root), number, included, folder, b))
+                        break
+    return errors
+
+
 def table_rows(text):
     rows = []
     inside = False
@@ -288,11 +314,13 @@ def main(argv):
     parser.add_argument('--map', required=True)
     parser.add_argument('--architecture')
     parser.add_argument('--door-pending')
+    parser.add_argument('--forbid', action='append', help='folder=folder,folder: includes the folder may not make')
     args = parser.parse_args(argv)
     root = os.path.normpath(os.path.abspath(args.root))
     targets = read_map(args.map)
     errors = check_includes(root, targets)
     errors += check_doors(root, targets, args.door_pending and os.path.abspath(args.door_pending))
+    errors += check_forbidden(root, targets, args.forbid)
     if args.architecture:
         errors += check_table(root, targets, args.architecture)
     for e in errors:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on small planted trees: a clean tree passes; an upward include, an include of a
 layer linked by no dependency, an include past a layer's door, and a layer table out of link order
-fail, naming the fault."""
+fail, naming the fault; so does an include a folder's rule bans although the links reach it."""
 
 import contextlib
 import io
@@ -75,13 +75,14 @@ class Tree:
         with open(os.path.join(self.root, 'ARCHITECTURE.md'), 'w') as f:
             f.write(TABLE % '\n'.join(self.rows))
 
-    def run(self):
+    def run(self, forbid=()):
         self.write()
         out = io.StringIO()
+        extra = [a for rule in forbid for a in ('--forbid', rule)]
         with contextlib.redirect_stdout(out):
             code = layer_check.main(['--root', self.root, '--map', os.path.join(self.root, 'layers.tsv'),
                                      '--architecture', os.path.join(self.root, 'ARCHITECTURE.md'),
-                                     '--door-pending', os.path.join(self.root, 'pending.txt')])
+                                     '--door-pending', os.path.join(self.root, 'pending.txt')] + extra)
         return code, out.getvalue()
 
 
@@ -137,6 +138,26 @@ class LayerCheckTest(unittest.TestCase):
                 tree.files[path] += line
                 tree.pending = pending
                 code, out = tree.run()
+                if message is None:
+                    self.assertEqual(code, 0, out)
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(message, out)
+                    self.assertIn('1 layer error(s)', out)
+
+    def test_a_banned_folder_fails_though_the_links_reach_it(self):
+        # high links mid, which links low: only the rule refuses high's include of low.
+        cases = [
+            ('high/c.cpp', '#include "low/a.h"\n', 'high/c.cpp:3: includes "low/a.h": high/ includes nothing of low/'),
+            ('high/c.h', '#include "low/pub/p.h"\n',
+             'high/c.h:4: includes "low/pub/p.h": high/ includes nothing of low/pub/'),
+            ('mid/b.cpp', '#include "low/a.h"\n', None),
+        ]
+        for path, line, message in cases:
+            with self.subTest(path=path, line=line):
+                tree = Tree(self.dir.name)
+                tree.files[path] += line
+                code, out = tree.run(forbid=['high=low/pub,low'] if 'pub' in line else ['high=low'])
                 if message is None:
                     self.assertEqual(code, 0, out)
                 else:
