@@ -14,6 +14,7 @@
 #include "shell/loader.h"
 #include "shell/run_session.h"
 #include "ui/application_object.h"
+#include "ui/kit/message_dialog.h"
 #include "ui/main_window.h"
 
 namespace vlx::shell {
@@ -274,11 +275,18 @@ int TVlxCliServiceApplication::DoHandleWindow() {
     LoadApplication(Session());
     try {
       FSvcLocalization->LocalizeFormsAndModules();
+      // The window run's notifications are message dialogs.
+      TVlxCliServiceUserNotification::SetMessageDialogPresenter(
+          [](const QString& aMsg, services::TMsgDlgType aType, services::TMsgDlgButtons aButtons, int aHelpCtx) {
+            return ui::ShowMessageDialog(aMsg, aType, aButtons, aHelpCtx);
+          });
       result = ui::RunMainWindow(Session(), FOptionsGlobal->GetProjectPath());
     } catch (...) {
+      TVlxCliServiceUserNotification::SetMessageDialogPresenter(nullptr);
       UnloadApplication(Session());
       throw;
     }
+    TVlxCliServiceUserNotification::SetMessageDialogPresenter(nullptr);
     UnloadApplication(Session());
   } catch (const std::exception& e) {
     // A failure to start or end the window: on the console, as the commands show theirs.

@@ -2,7 +2,26 @@
 
 #include <QApplication>
 
+#include "ui/kit/failure_handler.h"
+
 namespace vlx::ui {
+
+namespace {
+// The widget application of the window run: a failure inside an event handler is handled here
+// instead of unwinding through Qt.
+class TVlxWidgetApplication : public QApplication {
+ public:
+  TVlxWidgetApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* aReceiver, QEvent* aEvent) override {
+    try {
+      return QApplication::notify(aReceiver, aEvent);
+    } catch (...) {
+      HandleUiFailure(QStringLiteral("TVlxWidgetApplication.notify"));
+      return false;
+    }
+  }
+};
+}  // namespace
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -10,7 +29,7 @@ bool HasDisplay() {
 }
 
 std::unique_ptr<QCoreApplication> CreateApplicationObject(int& argc, char** argv, bool aWindowRun) {
-  if (aWindowRun && HasDisplay()) return std::make_unique<QApplication>(argc, argv);
+  if (aWindowRun && HasDisplay()) return std::make_unique<TVlxWidgetApplication>(argc, argv);
   return std::make_unique<QCoreApplication>(argc, argv);
 }
 
