@@ -6,6 +6,7 @@
 
 #include "app/app_session.h"
 #include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
 #include "platform/rtl/format.h"
 #include "shared/vlx_strings.h"
 
@@ -22,6 +23,26 @@ QRect CentredOn(const QRect& aScreen, const QSize& aSize) {
 
 QString CurrentProjectPath(const TVlxAppSession& aSession) {
   return aSession.VlxProjects ? aSession.VlxProjects->GetProjectName() : QString();
+}
+
+QString FirstTopicId(const TVlxAppSession& aSession) {
+  if (!aSession.VlxTopics || !aSession.VlxProjects || !aSession.VlxProjects->GetProjectIsOpen()) return QString();
+  const QString first = aSession.VlxTopics->GetTopicFirst();
+  return first.isEmpty() ? QString::fromLatin1(RootTopicId) : first;
+}
+
+QString TopicCaption(const TVlxAppSession& aSession, const QString& aTopicId) {
+  return aSession.VlxTopics ? aSession.VlxTopics->GetTopicCaption(aTopicId) : QString();
+}
+
+bool NewProjectAt(const TVlxAppSession& aSession, const QString& aPath) {
+  return aSession.VlxProjects && !aSession.VlxProjects->NewProject(aPath).isEmpty();
+}
+
+QStringList ProjectInfoVariableIds() {
+  return {QStringLiteral("CF7150479D3B46889E6D1C41742D7173"), QStringLiteral("76216A9BE275454EA7B940F39655BE9E"),
+          QStringLiteral("AC51F826D7DC46FE87CA564F5541A6B7"), QStringLiteral("3F8D1A5F6D97428C86FFC2BF75EA047C"),
+          QStringLiteral("EEAE286DB25D4A9AB26A596ED5E76F39")};
 }
 
 QString MainWindowCaption(bool isScreencast) {

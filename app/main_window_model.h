@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 namespace vlx::app {
 
@@ -11,6 +12,21 @@ class TVlxAppSession;
 
 // The open project's path as the projects object holds it; empty without one.
 QString CurrentProjectPath(const TVlxAppSession& aSession);
+// The topic focused after a project opened: the first below the root, else the root; and a
+// topic's caption. Empty without a project.
+QString FirstTopicId(const TVlxAppSession& aSession);
+QString TopicCaption(const TVlxAppSession& aSession, const QString& aTopicId);
+// Makes a new project file at aPath and opens it; false when the login was refused or no project
+// was made; the projects object's failures pass through.
+bool NewProjectAt(const TVlxAppSession& aSession, const QString& aPath);
+
+// The root topic (the project options page) and the built-in variables whose cached values the
+// window invalidates.
+inline constexpr const char* RootTopicId = "923BBCA384CB4BD1B935C8C7AA8AB7CC";
+inline constexpr const char* VariableTopicTitleId = "28B12790AD814335B259D5BF8DC67AD1";
+inline constexpr const char* VariableProjectTitleId = "B9235B49A5C64DEEAD6502F78F73EC3D";
+// Author, comment, copyright, summary, version, in this order.
+QStringList ProjectInfoVariableIds();
 
 // "Vellarix" and the program's version; "Vellarix" alone in screencast mode.
 QString MainWindowCaption(bool isScreencast);

@@ -25,6 +25,7 @@
 #include "shell/scripter/generator_scripter.h"
 #include "shell/scripter/registration.h"
 #include "shell/scripter/scripter.h"
+#include "ui/kit/ui_kit_service.h"
 
 namespace vlx::shell {
 
@@ -40,7 +41,7 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);    // 6
   c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);            // 7
   c.RegisterType<TVlxCliServiceDebugLogging, services::IVlxCliServiceDebugLogging>(TLifetime::Singleton);  // 8
-  // 9 UI kit
+  c.RegisterType<ui::TVlxCliServiceUiKit, ui::IVlxCliServiceUiKit>(TLifetime::Singleton);  // 9
   c.RegisterType<services::TVlxCliServiceEvents, services::IVlxCliServiceEvents>(TLifetime::Singleton);      // 10
   c.RegisterType<services::TVlxCliServiceFiles, services::IVlxCliServiceFiles>(TLifetime::Singleton);        // 11
   c.RegisterType<services::TVlxCliServiceGraphics, services::IVlxCliServiceGraphics>(TLifetime::Singleton);  // 12

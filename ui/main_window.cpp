@@ -1,35 +1,309 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "app/app_session.h"
 #include "app/main_window_model.h"
 #include "app/project_controller.h"
+#include "import/import_session.h"
 #include "platform/di/container.h"
+#include "platform/settings/registry.h"
 #include "services/events.h"
 #include "services/options/global.h"
+#include "services/options/settings.h"
+#include "ui/frames/topic_frame.h"
+#include "ui/frames/welcome_frame.h"
+#include "ui/kit/failure_handler.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/ui_kit_service.h"
+#include "ui/wait_window.h"
 
 namespace vlx::ui {
 
+namespace {
+
+const QString SettingsRoot = QString::fromLatin1(services::VlxSettingsRootKey);
+QString SettingsKey(const char* aName) { return SettingsRoot + u'\\' + QString::fromLatin1(aName); }
+
+// The panels, with their captions and their state at creation (auto-hide, visible).
+struct TPanelDesign {
+  const char* Name;
+  const char* Caption;
+  Qt::DockWidgetArea Area;
+  bool AutoHide;
+  bool Visible;
+  bool CanClose;
+  bool CanFloat;
+};
+constexpr TPanelDesign PanelDesigns[] = {
+    {"pnlToc", "Table of contents", Qt::LeftDockWidgetArea, false, true, false, true},
+    {"pnlLibrary", "Library", Qt::RightDockWidgetArea, true, false, false, true},
+    {"pnlKeywords", "Keywords", Qt::RightDockWidgetArea, true, false, false, true},
+    {"pnlFindResults", "Find results", Qt::RightDockWidgetArea, false, false, true, false},
+    {"pnlTopicProperties", "Topic properties", Qt::RightDockWidgetArea, true, false, false, true},
+};
+
+// The named shortcuts in the order they are tested.
+const char* const NamedShortcuts[] = {"Help",
+                                      "FocusPanelToc",
+                                      "FocusPanelEditor",
+                                      "FocusPanelLibrary",
+                                      "FocusPanelKeywords",
+                                      "FocusPanelFindResuls",
+                                      "FocusPanelTopicProperties",
+                                      "ZoomPlus",
+                                      "ZoomMinus",
+                                      "ZoomReset"};
+
+struct TPanel {
+  QDockWidget* Dock = nullptr;
+  QAction* SideButton = nullptr;  // on the auto-hide bar of its side
+  bool AutoHide = false;
+};
+
+// While long work runs on the main thread the window takes no input and refuses to close.
+class TBusyWindow {
+ public:
+  TBusyWindow(QWidget& aWindow, bool& aBusy) : FWindow(aWindow), FBusy(aBusy) {
+    FBusy = true;
+    FWindow.setEnabled(false);
+  }
+  ~TBusyWindow() {
+    FWindow.setEnabled(true);
+    FBusy = false;
+  }
+  TBusyWindow(const TBusyWindow&) = delete;
+  TBusyWindow& operator=(const TBusyWindow&) = delete;
+
+ private:
+  QWidget& FWindow;
+  bool& FBusy;
+};
+
+}  // namespace
+
 struct TwinMain::TPrivate {
   std::shared_ptr<services::IVlxCliOptionsGlobal> OptionsGlobal;
+  std::shared_ptr<services::IVlxCliOptionsSettings> OptionsSettings;
   std::shared_ptr<services::IVlxCliServiceEvents> SvcEvents;
+  std::shared_ptr<IVlxCliServiceUiKit> SvcUiKit;
   std::vector<services::TVlxEventSubscription> Subscriptions;
+  std::map<QString, TPanel> Panels;
+  QToolBar* AutoHideBars[2] = {nullptr, nullptr};  // left, right
+  QWidget* PnlMain = nullptr;
+  QVBoxLayout* FrameHost = nullptr;
+  QLabel* ZoomLabel = nullptr;
+  QSlider* ZoomTrack = nullptr;
+  std::unique_ptr<TwinWait> ImportWait;
+  QByteArray DesignedState;
+  bool Busy = false;
+  // The side panels' auto-hide and visible while the welcome page hides them.
+  struct TSaved {
+    bool AutoHide;
+    bool Visible;
+  };
+  std::map<QString, TSaved> SavedPanelStatus;
+  bool PanelsHiddenByWelcome = false;
 };
 
 TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     : QMainWindow(aParent), FSession(aSession), d(std::make_unique<TPrivate>()) {
   setObjectName(QStringLiteral("winMain"));
   d->OptionsGlobal = di::ServiceLocator<services::IVlxCliOptionsGlobal>();
+  d->OptionsSettings = di::ServiceLocator<services::IVlxCliOptionsSettings>();
   d->SvcEvents = di::ServiceLocator<services::IVlxCliServiceEvents>();
-  resize(1024, 720);
+  d->SvcUiKit = di::FindService<IVlxCliServiceUiKit>();
+  if (!d->SvcUiKit) d->SvcUiKit = std::make_shared<TVlxCliServiceUiKit>();
+  BuildLayout();
+  services::RegisterForm(this);
+
+  // The importers' wait window for as long as the window exists.
+  d->ImportWait = std::make_unique<TwinWait>(this);
+  if (auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession)) imports->ImportWaitWindow = d->ImportWait.get();
+
+  if (d->OptionsGlobal->GetResetSettings()) {
+    resize(1100, 720);
+    return;
+  }
+  SetZoomLevel(d->OptionsSettings->GetZoomLevel());
+  RestoreDocking();
+  d->SvcUiKit->LoadFromRegistry_BarItems(FQuickAccess, QStringLiteral("Bars"));
+  RestorePlacement();
 }
 
-TwinMain::~TwinMain() = default;
+TwinMain::~TwinMain() {
+  if (auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
+      imports && imports->ImportWaitWindow == d->ImportWait.get())
+    imports->ImportWaitWindow = nullptr;
+  services::RegisterForm(this, true);
+}
+
+void TwinMain::BuildLayout() {
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+
+  FRibbonHost = new QWidget(this);
+  FRibbonHost->setObjectName(QStringLiteral("barRibbon"));
+  auto* ribbonLayout = new QVBoxLayout(FRibbonHost);
+  ribbonLayout->setContentsMargins(0, 0, 0, 0);
+  FQuickAccess = new QToolBar(QStringLiteral("Quick access"), FRibbonHost);
+  FQuickAccess->setObjectName(QStringLiteral("barQuickAccess"));
+  for (auto [name, caption] : {std::pair{"actnSave", "Save"}, std::pair{"actnUndo", "Undo"}, std::pair{"actnRedo", "Redo"}}) {
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setEnabled(false);
+    FQuickAccess->addAction(action);
+  }
+  ribbonLayout->addWidget(FQuickAccess);
+  setMenuWidget(FRibbonHost);
+
+  d->PnlMain = new QWidget(this);
+  d->PnlMain->setObjectName(QStringLiteral("pnlMain"));
+  d->PnlMain->setAccessibleName(QStringLiteral("Topic Editor"));
+  // One frame shows at a time: the hidden ones take no room. (A stacked layout would show the
+  // first frame as it is added, before the window can hear its messages.)
+  d->FrameHost = new QVBoxLayout(d->PnlMain);
+  d->FrameHost->setContentsMargins(0, 0, 0, 0);
+  setCentralWidget(d->PnlMain);
+  FWelcome = new TfrmWelcome(d->PnlMain);
+  FTopic = new TfrmTopic(d->PnlMain);
+  FTopic->TopicCaption = [this] { return app::TopicCaption(FSession, FCurrentIdTopic); };
+  d->FrameHost->addWidget(FWelcome);
+  d->FrameHost->addWidget(FTopic);
+  FWelcome->OnOpenProject = [this] {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
+                                                      QStringLiteral("Vellarix projects (*.vlx)"));
+    if (!path.isEmpty() && FSession.ProjectController && FSession.ProjectController->CanCloseCurrentProject())
+      FSession.ProjectController->OpenProject(path, false, false);
+  };
+  FWelcome->OnNewProject = [this] {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("New project"), QString(),
+                                                      QStringLiteral("Vellarix projects (*.vlx)"));
+    if (!path.isEmpty() && (!FSession.ProjectController || FSession.ProjectController->CanCloseCurrentProject()))
+      app::NewProjectAt(FSession, path);
+  };
+
+  const char* sideNames[2] = {"barAutoHideLeft", "barAutoHideRight"};
+  const Qt::ToolBarArea sideAreas[2] = {Qt::LeftToolBarArea, Qt::RightToolBarArea};
+  for (int i = 0; i < 2; ++i) {
+    d->AutoHideBars[i] = new QToolBar(this);
+    d->AutoHideBars[i]->setObjectName(QString::fromLatin1(sideNames[i]));
+    d->AutoHideBars[i]->setMovable(false);
+    d->AutoHideBars[i]->setFloatable(false);
+    d->AutoHideBars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(sideAreas[i], d->AutoHideBars[i]);
+  }
+
+  for (const TPanelDesign& design : PanelDesigns) {
+    TPanel panel;
+    const QString caption = QString::fromLatin1(design.Caption);
+    panel.Dock = new QDockWidget(caption, this);
+    panel.Dock->setObjectName(QString::fromLatin1(design.Name));
+    panel.Dock->setAccessibleName(caption);
+    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
+    if (design.CanClose) features |= QDockWidget::DockWidgetClosable;
+    if (design.CanFloat) features |= QDockWidget::DockWidgetFloatable;
+    panel.Dock->setFeatures(features);
+    QWidget* content = nullptr;
+    if (QLatin1String(design.Name) == QLatin1String("pnlFindResults")) {
+      content = new QListWidget(panel.Dock);
+      content->setObjectName(QStringLiteral("lbFindResults"));
+    } else {
+      auto* tree = new QTreeWidget(panel.Dock);
+      tree->setHeaderHidden(true);
+      const QString name = QString::fromLatin1(design.Name);
+      tree->setObjectName(name == QLatin1String("pnlToc")        ? QStringLiteral("tvToc")
+                          : name == QLatin1String("pnlLibrary")  ? QStringLiteral("tvLibrary")
+                          : name == QLatin1String("pnlKeywords") ? QStringLiteral("tvKeywords")
+                                                                 : QStringLiteral("grdCustomTopicProperties"));
+      content = tree;
+    }
+    content->setAccessibleName(caption);
+    panel.Dock->setWidget(content);
+    addDockWidget(design.Area, panel.Dock);
+    if (QLatin1String(design.Name) == QLatin1String("pnlToc")) resizeDocks({panel.Dock}, {233}, Qt::Horizontal);
+    panel.Dock->installEventFilter(this);
+    QToolBar* side = d->AutoHideBars[design.Area == Qt::LeftDockWidgetArea ? 0 : 1];
+    panel.SideButton = side->addAction(caption);
+    panel.SideButton->setObjectName(QString::fromLatin1(design.Name) + QStringLiteral("AutoHideButton"));
+    QDockWidget* dock = panel.Dock;
+    connect(panel.SideButton, &QAction::triggered, this, [dock] {
+      dock->setVisible(!dock->isVisible());
+      if (dock->isVisible()) {
+        dock->raise();
+        if (dock->widget()) dock->widget()->setFocus();
+      }
+    });
+    d->Panels[QString::fromLatin1(design.Name)] = panel;
+  }
+  // The right side: library above keywords, find results and properties beside them.
+  resizeDocks({Panel(QStringLiteral("pnlLibrary"))}, {216}, Qt::Horizontal);
+  splitDockWidget(Panel(QStringLiteral("pnlLibrary")), Panel(QStringLiteral("pnlKeywords")), Qt::Vertical);
+  tabifyDockWidget(Panel(QStringLiteral("pnlKeywords")), Panel(QStringLiteral("pnlFindResults")));
+  tabifyDockWidget(Panel(QStringLiteral("pnlKeywords")), Panel(QStringLiteral("pnlTopicProperties")));
+  for (const TPanelDesign& design : PanelDesigns) {
+    SetPanelAutoHide(QString::fromLatin1(design.Name), design.AutoHide);
+    Panel(QString::fromLatin1(design.Name))->setVisible(design.Visible);
+  }
+  d->DesignedState = saveState();
+
+  d->ZoomLabel = new QLabel(this);
+  d->ZoomLabel->setObjectName(QStringLiteral("barLblZoomLevel"));
+  d->ZoomTrack = new QSlider(Qt::Horizontal, this);
+  d->ZoomTrack->setObjectName(QStringLiteral("trackZoomLevel"));
+  d->ZoomTrack->setAccessibleName(QStringLiteral("Zoom"));
+  d->ZoomTrack->setRange(app::ZoomMin, app::ZoomMax);
+  d->ZoomTrack->setFixedWidth(150);
+  d->ZoomTrack->setValue(app::ZoomDefault);
+  d->ZoomLabel->setText(app::ZoomLabel(app::ZoomDefault));
+  connect(d->ZoomTrack, &QSlider::valueChanged, this, [this](int aPercent) {
+    d->OptionsSettings->SetZoomLevel(aPercent);
+    d->ZoomLabel->setText(app::ZoomLabel(aPercent));
+    d->ZoomLabel->setAccessibleName(d->ZoomLabel->text());
+    d->SvcEvents->OnZoomLevelChanged().Invoke(aPercent);
+  });
+  statusBar()->addPermanentWidget(d->ZoomLabel);
+  statusBar()->addPermanentWidget(d->ZoomTrack);
+  d->ZoomTrack->setEnabled(false);
+  d->ZoomLabel->setEnabled(false);
+}
+
+QDockWidget* TwinMain::Panel(const QString& aName) const {
+  auto it = d->Panels.find(aName);
+  return it == d->Panels.end() ? nullptr : it->second.Dock;
+}
+
+bool TwinMain::PanelAutoHide(const QString& aName) const {
+  auto it = d->Panels.find(aName);
+  return it != d->Panels.end() && it->second.AutoHide;
+}
+
+void TwinMain::SetPanelAutoHide(const QString& aName, bool isAutoHide) {
+  auto it = d->Panels.find(aName);
+  if (it == d->Panels.end()) return;
+  it->second.AutoHide = isAutoHide;
+  it->second.SideButton->setVisible(isAutoHide);
+  if (isAutoHide) it->second.Dock->hide();
+  for (QToolBar* bar : d->AutoHideBars) {
+    bool any = false;
+    for (QAction* a : bar->actions()) any = any || a->isVisible();
+    bar->setVisible(any);
+  }
+}
 
 void TwinMain::UpdateTitle() {
   const QString path = app::CurrentProjectPath(FSession);
@@ -39,26 +313,284 @@ void TwinMain::UpdateTitle() {
 
 void TwinMain::_DoFinishLoading(const QString& aProjectPath) {
   UpdateTitle();
-  d->Subscriptions.push_back(d->SvcEvents->OnProjectNameChanged().Subscribe([this] { UpdateTitle(); }));
-  d->Subscriptions.push_back(d->SvcEvents->OnAfterProjectClose().Subscribe([this] { UpdateTitle(); }));
+  services::IVlxCliServiceEvents& events = *d->SvcEvents;
+  d->Subscriptions.push_back(events.OnCurrentFrameNeeded().Subscribe([this](QObject*& aAnswer) { aAnswer = FCurrentFrame; }));
+  d->Subscriptions.push_back(events.OnProjectNameChanged().Subscribe([this] { UpdateTitle(); }));
+  d->Subscriptions.push_back(events.OnAfterProjectClose().Subscribe([this] {
+    FCurrentIdTopic.clear();
+    FFocusedTopicId.clear();
+    SetCurrentFrame(FWelcome);
+    UpdateTitle();
+  }));
+  // Until the topic tree exists the first topic stands for its focus after a project opened.
+  auto focusFirst = [this] { FocusTopic(app::FirstTopicId(FSession)); };
+  d->Subscriptions.push_back(events.OnAfterProjectNew().Subscribe(focusFirst));
+  d->Subscriptions.push_back(events.OnAfterProjectOpen().Subscribe(focusFirst));
+  SetCurrentFrame(FWelcome);
   if (!aProjectPath.isEmpty() && QFileInfo(aProjectPath).isFile() && FSession.ProjectController) {
     QCoreApplication::processEvents();
     FSession.ProjectController->OpenProject(aProjectPath, false, false);
   }
 }
 
+void TwinMain::SetCurrentFrame(TfrmBase* aFrame) {
+  if (aFrame && aFrame == FCurrentFrame) {
+    if (aFrame->isVisible())
+      aFrame->UpdateContent();
+    else
+      aFrame->show();
+  } else {
+    CloseCurrentFrame();
+    FCurrentFrame = aFrame;
+    if (aFrame) {
+      aFrame->show();
+      d->PnlMain->setAccessibleName(aFrame->Caption());
+    }
+  }
+  const bool zoom = FCurrentFrame && FCurrentFrame == FTopic;
+  d->ZoomTrack->setEnabled(zoom);
+  d->ZoomLabel->setEnabled(zoom);
+}
+
+void TwinMain::CloseCurrentFrame() {
+  if (FCurrentFrame) FCurrentFrame->hide();
+}
+
+void TwinMain::SaveCurrentFrameToDB() {
+  if (FCurrentFrame) FCurrentFrame->SaveContentToDb();
+}
+
+int TwinMain::GetZoomLevel() const { return d->ZoomTrack->value(); }
+
+void TwinMain::SetZoomLevel(int aPercent) { d->ZoomTrack->setValue(aPercent); }
+
+void TwinMain::FocusTopic(const QString& aTopicId) {
+  FFocusedTopicId = aTopicId;
+  if (!aTopicId.isEmpty()) services::PostMessageToAllForms(CMsgTocFocusedTopicChanged, 0, 0, nullptr, nullptr);
+}
+
+void TwinMain::OnFocusedTopicChanged() {
+  try {
+    // Of the messages of one burst of focus changes only the first finds a new topic.
+    if (!FFocusedTopicId.isEmpty() && FFocusedTopicId != FCurrentIdTopic) {
+      FCurrentIdTopic = FFocusedTopicId;
+      SetCurrentFrame(FTopic);
+    }
+  } catch (...) {
+    InvalidateVariables({QString::fromLatin1(app::VariableTopicTitleId)});
+    throw;
+  }
+  InvalidateVariables({QString::fromLatin1(app::VariableTopicTitleId)});
+}
+
+void TwinMain::InvalidateVariables(const QStringList& aIds) {
+  d->SvcEvents->OnLibraryItemCacheInvalidationNeeded().Invoke(aIds);
+}
+
+void TwinMain::HideOrRestoreSidePanels(bool isRestore) {
+  const char* const hideOrder[] = {"pnlFindResults", "pnlTopicProperties", "pnlKeywords", "pnlLibrary", "pnlToc"};
+  const char* const restoreOrder[] = {"pnlFindResults", "pnlLibrary", "pnlKeywords", "pnlToc", "pnlTopicProperties"};
+  setUpdatesEnabled(false);
+  if (!isRestore) {
+    for (const char* name : hideOrder) {
+      TPanel& panel = d->Panels[QString::fromLatin1(name)];
+      d->SavedPanelStatus[QString::fromLatin1(name)] = {panel.AutoHide, !panel.Dock->isHidden()};
+    }
+    for (const char* name : hideOrder) {
+      SetPanelAutoHide(QString::fromLatin1(name), false);
+      Panel(QString::fromLatin1(name))->hide();
+    }
+    d->PanelsHiddenByWelcome = true;
+  } else if (!d->SavedPanelStatus.empty()) {
+    d->PanelsHiddenByWelcome = false;
+    for (const char* name : restoreOrder) {
+      const TPrivate::TSaved saved = d->SavedPanelStatus[QString::fromLatin1(name)];
+      SetPanelAutoHide(QString::fromLatin1(name), saved.AutoHide);
+      if (!saved.AutoHide) Panel(QString::fromLatin1(name))->setVisible(saved.Visible);
+    }
+    for (const char* name : {"pnlToc", "pnlLibrary", "pnlKeywords", "pnlTopicProperties"})
+      if (!PanelAutoHide(QString::fromLatin1(name)) && Panel(QString::fromLatin1(name))->isHidden())
+        Panel(QString::fromLatin1(name))->show();
+  }
+  setUpdatesEnabled(true);
+}
+
+void TwinMain::OpenWithMigration(const QString& aPath) {
+  TwinWait wait(this);
+  TBusyWindow busy(*this, d->Busy);
+  wait.ShowMessage(QStringLiteral("Migrating project"),
+                   QStringLiteral("Vellarix is currently migrating a project. This can take some time."));
+  QCoreApplication::processEvents();
+  try {
+    if (FSession.ProjectController) FSession.ProjectController->OpenProject(aPath, true, true);
+  } catch (...) {
+    wait.ForceClose();
+    throw;
+  }
+  wait.ForceClose();
+}
+
+void TwinMain::HandleVlxMessage(services::TVlxMessage& aMessage) {
+  switch (aMessage.Msg) {
+    case CMsgTocFocusedTopicChanged: OnFocusedTopicChanged(); break;
+    case CMsgSidePanelsHideOrRestore: HideOrRestoreSidePanels(aMessage.WParam == 1); break;
+    case CMsgProjectOpenWithMigration: {
+      // The sender allocated the path; the handler owns it.
+      const std::unique_ptr<QString> path(reinterpret_cast<QString*>(aMessage.WParam));
+      if (path) OpenWithMigration(*path);
+      break;
+    }
+    case CMsgFieldProjectTitleChanged: InvalidateVariables({QString::fromLatin1(app::VariableProjectTitleId)}); break;
+    case CMsgDockingSaveLayout: SaveDocking(); break;
+    case CMsgQuickAccessSave: d->SvcUiKit->SaveToRegistry_BarItems(FQuickAccess, QStringLiteral("Bars")); break;
+    case CMsgFieldProjectInfoChanged: InvalidateVariables(app::ProjectInfoVariableIds()); break;
+    default: break;
+  }
+}
+
+void TwinMain::SaveDocking() {
+  // The layout the user made, not the one the welcome page hides for the time it is shown.
+  if (d->PanelsHiddenByWelcome) HideOrRestoreSidePanels(true);
+  settings::TRegistry reg;
+  reg.DeleteKey(SettingsKey("Docking"));
+  if (!reg.OpenKey(SettingsKey("Docking"), true)) return;
+  reg.WriteBinary(QStringLiteral("Layout"), saveState());
+  for (const auto& [name, panel] : d->Panels) reg.WriteBool(name + QStringLiteral("AutoHide"), panel.AutoHide);
+  reg.CloseKey();
+}
+
+void TwinMain::RestoreDocking() {
+  settings::TRegistry reg;
+  if (!reg.OpenKeyReadOnly(SettingsKey("Docking"))) return;
+  const QByteArray layout = reg.ReadBinary(QStringLiteral("Layout"));
+  std::map<QString, bool> autoHide;
+  bool complete = !layout.isEmpty();
+  for (const auto& [name, panel] : d->Panels) {
+    complete = complete && reg.ValueExists(name + QStringLiteral("AutoHide"));
+    autoHide[name] = reg.ReadBool(name + QStringLiteral("AutoHide"));
+  }
+  reg.CloseKey();
+  // A layout that lacks a panel, or that Qt refuses, gives way to the designed one.
+  if (!complete || !restoreState(layout)) {
+    restoreState(d->DesignedState);
+    return;
+  }
+  for (const auto& [name, isAutoHide] : autoHide) {
+    SetPanelAutoHide(name, isAutoHide);
+    if (!isAutoHide) Panel(name)->setVisible(name != QLatin1String("pnlFindResults"));
+  }
+}
+
+void TwinMain::RestorePlacement() {
+  settings::TRegistry reg;
+  app::TVlxMainFormPlacement saved;
+  if (reg.OpenKeyReadOnly(SettingsKey("Forms"))) {
+    saved.Monitor = reg.ReadInteger(QStringLiteral("MainFrmMonitor"), 0);
+    saved.HasWidth = reg.ValueExists(QStringLiteral("MainFrmWidth"));
+    saved.Dpi = reg.ReadInteger(QStringLiteral("MainFrmDpi"), 96);
+    saved.Geometry = QRect(reg.ReadInteger(QStringLiteral("MainFrmLeft"), x()),
+                           reg.ReadInteger(QStringLiteral("MainFrmTop"), y()),
+                           reg.ReadInteger(QStringLiteral("MainFrmWidth"), width()),
+                           reg.ReadInteger(QStringLiteral("MainFrmHeight"), height()));
+    saved.State = reg.ReadInteger(QStringLiteral("MainFrmState"), 0);
+    reg.CloseKey();
+  }
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  QList<QRect> monitors;
+  for (QScreen* s : screens) monitors.append(s->geometry());
+  QScreen* primary = QGuiApplication::primaryScreen();
+  const QRect screenRect = primary ? primary->availableGeometry() : QRect(0, 0, 1280, 800);
+  const int dpi = int(std::lround(96 * (primary ? primary->devicePixelRatio() : 1.0)));
+  const QRect geometry = app::RestoredMainFormGeometry(saved, int(screens.size()), dpi, d->OptionsGlobal->GetScreencastMode(),
+                                                       QSize(1100, 720), screenRect, monitors);
+  setGeometry(geometry);
+  if (saved.HasWidth && saved.State == 2) setWindowState(Qt::WindowMaximized);
+  if (saved.HasWidth && saved.State == 1) setWindowState(Qt::WindowMinimized);
+}
+
+void TwinMain::SavePlacement() {
+  settings::TRegistry reg;
+  if (!reg.OpenKey(SettingsKey("Forms"), true)) return;
+  const QRect normal = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const int dpi = int(std::lround(96 * devicePixelRatioF()));
+  reg.WriteInteger(QStringLiteral("MainFrmMonitor"), int(std::max<qsizetype>(0, screens.indexOf(screen()))));
+  reg.WriteInteger(QStringLiteral("MainFrmDpi"), dpi);
+  reg.WriteInteger(QStringLiteral("MainFrmWidth"), normal.width());
+  reg.WriteInteger(QStringLiteral("MainFrmHeight"), normal.height());
+  reg.WriteInteger(QStringLiteral("MainFrmLeft"), normal.left());
+  reg.WriteInteger(QStringLiteral("MainFrmTop"), normal.top());
+  reg.WriteInteger(QStringLiteral("MainFrmState"), isMinimized() ? 1 : isMaximized() ? 2 : 0);
+  reg.CloseKey();
+}
+
 void TwinMain::closeEvent(QCloseEvent* aEvent) {
-  if (FSession.ProjectController && !FSession.ProjectController->CanCloseCurrentProject()) {
+  // Long work on the main thread (a migration) must end first.
+  if (d->Busy || (FSession.ProjectController && !FSession.ProjectController->CanCloseCurrentProject())) {
     aEvent->ignore();
     return;
   }
+  if (!(d->OptionsSettings->GetResetStatus() & services::rsFormsDocksToolbars)) {
+    services::TVlxMessage docking{CMsgDockingSaveLayout};
+    HandleVlxMessage(docking);
+    services::TVlxMessage bars{CMsgQuickAccessSave};
+    HandleVlxMessage(bars);
+    SavePlacement();
+  }
   aEvent->accept();
+}
+
+bool TwinMain::HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers) {
+  const std::uint16_t key = VirtualKeyOf(aQtKey, aModifiers & Qt::KeypadModifier);
+  if (!key) return false;
+  const services::TShiftState shift = ShiftStateOf(aModifiers);
+  for (const char* id : NamedShortcuts) {
+    const QString name = QString::fromLatin1(id);
+    if (!d->OptionsSettings->IsShortCutFor(name, key, shift)) continue;
+    if (name.startsWith(QLatin1String("Zoom"))) {
+      SetZoomLevel(app::ZoomAfterShortcut(GetZoomLevel(), name));
+    } else if (name == QLatin1String("FocusPanelEditor")) {
+      if (FCurrentFrame) FCurrentFrame->setFocus();
+    } else if (name.startsWith(QLatin1String("FocusPanel"))) {
+      QString panel = QStringLiteral("pnl") + name.mid(10);
+      if (panel == QLatin1String("pnlFindResuls")) panel = QStringLiteral("pnlFindResults");
+      if (QDockWidget* dock = Panel(panel)) {
+        dock->show();
+        dock->raise();
+        if (dock->widget() && dock->widget()->isEnabled()) dock->widget()->setFocus();
+      }
+    }
+    return true;  // "Help": no help file in this version
+  }
+  return false;
+}
+
+void TwinMain::keyPressEvent(QKeyEvent* aEvent) {
+  if (HandleNamedShortcut(aEvent->key(), aEvent->modifiers())) {
+    aEvent->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(aEvent);
+}
+
+bool TwinMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  // Floating panels take the window's named shortcuts too.
+  if (aEvent->type() == QEvent::KeyPress) {
+    auto* dock = qobject_cast<QDockWidget*>(aWatched);
+    auto* key = static_cast<QKeyEvent*>(aEvent);
+    if (dock && dock->isFloating() && HandleNamedShortcut(key->key(), key->modifiers())) return true;
+  }
+  return QMainWindow::eventFilter(aWatched, aEvent);
 }
 
 int RunMainWindow(app::TVlxAppSession& aSession, const QString& aProjectPath) {
   TwinMain window(aSession);
   window.show();
-  window._DoFinishLoading(aProjectPath);
+  try {
+    window._DoFinishLoading(aProjectPath);
+  } catch (...) {
+    HandleUiFailure(QStringLiteral("TwinMain._DoFinishLoading"));
+  }
   QApplication::exec();
   return 0;
 }

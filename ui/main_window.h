@@ -1,10 +1,16 @@
-// The main window: the frame host, the dock panels, the zoom bar, the named shortcuts and the
-// saved placement. It holds no project logic: it asks the run's controllers (app/) and shows
-// what they report.
+// The main window: the frame host (pnlMain), the place of the ribbon at the top, five dock panels
+// with our auto-hide, the zoom bar, the named shortcuts, the program's window messages and the
+// saved placement (Forms), dock layout (Docking) and quick-access items (Bars). It holds no project
+// logic: it asks the run's controllers (app/) and shows what they report. Main thread only.
 #pragma once
 
 #include <QMainWindow>
 #include <memory>
+
+#include "services/messages.h"
+
+class QDockWidget;
+class QToolBar;
 
 namespace vlx::app {
 class TVlxAppSession;
@@ -12,25 +18,97 @@ class TVlxAppSession;
 
 namespace vlx::ui {
 
-class TwinMain : public QMainWindow {
+class TfrmBase;
+class TfrmTopic;
+class TfrmWelcome;
+
+// The window's messages (services/messages.h).
+enum : quint32 {
+  CMsgTocFocusedTopicChanged = 0x8032,
+  CMsgSidePanelsHideOrRestore = 0x8033,
+  CMsgProjectOpenWithMigration = 0x8036,
+  CMsgServerConnectionChanged = 0x8037,
+  CMsgFieldProjectTitleChanged = 0x8038,
+  CMsgDockingSaveLayout = 0x8039,
+  CMsgTreeCancelEditToc = 0x8043,
+  CMsgTreeCancelEditKeywords = 0x8044,
+  CMsgTreeCancelEditLibrary = 0x8045,
+  CMsgTopicPropertiesRefresh = 0x8046,
+  CMsgQuickAccessSave = 0x8047,
+  CMsgFieldProjectInfoChanged = 0x8049
+};
+
+class TwinMain : public QMainWindow, public services::IVlxMessageReceiver {
   Q_OBJECT
  public:
+  // Restores the placement, the dock layout and the quick-access items unless the run resets
+  // the settings.
   explicit TwinMain(app::TVlxAppSession& aSession, QWidget* aParent = nullptr);
   ~TwinMain() override;
 
-  // Completes start-up: the caption, the event subscriptions, and the project of aProjectPath
-  // when that file exists.
+  // Completes start-up: the caption, the event subscriptions, the welcome page, and the project
+  // of aProjectPath when that file exists.
   void _DoFinishLoading(const QString& aProjectPath);
-  // The caption the window shows now: the product and version, or the project's title.
+  // The caption: the product and version, or the project's file name and the product.
   void UpdateTitle();
+
+  // The page frame shown in pnlMain (not owned: the window's frames).
+  TfrmBase* CurrentFrame() const { return FCurrentFrame; }
+  void SetCurrentFrame(TfrmBase* aFrame);
+  void CloseCurrentFrame();
+  void SaveCurrentFrameToDB();
+
+  // The empty place at the top where the ribbon is built, and the quick-access toolbar whose
+  // items are saved under Bars.
+  QWidget* RibbonHost() const { return FRibbonHost; }
+  QToolBar* QuickAccessBar() const { return FQuickAccess; }
+
+  // The zoom track bar's position; setting it stores ZoomLevel, sets the label ("%3d %%") and
+  // fires OnZoomLevelChanged.
+  int GetZoomLevel() const;
+  void SetZoomLevel(int aPercent);
+
+  // The topic tree's focus change (until the tree exists): remembers the topic and posts 0x8032,
+  // whose handler switches the page once per burst.
+  void FocusTopic(const QString& aTopicId);
+  QString CurrentTopicId() const { return FCurrentIdTopic; }
+
+  // The dock panels by name ("pnlToc", "pnlLibrary", "pnlKeywords", "pnlFindResults",
+  // "pnlTopicProperties"); null for another name.
+  QDockWidget* Panel(const QString& aName) const;
+  bool PanelAutoHide(const QString& aName) const;
+  void SetPanelAutoHide(const QString& aName, bool isAutoHide);
+
+  void HandleVlxMessage(services::TVlxMessage& aMessage) override;
 
  protected:
   void closeEvent(QCloseEvent* aEvent) override;
+  void keyPressEvent(QKeyEvent* aEvent) override;
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
   struct TPrivate;
+  void BuildLayout();
+  void RestoreDocking();
+  void SaveDocking();
+  void RestorePlacement();
+  void SavePlacement();
+  void HideOrRestoreSidePanels(bool isRestore);
+  void OnFocusedTopicChanged();
+  void OpenWithMigration(const QString& aPath);
+  // The named shortcuts of a key; true when one acted.
+  bool HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
+  void InvalidateVariables(const QStringList& aIds);
+
   app::TVlxAppSession& FSession;
   std::unique_ptr<TPrivate> d;
+  QWidget* FRibbonHost = nullptr;
+  QToolBar* FQuickAccess = nullptr;
+  TfrmBase* FCurrentFrame = nullptr;
+  TfrmWelcome* FWelcome = nullptr;
+  TfrmTopic* FTopic = nullptr;
+  QString FCurrentIdTopic;
+  QString FFocusedTopicId;
 };
 
 // The window run: shows the main window, opens aProjectPath when it names a file, and returns 0

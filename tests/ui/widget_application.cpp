@@ -2,6 +2,7 @@
 // before the first test.
 #include <gtest/gtest.h>
 
+#include "platform/di/container.h"
 #include "tests/support/isolated_home.h"
 #include "ui/application_object.h"
 
@@ -13,15 +14,21 @@ class TWidgetApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApplication = vlx::ui::CreateApplicationObject(FArgc, FArgv, true);
+    FApplication = vlx::ui::CreateApplicationObject(FArgc, FArgv, true).release();
   }
-  void TearDown() override { FApplication.reset(); }
+  // The test container's services (the settings write their file) go while Qt still works.
+  void TearDown() override {
+    QCoreApplication::processEvents();
+    vlx::di::GlobalContainer().Clear();
+    delete FApplication;
+    FApplication = nullptr;
+  }
 
  private:
   int FArgc = 1;
   char FName[8] = "test_ui";
   char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QCoreApplication> FApplication;
+  inline static QCoreApplication* FApplication = nullptr;
 };
 
 [[maybe_unused]] ::testing::Environment* const WidgetApplicationEnvironment =

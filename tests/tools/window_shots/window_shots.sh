@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# usage: window_shots.sh <vlx6> <output folder>
+# Runs vlx6 under xvfb-run with openbox, as a user would, and writes a PNG of each window and
+# dialog it shows; checks on the way what a user sees: the main window's title without and with a
+# project, the lock message of a second run on the open project, the exit code after closing, the
+# settings written at closing (Forms, Docking, Bars) and the height kept by a second run.
+# Needs xvfb-run, openbox, xdotool, wmctrl and imagemagick's import. Prints one line per check and
+# "window shots: N failed" at the end; the exit code is the number of failures (0: all passed).
+set -uo pipefail
+if [[ "${1:-}" != --inside ]]; then
+  vlx6=$(readlink -f "${1:?vlx6}")
+  out=$(mkdir -p "${2:?output folder}" && readlink -f "$2")
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$vlx6" "$out"
+fi
+vlx6=$2
+out=$3
+failed=0
+home=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/.config
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# A sanitizer build: the display's D-Bus library keeps a block to the end, which is no fault of ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+cd "$home"
+openbox >/dev/null 2>&1 &
+sleep 1
+
+check() {  # check <what> <condition...>
+  local what=$1
+  shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failed=$((failed + 1)); fi
+}
+# The id of the first window whose title matches, waiting up to 60 s; empty when none.
+window_of() { timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
+shot() {  # shot <name> <window id>: the window with its frame
+  sleep 1
+  import -window "$2" -frame "$out/$1.png" 2>/dev/null
+  check "$1.png written" test -s "$out/$1.png"
+}
+setting() { grep -i -A20 "^\[.*\\\\$1\]" "$XDG_CONFIG_HOME/vellarix/settings.ini" 2>/dev/null | grep -i "^$2=" | head -1 | cut -d= -f2-; }
+close_and_wait() {  # close_and_wait <window id> <pid> <name>
+  wmctrl -i -c "$1"
+  local waited=0
+  while kill -0 "$2" 2>/dev/null && ((waited < 30)); do sleep 1; waited=$((waited + 1)); done
+  wait "$2"
+  check "$3 exits 0 after closing" test $? -eq 0
+}
+
+# 1. No project: "Vellarix" and the version.
+"$vlx6" >"$home/run1.log" 2>&1 &
+pid=$!
+id=$(window_of '^Vellarix [0-9.]+$')
+check "main window titled Vellarix and the version" test -n "$id"
+[[ -n $id ]] && shot main-window "$id" && close_and_wait "$id" $pid "vlx6"
+check "closing writes Forms" test -n "$(setting Forms MainFrmHeight)"
+check "closing writes Docking" test -n "$(setting Docking Layout)"
+check "closing writes Bars" grep -qiF 'Bars\barQuickAccess\ItemLink000' "$XDG_CONFIG_HOME/vellarix/settings.ini"
+height=$(setting Forms MainFrmHeight)
+
+# 2. A second run keeps the height.
+"$vlx6" >"$home/run2.log" 2>&1 &
+pid=$!
+id=$(window_of '^Vellarix [0-9.]+$')
+[[ -n $id ]] && close_and_wait "$id" $pid "second vlx6"
+check "a second run keeps MainFrmHeight ($height)" test "$(setting Forms MainFrmHeight)" = "$height"
+
+# 3. With a project: "p.vlx - Vellarix"; a script on the open project meets the lock.
+"$vlx6" --silent script "--execute=begin VlxProjects.NewProject('$home/p.vlx'); VlxProjects.SaveProject; VlxProjects.CloseProject; end." >/dev/null 2>&1
+"$vlx6" "$home/p.vlx" >"$home/run3.log" 2>&1 &
+pid=$!
+id=$(window_of '^p\.vlx - Vellarix$')
+check "main window titled p.vlx - Vellarix" test -n "$id"
+if [[ -n $id ]]; then
+  shot main-window-project "$id"
+  "$vlx6" "$home/p.vlx" script "--execute=begin end." >"$home/locked.log" 2>&1
+  check "a script on the open project prints the lock message" grep -q "already opened by another software or instance of Vellarix" "$home/locked.log"
+  # 4. A second window on the open project shows the refusal as an error dialog.
+  "$vlx6" "$home/p.vlx" >"$home/run4.log" 2>&1 &
+  pid2=$!
+  dialog=$(window_of '^Error$')
+  check "a second window shows the refusal in an Error dialog" test -n "$dialog"
+  if [[ -n $dialog ]]; then
+    shot error-dialog "$dialog"
+    xdotool windowactivate --sync "$dialog" key Return 2>/dev/null
+  fi
+  id2=$(window_of '^Vellarix [0-9.]+$')
+  [[ -n $id2 ]] && close_and_wait "$id2" $pid2 "the second window"
+  close_and_wait "$id" $pid "vlx6 p.vlx"
+fi
+
+echo "window shots: $failed failed"
+exit $failed

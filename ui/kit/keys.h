@@ -1,0 +1,16 @@
+// Qt key events as the settings' shortcuts know keys: the virtual-key code and the shift state.
+#pragma once
+
+#include <QtGlobal>
+#include <cstdint>
+
+#include "services/options/settings.h"
+
+namespace vlx::ui {
+
+// The virtual-key code of a Qt key (0 for a key without one); aKeypad for a key of the numeric
+// keypad ("Num +" is 0x6B, "+" of the main keys 0xBB).
+std::uint16_t VirtualKeyOf(int aQtKey, bool aKeypad);
+services::TShiftState ShiftStateOf(Qt::KeyboardModifiers aModifiers);
+
+}  // namespace vlx::ui

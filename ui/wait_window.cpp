@@ -1,0 +1,80 @@
+#include "ui/wait_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace vlx::ui {
+
+namespace {
+const QString PleaseWait = QStringLiteral("Please wait...");
+}
+
+TwinWait::TwinWait(QWidget* aOwner) : QDialog(aOwner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("winWait"));
+  setWindowTitle(PleaseWait);
+  setAccessibleName(PleaseWait);
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  FTitle = new QLabel(this);
+  FTitle->setObjectName(QStringLiteral("lblTitle"));
+  QFont bold = FTitle->font();
+  bold.setBold(true);
+  FTitle->setFont(bold);
+  FMessage = new QLabel(this);
+  FMessage->setObjectName(QStringLiteral("lblMessage"));
+  FMessage->setWordWrap(true);
+  FStatus = new QLabel(PleaseWait, this);
+  FStatus->setObjectName(QStringLiteral("lblStatus"));
+  FProgress = new QProgressBar(this);
+  FProgress->setObjectName(QStringLiteral("ProgressBar"));
+  FProgress->setTextVisible(false);
+  FProgress->setRange(0, 0);
+  layout->addWidget(FTitle);
+  layout->addWidget(FMessage);
+  layout->addStretch(1);
+  layout->addWidget(FStatus);
+  layout->addWidget(FProgress);
+  resize(476, 166);
+}
+
+void TwinWait::ShowMessage(const QString& aTitle, const QString& aMessage) {
+  FTitle->setText(aTitle);
+  FMessage->setText(aMessage);
+  FCanClose = false;
+  show();
+  raise();
+}
+
+void TwinWait::SetLog(const QString& aText, int aPos, int aMax) {
+  const QString text = aText.isEmpty() ? PleaseWait : aText;
+  // A long status is cut with an ellipsis.
+  FStatus->setText(FStatus->fontMetrics().elidedText(text, Qt::ElideRight, std::max(FStatus->width(), 100)));
+  FStatus->setAccessibleName(text);
+  if (aPos < 0 || aMax < 0 || aMax < aPos) {
+    FProgress->setRange(0, 0);
+  } else {
+    FProgress->setRange(0, aMax);
+    FProgress->setValue(aPos);
+  }
+}
+
+void TwinWait::ForceClose() {
+  FCanClose = true;
+  close();
+}
+
+void TwinWait::closeEvent(QCloseEvent* aEvent) {
+  if (FCanClose)
+    QDialog::closeEvent(aEvent);
+  else
+    aEvent->ignore();
+}
+
+void TwinWait::reject() {
+  if (FCanClose) QDialog::reject();
+}
+
+}  // namespace vlx::ui
