@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <unistd.h>
 
 #include <algorithm>
@@ -631,11 +632,21 @@ bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
   return true;
 }
 
+namespace {
+// The folder part of an output file's name as the resolved folders hold it: "." for a name
+// directly in the output folder.
+QString OutputFolderKey(const QString& aFileName) {
+  const qsizetype slash = aFileName.lastIndexOf(u'/');
+  return slash < 0 ? QStringLiteral(".") : aFileName.left(slash);
+}
+}  // namespace
+
 std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFileName) {
   const qsizetype slash = aFileName.lastIndexOf(u'/');
   const QString leaf = aFileName.mid(slash + 1);
-  if (slash <= 0 || leaf.isEmpty() || leaf == u"." || leaf == u"..") return ResolveOutputPath(aFileName);
-  const QString folder = aFileName.left(slash);
+  if (slash == 0 || leaf.isEmpty() || leaf == u"." || leaf == u".." || aFileName.contains(QChar(0)))
+    return ResolveOutputPath(aFileName);
+  const QString folder = OutputFolderKey(aFileName);
   QString resolved = FResolvedFolders.value(folder);
   if (resolved.isEmpty()) {
     const std::optional<QString> found = ResolveOutputPath(folder);
@@ -673,7 +684,7 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
   NoteManifestEntry(main ? PartialOutputName(*resolved) : *resolved);
   try {
     const QString folder = target.absolutePath();
-    if (!FResolvedFolders.contains(aFileName.left(aFileName.lastIndexOf(u'/'))) && !QDir().mkpath(folder))
+    if (!FResolvedFolders.contains(OutputFolderKey(aFileName)) && !QDir().mkpath(folder))
       throw rtl::EInOutError(QStringLiteral("no folder"));
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
@@ -873,13 +884,19 @@ void TVlxGeneratorBase::WriteManifest() {
   const std::optional<QString> manifest = ResolveOutputPath(kOutputManifestName);
   if (!manifest) return;
   const QString canonicalOutput = CanonicalFolder(FOutputPath);
+  // The folders resolved afresh for the list, once each, and forgotten after it.
+  FResolvedFolders.clear();
   QStringList entries;
+  QSet<QString> listed;
   for (const QString& path : FGeneratorInfo->GeneratedFiles()) {
-    const std::optional<QString> resolved = ResolveOutputPath(path);
+    const std::optional<QString> resolved = ResolveOutputFile(path);
     if (!resolved || !resolved->startsWith(canonicalOutput)) continue;
     const QString relative = resolved->mid(canonicalOutput.size());
-    if (!relative.isEmpty() && relative != kOutputManifestName && !entries.contains(relative)) entries << relative;
+    if (relative.isEmpty() || relative == kOutputManifestName || listed.contains(relative)) continue;
+    listed.insert(relative);
+    entries << relative;
   }
+  FResolvedFolders.clear();
   QByteArray text = entries.join(u'\n').toUtf8();
   if (!entries.isEmpty()) text += '\n';
   ReplaceManifest(*manifest, text);

@@ -130,12 +130,15 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       if (first) Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
       first = false;
       const QString key = topic.Id + QStringLiteral("-C");
-      FHtmlPieces.insert(key, QString());
       if (aWorker && running)
         for (const auto& [stage, percent] : aWorker->Progress) running->DoOnZvProgress(stage, percent);
+      const QString html = aWorker ? aWorker->Html : BodyHtml(pipeline, exported);
+      // The piece is cut from the body: room for all of it at once, not a reallocation per token.
+      QString piece;
+      piece.reserve(html.size());
+      FHtmlPieces.insert(key, std::move(piece));
       // Each topic is exported between its two separators and cut like the whole export.
-      SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") +
-                (aWorker ? aWorker->Html : BodyHtml(pipeline, exported)) +
+      SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") + html +
                 QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("E\"/>"));
       Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
     };

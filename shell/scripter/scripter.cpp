@@ -18,6 +18,13 @@ TVlxCliServiceScripter* gCurrentRunning = nullptr;
 const QString GeneratorInfoName = QStringLiteral("VlxGeneratorInfo");
 
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// What printf prints: a page written as printf('%s', [page]) is the text itself, not a copy.
+QString PrintedText(const QString& aFormat, const rtl::TVarRecList& anArgs) {
+  if (aFormat == u"%s" && anArgs.size() == 1 && anArgs[0].Kind() == rtl::TVarRec::TKind::String)
+    return anArgs[0].AsString();
+  return rtl::Format(aFormat, anArgs);
+}
 }  // namespace
 
 // ---- TVlxCliServiceScripter
@@ -125,7 +132,7 @@ bool TVlxCliServiceScripter_Pax::CompileScript(bool isSilent) {
     engine.RegisterHeader(QStringLiteral("procedure printf(const aFormat: string; const Args: array of TVarRec);"),
                           [](pascal::TCallArgs& a) {
                             if (auto* running = dynamic_cast<TVlxCliServiceScripter_Pax*>(gCurrentRunning))
-                              running->DeliverPrint(rtl::Format(a.Str(0), a.ConstArray(1)));
+                              running->DeliverPrint(PrintedText(a.Str(0), a.ConstArray(1)));
                           });
     engine.RegisterHeader(QStringLiteral("procedure printfln(const aFormat: string; const Args: array of TVarRec);"),
                           [](pascal::TCallArgs& a) {
