@@ -27,10 +27,8 @@ bool Intersects(const QStringList& aTags, const QStringList& aSet) {
 
 }  // namespace
 
-std::vector<TConditionPoint> CollectConditionPoints(TCustomZVData& aData) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  data::TVlxBuildsTagsEx fallback(session);
-  data::TVlxBuildsTagsEx& tags = session.VlxBuildsTagsEx ? *session.VlxBuildsTagsEx : fallback;
+std::vector<TConditionPoint> CollectConditionPoints(const data::TVlxProjectScope& aProject, TCustomZVData& aData) {
+  data::TVlxBuildsTagsEx& tags = aProject.BuildsTagsEx();
   QStringList c, e;
   tags.ConditionReset(&c);
   std::vector<TConditionPoint> points;
@@ -63,8 +61,9 @@ std::vector<TConditionPoint> CollectConditionPoints(TCustomZVData& aData) {
   return points;
 }
 
-void ProcessConditionals(TCustomZVData& aData, const QStringList& aBuildTags) {
-  const std::vector<TConditionPoint> points = CollectConditionPoints(aData);
+void ProcessConditionals(const data::TVlxProjectScope& aProject, TCustomZVData& aData,
+                         const QStringList& aBuildTags) {
+  const std::vector<TConditionPoint> points = CollectConditionPoints(aProject, aData);
   for (std::size_t k = points.size(); k-- > 0;) {
     const TConditionPoint& p = points[k];
     bool kept;
@@ -76,12 +75,12 @@ void ProcessConditionals(TCustomZVData& aData, const QStringList& aBuildTags) {
   }
 }
 
-QStringList CurrentBuildTags() {
-  data::TVlxDataSession& session = data::RunDataSession();
+QStringList CurrentBuildTags(const data::TVlxProjectScope& aProject) {
   if (!itemgen::Runs()) return {};
   QStringList tags;
+  data::TVlxDataSession& session = aProject.Session();
   const QString build = session.VlxCurrentBuildIdHook ? session.VlxCurrentBuildIdHook() : QString();
-  if (session.VlxBuildsTags && !build.isEmpty()) tags = session.VlxBuildsTags->GetTagsAssociatedWithBuild(build);
+  if (!build.isEmpty()) tags = aProject.BuildsTags().GetTagsAssociatedWithBuild(build);
   tags << itemgen::Kind();
   return tags;
 }
@@ -102,11 +101,11 @@ void InsertCondition(TCustomZediVeru* anEditor, const QString& anOperation, cons
   }
 }
 
-void ProcessConditionalsForCurrentBuild(TCustomZediVeru* aControl) {
+void ProcessConditionalsForCurrentBuild(const data::TVlxProjectScope& aProject, TCustomZediVeru* aControl) {
   if (!aControl || !aControl->IsEditor() || !itemgen::Runs()) return;
   try {
     aControl->Format();
-    ProcessConditionals(aControl->RVData(), CurrentBuildTags());
+    ProcessConditionals(aProject, aControl->RVData(), CurrentBuildTags(aProject));
   } catch (const std::exception& e) {
     if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>())
       log->LogException(e, QStringLiteral("TVlxEditor.ProcessConditionalsForCurrentBuild"));

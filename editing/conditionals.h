@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <vector>
 
+namespace vlx::data {
+class TVlxProjectScope;
+}
 namespace vlx::model {
 class TCustomZVData;
 }
@@ -26,18 +29,20 @@ struct TConditionPoint {
 };
 
 // The points of the document's markers in order (C and E after each marker).
-std::vector<TConditionPoint> CollectConditionPoints(vlx::model::TCustomZVData& aData);
+std::vector<TConditionPoint> CollectConditionPoints(const vlx::data::TVlxProjectScope& aProject,
+                                                    vlx::model::TCustomZVData& aData);
 // Removes the sections excluded for a build with the tags aBuildTags (the build kind among them);
 // no reformatting. Tags compare without regard to case.
-void ProcessConditionals(vlx::model::TCustomZVData& aData, const QStringList& aBuildTags);
+void ProcessConditionals(const vlx::data::TVlxProjectScope& aProject, vlx::model::TCustomZVData& aData,
+                         const QStringList& aBuildTags);
 // The running generator's build: its tags and its kind. Nothing without an editor or a generator.
 // A failure is reported under "TVlxEditor.ProcessConditionalsForCurrentBuild" and raised again.
-void ProcessConditionalsForCurrentBuild(TCustomZediVeru* aControl);
+void ProcessConditionalsForCurrentBuild(const vlx::data::TVlxProjectScope& aProject, TCustomZediVeru* aControl);
 // A marker at the editor's insertion point: text style 0, operation and condition upper-cased,
 // named operation + " " + condition. Nothing for a control that is no editor. A failure is reported
 // under "TVlxEditor.InsertCondition(OBJECT, \"<operation>\", \"<condition>\")" and raised again.
 void InsertCondition(TCustomZediVeru* anEditor, const QString& anOperation, const QString& aCondition);
 // The current build's tag set (the build's tags and the generator's kind; empty without one).
-QStringList CurrentBuildTags();
+QStringList CurrentBuildTags(const vlx::data::TVlxProjectScope& aProject);
 
 }  // namespace vlx::editing

@@ -101,7 +101,9 @@ bool AppendStoredBodyBytes(TCustomZediVeruEdit& anEditor, const QByteArray& aBod
 TVlxDocumentPipeline::TVlxDocumentPipeline(std::optional<TVlxEditingContext> aProject, TVlxEditorHelper* aHelper)
     : FProject(std::move(aProject)), FDocument(std::make_unique<TCustomZediVeruEdit>()) {
   if (!aHelper) {
-    FOwnHelper = std::make_unique<TVlxEditorHelper>();
+    // A pipeline without a project (a worker) works with the helper it is given.
+    VLX_ASSERT(FProject);
+    FOwnHelper = std::make_unique<TVlxEditorHelper>(FProject->Project.Session());
     aHelper = FOwnHelper.get();
   }
   aHelper->SetupEditorProperties(FDocument.get());
@@ -140,7 +142,8 @@ bool TVlxDocumentPipeline::LoadStoredBody(const QByteArray& aBody) {
 void TVlxDocumentPipeline::ApplyConditionals(const QStringList& aBuildTags) {
   Report(TVlxPipelineStep::psConditionals, 0, 0);
   FDocument->Format();
-  ProcessConditionals(FDocument->RVData(), aBuildTags);
+  VLX_ASSERT(FProject);
+  ProcessConditionals(FProject->Project, FDocument->RVData(), aBuildTags);
   Report(TVlxPipelineStep::psConditionals, 2, 100);
 }
 

@@ -84,7 +84,8 @@ class TVlxDocumentPipeline {
  public:
   // aProject gives the bodies and the library items (none: no body loads by topic id and no
   // library item is replaced, as for a worker); aHelper binds the document's handlers (nullptr:
-  // one of the pipeline's own). Both must outlive the pipeline.
+  // one of the pipeline's own over the project's session; a worker must be given one). Both must
+  // outlive the pipeline.
   TVlxDocumentPipeline(std::optional<TVlxEditingContext> aProject, TVlxEditorHelper* aHelper);
   ~TVlxDocumentPipeline();
   TVlxDocumentPipeline(const TVlxDocumentPipeline&) = delete;

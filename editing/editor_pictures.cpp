@@ -34,16 +34,15 @@ const char* const kNameHint =                                                   
     "Make sure the file name only have valid characters and you have the proper permissions to access the file";
 
 // The running generator when it exports HTML for scripts.
-IVlxRunningGenerator* HtmlScriptGenerator() {
-  IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
+IVlxRunningGenerator* HtmlScriptGenerator(data::TVlxDataSession& aSession) {
+  IVlxRunningGenerator* generator = aSession.RunningGenerator();
   return generator && generator->IsHtmlScriptGenerator() ? generator : nullptr;
 }
 
-void LogWarning(const QString& aFormat, const QString& aArg, const char* aHint) {
-  if (IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator())
-    generator->Log(
-        rtl::Format(VlxTranslate(aFormat.toUtf8().constData()), {aArg}) + QStringLiteral(". ") + VlxTranslate(aHint),
-        TVlxGeneratorLogType::ltWarning);
+void LogWarning(IVlxRunningGenerator& aGenerator, const QString& aFormat, const QString& aArg, const char* aHint) {
+  aGenerator.Log(
+      rtl::Format(VlxTranslate(aFormat.toUtf8().constData()), {aArg}) + QStringLiteral(". ") + VlxTranslate(aHint),
+      TVlxGeneratorLogType::ltWarning);
 }
 
 QString WithDelimiter(const QString& aPath) { return aPath.isEmpty() || aPath.endsWith(u'/') ? aPath : aPath + u'/'; }
@@ -73,9 +72,10 @@ QString LibFileNameComponent(const QString& aName) {
 void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, const QString& aPath,
                                          TColor aBackgroundColor, QString& aLocation, bool& aDoDefault) {
   aDoDefault = true;
-  IVlxRunningGenerator* generator = HtmlScriptGenerator();
-  if (aItemNo < 0 || aItemNo >= aData.ItemCount() || !generator || !data::RunDataSession().VlxLibraryItems) return;
-  data::TVlxLibraryItems& items = *data::RunDataSession().VlxLibraryItems;
+  IVlxRunningGenerator* generator = HtmlScriptGenerator(FSession);
+  data::TVlxProjectScope* project = FSession.FindProjectScope();
+  if (aItemNo < 0 || aItemNo >= aData.ItemCount() || !generator || !project) return;
+  data::TVlxLibraryItems& items = project->LibraryItems();
   const QString id = aData.GetItem(aItemNo)->ItemText;
   if (id.isEmpty()) return;
   const QString caption = items.GetItemCaption(id);
@@ -92,7 +92,7 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
       return;
     }
     aLocation.clear();
-    LogWarning(QString::fromLatin1(kSaveFileError), target, aHint);
+    LogWarning(*generator, QString::fromLatin1(kSaveFileError), target, aHint);
     target.clear();
   };
   switch (items.GetItemSource(id)) {
@@ -131,10 +131,8 @@ void TVlxEditorHelper::DoOnHTMLSaveImage(TCustomZVData& aData, int aItemNo, cons
       QString ext = items.GetItemExtension(id);
       std::optional<QByteArray> content = items.GetItemContent(id);
       if (!content) break;
-      const bool compress =
-          !data::RunDataSession().VlxProjectsMeta ||
-          data::RunDataSession().VlxProjectsMeta->GetItemMetaBoolValue(data::RunDataSession().CurrentProjectId(),
-                                                                       QStringLiteral("CompressIncludedPics"), true);
+      const bool compress = project->ProjectsMeta().GetItemMetaBoolValue(FSession.CurrentProjectId(),
+                                                                         QStringLiteral("CompressIncludedPics"), true);
       if (compress) {
         if (FSvcGraphics) {
           QByteArray optimized = *content;
@@ -174,7 +172,7 @@ void TVlxEditorHelper::DoOnSaveImage2(TCustomZVData& aData, int aItemNo, const T
                                       TZVSaveFormat aFormat, const QString& aPath, const QString& aImagePrefix,
                                       int& aImageSaveNo, QString& aLocation, bool& aDoDefault) {
   aDoDefault = true;
-  IVlxRunningGenerator* generator = HtmlScriptGenerator();
+  IVlxRunningGenerator* generator = HtmlScriptGenerator(FSession);
   if (aFormat != TZVSaveFormat::zvsfHTML || !generator) return;
   const QString exportRoot = WithDelimiter(generator->GetHtmlExportPath());
   const QString folder = exportRoot + QStringLiteral("lib/");
@@ -183,7 +181,7 @@ void TVlxEditorHelper::DoOnSaveImage2(TCustomZVData& aData, int aItemNo, const T
   const QString path = aData.GetNextFileName(QString(), folder, ext, aImageSaveNo, false);
   const QString name = QFileInfo(path).fileName();
   if (name.isEmpty() || !ResolvesUnder(exportRoot, path)) {
-    LogWarning(QString::fromLatin1(kSaveFileError), path, kNameHint);
+    LogWarning(*generator, QString::fromLatin1(kSaveFileError), path, kNameHint);
     return;
   }
   GlobalGraphicHandler().SaveToFile(aGraphic, path);

@@ -59,38 +59,35 @@ QString JsStringContent(const QString& aText) {
 }
 
 // A topic that stands for a web address: no output has a page for it, links lead to the address.
-bool IsWebAddressTopic(const QString& aTopicId) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  return session.VlxTopics && session.VlxTopics->GetTopicKind(aTopicId) == 2;
+bool IsWebAddressTopic(const data::TVlxProjectScope& aProject, const QString& aTopicId) {
+  return aProject.Topics().GetTopicKind(aTopicId) == 2;
 }
 
 // A topic that the running build leaves out (never generated, or left out by its tags or status)
 // has no page or bookmark: a link to it keeps its text only.
-bool IsGeneratedTopic(const QString& aTopicId) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  return !session.VlxTopicsEx || session.VlxTopicsEx->GetTopicIsGenerated(aTopicId, false, true);
+bool IsGeneratedTopic(const data::TVlxProjectScope& aProject, const QString& aTopicId) {
+  return aProject.TopicsEx().GetTopicIsGenerated(aTopicId, false, true);
 }
 
-QString NavigationTopic(const TVlxHyperlinkInfo& anInfo) {
-  data::TVlxDataSession& session = data::RunDataSession();
+QString NavigationTopic(const data::TVlxProjectScope& aProject, const TVlxHyperlinkInfo& anInfo) {
   const QString& where = anInfo.Param1;
   const bool sibling = anInfo.Param2 == u"sibling";
-  if (!session.VlxTopics) return {};
+  data::TVlxTopics& topics = aProject.Topics();
   if (where == u"default") {
-    QString id = session.VlxProjects ? session.VlxProjects->GetProjectDefaultTopic() : QString();
-    return id.isEmpty() ? session.VlxTopics->GetTopicFirst() : id;
+    QString id = aProject.Projects().GetProjectDefaultTopic();
+    return id.isEmpty() ? topics.GetTopicFirst() : id;
   }
-  if (where == u"first") return session.VlxTopics->GetTopicFirst();
-  if (where == u"last") return session.VlxTopics->GetTopicLast();
+  if (where == u"first") return topics.GetTopicFirst();
+  if (where == u"last") return topics.GetTopicLast();
   const QString current = itemgen::CurrentTopic();
-  if (where == u"parent") return session.VlxTopics->GetTopicParent(current);
-  if (!session.VlxTopicsEx) return {};
+  if (where == u"parent") return topics.GetTopicParent(current);
+  data::TVlxTopicsEx& topicsEx = aProject.TopicsEx();
   if (where == u"previous")
-    return sibling ? session.VlxTopicsEx->GetTopicPreviousSibblingGenerated(current, false)
-                   : session.VlxTopicsEx->GetTopicPreviousGenerated(current, false);
+    return sibling ? topicsEx.GetTopicPreviousSibblingGenerated(current, false)
+                   : topicsEx.GetTopicPreviousGenerated(current, false);
   if (where == u"next")
-    return sibling ? session.VlxTopicsEx->GetTopicNextSibblingGenerated(current, false)
-                   : session.VlxTopicsEx->GetTopicNextGenerated(current, false);
+    return sibling ? topicsEx.GetTopicNextSibblingGenerated(current, false)
+                   : topicsEx.GetTopicNextGenerated(current, false);
   return {};
 }
 
@@ -186,15 +183,14 @@ bool IsSafeLinkTarget(const QString& aTarget) {
   return scheme != u"javascript" && scheme != u"data" && scheme != u"vbscript";
 }
 
-QString GetHyperlinkDetailedTextFromString(const QString& aString) {
-  data::TVlxDataSession& session = data::RunDataSession();
+QString GetHyperlinkDetailedTextFromString(const data::TVlxProjectScope* aProject, const QString& aString) {
   TVlxHyperlinkInfo info;
   if (!GetHyperlinkInfoFromString(aString, info)) return {};
   QString result;
   switch (info.Kind) {
     case TVlxHyperlinkKind::vlkTopic:
       result = QStringLiteral("%1: %2").arg(
-          Tr("Topic"), session.VlxTopics ? session.VlxTopics->GetTopicCaption(info.Param1) : QString());
+          Tr("Topic"), aProject ? aProject->Topics().GetTopicCaption(info.Param1) : QString());
       if (!info.Param2.isEmpty()) result += QStringLiteral(" - %1: %2").arg(Tr("Anchor"), info.Param2);
       break;
     case TVlxHyperlinkKind::vlkNavigation: {
@@ -224,20 +220,22 @@ QString GetHyperlinkDetailedTextFromString(const QString& aString) {
   return result;
 }
 
-void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget, QString& anExtras) {
-  data::TVlxDataSession& session = data::RunDataSession();
+void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, const QString& aString, QString& aTarget,
+                                       QString& anExtras) {
   TVlxHyperlinkInfo info;
   if (!GetHyperlinkInfoFromString(aString, info)) return;
   switch (info.Kind) {
     case TVlxHyperlinkKind::vlkTopic: {
-      const QString helpId = session.VlxTopics ? session.VlxTopics->GetTopicHelpId(info.Param1) : QString();
+      // Topic links have no target without the project.
+      if (!aProject) return;
+      const QString helpId = aProject->Topics().GetTopicHelpId(info.Param1);
       if (helpId.isEmpty()) return;
-      if (!IsGeneratedTopic(info.Param1)) {
+      if (!IsGeneratedTopic(*aProject, info.Param1)) {
         aTarget.clear();
         return;
       }
-      if (IsWebAddressTopic(info.Param1)) {
-        aTarget = session.VlxTopics->GetTopicUrlLink(info.Param1);
+      if (IsWebAddressTopic(*aProject, info.Param1)) {
+        aTarget = aProject->Topics().GetTopicUrlLink(info.Param1);
       } else if (itemgen::IsScriptHtml()) {
         aTarget = FillLinkFormat(info.Param2.isEmpty() ? itemgen::LinkFormatTopic() : itemgen::LinkFormatAnchor(),
                                  info.Param1, helpId, info.Param2);
@@ -249,15 +247,16 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
       break;
     }
     case TVlxHyperlinkKind::vlkNavigation: {
-      const QString topic = NavigationTopic(info);
+      if (!aProject) return;
+      const QString topic = NavigationTopic(*aProject, info);
       if (topic.isEmpty() || topic == QStringView(data::RootTopicId)) return;
-      const QString helpId = session.VlxTopics->GetTopicHelpId(topic);
+      const QString helpId = aProject->Topics().GetTopicHelpId(topic);
       if (helpId.isEmpty()) return;
-      if (!IsGeneratedTopic(topic)) {
+      if (!IsGeneratedTopic(*aProject, topic)) {
         aTarget.clear();
         return;
       }
-      if (IsWebAddressTopic(topic)) aTarget = session.VlxTopics->GetTopicUrlLink(topic);
+      if (IsWebAddressTopic(*aProject, topic)) aTarget = aProject->Topics().GetTopicUrlLink(topic);
       else
         aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())
                                           : TopicBookmark(helpId);
@@ -267,8 +266,7 @@ void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget,
       aTarget = info.Param1;
       if (itemgen::IsChm() && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
           aTarget.contains(QStringLiteral(".."))) {
-        const QString caption =
-            session.VlxTopics ? session.VlxTopics->GetTopicCaption(itemgen::CurrentTopic()) : QString();
+        const QString caption = aProject ? aProject->Topics().GetTopicCaption(itemgen::CurrentTopic()) : QString();
         itemgen::Log(
             QStringLiteral(
                 "A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")

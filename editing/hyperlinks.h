@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QString>
 
+namespace vlx::data {
+class TVlxProjectScope;
+}
 namespace vlx::model {
 class TCustomZVData;
 class TCustomZVItemInfo;
@@ -39,12 +42,15 @@ bool GetHyperlinkInfoFromString(const QString& aString, TVlxHyperlinkInfo& anInf
 // The four elements, each quoted when it holds a comma or a double quote.
 QString SetHyperlinkInfoToString(const TVlxHyperlinkInfo& anInfo);
 // One line for the user ("Topic: <caption> - Anchor: x", "E-Mail: a@b.c - Subject: s", ...),
-// translated with the user interface; empty for an unknown keyword.
-QString GetHyperlinkDetailedTextFromString(const QString& aString);
+// translated with the user interface; empty for an unknown keyword. A topic's caption comes from the
+// opened project (empty without one: aProject nullptr).
+QString GetHyperlinkDetailedTextFromString(const vlx::data::TVlxProjectScope* aProject, const QString& aString);
 // The output target and extra attributes of a link while a generator runs, by the generator's kind;
 // aTarget and anExtras are left unchanged where the kind gives nothing. Extras are whole attributes
-// whose values are escaped; a "javascript:" or "data:" target is dropped (aTarget empty).
-void GetHyperlinkTargetExtraFromString(const QString& aString, QString& aTarget, QString& anExtras);
+// whose values are escaped; a "javascript:" or "data:" target is dropped (aTarget empty). Topic and
+// navigation links reach the opened project; without one (aProject nullptr) they give nothing.
+void GetHyperlinkTargetExtraFromString(const vlx::data::TVlxProjectScope* aProject, const QString& aString,
+                                       QString& aTarget, QString& anExtras);
 // Every topic link (program items: the target part of the tag; other link items: the tag) whose
 // topic id is a key of the map gets the new id; table cells included; no undo step.
 void ReplaceHyperlinksToTopicIds(TCustomZediVeru* aControl, const QHash<QString, QString>& anOldIdsToNewIds);

@@ -168,7 +168,7 @@ bool InsertThroughOfficeConverter(const TVlxEditingContext* aProject, TCustomZed
       } catch (const vlx::rtl::EAbort&) {}
       if (!recognised || !converter.ImportRTF(aFile, i)) continue;
       converter.Stream().SetPosition(0);
-      PrepareCaretInsertion(anEditor);
+      PrepareCaretInsertion(aProject, anEditor);
       anEditor.InsertRTF(converter.Stream());
       converter.Stream().SetSize(0);
       if (aProject) ImportImagesToLibrary(*aProject, &anEditor);
@@ -380,7 +380,7 @@ bool InsertFile(const TVlxEditingContext* aProject, TCustomZediVeru* anEditor, c
     }
     auto& editor = *static_cast<TCustomZediVeruEdit*>(anEditor);
     if (ext == u"zvf" || ext == u"rtf" || IsHtmlExtension(ext)) {
-      PrepareCaretInsertion(editor);
+      PrepareCaretInsertion(aProject, editor);
       vlx::rtl::TBytesStream in(*bytes);
       const bool done = ext == u"zvf"   ? InsertZVFAtCaret(*anEditor, *bytes)
                         : ext == u"rtf" ? InsertRTFFileAtCaret(editor, in, info.absolutePath())
@@ -389,7 +389,7 @@ bool InsertFile(const TVlxEditingContext* aProject, TCustomZediVeru* anEditor, c
       return done;
     }
     if (ext != u"txt" && InsertThroughOfficeConverter(aProject, editor, file, ext)) return true;
-    PrepareCaretInsertion(editor);
+    PrepareCaretInsertion(aProject, editor);
     return InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
   });
 }

@@ -15,7 +15,8 @@ namespace {
 // A hidden editor holding a body, destroyed with the guard; raises when the body does not load.
 class TBodyEditor {
  public:
-  explicit TBodyEditor(const QByteArray& aBody) : FControl(FEditor.CreateTemporaryEditor()) {
+  TBodyEditor(data::TVlxDataSession& aSession, const QByteArray& aBody)
+      : FEditor(aSession), FControl(FEditor.CreateTemporaryEditor()) {
     vlx::rtl::TBytesStream in(aBody);
     if (!FEditor.SetContent(FControl, &in)) {
       FEditor.DestroyTemporaryEditor(FControl);
@@ -38,18 +39,18 @@ class TBodyEditor {
 
 void InstallTopicClipboardBodies(data::TVlxDataSession& aSession) {
   data::TVlxTopicClipboardBodies& bodies = aSession.VlxTopicClipboardBodies;
-  bodies.ForCopy = [](const QByteArray& aBody) {
-    TBodyEditor body(aBody);
+  bodies.ForCopy = [&aSession](const QByteArray& aBody) {
+    TBodyEditor body(aSession, aBody);
     body.Control()->RootProperties().ZVFOptions.Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
     vlx::rtl::TBytesStream out;
     if (!WriteStoredForm(body.Control()->RVData(), out))
       throw EVlxEditorContentError(QStringLiteral("The document could not be written as ZVF"));
     return out.Bytes();
   };
-  bodies.Check = [](const QByteArray& aBody) { TBodyEditor body(aBody); };
+  bodies.Check = [&aSession](const QByteArray& aBody) { TBodyEditor body(aSession, aBody); };
   bodies.Store = [&aSession](const QString& aTopicId, const QByteArray& aBody,
                              const QHash<QString, QString>& anOldToNew) {
-    TBodyEditor body(aBody);
+    TBodyEditor body(aSession, aBody);
     ReplaceHyperlinksToTopicIds(body.Control(), anOldToNew);
     ImportImagesToLibrary(EditingContextOf(aSession), body.Control());
     body.Editor().SetAsTopicContent(body.Control(), aTopicId);

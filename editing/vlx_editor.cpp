@@ -77,8 +77,9 @@ constexpr int kKeyK = 75;
 
 // --- the helper ---
 
-TVlxEditorHelper::TVlxEditorHelper()
-    : FOptionsSettings(FindService<vlx::services::IVlxCliOptionsSettings>()),
+TVlxEditorHelper::TVlxEditorHelper(data::TVlxDataSession& aSession)
+    : FSession(aSession),
+      FOptionsSettings(FindService<vlx::services::IVlxCliOptionsSettings>()),
       FSvcEvents(FindService<vlx::services::IVlxCliServiceEvents>()),
       FSvcGraphics(TryService<vlx::services::IVlxCliServiceGraphics>()),
       FSvcZediVeru(TryService<vlx::services::IVlxCliServiceZediVeru>()),
@@ -177,21 +178,22 @@ std::unique_ptr<TZVGraphic> TVlxEditorHelper::DoOnZVFPictureNeeded(TCustomZediVe
     return current ? GlobalGraphicHandler().Clone(current) : nullptr;
   }
   // Step 2: while generating, a placeholder that fetches the picture only when it is drawn or saved.
-  if (data::RunDataSession().RunningGenerator()) {
+  if (FSession.RunningGenerator()) {
     auto placeholder = std::make_unique<TVlxGeneratorGraphic>();
     placeholder->SetAssociatedLibItemId(aItemName);
     return placeholder;
   }
   // Step 3: the library's picture of that item id, at the picture's display size.
   try {
-    if (data::RunDataSession().VlxLibraryItemsEx && !aItemName.isEmpty()) {
+    data::TVlxProjectScope* project = FSession.FindProjectScope();
+    if (project && !aItemName.isEmpty()) {
       int width = 0, height = 0;
       if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(aItem); picture && aControl.Style()) {
         const int ppi = aControl.RVData().GetDocumentPixelsPerInch();
         width = picture->GetImageWidth(aControl.Style(), ppi);
         height = picture->GetImageHeight(aControl.Style(), ppi);
       }
-      if (auto graphic = data::RunDataSession().VlxLibraryItemsEx->GetItemContentGraphic(aItemName, width, height))
+      if (auto graphic = project->LibraryItemsEx().GetItemContentGraphic(aItemName, width, height))
         if (vlx::rtl::TBytesStream bytes(graphic->SaveToStream());
             auto converted = vlx::model::GlobalGraphicHandler().LoadFromStream(bytes))
           return converted;
@@ -208,7 +210,7 @@ void TVlxEditorHelper::DoOnReadHyperlink(TCustomZVData& aData, const QString& aT
   // The four elements of a hyperlink string, quoted where they hold a comma or a quote.
   if (aTarget.startsWith(u'#'))
     aItemTag = WriteStrictDelimitedList(
-        {QStringLiteral("topiclink"), data::RunDataSession().GetUICurrentTopic(), aTarget.mid(1), QString()});
+        {QStringLiteral("topiclink"), FSession.GetUICurrentTopic(), aTarget.mid(1), QString()});
   else aItemTag = WriteStrictDelimitedList({QStringLiteral("urltopic"), aTarget, QString(), aExtras});
 }
 
@@ -219,10 +221,10 @@ void TVlxEditorHelper::DoOnWriteHyperlink(int aId, TCustomZVData& aData, int aIt
   // What the rewrite leaves is as without a handler.
   aTarget = item.Tag;
   aExtras.clear();
-  if (!data::RunDataSession().RunningGenerator()) return;
+  if (!FSession.RunningGenerator()) return;
   const QString stored = StoredHyperlinkString(item);
   if (stored.isEmpty()) return;
-  GetHyperlinkTargetExtraFromString(stored, aTarget, aExtras);
+  GetHyperlinkTargetExtraFromString(FSession.FindProjectScope(), stored, aTarget, aExtras);
   for (QString decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()); decoded != aTarget;
        decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()))
     aTarget = decoded;
@@ -392,14 +394,13 @@ void TVlxEditorHelper::GetCurrentStyleTemplateInfo(TCustomZediVeru* aControl, in
 
 // --- the content exchange ---
 
-void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor) {
-  editing::TVlxEditingSession& editingPart = editing::RunEditingSession();
+void PrepareCaretInsertion(const TVlxEditingContext* aProject, TCustomZediVeruEdit& aEditor) {
   // In a report the content starts on a paragraph of its own after the rest.
-  IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
+  IVlxRunningGenerator* generator = aProject ? aProject->Project.Session().RunningGenerator() : nullptr;
   if (generator && generator->IsReportGenerator()) {
     aEditor.RVData().AddNLW(QString(), 0, 0);
     aEditor.Format();
-    if (editingPart.VlxEditor) editingPart.VlxEditor->MoveCarretToEnd(&aEditor);
+    if (TVlxEditor* editor = aProject->Editing.VlxEditor) editor->MoveCarretToEnd(&aEditor);
     else
       aEditor.SetCaret(aEditor.RVData().ItemCount() - 1,
                        aEditor.RVData().GetOffsAfterItem(aEditor.RVData().ItemCount() - 1));
@@ -408,8 +409,9 @@ void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor) {
   }
 }
 
-TVlxEditor::TVlxEditor()
-    : FSvcDebugLogging(FindService<vlx::services::IVlxCliServiceDebugLogging>()),
+TVlxEditor::TVlxEditor(data::TVlxDataSession& aSession)
+    : FSession(aSession),
+      FSvcDebugLogging(FindService<vlx::services::IVlxCliServiceDebugLogging>()),
       FSvcGraphics(TryService<vlx::services::IVlxCliServiceGraphics>()),
       FSvcZediVeru(TryService<vlx::services::IVlxCliServiceZediVeru>()),
       FSvcUtils(TryService<vlx::services::IVlxCliServiceUtils>()) {
@@ -435,9 +437,9 @@ vlx::doclayout::TZVReportHelper* TVlxEditor::CreateTemporaryReportHelper() {
   return Logged(QStringLiteral("TVlxEditor.CreateTemporaryReportHelper"), [&] {
     auto report = std::make_unique<TReport>();
     report->Viewer = std::make_unique<TCustomZediVeru>();
-    TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
+    TVlxEditorHelper* helper = EditingPartOf(FSession).VlxEditorHelper;
     if (!helper) {
-      if (!FOwnHelper) FOwnHelper = std::make_unique<TVlxEditorHelper>();
+      if (!FOwnHelper) FOwnHelper = std::make_unique<TVlxEditorHelper>(FSession);
       helper = FOwnHelper.get();
     }
     helper->SetupEditorProperties(report->Viewer.get());
@@ -491,9 +493,9 @@ template <class T>
 T* TVlxEditor::MakeControl() {
   auto control = std::make_unique<T>();
   // Without the process's helper, one of this object's own binds the handlers.
-  TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
+  TVlxEditorHelper* helper = EditingPartOf(FSession).VlxEditorHelper;
   if (!helper) {
-    if (!FOwnHelper) FOwnHelper = std::make_unique<TVlxEditorHelper>();
+    if (!FOwnHelper) FOwnHelper = std::make_unique<TVlxEditorHelper>(FSession);
     helper = FOwnHelper.get();
   }
   helper->SetupEditorProperties(control.get());
@@ -576,20 +578,18 @@ bool TVlxEditor::SetContent(TCustomZediVeru* aControl, vlx::rtl::TStream* aConte
 }
 
 void TVlxEditor::SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
-  data::TVlxDataSession& session = data::RunDataSession();
   Logged(QStringLiteral("TVlxEditor.SetAsTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor) return;
     const QByteArray body = StoredBody(*editor);
-    if (session.VlxTopics) session.VlxTopics->SetTopicContent(aTopicId, body);
+    if (data::TVlxProjectScope* project = FSession.FindProjectScope()) project->Topics().SetTopicContent(aTopicId, body);
   });
 }
 
 bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
-  data::TVlxDataSession& session = data::RunDataSession();
   return Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
-    const std::optional<TVlxEditingContext> project = FindEditingContext(session);
+    const std::optional<TVlxEditingContext> project = FindEditingContext(FSession);
     if (!editor || !project) return true;
     vlx::rtl::TReadWarnings warnings;
     return AppendStoredBody(*project, *editor, aTopicId, warnings);
@@ -600,17 +600,16 @@ bool TVlxEditor::InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStr
   return Logged(QStringLiteral("TVlxEditor.InsertStream"), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !aStream || aStream->Size() == 0) return false;
-    PrepareCaretInsertion(*editor);
+    const std::optional<TVlxEditingContext> project = FindEditingContext(FSession);
+    PrepareCaretInsertion(project ? &*project : nullptr, *editor);
     const bool done = editor->InsertZVF(*aStream);
-    if (done)
-      if (const std::optional<TVlxEditingContext> project = FindEditingContext(data::RunDataSession()))
-        ImportImagesToLibrary(*project, editor);
+    if (done && project) ImportImagesToLibrary(*project, editor);
     return done;
   });
 }
 
 bool TVlxEditor::InsertFile(TCustomZediVeru* aControl, const QString& aFilePath) {
-  const std::optional<TVlxEditingContext> project = FindEditingContext(data::RunDataSession());
+  const std::optional<TVlxEditingContext> project = FindEditingContext(FSession);
   return editing::InsertFile(project ? &*project : nullptr, aControl, aFilePath);
 }
 
@@ -685,7 +684,7 @@ QString TVlxEditor::GetContentAsHtml(TCustomZediVeru* aControl, QString& aCssCon
   return Logged(QStringLiteral("TVlxEditor.GetContentAsHtml"), [&] {
     aCssContent.clear();
     if (!aControl || !aControl->Style()) return QString();
-    IVlxRunningGenerator* generator = data::RunDataSession().RunningGenerator();
+    IVlxRunningGenerator* generator = FSession.RunningGenerator();
     const TVlxHtmlBodyExport exported = TVlxHtmlBodyExport::For(generator);
     std::function<void(int, int)> progress;
     if (generator)

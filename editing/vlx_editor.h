@@ -27,6 +27,9 @@
 namespace vlx::rtl {
 class TStream;
 }
+namespace vlx::data {
+class TVlxDataSession;
+}
 namespace vlx::doclayout {
 class TZVReportHelper;
 }
@@ -58,9 +61,13 @@ struct TVlxEditorColors {
   std::function<vlx::model::TColor()> CurrentParaColor;
 };
 
+struct TVlxEditingContext;
+
+// The helper and the editor work for one session (its running generator, hooks and, while a
+// project is open, its business objects); the session must outlive them.
 class TVlxEditorHelper {
  public:
-  TVlxEditorHelper();
+  explicit TVlxEditorHelper(vlx::data::TVlxDataSession& aSession);
   ~TVlxEditorHelper();
 
   // The user data of the colour conversions.
@@ -129,6 +136,7 @@ class TVlxEditorHelper {
                                           QString& aStyleTemplateName);
 
  private:
+  vlx::data::TVlxDataSession& FSession;
   std::shared_ptr<vlx::services::IVlxCliOptionsSettings> FOptionsSettings;
   std::shared_ptr<vlx::services::IVlxCliServiceEvents> FSvcEvents;
   std::shared_ptr<vlx::services::IVlxCliServiceGraphics> FSvcGraphics;
@@ -147,7 +155,7 @@ struct TVlxReportHandle {
 
 class TVlxEditor {
  public:
-  TVlxEditor();
+  explicit TVlxEditor(vlx::data::TVlxDataSession& aSession);
   ~TVlxEditor();
 
   // A hidden editor or viewer with its own style sheet and the standard set-up, owned by the
@@ -254,6 +262,7 @@ class TVlxEditor {
   T* MakeControl();
   void DestroyControl(TCustomZediVeru* aControl);
   TCustomZediVeruEdit* PictureEditor(TCustomZediVeru* aControl);
+  vlx::data::TVlxDataSession& FSession;
   std::shared_ptr<vlx::services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
   std::shared_ptr<vlx::services::IVlxCliServiceGraphics> FSvcGraphics;
   std::shared_ptr<vlx::services::IVlxCliServiceZediVeru> FSvcZediVeru;
@@ -266,8 +275,8 @@ class TVlxEditor {
   std::deque<TVlxReportHandle> FReportHandles;
 };
 
-// The insertion preparation of InsertStream and InsertFile: while a report generator runs an empty
-// last paragraph with the caret in it, else the document formatted.
-void PrepareCaretInsertion(TCustomZediVeruEdit& aEditor);
+// The insertion preparation of InsertStream and InsertFile: while a report generator of the
+// project runs an empty last paragraph with the caret in it, else the document formatted.
+void PrepareCaretInsertion(const TVlxEditingContext* aProject, TCustomZediVeruEdit& aEditor);
 
 }  // namespace vlx::editing

@@ -346,7 +346,7 @@ void TVlxEditor::SyntaxHighlightSelection(TCustomZediVeru* aControl, const QStri
     vlx::rtl::TBytesStream html;
     if (!highlighter || !highlighter->HighlightCodeToHTMLStream(editor->GetSelText(), aLanguageCode, &html)) return;
     const QByteArray bytes = html.Bytes();
-    InsertHtmlAtCaret(*editor, nullptr, &bytes, data::RunDataSession().RunningGenerator());
+    InsertHtmlAtCaret(*editor, nullptr, &bytes, FSession.RunningGenerator());
   });
 }
 

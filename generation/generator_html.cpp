@@ -105,7 +105,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   bool replaced = true, first = true;
   if (Session().VlxTopicsEx && Session().VlxTopics) {
     const std::optional<QStringList> tags =
-        running ? std::optional<QStringList>(editing::CurrentBuildTags()) : std::nullopt;
+        running ? std::optional<QStringList>(editing::CurrentBuildTags(Scope())) : std::nullopt;
     const data::TVlxTopicsInfoArray topics = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
     int done = 0;
     // One topic in its turn: a worker's result, or else through the pipeline here.

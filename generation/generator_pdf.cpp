@@ -176,7 +176,7 @@ void TVlxGeneratorPdf::DoOnDrawHyperLinks(doclayout::TZVReportHelper&, TCustomZV
     // The target as the RTF writer writes it: the hyperlink string read for this build.
     QString extras;
     const QString stored = aData.GetItem(anItemNo)->Tag;
-    editing::GetHyperlinkTargetExtraFromString(stored, target, extras);
+    editing::GetHyperlinkTargetExtraFromString(&Scope(), stored, target, extras);
     if (target.isEmpty()) return;
     if (target.startsWith(u'#')) FLinksToCheckpoints.push_back({r, target.mid(1), CurrentPageNumber()});
     else FLinksToInternet.push_back({r, CurrentPageNumber(), target});

@@ -113,7 +113,7 @@ TVlxGeneratorBaseReport::TVlxGeneratorBaseReport(const TVlxGenerationContext& aC
     : TVlxGeneratorBase(aContext) {
   FEditor = aContext.Editing.VlxEditor;
   if (!FEditor) {
-    FOwnEditor = std::make_unique<editing::TVlxEditor>();
+    FOwnEditor = std::make_unique<editing::TVlxEditor>(Session());
     FEditor = FOwnEditor.get();
   }
   FPipeline = std::make_unique<editing::TVlxDocumentPipeline>(aContext.EditingContext(),
@@ -396,7 +396,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
     }
     doc.NormalizeDocument(0, true);
     // Every topic between END markers: each bounds its own conditional sections.
-    if (Session().RunningGenerator()) FPipeline->ApplyConditionals(editing::CurrentBuildTags());
+    if (Session().RunningGenerator()) FPipeline->ApplyConditionals(editing::CurrentBuildTags(Scope()));
     Log(VlxTranslate("Resizing pictures"), TVlxGeneratorLogType::ltInfo);
     ResizeFitPictures();
     Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);

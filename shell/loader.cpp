@@ -65,8 +65,8 @@ void CreateTemplatesAndEditor(TVlxRunSession& aSession) {
     return generation->VlxTemplates ? generation->VlxTemplates->GetTemplateFromName(aName, aKind).extension : QString();
   };
   aSession.VlxBuildTemplateLookup = std::move(lookup);
-  aSession.VlxEditor = new editing::TVlxEditor();
-  aSession.VlxEditorHelper = new editing::TVlxEditorHelper();
+  aSession.VlxEditor = new editing::TVlxEditor(aSession);
+  aSession.VlxEditorHelper = new editing::TVlxEditorHelper(aSession);
 }
 
 void FreeTemplatesAndEditor(TVlxRunSession& aSession) {

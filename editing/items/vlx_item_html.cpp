@@ -215,7 +215,7 @@ QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapT
     }
     const QString title = HtmlTitleText(f[k + values - 1]);
     QString target, extras;
-    GetHyperlinkTargetExtraFromString(f[k + values], target, extras);
+    GetHyperlinkTargetExtraFromString(data::RunDataSession().FindProjectScope(), f[k + values], target, extras);
     if (!IsSafeLinkTarget(target)) target.clear();
     result += QStringLiteral("<area shape=\"%1\" coords=\"%2\"").arg(shape, HtmlEscapeAttrW(coords.join(u',')));
     result += QStringLiteral(" alt=\"%1\" title=\"%1\"").arg(title);

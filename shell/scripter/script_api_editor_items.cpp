@@ -15,7 +15,8 @@ using A = pascal::TCallArgs;
 namespace {
 
 // The opened project of the script's session; none while no project is open, when the library
-// item methods change nothing and answer false (ReplaceLibraryItems true: there is no library).
+// item and conditional section methods change nothing and answer false (ReplaceLibraryItems true:
+// there is no library).
 std::optional<editing::TVlxEditingContext> Project() { return editing::FindEditingContext(ScriptDataSession()); }
 
 }  // namespace
@@ -48,7 +49,10 @@ std::vector<pascal::THostMethod> EditorItemScriptMethods(editing::TCustomZediVer
             editing::InsertLibraryItem(*project, aControl(a, 0), a.Str(1), a.Bool(2));
         }),
       m("procedure ProcessConditionalsForCurrentBuild(anEditor: TObject);",
-        [aControl](A& a) { editing::ProcessConditionalsForCurrentBuild(aControl(a, 0)); }),
+        [aControl](A& a) {
+          if (const std::optional<editing::TVlxEditingContext> project = Project())
+            editing::ProcessConditionalsForCurrentBuild(project->Project, aControl(a, 0));
+        }),
       m("function ReplaceLibraryItems(anEditor: TObject): Boolean;",
         [aControl](A& a) {
           const std::optional<editing::TVlxEditingContext> project = Project();

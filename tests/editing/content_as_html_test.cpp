@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "data/session/data_session.h"
 #include "document/formats/html/htmlwriter.h"
 #include "document/formats/html/stylecss.h"
 #include "document/model/zvitems.h"
@@ -22,7 +23,7 @@ using namespace vlx::formats;
 namespace {
 
 struct THtmlEditor {
-  TVlxEditor Editor;
+  TVlxEditor Editor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* Control = Editor.CreateTemporaryEditor();
   ~THtmlEditor() { Editor.DestroyTemporaryEditor(Control); }
 

@@ -69,7 +69,7 @@ class DocumentPipeline : public ::testing::Test {
 
   QTemporaryDir FDir;
   std::unique_ptr<vlx::test::TTestDataSession> FData;
-  TVlxEditor FEditor;
+  TVlxEditor FEditor{data::RunDataSession()};
   QString FVersion, FSections, FTwo;
 };
 
@@ -164,7 +164,8 @@ TEST_F(DocumentPipeline, APipelineWithAdoptedStylesWritesTheSameBody) {
   const TVlxPipelineResult expected =
       master.Run(FTwo, {.Format = QStringLiteral("html"), .FormatOptions = exported.HtmlOptions()});
 
-  TVlxDocumentPipeline worker(std::nullopt, nullptr);
+  TVlxEditorHelper helper(Session());
+  TVlxDocumentPipeline worker(std::nullopt, &helper);
   worker.AdoptStyles(*master.Document().Style());
   EXPECT_EQ(model::ModelDumpText(*worker.Document().Style()), model::ModelDumpText(*master.Document().Style()));
   ASSERT_TRUE(worker.LoadStoredBody(Body(FTwo)));

@@ -20,8 +20,8 @@ using namespace vlx::model;
 namespace {
 
 struct THelperEditor {
-  TVlxEditorHelper Helper;
-  TVlxEditor Editor;
+  TVlxEditorHelper Helper{vlx::data::RunDataSession()};
+  TVlxEditor Editor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* Control = nullptr;
   THelperEditor() {
     vlx::editing::RunEditingSession().VlxEditorHelper = &Helper;

@@ -2,6 +2,7 @@
 // document order with the cells of tables, page breaks, and the empty results on a viewer.
 #include <gtest/gtest.h>
 
+#include "data/session/data_session.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
 #include "editing/vlx_editor.h"
@@ -12,7 +13,7 @@ using namespace vlx::model;
 namespace {
 
 struct TOperations : public ::testing::Test {
-  TVlxEditor Editor;
+  TVlxEditor Editor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* Control = Editor.CreateTemporaryEditor();
   TZVTableItemInfo* Table = nullptr;
   void SetUp() override {

@@ -87,8 +87,8 @@ class EditorPictures : public ::testing::Test {
   // The session the fixture's data client lives in.
   vlx::data::TVlxDataSession& Session() const { return FSession->Session(); }
   std::unique_ptr<vlx::test::TTestDataSession> FSession;
-  TVlxEditorHelper FHelper;
-  TVlxEditor FEditor;
+  TVlxEditorHelper FHelper{vlx::data::RunDataSession()};
+  TVlxEditor FEditor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* FControl = nullptr;
 };
 

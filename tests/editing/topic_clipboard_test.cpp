@@ -47,7 +47,7 @@ class TopicClipboard : public ::testing::Test {
     T().SetTopicHeaderText(FParent, QStringLiteral("Header\r\nsecond line"));
     T().SetTopicKind(FTwo, 2);
     T().SetTopicUrlLink(FTwo, QStringLiteral("https://example.org/"));
-    vlx::editing::TVlxEditor editor;
+    vlx::editing::TVlxEditor editor(Session());
     vlx::editing::TCustomZediVeruEdit* e = editor.CreateTemporaryEditor();
     vlx::editing::InsertHyperLinkToTopicId(e, QStringLiteral("see two"), FTwo);
     editor.SetAsTopicContent(e, FOne);
@@ -184,7 +184,7 @@ TEST_F(TopicClipboard, APictureTheTargetProjectLacksTravelsInTheStreamAndBecomes
   library.SetItemSource(picture, vlx::data::lisIncluded);
   library.SetItemExtension(picture, QStringLiteral("png"));
   library.SetItemContent(picture, png);
-  vlx::editing::TVlxEditor editor;
+  vlx::editing::TVlxEditor editor(Session());
   vlx::editing::TCustomZediVeruEdit* e = editor.CreateTemporaryEditor();
   vlx::editing::InsertLibraryItem(vlx::editing::EditingContextOf(Session()), e, picture, false);
   editor.SetAsTopicContent(e, FTwo);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "data/session/data_session.h"
 #include "document/formats/zvf/zvfitemrecords.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvliststyles.h"
@@ -22,7 +23,7 @@ namespace {
 QByteArray Utf16(const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); }
 
 struct TTempEditor {
-  TVlxEditor Editor;
+  TVlxEditor Editor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* Control = Editor.CreateTemporaryEditor();
   ~TTempEditor() { Editor.DestroyTemporaryEditor(Control); }
 };

@@ -28,7 +28,7 @@ class TImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<TTestDataSession>();
-    vlx::editing::RunEditingSession().VlxEditor = new editing::TVlxEditor();
+    vlx::editing::RunEditingSession().VlxEditor = new editing::TVlxEditor(Session());
     TRecordingNotification::Messages.clear();
     if (OpenProjectAtStart)
       ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());

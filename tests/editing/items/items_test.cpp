@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "data/session/data_session.h"
 #include "document/formats/docx/docxitemwriters.h"
 #include "document/formats/html/htmlitemwriters.h"
 #include "document/formats/rtf/rtfitemwriters.h"
@@ -34,7 +35,7 @@ struct TRegistered {
 const TRegistered Registered;
 
 struct TTempEditor {
-  TVlxEditor Editor;
+  TVlxEditor Editor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* Control = Editor.CreateTemporaryEditor();
   ~TTempEditor() { Editor.DestroyTemporaryEditor(Control); }
   TCustomZVData& Data() { return Control->RVData(); }

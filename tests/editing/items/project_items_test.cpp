@@ -58,7 +58,7 @@ class ProjectItems : public ::testing::Test {
     FSession = std::make_unique<vlx::test::TTestDataSession>();
     ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(U("items.vlx"))).isEmpty());
     FProject.emplace(EditingContextOf(Session()));
-    FEditor = std::make_unique<TVlxEditor>();
+    FEditor = std::make_unique<TVlxEditor>(Session());
     FControl = FEditor->CreateTemporaryEditor();
   }
   void TearDown() override {
@@ -289,9 +289,9 @@ TEST_F(ProjectItems, ImageMapAreas) {
 TEST_F(ProjectItems, HyperlinkTargetsPerGenerator) {
   const QString first = NewTopic(U("First"), U("first-topic"));
   const QString last = NewTopic(U("Last"), U("last-topic"));
-  auto target = [](const QString& aLink, QString* anExtras = nullptr) {
+  auto target = [this](const QString& aLink, QString* anExtras = nullptr) {
     QString t = U("unchanged"), e;
-    GetHyperlinkTargetExtraFromString(aLink, t, e);
+    GetHyperlinkTargetExtraFromString(&FProject->Project, aLink, t, e);
     if (anExtras) *anExtras = e;
     return t;
   };
@@ -322,7 +322,7 @@ TEST_F(ProjectItems, HyperlinkTargetsPerGenerator) {
   EXPECT_EQ(chm.LinesOf(vlx::data::TVlxGeneratorLogType::ltWarning),
             QStringList{U("A link contained in the topic \"First\" might cause the Microsoft HTML Help Compiler to "
                           "crash: \\\\server\\..\\x")});
-  EXPECT_EQ(GetHyperlinkDetailedTextFromString(anchorLink), U("Topic: First - Anchor: my anchor"));
+  EXPECT_EQ(GetHyperlinkDetailedTextFromString(&FProject->Project, anchorLink), U("Topic: First - Anchor: my anchor"));
 }
 
 // A topic that is a web address has no page or bookmark anywhere: links to it lead to the address.
@@ -334,9 +334,9 @@ TEST_F(ProjectItems, LinksToAWebAddressTopicLeadToTheAddressInEveryOutput) {
   const QString script = NewTopic(U("Script"), U("script"));
   Session().VlxTopics->SetTopicKind(script, 2);
   Session().VlxTopics->SetTopicUrlLink(script, U("javascript:alert(1)"));
-  auto target = [](const QString& aLink) {
+  auto target = [this](const QString& aLink) {
     QString t = U("unchanged"), e;
-    GetHyperlinkTargetExtraFromString(aLink, t, e);
+    GetHyperlinkTargetExtraFromString(&FProject->Project, aLink, t, e);
     return t;
   };
   struct TCase {
@@ -364,9 +364,9 @@ TEST_F(ProjectItems, LinksToATopicTheBuildLeavesOutHaveNoTarget) {
   Session().VlxTopics->SetTopicVisibility(hidden, 1);  // not in the contents, still generated
   const QString never = NewTopic(U("Never"), U("never-topic"));
   Session().VlxTopics->SetTopicVisibility(never, 2);
-  auto target = [](const QString& aLink) {
+  auto target = [this](const QString& aLink) {
     QString t = U("unchanged"), e;
-    GetHyperlinkTargetExtraFromString(aLink, t, e);
+    GetHyperlinkTargetExtraFromString(&FProject->Project, aLink, t, e);
     return t;
   };
   struct TCase {
@@ -443,7 +443,7 @@ TEST_F(ProjectItems, ConditionalSections) {
     currentBuild = c.Beta ? beta : plain;
     QStringList tags = Session().VlxBuildsTags->GetTagsAssociatedWithBuild(currentBuild);
     tags << U(c.Kind);
-    ProcessConditionals(Data(), tags);
+    ProcessConditionals(FProject->Project, Data(), tags);
     EXPECT_EQ(FEditor->GetContentAsText(FControl).remove(u'\r').remove(u'\n'), U(c.Kept))
         << c.Content.join(u' ').toStdString() << " in " << c.Kind;
   }
@@ -459,13 +459,13 @@ TEST_F(ProjectItems, ConditionalSections) {
   cell->AddNLW(U("inner"), 0, 0, {}, false);
   Data().AddItem(QString(), std::move(table));
   Data().AddNLW(U("y"), 0, 0, {}, true);
-  ProcessConditionals(Data(), {U("chm")});
+  ProcessConditionals(FProject->Project, Data(), {U("chm")});
   EXPECT_EQ(Data().ItemCount(), 3);
   EXPECT_EQ(cell->ItemCount(), cellItems);
   auto top = std::make_unique<TVlxZVItemConditional>(&Data(), U("IF"), 0);
   top->SetCondition(U("nosuchtag"));
   Data().AddItem(QString(), std::move(top));
-  ProcessConditionalsForCurrentBuild(FControl);
+  ProcessConditionalsForCurrentBuild(FProject->Project, FControl);
   EXPECT_EQ(Data().ItemCount(), 4);
 }
 
@@ -752,7 +752,7 @@ TEST_F(ProjectItems, WrittenLinksTakeTheGeneratorsTargets) {
   Data().AddNLW(U("web"), linkStyle, 0, U("urltopic,\"http://x/a%2520b,c\",,"), false);
   auto* v = Add(std::make_unique<TVlxZVItemLibVariable>(&Data(), U("v"), 0));
   v->Tag = U("LIBID#/urltopic,http://y/,blank,\\#");
-  TVlxEditorHelper helper;
+  TVlxEditorHelper helper(Session());
   auto write = [&](int anItemNo, QString* anExtras = nullptr) {
     QString target, extras = U("hint");
     helper.DoOnWriteHyperlink(0, Data(), anItemNo, TZVSaveFormat::zvsfHTML, target, extras);

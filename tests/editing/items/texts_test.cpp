@@ -78,7 +78,7 @@ TEST(HyperlinkStrings, DetailedTexts) {
       {"filelink,C:\\a.pdf,Relative,", "File: C:\\a.pdf (Relative)"},
       {"other,x,,", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(GetHyperlinkDetailedTextFromString(Q(c.Link)), Q(c.Text)) << c.Link;
+  for (const auto& c : cases) EXPECT_EQ(GetHyperlinkDetailedTextFromString(nullptr, Q(c.Link)), Q(c.Text)) << c.Link;
 }
 
 TEST(HyperlinkStrings, TargetsWithoutAGenerator) {
@@ -99,12 +99,12 @@ TEST(HyperlinkStrings, TargetsWithoutAGenerator) {
   };
   for (const auto& c : cases) {
     QString target = Q("kept"), extras;
-    GetHyperlinkTargetExtraFromString(Q(c.Link), target, extras);
+    GetHyperlinkTargetExtraFromString(nullptr, Q(c.Link), target, extras);
     EXPECT_EQ(target, Q(c.Target)) << c.Link;
     EXPECT_EQ(extras, Q(c.Extras)) << c.Link;
   }
   QString target = Q("kept"), extras = Q("kept");
-  GetHyperlinkTargetExtraFromString(Q("unknown,https://x.org,,"), target, extras);
+  GetHyperlinkTargetExtraFromString(nullptr, Q("unknown,https://x.org,,"), target, extras);
   EXPECT_EQ(target, Q("kept"));
   EXPECT_EQ(extras, Q("kept"));
 }

@@ -252,7 +252,7 @@ TEST_F(Scripter, GlobalsReadTheMembersOfTheRegistrationsRunSession) {
       QStringLiteral("begin if VlxEditor = nil then printf('%s', ['nil']) else printf('%s', ['set']); end.");
   ASSERT_TRUE(Run(script).second);
   EXPECT_EQ(FPrinted, QStringList{QStringLiteral("nil")});
-  session.VlxEditor = new editing::TVlxEditor();
+  session.VlxEditor = new editing::TVlxEditor(session);
   ASSERT_TRUE(Run(script).second);
   delete session.VlxEditor;
   session.VlxEditor = nullptr;
