@@ -11,8 +11,6 @@ TVlxEditingSession::~TVlxEditingSession() {
   delete VlxEditor;
 }
 
-TVlxEditingSession& RunEditingSession() { return EditingPartOf(data::RunDataSession()); }
-
 TVlxEditingSession& EditingPartOf(data::TVlxDataSession& aSession) {
   auto* part = dynamic_cast<TVlxEditingSession*>(&aSession);
   if (!part) throw rtl::Exception(QStringLiteral("The run's session has no editing part"));

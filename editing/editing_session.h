@@ -26,9 +26,6 @@ class TVlxEditingSession {
   TVlxEditorHelper* VlxEditorHelper = nullptr;
 };
 
-// The editing part of the run's session (data::RunDataSession()); raises rtl::Exception when the
-// run's session has none.
-TVlxEditingSession& RunEditingSession();
 // The editing part of a session; raises rtl::Exception when the session has none.
 TVlxEditingSession& EditingPartOf(data::TVlxDataSession& aSession);
 

@@ -14,7 +14,6 @@ TVlxGenerationSession::~TVlxGenerationSession() {
   delete VlxTemplates;
 }
 
-TVlxGenerationSession& RunGenerationSession() { return GenerationPartOf(data::RunDataSession()); }
 
 TVlxGenerationSession& GenerationPartOf(data::TVlxDataSession& aSession) {
   auto* part = dynamic_cast<TVlxGenerationSession*>(&aSession);

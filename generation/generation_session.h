@@ -24,9 +24,6 @@ class TVlxGenerationSession {
   TVlxJsSearchEngine* VlxJsSearchEngine = nullptr;
 };
 
-// The generation part of the run's session (data::RunDataSession()); raises rtl::Exception when
-// the run's session has none.
-TVlxGenerationSession& RunGenerationSession();
 // The generation part of a session; raises rtl::Exception when the session has none.
 TVlxGenerationSession& GenerationPartOf(data::TVlxDataSession& aSession);
 

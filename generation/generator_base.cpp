@@ -211,7 +211,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   if (fileName.isEmpty()) {
     const auto settings = SettingsService();
     const QString title = Session().VlxProjects ? Session().VlxProjects->GetProjectTitle() : QString();
-    const TVlxTemplateInfo info = TVlxTemplatesEx().GetTemplateInfoFromPath(templatePath);
+    const TVlxTemplateInfo info = TVlxTemplatesEx(FContext.Generation).GetTemplateInfoFromPath(templatePath);
     fileName = WithDelimiter(settings ? settings->GetOutputUserPath() : QString()) + Kind() + u'/' + title + u'.' +
                info.extension;
   }
@@ -264,7 +264,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
                                .arg(rtl::VlxVersionBuild);
     info.OutputFile = FFileName;
     info.OutputDir = FOutputPath;
-    info.SetTemplateInfo(TVlxTemplatesEx().GetTemplateInfoFromPath(FTemplatePath));
+    info.SetTemplateInfo(TVlxTemplatesEx(FContext.Generation).GetTemplateInfoFromPath(FTemplatePath));
     DoCheckOutputDirectory();
     BeginManifest();
     result = TemplateUpdateWithInheritance();
@@ -304,7 +304,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
 
 bool TVlxGeneratorBase::TemplateUpdateWithInheritance() {
   Log(QStringLiteral("Preparing final template with inherited data") + ltInfoDots, TVlxGeneratorLogType::ltInfo);
-  const TVlxTemplatesEx templatesEx;
+  const TVlxTemplatesEx templatesEx(FContext.Generation);
   const TVlxTemplateInfo own = templatesEx.GetTemplateInfoFromPath(FTemplatePath);
   if (own.inherits.isEmpty()) {
     Log(QStringLiteral("No inheritence information for this template"), TVlxGeneratorLogType::ltInfo);

@@ -146,7 +146,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
     std::optional<TVlxParallelTopicExport> parallel;
     if (threads > 1) {
       TVlxParallelTopicExport::TCalls calls;
-      editing::TVlxEditorHelper* helper = editing::RunEditingSession().VlxEditorHelper;
+      editing::TVlxEditorHelper* helper = Context().Editing.VlxEditorHelper;
       calls.MakePipeline = [this, helper] {
         auto worker = std::make_unique<editing::TVlxDocumentPipeline>(std::nullopt, helper);
         DoPrepareEditor(&worker->Document());

@@ -175,9 +175,11 @@ TVlxTemplateInfo TVlxTemplates::GetDefaultTemplateFor(const QString& aTemplateKi
 
 TVlxTemplatesEx::TVlxTemplatesEx(const TVlxTemplates* aCatalogue) : FCatalogue(aCatalogue) {}
 
+TVlxTemplatesEx::TVlxTemplatesEx(const TVlxGenerationSession& aPart) : FPart(&aPart) {}
+
 const QList<TVlxTemplateInfo>& TVlxTemplatesEx::List() const {
   static const QList<TVlxTemplateInfo> kNone;
-  const TVlxTemplates* catalogue = FCatalogue ? FCatalogue : generation::RunGenerationSession().VlxTemplates;
+  const TVlxTemplates* catalogue = FPart ? FPart->VlxTemplates : FCatalogue;
   return catalogue ? catalogue->GetTemplateList() : kNone;
 }
 

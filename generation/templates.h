@@ -16,6 +16,8 @@
 
 namespace vlx::generation {
 
+class TVlxGenerationSession;
+
 // Where the template roots are; each answers a folder path (a missing trailing delimiter is added;
 // an empty path or an unset callback means no such root).
 struct TVlxTemplateFolders {
@@ -72,8 +74,10 @@ class TVlxTemplates {
 // copy-and-merge step of template inheritance.
 class TVlxTemplatesEx {
  public:
-  // aCatalogue nullptr: the run's session's VlxTemplates when called (none: empty answers).
-  explicit TVlxTemplatesEx(const TVlxTemplates* aCatalogue = nullptr);
+  // aCatalogue nullptr: empty answers.
+  explicit TVlxTemplatesEx(const TVlxTemplates* aCatalogue);
+  // The catalogue of the generation part (VlxTemplates) when called (none: empty answers).
+  explicit TVlxTemplatesEx(const TVlxGenerationSession& aPart);
 
   // The first entry whose folder, with a trailing delimiter, equals aTemplatePath with one
   // (exact comparison); an empty record when none does.
@@ -90,7 +94,8 @@ class TVlxTemplatesEx {
  private:
   const QList<TVlxTemplateInfo>& List() const;
 
-  const TVlxTemplates* FCatalogue;
+  const TVlxTemplates* FCatalogue = nullptr;
+  const TVlxGenerationSession* FPart = nullptr;
 };
 
 // tgCode for "code", tgReport for "word" and "pdf", tgHtml for any other kind (exact comparison).

@@ -55,8 +55,8 @@ void CreateTemplatesAndEditor(TVlxRunSession& aSession) {
   folders.SystemPath = [settings] { return settings->GetTemplatesSystemPath(); };
   folders.UserPath = [settings] { return settings->GetTemplatesUserPath(); };
   aSession.VlxTemplates = new generation::TVlxTemplates(std::move(folders));
-  aSession.VlxTemplatesEx = new generation::TVlxTemplatesEx();
   generation::TVlxGenerationSession* generation = &aSession;
+  aSession.VlxTemplatesEx = new generation::TVlxTemplatesEx(*generation);
   TVlxBuildTemplateLookup lookup;
   lookup.DefaultTemplateName = [generation](const QString& aKind) {
     return generation->VlxTemplates ? generation->VlxTemplates->GetDefaultTemplateFor(aKind).name : QString();

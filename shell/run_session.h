@@ -1,7 +1,7 @@
 // The session of a run of vlx6: one object that owns the run's objects of every layer, the data
 // session with the project controller (app::TVlxAppSession) and the editing, generation and import
-// parts. The run's container makes it for the interface data::TVlxDataSession; each layer reaches
-// its part through the run's container (editing::RunEditingSession(), ...). The start-up loader
+// parts. The run's container makes it for the interface data::TVlxDataSession; the layers get it
+// or their part handed in (editing::EditingPartOf(session), ...). The start-up loader
 // fills it and empties it; the destructor frees what is left, the upper parts first. Main thread
 // only.
 #pragma once

@@ -111,7 +111,7 @@ class BuildJob : public ::testing::Test {
     const QString root = FDir.filePath(QStringLiteral("templates/"));
     FTemplates = std::make_unique<vlx::generation::TVlxTemplates>(
         vlx::generation::TVlxTemplateFolders{[root] { return root; }, nullptr});
-    vlx::generation::RunGenerationSession().VlxTemplates = FTemplates.get();
+    vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = FTemplates.get();
     for (const TVlxBuildInfo& build : S().VlxBuilds->GetBuildList()) S().VlxBuilds->DeleteBuild(build.Id);
     FWeb = Build(QStringLiteral("Web"), QStringLiteral("plain"));
     FManual = Build(QStringLiteral("Manual"), QString());
@@ -129,7 +129,7 @@ class BuildJob : public ::testing::Test {
     S().VlxBuildsTags->AssociateBuildWithTag(FWeb, QStringLiteral("internal"));
   }
   void TearDown() override {
-    vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
+    vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = nullptr;
     FData.reset();
   }
   vlx::data::TVlxDataSession& S() const { return FData->Session(); }

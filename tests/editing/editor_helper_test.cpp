@@ -24,12 +24,12 @@ struct THelperEditor {
   TVlxEditor Editor{vlx::data::RunDataSession()};
   TCustomZediVeruEdit* Control = nullptr;
   THelperEditor() {
-    vlx::editing::RunEditingSession().VlxEditorHelper = &Helper;
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditorHelper = &Helper;
     Control = Editor.CreateTemporaryEditor();
   }
   ~THelperEditor() {
     Editor.DestroyTemporaryEditor(Control);
-    vlx::editing::RunEditingSession().VlxEditorHelper = nullptr;
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditorHelper = nullptr;
   }
   TCustomZVData& Data() { return Control->RVData(); }
   const TParaInfo& Para() { return Control->Style()->ParaStyles()[Data().GetItem(0)->ParaNo]; }

@@ -76,7 +76,7 @@ class GeneratorBaseTest : public ::testing::Test {
     FOut = FTemp.path() + QStringLiteral("/out/");
   }
   void TearDown() override {
-    vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
+    vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = nullptr;
     SetGenerationProjectLink({});
     EXPECT_EQ(ActiveGenerator(), nullptr);
   }
@@ -88,7 +88,7 @@ class GeneratorBaseTest : public ::testing::Test {
   }
   void Scan() {
     FCatalogue = std::make_unique<TVlxTemplates>(TVlxTemplateFolders{[this] { return FRoot; }, nullptr});
-    vlx::generation::RunGenerationSession().VlxTemplates = FCatalogue.get();
+    vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = FCatalogue.get();
   }
   template <class G>
   void Listen(G& aGenerator) {

@@ -1,3 +1,4 @@
+#include "data/session/data_session.h"
 #include "generation/templates.h"
 
 #include <gtest/gtest.h>
@@ -269,11 +270,11 @@ TEST_F(TemplatesTest, PathLookUps) {
   EXPECT_TRUE(ex.GetTemplateKindFromPath(QString()).isEmpty());
 
   // Without a catalogue of its own it reads the program's one.
-  const TVlxTemplatesEx global;
+  const TVlxTemplatesEx global(vlx::generation::GenerationPartOf(vlx::data::RunDataSession()));
   EXPECT_TRUE(global.GetTemplateInfoFromPath(path).folder.isEmpty());
-  vlx::generation::RunGenerationSession().VlxTemplates = &catalogue;
+  vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = &catalogue;
   EXPECT_EQ(global.GetTemplateInfoFromPath(path).name, QStringLiteral("K"));
-  vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
+  vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = nullptr;
 
   struct TCase {
     QString path;

@@ -71,11 +71,11 @@ class AnalyzerTest : public TImportTest {
     const QString id = vlx::data::RunDataSession().VlxTopics->CreateTopic();
     vlx::data::RunDataSession().VlxTopics->SetTopicCaption(id, aCaption);
     if (!aBuild) return id;
-    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
     aBuild(*editor);
     editor->Format();
-    vlx::editing::RunEditingSession().VlxEditor->SetAsTopicContent(editor, id);
-    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetAsTopicContent(editor, id);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
     return id;
   }
   static void Cell(TZVTableItemInfo* aTable, int aRow, int aCol, const QString& aText) {
@@ -246,7 +246,7 @@ TEST_F(AnalyzerTest, ALinkedAnchorAnEmptyParagraphAndAPictureWithoutItem) {
     data.AddNL(QString(), 0, 0);
     data.AddNL(U("ab "), 0, 0);
     e.Format();
-    vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->MoveCarretToEnd(&e);
     editing::InsertHyperLinkToTopicId(&e, U("link"), two);
     data.SetCheckpointInfo(data.ItemCount() - 1, U("tag"), U("here"), false);
     data.AddItem(QString(), std::make_unique<model::TZVGraphicItemInfo>(
@@ -296,7 +296,7 @@ TEST_F(AnalyzerTest, LinearPositionsAreThoseOfTheModel) {
   };
   for (const auto& build :
        std::vector<std::function<void(editing::TCustomZediVeruEdit&)>>{TableDocument, NestedDocument, mixed}) {
-    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
     build(*editor);
     editor->Format();
     TCustomZVData& root = editor->RVData();
@@ -322,7 +322,7 @@ TEST_F(AnalyzerTest, LinearPositionsAreThoseOfTheModel) {
     };
     check(root);
     EXPECT_GT(places, 10);
-    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
   }
 }
 
@@ -360,7 +360,7 @@ class ReportersTest : public AnalyzerTest {
     const QString root = FTemplates.path();
     FCatalogue = std::make_unique<generation::TVlxTemplates>(
         generation::TVlxTemplateFolders{[root] { return root; }, [] { return QString(); }});
-    vlx::generation::RunGenerationSession().VlxTemplates = FCatalogue.get();
+    vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = FCatalogue.get();
 
     Picture = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
     vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Picture, 1);
@@ -378,7 +378,7 @@ class ReportersTest : public AnalyzerTest {
       data.AddNL(U("Hello "), 0, 0);
       data.SetCheckpointInfo(0, U("tag"), U("start"), false);
       e.Format();
-      vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
+      vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->MoveCarretToEnd(&e);
       editing::InsertHyperLinkToTopicId(&e, U("World"), Two);
       for (int i = 0; i < 2; ++i) {
         auto picture = std::make_unique<model::TZVGraphicItemInfo>(&data, editing::TVlxEditorHelper::MissingPicture(),
@@ -388,7 +388,7 @@ class ReportersTest : public AnalyzerTest {
       }
       data.AddNL(U("Up"), 0, 0);
       e.Format();
-      vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
+      vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->MoveCarretToEnd(&e);
       editing::InsertHyperLinkToTopicId(&e, U("Root"), QString::fromUtf16(data::RootTopicId));
       auto reference = editing::CreateLibraryReference(Context().EditingContext(), data, Deleted, 0);
       const QString text = reference->ItemText;
@@ -404,7 +404,7 @@ class ReportersTest : public AnalyzerTest {
     vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Icon"), Movie);
   }
   void TearDown() override {
-    vlx::generation::RunGenerationSession().VlxTemplates = nullptr;
+    vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = nullptr;
     AnalyzerTest::TearDown();
   }
   QTemporaryDir FTemplates;
@@ -508,12 +508,12 @@ class MergeTest : public ReportersTest {
     C = Topic(U("C"), pictures(P2, 0));
     Snippet = vlx::data::RunDataSession().VlxLibraryItems->CreateItem();
     vlx::data::RunDataSession().VlxLibraryItems->SetItemKind(Snippet, 7);
-    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
     pictures(P2, 1)(*editor);
     editor->Format();
     rtl::TBytesStream out;
-    vlx::editing::RunEditingSession().VlxEditor->GetContentAsStream(editor, &out);
-    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->GetContentAsStream(editor, &out);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
     ASSERT_TRUE(vlx::data::RunDataSession().VlxLibraryItems->SetItemContent(Snippet, out.Bytes()));
     vlx::data::RunDataSession().VlxBuildsMeta->SetItemMetaStringValue(Build, U("Logo"), P2);
     ASSERT_NO_THROW(vlx::data::RunDataSession().VlxProjects->SaveProject());
@@ -554,11 +554,11 @@ TEST_F(MergeTest, RepointsEveryReferenceThenDeletesTheMergedItem) {
       << items.FLibItemList[P1].UsedInPlaces.join(u' ').toStdString();
   EXPECT_TRUE(items.FLibItemList[P1].UsedInPlaces.contains(QStringLiteral("build://%1").arg(Build)));
   // The snippet names the final item.
-  editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+  editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
   rtl::TBytesStream in(vlx::data::RunDataSession().VlxLibraryItems->GetItemContent(Snippet).value_or(QByteArray()));
-  ASSERT_TRUE(vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in));
+  ASSERT_TRUE(vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in));
   EXPECT_EQ(editor->RVData().GetItemTextW(1), P1);
-  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
 }
 
 TEST_F(MergeTest, RefusalsAndAFailedRunChangeNothing) {
@@ -614,7 +614,7 @@ TEST_F(AnalyzerTest, WordsAreCountedAndMisspellingsOutsideLinksListed) {
   const QString one = Topic(U("One"), [&](editing::TCustomZediVeruEdit& e) {
     e.RVData().AddNL(U("hello wrold, "), 0, 0);
     e.Format();
-    vlx::editing::RunEditingSession().VlxEditor->MoveCarretToEnd(&e);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->MoveCarretToEnd(&e);
     editing::InsertHyperLinkToTopicId(&e, U("xyzzy"), two);
   });
   TVlxAnalyzer analyzer(Context());

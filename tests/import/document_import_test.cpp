@@ -130,10 +130,10 @@ QStringList TopicLinks(const QString& aTopicId) {
   QStringList links;
   const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
   if (!body) return links;
-  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
   vlx::rtl::TBytesStream in(*body);
-  vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
-  const QString text = vlx::editing::RunEditingSession().VlxEditor->GetContentAsText(editor);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in);
+  const QString text = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->GetContentAsText(editor);
   std::function<void(vlx::model::TCustomZVData&)> walk = [&](vlx::model::TCustomZVData& aData) {
     for (int i = 0; i < aData.ItemCount(); ++i) {
       vlx::model::TCustomZVItemInfo* item = aData.GetItem(i);
@@ -148,7 +148,7 @@ QStringList TopicLinks(const QString& aTopicId) {
     }
   };
   walk(editor->RVData());
-  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
   return links;
 }
 
@@ -186,11 +186,11 @@ TEST_F(DocumentImport, AnRtfFileWithoutItsHeaderIsRefusedNotCut) {
 QString DescribeBody(const QString& aTopicId) {
   const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
   if (!body) return QStringLiteral("<none>");
-  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
   vlx::rtl::TBytesStream in(*body);
-  vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in);
   const QString text = vlx::testing::DescribeItems(editor->RVData());
-  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
   return text;
 }
 
@@ -219,12 +219,12 @@ TEST_F(DocumentImport, FootnotesAndEndnotesAreKeptAsNotes) {
 QStringList HtmlHeadings(const QString& aTopicId) {
   const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
   if (!body) return {};
-  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+  vlx::editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
   vlx::rtl::TBytesStream in(*body);
-  vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in);
   QString css;
-  const QString html = vlx::editing::RunEditingSession().VlxEditor->GetContentAsHtml(editor, css);
-  vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+  const QString html = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->GetContentAsHtml(editor, css);
+  vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
   QStringList headings;
   static const QRegularExpression heading(QStringLiteral("<(h[1-6])[^>]*>(.*?)</\\1>"),
                                           QRegularExpression::DotMatchesEverythingOption);

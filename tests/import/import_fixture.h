@@ -28,14 +28,14 @@ class TImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FSession = std::make_unique<TTestDataSession>();
-    vlx::editing::RunEditingSession().VlxEditor = new editing::TVlxEditor(Session());
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor = new editing::TVlxEditor(Session());
     TRecordingNotification::Messages.clear();
     if (OpenProjectAtStart)
       ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("import.vlx"))).isEmpty());
   }
   void TearDown() override {
-    delete vlx::editing::RunEditingSession().VlxEditor;
-    vlx::editing::RunEditingSession().VlxEditor = nullptr;
+    delete vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor;
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor = nullptr;
     FSession.reset();
   }
   QString Write(const QString& aName, const QByteArray& aContent) {
@@ -61,11 +61,11 @@ class TImportTest : public ::testing::Test {
   QString Body(const QString& aTopicId) {
     const std::optional<QByteArray> body = Session().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return QStringLiteral("<none>");
-    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
-    vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
-    const QString text = vlx::editing::RunEditingSession().VlxEditor->GetContentAsText(editor);
-    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in);
+    const QString text = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->GetContentAsText(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
     return text;
   }
 
@@ -73,11 +73,11 @@ class TImportTest : public ::testing::Test {
   QString ModelDump(const QString& aTopicId) {
     const std::optional<QByteArray> body = Session().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return QString();
-    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
-    vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in);
     QString dump = model::ModelDumpText(*editor->Style(), &editor->RVData());
-    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
     // Style template ids are made at random: numbered in the order they first appear.
     static const QRegularExpression id(QStringLiteral("((?:TemplateId|IDProp) = )(-?\\d+)"));
     QStringList seen;

@@ -64,11 +64,11 @@ class HelpImport : public vlx::test::TImportTest {
   static void VisitBody(const QString& aTopicId, const TVisit& aVisit) {
     const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);
     if (!body) return;
-    editing::TCustomZediVeruEdit* editor = vlx::editing::RunEditingSession().VlxEditor->CreateTemporaryEditor();
+    editing::TCustomZediVeruEdit* editor = vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->CreateTemporaryEditor();
     rtl::TBytesStream in(*body);
-    vlx::editing::RunEditingSession().VlxEditor->SetContent(editor, &in);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->SetContent(editor, &in);
     for (int i = 0; i < editor->RVData().ItemCount(); ++i) aVisit(*editor->RVData().GetItem(i));
-    vlx::editing::RunEditingSession().VlxEditor->DestroyTemporaryEditor(editor);
+    vlx::editing::EditingPartOf(vlx::data::RunDataSession()).VlxEditor->DestroyTemporaryEditor(editor);
   }
   // "text=tag" of every item of the topic's body with a tag.
   static QStringList Tags(const QString& aTopicId) {

@@ -1,3 +1,4 @@
+#include "data/session/data_session.h"
 #include "shell/scripter/scripter.h"
 
 #include <gtest/gtest.h>
@@ -268,8 +269,8 @@ TEST(RunSessionParts, ASessionWithoutThePartIsRefusedNamingIt) {
   };
   const TCase cases[] = {
       {[] { app::RunAppSession(); }, "The run's data session has no general module"},
-      {[] { editing::RunEditingSession(); }, "The run's session has no editing part"},
-      {[] { generation::RunGenerationSession(); }, "The run's session has no generation part"},
+      {[] { vlx::editing::EditingPartOf(vlx::data::RunDataSession()); }, "The run's session has no editing part"},
+      {[] { vlx::generation::GenerationPartOf(vlx::data::RunDataSession()); }, "The run's session has no generation part"},
       {[] { import::ImportPartOf(data::RunDataSession()); }, "The run's session has no import part"},
       {[] { RunSession(); }, "The run's data session is not the session of a run"},
   };
