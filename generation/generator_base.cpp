@@ -148,8 +148,8 @@ void TVlxGeneratorBase::SetFileName(const QString& aValue) {
   FFileName = aValue;
   if (!FFileName.isEmpty() && QFileInfo(FFileName).isRelative()) {
     QString base;
-    if (Session().VlxProjects && !Session().VlxProjects->GetProjectName().isEmpty())
-      base = QFileInfo(Session().VlxProjects->GetProjectName()).absolutePath();
+    if (Session().VlxProjects && !Scope().Projects().GetProjectName().isEmpty())
+      base = QFileInfo(Scope().Projects().GetProjectName()).absolutePath();
     else base = QDir::currentPath();
     FFileName =
         QDir::cleanPath(WithDelimiter(base) + FFileName) + (aValue.endsWith(u'/') ? QStringLiteral("/") : QString());
@@ -210,7 +210,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   QString fileName = aFileName.trimmed();
   if (fileName.isEmpty()) {
     const auto settings = SettingsService();
-    const QString title = Session().VlxProjects ? Session().VlxProjects->GetProjectTitle() : QString();
+    const QString title = Session().VlxProjects ? Scope().Projects().GetProjectTitle() : QString();
     const TVlxTemplateInfo info = TVlxTemplatesEx(FContext.Generation).GetTemplateInfoFromPath(templatePath);
     fileName = WithDelimiter(settings ? settings->GetOutputUserPath() : QString()) + Kind() + u'/' + title + u'.' +
                info.extension;
@@ -413,20 +413,20 @@ bool TVlxGeneratorBase::TemplateCopyAssets() {
 
 void TVlxGeneratorBase::RepairDefaultTopic() {
   if (!Session().VlxProjects || !Session().VlxTopics || !Session().VlxTopicsEx ||
-      !Session().VlxProjects->GetProjectIsOpen())
+      !Scope().Projects().GetProjectIsOpen())
     return;
-  const QString root = Session().VlxTopics->GetProjectTopic();
-  const QString current = Session().VlxProjects->GetProjectDefaultTopic();
+  const QString root = Scope().Topics().GetProjectTopic();
+  const QString current = Scope().Projects().GetProjectDefaultTopic();
   if (!current.isEmpty() && current != root) return;
-  Session().VlxProjects->SetProjectDefaultTopic(Session().VlxTopicsEx->GetTopicNextGenerated(root, true));
+  Scope().Projects().SetProjectDefaultTopic(Scope().TopicsEx().GetTopicNextGenerated(root, true));
   Log(QStringLiteral("Using the first generated topic as the default one as none were specified in project options."),
       TVlxGeneratorLogType::ltWarning);
 }
 
 void TVlxGeneratorBase::CheckProjectValues() {
-  if (!Session().VlxProjects || !Session().VlxTopics || !Session().VlxProjects->GetProjectIsOpen()) return;
+  if (!Session().VlxProjects || !Session().VlxTopics || !Scope().Projects().GetProjectIsOpen()) return;
   // A file made elsewhere may hold any text: it becomes what the API would have stored.
-  data::TVlxTopics& topics = *Session().VlxTopics;
+  data::TVlxTopics& topics = Scope().Topics();
   for (const data::TVlxTopicsInfo& topic : topics.GetTopicList(false)) {
     if (topic.Id.isEmpty()) continue;
     const QString caption = RemoveXmlForbiddenControls(topic.Caption);
@@ -448,24 +448,24 @@ void TVlxGeneratorBase::CheckProjectValues() {
     }
   }
   if (!Session().VlxKeywords) return;
-  for (const data::TVlxKeywordsInfo& keyword : Session().VlxKeywords->GetKeywordList(false)) {
+  for (const data::TVlxKeywordsInfo& keyword : Scope().Keywords().GetKeywordList(false)) {
     if (keyword.Id.isEmpty() || !HasXmlForbiddenControl(keyword.Caption)) continue;
-    const QString caption = Session().VlxKeywords->SetKeywordCaption(keyword.Id, RemoveXmlForbiddenControls(keyword.Caption));
+    const QString caption = Scope().Keywords().SetKeywordCaption(keyword.Id, RemoveXmlForbiddenControls(keyword.Caption));
     Log(rtl::Format(QStringLiteral("The keyword \"%s\" holds control characters: they are left out."), {caption}),
         TVlxGeneratorLogType::ltWarning);
   }
 }
 
 bool TVlxGeneratorBase::DoBeforeCompile() {
-  if (Session().VlxTopics) FInitialTopic = Session().VlxTopics->GetCurrentTopic();
+  if (Session().VlxTopics) FInitialTopic = Scope().Topics().GetCurrentTopic();
   FCodePage = CharsetToCodePage(ProjectCharset());
   CloseAllOutputFiles();
   FPoolOpen = true;  // the error pool keeps what the asset copy refused
-  if (Session().VlxLibraryItems) FInitialLibItems = Session().VlxLibraryItems->GetItemList({});
+  if (Session().VlxLibraryItems) FInitialLibItems = Scope().LibraryItems().GetItemList({});
   DoOverrideVariables();
   if (Session().VlxProjectsMetaEx)
-    FInitialProjectDateTimeFormat = Session().VlxProjectsMetaEx->GetProjectDateTimeFormat();
-  if (Session().VlxProjectsEx) FInitialProjectSettings = Session().VlxProjectsEx->GetProjectSettings();
+    FInitialProjectDateTimeFormat = Scope().ProjectsMetaEx().GetProjectDateTimeFormat();
+  if (Session().VlxProjectsEx) FInitialProjectSettings = Scope().ProjectsEx().GetProjectSettings();
   DoOverrideProjectSettings();
   return true;
 }
@@ -478,8 +478,8 @@ void TVlxGeneratorBase::DoOverrideVariables() {
     if (item.Kind != 5) continue;
     const std::optional<QString> value = ProjectBuildMetaValue(build, QStringLiteral("VarOverride_") + item.Id);
     if (!value || value->isEmpty()) continue;
-    FOverridenVariables.insert(item.Id, Session().VlxLibraryItems->GetItemContentAsText(item.Id));
-    Session().VlxLibraryItems->SetItemContentFromText(item.Id, *value);
+    FOverridenVariables.insert(item.Id, Scope().LibraryItems().GetItemContentAsText(item.Id));
+    Scope().LibraryItems().SetItemContentFromText(item.Id, *value);
   }
 }
 
@@ -487,24 +487,24 @@ void TVlxGeneratorBase::DoOverrideProjectSettings() {
   if (!Session().VlxBuildsMetaEx) return;
   const QString build = FGeneratorInfo->CurrentBuildId();
   if (Session().VlxProjectsMetaEx)
-    Session().VlxProjectsMetaEx->SetProjectDateTimeFormat(
-        Session().VlxBuildsMetaEx->GetProjectDateTimeFormatOverrides(build, true));
+    Scope().ProjectsMetaEx().SetProjectDateTimeFormat(
+        Scope().BuildsMetaEx().GetProjectDateTimeFormatOverrides(build, true));
   if (Session().VlxProjectsEx)
-    Session().VlxProjectsEx->SetProjectSettings(Session().VlxBuildsMetaEx->GetProjectSettingsOverrides(build, true));
+    Scope().ProjectsEx().SetProjectSettings(Scope().BuildsMetaEx().GetProjectSettingsOverrides(build, true));
 }
 
 void TVlxGeneratorBase::DoRestoreVariablesValues() {
   if (Session().VlxLibraryItems)
     for (auto it = FOverridenVariables.cbegin(); it != FOverridenVariables.cend(); ++it)
-      Session().VlxLibraryItems->SetItemContentFromText(it.key(), it.value());
+      Scope().LibraryItems().SetItemContentFromText(it.key(), it.value());
   FOverridenVariables.clear();
 }
 
 void TVlxGeneratorBase::RestoreProjectState() {
   if (FInitialProjectDateTimeFormat && Session().VlxProjectsMetaEx)
-    Session().VlxProjectsMetaEx->SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
+    Scope().ProjectsMetaEx().SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
   if (FInitialProjectSettings && Session().VlxProjectsEx)
-    Session().VlxProjectsEx->SetProjectSettings(*FInitialProjectSettings);
+    Scope().ProjectsEx().SetProjectSettings(*FInitialProjectSettings);
   FInitialProjectDateTimeFormat.reset();
   FInitialProjectSettings.reset();
 }
@@ -535,14 +535,14 @@ bool TVlxGeneratorBase::DoAfterCompile() {
     if (!Session().VlxLibraryItems || FInitialLibItems.empty()) return;
     QSet<QString> initial;
     for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) initial.insert(item.Id);
-    for (const data::TVlxLibraryItemsInfo& item : Session().VlxLibraryItems->GetItemList({}))
-      if (!initial.contains(item.Id)) Session().VlxLibraryItems->DeleteItem(item.Id);
+    for (const data::TVlxLibraryItemsInfo& item : Scope().LibraryItems().GetItemList({}))
+      if (!initial.contains(item.Id)) Scope().LibraryItems().DeleteItem(item.Id);
   });
   step([&] { DoRestoreVariablesValues(); });
   step([&] { RestoreProjectState(); });
   FInitialLibItems.clear();
   step([&] {
-    if (FInitialTopic && Session().VlxTopics) Session().VlxTopics->SetCurrentTopic(*FInitialTopic);
+    if (FInitialTopic && Session().VlxTopics) Scope().Topics().SetCurrentTopic(*FInitialTopic);
     FInitialTopic.reset();
   });
   if (failure) std::rethrow_exception(failure);
@@ -925,8 +925,8 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
     if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))
       return QStringLiteral("it is, holds or lies in a template folder");
   }
-  if (Session().VlxProjects && !Session().VlxProjects->GetProjectName().isEmpty()) {
-    const QString projectFolder = CanonicalFolder(QFileInfo(Session().VlxProjects->GetProjectName()).absolutePath());
+  if (Session().VlxProjects && !Scope().Projects().GetProjectName().isEmpty()) {
+    const QString projectFolder = CanonicalFolder(QFileInfo(Scope().Projects().GetProjectName()).absolutePath());
     if (IsSameOrBelow(projectFolder, folder)) return QStringLiteral("it holds the open project");
   }
   return QString();

@@ -84,7 +84,7 @@ void TVlxGeneratorEPub::GenerateCoverPicture() {
   std::optional<QByteArray> original;
   QByteArray jpeg;
   try {
-    if (Session().VlxLibraryItems) original = Session().VlxLibraryItems->GetItemContent(itemId);
+    if (Session().VlxLibraryItems) original = Scope().LibraryItems().GetItemContent(itemId);
     auto graphics = di::FindService<services::IVlxCliServiceGraphics>();
     jpeg = original ? *original : QByteArray();
     if (!original || original->isEmpty() || !graphics || !graphics->ConvertPictureToJpeg(&jpeg)) {
@@ -105,8 +105,8 @@ void TVlxGeneratorEPub::GenerateCoverPicture() {
     // The library's own copy keeps the item's bytes, so its extension tells their type.
     const QString lib = exportPath + QStringLiteral("lib/");
     QDir().mkpath(lib);
-    const QString copy = lib + rtl::SafeFileNameComponent(Session().VlxLibraryItems->GetItemCaption(itemId) + u'.' +
-                                                          Session().VlxLibraryItems->GetItemExtension(itemId));
+    const QString copy = lib + rtl::SafeFileNameComponent(Scope().LibraryItems().GetItemCaption(itemId) + u'.' +
+                                                          Scope().LibraryItems().GetItemExtension(itemId));
     SaveBytes(copy, *original);
     AddGeneratedFile(copy);
   } catch (const std::exception& e) {

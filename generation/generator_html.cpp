@@ -81,12 +81,12 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
   FHtmlPieces.clear();
   if (Session().VlxProjects && Session().VlxTopics) {
-    const QString defaultTopic = Session().VlxProjects->GetProjectDefaultTopic();
+    const QString defaultTopic = Scope().Projects().GetProjectDefaultTopic();
     if (defaultTopic.isEmpty())
       Log(VlxTranslate("No default topic setup for this project: this could cause problems with the generated "
                        "documentation."),
           TVlxGeneratorLogType::ltWarning);
-    else if (Session().VlxTopics->GetTopicKind(defaultTopic) != 0)
+    else if (Scope().Topics().GetTopicKind(defaultTopic) != 0)
       Log(VlxTranslate("Default topic is not a normal topic: this could cause problems with the generated "
                        "documentation."),
           TVlxGeneratorLogType::ltWarning);
@@ -106,7 +106,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (Session().VlxTopicsEx && Session().VlxTopics) {
     const std::optional<QStringList> tags =
         running ? std::optional<QStringList>(editing::CurrentBuildTags(Scope())) : std::nullopt;
-    const data::TVlxTopicsInfoArray topics = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
+    const data::TVlxTopicsInfoArray topics = Scope().TopicsEx().GetTopicListGenerated(false, false);
     int done = 0;
     // One topic in its turn: a worker's result, or else through the pipeline here.
     using TWorkerResult = TVlxParallelTopicExport::TResult;
@@ -153,7 +153,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
         return worker;
       };
       calls.WriteHtml = [exported](editing::TVlxDocumentPipeline& aPipeline) { return BodyHtml(aPipeline, exported); };
-      data::TVlxTopics& stored = *Session().VlxTopics;
+      data::TVlxTopics& stored = Scope().Topics();
       calls.ReadBody = [&topics, &stored](int anIndex, QString& aTopicId, QByteArray& aBody) {
         aTopicId = topics[std::size_t(anIndex)].Id;
         if (stored.GetTopicKind(aTopicId) != 0) return false;
@@ -294,7 +294,7 @@ void TVlxGeneratorBaseScriptHtml::DoProcessCss(QString& aCss) {
 
 bool TVlxGeneratorHtml::DoBeforeCompile() {
   const QString base = QFileInfo(FileName()).completeBaseName();
-  if (Session().VlxTopicsEx && !Session().VlxTopicsEx->FindTopicWithHelpId(base).isEmpty())
+  if (Session().VlxTopicsEx && !Scope().TopicsEx().FindTopicWithHelpId(base).isEmpty())
     Log(VlxTranslate("The output file name is the same as one of the topics' help id: this could cause problems."),
         TVlxGeneratorLogType::ltWarning);
   return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();

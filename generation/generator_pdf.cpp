@@ -388,9 +388,9 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
     images.KeepAspectRatio = false;
     images.Stretch = true;
     if (Session().VlxProjects) {
-      e.DocInfo().SetAuthor(Session().VlxProjects->GetProjectAuthor());
-      e.DocInfo().SetSubject(Session().VlxProjects->GetProjectSummary());
-      e.DocInfo().SetTitle(Session().VlxProjects->GetProjectTitle());
+      e.DocInfo().SetAuthor(Scope().Projects().GetProjectAuthor());
+      e.DocInfo().SetSubject(Scope().Projects().GetProjectSummary());
+      e.DocInfo().SetTitle(Scope().Projects().GetProjectTitle());
     }
     e.DocInfo().SetCreator(QStringLiteral("Vellarix %1.%2.%3.%4")
                                .arg(rtl::VlxVersionMajor)

@@ -69,7 +69,7 @@ QString TVlxGeneratorQtHelp::FindCollectionGenerator() {
 void TVlxGeneratorQtHelp::CopyIconToLib(const QString& aItemId, const QString& aDisplayName) {
   if (aItemId.isEmpty() || !Session().VlxLibraryItems) return;
   try {
-    data::TVlxLibraryItems& items = *Session().VlxLibraryItems;
+    data::TVlxLibraryItems& items = Scope().LibraryItems();
     const int source = items.GetItemSource(aItemId);
     if (items.GetItemKind(aItemId) == -1 || source == -1) {
       Log(rtl::Format(VlxTranslate("A picture used for the following icon couldn't be found in the library: \"%s\"."),

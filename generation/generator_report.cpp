@@ -196,8 +196,8 @@ void TVlxGeneratorBaseReport::UpdatePageInfoAndStyles() {
     p.RightMargin = ScaleToDpiTarget(page.MarginRight());
     p.BottomMargin = ScaleToDpiTarget(page.MarginBottom());
     if (Session().VlxProjects) {
-      p.Title = Session().VlxProjects->GetProjectTitle();
-      p.Author = Session().VlxProjects->GetProjectAuthor();
+      p.Title = Scope().Projects().GetProjectTitle();
+      p.Author = Scope().Projects().GetProjectAuthor();
     }
     p.HeaderY = ScaleToDpiTarget(page.HeaderFromTop());
     p.FooterY = ScaleToDpiTarget(page.FooterFromBottom());
@@ -242,8 +242,8 @@ bool TVlxGeneratorBaseReport::DoBeforeCompile() {
     FTopicsGenerated.clear();
     FTopicsGeneratedInToc.clear();
     if (Session().VlxTopicsEx) {
-      FTopicsGenerated = Session().VlxTopicsEx->GetTopicListGenerated(false, false);
-      FTopicsGeneratedInToc = Session().VlxTopicsEx->GetTopicListGenerated(true, false);
+      FTopicsGenerated = Scope().TopicsEx().GetTopicListGenerated(false, false);
+      FTopicsGeneratedInToc = Scope().TopicsEx().GetTopicListGenerated(true, false);
     }
     FPrepared = true;
     return true;
@@ -255,27 +255,27 @@ void TVlxGeneratorBaseReport::AddTopicCheckpoint(const QString& aTopicId) {
     auto cp = std::make_unique<TVlxGeneratorBaseReportCheckPoint>();
     TVlxGeneratorBaseReportCheckPoint& c = *cp;
     FCheckpointList.push_back(std::move(cp));
-    const QString parent = Session().VlxTopics->GetTopicParent(aTopicId);
-    c.Name = kTopicPrefix + Session().VlxTopics->GetTopicHelpId(aTopicId);
+    const QString parent = Scope().Topics().GetTopicParent(aTopicId);
+    c.Name = kTopicPrefix + Scope().Topics().GetTopicHelpId(aTopicId);
     c.ParentCheckpointName =
-        kTopicPrefix + (parent.isEmpty() ? QString() : Session().VlxTopics->GetTopicHelpId(parent));
+        kTopicPrefix + (parent.isEmpty() ? QString() : Scope().Topics().GetTopicHelpId(parent));
     c.IsTopicCheckPoint = true;
     c.Url.clear();
-    c.Level = Session().VlxTopics->GetTopicLevel(aTopicId);
+    c.Level = Scope().Topics().GetTopicLevel(aTopicId);
     c.ParentIndexInToc = -1;
     for (size_t i = 0; i < FTopicsGeneratedInToc.size(); ++i)
       if (FTopicsGeneratedInToc[i].Id == parent) {
         c.ParentIndexInToc = static_cast<int>(i);
         break;
       }
-    c.VisibleInToc = Session().VlxTopicsEx && Session().VlxTopicsEx->GetTopicIsGenerated(aTopicId, true, true);
+    c.VisibleInToc = Session().VlxTopicsEx && Scope().TopicsEx().GetTopicIsGenerated(aTopicId, true, true);
     const TVlxReportTemplateFontInfo& f = GetFontInfoForTocLevel(c.Level);
     QString prefix;
     if (!f.NumberingFormat.isEmpty() && Session().VlxTopicsEx)
       prefix = FormatNumbers(f.NumberingFormat,
-                             Session().VlxTopicsEx->GetTopicIndexHierarchyGenerated(aTopicId, false, false)) +
+                             Scope().TopicsEx().GetTopicIndexHierarchyGenerated(aTopicId, false, false)) +
                u' ';
-    c.Title = prefix + Session().VlxTopics->GetTopicCaption(aTopicId);
+    c.Title = prefix + Scope().Topics().GetTopicCaption(aTopicId);
     c.RvCheckPointIndex = FZVEditor->RVData().AddCheckpoint(c.Name, true, QString::number(FCheckpointList.size() - 1));
   });
 }
@@ -313,7 +313,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
       if (!ok) maxLevels = 9;
       for (const data::TVlxTopicsInfo& topic : FTopicsGeneratedInToc) {
         if (topic.Kind == 2) continue;
-        const int level = std::max(0, Session().VlxTopics->GetTopicLevel(topic.Id));
+        const int level = std::max(0, Scope().Topics().GetTopicLevel(topic.Id));
         if (level > maxLevels) continue;
         const TVlxReportTemplateFontInfo& f = GetFontInfoForTocLevel(level);
         vlx::model::TParaInfo para(nullptr);
@@ -340,7 +340,7 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         QString prefix;
         if (!f.NumberingFormat.isEmpty())
           prefix = FormatNumbers(f.NumberingFormat,
-                                 Session().VlxTopicsEx->GetTopicIndexHierarchyGenerated(topic.Id, false, true)) +
+                                 Scope().TopicsEx().GetTopicIndexHierarchyGenerated(topic.Id, false, true)) +
                    u' ';
         doc.AddNL(prefix + topic.Caption, f.TextStyleNo, paraNo, QStringLiteral("%1,%2").arg(u"topiclink", topic.Id));
         if (f.ShowPageNumber) {
@@ -362,15 +362,15 @@ bool TVlxGeneratorBaseReport::DoCompile() {
       AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       AddTopicCheckpoint(topic.Id);
       if (topic.Kind == 0 || topic.Kind == 3) {
-        const QString header = Session().VlxTopics->GetTopicHeaderTextCalculated(topic.Id).trimmed();
-        const int level = std::clamp(Session().VlxTopics->GetTopicLevel(topic.Id), 0, 9);
+        const QString header = Scope().Topics().GetTopicHeaderTextCalculated(topic.Id).trimmed();
+        const int level = std::clamp(Scope().Topics().GetTopicLevel(topic.Id), 0, 9);
         const TVlxReportTemplateFontInfo& h = GetFontInfoForLevel(level);
         const int headingItem = doc.ItemCount();
         if (!header.isEmpty()) {
           QString prefix;
           if (!h.NumberingFormat.isEmpty())
             prefix = FormatNumbers(h.NumberingFormat,
-                                   Session().VlxTopicsEx->GetTopicIndexHierarchyGenerated(topic.Id, false, false)) +
+                                   Scope().TopicsEx().GetTopicIndexHierarchyGenerated(topic.Id, false, false)) +
                      u' ';
           doc.AddNL(prefix + header, h.TextStyleNo, h.ParaStyleNo);
         } else {
@@ -481,7 +481,7 @@ bool TVlxGeneratorBaseReport::DoAfterCompile() {
                                                  "into the report: it is left out.")
                                 : QStringLiteral("The body of the topic \"%s\" (help id \"%s\") cannot be written "
                                                  "into the report whole: it is cut where the damage begins."),
-                          {Session().VlxTopics->GetTopicCaption(topic), Session().VlxTopics->GetTopicHelpId(topic)}),
+                          {Scope().Topics().GetTopicCaption(topic), Scope().Topics().GetTopicHelpId(topic)}),
               TVlxGeneratorLogType::ltWarning);
         }
         vlx::model::TZVDocParameters parameters;
@@ -549,7 +549,7 @@ void TVlxGeneratorBaseReport::UpdatePageNumbers() {
     WalkItemsBackward(doc, [&](TCustomZVData&, TCustomZVItemInfo& anItem) {
       if (!anItem.Tag.startsWith(QStringLiteral("P#"))) return;
       const QString topicId = anItem.Tag.mid(2);
-      const int page = pages.value(kTopicPrefix + Session().VlxTopics->GetTopicHelpId(topicId), -1);
+      const int page = pages.value(kTopicPrefix + Scope().Topics().GetTopicHelpId(topicId), -1);
       if (page <= 0) return;
       const QString text = QString::number(page);
       anItem.SetExtraCustomProperty(QByteArrayLiteral("vlxpagenb"), text);
@@ -565,7 +565,7 @@ void TVlxGeneratorBaseReport::UpdatePageNumbers() {
 
 int TVlxGeneratorBaseReport::GetTopicTitlePageNb(const QString& aTopicId) {
   if (!Session().VlxTopics) return -1;
-  const QString wanted = kTopicPrefix + Session().VlxTopics->GetTopicHelpId(aTopicId);
+  const QString wanted = kTopicPrefix + Scope().Topics().GetTopicHelpId(aTopicId);
   TCustomZVData& doc = ReportDocument();
   for (vlx::model::TZVCPInfo* cp = doc.GetFirstCheckpoint(); cp; cp = doc.GetNextCheckpoint(cp)) {
     try {
