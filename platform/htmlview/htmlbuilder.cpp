@@ -62,7 +62,7 @@ struct TStyle {
   bool ExplicitPadding = false;
 
   void ResetNonInherited() {
-    const TStyle fresh;
+    static const TStyle fresh;
     Display = fresh.Display;
     Hidden = false;
     Script = fresh.Script;
@@ -1026,8 +1026,11 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       vlx::rtl::ReadLimits().MaxGridCells / std::max<std::int64_t>(1, static_cast<std::int64_t>(rows.size())), 1,
       maxColumns));
   const std::int64_t budget = 4 * static_cast<std::int64_t>(cells.size()) + 10000;
+  // The spans each cell was placed with (columns, rows).
+  std::vector<std::pair<int, int>> placed;
   auto place = [&](bool aSpans, int aMaxWidth, std::vector<std::vector<int>>& aGrid) {
     aGrid.assign(rows.size(), {});
+    placed.assign(cells.size(), {1, 1});
     // The first place of each row that may be free: every place before it is taken.
     std::vector<int> firstFree(rows.size(), 0);
     std::int64_t area = 0;
@@ -1040,6 +1043,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       if (col >= aMaxWidth) continue;  // beyond the width: its content goes to the row's last cell
       const int colSpan = aSpans ? std::min(c.ColSpan, aMaxWidth - col) : 1;
       const int rowSpan = aSpans ? c.RowSpan : 1;
+      placed[k] = {colSpan, rowSpan};
       for (int dr = 0; dr < rowSpan; ++dr) {
         auto& target = aGrid[static_cast<std::size_t>(c.Row + dr)];
         const std::size_t need = static_cast<std::size_t>(col + colSpan);
@@ -1071,20 +1075,16 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
   std::vector<TCellObj*> made(cells.size(), nullptr);
   for (std::size_t r = 0; r < grid.size(); ++r) {
     TCellObjRow row;
+    row.reserve(grid[r].size());
     TStyle rowStyle = Compute(rows[r].first, QStringLiteral("tr"), s, frame);
     for (int slot : grid[r]) {
-      auto cell = std::make_unique<TCellObj>();
-      if (slot < 0) {
-        cell->FColSpan = 0;  // covered by a span, or left empty by a short row
-        if (slot == -1) cell->FColSpan = cell->FRowSpan = 1;
-        if (slot <= -2) {
-          const TSrcCell& owner = cells[static_cast<std::size_t>(-2 - slot)];
-          cell->FRowSpan = owner.Row == static_cast<int>(r) ? 1 : 0;
-          cell->FColSpan = owner.Row == static_cast<int>(r) ? 0 : 1;
-        }
-        row.push_back(std::move(cell));
+      // A place a span covers stays empty; one a short row leaves is an empty cell.
+      if (slot <= -2) {
+        row.emplace_back();
         continue;
       }
+      TCellObj* cell = row.emplace_back(std::make_unique<TCellObj>()).get();
+      if (slot == -1) continue;
       const TSrcCell& src = cells[static_cast<std::size_t>(slot)];
       const QString tag = src.Node->v.element.tag == GUMBO_TAG_TH ? QStringLiteral("th") : QStringLiteral("td");
       TStyle cs = Compute(src.Node, tag, rowStyle, frame);
@@ -1103,8 +1103,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       if (!cs.ExplicitPadding)
         for (auto i : {PaddingTop, PaddingRight, PaddingBottom, PaddingLeft}) cell->MargArray[i] = t->FCellPadding;
       cell->ExplicitPadding = cs.ExplicitPadding;
-      cell->FColSpan = src.ColSpan;
-      cell->FRowSpan = src.RowSpan;
+      cell->FColSpan = placed[static_cast<std::size_t>(slot)].first;
+      cell->FRowSpan = placed[static_cast<std::size_t>(slot)].second;
       cell->BGImage = tmp.BGImage;
       cell->FPRec = tmp.PRec;
       cell->FCell.BkColor = cs.Background;
@@ -1121,9 +1121,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       };
       spec(cs.Width, cell->FSpecWd);
       spec(cs.Height, cell->FSpecHt);
-      made[static_cast<std::size_t>(slot)] = cell.get();
-      tasks->push_back({src.Node, cell.get(), cs});
-      row.push_back(std::move(cell));
+      made[static_cast<std::size_t>(slot)] = cell;
+      tasks->push_back({src.Node, cell, cs});
     }
     t->Rows.push_back(std::move(row));
   }

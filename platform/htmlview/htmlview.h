@@ -265,7 +265,6 @@ class TCellList {
 
 class TCellObj {
  public:
-  // 0 on a place that a span of another cell covers.
   int FColSpan = 1, FRowSpan = 1;
   TMarginArray MargArray{};
   QString BGImage;
@@ -280,6 +279,7 @@ class TCellObj {
   int GetBrdBottom() const { return MargArray[BorderBottomWidth]; }
   TCellObj();
 };
+// A place that a span of another cell covers holds no cell.
 using TCellObjRow = std::vector<std::unique_ptr<TCellObj>>;
 
 class THtmlTable : public TSectionBase {

@@ -182,8 +182,7 @@ int TZVHTMLImport::AddedText(TFontInfo& aProbe) {
 }
 
 int TZVHTMLImport::BlockParaStyle(const hv::TBlock& aBlock, int aParaNo) {
-  TParaInfos probes(nullptr);
-  TParaInfo& s = probes.Add();
+  TParaInfo s(nullptr);
   const TParaInfos& styles = FZVS.ParaStyles();
   if (aParaNo >= 0 && aParaNo < styles.Count()) s.Assign(styles[aParaNo]);
   else if (styles.Count() > 0) s.Assign(styles[0]);
@@ -443,8 +442,7 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
   if (base.Alignment() != alignment || base.FirstIndent() != firstIndent || base.LineSpacing() != 100 ||
       base.LineSpacingType() != TZVLineSpacingType::zvlsPercent || base.BiDiMode() != direction ||
       base.Options().Contains(TZVParaOption::zvpaoNoWrap) != aSection.NoWrap) {
-    TParaInfos probes(nullptr);
-    TParaInfo& s = probes.Add();
+    TParaInfo s(nullptr);
     s.Assign(base);
     s.SetAlignment(alignment);
     s.SetFirstIndent(firstIndent);
@@ -522,11 +520,10 @@ void TZVHTMLImport::ImportListItem(TCustomZVData& aDoc, const hv::TBlockLI& aIte
   }
   const int level = std::min(aState.Level, 255);
   TZVListInfos& lists = FZVS.ListStyles();
-  TZVListInfos probes(nullptr);
-  TZVListInfo& temp = probes.Add();
-  if (aState.ListNo >= 0 && aState.ListNo < lists.Count()) temp.Assign(lists.ListAt(aState.ListNo));
-  while (temp.LevelCount() <= level) temp.AddLevel();
-  TZVListLevel& lv = temp.Level(level);
+  const bool current = aState.ListNo >= 0 && aState.ListNo < lists.Count();
+  // The item's level as the current list has it; the list is copied only for a list style of its own.
+  TZVListLevel lv;
+  if (current && lists.ListAt(aState.ListNo).LevelCount() > level) lv = lists.ListAt(aState.ListNo).Level(level);
   TZVMarkerFont font;
   const hv::THtFont& f = aItem.FListFont;
   if (!f.Name.isEmpty()) font.Name = f.Name;
@@ -560,7 +557,6 @@ void TZVHTMLImport::ImportListItem(TCustomZVData& aDoc, const hv::TBlockLI& aIte
   lv.LeftIndent = aIndent;
   const bool isNumbered = lv.HasNumbering();
   bool useStart = false;
-  const bool current = aState.ListNo >= 0 && aState.ListNo < lists.Count();
   if (current && !aState.Used.test(static_cast<std::size_t>(level))) {
     TZVListInfo& current = lists.ListAt(aState.ListNo);
     while (current.LevelCount() <= level) current.AddLevel();
@@ -574,6 +570,11 @@ void TZVHTMLImport::ImportListItem(TCustomZVData& aDoc, const hv::TBlockLI& aIte
     useStart = aItem.FListNumb != aState.Counter && isNumbered;
   } else {
     // A new list, or another look at a level already used: a list style of its own.
+    TZVListInfos probes(nullptr);
+    TZVListInfo& temp = probes.Add();
+    if (current) temp.Assign(lists.ListAt(aState.ListNo));
+    while (temp.LevelCount() <= level) temp.AddLevel();
+    temp.Level(level) = lv;
     temp.SetStandard(false);
     lists.Add().Assign(temp);
     aState.ListNo = lists.Count() - 1;
@@ -604,14 +605,55 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
     for (const hv::TCellObjRow& row : aTable.Rows)
       for (const auto& cell : row) {
         TListState fresh;
-        ImportChildren(aDoc, cell->FCell.Items, aOwner, 0, fresh, aParaNo);
+        if (cell) ImportChildren(aDoc, cell->FCell.Items, aOwner, 0, fresh, aParaNo);
       }
     return;
   }
   const int rows = std::max(1, static_cast<int>(aTable.Rows.size()));
   int cols = 1;
   for (const hv::TCellObjRow& row : aTable.Rows) cols = std::max(cols, static_cast<int>(row.size()));
-  auto table = std::make_unique<TZVTableItemInfo>(rows, cols, &aDoc);
+  // The grid: a cell at each place that no span covers, so that a wide span costs no cells that a
+  // merge would only free again. A span over a place another span covers is left out.
+  auto table = std::make_unique<TZVTableItemInfo>(rows, 0, &aDoc);
+  {
+    std::vector<std::vector<bool>> covered(static_cast<std::size_t>(rows),
+                                           std::vector<bool>(static_cast<std::size_t>(cols), false));
+    struct TSpan {
+      int Row, Col, ColSpan, RowSpan;
+    };
+    std::vector<TSpan> spans;
+    for (int r = 0; r < static_cast<int>(aTable.Rows.size()); ++r) {
+      const hv::TCellObjRow& row = aTable.Rows[static_cast<std::size_t>(r)];
+      for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+        const hv::TCellObj* vc = row[static_cast<std::size_t>(c)].get();
+        if (!vc || vc->FColSpan <= 0 || vc->FRowSpan <= 0 || (vc->FColSpan == 1 && vc->FRowSpan == 1)) continue;
+        if (covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+        const int colSpan = std::min(vc->FColSpan, cols - c), rowSpan = std::min(vc->FRowSpan, rows - r);
+        bool free = true;
+        for (int dr = 0; dr < rowSpan && free; ++dr)
+          for (int dc = 0; dc < colSpan && free; ++dc)
+            free = !covered[static_cast<std::size_t>(r + dr)][static_cast<std::size_t>(c + dc)];
+        if (!free || (colSpan <= 1 && rowSpan <= 1)) continue;
+        for (int dr = 0; dr < rowSpan; ++dr)
+          for (int dc = 0; dc < colSpan; ++dc)
+            if (dr > 0 || dc > 0) covered[static_cast<std::size_t>(r + dr)][static_cast<std::size_t>(c + dc)] = true;
+        spans.push_back({r, c, colSpan, rowSpan});
+      }
+    }
+    TZVTableRows& grid = table->Rows();
+    for (int r = 0; r < rows; ++r) {
+      TZVTableRow* row = grid.Get(r);
+      row->InsertEmpty(0, cols);
+      for (int c = 0; c < cols; ++c)
+        if (!covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+          row->Put(c, std::make_unique<TZVTableCellData>(row));
+    }
+    for (const TSpan& span : spans) {
+      TZVTableCellData* cell = grid.Get(span.Row)->Get(span.Col);
+      cell->ColSpan = span.ColSpan;
+      cell->RowSpan = span.RowSpan;
+    }
+  }
   const auto* ownerTable = dynamic_cast<const hv::TTableBlock*>(aOwner);
   TColor color = clNone;
   if (aTable.FBkGnd) color = aTable.FBkColor;
@@ -664,15 +706,6 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
     table->FColors[static_cast<int>(TZVTableColorProperty::zvtcCellBorderLightColor)] = dark;
     table->FColors[static_cast<int>(TZVTableColorProperty::zvtcCellBorderColor)] = dark;
   }
-  // Spans first, so that covered places have no cell.
-  for (int r = 0; r < static_cast<int>(aTable.Rows.size()); ++r)
-    for (int c = 0; c < static_cast<int>(aTable.Rows[static_cast<std::size_t>(r)].size()); ++c) {
-      const hv::TCellObj& vc = *aTable.Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      if (vc.FColSpan <= 0 || vc.FRowSpan <= 0 || (vc.FColSpan == 1 && vc.FRowSpan == 1)) continue;
-      const int colSpan = std::min(vc.FColSpan, cols - c), rowSpan = std::min(vc.FRowSpan, rows - r);
-      if (table->Rows().CanMergeCells(r, c, colSpan, rowSpan, true))
-        table->Rows().MergeCells(r, c, colSpan, rowSpan, true, false);
-    }
   std::int64_t hPadding = 0, vPadding = 0, realCells = 0;
   bool explicitPadding = false;
   const int tablePadding = aTable.FCellPadding;
@@ -680,8 +713,8 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
   for (int r = 0; r < static_cast<int>(aTable.Rows.size()); ++r) {
     const hv::TCellObjRow& row = aTable.Rows[static_cast<std::size_t>(r)];
     for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+      if (!row[static_cast<std::size_t>(c)]) continue;
       const hv::TCellObj& vc = *row[static_cast<std::size_t>(c)];
-      if (vc.FColSpan == 0 || vc.FRowSpan == 0) continue;
       TZVTableCellData* cell = table->Cells(r, c);
       if (!cell) continue;
       const hv::TMarginArray& m = vc.MargArray;

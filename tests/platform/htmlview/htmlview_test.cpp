@@ -24,7 +24,9 @@ std::vector<const TSectionBase*> Flatten(const ThtDocument& aDoc) {
     if (const auto* t = dynamic_cast<const THtmlTable*>(s))
       for (auto r = t->Rows.rbegin(); r != t->Rows.rend(); ++r)
         for (auto c = r->rbegin(); c != r->rend(); ++c)
-          for (auto it = (*c)->FCell.Items.rbegin(); it != (*c)->FCell.Items.rend(); ++it) pending.push_back(it->get());
+          if (*c)
+            for (auto it = (*c)->FCell.Items.rbegin(); it != (*c)->FCell.Items.rend(); ++it)
+              pending.push_back(it->get());
   }
   return out;
 }
@@ -216,11 +218,11 @@ TEST(HtmlViewBlocks, TablesWithSpansCaptionAndAttributes) {
   ASSERT_EQ(t.Rows.size(), 3u);
   ASSERT_EQ(t.Rows[0].size(), 3u);
   EXPECT_EQ(t.Rows[0][0]->FColSpan, 2);
-  EXPECT_EQ(t.Rows[0][1]->FColSpan, 0);  // covered
+  EXPECT_EQ(t.Rows[0][1], nullptr);  // covered
   EXPECT_EQ(t.Rows[0][0]->FSpecWd.VType, TWidthType::wtAbsolute);
   EXPECT_EQ(t.Rows[0][2]->FRowSpan, 2);
   EXPECT_EQ(t.Rows[0][2]->FVAlign, ThtAlignmentStyle::ATop);
-  EXPECT_EQ(t.Rows[1][2]->FRowSpan, 0);  // covered from above
+  EXPECT_EQ(t.Rows[1][2], nullptr);  // covered from above
   EXPECT_EQ(t.Rows[1][0]->MargArray[PaddingLeft], 7);
   EXPECT_TRUE(t.Rows[1][0]->ExplicitPadding);
   EXPECT_EQ(t.Rows[1][1]->MargArray[PaddingLeft], 4);

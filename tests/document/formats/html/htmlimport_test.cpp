@@ -371,6 +371,37 @@ TEST(HtmlImport, TablesMergeSpansAndTakeTheirAttributes) {
   EXPECT_EQ(t.FCellBorderStyle, TZVTableBorderStyle::zvtbLowered);
 }
 
+// A span reaching past the table's places is cut to what the viewer placed: the cells beside it
+// keep their places and their texts, and a span over the whole width takes one cell.
+TEST(HtmlImport, WideSpansKeepTheCellsBesideThem) {
+  const struct {
+    const char* Name;
+    QString Html;
+    int Rows, Cols;
+    QStringList Texts;  // of the places with a cell, row by row
+  } cases[] = {
+      // Two such rows take more places than the spans may: the spans are left out.
+      {"spans left out", QStringLiteral("<table><tr><td colspan=2147483647>x<td>y<tr><td colspan=2147483647>z<td>w</table>"),
+       2, 2, {"x", "y", "z", "w"}},
+      {"one span over the width", QStringLiteral("<table><tr><td colspan=2147483647>x</table>"), 1, 10000, {"x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImportDoc doc;
+    doc.Import(c.Html);
+    const auto tables = doc.Items<TZVTableItemInfo>();
+    ASSERT_EQ(tables.size(), 1u);
+    TZVTableItemInfo& t = *tables[0];
+    ASSERT_EQ(t.RowCount(), c.Rows);
+    ASSERT_EQ(t.ColCount(), c.Cols);
+    QStringList texts;
+    for (int r = 0; r < t.RowCount(); ++r)
+      for (int col = 0; col < t.ColCount(); ++col)
+        if (TZVTableCellData* cell = t.Cells(r, col)) texts << cell->GetItemTextW(0);
+    EXPECT_EQ(texts, c.Texts);
+  }
+}
+
 TEST(HtmlImport, LinksByAutoHyperlinksOrTheReadEvent) {
   TImportDoc doc;
   doc.Import(QStringLiteral("<p><a href='page.html#x'>go</a></p>"));
