@@ -19,6 +19,8 @@ bool TCustomIniFile::ValueExists(const QString& aSection, const QString& aKey) c
   return false;
 }
 
+qsizetype TCustomIniFile::KeyCount(const QString& aSection) const { return ReadSection(aSection).size(); }
+
 bool TryParseIniInteger(const QString& aText, int& aValue) {
   QString text = vlx::rtl::Trim(aText);
   if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) text = u'$' + text.mid(2);
@@ -212,6 +214,11 @@ bool TMemIniFile::SectionExists(const QString& aSection) const { return FImpl->F
 bool TMemIniFile::ValueExists(const QString& aSection, const QString& aKey) const {
   const TSection* section = FImpl->Find(aSection);
   return section && section->Find(aKey);
+}
+
+qsizetype TMemIniFile::KeyCount(const QString& aSection) const {
+  const TSection* section = FImpl->Find(aSection);
+  return section ? static_cast<qsizetype>(section->Entries.size()) : 0;
 }
 
 void TMemIniFile::UpdateFile() {

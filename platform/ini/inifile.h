@@ -35,6 +35,8 @@ class TCustomIniFile {
 
   virtual bool SectionExists(const QString& aSection) const;
   virtual bool ValueExists(const QString& aSection, const QString& aKey) const;
+  // The number of keys in a section (0 for a missing section).
+  virtual qsizetype KeyCount(const QString& aSection) const;
   int ReadInteger(const QString& aSection, const QString& aKey, int aDefault) const;
   void WriteInteger(const QString& aSection, const QString& aKey, int aValue);
   bool ReadBool(const QString& aSection, const QString& aKey, bool aDefault) const;
@@ -61,6 +63,7 @@ class TMemIniFile : public TCustomIniFile {
   void DeleteKey(const QString& aSection, const QString& aKey) override;
   bool SectionExists(const QString& aSection) const override;
   bool ValueExists(const QString& aSection, const QString& aKey) const override;
+  qsizetype KeyCount(const QString& aSection) const override;
   // Raises EIniFileException when the file cannot be written.
   void UpdateFile() override;
 

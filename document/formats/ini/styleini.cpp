@@ -131,7 +131,7 @@ int IniStoredCount(int aCount) { return StoredCount(aCount, vlx::rtl::ReadLimits
 
 int IniStoredCount(int aCount, const TCustomIniFile& aIni, const QString& aSection) {
   const std::int64_t cap = std::min<std::int64_t>(vlx::rtl::ReadLimits().MaxListCount,
-                                                   std::int64_t(aIni.ReadSection(aSection).size()) + 64);
+                                                   std::int64_t{aIni.KeyCount(aSection)} + 64);
   return StoredCount(aCount, cap, aSection);
 }
 
