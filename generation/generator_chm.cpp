@@ -207,8 +207,14 @@ QString TVlxGeneratorChm::ProcessImageTag(const QString& aTagCode) const {
 bool TVlxGeneratorChm::DoAfterCompile() {
   LogCharactersNotCarried();
   if (!TVlxGeneratorBaseScriptHtml::DoAfterCompile()) return false;
+  // The compiled file comes after the pages' manifest: a run killed while it compiles leaves its
+  // temporary file listed, and the finished list names the compiled file.
+  ReopenManifest();
+  FCompiled.clear();
   const bool result = RunCompiler();
   DeleteTemporaryFiles();
+  if (result && !FCompiled.isEmpty()) AddGeneratedFile(FCompiled);
+  FinishManifest();
   return result;
 }
 
@@ -233,10 +239,13 @@ bool TVlxGeneratorChm::RunCompiler() {
     bool succeeded = false;
     QString output;
     if (IsHtmlHelpWorkshopCompiler(compiler)) {
+      const QString compiled = CompiledFileOf(projectFile);
+      if (!compiled.isEmpty()) NoteManifestEntry(compiled);
       const TVlxCompilerRun run = RunOutsideCompiler(compiler, {projectFile}, QFileInfo(compiler).absolutePath(),
                                                      [](int aExitCode) { return aExitCode == 1; });
       output = run.Output;
       succeeded = run.Succeeded || CheckCompilerOutput(output);
+      if (succeeded) FCompiled = compiled;
     } else {
       QString compiled = CompiledFileOf(projectFile);
       if (compiled.isEmpty()) compiled = FileName();
@@ -245,6 +254,7 @@ bool TVlxGeneratorChm::RunCompiler() {
       const QString partialProject = ProjectCompilingTo(projectFile, partial);
       const QString target = partialProject.isEmpty() ? compiled : partial;
       QFile::remove(partial);
+      NoteManifestEntry(target);
       const TFileStamp before = StampOf(target), finalBefore = StampOf(compiled);
       const TVlxCompilerRun run = RunOutsideCompiler(
           compiler, {partialProject.isEmpty() ? projectFile : partialProject}, QFileInfo(projectFile).absolutePath());
@@ -257,6 +267,7 @@ bool TVlxGeneratorChm::RunCompiler() {
       // A compiler that wrote the final name itself, and failed, leaves nothing there either.
       if (!succeeded && target != compiled && !(StampOf(compiled) == finalBefore)) QFile::remove(compiled);
       if (succeeded && target == partial) succeeded = CommitPartialOutput(partial, compiled);
+      if (succeeded) FCompiled = compiled;
       if (run.Succeeded && !succeeded)
         output = CleanLineBreaks(
             output + u'\n' +

@@ -1,7 +1,8 @@
 // The compiled HTML Help generator: the template's scripts write the pages, the contents (.hhc),
 // the index (.hhk) and the project file (.hhp); the generator compiles the first .hhp written.
 //
-// The compiler is the user's (setting), else chmcmd on PATH. chmcmd runs in the project file's
+// The compiler is the user's (setting), else chmcmd on PATH. The compiled file is listed in the
+// run's manifest while it is made and marked whole once in place. chmcmd runs in the project file's
 // folder, where "Compiled file" resolves; it succeeds when it exits 0 and the compiled file was
 // written by this run, is not empty and opens as a CHM; a partial file is removed. A compiler
 // named hhc or hhc.exe succeeds with exit code 1, or exit 0 with only "HHC5003: Error:" lines.
@@ -48,6 +49,7 @@ class TVlxGeneratorChm : public TVlxGeneratorBaseScriptHtml {
   bool RunCompiler();
   void LogCharactersNotCarried();
   QString FProjectFile;
+  QString FCompiled;  // the file the run compiled, once it is in place
   QMap<QString, QString> FCharactersNotCarried;  // file -> the characters it lost, each once
 };
 

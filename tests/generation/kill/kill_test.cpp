@@ -1,8 +1,8 @@
 // Builds killed with SIGKILL at moments spread over their run, each over a previous good output:
-// a PDF, a Qt help collection and its help file are then the old file or the new one, whole; a
-// site either still has the last finished run's manifest with every file it lists whole, or a
-// manifest marked incomplete, which the next build cleans, ending with the same site as a build
-// never interrupted.
+// a PDF, a compiled help file, a Qt help collection and its help file are then the old file or the
+// new one, whole; a site either still has the last finished run's manifest with every file it lists
+// whole, or a manifest marked incomplete, which the next build cleans, ending with the same site as
+// a build never interrupted.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <map>
 
 #include "tests/support/run_program.h"
@@ -90,6 +91,16 @@ class KillTest : public ::testing::Test {
     if (!process.waitForFinished(aMilliseconds)) {
       process.kill();  // SIGKILL
       process.waitForFinished(10000);
+    }
+  }
+  // A first build, then one killed at each of the moments over its run time; aCheck sees what each
+  // kill left ("killed after ... ms" for its messages).
+  static void KillAtMoments(const QString& aKind, const QString& anOutput,
+                            const std::function<void(const QString& aWhen)>& aCheck) {
+    const qint64 duration = TimedBuild(aKind, anOutput);
+    for (const int moment : Moments(duration)) {
+      KilledBuild(aKind, anOutput, moment);
+      aCheck(QStringLiteral("killed after %1 of %2 ms").arg(moment).arg(duration));
     }
   }
   // Moments spread over the run: kKills slices of 1.1 x aDuration, a seeded point in each.
@@ -176,13 +187,10 @@ TEST_F(KillTest, AKilledQtHelpBuildLeavesTheOldOrTheNewFilesWhole) {
   const QString collection = folder + QStringLiteral("/guide.qhc");
   const QString help = folder + QStringLiteral("/guide.qch");
   const QString registered = QStringLiteral("SELECT FilePath FROM NamespaceTable;");
-  const qint64 duration = TimedBuild(QStringLiteral("qthelp"), collection);
-  for (const int moment : Moments(duration)) {
-    KilledBuild(QStringLiteral("qthelp"), collection, moment);
-    const QString when = QStringLiteral("killed after %1 of %2 ms").arg(moment).arg(duration);
-    ExpectWholeDatabase(sqlite3, help, QString(), QString(), when);
-    ExpectWholeDatabase(sqlite3, collection, registered, QStringLiteral("guide.qch\n"), when);
-  }
+  KillAtMoments(QStringLiteral("qthelp"), collection, [&](const QString& aWhen) {
+    ExpectWholeDatabase(sqlite3, help, QString(), QString(), aWhen);
+    ExpectWholeDatabase(sqlite3, collection, registered, QStringLiteral("guide.qch\n"), aWhen);
+  });
   // A finished build leaves the two files and its manifest, which names them.
   TimedBuild(QStringLiteral("qthelp"), collection);
   EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -190,6 +198,26 @@ TEST_F(KillTest, AKilledQtHelpBuildLeavesTheOldOrTheNewFilesWhole) {
   const QStringList listed = QString::fromUtf8(Bytes(folder + u'/' + kManifest)).split(u'\n');
   EXPECT_TRUE(listed.contains(QStringLiteral("guide.qch")) && listed.contains(QStringLiteral("guide.qhc")))
       << listed.join(u' ').toStdString();
+}
+
+TEST_F(KillTest, AKilledChmBuildLeavesTheOldOrTheNewFileAndListsWhatItCompiles) {
+  ASSERT_EQ(FSetUp.exitCode, 0) << FSetUp.output.toStdString();
+  if (QStandardPaths::findExecutable(QStringLiteral("chmcmd")).isEmpty()) GTEST_SKIP() << "chmcmd is not installed";
+  const QString folder = FDir->path() + QStringLiteral("/chm");
+  const QString output = folder + QStringLiteral("/guide.chm");
+  const QString partial = QStringLiteral(".guide.partial.chm");
+  KillAtMoments(QStringLiteral("chm"), output, [&](const QString& aWhen) {
+    EXPECT_TRUE(Bytes(output).startsWith("ITSF")) << Seen(output, aWhen);
+    // A file the compiler was writing is listed, so that the next build deletes it.
+    if (QFileInfo::exists(folder + u'/' + partial))
+      EXPECT_TRUE(QString::fromUtf8(Bytes(folder + u'/' + kManifest)).split(u'\n').contains(partial))
+          << Seen(output, aWhen);
+  });
+  // A finished build names the compiled file in its manifest and leaves no temporary one.
+  TimedBuild(QStringLiteral("chm"), output);
+  EXPECT_TRUE(QString::fromUtf8(Bytes(folder + u'/' + kManifest)).split(u'\n').contains(QStringLiteral("guide.chm")))
+      << Seen(output, QStringLiteral("the last build"));
+  EXPECT_FALSE(QFileInfo::exists(folder + u'/' + partial));
 }
 
 TEST_F(KillTest, AKilledHtmlBuildLeavesAFinishedSiteOrAListTheNextBuildCleans) {
