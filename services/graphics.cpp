@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "document/model/zvcolors.h"
+#include "platform/canvas/zvbitmapfile.h"
 #include "platform/di/container.h"
 #include "platform/rtl/assertion.h"
 #include "services/debug_logging_service.h"
@@ -57,9 +58,10 @@ const char* QtFormat(TVlxGraphicClass aClass) {
 }
 
 // Decodes bytes with the imaging plugins; raises EInvalidGraphic when they do not decode.
+// A bitmap cut short keeps the rows it holds; run-length bitmaps never reach Qt's reader.
 QImage DecodeImage(const QByteArray& aBytes, const char* aFormat = nullptr) {
-  QImage image;
-  if (!image.loadFromData(aBytes, aFormat)) throw EInvalidGraphic(QStringLiteral("Invalid image"));
+  const QImage image = canvas::DecodeRaster(canvas::BitmapOfRowsPresent(aBytes), aFormat);
+  if (image.isNull()) throw EInvalidGraphic(QStringLiteral("Invalid image"));
   return image;
 }
 

@@ -1,13 +1,12 @@
 #include "platform/canvas/zvmetafileplayer.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainterPath>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/canvas/zvbitmapfile.h"
 #include "platform/fonts/fontlibrary.h"
 #include "platform/fonts/ttcmap.h"
 #include "platform/rtl/text_encoding.h"
@@ -795,10 +794,8 @@ QImage DecodeDib(const QByteArray& aInfo, const QByteArray& aBits, bool aAlpha) 
   file.append(word, 4);
   file.append(aInfo);
   file.append(aBits);
-  QBuffer buffer(&file);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "BMP");
-  QImage image = reader.read();
+  // Run-length bits are decoded by the bounded routine, never by Qt's reader.
+  QImage image = DecodeRaster(file, "BMP");
   // 32-bit bits with their alpha (premultiplied, as alpha blending has them): the reader drops it.
   if (aAlpha && !image.isNull() && bitCount == 32 && compression == 0 && headerSize >= 40) {
     QImage alpha(int(width), int(std::abs(height)), QImage::Format_ARGB32_Premultiplied);

@@ -9,6 +9,7 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
+#include "platform/canvas/zvbitmapfile.h"
 
 namespace vlx::formats::xml {
 
@@ -33,43 +34,12 @@ QByteArray XmlImageListBitmap(const IZVImageList& aList, int aIndex) {
   return bytes;
 }
 
-namespace {
-
-std::uint32_t LittleEndian(const QByteArray& b, qsizetype aAt, int aBytes) {
-  std::uint32_t v = 0;
-  for (int i = aBytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[aAt + i]);
-  return v;
-}
-
-// An uncompressed bitmap whose rows the bytes do not hold: the decoder would hand back pixels it
-// never read, as large as the header claims.
-bool IsTruncatedBitmap(const QByteArray& b) {
-  if (b.size() < 26 || !b.startsWith("BM")) return false;
-  const std::uint32_t header = LittleEndian(b, 14, 4);
-  std::int64_t width = 0, height = 0, bits = 0;
-  if (header == 12) {
-    width = LittleEndian(b, 18, 2);
-    height = LittleEndian(b, 20, 2);
-    bits = LittleEndian(b, 24, 2);
-  } else {
-    if (header < 40 || b.size() < 34) return false;
-    const std::uint32_t compression = LittleEndian(b, 30, 4);
-    if (compression != 0 && compression != 3) return false;  // run-length and embedded formats
-    width = static_cast<std::int32_t>(LittleEndian(b, 18, 4));
-    height = static_cast<std::int32_t>(LittleEndian(b, 22, 4));
-    bits = LittleEndian(b, 28, 2);
-  }
-  if (width <= 0 || bits <= 0 || bits > 64) return false;  // left to the decoder
-  const std::int64_t stride = (width * bits + 31) / 32 * 4;
-  const std::int64_t rows = height < 0 ? -height : height;
-  return static_cast<std::int64_t>(LittleEndian(b, 10, 4)) + stride * rows > b.size();
-}
-
-}  // namespace
-
 bool XmlImageFromBytes(QImage& aImage, const QByteArray& aBytes) {
   aImage = QImage();
-  return !aBytes.isEmpty() && !IsTruncatedBitmap(aBytes) && aImage.loadFromData(aBytes);
+  // A bitmap cut short is refused; run-length bitmaps are decoded by the bounded routine.
+  if (aBytes.isEmpty() || canvas::BitmapOfRowsPresent(aBytes) != aBytes) return false;
+  aImage = canvas::DecodeRaster(aBytes);
+  return !aImage.isNull();
 }
 
 IZVImageList* XmlImageListFromBitmap(TZVStyle& aStyle, const QByteArray& aBytes) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 namespace vlx::services {
 namespace {
@@ -222,6 +223,50 @@ TEST(GraphicsService, PicturesAndTheirExtensions) {
   EXPECT_EQ(TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcPng, png)->SaveToStream(), png);
   EXPECT_THROW(TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcPng, Header(Png, 64)), EInvalidGraphic);
   EXPECT_THROW(TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcMetafile, png), EInvalidGraphic);
+}
+
+// A bitmap cut short decodes to the rows it holds, one coded in runs that end early to colour 0
+// where the runs leave pixels, as the document's pictures decode them.
+TEST(GraphicsService, BitmapsCutShortOrInRunsDecodeAsPicturesDo) {
+  auto bitmap = [](int aWidth, int aHeight, int aBits, int aCompression, const QByteArray& aPalette,
+                   const QByteArray& aPixels) {
+    QByteArray b(54, '\0');
+    char* d = b.data();
+    d[0] = 'B';
+    d[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + aPalette.size() + aPixels.size()), d + 2);
+    qToLittleEndian<quint32>(quint32(54 + aPalette.size()), d + 10);
+    qToLittleEndian<quint32>(40, d + 14);
+    qToLittleEndian<qint32>(aWidth, d + 18);
+    qToLittleEndian<qint32>(aHeight, d + 22);
+    qToLittleEndian<quint16>(1, d + 26);
+    qToLittleEndian<quint16>(quint16(aBits), d + 28);
+    qToLittleEndian<quint32>(quint32(aCompression), d + 30);
+    qToLittleEndian<quint32>(quint32(aPalette.size() / 4), d + 46);
+    return b + aPalette + aPixels;
+  };
+  const QByteArray palette("\xFF\xFF\xFF\0\xFF\0\0\0", 8);  // white, blue
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    QStringList Rows;  // top to bottom: . white, B blue
+  } cases[] = {
+      {"runs that end the bitmap early", bitmap(6, 2, 8, 1, palette, QByteArray("\x02\x01\0\x01", 4)),
+       {"......", "BB...."}},
+      {"24 bits, one of three rows", bitmap(2, 3, 24, 0, {}, QByteArray("\xFF\0\0\xFF\0\0\0\0", 8)), {"BB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QImage image = TVlxGraphic::LoadFromBytes(TVlxGraphicClass::gcBitmap, c.Bytes)->Image();
+    QStringList rows;
+    for (int y = 0; y < image.height(); ++y) {
+      QString row;
+      for (int x = 0; x < image.width(); ++x)
+        row += image.pixel(x, y) == qRgb(255, 255, 255) ? u'.' : image.pixel(x, y) == qRgb(0, 0, 255) ? u'B' : u'?';
+      rows << row;
+    }
+    EXPECT_EQ(rows, c.Rows);
+  }
 }
 
 class TTestImageList : public TVlxImageList {
