@@ -1,5 +1,6 @@
 #include "app/project_controller.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "data/connection/data_connection.h"
@@ -8,11 +9,15 @@
 #include "data/projects/func_projects_meta.h"
 #include "data/session/data_session.h"
 #include "data/styles/func_styles.h"
+#include "data/topics/func_topics.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
+#include "platform/remoting/tcp.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
 #include "services/events.h"
+#include "services/messages.h"
+#include "services/options/settings.h"
 #include "services/user_notification.h"
 #include "shared/remoting/libvlx5_types.h"
 #include "shared/stringres/vlx_resstrings.h"
@@ -25,6 +30,27 @@ using namespace vlx::libvlx5;
 namespace {
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
+constexpr int mrCancel = 2, mrYes = 6;
+constexpr quint32 msgOpenWithMigration = 0x8036;
+constexpr quint32 msgServerConnectionChanged = 0x8037;
+static_assert(msgOpenWithMigration >= services::VlxFirstMessage && msgServerConnectionChanged <= services::VlxLastMessage);
+
+// Suspends the data-aware controls of every group until the end of the scope.
+class TDataControlsUpdate {
+ public:
+  explicit TDataControlsUpdate(data::TVlxDataSession& aSession) : FSession(aSession) {
+    if (FSession.modDataConnection) FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
+  }
+  ~TDataControlsUpdate() {
+    if (FSession.modDataConnection) FSession.modDataConnection->EndUpdateDataControls(data::dcgAll);
+  }
+  TDataControlsUpdate(const TDataControlsUpdate&) = delete;
+  TDataControlsUpdate& operator=(const TDataControlsUpdate&) = delete;
+
+ private:
+  data::TVlxDataSession& FSession;
+};
+
 }  // namespace
 
 TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
@@ -32,6 +58,8 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
   FSvcDebugLogging = data::FindService<services::IVlxCliServiceDebugLogging>();
   FSvcEvents = data::TryService<services::IVlxCliServiceEvents>();
   FSvcUserNotification = data::TryService<services::IVlxCliServiceUserNotification>();
+  FOptionsSettings = data::TryService<services::IVlxCliOptionsSettings>();
+  CreateActions();
   if (FSvcEvents) {
     // After a project opened or was made: every library cache entry and the status list refresh.
     auto refresh = [this] {
@@ -82,9 +110,9 @@ bool TVlxProjectController::CanCloseCurrentProject() {
                                QStringLiteral("The current project has been modified. Do you want to save it first ?"),
                                TMsgDlgType::mtInformation, services::mbYes | services::mbNo | services::mbCancel, -1)
                          : -1;
-  constexpr int mrCancel = 2, mrYes = 6;
   if (answer == mrCancel) return false;
-  if (answer == mrYes) SaveCurrentProject();
+  // A save that failed or was cancelled keeps the project: closing it now would lose the edits.
+  if (answer == mrYes) return SaveCurrentProject();
   return true;
 }
 
@@ -98,7 +126,10 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
   };
   try {
     if (!FSession.VlxProjects) throw rtl::Exception(QStringLiteral("The projects object does not exist"));
-    if (!FSession.VlxProjects->OpenProject(aFileName, doApplyMigrations).isEmpty()) return true;
+    if (!FSession.VlxProjects->OpenProject(aFileName, doApplyMigrations).isEmpty()) {
+      if (FMainWindow && FMainWindow->IsShown()) FMainWindow->FocusFirstTopic(false);
+      return true;
+    }
     notify(rtl::Format(QStringLiteral(
                            "Vellarix hasn't been able to open \"%s\". This may be due to a non-existant or corrupted "
                            "file, an invalid file or a file produced by a newer version of Vellarix."),
@@ -113,13 +144,14 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
     const QString message = rtl::ExceptionMessage(e);
     if (dynamic_cast<const EVlxProjectNeedsMigrationException*>(&e)) {
       // Only a window can reopen the file with migrations; elsewhere the answer changes nothing.
-      notify(
+      const int answer = notify(
           rtl::Format(QStringLiteral("%s %s"),
                       {QStringLiteral("This project can't be opened because it needs a migration first."),
                        QStringLiteral(
                            "Migrate this project to the newer Vellarix file format ? This action can't be undone.")}),
           TMsgDlgType::mtConfirmation, services::mbYes | services::mbNo, -1);
       FLastOpenRefusal = QStringLiteral("This project can't be opened because it needs a migration first.");
+      if (answer == mrYes && FMainWindow) FMainWindow->PostOpenWithMigration(aFileName);
     } else if (dynamic_cast<const EVlxProjectIsTooNewException*>(&e)) {
       notify(rtl::Format(outer,
                          {aFileName,
@@ -134,7 +166,7 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
                                                          "%d.9 to convert it first."),
                                           {old->VersionToUseToMigrate()})}),
           TMsgDlgType::mtError, services::mbOK | services::mbHelp, 159);
-    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
+    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e) || message.contains(QStringLiteral("locked"))) {
       notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError,
              services::mbOK | services::mbHelp, 158);
     } else if (dynamic_cast<const EVlxProjectFileDoesntExistException*>(&e) && QFileInfo(aFileName).isDir()) {
@@ -160,12 +192,8 @@ void TVlxProjectController::ShowSaveFailure(const std::exception& aError) {
 
 bool TVlxProjectController::SaveCurrentProject() {
   if (!FSession.VlxProjects || !FSession.modDataConnection) return false;
-  FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
-  struct TEnd {
-    data::TVlxDataSession& Session;
-    ~TEnd() { Session.modDataConnection->EndUpdateDataControls(data::dcgAll); }
-  } end{FSession};
-  if (FSession.VlxProjects->GetProjectNeverSaved()) return false;
+  TDataControlsUpdate update(FSession);
+  if (FSession.VlxProjects->GetProjectNeverSaved()) return SaveCurrentProjectAs();
   try {
     FSession.VlxProjects->SaveProject();
     return true;
@@ -175,4 +203,199 @@ bool TVlxProjectController::SaveCurrentProject() {
   }
 }
 
+bool TVlxProjectController::IsProjectOpen() const {
+  return FSession.VlxProjects && FSession.VlxProjects->GetProjectIsOpen();
+}
+
+TVlxFileDialogRequest TVlxProjectController::ProjectFileDialog() {
+  TVlxFileDialogRequest request;
+  request.DefaultExt = QStringLiteral("vlx");
+  request.Filter = QStringList{QStringLiteral("Vellarix project  (*.vlx)|*.vlx"), QStringLiteral("All Files  (*.*)|*.*")}.join(u'|');
+  request.FilterIndex = 1;
+  // The projects folder the first time in the run, then the folder last opened or saved in.
+  if (FOptionsSettings)
+    request.InitialDir = FFirstOpenSaveInSession ? FOptionsSettings->GetProjectsUserPath()
+                                                 : FOptionsSettings->GetLastProjectOpenSavePath();
+  FFirstOpenSaveInSession = false;
+  return request;
+}
+
+bool TVlxProjectController::OpenProject() {
+  if (!FDialogs || !CanCloseCurrentProject()) return false;
+  const QString fileName = FDialogs->ChooseOpenFile(ProjectFileDialog());
+  return !fileName.isEmpty() && OpenProject(fileName, true, false);
+}
+
+bool TVlxProjectController::OpenProjectWithMigrations(const QString& aFileName) {
+  return OpenProject(aFileName, true, true);
+}
+
+bool TVlxProjectController::SaveCurrentProjectAs() {
+  if (!FDialogs || !FSession.VlxProjects) return false;
+  const QString fileName = FDialogs->ChooseSaveFile(ProjectFileDialog());
+  if (fileName.isEmpty()) return false;
+  auto notify = [this](const QString& aText, TMsgDlgType aType, services::TMsgDlgButtons aButtons) {
+    return FSvcUserNotification ? FSvcUserNotification->NotifyUser(aText, aType, aButtons, -1) : -1;
+  };
+  const QString current = FSession.VlxProjects->GetProjectName();
+  if (!current.isEmpty() &&
+      QFileInfo(fileName).absoluteFilePath().compare(QFileInfo(current).absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+    notify(QStringLiteral("It is not possible to save as the same opened file. Please specify another file name to "
+                          "save to."),
+           TMsgDlgType::mtError, services::mbOK);
+    return false;
+  }
+  if (QFileInfo::exists(fileName) &&
+      notify(QStringLiteral("The file you are trying to save to already exists. Do you want to overwrite this file ? "
+                            "All information contained in it will be lost."),
+             TMsgDlgType::mtConfirmation, services::mbYes | services::mbCancel) != mrYes)
+    return false;
+  TDataControlsUpdate update(FSession);
+  try {
+    if (FMainWindow) FMainWindow->SaveCurrentFrameToDB();
+    // The server refuses a copy onto the open file by identity (a link, another spelling of the
+    // path); the refusal is shown and the project stays open as it was.
+    if (!FSession.VlxProjects->CopyProject(fileName, true)) return false;
+    FSession.VlxProjects->SaveProject();
+    return true;
+  } catch (const std::exception& e) {
+    ShowSaveFailure(e);
+    return false;
+  }
+}
+
+bool TVlxProjectController::NewProject(const QString& aProjectTitle, int aProjectLanguageId,
+                                       const QStringList& anInitialTopics, const QString& aProjectFileName,
+                                       bool doMarkAsSaved) {
+  if (!FSession.VlxProjects || FSession.VlxProjects->NewProject(aProjectFileName).isEmpty()) return false;
+  {
+    TDataControlsUpdate update(FSession);
+    struct TFinish {
+      TVlxProjectController& Controller;
+      bool MarkAsSaved;
+      ~TFinish() {
+        if (MarkAsSaved) {
+          Controller.FSession.VlxProjects->SetProjectNeverSaved(false);
+          Controller.FSession.VlxProjects->SetProjectModified(false);
+        }
+      }
+    } finish{*this, doMarkAsSaved};
+    if (!aProjectTitle.isEmpty()) FSession.VlxProjects->SetProjectTitle(aProjectTitle);
+    if (aProjectLanguageId < 0) {
+      FSession.VlxProjects->SetProjectLanguage(1033);
+    } else {
+      FSession.VlxProjects->SetProjectLanguage(aProjectLanguageId);
+      if (EnableProjectDictionaries) EnableProjectDictionaries({QString::number(aProjectLanguageId)});
+    }
+    QStringList ids;
+    if (!anInitialTopics.isEmpty() && FSession.VlxTopics)
+      FSession.VlxTopics->CreateMultipleTopics(anInitialTopics, QString(), &ids);
+    // The first topic of the contents, when it is not the root.
+    if (!ids.isEmpty()) FSession.VlxProjects->SetProjectDefaultTopic(ids.front());
+  }
+  if (FMainWindow) FMainWindow->FocusFirstTopic(true);
+  return true;
+}
+
+void TVlxProjectController::CloseCurrentProject() {
+  if (!CanCloseCurrentProject()) return;
+  const bool wasOnTcp = FSession.modDataConnection && FSession.modDataConnection->ServicesOnTcp();
+  struct TBackToInProcess {
+    TVlxProjectController& Controller;
+    bool WasOnTcp;
+    ~TBackToInProcess() {
+      if (!Controller.FSession.modDataConnection) return;
+      Controller.FSession.modDataConnection->UseInProcessChannel();
+      // The window's server buttons follow the channel.
+      if (WasOnTcp) services::PostMessageToAllForms(msgServerConnectionChanged, 0, 0);
+    }
+  } back{*this, wasOnTcp};
+  if (FSession.VlxProjects) FSession.VlxProjects->CloseProject();
+}
+
+void TVlxProjectController::VacuumProject() {
+  if (!FSvcUserNotification || !FSession.VlxProjects) return;
+  if (FSvcUserNotification->NotifyUser(
+          QStringLiteral("This will rebuild and repack the currently opened project to minimize its file size. This "
+                         "can take some time based on the project size. Do you want to continue?"),
+          TMsgDlgType::mtConfirmation, services::mbYes | services::mbNo, -1) != mrYes)
+    return;
+  // A failure goes to the caller's handler of failures, with no success message.
+  if (!FSession.VlxProjects->VacuumProject()) return;
+  FSvcUserNotification->NotifyUser(QStringLiteral("The project has been successfully vacuumed."),
+                                   TMsgDlgType::mtInformation, services::mbOK, -1);
+}
+
+void TVlxProjectController::Exit() {
+  if (FMainWindow) FMainWindow->CloseWindow();
+  else if (ExitApplication) ExitApplication();
+}
+
+void TVlxProjectController::ConnectToServer() {
+  if (!FDialogs || !CanCloseCurrentProject()) return;
+  if (FSession.VlxProjects) FSession.VlxProjects->CloseProject();
+  struct TTellWindows {
+    TVlxProjectController& Controller;
+    ~TTellWindows() {
+      const bool connected = Controller.FSession.modDataConnection && Controller.FSession.modDataConnection->ServicesOnTcp();
+      services::PostMessageToAllForms(msgServerConnectionChanged, connected ? 1 : 0, 0);
+    }
+  } tell{*this};
+  FDialogs->ShowServerConnection();
+}
+
+void TVlxProjectController::ConnectTcp(const QString& aHost, quint16 aPort, const QByteArray& aTrustedCertificatesPem) {
+  if (FSession.modDataConnection) FSession.modDataConnection->ConnectTcp(aHost, aPort, aTrustedCertificatesPem);
+}
+
+void TVlxProjectController::DisconnectFromServer() {
+  // A failed save ends the command before the channels change.
+  if (FSession.VlxProjects && IsProjectOpen()) FSession.VlxProjects->SaveProject();
+  if (FSession.modDataConnection) FSession.modDataConnection->UseInProcessChannel();
+  services::PostMessageToAllForms(msgServerConnectionChanged, 0, 0);
+}
+
+void TVlxProjectController::ApplyServerConnectionState(bool isConnected) {
+  FActions.Find(QStringLiteral("actnServerDisconnect"))->SetVisible(isConnected);
+  for (const char* name : {"actnServerConnect", "actnNewProject", "actnOpen", "actnSaveAs"})
+    FActions.Find(QString::fromLatin1(name))->SetVisible(!isConnected);
+}
+
+std::optional<quint32> TVlxProjectController::ChooseColor(quint32 anInitial) {
+  if (!FDialogs) return std::nullopt;
+  QStringList custom;
+  if (FOptionsSettings) custom = FOptionsSettings->GetCustomColors().split(u'\n', Qt::SkipEmptyParts);
+  const std::optional<quint32> chosen = FDialogs->ChooseColor(anInitial, custom);
+  // Whenever the dialog closes, its custom colours are kept for the next run.
+  if (FOptionsSettings) FOptionsSettings->SetCustomColors(custom.join(u'\n'));
+  return chosen;
+}
+
+void TVlxProjectController::CreateActions() {
+  auto tcpActive = [this] { return FSession.modDataConnection && FSession.modDataConnection->ChannelTCP().Active(); };
+  auto add = [this](const char* aName, const char* aCaption, std::uint16_t aShortCut, std::function<bool()> aRule,
+                    std::function<void()> aHandler) {
+    TVlxAction& action = FActions.Add(QString::fromLatin1(aName), QString::fromLatin1(aCaption));
+    if (aShortCut) action.SetShortCut(aShortCut);
+    action.SetRule(std::move(aRule));
+    action.SetHandler(std::move(aHandler));
+  };
+  const auto always = [] { return true; };
+  const auto open = [this] { return IsProjectOpen(); };
+  add("actnNewProject", "New project", services::scCtrl | 'N', always, [this] {
+    // The new-project dialog's Ignore: an empty project, no title, the default language.
+    if (CanCloseCurrentProject()) NewProject(QString(), -1, QStringList(), QString(), false);
+  });
+  add("actnOpen", "Open project", services::scCtrl | 'O', always, [this] { OpenProject(); });
+  add("actnSave", "Save", services::scCtrl | 'S',
+      [this] { return IsProjectOpen() && FSession.VlxProjects->GetProjectModified(); }, [this] { SaveCurrentProject(); });
+  add("actnSaveAs", "Save as", 0, open, [this] { SaveCurrentProjectAs(); });
+  add("actnClose", "Close", 0, open, [this] { CloseCurrentProject(); });
+  add("actnVacuumProject", "Vacuum Project", 0, open, [this] { VacuumProject(); });
+  add("actnExit", "Exit", 0, always, [this] { Exit(); });
+  add("actnServerConnect", "Connect to Server", 0, [tcpActive] { return !tcpActive(); },
+      [this] { ConnectToServer(); });
+  add("actnServerDisconnect", "Disconnect", 0, tcpActive, [this] { DisconnectFromServer(); });
+  ApplyServerConnectionState(false);
+}
 }  // namespace vlx::app

@@ -36,9 +36,12 @@ class TTestOptionsSettings : private TTestSettingsFolder, public services::TVlxC
 
 }  // namespace
 
-int TRecordingNotification::NotifyUser(const QString& Msg, services::TMsgDlgType, services::TMsgDlgButtons, int) {
+int TRecordingNotification::NotifyUser(const QString& Msg, services::TMsgDlgType aType, services::TMsgDlgButtons aButtons,
+                                       int aHelpCtx) {
   Messages << Msg;
-  return -1;
+  const int result = Answer ? Answer(Msg) : -1;
+  Shown.append({Msg, aType, aButtons, aHelpCtx, result});
+  return result;
 }
 
 void BuildTestContainerOnce(const std::function<void(di::TContainer&)>& aRegisterSession) {

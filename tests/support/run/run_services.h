@@ -31,8 +31,12 @@ class TRecordingNotification : public TVlxService, public services::IVlxCliServi
  public:
   int NotifyUser(const QString& Msg, services::TMsgDlgType, services::TMsgDlgButtons, int) override;
   QList<services::TVlxCliServiceUserNotificationInfo>& GetPastNotifications() override { return FPast; }
-  // Every message since the last clear, of every instance.
+  // Every message since the last clear, of every instance, and with its kind, buttons and help
+  // context.
   inline static QStringList Messages;
+  inline static QList<services::TVlxCliServiceUserNotificationInfo> Shown;
+  // The user's answer to a message; nothing shown (-1) when unset.
+  inline static std::function<int(const QString&)> Answer;
 
  private:
   QList<services::TVlxCliServiceUserNotificationInfo> FPast;
