@@ -35,21 +35,6 @@ constexpr quint32 msgOpenWithMigration = 0x8036;
 constexpr quint32 msgServerConnectionChanged = 0x8037;
 static_assert(msgOpenWithMigration >= services::VlxFirstMessage && msgServerConnectionChanged <= services::VlxLastMessage);
 
-// Suspends the data-aware controls of every group until the end of the scope.
-class TDataControlsUpdate {
- public:
-  explicit TDataControlsUpdate(data::TVlxDataSession& aSession) : FSession(aSession) {
-    if (FSession.modDataConnection) FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
-  }
-  ~TDataControlsUpdate() {
-    if (FSession.modDataConnection) FSession.modDataConnection->EndUpdateDataControls(data::dcgAll);
-  }
-  TDataControlsUpdate(const TDataControlsUpdate&) = delete;
-  TDataControlsUpdate& operator=(const TDataControlsUpdate&) = delete;
-
- private:
-  data::TVlxDataSession& FSession;
-};
 
 }  // namespace
 
@@ -192,7 +177,7 @@ void TVlxProjectController::ShowSaveFailure(const std::exception& aError) {
 
 bool TVlxProjectController::SaveCurrentProject() {
   if (!FSession.VlxProjects || !FSession.modDataConnection) return false;
-  TDataControlsUpdate update(FSession);
+  data::TVlxDataControlsUpdate update(FSession.modDataConnection);
   if (FSession.VlxProjects->GetProjectNeverSaved()) return SaveCurrentProjectAs();
   try {
     FSession.VlxProjects->SaveProject();
@@ -250,7 +235,7 @@ bool TVlxProjectController::SaveCurrentProjectAs() {
                             "All information contained in it will be lost."),
              TMsgDlgType::mtConfirmation, services::mbYes | services::mbCancel) != mrYes)
     return false;
-  TDataControlsUpdate update(FSession);
+  data::TVlxDataControlsUpdate update(FSession.modDataConnection);
   try {
     if (FMainWindow) FMainWindow->SaveCurrentFrameToDB();
     // The server refuses a copy onto the open file by identity (a link, another spelling of the
@@ -269,7 +254,7 @@ bool TVlxProjectController::NewProject(const QString& aProjectTitle, int aProjec
                                        bool doMarkAsSaved) {
   if (!FSession.VlxProjects || FSession.VlxProjects->NewProject(aProjectFileName).isEmpty()) return false;
   {
-    TDataControlsUpdate update(FSession);
+    data::TVlxDataControlsUpdate update(FSession.modDataConnection);
     struct TFinish {
       TVlxProjectController& Controller;
       bool MarkAsSaved;

@@ -35,21 +35,6 @@ class TCommandModules {
   app::TVlxAppSession& FSession;
 };
 
-// Suspends the data-aware controls of every group for the length of a scope.
-class TDataControlsUpdate {
- public:
-  explicit TDataControlsUpdate(data::TVlxDataSession& aSession) : FSession(aSession) {
-    if (FSession.modDataConnection) FSession.modDataConnection->BeginUpdateDataControls(data::dcgAll);
-  }
-  ~TDataControlsUpdate() {
-    if (FSession.modDataConnection) FSession.modDataConnection->EndUpdateDataControls(data::dcgAll);
-  }
-  TDataControlsUpdate(const TDataControlsUpdate&) = delete;
-  TDataControlsUpdate& operator=(const TDataControlsUpdate&) = delete;
-
- private:
-  data::TVlxDataSession& FSession;
-};
 }  // namespace
 
 TVlxRunSession& TVlxCliServiceApplication::Session() const {
@@ -215,7 +200,7 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
   FSvcLogging->LogInfo(QStringLiteral("Building") + QStringLiteral("..."), GlobalTag);
   bool compiled = false;
   try {
-    TDataControlsUpdate suspended(Session());
+    data::TVlxDataControlsUpdate suspended(Session().modDataConnection);
     aScripter.LoadFromString(aScriptText, QString());
     compiled = aScripter.CompileScript(true);
     if (!compiled) {
@@ -235,7 +220,7 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
 bool TVlxCliServiceApplication::BuildAndRunScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
   bool ok = false;
   try {
-    TDataControlsUpdate suspended(Session());
+    data::TVlxDataControlsUpdate suspended(Session().modDataConnection);
     if (BuildScript(aScripter, aScriptText)) {
       FSvcLogging->LogInfo(QStringLiteral("Running") + QStringLiteral("..."), GlobalTag);
       ok = aScripter.RunScript(true);

@@ -131,8 +131,6 @@ TVlxAction* TVlxActionList::Find(const QString& aName) const {
   return nullptr;
 }
 
-namespace {
-// "&Open project" is "Open project" to a reader; "&&" is a literal "&".
 QString PlainCaption(const QString& aCaption) {
   QString result;
   for (qsizetype i = 0; i < aCaption.size(); ++i) {
@@ -145,15 +143,15 @@ QString PlainCaption(const QString& aCaption) {
     }
     result += aCaption[i];
   }
-  return result.trimmed();
+  return result;
 }
-}  // namespace
 
 TVlxAction* TVlxActionList::FindEnabledByCaption(const QString& aCaption) const {
   const QString wanted = aCaption.trimmed();
   if (wanted.isEmpty()) return nullptr;
   for (const auto& action : FActions) {
-    if (!action->Visible() || PlainCaption(action->Caption()).compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (!action->Visible() || PlainCaption(action->Caption()).trimmed().compare(wanted, Qt::CaseInsensitive) != 0)
+      continue;
     action->Update();
     if (action->Enabled()) return action.get();
   }

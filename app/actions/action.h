@@ -18,6 +18,9 @@ namespace vlx::app {
 
 class TVlxActionList;
 
+// A caption as it reads: "&Open project" is "Open project", "&&" one "&".
+QString PlainCaption(const QString& aCaption);
+
 // Ends a listener's subscription when it is freed; harmless when the action went first.
 class TVlxActionSubscription {
  public:

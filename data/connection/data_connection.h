@@ -159,4 +159,21 @@ class TmodDataConnection {
   bool FUserSave = true;
 };
 
+// Suspends the data-aware controls of every group for the length of a scope; nothing without a
+// data connection.
+class TVlxDataControlsUpdate {
+ public:
+  explicit TVlxDataControlsUpdate(TmodDataConnection* aConnection) : FConnection(aConnection) {
+    if (FConnection) FConnection->BeginUpdateDataControls(dcgAll);
+  }
+  ~TVlxDataControlsUpdate() {
+    if (FConnection) FConnection->EndUpdateDataControls(dcgAll);
+  }
+  TVlxDataControlsUpdate(const TVlxDataControlsUpdate&) = delete;
+  TVlxDataControlsUpdate& operator=(const TVlxDataControlsUpdate&) = delete;
+
+ private:
+  TmodDataConnection* FConnection;
+};
+
 }  // namespace vlx::data

@@ -20,22 +20,6 @@ namespace vlx::ui {
 
 namespace {
 
-// "&Open project" reads "Open project"; "&&" is one "&".
-QString PlainCaption(const QString& aCaption) {
-  QString result;
-  for (qsizetype i = 0; i < aCaption.size(); ++i) {
-    if (aCaption[i] == u'&') {
-      if (i + 1 < aCaption.size() && aCaption[i + 1] == u'&') {
-        result += u'&';
-        ++i;
-      }
-      continue;
-    }
-    result += aCaption[i];
-  }
-  return result;
-}
-
 void RunLogged(app::TVlxAction& anAction) {
   try {
     anAction.Execute();
@@ -69,7 +53,7 @@ TVlxActionButton::TVlxActionButton(app::TVlxAction& anAction, bool isLarge, cons
 }
 
 void TVlxActionButton::Sync() {
-  const QString caption = PlainCaption(FAction.Caption());
+  const QString caption = app::PlainCaption(FAction.Caption());
   setText(FAction.Caption());
   setAccessibleName(caption);
   const QString shortcut = FAction.ShortCut().ShortCutText();
@@ -201,7 +185,7 @@ TVlxRibbon::TVlxRibbon(app::TVlxActionList& anActions, QWidget* aParent)
     for (const auto& action : FActions.Actions()) {
       action->Update();
       if (action->Visible() && action->Enabled() && !action->Caption().isEmpty())
-        captions.append(PlainCaption(action->Caption()));
+        captions.append(app::PlainCaption(action->Caption()));
     }
     captions.removeDuplicates();
     if (captions != d->SearchCaptions->stringList()) d->SearchCaptions->setStringList(captions);

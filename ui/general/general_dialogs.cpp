@@ -1,0 +1,91 @@
+#include "ui/general/general_dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <map>
+
+namespace vlx::ui {
+
+QStringList QtFileFilters(const QString& aFilter) {
+  const QStringList parts = aFilter.split(u'|');
+  QStringList result;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString title = parts[i].trimmed();
+    const QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    if (patterns.isEmpty()) continue;
+    // "Vellarix project  (*.vlx)" already names its pattern; Qt reads the last parenthesis.
+    QString shown = title;
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    shown.remove(trailingPatterns);
+    result.append(shown + QStringLiteral(" (") + patterns.join(u' ').trimmed() + u')');
+  }
+  return result;
+}
+
+QStringList CustomColorLines(const QList<quint32>& aColors) {
+  QStringList lines;
+  for (qsizetype i = 0; i < aColors.size() && i < 16; ++i)
+    lines.append(QStringLiteral("Color%1=%2")
+                     .arg(QChar(char16_t(u'A' + i)))
+                     .arg(QStringLiteral("%1").arg(aColors[i] & 0xFFFFFF, 6, 16, QChar(u'0')).toUpper()));
+  return lines;
+}
+
+QList<quint32> CustomColorsFromLines(const QStringList& aLines) {
+  std::map<int, quint32> byLetter;
+  static const QRegularExpression line(QStringLiteral("^Color([A-P])=([0-9A-Fa-f]{1,6})$"));
+  for (const QString& text : aLines) {
+    const auto match = line.match(text.trimmed());
+    if (match.hasMatch()) byLetter[match.captured(1).front().unicode() - u'A'] = match.captured(2).toUInt(nullptr, 16);
+  }
+  QList<quint32> colors;
+  for (const auto& [letter, color] : byLetter) colors.append(color);
+  return colors;
+}
+
+TVlxGeneralDialogs::TVlxGeneralDialogs(QWidget* aParent) : FParent(aParent) {}
+
+namespace {
+QString RunFileDialog(QWidget* aParent, const app::TVlxFileDialogRequest& aRequest, QFileDialog::AcceptMode aMode) {
+  QFileDialog dialog(aParent);
+  dialog.setAcceptMode(aMode);
+  dialog.setFileMode(aMode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const QStringList filters = QtFileFilters(aRequest.Filter);
+  dialog.setNameFilters(filters);
+  if (aRequest.FilterIndex >= 1 && aRequest.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[aRequest.FilterIndex - 1]);
+  dialog.setDefaultSuffix(aRequest.DefaultExt);
+  if (!aRequest.InitialDir.isEmpty()) dialog.setDirectory(aRequest.InitialDir);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+}
+
+// 0x00BBGGRR and QColor.
+QColor ToQColor(quint32 aColor) { return QColor(int(aColor & 0xFF), int((aColor >> 8) & 0xFF), int((aColor >> 16) & 0xFF)); }
+quint32 FromQColor(const QColor& aColor) {
+  return quint32(aColor.red()) | (quint32(aColor.green()) << 8) | (quint32(aColor.blue()) << 16);
+}
+}  // namespace
+
+QString TVlxGeneralDialogs::ChooseOpenFile(const app::TVlxFileDialogRequest& aRequest) {
+  return RunFileDialog(FParent, aRequest, QFileDialog::AcceptOpen);
+}
+
+QString TVlxGeneralDialogs::ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) {
+  return RunFileDialog(FParent, aRequest, QFileDialog::AcceptSave);
+}
+
+std::optional<quint32> TVlxGeneralDialogs::ChooseColor(quint32 anInitial, QStringList& aCustomColors) {
+  const QList<quint32> custom = CustomColorsFromLines(aCustomColors);
+  for (int i = 0; i < QColorDialog::customCount(); ++i)
+    QColorDialog::setCustomColor(i, i < custom.size() ? ToQColor(custom[i]) : QColor(Qt::white));
+  const QColor chosen = QColorDialog::getColor(ToQColor(anInitial), FParent);
+  QList<quint32> after;
+  for (int i = 0; i < QColorDialog::customCount(); ++i) after.append(FromQColor(QColorDialog::customColor(i)));
+  aCustomColors = CustomColorLines(after);
+  if (!chosen.isValid()) return std::nullopt;
+  return FromQColor(chosen);
+}
+
+}  // namespace vlx::ui

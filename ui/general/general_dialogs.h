@@ -1,0 +1,39 @@
+// The general module's dialogs on Qt Widgets (app::IVlxGeneralDialogs): the project open and save
+// dialogs and the colour dialog with its custom colours. The server connection dialog comes with
+// its own window; until then ShowServerConnection shows nothing.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include "app/project_controller.h"
+
+class QWidget;
+
+namespace vlx::ui {
+
+// "Title|*.a;*.b|All|*.*" as a Qt file dialog's filters ("Title (*.a *.b)"), one per pair; a pair
+// without its pattern is left out. The title keeps what it says; the pattern list is what Qt reads.
+QStringList QtFileFilters(const QString& aFilter);
+
+// The colour dialog's custom colours as the settings keep them: one line per colour,
+// "Color" + a letter from A and the colour as six hexadecimal digits, blue first (0x00BBGGRR).
+QStringList CustomColorLines(const QList<quint32>& aColors);
+// The colours of such lines, in the order of their letters A to P; lines that do not parse are
+// skipped.
+QList<quint32> CustomColorsFromLines(const QStringList& aLines);
+
+class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
+ public:
+  // aParent: the window the dialogs are modal over (may go before this object).
+  explicit TVlxGeneralDialogs(QWidget* aParent);
+  QString ChooseOpenFile(const app::TVlxFileDialogRequest& aRequest) override;
+  QString ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) override;
+  void ShowServerConnection() override {}
+  std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
+
+ private:
+  QPointer<QWidget> FParent;
+};
+
+}  // namespace vlx::ui
