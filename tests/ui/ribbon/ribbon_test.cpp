@@ -22,24 +22,6 @@ using vlx::app::TVlxBarItemLink;
 using vlx::ui::TVlxActionButton;
 using vlx::ui::TVlxRibbon;
 
-// One widget application for the program, freed before the program's static objects go.
-class TWidgetApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = std::make_unique<QApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[15] = "test_ui_ribbon";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
-[[maybe_unused]] ::testing::Environment* const WidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new TWidgetApplication);
-
 class Ribbon : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,7 +13,6 @@
 #include "app/project_controller.h"
 #include "data/projects/func_projects.h"
 #include "tests/server/server_test_support.h"
-#include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
 #include "ui/ribbon/action_idle.h"
@@ -22,25 +21,6 @@
 namespace {
 
 using vlx::test::TRecordingNotification;
-
-vlx::test::TIsolatedHome IsolatedHome;
-
-class TWidgetApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = std::make_unique<QApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[23] = "test_ui_ribbon_general";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
-[[maybe_unused]] ::testing::Environment* const WidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new TWidgetApplication);
 
 // The window's side: the migration message is posted to the event loop, as the main window does.
 class TQueuedWindow : public vlx::app::IVlxMainWindowOps {
