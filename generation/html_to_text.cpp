@@ -19,18 +19,20 @@ bool IsHtmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c ==
 
 // Runs of white space as one space.
 QString FoldSpaces(QStringView aText) {
-  QString result;
-  result.reserve(aText.size());
+  // Never longer than the text: written in place, then cut to its length.
+  QString result(aText.size(), Qt::Uninitialized);
+  QChar* out = result.data();
   bool inSpace = false;
   for (const QChar c : aText) {
     if (IsHtmlSpace(c)) {
-      if (!inSpace) result += u' ';
+      if (!inSpace) *out++ = u' ';
       inSpace = true;
     } else {
-      result += c;
+      *out++ = c;
       inSpace = false;
     }
   }
+  result.truncate(out - result.constData());
   return result;
 }
 
@@ -103,7 +105,8 @@ QString HTMLToText(const QString& HtmlInput) {
         if (token.InRawText) break;  // script and style content
         const bool isPreformatted = preDepth > 0;
         const QString text = isPreformatted ? token.Text : FoldSpaces(token.Text);
-        writer.Text(DecodeCharacterReferences(text), isPreformatted);
+        // Without an ampersand there is no reference to decode.
+        writer.Text(text.contains(u'&') ? DecodeCharacterReferences(text) : text, isPreformatted);
         break;
       }
       case THtmlTokenKind::htStartTag:

@@ -105,14 +105,23 @@ QString HTMLEncode(const QString& AStr) {
 QString HTMLDecode(const QString& AStr) { return DecodeCharacterReferences(AStr); }
 
 QString HTMLEscape(const QString& S) {
+  const auto escaped = [](QChar c) { return c == u'\'' || IsMarkupChar(c); };
+  const auto first = std::find_if(S.cbegin(), S.cend(), escaped);
+  // Most texts hold nothing to escape: the text itself, not a copy.
+  if (first == S.cend()) return S;
   QString result;
-  result.reserve(S.size());
-  for (const QChar c : S) {
+  result.reserve(S.size() + 16);
+  // The runs between the escaped characters are copied whole.
+  auto run = S.cbegin();
+  for (auto it = first; it != S.cend(); ++it) {
+    if (!escaped(*it)) continue;
+    result.append(run, it - run);
     // The apostrophe as a numeric reference: "&apos;" is not HTML 4.
-    if (c == u'\'') result += QStringLiteral("&#39;");
-    else if (IsMarkupChar(c)) result += QLatin1String(vlx::formats::HtmlCharEntity(c));
-    else result += c;
+    if (*it == u'\'') result += QStringLiteral("&#39;");
+    else result += QLatin1String(vlx::formats::HtmlCharEntity(*it));
+    run = it + 1;
   }
+  result.append(run, S.cend() - run);
   return result;
 }
 

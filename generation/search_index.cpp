@@ -77,6 +77,7 @@ QString JsStringText(const QString& aText) {
 // without spaces between words (or with short words), so their words come from ICU's word
 // iterator and are kept at any length.
 bool IsCjk(char32_t c) {
+  if (c < 0x80) return false;
   switch (QChar::script(c)) {
     case QChar::Script_Han:
     case QChar::Script_Hiragana:

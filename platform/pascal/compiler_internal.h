@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -285,15 +286,25 @@ class TBoolFn final : public TBoolExpr {
   std::function<bool(TFrame&)> FFn;
 };
 
+// Operands evaluated left to right, then joined in one allocation.
+inline QString ConcatParts(TFrame& f, const std::vector<TExpr*>& aParts) {
+  QVarLengthArray<QString, 32> parts;
+  qsizetype size = 0;
+  for (TExpr* p : aParts) {
+    parts.push_back(p->EvalStr(f));
+    size += parts.back().size();
+  }
+  QString r;
+  if (size > 0) r.reserve(size);
+  for (const QString& part : parts) r += part;
+  return r;
+}
+
 // Concatenation of several string and char operands in one allocation.
 class TConcat final : public TExpr {
  public:
   explicit TConcat(const TType* t) : TExpr(t) {}
-  QString EvalStr(TFrame& f) override {
-    QString r = FParts[0]->EvalStr(f);
-    for (size_t i = 1; i < FParts.size(); ++i) r += FParts[i]->EvalStr(f);
-    return r;
-  }
+  QString EvalStr(TFrame& f) override { return ConcatParts(f, FParts); }
   TValue Eval(TFrame& f) override { return TValue::Str(EvalStr(f)); }
   std::vector<TExpr*> FParts;
 };

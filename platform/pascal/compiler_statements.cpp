@@ -37,8 +37,8 @@ class TAppendStmt final : public TStmt {
       QString add = FParts[0]->EvalStr(f);
       FT->Addr(f)->StrForAppend() += add;
     } else {
-      QString add;
-      for (TExpr* p : FParts) add += p->EvalStr(f);
+      // The parts first: they may read the target as it was.
+      const QString add = ConcatParts(f, FParts);
       FT->Addr(f)->StrForAppend() += add;
     }
     return TFlow::fNormal;

@@ -19,10 +19,14 @@ const QString GeneratorInfoName = QStringLiteral("VlxGeneratorInfo");
 
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
-// What printf prints: a page written as printf('%s', [page]) is the text itself, not a copy.
+// What printf prints: a page written as printf('%s', [page]) is the text itself, not a copy, and
+// printf('%s'#10, [page]) the text and the line break.
 QString PrintedText(const QString& aFormat, const rtl::TVarRecList& anArgs) {
-  if (aFormat == u"%s" && anArgs.size() == 1 && anArgs[0].Kind() == rtl::TVarRec::TKind::String)
-    return anArgs[0].AsString();
+  if (aFormat.startsWith(u"%s") && anArgs.size() == 1 && anArgs[0].Kind() == rtl::TVarRec::TKind::String &&
+      !QStringView(aFormat).mid(2).contains(u'%')) {
+    if (aFormat.size() == 2) return anArgs[0].AsString();
+    return anArgs[0].AsString() + aFormat.mid(2);
+  }
   return rtl::Format(aFormat, anArgs);
 }
 }  // namespace

@@ -96,8 +96,14 @@ TEST(HtmlUtilsTest, HTMLDecodeDecodesCompleteReferencesOnly) {
 }
 
 TEST(HtmlUtilsTest, EscapingHelpers) {
-  EXPECT_EQ(HTMLEscape(QStringLiteral("\"&'<>") + QChar(0xE9)),
-            QStringLiteral("&quot;&amp;&#39;&lt;&gt;") + QChar(0xE9));
+  const TTextCase escapes[] = {
+      {QStringLiteral("\"&'<>") + QChar(0xE9), QStringLiteral("&quot;&amp;&#39;&lt;&gt;") + QChar(0xE9)},
+      {QStringLiteral("plain caption"), QStringLiteral("plain caption")},
+      {QString(), QString()},
+      {QStringLiteral("<a>"), QStringLiteral("&lt;a&gt;")},
+      {QStringLiteral("Tom & Jerry's \"show\""), QStringLiteral("Tom &amp; Jerry&#39;s &quot;show&quot;")},
+  };
+  for (const TTextCase& c : escapes) EXPECT_EQ(HTMLEscape(c.input), c.expected) << c.input.toStdString();
   EXPECT_EQ(HTMLEscapeDoubleQuotes(QStringLiteral("a\"b'<")), QStringLiteral("a&#34;b'<"));
   EXPECT_EQ(JSEscapeQuote(QStringLiteral("it's \"x\" \\n")), QStringLiteral("it\\'s \\\"x\\\" \\n"));
 }

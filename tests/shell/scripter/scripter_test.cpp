@@ -152,6 +152,15 @@ TEST_F(Scripter, Printing) {
   EXPECT_TRUE(FPrinted[3].startsWith(u'w') && FPrinted[3].endsWith(u'\n')) << "the language's own print statements";
 }
 
+TEST_F(Scripter, APrintedTextIsNeverFormattedAgain) {
+  // A page printed as '%s' keeps its own percent signs; a format with more in it is formatted.
+  ASSERT_TRUE(Run(QStringLiteral("begin printf('%s', ['50% <b>%d</b>']); printf('%s'#10, ['a%s']); "
+                                 "printf('%s%%', ['x']); printf('%s|%s', ['a', 'b']); printf('%s', ['']); end."))
+                  .second);
+  EXPECT_EQ(FPrinted, (QStringList{QStringLiteral("50% <b>%d</b>"), QStringLiteral("a%s\n"), QStringLiteral("x%"),
+                                   QStringLiteral("a|b")}));
+}
+
 TEST_F(Scripter, GeneratorInfoIsWhatTheVariableHoldsAtEachRead) {
   generation::TVlxGeneratorInfo first, second;
   first.OutputDir = QStringLiteral("one/");
