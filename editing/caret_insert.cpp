@@ -5,6 +5,7 @@
 #include "editing/editor/zediveru.h"
 #include "editing/stored_form.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::editing {
 
@@ -44,7 +45,8 @@ void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName, std::uni
 bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes) {
   if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(&anEditor)) {
     vlx::rtl::TBytesStream in(aBytes);
-    return editor->InsertZVF(in);
+    vlx::rtl::TReadWarnings warnings;
+    return editor->InsertZVF(in, warnings);
   }
   TCustomZVData& data = anEditor.RVData();
   return InsertZVFAt(data, data.ItemCount(), aBytes);

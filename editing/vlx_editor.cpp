@@ -602,7 +602,8 @@ bool TVlxEditor::InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStr
     if (!editor || !aStream || aStream->Size() == 0) return false;
     const std::optional<TVlxEditingContext> project = FindEditingContext(FSession);
     PrepareCaretInsertion(project ? &*project : nullptr, *editor);
-    const bool done = editor->InsertZVF(*aStream);
+    vlx::rtl::TReadWarnings warnings;
+    const bool done = editor->InsertZVF(*aStream, warnings);
     if (done && project) ImportImagesToLibrary(*project, editor);
     return done;
   });

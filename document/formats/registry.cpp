@@ -141,6 +141,15 @@ void TZVFormatRegistry::WriteAs(const TZVFormat& aFormat, vlx::rtl::TStream& aSt
   aFormat.Write(aStream, aDocument, aOptions);
 }
 
+TZVInsertion TZVFormatRegistry::InsertAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream,
+                                         const TZVDocumentRef& aDocument, int aIndex, const TZVReadOptions& aOptions,
+                                         vlx::rtl::TReadWarnings& aWarnings) {
+  if (!aFormat.Insert)
+    throw EZediVeruError(QStringLiteral("The document format %1 cannot be inserted").arg(aFormat.Name));
+  CheckDocument(aFormat, aDocument);
+  return aFormat.Insert(aStream, aDocument, aIndex, aOptions, aWarnings);
+}
+
 namespace {
 
 TZVReadOptions ReadOptionsOf(const TZVFormat& aFormat, const TZVFormatOptions& aOptions) {

@@ -13,7 +13,12 @@
 // RegisterBuiltInFormats (registry.cpp), which the global registry calls once on first use; a layer
 // above may Register more at start-up.
 //
-// Failures: an unknown format name or extension, or a format that cannot read (or write), raise
+// A format may also insert at an item of a document as an editor inserts at its caret (Insert):
+// the content with its own paragraphs, its styles merged into the document's sheet; the answer says
+// where the inserted items start.
+//
+// Failures: an unknown format name or extension, or a format that cannot read (or write, or
+// insert), raise
 // EZediVeruError with a message naming the format; a format's own failures pass through as the
 // format raises them (EReadError for damaged data, ...).
 #pragma once
@@ -102,10 +107,21 @@ class TZVFormatOptions {
   QMap<QString, QString> FValues;
 };
 
+// Where an insertion went.
+struct TZVInsertion {
+  // The first inserted item, when the document grew.
+  int Index = -1;
+  // False when the read stopped at damage or failed; what it read before stays inserted.
+  bool Complete = true;
+};
+
 struct TZVFormat {
   using TReadProc =
       std::function<void(vlx::rtl::TStream&, const TZVDocumentRef&, const TZVReadOptions&, vlx::rtl::TReadWarnings&)>;
   using TWriteProc = std::function<void(vlx::rtl::TStream&, const TZVDocumentRef&, const TZVWriteOptions&)>;
+  // Inserts before item aIndex of the document (its item count: at the end).
+  using TInsertProc = std::function<TZVInsertion(vlx::rtl::TStream&, const TZVDocumentRef&, int aIndex,
+                                                 const TZVReadOptions&, vlx::rtl::TReadWarnings&)>;
   // Text options into the format's struct; EZediVeruError "Invalid value of option <key>: <value>".
   using TReadOptionsProc = std::function<TZVReadOptions(const TZVFormatOptions&)>;
   using TWriteOptionsProc = std::function<TZVWriteOptions(const TZVFormatOptions&)>;
@@ -117,6 +133,8 @@ struct TZVFormat {
   // Either may be empty: a format that is only read or only written.
   TReadProc Read{};
   TWriteProc Write{};
+  // Empty: the format cannot insert.
+  TInsertProc Insert{};
   // Empty: the format takes no text options (its struct keeps its defaults).
   TReadOptionsProc ReadOptions{};
   TWriteOptionsProc WriteOptions{};
@@ -153,6 +171,14 @@ class TZVFormatRegistry {
   void Write(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, const TOptions& aOptions) const {
     WriteAs(Get(QString::fromLatin1(TOptions::Format)), aStream, aDocument, TZVWriteOptions(aOptions));
   }
+  // Before item aIndex of aDocument.Data; EZediVeruError "The document format <name> cannot be
+  // inserted". A failure the format raises passes through; what was inserted before it stays.
+  template <ZVReadOptions TOptions>
+  TZVInsertion Insert(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, int aIndex, const TOptions& aOptions,
+                      vlx::rtl::TReadWarnings& aWarnings) const {
+    return InsertAs(Get(QString::fromLatin1(TOptions::Format)), aStream, aDocument, aIndex, TZVReadOptions(aOptions),
+                    aWarnings);
+  }
 
   // By name or over files (the format chosen by extension), with text options; a file that cannot
   // be opened raises EFOpenError.
@@ -170,6 +196,8 @@ class TZVFormatRegistry {
                      const TZVReadOptions& aOptions, vlx::rtl::TReadWarnings& aWarnings);
   static void WriteAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
                       const TZVWriteOptions& aOptions);
+  static TZVInsertion InsertAs(const TZVFormat& aFormat, vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument,
+                               int aIndex, const TZVReadOptions& aOptions, vlx::rtl::TReadWarnings& aWarnings);
   std::vector<TZVFormat> FFormats;
 };
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "document/formats/registry.h"
 #include "document/formats/rtf/rtfimport.h"
-#include "document/formats/xml/xmlcomponent.h"
-#include "document/formats/zvf/zvfreader.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
@@ -580,23 +579,27 @@ bool TCustomZediVeruEdit::InsertItem(const QString& aText, std::unique_ptr<TCust
   return true;
 }
 
-bool TCustomZediVeruEdit::InsertZVF(vlx::rtl::TStream& aStream) {
+bool TCustomZediVeruEdit::InsertZVF(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings) {
   if (!CanChange()) return false;
   TUpdateGuard guard(*this);
   DeleteSelection();
   TCustomZVData& data = InnermostDocument();
   const TInsertionPoint point = PrepareInsertion();
-  const int index = point.Index;
   const int before = data.ItemCount();
-  TColor color = clNone;
-  formats::TZVFReadResult result;
-  rtl::TReadWarnings warnings;
-  const bool ok =
-      formats::ReadZVFStream(data, aStream, index, -1, false, false, true, color, nullptr, nullptr, result, warnings);
+  const formats::TZVInsertion insertion = formats::TZVFormatRegistry::Global().Insert(
+      aStream, {Style(), &data}, point.Index, formats::TZVZvfReadOptions{}, aWarnings);
   const int inserted = data.ItemCount() - before;
-  if (inserted > 0) FinishInsertion(result.ZVFInserted ? result.Index : index, inserted, point);
-  else NormalizeRange(index - 1, index);
-  return ok && inserted > 0;
+  if (inserted > 0) FinishInsertion(insertion.Index, inserted, point);
+  else NormalizeRange(point.Index - 1, point.Index);
+  return insertion.Complete && inserted > 0;
+}
+
+formats::TZVRtfReaderSettings TCustomZediVeruEdit::RTFReaderSettings() const {
+  return {.AddTextStyles = RTFReadProperties.TextStyleMode == TZVReaderStyleMode::zvrsAddIfNeeded,
+          .AddParaStyles = RTFReadProperties.ParaStyleMode == TZVReaderStyleMode::zvrsAddIfNeeded,
+          .IgnoreNotes = RTFReadProperties.IgnoreNotes,
+          .BasePathLinks = RTFReadProperties.BasePathLinks,
+          .AutoHideTableGridLines = RTFReadProperties.AutoHideTableGridLines};
 }
 
 vlx::model::TZVRTFReaderPropertiesBase& TCustomZediVeruEdit::PreparedRTFReader() {
@@ -630,7 +633,8 @@ bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
   return props.Succeeded() && inserted > 0;
 }
 
-bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement) {
+bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings,
+                                    const QString& aRootElement) {
   if (!CanChange()) return false;
   // Read into a scratch document over a sheet of its own, then inserted through the ZVF road.
   TZVStyle style;
@@ -640,18 +644,18 @@ bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, const QString& a
   scratch.RootProperties()->ZVFOptions = {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody,
                                           TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles,
                                           TZVFOption::zvfoSaveBinary};
-  formats::xml::VUvazIrovXML xml;
-  xml.ZediVeru = &scratch;
-  xml.RootElement = aRootElement;
-  xml.LoadDocParameters = false;
-  xml.LoadBackground = xml.InsLoadBackground;
-  xml.LoadPrint = xml.InsLoadPrint;
-  xml.LoadFromStream(aStream);
+  const formats::TZVFormatRegistry& registry = formats::TZVFormatRegistry::Global();
+  registry.Read(aStream, {&style, &scratch},
+                formats::TZVXmlOptions{.RootElement = aRootElement, .Insertion = true}, aWarnings);
   if (scratch.ItemCount() == 0) return false;
   vlx::rtl::TBytesStream zvf;
-  if (!formats::SaveZVFToStream(scratch, zvf, false, clNone, nullptr, nullptr, true)) return false;
+  try {
+    registry.Write(zvf, {&style, &scratch}, formats::TZVZvfWriteOptions{});
+  } catch (const vlx::rtl::EWriteError&) {
+    return false;
+  }
   zvf.SetPosition(0);
-  return InsertZVF(zvf);
+  return InsertZVF(zvf, aWarnings);
 }
 
 bool TCustomZediVeruEdit::ApplyStyleConversion(int aUserData) {

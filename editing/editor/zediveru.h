@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "document/formats/html/htmlviewimport.h"
+#include "document/formats/options/rtfoptions.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/exception.h"
@@ -23,7 +24,8 @@ class QObject;
 
 namespace vlx::rtl {
 class TStream;
-}
+class TReadWarnings;
+}  // namespace vlx::rtl
 namespace vlx::model {
 class TZVTableItemInfo;
 }
@@ -216,8 +218,9 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   bool InsertTextInStyle(const QString& aText, std::int32_t aStyleNo, const QString& aTag);
   // aText in the current text style with aTag.
   bool InsertStringTag(const QString& aText, const QString& aTag);
+  // The readers' insertions below report what their read repaired or left out to aWarnings.
   // ZVF from the stream's position, styles merged as the read modes say.
-  bool InsertZVF(vlx::rtl::TStream& aStream);
+  bool InsertZVF(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings);
   // One item (the editor takes it); aText is its name or text.
   bool InsertItem(const QString& aText, std::unique_ptr<vlx::model::TCustomZVItemInfo> aItem);
   // RTF from the stream's position, read with RTFReadProperties; false when nothing was inserted
@@ -226,9 +229,12 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   // The document's RTF reader with the control's RTFReadProperties, as InsertRTF reads (a
   // TZVRTFReaderProperties of the RTF import).
   vlx::model::TZVRTFReaderPropertiesBase& PreparedRTFReader();
+  // RTFReadProperties as the RTF reader's settings.
+  vlx::formats::TZVRtfReaderSettings RTFReaderSettings() const;
   // The XML form (root element aRootElement), its styles merged as a ZVF insertion merges them;
   // EZediVeruXMLError "No root element" when the stream has none.
-  bool InsertXML(vlx::rtl::TStream& aStream, const QString& aRootElement = QStringLiteral("zvxml"));
+  bool InsertXML(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings,
+                 const QString& aRootElement = QStringLiteral("zvxml"));
 
   // The text style conversion through OnStyleConversion of every selected text item (the current
   // item without a selection); the paragraph one through OnParaStyleConversion of the selected

@@ -13,6 +13,7 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::editing {
 namespace {
@@ -174,7 +175,8 @@ TEST(ZediVeruEdit, ZvfAtTheCaretMergesItsStylesAndKeepsTheRest) {
   e.Data().AddNL(QStringLiteral("abc"), 0, 0);
   e.Edit.SetCaret(0, 2);
   zvf.SetPosition(0);
-  ASSERT_TRUE(e.Edit.InsertZVF(zvf));
+  vlx::rtl::TReadWarnings warnings;
+  ASSERT_TRUE(e.Edit.InsertZVF(zvf, warnings));
   EXPECT_EQ(Dump(e.Data()), QStringLiteral("aone|twobc"));
   EXPECT_EQ(e.Edit.GetCaretLinearPos(), 9);
   EXPECT_TRUE(Normalised(e.Data()));
@@ -182,10 +184,10 @@ TEST(ZediVeruEdit, ZvfAtTheCaretMergesItsStylesAndKeepsTheRest) {
   // Before a paragraph start the content takes its place.
   e.Edit.SetCaret(0, 1);
   zvf.SetPosition(0);
-  ASSERT_TRUE(e.Edit.InsertZVF(zvf));
+  ASSERT_TRUE(e.Edit.InsertZVF(zvf, warnings));
   EXPECT_EQ(Dump(e.Data()), QStringLiteral("one|twoaone|twobc"));
   vlx::rtl::TBytesStream empty;
-  EXPECT_FALSE(e.Edit.InsertZVF(empty));
+  EXPECT_FALSE(e.Edit.InsertZVF(empty, warnings));
   vlx::rtl::TBytesStream rtf(QByteArrayLiteral("{\\rtf1 x}"));
   e.Edit.SetCaret(0, 0);
   ASSERT_TRUE(e.Edit.InsertRTF(rtf));
@@ -193,7 +195,30 @@ TEST(ZediVeruEdit, ZvfAtTheCaretMergesItsStylesAndKeepsTheRest) {
   vlx::rtl::TBytesStream broken(QByteArrayLiteral("{\\rtf1 y"));
   EXPECT_FALSE(e.Edit.InsertRTF(broken));
   rtf.SetPosition(0);
-  EXPECT_THROW(e.Edit.InsertXML(rtf), vlx::formats::xml::EZediVeruXMLError);
+  EXPECT_THROW(e.Edit.InsertXML(rtf, warnings), vlx::formats::xml::EZediVeruXMLError);
+  EXPECT_TRUE(warnings.IsEmpty());
+}
+
+TEST(ZediVeruEdit, WhatAnInsertionsReadRepairedReachesTheCaller) {
+  // A picture that saved no bytes between two paragraphs: left out with a warning, the rest goes in.
+  const auto utf16 = [](const char* aText) {
+    const QString text = QString::fromLatin1(aText);
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex().toUpper();
+  };
+  const QByteArray damaged = "-8 1 3 2\r\n0 1 0 8 3 0\r\n" + utf16("Before") +
+                             "\r\n-3 5 -1 1 2 0 1\r\nlogo\r\nTPngImage\r\nwidth=48\r\nalt=x\r\n" +
+                             QByteArray(4, '\0') + "0 1 0 8 3 0\r\n" + utf16("After") + "\r\n";
+  TEditor e;
+  e.Data().AddNL(QStringLiteral("xy"), 0, 0);
+  e.Edit.SetCaret(0, 2);
+  vlx::rtl::TBytesStream in(damaged);
+  vlx::rtl::TReadWarnings warnings;
+  ASSERT_TRUE(e.Edit.InsertZVF(in, warnings));
+  EXPECT_TRUE(Dump(e.Data()).startsWith(QStringLiteral("xBefore"))) << Dump(e.Data()).toStdString();
+  EXPECT_TRUE(Dump(e.Data()).endsWith(QStringLiteral("Aftery"))) << Dump(e.Data()).toStdString();
+  ASSERT_EQ(warnings.Total(), 1);
+  EXPECT_EQ(warnings.Items()[0].Text, QStringLiteral("A picture whose data cannot be read is left out"));
+  EXPECT_TRUE(Normalised(e.Data()));
 }
 
 TEST(ZediVeruEdit, SearchStaysInItsDocumentAndSelectsTheHit) {

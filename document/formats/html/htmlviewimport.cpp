@@ -1137,6 +1137,7 @@ void ReadHTMLDocument(vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocumen
   vlx::htmlview::THtmlViewer viewer;
   TZVHTMLViewImporter importer;
   importer.HTMLViewer = &viewer;
+  if (aOptions.Program) SetProgramHTMLImportSettings(importer);
   TZVHTMLImportDocumentTarget target(*aDocument.Data, *aDocument.Style);
   if (aOptions.Clipboard) {
     importer.ImportClipboardData(bytes, target, &viewer);

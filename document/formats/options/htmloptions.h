@@ -13,6 +13,8 @@ struct TZVHtmlReadOptions {
   bool Clipboard = false;
   // The folder relative links and pictures resolve against.
   QString BasePath;
+  // The program's import settings (addresses in the text stay text).
+  bool Program = false;
 };
 
 struct TZVHtmlWriteOptions {

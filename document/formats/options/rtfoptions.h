@@ -8,8 +8,20 @@
 
 namespace vlx::formats {
 
+// The reader settings of an editor: set on the document's RTF reader for the read and kept there.
+struct TZVRtfReaderSettings {
+  // A style the sheet lacks is added; otherwise the closest one of the sheet is used.
+  bool AddTextStyles = false;
+  bool AddParaStyles = false;
+  bool IgnoreNotes = false;
+  bool BasePathLinks = true;
+  bool AutoHideTableGridLines = false;
+};
+
 struct TZVRtfReadOptions {
   static constexpr const char* Format = "rtf";
+  // Applied before the program's settings and the WinHelp switches.
+  std::optional<TZVRtfReaderSettings> Settings;
   // The program's RTF import settings.
   bool Program = false;
   // Hidden text and notes kept, as the WinHelp importer reads.

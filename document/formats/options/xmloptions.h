@@ -15,6 +15,9 @@ struct TZVXmlOptions {
   bool Program = false;
   // The folder (with its final separator) of the picture files; empty: none.
   QString BasePath;
+  // Read as content to insert: no document parameters, the background and print settings only as
+  // an insertion takes them.
+  bool Insertion = false;
 };
 
 }  // namespace vlx::formats

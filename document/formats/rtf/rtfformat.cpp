@@ -48,6 +48,64 @@ std::optional<unsigned> RTFOptionsOption(const TZVFormatOptions& aText) {
   return static_cast<unsigned>(aText.Int(QStringLiteral("rtf-options"), 0));
 }
 
+namespace {
+
+// The reader of aData's root document (a cell reads with its table's), else aLocal made for aData.
+TZVRTFReaderProperties& ReaderOf(TCustomZVData& aData, std::unique_ptr<TZVRTFReaderProperties>& aLocal) {
+  if (auto* root = dynamic_cast<TZVRootData*>(aData.GetAbsoluteRootData()))
+    if (auto* props = static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties())) return *props;
+  aLocal = std::make_unique<TZVRTFReaderProperties>(&aData);
+  return *aLocal;
+}
+
+void ApplyReadOptions(TZVRTFReaderProperties& aProps, const TZVRtfReadOptions& aOptions) {
+  if (const auto& settings = aOptions.Settings) {
+    aProps.TextStyleMode =
+        settings->AddTextStyles ? TZVReaderStyleMode::zvrsAddIfNeeded : TZVReaderStyleMode::zvrsUseClosest;
+    aProps.ParaStyleMode =
+        settings->AddParaStyles ? TZVReaderStyleMode::zvrsAddIfNeeded : TZVReaderStyleMode::zvrsUseClosest;
+    aProps.IgnoreNotes = settings->IgnoreNotes;
+    aProps.BasePathLinks = settings->BasePathLinks;
+    aProps.AutoHideTableGridLines = settings->AutoHideTableGridLines;
+  }
+  if (aOptions.Program) SetProgramRTFReadingSettings(aProps);
+  if (aOptions.WinHelp) {
+    aProps.SkipHiddenText = false;
+    aProps.IgnoreNotes = false;
+  }
+}
+
+// The options' base path for one read; the reader's own again afterwards, also when the read raises.
+class TBasePathScope {
+ public:
+  TBasePathScope(TZVRTFReaderProperties& aProps, const std::optional<QString>& aBasePath)
+      : FProps(aProps), FSaved(aProps.BasePath) {
+    if (aBasePath) FProps.BasePath = *aBasePath;
+  }
+  ~TBasePathScope() { FProps.BasePath = FSaved; }
+  TBasePathScope(const TBasePathScope&) = delete;
+  TBasePathScope& operator=(const TBasePathScope&) = delete;
+
+ private:
+  TZVRTFReaderProperties& FProps;
+  QString FSaved;
+};
+
+// As the editor inserts at its caret: the exceptions of the read pass through.
+TZVInsertion InsertRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, int aIndex, const TZVRtfReadOptions& aOptions,
+                       vlx::rtl::TReadWarnings& aWarnings) {
+  std::unique_ptr<TZVRTFReaderProperties> local;
+  TZVRTFReaderProperties& props = ReaderOf(aData, local);
+  ApplyReadOptions(props, aOptions);
+  TBasePathScope base(props, aOptions.BasePath);
+  int index = aIndex;
+  props.InsertFromStreamEd(aStream, aData, index);
+  aWarnings.Append(props.Warnings);
+  return {.Index = index, .Complete = props.Succeeded()};
+}
+
+}  // namespace
+
 void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVRtfReadOptions& aOptions,
              vlx::rtl::TReadWarnings& aWarnings) {
   auto* root = dynamic_cast<TZVRootData*>(&aData);
@@ -57,15 +115,12 @@ void ReadRTF(vlx::rtl::TStream& aStream, TCustomZVData& aData, const TZVRtfReadO
     local = std::make_unique<TZVRTFReaderProperties>(&aData);
     props = local.get();
   }
-  if (aOptions.Program) SetProgramRTFReadingSettings(*props);
-  if (aOptions.WinHelp) {
-    props->SkipHiddenText = false;
-    props->IgnoreNotes = false;
+  ApplyReadOptions(*props, aOptions);
+  TZVRTFErrorCode code;
+  {
+    TBasePathScope base(*props, aOptions.BasePath);
+    code = props->ReadFromStream(aStream, aData, false);
   }
-  const QString savedBase = props->BasePath;
-  if (aOptions.BasePath) props->BasePath = *aOptions.BasePath;
-  const TZVRTFErrorCode code = props->ReadFromStream(aStream, aData, false);
-  props->BasePath = savedBase;
   aWarnings.Append(props->Warnings);
   if (code == TZVRTFErrorCode::rtf_ec_Exception && props->Failure) std::rethrow_exception(props->Failure);
   if (code != TZVRTFErrorCode::rtf_ec_OK) throw EZediVeruError(RTFErrorCodeName(code));
@@ -86,6 +141,11 @@ void RegisterRTFFormats(TZVFormatRegistry& aRegistry) {
              const auto options = ZVOptionsAs<TZVRtfWriteOptions>(aOptions);
              TCustomZVData& data = *aDocument.Data;
              WithRTFOptionsOption(data, options.RTFOptions, [&] { WriteRTF(data, aStream, options); });
+           },
+       .Insert =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, int aIndex, const TZVReadOptions& aOptions,
+              vlx::rtl::TReadWarnings& aWarnings) {
+             return InsertRTF(aStream, *aDocument.Data, aIndex, ZVOptionsAs<TZVRtfReadOptions>(aOptions), aWarnings);
            },
        .ReadOptions = [](const TZVFormatOptions& aText) -> TZVReadOptions {
          TZVRtfReadOptions options{.Program = aText.Bool(QStringLiteral("program"), false),

@@ -13,14 +13,20 @@ void Configure(xml::VUvazIrovXML& aXml, const TZVDocumentRef& aDocument, const T
   aXml.Encoding = aOptions.Encoding;
   aXml.WantTabs = aOptions.Tabs;
   aXml.BaseFilePath = aOptions.BasePath;
-  if (!aOptions.Program) return;
-  aXml.SaveStyles = aXml.SaveStyleNames = true;
-  aXml.SaveImgToFiles = true;
-  aXml.UseStyleNames = false;
-  aXml.StyleLoadingMode = aXml.InsStyleLoadingMode = xml::TStyleLoadingMode::slmReplace;
-  aXml.SaveBackground = aXml.LoadBackground = aXml.InsLoadBackground = false;
-  aXml.SaveSelectionBackground = aXml.SaveSelectionImgToFiles = aXml.SaveSelectionStyles = false;
-  aXml.LoadTagMode = false;
+  if (aOptions.Program) {
+    aXml.SaveStyles = aXml.SaveStyleNames = true;
+    aXml.SaveImgToFiles = true;
+    aXml.UseStyleNames = false;
+    aXml.StyleLoadingMode = aXml.InsStyleLoadingMode = xml::TStyleLoadingMode::slmReplace;
+    aXml.SaveBackground = aXml.LoadBackground = aXml.InsLoadBackground = false;
+    aXml.SaveSelectionBackground = aXml.SaveSelectionImgToFiles = aXml.SaveSelectionStyles = false;
+    aXml.LoadTagMode = false;
+  }
+  if (aOptions.Insertion) {
+    aXml.LoadDocParameters = false;
+    aXml.LoadBackground = aXml.InsLoadBackground;
+    aXml.LoadPrint = aXml.InsLoadPrint;
+  }
 }
 
 TZVXmlOptions XmlOptions(const TZVFormatOptions& aText) {

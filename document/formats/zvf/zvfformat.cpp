@@ -66,6 +66,15 @@ void Write(TCustomZVData& aData, vlx::rtl::TStream& aStream, const std::optional
   if (!ok) throw vlx::rtl::EWriteError(QStringLiteral("The ZVF data cannot be written"));
 }
 
+// As the editor inserts at its caret; a read that fails leaves what it inserted before.
+TZVInsertion Insert(TCustomZVData& aData, vlx::rtl::TStream& aStream, int aIndex, vlx::rtl::TReadWarnings& aWarnings) {
+  TColor color = clNone;
+  TZVFReadResult result;
+  const bool ok =
+      ReadZVFStream(aData, aStream, aIndex, -1, false, false, true, color, nullptr, nullptr, result, aWarnings);
+  return {.Index = result.ZVFInserted ? result.Index : aIndex, .Complete = ok};
+}
+
 std::optional<bool> BoolOption(const TZVFormatOptions& aOptions, const QString& aKey) {
   if (!aOptions.Has(aKey)) return std::nullopt;
   return aOptions.Bool(aKey, false);
@@ -88,6 +97,9 @@ void RegisterZVFFormats(TZVFormatRegistry& aRegistry) {
              TOptionsScope scope(*aDocument.Data, options);
              Write(*aDocument.Data, aStream, options.Selection);
            },
+       .Insert =
+           [](vlx::rtl::TStream& aStream, const TZVDocumentRef& aDocument, int aIndex, const TZVReadOptions&,
+              vlx::rtl::TReadWarnings& aWarnings) { return Insert(*aDocument.Data, aStream, aIndex, aWarnings); },
        .WriteOptions = [](const TZVFormatOptions& aText) -> TZVWriteOptions {
          return TZVZvfWriteOptions{.Binary = BoolOption(aText, QStringLiteral("binary")),
                                    .StyleNames = BoolOption(aText, QStringLiteral("stylenames")),

@@ -84,6 +84,9 @@ TEST(FormatRegistry, RefusesWhatAFormatCannotDo) {
   vlx::rtl::TReadWarnings warnings;
   EXPECT_EQ(MessageOf([&] { TZVFormatRegistry::Global().ReadFile(QStringLiteral("x.unknown"), doc, warnings); }),
             QStringLiteral("Unknown document format of file: x.unknown"));
+  vlx::rtl::TBytesStream html(QByteArrayLiteral("<p>x</p>"));
+  EXPECT_EQ(MessageOf([&] { TZVFormatRegistry::Global().Insert(html, doc, 0, TZVHtmlReadOptions{}, warnings); }),
+            QStringLiteral("The document format html cannot be inserted"));
 
   TZVFormatRegistry own;
   own.Register({.Name = QStringLiteral("Body"),
