@@ -23,9 +23,10 @@ class TBuiltInDocumentFormats : public vlx::model::IZVDocumentFormats {
   bool LoadZVF(TCustomZVData& aData, vlx::rtl::TStream& aStream) override {
     return AppendZVFSubDocument(aData, aStream);
   }
-  bool LoadRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName) override {
+  bool LoadRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName,
+               vlx::rtl::TReadWarnings& aWarnings) override {
     InstallRTFReading();
-    return LoadRTFIntoDocument(aData, aStream, aFileName);
+    return LoadRTFIntoDocument(aData, aStream, aFileName, aWarnings);
   }
 };
 

@@ -62,7 +62,7 @@ class TNoDocumentFormats : public IZVDocumentFormats {
   bool LoadZVF(TCustomZVData&, vlx::rtl::TStream&) override {
     throw EZediVeruError(QStringLiteral("Loading ZVF is not available"));
   }
-  bool LoadRTF(TCustomZVData&, vlx::rtl::TStream&, const QString&) override {
+  bool LoadRTF(TCustomZVData&, vlx::rtl::TStream&, const QString&, vlx::rtl::TReadWarnings&) override {
     throw EZediVeruError(QStringLiteral("Loading RTF is not available"));
   }
 };

@@ -18,7 +18,8 @@
 
 namespace vlx::rtl {
 class TStream;
-}
+class TReadWarnings;
+}  // namespace vlx::rtl
 
 namespace vlx::model {
 
@@ -158,8 +159,10 @@ class IZVDocumentFormats {
   virtual void SaveZVF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const TZVPageSave* aPage) = 0;
   // Appends what the stream holds; false when the data cannot be read.
   virtual bool LoadZVF(TCustomZVData& aData, vlx::rtl::TStream& aStream) = 0;
-  // aFileName: the file the stream reads (the base of linked pictures), empty when none.
-  virtual bool LoadRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName) = 0;
+  // aFileName: the file the stream reads (the base of linked pictures), empty when none; what the
+  // read repaired or left out goes to aWarnings.
+  virtual bool LoadRTF(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName,
+                       vlx::rtl::TReadWarnings& aWarnings) = 0;
 };
 // The installed formats, else the stand-in that raises.
 IZVDocumentFormats& DocumentFormats();

@@ -554,7 +554,7 @@ TZVRTFReaderPropertiesBase* TZVRootData::GetRTFProperties() {
   return FRTFProperties.get();
 }
 
-bool TZVRootData::LoadRTF(const QString& aFileName) {
+bool TZVRootData::LoadRTF(const QString& aFileName, vlx::rtl::TReadWarnings& aWarnings) {
   std::unique_ptr<vlx::rtl::TFileStream> file;
   try {
     file = std::make_unique<vlx::rtl::TFileStream>(aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
@@ -563,11 +563,11 @@ bool TZVRootData::LoadRTF(const QString& aFileName) {
   } catch (const vlx::rtl::Exception&) {
     return false;
   }
-  return DocumentFormats().LoadRTF(*this, *file, aFileName);
+  return DocumentFormats().LoadRTF(*this, *file, aFileName, aWarnings);
 }
 
-bool TZVRootData::LoadRTFFromStream(vlx::rtl::TStream& aStream) {
-  return DocumentFormats().LoadRTF(*this, aStream, QString());
+bool TZVRootData::LoadRTFFromStream(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings) {
+  return DocumentFormats().LoadRTF(*this, aStream, QString(), aWarnings);
 }
 
 void TZVRootData::ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) {

@@ -454,9 +454,10 @@ class TZVRootData : public TCustomZVData {
   // Made on first use by the factory the formats install; nullptr without one.
   TZVRTFReaderPropertiesBase* GetRTFProperties();
   // Appends the RTF of the file (its folder is the base path of linked files) or of the stream;
-  // true only when the read ended without an error.
-  bool LoadRTF(const QString& aFileName);
-  bool LoadRTFFromStream(vlx::rtl::TStream& aStream);
+  // true only when the read ended without an error. What the read repaired or left out goes to
+  // aWarnings.
+  bool LoadRTF(const QString& aFileName, vlx::rtl::TReadWarnings& aWarnings);
+  bool LoadRTFFromStream(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings);
   void ItemAction(TZVItemAction aAction, TCustomZVItemInfo* aItem, QString& aText, TCustomZVData* aZVData) override;
   TZVBiDiMode BiDiMode = TZVBiDiMode::zvbdUnspecified;
   // Told of every item action (the editor's own handling).

@@ -17,8 +17,11 @@
 #include "editing/items/vlx_zvitems.h"
 #include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
+#include "import/importers/importer_help.h"
 #include "import/importers/importer_topics_p.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "services/user_notification.h"
 #include "services/zediveru.h"
 #include "shared/utils/vlx_text.h"
@@ -236,10 +239,23 @@ bool TVlxImporterDocument::SplitDocument(editing::TCustomZediVeruEdit& anEditor)
   return true;
 }
 
-void TVlxImporterDocument::ImportUnsplit(editing::TCustomZediVeruEdit& anEditor) {
+QString TVlxImporterDocument::ImportUnsplit(editing::TCustomZediVeruEdit& anEditor) {
   const QString topicId = CreateTopicNamedAfter(Context(), FileName());
   DoFixAnchorsToSingleTopic(&anEditor, topicId);
   Context().Editing.VlxEditor->SetAsTopicContent(&anEditor, topicId);
+  return topicId;
+}
+
+void TVlxImporterDocument::ReportRepairs(const rtl::TReadWarnings& aWarnings, const QString& aTopicId) {
+  QStringList lines = aWarnings.ToLines();
+  if (!aTopicId.isEmpty()) {
+    data::TVlxTopics& topics = Context().Project.Topics();
+    const QString caption = topics.GetTopicCaption(aTopicId);
+    const QString helpId = topics.GetTopicHelpId(aTopicId);
+    for (QString& line : lines)
+      line = rtl::Format(QStringLiteral("The body of the topic \"%s\" (help id \"%s\"): %s"), {caption, helpId, line});
+  }
+  ReportSkippedParts(FSvcUserNotification.get(), FileName(), lines);
 }
 
 void TVlxImporterDocument::DoFixAnchorsToSingleTopic(editing::TCustomZediVeru* anEditor, const QString& aTopicId) {
@@ -259,15 +275,19 @@ bool TVlxImporterDocument::DoImport() {
     return false;
   }
   TTemporaryEditor editor(Context());
-  if (!ReadIntoEditor(Context(), *editor.Control, FileName())) {
+  rtl::TReadWarnings warnings;
+  if (!ReadIntoEditor(Context(), *editor.Control, FileName(), warnings)) {
     ReportError(QString::fromUtf8(ImportUnreadableMessage));
     return false;
   }
-  if (FSplit && SplitDocument(*editor.Control)) return true;
+  if (FSplit && SplitDocument(*editor.Control)) {
+    ReportRepairs(warnings, QString());
+    return true;
+  }
   if (FSplit && FSvcUserNotification)
     FSvcUserNotification->NotifyUser(QString::fromUtf8(ImportNoHeadingNotice), services::TMsgDlgType::mtInformation,
                                      services::mbOK, -1);
-  ImportUnsplit(*editor.Control);
+  ReportRepairs(warnings, ImportUnsplit(*editor.Control));
   return true;
 }
 

@@ -27,6 +27,9 @@ namespace vlx::editing {
 class TCustomZediVeru;
 class TCustomZediVeruEdit;
 }  // namespace vlx::editing
+namespace vlx::rtl {
+class TReadWarnings;
+}
 
 namespace vlx::import {
 
@@ -80,7 +83,11 @@ class TVlxImporterDocument : public TVlxImporterBase {
   void CollectAnchors(model::TCustomZVData& aData, int aTopItemNo);
   void FixLinksToAnchors(model::TCustomZVData& aData);
   void StoreSectionContents(editing::TCustomZediVeruEdit& anEditor);
-  void ImportUnsplit(editing::TCustomZediVeruEdit& anEditor);
+  // The topic's id.
+  QString ImportUnsplit(editing::TCustomZediVeruEdit& anEditor);
+  // What the read repaired or left out, shown as the help importers show what they left out; each
+  // line names the topic when the document became one (aTopicId), else the file alone is named.
+  void ReportRepairs(const rtl::TReadWarnings& aWarnings, const QString& aTopicId);
 
   TVlxImporterDocumentSections FSections;
 };

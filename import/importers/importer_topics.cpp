@@ -19,7 +19,7 @@ QString CreateTopicNamedAfter(const TVlxImportContext& aContext, const QString& 
 }
 
 bool ReadIntoEditor(const TVlxImportContext& aContext, editing::TCustomZediVeruEdit& anEditor,
-                    const QString& aFileName) {
+                    const QString& aFileName, rtl::TReadWarnings& aWarnings) {
   const QFileInfo file(aFileName);
   // Footnotes and endnotes are content of the document: kept as note items.
   anEditor.RTFReadProperties.IgnoreNotes = false;
@@ -27,7 +27,7 @@ bool ReadIntoEditor(const TVlxImportContext& aContext, editing::TCustomZediVeruE
   if (file.suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
     // Read as the editor's own RTF insertion reads, with the file's folder as the base of links.
     anEditor.PreparedRTFReader();
-    done = anEditor.RVData().LoadRTF(file.absoluteFilePath());
+    done = anEditor.RVData().LoadRTF(file.absoluteFilePath(), aWarnings);
     anEditor.Format();
   } else {
     done = aContext.Editing.VlxEditor->InsertFile(&anEditor, file.absoluteFilePath());

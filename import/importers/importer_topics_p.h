@@ -10,6 +10,9 @@
 namespace vlx::editing {
 class TVlxEditor;
 }
+namespace vlx::rtl {
+class TReadWarnings;
+}
 
 namespace vlx::import {
 
@@ -20,9 +23,10 @@ QString CreateTopicNamedAfter(const TVlxImportContext& aContext, const QString& 
 // The file read into the (empty) editor: RTF through the document's RTF load (the file's folder is
 // the base of linked files), any other format through the editor helper's InsertFile. False when
 // a file with content gave nothing (no reader for its format, or a damaged file). Footnotes and
-// endnotes of RTF and of converted documents are read as notes.
+// endnotes of RTF and of converted documents are read as notes. What the RTF read repaired or left
+// out goes to aWarnings.
 bool ReadIntoEditor(const TVlxImportContext& aContext, editing::TCustomZediVeruEdit& anEditor,
-                    const QString& aFileName);
+                    const QString& aFileName, rtl::TReadWarnings& aWarnings);
 
 // A temporary editor of the editor helper for the length of a scope.
 struct TTemporaryEditor {

@@ -49,8 +49,9 @@ constexpr int kDecompilerTimeLimitMs = 10 * 60 * 1000;
 bool IsNote(const TCustomZVData& aData, int anItemNo) { return aData.GetItem(anItemNo)->StyleNo == model::zvsFootnote; }
 
 // A topic file read as RTF with hidden text and footnotes kept, its folder the base of links and
-// pictures; false when it cannot be opened or read.
-bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath) {
+// pictures; false when it cannot be opened or read. What the read repaired or left out goes to
+// aWarnings.
+bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath, rtl::TReadWarnings& aWarnings) {
   std::unique_ptr<rtl::TFileStream> file;
   try {
     file = std::make_unique<rtl::TFileStream>(aPath, rtl::TFileStream::TMode::fmOpenRead);
@@ -59,11 +60,10 @@ bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath) {
   } catch (const rtl::Exception&) {
     return false;
   }
-  rtl::TReadWarnings warnings;
   try {
     formats::TZVFormatRegistry::Global().Read(
         *file, {aData.GetZVStyle(), &aData},
-        formats::TZVRtfReadOptions{.WinHelp = true, .BasePath = QFileInfo(aPath).absolutePath() + u'/'}, warnings);
+        formats::TZVRtfReadOptions{.WinHelp = true, .BasePath = QFileInfo(aPath).absolutePath() + u'/'}, aWarnings);
   } catch (const model::EZediVeruError&) {
     return false;
   }
@@ -246,8 +246,10 @@ void TVlxImporterWinhelp::DoParseRTFFile(const QString& aPath) {
     control.PreparedRTFReader();
     control.Clear();
     try {
-      if (!ReadWinhelpRtf(control.RVData(), aPath))
-        throw rtl::EInOutError(QStringLiteral("The RTF reader refused the file"));
+      rtl::TReadWarnings warnings;
+      const bool read = ReadWinhelpRtf(control.RVData(), aPath, warnings);
+      for (const QString& line : warnings.ToLines()) FWarnings << QFileInfo(aPath).fileName() + QStringLiteral(": ") + line;
+      if (!read) throw rtl::EInOutError(QStringLiteral("The RTF reader refused the file"));
       control.Format();
     } catch (const std::exception& e) {
       ReportError(rtl::Format(QStringLiteral("%s: \"%s\""),

@@ -182,6 +182,25 @@ TEST_F(DocumentImport, AnRtfFileWithoutItsHeaderIsRefusedNotCut) {
   }
 }
 
+TEST_F(DocumentImport, WhatTheRtfReadLeftOutIsReportedWithTheTopicOrTheFile) {
+  // A list deeper than the read limit: its deeper levels are left out, the text is kept.
+  QByteArray levels;
+  for (int i = 0; i < 65; ++i) levels += "{\\listlevel}";
+  const QString file = Write(U("Deep.rtf"), "{\\rtf1{\\*\\listtable{\\list\\listid7" + levels +
+                                                "}}\\pard\\outlinelevel0 Head\\par\\pard Kept text.\\par}");
+  const QString cut = U("A list has more than 64 levels; the deeper levels are left out");
+  for (bool split : {false, true}) {
+    TRecordingNotification::Messages.clear();
+    ASSERT_TRUE(Import(file, split, TVlxImporterDocumentSplitMode::smOutlineLevel, {1})) << split;
+    ASSERT_EQ(TRecordingNotification::Messages.size(), 1) << split;
+    const QString report = TRecordingNotification::Messages[0];
+    EXPECT_TRUE(report.startsWith(U("Some parts of \"") + file + U("\" were left out:\r\n"))) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(cut)) << report.toStdString();
+    // One topic: the line names it, as a build names a topic's repaired body.
+    EXPECT_EQ(report.contains(U("The body of the topic \"Deep.rtf\"")), !split) << report.toStdString();
+  }
+}
+
 // The topic's body in the form "text footnote(mark:content) ...".
 QString DescribeBody(const QString& aTopicId) {
   const std::optional<QByteArray> body = vlx::data::RunDataSession().VlxTopics->GetTopicContent(aTopicId);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "document/model/zvdata.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::test {
 
@@ -32,7 +33,8 @@ class TRecordingDocumentFormats : public vlx::model::IZVDocumentFormats {
     FCalls << QStringLiteral("LoadZVF");
     return true;
   }
-  bool LoadRTF(vlx::model::TCustomZVData&, vlx::rtl::TStream&, const QString& aFileName) override {
+  bool LoadRTF(vlx::model::TCustomZVData&, vlx::rtl::TStream&, const QString& aFileName,
+               vlx::rtl::TReadWarnings&) override {
     FCalls << QStringLiteral("LoadRTF ") + aFileName;
     return true;
   }

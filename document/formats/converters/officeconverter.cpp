@@ -464,7 +464,8 @@ class TAttachedDocument {
 
 }  // namespace
 
-bool TZVOfficeConverter::ImportZV(const QString& aFileName, TZVRootData& aZV, int aConverterIndex) {
+bool TZVOfficeConverter::ImportZV(const QString& aFileName, TZVRootData& aZV, int aConverterIndex,
+                                  vlx::rtl::TReadWarnings& aWarnings) {
   const bool done = Caught([&] {
     TZVOfficeCnvList& list = ImportConverters();
     {
@@ -473,7 +474,7 @@ bool TZVOfficeConverter::ImportZV(const QString& aFileName, TZVRootData& aZV, in
     }
     InstallRTFReading();
     FStream.SetPosition(0);
-    return aZV.LoadRTFFromStream(FStream);
+    return aZV.LoadRTFFromStream(FStream, aWarnings);
   });
   ClearStream();
   return done;

@@ -40,6 +40,9 @@
 
 #include "platform/rtl/streams.h"
 
+namespace vlx::rtl {
+class TReadWarnings;
+}
 namespace vlx::model {
 class TZVRootData;
 }
@@ -152,7 +155,9 @@ class TZVOfficeConverter {
   bool ExportRTF(const QString& aFileName, int aConverterIndex);
   // The file appended to aZV through its LoadRTFFromStream (true when both steps succeed), and
   // aZV's whole document saved as RTF into the file; Stream is cleared at the end.
-  bool ImportZV(const QString& aFileName, vlx::model::TZVRootData& aZV, int aConverterIndex);
+  // What the RTF read repaired or left out goes to aWarnings.
+  bool ImportZV(const QString& aFileName, vlx::model::TZVRootData& aZV, int aConverterIndex,
+                vlx::rtl::TReadWarnings& aWarnings);
   bool ExportZV(const QString& aFileName, vlx::model::TZVRootData& aZV, int aConverterIndex);
   // The format test; raises EAbort when the file or the converter program is missing.
   bool IsValidImporter(const QString& aFileName, int anIndex);

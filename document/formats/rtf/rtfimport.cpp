@@ -1160,19 +1160,18 @@ void SetProgramRTFReadingSettings(TZVRTFReaderProperties& aProps) {
   aProps.AutoHideTableGridLines = false;
 }
 
-bool LoadRTFIntoDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName) {
+bool LoadRTFIntoDocument(TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName,
+                         vlx::rtl::TReadWarnings& aWarnings) {
   auto* root = dynamic_cast<TZVRootData*>(&aData);
   TZVRTFReaderProperties* props = root ? static_cast<TZVRTFReaderProperties*>(root->GetRTFProperties()) : nullptr;
   TZVRTFReaderProperties local(&aData);
   if (!props) props = &local;
-  if (!aFileName.isEmpty()) {
-    const QString saved = props->BasePath;
-    props->BasePath = QFileInfo(aFileName).absolutePath() + u'/';
-    const TZVRTFErrorCode ec = props->ReadFromStream(aStream, aData, false);
-    props->BasePath = saved;
-    return ec == TZVRTFErrorCode::rtf_ec_OK;
-  }
-  return props->ReadFromStream(aStream, aData, false) == TZVRTFErrorCode::rtf_ec_OK;
+  const QString saved = props->BasePath;
+  if (!aFileName.isEmpty()) props->BasePath = QFileInfo(aFileName).absolutePath() + u'/';
+  const TZVRTFErrorCode ec = props->ReadFromStream(aStream, aData, false);
+  props->BasePath = saved;
+  aWarnings.Append(props->Warnings);
+  return ec == TZVRTFErrorCode::rtf_ec_OK;
 }
 
 void InstallRTFReading() {

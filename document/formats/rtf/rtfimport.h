@@ -120,7 +120,9 @@ void SetProgramRTFReadingSettings(TZVRTFReaderProperties& aProps);
 // Makes TZVRootData::GetRTFProperties, LoadRTF and LoadRTFFromStream work (once per process).
 void InstallRTFReading();
 // What LoadRTF does: appends the RTF to aData with the root's reader properties (its own when the
-// document has no root); aFileName, when given, is the base of linked pictures.
-bool LoadRTFIntoDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName);
+// document has no root); aFileName, when given, is the base of linked pictures; the read's warnings
+// are added to aWarnings.
+bool LoadRTFIntoDocument(vlx::model::TCustomZVData& aData, vlx::rtl::TStream& aStream, const QString& aFileName,
+                         vlx::rtl::TReadWarnings& aWarnings);
 
 }  // namespace vlx::formats

@@ -8,6 +8,7 @@
 
 #include "document/model/zvroot.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/support/recording_document_formats.h"
 
 using namespace vlx::model;
@@ -217,12 +218,14 @@ TEST(DocumentFormats, UnfilledOperationsRaiseAndTheStandInRecords) {
     data.SaveAsZVF(out);
     data.SaveAsZVF(out, &page);
     EXPECT_TRUE(data.AppendZVF(out));
-    EXPECT_TRUE(data.LoadRTFFromStream(out));
+    vlx::rtl::TReadWarnings warnings;
+    EXPECT_TRUE(data.LoadRTFFromStream(out, warnings));
     EXPECT_EQ(recorder.Calls(),
               (QStringList{"AddTextNLW a\r\nb 0 1 2 0 t", "SaveZVF", "SaveZVF page", "LoadZVF", "LoadRTF "}));
   }
   EXPECT_EQ(RootRaisedMessage([&] { data.AppendZVF(out); }), "Loading ZVF is not available");
-  EXPECT_EQ(RootRaisedMessage([&] { data.LoadRTFFromStream(out); }), "Loading RTF is not available");
+  vlx::rtl::TReadWarnings warnings;
+  EXPECT_EQ(RootRaisedMessage([&] { data.LoadRTFFromStream(out, warnings); }), "Loading RTF is not available");
 }
 
 }  // namespace

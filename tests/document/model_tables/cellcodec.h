@@ -8,6 +8,7 @@
 #include "document/model/zvtable.h"
 #include "platform/rtl/readlimits.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 
 namespace vlx::model::test {
 
@@ -21,7 +22,9 @@ class TStandInCellCodec : public IZVDocumentFormats {
 
   void AddTextNLW(TCustomZVData&, const QString&, std::int32_t, std::int32_t, std::int32_t, bool,
                   const QString&) override {}
-  bool LoadRTF(TCustomZVData&, vlx::rtl::TStream&, const QString&) override { return false; }
+  bool LoadRTF(TCustomZVData&, vlx::rtl::TStream&, const QString&, vlx::rtl::TReadWarnings&) override {
+    return false;
+  }
   void SaveZVF(TCustomZVData& d, vlx::rtl::TStream& s, const TZVPageSave*) override {
     Put(s, d.ItemCount());
     for (int i = 0; i < d.ItemCount(); ++i) {

@@ -338,6 +338,28 @@ TEST_F(WinhelpImport, TheStubsOutputGivesTopicsKeywordsLinksAndOnePicture) {
   EXPECT_TRUE(warning.contains(U("..\\outside.rtf"))) << warning.toStdString();
 }
 
+TEST_F(WinhelpImport, WhatATopicFilesReadLeftOutIsReportedWithTheFile) {
+  QTemporaryDir fixture;
+  ASSERT_TRUE(fixture.isValid());
+  QByteArray levels;
+  for (int i = 0; i < 65; ++i) levels += "{\\listlevel}";
+  const auto write = [&](const char* aName, const QByteArray& aBytes) {
+    QFile file(fixture.filePath(QString::fromLatin1(aName)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+  };
+  write("help.hpj", "[FILES]\r\ntopics.rtf\r\n");
+  write("topics.rtf", "{\\rtf1{\\*\\listtable{\\list\\listid7" + levels + "}}\\pard Text.\\par}");
+  qputenv("VLX_HELPDECO_FIXTURE", fixture.path().toLocal8Bit());
+  TVlxImporterWinhelp importer(Context(), FHelpFile);
+  ASSERT_TRUE(importer.Import());
+  ASSERT_EQ(TRecordingNotification::Messages.size(), 1) << TRecordingNotification::Messages.join(u'\n').toStdString();
+  const QString report = TRecordingNotification::Messages[0];
+  EXPECT_TRUE(report.contains(U("topics.rtf: Truncated at offset "))) << report.toStdString();
+  EXPECT_TRUE(report.endsWith(U("A list has more than 64 levels; the deeper levels are left out")))
+      << report.toStdString();
+}
+
 TEST_F(WinhelpImport, AMissingOrFailingDecompilerIsReported) {
   QFile::remove(FTool);
   {

@@ -178,13 +178,14 @@ void ListConverters() {
 }
 
 // aFile appended to aData through import converter aIndex; "ErrorCode <n>" printed when it fails.
-bool ImportThroughConverter(const QString& aFile, vlx::model::TZVRootData& aData, int aIndex) {
+bool ImportThroughConverter(const QString& aFile, vlx::model::TZVRootData& aData, int aIndex,
+                            vlx::rtl::TReadWarnings& aWarnings) {
   vlx::formats::InstallRTFReading();
   aData.RootProperties()->UseStyleTemplates = true;
   vlx::formats::SetProgramRTFReadingSettings(
       *static_cast<vlx::formats::TZVRTFReaderProperties*>(aData.GetRTFProperties()));
   vlx::formats::TZVOfficeConverter& converter = vlx::formats::ProgramOfficeConverter();
-  if (converter.ImportZV(aFile, aData, aIndex)) return true;
+  if (converter.ImportZV(aFile, aData, aIndex, aWarnings)) return true;
   Print(stderr, QStringLiteral("ErrorCode %1").arg(converter.ErrorCode()));
   return false;
 }
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
       }
     step = QStringLiteral("reading ") + files[0];
     if (office.Converter >= 0) {
-      if (!ImportThroughConverter(files[0], data, office.Converter)) return 1;
+      if (!ImportThroughConverter(files[0], data, office.Converter, warnings)) return 1;
     } else {
       ReadInput(html, files[0], document, readOptions, warnings);
     }

@@ -9,6 +9,7 @@
 #include "document/formats/text/textformat.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "platform/rtl/warnings.h"
 #include "tests/document/golden/golden.h"
 #include "tests/support/programs.h"
 
@@ -45,7 +46,8 @@ TEST(OfficeConverterWithLibreOffice, ImportsWordAndRoundTripsOpenDocument) {
   {
     TZVStyle sheet;
     TZVRootData data(&sheet);
-    ASSERT_TRUE(converter.ImportZV(docx, data, word2007)) << converter.ErrorCode();
+    vlx::rtl::TReadWarnings warnings;
+    ASSERT_TRUE(converter.ImportZV(docx, data, word2007, warnings)) << converter.ErrorCode();
     EXPECT_EQ(Paragraphs(data), expected);
   }
 
@@ -62,6 +64,7 @@ TEST(OfficeConverterWithLibreOffice, ImportsWordAndRoundTripsOpenDocument) {
   EXPECT_TRUE(converter.IsValidImporter(odt, importOdt));
   TZVStyle sheet;
   TZVRootData back(&sheet);
-  ASSERT_TRUE(converter.ImportZV(odt, back, importOdt)) << converter.ErrorCode();
+  vlx::rtl::TReadWarnings warnings;
+  ASSERT_TRUE(converter.ImportZV(odt, back, importOdt, warnings)) << converter.ErrorCode();
   EXPECT_EQ(Paragraphs(back), expected);
 }

@@ -17,6 +17,7 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/warnings.h"
 #include "tests/support/stub_soffice.h"
 
 using namespace vlx::formats;
@@ -160,7 +161,8 @@ TEST_F(OfficeConverter, ImportZVAppendsTheDocumentAndReportsProgress) {
     EXPECT_EQ(anOperation, TZVLongOperation::zvloConvertImport);
     reports << QStringLiteral("%1:%2").arg(int(aStage)).arg(aPercent);
   };
-  ASSERT_TRUE(converter.ImportZV(file, data, 1));
+  vlx::rtl::TReadWarnings warnings;
+  ASSERT_TRUE(converter.ImportZV(file, data, 1, warnings));
   EXPECT_EQ(reports, QStringList({"0:0", "1:0", "1:100", "2:0"}));
   EXPECT_EQ(converter.Stream().Size(), 0);
   EXPECT_EQ(GetDocumentText(data, false), QStringLiteral("Before\r\nConverted paragraph\r\nSecond one"));
@@ -169,7 +171,7 @@ TEST_F(OfficeConverter, ImportZVAppendsTheDocumentAndReportsProgress) {
 
   // A broken result: the conversion succeeds, the load does not.
   FStub.SetResult("{\\rtf1 unclosed{\\b");
-  EXPECT_FALSE(converter.ImportZV(file, data, 1));
+  EXPECT_FALSE(converter.ImportZV(file, data, 1, warnings));
   EXPECT_EQ(converter.Stream().Size(), 0);
 }
 

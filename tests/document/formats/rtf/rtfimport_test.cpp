@@ -281,7 +281,8 @@ TEST(RtfImport, PicturesAndTheEntryPoints) {
       "{\\field{\\*\\fldinst INCLUDEPICTURE \"../pic.png\"}{\\fldrslt }} after}");
   rtf.close();
   TDoc d;
-  ASSERT_TRUE(d.Data.LoadRTF(dir.filePath(QStringLiteral("doc.rtf"))));
+  vlx::rtl::TReadWarnings warnings;
+  ASSERT_TRUE(d.Data.LoadRTF(dir.filePath(QStringLiteral("doc.rtf")), warnings));
   QStringList items;
   for (int i = 0; i < d.Data.ItemCount(); ++i) {
     auto* g = dynamic_cast<TZVGraphicItemInfo*>(d.Data.GetItem(i));
@@ -292,8 +293,8 @@ TEST(RtfImport, PicturesAndTheEntryPoints) {
   EXPECT_TRUE(d.Props().BasePath.isEmpty());
   TDoc s;
   vlx::rtl::TBytesStream bad(QByteArray("{\\rtf1 x"));
-  EXPECT_FALSE(s.Data.LoadRTFFromStream(bad));
-  EXPECT_FALSE(s.Data.LoadRTF(dir.filePath(QStringLiteral("missing.rtf"))));
+  EXPECT_FALSE(s.Data.LoadRTFFromStream(bad, warnings));
+  EXPECT_FALSE(s.Data.LoadRTF(dir.filePath(QStringLiteral("missing.rtf")), warnings));
 }
 
 TEST(RtfImport, MergeFieldsCustomPictureItemsAndPictureBorders) {
