@@ -5,7 +5,6 @@
 #include "editing/editor/zediveru.h"
 #include "editing/stored_form.h"
 #include "platform/rtl/streams.h"
-#include "platform/rtl/warnings.h"
 
 namespace vlx::editing {
 
@@ -42,11 +41,10 @@ void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName, std::uni
   InsertItemAt(data, data.ItemCount(), aName, std::move(anItem));
 }
 
-bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes) {
+bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes, vlx::rtl::TReadWarnings& aWarnings) {
   if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(&anEditor)) {
     vlx::rtl::TBytesStream in(aBytes);
-    vlx::rtl::TReadWarnings warnings;
-    return editor->InsertZVF(in, warnings);
+    return editor->InsertZVF(in, aWarnings);
   }
   TCustomZVData& data = anEditor.RVData();
   return InsertZVFAt(data, data.ItemCount(), aBytes);

@@ -15,6 +15,10 @@ namespace vlx::data {
 class IVlxRunningGenerator;
 }
 
+namespace vlx::rtl {
+class TReadWarnings;
+}
+
 namespace vlx::editing {
 
 class TCustomZediVeru;
@@ -30,13 +34,14 @@ bool InsertTextAt(vlx::model::TCustomZVData& aData, int anIndex, const QString& 
 
 void InsertItemAtCaret(TCustomZediVeru& anEditor, const QString& aName,
                        std::unique_ptr<vlx::model::TCustomZVItemInfo> anItem);
-bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes);
+// What the read repaired or left out goes to aWarnings.
+bool InsertZVFAtCaret(TCustomZediVeru& anEditor, const QByteArray& aBytes, vlx::rtl::TReadWarnings& aWarnings);
 bool InsertTextAtCaret(TCustomZediVeru& anEditor, const QString& aText, std::int32_t aStyleNo = 0,
                        const QString& aTag = QString());
-// The HTML of a file (its folder the base path of pictures) or of bytes (no base path) imported
-// through a hidden editor over a copy of the editor's styles, then inserted as ZVF. Any failure is
-// logged ("Insert HTML exception", the generator log) and answers false. The import's warnings go to
-// the log of aGenerator when one runs.
+// The HTML of a file (its folder the base path of pictures) or of bytes (no base path) read through
+// the format registry into a hidden editor over a copy of the editor's styles, then inserted as ZVF.
+// Any failure is logged ("Insert HTML exception", the generator log) and answers false. The reads'
+// warnings go to the log of aGenerator when one runs.
 bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes,
                        vlx::data::IVlxRunningGenerator* aGenerator);
 

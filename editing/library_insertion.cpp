@@ -16,8 +16,7 @@
 #include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
 #include "document/formats/converters/officeconverter.h"
-#include "document/formats/html/htmlviewimport.h"
-#include "document/formats/rtf/rtfimport.h"
+#include "document/formats/registry.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
@@ -34,7 +33,6 @@
 #include "editing/items/vlx_zvutils.h"
 #include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
-#include "platform/htmlview/htmlview.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/ids.h"
 #include "platform/rtl/streams.h"
@@ -74,6 +72,12 @@ void DebugLog(const QString& aTitle, const std::exception& e) {
 
 data::IVlxRunningGenerator* RunningGenerator(const TVlxEditingContext* aProject) {
   return aProject ? aProject->Project.Session().RunningGenerator() : nullptr;
+}
+
+// What a read repaired or left out, as warning lines of the running generator.
+void LogReadWarnings(data::IVlxRunningGenerator* aGenerator, const vlx::rtl::TReadWarnings& aWarnings) {
+  if (!aGenerator) return;
+  for (const QString& line : aWarnings.ToLines()) aGenerator->Log(line, data::TVlxGeneratorLogType::ltWarning);
 }
 
 bool IsEditor(TCustomZediVeru* aControl) {
@@ -169,7 +173,9 @@ bool InsertThroughOfficeConverter(const TVlxEditingContext* aProject, TCustomZed
       if (!recognised || !converter.ImportRTF(aFile, i)) continue;
       converter.Stream().SetPosition(0);
       PrepareCaretInsertion(aProject, anEditor);
-      anEditor.InsertRTF(converter.Stream());
+      vlx::rtl::TReadWarnings warnings;
+      anEditor.InsertRTF(converter.Stream(), warnings);
+      LogReadWarnings(RunningGenerator(aProject), warnings);
       converter.Stream().SetSize(0);
       if (aProject) ImportImagesToLibrary(*aProject, &anEditor);
       return true;
@@ -211,15 +217,9 @@ bool InsertLibraryFileThroughOfficeConverter(const TVlxEditingContext& aContext,
 }
 
 // RTF read from a file: its linked pictures load from inside the file's folder only.
-bool InsertRTFFileAtCaret(TCustomZediVeruEdit& anEditor, vlx::rtl::TStream& aStream, const QString& aFolder) {
-  auto& props = static_cast<formats::TZVRTFReaderProperties&>(anEditor.PreparedRTFReader());
-  struct TRestore {
-    formats::TZVRTFReaderProperties& FProps;
-    QString FSaved;
-    ~TRestore() { FProps.BasePath = FSaved; }
-  } restore{props, props.BasePath};
-  props.BasePath = aFolder + u'/';
-  return anEditor.InsertRTF(aStream);
+bool InsertRTFFileAtCaret(TCustomZediVeruEdit& anEditor, vlx::rtl::TStream& aStream, const QString& aFolder,
+                          vlx::rtl::TReadWarnings& aWarnings) {
+  return anEditor.InsertRTF(aStream, aWarnings, aFolder + u'/');
 }
 
 }  // namespace
@@ -298,19 +298,6 @@ bool IsHtmlExtension(const QString& anExtension) {
   return anExtension == u"htm" || anExtension == u"html" || anExtension == u"xhtml";
 }
 
-// The program's one HTML viewer and importer (AutoHyperlinks off).
-formats::TZVHTMLViewImporter& SharedHtmlImporter() {
-  static htmlview::THtmlViewer viewer;
-  static formats::TZVHTMLViewImporter importer;
-  static const bool ready = [] {
-    importer.HTMLViewer = &viewer;
-    formats::SetProgramHTMLImportSettings(importer);
-    return true;
-  }();
-  (void)ready;
-  return importer;
-}
-
 bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, const QByteArray* aBytes,
                        data::IVlxRunningGenerator* aGenerator) {
   if (!(aFileName && QFileInfo(*aFileName).isFile()) && !aBytes) return false;
@@ -335,17 +322,22 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
     to.OnImportPicture = from.OnImportPicture;
     to.OnAssignImageFileName = from.OnAssignImageFileName;
     to.OnZVFPictureNeeded = from.OnZVFPictureNeeded;
-    formats::TZVHTMLViewImporter& importer = SharedHtmlImporter();
-    if (aFileName) importer.HTMLViewer->LoadFromFile(*aFileName);
-    else importer.HTMLViewer->LoadFromBytes(*aBytes);
-    importer.ImportHtmlViewer(importer.HTMLViewer, hidden, basePath);
-    if (aGenerator)
-      for (const QString& line : importer.Warnings.ToLines()) aGenerator->Log(line, data::TVlxGeneratorLogType::ltWarning);
+    std::unique_ptr<vlx::rtl::TStream> in;
+    if (aFileName) in = std::make_unique<vlx::rtl::TFileStream>(*aFileName, vlx::rtl::TFileStream::TMode::fmOpenRead);
+    else in = std::make_unique<vlx::rtl::TBytesStream>(*aBytes);
+    vlx::rtl::TReadWarnings warnings;
+    formats::TZVFormatRegistry::Global().Read(*in, {&style, &hidden.RVData()},
+                                              formats::TZVHtmlReadOptions{.BasePath = basePath, .Program = true},
+                                              warnings);
+    LogReadWarnings(aGenerator, warnings);
     hidden.Format();
     hidden.RVData().DeleteUnusedStyles(true, true, true);
     vlx::rtl::TBytesStream out;
     if (!WriteStoredForm(hidden.RVData(), out)) return false;
-    return InsertZVFAtCaret(anEditor, out.Bytes());
+    warnings.Clear();
+    const bool done = InsertZVFAtCaret(anEditor, out.Bytes(), warnings);
+    LogReadWarnings(aGenerator, warnings);
+    return done;
   } catch (const std::exception& e) {
     DebugLog(QStringLiteral("Insert HTML exception"), e);
     LogToGenerator(e);
@@ -382,9 +374,11 @@ bool InsertFile(const TVlxEditingContext* aProject, TCustomZediVeru* anEditor, c
     if (ext == u"zvf" || ext == u"rtf" || IsHtmlExtension(ext)) {
       PrepareCaretInsertion(aProject, editor);
       vlx::rtl::TBytesStream in(*bytes);
-      const bool done = ext == u"zvf"   ? InsertZVFAtCaret(*anEditor, *bytes)
-                        : ext == u"rtf" ? InsertRTFFileAtCaret(editor, in, info.absolutePath())
+      vlx::rtl::TReadWarnings warnings;
+      const bool done = ext == u"zvf"   ? InsertZVFAtCaret(*anEditor, *bytes, warnings)
+                        : ext == u"rtf" ? InsertRTFFileAtCaret(editor, in, info.absolutePath(), warnings)
                                         : InsertHtmlAtCaret(*anEditor, &file, nullptr, RunningGenerator(aProject));
+      LogReadWarnings(RunningGenerator(aProject), warnings);
       if (done && aProject) ImportImagesToLibrary(*aProject, anEditor);
       return done;
     }
@@ -412,15 +406,17 @@ bool InsertFileFromLibraryItem(const TVlxEditingContext& aContext, TCustomZediVe
       bytes = items.GetItemContent(aLibraryItem);
     }
     bool done = false;
+    vlx::rtl::TReadWarnings warnings;
     if (ext == u"zvf") {
-      done = bytes && InsertZVFAtCaret(*anEditor, *bytes);
+      done = bytes && InsertZVFAtCaret(*anEditor, *bytes, warnings);
     } else if (ext == u"rtf") {
       // As with HTML, a linked file's pictures load from its folder; included content has none.
       if (!bytes) return false;
       vlx::rtl::TBytesStream in(*bytes);
       auto& edit = *static_cast<TCustomZediVeruEdit*>(anEditor);
-      done = source == data::lisExternalFile ? InsertRTFFileAtCaret(edit, in, QFileInfo(path).absolutePath())
-                                             : edit.InsertRTF(in);
+      done = source == data::lisExternalFile
+                 ? InsertRTFFileAtCaret(edit, in, QFileInfo(path).absolutePath(), warnings)
+                 : edit.InsertRTF(in, warnings);
     } else if (IsHtmlExtension(ext)) {
       // A linked file keeps its folder as the base path of its pictures; included content has none.
       if (!bytes) return false;
@@ -441,6 +437,7 @@ bool InsertFileFromLibraryItem(const TVlxEditingContext& aContext, TCustomZediVe
       }
       if (!done) done = InsertTextAtCaret(*anEditor, QString::fromUtf8(*bytes));
     }
+    LogReadWarnings(generator, warnings);
     if (done && doImportNewImagesToLibrary) ImportImagesToLibrary(aContext, anEditor);
     return done;
   });

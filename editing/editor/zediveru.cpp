@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "document/formats/registry.h"
-#include "document/formats/rtf/rtfimport.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
@@ -62,19 +61,6 @@ void TCustomZediVeru::Clear() {
   // carry every list the control ever held.
   if (FStyle == FOwnStyle.get()) FData->DeleteUnusedStyles(false, false, true);
   Deselect();
-}
-
-void TCustomZediVeru::SetHTMLImportMargins(int aLeft, int aRight, int aTop, int aBottom) {
-  LeftMargin = aLeft;
-  RightMargin = aRight;
-  TopMargin = aTop;
-  BottomMargin = aBottom;
-}
-
-void TCustomZediVeru::SetHTMLImportBackground(vlx::formats::TZVBackgroundStyle aStyle,
-                                              std::unique_ptr<TZVGraphic> aBitmap) {
-  BackgroundStyle = aStyle;
-  BackgroundBitmap = std::move(aBitmap);
 }
 
 void TCustomZediVeru::Format() {
@@ -602,35 +588,21 @@ formats::TZVRtfReaderSettings TCustomZediVeruEdit::RTFReaderSettings() const {
           .AutoHideTableGridLines = RTFReadProperties.AutoHideTableGridLines};
 }
 
-vlx::model::TZVRTFReaderPropertiesBase& TCustomZediVeruEdit::PreparedRTFReader() {
-  formats::InstallRTFReading();
-  auto& props = *static_cast<formats::TZVRTFReaderProperties*>(RVData().GetRTFProperties());
-  const auto mode = [](TZVReaderStyleMode aMode) {
-    return aMode == TZVReaderStyleMode::zvrsAddIfNeeded ? formats::TZVReaderStyleMode::zvrsAddIfNeeded
-                                                        : formats::TZVReaderStyleMode::zvrsUseClosest;
-  };
-  props.ParaStyleMode = mode(RTFReadProperties.ParaStyleMode);
-  props.TextStyleMode = mode(RTFReadProperties.TextStyleMode);
-  props.IgnoreNotes = RTFReadProperties.IgnoreNotes;
-  props.BasePathLinks = RTFReadProperties.BasePathLinks;
-  props.AutoHideTableGridLines = RTFReadProperties.AutoHideTableGridLines;
-  return props;
-}
-
-bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream) {
+bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings,
+                                    const std::optional<QString>& aBasePath) {
   if (!CanChange()) return false;
   TUpdateGuard guard(*this);
   DeleteSelection();
   TCustomZVData& data = InnermostDocument();
   const TInsertionPoint point = PrepareInsertion();
-  int index = point.Index;
   const int before = data.ItemCount();
-  auto& props = static_cast<formats::TZVRTFReaderProperties&>(PreparedRTFReader());
-  props.InsertFromStreamEd(aStream, data, index);
+  const formats::TZVInsertion insertion = formats::TZVFormatRegistry::Global().Insert(
+      aStream, {Style(), &data}, point.Index,
+      formats::TZVRtfReadOptions{.Settings = RTFReaderSettings(), .BasePath = aBasePath}, aWarnings);
   const int inserted = data.ItemCount() - before;
-  if (inserted > 0) FinishInsertion(index >= 0 ? index : point.Index, inserted, point);
+  if (inserted > 0) FinishInsertion(insertion.Index >= 0 ? insertion.Index : point.Index, inserted, point);
   else NormalizeRange(point.Index - 1, point.Index);
-  return props.Succeeded() && inserted > 0;
+  return insertion.Complete && inserted > 0;
 }
 
 bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings,

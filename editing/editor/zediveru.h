@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include "document/formats/html/htmlviewimport.h"
 #include "document/formats/options/rtfoptions.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
@@ -52,7 +52,7 @@ struct TZVRTFReadProperties {
 enum class TZVSearchOption : std::uint8_t { zvseoDown, zvseoMatchCase, zvseoWholeWord };
 using TZVSearchOptions = vlx::model::TZVSet<TZVSearchOption, 3>;
 
-class TCustomZediVeru : public vlx::model::IZVDocumentView, public vlx::formats::IZVHTMLImportTarget {
+class TCustomZediVeru : public vlx::model::IZVDocumentView {
  public:
   // aStyle is not owned (nullptr: a sheet the control makes and owns).
   explicit TCustomZediVeru(vlx::model::TZVStyle* aStyle = nullptr);
@@ -75,27 +75,6 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView, public vlx::formats:
   TZVRTFReadProperties RTFReadProperties;
   // A headless control never takes the focus.
   bool CanFocus() const { return false; }
-
-  // The page as the HTML import sets it: margins in standard pixels, the control's colour (clNone:
-  // the style sheet's) and background picture; OnAddStyle is told of every style it adds.
-  int LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
-  vlx::model::TColor Color = vlx::model::clNone;
-  vlx::formats::TZVBackgroundStyle BackgroundStyle = vlx::formats::TZVBackgroundStyle::bsNoBitmap;
-  std::unique_ptr<vlx::model::TZVGraphic> BackgroundBitmap;
-  std::function<void(TCustomZediVeru& aSender, vlx::model::TCustomZVInfo& aStyle)> OnAddStyle;
-
-  // --- the HTML import's target ---
-  vlx::model::TCustomZVData& HTMLImportDocument() override { return *FData; }
-  vlx::model::TZVStyle& HTMLImportStyle() override { return *FStyle; }
-  void ClearHTMLImportDocument() override { Clear(); }
-  vlx::model::TColor HTMLImportColor() const override { return Color; }
-  void SetHTMLImportColor(vlx::model::TColor aColor) override { Color = aColor; }
-  void SetHTMLImportMargins(int aLeft, int aRight, int aTop, int aBottom) override;
-  void SetHTMLImportBackground(vlx::formats::TZVBackgroundStyle aStyle,
-                               std::unique_ptr<vlx::model::TZVGraphic> aBitmap) override;
-  void HTMLImportStyleAdded(vlx::model::TCustomZVInfo& aStyle) override {
-    if (OnAddStyle) OnAddStyle(*this, aStyle);
-  }
 
   // Empties the document (the caret goes nowhere).
   void Clear();
@@ -223,12 +202,12 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   bool InsertZVF(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings);
   // One item (the editor takes it); aText is its name or text.
   bool InsertItem(const QString& aText, std::unique_ptr<vlx::model::TCustomZVItemInfo> aItem);
-  // RTF from the stream's position, read with RTFReadProperties; false when nothing was inserted
-  // or the read failed (what was read before the failure stays).
-  bool InsertRTF(vlx::rtl::TStream& aStream);
-  // The document's RTF reader with the control's RTFReadProperties, as InsertRTF reads (a
-  // TZVRTFReaderProperties of the RTF import).
-  vlx::model::TZVRTFReaderPropertiesBase& PreparedRTFReader();
+  // RTF from the stream's position, read with RTFReadProperties (kept on the document's RTF reader);
+  // linked pictures and relative links from aBasePath (a folder with its final separator; none: the
+  // reader's own). False when nothing was inserted or the read failed (what was read before the
+  // failure stays).
+  bool InsertRTF(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings,
+                 const std::optional<QString>& aBasePath = std::nullopt);
   // RTFReadProperties as the RTF reader's settings.
   vlx::formats::TZVRtfReaderSettings RTFReaderSettings() const;
   // The XML form (root element aRootElement), its styles merged as a ZVF insertion merges them;

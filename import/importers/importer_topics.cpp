@@ -2,10 +2,12 @@
 
 #include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
+#include "document/formats/registry.h"
 #include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "import/importers/importer_topics_p.h"
 #include "platform/rtl/assertion.h"
+#include "platform/rtl/streams.h"
 #include "shared/utils/vlx_text.h"
 
 namespace vlx::import {
@@ -18,6 +20,27 @@ QString CreateTopicNamedAfter(const TVlxImportContext& aContext, const QString& 
   return id;
 }
 
+namespace {
+
+// The file's RTF appended to the editor's document, read with the editor's reader settings and the
+// file's folder as the base of links; false when it cannot be opened or read.
+bool AppendRtfFile(editing::TCustomZediVeruEdit& anEditor, const QFileInfo& aFile, rtl::TReadWarnings& aWarnings) {
+  try {
+    rtl::TFileStream in(aFile.absoluteFilePath(), rtl::TFileStream::TMode::fmOpenRead);
+    formats::TZVFormatRegistry::Global().Read(
+        in, {anEditor.Style(), &anEditor.RVData()},
+        formats::TZVRtfReadOptions{.Settings = anEditor.RTFReaderSettings(), .BasePath = aFile.absolutePath() + u'/'},
+        aWarnings);
+    return true;
+  } catch (const rtl::EAssertionFailed&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool ReadIntoEditor(const TVlxImportContext& aContext, editing::TCustomZediVeruEdit& anEditor,
                     const QString& aFileName, rtl::TReadWarnings& aWarnings) {
   const QFileInfo file(aFileName);
@@ -26,8 +49,7 @@ bool ReadIntoEditor(const TVlxImportContext& aContext, editing::TCustomZediVeruE
   bool done;
   if (file.suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
     // Read as the editor's own RTF insertion reads, with the file's folder as the base of links.
-    anEditor.PreparedRTFReader();
-    done = anEditor.RVData().LoadRTF(file.absoluteFilePath(), aWarnings);
+    done = AppendRtfFile(anEditor, file, aWarnings);
     anEditor.Format();
   } else {
     done = aContext.Editing.VlxEditor->InsertFile(&anEditor, file.absoluteFilePath());

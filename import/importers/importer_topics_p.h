@@ -20,8 +20,8 @@ namespace vlx::import {
 // its folder), made the current topic; its id.
 QString CreateTopicNamedAfter(const TVlxImportContext& aContext, const QString& aFileName);
 
-// The file read into the (empty) editor: RTF through the document's RTF load (the file's folder is
-// the base of linked files), any other format through the editor helper's InsertFile. False when
+// The file read into the (empty) editor: RTF through the format registry with the editor's reader
+// settings (the file's folder is the base of linked files), any other format through the editor helper's InsertFile. False when
 // a file with content gave nothing (no reader for its format, or a damaged file). Footnotes and
 // endnotes of RTF and of converted documents are read as notes. What the RTF read repaired or left
 // out goes to aWarnings.

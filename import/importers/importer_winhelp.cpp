@@ -51,7 +51,8 @@ bool IsNote(const TCustomZVData& aData, int anItemNo) { return aData.GetItem(anI
 // A topic file read as RTF with hidden text and footnotes kept, its folder the base of links and
 // pictures; false when it cannot be opened or read. What the read repaired or left out goes to
 // aWarnings.
-bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath, rtl::TReadWarnings& aWarnings) {
+bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath, const formats::TZVRtfReaderSettings& aSettings,
+                    rtl::TReadWarnings& aWarnings) {
   std::unique_ptr<rtl::TFileStream> file;
   try {
     file = std::make_unique<rtl::TFileStream>(aPath, rtl::TFileStream::TMode::fmOpenRead);
@@ -63,7 +64,9 @@ bool ReadWinhelpRtf(TCustomZVData& aData, const QString& aPath, rtl::TReadWarnin
   try {
     formats::TZVFormatRegistry::Global().Read(
         *file, {aData.GetZVStyle(), &aData},
-        formats::TZVRtfReadOptions{.WinHelp = true, .BasePath = QFileInfo(aPath).absolutePath() + u'/'}, aWarnings);
+        formats::TZVRtfReadOptions{
+            .Settings = aSettings, .WinHelp = true, .BasePath = QFileInfo(aPath).absolutePath() + u'/'},
+        aWarnings);
   } catch (const model::EZediVeruError&) {
     return false;
   }
@@ -242,12 +245,11 @@ void TVlxImporterWinhelp::DoParseRTFFile(const QString& aPath) {
   try {
     TTemporaryEditor editor(Context());
     editing::TCustomZediVeruEdit& control = *editor.Control;
-    // The editor's reading settings, with hidden text and footnotes kept.
-    control.PreparedRTFReader();
     control.Clear();
     try {
       rtl::TReadWarnings warnings;
-      const bool read = ReadWinhelpRtf(control.RVData(), aPath, warnings);
+      // The editor's reading settings, with hidden text and footnotes kept.
+      const bool read = ReadWinhelpRtf(control.RVData(), aPath, control.RTFReaderSettings(), warnings);
       for (const QString& line : warnings.ToLines()) FWarnings << QFileInfo(aPath).fileName() + QStringLiteral(": ") + line;
       if (!read) throw rtl::EInOutError(QStringLiteral("The RTF reader refused the file"));
       control.Format();

@@ -190,35 +190,58 @@ TEST(ZediVeruEdit, ZvfAtTheCaretMergesItsStylesAndKeepsTheRest) {
   EXPECT_FALSE(e.Edit.InsertZVF(empty, warnings));
   vlx::rtl::TBytesStream rtf(QByteArrayLiteral("{\\rtf1 x}"));
   e.Edit.SetCaret(0, 0);
-  ASSERT_TRUE(e.Edit.InsertRTF(rtf));
+  ASSERT_TRUE(e.Edit.InsertRTF(rtf, warnings));
   EXPECT_EQ(Dump(e.Data()), QStringLiteral("xone|twoaone|twobc"));
   vlx::rtl::TBytesStream broken(QByteArrayLiteral("{\\rtf1 y"));
-  EXPECT_FALSE(e.Edit.InsertRTF(broken));
+  EXPECT_FALSE(e.Edit.InsertRTF(broken, warnings));
   rtf.SetPosition(0);
   EXPECT_THROW(e.Edit.InsertXML(rtf, warnings), vlx::formats::xml::EZediVeruXMLError);
   EXPECT_TRUE(warnings.IsEmpty());
 }
 
 TEST(ZediVeruEdit, WhatAnInsertionsReadRepairedReachesTheCaller) {
-  // A picture that saved no bytes between two paragraphs: left out with a warning, the rest goes in.
   const auto utf16 = [](const char* aText) {
     const QString text = QString::fromLatin1(aText);
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex().toUpper();
   };
-  const QByteArray damaged = "-8 1 3 2\r\n0 1 0 8 3 0\r\n" + utf16("Before") +
-                             "\r\n-3 5 -1 1 2 0 1\r\nlogo\r\nTPngImage\r\nwidth=48\r\nalt=x\r\n" +
-                             QByteArray(4, '\0') + "0 1 0 8 3 0\r\n" + utf16("After") + "\r\n";
-  TEditor e;
-  e.Data().AddNL(QStringLiteral("xy"), 0, 0);
-  e.Edit.SetCaret(0, 2);
-  vlx::rtl::TBytesStream in(damaged);
-  vlx::rtl::TReadWarnings warnings;
-  ASSERT_TRUE(e.Edit.InsertZVF(in, warnings));
-  EXPECT_TRUE(Dump(e.Data()).startsWith(QStringLiteral("xBefore"))) << Dump(e.Data()).toStdString();
-  EXPECT_TRUE(Dump(e.Data()).endsWith(QStringLiteral("Aftery"))) << Dump(e.Data()).toStdString();
-  ASSERT_EQ(warnings.Total(), 1);
-  EXPECT_EQ(warnings.Items()[0].Text, QStringLiteral("A picture whose data cannot be read is left out"));
-  EXPECT_TRUE(Normalised(e.Data()));
+  QByteArray levels;
+  for (int i = 0; i < 65; ++i) levels += "{\\listlevel}";
+  const struct {
+    const char* Name;
+    QByteArray Input;
+    std::function<bool(TCustomZediVeruEdit&, vlx::rtl::TStream&, vlx::rtl::TReadWarnings&)> Insert;
+    const char* Warning;
+  } cases[] = {
+      // A picture that saved no bytes between two paragraphs.
+      {"zvf",
+       "-8 1 3 2\r\n0 1 0 8 3 0\r\n" + utf16("Before") +
+           "\r\n-3 5 -1 1 2 0 1\r\nlogo\r\nTPngImage\r\nwidth=48\r\nalt=x\r\n" + QByteArray(4, '\0') +
+           "0 1 0 8 3 0\r\n" + utf16("After") + "\r\n",
+       [](TCustomZediVeruEdit& anEditor, vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings) {
+         return anEditor.InsertZVF(aStream, aWarnings);
+       },
+       "A picture whose data cannot be read is left out"},
+      // A list deeper than the read limit.
+      {"rtf", "{\\rtf1{\\*\\listtable{\\list\\listid7" + levels + "}}Before\\par After}",
+       [](TCustomZediVeruEdit& anEditor, vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings) {
+         return anEditor.InsertRTF(aStream, aWarnings);
+       },
+       "A list has more than 64 levels; the deeper levels are left out"},
+  };
+  for (const auto& c : cases) {
+    TEditor e;
+    e.Data().AddNL(QStringLiteral("xy"), 0, 0);
+    e.Edit.SetCaret(0, 2);
+    vlx::rtl::TBytesStream in(c.Input);
+    vlx::rtl::TReadWarnings warnings;
+    // What the read left out is left out; the rest goes in at the caret.
+    ASSERT_TRUE(c.Insert(e.Edit, in, warnings)) << c.Name;
+    EXPECT_TRUE(Dump(e.Data()).startsWith(QStringLiteral("xBefore"))) << c.Name << Dump(e.Data()).toStdString();
+    EXPECT_TRUE(Dump(e.Data()).endsWith(QStringLiteral("Aftery"))) << c.Name << Dump(e.Data()).toStdString();
+    ASSERT_EQ(warnings.Total(), 1) << c.Name;
+    EXPECT_EQ(warnings.Items()[0].Text, QString::fromLatin1(c.Warning)) << c.Name;
+    EXPECT_TRUE(Normalised(e.Data())) << c.Name;
+  }
 }
 
 TEST(ZediVeruEdit, SearchStaysInItsDocumentAndSelectsTheHit) {

@@ -564,7 +564,8 @@ TEST_F(ProjectItems, InsertFileReadsLinkedPicturesOfAnRtfFromItsFolderOnly) {
   FControl->RVData().Clear();
   vlx::rtl::TBytesStream stream(QByteArray("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"") +
                                 FDir.filePath(U("doc/pic.png")).toUtf8() + "\"}{\\fldrslt }} x\\par}");
-  EXPECT_TRUE(FControl->InsertRTF(stream));
+  vlx::rtl::TReadWarnings warnings;
+  EXPECT_TRUE(FControl->InsertRTF(stream, warnings));
   for (int i = 0; i < Data().ItemCount(); ++i)
     EXPECT_EQ(dynamic_cast<TZVGraphicItemInfo*>(Data().GetItem(i)), nullptr);
 }
