@@ -25,6 +25,7 @@
 #include "shell/scripter/generator_scripter.h"
 #include "shell/scripter/registration.h"
 #include "shell/scripter/scripter.h"
+#include "ui/hint_window.h"
 #include "ui/kit/ui_kit_service.h"
 
 namespace vlx::shell {
@@ -45,7 +46,7 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<services::TVlxCliServiceEvents, services::IVlxCliServiceEvents>(TLifetime::Singleton);      // 10
   c.RegisterType<services::TVlxCliServiceFiles, services::IVlxCliServiceFiles>(TLifetime::Singleton);        // 11
   c.RegisterType<services::TVlxCliServiceGraphics, services::IVlxCliServiceGraphics>(TLifetime::Singleton);  // 12
-  // 13 hint manager
+  c.RegisterType<ui::TVlxCliServiceHintManager, ui::IVlxCliServiceHintManager>(TLifetime::Singleton);  // 13
   c.RegisterType<services::TVlxCliServiceHttpServer, services::IVlxCliServiceHttpServer>(TLifetime::Transient);  // 14
   c.RegisterType<services::TVlxCliServiceLocalization, services::IVlxCliServiceLocalization>(
       TLifetime::Singleton);                                                                                 // 15

@@ -28,6 +28,7 @@
 #include "services/options/settings.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
+#include "ui/hint_window.h"
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
@@ -76,25 +77,6 @@ struct TPanel {
   bool AutoHide = false;
 };
 
-// While long work runs on the main thread the window takes no input and refuses to close.
-class TBusyWindow {
- public:
-  TBusyWindow(QWidget& aWindow, bool& aBusy) : FWindow(aWindow), FBusy(aBusy) {
-    FBusy = true;
-    FWindow.setEnabled(false);
-  }
-  ~TBusyWindow() {
-    FWindow.setEnabled(true);
-    FBusy = false;
-  }
-  TBusyWindow(const TBusyWindow&) = delete;
-  TBusyWindow& operator=(const TBusyWindow&) = delete;
-
- private:
-  QWidget& FWindow;
-  bool& FBusy;
-};
-
 }  // namespace
 
 struct TwinMain::TPrivate {
@@ -111,7 +93,6 @@ struct TwinMain::TPrivate {
   QSlider* ZoomTrack = nullptr;
   std::unique_ptr<TwinWait> ImportWait;
   QByteArray DesignedState;
-  bool Busy = false;
   // The side panels' auto-hide and visible while the welcome page hides them.
   struct TSaved {
     bool AutoHide;
@@ -417,7 +398,6 @@ void TwinMain::HideOrRestoreSidePanels(bool isRestore) {
 
 void TwinMain::OpenWithMigration(const QString& aPath) {
   TwinWait wait(this);
-  TBusyWindow busy(*this, d->Busy);
   wait.ShowMessage(QStringLiteral("Migrating project"),
                    QStringLiteral("Vellarix is currently migrating a project. This can take some time."));
   QCoreApplication::processEvents();
@@ -525,8 +505,10 @@ void TwinMain::SavePlacement() {
 }
 
 void TwinMain::closeEvent(QCloseEvent* aEvent) {
-  // Long work on the main thread (a migration) must end first.
-  if (d->Busy || (FSession.ProjectController && !FSession.ProjectController->CanCloseCurrentProject())) {
+  // Long work on the main thread (a migration, an import) must end first.
+  bool waiting = false;
+  for (const TwinWait* wait : findChildren<TwinWait*>()) waiting = waiting || wait->isVisible();
+  if (waiting || (FSession.ProjectController && !FSession.ProjectController->CanCloseCurrentProject())) {
     aEvent->ignore();
     return;
   }
@@ -573,6 +555,13 @@ void TwinMain::keyPressEvent(QKeyEvent* aEvent) {
   QMainWindow::keyPressEvent(aEvent);
 }
 
+void TwinMain::changeEvent(QEvent* aEvent) {
+  QMainWindow::changeEvent(aEvent);
+  // Leaving the window hides the library item preview.
+  if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (auto hints = di::FindService<IVlxCliServiceHintManager>()) hints->Hide();
+}
+
 bool TwinMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
   // Floating panels take the window's named shortcuts too.
   if (aEvent->type() == QEvent::KeyPress) {
@@ -585,6 +574,10 @@ bool TwinMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
 
 int RunMainWindow(app::TVlxAppSession& aSession, const QString& aProjectPath) {
   TwinMain window(aSession);
+  // The library item preview lives with the window; the hint manager drives it.
+  TwinHint hint(aSession, &window);
+  auto hints = std::dynamic_pointer_cast<TVlxCliServiceHintManager>(di::FindService<IVlxCliServiceHintManager>());
+  if (hints) hints->SetHintWindow(&hint);
   window.show();
   try {
     window._DoFinishLoading(aProjectPath);
@@ -592,6 +585,7 @@ int RunMainWindow(app::TVlxAppSession& aSession, const QString& aProjectPath) {
     HandleUiFailure(QStringLiteral("TwinMain._DoFinishLoading"));
   }
   QApplication::exec();
+  if (hints) hints->SetHintWindow(nullptr);
   return 0;
 }
 

@@ -84,6 +84,7 @@ class TwinMain : public QMainWindow, public services::IVlxMessageReceiver {
  protected:
   void closeEvent(QCloseEvent* aEvent) override;
   void keyPressEvent(QKeyEvent* aEvent) override;
+  void changeEvent(QEvent* aEvent) override;
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:

@@ -44,6 +44,9 @@ void TwinWait::ShowMessage(const QString& aTitle, const QString& aMessage) {
   FTitle->setText(aTitle);
   FMessage->setText(aMessage);
   FCanClose = false;
+  // Shown, it takes the input of every other window: a click cannot close the project under
+  // the work it waits for. The caller goes on at once.
+  setWindowModality(Qt::ApplicationModal);
   show();
   raise();
 }

@@ -1,6 +1,7 @@
 // The modeless "Please wait..." window of long work on the main thread (reopening with
-// migrations, imports): a title, a message, a status line and a progress bar. The user cannot
-// close it until ForceClose; the caller then frees it. The window run sets it as the session's
+// migrations, imports): a title, a message, a status line and a progress bar. While it shows, the
+// other windows take no input (the main window does not close); the user cannot close it until
+// ForceClose; the caller then frees it. The window run sets it as the session's
 // import wait window while it exists.
 #pragma once
 

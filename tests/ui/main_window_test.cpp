@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -174,6 +175,17 @@ TEST_F(MainWindow, ClosingSavesPlacementDocksAndBarsWhichTheNextWindowRestores) 
     }
     EXPECT_TRUE(window.close());
   }
+}
+
+TEST_F(MainWindow, WhileTheWaitWindowShowsTheWindowTakesNoInputAndDoesNotClose) {
+  TwinMain window(FSession);
+  window.show();
+  auto* wait = new vlx::ui::TwinWait(&window);
+  wait->ShowMessage(QStringLiteral("Importing"), QStringLiteral("A long import"));
+  EXPECT_EQ(QApplication::activeModalWidget(), wait);
+  EXPECT_FALSE(window.close());
+  wait->ForceClose();
+  EXPECT_TRUE(window.close());
 }
 
 TEST(UiKitBars, ABarRoundTripsItsItemsAndAShorterBarLeavesNoStaleLinks) {
