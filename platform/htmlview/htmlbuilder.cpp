@@ -1058,7 +1058,10 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       }
       if (area > budget) return false;
     }
-    return true;
+    // The table is as wide as its widest row: every row has that many places.
+    std::size_t widest = 0;
+    for (const auto& row : aGrid) widest = std::max(widest, row.size());
+    return static_cast<std::int64_t>(widest) * static_cast<std::int64_t>(rows.size()) <= budget;
   };
   std::vector<std::vector<int>> grid;
   if (!place(true, maxWidth, grid)) {

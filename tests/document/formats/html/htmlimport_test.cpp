@@ -384,6 +384,9 @@ TEST(HtmlImport, WideSpansKeepTheCellsBesideThem) {
       {"spans left out", QStringLiteral("<table><tr><td colspan=2147483647>x<td>y<tr><td colspan=2147483647>z<td>w</table>"),
        2, 2, {"x", "y", "z", "w"}},
       {"one span over the width", QStringLiteral("<table><tr><td colspan=2147483647>x</table>"), 1, 10000, {"x"}},
+      // Every row is as wide as the widest: a wide span over rows of one cell would fill them all.
+      {"a wide span above narrow rows", QStringLiteral("<table><tr><td colspan=2147483647>x<tr><td>y<tr><td>z</table>"),
+       3, 1, {"x", "y", "z"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
