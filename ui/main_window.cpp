@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,19 +19,22 @@
 
 #include "app/app_session.h"
 #include "app/main_window_model.h"
-#include "app/project_controller.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
 #include "platform/settings/registry.h"
+#include "platform/settings/settings_store.h"
 #include "services/events.h"
 #include "services/options/global.h"
 #include "services/options/settings.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
+#include "ui/general/general_dialogs.h"
 #include "ui/hint_window.h"
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/ribbon/action_idle.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/wait_window.h"
 
 namespace vlx::ui {
@@ -71,6 +74,15 @@ const char* const NamedShortcuts[] = {"Help",
                                       "ZoomMinus",
                                       "ZoomReset"};
 
+// Runs an action for a control: no failure crosses the event loop.
+void RunAction(app::TVlxAction& anAction) {
+  try {
+    anAction.Execute();
+  } catch (...) {
+    HandleUiFailure(QStringLiteral("TwinMain.") + anAction.Name());
+  }
+}
+
 struct TPanel {
   QDockWidget* Dock = nullptr;
   QAction* SideButton = nullptr;  // on the auto-hide bar of its side
@@ -92,6 +104,10 @@ struct TwinMain::TPrivate {
   QLabel* ZoomLabel = nullptr;
   QSlider* ZoomTrack = nullptr;
   std::unique_ptr<TwinWait> ImportWait;
+  // The ribbon's actions: the controller's, or none without one.
+  app::TVlxActionList NoActions;
+  app::TVlxActionIdleUpdater ActionUpdater;
+  std::unique_ptr<TVlxGeneralDialogs> Dialogs;
   QByteArray DesignedState;
   // The side panels' auto-hide and visible while the welcome page hides them.
   struct TSaved {
@@ -112,6 +128,11 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
   if (!d->SvcUiKit) d->SvcUiKit = std::make_shared<TVlxCliServiceUiKit>();
   BuildLayout();
   services::RegisterForm(this);
+  if (app::TVlxProjectController* controller = FSession.ProjectController) {
+    d->Dialogs = std::make_unique<TVlxGeneralDialogs>(this);
+    controller->SetDialogs(d->Dialogs.get());
+    controller->SetMainWindow(this);
+  }
 
   // The importers' wait window for as long as the window exists.
   d->ImportWait = std::make_unique<TwinWait>(this);
@@ -123,11 +144,18 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
   }
   SetZoomLevel(d->OptionsSettings->GetZoomLevel());
   RestoreDocking();
-  d->SvcUiKit->LoadFromRegistry_BarItems(FQuickAccess, QStringLiteral("Bars"));
+  FRibbon->LoadQuickAccess(settings::TVlxSettingsStore::User(), SettingsKey("Bars"));
   RestorePlacement();
 }
 
 TwinMain::~TwinMain() {
+  if (app::TVlxProjectController* controller = FSession.ProjectController) {
+    controller->SetMainWindow(nullptr);
+    controller->SetDialogs(nullptr);
+  }
+  // The ribbon's buttons are bound to actions the window may own.
+  delete FRibbon;
+  FRibbon = nullptr;
   if (auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
       imports && imports->ImportWaitWindow == d->ImportWait.get())
     imports->ImportWaitWindow = nullptr;
@@ -138,18 +166,13 @@ void TwinMain::BuildLayout() {
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
 
   FRibbonHost = new QWidget(this);
-  FRibbonHost->setObjectName(QStringLiteral("barRibbon"));
+  FRibbonHost->setObjectName(QStringLiteral("pnlRibbonHost"));
   auto* ribbonLayout = new QVBoxLayout(FRibbonHost);
   ribbonLayout->setContentsMargins(0, 0, 0, 0);
-  FQuickAccess = new QToolBar(QStringLiteral("Quick access"), FRibbonHost);
-  FQuickAccess->setObjectName(QStringLiteral("barQuickAccess"));
-  for (auto [name, caption] : {std::pair{"actnSave", "Save"}, std::pair{"actnUndo", "Undo"}, std::pair{"actnRedo", "Redo"}}) {
-    auto* action = new QAction(QString::fromLatin1(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setEnabled(false);
-    FQuickAccess->addAction(action);
-  }
-  ribbonLayout->addWidget(FQuickAccess);
+  app::TVlxActionList& actions = FSession.ProjectController ? FSession.ProjectController->Actions() : d->NoActions;
+  FRibbon = BuildRibbon(*FRibbonHost, actions, {}, RunAction);
+  d->ActionUpdater.Attach(actions);
+  RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);
 
   d->PnlMain = new QWidget(this);
@@ -166,16 +189,12 @@ void TwinMain::BuildLayout() {
   d->FrameHost->addWidget(FWelcome);
   d->FrameHost->addWidget(FTopic);
   FWelcome->OnOpenProject = [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
-                                                      QStringLiteral("Vellarix projects (*.vlx)"));
-    if (!path.isEmpty() && FSession.ProjectController && FSession.ProjectController->CanCloseCurrentProject())
-      FSession.ProjectController->OpenProject(path, false, false);
+    if (FSession.ProjectController) FSession.ProjectController->OpenProject();
   };
   FWelcome->OnNewProject = [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("New project"), QString(),
-                                                      QStringLiteral("Vellarix projects (*.vlx)"));
-    if (!path.isEmpty() && (!FSession.ProjectController || FSession.ProjectController->CanCloseCurrentProject()))
-      app::NewProjectAt(FSession, path);
+    if (!FSession.ProjectController) return;
+    if (app::TVlxAction* action = FSession.ProjectController->Actions().Find(QStringLiteral("actnNewProject")))
+      RunAction(*action);
   };
 
   const char* sideNames[2] = {"barAutoHideLeft", "barAutoHideRight"};
@@ -303,8 +322,7 @@ void TwinMain::_DoFinishLoading(const QString& aProjectPath) {
     SetCurrentFrame(FWelcome);
     UpdateTitle();
   }));
-  // Until the topic tree exists the first topic stands for its focus after a project opened.
-  auto focusFirst = [this] { FocusTopic(app::FirstTopicId(FSession)); };
+  auto focusFirst = [this] { FocusFirstTopic(false); };
   d->Subscriptions.push_back(events.OnAfterProjectNew().Subscribe(focusFirst));
   d->Subscriptions.push_back(events.OnAfterProjectOpen().Subscribe(focusFirst));
   SetCurrentFrame(FWelcome);
@@ -348,6 +366,23 @@ void TwinMain::SetZoomLevel(int aPercent) { d->ZoomTrack->setValue(aPercent); }
 void TwinMain::FocusTopic(const QString& aTopicId) {
   FFocusedTopicId = aTopicId;
   if (!aTopicId.isEmpty()) services::PostMessageToAllForms(CMsgTocFocusedTopicChanged, 0, 0, nullptr, nullptr);
+}
+
+void TwinMain::FocusFirstTopic(bool) {
+  // Until the topic tree exists the first topic stands for its focus.
+  FocusTopic(app::FirstTopicId(FSession));
+}
+
+void TwinMain::PostOpenWithMigration(const QString& aFileName) {
+  // To this window alone, not to every form: the handler frees the path it is given.
+  QTimer::singleShot(0, this, [this, aFileName] {
+    try {
+      services::TVlxMessage message{CMsgProjectOpenWithMigration, reinterpret_cast<quintptr>(new QString(aFileName))};
+      HandleVlxMessage(message);
+    } catch (...) {
+      HandleUiFailure(QStringLiteral("TwinMain.PostOpenWithMigration"));
+    }
+  });
 }
 
 void TwinMain::OnFocusedTopicChanged() {
@@ -402,7 +437,7 @@ void TwinMain::OpenWithMigration(const QString& aPath) {
                    QStringLiteral("Vellarix is currently migrating a project. This can take some time."));
   QCoreApplication::processEvents();
   try {
-    if (FSession.ProjectController) FSession.ProjectController->OpenProject(aPath, true, true);
+    if (FSession.ProjectController) FSession.ProjectController->OpenProjectWithMigrations(aPath);
   } catch (...) {
     wait.ForceClose();
     throw;
@@ -420,9 +455,12 @@ void TwinMain::HandleVlxMessage(services::TVlxMessage& aMessage) {
       if (path) OpenWithMigration(*path);
       break;
     }
+    case CMsgServerConnectionChanged:
+      if (FSession.ProjectController) FSession.ProjectController->ApplyServerConnectionState(aMessage.WParam == 1);
+      break;
     case CMsgFieldProjectTitleChanged: InvalidateVariables({QString::fromLatin1(app::VariableProjectTitleId)}); break;
     case CMsgDockingSaveLayout: SaveDocking(); break;
-    case CMsgQuickAccessSave: d->SvcUiKit->SaveToRegistry_BarItems(FQuickAccess, QStringLiteral("Bars")); break;
+    case CMsgQuickAccessSave: FRibbon->SaveQuickAccess(settings::TVlxSettingsStore::User(), SettingsKey("Bars")); break;
     case CMsgFieldProjectInfoChanged: InvalidateVariables(app::ProjectInfoVariableIds()); break;
     default: break;
   }

@@ -7,10 +7,10 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "app/project_controller.h"
 #include "services/messages.h"
 
 class QDockWidget;
-class QToolBar;
 
 namespace vlx::app {
 class TVlxAppSession;
@@ -21,6 +21,7 @@ namespace vlx::ui {
 class TfrmBase;
 class TfrmTopic;
 class TfrmWelcome;
+class TVlxRibbon;
 
 // The window's messages (services/messages.h).
 enum : quint32 {
@@ -38,7 +39,9 @@ enum : quint32 {
   CMsgFieldProjectInfoChanged = 0x8049
 };
 
-class TwinMain : public QMainWindow, public services::IVlxMessageReceiver {
+// With the run's project controller the window hosts its actions on the ribbon, gives it its
+// dialogs and is its main window until it goes.
+class TwinMain : public QMainWindow, public services::IVlxMessageReceiver, public app::IVlxMainWindowOps {
   Q_OBJECT
  public:
   // Restores the placement, the dock layout and the quick-access items unless the run resets
@@ -56,12 +59,12 @@ class TwinMain : public QMainWindow, public services::IVlxMessageReceiver {
   TfrmBase* CurrentFrame() const { return FCurrentFrame; }
   void SetCurrentFrame(TfrmBase* aFrame);
   void CloseCurrentFrame();
-  void SaveCurrentFrameToDB();
+  void SaveCurrentFrameToDB() override;
 
-  // The empty place at the top where the ribbon is built, and the quick-access toolbar whose
-  // items are saved under Bars.
+  // The place at the top and the ribbon built there over the controller's actions (none without
+  // a controller); its quick-access bar is saved under Bars.
   QWidget* RibbonHost() const { return FRibbonHost; }
-  QToolBar* QuickAccessBar() const { return FQuickAccess; }
+  TVlxRibbon* Ribbon() const { return FRibbon; }
 
   // The zoom track bar's position; setting it stores ZoomLevel, sets the label ("%3d %%") and
   // fires OnZoomLevelChanged.
@@ -80,6 +83,12 @@ class TwinMain : public QMainWindow, public services::IVlxMessageReceiver {
   void SetPanelAutoHide(const QString& aName, bool isAutoHide);
 
   void HandleVlxMessage(services::TVlxMessage& aMessage) override;
+
+  // app::IVlxMainWindowOps
+  bool IsShown() const override { return isVisible(); }
+  void FocusFirstTopic(bool doExpandAll) override;
+  void PostOpenWithMigration(const QString& aFileName) override;
+  void CloseWindow() override { close(); }
 
  protected:
   void closeEvent(QCloseEvent* aEvent) override;
@@ -104,7 +113,7 @@ class TwinMain : public QMainWindow, public services::IVlxMessageReceiver {
   app::TVlxAppSession& FSession;
   std::unique_ptr<TPrivate> d;
   QWidget* FRibbonHost = nullptr;
-  QToolBar* FQuickAccess = nullptr;
+  TVlxRibbon* FRibbon = nullptr;
   TfrmBase* FCurrentFrame = nullptr;
   TfrmWelcome* FWelcome = nullptr;
   TfrmTopic* FTopic = nullptr;

@@ -1,6 +1,7 @@
-// The main window offscreen, without a project: its captions, the zoom by named shortcut, the
-// topic switch of a burst of focus changes, the side panels of the welcome page, the placement,
-// dock layout and quick-access items saved at closing and restored, and the wait window.
+// The main window offscreen, without a project: its captions, the ribbon over the general module's
+// actions and its command search, the zoom by named shortcut, the topic switch of a burst of focus
+// changes, the side panels of the welcome page, the placement, dock layout and quick-access items
+// saved at closing and restored, and the wait window.
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <vector>
 
 #include "app/app_session.h"
+#include "app/project_controller.h"
 #include "platform/settings/registry.h"
 #include "services/events.h"
 #include "services/options/settings.h"
@@ -23,6 +28,7 @@
 #include "ui/frames/base_frame.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/wait_window.h"
 
 namespace {
@@ -36,11 +42,28 @@ QString SettingsKey(const char* aName) {
   return QString::fromLatin1(vlx::services::VlxSettingsRootKey) + u'\\' + QString::fromLatin1(aName);
 }
 
+// The event loop for aMs milliseconds: it waits between events, which is when the action rules run.
+void RunEventLoop(int aMs) {
+  QEventLoop loop;
+  QTimer::singleShot(aMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The visible buttons of a ribbon group by accessible name, the disabled ones marked.
+QStringList GroupCaptions(const TwinMain& aWindow, const char* aGroup) {
+  QStringList captions;
+  for (auto* button : aWindow.Ribbon()->FindGroup(QString::fromLatin1(aGroup))->Buttons())
+    if (button->isVisible()) captions.append(button->accessibleName() + (button->isEnabled() ? "" : " (disabled)"));
+  return captions;
+}
+
+// A window run's session: the general module without a data connection, so no project opens.
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     vlx::settings::TRegistry reg;
     for (const char* key : {"Forms", "Docking", "Bars"}) reg.DeleteKey(SettingsKey(key));
+    FSession.ProjectController = new vlx::app::TVlxProjectController(FSession);
   }
   vlx::app::TVlxAppSession FSession;
 };
@@ -71,6 +94,52 @@ TEST_F(MainWindow, ShowsTheProductVersionPanelsAndZoomByTheirCaptions) {
   EXPECT_EQ(window.CurrentFrame()->objectName(), QStringLiteral("frmTopicEditor"));
   EXPECT_FALSE(window.Panel(QStringLiteral("pnlToc"))->isHidden());
   EXPECT_TRUE(window.PanelAutoHide(QStringLiteral("pnlLibrary")));
+}
+
+TEST_F(MainWindow, TheRibbonShowsTheProjectActionsAndFollowsTheServerConnection) {
+  TwinMain window(FSession);
+  window._DoFinishLoading(QString());
+  window.resize(1100, 720);
+  window.show();
+  RunEventLoop(20);
+  ASSERT_NE(window.Ribbon(), nullptr);
+  EXPECT_EQ(window.Ribbon()->CurrentTab(), QStringLiteral("Home"));
+  EXPECT_EQ(window.Ribbon()->FindGroup(QStringLiteral("barGroupProject"))->Caption(), QStringLiteral("Project"));
+  struct {
+    quintptr WParam;
+    QStringList Captions;
+  } cases[] = {
+      {0, {"New project", "Open project", "Save (disabled)", "Save as (disabled)", "Close (disabled)", "Connect to Server"}},
+      {1, {"Save (disabled)", "Close (disabled)", "Disconnect (disabled)"}},
+      {0, {"New project", "Open project", "Save (disabled)", "Save as (disabled)", "Close (disabled)", "Connect to Server"}},
+  };
+  for (const auto& c : cases) {
+    vlx::services::PostMessageToAllForms(vlx::ui::CMsgServerConnectionChanged, c.WParam, 0);
+    RunEventLoop(20);
+    EXPECT_EQ(GroupCaptions(window, "barGroupProject"), c.Captions) << c.WParam;
+  }
+}
+
+TEST_F(MainWindow, TheCommandSearchRunsAnEnabledActionOnlyAndExitClosesTheWindow) {
+  auto window = std::make_unique<TwinMain>(FSession);
+  window->show();
+  QLineEdit* search = window->Ribbon()->CommandSearch();
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->placeholderText(), QStringLiteral("Type a command to execute..."));
+  struct {
+    const char* Typed;
+    bool Runs;
+  } cases[] = {{"Close", false}, {"No such command", false}, {" exit ", true}};
+  for (const auto& c : cases) {
+    search->setFocus();
+    search->setText(QString::fromLatin1(c.Typed));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(search->text().isEmpty(), c.Runs) << c.Typed;
+    EXPECT_EQ(window->isVisible(), !c.Runs) << c.Typed << ": Close is disabled without a project";
+  }
+  // The controller forgets the window that went: Exit then reaches no freed window.
+  window.reset();
+  EXPECT_TRUE(FSession.ProjectController->Actions().Find(QStringLiteral("actnExit"))->Execute());
 }
 
 TEST_F(MainWindow, NamedZoomShortcutsMoveTheTrackBarStoreItAndTellListeners) {
@@ -148,7 +217,7 @@ TEST_F(MainWindow, ClosingSavesPlacementDocksAndBarsWhichTheNextWindowRestores) 
     window.show();
     window.setGeometry(60, 70, 930, 640);
     window.SetPanelAutoHide(QStringLiteral("pnlToc"), true);
-    window.QuickAccessBar()->actions()[1]->setVisible(false);
+    window.Ribbon()->SetQuickAccessLinks({{"actnOpen", true}, {"actnExit", false}, {"actnNewProject", true}});
     EXPECT_TRUE(window.close());
   }
   vlx::settings::TRegistry reg;
@@ -163,10 +232,9 @@ TEST_F(MainWindow, ClosingSavesPlacementDocksAndBarsWhichTheNextWindowRestores) 
     // The saved size as it was: no growth from run to run.
     EXPECT_EQ(window.geometry().size(), QSize(930, 640)) << run;
     EXPECT_TRUE(window.PanelAutoHide(QStringLiteral("pnlToc")));
-    QStringList items;
-    for (QAction* a : window.QuickAccessBar()->actions())
-      items << a->objectName() + (a->isVisible() ? "+" : "-");
-    EXPECT_EQ(items, QStringList({"actnSave+", "actnUndo-", "actnRedo+"}));
+    EXPECT_EQ(window.Ribbon()->QuickAccessLinks(),
+              std::vector<vlx::app::TVlxBarItemLink>({{"actnOpen", true}, {"actnExit", false}, {"actnNewProject", true}}))
+        << run;
     // The first of them closes on the welcome page, which hides the side panels meanwhile.
     if (run == 0) {
       window._DoFinishLoading(QString());

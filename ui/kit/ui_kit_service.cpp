@@ -5,16 +5,15 @@
 #include <QMainWindow>
 #include <QToolBar>
 #include <algorithm>
+#include <vector>
 
-#include "platform/rtl/format.h"
-#include "platform/settings/registry.h"
+#include "app/actions/bar_items.h"
+#include "platform/settings/settings_store.h"
 
 namespace vlx::ui {
 
 namespace {
-QString BarKey(const QString& aRootKey, const QToolBar& aBar) {
-  return QString::fromLatin1(services::VlxSettingsRootKey) + u'\\' + aRootKey + u'\\' + aBar.objectName();
-}
+QString RootKey(const QString& aRootKey) { return QString::fromLatin1(services::VlxSettingsRootKey) + u'\\' + aRootKey; }
 
 Qt::DockWidgetArea AreaOf(services::TVlxDockingType aType) {
   switch (aType) {
@@ -64,19 +63,9 @@ void TVlxCliServiceUiKit::SaveToRegistry_BarItems(QObject* aBar, const QString& 
     return;
   }
   try {
-    const QString key = BarKey(aRootKey, *bar);
-    settings::TRegistry reg;
-    // Sub-keys of a longer bar saved before would come back as items.
-    reg.DeleteKey(key);
-    int index = 0;
-    for (QAction* action : bar->actions()) {
-      if (action->objectName().isEmpty()) continue;
-      if (!reg.OpenKey(rtl::Format(QStringLiteral("%s\\%s%.3d"), {key, QStringLiteral("ItemLink"), index++}), true))
-        continue;
-      reg.WriteString(QStringLiteral("ItemName"), action->objectName());
-      reg.WriteBool(QStringLiteral("Visible"), action->isVisible());
-      reg.CloseKey();
-    }
+    std::vector<app::TVlxBarItemLink> links;
+    for (QAction* action : bar->actions()) links.push_back({action->objectName(), action->isVisible()});
+    app::SaveBarItems(settings::TVlxSettingsStore::User(), RootKey(aRootKey), bar->objectName(), links);
   } catch (...) {
     FSvcDebugLogging->LogException(QStringLiteral("TVlxCliServiceUiKit.SaveToRegistry_BarItems(OBJECT, \"%s\")"),
                                    {aRootKey});
@@ -91,23 +80,14 @@ void TVlxCliServiceUiKit::LoadFromRegistry_BarItems(QObject* aBar, const QString
     return;
   }
   try {
-    const QString key = BarKey(aRootKey, *bar);
-    settings::TRegistry reg;
-    if (!reg.OpenKeyReadOnly(key)) return;
-    QStringList links = reg.GetKeyNames();
-    reg.CloseKey();
-    if (links.isEmpty()) return;
-    std::sort(links.begin(), links.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const auto links = app::LoadBarItems(settings::TVlxSettingsStore::User(), RootKey(aRootKey), bar->objectName());
+    if (!links) return;
     const QList<QAction*> items = bar->window()->findChildren<QAction*>();
     bar->clear();
-    for (const QString& link : links) {
-      if (!reg.OpenKeyReadOnly(key + u'\\' + link)) continue;
-      const QString name = reg.ReadString(QStringLiteral("ItemName"));
-      const bool visible = reg.ValueExists(QStringLiteral("Visible")) ? reg.ReadBool(QStringLiteral("Visible")) : true;
-      reg.CloseKey();
-      auto found = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->objectName() == name; });
-      if (name.isEmpty() || found == items.end()) continue;
-      (*found)->setVisible(visible);
+    for (const app::TVlxBarItemLink& link : *links) {
+      auto found = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->objectName() == link.ItemName; });
+      if (link.ItemName.isEmpty() || found == items.end()) continue;
+      (*found)->setVisible(link.Visible);
       bar->addAction(*found);
     }
   } catch (...) {
