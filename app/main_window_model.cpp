@@ -35,10 +35,6 @@ QString TopicCaption(const TVlxAppSession& aSession, const QString& aTopicId) {
   return aSession.VlxTopics ? aSession.VlxTopics->GetTopicCaption(aTopicId) : QString();
 }
 
-bool NewProjectAt(const TVlxAppSession& aSession, const QString& aPath) {
-  return aSession.VlxProjects && !aSession.VlxProjects->NewProject(aPath).isEmpty();
-}
-
 QStringList ProjectInfoVariableIds() {
   return {QStringLiteral("CF7150479D3B46889E6D1C41742D7173"), QStringLiteral("76216A9BE275454EA7B940F39655BE9E"),
           QStringLiteral("AC51F826D7DC46FE87CA564F5541A6B7"), QStringLiteral("3F8D1A5F6D97428C86FFC2BF75EA047C"),

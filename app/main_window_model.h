@@ -16,9 +16,6 @@ QString CurrentProjectPath(const TVlxAppSession& aSession);
 // topic's caption. Empty without a project.
 QString FirstTopicId(const TVlxAppSession& aSession);
 QString TopicCaption(const TVlxAppSession& aSession, const QString& aTopicId);
-// Makes a new project file at aPath and opens it; false when the login was refused or no project
-// was made; the projects object's failures pass through.
-bool NewProjectAt(const TVlxAppSession& aSession, const QString& aPath);
 
 // The root topic (the project options page) and the built-in variables whose cached values the
 // window invalidates.
