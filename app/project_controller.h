@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/actions/action.h"
+#include "app/commands/project_trees.h"
 
 namespace vlx::services {
 class IVlxCliServiceDebugLogging;
@@ -133,6 +134,9 @@ class TVlxProjectController {
   // The window and the dialogs (not owned; null in command runs).
   void SetMainWindow(IVlxMainWindowOps* aWindow) { FMainWindow = aWindow; }
   void SetDialogs(IVlxGeneralDialogs* aDialogs) { FDialogs = aDialogs; }
+  // The window's project trees for the project commands (not owned; null in command runs).
+  void SetProjectTrees(IVlxProjectTrees* aTrees) { FProjectTrees = aTrees; }
+  IVlxProjectTrees* ProjectTrees() const { return FProjectTrees; }
   // The general module's actions: actnNewProject, actnOpen, actnSave, actnSaveAs, actnClose,
   // actnVacuumProject, actnExit, actnServerConnect, actnServerDisconnect.
   TVlxActionList& Actions() { return FActions; }
@@ -165,6 +169,7 @@ class TVlxProjectController {
   QString FLastOpenRefusal;
   IVlxMainWindowOps* FMainWindow = nullptr;
   IVlxGeneralDialogs* FDialogs = nullptr;
+  IVlxProjectTrees* FProjectTrees = nullptr;
   bool FFirstOpenSaveInSession = true;
   TVlxActionList FActions;
 };

@@ -132,6 +132,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     d->Dialogs = std::make_unique<TVlxGeneralDialogs>(this);
     controller->SetDialogs(d->Dialogs.get());
     controller->SetMainWindow(this);
+    controller->SetProjectTrees(this);
   }
 
   // The importers' wait window for as long as the window exists.
@@ -150,6 +151,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
 
 TwinMain::~TwinMain() {
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
+    controller->SetProjectTrees(nullptr);
     controller->SetMainWindow(nullptr);
     controller->SetDialogs(nullptr);
   }
@@ -372,6 +374,53 @@ void TwinMain::FocusFirstTopic(bool) {
   // Until the topic tree exists the first topic stands for its focus.
   FocusTopic(app::FirstTopicId(FSession));
 }
+
+QDockWidget* TwinMain::TreePanel(app::TVlxProjectTree aTree) const {
+  switch (aTree) {
+    case app::TVlxProjectTree::Topics: return Panel(QStringLiteral("pnlToc"));
+    case app::TVlxProjectTree::Keywords: return Panel(QStringLiteral("pnlKeywords"));
+    case app::TVlxProjectTree::Library: return Panel(QStringLiteral("pnlLibrary"));
+  }
+  return nullptr;
+}
+
+bool TwinMain::HasTree(app::TVlxProjectTree aTree) const { return TreePanel(aTree) != nullptr; }
+
+QString TwinMain::CurrentNodeId(app::TVlxProjectTree aTree) const {
+  return aTree == app::TVlxProjectTree::Topics ? FFocusedTopicId : QString();
+}
+
+QStringList TwinMain::SelectedNodeIds(app::TVlxProjectTree aTree) const {
+  const QString current = CurrentNodeId(aTree);
+  return current.isEmpty() ? QStringList() : QStringList{current};
+}
+
+bool TwinMain::SelectNode(app::TVlxProjectTree aTree, const QString& anId) {
+  if (aTree != app::TVlxProjectTree::Topics || anId.isEmpty()) return false;
+  FocusTopic(anId);
+  return true;
+}
+
+void TwinMain::SelectNodes(app::TVlxProjectTree aTree, const QStringList& anIds) {
+  for (const QString& id : anIds)
+    if (SelectNode(aTree, id)) return;
+}
+
+bool TwinMain::TreeHasFocus(app::TVlxProjectTree aTree) const {
+  const QDockWidget* dock = TreePanel(aTree);
+  return dock && dock->widget() && dock->widget()->hasFocus();
+}
+
+void TwinMain::FocusTree(app::TVlxProjectTree aTree) {
+  QDockWidget* dock = TreePanel(aTree);
+  if (!dock) return;
+  dock->show();
+  dock->raise();
+  if (dock->isVisible() && dock->widget() && dock->widget()->isVisible() && dock->widget()->isEnabled())
+    dock->widget()->setFocus();
+}
+
+void TwinMain::EditCurrentCaption(app::TVlxProjectTree) {}
 
 void TwinMain::PostOpenWithMigration(const QString& aFileName) {
   // To this window alone, not to every form: the handler frees the path it is given.

@@ -41,7 +41,10 @@ enum : quint32 {
 
 // With the run's project controller the window hosts its actions on the ribbon, gives it its
 // dialogs and is its main window until it goes.
-class TwinMain : public QMainWindow, public services::IVlxMessageReceiver, public app::IVlxMainWindowOps {
+class TwinMain : public QMainWindow,
+                 public services::IVlxMessageReceiver,
+                 public app::IVlxMainWindowOps,
+                 public app::IVlxProjectTrees {
   Q_OBJECT
  public:
   // Restores the placement, the dock layout and the quick-access items unless the run resets
@@ -90,6 +93,17 @@ class TwinMain : public QMainWindow, public services::IVlxMessageReceiver, publi
   void PostOpenWithMigration(const QString& aFileName) override;
   void CloseWindow() override { close(); }
 
+  // app::IVlxProjectTrees; until the tree views exist, a stand-in: the topic tree is the focused
+  // topic alone, the keyword and library trees have no node.
+  bool HasTree(app::TVlxProjectTree aTree) const override;
+  QString CurrentNodeId(app::TVlxProjectTree aTree) const override;
+  QStringList SelectedNodeIds(app::TVlxProjectTree aTree) const override;
+  bool SelectNode(app::TVlxProjectTree aTree, const QString& anId) override;
+  void SelectNodes(app::TVlxProjectTree aTree, const QStringList& anIds) override;
+  bool TreeHasFocus(app::TVlxProjectTree aTree) const override;
+  void FocusTree(app::TVlxProjectTree aTree) override;
+  void EditCurrentCaption(app::TVlxProjectTree aTree) override;
+
  protected:
   void closeEvent(QCloseEvent* aEvent) override;
   void keyPressEvent(QKeyEvent* aEvent) override;
@@ -109,6 +123,8 @@ class TwinMain : public QMainWindow, public services::IVlxMessageReceiver, publi
   // The named shortcuts of a key; true when one acted.
   bool HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
   void InvalidateVariables(const QStringList& aIds);
+  // The dock panel of a project tree.
+  QDockWidget* TreePanel(app::TVlxProjectTree aTree) const;
 
   app::TVlxAppSession& FSession;
   std::unique_ptr<TPrivate> d;
