@@ -97,6 +97,12 @@ struct TmodDataConnection::TImpl {
   QHash<QString, TMemDataTable*> TableList;
   QHash<QString, TMemDataTable*> ClonedTableList;
   QHash<QString, int> ControlsDisabled;
+  std::vector<std::pair<int, std::shared_ptr<TControlsNotice>>> ControlsNotices;
+  int LastControlsNotice = 0;
+  void NotifyControls(const QString& aTableName, bool aDisabled) const {
+    const auto notices = ControlsNotices;  // a notice may add or remove notices
+    for (const auto& n : notices) (*n.second)(aTableName, aDisabled);
+  }
 
   void LogException(const QString& aTitle) const {
     if (SvcDebugLogging) SvcDebugLogging->LogException(aTitle);
@@ -371,11 +377,24 @@ QStringList GroupTables(TVlxDataCtrlGroups aGroups, bool aActivating) {
 }
 }  // namespace
 
-void TmodDataConnection::DisableControls(const QString& aTableName) { ++FImpl->ControlsDisabled[aTableName]; }
+void TmodDataConnection::DisableControls(const QString& aTableName) {
+  if (++FImpl->ControlsDisabled[aTableName] == 1) FImpl->NotifyControls(aTableName, true);
+}
 
 void TmodDataConnection::EnableControls(const QString& aTableName) {
   int& count = FImpl->ControlsDisabled[aTableName];
-  if (count > 0) --count;
+  if (count > 0 && --count == 0) FImpl->NotifyControls(aTableName, false);
+}
+
+int TmodDataConnection::AddControlsNotice(TControlsNotice aNotice) {
+  const int handle = ++FImpl->LastControlsNotice;
+  FImpl->ControlsNotices.emplace_back(handle, std::make_shared<TControlsNotice>(std::move(aNotice)));
+  return handle;
+}
+
+void TmodDataConnection::RemoveControlsNotice(int aHandle) {
+  auto& n = FImpl->ControlsNotices;
+  n.erase(std::remove_if(n.begin(), n.end(), [aHandle](const auto& x) { return x.first == aHandle; }), n.end());
 }
 
 int TmodDataConnection::ControlsDisabledCount(const QString& aTableName) const {

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,12 @@ class TmodDataConnection {
   int DataControlsUpdateCount() const { return FDataControlsUpdateCount; }
   // How often the controls of a designed table ("tbl_topics") are disabled at the moment.
   int ControlsDisabledCount(const QString& aTableName) const;
+  // Told when a designed table's controls become disabled (aDisabled true, the count leaves 0)
+  // and when they are enabled again (false, the count is back at 0): views wait while it is
+  // raised and show the rows again once it is down. The handle (never 0) removes the notice.
+  using TControlsNotice = std::function<void(const QString& aTableName, bool aDisabled)>;
+  int AddControlsNotice(TControlsNotice aNotice);
+  void RemoveControlsNotice(int aHandle);
 
   // The API clone of a designed table by its component name ("tbl_topics"); null, with the debug
   // log line "Couldn't get API table \"%s\"", for any other name.

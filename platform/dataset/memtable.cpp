@@ -116,6 +116,8 @@ struct TMemDataTable::TStore {
   std::vector<std::vector<TFieldChangeHandler>> FieldHandlers;
   std::vector<std::uint64_t> Replaced;      // per field, see ValuesReplacedCount
   std::uint64_t RowsChanged = NextStamp();  // see RowsChangedStamp
+  std::vector<std::pair<int, std::shared_ptr<TRowChangeListener>>> RowListeners;
+  int LastRowListener = 0;
 
   explicit TStore(TTableSchemaPtr aSchema) : Schema(std::move(aSchema)) {
     FieldCount = Schema->FieldCount();
@@ -131,6 +133,13 @@ struct TMemDataTable::TStore {
   void CountReplaced(std::uint64_t aMask) {
     for (int i = 0; i < FieldCount; ++i)
       if (aMask & Bit(i)) Replaced[size_t(i)] = NextStamp();
+  }
+
+  // Copies the list first: a listener may add or remove listeners.
+  void NotifyRows(TRowChange aChange, const TValue* aRow) const {
+    if (RowListeners.empty()) return;
+    const auto listeners = RowListeners;
+    for (const auto& l : listeners) (*l.second)(aChange, aRow);
   }
 
   const TValue* Row(TSlot s) const { return Cells.data() + size_t(s) * size_t(FieldCount); }
@@ -374,6 +383,7 @@ TSlot TMemDataTable::TStore::Insert(std::vector<TValue>&& aValues, long long aBe
   IndexAdd(s, ~0ull);
   DropSortedOrders(~0ull);
   for (TMemDataTable* t : Tables) t->FCursor->RowInserted(*this, s, t == aOrigin);
+  NotifyRows(TRowChange::rcInserted, Row(s));
   return s;
 }
 
@@ -395,6 +405,7 @@ void TMemDataTable::TStore::Update(TSlot s, std::vector<TValue>& aValues, std::u
   DropSortedOrders(aMask);
   if (it->second.Type == ctUpdate && RowEquals(s, it->second.Original)) Log.erase(it);
   for (TMemDataTable* t : Tables) t->FCursor->RowChanged(*this, s);
+  NotifyRows(TRowChange::rcChanged, Row(s));
 }
 
 void TMemDataTable::TStore::Delete(TSlot s, TMemDataTable* aOrigin) {
@@ -412,9 +423,12 @@ void TMemDataTable::TStore::Delete(TSlot s, TMemDataTable* aOrigin) {
   }
   Alive[s] = 0;
   TValue* r = Row(s);
+  std::vector<TValue> was;
+  if (!RowListeners.empty()) was.assign(r, r + FieldCount);
   for (int i = 0; i < FieldCount; ++i) r[i] = TValue();
   CountReplaced(~0ull);
   DropSortedOrders(~0ull);
+  NotifyRows(TRowChange::rcDeleted, was.data());
 }
 
 // ---- TField ----
@@ -542,14 +556,21 @@ void TMemDataTable::Open() {
     }
     return;
   }
-  if (!FStore->Active) FStore->Reset(true);
+  if (!FStore->Active) {
+    FStore->Reset(true);
+    FStore->NotifyRows(TRowChange::rcAllReplaced, nullptr);
+  }
 }
 
 void TMemDataTable::Close() {
   if (!FStore) return;
   ResetCursor();
-  if (FIsClone) FCloneClosed = true;
-  else if (FStore->Active) FStore->Reset(false);
+  if (FIsClone) {
+    FCloneClosed = true;
+  } else if (FStore->Active) {
+    FStore->Reset(false);
+    FStore->NotifyRows(TRowChange::rcAllReplaced, nullptr);
+  }
 }
 
 void TMemDataTable::SetActive(bool aActive) {
@@ -625,6 +646,7 @@ void TMemDataTable::LoadData(TTableData&& aData) {
     st.Natural[size_t(r)] = TSlot(r);
   }
   FCloneClosed = false;
+  st.NotifyRows(TRowChange::rcAllReplaced, nullptr);
 }
 
 TTableData TMemDataTable::SaveData() const {
@@ -1114,6 +1136,19 @@ void TMemDataTable::AddFieldChangeHandler(int aField, TFieldChangeHandler aHandl
   CheckBound();
   if (aField < 0 || aField >= FStore->FieldCount) RaiseError(QStringLiteral("Field index %1 out of range").arg(aField));
   FStore->FieldHandlers[size_t(aField)].push_back(std::move(aHandler));
+}
+
+int TMemDataTable::AddRowChangeListener(TRowChangeListener aListener) {
+  CheckBound();
+  const int handle = ++FStore->LastRowListener;
+  FStore->RowListeners.emplace_back(handle, std::make_shared<TRowChangeListener>(std::move(aListener)));
+  return handle;
+}
+
+void TMemDataTable::RemoveRowChangeListener(int aHandle) {
+  if (!FStore) return;
+  auto& l = FStore->RowListeners;
+  l.erase(std::remove_if(l.begin(), l.end(), [aHandle](const auto& x) { return x.first == aHandle; }), l.end());
 }
 
 // ---- change log ----

@@ -54,6 +54,12 @@ class TMemDataTable;
 class TDataTableRules;
 
 using TTableEvent = std::function<void(TMemDataTable& aTable)>;
+// What a row-change listener hears: a row inserted, changed or deleted through any table of the
+// store, or every row replaced or dropped (load, refresh, open, close).
+enum class TRowChange { rcInserted, rcChanged, rcDeleted, rcAllReplaced };
+// aRow: the row's FieldCount values after the change (as they were, for a deletion); null for
+// rcAllReplaced. Valid during the call only.
+using TRowChangeListener = std::function<void(TRowChange aChange, const TValue* aRow)>;
 // Called after a field's value changed in the edit buffer: aOld is the row's stored value (null
 // while inserting), aNew the value just set.
 using TFieldChangeHandler =
@@ -234,6 +240,13 @@ class TMemDataTable {
   void SetAfterDelete(TTableEvent aEvent) { FAfterDelete = std::move(aEvent); }
   // Shared by every table of the store; handlers run in the order added.
   void AddFieldChangeHandler(int aField, TFieldChangeHandler aHandler);
+  // Listeners of the rows, shared by every table of the store (a post through a clone reaches a
+  // listener added on its source), beside the rules and the After events, which they leave
+  // alone. They run in the order added, once the store has changed and before the rules' and the
+  // table's after-hooks; a listener must not change the rows. The handle (never 0) removes it;
+  // removing an unknown handle does nothing. Raises EDatabaseError while unbound.
+  int AddRowChangeListener(TRowChangeListener aListener);
+  void RemoveRowChangeListener(int aHandle);
 
   struct TStore;
   struct TCursor;

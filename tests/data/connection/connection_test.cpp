@@ -99,6 +99,10 @@ TEST_F(DataConnectionTest, TablesAndApiClones) {
 TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesControls) {
   TmodDataConnection& m = *Session().modDataConnection;
   const QString topics = QStringLiteral("tbl_topics");
+  QStringList notices;  // the topics table's, and whether any other table was told
+  const int notice = m.AddControlsNotice([&](const QString& aTable, bool aDisabled) {
+    if (aTable == topics) notices << (aDisabled ? "off" : "on");
+  });
   m.BeginUpdateDataControls(DataCtrlGroups({dcgTopics}));
   m.BeginUpdateDataControls(DataCtrlGroups({dcgTopics}));
   EXPECT_EQ(m.ControlsDisabledCount(topics), 1);
@@ -107,6 +111,7 @@ TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesContr
   m.EndUpdateDataControls(DataCtrlGroups({dcgTopics}));
   EXPECT_EQ(m.ControlsDisabledCount(topics), 0);
   EXPECT_EQ(m.ControlsDisabledCount(QStringLiteral("tbl_topicsmeta")), 0);
+  EXPECT_EQ(notices, (QStringList{"off", "on"}));  // once for the outer pair
 
   // Ending an unopened bracket re-enables the group (vlxmeta brings status along) and keeps 0.
   m.ForceDataControlsDeactivation(dcgAll);
@@ -117,6 +122,11 @@ TEST_F(DataConnectionTest, BulkChangeBracketNestsAndOnlyTheOuterPairTouchesContr
   EXPECT_EQ(m.ControlsDisabledCount(QStringLiteral("tbl_status")), 0);
   EXPECT_EQ(m.ControlsDisabledCount(topics), 1);
   m.ForceDataControlsActivation(dcgAll);
+  EXPECT_EQ(notices, (QStringList{"off", "on", "off", "on"}));
+  m.RemoveControlsNotice(notice);
+  m.ForceDataControlsDeactivation(dcgAll);
+  m.ForceDataControlsActivation(dcgAll);
+  EXPECT_EQ(notices.size(), 4);
 }
 
 TEST_F(DataConnectionTest, NewSaveCloseAndReopen) {

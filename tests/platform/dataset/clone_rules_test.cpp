@@ -186,3 +186,55 @@ TEST(BlobStream, NotifiesOutsideBracketsOnly) {
   EXPECT_EQ(s.Position(), 0);
   EXPECT_EQ(s.ReadRest(), "quiet");
 }
+
+// Row-change listeners hear every table of the store, beside the After events and the rules.
+TEST(MemTableRowListeners, HearEveryTableOfTheStoreAndLeaveTheEventsAlone) {
+  auto t = FiveItems();
+  TMemDataTable clone(QStringLiteral("cln"));
+  clone.CloneCursor(*t);
+  QStringList posts, heard, second;
+  t->SetAfterPost([&](TMemDataTable&) { posts << "post"; });
+  const auto describe = [](TRowChange c, const TValue* r) {
+    static const char* const names[] = {"inserted", "changed", "deleted", "all"};
+    return QString::fromLatin1(names[int(c)]) + (r ? ":" + r[fId].Text() + "/" + r[fCaption].Text() : QString());
+  };
+  const int h1 = t->AddRowChangeListener([&](TRowChange c, const TValue* r) { heard << describe(c, r); });
+  const int h2 = clone.AddRowChangeListener([&](TRowChange c, const TValue* r) { second << describe(c, r); });
+  EXPECT_NE(h1, h2);
+
+  AddItem(clone, "F", QStringLiteral("P"), 9, QStringLiteral("fig"));
+  ASSERT_TRUE(clone.Locate("id", {"A"}));
+  clone.Edit();
+  clone.SetValue(fCaption, QStringLiteral("apricot"));
+  clone.Post();
+  clone.Edit();
+  clone.Post();  // nothing changed: nothing heard
+  clone.Delete();  // the deleted row's values as they were
+  t->Post();
+  EXPECT_EQ(heard, (QStringList{"inserted:F/fig", "changed:A/apricot", "deleted:A/apricot"}));
+  EXPECT_EQ(second, heard);
+  EXPECT_TRUE(posts.isEmpty());  // the clone's posts are not the source's After events
+
+  t->SetAfterPost({});  // the event's slot is its own
+  t->RemoveRowChangeListener(h2);
+  t->RemoveRowChangeListener(12345);
+  heard.clear();
+  second.clear();
+  t->LoadData(t->SaveData());
+  t->Close();
+  EXPECT_EQ(heard, (QStringList{"all", "all"}));
+  EXPECT_TRUE(second.isEmpty());
+
+  // A listener may remove itself while it is called.
+  int calls = 0;
+  int self = 0;
+  self = t->AddRowChangeListener([&](TRowChange, const TValue*) {
+    ++calls;
+    t->RemoveRowChangeListener(self);
+  });
+  t->Open();
+  AddItem(*t, "G", QStringLiteral("P"), 1);
+  EXPECT_EQ(calls, 1);
+  TMemDataTable unbound(QStringLiteral("u"));
+  EXPECT_THROW(unbound.AddRowChangeListener({}), EDatabaseError);
+}
