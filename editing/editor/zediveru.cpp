@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/formats/registry.h"
+#include "editing/editor/zediveru_undo.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
@@ -311,11 +312,54 @@ bool TCustomZediVeru::SearchText(const QString& aText, TZVSearchOptions aOptions
 
 // --- the editor ---
 
-TCustomZediVeruEdit::TCustomZediVeruEdit(TZVStyle* aStyle) : TCustomZediVeru(aStyle) { RVData().SetEditorHost(this); }
+TCustomZediVeruEdit::TCustomZediVeruEdit(TZVStyle* aStyle)
+    : TCustomZediVeru(aStyle), FUndo(std::make_unique<TZVEditorUndo>(*this)) {
+  RVData().SetEditorHost(this);
+}
 
 TCustomZediVeruEdit::~TCustomZediVeruEdit() { RVData().SetEditorHost(nullptr); }
 
-void TCustomZediVeruEdit::Changed() {
+void TCustomZediVeruEdit::Clear() {
+  TCustomZediVeru::Clear();
+  FUndo->Clear();
+}
+
+bool TCustomZediVeruEdit::Undo() { return !ReadOnly && FUndo->Undo(); }
+bool TCustomZediVeruEdit::Redo() { return !ReadOnly && FUndo->Redo(); }
+bool TCustomZediVeruEdit::CanUndo() const { return !ReadOnly && FUndo->CanUndo(); }
+bool TCustomZediVeruEdit::CanRedo() const { return !ReadOnly && FUndo->CanRedo(); }
+void TCustomZediVeruEdit::ClearUndo() { FUndo->Clear(); }
+
+bool TCustomZediVeruEdit::TypeText(const QString& aText) {
+  if (!CanChange() || aText.isEmpty()) return false;
+  TUpdateGuard guard(*this);
+  TZVUndoBracket undo(*FUndo, &aText);
+  return InsertText(aText);
+}
+
+void TCustomZediVeruEdit::BeginUndoGroup(const QString&) { FUndo->Begin(); }
+void TCustomZediVeruEdit::EndUndoGroup() { FUndo->End(); }
+
+void TCustomZediVeruEdit::BeginItemModify(TCustomZVData& aData, int aItemNo) {
+  FUndo->Begin();
+  FUndo->Cover(aData, aItemNo, aItemNo);
+}
+
+void TCustomZediVeruEdit::EndItemModify(TCustomZVData&, int) { FUndo->End(); }
+
+void TCustomZediVeruEdit::ChangeProperties(TCustomZVData& aData, const std::vector<TZVTablePropertyChange>& aChanges,
+                                           const std::function<void()>& aApply) {
+  FUndo->Begin();
+  struct TEnd {
+    TZVEditorUndo& Undo;
+    ~TEnd() { Undo.End(); }
+  } end{*FUndo};
+  for (const TZVTablePropertyChange& c : aChanges) FUndo->Cover(aData, c.ItemNo, c.ItemNo);
+  aApply();
+}
+
+void TCustomZediVeruEdit::Changed(bool aClearRedo) {
+  if (!FUndo->Open()) FUndo->ChangedOutside(aClearRedo);
   Modified = true;
   if (FUpdateCount > 0) {
     FChangedWhileHeld = true;
@@ -333,13 +377,19 @@ void TCustomZediVeruEdit::EndUpdate() {
 }
 
 void TCustomZediVeruEdit::SetItemExtraIntPropertyEd(TCustomZVData& aData, int aItemNo, int aProp, std::int32_t aValue) {
+  FUndo->Begin();
+  FUndo->Cover(aData, aItemNo, aItemNo);
   aData.SetItemExtraIntPropertyEx(aItemNo, aProp, aValue);
+  FUndo->End();
   Changed();
 }
 
 void TCustomZediVeruEdit::SetItemExtraStrPropertyEd(TCustomZVData& aData, int aItemNo, int aProp,
                                                     const QString& aValue) {
+  FUndo->Begin();
+  FUndo->Cover(aData, aItemNo, aItemNo);
   aData.SetItemExtraStrPropertyEx(aItemNo, aProp, aValue);
+  FUndo->End();
   Changed();
 }
 
@@ -436,6 +486,7 @@ int TCustomZediVeruEdit::SelectedRange(int& aFirst) {
 
 bool TCustomZediVeruEdit::DeleteSelection() {
   if (!CanChange() || !SelectionExists()) return false;
+  TZVUndoBracket undo(*FUndo);
   TCustomZVData& data = InnermostDocument();
   int si, so, ei, eo;
   GetNormalizedSelection(si, so, ei, eo);
@@ -508,6 +559,7 @@ bool TCustomZediVeruEdit::InsertTextInStyle(const QString& aText, std::int32_t a
   if (!CanChange()) return false;
   if (aText.isEmpty()) return false;
   TUpdateGuard guard(*this);
+  TZVUndoBracket undo(*FUndo);
   DeleteSelection();
   TCustomZVData& data = InnermostDocument();
   QString text = aText;
@@ -551,6 +603,7 @@ bool TCustomZediVeruEdit::InsertStringTag(const QString& aText, const QString& a
 bool TCustomZediVeruEdit::InsertItem(const QString& aText, std::unique_ptr<TCustomZVItemInfo> aItem) {
   if (!CanChange() || !aItem) return false;
   TUpdateGuard guard(*this);
+  TZVUndoBracket undo(*FUndo);
   DeleteSelection();
   TCustomZVData& data = InnermostDocument();
   const TInsertionPoint point = PrepareInsertion();
@@ -568,6 +621,7 @@ bool TCustomZediVeruEdit::InsertItem(const QString& aText, std::unique_ptr<TCust
 bool TCustomZediVeruEdit::InsertZVF(vlx::rtl::TStream& aStream, vlx::rtl::TReadWarnings& aWarnings) {
   if (!CanChange()) return false;
   TUpdateGuard guard(*this);
+  TZVUndoBracket undo(*FUndo);
   DeleteSelection();
   TCustomZVData& data = InnermostDocument();
   const TInsertionPoint point = PrepareInsertion();
@@ -592,6 +646,7 @@ bool TCustomZediVeruEdit::InsertRTF(vlx::rtl::TStream& aStream, vlx::rtl::TReadW
                                     const std::optional<QString>& aBasePath) {
   if (!CanChange()) return false;
   TUpdateGuard guard(*this);
+  TZVUndoBracket undo(*FUndo);
   DeleteSelection();
   TCustomZVData& data = InnermostDocument();
   const TInsertionPoint point = PrepareInsertion();
@@ -634,6 +689,7 @@ bool TCustomZediVeruEdit::ApplyStyleConversion(int aUserData) {
   if (!CanChange() || !OnStyleConversion) return false;
   TCustomZVData& data = InnermostDocument();
   if (data.ItemCount() == 0) return false;
+  TZVUndoBracket undo(*FUndo);
   int si, so, ei, eo;
   GetNormalizedSelection(si, so, ei, eo);
   int first = si, last = ei;
@@ -658,6 +714,7 @@ bool TCustomZediVeruEdit::ApplyParaStyleConversion(int aUserData) {
   if (!CanChange() || !OnParaStyleConversion) return false;
   TCustomZVData& data = InnermostDocument();
   if (data.ItemCount() == 0) return false;
+  TZVUndoBracket undo(*FUndo);
   int si, so, ei, eo;
   GetNormalizedSelection(si, so, ei, eo);
   int first = 0, last = 0;
@@ -685,6 +742,7 @@ bool TCustomZediVeruEdit::ApplyStyleTemplate(TZVStyleTemplateId aId) {
   if (!tmpl) return false;
   TCustomZVData& data = InnermostDocument();
   if (data.ItemCount() == 0) return false;
+  TZVUndoBracket undo(*FUndo);
   TZVStyle& style = *Style();
   int si, so, ei, eo;
   GetNormalizedSelection(si, so, ei, eo);

@@ -6,7 +6,8 @@
 // being edited in place (the innermost document). Positions are (item, offset) as the model counts
 // them: a text item's offsets run from 1 (before the first character) to its length + 1, any other
 // item's are 0 (before) and 1 (after). They also map to linear character positions over the whole
-// tree. Editing normalises only the paragraphs it touched; the editor keeps no undo (UndoLimit 0).
+// tree. Editing normalises only the paragraphs it touched; the editor's undo list is
+// zediveru_undo.h (none while UndoLimit is 0).
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@
 #include "document/formats/options/rtfoptions.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "document/model/zvtable.h"
 #include "platform/rtl/exception.h"
 
 class QObject;
@@ -26,10 +28,6 @@ namespace vlx::rtl {
 class TStream;
 class TReadWarnings;
 }  // namespace vlx::rtl
-namespace vlx::model {
-class TZVTableItemInfo;
-}
-
 namespace vlx::editing {
 
 // An insertion the control cannot do yet, or an operation outside the document.
@@ -76,8 +74,8 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
   // A headless control never takes the focus.
   bool CanFocus() const { return false; }
 
-  // Empties the document (the caret goes nowhere).
-  void Clear();
+  // Empties the document (the caret goes nowhere; an editor's undo list goes too).
+  virtual void Clear();
   // Normalisation of the whole tree; line layout belongs to the page layer.
   void Format();
   virtual bool IsEditor() const { return false; }
@@ -153,11 +151,17 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
   int FInvalidations = 0;
 };
 
-class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditorHost {
+class TZVEditorUndo;
+
+class TCustomZediVeruEdit : public TCustomZediVeru,
+                            public vlx::model::IZVEditorHost,
+                            public vlx::model::IZVTableEditorHost {
  public:
   explicit TCustomZediVeruEdit(vlx::model::TZVStyle* aStyle = nullptr);
   ~TCustomZediVeruEdit() override;
   bool IsEditor() const override { return true; }
+  void Clear() override;
+  // Undo steps kept: 0 none (temporary editors), -1 (any negative) unlimited.
   int UndoLimit = 0;
   bool ReadOnly = false;
   bool Modified = false;
@@ -170,8 +174,9 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
 
   // The before-change check: false for a read-only editor.
   bool CanChange() const { return !ReadOnly; }
-  // Marks the document changed and tells OnChange (not while updates are held).
-  void Changed();
+  // Marks the document changed and tells OnChange (not while updates are held). Outside an undo
+  // step the redo list goes, unless aClearRedo is false (a change the steps leave alone).
+  void Changed(bool aClearRedo = true);
   // Updates held: changes are not reported until the last EndUpdate, which reports once.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
@@ -186,6 +191,16 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
    private:
     TCustomZediVeruEdit& FEditor;
   };
+
+  // Steps taken back and made again, the caret as it stood; false when there is none, or when the
+  // document was changed without a step since (the lists are then emptied).
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void ClearUndo();
+  // Text typed at the caret (keys, an input method's commit): InsertText, one undo step per word.
+  bool TypeText(const QString& aText);
 
   // Deletes the selected content; false when nothing is selected or the editor refuses changes.
   bool DeleteSelection();
@@ -224,13 +239,11 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   // templates to its text); false for an unknown id.
   bool ApplyStyleTemplate(vlx::model::TZVStyleTemplateId aId);
 
-  // --- IZVEditorHost: no undo, changes apply directly ---
-  void BeginUndoGroup(const QString&) override {}
-  void EndUndoGroup() override {}
-  void BeginItemModify(vlx::model::TCustomZVData&, int) override { ++FItemModifyDepth; }
-  void EndItemModify(vlx::model::TCustomZVData&, int) override {
-    if (FItemModifyDepth > 0) --FItemModifyDepth;
-  }
+  // --- IZVEditorHost: a group is one undo step, an item modified inside it is recorded ---
+  void BeginUndoGroup(const QString& aName) override;
+  void EndUndoGroup() override;
+  void BeginItemModify(vlx::model::TCustomZVData& aData, int aItemNo) override;
+  void EndItemModify(vlx::model::TCustomZVData& aData, int aItemNo) override;
   void SetItemExtraIntPropertyEd(vlx::model::TCustomZVData& aData, int aItemNo, int aProp,
                                  std::int32_t aValue) override;
   void SetItemExtraStrPropertyEd(vlx::model::TCustomZVData& aData, int aItemNo, int aProp,
@@ -238,8 +251,14 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
   vlx::model::TCustomZVData* InplaceEditor(vlx::model::TCustomZVData& aData) override;
   void Beep() override { ++FBeeps; }
   int BeepCount() const { return FBeeps; }
+  // --- IZVTableEditorHost: a table's named changes as an undo step ---
+  void ChangeProperties(vlx::model::TCustomZVData& aData, const std::vector<vlx::model::TZVTablePropertyChange>& aChanges,
+                        const std::function<void()>& aApply) override;
+  // Conversions apply to the selection only: a cell's whole content is left as it is.
+  void ApplyToWholeContent(vlx::model::TCustomZVData&, vlx::model::TZVEStyleConversionType, int) override {}
 
  private:
+  friend class TZVEditorUndo;
   // Where new items go: the index, whether the caret stood at its paragraph's start, and whether
   // the item at the index is the rest of the caret's paragraph.
   struct TInsertionPoint {
@@ -261,7 +280,7 @@ class TCustomZediVeruEdit : public TCustomZediVeru, public vlx::model::IZVEditor
                       vlx::model::TCustomZVData::TZVTrackedPosition* aTracked = nullptr);
   int FUpdateCount = 0;
   bool FChangedWhileHeld = false;
-  int FItemModifyDepth = 0;
+  std::unique_ptr<TZVEditorUndo> FUndo;
   int FBeeps = 0;
 };
 
