@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/actions/project_command_actions.h"
+#include "app/commands/project_commands.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
@@ -39,7 +41,9 @@ static_assert(msgOpenWithMigration >= services::VlxFirstMessage && msgServerConn
 }  // namespace
 
 TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
-    : FSession(aSession), FZVStyleTemplates(std::make_unique<model::TZVStyle>()) {
+    : FSession(aSession),
+      FZVStyleTemplates(std::make_unique<model::TZVStyle>()),
+      FCommands(std::make_unique<TVlxProjectCommands>(aSession)) {
   FSvcDebugLogging = data::FindService<services::IVlxCliServiceDebugLogging>();
   FSvcEvents = data::TryService<services::IVlxCliServiceEvents>();
   FSvcUserNotification = data::TryService<services::IVlxCliServiceUserNotification>();
@@ -76,6 +80,15 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
 }
 
 TVlxProjectController::~TVlxProjectController() = default;
+
+void TVlxProjectController::SetMainWindow(IVlxMainWindowOps* aWindow) {
+  FMainWindow = aWindow;
+  FCommands->SetMainWindow(aWindow);
+}
+
+void TVlxProjectController::SetProjectTrees(IVlxProjectTrees* aTrees) { FCommands->SetTrees(aTrees); }
+
+IVlxProjectTrees* TVlxProjectController::ProjectTrees() const { return FCommands->Trees(); }
 
 formats::TZVOfficeConverter& TVlxProjectController::ZVOfficeConverter() const { return formats::ProgramOfficeConverter(); }
 
@@ -382,5 +395,6 @@ void TVlxProjectController::CreateActions() {
       [this] { ConnectToServer(); });
   add("actnServerDisconnect", "Disconnect", 0, tcpActive, [this] { DisconnectFromServer(); });
   ApplyServerConnectionState(false);
+  RegisterProjectCommandActions(FActions, *FCommands);
 }
 }  // namespace vlx::app

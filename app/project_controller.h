@@ -5,7 +5,8 @@
 // application run's creation and freeing of it; it subscribes to the project events it reacts to.
 // In window runs it is also the general module: it holds the window's project actions (Actions())
 // and reaches the window through IVlxMainWindowOps and the user through IVlxGeneralDialogs and the
-// user-notification service; both are null in command runs. Main thread only.
+// user-notification service; both are null in command runs. It holds the project commands too
+// (Commands(), their actions in Actions()). Main thread only.
 #pragma once
 
 #include <QString>
@@ -38,6 +39,8 @@ class TVlxDataSession;
 }
 
 namespace vlx::app {
+
+class TVlxProjectCommands;
 
 // What the general module asks of the main window.
 class IVlxMainWindowOps {
@@ -132,11 +135,13 @@ class TVlxProjectController {
   std::optional<quint32> ChooseColor(quint32 anInitial);
 
   // The window and the dialogs (not owned; null in command runs).
-  void SetMainWindow(IVlxMainWindowOps* aWindow) { FMainWindow = aWindow; }
+  void SetMainWindow(IVlxMainWindowOps* aWindow);
   void SetDialogs(IVlxGeneralDialogs* aDialogs) { FDialogs = aDialogs; }
   // The window's project trees for the project commands (not owned; null in command runs).
-  void SetProjectTrees(IVlxProjectTrees* aTrees) { FProjectTrees = aTrees; }
-  IVlxProjectTrees* ProjectTrees() const { return FProjectTrees; }
+  void SetProjectTrees(IVlxProjectTrees* aTrees);
+  IVlxProjectTrees* ProjectTrees() const;
+  // The project commands (app/commands/project_commands.h), whose actions are in Actions().
+  TVlxProjectCommands& Commands() const { return *FCommands; }
   // The general module's actions: actnNewProject, actnOpen, actnSave, actnSaveAs, actnClose,
   // actnVacuumProject, actnExit, actnServerConnect, actnServerDisconnect.
   TVlxActionList& Actions() { return FActions; }
@@ -169,8 +174,8 @@ class TVlxProjectController {
   QString FLastOpenRefusal;
   IVlxMainWindowOps* FMainWindow = nullptr;
   IVlxGeneralDialogs* FDialogs = nullptr;
-  IVlxProjectTrees* FProjectTrees = nullptr;
   bool FFirstOpenSaveInSession = true;
+  std::unique_ptr<TVlxProjectCommands> FCommands;
   TVlxActionList FActions;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app_session.h"
+#include "app/commands/project_commands.h"
 #include "app/main_window_model.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
@@ -26,6 +27,8 @@
 #include "services/events.h"
 #include "services/options/global.h"
 #include "services/options/settings.h"
+#include "services/topic_clipboard.h"
+#include "ui/clipboard/system_clipboard.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
 #include "ui/general/general_dialogs.h"
@@ -108,6 +111,8 @@ struct TwinMain::TPrivate {
   app::TVlxActionList NoActions;
   app::TVlxActionIdleUpdater ActionUpdater;
   std::unique_ptr<TVlxGeneralDialogs> Dialogs;
+  std::unique_ptr<TVlxCommandsView> CommandsView;
+  std::shared_ptr<services::IVlxCliServiceTopicClipboard> TopicClipboard;
   QByteArray DesignedState;
   // The side panels' auto-hide and visible while the welcome page hides them.
   struct TSaved {
@@ -133,7 +138,14 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     controller->SetDialogs(d->Dialogs.get());
     controller->SetMainWindow(this);
     controller->SetProjectTrees(this);
+    d->CommandsView = std::make_unique<TVlxCommandsView>(this);
+    controller->Commands().SetView(d->CommandsView.get());
   }
+  // Copied topics go to the system clipboard while the window exists.
+  d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
+  if (d->TopicClipboard) InstallSystemTopicClipboard(*d->TopicClipboard);
+  // The actions' shortcuts, whichever control of the window has the focus.
+  qApp->installEventFilter(this);
 
   // The importers' wait window for as long as the window exists.
   d->ImportWait = std::make_unique<TwinWait>(this);
@@ -151,6 +163,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
 
 TwinMain::~TwinMain() {
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
+    controller->Commands().SetView(nullptr);
     controller->SetProjectTrees(nullptr);
     controller->SetMainWindow(nullptr);
     controller->SetDialogs(nullptr);
@@ -161,6 +174,8 @@ TwinMain::~TwinMain() {
   if (auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
       imports && imports->ImportWaitWindow == d->ImportWait.get())
     imports->ImportWaitWindow = nullptr;
+  qApp->removeEventFilter(this);
+  if (d->TopicClipboard) d->TopicClipboard->SetBackend({});
   services::RegisterForm(this, true);
 }
 
@@ -366,6 +381,8 @@ int TwinMain::GetZoomLevel() const { return d->ZoomTrack->value(); }
 void TwinMain::SetZoomLevel(int aPercent) { d->ZoomTrack->setValue(aPercent); }
 
 void TwinMain::FocusTopic(const QString& aTopicId) {
+  if (aTopicId != FFocusedTopicId && FSession.ProjectController)
+    FSession.ProjectController->Commands().History().BeforeTopicFocusChange(FFocusedTopicId);
   FFocusedTopicId = aTopicId;
   if (!aTopicId.isEmpty()) services::PostMessageToAllForms(CMsgTocFocusedTopicChanged, 0, 0, nullptr, nullptr);
 }
@@ -649,7 +666,32 @@ void TwinMain::changeEvent(QEvent* aEvent) {
     if (auto hints = di::FindService<IVlxCliServiceHintManager>()) hints->Hide();
 }
 
+bool TwinMain::HandleActionShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers) {
+  if (!FSession.ProjectController) return false;
+  const std::uint16_t key = VirtualKeyOf(aQtKey, aModifiers & Qt::KeypadModifier);
+  if (!key) return false;
+  const services::TShiftState shift = ShiftStateOf(aModifiers);
+  for (const auto& action : FSession.ProjectController->Actions().Actions()) {
+    if (!action->ShortCut().IsShortCutFor(key, shift)) continue;
+    action->Update();
+    if (!action->Enabled() || !action->Visible()) continue;
+    RunAction(*action);
+    return true;
+  }
+  return false;
+}
+
 bool TwinMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  // A key for any control of the window (or of a floating panel): the enabled action of its
+  // shortcut runs and the key is consumed; other keys go on to the control.
+  if (aEvent->type() == QEvent::KeyPress && aWatched->isWidgetType()) {
+    QWidget* top = static_cast<QWidget*>(aWatched)->window();
+    auto* floating = qobject_cast<QDockWidget*>(top);
+    if (top == this || (floating && floating->parentWidget() == this)) {
+      auto* key = static_cast<QKeyEvent*>(aEvent);
+      if (HandleActionShortcut(key->key(), key->modifiers())) return true;
+    }
+  }
   // Floating panels take the window's named shortcuts too.
   if (aEvent->type() == QEvent::KeyPress) {
     auto* dock = qobject_cast<QDockWidget*>(aWatched);

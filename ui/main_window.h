@@ -122,6 +122,8 @@ class TwinMain : public QMainWindow,
   void OpenWithMigration(const QString& aPath);
   // The named shortcuts of a key; true when one acted.
   bool HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
+  // The enabled action of a key's shortcut, run; true when one ran.
+  bool HandleActionShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
   void InvalidateVariables(const QStringList& aIds);
   // The dock panel of a project tree.
   QDockWidget* TreePanel(app::TVlxProjectTree aTree) const;

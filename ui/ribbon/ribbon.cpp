@@ -429,6 +429,28 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
   for (const char* name : {"actnNewProject", "actnOpen", "actnSave", "actnSaveAs", "actnClose", "actnServerConnect",
                            "actnServerDisconnect"})
     ribbon->AddButton(QStringLiteral("barGroupProject"), QString::fromLatin1(name));
+  // The project commands: the first buttons of a group large, the others small.
+  struct TPlaced {
+    const char* Group;
+    std::initializer_list<const char*> Large, Small;
+  };
+  static const TPlaced placed[] = {
+      {"barGroupToc",
+       {"actnTocAdd", "actnTocAddChild"},
+       {"actnTocAddBefore", "actnTocAddAfter", "actnTocDelete", "actnTocRename", "actnMoveUp", "actnMoveDown",
+        "actnMoveLeft", "actnMoveRight", "actnTocSetDefaultIcon", "actnHistoryPrevious", "actnHistoryNext"}},
+      {"barGroupKeywords",
+       {"actnKeywordAdd", "actnKeywordAddChild"},
+       {"actnKeywordDelete", "actnKeywordRename", "actnKeywordMoveLeft", "actnKeywordMoveRight", "actnKeywordAssociation",
+        "actnKeywordAssociatedTopics"}},
+      {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
+      {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
+      {"barGroupToolsExtra", {"actnProjectOptions"}, {}},
+  };
+  for (const TPlaced& group : placed) {
+    for (const char* name : group.Large) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), true);
+    for (const char* name : group.Small) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), false);
+  }
   for (const char* name : {"actnSave", "actnSaveAs", "actnNewProject", "actnOpen", "actnImport", "actnClose",
                            "actnServerConnect", "actnServerDisconnect", "actnVacuumProject", "actnOptions", "actnExit"})
     ribbon->AddBackstageButton(QString::fromLatin1(name));

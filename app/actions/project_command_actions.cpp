@@ -1,0 +1,93 @@
+#include "app/actions/project_command_actions.h"
+
+namespace vlx::app {
+
+namespace {
+
+using R = TVlxCommandRule;
+using C = TVlxProjectCommands;
+
+struct TCommandAction {
+  const char* Name;
+  const char* Caption;
+  std::uint16_t ShortCut;
+  int GroupIndex;
+  R Rule;
+  void (*Run)(C&);
+};
+
+constexpr std::uint16_t Ctrl(char aKey) { return std::uint16_t(services::scCtrl | aKey); }
+
+// In the order the general module lists them.
+const TCommandAction CommandActions[] = {
+    {"actnTocAdd", "Add topic", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddTopic(TVlxTopicAddMode::Add); }},
+    {"actnTocAddChild", "Add child topic", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddTopic(TVlxTopicAddMode::AddChild); }},
+    {"actnTocAddBefore", "Add before selected topic", 0, 0, R::TopicSelected,
+     [](C& c) { c.AddTopic(TVlxTopicAddMode::AddBefore); }},
+    {"actnTocAddAfter", "Add after selected topic", 0, 0, R::TopicSelected,
+     [](C& c) { c.AddTopic(TVlxTopicAddMode::AddAfter); }},
+    {"actnTocDelete", "Delete", 0, 0, R::TopicSelected, [](C& c) { c.DeleteTopics(); }},
+    {"actnTocRename", "Rename", 0, 0, R::TopicsSelected, [](C& c) { c.RenameTopic(); }},
+    {"actnMoveUp", "Move up", 0, 0, R::TopicSelected, [](C& c) { c.MoveTopics(TVlxTopicMove::Up); }},
+    {"actnMoveDown", "Move down", 0, 0, R::TopicSelected, [](C& c) { c.MoveTopics(TVlxTopicMove::Down); }},
+    {"actnMoveLeft", "Move left", 0, 0, R::TopicSelected, [](C& c) { c.MoveTopics(TVlxTopicMove::Left); }},
+    {"actnMoveRight", "Move right", 0, 0, R::TopicSelected, [](C& c) { c.MoveTopics(TVlxTopicMove::Right); }},
+    {"actnTocSetDefaultIcon", "Restore default icon", 0, 0, R::TopicsSelected, [](C& c) { c.SetDefaultIcon(); }},
+    {"actnTopicNormal", "Normal topic", 0, 10, R::Always, [](C& c) { c.SetTopicKind(0); }},
+    {"actnTopicEmpty", "Empty topic", 0, 10, R::Always, [](C& c) { c.SetTopicKind(1); }},
+    {"actnTopicLinkUrl", "Show external URL", 0, 10, R::Always, [](C& c) { c.SetTopicKind(2); }},
+    {"actnTopicLinkFile", "Include external file", 0, 10, R::Always, [](C& c) { c.SetTopicKind(3); }},
+    {"actnTopicHeaderDefault", "Display topic title", 0, 199, R::Always, [](C& c) { c.SetTopicHeaderKind(0); }},
+    {"actnTopicHeaderCustom", "Display custom text :", 0, 199, R::Always, [](C& c) { c.SetTopicHeaderKind(1); }},
+    {"actnTopicHeaderHidden", "Hide the header", 0, 199, R::Always, [](C& c) { c.SetTopicHeaderKind(2); }},
+    {"actnTopicFooterDefault", "Display project copyright", 0, 198, R::Always, [](C& c) { c.SetTopicFooterKind(0); }},
+    {"actnTopicFooterCustom", "Display custom text", 0, 198, R::Always, [](C& c) { c.SetTopicFooterKind(1); }},
+    {"actnTopicFooterHidden", "Hide the footer", 0, 198, R::Always, [](C& c) { c.SetTopicFooterKind(2); }},
+    {"actnTopicVisible", "Visible", 0, 17, R::Always, [](C& c) { c.SetTopicVisibility(0); }},
+    {"actnTopicHiddenInToc", "Hidden in table of contents", 0, 17, R::Always, [](C& c) { c.SetTopicVisibility(1); }},
+    {"actnTopicHidden", "Hidden", 0, 17, R::Always, [](C& c) { c.SetTopicVisibility(2); }},
+    {"actnTopicIncludedInBuildAll", "All Builds", 0, 0, R::TopicSelected, [](C& c) { c.IncludeInAllBuilds(); }},
+    {"actnTopicCustomPropertyAdd", "Add custom property", 0, 0, R::TopicOrProjectSelected,
+     [](C& c) { c.AddCustomProperty(); }},
+    {"actnKeywordAdd", "Add keyword", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddKeyword(QString(), false); }},
+    {"actnKeywordAddChild", "Add child keyword", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddKeyword(QString(), true); }},
+    {"actnKeywordDelete", "Delete", 0, 0, R::KeywordSelected, [](C& c) { c.DeleteKeywords(); }},
+    {"actnKeywordMoveLeft", "Move left", 0, 0, R::KeywordSelected, [](C& c) { c.MoveKeywords(true); }},
+    {"actnKeywordMoveRight", "Move right", 0, 0, R::KeywordSelected, [](C& c) { c.MoveKeywords(false); }},
+    {"actnKeywordRename", "Rename", 0, 0, R::KeywordSelected, [](C& c) { c.RenameKeyword(); }},
+    {"actnKeywordAssociation", "Associate with topic", 0, 0, R::TopicAndKeywordSelected,
+     [](C& c) { c.ToggleKeywordAssociation(); }},
+    {"actnKeywordAssociatedTopics", "Associated topics", 0, 0, R::KeywordSelected, [](C& c) { c.ShowAssociatedTopics(); }},
+    {"actnLibraryDelete", "Delete", 0, 0, R::LibraryItemSelectedNotSystem, [](C& c) { c.DeleteLibraryItems(); }},
+    {"actnLibraryRename", "Rename", 0, 0, R::LibraryItemSelectedNotSystem, [](C& c) { c.RenameLibraryItem(); }},
+    {"actnCopy", "Copy", Ctrl('C'), 0, R::Copy, [](C& c) { c.Copy(); }},
+    {"actnCut", "Cut", Ctrl('X'), 0, R::Copy, [](C& c) { c.Cut(); }},
+    {"actnPaste", "Paste", Ctrl('V'), 0, R::Paste, [](C& c) { c.Paste(); }},
+    {"actnHistoryPrevious", "Previous", 0, 0, R::HistoryPrevious, [](C& c) { c.HistoryPrevious(); }},
+    {"actnHistoryNext", "Next", 0, 0, R::HistoryNext, [](C& c) { c.HistoryNext(); }},
+    {"actnSearchClearResults", "Clear results", 0, 0, R::SearchClearResults, [](C& c) { c.ClearFindResults(); }},
+    {"actnSearchLocate", "Locate", 0, 0, R::SearchLocate, [](C& c) { c.LocateFindResult(); }},
+    {"actnProjectOptions", "Project options", 0, 0, R::ProjectIsOpen, [](C& c) { c.ShowProjectOptions(); }},
+};
+
+}  // namespace
+
+TVlxCommandRule ProjectCommandRule(const QString& anActionName) {
+  for (const TCommandAction& entry : CommandActions)
+    if (anActionName == QLatin1String(entry.Name)) return entry.Rule;
+  return R::Always;
+}
+
+void RegisterProjectCommandActions(TVlxActionList& aList, TVlxProjectCommands& aCommands) {
+  for (const TCommandAction& entry : CommandActions) {
+    TVlxAction& action = aList.Add(QString::fromLatin1(entry.Name), QString::fromLatin1(entry.Caption));
+    if (entry.ShortCut) action.SetShortCut(entry.ShortCut);
+    action.SetGroupIndex(entry.GroupIndex);
+    const R rule = entry.Rule;
+    action.SetRule([&aCommands, rule] { return aCommands.RuleHolds(rule); });
+    auto run = entry.Run;
+    action.SetHandler([&aCommands, run] { run(aCommands); });
+  }
+}
+
+}  // namespace vlx::app

@@ -1,0 +1,187 @@
+// The project commands of the general module: topics, keywords and library items added, deleted,
+// moved and renamed; topic kind, header, footer, visibility, default icon and build inclusion;
+// keyword association; the topic clipboard; the topic history; the find results. They change
+// project data only through the business objects of the session, reach the trees through
+// IVlxProjectTrees, the window through IVlxMainWindowOps and the focused text control and input
+// box through IVlxCommandsView; each is null in command runs, where a command needing it does
+// nothing and its rule answers false. A command that changes the rows under a tree first
+// broadcasts that tree's cancel-edit message (services/messages.h). Commands on every selected
+// node take the ids first, then run once per id; a failure stops the loop there and goes to the
+// caller, the controls resumed. Main thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/commands/project_trees.h"
+
+namespace vlx::data {
+class TVlxDataSession;
+}
+
+namespace vlx::app {
+
+class IVlxMainWindowOps;
+class TVlxUI;
+
+// The window's custom messages the commands broadcast.
+inline constexpr unsigned CMsgCancelEditToc = 0x8043;
+inline constexpr unsigned CMsgCancelEditKeywords = 0x8044;
+inline constexpr unsigned CMsgCancelEditLibrary = 0x8045;
+inline constexpr unsigned CMsgRefreshTopicProperties = 0x8046;
+inline constexpr unsigned CMsgCommitTopicLink = 0x804A;
+
+enum class TVlxEditCommand { Copy, Cut, Paste };
+
+// The window's side of the commands that is neither a tree nor IVlxMainWindowOps.
+class IVlxCommandsView {
+ public:
+  virtual ~IVlxCommandsView() = default;
+  // Whether the focused control is a text box or combo box that can run aCommand now: a
+  // selection of one character or more to copy or cut, text on the clipboard to paste.
+  virtual bool TextControlCan(TVlxEditCommand aCommand) const = 0;
+  // The focused text control's own copy, cut or paste.
+  virtual void TextControlRun(TVlxEditCommand aCommand) = 0;
+  // The text typed into an input box; nullopt when cancelled.
+  virtual std::optional<QString> InputQuery(const QString& aTitle, const QString& aPrompt, const QString& aDefault) = 0;
+};
+
+// The topic history: the ids left behind ("Previous") and those stepped back over ("Next"), the
+// top at the back.
+struct TVlxTopicHistory {
+  QStringList Previous;
+  QStringList Next;
+  // Set while Previous or Next moves the focus.
+  bool IsHistoryAction = false;
+  // The topic tree is about to focus another node, leaving aCurrentTopicId (empty: none).
+  void BeforeTopicFocusChange(const QString& aCurrentTopicId);
+};
+
+// One line of the find-results list; the summary line has no topic.
+struct TVlxFindResultLine {
+  QString Text;
+  QString TopicId;
+  int SelectionStart = -1;
+  int SelectionLength = -1;
+};
+
+// The find-results list: the first line is the summary ("Search results: %d items found...").
+struct TVlxFindResults {
+  std::vector<TVlxFindResultLine> Lines;
+  int SelectedIndex = -1;
+  // Called after the lines changed.
+  std::function<void()> OnChanged;
+};
+
+// The enabling rules, one per OnUpdate handler of the actions.
+enum class TVlxCommandRule {
+  Always,
+  ProjectIsOpen,
+  TopicSelected,           // a current topic below the project topic
+  TopicOrProjectSelected,  // a current node of the topic tree, the project topic included
+  TopicsSelected,          // the topic tree has selected nodes
+  KeywordSelected,         // a current keyword below the root keyword
+  TopicAndKeywordSelected,
+  LibraryItemSelectedNotSystem,
+  TopicAndLibraryItemSelected,
+  Copy,
+  Paste,
+  HistoryPrevious,
+  HistoryNext,
+  SearchClearResults,
+  SearchLocate,
+};
+
+enum class TVlxTopicAddMode { Add, AddChild, AddBefore, AddAfter };
+enum class TVlxTopicMove { Up, Down, Left, Right };
+
+class TVlxProjectCommands {
+ public:
+  explicit TVlxProjectCommands(data::TVlxDataSession& aSession);
+  TVlxProjectCommands(const TVlxProjectCommands&) = delete;
+  TVlxProjectCommands& operator=(const TVlxProjectCommands&) = delete;
+
+  // Not owned; null in command runs.
+  void SetTrees(IVlxProjectTrees* aTrees) { FTrees = aTrees; }
+  IVlxProjectTrees* Trees() const { return FTrees; }
+  void SetMainWindow(IVlxMainWindowOps* aWindow) { FWindow = aWindow; }
+  void SetView(IVlxCommandsView* aView) { FView = aView; }
+  // The UI state object; without one, the app session's (app_session.h) when it has one.
+  void SetVlxUI(TVlxUI* aUI) { FUI = aUI; }
+
+  // Applies the project's new-topic defaults to a topic just added; nothing while unset.
+  std::function<void(const QString& aTopicId)> ApplyNewTopicDefaults;
+  // The keyword association dialog on a keyword: true when it returned OK; nothing while unset.
+  std::function<bool(const QString& aKeywordId)> ShowKeywordAssociation;
+
+  bool RuleHolds(TVlxCommandRule aRule) const;
+
+  // ---- topics ----
+  // The new topic's id (empty when no project is open).
+  QString AddTopic(TVlxTopicAddMode aMode);
+  void DeleteTopics();
+  void RenameTopic();
+  void MoveTopics(TVlxTopicMove aMove);
+  void SetDefaultIcon();
+  void SetTopicKind(int aKind);
+  void SetTopicHeaderKind(int aKind);
+  void SetTopicFooterKind(int aKind);
+  void SetTopicVisibility(int aVisibility);
+  void IncludeInAllBuilds();
+  void AddCustomProperty();
+  void ShowProjectOptions();
+
+  // ---- keywords ----
+  // The caption is trimmed; an empty one gives "New keyword". The new keyword's id.
+  QString AddKeyword(const QString& aCaption, bool doAddAsChild);
+  void DeleteKeywords();
+  void MoveKeywords(bool toTheLeft);
+  void RenameKeyword();
+  void ToggleKeywordAssociation();
+  void ShowAssociatedTopics();
+
+  // ---- library ----
+  void DeleteLibraryItems();
+  void RenameLibraryItem();
+
+  // ---- clipboard ----
+  void Copy();
+  void Cut();
+  void Paste();
+
+  // ---- history and find results ----
+  TVlxTopicHistory& History() { return FHistory; }
+  void HistoryPrevious();
+  void HistoryNext();
+  TVlxFindResults& FindResults() { return FFindResults; }
+  void ClearFindResults();
+  void LocateFindResult();
+
+ private:
+  bool IsProjectOpen() const;
+  QString CurrentTopicBelowRoot() const;
+  QString CurrentKeywordBelowRoot() const;
+  QString CurrentLibraryItem() const;
+  bool TopicTreeClipboardFocused() const;
+  TVlxUI* UI() const;
+  void MakeTopicCurrent(const QString& aTopicId);
+  // The selected topics, each through anOperation, the controls suspended when asked.
+  void ForEachSelected(TVlxProjectTree aTree, bool doLockControls, const std::function<void(const QString&)>& anOperation);
+  void StepHistory(QStringList& aSource, QStringList& anOther);
+  void Rename(TVlxProjectTree aTree);
+  bool Confirm(const QString& aQuestion) const;
+  void Notify(const QString& aText, int aKind) const;
+
+  data::TVlxDataSession& FSession;
+  IVlxProjectTrees* FTrees = nullptr;
+  IVlxMainWindowOps* FWindow = nullptr;
+  IVlxCommandsView* FView = nullptr;
+  TVlxUI* FUI = nullptr;
+  TVlxTopicHistory FHistory;
+  TVlxFindResults FFindResults;
+};
+
+}  // namespace vlx::app

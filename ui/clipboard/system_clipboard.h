@@ -1,0 +1,38 @@
+// The window's clipboard: the topic clipboard service over the system clipboard (QClipboard, the
+// topics under the service's MIME type "application/x-cf_vlx3topic"), and the project commands'
+// view of the focused text control and the input box. Main thread only; needs a widget
+// application.
+#pragma once
+
+#include <optional>
+
+#include "app/commands/project_commands.h"
+
+class QWidget;
+
+namespace vlx::services {
+class IVlxCliServiceTopicClipboard;
+}
+
+namespace vlx::ui {
+
+// Puts the service's bytes on the system clipboard and reads them from it (whatever program put
+// them there); nothing of another MIME type counts. The service keeps the back end until it is
+// given another (SetBackend({}): in-process again).
+void InstallSystemTopicClipboard(services::IVlxCliServiceTopicClipboard& aService);
+
+// The focused control of the application: a line edit, an editable combo box, a text edit or a
+// plain text edit.
+class TVlxCommandsView : public app::IVlxCommandsView {
+ public:
+  // anOwner: the parent of the input box.
+  explicit TVlxCommandsView(QWidget* anOwner) : FOwner(anOwner) {}
+  bool TextControlCan(app::TVlxEditCommand aCommand) const override;
+  void TextControlRun(app::TVlxEditCommand aCommand) override;
+  std::optional<QString> InputQuery(const QString& aTitle, const QString& aPrompt, const QString& aDefault) override;
+
+ private:
+  QWidget* FOwner;
+};
+
+}  // namespace vlx::ui
