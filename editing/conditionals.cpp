@@ -76,12 +76,13 @@ void ProcessConditionals(const data::TVlxProjectScope& aProject, TCustomZVData& 
 }
 
 QStringList CurrentBuildTags(const data::TVlxProjectScope& aProject) {
-  if (!itemgen::Runs()) return {};
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(&aProject.Session());
+  if (!gen.Runs()) return {};
   QStringList tags;
   data::TVlxDataSession& session = aProject.Session();
   const QString build = session.VlxCurrentBuildIdHook ? session.VlxCurrentBuildIdHook() : QString();
   if (!build.isEmpty()) tags = aProject.BuildsTags().GetTagsAssociatedWithBuild(build);
-  tags << itemgen::Kind();
+  tags << gen.Kind();
   return tags;
 }
 
@@ -102,7 +103,7 @@ void InsertCondition(TCustomZediVeru* anEditor, const QString& anOperation, cons
 }
 
 void ProcessConditionalsForCurrentBuild(const data::TVlxProjectScope& aProject, TCustomZediVeru* aControl) {
-  if (!aControl || !aControl->IsEditor() || !itemgen::Runs()) return;
+  if (!aControl || !aControl->IsEditor() || !TVlxItemGenerator::Of(&aProject.Session()).Runs()) return;
   try {
     aControl->Format();
     ProcessConditionals(aProject, aControl->RVData(), CurrentBuildTags(aProject));

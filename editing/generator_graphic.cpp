@@ -18,10 +18,10 @@ namespace {
 
 // The stored bytes of an item's picture: its included content or its linked file (an address has
 // none). Read from the library directly: the display picture is not made while HTML is exported.
-QByteArray LibraryPictureBytes(const QString& aId) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (aId.isEmpty() || !session.VlxLibraryItems) return {};
-  data::TVlxLibraryItems& items = *session.VlxLibraryItems;
+QByteArray LibraryPictureBytes(data::TVlxDataSession* aSession, const QString& aId) {
+  data::TVlxProjectScope* project = aSession ? aSession->FindProjectScope() : nullptr;
+  if (aId.isEmpty() || !project) return {};
+  data::TVlxLibraryItems& items = project->LibraryItems();
   switch (items.GetItemSource(aId)) {
     case data::lisIncluded: return items.GetItemContent(aId).value_or(QByteArray());
     case data::lisExternalFile: {
@@ -38,8 +38,6 @@ std::unique_ptr<TZVGraphic> GraphicOfBytes(const QByteArray& aBytes) {
   vlx::rtl::TBytesStream stream(aBytes);
   return vlx::model::GlobalGraphicHandler().LoadFromStream(stream);
 }
-
-std::unique_ptr<TZVGraphic> LibraryPicture(const QString& aId) { return GraphicOfBytes(LibraryPictureBytes(aId)); }
 
 }  // namespace
 
@@ -59,7 +57,10 @@ const TZVGraphicClass& TVlxGeneratorGraphic::PlaceholderClass() {
   return cls;
 }
 
-TVlxGeneratorGraphic::TVlxGeneratorGraphic() : TZVGraphic(PlaceholderClass()) { Reset(); }
+TVlxGeneratorGraphic::TVlxGeneratorGraphic(data::TVlxDataSession* aSession)
+    : TZVGraphic(PlaceholderClass()), FSession(aSession) {
+  Reset();
+}
 
 void TVlxGeneratorGraphic::Reset() {
   FCachedGraphicClass = nullptr;
@@ -74,7 +75,7 @@ void TVlxGeneratorGraphic::SetAssociatedLibItemId(const QString& aId) {
   FAssociatedLibItemId = aId;
   FFetched = false;
   FFetchedData.clear();
-  const QByteArray bytes = LibraryPictureBytes(aId);
+  const QByteArray bytes = LibraryPictureBytes(FSession, aId);
   const std::unique_ptr<TZVGraphic> graphic = GraphicOfBytes(bytes);
   if (!graphic) {
     Reset();
@@ -92,7 +93,9 @@ void TVlxGeneratorGraphic::SetAssociatedLibItemId(const QString& aId) {
   if (FCachedGraphicExt.startsWith(u'.')) FCachedGraphicExt.remove(0, 1);
 }
 
-std::unique_ptr<TZVGraphic> TVlxGeneratorGraphic::FetchPicture() const { return LibraryPicture(FAssociatedLibItemId); }
+std::unique_ptr<TZVGraphic> TVlxGeneratorGraphic::FetchPicture() const {
+  return GraphicOfBytes(LibraryPictureBytes(FSession, FAssociatedLibItemId));
+}
 
 QImage TVlxGeneratorGraphic::Image() const {
   const std::unique_ptr<TZVGraphic> picture = FetchPicture();
@@ -119,6 +122,7 @@ void TVlxGeneratorGraphic::Assign(const TZVGraphic& aSource) {
     return;
   }
   if (other == this) return;
+  FSession = other->FSession;
   FAssociatedLibItemId = other->FAssociatedLibItemId;
   FCachedGraphicClass = other->FCachedGraphicClass;
   FCachedGraphicExt = other->FCachedGraphicExt;

@@ -2,7 +2,9 @@
 // it knows the item id and, from one look at the picture when the id is set, its size, class, kind
 // and extension, so generation does not decode pictures until they are drawn or saved. Drawing and
 // saving fetch the library's picture each time; an item without one draws as a 50 x 50 bitmap with
-// a red diagonal and saves nothing. Setting a size or loading bytes does nothing.
+// a red diagonal and saves nothing. Setting a size or loading bytes does nothing. The pictures come
+// from the project open in the session the placeholder was made for (a copy keeps its source's);
+// one made without a session, or while no project is open, has none.
 #pragma once
 
 #include <QString>
@@ -10,11 +12,16 @@
 
 #include "document/model/zvgraphics.h"
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+
 namespace vlx::editing {
 
 class TVlxGeneratorGraphic : public vlx::model::TZVGraphic {
  public:
-  TVlxGeneratorGraphic();
+  // The session must outlive the placeholder.
+  explicit TVlxGeneratorGraphic(vlx::data::TVlxDataSession* aSession = nullptr);
 
   // The class the placeholders report ("TVlxGeneratorGraphic").
   static const vlx::model::TZVGraphicClass& PlaceholderClass();
@@ -39,7 +46,7 @@ class TVlxGeneratorGraphic : public vlx::model::TZVGraphic {
   const QByteArray& Data() const override;
   bool LoadFromBytes(const QByteArray&) override { return false; }
   bool SetImage(const QImage&) override { return false; }
-  // From another placeholder: the id and everything cached; else as any graphic.
+  // From another placeholder: its session, the id and everything cached; else as any graphic.
   void Assign(const vlx::model::TZVGraphic& aSource) override;
   bool CanUnload() const override { return false; }
 
@@ -47,6 +54,7 @@ class TVlxGeneratorGraphic : public vlx::model::TZVGraphic {
   // The library's picture of the id as a model graphic; nullptr when there is none.
   std::unique_ptr<vlx::model::TZVGraphic> FetchPicture() const;
 
+  vlx::data::TVlxDataSession* FSession;
   QString FAssociatedLibItemId;
   const vlx::model::TZVGraphicClass* FCachedGraphicClass = nullptr;
   QString FCachedGraphicExt;

@@ -79,7 +79,7 @@ QString NavigationTopic(const data::TVlxProjectScope& aProject, const TVlxHyperl
   }
   if (where == u"first") return topics.GetTopicFirst();
   if (where == u"last") return topics.GetTopicLast();
-  const QString current = itemgen::CurrentTopic();
+  const QString current = TVlxItemGenerator::Of(&aProject.Session()).CurrentTopic();
   if (where == u"parent") return topics.GetTopicParent(current);
   data::TVlxTopicsEx& topicsEx = aProject.TopicsEx();
   if (where == u"previous")
@@ -224,6 +224,7 @@ void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, c
                                        QString& anExtras) {
   TVlxHyperlinkInfo info;
   if (!GetHyperlinkInfoFromString(aString, info)) return;
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(aProject ? &aProject->Session() : nullptr);
   switch (info.Kind) {
     case TVlxHyperlinkKind::vlkTopic: {
       // Topic links have no target without the project.
@@ -236,9 +237,9 @@ void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, c
       }
       if (IsWebAddressTopic(*aProject, info.Param1)) {
         aTarget = aProject->Topics().GetTopicUrlLink(info.Param1);
-      } else if (itemgen::IsScriptHtml()) {
-        aTarget = FillLinkFormat(info.Param2.isEmpty() ? itemgen::LinkFormatTopic() : itemgen::LinkFormatAnchor(),
-                                 info.Param1, helpId, info.Param2);
+      } else if (gen.IsScriptHtml()) {
+        aTarget = FillLinkFormat(info.Param2.isEmpty() ? gen.LinkFormatTopic() : gen.LinkFormatAnchor(), info.Param1,
+                                 helpId, info.Param2);
       } else if (!info.Param2.isEmpty()) {
         aTarget = u'#' + info.Param2;
       } else {
@@ -258,20 +259,19 @@ void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, c
       }
       if (IsWebAddressTopic(*aProject, topic)) aTarget = aProject->Topics().GetTopicUrlLink(topic);
       else
-        aTarget = itemgen::IsScriptHtml() ? FillLinkFormat(itemgen::LinkFormatTopic(), QString(), helpId, QString())
-                                          : TopicBookmark(helpId);
+        aTarget = gen.IsScriptHtml() ? FillLinkFormat(gen.LinkFormatTopic(), QString(), helpId, QString())
+                                     : TopicBookmark(helpId);
       break;
     }
     case TVlxHyperlinkKind::vlkInternetMail: {
       aTarget = info.Param1;
-      if (itemgen::IsChm() && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
+      if (gen.IsChm() && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
           aTarget.contains(QStringLiteral(".."))) {
-        const QString caption = aProject ? aProject->Topics().GetTopicCaption(itemgen::CurrentTopic()) : QString();
-        itemgen::Log(
-            QStringLiteral(
-                "A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
-                .arg(caption, aTarget),
-            3);
+        const QString caption = aProject ? aProject->Topics().GetTopicCaption(gen.CurrentTopic()) : QString();
+        gen.Log(QStringLiteral(
+                    "A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
+                    .arg(caption, aTarget),
+                3);
       }
       if (IsEmailLink(aTarget) && !info.Param2.isEmpty())
         aTarget =
@@ -286,7 +286,7 @@ void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, c
       path.replace(u'\\', u'/');
       if (info.Param2 != u"relative") {
         aTarget = QStringLiteral("file:///") + path;
-      } else if (itemgen::IsChm()) {
+      } else if (gen.IsChm()) {
         aTarget.clear();
         anExtras = QStringLiteral("onclick=\"relativelnk('%1')\" style=\"cursor:pointer\"")
                        .arg(formats::HtmlEscapeAttrW(JsStringContent(path)));

@@ -64,14 +64,16 @@ auto Logged(const QString& aTitle, F aBody) -> decltype(aBody()) {
   }
 }
 
-void LogToGenerator(const std::exception& e) { itemgen::LogException(e); }
-
 void DebugLog(const QString& aTitle, const std::exception& e) {
   if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>()) log->LogException(e, aTitle);
 }
 
 data::IVlxRunningGenerator* RunningGenerator(const TVlxEditingContext* aProject) {
   return aProject ? aProject->Project.Session().RunningGenerator() : nullptr;
+}
+
+void LogToGenerator(data::IVlxRunningGenerator* aGenerator, const std::exception& e) {
+  TVlxItemGenerator(aGenerator).LogException(e);
 }
 
 // What a read repaired or left out, as warning lines of the running generator.
@@ -112,7 +114,7 @@ QByteArray StoredPicture(const data::TVlxProjectScope& aProject, const QByteArra
     return bytes;
   } catch (const std::exception& e) {
     DebugLog(QStringLiteral("Picture compression exception"), e);
-    LogToGenerator(e);
+    LogToGenerator(aProject.Session().RunningGenerator(), e);
     return aBytes;
   }
 }
@@ -184,7 +186,7 @@ bool InsertThroughOfficeConverter(const TVlxEditingContext* aProject, TCustomZed
     converter.Stream().SetSize(0);
     if (aRaise) throw;
     DebugLog(QStringLiteral("InsertFile OfficeConverter exception"), e);
-    LogToGenerator(e);
+    LogToGenerator(RunningGenerator(aProject), e);
   }
   return false;
 }
@@ -340,7 +342,7 @@ bool InsertHtmlAtCaret(TCustomZediVeru& anEditor, const QString* aFileName, cons
     return done;
   } catch (const std::exception& e) {
     DebugLog(QStringLiteral("Insert HTML exception"), e);
-    LogToGenerator(e);
+    LogToGenerator(aGenerator, e);
     return false;
   }
 }
@@ -430,8 +432,8 @@ bool InsertFileFromLibraryItem(const TVlxEditingContext& aContext, TCustomZediVe
         if (!InsertLibraryFileThroughOfficeConverter(aContext, *static_cast<TCustomZediVeruEdit*>(anEditor),
                                                      aLibraryItem, source, ext, *bytes, done))
           return false;
-        if (!done && itemgen::Runs())
-          itemgen::LogWarning(
+        if (!done && generator)
+          TVlxItemGenerator(generator).LogWarning(
               QStringLiteral("The format of the \"%1\" library item is unknown. Importing it as a text file instead.")
                   .arg(caption));
       }
@@ -447,16 +449,17 @@ namespace {
 
 // One replacement step at (document, index); false when a snippet's content could not go in.
 bool ReplaceOne(const TVlxEditingContext& aContext, TCustomZVData& aData, int anIndex, QString& aRememberedTopic) {
-  if (itemgen::Runs()) {
-    const QString topic = itemgen::CurrentTopic();
+  const TVlxItemGenerator gen(RunningGenerator(&aContext));
+  if (gen.Runs()) {
+    const QString topic = gen.CurrentTopic();
     if (topic != aRememberedTopic) {
       aRememberedTopic = topic;
-      itemgen::Log(QStringLiteral("Updating topic \"%1\"").arg(aContext.Project.Topics().GetTopicCaption(topic)), 5);
+      gen.Log(QStringLiteral("Updating topic \"%1\"").arg(aContext.Project.Topics().GetTopicCaption(topic)), 5);
     }
   }
   TCustomZVItemInfo* item = aData.GetItem(anIndex);
   if (auto* end = dynamic_cast<TVlxZVItemInvisibleTopicSeparator*>(item)) {
-    if (itemgen::Runs() && !end->Text().isEmpty()) itemgen::SetCurrentTopic(end->Text());
+    if (gen.Runs() && !end->Text().isEmpty()) gen.SetCurrentTopic(end->Text());
     return true;
   }
   if (auto* variable = dynamic_cast<TVlxZVItemLibVariable*>(item)) {

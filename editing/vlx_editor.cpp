@@ -23,6 +23,7 @@
 #include "editing/editing_session.h"
 #include "editing/generator_graphic.h"
 #include "editing/hyperlinks.h"
+#include "editing/items/item_context.h"
 #include "editing/items/vlx_zvutils.h"
 #include "editing/library_insertion.h"
 #include "editing/stored_form.h"
@@ -83,7 +84,8 @@ TVlxEditorHelper::TVlxEditorHelper(data::TVlxDataSession& aSession)
       FSvcEvents(FindService<vlx::services::IVlxCliServiceEvents>()),
       FSvcGraphics(TryService<vlx::services::IVlxCliServiceGraphics>()),
       FSvcZediVeru(TryService<vlx::services::IVlxCliServiceZediVeru>()),
-      FSvcUtils(TryService<vlx::services::IVlxCliServiceUtils>()) {
+      FSvcUtils(TryService<vlx::services::IVlxCliServiceUtils>()),
+      FItemContext(std::make_unique<TVlxItemContext>(aSession)) {
   // The registry's first use installs the model's operations through the formats.
   vlx::formats::TZVFormatRegistry::Global();
 }
@@ -142,6 +144,7 @@ void TVlxEditorHelper::SetupEditorProperties(TCustomZediVeru* aControl) {
                                    QString& aExtras) {
     DoOnWriteHyperlink(aId, aData, aItemNo, aFormat, aTarget, aExtras);
   };
+  aControl->RVData().SetItemContext(FItemContext.get());
   if (auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl)) {  // step 12
     editor->UndoLimit = 0;
     editor->OnStyleConversion = [this](TCustomZediVeruEdit& aEditor, int aStyleNo, int aUserData) {
@@ -179,7 +182,7 @@ std::unique_ptr<TZVGraphic> TVlxEditorHelper::DoOnZVFPictureNeeded(TCustomZediVe
   }
   // Step 2: while generating, a placeholder that fetches the picture only when it is drawn or saved.
   if (FSession.RunningGenerator()) {
-    auto placeholder = std::make_unique<TVlxGeneratorGraphic>();
+    auto placeholder = std::make_unique<TVlxGeneratorGraphic>(&FSession);
     placeholder->SetAssociatedLibItemId(aItemName);
     return placeholder;
   }
@@ -586,24 +589,24 @@ void TVlxEditor::SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTo
   });
 }
 
-bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId) {
+bool TVlxEditor::InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId,
+                                    vlx::rtl::TReadWarnings& aWarnings) {
   return Logged(QStringLiteral("TVlxEditor.InsertTopicContent(OBJECT, \"%1\")").arg(aTopicId), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     const std::optional<TVlxEditingContext> project = FindEditingContext(FSession);
     if (!editor || !project) return true;
-    vlx::rtl::TReadWarnings warnings;
-    return AppendStoredBody(*project, *editor, aTopicId, warnings);
+    return AppendStoredBody(*project, *editor, aTopicId, aWarnings);
   });
 }
 
-bool TVlxEditor::InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStream) {
+bool TVlxEditor::InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStream,
+                              vlx::rtl::TReadWarnings& aWarnings) {
   return Logged(QStringLiteral("TVlxEditor.InsertStream"), [&] {
     auto* editor = dynamic_cast<TCustomZediVeruEdit*>(aControl);
     if (!editor || !aStream || aStream->Size() == 0) return false;
     const std::optional<TVlxEditingContext> project = FindEditingContext(FSession);
     PrepareCaretInsertion(project ? &*project : nullptr, *editor);
-    vlx::rtl::TReadWarnings warnings;
-    const bool done = editor->InsertZVF(*aStream, warnings);
+    const bool done = editor->InsertZVF(*aStream, aWarnings);
     if (done && project) ImportImagesToLibrary(*project, editor);
     return done;
   });

@@ -26,6 +26,7 @@
 
 namespace vlx::rtl {
 class TStream;
+class TReadWarnings;
 }
 namespace vlx::data {
 class TVlxDataSession;
@@ -62,6 +63,7 @@ struct TVlxEditorColors {
 };
 
 struct TVlxEditingContext;
+class TVlxItemContext;
 
 // The helper and the editor work for one session (its running generator, hooks and, while a
 // project is open, its business objects); the session must outlive them.
@@ -78,7 +80,8 @@ class TVlxEditorHelper {
   static constexpr int kIndentStep = 48;
   static constexpr int kIndentLimit = 480;
 
-  // The standard property set and handlers of every control (steps 1 to 12).
+  // The standard property set and handlers of every control (steps 1 to 12); its document's items
+  // work for the helper's session (the items' context of its root).
   void SetupEditorProperties(TCustomZediVeru* aControl);
 
   // A picture named in ZVF: a table's or a cell's background; while a generator runs a placeholder
@@ -142,6 +145,7 @@ class TVlxEditorHelper {
   std::shared_ptr<vlx::services::IVlxCliServiceGraphics> FSvcGraphics;
   std::shared_ptr<vlx::services::IVlxCliServiceZediVeru> FSvcZediVeru;
   std::shared_ptr<vlx::services::IVlxCliServiceUtils> FSvcUtils;
+  std::unique_ptr<TVlxItemContext> FItemContext;
 };
 
 // What a script holds for a control: the control while it lives, nullptr after it was destroyed.
@@ -189,11 +193,13 @@ class TVlxEditor {
   void SetAsTopicContent(TCustomZediVeru* aControl, const QString& aTopicId);
   // A normal topic's stored body appended at the end (no undo step, no picture import); a topic
   // linked to a file inserts the file (InsertFile); other kinds insert nothing. False when the
-  // body is damaged: what was read before the damage is inserted.
-  bool InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId);
+  // body is damaged: what was read before the damage is inserted, and aWarnings gets what the
+  // read repaired or left out.
+  bool InsertTopicContent(TCustomZediVeru* aControl, const QString& aTopicId, vlx::rtl::TReadWarnings& aWarnings);
   // ZVF from the stream's position inserted at the caret of an editor (after the content, on a
   // paragraph of its own, while a report generator runs); false for an empty stream or a viewer.
-  bool InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStream);
+  // What the read repaired or left out goes to aWarnings.
+  bool InsertStream(TCustomZediVeru* aControl, vlx::rtl::TStream* aStream, vlx::rtl::TReadWarnings& aWarnings);
   // A file inserted at the caret (the library insertion); false on a viewer.
   bool InsertFile(TCustomZediVeru* aControl, const QString& aFilePath);
   // The caret after the last item, after its last character for text (the document is formatted

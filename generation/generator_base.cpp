@@ -94,9 +94,8 @@ struct TVlxGeneratorBase::TOutputFile {
   std::list<TOutputFile*>::iterator OpenPosition;
 };
 
-TVlxGeneratorBase* ActiveGenerator() {
-  const data::TVlxDataSession* session = data::FindRunDataSession();
-  return session ? dynamic_cast<TVlxGeneratorBase*>(session->RunningGenerator()) : nullptr;
+TVlxGeneratorBase* ActiveGenerator(const data::TVlxDataSession& aSession) {
+  return dynamic_cast<TVlxGeneratorBase*>(aSession.RunningGenerator());
 }
 
 void SetActiveGenerator(data::TVlxDataSession& aSession, TVlxGeneratorBase* aGenerator) {
@@ -104,7 +103,7 @@ void SetActiveGenerator(data::TVlxDataSession& aSession, TVlxGeneratorBase* aGen
 }
 
 TVlxGeneratorBase::TVlxGeneratorBase(const TVlxGenerationContext& aContext)
-    : FContext(aContext), FSession(aContext.Project.Session()), FGeneratorInfo(new TVlxGeneratorInfo()) {}
+    : FContext(aContext), FSession(aContext.Project.Session()), FGeneratorInfo(new TVlxGeneratorInfo(&FSession)) {}
 
 TVlxGeneratorBase::~TVlxGeneratorBase() {
   if (FSession.RunningGenerator() == this) FSession.SetRunningGenerator(nullptr);
@@ -119,8 +118,8 @@ void TVlxGeneratorBase::Log(const QString& aLogLines, TVlxGeneratorLogType aLogT
   if (OnLog) OnLog(*this, aLogLines, aLogType);
 }
 
-void TVlxGeneratorBase::LogException(const std::exception& E) {
-  TVlxGeneratorBase* generator = ActiveGenerator();
+void TVlxGeneratorBase::LogException(const std::exception& E) const {
+  TVlxGeneratorBase* generator = ActiveGenerator(FSession);
   if (!generator) return;
   try {
     const QString text = vlx::rtl::ExceptionClassName(E) + QStringLiteral(": ") + vlx::rtl::ExceptionMessage(E);
@@ -339,7 +338,7 @@ bool TVlxGeneratorBase::TemplateUpdateWithInheritance() {
     SetTemplatePath(folder);
     bool merged = !cycle;
     for (qsizetype i = chain.size() - 1; merged && i >= 0; --i)
-      merged = templatesEx.CopyAndMergeTemplateToFolder(chain[i], folder);
+      merged = templatesEx.CopyAndMergeTemplateToFolder(chain[i], folder, this);
     if (!merged) {
       Log(QStringLiteral("Unable to merge the base template with the parent template"), TVlxGeneratorLogType::ltError);
       return false;
@@ -458,7 +457,7 @@ void TVlxGeneratorBase::CheckProjectValues() {
 
 bool TVlxGeneratorBase::DoBeforeCompile() {
   if (Session().VlxTopics) FInitialTopic = Scope().Topics().GetCurrentTopic();
-  FCodePage = CharsetToCodePage(ProjectCharset());
+  FCodePage = CharsetToCodePage(ProjectCharset(&FSession));
   CloseAllOutputFiles();
   FPoolOpen = true;  // the error pool keeps what the asset copy refused
   if (Session().VlxLibraryItems) FInitialLibItems = Scope().LibraryItems().GetItemList({});
@@ -476,7 +475,8 @@ void TVlxGeneratorBase::DoOverrideVariables() {
   const QString build = FGeneratorInfo->CurrentBuildId();
   for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) {
     if (item.Kind != 5) continue;
-    const std::optional<QString> value = ProjectBuildMetaValue(build, QStringLiteral("VarOverride_") + item.Id);
+    const std::optional<QString> value =
+        ProjectBuildMetaValue(&FSession, build, QStringLiteral("VarOverride_") + item.Id);
     if (!value || value->isEmpty()) continue;
     FOverridenVariables.insert(item.Id, Scope().LibraryItems().GetItemContentAsText(item.Id));
     Scope().LibraryItems().SetItemContentFromText(item.Id, *value);

@@ -4,7 +4,7 @@
 // set OnLog, the output file, the template folder and GeneratorInfo().CurrentBuildId, then call
 // Compile() once and read LastResult and the log counters. A generator works on the generation
 // context it is made with (the opened project and the session's parts). While Compile runs the generator is
-// the session's running generator (ActiveGenerator()); that is cleared when Compile ends, also
+// the session's running generator (ActiveGenerator(session)); that is cleared when Compile ends, also
 // when a step raises, and by the destructor when it still names the destroyed generator. Main thread only; nested runs
 // are not supported.
 //
@@ -90,9 +90,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   // the line to OnLog when it is assigned.
   void Log(const QString& aLogLines, TVlxGeneratorLogType aLogType) override;
 
-  // On the active generator, an error line "An exception occurred: [ <class>: <message> ]";
-  // nothing without one. Never raises.
-  static void LogException(const std::exception& E);
+  // On the active generator of the generator's session, an error line "An exception occurred:
+  // [ <class>: <message> ]"; nothing without one. Never raises.
+  void LogException(const std::exception& E) const;
 
   // aDone of the aTotal items of a long phase are done; handed to OnProgress when assigned.
   void Progress(const QString& aPhase, int aDone, int aTotal);
@@ -252,9 +252,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   std::optional<QStringList> FPreviousManifest;  // what the last finished run listed; none without one
 };
 
-// The generator whose compile pipeline runs: the running generator of the run's data session when
-// it is one of the family; nullptr otherwise (also without a session).
-TVlxGeneratorBase* ActiveGenerator();
+// The generator whose compile pipeline runs: the running generator of the data session when it is
+// one of the family; nullptr otherwise.
+TVlxGeneratorBase* ActiveGenerator(const data::TVlxDataSession& aSession);
 // Sets the running generator of a data session.
 void SetActiveGenerator(data::TVlxDataSession& aSession, TVlxGeneratorBase* aGenerator);
 

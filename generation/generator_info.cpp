@@ -7,7 +7,7 @@
 
 namespace vlx::generation {
 
-TVlxGeneratorInfo::TVlxGeneratorInfo() = default;
+TVlxGeneratorInfo::TVlxGeneratorInfo(data::TVlxDataSession* aSession) : FSession(aSession) {}
 
 void TVlxGeneratorInfo::SetCurrentFile(const QString& aValue) {
   // Leading "./", "../" and separators go; a name's own leading dot (".htaccess") stays.
@@ -24,7 +24,7 @@ void TVlxGeneratorInfo::SetCurrentFile(const QString& aValue) {
 
 void TVlxGeneratorInfo::SetCurrentTopic(const QString& aValue) {
   FCurrentTopic = aValue;
-  SetProjectCurrentTopic(aValue);
+  SetProjectCurrentTopic(FSession, aValue);
 }
 
 void TVlxGeneratorInfo::ResetLogCounts() {
@@ -48,7 +48,7 @@ QVariant TVlxGeneratorInfo::GetCustomSettingValue(const QString& aCustomSetting)
     if (!SameText(aCustomSetting, variable.id) && !SameText(aCustomSetting, QStringLiteral("var_") + variable.id))
       continue;
     // The window stores a value under the bare id, so "var_" + id reads that row too.
-    const std::optional<QString> meta = ProjectBuildMetaValue(FCurrentBuildId, variable.id);
+    const std::optional<QString> meta = ProjectBuildMetaValue(FSession, FCurrentBuildId, variable.id);
     const auto isKind = [&variable](const char* aKind) { return SameText(variable.kind, QLatin1String(aKind)); };
     if (isKind("string") || isKind("libpicture") || isKind("memo") || isKind("enum"))
       return meta ? *meta : variable.default_;

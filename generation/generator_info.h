@@ -3,8 +3,9 @@
 //
 // Ownership: each generator creates one and frees it with itself; the script command and the script
 // window create one for their run. The public fields are read and written directly by scripts.
-// Build meta values and the current topic go through the project link (project_link.h); without
-// a project no meta row exists and setting the current topic only stores the id.
+// Build meta values and the current topic go through the project link (project_link.h) to the
+// project open in the info's session; without a session or a project no meta row exists and
+// setting the current topic only stores the id.
 #pragma once
 
 #include <QString>
@@ -13,12 +14,16 @@
 
 #include "generation/generator_types.h"
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+
 namespace vlx::generation {
 
 class TVlxGeneratorInfo {
  public:
-  // No build, no topic, empty lists, counters at 0.
-  TVlxGeneratorInfo();
+  // No build, no topic, empty lists, counters at 0; the session (may be null) must outlive the info.
+  explicit TVlxGeneratorInfo(data::TVlxDataSession* aSession = nullptr);
   TVlxGeneratorInfo(const TVlxGeneratorInfo&) = delete;
   TVlxGeneratorInfo& operator=(const TVlxGeneratorInfo&) = delete;
 
@@ -74,6 +79,7 @@ class TVlxGeneratorInfo {
   QString OutputFile;
 
  private:
+  data::TVlxDataSession* FSession;
   QStringList FAssetsList;
   QString FCurrentBuildId;
   QString FCurrentFile;

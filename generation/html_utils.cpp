@@ -227,9 +227,10 @@ QString ReplaceHrefValue(const QString& aTagCode, const QString& aNewValue) {
   return aTagCode;
 }
 
-QString FixCentralEuropeanChars(const QString& S) {
-  const TVlxGeneratorBase* generator = ActiveGenerator();
-  if (!generator || !generator->GeneratorInfo().ForceOutputEncoding || ProjectCharset() != kCentralEuropeanCharset)
+QString FixCentralEuropeanChars(data::TVlxDataSession& aSession, const QString& S) {
+  const TVlxGeneratorBase* generator = ActiveGenerator(aSession);
+  if (!generator || !generator->GeneratorInfo().ForceOutputEncoding ||
+      ProjectCharset(&aSession) != kCentralEuropeanCharset)
     return S;
   QString result = S;
   for (QChar& c : result) {

@@ -7,6 +7,10 @@
 
 #include "document/model/zvtypes.h"
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+
 namespace vlx::generation {
 
 using vlx::model::TColor;
@@ -60,10 +64,10 @@ QString FixChmLinkSpaces(const QString& S);
 // The tag's code with the quoted value of its first "href=" replaced; unchanged when there is no
 // quoted, closed value.
 QString ReplaceHrefValue(const QString& aTagCode, const QString& aNewValue);
-// During a run that forces the output into a Central European project charset (238), the
-// letters of code page 1250 are replaced by the characters of their bytes; otherwise unchanged.
-// HTMLEncode does not apply it.
-QString FixCentralEuropeanChars(const QString& S);
+// During a run of the session's generator that forces the output into a Central European project
+// charset (238), the letters of code page 1250 are replaced by the characters of their bytes;
+// otherwise unchanged. HTMLEncode does not apply it.
+QString FixCentralEuropeanChars(data::TVlxDataSession& aSession, const QString& S);
 
 // The characters of a text that a Windows code page cannot hold (written as "?" in it), each once,
 // in the order met; empty when the code page holds them all.

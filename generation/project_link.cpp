@@ -27,28 +27,27 @@ namespace {
 const QString kNoMetaRow = QStringLiteral("\x01\x02no row\x02\x01");
 }  // namespace
 
-std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QString& aKey) {
+std::optional<QString> ProjectBuildMetaValue(data::TVlxDataSession* aSession, const QString& aBuildId,
+                                             const QString& aKey) {
   if (const auto& read = Link().BuildMetaValue) return read(aBuildId, aKey);
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (!session.VlxBuildsMeta || aBuildId.isEmpty()) return std::nullopt;
-  const QString value = session.VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, kNoMetaRow);
+  if (!aSession || !aSession->VlxBuildsMeta || aBuildId.isEmpty()) return std::nullopt;
+  const QString value = aSession->VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, kNoMetaRow);
   if (value == kNoMetaRow) return std::nullopt;
   return value;
 }
 
-void SetProjectCurrentTopic(const QString& aTopicId) {
+void SetProjectCurrentTopic(data::TVlxDataSession* aSession, const QString& aTopicId) {
   if (const auto& set = Link().SetCurrentTopic) {
     set(aTopicId);
     return;
   }
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (session.VlxTopics) session.VlxTopics->SetCurrentTopic(aTopicId);
+  if (aSession && aSession->VlxTopics) aSession->VlxTopics->SetCurrentTopic(aTopicId);
 }
 
-int ProjectCharset() {
+int ProjectCharset(data::TVlxDataSession* aSession) {
   if (const auto& read = Link().ProjectCharset) return read();
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (session.VlxProjects && session.VlxProjects->GetProjectIsOpen()) return session.VlxProjects->GetProjectCharset();
+  if (aSession && aSession->VlxProjects && aSession->VlxProjects->GetProjectIsOpen())
+    return aSession->VlxProjects->GetProjectCharset();
   return 1;
 }
 

@@ -1,12 +1,17 @@
 // What generation reads of the open project besides the business objects: the build meta rows,
 // the current topic and the character set. A member of the link replaces the business objects'
-// answer (tests); an empty member asks the data client's objects, and without them generation
-// behaves as when no project is open (no build meta rows, no current topic, default charset).
+// answer (tests); an empty member asks the business objects of the project open in the session
+// handed in, and without a session, a project or the object generation behaves as when no project
+// is open (no build meta rows, no current topic, default charset).
 #pragma once
 
 #include <QString>
 #include <functional>
 #include <optional>
+
+namespace vlx::data {
+class TVlxDataSession;
+}
 
 namespace vlx::generation {
 
@@ -24,10 +29,11 @@ struct TVlxGenerationProjectLink {
 const TVlxGenerationProjectLink& GenerationProjectLink();
 void SetGenerationProjectLink(TVlxGenerationProjectLink aLink);
 
-// Reads through the link, else through the business objects.
-std::optional<QString> ProjectBuildMetaValue(const QString& aBuildId, const QString& aKey);
-void SetProjectCurrentTopic(const QString& aTopicId);
-// 1 (the default charset) when no project link gives one.
-int ProjectCharset();
+// Reads through the link, else through the business objects of aSession (may be null).
+std::optional<QString> ProjectBuildMetaValue(data::TVlxDataSession* aSession, const QString& aBuildId,
+                                             const QString& aKey);
+void SetProjectCurrentTopic(data::TVlxDataSession* aSession, const QString& aTopicId);
+// 1 (the default charset) when neither the link nor an open project gives one.
+int ProjectCharset(data::TVlxDataSession* aSession);
 
 }  // namespace vlx::generation

@@ -200,8 +200,8 @@ QString TVlxTemplatesEx::GetTemplateRawNameFromPath(const QString& aTemplatePath
   return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-bool TVlxTemplatesEx::CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemplateInfo,
-                                                   const QString& aFolder) const {
+bool TVlxTemplatesEx::CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemplateInfo, const QString& aFolder,
+                                                   data::IVlxRunningGenerator* aLog) const {
   try {
     // An empty record or a vanished folder must not copy whatever the current folder holds.
     if (aTemplateInfo.folder.isEmpty() || !QFileInfo(aTemplateInfo.folder).isDir())
@@ -219,7 +219,7 @@ bool TVlxTemplatesEx::CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemp
     merged->UpdateFile();
     return true;
   } catch (const std::exception& e) {
-    TVlxGeneratorBase::LogException(e);
+    if (aLog) aLog->LogExceptionLine(e);
     return false;
   }
 }

@@ -88,8 +88,9 @@ class TVlxTemplatesEx {
 
   // Copies the template's folder tree over aFolder (created when missing) and merges its
   // template.info into the one already there, key by key, the template's keys winning. On a
-  // failure the running generator logs an error line and the result is false.
-  bool CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemplateInfo, const QString& aFolder) const;
+  // failure aLog (when given) logs an error line and the result is false.
+  bool CopyAndMergeTemplateToFolder(const TVlxTemplateInfo& aTemplateInfo, const QString& aFolder,
+                                    data::IVlxRunningGenerator* aLog = nullptr) const;
 
  private:
   const QList<TVlxTemplateInfo>& List() const;

@@ -184,7 +184,7 @@ int TVlxCliServiceApplication::DoHandleScript() {
   } else {
     std::shared_ptr<IVlxCliServiceScripter> scripter = di::ServiceLocator<IVlxCliServiceScripter>();
     scripter->SetUseHtmlFilter(false);
-    auto info = std::make_unique<generation::TVlxGeneratorInfo>();
+    auto info = std::make_unique<generation::TVlxGeneratorInfo>(FDataSession.get());
     generation::TVlxGeneratorInfo* infoRef = info.get();
     scripter->SetVariableAddress_GeneratorInfo(&infoRef);
     services::TVlxEventSubscription printing =

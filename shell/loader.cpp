@@ -40,8 +40,8 @@ void Free(T*& aObject) {
 // The generated-topic views ask the running generator.
 void InstallGeneratorHooks(TVlxDataSession& aSession) {
   // The build the running generator works on, for the generated-topic views.
-  aSession.VlxCurrentBuildIdHook = [] {
-    generation::TVlxGeneratorBase* generator = generation::ActiveGenerator();
+  aSession.VlxCurrentBuildIdHook = [&aSession] {
+    generation::TVlxGeneratorBase* generator = generation::ActiveGenerator(aSession);
     return generator ? generator->GeneratorInfo().CurrentBuildId() : QString();
   };
 }

@@ -433,6 +433,12 @@ class TZVRTFReaderPropertiesBase {
 using TZVRTFReaderPropertiesFactory = std::function<std::unique_ptr<TZVRTFReaderPropertiesBase>(TCustomZVData*)>;
 void SetRTFReaderPropertiesFactory(TZVRTFReaderPropertiesFactory aFactory);
 
+// What the program that makes a document hands the items in its tree; opaque to the model.
+class IZVItemContext {
+ public:
+  virtual ~IZVItemContext() = default;
+};
+
 // The document of an editor: the absolute root of its tree. It owns the root properties and
 // events and the special-item lists; the style sheet is the caller's.
 class TZVRootData : public TCustomZVData {
@@ -445,6 +451,9 @@ class TZVRootData : public TCustomZVData {
   TZVDataRootEvents* RootEvents() override { return &FRootEvents; }
   IZVEditorHost& EditorHost() override { return FHost ? *FHost : NullEditorHost(); }
   void SetEditorHost(IZVEditorHost* aHost) { FHost = aHost; }
+  // The items' context (not owned; it must outlive the document or be replaced); nullptr: none.
+  IZVItemContext* ItemContext() const { return FItemContext; }
+  void SetItemContext(IZVItemContext* aContext) { FItemContext = aContext; }
   TZVOptions GetOptions() override { return FOptions; }
   void SetOptions(TZVOptions aValue) override { FOptions = aValue; }
   TZVBiDiMode GetBiDiMode() override { return BiDiMode; }
@@ -466,6 +475,7 @@ class TZVRootData : public TCustomZVData {
  private:
   TZVStyle* FZVStyle;
   IZVEditorHost* FHost;
+  IZVItemContext* FItemContext = nullptr;
   TZVOptions FOptions{TZVOption::zvoAllowSelection, TZVOption::zvoScrollToEnd, TZVOption::zvoShowPageBreaks};
   TZVDataRootProperties FRootProperties;
   TZVDataRootEvents FRootEvents;

@@ -65,19 +65,19 @@ QString SafeMovieLocation(const QString& aLocation) {
   return scheme == u"http" || scheme == u"https" ? aLocation : QString();
 }
 
-QString LibraryFolder() {
-  QString folder = itemgen::HtmlExportPath();
+QString LibraryFolder(const TVlxItemGenerator& aGen) {
+  QString folder = aGen.HtmlExportPath();
   if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
   return folder + QStringLiteral("lib/");
 }
 
 // aName inside the library folder (created); empty, with the warning A + E, when it cannot be.
-QString LibraryTarget(const QString& aFolder, const QString& aName) {
+QString LibraryTarget(const TVlxItemGenerator& aGen, const QString& aFolder, const QString& aName) {
   try {
     if (!QDir().mkpath(aFolder)) throw rtl::EInOutError(aFolder);
     return rtl::ResolvePathInFolder(aFolder, rtl::SafeFileNameComponent(aName));
   } catch (const std::exception&) {
-    itemgen::LogWarning(SLibFileSaveError(aFolder + aName) + QStringLiteral(". ") + SLibFileNameHint);
+    aGen.LogWarning(SLibFileSaveError(aFolder + aName) + QStringLiteral(". ") + SLibFileNameHint);
     return {};
   }
 }
@@ -91,20 +91,19 @@ QString HtmlTitleText(const QString& aText) {
 }  // namespace
 
 void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (!itemgen::IsScriptHtml() || !session.VlxLibraryItems) return;
+  data::TVlxDataSession* session = ItemSessionOf(&c.Data);
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(session);
+  data::TVlxProjectScope* project = session ? session->FindProjectScope() : nullptr;
+  if (!gen.IsScriptHtml() || !project) return;
   const auto& movie = static_cast<const TVlxZVItemBase&>(anItem);
   const QString id = movie.GetTagAsString();
   if (id.isEmpty()) return;
-  data::TVlxLibraryItems& library = *session.VlxLibraryItems;
-  const QString folder = LibraryFolder();
+  data::TVlxLibraryItems& library = project->LibraryItems();
+  const QString folder = LibraryFolder(gen);
   const QString caption = library.GetItemCaption(id);
   const int source = library.GetItemSource(id);
-  int width = 320, height = 200;
-  if (session.VlxLibraryItemsMeta) {
-    width = session.VlxLibraryItemsMeta->GetItemMetaIntValue(id, QStringLiteral("width"), 320);
-    height = session.VlxLibraryItemsMeta->GetItemMetaIntValue(id, QStringLiteral("height"), 200);
-  }
+  const int width = project->LibraryItemsMeta().GetItemMetaIntValue(id, QStringLiteral("width"), 320);
+  const int height = project->LibraryItemsMeta().GetItemMetaIntValue(id, QStringLiteral("height"), 200);
   const QString ext = PlainExtension(library.GetItemExtension(id));
   QString kind = ext, location;
   switch (source) {
@@ -118,21 +117,21 @@ void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
     case data::lisExternalFile: {
       const QString path = library.GetItemUrlFileAbsolute(id);
       if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        itemgen::LogWarning(SLinkedFileMissing(caption));
+        gen.LogWarning(SLinkedFileMissing(caption));
         return;
       }
       const QString fileName = QFileInfo(path).fileName();
-      const QString target = LibraryTarget(folder, fileName);
+      const QString target = LibraryTarget(gen, folder, fileName);
       if (target.isEmpty()) return;
       if (QFileInfo(target).exists() && !QFile::remove(target)) {
-        itemgen::LogWarning(SLibFileSaveError(target) + QStringLiteral(". ") + SLibFileCopyHint);
+        gen.LogWarning(SLibFileSaveError(target) + QStringLiteral(". ") + SLibFileCopyHint);
         return;
       }
       if (!QFile::copy(path, target)) {
-        itemgen::LogWarning(SLibFileSaveError(target) + QStringLiteral(". ") + SLibFileCopyHint);
+        gen.LogWarning(SLibFileSaveError(target) + QStringLiteral(". ") + SLibFileCopyHint);
         return;
       }
-      itemgen::AddGeneratedFile(target);
+      gen.AddGeneratedFile(target);
       location = QStringLiteral("lib/") + QFileInfo(target).fileName();
       break;
     }
@@ -142,22 +141,22 @@ void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
       const std::optional<QByteArray> content = library.GetItemContent(id);
       if (content && !content->isEmpty()) {
         location = QStringLiteral("lib/") + name;
-        if (!itemgen::IsChm()) {
-          const QString target = LibraryTarget(folder, name);
+        if (!gen.IsChm()) {
+          const QString target = LibraryTarget(gen, folder, name);
           if (target.isEmpty()) return;
           QFile file(target);
           if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*content) != content->size()) {
-            itemgen::LogWarning(SLibFileSaveError(target) + QStringLiteral(". ") + SLibFileNameHint);
+            gen.LogWarning(SLibFileSaveError(target) + QStringLiteral(". ") + SLibFileNameHint);
             return;
           }
-          itemgen::AddGeneratedFile(target);
+          gen.AddGeneratedFile(target);
         }
       }
       break;
     }
     default: break;
   }
-  QString html = itemgen::MovieTagContent(kind);
+  QString html = gen.MovieTagContent(kind);
   if (!html.isEmpty()) {
     html.replace(QStringLiteral("%LOCATION%"), HtmlEscapeAttrW(SafeMovieLocation(location)), Qt::CaseInsensitive);
     html.replace(QStringLiteral("%WIDTH%"), QString::number(width), Qt::CaseInsensitive);
@@ -167,11 +166,12 @@ void SaveMovieHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
 }
 
 void SaveHtmlCodeHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  if (!session.VlxLibraryItems) return;
+  data::TVlxDataSession* session = ItemSessionOf(&c.Data);
+  data::TVlxProjectScope* project = session ? session->FindProjectScope() : nullptr;
+  if (!project) return;
   const QString id = static_cast<const TVlxZVItemBase&>(anItem).GetTagAsString();
   if (id.isEmpty()) return;
-  data::TVlxLibraryItems& library = *session.VlxLibraryItems;
+  data::TVlxLibraryItems& library = project->LibraryItems();
   const int source = library.GetItemSource(id);
   QString text;
   if (source == data::lisIncluded || source == -1) {
@@ -181,14 +181,16 @@ void SaveHtmlCodeHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
     if (QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly)) {
       text = QString::fromUtf8(file.readAll());
     } else {
-      if (itemgen::Runs()) itemgen::LogWarning(SLinkedFileMissing(library.GetItemCaption(id)));
+      const TVlxItemGenerator gen = TVlxItemGenerator::Of(session);
+      if (gen.Runs()) gen.LogWarning(SLinkedFileMissing(library.GetItemCaption(id)));
       return;
     }
   }
   Write(c, text.toUtf8());
 }
 
-QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapText, bool aXhtml) {
+QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapText, bool aXhtml,
+                                                      const data::TVlxProjectScope* aProject) {
   const QStringList f = ReadStrictDelimitedList(anImageMapText, u'|');
   const qsizetype n = f.size();
   QString result;
@@ -215,7 +217,7 @@ QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapT
     }
     const QString title = HtmlTitleText(f[k + values - 1]);
     QString target, extras;
-    GetHyperlinkTargetExtraFromString(data::RunDataSession().FindProjectScope(), f[k + values], target, extras);
+    GetHyperlinkTargetExtraFromString(aProject, f[k + values], target, extras);
     if (!IsSafeLinkTarget(target)) target.clear();
     result += QStringLiteral("<area shape=\"%1\" coords=\"%2\"").arg(shape, HtmlEscapeAttrW(coords.join(u',')));
     result += QStringLiteral(" alt=\"%1\" title=\"%1\"").arg(title);
@@ -229,10 +231,11 @@ QString TVlxZVItemImageMap::ConvertImageMapTextToHtml(const QString& anImageMapT
 void SaveImageMapHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c,
                       const std::function<void(const TCustomZVItemInfo&, TZVHTMLItemContext&)>& aPictureWriter) {
   const QString tag = anItem.Tag;
-  const QString mapText = data::RunDataSession().VlxLibraryItemsMeta
-                              ? data::RunDataSession().VlxLibraryItemsMeta->GetItemMetaStringValue(
-                                    tag, QStringLiteral("imagemap"), QString())
-                              : QString();
+  data::TVlxDataSession* session = ItemSessionOf(&c.Data);
+  data::TVlxProjectScope* project = session ? session->FindProjectScope() : nullptr;
+  const QString mapText =
+      project ? project->LibraryItemsMeta().GetItemMetaStringValue(tag, QStringLiteral("imagemap"), QString())
+              : QString();
   rtl::TBytesStream buffer;
   TZVHTMLItemContext picture{buffer,        c.Data,        c.ItemNo,      c.Text,
                              c.Path,        c.ImagePrefix, c.ImageSaveNo, c.CurrentFileColor,
@@ -247,7 +250,7 @@ void SaveImageMapHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c,
   const QString name = HtmlEscapeAttrW(tag);
   const QString tail = QStringLiteral(" usemap=\"#%1\"%2<map name=\"%1\">%3</map>")
                            .arg(name, xhtml ? QStringLiteral(" />") : QStringLiteral(">"),
-                                TVlxZVItemImageMap::ConvertImageMapTextToHtml(mapText, xhtml));
+                                TVlxZVItemImageMap::ConvertImageMapTextToHtml(mapText, xhtml, project));
   Write(c, img + tail.toUtf8());
 }
 
@@ -256,7 +259,8 @@ void SaveHtmlSeparHtml(const TCustomZVItemInfo& anItem, TZVHTMLItemContext& c) {
   Write(c, QStringLiteral("<br class=\"%1\" id=\"%2\"/>")
                .arg(QStringLiteral("_VlxHtmlSepar"), HtmlEscapeAttrW(text))
                .toUtf8());
-  if (itemgen::IsScriptHtml()) itemgen::SetCurrentTopic(text.left(std::max<qsizetype>(0, text.size() - 3)));
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(&c.Data);
+  if (gen.IsScriptHtml()) gen.SetCurrentTopic(text.left(std::max<qsizetype>(0, text.size() - 3)));
 }
 
 }  // namespace vlx::editing

@@ -51,9 +51,15 @@ const QRegularExpression& TagTarget() {
   return re;
 }
 
-const data::TVlxLibraryItemsCacheInfo* CachedLibraryItem(const QString& anId) {
-  data::TVlxDataSession& session = data::RunDataSession();
-  return session.VlxLibraryItemsCache ? session.VlxLibraryItemsCache->GetItemFromCache(anId) : nullptr;
+// The open project of the session the document's items work for; null without one.
+data::TVlxProjectScope* ProjectOf(const TCustomZVData* aZVData) {
+  data::TVlxDataSession* session = ItemSessionOf(aZVData);
+  return session ? session->FindProjectScope() : nullptr;
+}
+
+const data::TVlxLibraryItemsCacheInfo* CachedLibraryItem(const TCustomZVData* aZVData, const QString& anId) {
+  data::TVlxProjectScope* project = ProjectOf(aZVData);
+  return project ? project->LibraryItemsCache().GetItemFromCache(anId) : nullptr;
 }
 
 TZVFont ConditionalFont() {
@@ -147,24 +153,24 @@ void TVlxZVItemBase::DrawLibraryItemFrame(IZVCanvas& aCanvas, int aX, int aY, TZ
 // --- library references ---
 
 void TVlxZVItemFromLib::AfterLoading(TZVLoadFormat aFileFormat) {
-  data::TVlxDataSession& session = data::RunDataSession();
   TVlxZVItemBase::AfterLoading(aFileFormat);
   const QString id = GetTagAsString();
   QString caption;
-  if (const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(id)) caption = info->Caption;
-  else if (session.VlxLibraryItems) caption = session.VlxLibraryItems->GetItemCaption(id);
+  if (const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(FParentZVData, id)) caption = info->Caption;
+  else if (data::TVlxProjectScope* project = ProjectOf(FParentZVData))
+    caption = project->LibraryItems().GetItemCaption(id);
   if (caption != Text()) SetText(caption);
 }
 
 QString TVlxZVItemFromLib::HintText() const {
   if (InReportContext()) return {};
-  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(GetTagAsString());
+  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(FParentZVData, GetTagAsString());
   return info ? info->HintTitle : VlxDeletedItemHint;
 }
 
 QString TVlxZVItemFromLib::HintDescription() const {
   if (InReportContext()) return {};
-  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(GetTagAsString());
+  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(FParentZVData, GetTagAsString());
   return info ? info->HintDescription : VlxDeletedItemDescription;
 }
 
@@ -185,8 +191,8 @@ bool TVlxZVItemLibVariable::GetBoolValueEx(TZVItemBoolPropertyEx aProp, const TZ
 }
 
 QString TVlxZVItemLibVariable::GetVariableValue() const {
-  data::TVlxDataSession& session = data::RunDataSession();
-  return session.VlxLibraryItems ? session.VlxLibraryItems->GetItemContentAsText(GetTagAsString()) : QString();
+  data::TVlxProjectScope* project = ProjectOf(FParentZVData);
+  return project ? project->LibraryItems().GetItemContentAsText(GetTagAsString()) : QString();
 }
 
 void TVlxZVItemLibVariable::PaintText(int aX, int aY, IZVCanvas& aCanvas, TZVItemDrawStates aState,
@@ -272,12 +278,12 @@ VLX_ITEM_CONSTRUCTORS(TVlxZVTotalPagesNumberItem, TVlxZVPageNumberItem, vlxsTota
 #undef VLX_ITEM_CONSTRUCTORS
 
 int TVlxZVItemLibMovie::PlaceholderWidth() const {
-  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(GetTagAsString());
+  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(FParentZVData, GetTagAsString());
   return info ? info->Width : 320;
 }
 
 int TVlxZVItemLibMovie::PlaceholderHeight() const {
-  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(GetTagAsString());
+  const data::TVlxLibraryItemsCacheInfo* info = CachedLibraryItem(FParentZVData, GetTagAsString());
   return info ? info->Height : 200;
 }
 
@@ -299,7 +305,8 @@ void TVlxZVItemInvisible::OnDocWidthChange(int aDocWidth, TZVDrawLineInfo& aDli,
 }
 
 void TVlxZVItemInvisibleTopicBeginner::FollowCurrentTopic() const {
-  if (itemgen::Runs() && InReportContext()) itemgen::SetCurrentTopic(Text());
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(FParentZVData);
+  if (gen.Runs() && InReportContext()) gen.SetCurrentTopic(Text());
 }
 
 TVlxZVItemConditional::TVlxZVItemConditional(TCustomZVData* aZVData) : TVlxZVItemBase(aZVData) {
@@ -433,7 +440,8 @@ void TVlxZVTocNumberItem::GetExtraZVFProperties(TZVFExtraLines& aLines) const {
 }
 
 void TVlxZVPageNumberItem::UpdateText() {
-  const QString text = itemgen::IsReport() ? QString::number(itemgen::CurrentPageNumber() + 1) : QString();
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(FParentZVData);
+  const QString text = gen.IsReport() ? QString::number(gen.CurrentPageNumber() + 1) : QString();
   if (text != Text()) SetText(text);
 }
 
@@ -453,7 +461,8 @@ void TVlxZVPageNumberItem::Paint(int aX, int aY, IZVCanvas& aCanvas, TZVItemDraw
 
 void TVlxZVTotalPagesNumberItem::UpdateText() {
   SetText(QString());
-  if (itemgen::IsReport()) SetText(QString::number(itemgen::TotalPageNumber()));
+  const TVlxItemGenerator gen = TVlxItemGenerator::Of(FParentZVData);
+  if (gen.IsReport()) SetText(QString::number(gen.TotalPageNumber()));
 }
 
 // --- pictures ---

@@ -20,6 +20,10 @@
 #include "document/model/zvitems.h"
 #include "document/model/zvlabel.h"
 
+namespace vlx::data {
+class TVlxProjectScope;
+}
+
 namespace vlx::services {
 class IVlxCliServiceGraphics;
 class IVlxCliServiceStrings;
@@ -362,8 +366,10 @@ class TVlxZVItemImageMap : public vlx::model::TZVGraphicItemInfo {
                      vlx::model::TZVVAlign aVAlign);
   std::unique_ptr<vlx::model::TCustomZVItemInfo> NewInstance(vlx::model::TCustomZVData* aZVData) const override;
   QString ItemClassName() const override { return QStringLiteral("TVlxZVItemImageMap"); }
-  // The map's areas as HTML from an image-map text; aXhtml ends each area with "/>".
-  static QString ConvertImageMapTextToHtml(const QString& anImageMapText, bool aXhtml = false);
+  // The map's areas as HTML from an image-map text; aXhtml ends each area with "/>". Topic links
+  // reach their pages through the project (none without one).
+  static QString ConvertImageMapTextToHtml(const QString& anImageMapText, bool aXhtml = false,
+                                           const vlx::data::TVlxProjectScope* aProject = nullptr);
 };
 
 class TVlxZVItemBarCode : public vlx::model::TZVGraphicItemInfo {

@@ -4,8 +4,10 @@
 
 #include "data/connection/service_access.h"
 #include "data/running_generator.h"
+#include "data/session/data_session.h"
 #include "document/model/zvmodel.h"
 #include "editing/generator_graphic.h"
+#include "editing/items/item_context.h"
 #include "services/graphics.h"
 #include "services/template_html_tags.h"
 
@@ -22,8 +24,15 @@ std::function<bool(const TCustomZVData*)>& ReportDocumentTest() {
 
 }  // namespace
 
+data::TVlxDataSession* ItemSessionOf(const TCustomZVData* aZVData) {
+  if (!aZVData) return nullptr;
+  const auto* root = dynamic_cast<const TZVRootData*>(const_cast<TCustomZVData*>(aZVData)->GetAbsoluteRootData());
+  const auto* context = root ? dynamic_cast<const TVlxItemContext*>(root->ItemContext()) : nullptr;
+  return context ? &context->Session : nullptr;
+}
+
 bool IsReportContext(const TCustomZVData* aZVData) {
-  if (itemgen::IsReport()) return true;
+  if (TVlxItemGenerator::Of(aZVData).IsReport()) return true;
   const auto& test = ReportDocumentTest();
   return aZVData && test && test(aZVData);
 }
@@ -32,43 +41,40 @@ void SetReportDocumentTest(std::function<bool(const TCustomZVData*)> aTest) { Re
 
 // --- the running generator ---
 
-namespace itemgen {
+TVlxItemGenerator TVlxItemGenerator::Of(const data::TVlxDataSession* aSession) {
+  return TVlxItemGenerator(aSession ? aSession->RunningGenerator() : nullptr);
+}
 
-namespace {
-data::IVlxRunningGenerator* Gen() { return data::RunDataSession().RunningGenerator(); }
-}  // namespace
-
-bool Runs() { return Gen() != nullptr; }
-bool IsReport() { return Gen() && Gen()->IsReportGenerator(); }
-bool IsScriptHtml() { return Gen() && Gen()->IsHtmlScriptGenerator(); }
-bool IsChm() { return Gen() && Gen()->IsChmGenerator(); }
-bool IsWord() { return Gen() && Gen()->IsWordGenerator(); }
-QString Kind() { return Gen() ? Gen()->Kind() : QString(); }
-QString HtmlExportPath() { return Gen() ? Gen()->GetHtmlExportPath() : QString(); }
-int CurrentPageNumber() { return Gen() ? Gen()->CurrentPageNumber() : 0; }
-int TotalPageNumber() { return Gen() ? Gen()->TotalPageNumber() : 0; }
-QString LinkFormatTopic() { return Gen() ? Gen()->GetLinkFormatTopic() : QString(); }
-QString LinkFormatAnchor() { return Gen() ? Gen()->GetLinkFormatAnchor() : QString(); }
-QString CurrentTopic() { return Gen() ? Gen()->CurrentTopic() : QString(); }
-void SetCurrentTopic(const QString& aTopicId) {
-  if (Gen()) Gen()->SetCurrentTopic(aTopicId);
+bool TVlxItemGenerator::IsReport() const { return FGen && FGen->IsReportGenerator(); }
+bool TVlxItemGenerator::IsScriptHtml() const { return FGen && FGen->IsHtmlScriptGenerator(); }
+bool TVlxItemGenerator::IsChm() const { return FGen && FGen->IsChmGenerator(); }
+bool TVlxItemGenerator::IsWord() const { return FGen && FGen->IsWordGenerator(); }
+QString TVlxItemGenerator::Kind() const { return FGen ? FGen->Kind() : QString(); }
+QString TVlxItemGenerator::HtmlExportPath() const { return FGen ? FGen->GetHtmlExportPath() : QString(); }
+int TVlxItemGenerator::CurrentPageNumber() const { return FGen ? FGen->CurrentPageNumber() : 0; }
+int TVlxItemGenerator::TotalPageNumber() const { return FGen ? FGen->TotalPageNumber() : 0; }
+QString TVlxItemGenerator::LinkFormatTopic() const { return FGen ? FGen->GetLinkFormatTopic() : QString(); }
+QString TVlxItemGenerator::LinkFormatAnchor() const { return FGen ? FGen->GetLinkFormatAnchor() : QString(); }
+QString TVlxItemGenerator::CurrentTopic() const { return FGen ? FGen->CurrentTopic() : QString(); }
+void TVlxItemGenerator::SetCurrentTopic(const QString& aTopicId) const {
+  if (FGen) FGen->SetCurrentTopic(aTopicId);
 }
-void AddGeneratedFile(const QString& aFileName) {
-  if (Gen() && !aFileName.isEmpty()) Gen()->AddGeneratedFile(aFileName);
+void TVlxItemGenerator::AddGeneratedFile(const QString& aFileName) const {
+  if (FGen && !aFileName.isEmpty()) FGen->AddGeneratedFile(aFileName);
 }
-void Log(const QString& aText, int aLogType) {
-  if (Gen()) Gen()->Log(aText, static_cast<data::TVlxGeneratorLogType>(aLogType));
+void TVlxItemGenerator::Log(const QString& aText, int aLogType) const {
+  if (FGen) FGen->Log(aText, static_cast<data::TVlxGeneratorLogType>(aLogType));
 }
-void LogWarning(const QString& aText) { Log(aText, static_cast<int>(data::TVlxGeneratorLogType::ltWarning)); }
-void LogException(const std::exception& anException) {
-  if (Gen()) Gen()->LogExceptionLine(anException);
+void TVlxItemGenerator::LogWarning(const QString& aText) const {
+  Log(aText, static_cast<int>(data::TVlxGeneratorLogType::ltWarning));
 }
-QString MovieTagContent(const QString& aKind) {
-  const QString content = Gen() ? Gen()->GetTemplateHtmlTagContent(0, aKind) : QString();
+void TVlxItemGenerator::LogException(const std::exception& anException) const {
+  if (FGen) FGen->LogExceptionLine(anException);
+}
+QString TVlxItemGenerator::MovieTagContent(const QString& aKind) const {
+  const QString content = FGen ? FGen->GetTemplateHtmlTagContent(0, aKind) : QString();
   return content.isNull() ? services::BuiltInMovieTagContent(aKind) : content;
 }
-
-}  // namespace itemgen
 
 // --- graphic handler ---
 

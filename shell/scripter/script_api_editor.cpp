@@ -7,9 +7,13 @@
 // written into the script's stream; a stream argument is read from its position to its end.
 #include "shell/scripter/script_api_editor.h"
 
+#include <functional>
+
+#include "data/session/data_session.h"
 #include "editing/editing_session.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "shell/scripter/script_api_data_p.h"
 #include "shell/scripter/script_api_editor_items.h"
 #include "shell/scripter/script_api_editor_operations.h"
@@ -62,7 +66,7 @@ std::optional<QByteArray> StreamFromPosition(pascal::TPascalRegistry& aRegistry,
 
 // A member taking the control and a script stream read from its position; false without either.
 pascal::THostFn StreamMethod(pascal::TPascalRegistry* aRegistry,
-                             bool (TVlxEditor::*aMember)(TCustomZediVeru*, vlx::rtl::TStream*)) {
+                             std::function<bool(TVlxEditor&, TCustomZediVeru*, vlx::rtl::TStream*)> aMember) {
   return [aRegistry, aMember](A& a) {
     TCustomZediVeru* control = Control(a, 0);
     const std::optional<QByteArray> bytes = control ? StreamFromPosition(*aRegistry, a, 1) : std::nullopt;
@@ -71,8 +75,16 @@ pascal::THostFn StreamMethod(pascal::TPascalRegistry* aRegistry,
       return;
     }
     vlx::rtl::TBytesStream in(*bytes);
-    a.SetResult((Me(a)->*aMember)(control, &in));
+    a.SetResult(aMember(*Me(a), control, &in));
   };
+}
+
+// What a script's body read repaired or left out, as warning lines of the running generator
+// (none runs: the script's caller sees only the result).
+void LogReadWarnings(const vlx::rtl::TReadWarnings& aWarnings) {
+  data::IVlxRunningGenerator* generator = ScriptDataSession().RunningGenerator();
+  if (!generator) return;
+  for (const QString& line : aWarnings.ToLines()) generator->Log(line, data::TVlxGeneratorLogType::ltWarning);
 }
 
 }  // namespace
@@ -113,7 +125,13 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
       EditorMethod("function GetContentAsText(anEditor: TObject): string;",
                    [](A& a) { a.SetResult(Me(a)->GetContentAsText(Control(a, 0))); }),
       EditorMethod("function InsertStream(anEditor: TObject; aStream: TStream): Boolean;",
-                   StreamMethod(reg, &TVlxEditor::InsertStream)),
+                   StreamMethod(reg,
+                                [](TVlxEditor& anEditor, TCustomZediVeru* aControl, vlx::rtl::TStream* aStream) {
+                                  vlx::rtl::TReadWarnings warnings;
+                                  const bool done = anEditor.InsertStream(aControl, aStream, warnings);
+                                  LogReadWarnings(warnings);
+                                  return done;
+                                })),
       EditorMethod("procedure MoveCarretToEnd(anEditor: TObject);",
                    [](A& a) { Me(a)->MoveCarretToEnd(Control(a, 0)); }),
       EditorMethod("procedure _LoadFromXml(anEditor: TObject; const aFilePath: string);",
@@ -121,11 +139,15 @@ std::vector<pascal::THostMethod> EditorScriptMethods(pascal::TPascalRegistry& aR
       EditorMethod("procedure _SaveToXml(anEditor: TObject; const aFilePath: string);",
                    [](A& a) { Me(a)->SaveToXml(Control(a, 0), a.Str(1)); }),
       EditorMethod("procedure InsertTopicContent(anEditor: TObject; const aTopicId: string);",
-                   [](A& a) { Me(a)->InsertTopicContent(Control(a, 0), a.Str(1)); }),
+                   [](A& a) {
+                     vlx::rtl::TReadWarnings warnings;
+                     Me(a)->InsertTopicContent(Control(a, 0), a.Str(1), warnings);
+                     LogReadWarnings(warnings);
+                   }),
       EditorMethod("procedure SetAsTopicContent(anEditor: TObject; const aTopicId: string);",
                    [](A& a) { Me(a)->SetAsTopicContent(Control(a, 0), a.Str(1)); }),
       EditorMethod("function SetContent(anEditor: TObject; aContentStream: TStream): Boolean;",
-                   StreamMethod(reg, &TVlxEditor::SetContent)),
+                   StreamMethod(reg, std::mem_fn(&TVlxEditor::SetContent))),
   };
   // The program's items (library insertion, conditional sections, hyperlinks).
   for (pascal::THostMethod& method : EditorItemScriptMethods(Control)) methods.push_back(std::move(method));

@@ -83,7 +83,8 @@ TVlxScriptClassTable GeneratorInfoClassTable(pascal::TPascalRegistry& aRegistry)
     return [reg, aGet](TCallArgs& a) { a.SetResult(dataapi::NewStringList(*reg, a, aGet(*Info(a)))); };
   };
   t.FMethods = {
-      GeneratorMethod("constructor Create;", [](TCallArgs& a) { a.InitHost(new TVlxGeneratorInfo); }),
+      GeneratorMethod("constructor Create;",
+                      [](TCallArgs& a) { a.InitHost(new TVlxGeneratorInfo(&ScriptDataSession())); }),
       GeneratorMethod("function GetCustomSettingValue(const aCustomSetting: string): Variant;",
                       [](TCallArgs& a) { a.SetResult(GeneratorValueOf(Info(a)->GetCustomSettingValue(a.Str(0)))); }),
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
@@ -15,6 +16,8 @@
 #include "editing/items/vlx_zvitems.h"
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 
@@ -146,13 +149,59 @@ TEST_F(DocumentPipeline, TheHtmlBodyAndItsSheetAreTheEditorHelpersExport) {
   const QByteArray css = pipeline.Write(QStringLiteral("css"), exported.CssOptions());
 
   TCustomZediVeruEdit* e = FEditor.CreateTemporaryEditor();
-  ASSERT_TRUE(FEditor.InsertTopicContent(e, FTwo));
+  vlx::rtl::TReadWarnings warnings;
+  ASSERT_TRUE(FEditor.InsertTopicContent(e, FTwo, warnings));
+  EXPECT_TRUE(warnings.IsEmpty());
   QString editorCss;
   EXPECT_EQ(QString::fromUtf8(result.Output), FEditor.GetContentAsHtml(e, editorCss));
   EXPECT_EQ(QString::fromUtf8(css), editorCss);
   FEditor.DestroyTemporaryEditor(e);
   EXPECT_TRUE(QString::fromUtf8(result.Output).contains(QStringLiteral("second paragraph")));
   EXPECT_FALSE(css.isEmpty());
+}
+
+// The editor's insertions of a damaged body keep what was read and hand what the read repaired to
+// their caller.
+TEST_F(DocumentPipeline, TheEditorsInsertionsOfADamagedBodyGiveTheirWarningsToTheCaller) {
+  const QByteArray whole = Body(FTwo);
+  // A last paragraph in a text style the body does not have.
+  const QString tail = QStringLiteral("tail");
+  const QByteArray damaged =
+      whole + "40 1 0 8 3 0\r\n" +
+      QByteArray(reinterpret_cast<const char*>(tail.utf16()), tail.size() * 2).toHex().toUpper() + "\r\n";
+  const QString damagedTopic = Topic(QStringLiteral("Damaged"));
+  T().SetTopicContent(damagedTopic, damaged);
+  using TInsert = std::function<bool(TCustomZediVeruEdit*, const QByteArray&, vlx::rtl::TReadWarnings&)>;
+  struct TCase {
+    const char* Name;
+    TInsert Insert;
+  };
+  const TCase cases[] = {
+      {"topic content",
+       [&](TCustomZediVeruEdit* e, const QByteArray& aBody, vlx::rtl::TReadWarnings& w) {
+         return FEditor.InsertTopicContent(e, aBody == whole ? FTwo : damagedTopic, w);
+       }},
+      {"stream",
+       [&](TCustomZediVeruEdit* e, const QByteArray& aBody, vlx::rtl::TReadWarnings& w) {
+         vlx::rtl::TBytesStream in(aBody);
+         return FEditor.InsertStream(e, &in, w);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCustomZediVeruEdit* e = FEditor.CreateTemporaryEditor();
+    vlx::rtl::TReadWarnings warnings;
+    c.Insert(e, damaged, warnings);
+    EXPECT_EQ(warnings.ToLines().size(), 1) << warnings.ToLines().join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.ToLines().join(u'\n').contains(QStringLiteral("style")))
+        << warnings.ToLines().join(u'\n').toStdString();
+    EXPECT_TRUE(FEditor.GetContentAsText(e).contains(QStringLiteral("second paragraph")));
+    FEditor.Clear(e);
+    vlx::rtl::TReadWarnings none;
+    EXPECT_TRUE(c.Insert(e, whole, none));
+    EXPECT_TRUE(none.IsEmpty()) << none.ToLines().join(u'\n').toStdString();
+    FEditor.DestroyTemporaryEditor(e);
+  }
 }
 
 // A second pipeline given the first one's styles writes a body as the first one does, and tells a

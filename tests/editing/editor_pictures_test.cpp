@@ -212,6 +212,16 @@ TEST_F(EditorPictures, StoredDocumentsGetPlaceholdersWhileGenerating) {
     EXPECT_EQ(placeholder->AssociatedLibItemId(), id);
     EXPECT_EQ(placeholder->Width(), 4);
     EXPECT_EQ(placeholder->Height(), 3);
+    // A copy draws the picture of its source's project; one made without a session has none.
+    const std::unique_ptr<TZVGraphic> copy = GlobalGraphicHandler().Clone(placeholder);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Image().size(), QSize(4, 3));
+    EXPECT_FALSE(copy->Data().isEmpty());
+    TVlxGeneratorGraphic alone;
+    alone.SetAssociatedLibItemId(id);
+    EXPECT_EQ(alone.Width(), 50);
+    EXPECT_EQ(alone.Image().size(), QSize(50, 50));
+    EXPECT_TRUE(alone.Data().isEmpty());
   }
   // Outside a build the library's picture itself.
   vlx::rtl::TBytesStream in(body);

@@ -78,7 +78,7 @@ class GeneratorBaseTest : public ::testing::Test {
   void TearDown() override {
     vlx::generation::GenerationPartOf(vlx::data::RunDataSession()).VlxTemplates = nullptr;
     SetGenerationProjectLink({});
-    EXPECT_EQ(ActiveGenerator(), nullptr);
+    EXPECT_EQ(ActiveGenerator(vlx::data::RunDataSession()), nullptr);
   }
   // A template folder of kind html with a template.info.
   QString MakeTemplate(const QString& aFolder, const QByteArray& anInfo) {
@@ -178,7 +178,7 @@ TEST_F(GeneratorBaseTest, FailuresBeforeTheRunNeitherPrepareNorEndIt) {
     EXPECT_TRUE(Logged(c.error, TVlxGeneratorLogType::ltError)) << Dump().toStdString();
     EXPECT_TRUE(generator.Calls.isEmpty()) << generator.Calls.join(u',').toStdString();
     EXPECT_EQ(generator.GeneratorInfo().LogErrorCount(), 1);
-    EXPECT_EQ(ActiveGenerator(), nullptr);
+    EXPECT_EQ(ActiveGenerator(vlx::data::RunDataSession()), nullptr);
   }
 }
 
@@ -222,7 +222,7 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
   Listen(generator);
   generator.OnCompile = [](TTestGenerator& g) -> bool {
     g.WriteToFile(g.OutputPath() + QStringLiteral("half.txt"), QStringLiteral("half"));
-    EXPECT_EQ(ActiveGenerator(), &g);
+    EXPECT_EQ(ActiveGenerator(vlx::data::RunDataSession()), &g);
     EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), &g);
     throw rtl::EInOutError(QStringLiteral("disk full"));
   };
@@ -233,7 +233,7 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
       Logged(QStringLiteral("An exception occurred: [ EInOutError: disk full ]"), TVlxGeneratorLogType::ltError))
       << Dump().toStdString();
   EXPECT_EQ(ReadAll(FOut + QStringLiteral("half.txt")), QByteArray("half"));  // closed, so complete
-  EXPECT_EQ(ActiveGenerator(), nullptr);
+  EXPECT_EQ(ActiveGenerator(vlx::data::RunDataSession()), nullptr);
   EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), nullptr);
 }
 

@@ -207,11 +207,11 @@ TEST_F(GeneratorInfoTest, GeneratorLogCountsLinesAndReportsExceptionsOfTheActive
   EXPECT_EQ(recorder.lines.size(), 7);
 
   // Without an active generator the exception text is lost.
-  TVlxGeneratorBase::LogException(vlx::rtl::EInOutError(QStringLiteral("lost")));
+  generator.LogException(vlx::rtl::EInOutError(QStringLiteral("lost")));
   EXPECT_EQ(recorder.lines.size(), 7);
 
   SetActiveGenerator(vlx::data::RunDataSession(), &generator);
-  TVlxGeneratorBase::LogException(vlx::rtl::EInOutError(QStringLiteral("disk full")));
+  generator.LogException(vlx::rtl::EInOutError(QStringLiteral("disk full")));
   ASSERT_EQ(recorder.lines.size(), 8);
   EXPECT_EQ(recorder.lines.last(), QStringLiteral("An exception occurred: [ EInOutError: disk full ]"));
   EXPECT_EQ(recorder.types.last(), TVlxGeneratorLogType::ltError);
@@ -219,7 +219,7 @@ TEST_F(GeneratorInfoTest, GeneratorLogCountsLinesAndReportsExceptionsOfTheActive
 
   // A log handler that fails does not turn the report into a new failure.
   generator.OnLog = [](TVlxGeneratorBase&, const QString&, TVlxGeneratorLogType) { throw std::runtime_error("x"); };
-  EXPECT_NO_THROW(TVlxGeneratorBase::LogException(std::runtime_error("again")));
+  EXPECT_NO_THROW(generator.LogException(std::runtime_error("again")));
   SetActiveGenerator(vlx::data::RunDataSession(), nullptr);
 
   generator.GeneratorInfo().ResetLogCounts();

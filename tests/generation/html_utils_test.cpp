@@ -64,20 +64,21 @@ TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRunAndNeverI
   int charset = 238;
   SetGenerationProjectLink({{}, {}, [&charset] { return charset; }});
   // No generator runs: nothing changes.
-  EXPECT_EQ(FixCentralEuropeanChars(text), text);
+  EXPECT_EQ(FixCentralEuropeanChars(vlx::data::RunDataSession(), text), text);
   EXPECT_EQ(HTMLEncode(text).left(6), QStringLiteral("&#261;"));
   {
     TVlxGeneratorBase generator(TestGenerationContext());
     SetActiveGenerator(vlx::data::RunDataSession(), &generator);
-    EXPECT_EQ(FixCentralEuropeanChars(text), text) << "output encoding not forced";
+    EXPECT_EQ(FixCentralEuropeanChars(vlx::data::RunDataSession(), text), text) << "output encoding not forced";
     generator.GeneratorInfo().ForceOutputEncoding = true;
-    EXPECT_EQ(FixCentralEuropeanChars(text), QString(QChar(0xB9)) + QChar(0x0160) + QChar(0x02D9));
+    EXPECT_EQ(FixCentralEuropeanChars(vlx::data::RunDataSession(), text),
+              QString(QChar(0xB9)) + QChar(0x0160) + QChar(0x02D9));
     // The encoder writes the letter's own reference, never the 1250 byte's Latin-1 name ("&sup1;").
     EXPECT_EQ(HTMLEncode(text), QStringLiteral("&#261;") + QChar(0x0160) + QStringLiteral("&yuml;"));
     charset = 0;
-    EXPECT_EQ(FixCentralEuropeanChars(text), text) << "not a Central European project";
+    EXPECT_EQ(FixCentralEuropeanChars(vlx::data::RunDataSession(), text), text) << "not a Central European project";
   }
-  EXPECT_EQ(ActiveGenerator(), nullptr) << "the destroyed generator is no longer active";
+  EXPECT_EQ(ActiveGenerator(vlx::data::RunDataSession()), nullptr) << "the destroyed generator is no longer active";
   SetGenerationProjectLink({});
 }
 

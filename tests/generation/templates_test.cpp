@@ -334,7 +334,7 @@ TEST_F(TemplatesTest, CopyAndMergeGivesTheUnionWithTheChildWinning) {
   EXPECT_EQ(merged.ReadString(QStringLiteral("var_a"), QStringLiteral("kind"), QString()), QStringLiteral("string"));
 }
 
-TEST_F(TemplatesTest, CopyAndMergeFailureIsAnErrorLineOfTheRunningGenerator) {
+TEST_F(TemplatesTest, CopyAndMergeFailureIsAnErrorLineOfTheGeneratorHandedIn) {
   TVlxGeneratorBase generator(TestGenerationContext());
   QStringList lines;
   generator.OnLog = [&lines](TVlxGeneratorBase&, const QString& aText, TVlxGeneratorLogType) { lines.append(aText); };
@@ -342,9 +342,11 @@ TEST_F(TemplatesTest, CopyAndMergeFailureIsAnErrorLineOfTheRunningGenerator) {
   const TVlxTemplatesEx ex(nullptr);
   const QString target = FTemp.path() + QStringLiteral("/target");
   // An empty record must not copy whatever the current folder holds.
-  EXPECT_FALSE(ex.CopyAndMergeTemplateToFolder(TVlxTemplateInfo(), target));
+  EXPECT_FALSE(ex.CopyAndMergeTemplateToFolder(TVlxTemplateInfo(), target, &generator));
   TVlxTemplateInfo gone;
   gone.folder = FTemp.path() + QStringLiteral("/gone");
+  EXPECT_FALSE(ex.CopyAndMergeTemplateToFolder(gone, target, &generator));
+  // Without one the failure is the result alone.
   EXPECT_FALSE(ex.CopyAndMergeTemplateToFolder(gone, target));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("An exception occurred: [ EInOutError: "))) << lines[0].toStdString();

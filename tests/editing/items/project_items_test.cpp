@@ -146,6 +146,34 @@ TEST_F(ProjectItems, ReferencesFollowTheLibraryAfterALoad) {
   EXPECT_EQ(loadedSnippet->HintText(), QString());
 }
 
+// Items work for the session of their document: one the editor helper did not set up sees no
+// project and no running generator, a cell's items see those of the table's document.
+TEST_F(ProjectItems, ItemsWorkForTheSessionOfTheirDocument) {
+  const QString var = NewLibraryItem(vlx::data::likVariable, 1, U("Version"));
+  Session().VlxLibraryItems->SetItemContentFromText(var, U("4.2"));
+  auto* table = Add(std::make_unique<TZVTableItemInfo>(1, 1, &Data()));
+  TCustomZediVeruEdit bare;
+  struct TCase {
+    const char* Name;
+    TCustomZVData* Document;
+    bool Sees;
+  };
+  const TCase cases[] = {
+      {"a control of the helper", &Data(), true},
+      {"a cell of its table", table->Cells(0, 0), true},
+      {"a document of its own", &bare.RVData(), false},
+  };
+  TScopedFakeGenerator pdf(U("pdf"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVlxZVItemLibVariable item(c.Document, U("v"), 0);
+    item.Tag = var;
+    EXPECT_EQ(item.GetVariableValue(), c.Sees ? U("4.2") : QString());
+    EXPECT_EQ(TVlxItemGenerator::Of(c.Document).Runs(), c.Sees);
+    EXPECT_EQ(IsReportContext(c.Document), c.Sees);
+  }
+}
+
 TEST_F(ProjectItems, PageNumbersFromTheReportGenerator) {
   auto* page = Add(std::make_unique<TVlxZVPageNumberItem>(&Data(), QString(), 0));
   auto* total = Add(std::make_unique<TVlxZVTotalPagesNumberItem>(&Data(), QString(), 0));
