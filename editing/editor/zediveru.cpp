@@ -666,18 +666,25 @@ bool TCustomZediVeruEdit::InsertXML(vlx::rtl::TStream& aStream, vlx::rtl::TReadW
   // Read into a scratch document over a sheet of its own, then inserted through the ZVF road.
   TZVStyle style;
   TZVRootData scratch(&style);
-  scratch.RootProperties()->UseStyleTemplates = RootProperties().UseStyleTemplates;
-  scratch.RootProperties()->StyleTemplateInsertMode = RootProperties().StyleTemplateInsertMode;
-  scratch.RootProperties()->ZVFOptions = {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody,
-                                          TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles,
-                                          TZVFOption::zvfoSaveBinary};
-  const formats::TZVFormatRegistry& registry = formats::TZVFormatRegistry::Global();
-  registry.Read(aStream, {&style, &scratch},
-                formats::TZVXmlOptions{.RootElement = aRootElement, .Insertion = true}, aWarnings);
-  if (scratch.ItemCount() == 0) return false;
+  PrepareScratch(scratch);
+  formats::TZVFormatRegistry::Global().Read(
+      aStream, {&style, &scratch}, formats::TZVXmlOptions{.RootElement = aRootElement, .Insertion = true}, aWarnings);
+  return InsertScratch(style, scratch, aWarnings);
+}
+
+void TCustomZediVeruEdit::PrepareScratch(TZVRootData& aScratch) {
+  aScratch.RootProperties()->UseStyleTemplates = RootProperties().UseStyleTemplates;
+  aScratch.RootProperties()->StyleTemplateInsertMode = RootProperties().StyleTemplateInsertMode;
+  aScratch.RootProperties()->ZVFOptions = {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody,
+                                           TZVFOption::zvfoSaveTextStyles, TZVFOption::zvfoSaveParaStyles,
+                                           TZVFOption::zvfoSaveBinary};
+}
+
+bool TCustomZediVeruEdit::InsertScratch(TZVStyle& aStyle, TZVRootData& aScratch, vlx::rtl::TReadWarnings& aWarnings) {
+  if (aScratch.ItemCount() == 0) return false;
   vlx::rtl::TBytesStream zvf;
   try {
-    registry.Write(zvf, {&style, &scratch}, formats::TZVZvfWriteOptions{});
+    formats::TZVFormatRegistry::Global().Write(zvf, {&aStyle, &aScratch}, formats::TZVZvfWriteOptions{});
   } catch (const vlx::rtl::EWriteError&) {
     return false;
   }

@@ -202,6 +202,16 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   // Text typed at the caret (keys, an input method's commit): InsertText, one undo step per word.
   bool TypeText(const QString& aText);
 
+  // The installed clipboard (zediveru_clipboard.h). Copy puts the selection there as ZVF, RTF, a
+  // picture selected alone and text, as the zvoAutoCopy options ask, and always as HTML; false
+  // without a selection or a clipboard. Paste takes the first form that inserts anything: ours,
+  // RTF, HTML, a picture, text; one undo step. False when the editor refuses changes or nothing
+  // was inserted.
+  bool Copy();
+  bool Cut();
+  bool CanPaste() const;
+  virtual bool Paste();
+
   // Deletes the selected content; false when nothing is selected or the editor refuses changes.
   bool DeleteSelection();
   // Insertions at the caret, replacing the selection; the caret ends after the inserted content.
@@ -274,6 +284,11 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   // Splits the text item at an inner offset; the index of the second part (aItemNo + 1), or the
   // position's own boundary index when there is nothing to split.
   int SplitAt(int aItemNo, int aOffset);
+  // A scratch document for a reader: the control's style template settings, ZVF with its styles.
+  void PrepareScratch(vlx::model::TZVRootData& aScratch);
+  // What a reader left in a scratch document, inserted at the caret through the ZVF road.
+  bool InsertScratch(vlx::model::TZVStyle& aStyle, vlx::model::TZVRootData& aScratch,
+                     vlx::rtl::TReadWarnings& aWarnings);
   // The selection split into items of its own: [aFirst, result).
   int SelectedRange(int& aFirst);
   void NormalizeRange(int aFirstItemNo, int aLastItemNo,

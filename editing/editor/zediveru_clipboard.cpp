@@ -1,0 +1,186 @@
+#include "editing/editor/zediveru_clipboard.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include "document/formats/html/htmlviewimport.h"
+#include "document/formats/options/htmloptions.h"
+#include "document/formats/registry.h"
+#include "document/formats/zvf/zvfwriter.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitems.h"
+#include "editing/editor/zediveru.h"
+#include "editing/editor/zediveru_undo.h"
+#include "platform/rtl/assertion.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
+
+namespace vlx::editing {
+
+using namespace vlx::model;
+
+namespace {
+
+IZVClipboard*& Installed() {
+  static IZVClipboard* clipboard = nullptr;
+  return clipboard;
+}
+
+// The HTML import's clipboard over the editors' one.
+class TZVEditorHTMLClipboard : public formats::IZVHTMLClipboard {
+ public:
+  bool GetHTML(QByteArray& aData) override {
+    IZVClipboard* clipboard = EditorClipboard();
+    aData = clipboard ? clipboard->Data(QString::fromLatin1(kHTMLMimeType)) : QByteArray();
+    return !aData.isEmpty();
+  }
+};
+
+TZVEditorHTMLClipboard& HTMLAdapter() {
+  static TZVEditorHTMLClipboard adapter;
+  return adapter;
+}
+
+QString Mime(const char* aType) { return QString::fromLatin1(aType); }
+
+QByteArray PngOf(const TZVGraphic& aGraphic) {
+  const QImage image = aGraphic.Image();
+  if (image.isNull()) return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return bytes;
+}
+
+}  // namespace
+
+void SetEditorClipboard(IZVClipboard* aClipboard) {
+  Installed() = aClipboard;
+  formats::SetHTMLClipboard(aClipboard ? &HTMLAdapter() : nullptr);
+}
+
+IZVClipboard* EditorClipboard() { return Installed(); }
+
+QByteArray WithoutSourceURL(const QByteArray& aHtml) {
+  if (!aHtml.startsWith("Version:")) return aHtml;
+  QByteArray result = aHtml;
+  const qsizetype header = result.indexOf('<');  // the header ends where the markup starts
+  for (qsizetype at = result.indexOf("SourceURL:"); at >= 0 && (header < 0 || at < header);
+       at = result.indexOf("SourceURL:", at + 1)) {
+    for (qsizetype i = at + 10; i < result.size() && result[i] != '\r' && result[i] != '\n'; ++i) result[i] = ' ';
+  }
+  return result;
+}
+
+bool TCustomZediVeruEdit::Copy() {
+  IZVClipboard* clipboard = EditorClipboard();
+  int si = 0, so = 0, ei = 0, eo = 0;
+  if (!clipboard || !SelectionExists() || !GetNormalizedSelection(si, so, ei, eo)) return false;
+  TCustomZVData& data = InnermostDocument();
+  const TZVOptions options = Options();
+  TZVClipboardForms forms;
+  // Our form: the selection with the styles it uses and the pictures' bodies.
+  vlx::rtl::TBytesStream zvf;
+  {
+    TZVFOptions& zvfOptions = RootProperties().ZVFOptions;
+    const TZVFOptions kept = zvfOptions;
+    zvfOptions.Include(TZVFOption::zvfoSavePicturesBody);
+    zvfOptions.Include(TZVFOption::zvfoSaveTextStyles);
+    zvfOptions.Include(TZVFOption::zvfoSaveParaStyles);
+    const bool written = formats::SaveZVFRangeToStream(data, zvf, {si, so, ei, eo}, true);
+    zvfOptions = kept;
+    if (!written) return false;
+  }
+  if (options.Contains(TZVOption::zvoAutoCopyZVF)) forms.insert(Mime(kZVFMimeType), zvf.Bytes());
+  // RTF and HTML of a document that holds the selection alone.
+  TZVStyle style;
+  TZVRootData scratch(&style);
+  const formats::TZVFormatRegistry& registry = formats::TZVFormatRegistry::Global();
+  zvf.SetPosition(0);
+  vlx::rtl::TReadWarnings warnings;
+  registry.Read(zvf, {&style, &scratch}, formats::TZVZvfReadOptions{}, warnings);
+  if (scratch.ItemCount() > 0) {
+    try {
+      if (options.Contains(TZVOption::zvoAutoCopyRTF)) {
+        vlx::rtl::TBytesStream rtf;
+        registry.Write(rtf, {&style, &scratch}, formats::TZVRtfWriteOptions{});
+        forms.insert(Mime(kRTFMimeType), rtf.Bytes());
+      }
+      vlx::rtl::TBytesStream html;
+      registry.Write(html, {&style, &scratch}, formats::TZVHtmlWriteOptions{});
+      forms.insert(Mime(kHTMLMimeType), html.Bytes());
+    } catch (const vlx::rtl::EWriteError&) {
+      // The forms written so far go.
+    }
+  }
+  // A picture selected alone also goes as a picture.
+  if (options.Contains(TZVOption::zvoAutoCopyImage) && si == ei && so == 0 && eo == 1)
+    if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(data.GetItem(si)); picture && picture->Image())
+      if (const QByteArray png = PngOf(*picture->Image()); !png.isEmpty()) forms.insert(Mime(kImageMimeType), png);
+  if (options.Contains(TZVOption::zvoAutoCopyUnicodeText) || options.Contains(TZVOption::zvoAutoCopyText))
+    forms.insert(Mime(kTextMimeType), GetSelText().toUtf8());
+  clipboard->SetData(forms);
+  return true;
+}
+
+bool TCustomZediVeruEdit::Cut() {
+  if (!CanChange() || !Copy()) return false;
+  return DeleteSelection();
+}
+
+bool TCustomZediVeruEdit::CanPaste() const {
+  IZVClipboard* clipboard = EditorClipboard();
+  if (!clipboard || !CanChange()) return false;
+  for (const char* type : {kZVFMimeType, kRTFMimeType, kHTMLMimeType, kImageMimeType, kTextMimeType})
+    if (!clipboard->Data(Mime(type)).isEmpty()) return true;
+  return false;
+}
+
+bool TCustomZediVeruEdit::Paste() {
+  if (!CanPaste()) return false;
+  IZVClipboard& clipboard = *EditorClipboard();
+  TUpdateGuard guard(*this);
+  TZVUndoBracket undo(*FUndo);
+  DeleteSelection();
+  vlx::rtl::TReadWarnings warnings;
+  // A form that inserted nothing gives way to the next one.
+  TCustomZVData& data = InnermostDocument();
+  const int count = data.ItemCount();
+  auto took = [&] { return InnermostDocument().ItemCount() != count; };
+  if (const QByteArray zvf = clipboard.Data(Mime(kZVFMimeType)); !zvf.isEmpty()) {
+    vlx::rtl::TBytesStream in(zvf);
+    if (InsertZVF(in, warnings) || took()) return true;
+  }
+  if (const QByteArray rtf = clipboard.Data(Mime(kRTFMimeType)); !rtf.isEmpty()) {
+    vlx::rtl::TBytesStream in(rtf);
+    if (InsertRTF(in, warnings, QString()) || took()) return true;
+  }
+  QByteArray html;
+  if (formats::IZVHTMLClipboard* source = formats::HTMLClipboard(); source && source->GetHTML(html)) {
+    TZVStyle style;
+    TZVRootData scratch(&style);
+    PrepareScratch(scratch);
+    vlx::rtl::TBytesStream in(WithoutSourceURL(html));
+    try {
+      formats::TZVFormatRegistry::Global().Read(
+          in, {&style, &scratch}, formats::TZVHtmlReadOptions{.Clipboard = true, .Program = true}, warnings);
+    } catch (const vlx::rtl::EAssertionFailed&) {
+      throw;
+    } catch (const vlx::rtl::Exception&) {
+      scratch.Clear();  // clipboard HTML out of form: the next form
+    }
+    if (InsertScratch(style, scratch, warnings) || took()) return true;
+  }
+  if (const QByteArray png = clipboard.Data(Mime(kImageMimeType)); !png.isEmpty()) {
+    auto image = std::make_unique<TZVPngImage>();
+    if (image->LoadFromBytes(png) &&
+        InsertItem(QString(), std::make_unique<TZVGraphicItemInfo>(&data, std::move(image), TZVVAlign::zvvaBaseline)))
+      return true;
+  }
+  if (const QByteArray text = clipboard.Data(Mime(kTextMimeType)); !text.isEmpty())
+    return InsertText(QString::fromUtf8(text));
+  return false;
+}
+
+}  // namespace vlx::editing
