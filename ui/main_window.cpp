@@ -140,6 +140,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     controller->SetProjectTrees(this);
     d->CommandsView = std::make_unique<TVlxCommandsView>(this);
     controller->Commands().SetView(d->CommandsView.get());
+    ShowFindResults();
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -164,6 +165,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
 TwinMain::~TwinMain() {
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
     controller->Commands().SetView(nullptr);
+    controller->Commands().FindResults().OnChanged = nullptr;
     controller->SetProjectTrees(nullptr);
     controller->SetMainWindow(nullptr);
     controller->SetDialogs(nullptr);
@@ -467,6 +469,25 @@ void TwinMain::OnFocusedTopicChanged() {
 
 void TwinMain::InvalidateVariables(const QStringList& aIds) {
   d->SvcEvents->OnLibraryItemCacheInvalidationNeeded().Invoke(aIds);
+}
+
+void TwinMain::ShowFindResults() {
+  auto* list = findChild<QListWidget*>(QStringLiteral("lbFindResults"));
+  app::TVlxProjectController* controller = FSession.ProjectController;
+  if (!list || !controller) return;
+  app::TVlxFindResults& results = controller->Commands().FindResults();
+  results.OnChanged = [list, &results] {
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (const app::TVlxFindResultLine& line : results.Lines) list->addItem(line.Text);
+    list->setCurrentRow(results.SelectedIndex);
+  };
+  connect(list, &QListWidget::currentRowChanged, this, [&results](int aRow) { results.SelectedIndex = aRow; });
+  // A double click on a result line locates it.
+  connect(list, &QListWidget::itemDoubleClicked, this, [controller] {
+    if (app::TVlxAction* locate = controller->Actions().Find(QStringLiteral("actnSearchLocate"))) RunAction(*locate);
+  });
+  results.OnChanged();
 }
 
 void TwinMain::HideOrRestoreSidePanels(bool isRestore) {

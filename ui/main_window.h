@@ -125,6 +125,8 @@ class TwinMain : public QMainWindow,
   // The enabled action of a key's shortcut, run; true when one ran.
   bool HandleActionShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
   void InvalidateVariables(const QStringList& aIds);
+  // The find-results list over the project commands' results.
+  void ShowFindResults();
   // The dock panel of a project tree.
   QDockWidget* TreePanel(app::TVlxProjectTree aTree) const;
 

@@ -89,16 +89,36 @@ TVlxRibbonGroup::TVlxRibbonGroup(const QString& aName, const QString& aCaption, 
   setVisible(false);
 }
 
-void TVlxRibbonGroup::AddButton(TVlxActionButton* aButton) {
-  aButton->setParent(FRow);
-  static_cast<QHBoxLayout*>(FRow->layout())->addWidget(aButton, 0, Qt::AlignTop);
+void TVlxRibbonGroup::AddButton(TVlxActionButton* aButton, bool isLarge) {
+  auto* row = static_cast<QHBoxLayout*>(FRow->layout());
+  if (isLarge) {
+    FColumn = nullptr;
+    aButton->setParent(FRow);
+    row->addWidget(aButton, 0, Qt::AlignTop);
+  } else {
+    // Small buttons stand three to a column.
+    if (!FColumn || FColumn->layout()->count() == 3) {
+      FColumn = new QWidget(FRow);
+      auto* column = new QVBoxLayout(FColumn);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      row->addWidget(FColumn, 0, Qt::AlignTop);
+    }
+    aButton->setParent(FColumn);
+    aButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FColumn->layout()->addWidget(aButton);
+  }
   setVisible(true);
 }
 
 QList<TVlxActionButton*> TVlxRibbonGroup::Buttons() const {
   QList<TVlxActionButton*> result;
-  for (QObject* child : FRow->children())
+  for (QObject* child : FRow->children()) {
     if (auto* button = dynamic_cast<TVlxActionButton*>(child)) result.append(button);
+    else
+      for (QObject* inColumn : child->children())
+        if (auto* button = dynamic_cast<TVlxActionButton*>(inColumn)) result.append(button);
+  }
   return result;
 }
 
@@ -267,7 +287,7 @@ bool TVlxRibbon::AddButton(const QString& aGroupName, const QString& anActionNam
     menu.addAction(QStringLiteral("Add to Quick Access Toolbar"), this, [this, name] { AddToQuickAccess(name); });
     menu.exec(button->mapToGlobal(aPos));
   });
-  group->AddButton(button);
+  group->AddButton(button, isLarge);
   return true;
 }
 
@@ -436,13 +456,13 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
   };
   static const TPlaced placed[] = {
       {"barGroupToc",
-       {"actnTocAdd", "actnTocAddChild"},
-       {"actnTocAddBefore", "actnTocAddAfter", "actnTocDelete", "actnTocRename", "actnMoveUp", "actnMoveDown",
-        "actnMoveLeft", "actnMoveRight", "actnTocSetDefaultIcon", "actnHistoryPrevious", "actnHistoryNext"}},
+       {"actnTocAdd"},
+       {"actnTocAddChild", "actnTocDelete", "actnTocRename", "actnMoveUp", "actnMoveDown", "actnMoveLeft",
+        "actnMoveRight", "actnHistoryPrevious", "actnHistoryNext"}},
       {"barGroupKeywords",
-       {"actnKeywordAdd", "actnKeywordAddChild"},
-       {"actnKeywordDelete", "actnKeywordRename", "actnKeywordMoveLeft", "actnKeywordMoveRight", "actnKeywordAssociation",
-        "actnKeywordAssociatedTopics"}},
+       {"actnKeywordAdd"},
+       {"actnKeywordAddChild", "actnKeywordDelete", "actnKeywordRename", "actnKeywordMoveLeft", "actnKeywordMoveRight",
+        "actnKeywordAssociation"}},
       {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
       {"barGroupToolsExtra", {"actnProjectOptions"}, {}},

@@ -53,12 +53,14 @@ class TVlxRibbonGroup : public QFrame {
  public:
   TVlxRibbonGroup(const QString& aName, const QString& aCaption, QWidget* aParent);
   const QString& Caption() const { return FCaption; }
-  void AddButton(TVlxActionButton* aButton);
+  // A large button in the row; small ones three to a column.
+  void AddButton(TVlxActionButton* aButton, bool isLarge = true);
   QList<TVlxActionButton*> Buttons() const;
 
  private:
   QString FCaption;
   QWidget* FRow = nullptr;
+  QWidget* FColumn = nullptr;  // the column of the last small buttons
 };
 
 class TVlxRibbon : public QWidget {
