@@ -32,8 +32,9 @@ add_library(vlx_header_check OBJECT EXCLUDE_FROM_ALL ${vlx_header_sources})
 # without sanitizers or debug information its object costs no more than the parse. A real object
 # lets ninja and ccache skip a header that did not change.
 set_target_properties(vlx_header_check PROPERTIES UNITY_BUILD OFF COMPILE_OPTIONS "${VLX_WARNINGS};-g0")
-# The top layers bring every include folder, definition and Qt module the headers may use.
-target_link_libraries(vlx_header_check PRIVATE vlx_shell vlx_server)
+# The top layers bring every include folder, definition and Qt module the headers may use (the
+# window layer is no longer below the shell: it is its module).
+target_link_libraries(vlx_header_check PRIVATE vlx_shell vlx_ui vlx_server)
 add_test(NAME header_check
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target vlx_header_check -- -j2)
 set_tests_properties(header_check PROPERTIES LABELS full)

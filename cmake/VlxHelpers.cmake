@@ -208,6 +208,45 @@ function(vlx_add_module name)
   add_dependencies(${ARG_LAYER} ${name})
 endfunction()
 
+# vlx_add_layer_module(<name> LAYER <layer> SOURCES ... DEPENDS ... [USES ...]): the layer <layer>
+# whole as a module, <name>.so in bin/, over the code of the program that opens it
+# (vlx_open_layer_module): the module links the layer's own objects and DEPENDS (the libraries only
+# it brings), never the layers below, whose symbols the program exports, so a process has one copy
+# of them (singletons, services, registries). SOURCES hold the module's entry, compiled with the
+# layer's include folders; USES names the layers of the headers it includes beyond <layer>'s (the
+# program's, for the entry's table).
+function(vlx_add_layer_module name)
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPENDS;USES" ${ARGN})
+  add_library(${name}_entry OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name}_entry PRIVATE ${ARG_LAYER})
+  target_compile_options(${name}_entry PRIVATE ${VLX_WARNINGS})
+  add_library(${name} MODULE $<TARGET_OBJECTS:${name}_entry>)
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${ARG_LAYER}> -Wl,--no-whole-archive
+    ${ARG_DEPENDS})
+  add_dependencies(${name} ${ARG_LAYER})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${ARG_LAYER}>)
+  # Default visibility: the module's copies of inline code bind to the program's.
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  vlx_record_layer(${name} program "${ARG_SOURCES}" "${ARG_LAYER};${ARG_USES}")
+endfunction()
+
+# vlx_open_layer_module(<program> <module>): the program keeps and exports every symbol the module
+# of vlx_add_layer_module takes from it (cmake/ModuleSymbols.cmake lists them from the built
+# module); it relinks when that list changes.
+function(vlx_open_layer_module program module)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${module})
+  add_custom_command(OUTPUT ${base}_symbols.stamp BYPRODUCTS ${base}_imports.ld ${base}_exports.list
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${module}> -DIMPORTS=${base}_imports.ld
+            -DEXPORTS=${base}_exports.list -P ${PROJECT_SOURCE_DIR}/cmake/ModuleSymbols.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${base}_symbols.stamp
+    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/cmake/ModuleSymbols.cmake
+    COMMENT "Listing the symbols ${module} takes from ${program}")
+  add_custom_target(${module}_symbols DEPENDS ${base}_symbols.stamp)
+  add_dependencies(${program} ${module}_symbols)
+  target_link_options(${program} PRIVATE ${base}_imports.ld LINKER:--dynamic-list=${base}_exports.list)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${base}_imports.ld ${base}_exports.list)
+endfunction()
+
 # vlx_add_bench(<name> SOURCES ... DEPENDS ...): a Google Benchmark executable in build/bench/.
 function(vlx_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})

@@ -7,15 +7,14 @@
 #include "data/connection/data_connection.h"
 #include "data/session/data_session.h"
 #include "generation/generator_info.h"
+#include "platform/di/container.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/text_encoding.h"
 #include "shell/loader.h"
 #include "shell/run_session.h"
-#include "ui/application_object.h"
-#include "ui/kit/message_dialog.h"
-#include "ui/main_window.h"
+#include "shell/window_module.h"
 
 namespace vlx::shell {
 
@@ -70,10 +69,7 @@ void TVlxCliServiceApplication::InitSystems() {
   FSvcStrings->InitStringSystem();
 }
 
-bool TVlxCliServiceApplication::HasDisplay() const {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
+bool TVlxCliServiceApplication::HasDisplay() const { return shell::HasDisplay(); }
 
 int TVlxCliServiceApplication::Run() {
   int result = 1;
@@ -247,7 +243,7 @@ void TVlxCliServiceApplication::LogScriptMessages(const TVlxScriptMessageList& a
 }
 
 int TVlxCliServiceApplication::DoHandleWindow() {
-  if (!HasDisplay() || !ui::CanShowWidgets()) {
+  if (!HasDisplay()) {
     FSvcConsole->AllocConsole();
     FSvcLogging->LogError(QStringLiteral("No display is available: the main window cannot be shown. "
                                          "Use the build or script command, or --help."),
@@ -256,16 +252,17 @@ int TVlxCliServiceApplication::DoHandleWindow() {
   }
   int result = 1;
   try {
+    // The window layer is a module; main opened it and it made the widget application.
+    const TVlxWindowModule& window = OpenWindowModule();
+    window.RegisterServices(di::GlobalContainer());
     TCommandModules modules(Session());
     LoadApplication(Session());
     try {
       FSvcLocalization->LocalizeFormsAndModules();
       // The window run's notifications are message dialogs.
       TVlxCliServiceUserNotification::SetMessageDialogPresenter(
-          [](const QString& aMsg, services::TMsgDlgType aType, services::TMsgDlgButtons aButtons, int aHelpCtx) {
-            return ui::ShowMessageDialog(aMsg, aType, aButtons, aHelpCtx);
-          });
-      result = ui::RunMainWindow(Session(), FOptionsGlobal->GetProjectPath());
+          window.ShowMessageDialog);
+      result = window.RunMainWindow(Session(), FOptionsGlobal->GetProjectPath());
     } catch (...) {
       TVlxCliServiceUserNotification::SetMessageDialogPresenter(nullptr);
       UnloadApplication(Session());

@@ -25,8 +25,6 @@
 #include "shell/scripter/generator_scripter.h"
 #include "shell/scripter/registration.h"
 #include "shell/scripter/scripter.h"
-#include "ui/hint_window.h"
-#include "ui/kit/ui_kit_service.h"
 
 namespace vlx::shell {
 
@@ -42,11 +40,11 @@ void TVlxCliInit::BuildDiContainer(di::TContainer& c) {
   c.RegisterType<TVlxCliServiceCommandLine, IVlxCliServiceCommandLine>(TLifetime::Singleton);    // 6
   c.RegisterType<TVlxCliServiceConsole, IVlxCliServiceConsole>(TLifetime::Singleton);            // 7
   c.RegisterType<TVlxCliServiceDebugLogging, services::IVlxCliServiceDebugLogging>(TLifetime::Singleton);  // 8
-  c.RegisterType<ui::TVlxCliServiceUiKit, ui::IVlxCliServiceUiKit>(TLifetime::Singleton);  // 9
+  // 9: the UI kit, registered by the window module on the window road (window_module.h)
   c.RegisterType<services::TVlxCliServiceEvents, services::IVlxCliServiceEvents>(TLifetime::Singleton);      // 10
   c.RegisterType<services::TVlxCliServiceFiles, services::IVlxCliServiceFiles>(TLifetime::Singleton);        // 11
   c.RegisterType<services::TVlxCliServiceGraphics, services::IVlxCliServiceGraphics>(TLifetime::Singleton);  // 12
-  c.RegisterType<ui::TVlxCliServiceHintManager, ui::IVlxCliServiceHintManager>(TLifetime::Singleton);  // 13
+  // 13: the hint manager, registered by the window module on the window road
   c.RegisterType<services::TVlxCliServiceHttpServer, services::IVlxCliServiceHttpServer>(TLifetime::Transient);  // 14
   c.RegisterType<services::TVlxCliServiceLocalization, services::IVlxCliServiceLocalization>(
       TLifetime::Singleton);                                                                                 // 15

@@ -5,11 +5,12 @@
 
 #include "platform/di/container.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/modules.h"
 #include "shared/utils/vlx_folders.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/init.h"
-#include "ui/application_object.h"
+#include "shell/window_module.h"
 
 int main(int argc, char* argv[]) {
   // Blocks up to 32 MiB (a project's data message, a table's rows) come from the heap and freed
@@ -18,9 +19,18 @@ int main(int argc, char* argv[]) {
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-  // Only the window run makes a widget application; build and script never need a display.
-  const std::unique_ptr<QCoreApplication> app = vlx::ui::CreateApplicationObject(
-      argc, argv, vlx::shell::TVlxCliServiceCommandLine::SelectsNoCommand(arguments));
+  // Only the window run opens the window module and makes its widget application; build and
+  // script never load Qt Widgets nor need a display. A module that cannot be opened leaves a core
+  // application, and the window road reports why.
+  std::unique_ptr<QCoreApplication> app;
+  if (vlx::shell::TVlxCliServiceCommandLine::SelectsNoCommand(arguments) && vlx::shell::HasDisplay()) {
+    try {
+      app.reset(vlx::shell::OpenWindowModule().CreateApplication(argc, argv));
+    } catch (const vlx::rtl::EModuleError&) {
+      app.reset();  // DoHandleWindow opens it again and shows the failure
+    }
+  }
+  if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vellarix"));
   int exitCode = 1;
   try {

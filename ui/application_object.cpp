@@ -23,16 +23,9 @@ class TVlxWidgetApplication : public QApplication {
 };
 }  // namespace
 
-bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 std::unique_ptr<QCoreApplication> CreateApplicationObject(int& argc, char** argv, bool aWindowRun) {
-  if (aWindowRun && HasDisplay()) return std::make_unique<TVlxWidgetApplication>(argc, argv);
+  if (aWindowRun) return std::make_unique<TVlxWidgetApplication>(argc, argv);
   return std::make_unique<QCoreApplication>(argc, argv);
 }
-
-bool CanShowWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 }  // namespace vlx::ui

@@ -1,5 +1,5 @@
-// The Qt application object of a run: a widget application only for the window, so that the
-// commands never need a display.
+// The Qt application object of the window run: a widget application whose failure handler takes
+// every exception an event handler raises. The shell makes a QCoreApplication for the commands.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,14 +7,8 @@
 
 namespace vlx::ui {
 
-// Whether the environment names a display server, or Qt's offscreen platform.
-bool HasDisplay();
-
-// A QApplication when aWindowRun and a display is there, else a QCoreApplication. argc and argv
-// must outlive the object (Qt keeps them).
+// A QApplication when aWindowRun, else a QCoreApplication. argc and argv must outlive the object
+// (Qt keeps them).
 std::unique_ptr<QCoreApplication> CreateApplicationObject(int& argc, char** argv, bool aWindowRun);
-
-// Whether the run's application object can show widgets.
-bool CanShowWidgets();
 
 }  // namespace vlx::ui
