@@ -123,6 +123,10 @@ void TVlxDataSession::FreeDataObjects(const std::function<void()>& aBetween) {
   FreeObject(VlxTags);
 }
 
+void TVlxDataSession::HoldProjectScope() {
+  if (!FProjectScope) FProjectScope = std::make_unique<TVlxProjectScope>(*this);
+}
+
 TVlxProjectScope& TVlxDataSession::ProjectScope() {
   if (!FProjectScope) throw EVlxNoProjectError(QStringLiteral("No project is open"));
   return *FProjectScope;

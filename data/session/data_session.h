@@ -46,6 +46,10 @@ class TVlxDataSession {
   // once where it starts; FindProjectScope answers null instead.
   TVlxProjectScope& ProjectScope();
   TVlxProjectScope* FindProjectScope() { return FProjectScope.get(); }
+  // A scope over the objects a test installed by hand in the members below, held until
+  // ReleaseProjectScope or FreeDataObjects.
+  void HoldProjectScope();
+  void ReleaseProjectScope() { FProjectScope.reset(); }
 
   // The user interface's current topic (VlxUIGetCurrentTopic when installed).
   QString GetUICurrentTopic() const;

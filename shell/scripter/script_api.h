@@ -2,9 +2,10 @@
 // members and optional global object), registered in table order. A later subsystem adds its
 // business objects by writing one more table function and listing it in ScriptApiClassTables().
 //
-// A global object is bound to a member of the run's session (the pointer the session or one of its
-// parts holds), read at each access in the session of the newest registration service, so scripts always see the
-// instance the run holds at that moment (nil while it holds none, or without a session).
+// A global object is bound to a business object of the session's project scope, or to a member of
+// one of the session's parts (the pointer it holds), read at each access in the session of the
+// newest registration service, so scripts always see the instance the run holds at that moment
+// (nil while it holds no project scope or no such object, or without a session).
 #pragma once
 
 #include <QString>

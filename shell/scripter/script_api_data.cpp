@@ -164,12 +164,12 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(FuncBaseMetaWithIdTable(aRegistry));
   tables.push_back(UIClassTable(aRegistry));
   tables.push_back(ProjectsTable());
-  tables.push_back(Table<&data::TVlxDataSession::VlxProjectsMeta>("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {},
-                                                                  "VlxProjectsMeta"));
+  tables.push_back(Table<&data::TVlxProjectScope::ProjectsMeta>("TVlxProjectsMeta", "TVlxFuncBaseMetaWithId", {},
+                                                                "VlxProjectsMeta"));
   tables.push_back(BuildsTable());
   tables.push_back(BuildsExTable());
   tables.push_back(
-      Table<&data::TVlxDataSession::VlxBuildsMeta>("TVlxBuildsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxBuildsMeta"));
+      Table<&data::TVlxProjectScope::BuildsMeta>("TVlxBuildsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxBuildsMeta"));
   tables.push_back(BuildsMetaExTable());
   tables.push_back(BuildsTagsTable(aRegistry));
   tables.push_back(BuildsTagsExTable());
@@ -181,12 +181,12 @@ std::vector<TVlxScriptClassTable> DataClassTables(pascal::TPascalRegistry& aRegi
   tables.push_back(TopicsTable(aRegistry));
   tables.push_back(TopicsExTable());
   tables.push_back(
-      Table<&data::TVlxDataSession::VlxTopicsMeta>("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta"));
+      Table<&data::TVlxProjectScope::TopicsMeta>("TVlxTopicsMeta", "TVlxFuncBaseMetaWithId", {}, "VlxTopicsMeta"));
   tables.push_back(TopicsPropertiesTable(aRegistry));
   tables.push_back(LibraryItemsTable(aRegistry));
   tables.push_back(LibraryItemsExTable());
-  tables.push_back(Table<&data::TVlxDataSession::VlxLibraryItemsMeta>("TVlxLibraryItemsMeta", "TVlxFuncBaseMetaWithId",
-                                                                      {}, "VlxLibraryItemsMeta"));
+  tables.push_back(Table<&data::TVlxProjectScope::LibraryItemsMeta>("TVlxLibraryItemsMeta", "TVlxFuncBaseMetaWithId",
+                                                                    {}, "VlxLibraryItemsMeta"));
   return tables;
 }
 

@@ -5,7 +5,7 @@ namespace vlx::shell::dataapi {
 
 TVlxScriptClassTable BuildsTable() {
   using B = data::TVlxBuilds;
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxBuilds>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::Builds>(
       "TVlxBuilds", "TVlxFuncBase",
       {
           M("function CreateBuild: string;", Bind(&B::CreateBuild)),
@@ -44,7 +44,7 @@ TVlxScriptClassTable BuildsTable() {
 
 TVlxScriptClassTable BuildsExTable() {
   using X = data::TVlxBuildsEx;
-  return Table<&data::TVlxDataSession::VlxBuildsEx>(
+  return Table<&data::TVlxProjectScope::BuildsEx>(
       "TVlxBuildsEx", "TVlxFuncBase",
       {
           M("function GetBuildByName(const aBuildName: string): string;", Bind(&X::GetBuildByName)),
@@ -65,7 +65,7 @@ TVlxScriptClassTable BuildsExTable() {
 
 TVlxScriptClassTable BuildsMetaExTable() {
   using X = data::TVlxBuildsMetaEx;
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxBuildsMetaEx>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::BuildsMetaEx>(
       "TVlxBuildsMetaEx", "TVlxBuildsMeta",
       {
           M("function GetChmButtonVisibilityHex(const aBuildId: string): string;", Bind(&X::GetChmButtonVisibilityHex)),
@@ -108,7 +108,7 @@ TVlxScriptClassTable BuildsMetaExTable() {
 
 TVlxScriptClassTable BuildsTagsTable(pascal::TPascalRegistry& aRegistry) {
   using B = data::TVlxBuildsTags;
-  return Table<&data::TVlxDataSession::VlxBuildsTags>(
+  return Table<&data::TVlxProjectScope::BuildsTags>(
       "TVlxBuildsTags", "TVlxFuncBase",
       {
           M("function AreBuildAndTagAssociated(const aBuildId, aTagName: string): Boolean;",
@@ -138,7 +138,7 @@ TVlxScriptClassTable BuildsTagsExTable() {
       });
     };
   };
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxBuildsTagsEx>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::BuildsTagsEx>(
       "TVlxBuildsTagsEx", "",
       {
           M("constructor Create;", [](A& a) { a.InitHost(new X(ScriptDataSession())); }),

@@ -14,7 +14,7 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
       pascal::RecordField(v, f) = TValue::Int(i.Source);
     }));
   };
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxLibraryItems>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::LibraryItems>(
       "TVlxLibraryItems", "TVlxFuncBase",
       {
           M("function CreateItem: string;", Bind(&L::CreateItem)),
@@ -81,7 +81,7 @@ TVlxScriptClassTable LibraryItemsTable(pascal::TPascalRegistry& aRegistry) {
 // scripts do not have, so they are not bound.
 TVlxScriptClassTable LibraryItemsExTable() {
   using X = data::TVlxLibraryItemsEx;
-  return Table<&data::TVlxDataSession::VlxLibraryItemsEx>(
+  return Table<&data::TVlxProjectScope::LibraryItemsEx>(
       "TVlxLibraryItemsEx", "TVlxFuncBase",
       {
           M("function FilterCaptionString(const aCaption: string): string;", Bind(&X::FilterCaptionString)),

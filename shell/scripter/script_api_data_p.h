@@ -90,18 +90,24 @@ struct TMemberClass<T C::*> {
   using Type = C;
 };
 
-// A table with a global object: the "T* X" member aMember of the run's session, of the data
-// session or of the part of a layer above (nil when the run's session has no such part); the
-// pointer it holds is the object's address, which is that of its TVlxFuncBase part.
+// A table with a global object: a business object the getter aMember of the session's project
+// scope hands out (nil while the session holds no scope), or the "T* X" member aMember of the
+// run's session or of the part of a layer above (nil when the run's session has no such part);
+// the pointer it holds is the object's address, which is that of its TVlxFuncBase part.
 template <auto aMember>
 TVlxScriptClassTable Table(const char* aName, const char* aParent, std::vector<THostMethod> aMethods,
                            const char* aGlobal) {
   TVlxScriptClassTable t = Table(aName, aParent, std::move(aMethods));
   t.FGlobalName = QString::fromLatin1(aGlobal);
   t.FGlobalObject = [](const data::TVlxDataSession& aSession) -> void* {
-    using TPart = typename TMemberClass<decltype(aMember)>::Type;
-    const auto* part = dynamic_cast<const TPart*>(&aSession);
-    return part ? static_cast<void*>(part->*aMember) : nullptr;
+    if constexpr (std::is_member_function_pointer_v<decltype(aMember)>) {
+      const data::TVlxProjectScope* scope = const_cast<data::TVlxDataSession&>(aSession).FindProjectScope();
+      return scope ? static_cast<void*>(&(scope->*aMember)()) : nullptr;
+    } else {
+      using TPart = typename TMemberClass<decltype(aMember)>::Type;
+      const auto* part = dynamic_cast<const TPart*>(&aSession);
+      return part ? static_cast<void*>(part->*aMember) : nullptr;
+    }
   };
   return t;
 }

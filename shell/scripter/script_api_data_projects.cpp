@@ -6,7 +6,7 @@ namespace vlx::shell::dataapi {
 TVlxScriptClassTable ProjectsTable() {
   using P = data::TVlxProjects;
   auto p = [](A& a) { return Me<P>(a); };
-  return Table<&data::TVlxDataSession::VlxProjects>(
+  return Table<&data::TVlxProjectScope::Projects>(
       "TVlxProjects", "TVlxFuncBase",
       {
           M("procedure CloseProject;", [=](A& a) { p(a)->CloseProject(); }),

@@ -5,7 +5,7 @@ namespace vlx::shell::dataapi {
 
 TVlxScriptClassTable StatusTable() {
   using S = data::TVlxStatus;
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxStatus>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::Status>(
       "TVlxStatus", "TVlxFuncBase",
       {
           M("function CreateStatus: string;", Bind(&S::CreateStatus)),
@@ -48,7 +48,7 @@ TVlxScriptClassTable TagsTable(pascal::TPascalRegistry& aRegistry) {
   auto list = [reg](QStringList (T::*aFn)()) {
     return [reg, aFn](A& a) { a.SetResult(NewStringList(*reg, a, (Me<T>(a)->*aFn)())); };
   };
-  return Table<&data::TVlxDataSession::VlxTags>(
+  return Table<&data::TVlxProjectScope::Tags>(
       "TVlxTags", "TVlxFuncBase",
       {
           M("function CreateTag(const aTagName: string): string;", Bind(&T::CreateTag)),
@@ -65,7 +65,7 @@ TVlxScriptClassTable TagsTable(pascal::TPascalRegistry& aRegistry) {
 
 TVlxScriptClassTable TopicsTagsTable(pascal::TPascalRegistry& aRegistry) {
   using T = data::TVlxTopicsTags;
-  return Table<&data::TVlxDataSession::VlxTopicsTags>(
+  return Table<&data::TVlxProjectScope::TopicsTags>(
       "TVlxTopicsTags", "TVlxFuncBase",
       {
           M("function AreTopicAndTagAssociated(const aTopicId, aTagName: string): Boolean;",

@@ -12,7 +12,7 @@ TVlxScriptClassTable KeywordsTable() {
       pascal::RecordField(v, 2) = TValue::Str(i.ParentId);
     }));
   };
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxKeywords>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::Keywords>(
       "TVlxKeywords", "TVlxFuncBase",
       {
           M("function CreateKeyword: string;", [](A& a) { a.SetResult(Me<K>(a)->CreateKeyword()); }),
@@ -65,7 +65,7 @@ TVlxScriptClassTable KeywordsTable() {
 
 TVlxScriptClassTable TopicsKeywordsTable(pascal::TPascalRegistry& aRegistry) {
   using K = data::TVlxTopicsKeywords;
-  return Table<&data::TVlxDataSession::VlxTopicsKeywords>(
+  return Table<&data::TVlxProjectScope::TopicsKeywords>(
       "TVlxTopicsKeywords", "TVlxFuncBase",
       {
           M("function AreTopicAndKeywordAssociated(const aTopicId, aKeywordId: string): Boolean;",
@@ -99,7 +99,7 @@ TVlxScriptClassTable TopicsTable(pascal::TPascalRegistry& aRegistry) {
   auto setNum = [](void (T::*aSet)(const QString&, int)) {
     return [aSet](A& a) { (Me<T>(a)->*aSet)(a.Str(0), int(a.Int(1))); };
   };
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxTopics>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::Topics>(
       "TVlxTopics", "TVlxFuncBase",
       {
           M("procedure CreateMultipleTopics(aTopicList: TStrings; const aParentTopic: string; aGeneratedIds: "
@@ -225,7 +225,7 @@ TVlxScriptClassTable TopicsExTable() {
   auto walk = [](QString (X::*aWalk)(const QString&, bool)) {
     return [aWalk](A& a) { a.SetResult((Me<X>(a)->*aWalk)(a.Str(0), a.Bool(1))); };
   };
-  return Table<&data::TVlxDataSession::VlxTopicsEx>(
+  return Table<&data::TVlxProjectScope::TopicsEx>(
       "TVlxTopicsEx", "TVlxFuncBase",
       {
           M("function FindTopicWithHelpId(const aHelpId: string): string;",
@@ -270,7 +270,7 @@ TVlxScriptClassTable TopicsExTable() {
 TVlxScriptClassTable TopicsPropertiesTable(pascal::TPascalRegistry& aRegistry) {
   using T = data::TVlxTopicsProperties;
   pascal::TPascalRegistry* reg = &aRegistry;
-  TVlxScriptClassTable t = Table<&data::TVlxDataSession::VlxTopicsProperties>(
+  TVlxScriptClassTable t = Table<&data::TVlxProjectScope::TopicsProperties>(
       "TVlxTopicsProperties", "TVlxFuncBase",
       {
           M("procedure DeleteTopicCustomProperty(const aTopicId, aCustomPropertyName: string);",

@@ -129,8 +129,11 @@ class ScriptData : public ::testing::Test {
     vlx::data::RunDataSession().VlxTopicsMeta = &FTopicsMeta;
     vlx::data::RunDataSession().VlxLibraryItemsMeta = &FItemsMeta;
     vlx::data::RunDataSession().VlxProjectsMeta = &FProjectsMeta;
+    // The globals of the business objects go through the session's project scope.
+    vlx::data::RunDataSession().HoldProjectScope();
   }
   void TearDown() override {
+    vlx::data::RunDataSession().ReleaseProjectScope();
     vlx::data::RunDataSession().VlxTopics = nullptr;
     vlx::data::RunDataSession().VlxTopicsContent = nullptr;
     vlx::data::RunDataSession().VlxKeywords = nullptr;
@@ -394,6 +397,8 @@ TEST_F(ScriptData, GeneratedTopicsObjectMadeByTheScriptOverTheTopicsTable) {
 }
 
 TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
+  // Without a project scope the business objects' globals are nil.
+  vlx::data::RunDataSession().ReleaseProjectScope();
   const QString script = QStringLiteral(
       "begin\n"
       "  WriteLn(Assigned(VlxProjects));\n"
@@ -412,6 +417,7 @@ TEST_F(ScriptData, ANullGlobalIsNilAndACallOnItFailsAtRunTime) {
   TTable projects(QStringLiteral("projects"));
   data::TVlxProjects object(vlx::data::RunDataSession(), projects.Clone.get());
   vlx::data::RunDataSession().VlxProjects = &object;
+  vlx::data::RunDataSession().HoldProjectScope();
   r = RunAgain(e);
   ASSERT_TRUE(r.Ran) << r.Error.FMessage.toStdString();
   EXPECT_EQ(r.Output, QStringLiteral("TRUE\n1033 FALSE []\nTRUE windows-1252"));
