@@ -85,7 +85,7 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
   // key is left.
   std::function<void(TCustomZediVeru& aSender, int& aKey, std::uint16_t aShift)> OnKeyDown;
   std::function<void(TCustomZediVeru& aSender, QChar& aKey, std::uint16_t aShift)> OnKeyPress;
-  bool KeyDown(int& aKey, std::uint16_t aShift);
+  virtual bool KeyDown(int& aKey, std::uint16_t aShift);
   bool KeyPress(QChar& aKey, std::uint16_t aShift);
   // The window object that shows the control; events name it as their sender (nullptr headless).
   QObject* EventSender = nullptr;
