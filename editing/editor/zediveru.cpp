@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/formats/registry.h"
+#include "editing/editor/zediveru_spell.h"
 #include "editing/editor/zediveru_undo.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
@@ -313,7 +314,9 @@ bool TCustomZediVeru::SearchText(const QString& aText, TZVSearchOptions aOptions
 // --- the editor ---
 
 TCustomZediVeruEdit::TCustomZediVeruEdit(TZVStyle* aStyle)
-    : TCustomZediVeru(aStyle), FUndo(std::make_unique<TZVEditorUndo>(*this)) {
+    : TCustomZediVeru(aStyle),
+      FUndo(std::make_unique<TZVEditorUndo>(*this)),
+      FLiveSpelling(std::make_unique<TZVLiveSpelling>(RVData())) {
   RVData().SetEditorHost(this);
 }
 
@@ -358,8 +361,23 @@ void TCustomZediVeruEdit::ChangeProperties(TCustomZVData& aData, const std::vect
   aApply();
 }
 
+void TCustomZediVeruEdit::StartLiveSpelling() { FLiveSpelling->Start(); }
+void TCustomZediVeruEdit::ClearLiveSpellingResults() { FLiveSpelling->Pause(); }
+
+bool TCustomZediVeruEdit::LiveSpellingIdle(int aWordBudget) {
+  if (!OnSpellingCheck) return false;
+  return FLiveSpelling->Idle(
+      [this](const QString& aWord, int aStyleNo) {
+        bool misspelled = false;
+        OnSpellingCheck(*this, aWord, aStyleNo, misspelled);
+        return misspelled;
+      },
+      aWordBudget);
+}
+
 void TCustomZediVeruEdit::Changed(bool aClearRedo) {
   if (!FUndo->Open()) FUndo->ChangedOutside(aClearRedo);
+  if (LiveSpellingMode == TZVLiveSpellingMode::zvlspOnEdit) FLiveSpelling->Start();
   Modified = true;
   if (FUpdateCount > 0) {
     FChangedWhileHeld = true;

@@ -152,6 +152,7 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
 };
 
 class TZVEditorUndo;
+class TZVLiveSpelling;
 
 class TCustomZediVeruEdit : public TCustomZediVeru,
                             public vlx::model::IZVEditorHost,
@@ -211,6 +212,17 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   bool Cut();
   bool CanPaste() const;
   virtual bool Paste();
+
+  // Live spelling (zediveru_spell.h): the view says which items it shows and gives idle slices;
+  // OnSpellingCheck answers whether a word (in a text style) is misspelled. With zvlspOnEdit it
+  // starts at the first change; ClearLiveSpellingResults stops it and drops every mark.
+  std::function<void(TCustomZediVeruEdit& aSender, const QString& aWord, int aStyleNo, bool& aMisspelled)>
+      OnSpellingCheck;
+  TZVLiveSpelling& LiveSpelling() { return *FLiveSpelling; }
+  void StartLiveSpelling();
+  void ClearLiveSpellingResults();
+  // One idle slice of about aWordBudget words; true while visible words are left to check.
+  bool LiveSpellingIdle(int aWordBudget);
 
   // Deletes the selected content; false when nothing is selected or the editor refuses changes.
   bool DeleteSelection();
@@ -296,6 +308,7 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   int FUpdateCount = 0;
   bool FChangedWhileHeld = false;
   std::unique_ptr<TZVEditorUndo> FUndo;
+  std::unique_ptr<TZVLiveSpelling> FLiveSpelling;
   int FBeeps = 0;
 };
 

@@ -8,6 +8,8 @@
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/session/data_session.h"
+#include "editing/editor/zediveru.h"
+#include "editing/editor/zediveru_spell.h"
 #include "platform/dataset/memtable.h"
 #include "platform/ini/inifile.h"
 #include "services/debug_logging_service.h"
@@ -212,10 +214,11 @@ TVlxDictionaryInfoArray TVlxDictionaries::GetActiveDictionariesList() const {
 int TVlxDictionaries::GetDictionariesCount() const { return std::max(0, FSpellChecker.Count() - 1); }
 
 int TVlxDictionaries::GetActiveDictionariesCount() const {
+  // The user dictionary follows the others only after the change is told, so it is not counted.
   int count = 0;
   for (int i = 0; i < FSpellChecker.Count(); ++i)
-    if (FSpellChecker.Entry(i).Enabled) ++count;
-  return std::max(0, count - 1);
+    if (FSpellChecker.Entry(i).Enabled && !FSpellChecker.Entry(i).IsUserDictionary) ++count;
+  return count;
 }
 
 TVlxDictionaryInfo TVlxDictionaries::GetDictionaryInfo(int aLocalId) const {
@@ -262,8 +265,39 @@ void TVlxDictionaries::SaveActiveDictionariesToProject() {
   });
 }
 
-void TVlxDictionaries::PauseLiveSpell() {}
+bool TVlxDictionaries::ApostrophesSeparateWords() const {
+  static const QList<quint32> kFrench = {0x040C, 0x080C, 0x0C0C, 0x100C, 0x140C};
+  const QList<quint32> active = ActiveIds();
+  return std::any_of(kFrench.begin(), kFrench.end(), [&](quint32 aId) { return active.contains(aId); });
+}
 
-void TVlxDictionaries::UpdateLiveSpell() {}
+void TVlxDictionaries::PauseLiveSpell() {
+  try {
+    bool focused = false;
+    if (editing::TCustomZediVeruEdit* editor = CurrentEditor ? CurrentEditor(focused) : nullptr)
+      editor->ClearLiveSpellingResults();
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxDictionaries.PauseLiveSpell"));
+  }
+}
+
+void TVlxDictionaries::UpdateLiveSpell() {
+  if (FUpdatingLiveSpell) return;
+  FUpdatingLiveSpell = true;
+  try {
+    bool focused = false;
+    if (editing::TCustomZediVeruEdit* editor = CurrentEditor ? CurrentEditor(focused) : nullptr) {
+      if (focused) {
+        editing::SetSpellApostrophesSeparate(ApostrophesSeparateWords());
+        if (GetActiveDictionariesCount() > 0) editor->StartLiveSpelling();
+      } else {
+        editor->ClearLiveSpellingResults();
+      }
+    }
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxDictionaries.UpdateLiveSpell"));
+  }
+  FUpdatingLiveSpell = false;
+}
 
 }  // namespace vlx::import

@@ -10,7 +10,8 @@
 // "custom.dic" of the user folder, which is active exactly when another dictionary is. Enabling
 // stores the active locale ids in the session's open project ("ActiveDictionaryList", nothing
 // without a project scope); a reload keeps the
-// active set. Headless runs have no editor panel, so live spelling has nothing to pause or start.
+// active set. Live spelling runs in the editor the window names (CurrentEditor); headless runs have
+// none, so it has nothing to pause or start.
 // Failures are logged under the operation's title and raised again. Main thread only.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,9 @@ class IVlxCliServiceUserNotification;
 }  // namespace vlx::services
 namespace vlx::data {
 class TVlxDataSession;
+}
+namespace vlx::editing {
+class TCustomZediVeruEdit;
 }
 
 namespace vlx::import {
@@ -80,10 +85,16 @@ class TVlxDictionaries {
 
   void NotifyActiveDictionariesChange(bool SaveToProject);
   void SaveActiveDictionariesToProject();
-  // Stops spelling marks while the caller changes documents.
+  // The editor panel's current rich-text editor (nullptr: none) and whether it has the focus; the
+  // window sets it.
+  std::function<editing::TCustomZediVeruEdit*(bool& aFocused)> CurrentEditor;
+  // Stops spelling marks while the caller changes documents: the current editor's marks go.
   void PauseLiveSpell();
-  // Re-evaluates live spelling for the focused editor.
+  // Re-evaluates live spelling for the current editor: with the focus it gets the apostrophe rule of
+  // the active dictionaries and starts when one is active; without, its marks go. Not re-entered.
   void UpdateLiveSpell();
+  // An active dictionary is French: apostrophes then separate words.
+  bool ApostrophesSeparateWords() const;
 
   TVlxSpellChecker& SpellChecker() { return FSpellChecker; }
 
@@ -101,6 +112,7 @@ class TVlxDictionaries {
   std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   QMap<quint32, TVlxDictionaryInfo> FDictionaryList;
   TVlxSpellChecker FSpellChecker;
+  bool FUpdatingLiveSpell = false;
 };
 
 inline constexpr const char* ActiveDictionaryListKey = "ActiveDictionaryList";

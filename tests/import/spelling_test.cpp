@@ -7,6 +7,8 @@
 #include "data/projects/func_projects_meta.h"
 #include "data/session/data_session.h"
 #include "document/model/zvtable.h"
+#include "editing/editor/zediveru.h"
+#include "editing/editor/zediveru_spell.h"
 #include "import/common/zip_extract.h"
 #include "import/spelling/dictionaries.h"
 #include "import/spelling/spell_helper.h"
@@ -112,6 +114,34 @@ TEST_F(Spelling, TheProjectKeepsItsActiveSetAcrossAReload) {
   FDictionaries->DisableAllDictionaries();
   EXPECT_EQ(Stored(), QStringList());
   EXPECT_FALSE(FDictionaries->SpellChecker().IsMisspelled(U("Strase")));
+}
+
+TEST_F(Spelling, LiveSpellingFollowsTheCurrentEditorAndTheActiveDictionaries) {
+  WriteDictionary(U("fr"), "1036", "SET UTF-8\n", "1\nbonjour\n");
+  FDictionaries->ReloadDictionaries();
+  vlx::editing::TCustomZediVeruEdit editor;
+  bool focused = true;
+  FDictionaries->CurrentEditor = [&](bool& aFocused) {
+    aFocused = focused;
+    return &editor;
+  };
+  FDictionaries->UpdateLiveSpell();
+  EXPECT_FALSE(editor.LiveSpelling().Running());  // no dictionary active
+  ASSERT_TRUE(FDictionaries->EnableDictionary(1031, true));
+  EXPECT_TRUE(editor.LiveSpelling().Running());
+  EXPECT_FALSE(vlx::editing::SpellApostrophesSeparate());
+  ASSERT_TRUE(FDictionaries->EnableDictionary(1036, false));
+  EXPECT_TRUE(vlx::editing::SpellApostrophesSeparate());
+  FDictionaries->PauseLiveSpell();
+  EXPECT_FALSE(editor.LiveSpelling().Running());
+  FDictionaries->UpdateLiveSpell();
+  EXPECT_TRUE(editor.LiveSpelling().Running());
+  focused = false;  // the editor lost the focus: its marks go
+  FDictionaries->UpdateLiveSpell();
+  EXPECT_FALSE(editor.LiveSpelling().Running());
+  FDictionaries->CurrentEditor = nullptr;
+  FDictionaries->DisableAllDictionaries();
+  vlx::editing::SetSpellApostrophesSeparate(false);
 }
 
 TEST(SpellHelper, WordsOfTextItemsAndTableCellsByIcuBoundaries) {
