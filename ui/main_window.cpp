@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app_session.h"
+#include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
 #include "app/main_window_model.h"
 #include "import/import_session.h"
@@ -687,12 +688,25 @@ void TwinMain::changeEvent(QEvent* aEvent) {
     if (auto hints = di::FindService<IVlxCliServiceHintManager>()) hints->Hide();
 }
 
-bool TwinMain::HandleActionShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers) {
+bool TwinMain::HandleActionShortcut(QWidget* aTarget, int aQtKey, Qt::KeyboardModifiers aModifiers) {
   if (!FSession.ProjectController) return false;
   const std::uint16_t key = VirtualKeyOf(aQtKey, aModifiers & Qt::KeypadModifier);
   if (!key) return false;
   const services::TShiftState shift = ShiftStateOf(aModifiers);
-  for (const auto& action : FSession.ProjectController->Actions().Actions()) {
+  app::TVlxActionList& actions = FSession.ProjectController->Actions();
+  // A tree's own keys first.
+  for (app::TVlxProjectTree tree : {app::TVlxProjectTree::Topics, app::TVlxProjectTree::Keywords, app::TVlxProjectTree::Library}) {
+    const QDockWidget* dock = TreePanel(tree);
+    if (!dock || dock->widget() != aTarget) continue;
+    if (app::TVlxAction* action = actions.Find(app::ProjectTreeKeyAction(tree, key, shift))) {
+      action->Update();
+      if (action->Enabled() && action->Visible()) {
+        RunAction(*action);
+        return true;
+      }
+    }
+  }
+  for (const auto& action : actions.Actions()) {
     if (!action->ShortCut().IsShortCutFor(key, shift)) continue;
     action->Update();
     if (!action->Enabled() || !action->Visible()) continue;
@@ -710,7 +724,7 @@ bool TwinMain::eventFilter(QObject* aWatched, QEvent* aEvent) {
     auto* floating = qobject_cast<QDockWidget*>(top);
     if (top == this || (floating && floating->parentWidget() == this)) {
       auto* key = static_cast<QKeyEvent*>(aEvent);
-      if (HandleActionShortcut(key->key(), key->modifiers())) return true;
+      if (HandleActionShortcut(static_cast<QWidget*>(aWatched), key->key(), key->modifiers())) return true;
     }
   }
   // Floating panels take the window's named shortcuts too.

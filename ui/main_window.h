@@ -122,8 +122,9 @@ class TwinMain : public QMainWindow,
   void OpenWithMigration(const QString& aPath);
   // The named shortcuts of a key; true when one acted.
   bool HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
-  // The enabled action of a key's shortcut, run; true when one ran.
-  bool HandleActionShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
+  // The enabled action of a key for aTarget (a project tree's own key, else a shortcut), run;
+  // true when one ran.
+  bool HandleActionShortcut(QWidget* aTarget, int aQtKey, Qt::KeyboardModifiers aModifiers);
   void InvalidateVariables(const QStringList& aIds);
   // The find-results list over the project commands' results.
   void ShowFindResults();

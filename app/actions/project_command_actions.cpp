@@ -70,7 +70,44 @@ const TCommandAction CommandActions[] = {
     {"actnProjectOptions", "Project options", 0, 0, R::ProjectIsOpen, [](C& c) { c.ShowProjectOptions(); }},
 };
 
+struct TTreeKey {
+  TVlxProjectTree Tree;
+  std::uint16_t Key;
+  services::TShiftState Shift;
+  const char* Action;
+};
+
+constexpr std::uint16_t VkReturn = 0x0D, VkSpace = 0x20, VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27, VkDown = 0x28,
+                        VkInsert = 0x2D, VkDelete = 0x2E;
+using T = TVlxProjectTree;
+constexpr services::TShiftState Ctl = services::ssCtrl, CtlShift = services::ssCtrl | services::ssShift;
+
+const TTreeKey TreeKeys[] = {
+    {T::Topics, VkLeft, Ctl, "actnMoveLeft"},
+    {T::Topics, VkUp, Ctl, "actnMoveUp"},
+    {T::Topics, VkRight, Ctl, "actnMoveRight"},
+    {T::Topics, VkDown, Ctl, "actnMoveDown"},
+    {T::Topics, VkInsert, Ctl, "actnTocAdd"},
+    {T::Topics, VkInsert, CtlShift, "actnTocAddChild"},
+    {T::Topics, VkDelete, Ctl, "actnTocDelete"},
+    {T::Keywords, VkLeft, Ctl, "actnKeywordMoveLeft"},
+    {T::Keywords, VkRight, Ctl, "actnKeywordMoveRight"},
+    {T::Keywords, VkInsert, Ctl, "actnKeywordAdd"},
+    {T::Keywords, VkInsert, CtlShift, "actnKeywordAddChild"},
+    {T::Keywords, VkDelete, Ctl, "actnKeywordDelete"},
+    {T::Keywords, VkSpace, 0, "actnKeywordAssociation"},
+    {T::Keywords, VkSpace, services::ssShift, "actnKeywordAssociation"},
+    {T::Library, VkReturn, Ctl, "actnLibraryEdit"},
+    {T::Library, VkDelete, Ctl, "actnLibraryDelete"},
+};
+
 }  // namespace
+
+QString ProjectTreeKeyAction(TVlxProjectTree aTree, std::uint16_t aKey, services::TShiftState aShift) {
+  for (const TTreeKey& entry : TreeKeys)
+    if (entry.Tree == aTree && entry.Key == aKey && entry.Shift == aShift) return QString::fromLatin1(entry.Action);
+  return {};
+}
 
 TVlxCommandRule ProjectCommandRule(const QString& anActionName) {
   for (const TCommandAction& entry : CommandActions)

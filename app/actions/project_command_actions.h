@@ -10,6 +10,10 @@ namespace vlx::app {
 // The rule of each registered action by name; Always for a name it does not register.
 TVlxCommandRule ProjectCommandRule(const QString& anActionName);
 
+// The action a key runs in a project tree while the tree is not editing (its own keys beside the
+// shortcuts): aKey a virtual-key code, aShift exactly the modifiers held; empty for none.
+QString ProjectTreeKeyAction(TVlxProjectTree aTree, std::uint16_t aKey, services::TShiftState aShift);
+
 // Adds the actions to aList; aCommands must outlive them.
 void RegisterProjectCommandActions(TVlxActionList& aList, TVlxProjectCommands& aCommands);
 

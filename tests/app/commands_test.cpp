@@ -251,6 +251,34 @@ TEST_F(Commands, TheActionsCarryTheirRulesAndShortcuts) {
   EXPECT_EQ(Children(Root).size(), 2);
 }
 
+TEST(CommandKeys, EachTreeHasItsOwnKeysAndOnlyWithTheirModifiers) {
+  using vlx::app::ProjectTreeKeyAction;
+  using vlx::services::ssCtrl;
+  using vlx::services::ssShift;
+  struct TCase {
+    TVlxProjectTree Tree;
+    std::uint16_t Key;
+    vlx::services::TShiftState Shift;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {TVlxProjectTree::Topics, 0x2D, ssCtrl, "actnTocAdd"},
+      {TVlxProjectTree::Topics, 0x2D, ssCtrl | ssShift, "actnTocAddChild"},
+      {TVlxProjectTree::Topics, 0x2D, 0, ""},
+      {TVlxProjectTree::Topics, 0x26, ssCtrl, "actnMoveUp"},
+      {TVlxProjectTree::Topics, 0x2E, ssCtrl, "actnTocDelete"},
+      {TVlxProjectTree::Keywords, 0x2D, ssCtrl, "actnKeywordAdd"},
+      {TVlxProjectTree::Keywords, 0x26, ssCtrl, ""},
+      {TVlxProjectTree::Keywords, 0x20, 0, "actnKeywordAssociation"},
+      {TVlxProjectTree::Keywords, 0x20, ssCtrl, ""},
+      {TVlxProjectTree::Library, 0x2E, ssCtrl, "actnLibraryDelete"},
+      {TVlxProjectTree::Library, 0x2D, ssCtrl, ""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ProjectTreeKeyAction(c.Tree, c.Key, c.Shift), QLatin1String(c.Expected))
+        << int(c.Tree) << " " << c.Key << " " << c.Shift;
+}
+
 TEST_F(Commands, AddingATopicPlacesItAppliesTheDefaultsAndOpensTheCaptionEditor) {
   const QString child = Topics().CreateTopic();
   Topics().MoveTopic(child, A, vlx::data::vtamAddChild);

@@ -1,5 +1,5 @@
 // The project commands in the main window as a user meets them, keys only: a topic added under the
-// root and saved, Ctrl+C putting the topic clipboard's bytes on the system clipboard, Ctrl+V
+// root by the tree's key and saved, Ctrl+C putting the topic clipboard's bytes on the system clipboard, Ctrl+V
 // pasting copies with new ids, and a crafted payload that changes nothing; the find-results list
 // over the commands' results.
 #include <gtest/gtest.h>
@@ -76,14 +76,11 @@ TEST_F(CommandsWindow, KeysAddCopyAndPasteTopicsAndABadPayloadChangesNothing) {
   const QString root = Topics().GetProjectTopic();
   const int before = Topics().GetTopicCount();
 
-  // Ctrl+F2 focuses the table of contents; the command search adds a topic under the root.
+  // Ctrl+F2 focuses the table of contents, where Ctrl+Insert adds a topic under the root.
   Keys(Qt::Key_F2);
   QWidget* toc = window.Panel(QStringLiteral("pnlToc"))->widget();
   EXPECT_TRUE(toc->hasFocus());
-  QLineEdit* search = window.Ribbon()->CommandSearch();
-  search->setFocus();
-  QTest::keyClicks(search, QStringLiteral("Add topic"));
-  Keys(Qt::Key_Return, Qt::NoModifier);
+  Keys(Qt::Key_Insert);
   ASSERT_EQ(Topics().GetTopicCount(), before + 1);
   const QString added = Topics().GetTopicLast();
   EXPECT_EQ(Topics().GetTopicParent(added), root);
