@@ -101,6 +101,13 @@ QString GetSystemVariableCaption(const QString& anId) {
   return v ? VlxTranslate(v->Caption) : QString();
 }
 
+QStringList GetDateTimeSystemVariableIds() {
+  QStringList ids;
+  for (const TSystemVariable& v : SystemVariables)
+    if (v.Kind == TVarKind::DateTime) ids << QLatin1String(v.Id);
+  return ids;
+}
+
 QString GetSystemVariableValueAt(const TVlxDataSession& aSession, const QString& anId, rtl::TDateTime aNow) {
   try {
     const TSystemVariable* v = FindVariable(anId);

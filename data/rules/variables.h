@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/rtl/datetime.h"
 
@@ -18,6 +19,8 @@ namespace vlx::data {
 class TVlxDataSession;
 
 QString GetSystemVariableCaption(const QString& anId);
+// The ids of the eleven date and time variables, in the table's order.
+QStringList GetDateTimeSystemVariableIds();
 // The value in a data session: its projects, project meta and topics objects.
 QString GetSystemVariableValue(const TVlxDataSession& aSession, const QString& anId);
 // The same at a given moment (tests).
