@@ -54,4 +54,6 @@ bool EditProjectDateTimeFormat(const data::TVlxProjectScope& aScope, IVlxProject
   return true;
 }
 
+int DateTimeFormatLanguage(const data::TVlxDataSession& aSession) { return data::ProjectLanguageForFormats(aSession); }
+
 }  // namespace vlx::app

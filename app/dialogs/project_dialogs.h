@@ -8,8 +8,9 @@
 #include <QStringList>
 
 namespace vlx::data {
+class TVlxDataSession;
 class TVlxProjectScope;
-}
+}  // namespace vlx::data
 namespace vlx::editing {
 class TCustomZediVeru;
 class TVlxZVItemConditional;
@@ -50,5 +51,7 @@ int EditList(IVlxProjectDialogs& aDialogs, QStringList* aList);
 // The project's date and time formats (the options page's "Customize..."): stored on OK and the
 // cached renderings of the eleven date and time variables invalidated; nothing on Cancel.
 bool EditProjectDateTimeFormat(const data::TVlxProjectScope& aScope, IVlxProjectDialogs& aDialogs);
+// The language whose settings preview the formats: the open project's, 1033 without one.
+int DateTimeFormatLanguage(const data::TVlxDataSession& aSession);
 
 }  // namespace vlx::app
