@@ -85,7 +85,7 @@ TwinStatus::TwinStatus(const data::TVlxProjectScope& aScope, QWidget* aParent)
   availableLayout->addWidget(toolbar);
   availableLayout->addWidget(FGrid, 1);
   layout->addWidget(available, 1);
-  resize(460, 400);
+  resize(460, 460);
 
   FEdStatus->installEventFilter(this);
   connect(FEdStatus, &QLineEdit::textChanged, this,

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/app_session.h"
@@ -69,6 +70,7 @@ struct TfrmProjectOptions::TControls {
   QLabel* LblUpdateDictionary = nullptr;
   QComboBox* CbProjectLanguageCharset = nullptr;
   QListWidget* GalTopicIcon = nullptr;
+  QToolButton* BtnDefaultIcon = nullptr;
   QComboBox* CmbTopicKind = nullptr;
   QLabel* LblTopicFileOrUrl = nullptr;
   QLineEdit* EdTopicFileOrUrl = nullptr;
@@ -166,15 +168,21 @@ void TfrmProjectOptions::BuildLayout() {
   c->GalTopicIcon->setWrapping(true);
   c->GalTopicIcon->setResizeMode(QListView::Adjust);
   c->GalTopicIcon->setIconSize(QSize(24, 24));
-  c->GalTopicIcon->setGridSize(QSize(30, 30));
+  c->GalTopicIcon->setGridSize(QSize(28, 28));
   c->GalTopicIcon->setMovement(QListView::Static);
-  c->GalTopicIcon->setFixedHeight(100);
+  c->GalTopicIcon->setFixedHeight(122);
   for (int i = 0; i < app::NewTopicCustomIconCount; ++i) {
     auto* item = new QListWidgetItem(IconTile(i), QString(), c->GalTopicIcon);
     item->setToolTip(QStringLiteral("Icon %1").arg(i));
   }
-  auto* defaultIcon = new QListWidgetItem(QStringLiteral("Default"), c->GalTopicIcon);
-  defaultIcon->setSizeHint(QSize(60, 30));
+  // The gallery's "Default icon" group: one item beside the custom icons.
+  c->BtnDefaultIcon = new QToolButton(defaults);
+  c->BtnDefaultIcon->setObjectName(QStringLiteral("galTopicIconDefault"));
+  c->BtnDefaultIcon->setText(QStringLiteral("Default"));
+  c->BtnDefaultIcon->setCheckable(true);
+  auto* iconRow = new QHBoxLayout;
+  iconRow->addWidget(c->GalTopicIcon, 1);
+  iconRow->addWidget(c->BtnDefaultIcon, 0, Qt::AlignTop);
   c->CmbTopicKind = list("cmbTopicKind", QStringLiteral("Kind"), app::TopicKindCaptions(), defaults);
   c->LblTopicFileOrUrl = new QLabel(QStringLiteral("URL :"), defaults);
   c->EdTopicFileOrUrl = text("edTopicFileOrUrl", QStringLiteral("URL or file"), defaults);
@@ -191,7 +199,7 @@ void TfrmProjectOptions::BuildLayout() {
   c->CmbTopicIncludedInBuild->setFixedHeight(110);
   c->CmbTopicVisibility =
       list("cmbTopicVisibility", QStringLiteral("Visibility"), app::TopicVisibilityCaptions(), defaults);
-  defaultsForm->addRow(QStringLiteral("Icon :"), c->GalTopicIcon);
+  defaultsForm->addRow(QStringLiteral("Icon :"), iconRow);
   defaultsForm->addRow(QStringLiteral("Kind :"), c->CmbTopicKind);
   defaultsForm->addRow(c->LblTopicFileOrUrl, c->EdTopicFileOrUrl);
   defaultsForm->addRow(Separator(defaults));
@@ -271,8 +279,13 @@ void TfrmProjectOptions::BuildLayout() {
   connect(c->GalTopicIcon, &QListWidget::itemClicked, this, [this](QListWidgetItem* anItem) {
     if (FLoading) return;
     const int row = c->GalTopicIcon->row(anItem);
-    Handle("galTopicIconItemClick", [&](O& o) { o.SetIcon(row < app::NewTopicCustomIconCount ? row : -1); });
-    QMetaObject::invokeMethod(this, &TfrmProjectOptions::ShowState, Qt::QueuedConnection);
+    Handle("galTopicIconItemClick", [&](O& o) { o.SetIcon(row); });
+    ShowIcon();
+  });
+  connect(c->BtnDefaultIcon, &QToolButton::clicked, this, [this] {
+    if (FLoading) return;
+    Handle("galTopicIconItemClick", [](O& o) { o.SetIcon(-1); });
+    ShowIcon();
   });
   // A click toggles a check box only through the "All Builds" rule: the list shows the result.
   connect(c->CmbTopicIncludedInBuild, &QListWidget::itemChanged, this, [this](QListWidgetItem* anItem) {
@@ -347,7 +360,7 @@ void TfrmProjectOptions::ShowState() {
   if (c->EdProjectComment->toPlainText() != s.Comment) c->EdProjectComment->setPlainText(s.Comment);
   Fill(c->CbProjectLanguage, s.Languages, s.Language);
   Fill(c->CbProjectLanguageCharset, s.Charsets, s.Charset);
-  c->GalTopicIcon->setCurrentRow(s.Icon >= 0 ? s.Icon : app::NewTopicCustomIconCount);
+  ShowIcon();
   c->CmbTopicKind->setCurrentIndex(s.Kind);
   c->EdTopicFileOrUrl->setText(s.FileOrUrl);
   c->CmbTopicHeader->setCurrentIndex(s.Header);
@@ -366,6 +379,18 @@ void TfrmProjectOptions::ShowState() {
   c->CbProjectCompressIncludedPictures->setChecked(s.CompressIncludedPics);
   FLoading = false;
   ShowRows();
+}
+
+void TfrmProjectOptions::ShowIcon() {
+  const int icon = FOptions ? FOptions->State().Icon : -1;
+  const bool loading = FLoading;
+  FLoading = true;
+  if (icon >= 0)
+    c->GalTopicIcon->setCurrentRow(icon);
+  else
+    c->GalTopicIcon->clearSelection();
+  c->BtnDefaultIcon->setChecked(icon < 0);
+  FLoading = loading;
 }
 
 void TfrmProjectOptions::ShowRows() {

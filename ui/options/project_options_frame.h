@@ -52,6 +52,7 @@ class TfrmProjectOptions : public TfrmBase {
   void BuildLayout();
   void ShowState();
   void ShowRows();
+  void ShowIcon();
   // Runs a change handler with the project open; failures are logged under the handler's name
   // and raised again.
   void Handle(const char* aName, const std::function<void(app::TVlxProjectOptions&)>& aHandler);

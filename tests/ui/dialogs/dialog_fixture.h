@@ -15,6 +15,7 @@
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/session/project_scope.h"
+#include "shared/stringres/vlx_stringres.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
 
@@ -23,6 +24,8 @@ namespace vlx::test {
 class DialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The language list as the start-up loader builds it.
+    if (VlxLanguageList().isEmpty()) BuildLanguageList();
     FData = std::make_unique<TTestDataSession>();
     ASSERT_FALSE(Session().VlxProjects->NewProject(FDir.filePath(QStringLiteral("widgets.vlx"))).isEmpty());
     FScope = std::make_unique<data::TVlxProjectScope>(Session());

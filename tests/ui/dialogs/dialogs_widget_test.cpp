@@ -103,6 +103,22 @@ TEST_F(DialogWidgets, StatusesAddedMovedAndColouredReachTheProjectInTheShownOrde
   EXPECT_EQ(stored[before - 1].Color, 0x0000FF);
 }
 
+TEST_F(DialogWidgets, TheStatusesDialogStoresItsSizeAndRestoresItLikeTheOthers) {
+  QList<QSize> sizes;  // each dialog's size when shown
+  for (int run = 0; run < 2; ++run) {
+    vlx::ui::TwinStatus dialog(Scope());
+    WhenModal([&, run](QWidget* aModal) {
+      if (run == 0) aModal->resize(aModal->width() + 40, aModal->height() + 30);
+      sizes << aModal->size();
+      QTest::keyClick(aModal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  }
+  // The second dialog opens at the size the first was closed with.
+  ASSERT_EQ(sizes.size(), 2);
+  EXPECT_EQ(sizes[1], sizes[0]);
+}
+
 TEST_F(DialogWidgets, DateTimeFormatsTypedAreKeptOnOkAndCancelAsksAfterAChange) {
   QStringList formats;
   for (int i = 0; i < vlx::app::DateTimeFormatCount; ++i) formats << QStringLiteral("yyyy");

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/options/new_topic_defaults.h"
 #include "data/projects/func_projects_meta.h"
@@ -54,6 +55,17 @@ TEST_F(OptionsPage, ShowingWritesNothingAndEachChangeIsWrittenAtOnce) {
   EXPECT_EQ(Scope().ProjectsMeta().GetItemMetaStringValue(project, QString::fromLatin1(vlx::app::TdpHeaderText), {}),
             QStringLiteral("Chapter"));
 
+  // An icon, then "Default" again.
+  auto* icons = page.findChild<QListWidget*>(QStringLiteral("galTopicIcon"));
+  auto* defaultIcon = page.findChild<QToolButton*>(QStringLiteral("galTopicIconDefault"));
+  EXPECT_TRUE(defaultIcon->isChecked());
+  icons->itemClicked(icons->item(5));
+  EXPECT_EQ(Scope().ProjectsMeta().GetItemMetaIntValue(project, QString::fromLatin1(vlx::app::TdpIcon), -1), 5);
+  EXPECT_FALSE(defaultIcon->isChecked());
+  defaultIcon->click();
+  EXPECT_EQ(Scope().ProjectsMeta().GetItemMetaIntValue(project, QString::fromLatin1(vlx::app::TdpIcon), 5), -1);
+  EXPECT_TRUE(icons->selectedItems().isEmpty());
+
   auto* kind = page.findChild<QComboBox*>(QStringLiteral("cmbTopicKind"));
   kind->setCurrentIndex(vlx::app::ntkFile);
   auto* fileOrUrl = page.findChild<QLineEdit*>(QStringLiteral("edTopicFileOrUrl"));
@@ -82,6 +94,10 @@ TEST_F(OptionsPage, ShowingWritesNothingAndEachChangeIsWrittenAtOnce) {
   page.Tabs()->setCurrentIndex(0);
   Shot(&page, QStringLiteral("project_options_project"));
   page.Tabs()->setCurrentIndex(1);
+  // The project's language (1033) among the program's languages.
+  auto* language = page.findChild<QComboBox*>(QStringLiteral("cbProjectLanguage"));
+  EXPECT_GT(language->count(), 10);
+  EXPECT_TRUE(language->currentText().startsWith(QStringLiteral("English"))) << language->currentText().toStdString();
   Shot(&page, QStringLiteral("project_options_language"));
 
   // A new topic receives what the page wrote.
