@@ -21,6 +21,7 @@
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
 #include "app/main_window_model.h"
+#include "app/options/project_options.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
 #include "platform/settings/registry.h"
@@ -32,11 +33,13 @@
 #include "ui/clipboard/system_clipboard.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
+#include "ui/dialogs/project_dialogs.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/hint_window.h"
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/wait_window.h"
@@ -112,6 +115,7 @@ struct TwinMain::TPrivate {
   app::TVlxActionList NoActions;
   app::TVlxActionIdleUpdater ActionUpdater;
   std::unique_ptr<TVlxGeneralDialogs> Dialogs;
+  std::unique_ptr<TVlxProjectDialogs> ProjectDialogs;
   std::unique_ptr<TVlxCommandsView> CommandsView;
   std::shared_ptr<services::IVlxCliServiceTopicClipboard> TopicClipboard;
   QByteArray DesignedState;
@@ -206,8 +210,12 @@ void TwinMain::BuildLayout() {
   FWelcome = new TfrmWelcome(d->PnlMain);
   FTopic = new TfrmTopic(d->PnlMain);
   FTopic->TopicCaption = [this] { return app::TopicCaption(FSession, FCurrentIdTopic); };
+  d->ProjectDialogs = std::make_unique<TVlxProjectDialogs>(FSession, this, this);
+  FOptions = new TfrmProjectOptions(FSession, d->ProjectDialogs.get(), d->PnlMain);
+  d->ProjectDialogs->ShowOptionsPage = [this] { SetCurrentFrame(FOptions); };
   d->FrameHost->addWidget(FWelcome);
   d->FrameHost->addWidget(FTopic);
+  d->FrameHost->addWidget(FOptions);
   FWelcome->OnOpenProject = [this] {
     if (FSession.ProjectController) FSession.ProjectController->OpenProject();
   };
@@ -375,6 +383,8 @@ void TwinMain::CloseCurrentFrame() {
   if (FCurrentFrame) FCurrentFrame->hide();
 }
 
+TVlxProjectDialogs* TwinMain::ProjectDialogs() const { return d->ProjectDialogs.get(); }
+
 void TwinMain::SaveCurrentFrameToDB() {
   if (FCurrentFrame) FCurrentFrame->SaveContentToDb();
 }
@@ -459,7 +469,7 @@ void TwinMain::OnFocusedTopicChanged() {
     // Of the messages of one burst of focus changes only the first finds a new topic.
     if (!FFocusedTopicId.isEmpty() && FFocusedTopicId != FCurrentIdTopic) {
       FCurrentIdTopic = FFocusedTopicId;
-      SetCurrentFrame(FTopic);
+      SetCurrentFrame(app::IsProjectOptionsTopic(FSession, FCurrentIdTopic) ? static_cast<TfrmBase*>(FOptions) : FTopic);
     }
   } catch (...) {
     InvalidateVariables({QString::fromLatin1(app::VariableTopicTitleId)});

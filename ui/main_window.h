@@ -19,8 +19,10 @@ class TVlxAppSession;
 namespace vlx::ui {
 
 class TfrmBase;
+class TfrmProjectOptions;
 class TfrmTopic;
 class TfrmWelcome;
+class TVlxProjectDialogs;
 class TVlxRibbon;
 
 // The window's messages (services/messages.h).
@@ -63,6 +65,10 @@ class TwinMain : public QMainWindow,
   void SetCurrentFrame(TfrmBase* aFrame);
   void CloseCurrentFrame();
   void SaveCurrentFrameToDB() override;
+  // The project options page, shown while the root topic is the current topic.
+  TfrmProjectOptions* OptionsFrame() const { return FOptions; }
+  // The project dialogs the commands open (tags, statuses, formats, condition, association, list).
+  TVlxProjectDialogs* ProjectDialogs() const;
 
   // The place at the top and the ribbon built there over the controller's actions (none without
   // a controller); its quick-access bar is saved under Bars.
@@ -138,6 +144,7 @@ class TwinMain : public QMainWindow,
   TfrmBase* FCurrentFrame = nullptr;
   TfrmWelcome* FWelcome = nullptr;
   TfrmTopic* FTopic = nullptr;
+  TfrmProjectOptions* FOptions = nullptr;
   QString FCurrentIdTopic;
   QString FFocusedTopicId;
 };

@@ -94,6 +94,10 @@ const QStringList& TopicVisibilityCaptions() {
 }
 QString AllBuildsCaption() { return QStringLiteral("All Builds"); }
 
+bool IsProjectOptionsTopic(data::TVlxDataSession& aSession, const QString& aTopicId) {
+  return !aTopicId.isEmpty() && aSession.VlxTopics && aTopicId == aSession.VlxTopics->GetProjectTopic();
+}
+
 QString DictionaryCatalogueUrl() { return QStringLiteral("https://extensions.libreoffice.org/"); }
 
 void TVlxProjectOptions::Load() {

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace vlx::data {
+class TVlxDataSession;
 class TVlxProjectScope;
-}
+}  // namespace vlx::data
 
 namespace vlx::app {
 
@@ -124,6 +125,9 @@ class TVlxProjectOptions {
   const data::TVlxProjectScope& FScope;
   TVlxProjectOptionsState FState;
 };
+
+// The root topic, which stands for the project: the window shows the options page for it.
+bool IsProjectOptionsTopic(data::TVlxDataSession& aSession, const QString& aTopicId);
 
 // The address "Update Dictionary" opens for a language without a dictionary.
 QString DictionaryCatalogueUrl();

@@ -196,6 +196,10 @@ TEST_F(ProjectOptions, LoadingShowsTheStoredValuesAndWritesNoKey) {
     EXPECT_FALSE(Scope().ProjectsMeta().HasItemMetaKey(Project(), QString::fromLatin1(key))) << key;
   EXPECT_EQ(Scope().ProjectsMeta().GetItemMetaStringValue(Project(), QString::fromLatin1(TdpStatus), QString()),
             QStringLiteral("no such status"));
+  // The page stands for the root topic.
+  EXPECT_TRUE(IsProjectOptionsTopic(Session(), Scope().Topics().GetProjectTopic()));
+  EXPECT_FALSE(IsProjectOptionsTopic(Session(), first));
+  EXPECT_FALSE(IsProjectOptionsTopic(Session(), QString()));
   // A default topic that matches no topic leaves the list without selection.
   Scope().Projects().SetProjectDefaultTopic(QStringLiteral("0123"));
   options.Load();
