@@ -5,6 +5,7 @@
 
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
+#include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
@@ -49,6 +50,10 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
   FSvcUserNotification = data::TryService<services::IVlxCliServiceUserNotification>();
   FOptionsSettings = data::TryService<services::IVlxCliOptionsSettings>();
   CreateActions();
+  // "Add topic" gives every new topic the project's defaults, with or without a selected node.
+  FCommands->ApplyNewTopicDefaults = [this](const QString& aTopicId) {
+    ApplyNewTopicDefaults(FSession.ProjectScope(), aTopicId);
+  };
   if (FSvcEvents) {
     // After a project opened or was made: every library cache entry and the status list refresh.
     auto refresh = [this] {

@@ -20,6 +20,7 @@
 #include "app/app_session.h"
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
+#include "app/dialogs/dialog_messages.h"
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
 #include "import/import_session.h"
@@ -146,6 +147,9 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     d->CommandsView = std::make_unique<TVlxCommandsView>(this);
     controller->Commands().SetView(d->CommandsView.get());
     ShowFindResults();
+    controller->Commands().ShowKeywordAssociation = [this](const QString& aKeywordId) {
+      return d->ProjectDialogs->ShowKeywordAssociationDialog(aKeywordId) == app::mrOk;
+    };
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -171,6 +175,7 @@ TwinMain::~TwinMain() {
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
     controller->Commands().SetView(nullptr);
     controller->Commands().FindResults().OnChanged = nullptr;
+    controller->Commands().ShowKeywordAssociation = nullptr;
     controller->SetProjectTrees(nullptr);
     controller->SetMainWindow(nullptr);
     controller->SetDialogs(nullptr);

@@ -5,9 +5,11 @@
 
 #include <QTemporaryDir>
 
+#include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/options/new_topic_defaults.h"
 #include "app/options/project_options.h"
+#include "app/project_controller.h"
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/session/project_scope.h"
@@ -85,6 +87,17 @@ TEST_F(NewTopicDefaults, ANewTopicReceivesEveryStoredDefault) {
   tags.sort(Qt::CaseInsensitive);
   EXPECT_EQ(tags, (QStringList{QStringLiteral("Beta"), QStringLiteral("pdf")}));
   EXPECT_EQ(topics.GetTopicVisibility(topic), 2);
+}
+
+TEST_F(NewTopicDefaults, AddTopicAppliesThemWithOrWithoutASelectedNode) {
+  SetInt(TdpHeader, 1);
+  SetInt(TdpIcon, 3);
+  TVlxProjectController controller(Session());
+  // No trees: no node is selected.
+  const QString topic = controller.Commands().AddTopic(TVlxTopicAddMode::Add);
+  ASSERT_FALSE(topic.isEmpty());
+  EXPECT_EQ(Scope().Topics().GetTopicHeaderKind(topic), 2);
+  EXPECT_EQ(Scope().Topics().GetTopicIconIndex(topic), 3);
 }
 
 TEST_F(NewTopicDefaults, HeaderAndFooterPositionsMapToTopicKinds) {
