@@ -80,12 +80,16 @@ bool TVlxStatusesEditor::SetColor(int aRow, std::int32_t aColor) {
 void TVlxStatusesEditor::Apply() {
   const auto events = data::TryService<services::IVlxCliServiceEvents>();
   if (events) events->OnStatusListBeginUpdate().Invoke();
-  struct TEnd {
-    std::shared_ptr<services::IVlxCliServiceEvents> Events;
-    ~TEnd() {
-      if (Events) Events->OnStatusListEndUpdate().Invoke();
-    }
-  } end{events};
+  try {
+    WriteRows();
+  } catch (...) {
+    if (events) events->OnStatusListEndUpdate().Invoke();
+    throw;
+  }
+  if (events) events->OnStatusListEndUpdate().Invoke();
+}
+
+void TVlxStatusesEditor::WriteRows() {
   data::TVlxStatus& status = FScope.Status();
   for (const QString& id : FDeletedIds) status.DeleteStatus(id);
   FDeletedIds.clear();

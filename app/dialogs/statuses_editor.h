@@ -52,6 +52,7 @@ class TVlxStatusesEditor {
   void Apply();
 
  private:
+  void WriteRows();
   bool ValidRow(int aRow) const { return aRow >= 0 && aRow < int(FRows.size()); }
 
   const data::TVlxProjectScope& FScope;
