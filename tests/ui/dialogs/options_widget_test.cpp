@@ -65,6 +65,7 @@ TEST_F(OptionsPage, ShowingWritesNothingAndEachChangeIsWrittenAtOnce) {
   defaultIcon->click();
   EXPECT_EQ(Scope().ProjectsMeta().GetItemMetaIntValue(project, QString::fromLatin1(vlx::app::TdpIcon), 5), -1);
   EXPECT_TRUE(icons->selectedItems().isEmpty());
+  EXPECT_TRUE(defaultIcon->isChecked());
 
   auto* kind = page.findChild<QComboBox*>(QStringLiteral("cmbTopicKind"));
   kind->setCurrentIndex(vlx::app::ntkFile);
