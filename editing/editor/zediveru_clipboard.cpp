@@ -3,10 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "document/formats/html/htmlviewimport.h"
 #include "document/formats/options/htmloptions.h"
 #include "document/formats/registry.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
 #include "editing/editor/zediveru.h"
@@ -26,21 +24,6 @@ IZVClipboard*& Installed() {
   return clipboard;
 }
 
-// The HTML import's clipboard over the editors' one.
-class TZVEditorHTMLClipboard : public formats::IZVHTMLClipboard {
- public:
-  bool GetHTML(QByteArray& aData) override {
-    IZVClipboard* clipboard = EditorClipboard();
-    aData = clipboard ? clipboard->Data(QString::fromLatin1(kHTMLMimeType)) : QByteArray();
-    return !aData.isEmpty();
-  }
-};
-
-TZVEditorHTMLClipboard& HTMLAdapter() {
-  static TZVEditorHTMLClipboard adapter;
-  return adapter;
-}
-
 QString Mime(const char* aType) { return QString::fromLatin1(aType); }
 
 QByteArray PngOf(const TZVGraphic& aGraphic) {
@@ -55,10 +38,7 @@ QByteArray PngOf(const TZVGraphic& aGraphic) {
 
 }  // namespace
 
-void SetEditorClipboard(IZVClipboard* aClipboard) {
-  Installed() = aClipboard;
-  formats::SetHTMLClipboard(aClipboard ? &HTMLAdapter() : nullptr);
-}
+void SetEditorClipboard(IZVClipboard* aClipboard) { Installed() = aClipboard; }
 
 IZVClipboard* EditorClipboard() { return Installed(); }
 
@@ -79,40 +59,51 @@ bool TCustomZediVeruEdit::Copy() {
   if (!clipboard || !SelectionExists() || !GetNormalizedSelection(si, so, ei, eo)) return false;
   TCustomZVData& data = InnermostDocument();
   const TZVOptions options = Options();
-  TZVClipboardForms forms;
-  // Our form: the selection with the styles it uses and the pictures' bodies.
-  vlx::rtl::TBytesStream zvf;
-  {
-    TZVFOptions& zvfOptions = RootProperties().ZVFOptions;
-    const TZVFOptions kept = zvfOptions;
-    zvfOptions.Include(TZVFOption::zvfoSavePicturesBody);
-    zvfOptions.Include(TZVFOption::zvfoSaveTextStyles);
-    zvfOptions.Include(TZVFOption::zvfoSaveParaStyles);
-    const bool written = formats::SaveZVFRangeToStream(data, zvf, {si, so, ei, eo}, true);
-    zvfOptions = kept;
-    if (!written) return false;
-  }
-  if (options.Contains(TZVOption::zvoAutoCopyZVF)) forms.insert(Mime(kZVFMimeType), zvf.Bytes());
-  // RTF and HTML of a document that holds the selection alone.
-  TZVStyle style;
-  TZVRootData scratch(&style);
   const formats::TZVFormatRegistry& registry = formats::TZVFormatRegistry::Global();
-  zvf.SetPosition(0);
+  // The selection's items as they are (style numbers of the sheet, pictures with their bodies) into
+  // a document of their own over the same sheet, which every form is written from.
+  vlx::rtl::TBytesStream items;
+  TZVRootData scratch(Style());
+  PrepareScratch(scratch);
   vlx::rtl::TReadWarnings warnings;
-  registry.Read(zvf, {&style, &scratch}, formats::TZVZvfReadOptions{}, warnings);
-  if (scratch.ItemCount() > 0) {
-    try {
-      if (options.Contains(TZVOption::zvoAutoCopyRTF)) {
-        vlx::rtl::TBytesStream rtf;
-        registry.Write(rtf, {&style, &scratch}, formats::TZVRtfWriteOptions{});
-        forms.insert(Mime(kRTFMimeType), rtf.Bytes());
-      }
-      vlx::rtl::TBytesStream html;
-      registry.Write(html, {&style, &scratch}, formats::TZVHtmlWriteOptions{});
-      forms.insert(Mime(kHTMLMimeType), html.Bytes());
-    } catch (const vlx::rtl::EWriteError&) {
-      // The forms written so far go.
+  try {
+    {
+      TZVFOptions& zvfOptions = RootProperties().ZVFOptions;
+      const TZVFOptions kept = zvfOptions;
+      zvfOptions = {TZVFOption::zvfoSavePicturesBody, TZVFOption::zvfoSaveControlsBody, TZVFOption::zvfoSaveBinary};
+      struct TRestore {
+        TZVFOptions& Options;
+        TZVFOptions Kept;
+        ~TRestore() { Options = Kept; }
+      } restore{zvfOptions, kept};
+      registry.Write(items, {Style(), &data}, formats::TZVZvfWriteOptions{.Selection = formats::TZVZvfRange{si, so, ei, eo}});
     }
+    items.SetPosition(0);
+    registry.Read(items, {Style(), &scratch}, formats::TZVZvfReadOptions{.InsertAt = 0}, warnings);
+  } catch (const vlx::rtl::EAssertionFailed&) {
+    throw;
+  } catch (const vlx::rtl::Exception&) {
+    return false;
+  }
+  if (scratch.ItemCount() == 0) return false;
+  TZVClipboardForms forms;
+  try {
+    // Our form: with the sheet's styles.
+    if (options.Contains(TZVOption::zvoAutoCopyZVF)) {
+      vlx::rtl::TBytesStream zvf;
+      registry.Write(zvf, {Style(), &scratch}, formats::TZVZvfWriteOptions{});
+      forms.insert(Mime(kZVFMimeType), zvf.Bytes());
+    }
+    if (options.Contains(TZVOption::zvoAutoCopyRTF)) {
+      vlx::rtl::TBytesStream rtf;
+      registry.Write(rtf, {Style(), &scratch}, formats::TZVRtfWriteOptions{});
+      forms.insert(Mime(kRTFMimeType), rtf.Bytes());
+    }
+    vlx::rtl::TBytesStream html;
+    registry.Write(html, {Style(), &scratch}, formats::TZVHtmlWriteOptions{});
+    forms.insert(Mime(kHTMLMimeType), html.Bytes());
+  } catch (const vlx::rtl::EWriteError&) {
+    // The forms written so far go.
   }
   // A picture selected alone also goes as a picture.
   if (options.Contains(TZVOption::zvoAutoCopyImage) && si == ei && so == 0 && eo == 1)
@@ -156,8 +147,7 @@ bool TCustomZediVeruEdit::Paste() {
     vlx::rtl::TBytesStream in(rtf);
     if (InsertRTF(in, warnings, QString()) || took()) return true;
   }
-  QByteArray html;
-  if (formats::IZVHTMLClipboard* source = formats::HTMLClipboard(); source && source->GetHTML(html)) {
+  if (const QByteArray html = clipboard.Data(Mime(kHTMLMimeType)); !html.isEmpty()) {
     TZVStyle style;
     TZVRootData scratch(&style);
     PrepareScratch(scratch);

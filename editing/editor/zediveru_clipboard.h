@@ -30,8 +30,7 @@ class IZVClipboard {
   virtual void SetData(const TZVClipboardForms& aForms) = 0;
 };
 
-// Installs aClipboard (not owned; nullptr: none) for every editor control, and an HTML clipboard
-// over its "text/html" form for the HTML import (SetHTMLClipboard).
+// Installs aClipboard (not owned; nullptr: none) for every editor control.
 void SetEditorClipboard(IZVClipboard* aClipboard);
 IZVClipboard* EditorClipboard();
 

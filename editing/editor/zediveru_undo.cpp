@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "document/formats/registry.h"
-#include "document/formats/zvf/zvfwriter.h"
 #include "document/model/zvtable.h"
 #include "editing/editor/zediveru.h"
 #include "platform/rtl/streams.h"
@@ -249,11 +248,16 @@ QByteArray TZVEditorUndo::Save(int aFirstItemNo, int aLastItemNo) {
   TCustomZVData& root = FEditor.RVData();
   TRawZVFOptions raw(FEditor.RootProperties());
   vlx::rtl::TBytesStream out;
-  const formats::TZVFSaveRange range{.StartItemNo = aFirstItemNo,
-                                     .StartOffs = root.GetOffsBeforeItem(aFirstItemNo),
-                                     .EndItemNo = aLastItemNo,
-                                     .EndOffs = root.GetOffsAfterItem(aLastItemNo)};
-  if (!formats::SaveZVFRangeToStream(root, out, range, true)) FOpen.Broken = true;
+  const formats::TZVZvfRange range{.StartItemNo = aFirstItemNo,
+                                   .StartOffs = root.GetOffsBeforeItem(aFirstItemNo),
+                                   .EndItemNo = aLastItemNo,
+                                   .EndOffs = root.GetOffsAfterItem(aLastItemNo)};
+  try {
+    formats::TZVFormatRegistry::Global().Write(out, {FEditor.Style(), &root},
+                                               formats::TZVZvfWriteOptions{.Selection = range});
+  } catch (const vlx::rtl::EWriteError&) {
+    FOpen.Broken = true;
+  }
   return out.Bytes();
 }
 

@@ -106,6 +106,14 @@ TEST_F(EditorClipboard, ATableWithAPictureCopiedAndPastedKeepsItsDump) {
   auto* picture = dynamic_cast<TZVGraphicItemInfo*>(pasted->Cells(0, 1)->GetItem(0));
   ASSERT_TRUE(picture && picture->Image());
   EXPECT_EQ(picture->Image()->Width(), 7);
+  // From inside a cell, with its styles.
+  ASSERT_TRUE(source.Edit.EditCell(0, 0, 0));
+  source.Edit.SelectAll();
+  ASSERT_TRUE(source.Edit.Copy());
+  EXPECT_EQ(Clipboard.Forms.value(QString::fromLatin1(kTextMimeType)), QByteArray("left"));
+  TClipboardEditor other;
+  ASSERT_TRUE(other.Edit.Paste());
+  EXPECT_EQ(other.AllText(), QStringLiteral("left"));
 }
 
 TEST_F(EditorClipboard, APictureSelectedAloneAlsoGoesAsAPicture) {
