@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
@@ -17,6 +18,7 @@
 #include "data/tagsstatus/func_tags.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
+#include "shared/stringres/vlx_stringres.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
@@ -150,6 +152,8 @@ TEST_F(NewTopicDefaults, WithoutStoredKeysATopicKeepsThePlainDefaults) {
 class ProjectOptions : public ProjectFixture {
  protected:
   void SetUp() override {
+    // The language list as the start-up loader builds it.
+    if (vlx::VlxLanguageList().isEmpty()) vlx::BuildLanguageList();
     ProjectFixture::SetUp();
     vlx::test::TRecordingNotification::Messages.clear();
     vlx::test::TRecordingNotification::Answer = nullptr;
@@ -312,6 +316,26 @@ TEST_F(ProjectOptions, ChangesAreWrittenAtOnceAndReachANewTopic) {
   EXPECT_EQ(again.State().Kind, ntkUrl);
   EXPECT_EQ(again.State().Statuses[again.State().Status].Id, status);
   EXPECT_FALSE(again.State().SynchronizeHelpId);
+}
+
+TEST_F(ProjectOptions, ALanguageWithoutItsDictionaryShowsTheLinkThatOffersIt) {
+  TVlxProjectOptions options(Scope());
+  options.Load();
+  EXPECT_FALSE(options.State().DictionaryLinkVisible);
+  const auto& languages = options.State().Languages;
+  const auto german = std::find_if(languages.begin(), languages.end(), [](const TVlxOptionsItem& anItem) {
+    return anItem.Value == 1031;
+  });
+  ASSERT_NE(german, languages.end());
+  options.SetLanguage(int(german - languages.begin()));
+  EXPECT_EQ(Scope().Projects().GetProjectLanguage(), 1031);
+  // This run has no dictionaries: none is installed for the language.
+  EXPECT_TRUE(options.State().DictionaryLinkVisible);
+  vlx::test::TRecordingNotification::Answer = [](const QString&) { return vlx::app::mrNo; };
+  options.UpdateDictionary();
+  EXPECT_EQ(vlx::test::TRecordingNotification::Messages,
+            QStringList{QStringLiteral("The corresponding dictionary is not installed on this system. Would you like "
+                                       "to download it now ?")});
 }
 
 TEST_F(ProjectOptions, SynchronizingHelpIdsNeedsYes) {
