@@ -1,5 +1,5 @@
 // The project commands in the main window as a user meets them, keys only: a topic added under the
-// root by the tree's key and saved, Ctrl+C putting the topic clipboard's bytes on the system clipboard, Ctrl+V
+// root by the tree's key with the project's new-topic defaults and saved, Ctrl+C putting the topic clipboard's bytes on the system clipboard, Ctrl+V
 // pasting copies with new ids, and a crafted payload that changes nothing; the find-results list
 // over the commands' results.
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "app/project_controller.h"
 #include "app/vlx_ui.h"
 #include "data/projects/func_projects.h"
+#include "data/projects/func_projects_meta.h"
+#include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
 #include "tests/support/run/run_services.h"
 #include "ui/main_window.h"
@@ -75,6 +77,10 @@ TEST_F(CommandsWindow, KeysAddCopyAndPasteTopicsAndABadPayloadChangesNothing) {
   QApplication::processEvents();
   const QString root = Topics().GetProjectTopic();
   const int before = Topics().GetTopicCount();
+  // The project's new-topic defaults: header position 1 is the hidden header (kind 2).
+  vlx::data::TVlxProjectScope& scope = FSession->ProjectScope();
+  scope.ProjectsMeta().SetItemMetaIntValue(scope.Projects().GetProjectId(), QStringLiteral("TDP_Header"), 1);
+  scope.ProjectsMeta().SetItemMetaIntValue(scope.Projects().GetProjectId(), QStringLiteral("TDP_Visibility"), 1);
 
   // Ctrl+F2 focuses the table of contents, where Ctrl+Insert adds a topic under the root.
   Keys(Qt::Key_F2);
@@ -129,6 +135,8 @@ TEST_F(CommandsWindow, KeysAddCopyAndPasteTopicsAndABadPayloadChangesNothing) {
   FSession->VlxProjects->CloseProject();
   ASSERT_FALSE(FSession->VlxProjects->OpenProject(file, false).isEmpty());
   EXPECT_EQ(Topics().GetTopicParent(added), root);
+  EXPECT_EQ(Topics().GetTopicHeaderKind(added), 2);
+  EXPECT_EQ(Topics().GetTopicVisibility(added), 1);
   EXPECT_EQ(Topics().GetTopicDirectChildrenCount(added), 2);
 }
 
