@@ -313,6 +313,7 @@ TEST_F(GeneralModule, ActionsFollowTheProjectAndTheServerConnection) {
   auto& actions = FController->Actions();
   QStringList captions;
   for (const auto& action : actions.Actions()) captions.append(action->Caption());
+  captions = captions.mid(0, 9);  // the general module's; the project commands' follow
   EXPECT_EQ(captions, QStringList({"New project", "Open project", "Save", "Save as", "Close", "Vacuum Project", "Exit",
                                    "Connect to Server", "Disconnect"}));
   EXPECT_EQ(actions.Find("actnOpen")->ShortCut().ShortCutText(), "Ctrl+O");
