@@ -1,10 +1,13 @@
 # cmake -DNM=<nm> -DMODULE=<module.so> -DIMPORTS=<file.ld> -DEXPORTS=<file.list> -P ModuleSymbols.cmake
+# cmake -DNM=<nm> -DMODULE=<module.so> -DPROGRAM=<program> -P ModuleSymbols.cmake
 # The symbols a module built over its program's code shares with the program (vlx_add_layer_module):
 # IMPORTS, a linker script of EXTERN names, makes the program keep every symbol the module takes
-# from it; EXPORTS, a dynamic list, exports those and every weak or unique symbol the module defines (its
-# copies of inline functions, their statics, vtables), so the module binds to the program's one
-# copy. Symbols with a version come from the system's shared libraries and are left out. Each file
-# is written only when it changes, so the program relinks only then.
+# from it; EXPORTS, a dynamic list, exports those and every weak or unique symbol the module
+# defines (its copies of inline functions, their statics, vtables), so the module binds to the
+# program's one copy. Symbols with a version come from the system's shared libraries and are left
+# out. Each file is written only when it changes, so the program relinks only then. With PROGRAM
+# it checks instead that the program exports every symbol the module takes from it, naming those
+# it lacks.
 execute_process(COMMAND ${NM} -D --format=posix ${MODULE} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${NM} could not read ${MODULE}")
@@ -27,6 +30,22 @@ foreach(line ${lines})
 endforeach()
 list(SORT imports)
 list(SORT exports)
+
+if(DEFINED PROGRAM)
+  execute_process(COMMAND ${NM} -D --defined-only --format=posix ${PROGRAM} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} could not read ${PROGRAM}")
+  endif()
+  string(REGEX MATCHALL "(^|\n)[^ @\n]+" defined "${table}")
+  list(TRANSFORM defined STRIP)
+  set(missing ${imports})
+  list(REMOVE_ITEM missing ${defined})
+  if(missing)
+    list(JOIN missing "\n  " missing)
+    message(FATAL_ERROR "${PROGRAM} does not export what ${MODULE} takes from it:\n  ${missing}")
+  endif()
+  return()
+endif()
 list(JOIN imports "\n  " imports)
 list(JOIN exports ";\n  " exports)
 
