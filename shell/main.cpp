@@ -21,9 +21,10 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   // Only the window run opens the window module and makes its widget application; build and
   // script never load Qt Widgets nor need a display. A module that cannot be opened leaves a core
-  // application, and the window road reports why.
+  // application, and the window road reports why. The display is asked first: a run without one
+  // reads its arguments only once.
   std::unique_ptr<QCoreApplication> app;
-  if (vlx::shell::TVlxCliServiceCommandLine::SelectsNoCommand(arguments) && vlx::shell::HasDisplay()) {
+  if (vlx::shell::HasDisplay() && vlx::shell::TVlxCliServiceCommandLine::SelectsNoCommand(arguments)) {
     try {
       app.reset(vlx::shell::OpenWindowModule().CreateApplication(argc, argv));
     } catch (const vlx::rtl::EModuleError&) {
