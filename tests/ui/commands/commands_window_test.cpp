@@ -88,10 +88,13 @@ TEST_F(CommandsWindow, KeysAddCopyAndPasteTopicsAndABadPayloadChangesNothing) {
   EXPECT_TRUE(toc->hasFocus());
   Keys(Qt::Key_Insert);
   ASSERT_EQ(Topics().GetTopicCount(), before + 1);
+  // The caption typed into the tree's in-place editor, closed by Return, back to the tree.
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+  Keys(Qt::Key_Return, Qt::NoModifier);
   const QString added = Topics().GetTopicLast();
   EXPECT_EQ(Topics().GetTopicParent(added), root);
   EXPECT_EQ(window.CurrentNodeId(vlx::app::TVlxProjectTree::Topics), added);
-  EXPECT_TRUE(toc->hasFocus());  // the new topic's tree has the focus for its caption
+  EXPECT_TRUE(toc->hasFocus());
 
   // Ctrl+C: the topic's stream on the system clipboard under its MIME type.
   Keys(Qt::Key_C);
