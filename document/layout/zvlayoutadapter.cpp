@@ -1,5 +1,7 @@
 #include "document/layout/zvlayoutadapter.h"
 
+#include <algorithm>
+
 #include "document/model/zvcolors.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvlistmarkers.h"
@@ -103,16 +105,23 @@ vlx::layout::TLayoutParaStyle TZVLayoutAdapter::ParaStyle(const TZVStyle& aStyle
 }
 
 std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVData& aData, const TZVStyle& aStyle) {
+  return BuildFlow(aData, aStyle, 0, aData.ItemCount());
+}
+
+std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVData& aData, const TZVStyle& aStyle,
+                                                                      int aFirstItem, int aEndItem) {
   auto flow = std::make_shared<vlx::layout::TLayoutFlow>();
   const int ppi = FPixelsPerInch;
-  for (int i = 0; i < aData.ItemCount(); ++i) {
+  aFirstItem = std::max(0, aFirstItem);
+  aEndItem = std::min(aEndItem, aData.ItemCount());
+  for (int i = aFirstItem; i < aEndItem; ++i) {
     TCustomZVItemInfo* item = aData.GetItem(i);
     const int key = AddKey(&aData, i);
     if (flow->Blocks.empty() || !item->SameAsPrev()) {
       TLayoutBlock block;
       block.Key = key;
       block.Style = ParaStyle(aStyle, item->ParaNo);
-      if (item->BR() && !flow->Blocks.empty()) block.Style.SpaceBefore = 0;
+      if (item->BR() && i > 0) block.Style.SpaceBefore = 0;
       block.Style.PageBreakBefore = item->PageBreakBefore();
       block.Style.ClearLeft = item->ClearLeft();
       block.Style.ClearRight = item->ClearRight();

@@ -30,6 +30,11 @@ class TZVLayoutAdapter {
   // The flow of aData (aStyle is its style sheet); aWidth is the width tables share.
   std::shared_ptr<vlx::layout::TLayoutFlow> BuildFlow(vlx::model::TCustomZVData& aData,
                                                       const vlx::model::TZVStyle& aStyle);
+  // The blocks of items [aFirstItem, aEndItem) of aData alone (the first item starts a block), as a
+  // view lays out the paragraphs an edit touched; keys are added as BuildFlow adds them.
+  std::shared_ptr<vlx::layout::TLayoutFlow> BuildFlow(vlx::model::TCustomZVData& aData,
+                                                      const vlx::model::TZVStyle& aStyle, int aFirstItem,
+                                                      int aEndItem);
   const std::vector<TZVLayoutKey>& Keys() const { return FKeys; }
   // The key of an item; -1 when it is not in the flow.
   int KeyOf(const vlx::model::TCustomZVData* aData, int aItemNo) const;

@@ -68,41 +68,52 @@ void RadialAngles(const QRectF& aRect, const QPointF& aStart, const QPointF& aEn
 
 }  // namespace
 
-TZVRasterCanvas::TZVRasterCanvas(QImage& aImage, int aPixelsPerInch) : TZVCanvasBase(aPixelsPerInch) {
-  FPainter.begin(&aImage);
-  FPainter.setRenderHint(QPainter::Antialiasing, true);
-  FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+TZVRasterCanvas::TZVRasterCanvas(QImage& aImage, int aPixelsPerInch)
+    : TZVCanvasBase(aPixelsPerInch), FOwnPainter(std::make_unique<QPainter>()), FPainter(FOwnPainter.get()) {
+  FPainter->begin(&aImage);
+  FPainter->setRenderHint(QPainter::Antialiasing, true);
+  FPainter->setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-TZVRasterCanvas::~TZVRasterCanvas() { FPainter.end(); }
+TZVRasterCanvas::TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch)
+    : TZVCanvasBase(aPixelsPerInch), FPainter(&aPainter) {
+  FPainter->save();
+  FPainter->setRenderHint(QPainter::Antialiasing, true);
+  FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+TZVRasterCanvas::~TZVRasterCanvas() {
+  if (FOwnPainter) FPainter->end();
+  else FPainter->restore();
+}
 
 void TZVRasterCanvas::Save() {
   TZVCanvasBase::Save();
-  FPainter.save();
+  FPainter->save();
 }
 
 void TZVRasterCanvas::Restore() {
   TZVCanvasBase::Restore();
-  FPainter.restore();
+  FPainter->restore();
 }
 
 void TZVRasterCanvas::IntersectClipRect(const QRectF& aRect) {
   TZVCanvasBase::IntersectClipRect(aRect);
-  FPainter.setClipRect(aRect.normalized(), FPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  FPainter->setClipRect(aRect.normalized(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 void TZVRasterCanvas::IntersectClipRects(const std::vector<QRectF>& aRects) {
   TZVCanvasBase::IntersectClipRects(aRects);
   QPainterPath region;
   for (const QRectF& r : aRects) region.addRect(r.normalized());
-  FPainter.setClipPath(region, FPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  FPainter->setClipPath(region, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 void TZVRasterCanvas::ApplyPenAndBrush() {
-  FPainter.setPen(ToPen(FState.Pen));
-  FPainter.setBrush(ToBrush(FState.Brush));
-  FPainter.setBackgroundMode(FState.BkTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
-  FPainter.setBackground(ToColor(FState.BkColor));
+  FPainter->setPen(ToPen(FState.Pen));
+  FPainter->setBrush(ToBrush(FState.Brush));
+  FPainter->setBackgroundMode(FState.BkTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
+  FPainter->setBackground(ToColor(FState.BkColor));
 }
 
 void TZVRasterCanvas::DrawShape(const TZVShape& s) {
@@ -115,28 +126,28 @@ void TZVRasterCanvas::DrawShape(const TZVShape& s) {
   double start = 0;
   double span = 0;
   switch (s.Kind) {
-    case TZVShapeKind::skRectangle: FPainter.drawRect(rect); break;
-    case TZVShapeKind::skRoundRect: FPainter.drawRoundedRect(rect, s.Corner.x() / 2, s.Corner.y() / 2); break;
-    case TZVShapeKind::skEllipse: FPainter.drawEllipse(rect); break;
+    case TZVShapeKind::skRectangle: FPainter->drawRect(rect); break;
+    case TZVShapeKind::skRoundRect: FPainter->drawRoundedRect(rect, s.Corner.x() / 2, s.Corner.y() / 2); break;
+    case TZVShapeKind::skEllipse: FPainter->drawEllipse(rect); break;
     case TZVShapeKind::skArc:
       RadialAngles(rect, s.Start, s.End, start, span);
-      FPainter.drawArc(rect, int(std::lround(start * 16)), int(std::lround(span * 16)));
+      FPainter->drawArc(rect, int(std::lround(start * 16)), int(std::lround(span * 16)));
       break;
     case TZVShapeKind::skChord:
       RadialAngles(rect, s.Start, s.End, start, span);
-      FPainter.drawChord(rect, int(std::lround(start * 16)), int(std::lround(span * 16)));
+      FPainter->drawChord(rect, int(std::lround(start * 16)), int(std::lround(span * 16)));
       break;
     case TZVShapeKind::skPie:
       RadialAngles(rect, s.Start, s.End, start, span);
-      FPainter.drawPie(rect, int(std::lround(start * 16)), int(std::lround(span * 16)));
+      FPainter->drawPie(rect, int(std::lround(start * 16)), int(std::lround(span * 16)));
       break;
-    case TZVShapeKind::skPolygon: FPainter.drawPolygon(s.Points.data(), int(s.Points.size())); break;
-    case TZVShapeKind::skPolyline: FPainter.drawPolyline(s.Points.data(), int(s.Points.size())); break;
+    case TZVShapeKind::skPolygon: FPainter->drawPolygon(s.Points.data(), int(s.Points.size())); break;
+    case TZVShapeKind::skPolyline: FPainter->drawPolyline(s.Points.data(), int(s.Points.size())); break;
     case TZVShapeKind::skPolyBezier: {
       if (s.Points.empty()) break;
       QPainterPath path(s.Points[0]);
       for (size_t i = 1; i + 2 < s.Points.size(); i += 3) path.cubicTo(s.Points[i], s.Points[i + 1], s.Points[i + 2]);
-      FPainter.strokePath(path, FPainter.pen());
+      FPainter->strokePath(path, FPainter->pen());
       break;
     }
     case TZVShapeKind::skPolyPolygon: {
@@ -150,7 +161,7 @@ void TZVRasterCanvas::DrawShape(const TZVShape& s) {
         path.closeSubpath();
         at += size_t(count);
       }
-      FPainter.drawPath(path);
+      FPainter->drawPath(path);
       break;
     }
   }
@@ -166,11 +177,11 @@ void TZVRasterCanvas::DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) {
       case TZVPathElement::peClose: path.closeSubpath(); break;
     }
   }
-  if (aFill) FPainter.fillPath(path, ToBrush(FState.Brush));
-  if (aStroke) FPainter.strokePath(path, ToPen(FState.Pen));
+  if (aFill) FPainter->fillPath(path, ToBrush(FState.Brush));
+  if (aStroke) FPainter->strokePath(path, ToPen(FState.Pen));
 }
 
-void TZVRasterCanvas::FillRect(const QRectF& aRect) { FPainter.fillRect(aRect, ToBrush(FState.Brush)); }
+void TZVRasterCanvas::FillRect(const QRectF& aRect) { FPainter->fillRect(aRect, ToBrush(FState.Brush)); }
 
 QRawFont TZVRasterCanvas::RawFont(const vlx::fonts::TFontFace& aFace, double aEm) {
   const QString key = QStringLiteral("%1@%2").arg(aFace.Serial()).arg(aEm);
@@ -183,9 +194,9 @@ QRawFont TZVRasterCanvas::RawFont(const vlx::fonts::TFontFace& aFace, double aEm
 
 void TZVRasterCanvas::ExtTextOut(const QPointF& aPoint, unsigned aOptions, const QRectF& aRect, const QString& aText,
                                  const std::vector<double>& aAdvances) {
-  FPainter.save();
-  if (aOptions & etoOpaque) FPainter.fillRect(aRect, ToColor(FState.BkColor));
-  if (aOptions & etoClipped) FPainter.setClipRect(aRect, Qt::IntersectClip);
+  FPainter->save();
+  if (aOptions & etoOpaque) FPainter->fillRect(aRect, ToColor(FState.BkColor));
+  if (aOptions & etoClipped) FPainter->setClipRect(aRect, Qt::IntersectClip);
   const double em = FontEm();
   const vlx::fonts::TFontRequest request{FState.Font.Name, bool(FState.Font.Style & fsBold),
                                          bool(FState.Font.Style & fsItalic)};
@@ -242,47 +253,47 @@ void TZVRasterCanvas::ExtTextOut(const QPointF& aPoint, unsigned aOptions, const
   if ((FState.TextAlign & taBaseline) == taBaseline) dy = 0;
   else if (FState.TextAlign & taBottom) dy = -m.Descent;
 
-  FPainter.translate(aPoint);
-  if (FState.Font.Escapement != 0) FPainter.rotate(-FState.Font.Escapement / 10.0);
-  FPainter.translate(dx, dy);
+  FPainter->translate(aPoint);
+  if (FState.Font.Escapement != 0) FPainter->rotate(-FState.Font.Escapement / 10.0);
+  FPainter->translate(dx, dy);
   if (!FState.BkTransparent && !(aOptions & etoOpaque))
-    FPainter.fillRect(QRectF(0, -m.Ascent, width, m.Height), ToColor(FState.BkColor));
-  FPainter.setPen(ToColor(FState.Font.Color));
+    FPainter->fillRect(QRectF(0, -m.Ascent, width, m.Height), ToColor(FState.BkColor));
+  FPainter->setPen(ToColor(FState.Font.Color));
   for (const TGlyphs& g : runs) {
     QGlyphRun run;
     QRawFont raw = RawFont(*g.Face, em);
     run.setRawFont(raw);
     run.setGlyphIndexes(g.Indexes);
     run.setPositions(g.Positions);
-    FPainter.drawGlyphRun(QPointF(0, 0), run);
+    FPainter->drawGlyphRun(QPointF(0, 0), run);
   }
   if (FState.Font.Style & (fsUnderline | fsStrikeOut)) {
     if (FState.Font.Style & fsUnderline)
-      FPainter.fillRect(
+      FPainter->fillRect(
           QRectF(0, m.UnderlinePosition - m.UnderlineThickness / 2, width, std::max(1.0, m.UnderlineThickness)),
           ToColor(FState.Font.Color));
     if (FState.Font.Style & fsStrikeOut)
-      FPainter.fillRect(QRectF(0, -m.StrikeoutPosition, width, std::max(1.0, m.StrikeoutSize)),
+      FPainter->fillRect(QRectF(0, -m.StrikeoutPosition, width, std::max(1.0, m.StrikeoutSize)),
                         ToColor(FState.Font.Color));
   }
-  FPainter.restore();
+  FPainter->restore();
 }
 
 void TZVRasterCanvas::DrawImage(const QRectF& aRect, const TZVCanvasImage& aImage) {
   QImage image = aImage.Image;
   if (image.isNull() && !aImage.Encoded.isEmpty())
     image = QImage::fromData(aImage.Encoded, aImage.Format.isEmpty() ? nullptr : aImage.Format.constData());
-  if (!image.isNull()) FPainter.drawImage(aRect, image);
+  if (!image.isNull()) FPainter->drawImage(aRect, image);
 }
 
 void TZVRasterCanvas::DrawMetafile(const QRectF& aRect, const QByteArray& aBytes, const QByteArray& aFormat) {
   // The picture's records played onto this canvas; bytes that are no picture get a light frame.
   if (PlayMetafile(*this, aRect, aBytes)) return;
-  FPainter.save();
-  FPainter.setPen(QPen(QColor(192, 192, 192), 1, Qt::DotLine));
-  FPainter.setBrush(Qt::NoBrush);
-  FPainter.drawRect(aRect);
-  FPainter.restore();
+  FPainter->save();
+  FPainter->setPen(QPen(QColor(192, 192, 192), 1, Qt::DotLine));
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawRect(aRect);
+  FPainter->restore();
 }
 
 }  // namespace vlx::canvas

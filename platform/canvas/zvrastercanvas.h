@@ -1,4 +1,5 @@
-// The raster painter: the canvas drawn with QPainter onto a QImage (thumbnails, rasterised pages),
+// The raster painter: the canvas drawn with QPainter onto a QImage (thumbnails, rasterised pages)
+// or through a painter of any device (a widget's paint event),
 // text in the same faces and with the same advances as the layout measured. Needs a
 // QGuiApplication for text (the raw fonts come from Qt's font engine).
 #pragma once
@@ -6,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <memory>
 
 #include "platform/canvas/zvcanvasbase.h"
 
@@ -21,6 +23,9 @@ class TZVRasterCanvas : public TZVCanvasBase {
 
   // Paints on aImage (not owned; it must outlive the canvas) at aPixelsPerInch.
   TZVRasterCanvas(QImage& aImage, int aPixelsPerInch);
+  // Paints through aPainter (active, not owned), its transformation and clip kept beneath the
+  // canvas's own; the painter's state is restored when the canvas goes.
+  TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch);
   ~TZVRasterCanvas() override;
 
   void Save() override;
@@ -39,7 +44,8 @@ class TZVRasterCanvas : public TZVCanvasBase {
  private:
   void ApplyPenAndBrush();
   QRawFont RawFont(const vlx::fonts::TFontFace& aFace, double aEm);
-  QPainter FPainter;
+  std::unique_ptr<QPainter> FOwnPainter;
+  QPainter* FPainter;
   QHash<QString, QRawFont> FRawFonts;
 };
 

@@ -551,9 +551,9 @@ std::vector<int> TLayoutDocument::KeysOnPage(int aPageNo) const {
   return keys;
 }
 
-void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop,
-                               double aBoxWidth, IZVCanvas& aCanvas, const TLayoutDrawContext& aContext,
-                               const TLinkEvent& aOnLink) const {
+void DrawLayoutLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop,
+                    IZVCanvas& aCanvas, TTextMeasure& aMeasure, const TLayoutDrawContext& aContext,
+                    const std::function<void(int aKey, const QRectF& aRect)>& aOnLink) {
   const double baseline = aTop + aLine.Ascent;
   // Fields change width on their page: the line moves as its alignment says.
   std::vector<QString> fieldTexts(aLine.Pieces.size());
@@ -564,7 +564,7 @@ void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aL
     if (p.Kind != TLinePiece::pkField) continue;
     const TLayoutRun& run = aBlock.Runs[size_t(p.Run)];
     fieldTexts[i] = run.FieldText ? run.FieldText(aContext) : run.Text.mid(p.Start, p.End - p.Start);
-    fieldAdvances[i] = FMeasure.Advances(run.Font, fieldTexts[i]);
+    fieldAdvances[i] = aMeasure.Advances(run.Font, fieldTexts[i]);
     double w = 0;
     for (double a : fieldAdvances[i]) w += a;
     delta += w - p.Width;
@@ -600,14 +600,14 @@ void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aL
       }
       case TLinePiece::pkTab: {
         if (p.Leader.isEmpty() || width <= 0) break;
-        const double leaderWidth = FMeasure.Width(run.Font, p.Leader);
+        const double leaderWidth = aMeasure.Width(run.Font, p.Leader);
         if (leaderWidth <= 0) break;
         // Leaders end at the tab stop and keep a small gap after the text before.
         const int count = int(std::floor((width - leaderWidth / 2) / leaderWidth));
         if (count <= 0) break;
         QString leader;
         std::vector<double> advances;
-        const std::vector<double> one = FMeasure.Advances(run.Font, p.Leader);
+        const std::vector<double> one = aMeasure.Advances(run.Font, p.Leader);
         for (int k = 0; k < count; ++k) {
           leader += p.Leader;
           advances.insert(advances.end(), one.begin(), one.end());
@@ -627,6 +627,51 @@ void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aL
   }
 }
 
+void DrawParagraphBox(const TLayoutBlock& aBlock, const TFormattedParagraph& aParagraph, const TPlacedBox& aBox,
+                      IZVCanvas& aCanvas, double aLeft, double aTop, double aPageWidth, TTextMeasure& aMeasure,
+                      const TLayoutDrawContext& aContext, const std::function<void(int aKey, const QRectF& aRect)>& aOnLink,
+                      const std::function<void(int aKey, const QString& aName, double aX, double aY)>& aOnCheckpoint) {
+  const double top = aTop + aBox.Y;
+  const TLayoutParaStyle& s = aBlock.Style;
+  const std::vector<TLayoutLine>& lines = aParagraph.Lines;
+  // Background and border around the part of the paragraph on this page.
+  const double spaceBefore = aBox.First == 0 ? aBox.Leading - BorderAbove(s) : 0;
+  const double spaceAfter = aBox.Last == int(lines.size()) ? s.SpaceAfter : 0;
+  const QRectF frame(aLeft + (s.RightToLeft ? s.RightIndent : s.LeftIndent), top + spaceBefore,
+                     aPageWidth - s.LeftIndent - s.RightIndent, aBox.Height - spaceBefore - spaceAfter);
+  if (s.Background >= 0) {
+    aCanvas.SetBrush(s.Background, vlx::canvas::TZVBrushStyle::bsSolid);
+    aCanvas.FillRect(frame);
+  }
+  const TLayoutBorder& border = s.Border;
+  if (border.Width > 0 && border.Left && border.Top && border.Right && border.Bottom) {
+    aCanvas.SetPen(vlx::canvas::TZVPen{border.Color, border.Width, vlx::canvas::TZVPenStyle::psInsideFrame});
+    aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsClear);
+    aCanvas.Rectangle(frame);
+  } else if (border.Width > 0) {
+    // Only the visible sides, each a strip inside the frame.
+    const double w = std::min({border.Width, frame.width(), frame.height()});
+    aCanvas.SetBrush(border.Color, vlx::canvas::TZVBrushStyle::bsSolid);
+    if (border.Left) aCanvas.FillRect(QRectF(frame.left(), frame.top(), w, frame.height()));
+    if (border.Top) aCanvas.FillRect(QRectF(frame.left(), frame.top(), frame.width(), w));
+    if (border.Right) aCanvas.FillRect(QRectF(frame.right() - w, frame.top(), w, frame.height()));
+    if (border.Bottom) aCanvas.FillRect(QRectF(frame.left(), frame.bottom() - w, frame.width(), w));
+  }
+  if (aBox.First == 0 && aOnCheckpoint)
+    for (const TLayoutCheckpoint& cp : aBlock.Checkpoints) aOnCheckpoint(cp.Key, cp.Name, aLeft, top);
+  double y = top + aBox.Leading;
+  for (int l = aBox.First; l < aBox.Last; ++l) {
+    DrawLayoutLine(aBlock, lines[size_t(l)], aLeft, y, aCanvas, aMeasure, aContext, aOnLink);
+    y += lines[size_t(l)].Height;
+  }
+}
+
+void TLayoutDocument::DrawLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop,
+                               double, IZVCanvas& aCanvas, const TLayoutDrawContext& aContext,
+                               const TLinkEvent& aOnLink) const {
+  DrawLayoutLine(aBlock, aLine, aLeft, aTop, aCanvas, FMeasure, aContext, aOnLink);
+}
+
 void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double aLeft, double aTop,
                               const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink,
                               const TCheckpointEvent& aOnCheckpoint) const {
@@ -634,38 +679,8 @@ void TLayoutDocument::DrawBox(const TPlacedBox& aBox, IZVCanvas& aCanvas, double
   const TFormattedBlock& f = FBlocks[size_t(aBox.Block)];
   const double top = aTop + aBox.Y;
   if (f.Paragraph) {
-    const TLayoutParaStyle& s = block.Style;
-    const std::vector<TLayoutLine>& lines = f.Paragraph->Lines;
-    // Background and border around the part of the paragraph on this page.
-    const double spaceBefore = aBox.First == 0 ? aBox.Leading - BorderAbove(s) : 0;
-    const double spaceAfter = aBox.Last == int(lines.size()) ? s.SpaceAfter : 0;
-    const QRectF frame(aLeft + (s.RightToLeft ? s.RightIndent : s.LeftIndent), top + spaceBefore,
-                       FPageWidth - s.LeftIndent - s.RightIndent, aBox.Height - spaceBefore - spaceAfter);
-    if (s.Background >= 0) {
-      aCanvas.SetBrush(s.Background, vlx::canvas::TZVBrushStyle::bsSolid);
-      aCanvas.FillRect(frame);
-    }
-    const TLayoutBorder& border = s.Border;
-    if (border.Width > 0 && border.Left && border.Top && border.Right && border.Bottom) {
-      aCanvas.SetPen(vlx::canvas::TZVPen{border.Color, border.Width, vlx::canvas::TZVPenStyle::psInsideFrame});
-      aCanvas.SetBrush(0, vlx::canvas::TZVBrushStyle::bsClear);
-      aCanvas.Rectangle(frame);
-    } else if (border.Width > 0) {
-      // Only the visible sides, each a strip inside the frame.
-      const double w = std::min({border.Width, frame.width(), frame.height()});
-      aCanvas.SetBrush(border.Color, vlx::canvas::TZVBrushStyle::bsSolid);
-      if (border.Left) aCanvas.FillRect(QRectF(frame.left(), frame.top(), w, frame.height()));
-      if (border.Top) aCanvas.FillRect(QRectF(frame.left(), frame.top(), frame.width(), w));
-      if (border.Right) aCanvas.FillRect(QRectF(frame.right() - w, frame.top(), w, frame.height()));
-      if (border.Bottom) aCanvas.FillRect(QRectF(frame.left(), frame.bottom() - w, frame.width(), w));
-    }
-    if (aBox.First == 0 && aOnCheckpoint)
-      for (const TLayoutCheckpoint& cp : block.Checkpoints) aOnCheckpoint(cp.Key, cp.Name, aLeft, top);
-    double y = top + aBox.Leading;
-    for (int l = aBox.First; l < aBox.Last; ++l) {
-      DrawLine(block, lines[size_t(l)], aLeft, y, FPageWidth, aCanvas, aContext, aOnLink);
-      y += lines[size_t(l)].Height;
-    }
+    DrawParagraphBox(block, *f.Paragraph, aBox, aCanvas, aLeft, aTop, FPageWidth, FMeasure, aContext, aOnLink,
+                     aOnCheckpoint);
     return;
   }
   if (!f.Table || aBox.Row < 0) return;

@@ -29,6 +29,18 @@ struct TPlacedBox {
   double Leading = 0;  // from the top to the first line (space before, border, padding)
 };
 
+// One line of aBlock with its top-left corner at aLeft, aTop; link pieces reported to aOnLink.
+void DrawLayoutLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double aLeft, double aTop,
+                    IZVCanvas& aCanvas, TTextMeasure& aMeasure, const TLayoutDrawContext& aContext,
+                    const std::function<void(int aKey, const QRectF& aRect)>& aOnLink = {});
+// The lines of aBox of a formatted paragraph with its background and border, the box placed at
+// aBox.Y below aTop in a column aPageWidth wide; checkpoints reported on its first line.
+void DrawParagraphBox(const TLayoutBlock& aBlock, const TFormattedParagraph& aParagraph, const TPlacedBox& aBox,
+                      IZVCanvas& aCanvas, double aLeft, double aTop, double aPageWidth, TTextMeasure& aMeasure,
+                      const TLayoutDrawContext& aContext,
+                      const std::function<void(int aKey, const QRectF& aRect)>& aOnLink = {},
+                      const std::function<void(int aKey, const QString& aName, double aX, double aY)>& aOnCheckpoint = {});
+
 struct TLayoutPage {
   std::vector<TPlacedBox> Boxes;
   double Height = 0;

@@ -1,0 +1,370 @@
+#include "app/editor/editor_geometry.h"
+
+#include <unicode/ubrk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/model/zvitem.h"
+
+namespace vlx::app {
+
+using namespace vlx::model;
+using vlx::layout::TLayoutBlock;
+using vlx::layout::TLayoutLine;
+using vlx::layout::TLinePiece;
+
+namespace {
+
+// A line piece as the model sees it: its item, and for text the item's characters it shows.
+struct TMappedPiece {
+  int ItemNo = -1;
+  bool Text = false;
+  int First = 0;  // first character (0-based in the item's text)
+  int Count = 0;
+};
+
+bool MapPiece(TZVEditorLayout& aLayout, const TZVViewBlock& aBlock, const TLinePiece& aPiece, TMappedPiece& aOut) {
+  const TLayoutBlock& lb = aBlock.Flow->Blocks.front();
+  const auto& run = lb.Runs.at(size_t(aPiece.Run));
+  if (run.Key < 0 || run.Key >= int(aBlock.Keys.size())) return false;
+  const auto& key = aBlock.Keys[size_t(run.Key)];
+  TCustomZVData& data = aLayout.Control().RVData();
+  if (key.Data != &data) return false;
+  aOut.ItemNo = aBlock.FirstItem + key.ItemNo - aBlock.BuiltFirstItem;
+  if (aOut.ItemNo < aBlock.FirstItem || aOut.ItemNo >= aBlock.EndItem) return false;
+  aOut.Text = aPiece.Kind == TLinePiece::pkText && data.GetItem(aOut.ItemNo)->IsTextItem();
+  aOut.First = run.KeyOffset + aPiece.Start;
+  aOut.Count = aPiece.End - aPiece.Start;
+  return true;
+}
+
+// The x of the boundary before character aIndex of the piece (0 .. count).
+double BoundaryX(const TLinePiece& aPiece, int aIndex) {
+  double w = 0;
+  for (int k = 0; k < aIndex && k < int(aPiece.Advances.size()); ++k) w += aPiece.Advances[size_t(k)];
+  if (aPiece.Kind != TLinePiece::pkText) w = aIndex > 0 ? aPiece.Width : 0;
+  return (aPiece.Level & 1) ? aPiece.X + aPiece.Width - w : aPiece.X + w;
+}
+
+TZVViewPosition PiecePosition(const TMappedPiece& aMap, int aIndex) {
+  return aMap.Text ? TZVViewPosition{aMap.ItemNo, aMap.First + aIndex + 1} : TZVViewPosition{aMap.ItemNo, aIndex > 0};
+}
+
+// The first position of a block and its last.
+TZVViewPosition BlockStart(TZVEditorLayout& aLayout, int aBlock) {
+  const int item = aLayout.Block(aBlock).FirstItem;
+  return {item, aLayout.Control().RVData().GetItem(item)->IsTextItem() ? 1 : 0};
+}
+
+TZVViewPosition BlockEnd(TZVEditorLayout& aLayout, int aBlock) {
+  const int item = aLayout.Block(aBlock).EndItem - 1;
+  TCustomZVItemInfo* info = aLayout.Control().RVData().GetItem(item);
+  return {item, info->IsTextItem() ? int(info->ItemText.size()) + 1 : 1};
+}
+
+// The line tops of a laid-out paragraph block.
+std::vector<double> LineTops(TZVEditorLayout& aLayout, int aBlock) {
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  std::vector<double> tops;
+  double y = aLayout.BlockTop(aBlock) + b.Leading;
+  for (const TLayoutLine& line : b.Paragraph->Lines) {
+    tops.push_back(y);
+    y += line.Height;
+  }
+  return tops;
+}
+
+void EnsureBlock(TZVEditorLayout& aLayout, int aBlock) {
+  if (!aLayout.Block(aBlock).Laid) {
+    const double top = aLayout.BlockTop(aBlock);
+    aLayout.EnsureLaid(top, top + 0.5);
+  }
+}
+
+// The nearest position on one line to x.
+TZVViewPosition PositionOnLine(TZVEditorLayout& aLayout, int aBlock, const TLayoutLine& aLine, double aX) {
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  TZVViewPosition best = BlockStart(aLayout, aBlock);
+  double bestDistance = std::numeric_limits<double>::max();
+  for (const TLinePiece& piece : aLine.Pieces) {
+    TMappedPiece map;
+    if (!MapPiece(aLayout, b, piece, map)) continue;
+    const int count = map.Text ? map.Count : 1;
+    for (int j = 0; j <= count; ++j) {
+      // Inside a cluster is no boundary: its later units advance nothing.
+      if (map.Text && j > 0 && j < count && j < int(piece.Advances.size()) && piece.Advances[size_t(j)] == 0)
+        continue;
+      const double d = std::abs(BoundaryX(piece, j) - aX);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = PiecePosition(map, j);
+      }
+    }
+  }
+  return best;
+}
+
+// The line of a position in its block, and its piece's x; false when no piece shows it.
+bool Locate(TZVEditorLayout& aLayout, int aBlock, const TZVViewPosition& aPos, int& aLine, double& aX) {
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  const auto& lines = b.Paragraph->Lines;
+  bool found = false;
+  for (int l = 0; l < int(lines.size()); ++l)
+    for (const TLinePiece& piece : lines[size_t(l)].Pieces) {
+      TMappedPiece map;
+      if (!MapPiece(aLayout, b, piece, map) || map.ItemNo != aPos.ItemNo) continue;
+      const int index = map.Text ? aPos.Offset - 1 - map.First : aPos.Offset;
+      const int count = map.Text ? map.Count : 1;
+      if (index < 0 || index > count) continue;
+      // At a wrap the caret goes to the start of the next line; the end of a line is a fallback.
+      if (index < count || !found) {
+        aLine = l;
+        aX = BoundaryX(piece, index);
+        found = true;
+        if (index < count) return true;
+      }
+    }
+  return found;
+}
+
+bool IsSpaceLike(TCustomZVData& aData, int aItemNo) { return !aData.GetItem(aItemNo)->IsTextItem(); }
+
+// A paragraph's text with U+FFFC for every other item, and where each item starts in it.
+struct TParagraphText {
+  QString Text;
+  std::vector<int> Starts;  // per item of the block
+  int FirstItem = 0;
+};
+
+TParagraphText ParagraphText(TZVEditorLayout& aLayout, int aBlock) {
+  TCustomZVData& data = aLayout.Control().RVData();
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  TParagraphText t;
+  t.FirstItem = b.FirstItem;
+  for (int i = b.FirstItem; i < b.EndItem; ++i) {
+    t.Starts.push_back(int(t.Text.size()));
+    if (IsSpaceLike(data, i)) t.Text += QChar(0xFFFC);
+    else t.Text += data.GetItem(i)->ItemText;
+  }
+  t.Starts.push_back(int(t.Text.size()));
+  return t;
+}
+
+int IndexOf(TCustomZVData& aData, const TParagraphText& aText, const TZVViewPosition& aPos) {
+  const int k = aPos.ItemNo - aText.FirstItem;
+  const int local = aData.GetItem(aPos.ItemNo)->IsTextItem() ? aPos.Offset - 1 : aPos.Offset;
+  return std::clamp(aText.Starts[size_t(k)] + local, aText.Starts[size_t(k)], aText.Starts[size_t(k) + 1]);
+}
+
+// An index of the paragraph's text as a position: between two items the earlier text item keeps
+// the caret (typing goes on in its style), else the later item.
+TZVViewPosition PositionOfIndex(TCustomZVData& aData, const TParagraphText& aText, int aIndex) {
+  const int items = int(aText.Starts.size()) - 1;
+  for (int k = 0; k < items; ++k) {
+    const int start = aText.Starts[size_t(k)];
+    const int end = aText.Starts[size_t(k) + 1];
+    const int item = aText.FirstItem + k;
+    const bool text = aData.GetItem(item)->IsTextItem();
+    if (aIndex < end || k + 1 == items || (aIndex == end && text))
+      return text ? TZVViewPosition{item, std::clamp(aIndex - start, 0, end - start) + 1}
+                  : TZVViewPosition{item, aIndex > start ? 1 : 0};
+  }
+  return {aText.FirstItem, 0};
+}
+
+// The next or previous boundary of ICU's character or word iterator; -1 at the text's end.
+int NextBoundary(const QString& aText, int aIndex, bool aForward, UBreakIteratorType aType) {
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* it = ubrk_open(aType, "", reinterpret_cast<const UChar*>(aText.utf16()), int32_t(aText.size()),
+                                 &status);
+  if (U_FAILURE(status)) return -1;
+  int result = -1;
+  if (aType == UBRK_WORD) {
+    // A word move stops at the start of a word (forward: after the spaces behind it).
+    int pos = aIndex;
+    for (;;) {
+      pos = aForward ? ubrk_following(it, pos) : ubrk_preceding(it, pos);
+      if (pos == UBRK_DONE) break;
+      if (pos == 0 || pos >= int(aText.size()) || !aText.at(pos).isSpace()) {
+        result = pos;
+        break;
+      }
+    }
+  } else {
+    const int pos = aForward ? ubrk_following(it, aIndex) : ubrk_preceding(it, aIndex);
+    result = pos == UBRK_DONE ? -1 : pos;
+  }
+  ubrk_close(it);
+  return result;
+}
+
+TZVViewPosition MoveInText(TZVEditorLayout& aLayout, const TZVViewPosition& aFrom, bool aForward, bool aWord) {
+  TCustomZVData& data = aLayout.Control().RVData();
+  int block = aLayout.BlockOfItem(aFrom.ItemNo);
+  if (block < 0) return aFrom;
+  TParagraphText text = ParagraphText(aLayout, block);
+  const int index = IndexOf(data, text, aFrom);
+  const int next = NextBoundary(text.Text, index, aForward, aWord ? UBRK_WORD : UBRK_CHARACTER);
+  if (next >= 0 && next != index) return PositionOfIndex(data, text, next);
+  // Past the paragraph's end: the next one's start (or the previous one's end).
+  if (aForward) return block + 1 < aLayout.BlockCount() ? BlockStart(aLayout, block + 1) : BlockEnd(aLayout, block);
+  return block > 0 ? BlockEnd(aLayout, block - 1) : BlockStart(aLayout, block);
+}
+
+}  // namespace
+
+TZVViewPosition PositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint) {
+  if (aLayout.BlockCount() == 0) return {};
+  const int block = std::max(0, aLayout.BlockAt(aPoint.y()));
+  EnsureBlock(aLayout, block);
+  const TZVViewBlock& b = aLayout.Block(block);
+  if (!b.Paragraph || b.Paragraph->Lines.empty())
+    return {b.FirstItem, aPoint.x() > aLayout.TextWidth() / 2 ? 1 : 0};
+  const std::vector<double> tops = LineTops(aLayout, block);
+  int line = 0;
+  while (line + 1 < int(tops.size()) && aPoint.y() >= tops[size_t(line) + 1]) ++line;
+  return PositionOnLine(aLayout, block, b.Paragraph->Lines[size_t(line)], aPoint.x());
+}
+
+int ItemAtPoint(TZVEditorLayout& aLayout, const QPointF& aPoint) {
+  if (aLayout.BlockCount() == 0 || aPoint.y() < 0 || aPoint.y() >= aLayout.Height()) return -1;
+  const int block = aLayout.BlockAt(aPoint.y());
+  EnsureBlock(aLayout, block);
+  const TZVViewBlock& b = aLayout.Block(block);
+  if (!b.Paragraph) return b.Table ? b.FirstItem : -1;
+  const std::vector<double> tops = LineTops(aLayout, block);
+  for (int l = 0; l < int(tops.size()); ++l) {
+    const TLayoutLine& line = b.Paragraph->Lines[size_t(l)];
+    if (aPoint.y() < tops[size_t(l)] || aPoint.y() >= tops[size_t(l)] + line.Height) continue;
+    for (const TLinePiece& piece : line.Pieces) {
+      TMappedPiece map;
+      if (aPoint.x() >= piece.X && aPoint.x() < piece.X + piece.Width && MapPiece(aLayout, b, piece, map))
+        return map.ItemNo;
+    }
+  }
+  return -1;
+}
+
+bool CaretRect(TZVEditorLayout& aLayout, const TZVViewPosition& aPosition, QRectF& aRect, double* aBaseline) {
+  const int block = aLayout.BlockOfItem(aPosition.ItemNo);
+  if (block < 0) return false;
+  EnsureBlock(aLayout, block);
+  const TZVViewBlock& b = aLayout.Block(block);
+  const double top = aLayout.BlockTop(block);
+  if (!b.Paragraph) {
+    aRect = QRectF(aPosition.Offset > 0 ? aLayout.TextWidth() - 1 : 0, top, 1, b.Height);
+    if (aBaseline) *aBaseline = aRect.bottom();
+    return true;
+  }
+  const auto& lines = b.Paragraph->Lines;
+  const std::vector<double> tops = LineTops(aLayout, block);
+  int line = 0;
+  double x = 0;
+  if (!Locate(aLayout, block, aPosition, line, x)) {
+    // An empty paragraph: the caret stands at its start side.
+    const auto& style = b.Flow->Blocks.front().Style;
+    x = style.RightToLeft ? aLayout.TextWidth() - style.RightIndent - style.FirstIndent
+                          : style.LeftIndent + style.FirstIndent;
+  }
+  const TLayoutLine& l = lines[size_t(line)];
+  aRect = QRectF(x, tops[size_t(line)], 1, l.Ascent + l.Descent);
+  if (aBaseline) *aBaseline = tops[size_t(line)] + l.Ascent;
+  return true;
+}
+
+std::vector<QRectF> SelectionRects(TZVEditorLayout& aLayout, TZVViewPosition aFrom, TZVViewPosition aTo) {
+  std::vector<QRectF> rects;
+  if (aTo < aFrom) std::swap(aFrom, aTo);
+  if (aFrom == aTo) return rects;
+  const int first = aLayout.BlockOfItem(aFrom.ItemNo);
+  const int last = aLayout.BlockOfItem(aTo.ItemNo);
+  if (first < 0 || last < 0) return rects;
+  for (int block = first; block <= last; ++block) {
+    EnsureBlock(aLayout, block);
+    const TZVViewBlock& b = aLayout.Block(block);
+    if (!b.Paragraph) {
+      // A table is selected whole or not at all.
+      if (aFrom <= TZVViewPosition{b.FirstItem, 0} && TZVViewPosition{b.FirstItem, 1} <= aTo)
+        rects.emplace_back(0, aLayout.BlockTop(block), aLayout.TextWidth(), b.Height);
+      continue;
+    }
+    const std::vector<double> tops = LineTops(aLayout, block);
+    for (int l = 0; l < int(b.Paragraph->Lines.size()); ++l) {
+      const TLayoutLine& line = b.Paragraph->Lines[size_t(l)];
+      for (const TLinePiece& piece : line.Pieces) {
+        TMappedPiece map;
+        if (!MapPiece(aLayout, b, piece, map)) continue;
+        const int count = map.Text ? map.Count : 1;
+        int lo = count, hi = 0;
+        for (int j = 0; j < count; ++j)
+          if (aFrom <= PiecePosition(map, j) && PiecePosition(map, j + 1) <= aTo) {
+            lo = std::min(lo, j);
+            hi = std::max(hi, j + 1);
+          }
+        if (lo >= hi) continue;
+        const double x0 = BoundaryX(piece, lo);
+        const double x1 = BoundaryX(piece, hi);
+        rects.emplace_back(std::min(x0, x1), tops[size_t(l)], std::abs(x1 - x0), line.Height);
+      }
+    }
+    // A selected paragraph end shows as a space's width after its last line.
+    if (block < last && !b.Paragraph->Lines.empty()) {
+      const TLayoutLine& line = b.Paragraph->Lines.back();
+      double right = 0;
+      for (const TLinePiece& piece : line.Pieces) right = std::max(right, piece.X + piece.Width);
+      rects.emplace_back(right, tops.back(), 6, line.Height);
+    }
+  }
+  return rects;
+}
+
+TZVViewPosition MovedPosition(TZVEditorLayout& aLayout, const TZVViewPosition& aFrom, TZVCaretMove aMove,
+                              double aPageHeight, double& aDesiredX) {
+  if (aLayout.BlockCount() == 0 || aFrom.ItemNo < 0) return aFrom;
+  const bool vertical = aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmLineDown ||
+                        aMove == TZVCaretMove::cmPageUp || aMove == TZVCaretMove::cmPageDown;
+  if (!vertical) aDesiredX = -1;
+  switch (aMove) {
+    case TZVCaretMove::cmCharLeft: return MoveInText(aLayout, aFrom, false, false);
+    case TZVCaretMove::cmCharRight: return MoveInText(aLayout, aFrom, true, false);
+    case TZVCaretMove::cmWordLeft: return MoveInText(aLayout, aFrom, false, true);
+    case TZVCaretMove::cmWordRight: return MoveInText(aLayout, aFrom, true, true);
+    case TZVCaretMove::cmDocStart: return BlockStart(aLayout, 0);
+    case TZVCaretMove::cmDocEnd: return BlockEnd(aLayout, aLayout.BlockCount() - 1);
+    default: break;
+  }
+  QRectF caret;
+  if (!CaretRect(aLayout, aFrom, caret)) return aFrom;
+  if (aMove == TZVCaretMove::cmLineStart || aMove == TZVCaretMove::cmLineEnd) {
+    const int block = aLayout.BlockOfItem(aFrom.ItemNo);
+    const TZVViewBlock& b = aLayout.Block(block);
+    if (!b.Paragraph) return aMove == TZVCaretMove::cmLineStart ? BlockStart(aLayout, block) : BlockEnd(aLayout, block);
+    const bool rtl = b.Flow->Blocks.front().Style.RightToLeft;
+    const bool left = (aMove == TZVCaretMove::cmLineStart) != rtl;
+    return PositionAt(aLayout, QPointF(left ? -1e6 : 1e6, caret.center().y()));
+  }
+  if (aDesiredX < 0) aDesiredX = caret.left();
+  double y = 0;
+  switch (aMove) {
+    case TZVCaretMove::cmLineUp: y = caret.top() - 1; break;
+    case TZVCaretMove::cmLineDown: y = caret.bottom() + 1; break;
+    case TZVCaretMove::cmPageUp: y = caret.center().y() - aPageHeight; break;
+    default: y = caret.center().y() + aPageHeight; break;
+  }
+  // Above the first line or below the last the caret goes to the document's start or end.
+  const double step = aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmPageUp ? -2 : 2;
+  // The space between paragraphs holds no line: go on until a line other than the caret's.
+  for (int guard = 0; guard < 500; ++guard, y += step) {
+    if (y < 0) return BlockStart(aLayout, 0);
+    if (y >= aLayout.Height()) return BlockEnd(aLayout, aLayout.BlockCount() - 1);
+    const TZVViewPosition to = PositionAt(aLayout, QPointF(aDesiredX, y));
+    QRectF moved;
+    if (!CaretRect(aLayout, to, moved)) return to;
+    if (step > 0 ? moved.top() > caret.top() + 0.5 : moved.top() < caret.top() - 0.5) return to;
+  }
+  return aFrom;
+}
+
+}  // namespace vlx::app

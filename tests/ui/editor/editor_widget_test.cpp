@@ -1,0 +1,348 @@
+// The editor widgets offscreen: keys through the control's handlers to the document, caret
+// motion, clicks, drags and double clicks, Ctrl+wheel, links, the input method, and a realistic
+// document painted at 100 % and 200 % (saved as PNGs when VLX_EDITOR_SHOTS names a folder).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvlistmarkers.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvtable.h"
+#include "document/model/zvtextstyles.h"
+#include "ui/editor/zediveru_edit.h"
+
+namespace vlx::ui {
+namespace {
+
+using namespace vlx::model;
+using vlx::app::TZVViewPosition;
+using vlx::editing::TCustomZediVeruEdit;
+
+// The document's text with "|" between paragraphs (other items as spaces); the selection stays.
+QString Dump(TCustomZediVeruEdit& aEdit) {
+  int si = -1, so = 0, ei = -1, eo = 0;
+  const bool selected = aEdit.GetNormalizedSelection(si, so, ei, eo);
+  const int caretItem = aEdit.CurItemNo(), caretOffset = aEdit.CurOffset();
+  aEdit.SelectAll();
+  QString text = aEdit.GetSelText().replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+  if (selected) aEdit.SetSelection(caretItem == si && caretOffset == so ? ei : si, caretItem == si && caretOffset == so ? eo : so,
+                                   caretItem, caretOffset);
+  return text;
+}
+
+struct TEditorWindow {
+  TZVStyle Style;
+  TCustomZediVeruEdit Edit{&Style};
+  std::unique_ptr<TVlxZediVeruEdit> View;
+  explicit TEditorWindow(const QStringList& aParagraphs) {
+    for (const QString& p : aParagraphs) Edit.RVData().AddNL(p, 0, 0);
+    TZVOptions options = Edit.Options();
+    options.Include(TZVOption::zvoDblClickSelectsWord);
+    Edit.SetOptions(options);
+    View = std::make_unique<TVlxZediVeruEdit>(Edit);
+    View->resize(600, 300);
+    View->show();
+    View->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(View.get()));
+    View->setFocus();
+    View->DocumentChanged();
+  }
+  QString Dump() { return vlx::ui::Dump(Edit); }
+  QPoint PointOf(TZVViewPosition aPos) {
+    QRectF r;
+    EXPECT_TRUE(vlx::app::CaretRect(View->Layout(), aPos, r));
+    return View->ToViewport(r.center()).toPoint();
+  }
+};
+
+struct TKey {
+  Qt::Key Key;
+  Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+  QString Text;  // typed text instead of a key
+};
+
+TKey Type(const char* aText) { return TKey{Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(aText)}; }
+
+void Send(QWidget& aWidget, const std::vector<TKey>& aKeys) {
+  for (const TKey& k : aKeys) {
+    if (!k.Text.isEmpty()) QTest::keyClicks(&aWidget, k.Text);
+    else QTest::keyClick(&aWidget, k.Key, k.Modifiers);
+  }
+}
+
+// Keys typed and moved over a small document; the document and the caret are what the user
+// would expect after them.
+TEST(EditorWidgetKeys, KeysEditTheDocumentAtTheCaret) {
+  struct TCase {
+    const char* Name;
+    int CaretLinear;
+    std::vector<TKey> Keys;
+    const char* Dump;
+  };
+  const std::vector<TCase> cases = {
+      {"typing", 0, {Type("ab")}, "abHello world|Second line"},
+      {"right and typing", 0, {{Qt::Key_Right}, {Qt::Key_Right}, Type("x")}, "Hexllo world|Second line"},
+      {"word right", 0, {{Qt::Key_Right, Qt::ControlModifier}, Type("X")}, "Hello Xworld|Second line"},
+      {"end of line", 0, {{Qt::Key_End}, Type("!")}, "Hello world!|Second line"},
+      {"down keeps the column", 2, {{Qt::Key_Down}, Type("_")}, "Hello world|Se_cond line"},
+      {"over the paragraph end", 11, {{Qt::Key_Right}, Type("^")}, "Hello world|^Second line"},
+      {"backspace joins paragraphs", 13, {{Qt::Key_Backspace}}, "Hello worldSecond line"},
+      {"delete", 0, {{Qt::Key_Delete}, {Qt::Key_Delete}}, "llo world|Second line"},
+      {"ctrl+backspace a word", 11, {{Qt::Key_Backspace, Qt::ControlModifier}}, "Hello |Second line"},
+      {"enter splits", 5, {{Qt::Key_Return}}, "Hello| world|Second line"},
+      {"shift selection replaced", 0,
+       {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}, Type("J")},
+       "Jllo world|Second line"},
+      {"select all and type", 4, {{Qt::Key_A, Qt::ControlModifier}, Type("new")}, "new"},
+      {"ctrl+end", 0, {{Qt::Key_End, Qt::ControlModifier}, Type(".")}, "Hello world|Second line."},
+      {"a grapheme at a time", 11, {{Qt::Key_Left}, Type("|")}, "Hello worl|d|Second line"},
+  };
+  for (const TCase& c : cases) {
+    TEditorWindow w({QStringLiteral("Hello world"), QStringLiteral("Second line")});
+    w.Edit.SetCaretLinearPos(c.CaretLinear);
+    Send(*w.View, c.Keys);
+    EXPECT_EQ(w.Dump().toStdString(), c.Dump) << c.Name;
+  }
+  // A combining accent goes with its letter: one step over both.
+  TEditorWindow accents({QStringLiteral("e\u0301x")});
+  accents.Edit.SetCaretLinearPos(0);
+  QTest::keyClick(accents.View.get(), Qt::Key_Right);
+  EXPECT_EQ(accents.Edit.CurOffset(), 3);
+  QTest::keyClick(accents.View.get(), Qt::Key_Backspace);
+  EXPECT_EQ(accents.Dump(), QStringLiteral("x"));
+}
+
+// The control's key handlers see every key first; the topic editor's chord types a no-break
+// space without them.
+TEST(EditorWidgetKeys, HandlersComeFirstAndCtrlShiftSpaceTypesANoBreakSpace) {
+  TEditorWindow w({QStringLiteral("one two")});
+  std::vector<std::pair<int, std::uint16_t>> downs;
+  std::vector<QChar> presses;
+  w.Edit.OnKeyDown = [&](vlx::editing::TCustomZediVeru&, int& aKey, std::uint16_t aShift) {
+    downs.emplace_back(aKey, aShift);
+    if (aKey == 0x74) aKey = 0;  // F5 swallowed
+  };
+  w.Edit.OnKeyPress = [&](vlx::editing::TCustomZediVeru&, QChar& aKey, std::uint16_t aShift) {
+    presses.push_back(aKey);
+    if (aKey == u' ' && (aShift & 4)) aKey = QChar();  // Ctrl+Space, as the helper takes it
+    if (aKey == u'\t') aKey = QChar();                 // Tab's indentation
+  };
+  w.Edit.SetSelection(0, 5, 0, 8);
+  QTest::keyClick(w.View.get(), Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.Dump(), QStringLiteral("one \u00A0"));
+  EXPECT_TRUE(downs.empty());
+  EXPECT_TRUE(presses.empty());
+
+  QTest::keyClick(w.View.get(), Qt::Key_Space, Qt::ControlModifier);
+  QTest::keyClick(w.View.get(), Qt::Key_Tab);
+  QTest::keyClick(w.View.get(), Qt::Key_F5);
+  EXPECT_EQ(w.Dump(), QStringLiteral("one \u00A0"));
+  ASSERT_EQ(downs.size(), 3u);
+  EXPECT_EQ(downs[0], std::make_pair(0x20, std::uint16_t(4)));
+  EXPECT_EQ(downs[1].first, 0x09);
+  EXPECT_EQ(downs[2].first, 0x74);
+  EXPECT_EQ(presses, (std::vector<QChar>{u' ', u'\t'}));
+  // The focus stays in the editor after Tab.
+  EXPECT_TRUE(w.View->hasFocus());
+
+  // A read-only editor types nothing.
+  w.Edit.ReadOnly = true;
+  QTest::keyClicks(w.View.get(), QStringLiteral("zz"));
+  QTest::keyClick(w.View.get(), Qt::Key_Backspace);
+  EXPECT_EQ(w.Dump(), QStringLiteral("one \u00A0"));
+}
+
+TEST(EditorWidgetMouse, ClicksDragsAndDoubleClicksSelect) {
+  TEditorWindow w({QStringLiteral("Hello brave world"), QStringLiteral("Another paragraph here")});
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 7}));
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{0, 7}));
+  EXPECT_EQ(w.View->Anchor(), (TZVViewPosition{0, 7}));
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, Qt::ShiftModifier, w.PointOf({1, 8}));
+  EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("brave world\r\nAnother"));
+
+  // A drag from one position to another.
+  QTest::mousePress(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 2}));
+  QMouseEvent move(QEvent::MouseMove, QPointF(w.PointOf({0, 5})), w.View->viewport()->mapToGlobal(QPointF(w.PointOf({0, 5}))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.View->viewport(), &move);
+  QTest::mouseRelease(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 5}));
+  EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("ell"));
+
+  QTest::mouseDClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 9}));
+  EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("brave"));
+  // A third click soon after selects the paragraph.
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 9}));
+  EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("Hello brave world"));
+}
+
+TEST(EditorWidgetMouse, LinksPicturesAndTheZoomWheel) {
+  TEditorWindow w({QStringLiteral("Plain text ")});
+  TFontInfo& link = w.Style.TextStyles().Add();
+  link.SetJump(true);
+  link.SetColor(0xFF0000);
+  w.Edit.RVData().AddNL(QStringLiteral("a link"), w.Style.TextStyles().Count() - 1, -1);
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(qRgb(10, 120, 200));
+  auto png = std::make_unique<TZVPngImage>();
+  png->SetImage(image);
+  w.Edit.RVData().AddPicture(QStringLiteral("blue"), std::move(png), -1, TZVVAlign::zvvaBaseline);
+  w.View->DocumentChanged();
+  std::vector<int> jumps;
+  w.View->OnJump = [&](VUvazIrov&, int aItemNo) { jumps.push_back(aItemNo); };
+
+  // An editor follows a link on Ctrl+click only.
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({1, 3}));
+  EXPECT_TRUE(jumps.empty());
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{1, 3}));
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, Qt::ControlModifier, w.PointOf({1, 3}));
+  EXPECT_EQ(jumps, std::vector<int>{1});
+
+  // A click on the picture selects it whole.
+  QRectF before, after;
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {2, 0}, before));
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {2, 1}, after));
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {},
+                    w.View->ToViewport(QPointF((before.left() + after.left()) / 2, before.center().y())).toPoint());
+  EXPECT_EQ(w.View->Anchor(), (TZVViewPosition{2, 0}));
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{2, 1}));
+
+  std::vector<int> zooms;
+  QObject::connect(w.View.get(), &VUvazIrov::ZoomRequested, [&](int aSteps) { zooms.push_back(aSteps); });
+  const QPointF at(50, 20);
+  QWheelEvent up(at, w.View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::ControlModifier,
+                 Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w.View->viewport(), &up);
+  EXPECT_EQ(zooms, std::vector<int>{2});
+}
+
+TEST(EditorWidgetInput, PreeditShowsAndCommitTypes) {
+  TEditorWindow w({QStringLiteral("ab")});
+  w.Edit.SetCaret(0, 2);
+  QInputMethodEvent compose(QStringLiteral("ka"), {});
+  QCoreApplication::sendEvent(w.View.get(), &compose);
+  EXPECT_EQ(w.View->Preedit(), QStringLiteral("ka"));
+  EXPECT_EQ(w.Dump(), QStringLiteral("ab"));
+  QInputMethodEvent commit(QString(), {});
+  commit.setCommitString(QStringLiteral("\u304B"));
+  QCoreApplication::sendEvent(w.View.get(), &commit);
+  EXPECT_TRUE(w.View->Preedit().isEmpty());
+  EXPECT_EQ(w.Dump(), QStringLiteral("a\u304Bb"));
+  EXPECT_EQ(w.View->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("a\u304Bb"));
+  EXPECT_EQ(w.View->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+  const QRect caret = w.View->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_TRUE(w.View->viewport()->rect().contains(caret.center()));
+}
+
+// A realistic document: a heading, a paragraph with a link and a picture, a list, a table,
+// Arabic right to left, special characters and a selection.
+struct TSampleDocument : TEditorWindow {
+  TSampleDocument() : TEditorWindow({}) {
+    TCustomZVData& d = Edit.RVData();
+    TFontInfo& heading = Style.TextStyles().Add();
+    heading.SetSize(18);
+    heading.SetStyle(TFontStyles{TFontStyle::fsBold});
+    const int headingStyle = Style.TextStyles().Count() - 1;
+    TFontInfo& link = Style.TextStyles().Add();
+    link.SetJump(true);
+    link.SetColor(0xCC3300);
+    const int linkStyle = Style.TextStyles().Count() - 1;
+    TParaInfo& rtl = Style.ParaStyles().Add();
+    rtl.SetBiDiMode(TZVBiDiMode::zvbdRightToLeft);
+    const int rtlPara = Style.ParaStyles().Count() - 1;
+    d.AddNL(QStringLiteral("Getting started"), headingStyle, 0);
+    d.AddNL(QStringLiteral("The editor shows the topic as it is written: text with a "), 0, 0);
+    d.AddNL(QStringLiteral("link to the guide"), linkStyle, -1);
+    d.AddNL(QStringLiteral(", a picture "), 0, -1);
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(qRgb(30, 140, 210));
+    for (int x = 0; x < 48; ++x) image.setPixel(x, x * 32 / 48, qRgb(250, 200, 0));
+    auto png = std::make_unique<TZVPngImage>();
+    png->SetImage(image);
+    d.AddPicture(QStringLiteral("chart"), std::move(png), -1, TZVVAlign::zvvaBaseline);
+    d.AddNL(QStringLiteral(" and no-break\u00A0spaces between words that wrap at the column's width."), 0, -1);
+    Style.ListStyles().Clear();
+    TZVListInfo& list = Style.ListStyles().Add();
+    TZVListLevel& level = list.AddLevel();
+    level.ListType = TZVListType::zvlstDecimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    level.LeftIndent = 24;
+    for (const char* text : {"Open the project", "Choose a topic", "Type"}) {
+      d.AddItem({}, std::make_unique<TZVMarkerItemInfo>(&d, 0, 0, 1, false));
+      d.AddNL(QString::fromLatin1(text), 0, -1);
+    }
+    auto table = std::make_unique<TZVTableItemInfo>(2, 3, &d);
+    const char* cells[2][3] = {{"Key", "Action", "Note"}, {"Ctrl+Shift+Space", "no-break space", "one character"}};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) {
+        table->Cells(r, c)->Clear();
+        table->Cells(r, c)->AddNL(QString::fromLatin1(cells[r][c]), r == 0 ? headingStyle : 0, 0);
+      }
+    d.AddItem({}, std::move(table));
+    d.AddNL(QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 (Arabic, right to left)"), 0,
+            rtlPara);
+    d.AddNL(QStringLiteral("A last paragraph with a selection in it."), 0, 0);
+    TZVOptions options = Edit.Options();
+    options.Include(TZVOption::zvoShowSpecialCharacters);
+    Edit.SetOptions(options);
+    View->resize(820, 560);
+    View->DocumentChanged();
+    const int last = d.ItemCount() - 1;
+    Edit.SetSelection(last, 8, last, 25);
+    View->SetSpellingMarks({{last, 3, 4}});
+  }
+};
+
+int InkPixels(const QImage& aImage, const QRect& aRect, QRgb aNot = qRgb(255, 255, 255)) {
+  int n = 0;
+  for (int y = std::max(0, aRect.top()); y <= std::min(aImage.height() - 1, aRect.bottom()); ++y)
+    for (int x = std::max(0, aRect.left()); x <= std::min(aImage.width() - 1, aRect.right()); ++x)
+      if (aImage.pixel(x, y) != aNot) ++n;
+  return n;
+}
+
+TEST(EditorWidgetPaint, ARealisticDocumentAt100And200Percent) {
+  TSampleDocument w;
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  for (double zoom : {1.0, 2.0}) {
+    w.View->SetZoom(zoom);
+    w.View->ScrollToRect(QRectF(0, 0, 1, 1));
+    const QImage image = w.View->Render();
+    if (!folder.isEmpty())
+      image.save(QDir(folder).filePath(QStringLiteral("editor-%1.png").arg(int(zoom * 100))));
+    // Every block shows something where it stands.
+    for (int b = 0; b < w.View->Layout().BlockCount(); ++b) {
+      const double top = w.View->Layout().BlockTop(b);
+      const QPointF a = w.View->ToViewport(QPointF(0, top));
+      const QPointF z = w.View->ToViewport(QPointF(w.View->Layout().TextWidth(), top + w.View->Layout().Block(b).Height));
+      if (a.y() >= image.height()) break;
+      EXPECT_GT(InkPixels(image, QRectF(a, z).toAlignedRect()), 20) << "block " << b << " at " << zoom;
+    }
+    // The picture's blue is painted where its item stands.
+    QRectF picture;
+    ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {4, 0}, picture));
+    w.View->ScrollToRect(picture.adjusted(0, 0, 48, 0));
+    const QImage shown = w.View->Render();
+    bool blue = false;
+    const QPoint p = w.View->ToViewport(picture.topLeft()).toPoint();
+    for (int y = p.y(); y < p.y() + int(40 * zoom) && !blue; ++y)
+      for (int x = p.x(); x < p.x() + int(48 * zoom) && !blue; ++x)
+        blue = shown.valid(x, y) && shown.pixel(x, y) == qRgb(30, 140, 210);
+    EXPECT_TRUE(blue) << zoom;
+  }
+  // The Arabic paragraph runs from the right edge of the column.
+  w.View->SetZoom(1);
+  const int rtl = w.View->Layout().BlockCount() - 2;
+  const auto& line = w.View->Layout().Block(rtl).Paragraph->Lines.at(0);
+  double right = 0;
+  for (const auto& piece : line.Pieces) right = std::max(right, piece.X + piece.Width);
+  EXPECT_NEAR(right, w.View->Layout().TextWidth(), 1);
+}
+
+}  // namespace
+}  // namespace vlx::ui

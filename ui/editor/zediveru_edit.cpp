@@ -1,0 +1,145 @@
+#include "ui/editor/zediveru_edit.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "document/model/zvitem.h"
+#include "ui/kit/keys.h"
+
+namespace vlx::ui {
+
+using vlx::app::TZVCaretMove;
+using vlx::app::TZVViewPosition;
+
+VUvazIrovEdit::VUvazIrovEdit(vlx::editing::TCustomZediVeruEdit& aEditor, QWidget* aParent)
+    : VUvazIrov(aEditor, aParent), FEditor(aEditor) {
+  setObjectName(QStringLiteral("zvEditor"));
+  setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+bool VUvazIrovEdit::TypeText(const QString& aText) {
+  if (aText.isEmpty() || !FEditor.InsertText(aText)) return false;
+  AfterEdit();
+  return true;
+}
+
+void VUvazIrovEdit::AfterEdit() {
+  DocumentChanged();
+  ScrollToSelection();
+  Q_EMIT CaretMoved();
+}
+
+void VUvazIrovEdit::DeleteAtCaret(bool aForward, bool aWord) {
+  if (!FEditor.CanChange()) return;
+  const TZVViewPosition caret = Caret();
+  if (caret.ItemNo < 0) return;
+  if (caret == Anchor()) {
+    double unused = -1;
+    const TZVCaretMove move = aForward ? (aWord ? TZVCaretMove::cmWordRight : TZVCaretMove::cmCharRight)
+                                       : (aWord ? TZVCaretMove::cmWordLeft : TZVCaretMove::cmCharLeft);
+    const TZVViewPosition to = vlx::app::MovedPosition(Layout(), caret, move, 0, unused);
+    if (to == caret) return;
+    FEditor.SetSelection(caret.ItemNo, caret.Offset, to.ItemNo, to.Offset);
+  }
+  if (FEditor.DeleteSelection()) AfterEdit();
+}
+
+bool VUvazIrovEdit::EditKey(QKeyEvent* aEvent) {
+  const bool ctrl = aEvent->modifiers() & Qt::ControlModifier;
+  switch (aEvent->key()) {
+    case Qt::Key_Backspace: DeleteAtCaret(false, ctrl); return true;
+    case Qt::Key_Delete: DeleteAtCaret(true, ctrl); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: TypeText(QStringLiteral("\n")); return true;
+    default: return false;
+  }
+}
+
+void VUvazIrovEdit::keyPressEvent(QKeyEvent* aEvent) {
+  aEvent->accept();
+  SyncLayout();
+  const std::uint16_t shift = ShiftStateOf(aEvent->modifiers());
+  int key = VirtualKeyOf(aEvent->key(), aEvent->modifiers() & Qt::KeypadModifier);
+  // The control's key-down handlers first; a key they set to 0 is done (their change shows).
+  if (key != 0 && !FEditor.KeyDown(key, shift)) {
+    DocumentChanged();
+    return;
+  }
+  if (NavigationKey(aEvent) || EditKey(aEvent)) return;
+  QString text = aEvent->text();
+  if (text.isEmpty() && aEvent->key() == Qt::Key_Space) text = QStringLiteral(" ");
+  if (aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) text = QStringLiteral("\t");
+  QString typed;
+  for (QChar c : text) {
+    // Control characters are shortcuts, not text.
+    if (c.unicode() < 0x20 && c != u'\t') continue;
+    QChar k = c;
+    if (FEditor.KeyPress(k, shift)) typed += k;
+  }
+  // A key-press handler may have changed the document (Tab's indentation).
+  if (typed.isEmpty()) DocumentChanged();
+  else TypeText(typed);
+}
+
+void VUvazIrovEdit::inputMethodEvent(QInputMethodEvent* aEvent) {
+  if (!aEvent->commitString().isEmpty()) TypeText(aEvent->commitString());
+  FPreedit = aEvent->preeditString();
+  viewport()->update();
+  aEvent->accept();
+}
+
+QVariant VUvazIrovEdit::inputMethodQuery(Qt::InputMethodQuery aQuery) const {
+  auto* self = const_cast<VUvazIrovEdit*>(this);
+  const TZVViewPosition caret = Caret();
+  vlx::model::TCustomZVData& data = self->Editor().RVData();
+  const bool text = caret.ItemNo >= 0 && data.GetItem(caret.ItemNo)->IsTextItem();
+  switch (aQuery) {
+    case Qt::ImEnabled: return !FEditor.ReadOnly;
+    case Qt::ImCursorRectangle: {
+      QRectF r;
+      if (caret.ItemNo < 0 || !vlx::app::CaretRect(self->Layout(), caret, r)) return QRect();
+      const QPointF topLeft = ToViewport(r.topLeft());
+      return QRectF(topLeft, QSizeF(std::max(1.0, r.width() * Zoom()), r.height() * Zoom())).toAlignedRect();
+    }
+    case Qt::ImSurroundingText: return text ? data.GetItem(caret.ItemNo)->ItemText : QString();
+    case Qt::ImCursorPosition: return text ? caret.Offset - 1 : 0;
+    case Qt::ImAnchorPosition: {
+      const TZVViewPosition anchor = Anchor();
+      return text && anchor.ItemNo == caret.ItemNo ? anchor.Offset - 1 : (text ? caret.Offset - 1 : 0);
+    }
+    case Qt::ImCurrentSelection: return self->Editor().GetSelText();
+    case Qt::ImHints: return int(Qt::ImhMultiLine);
+    default: return VUvazIrov::inputMethodQuery(aQuery);
+  }
+}
+
+void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
+  VUvazIrov::PaintOver(aPainter, aRect);
+  if (FPreedit.isEmpty()) return;
+  // The composed text stands at the caret, underlined, until the input method commits it.
+  QRectF caret;
+  if (Caret().ItemNo < 0 || !vlx::app::CaretRect(Layout(), Caret(), caret)) return;
+  QFont font = aPainter.font();
+  font.setPixelSize(std::max(8, int(caret.height() * 0.75)));
+  font.setUnderline(true);
+  aPainter.setFont(font);
+  const QFontMetricsF metrics(font);
+  const QRectF box(caret.left(), caret.top(), metrics.horizontalAdvance(FPreedit) + 2, caret.height());
+  aPainter.fillRect(box, Qt::white);
+  aPainter.setPen(Qt::black);
+  aPainter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, FPreedit);
+}
+
+void TVlxZediVeruEdit::keyPressEvent(QKeyEvent* aEvent) {
+  // Ctrl+Shift+Space types a no-break space; the control's key handlers do not see it.
+  const Qt::KeyboardModifiers mods = aEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (aEvent->key() == Qt::Key_Space && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    aEvent->accept();
+    TypeText(QString(QChar(0xA0)));
+    return;
+  }
+  VUvazIrovEdit::keyPressEvent(aEvent);
+}
+
+}  // namespace vlx::ui

@@ -1,0 +1,52 @@
+// The editor control on screen: VUvazIrovEdit is the view of an editor control whose keys and
+// input-method text change the document. Keys go to the control's OnKeyDown and OnKeyPress first
+// (where the editor helper applies its key rules); what is left is typed or edits at the caret.
+// TVlxZediVeruEdit, the topic editor's control, also types a no-break space on Ctrl+Shift+Space.
+#pragma once
+
+#include "ui/editor/zediveru_view.h"
+
+namespace vlx::ui {
+
+class VUvazIrovEdit : public VUvazIrov {
+  Q_OBJECT
+ public:
+  explicit VUvazIrovEdit(vlx::editing::TCustomZediVeruEdit& aEditor, QWidget* aParent = nullptr);
+
+  vlx::editing::TCustomZediVeruEdit& Editor() { return FEditor; }
+  // Typing at the caret (replacing the selection) as keys and input methods type.
+  bool TypeText(const QString& aText);
+  // The text an input method composes, shown at the caret until it commits.
+  const QString& Preedit() const { return FPreedit; }
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery aQuery) const override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* aEvent) override;
+  void inputMethodEvent(QInputMethodEvent* aEvent) override;
+  bool ClickJumps(Qt::KeyboardModifiers aModifiers) const override { return aModifiers == Qt::ControlModifier; }
+  // Tab and Shift+Tab are keys of the document, not moves of the focus.
+  bool focusNextPrevChild(bool) override { return false; }
+  void PaintOver(QPainter& aPainter, const QRectF& aRect) override;
+  // A key down the control's handlers left; true when it was handled here.
+  bool EditKey(QKeyEvent* aEvent);
+
+ private:
+  // Deletes the selection, or the grapheme before (aForward false) or after the caret.
+  void DeleteAtCaret(bool aForward, bool aWord);
+  void AfterEdit();
+
+  vlx::editing::TCustomZediVeruEdit& FEditor;
+  QString FPreedit;
+};
+
+class TVlxZediVeruEdit : public VUvazIrovEdit {
+  Q_OBJECT
+ public:
+  using VUvazIrovEdit::VUvazIrovEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* aEvent) override;
+};
+
+}  // namespace vlx::ui

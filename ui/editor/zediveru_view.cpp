@@ -1,0 +1,487 @@
+#include "ui/editor/zediveru_view.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "document/model/zvitem.h"
+#include "document/model/zvtextstyles.h"
+#include "platform/canvas/zvrastercanvas.h"
+
+namespace vlx::ui {
+
+using vlx::app::TZVCaretMove;
+using vlx::app::TZVViewPosition;
+
+namespace {
+// Blocks laid out per idle slice: a few milliseconds of work.
+constexpr int kBlocksPerIdleSlice = 40;
+}  // namespace
+
+VUvazIrov::VUvazIrov(vlx::editing::TCustomZediVeru& aControl, QWidget* aParent)
+    : QAbstractScrollArea(aParent), FControl(aControl), FLayout(std::make_unique<vlx::app::TZVEditorLayout>(aControl)) {
+  setObjectName(QStringLiteral("zvViewer"));
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  verticalScrollBar()->setSingleStep(18);
+  FIdle.setInterval(0);
+  connect(&FIdle, &QTimer::timeout, this, &VUvazIrov::IdleSlice);
+  SyncLayout();
+}
+
+VUvazIrov::~VUvazIrov() = default;
+
+void VUvazIrov::SetZoom(double aZoom) {
+  aZoom = std::clamp(aZoom, 0.1, 10.0);
+  if (aZoom == FZoom) return;
+  // The document point at the viewport's top stays there.
+  const double top = VisibleRect().top();
+  FZoom = aZoom;
+  UpdateScrollBars();
+  verticalScrollBar()->setValue(int(std::lround((top + Margin) * FZoom)));
+  viewport()->update();
+}
+
+void VUvazIrov::DocumentChanged() {
+  FLayout->Update();
+  FSeenInvalidations = FControl.InvalidateCount();
+  FLayout->EnsureLaid(VisibleRect().top(), VisibleRect().bottom());
+  UpdateScrollBars();
+  if (!FLayout->AllLaid()) FIdle.start();
+  viewport()->update();
+}
+
+void VUvazIrov::SyncLayout() {
+  if (FSeenInvalidations != FControl.InvalidateCount()) DocumentChanged();
+}
+
+QPointF VUvazIrov::ToDocument(const QPointF& aViewport) const {
+  return QPointF((aViewport.x() + horizontalScrollBar()->value()) / FZoom - Margin,
+                 (aViewport.y() + verticalScrollBar()->value()) / FZoom - Margin);
+}
+
+QPointF VUvazIrov::ToViewport(const QPointF& aDocument) const {
+  return QPointF((aDocument.x() + Margin) * FZoom - horizontalScrollBar()->value(),
+                 (aDocument.y() + Margin) * FZoom - verticalScrollBar()->value());
+}
+
+QRectF VUvazIrov::VisibleRect() const {
+  const QPointF topLeft = ToDocument(QPointF(0, 0));
+  return QRectF(topLeft, QSizeF(viewport()->width() / FZoom, viewport()->height() / FZoom));
+}
+
+void VUvazIrov::ScrollToRect(const QRectF& aRect) {
+  const QRectF visible = VisibleRect();
+  double top = visible.top();
+  if (aRect.top() < visible.top() || aRect.height() > visible.height()) top = aRect.top();
+  else if (aRect.bottom() > visible.bottom()) top = aRect.bottom() - visible.height();
+  double left = visible.left();
+  if (aRect.left() < visible.left()) left = aRect.left();
+  else if (aRect.right() > visible.right()) left = std::min(aRect.left(), aRect.right() - visible.width());
+  verticalScrollBar()->setValue(int(std::lround((top + Margin) * FZoom)));
+  horizontalScrollBar()->setValue(int(std::lround((left + Margin) * FZoom)));
+}
+
+void VUvazIrov::UpdateScrollBars() {
+  const int contentHeight = int(std::ceil((FLayout->Height() + 2 * Margin) * FZoom));
+  const int contentWidth = int(std::ceil((FLayout->TextWidth() + 2 * Margin) * FZoom));
+  const QSize view = viewport()->size();
+  verticalScrollBar()->setPageStep(std::max(1, view.height()));
+  verticalScrollBar()->setRange(0, std::max(0, contentHeight - view.height()));
+  horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+  horizontalScrollBar()->setRange(0, std::max(0, contentWidth - view.width()));
+}
+
+void VUvazIrov::IdleSlice() {
+  bool done = false;
+  const double grown = FLayout->LayOutPending(kBlocksPerIdleSlice, VisibleRect().top(), &done);
+  UpdateScrollBars();
+  // What the view shows stays in place when blocks above it change height.
+  if (grown != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(grown * FZoom)));
+  if (done) FIdle.stop();
+}
+
+void VUvazIrov::resizeEvent(QResizeEvent* aEvent) {
+  QAbstractScrollArea::resizeEvent(aEvent);
+  UpdateScrollBars();
+}
+
+void VUvazIrov::scrollContentsBy(int, int) { viewport()->update(); }
+
+void VUvazIrov::PaintUnder(QPainter& aPainter, const QRectF& aRect) {
+  const TZVViewPosition caret = Caret();
+  const TZVViewPosition anchor = Anchor();
+  if (caret.ItemNo < 0 || caret == anchor) return;
+  const QColor highlight = hasFocus() ? palette().color(QPalette::Active, QPalette::Highlight).lighter(150)
+                                      : QColor(0xDD, 0xDD, 0xDD);
+  for (const QRectF& r : vlx::app::SelectionRects(*FLayout, anchor, caret))
+    if (r.intersects(aRect)) aPainter.fillRect(r, highlight);
+}
+
+void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
+  vlx::model::TCustomZVData& data = FControl.RVData();
+  // Spelling marks: a wavy red line under the marked characters.
+  if (!FSpellingMarks.empty()) {
+    QPen pen(QColor(0xE0, 0x20, 0x20));
+    pen.setWidthF(1);
+    aPainter.setPen(pen);
+    aPainter.setBrush(Qt::NoBrush);
+    for (const TSpellingMark& mark : FSpellingMarks) {
+      if (mark.ItemNo < 0 || mark.ItemNo >= data.ItemCount() || mark.Length <= 0) continue;
+      for (const QRectF& r : vlx::app::SelectionRects(*FLayout, {mark.ItemNo, mark.From},
+                                                      {mark.ItemNo, mark.From + mark.Length})) {
+        if (!r.intersects(aRect)) continue;
+        QPainterPath wave;
+        const double y = r.bottom() - 2;
+        wave.moveTo(r.left(), y);
+        for (double x = r.left(); x < r.right(); x += 2) wave.lineTo(std::min(x + 2, r.right()), y + (int(x - r.left()) % 4 == 0 ? 1.5 : -0.5));
+        aPainter.drawPath(wave);
+      }
+    }
+  }
+  // Special characters: a dot in every space and a pilcrow at each paragraph's end.
+  if (FControl.Options().Contains(vlx::model::TZVOption::zvoShowSpecialCharacters)) {
+    aPainter.setPen(QColor(0x40, 0x70, 0xC0));
+    QFont font = aPainter.font();
+    font.setPixelSize(12);
+    aPainter.setFont(font);
+    for (int b = std::max(0, FLayout->BlockAt(aRect.top())); b < FLayout->BlockCount(); ++b) {
+      if (FLayout->BlockTop(b) >= aRect.bottom()) break;
+      const vlx::app::TZVViewBlock& block = FLayout->Block(b);
+      if (!block.Paragraph) continue;
+      for (int i = block.FirstItem; i < block.EndItem; ++i) {
+        vlx::model::TCustomZVItemInfo* item = data.GetItem(i);
+        if (!item->IsTextItem()) continue;
+        for (int c = 0; c < item->ItemText.size(); ++c) {
+          if (item->ItemText.at(c) != u' ' && item->ItemText.at(c) != QChar(0xA0)) continue;
+          QRectF r;
+          double baseline = 0;
+          if (!vlx::app::CaretRect(*FLayout, {i, c + 1}, r, &baseline)) continue;
+          QRectF next;
+          vlx::app::CaretRect(*FLayout, {i, c + 2}, next);
+          const double x = next.top() == r.top() ? (r.left() + next.left()) / 2 : r.left() + 2;
+          const double y = baseline - 4;
+          // A no-break space shows as a small circle, a space as a dot.
+          if (item->ItemText.at(c) == QChar(0xA0)) aPainter.drawEllipse(QPointF(x, y), 1.5, 1.5);
+          else aPainter.fillRect(QRectF(x - 0.75, y - 0.75, 1.5, 1.5), aPainter.pen().color());
+        }
+      }
+      QRectF end;
+      double baseline = 0;
+      vlx::model::TCustomZVItemInfo* last = data.GetItem(block.EndItem - 1);
+      // The pilcrow follows the paragraph's end: on the left of a right-to-left one.
+      const bool rtl = block.Flow && !block.Flow->Blocks.empty() && block.Flow->Blocks.front().Style.RightToLeft;
+      if (vlx::app::CaretRect(*FLayout, {block.EndItem - 1, last->IsTextItem() ? int(last->ItemText.size()) + 1 : 1},
+                              end, &baseline))
+        aPainter.drawText(QPointF(rtl ? end.left() - 9 : end.left() + 2, baseline), QString(QChar(0xB6)));
+    }
+  }
+  // The caret, with a flag on the side a right-to-left paragraph runs to.
+  if (!hasFocus()) return;
+  QRectF caret;
+  const TZVViewPosition at = Caret();
+  if (at.ItemNo < 0 || !vlx::app::CaretRect(*FLayout, at, caret)) return;
+  aPainter.fillRect(QRectF(caret.left() - 0.5, caret.top(), 1.5, caret.height()), Qt::black);
+  const int block = FLayout->BlockOfItem(at.ItemNo);
+  if (block >= 0 && FLayout->Block(block).Flow && !FLayout->Block(block).Flow->Blocks.empty() &&
+      FLayout->Block(block).Flow->Blocks.front().Style.RightToLeft)
+    aPainter.fillRect(QRectF(caret.left() - 3, caret.top(), 3, 1.5), Qt::black);
+}
+
+TZVViewPosition VUvazIrov::Caret() const {
+  auto& control = const_cast<vlx::editing::TCustomZediVeru&>(FControl);
+  if (&control.InnermostDocument() != &control.Document() || control.CurItemNo() < 0) return {};
+  return {control.CurItemNo(), control.CurOffset()};
+}
+
+TZVViewPosition VUvazIrov::Anchor() const {
+  auto& control = const_cast<vlx::editing::TCustomZediVeru&>(FControl);
+  const TZVViewPosition caret = Caret();
+  int si = -1, so = 0, ei = -1, eo = 0;
+  if (caret.ItemNo < 0 || !control.GetSelectionBounds(control.Document(), si, so, ei, eo)) return caret;
+  // The caret is one end of the selection; the anchor is the other.
+  return caret == TZVViewPosition{si, so} ? TZVViewPosition{ei, eo} : TZVViewPosition{si, so};
+}
+
+void VUvazIrov::SetCaret(const TZVViewPosition& aCaret, bool aExtend) {
+  if (aCaret.ItemNo < 0) return;
+  SyncLayout();
+  if (&FControl.InnermostDocument() != &FControl.Document()) FControl.EndCellEditing();
+  const TZVViewPosition anchor = aExtend && Anchor().ItemNo >= 0 ? Anchor() : aCaret;
+  Select(anchor, aCaret);
+  QRectF rect;
+  if (vlx::app::CaretRect(*FLayout, aCaret, rect)) ScrollToRect(rect.adjusted(-2, 0, 2, 0));
+}
+
+void VUvazIrov::MoveCaret(TZVCaretMove aMove, bool aExtend) {
+  const TZVViewPosition caret = Caret();
+  if (caret.ItemNo < 0) {
+    if (FControl.RVData().ItemCount() > 0) SetCaret(vlx::app::MovedPosition(*FLayout, {0, 0}, TZVCaretMove::cmDocStart, 0, FDesiredX));
+    return;
+  }
+  // Without extending, a selection collapses to the side the caret goes to.
+  const TZVViewPosition anchor = Anchor();
+  if (!aExtend && anchor != caret && (aMove == TZVCaretMove::cmCharLeft || aMove == TZVCaretMove::cmCharRight)) {
+    const bool left = aMove == TZVCaretMove::cmCharLeft;
+    SetCaret(left == (anchor < caret) ? anchor : caret);
+    return;
+  }
+  const double desired = FDesiredX;
+  SetCaret(vlx::app::MovedPosition(*FLayout, caret, aMove, VisibleRect().height(), FDesiredX), aExtend);
+  if (aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmLineDown || aMove == TZVCaretMove::cmPageUp ||
+      aMove == TZVCaretMove::cmPageDown)
+    FDesiredX = desired < 0 ? FDesiredX : desired;
+}
+
+void VUvazIrov::ScrollToSelection() {
+  const TZVViewPosition caret = Caret();
+  if (caret.ItemNo < 0) return;
+  QRectF area;
+  if (!vlx::app::CaretRect(*FLayout, caret, area)) return;
+  const TZVViewPosition anchor = Anchor();
+  QRectF other;
+  if (anchor.ItemNo >= 0 && vlx::app::CaretRect(*FLayout, anchor, other)) {
+    const QRectF both = area.united(other);
+    // Taller than the view: the caret's end shows.
+    if (both.height() <= VisibleRect().height()) area = both;
+  }
+  ScrollToRect(area.adjusted(-2, 0, 2, 0));
+}
+
+bool VUvazIrov::MoveCaretTo(const QPoint& aViewport) {
+  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, ToDocument(QPointF(aViewport)));
+  if (at.ItemNo < 0) return false;
+  SetCaret(at);
+  return true;
+}
+
+void VUvazIrov::SetSpellingMarks(std::vector<TSpellingMark> aMarks) {
+  FSpellingMarks = std::move(aMarks);
+  viewport()->update();
+}
+
+int VUvazIrov::ItemAt(const QPointF& aDocument) { return vlx::app::ItemAtPoint(*FLayout, aDocument); }
+
+int VUvazIrov::LinkAt(const QPointF& aDocument) {
+  const int item = ItemAt(aDocument);
+  if (item < 0) return -1;
+  vlx::model::TCustomZVData& data = FControl.RVData();
+  vlx::model::TCustomZVItemInfo* info = data.GetItem(item);
+  if (info->JumpID > 0) return item;
+  const int style = data.GetActualStyle(info);
+  if (info->IsTextItem() && style >= 0 && style < FControl.Style()->TextStyles().Count() &&
+      FControl.Style()->TextStyles()[style].Jump())
+    return item;
+  return -1;
+}
+
+void VUvazIrov::Select(const TZVViewPosition& aAnchor, const TZVViewPosition& aCaret) {
+  SyncLayout();
+  FControl.SetSelection(aAnchor.ItemNo, aAnchor.Offset, aCaret.ItemNo, aCaret.Offset);
+  // A selection is no change of the document: what was laid out stays.
+  FSeenInvalidations = FControl.InvalidateCount();
+  viewport()->update();
+  Q_EMIT CaretMoved();
+}
+
+void VUvazIrov::SelectWordAt(const TZVViewPosition& aAt) {
+  TZVViewPosition from = aAt;
+  double unused = -1;
+  // The word's start: one word left of the position after its first character.
+  const TZVViewPosition right = vlx::app::MovedPosition(*FLayout, aAt, TZVCaretMove::cmWordRight, 0, unused);
+  const TZVViewPosition left = vlx::app::MovedPosition(*FLayout, right, TZVCaretMove::cmWordLeft, 0, unused);
+  from = left <= aAt ? left : aAt;
+  TZVViewPosition to = right;
+  // The word ends before the spaces that follow it.
+  vlx::model::TCustomZVData& data = FControl.RVData();
+  while (from < to && to.ItemNo >= 0 && data.GetItem(to.ItemNo)->IsTextItem() && to.Offset > 1 &&
+         data.GetItem(to.ItemNo)->ItemText.at(to.Offset - 2).isSpace())
+    --to.Offset;
+  Select(from, to);
+}
+
+void VUvazIrov::SelectParagraphAt(const TZVViewPosition& aAt) {
+  double unused = -1;
+  const int block = FLayout->BlockOfItem(aAt.ItemNo);
+  if (block < 0) return;
+  const vlx::app::TZVViewBlock& b = FLayout->Block(block);
+  const TZVViewPosition from{b.FirstItem, 0};
+  vlx::model::TCustomZVData& data = FControl.RVData();
+  vlx::model::TCustomZVItemInfo* last = data.GetItem(b.EndItem - 1);
+  const TZVViewPosition to{b.EndItem - 1, last->IsTextItem() ? int(last->ItemText.size()) + 1 : 1};
+  const TZVViewPosition start =
+      data.GetItem(from.ItemNo)->IsTextItem() ? TZVViewPosition{from.ItemNo, 1} : from;
+  (void)unused;
+  Select(start, to);
+}
+
+void VUvazIrov::mousePressEvent(QMouseEvent* aEvent) {
+  setFocus(Qt::MouseFocusReason);
+  const QPointF doc = ToDocument(aEvent->position());
+  if (aEvent->button() == Qt::RightButton) {
+    if (FControl.Options().Contains(vlx::model::TZVOption::zvoRClickDeselects) && Caret() != Anchor())
+      SetCaret(Caret());
+    return;
+  }
+  if (aEvent->button() != Qt::LeftButton) return;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  FClickCount = now - FLastClickTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval() && FClickCount >= 2
+                    ? 3
+                    : 1;
+  FLastClickTime = now;
+  if (ClickJumps(aEvent->modifiers())) {
+    const int link = LinkAt(doc);
+    if (link >= 0 && OnJump) {
+      OnJump(*this, link);
+      return;
+    }
+  }
+  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, doc);
+  if (at.ItemNo < 0) return;
+  if (FClickCount == 3) {
+    SelectParagraphAt(at);
+    return;
+  }
+  // A click on a picture or another object selects it whole.
+  const int item = ItemAt(doc);
+  if (item >= 0 && !(aEvent->modifiers() & Qt::ShiftModifier) && !FControl.RVData().GetItem(item)->IsTextItem() &&
+      FControl.RVData().GetItem(item)->StyleNo != vlx::model::zvsTab) {
+    SetCaret({item, 0});
+    SetCaret({item, 1}, true);
+    return;
+  }
+  SetCaret(at, aEvent->modifiers() & Qt::ShiftModifier);
+  FDesiredX = -1;
+  FDragging = true;
+}
+
+void VUvazIrov::mouseMoveEvent(QMouseEvent* aEvent) {
+  const QPointF doc = ToDocument(aEvent->position());
+  if (FDragging && (aEvent->buttons() & Qt::LeftButton)) {
+    SetCaret(vlx::app::PositionAt(*FLayout, doc), true);
+    return;
+  }
+  // The jump cursor over a link that a click follows.
+  viewport()->setCursor(ClickJumps(aEvent->modifiers()) && LinkAt(doc) >= 0 ? Qt::PointingHandCursor
+                                                                             : Qt::IBeamCursor);
+}
+
+void VUvazIrov::mouseReleaseEvent(QMouseEvent*) { FDragging = false; }
+
+void VUvazIrov::mouseDoubleClickEvent(QMouseEvent* aEvent) {
+  FClickCount = 2;
+  FLastClickTime = QDateTime::currentMSecsSinceEpoch();
+  if (aEvent->button() != Qt::LeftButton ||
+      !FControl.Options().Contains(vlx::model::TZVOption::zvoDblClickSelectsWord))
+    return;
+  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, ToDocument(aEvent->position()));
+  if (at.ItemNo >= 0) SelectWordAt(at);
+}
+
+void VUvazIrov::wheelEvent(QWheelEvent* aEvent) {
+  if (aEvent->modifiers() & Qt::ControlModifier) {
+    const int steps = aEvent->angleDelta().y() / 120;
+    if (steps != 0) Q_EMIT ZoomRequested(steps);
+    aEvent->accept();
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(aEvent);
+}
+
+bool VUvazIrov::viewportEvent(QEvent* aEvent) {
+  if (aEvent->type() == QEvent::ToolTip &&
+      FControl.Options().Contains(vlx::model::TZVOption::zvoShowItemHints)) {
+    auto* help = static_cast<QHelpEvent*>(aEvent);
+    const int item = ItemAt(ToDocument(QPointF(help->pos())));
+    QString hint = item >= 0 ? FControl.RVData().GetItem(item)->Hint : QString();
+    if (item >= 0 && OnItemHint) OnItemHint(*this, item, hint);
+    if (hint.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), hint, viewport());
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(aEvent);
+}
+
+void VUvazIrov::focusInEvent(QFocusEvent* aEvent) {
+  QAbstractScrollArea::focusInEvent(aEvent);
+  viewport()->update();
+}
+
+void VUvazIrov::focusOutEvent(QFocusEvent* aEvent) {
+  QAbstractScrollArea::focusOutEvent(aEvent);
+  viewport()->update();
+}
+
+bool VUvazIrov::NavigationKey(QKeyEvent* aEvent) {
+  const bool shift = aEvent->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = aEvent->modifiers() & Qt::ControlModifier;
+  switch (aEvent->key()) {
+    case Qt::Key_Left: MoveCaret(ctrl ? TZVCaretMove::cmWordLeft : TZVCaretMove::cmCharLeft, shift); return true;
+    case Qt::Key_Right: MoveCaret(ctrl ? TZVCaretMove::cmWordRight : TZVCaretMove::cmCharRight, shift); return true;
+    case Qt::Key_Up: MoveCaret(TZVCaretMove::cmLineUp, shift); return true;
+    case Qt::Key_Down: MoveCaret(TZVCaretMove::cmLineDown, shift); return true;
+    case Qt::Key_PageUp: MoveCaret(TZVCaretMove::cmPageUp, shift); return true;
+    case Qt::Key_PageDown: MoveCaret(TZVCaretMove::cmPageDown, shift); return true;
+    case Qt::Key_Home: MoveCaret(ctrl ? TZVCaretMove::cmDocStart : TZVCaretMove::cmLineStart, shift); return true;
+    case Qt::Key_End: MoveCaret(ctrl ? TZVCaretMove::cmDocEnd : TZVCaretMove::cmLineEnd, shift); return true;
+    default: break;
+  }
+  if (aEvent->matches(QKeySequence::SelectAll)) {
+    SyncLayout();
+    FControl.SelectAll();
+    FSeenInvalidations = FControl.InvalidateCount();
+    viewport()->update();
+    Q_EMIT CaretMoved();
+    return true;
+  }
+  return false;
+}
+
+void VUvazIrov::keyPressEvent(QKeyEvent* aEvent) {
+  if (!NavigationKey(aEvent)) QAbstractScrollArea::keyPressEvent(aEvent);
+}
+
+void VUvazIrov::paintEvent(QPaintEvent* aEvent) {
+  SyncLayout();
+  QPainter painter(viewport());
+  painter.fillRect(aEvent->rect(), Qt::white);
+  const QPointF origin = ToViewport(QPointF(0, 0));
+  painter.translate(origin);
+  painter.scale(FZoom, FZoom);
+  const QRectF exposed = painter.transform().inverted().mapRect(QRectF(aEvent->rect()));
+  const double heightBefore = FLayout->Height();
+  FLayout->EnsureLaid(exposed.top(), exposed.bottom());
+  PaintUnder(painter, exposed);
+  {
+    vlx::canvas::TZVRasterCanvas canvas(painter, 96);
+    FLayout->Paint(canvas, exposed);
+  }
+  PaintOver(painter, exposed);
+  if (FLayout->Height() != heightBefore) UpdateScrollBars();
+}
+
+QImage VUvazIrov::Render() {
+  SyncLayout();
+  FLayout->EnsureLaid(VisibleRect().top(), VisibleRect().bottom());
+  UpdateScrollBars();
+  QImage image(viewport()->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  viewport()->render(&image);
+  return image;
+}
+
+}  // namespace vlx::ui
