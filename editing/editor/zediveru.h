@@ -30,6 +30,8 @@ class TReadWarnings;
 }  // namespace vlx::rtl
 namespace vlx::editing {
 
+class IZediVeruView;
+
 // An insertion the control cannot do yet, or an operation outside the document.
 VLX_DECLARE_EXCEPTION(EZediVeruEditError, rtl::Exception)
 
@@ -89,6 +91,8 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
   bool KeyPress(QChar& aKey, std::uint16_t aShift);
   // The window object that shows the control; events name it as their sender (nullptr headless).
   QObject* EventSender = nullptr;
+  // The window side (editor/zediveru_view_seam.h); nullptr headless. Not owned.
+  IZediVeruView* View = nullptr;
 
   // --- caret and selection (IZVDocumentView) ---
   vlx::model::TCustomZVData& Document() override { return *FData; }

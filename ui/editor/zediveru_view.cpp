@@ -40,10 +40,24 @@ VUvazIrov::VUvazIrov(vlx::editing::TCustomZediVeru& aControl, QWidget* aParent)
   verticalScrollBar()->setSingleStep(18);
   FIdle.setInterval(0);
   connect(&FIdle, &QTimer::timeout, this, &VUvazIrov::IdleSlice);
+  FControl.View = this;
   SyncLayout();
 }
 
-VUvazIrov::~VUvazIrov() = default;
+VUvazIrov::~VUvazIrov() {
+  if (FControl.View == this) FControl.View = nullptr;
+}
+
+bool VUvazIrov::PositionAtClient(const QPoint& aClient, vlx::model::TCustomZVData*& aData, int& aItemNo,
+                                 int& aOffset) {
+  SyncLayout();
+  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, ToDocument(QPointF(aClient)));
+  if (at.ItemNo < 0) return false;
+  aData = &FControl.RVData();
+  aItemNo = at.ItemNo;
+  aOffset = at.Offset;
+  return true;
+}
 
 void VUvazIrov::SetZoom(double aZoom) {
   aZoom = std::clamp(aZoom, 0.1, 10.0);
@@ -223,8 +237,7 @@ void VUvazIrov::SetCaret(const TZVViewPosition& aCaret, bool aExtend) {
   if (&FControl.InnermostDocument() != &FControl.Document()) FControl.EndCellEditing();
   const TZVViewPosition anchor = aExtend && Anchor().ItemNo >= 0 ? Anchor() : aCaret;
   Select(anchor, aCaret);
-  QRectF rect;
-  if (vlx::app::CaretRect(*FLayout, aCaret, rect)) ScrollToRect(rect.adjusted(-2, 0, 2, 0));
+  ScrollToCaret();
 }
 
 void VUvazIrov::MoveCaret(TZVCaretMove aMove, bool aExtend) {
@@ -247,19 +260,41 @@ void VUvazIrov::MoveCaret(TZVCaretMove aMove, bool aExtend) {
     FDesiredX = desired < 0 ? FDesiredX : desired;
 }
 
+void VUvazIrov::ScrollToCaret() {
+  const TZVViewPosition caret = Caret();
+  for (int round = 0; round < 4 && caret.ItemNo >= 0; ++round) {
+    QRectF rect;
+    if (!vlx::app::CaretRect(*FLayout, caret, rect)) return;
+    rect.adjust(-2, 0, 2, 0);
+    if (round > 0 && VisibleRect().contains(rect)) break;
+    ScrollToRect(rect);
+    FLayout->EnsureLaid(VisibleRect().top(), VisibleRect().bottom());
+    UpdateScrollBars();
+  }
+}
+
 void VUvazIrov::ScrollToSelection() {
+  SyncLayout();
   const TZVViewPosition caret = Caret();
   if (caret.ItemNo < 0) return;
-  QRectF area;
-  if (!vlx::app::CaretRect(*FLayout, caret, area)) return;
-  const TZVViewPosition anchor = Anchor();
-  QRectF other;
-  if (anchor.ItemNo >= 0 && vlx::app::CaretRect(*FLayout, anchor, other)) {
-    const QRectF both = area.united(other);
-    // Taller than the view: the caret's end shows.
-    if (both.height() <= VisibleRect().height()) area = both;
+  // Laying out what comes into view can move the selection (estimated blocks above it get their
+  // real heights): scroll again until it stays.
+  for (int round = 0; round < 4; ++round) {
+    QRectF area;
+    if (!vlx::app::CaretRect(*FLayout, caret, area)) return;
+    const TZVViewPosition anchor = Anchor();
+    QRectF other;
+    if (anchor.ItemNo >= 0 && vlx::app::CaretRect(*FLayout, anchor, other)) {
+      const QRectF both = area.united(other);
+      // Taller than the view: the caret's end shows.
+      if (both.height() <= VisibleRect().height()) area = both;
+    }
+    area.adjust(-2, 0, 2, 0);
+    if (round > 0 && VisibleRect().contains(area)) break;
+    ScrollToRect(area);
+    FLayout->EnsureLaid(VisibleRect().top(), VisibleRect().bottom());
+    UpdateScrollBars();
   }
-  ScrollToRect(area.adjusted(-2, 0, 2, 0));
 }
 
 bool VUvazIrov::MoveCaretTo(const QPoint& aViewport) {

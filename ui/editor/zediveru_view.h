@@ -12,10 +12,11 @@
 
 #include "app/editor/editor_geometry.h"
 #include "app/editor/editor_layout.h"
+#include "editing/editor/zediveru_view_seam.h"
 
 namespace vlx::ui {
 
-class VUvazIrov : public QAbstractScrollArea {
+class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView {
   Q_OBJECT
  public:
   // Space around the text column, in document pixels.
@@ -38,7 +39,7 @@ class VUvazIrov : public QAbstractScrollArea {
   QPointF ToDocument(const QPointF& aViewport) const;
   QPointF ToViewport(const QPointF& aDocument) const;
   // The part of the document the viewport shows.
-  QRectF VisibleRect() const;
+  QRectF VisibleRect() const override;
   // Scrolls the least that shows aRect (document pixels) whole, or its top when it is taller.
   void ScrollToRect(const QRectF& aRect);
 
@@ -51,10 +52,17 @@ class VUvazIrov : public QAbstractScrollArea {
   vlx::app::TZVViewPosition Anchor() const;
   // Moves the caret (keeping the anchor with aExtend) and shows it.
   void SetCaret(const vlx::app::TZVViewPosition& aCaret, bool aExtend = false);
+  // Scrolls the least that shows the caret.
+  void ScrollToCaret();
   // The caret moved as a key moves it.
   void MoveCaret(vlx::app::TZVCaretMove aMove, bool aExtend);
   // Scrolls the least that shows the selection (its caret end when it is taller than the view).
-  void ScrollToSelection();
+  void ScrollToSelection() override;
+  // The control's view seam: a viewport point as a position of the top document (a table as its
+  // item; cells are entered through the control), and the focus.
+  bool PositionAtClient(const QPoint& aClient, vlx::model::TCustomZVData*& aData, int& aItemNo,
+                        int& aOffset) override;
+  void FocusView() override { setFocus(Qt::OtherFocusReason); }
   // The caret placed at a point of the viewport (as a click places it); false on no item.
   bool MoveCaretTo(const QPoint& aViewport);
 

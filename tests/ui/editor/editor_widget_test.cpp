@@ -221,6 +221,38 @@ TEST(EditorWidgetMouse, LinksPicturesAndTheZoomWheel) {
   EXPECT_EQ(zooms, std::vector<int>{2});
 }
 
+// The control's view seam: what helpers and scripts call on the control reaches its window.
+TEST(EditorWidgetView, MoveCaretToAndScrollToSelectionThroughTheControl) {
+  QStringList paragraphs;
+  for (int i = 0; i < 120; ++i) paragraphs << QStringLiteral("Paragraph %1 of a long topic").arg(i);
+  TEditorWindow w(paragraphs);
+  ASSERT_EQ(w.Edit.View, w.View.get());
+  w.Edit.SetCaret(100, 4);
+  QRectF caret;
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {100, 4}, caret));
+  EXPECT_FALSE(w.View->VisibleRect().contains(caret));
+  vlx::editing::ScrollToSelection(w.Edit);
+  // What came into view was laid out, so the caret may stand elsewhere now, but in view.
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {100, 4}, caret));
+  EXPECT_TRUE(w.View->VisibleRect().contains(caret));
+
+  // A client point of the window: its scrolling counts.
+  const QPoint client = w.View->ToViewport(QPointF(caret.left() + 20, caret.center().y())).toPoint();
+  const TZVViewPosition expected = vlx::app::PositionAt(w.View->Layout(), w.View->ToDocument(QPointF(client)));
+  ASSERT_EQ(expected.ItemNo, 100);
+  w.Edit.SetCaret(0, 1);
+  EXPECT_TRUE(vlx::editing::MoveCaretTo(w.Edit, client.x(), client.y()));
+  EXPECT_EQ(w.View->Caret(), expected);
+  EXPECT_FALSE(w.Edit.SelectionExists());
+
+  // Without a window nothing moves.
+  w.View.reset();
+  EXPECT_EQ(w.Edit.View, nullptr);
+  EXPECT_FALSE(vlx::editing::MoveCaretTo(w.Edit, 10, 10));
+  vlx::editing::ScrollToSelection(w.Edit);
+  EXPECT_EQ(w.Edit.CurItemNo(), expected.ItemNo);
+}
+
 TEST(EditorWidgetInput, PreeditShowsAndCommitTypes) {
   TEditorWindow w({QStringLiteral("ab")});
   w.Edit.SetCaret(0, 2);
