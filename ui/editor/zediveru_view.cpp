@@ -1,5 +1,6 @@
 #include "ui/editor/zediveru_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QHelpEvent>
@@ -18,6 +19,7 @@
 #include "document/model/zvitem.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/canvas/zvrastercanvas.h"
+#include "ui/editor/zediveru_accessible.h"
 
 namespace vlx::ui {
 
@@ -41,6 +43,7 @@ VUvazIrov::VUvazIrov(vlx::editing::TCustomZediVeru& aControl, QWidget* aParent)
   FIdle.setInterval(0);
   connect(&FIdle, &QTimer::timeout, this, &VUvazIrov::IdleSlice);
   FControl.View = this;
+  InstallZediVeruAccessibility();
   SyncLayout();
 }
 
@@ -330,6 +333,10 @@ void VUvazIrov::Select(const TZVViewPosition& aAnchor, const TZVViewPosition& aC
   // A selection is no change of the document: what was laid out stays.
   FSeenInvalidations = FControl.InvalidateCount();
   viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent moved(this, FControl.GetCaretLinearPos(1));
+    QAccessible::updateAccessibility(&moved);
+  }
   Q_EMIT CaretMoved();
 }
 

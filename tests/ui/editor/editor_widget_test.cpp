@@ -3,6 +3,7 @@
 // document painted at 100 % and 200 % (saved as PNGs when VLX_EDITOR_SHOTS names a folder).
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -269,6 +270,39 @@ TEST(EditorWidgetInput, PreeditShowsAndCommitTypes) {
   EXPECT_EQ(w.View->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
   const QRect caret = w.View->inputMethodQuery(Qt::ImCursorRectangle).toRect();
   EXPECT_TRUE(w.View->viewport()->rect().contains(caret.center()));
+}
+
+// Assistive technology reads the text, the caret and the selection and finds characters on screen.
+TEST(EditorWidgetAccessibility, TheTextInterfaceFollowsTheControl) {
+  TEditorWindow w({QStringLiteral("Hello world"), QStringLiteral("Second line")});
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.View.get());
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+  EXPECT_FALSE(accessible->state().readOnly);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->characterCount(), 23);
+  EXPECT_EQ(text->text(0, 23), QStringLiteral("Hello world\nSecond line"));
+  EXPECT_EQ(text->text(6, 14), QStringLiteral("world\nSe"));
+  text->setCursorPosition(14);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{1, 3}));
+  EXPECT_EQ(text->cursorPosition(), 14);
+  text->setSelection(0, 2, 4);
+  EXPECT_EQ(text->selectionCount(), 1);
+  EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("ll"));
+  int start = -1, end = -1;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(2, 4));
+  // Characters stand left to right on their line; a point finds its character again.
+  const QRect h = text->characterRect(0);
+  const QRect e = text->characterRect(1);
+  const QRect s = text->characterRect(12);
+  EXPECT_GT(h.width(), 0);
+  EXPECT_EQ(e.left(), h.right() + 1);
+  EXPECT_GT(s.top(), h.bottom());
+  EXPECT_EQ(text->offsetAtPoint(e.topLeft() + QPoint(1, e.height() / 2)), 1);
+  text->removeSelection(0);
+  EXPECT_EQ(text->selectionCount(), 0);
 }
 
 // A realistic document: a heading, a paragraph with a link and a picture, a list, a table,
