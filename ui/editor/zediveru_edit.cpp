@@ -19,7 +19,7 @@ VUvazIrovEdit::VUvazIrovEdit(vlx::editing::TCustomZediVeruEdit& aEditor, QWidget
 }
 
 bool VUvazIrovEdit::TypeText(const QString& aText) {
-  if (aText.isEmpty() || !FEditor.InsertText(aText)) return false;
+  if (aText.isEmpty() || !FEditor.TypeText(aText)) return false;
   AfterEdit();
   return true;
 }
@@ -47,6 +47,10 @@ void VUvazIrovEdit::DeleteAtCaret(bool aForward, bool aWord) {
 
 bool VUvazIrovEdit::EditKey(QKeyEvent* aEvent) {
   const bool ctrl = aEvent->modifiers() & Qt::ControlModifier;
+  if (aEvent->matches(QKeySequence::Undo) || aEvent->matches(QKeySequence::Redo)) {
+    if (aEvent->matches(QKeySequence::Undo) ? FEditor.Undo() : FEditor.Redo()) AfterEdit();
+    return true;
+  }
   switch (aEvent->key()) {
     case Qt::Key_Backspace: DeleteAtCaret(false, ctrl); return true;
     case Qt::Key_Delete: DeleteAtCaret(true, ctrl); return true;

@@ -1,6 +1,7 @@
 // The editor control on screen: VUvazIrovEdit is the view of an editor control whose keys and
 // input-method text change the document. Keys go to the control's OnKeyDown and OnKeyPress first
-// (where the editor helper applies its key rules); what is left is typed or edits at the caret.
+// (where the editor helper applies its key rules); what is left is typed (one undo step per word)
+// or edits at the caret; Ctrl+Z and Ctrl+Y take steps back and again.
 // TVlxZediVeruEdit, the topic editor's control, also types a no-break space on Ctrl+Shift+Space.
 #pragma once
 

@@ -110,6 +110,20 @@ TEST(EditorWidgetKeys, KeysEditTheDocumentAtTheCaret) {
     Send(*w.View, c.Keys);
     EXPECT_EQ(w.Dump().toStdString(), c.Dump) << c.Name;
   }
+  // Typed words are undone a word at a time and made again.
+  TEditorWindow undo({QStringLiteral("Start")});
+  undo.Edit.UndoLimit = -1;
+  undo.Edit.SetCaretLinearPos(5);
+  QTest::keyClicks(undo.View.get(), QStringLiteral(" one two"));
+  QTest::keyClick(undo.View.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undo.Dump(), QStringLiteral("Start one "));
+  QTest::keyClick(undo.View.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(undo.Dump(), QStringLiteral("Start "));
+  QTest::keyClick(undo.View.get(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(undo.Dump(), QStringLiteral("Start one "));
+  // The caret stands where the step left it: typing goes on there.
+  QTest::keyClicks(undo.View.get(), QStringLiteral("!"));
+  EXPECT_EQ(undo.Dump(), QStringLiteral("Start one !"));
   // A combining accent goes with its letter: one step over both.
   TEditorWindow accents({QStringLiteral("e\u0301x")});
   accents.Edit.SetCaretLinearPos(0);
