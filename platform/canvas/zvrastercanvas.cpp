@@ -75,8 +75,8 @@ TZVRasterCanvas::TZVRasterCanvas(QImage& aImage, int aPixelsPerInch)
   FPainter->setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-TZVRasterCanvas::TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch)
-    : TZVCanvasBase(aPixelsPerInch), FPainter(&aPainter) {
+TZVRasterCanvas::TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch, TRawFontCache* aCache)
+    : TZVCanvasBase(aPixelsPerInch), FPainter(&aPainter), FRawFonts(aCache ? aCache : &FOwnRawFonts) {
   FPainter->save();
   FPainter->setRenderHint(QPainter::Antialiasing, true);
   FPainter->setRenderHint(QPainter::TextAntialiasing, true);
@@ -185,10 +185,10 @@ void TZVRasterCanvas::FillRect(const QRectF& aRect) { FPainter->fillRect(aRect, 
 
 QRawFont TZVRasterCanvas::RawFont(const vlx::fonts::TFontFace& aFace, double aEm) {
   const QString key = QStringLiteral("%1@%2").arg(aFace.Serial()).arg(aEm);
-  auto it = FRawFonts.constFind(key);
-  if (it != FRawFonts.constEnd()) return *it;
+  auto it = FRawFonts->constFind(key);
+  if (it != FRawFonts->constEnd()) return *it;
   QRawFont raw(aFace.FileBytes(), aEm, QFont::PreferNoHinting);
-  FRawFonts.insert(key, raw);
+  FRawFonts->insert(key, raw);
   return raw;
 }
 

@@ -23,9 +23,13 @@ class TZVRasterCanvas : public TZVCanvasBase {
 
   // Paints on aImage (not owned; it must outlive the canvas) at aPixelsPerInch.
   TZVRasterCanvas(QImage& aImage, int aPixelsPerInch);
+  // The faces a canvas made at their sizes; a view that paints often keeps one over its canvases,
+  // so faces and their glyphs are not made again for every frame.
+  using TRawFontCache = QHash<QString, QRawFont>;
   // Paints through aPainter (active, not owned), its transformation and clip kept beneath the
-  // canvas's own; the painter's state is restored when the canvas goes.
-  TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch);
+  // canvas's own; the painter's state is restored when the canvas goes. aCache (not owned; nullptr:
+  // the canvas's own) keeps the faces.
+  TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch, TRawFontCache* aCache = nullptr);
   ~TZVRasterCanvas() override;
 
   void Save() override;
@@ -46,7 +50,8 @@ class TZVRasterCanvas : public TZVCanvasBase {
   QRawFont RawFont(const vlx::fonts::TFontFace& aFace, double aEm);
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter* FPainter;
-  QHash<QString, QRawFont> FRawFonts;
+  TRawFontCache FOwnRawFonts;
+  TRawFontCache* FRawFonts = &FOwnRawFonts;
 };
 
 }  // namespace vlx::canvas

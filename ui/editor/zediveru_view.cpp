@@ -509,7 +509,7 @@ void VUvazIrov::paintEvent(QPaintEvent* aEvent) {
   FLayout->EnsureLaid(exposed.top(), exposed.bottom());
   PaintUnder(painter, exposed);
   {
-    vlx::canvas::TZVRasterCanvas canvas(painter, 96);
+    vlx::canvas::TZVRasterCanvas canvas(painter, 96, &FRawFonts);
     FLayout->Paint(canvas, exposed);
   }
   PaintOver(painter, exposed);

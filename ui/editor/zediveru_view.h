@@ -13,6 +13,7 @@
 #include "app/editor/editor_geometry.h"
 #include "app/editor/editor_layout.h"
 #include "editing/editor/zediveru_view_seam.h"
+#include "platform/canvas/zvrastercanvas.h"
 
 namespace vlx::ui {
 
@@ -124,6 +125,7 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   void SelectWordAt(const vlx::app::TZVViewPosition& aAt);
   void SelectParagraphAt(const vlx::app::TZVViewPosition& aAt);
 
+  vlx::canvas::TZVRasterCanvas::TRawFontCache FRawFonts;
   double FZoom = 1;
   double FDesiredX = -1;
   bool FDragging = false;
