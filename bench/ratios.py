@@ -44,6 +44,9 @@ GOALS = [
     ("report pdf/weasyprint", "keep 0.075"),
     ("report word/LibreOffice", "keep 0.05"),
     ("report word/pandoc", "keep 0.23"),
+    ("editor key frame median/QTextEdit", "<= 1.0"),
+    ("editor page-down frame median/QTextEdit", "<= 1.0"),
+    ("editor full layout/QTextEdit", "<= 2"),
 ]
 
 
