@@ -21,6 +21,7 @@
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
+#include "app/editor/topic_view.h"
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
 #include "import/import_session.h"
@@ -215,6 +216,10 @@ void TwinMain::BuildLayout() {
   FWelcome = new TfrmWelcome(d->PnlMain);
   FTopic = new TfrmTopic(d->PnlMain);
   FTopic->TopicCaption = [this] { return app::TopicCaption(FSession, FCurrentIdTopic); };
+  FTopic->SetUpViewer = [this](editing::TCustomZediVeruEdit& aViewer) { app::SetUpTopicViewer(FSession, aViewer); };
+  FTopic->LoadTopic = [this](editing::TCustomZediVeruEdit& aViewer) {
+    app::LoadTopicIntoViewer(FSession, FCurrentIdTopic, aViewer);
+  };
   d->ProjectDialogs = std::make_unique<TVlxProjectDialogs>(FSession, this, this);
   FOptions = new TfrmProjectOptions(FSession, d->ProjectDialogs.get(), d->PnlMain);
   d->ProjectDialogs->ShowOptionsPage = [this] { SetCurrentFrame(FOptions); };

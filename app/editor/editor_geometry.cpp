@@ -213,6 +213,94 @@ TZVViewPosition MoveInText(TZVEditorLayout& aLayout, const TZVViewPosition& aFro
   return block > 0 ? BlockEnd(aLayout, block - 1) : BlockStart(aLayout, block);
 }
 
+// A table's cell lines placed in the view: each slice of a row with its cells' lines.
+struct TCellLine {
+  vlx::model::TCustomZVData* Data = nullptr;  // the cell's document
+  const TLayoutBlock* Block = nullptr;        // the cell flow's block of the line
+  const TLayoutLine* Line = nullptr;
+  double Left = 0;  // of the line's box
+  double Top = 0;
+  QRectF Cell;
+};
+
+// Every text line of the cells of table block aBlock, in rows and cells as drawn.
+std::vector<TCellLine> CellLines(TZVEditorLayout& aLayout, int aBlock) {
+  std::vector<TCellLine> out;
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  if (!b.Table) return out;
+  const vlx::layout::TFormattedTable* t = b.Table->FormattedTable(0);
+  const TLayoutBlock& lb = b.Flow->Blocks.front();
+  if (!t || !lb.Table) return out;
+  const vlx::layout::TLayoutTable& lt = *lb.Table;
+  const double inset = lt.CellPadding + lt.BorderWidth;
+  const double left = lb.Style.LeftIndent;
+  double pageTop = aLayout.BlockTop(aBlock);
+  for (int p = 0; p < b.Table->PageCount(); ++p) {
+    const vlx::layout::TLayoutPage& page = b.Table->Page(p);
+    for (const vlx::layout::TPlacedBox& box : page.Boxes) {
+      if (box.Row < 0 || box.Row >= int(t->Rows.size())) continue;
+      const auto& cells = t->Rows[size_t(box.Row)];
+      bool starts = true;
+      for (size_t c = 0; c < cells.size() && c < box.CellFirst.size(); ++c) starts = starts && box.CellFirst[c] == 0;
+      const double top = pageTop + box.Y + (box.Row == 0 && starts ? t->BorderWidth : 0);
+      for (size_t c = 0; c < cells.size() && c < box.CellFirst.size(); ++c) {
+        const auto& cell = cells[c];
+        const vlx::layout::TLayoutFlow* flow = lt.Rows[size_t(box.Row)].Cells[c].Flow.get();
+        if (!flow) continue;
+        const QRectF rect(left + t->ColumnX[size_t(cell.Column)], top,
+                          t->ColumnX[size_t(cell.Column + cell.Span)] - t->ColumnX[size_t(cell.Column)], box.Height);
+        const int first = box.CellFirst[c];
+        const double from = first < int(cell.LineTop.size()) ? cell.LineTop[size_t(first)] : 0;
+        for (int l = first; l < box.CellLast[c]; ++l) {
+          if (cell.LineTable[size_t(l)]) continue;  // a nested table is not entered
+          TCellLine line;
+          line.Block = &flow->Blocks[size_t(cell.LineBlock[size_t(l)])];
+          line.Line = cell.Lines[size_t(l)];
+          line.Left = rect.left() + inset;
+          line.Top = top + inset + cell.LineTop[size_t(l)] - from;
+          line.Cell = rect;
+          if (line.Block->Key >= 0 && line.Block->Key < int(b.Keys.size())) line.Data = b.Keys[size_t(line.Block->Key)].Data;
+          out.push_back(line);
+        }
+      }
+    }
+    pageTop += page.Height;
+  }
+  return out;
+}
+
+// The nearest boundary on a cell line to x: its item and offset in the cell's document.
+TZVCellPosition PositionOnCellLine(TZVEditorLayout& aLayout, const TZVViewBlock& aBlock, const TCellLine& aLine,
+                                   double aX) {
+  TZVCellPosition best{aLine.Data, -1, 0};
+  double bestDistance = std::numeric_limits<double>::max();
+  for (const TLinePiece& piece : aLine.Line->Pieces) {
+    const auto& run = aLine.Block->Runs.at(size_t(piece.Run));
+    if (run.Key < 0 || run.Key >= int(aBlock.Keys.size()) || aBlock.Keys[size_t(run.Key)].Data != aLine.Data) continue;
+    TMappedPiece map;
+    map.ItemNo = aBlock.Keys[size_t(run.Key)].ItemNo;
+    map.Text = piece.Kind == TLinePiece::pkText && aLine.Data->GetItem(map.ItemNo)->IsTextItem();
+    map.First = run.KeyOffset + piece.Start;
+    map.Count = piece.End - piece.Start;
+    const int count = map.Text ? map.Count : 1;
+    for (int j = 0; j <= count; ++j) {
+      const double d = std::abs(aLine.Left + BoundaryX(piece, j) - aX);
+      if (d < bestDistance) {
+        bestDistance = d;
+        const TZVViewPosition p = PiecePosition(map, j);
+        best.ItemNo = p.ItemNo;
+        best.Offset = p.Offset;
+      }
+    }
+  }
+  if (best.ItemNo < 0 && aLine.Block->Key >= 0 && aLine.Block->Key < int(aBlock.Keys.size())) {
+    // A line without pieces (an empty cell): its first item's start.
+    best.ItemNo = aBlock.Keys[size_t(aLine.Block->Key)].ItemNo;
+    best.Offset = aLine.Data->GetItem(best.ItemNo)->IsTextItem() ? 1 : 0;
+  }
+  return best;
+}
+
 }  // namespace
 
 TZVViewPosition PositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint) {
@@ -245,6 +333,57 @@ int ItemAtPoint(TZVEditorLayout& aLayout, const QPointF& aPoint) {
     }
   }
   return -1;
+}
+
+TZVCellPosition CellPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint) {
+  if (aLayout.BlockCount() == 0) return {};
+  const int block = std::max(0, aLayout.BlockAt(aPoint.y()));
+  EnsureBlock(aLayout, block);
+  const std::vector<TCellLine> lines = CellLines(aLayout, block);
+  const TCellLine* best = nullptr;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (const TCellLine& line : lines) {
+    if (!line.Data || !line.Cell.contains(aPoint)) continue;
+    const double bottom = line.Top + line.Line->Height;
+    const double d = aPoint.y() < line.Top ? line.Top - aPoint.y() : aPoint.y() > bottom ? aPoint.y() - bottom : 0;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = &line;
+    }
+  }
+  if (!best) return {};
+  return PositionOnCellLine(aLayout, aLayout.Block(block), *best, aPoint.x());
+}
+
+bool CellCaretRect(TZVEditorLayout& aLayout, int aTableItemNo, const TZVCellPosition& aPosition, QRectF& aRect) {
+  const int block = aLayout.BlockOfItem(aTableItemNo);
+  if (block < 0 || !aPosition.Data) return false;
+  EnsureBlock(aLayout, block);
+  const TZVViewBlock& b = aLayout.Block(block);
+  bool found = false;
+  for (const TCellLine& line : CellLines(aLayout, block)) {
+    if (line.Data != aPosition.Data) continue;
+    for (const TLinePiece& piece : line.Line->Pieces) {
+      const auto& run = line.Block->Runs.at(size_t(piece.Run));
+      if (run.Key < 0 || run.Key >= int(b.Keys.size()) || b.Keys[size_t(run.Key)].Data != line.Data ||
+          b.Keys[size_t(run.Key)].ItemNo != aPosition.ItemNo)
+        continue;
+      const bool text = piece.Kind == TLinePiece::pkText && line.Data->GetItem(aPosition.ItemNo)->IsTextItem();
+      const int index = text ? aPosition.Offset - 1 - (run.KeyOffset + piece.Start) : aPosition.Offset;
+      const int count = text ? piece.End - piece.Start : 1;
+      if (index < 0 || index > count || (found && index == count)) continue;
+      aRect = QRectF(line.Left + BoundaryX(piece, index), line.Top, 1, line.Line->Ascent + line.Line->Descent);
+      found = true;
+      if (index < count) return true;
+    }
+    // An empty cell: the caret at its line's start.
+    if (!found && line.Line->Pieces.empty() && line.Block->Key >= 0 && line.Block->Key < int(b.Keys.size()) &&
+        b.Keys[size_t(line.Block->Key)].ItemNo == aPosition.ItemNo) {
+      aRect = QRectF(line.Left, line.Top, 1, std::max(1.0, line.Line->Ascent + line.Line->Descent));
+      found = true;
+    }
+  }
+  return found;
 }
 
 bool CaretRect(TZVEditorLayout& aLayout, const TZVViewPosition& aPosition, QRectF& aRect, double* aBaseline) {

@@ -11,6 +11,10 @@
 
 #include "app/editor/editor_layout.h"
 
+namespace vlx::model {
+class TCustomZVData;
+}
+
 namespace vlx::app {
 
 struct TZVViewPosition {
@@ -27,6 +31,17 @@ struct TZVViewPosition {
 TZVViewPosition PositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint);
 // The item whose drawn piece holds aPoint (a table: the table item); -1 when none.
 int ItemAtPoint(TZVEditorLayout& aLayout, const QPointF& aPoint);
+// A position in a table cell: the cell's document, item and offset (Data nullptr: none).
+struct TZVCellPosition {
+  vlx::model::TCustomZVData* Data = nullptr;
+  int ItemNo = -1;
+  int Offset = 0;
+};
+// The position nearest aPoint in the cell under it, when aPoint is on a table's cell (a nested
+// table's cells are not entered).
+TZVCellPosition CellPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint);
+// The caret's rectangle at a position of a cell of the table item aTableItemNo of the top document.
+bool CellCaretRect(TZVEditorLayout& aLayout, int aTableItemNo, const TZVCellPosition& aPosition, QRectF& aRect);
 // The caret at a position: the height of its line, 1 pixel wide, at the boundary's x (a
 // right-to-left piece counts from its right edge); aBaseline, when given, gets its line's base line.
 // False when the position is not in the document.

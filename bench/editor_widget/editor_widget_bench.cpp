@@ -66,56 +66,64 @@ std::vector<double> Frames(int aCount, const std::function<void()>& aStep) {
   return ms;
 }
 
-void Report(const std::vector<double>& aKeys, const std::vector<double>& aPages) {
-  Print("key_median_ms", Percentile(aKeys, 0.5));
-  Print("key_p99_ms", Percentile(aKeys, 0.99));
-  Print("pagedown_median_ms", Percentile(aPages, 0.5));
-  Print("pagedown_p99_ms", Percentile(aPages, 0.99));
+// Shows the view and prints how long it took from aStart to its first painted frame.
+void ShowAndPaint(QAbstractScrollArea& aView, QElapsedTimer& aStart) {
+  aView.resize(1000, 800);
+  aView.show();
+  if (!QTest::qWaitForWindowExposed(&aView)) std::fprintf(stderr, "the window is not exposed\n");
+  aView.viewport()->repaint();
+  Print("first_paint_s", double(aStart.nsecsElapsed()) / 1e9);
+}
+
+// 20 keys typed at each of 10 positions (aPlace puts the caret at the p-th tenth), then page-downs
+// from the start (aToStart), each with the frame it paints; prints the medians and the p99s.
+void MeasureFrames(QAbstractScrollArea& aView, const std::function<void(int)>& aPlace,
+                   const std::function<void()>& aToStart) {
+  TPaintCounter counter;
+  aView.viewport()->installEventFilter(&counter);
+  std::vector<double> keys;
+  for (int p = 0; p < kPositions; ++p) {
+    aPlace(p);
+    aView.viewport()->repaint();
+    const auto frames = Frames(kKeysPerPosition, [&] {
+      QTest::keyClick(&aView, Qt::Key_A);
+      aView.viewport()->repaint();
+    });
+    keys.insert(keys.end(), frames.begin(), frames.end());
+  }
+  aToStart();
+  aView.viewport()->repaint();
+  const auto pages = Frames(kPageDowns, [&] {
+    QTest::keyClick(&aView, Qt::Key_PageDown);
+    aView.viewport()->repaint();
+  });
+  std::fprintf(stderr, "scrolled to %d, %d frames painted\n", aView.verticalScrollBar()->value(), counter.Paints);
+  Print("key_median_ms", Percentile(keys, 0.5));
+  Print("key_p99_ms", Percentile(keys, 0.99));
+  Print("pagedown_median_ms", Percentile(pages, 0.5));
+  Print("pagedown_p99_ms", Percentile(pages, 0.99));
 }
 
 int RunOurs(TBenchZvfDoc& aDoc) {
   vlx::editing::TCustomZediVeruEdit edit(&aDoc.Style);
+  vlx::bench::BuildBenchDocument(edit.RVData(), {}, vlx::bench::AddBenchTable);
   QElapsedTimer t;
   t.start();
-  vlx::bench::BuildBenchDocument(edit.RVData(), {}, vlx::bench::AddBenchTable);
-  const double build = double(t.nsecsElapsed()) / 1e9;
-  (void)build;
-  t.restart();
   vlx::ui::VUvazIrovEdit view(edit);
-  view.resize(1000, 800);
-  view.show();
-  if (!QTest::qWaitForWindowExposed(&view)) std::fprintf(stderr, "the window is not exposed\n");
-  view.viewport()->repaint();
-  Print("first_paint_s", double(t.nsecsElapsed()) / 1e9);
+  ShowAndPaint(view, t);
   t.restart();
   auto& layout = view.Layout();
   bool done = layout.AllLaid();
   while (!done) layout.LayOutPending(1 << 20, 0, &done);
   Print("full_layout_s", double(t.nsecsElapsed()) / 1e9);
   std::fprintf(stderr, "blocks %d height %.0f\n", layout.BlockCount(), layout.Height());
-
-  TPaintCounter counter;
-  view.viewport()->installEventFilter(&counter);
-  std::vector<double> keys;
-  for (int p = 0; p < kPositions; ++p) {
-    const int block = p * (layout.BlockCount() - 1) / kPositions;
-    view.SetCaret({layout.Block(block).FirstItem, 1});
-    view.viewport()->repaint();
-    const auto frames = Frames(kKeysPerPosition, [&] {
-      QTest::keyClick(&view, Qt::Key_A);
-      view.viewport()->repaint();
-    });
-    keys.insert(keys.end(), frames.begin(), frames.end());
-  }
-  view.SetCaret({0, 1});
-  view.viewport()->repaint();
-  const auto pages = Frames(kPageDowns, [&] {
-    QTest::keyClick(&view, Qt::Key_PageDown);
-    view.viewport()->repaint();
-  });
-  std::fprintf(stderr, "after page-downs: item %d of %d, scrolled to %d, %d paints\n", view.Caret().ItemNo,
-               edit.RVData().ItemCount(), view.verticalScrollBar()->value(), counter.Paints);
-  Report(keys, pages);
+  MeasureFrames(
+      view,
+      [&](int aPosition) {
+        const int block = aPosition * (layout.BlockCount() - 1) / kPositions;
+        view.SetCaret({layout.Block(block).FirstItem, 1});
+      },
+      [&] { view.SetCaret({0, 1}); });
   return 0;
 }
 
@@ -131,42 +139,21 @@ int RunQTextEdit(TBenchZvfDoc& aDoc) {
   t.start();
   QTextEdit view;
   view.setHtml(text);
-  view.resize(1000, 800);
-  view.show();
-  if (!QTest::qWaitForWindowExposed(&view)) std::fprintf(stderr, "the window is not exposed\n");
-  view.viewport()->repaint();
-  Print("first_paint_s", double(t.nsecsElapsed()) / 1e9);
+  ShowAndPaint(view, t);
   t.restart();
   // The whole document laid out: its size asks every block's layout.
   view.document()->setTextWidth(784);
   const double height = view.document()->size().height();
   Print("full_layout_s", double(t.nsecsElapsed()) / 1e9);
-  std::fprintf(stderr, "blocks %d height %.0f\n", view.document()->blockCount(), height);
-
-  TPaintCounter counter;
-  view.viewport()->installEventFilter(&counter);
-  std::vector<double> keys;
   const int blocks = view.document()->blockCount();
-  for (int p = 0; p < kPositions; ++p) {
-    QTextCursor cursor(view.document()->findBlockByNumber(p * (blocks - 1) / kPositions));
-    view.setTextCursor(cursor);
-    view.ensureCursorVisible();
-    view.viewport()->repaint();
-    const auto frames = Frames(kKeysPerPosition, [&] {
-      QTest::keyClick(&view, Qt::Key_A);
-      view.viewport()->repaint();
-    });
-    keys.insert(keys.end(), frames.begin(), frames.end());
-  }
-  view.moveCursor(QTextCursor::Start);
-  view.viewport()->repaint();
-  const auto pages = Frames(kPageDowns, [&] {
-    QTest::keyClick(&view, Qt::Key_PageDown);
-    view.viewport()->repaint();
-  });
-  std::fprintf(stderr, "after page-downs: block %d of %d, scrolled to %d, %d paints\n", view.textCursor().blockNumber(),
-               blocks, view.verticalScrollBar()->value(), counter.Paints);
-  Report(keys, pages);
+  std::fprintf(stderr, "blocks %d height %.0f\n", blocks, height);
+  MeasureFrames(
+      view,
+      [&](int aPosition) {
+        view.setTextCursor(QTextCursor(view.document()->findBlockByNumber(aPosition * (blocks - 1) / kPositions)));
+        view.ensureCursorVisible();
+      },
+      [&] { view.moveCursor(QTextCursor::Start); });
   return 0;
 }
 

@@ -47,6 +47,18 @@ void VUvazIrovEdit::DeleteAtCaret(bool aForward, bool aWord) {
 
 bool VUvazIrovEdit::EditKey(QKeyEvent* aEvent) {
   const bool ctrl = aEvent->modifiers() & Qt::ControlModifier;
+  if (aEvent->matches(QKeySequence::Copy)) {
+    FEditor.Copy();
+    return true;
+  }
+  if (aEvent->matches(QKeySequence::Cut)) {
+    if (FEditor.Cut()) AfterEdit();
+    return true;
+  }
+  if (aEvent->matches(QKeySequence::Paste)) {
+    PasteFromClipboard();
+    return true;
+  }
   if (aEvent->matches(QKeySequence::Undo) || aEvent->matches(QKeySequence::Redo)) {
     if (aEvent->matches(QKeySequence::Undo) ? FEditor.Undo() : FEditor.Redo()) AfterEdit();
     return true;
@@ -84,6 +96,16 @@ void VUvazIrovEdit::keyPressEvent(QKeyEvent* aEvent) {
   // A key-press handler may have changed the document (Tab's indentation).
   if (typed.isEmpty()) DocumentChanged();
   else TypeText(typed);
+}
+
+void VUvazIrovEdit::PasteFromClipboard() {
+  if (FEditor.Paste()) AfterEdit();
+}
+
+void TVlxZediVeruEdit::PasteFromClipboard() {
+  VUvazIrovEdit::PasteFromClipboard();
+  // After every paste, one the editor refused too.
+  if (OnAfterPaste) OnAfterPaste(*this);
 }
 
 void VUvazIrovEdit::inputMethodEvent(QInputMethodEvent* aEvent) {

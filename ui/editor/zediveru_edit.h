@@ -1,8 +1,10 @@
 // The editor control on screen: VUvazIrovEdit is the view of an editor control whose keys and
 // input-method text change the document. Keys go to the control's OnKeyDown and OnKeyPress first
 // (where the editor helper applies its key rules); what is left is typed (one undo step per word)
-// or edits at the caret; Ctrl+Z and Ctrl+Y take steps back and again.
-// TVlxZediVeruEdit, the topic editor's control, also types a no-break space on Ctrl+Shift+Space.
+// or edits at the caret; Ctrl+Z and Ctrl+Y take steps back and again; copy, cut and paste are the
+// control's, over the installed clipboard.
+// TVlxZediVeruEdit, the topic editor's control, also types a no-break space on Ctrl+Shift+Space
+// and tells OnAfterPaste after every paste.
 #pragma once
 
 #include "ui/editor/zediveru_view.h"
@@ -17,6 +19,8 @@ class VUvazIrovEdit : public VUvazIrov {
   vlx::editing::TCustomZediVeruEdit& Editor() { return FEditor; }
   // Typing at the caret (replacing the selection) as keys and input methods type.
   bool TypeText(const QString& aText);
+  // The control's paste from the installed clipboard (Ctrl+V, Shift+Insert).
+  virtual void PasteFromClipboard();
   // The text an input method composes, shown at the caret until it commits.
   const QString& Preedit() const { return FPreedit; }
 
@@ -45,6 +49,9 @@ class TVlxZediVeruEdit : public VUvazIrovEdit {
   Q_OBJECT
  public:
   using VUvazIrovEdit::VUvazIrovEdit;
+  // After every paste (one the editor refused too), with the widget as sender.
+  std::function<void(TVlxZediVeruEdit& aSender)> OnAfterPaste;
+  void PasteFromClipboard() override;
 
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "document/model/zvitem.h"
+#include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/canvas/zvrastercanvas.h"
 #include "ui/editor/zediveru_accessible.h"
@@ -210,6 +211,14 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   // The caret, with a flag on the side a right-to-left paragraph runs to.
   if (!hasFocus()) return;
   QRectF caret;
+  if (&FControl.InnermostDocument() != &FControl.Document() && FControl.EditedTable()) {
+    // In a cell being edited.
+    const int table = FControl.RVData().FindItemOrOwnerIndex(0, FControl.EditedTable());
+    const vlx::app::TZVCellPosition at{&FControl.InnermostDocument(), FControl.CurItemNo(), FControl.CurOffset()};
+    if (table >= 0 && vlx::app::CellCaretRect(*FLayout, table, at, caret))
+      aPainter.fillRect(QRectF(caret.left() - 0.5, caret.top(), 1.5, caret.height()), Qt::black);
+    return;
+  }
   const TZVViewPosition at = Caret();
   if (at.ItemNo < 0 || !vlx::app::CaretRect(*FLayout, at, caret)) return;
   aPainter.fillRect(QRectF(caret.left() - 0.5, caret.top(), 1.5, caret.height()), Qt::black);
@@ -398,8 +407,20 @@ void VUvazIrov::mousePressEvent(QMouseEvent* aEvent) {
     SelectParagraphAt(at);
     return;
   }
-  // A click on a picture or another object selects it whole.
+  // A click in a table's cell edits that cell in place, with the caret at the point.
   const int item = ItemAt(doc);
+  if (item >= 0 && FControl.RVData().GetItem(item)->StyleNo == vlx::model::zvsTable) {
+    const vlx::app::TZVCellPosition cell = vlx::app::CellPositionAt(*FLayout, doc);
+    if (cell.Data && cell.ItemNo >= 0) {
+      SyncLayout();
+      FControl.SetSelectionBounds(*cell.Data, cell.ItemNo, cell.Offset, cell.ItemNo, cell.Offset);
+      FSeenInvalidations = FControl.InvalidateCount();
+      viewport()->update();
+      Q_EMIT CaretMoved();
+      return;
+    }
+  }
+  // A click on a picture or another object selects it whole.
   if (item >= 0 && !(aEvent->modifiers() & Qt::ShiftModifier) && !FControl.RVData().GetItem(item)->IsTextItem() &&
       FControl.RVData().GetItem(item)->StyleNo != vlx::model::zvsTab) {
     SetCaret({item, 0});

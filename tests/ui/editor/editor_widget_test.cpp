@@ -16,7 +16,9 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editor/zediveru_clipboard.h"
 #include "ui/editor/zediveru_edit.h"
+#include "ui/frames/topic_frame.h"
 
 namespace vlx::ui {
 namespace {
@@ -173,6 +175,43 @@ TEST(EditorWidgetKeys, HandlersComeFirstAndCtrlShiftSpaceTypesANoBreakSpace) {
   EXPECT_EQ(w.Dump(), QStringLiteral("one \u00A0"));
 }
 
+struct TMemoryClipboard : vlx::editing::IZVClipboard {
+  vlx::editing::TZVClipboardForms Forms;
+  QByteArray Data(const QString& aMimeType) override { return Forms.value(aMimeType); }
+  void SetData(const vlx::editing::TZVClipboardForms& aForms) override { Forms = aForms; }
+};
+
+// Copy, cut and paste keys are the control's; the topic editor hears of every paste, a refused one too.
+TEST(EditorWidgetKeys, ClipboardKeysAndTheAfterPasteEvent) {
+  TMemoryClipboard clipboard;
+  vlx::editing::SetEditorClipboard(&clipboard);
+  TEditorWindow w({QStringLiteral("Hello world")});
+  TZVOptions options = w.Edit.Options();
+  options.Include(TZVOption::zvoAutoCopyUnicodeText);
+  w.Edit.SetOptions(options);
+  int afterPastes = 0;
+  w.View->OnAfterPaste = [&](TVlxZediVeruEdit& aSender) {
+    EXPECT_EQ(&aSender, w.View.get());
+    ++afterPastes;
+  };
+  w.Edit.SetSelection(0, 1, 0, 6);
+  QTest::keyClick(w.View.get(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard.Forms.value(QString::fromLatin1(vlx::editing::kTextMimeType)), QByteArray("Hello"));
+  QTest::keyClick(w.View.get(), Qt::Key_End);
+  QTest::keyClick(w.View.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.Dump(), QStringLiteral("Hello worldHello"));
+  EXPECT_EQ(afterPastes, 1);
+  w.Edit.SetSelection(0, 6, 0, 12);
+  QTest::keyClick(w.View.get(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(w.Dump(), QStringLiteral("HelloHello"));
+  EXPECT_EQ(clipboard.Forms.value(QString::fromLatin1(vlx::editing::kTextMimeType)), QByteArray(" world"));
+  w.Edit.ReadOnly = true;
+  QTest::keyClick(w.View.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.Dump(), QStringLiteral("HelloHello"));
+  EXPECT_EQ(afterPastes, 2);
+  vlx::editing::SetEditorClipboard(nullptr);
+}
+
 TEST(EditorWidgetMouse, ClicksDragsAndDoubleClicksSelect) {
   TEditorWindow w({QStringLiteral("Hello brave world"), QStringLiteral("Another paragraph here")});
   QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 7}));
@@ -194,6 +233,39 @@ TEST(EditorWidgetMouse, ClicksDragsAndDoubleClicksSelect) {
   // A third click soon after selects the paragraph.
   QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 9}));
   EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("Hello brave world"));
+}
+
+TEST(EditorWidgetMouse, AClickInACellEditsTheCellInPlace) {
+  TEditorWindow w({QStringLiteral("Above the table")});
+  auto table = std::make_unique<TZVTableItemInfo>(2, 2, &w.Edit.RVData());
+  TZVTableItemInfo* t = table.get();
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      t->Cells(r, c)->Clear();
+      t->Cells(r, c)->AddNL(QStringLiteral("cell %1%2").arg(r).arg(c), 0, 0);
+    }
+  w.Edit.RVData().AddItem({}, std::move(table));
+  w.View->DocumentChanged();
+  QRectF at;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {t->Cells(1, 1), 0, 4}, at));
+  QRectF first;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {t->Cells(0, 0), 0, 1}, first));
+  EXPECT_GT(at.left(), first.left());
+  EXPECT_GT(at.top(), first.top());
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.View->ToViewport(at.center()).toPoint());
+  EXPECT_EQ(&w.Edit.InnermostDocument(), t->Cells(1, 1));
+  EXPECT_EQ(w.Edit.CurItemNo(), 0);
+  EXPECT_EQ(w.Edit.CurOffset(), 4);
+  QTest::keyClicks(w.View.get(), QStringLiteral("X"));
+  EXPECT_EQ(t->Cells(1, 1)->GetItem(0)->ItemText, QStringLiteral("celXl 11"));
+  // The cell's new text is laid out: its caret stands after the X.
+  QRectF after;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {t->Cells(1, 1), 0, 5}, after));
+  EXPECT_GT(after.left(), at.left());
+  // A click outside the table ends the cell's editing.
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.PointOf({0, 3}));
+  EXPECT_EQ(&w.Edit.InnermostDocument(), &w.Edit.Document());
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{0, 3}));
 }
 
 TEST(EditorWidgetMouse, LinksPicturesAndTheZoomWheel) {
@@ -317,6 +389,33 @@ TEST(EditorWidgetAccessibility, TheTextInterfaceFollowsTheControl) {
   EXPECT_EQ(text->offsetAtPoint(e.topLeft() + QPoint(1, e.height() / 2)), 1);
   text->removeSelection(0);
   EXPECT_EQ(text->selectionCount(), 0);
+}
+
+// The topic page shows the body its loader gives in a read-only viewer, set up once.
+TEST(EditorWidgetTopicPage, TheTopicPageShowsTheTopicInAViewer) {
+  TfrmTopic frame;
+  int setUps = 0;
+  int loads = 0;
+  frame.SetUpViewer = [&](TCustomZediVeruEdit& aViewer) {
+    ++setUps;
+    EXPECT_TRUE(aViewer.ReadOnly);
+  };
+  frame.LoadTopic = [&](TCustomZediVeruEdit& aViewer) {
+    aViewer.Clear();
+    aViewer.RVData().AddNL(QStringLiteral("Body %1").arg(++loads), 0, 0);
+    aViewer.RVData().AddNL(QStringLiteral("second paragraph"), 0, 0);
+  };
+  frame.UpdateContent();
+  frame.UpdateContent();
+  EXPECT_EQ(setUps, 1);
+  EXPECT_EQ(frame.Loads(), 2);
+  ASSERT_NE(frame.Viewer(), nullptr);
+  EXPECT_EQ(frame.Viewer()->objectName(), QStringLiteral("zvTopicContent"));
+  EXPECT_EQ(frame.Viewer()->Layout().BlockCount(), 2);
+  EXPECT_EQ(frame.Viewer()->Control().RVData().GetItem(0)->ItemText, QStringLiteral("Body 2"));
+  // The viewer is no editor: keys type nothing.
+  QTest::keyClicks(frame.Viewer(), QStringLiteral("xyz"));
+  EXPECT_EQ(frame.Viewer()->Control().RVData().GetItem(0)->ItemText, QStringLiteral("Body 2"));
 }
 
 // A realistic document: a heading, a paragraph with a link and a picture, a list, a table,
