@@ -102,12 +102,6 @@ void VUvazIrovEdit::PasteFromClipboard() {
   if (FEditor.Paste()) AfterEdit();
 }
 
-void TVlxZediVeruEdit::PasteFromClipboard() {
-  VUvazIrovEdit::PasteFromClipboard();
-  // After every paste, one the editor refused too.
-  if (OnAfterPaste) OnAfterPaste(*this);
-}
-
 void VUvazIrovEdit::inputMethodEvent(QInputMethodEvent* aEvent) {
   if (!aEvent->commitString().isEmpty()) TypeText(aEvent->commitString());
   FPreedit = aEvent->preeditString();
@@ -155,17 +149,6 @@ void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   aPainter.fillRect(box, Qt::white);
   aPainter.setPen(Qt::black);
   aPainter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, FPreedit);
-}
-
-void TVlxZediVeruEdit::keyPressEvent(QKeyEvent* aEvent) {
-  // Ctrl+Shift+Space types a no-break space; the control's key handlers do not see it.
-  const Qt::KeyboardModifiers mods = aEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (aEvent->key() == Qt::Key_Space && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
-    aEvent->accept();
-    TypeText(QString(QChar(0xA0)));
-    return;
-  }
-  VUvazIrovEdit::keyPressEvent(aEvent);
 }
 
 }  // namespace vlx::ui

@@ -3,8 +3,8 @@
 // (where the editor helper applies its key rules); what is left is typed (one undo step per word)
 // or edits at the caret; Ctrl+Z and Ctrl+Y take steps back and again; copy, cut and paste are the
 // control's, over the installed clipboard.
-// TVlxZediVeruEdit, the topic editor's control, also types a no-break space on Ctrl+Shift+Space
-// and tells OnAfterPaste after every paste.
+// The topic editor's control (editing/editor/vlx_zediveru_edit.h) brings its no-break space chord
+// and OnAfterPaste through the control's own KeyDown and Paste.
 #pragma once
 
 #include "ui/editor/zediveru_view.h"
@@ -20,7 +20,7 @@ class VUvazIrovEdit : public VUvazIrov {
   // Typing at the caret (replacing the selection) as keys and input methods type.
   bool TypeText(const QString& aText);
   // The control's paste from the installed clipboard (Ctrl+V, Shift+Insert).
-  virtual void PasteFromClipboard();
+  void PasteFromClipboard();
   // The text an input method composes, shown at the caret until it commits.
   const QString& Preedit() const { return FPreedit; }
 
@@ -43,18 +43,6 @@ class VUvazIrovEdit : public VUvazIrov {
 
   vlx::editing::TCustomZediVeruEdit& FEditor;
   QString FPreedit;
-};
-
-class TVlxZediVeruEdit : public VUvazIrovEdit {
-  Q_OBJECT
- public:
-  using VUvazIrovEdit::VUvazIrovEdit;
-  // After every paste (one the editor refused too), with the widget as sender.
-  std::function<void(TVlxZediVeruEdit& aSender)> OnAfterPaste;
-  void PasteFromClipboard() override;
-
- protected:
-  void keyPressEvent(QKeyEvent* aEvent) override;
 };
 
 }  // namespace vlx::ui

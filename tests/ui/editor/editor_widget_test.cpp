@@ -16,6 +16,7 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
+#include "editing/editor/vlx_zediveru_edit.h"
 #include "editing/editor/zediveru_clipboard.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/frames/topic_frame.h"
@@ -41,14 +42,14 @@ QString Dump(TCustomZediVeruEdit& aEdit) {
 
 struct TEditorWindow {
   TZVStyle Style;
-  TCustomZediVeruEdit Edit{&Style};
-  std::unique_ptr<TVlxZediVeruEdit> View;
+  vlx::editing::TVlxZediVeruEdit Edit{&Style};
+  std::unique_ptr<VUvazIrovEdit> View;
   explicit TEditorWindow(const QStringList& aParagraphs) {
     for (const QString& p : aParagraphs) Edit.RVData().AddNL(p, 0, 0);
     TZVOptions options = Edit.Options();
     options.Include(TZVOption::zvoDblClickSelectsWord);
     Edit.SetOptions(options);
-    View = std::make_unique<TVlxZediVeruEdit>(Edit);
+    View = std::make_unique<VUvazIrovEdit>(Edit);
     View->resize(600, 300);
     View->show();
     View->activateWindow();
@@ -190,8 +191,8 @@ TEST(EditorWidgetKeys, ClipboardKeysAndTheAfterPasteEvent) {
   options.Include(TZVOption::zvoAutoCopyUnicodeText);
   w.Edit.SetOptions(options);
   int afterPastes = 0;
-  w.View->OnAfterPaste = [&](TVlxZediVeruEdit& aSender) {
-    EXPECT_EQ(&aSender, w.View.get());
+  w.Edit.OnAfterPaste = [&](vlx::editing::TVlxZediVeruEdit& aSender) {
+    EXPECT_EQ(&aSender, &w.Edit);
     ++afterPastes;
   };
   w.Edit.SetSelection(0, 1, 0, 6);
