@@ -24,6 +24,7 @@
 #include "app/editor/topic_view.h"
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
+#include "app/trees/tree_controller.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
 #include "platform/settings/registry.h"
@@ -33,6 +34,7 @@
 #include "services/options/settings.h"
 #include "services/topic_clipboard.h"
 #include "ui/clipboard/system_clipboard.h"
+#include "services/user_notification.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
 #include "ui/dialogs/project_dialogs.h"
@@ -44,6 +46,7 @@
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/trees/project_tree_view.h"
 #include "ui/wait_window.h"
 
 namespace vlx::ui {
@@ -128,6 +131,9 @@ struct TwinMain::TPrivate {
   };
   std::map<QString, TSaved> SavedPanelStatus;
   bool PanelsHiddenByWelcome = false;
+  // The project trees over the data connection's tables: topics, keywords, library.
+  std::unique_ptr<app::TVlxTreesController> Trees;
+  TVlxProjectTreeView* TreeViews[3] = {nullptr, nullptr, nullptr};
 };
 
 TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
@@ -191,6 +197,50 @@ TwinMain::~TwinMain() {
   if (d->TopicClipboard) d->TopicClipboard->SetBackend({});
   services::RegisterForm(this, true);
 }
+
+QWidget* TwinMain::MakeTreeView(const QString& aPanel) {
+  const std::pair<const char*, app::TVlxProjectTree> trees[] = {{"pnlToc", app::TVlxProjectTree::Topics},
+                                                         {"pnlKeywords", app::TVlxProjectTree::Keywords},
+                                                         {"pnlLibrary", app::TVlxProjectTree::Library}};
+  if (!FSession.modDataConnection) return nullptr;
+  for (const auto& [name, tree] : trees) {
+    if (aPanel != QLatin1String(name)) continue;
+    if (!d->Trees) d->Trees = std::make_unique<app::TVlxTreesController>(FSession);
+    auto* view = new TVlxProjectTreeView(*d->Trees, tree, this);
+    d->TreeViews[int(tree)] = view;
+    view->RunAction = [this](const QString& anAction) {
+      app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(anAction) : nullptr;
+      if (!action) return false;
+      action->Update();
+      return action->Enabled() && action->Execute();
+    };
+    view->CurrentTopicId = [this] { return FCurrentIdTopic; };
+    if (tree == app::TVlxProjectTree::Topics) view->OnFocusedNodeChanged = [this](const QString& anId) { FocusTopic(anId); };
+    if (tree == app::TVlxProjectTree::Library) {
+      view->OnFilesDropped = [this](const QStringList& aFiles) {
+        FDroppedFileList = aFiles;
+        QTimer::singleShot(0, this, [this] {
+          try {
+            services::TVlxMessage message{CMsgLibraryImportDroppedFiles, 0};
+            HandleVlxMessage(message);
+          } catch (...) {
+            HandleUiFailure(QStringLiteral("TwinMain.dropTargetLibraryDrop"));
+          }
+        });
+      };
+      view->ShowMessage = [](const QString& aMessage) {
+        if (auto notify = di::FindService<services::IVlxCliServiceUserNotification>())
+          notify->NotifyUser(aMessage, services::TMsgDlgType::mtWarning, services::mbOK, 0);
+      };
+    }
+    return view;
+  }
+  return nullptr;
+}
+
+TVlxProjectTreeView* TwinMain::TreeView(app::TVlxProjectTree aTree) const { return d->TreeViews[int(aTree)]; }
+
+app::TVlxTreesController* TwinMain::Trees() const { return d->Trees.get(); }
 
 void TwinMain::BuildLayout() {
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
@@ -260,6 +310,8 @@ void TwinMain::BuildLayout() {
     if (QLatin1String(design.Name) == QLatin1String("pnlFindResults")) {
       content = new QListWidget(panel.Dock);
       content->setObjectName(QStringLiteral("lbFindResults"));
+    } else if (QWidget* view = MakeTreeView(QString::fromLatin1(design.Name))) {
+      content = view;
     } else {
       auto* tree = new QTreeWidget(panel.Dock);
       tree->setHeaderHidden(true);
@@ -361,7 +413,21 @@ void TwinMain::_DoFinishLoading(const QString& aProjectPath) {
     UpdateTitle();
   }));
   auto focusFirst = [this] { FocusFirstTopic(false); };
-  d->Subscriptions.push_back(events.OnAfterProjectNew().Subscribe(focusFirst));
+  if (d->Trees) {
+    // The trees' expansion state: stored with the project, restored when it opens.
+    d->Subscriptions.push_back(events.OnBeforeProjectSave().Subscribe([this] {
+      for (TVlxProjectTreeView* view : d->TreeViews) d->Trees->SaveTreeState(view->Tree(), view->SaveState());
+    }));
+    d->Subscriptions.push_back(events.OnAfterProjectOpen().Subscribe([this] {
+      for (TVlxProjectTreeView* view : d->TreeViews) view->RestoreState(d->Trees->LoadTreeState(view->Tree()));
+    }));
+    d->Subscriptions.push_back(events.OnAfterProjectNew().Subscribe([this] {
+      TreeView(app::TVlxProjectTree::Library)->expandAll();
+      FocusFirstTopic(true);
+    }));
+  } else {
+    d->Subscriptions.push_back(events.OnAfterProjectNew().Subscribe(focusFirst));
+  }
   d->Subscriptions.push_back(events.OnAfterProjectOpen().Subscribe(focusFirst));
   SetCurrentFrame(FWelcome);
   if (!aProjectPath.isEmpty() && QFileInfo(aProjectPath).isFile() && FSession.ProjectController) {
@@ -410,8 +476,12 @@ void TwinMain::FocusTopic(const QString& aTopicId) {
   if (!aTopicId.isEmpty()) services::PostMessageToAllForms(CMsgTocFocusedTopicChanged, 0, 0, nullptr, nullptr);
 }
 
-void TwinMain::FocusFirstTopic(bool) {
-  // Until the topic tree exists the first topic stands for its focus.
+void TwinMain::FocusFirstTopic(bool doExpandAll) {
+  if (TVlxProjectTreeView* view = TreeView(app::TVlxProjectTree::Topics)) {
+    view->FocusFirstNode(doExpandAll);
+    return;
+  }
+  // Without the topic tree the first topic stands for its focus.
   FocusTopic(app::FirstTopicId(FSession));
 }
 
@@ -427,21 +497,28 @@ QDockWidget* TwinMain::TreePanel(app::TVlxProjectTree aTree) const {
 bool TwinMain::HasTree(app::TVlxProjectTree aTree) const { return TreePanel(aTree) != nullptr; }
 
 QString TwinMain::CurrentNodeId(app::TVlxProjectTree aTree) const {
+  if (const TVlxProjectTreeView* view = TreeView(aTree)) return view->CurrentId();
   return aTree == app::TVlxProjectTree::Topics ? FFocusedTopicId : QString();
 }
 
 QStringList TwinMain::SelectedNodeIds(app::TVlxProjectTree aTree) const {
+  if (const TVlxProjectTreeView* view = TreeView(aTree)) return view->SelectedIds();
   const QString current = CurrentNodeId(aTree);
   return current.isEmpty() ? QStringList() : QStringList{current};
 }
 
 bool TwinMain::SelectNode(app::TVlxProjectTree aTree, const QString& anId) {
+  if (TVlxProjectTreeView* view = TreeView(aTree)) return view->FocusNode(anId);
   if (aTree != app::TVlxProjectTree::Topics || anId.isEmpty()) return false;
   FocusTopic(anId);
   return true;
 }
 
 void TwinMain::SelectNodes(app::TVlxProjectTree aTree, const QStringList& anIds) {
+  if (TVlxProjectTreeView* view = TreeView(aTree)) {
+    view->SelectNodes(anIds);
+    return;
+  }
   for (const QString& id : anIds)
     if (SelectNode(aTree, id)) return;
 }
@@ -460,7 +537,9 @@ void TwinMain::FocusTree(app::TVlxProjectTree aTree) {
     dock->widget()->setFocus();
 }
 
-void TwinMain::EditCurrentCaption(app::TVlxProjectTree) {}
+void TwinMain::EditCurrentCaption(app::TVlxProjectTree aTree) {
+  if (TVlxProjectTreeView* view = TreeView(aTree)) view->EditCaption(view->CurrentId());
+}
 
 void TwinMain::PostOpenWithMigration(const QString& aFileName) {
   // To this window alone, not to every form: the handler frees the path it is given.
@@ -480,6 +559,7 @@ void TwinMain::OnFocusedTopicChanged() {
     if (!FFocusedTopicId.isEmpty() && FFocusedTopicId != FCurrentIdTopic) {
       FCurrentIdTopic = FFocusedTopicId;
       SetCurrentFrame(app::IsProjectOptionsTopic(FSession, FCurrentIdTopic) ? static_cast<TfrmBase*>(FOptions) : FTopic);
+      if (d->Trees) d->Trees->UpdateKeywordsAssociation(FCurrentIdTopic);
     }
   } catch (...) {
     InvalidateVariables({QString::fromLatin1(app::VariableTopicTitleId)});
@@ -570,6 +650,8 @@ void TwinMain::HandleVlxMessage(services::TVlxMessage& aMessage) {
     case CMsgDockingSaveLayout: SaveDocking(); break;
     case CMsgQuickAccessSave: FRibbon->SaveQuickAccess(settings::TVlxSettingsStore::User(), SettingsKey("Bars")); break;
     case CMsgFieldProjectInfoChanged: InvalidateVariables(app::ProjectInfoVariableIds()); break;
+    // The library import window is not there yet: the dropped files are let go.
+    case CMsgLibraryImportDroppedFiles: FDroppedFileList.clear(); break;
     default: break;
   }
 }

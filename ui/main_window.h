@@ -14,6 +14,7 @@ class QDockWidget;
 
 namespace vlx::app {
 class TVlxAppSession;
+class TVlxTreesController;
 }
 
 namespace vlx::ui {
@@ -23,6 +24,7 @@ class TfrmProjectOptions;
 class TfrmTopic;
 class TfrmWelcome;
 class TVlxProjectDialogs;
+class TVlxProjectTreeView;
 class TVlxRibbon;
 
 // The window's messages (services/messages.h).
@@ -38,6 +40,7 @@ enum : quint32 {
   CMsgTreeCancelEditLibrary = 0x8045,
   CMsgTopicPropertiesRefresh = 0x8046,
   CMsgQuickAccessSave = 0x8047,
+  CMsgLibraryImportDroppedFiles = 0x8048,
   CMsgFieldProjectInfoChanged = 0x8049
 };
 
@@ -84,6 +87,12 @@ class TwinMain : public QMainWindow,
   // whose handler switches the page once per burst.
   void FocusTopic(const QString& aTopicId);
   QString CurrentTopicId() const { return FCurrentIdTopic; }
+
+  // The project trees in their dock panels (null without a data connection) and their controller.
+  TVlxProjectTreeView* TreeView(app::TVlxProjectTree aTree) const;
+  app::TVlxTreesController* Trees() const;
+  // The file names dropped on the library tree, waiting for message 0x8048.
+  const QStringList& DroppedFileList() const { return FDroppedFileList; }
 
   // The dock panels by name ("pnlToc", "pnlLibrary", "pnlKeywords", "pnlFindResults",
   // "pnlTopicProperties"); null for another name.
@@ -136,6 +145,9 @@ class TwinMain : public QMainWindow,
   void ShowFindResults();
   // The dock panel of a project tree.
   QDockWidget* TreePanel(app::TVlxProjectTree aTree) const;
+  // The project tree of a tree panel over the data connection; null for another panel or
+  // without one.
+  QWidget* MakeTreeView(const QString& aPanel);
 
   app::TVlxAppSession& FSession;
   std::unique_ptr<TPrivate> d;
@@ -147,6 +159,7 @@ class TwinMain : public QMainWindow,
   TfrmProjectOptions* FOptions = nullptr;
   QString FCurrentIdTopic;
   QString FFocusedTopicId;
+  QStringList FDroppedFileList;
 };
 
 // The window run: shows the main window, opens aProjectPath when it names a file, and returns 0

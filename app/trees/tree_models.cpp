@@ -1,0 +1,546 @@
+#include "app/trees/tree_models.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+#include <algorithm>
+
+#include "data/connection/data_connection.h"
+#include "data/fixed_ids.h"
+#include "data/topics/func_topics_tree_p.h"
+#include "platform/rtl/assertion.h"
+
+namespace vlx::app {
+
+using dataset::TRowChange;
+using dataset::TValue;
+
+namespace {
+const QString TreeNodesMimeType = QStringLiteral("application/x-vlx-tree-nodes");
+constexpr int LibraryKindBuiltInVariable = 4;
+}  // namespace
+
+TVlxDropMove DropMoveFor(TVlxDropPlace aPlace, const QString& aTargetId, const QString& aNextSiblingId) {
+  constexpr int add = 0, addChild = 2, insert = 4;
+  switch (aPlace) {
+    case TVlxDropPlace::vdpOn:
+      return {aTargetId, addChild};
+    case TVlxDropPlace::vdpAbove:
+      return {aTargetId, insert};
+    case TVlxDropPlace::vdpBelow:
+      break;
+  }
+  if (!aNextSiblingId.isEmpty()) return {aNextSiblingId, insert};
+  return {aTargetId, add};
+}
+
+// ---- TVlxTreeModel ----
+
+TVlxTreeModel::TVlxTreeModel(data::TmodDataConnection& aConnection, TFieldSpec aSpec, QObject* aParent)
+    : QAbstractItemModel(aParent), FConnection(aConnection), FSpec(std::move(aSpec)) {
+  FTable = FConnection.GetTable(FSpec.Table);
+  VLX_ASSERT(FTable);
+  const dataset::TTableSchema& schema = FTable->Schema();
+  FFields.Key = schema.FieldIndexOrRaise(FSpec.Key);
+  FFields.Parent = schema.FieldIndexOrRaise(QStringLiteral("idparent"));
+  FFields.Caption = schema.FieldIndexOrRaise(QStringLiteral("caption"));
+  if (!FSpec.OrderBy.isEmpty()) FFields.Order = schema.FieldIndexOrRaise(FSpec.OrderBy);
+  for (const QString& f : FSpec.Kept) FFields.Kept.push_back(schema.FieldIndexOrRaise(f));
+  FReader = std::make_unique<dataset::TMemDataTable>(FSpec.Table + QStringLiteral("_tree"));
+  FListener = FTable->AddRowChangeListener([this](TRowChange c, const TValue* r) { OnRow(c, r); });
+  FNotice = FConnection.AddControlsNotice([this](const QString& t, bool d) { OnControls(t, d); });
+  FWaiting = FConnection.ControlsDisabledCount(FSpec.Table) > 0;
+  Rebuild();
+}
+
+TVlxTreeModel::~TVlxTreeModel() {
+  FTable->RemoveRowChangeListener(FListener);
+  FConnection.RemoveControlsNotice(FNotice);
+}
+
+void TVlxTreeModel::FillNode(TNode& aNode, const TValue* aRow) const {
+  aNode.Id = aRow[FFields.Key].Text();
+  aNode.ParentId = aRow[FFields.Parent].Text();
+  aNode.Caption = aRow[FFields.Caption].Text();
+  if (FFields.Order >= 0) aNode.Order = aRow[FFields.Order];
+  aNode.Kept.resize(FFields.Kept.size());
+  for (size_t i = 0; i < FFields.Kept.size(); ++i) aNode.Kept[i] = aRow[FFields.Kept[i]];
+}
+
+bool TVlxTreeModel::Less(int a, int b) const {
+  const TNode& x = FNodes[size_t(a)];
+  const TNode& y = FNodes[size_t(b)];
+  int c = 0;
+  if (FFields.Order >= 0) {
+    c = dataset::CompareValues(x.Order, y.Order);
+  } else {
+    c = x.Caption.compare(y.Caption, Qt::CaseInsensitive);
+    if (c == 0) c = x.Caption.compare(y.Caption);
+  }
+  return c != 0 ? c < 0 : a < b;  // ties in the order the rows came
+}
+
+int TVlxTreeModel::InsertPos(const std::vector<int>& aGroup, int aNode) const {
+  return int(std::lower_bound(aGroup.begin(), aGroup.end(), aNode, [this](int a, int b) { return Less(a, b); }) -
+             aGroup.begin());
+}
+
+void TVlxTreeModel::Renumber(std::vector<int>& aGroup, int aFrom) {
+  for (size_t i = size_t(std::max(aFrom, 0)); i < aGroup.size(); ++i) FNodes[size_t(aGroup[i])].Row = int(i);
+}
+
+void TVlxTreeModel::Rebuild() {
+  beginResetModel();
+  FNodes.clear();
+  FById.clear();
+  FGroups.clear();
+  if (FTable->Active()) {
+    FReader->CloneCursor(*FTable);
+    const int count = FReader->RecordCount();
+    FNodes.reserve(size_t(count));
+    FById.reserve(count);
+    for (FReader->First(); !FReader->Eof(); FReader->Next()) {
+      TNode node;
+      FillNode(node, FReader->RowValues());
+      const int n = int(FNodes.size());
+      FById.insert(node.Id, n);
+      FGroups[node.ParentId].push_back(n);
+      FNodes.push_back(std::move(node));
+    }
+    for (auto it = FGroups.begin(); it != FGroups.end(); ++it) {
+      std::vector<int>& g = it.value();
+      std::stable_sort(g.begin(), g.end(), [this](int a, int b) { return Less(a, b); });
+      Renumber(g, 0);
+    }
+  }
+  endResetModel();
+}
+
+bool TVlxTreeModel::GroupShown(const QString& aParentId, QModelIndex& aParentIndex) const {
+  aParentIndex = QModelIndex();
+  if (aParentId == QString::fromUtf16(data::ParentOfRootsId)) return true;
+  // Bounded upward walk: a parent cycle in a damaged file is never shown.
+  QString id = aParentId;
+  for (size_t steps = 0; steps <= FNodes.size(); ++steps) {
+    const int n = FById.value(id, -1);
+    if (n < 0) return false;
+    id = FNodes[size_t(n)].ParentId;
+    if (id == QString::fromUtf16(data::ParentOfRootsId)) {
+      aParentIndex = IndexOfId(aParentId);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TVlxTreeModel::OnControls(const QString& aTable, bool aDisabled) {
+  if (aTable != FSpec.Table) return;
+  FWaiting = aDisabled;
+  if (!aDisabled) Rebuild();
+}
+
+void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
+  if (FWaiting) return;
+  if (aChange == TRowChange::rcAllReplaced) {
+    Rebuild();
+    return;
+  }
+  const QString id = aRow[FFields.Key].Text();
+  if (aChange == TRowChange::rcInserted) {
+    TNode node;
+    FillNode(node, aRow);
+    const int n = int(FNodes.size());
+    FNodes.push_back(std::move(node));
+    std::vector<int>& g = FGroups[FNodes[size_t(n)].ParentId];
+    const int pos = InsertPos(g, n);
+    QModelIndex parent;
+    const bool shown = GroupShown(FNodes[size_t(n)].ParentId, parent);
+    if (shown) beginInsertRows(parent, pos, pos);
+    g.insert(g.begin() + pos, n);
+    Renumber(g, pos);
+    FById.insert(id, n);
+    if (shown) endInsertRows();
+    return;
+  }
+  const int n = FById.value(id, -1);
+  if (n < 0) return;
+  TNode& node = FNodes[size_t(n)];
+  std::vector<int>& from = FGroups[node.ParentId];
+  const int oldRow = node.Row;
+  QModelIndex oldParent;
+  const bool wasShown = GroupShown(node.ParentId, oldParent);
+  if (aChange == TRowChange::rcDeleted) {
+    if (wasShown) beginRemoveRows(oldParent, oldRow, oldRow);
+    from.erase(from.begin() + oldRow);
+    Renumber(from, oldRow);
+    FById.remove(id);
+    node.Alive = false;
+    if (wasShown) endRemoveRows();
+    return;
+  }
+  // A changed row: a new parent or place moves it, anything else is new data in place.
+  TNode changed;
+  FillNode(changed, aRow);
+  const bool samePlace = changed.ParentId == node.ParentId && changed.Caption == node.Caption &&
+                         dataset::CompareValues(changed.Order, node.Order) == 0;
+  if (samePlace) {
+    node.Kept = std::move(changed.Kept);
+    if (wasShown) Q_EMIT dataChanged(index(oldRow, 0, oldParent), index(oldRow, columnCount() - 1, oldParent));
+    return;
+  }
+  const QString oldParentId = node.ParentId;
+  const bool sameGroup = changed.ParentId == oldParentId;
+  // The place among the new siblings, found with the new values; the node keeps its old ones
+  // until the views were told (they ask for its parent while the change begins).
+  std::swap(node.Caption, changed.Caption);
+  std::swap(node.Order, changed.Order);
+  std::vector<int> probe = FGroups.value(changed.ParentId);  // the target group without the node
+  if (sameGroup) probe.erase(probe.begin() + oldRow);
+  const int pos = InsertPos(probe, n);
+  std::swap(node.Caption, changed.Caption);
+  std::swap(node.Order, changed.Order);
+  QModelIndex newParent;
+  const bool isShown = GroupShown(changed.ParentId, newParent);
+  auto place = [&] {
+    node.ParentId = changed.ParentId;
+    node.Caption = changed.Caption;
+    node.Order = changed.Order;
+    node.Kept = std::move(changed.Kept);
+    std::vector<int>& src = FGroups[oldParentId];
+    src.erase(src.begin() + oldRow);
+    Renumber(src, oldRow);
+    std::vector<int>& dst = FGroups[node.ParentId];
+    dst.insert(dst.begin() + pos, n);
+    Renumber(dst, 0);
+  };
+  if (wasShown && isShown) {
+    if (sameGroup && pos == oldRow) {
+      place();
+      Q_EMIT dataChanged(index(oldRow, 0, oldParent), index(oldRow, columnCount() - 1, oldParent));
+      return;
+    }
+    const int destination = sameGroup && pos > oldRow ? pos + 1 : pos;
+    if (!beginMoveRows(oldParent, oldRow, oldRow, newParent, destination)) {
+      place();  // a move under its own branch (damaged rows): shown anew
+      Rebuild();
+      return;
+    }
+    place();
+    endMoveRows();
+  } else if (wasShown) {
+    beginRemoveRows(oldParent, oldRow, oldRow);
+    place();
+    endRemoveRows();
+  } else if (isShown) {
+    beginInsertRows(newParent, pos, pos);
+    place();
+    endInsertRows();
+  } else {
+    place();
+  }
+}
+
+const TVlxTreeModel::TNode* TVlxTreeModel::NodeOf(const QModelIndex& anIndex) const {
+  if (!anIndex.isValid() || anIndex.model() != this) return nullptr;
+  const quintptr n = anIndex.internalId();
+  return n < FNodes.size() ? &FNodes[n] : nullptr;
+}
+
+const std::vector<int>* TVlxTreeModel::GroupOf(const QModelIndex& aParent) const {
+  if (!aParent.isValid()) {
+    auto it = FGroups.constFind(QString::fromUtf16(data::ParentOfRootsId));
+    return it == FGroups.constEnd() ? nullptr : &it.value();
+  }
+  if (aParent.column() != 0) return nullptr;
+  const TNode* p = NodeOf(aParent);
+  if (!p) return nullptr;
+  auto it = FGroups.constFind(p->Id);
+  return it == FGroups.constEnd() ? nullptr : &it.value();
+}
+
+QModelIndex TVlxTreeModel::IndexOfId(const QString& anId, int aColumn) const {
+  const int n = FById.value(anId, -1);
+  if (n < 0) return {};
+  QModelIndex parent;
+  if (!GroupShown(FNodes[size_t(n)].ParentId, parent)) return {};
+  return createIndex(FNodes[size_t(n)].Row, aColumn, quintptr(n));
+}
+
+QString TVlxTreeModel::IdOf(const QModelIndex& anIndex) const {
+  const TNode* n = NodeOf(anIndex);
+  return n ? n->Id : QString();
+}
+
+QModelIndex TVlxTreeModel::index(int aRow, int aColumn, const QModelIndex& aParent) const {
+  if (aColumn < 0 || aColumn >= columnCount()) return {};
+  const std::vector<int>* g = GroupOf(aParent);
+  if (!g || aRow < 0 || aRow >= int(g->size())) return {};
+  return createIndex(aRow, aColumn, quintptr((*g)[size_t(aRow)]));
+}
+
+QModelIndex TVlxTreeModel::parent(const QModelIndex& anIndex) const {
+  const TNode* n = NodeOf(anIndex);
+  if (!n || n->ParentId == QString::fromUtf16(data::ParentOfRootsId)) return {};
+  const int p = FById.value(n->ParentId, -1);
+  if (p < 0) return {};
+  return createIndex(FNodes[size_t(p)].Row, 0, quintptr(p));
+}
+
+int TVlxTreeModel::rowCount(const QModelIndex& aParent) const {
+  const std::vector<int>* g = GroupOf(aParent);
+  return g ? int(g->size()) : 0;
+}
+
+int TVlxTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool TVlxTreeModel::hasChildren(const QModelIndex& aParent) const { return rowCount(aParent) > 0; }
+
+bool TVlxTreeModel::HasChildren(const QModelIndex& anIndex) const { return rowCount(anIndex.siblingAtColumn(0)) > 0; }
+
+const TValue& TVlxTreeModel::Kept(const QModelIndex& anIndex, int aKept) const {
+  static const TValue null;
+  const TNode* n = NodeOf(anIndex);
+  return n && aKept < int(n->Kept.size()) ? n->Kept[size_t(aKept)] : null;
+}
+
+bool TVlxTreeModel::IsRoot(const QModelIndex& anIndex) const {
+  const TNode* n = NodeOf(anIndex);
+  return n && n->ParentId == QString::fromUtf16(data::ParentOfRootsId);
+}
+
+QString TVlxTreeModel::Caption(const QModelIndex& anIndex) const {
+  const TNode* n = NodeOf(anIndex);
+  return n ? n->Caption : QString();
+}
+
+void TVlxTreeModel::AllDataChanged() {
+  // Every shown node, one signal per sibling group.
+  std::vector<QModelIndex> parents{QModelIndex()};
+  while (!parents.empty()) {
+    const QModelIndex p = parents.back();
+    parents.pop_back();
+    const int rows = rowCount(p);
+    if (rows == 0) continue;
+    Q_EMIT dataChanged(index(0, 0, p), index(rows - 1, columnCount() - 1, p));
+    for (int r = 0; r < rows; ++r) parents.push_back(index(r, 0, p));
+  }
+}
+
+QVariant TVlxTreeModel::data(const QModelIndex& anIndex, int aRole) const {
+  const TNode* n = NodeOf(anIndex);
+  if (!n) return {};
+  if (aRole == vtrId) return n->Id;
+  if (aRole == vtrIsRoot) return IsRoot(anIndex);
+  if (aRole == Qt::EditRole && anIndex.column() == 0) return n->Caption;
+  return NodeData(anIndex, aRole);
+}
+
+QVariant TVlxTreeModel::headerData(int, Qt::Orientation, int) const { return {}; }
+
+Qt::ItemFlags TVlxTreeModel::flags(const QModelIndex& anIndex) const {
+  if (!NodeOf(anIndex)) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+  if (!IsRoot(anIndex)) f |= Qt::ItemIsDragEnabled;
+  if (Editable(anIndex)) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TVlxTreeModel::setData(const QModelIndex& anIndex, const QVariant& aValue, int aRole) {
+  const TNode* n = NodeOf(anIndex);
+  if (!n || aRole != Qt::EditRole || !Editable(anIndex) || !FEditHandler) return false;
+  const QString id = n->Id;
+  const bool taken = FEditHandler(id, anIndex.column(), aValue.toString());
+  // Whatever was stored (or refused) shows from the node, which the row's change updated.
+  const QModelIndex now = IndexOfId(id, anIndex.column());
+  if (now.isValid()) Q_EMIT dataChanged(now, now);
+  return taken;
+}
+
+QStringList TVlxTreeModel::mimeTypes() const { return {TreeNodesMimeType}; }
+
+QMimeData* TVlxTreeModel::mimeData(const QModelIndexList& anIndexes) const {
+  QStringList ids;
+  for (const QModelIndex& i : anIndexes)
+    if (i.column() == 0 && NodeOf(i) && !ids.contains(IdOf(i))) ids << IdOf(i);
+  if (ids.isEmpty()) return nullptr;
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << quintptr(this) << ids;
+  auto* data = new QMimeData;
+  data->setData(TreeNodesMimeType, bytes);
+  return data;
+}
+
+QStringList TVlxTreeModel::DraggedIds(const QMimeData* aData) const {
+  if (!aData || !aData->hasFormat(TreeNodesMimeType)) return {};
+  QDataStream in(aData->data(TreeNodesMimeType));
+  quintptr origin = 0;
+  QStringList ids;
+  in >> origin >> ids;
+  if (in.status() != QDataStream::Ok || origin != quintptr(this)) return {};
+  return ids;
+}
+
+bool TVlxTreeModel::canDropMimeData(const QMimeData* aData, Qt::DropAction, int, int, const QModelIndex&) const {
+  return !DraggedIds(aData).isEmpty();
+}
+
+bool TVlxTreeModel::dropMimeData(const QMimeData* aData, Qt::DropAction, int aRow, int,
+                                 const QModelIndex& aParent) {
+  const QStringList ids = DraggedIds(aData);
+  if (ids.isEmpty() || !FDropHandler) return false;
+  const QModelIndex parent = aParent.siblingAtColumn(0);
+  const int rows = rowCount(parent);
+  TVlxDropMove move;
+  if (aRow < 0) {
+    if (!parent.isValid()) return false;  // on no node
+    move = DropMoveFor(TVlxDropPlace::vdpOn, IdOf(parent), {});
+  } else if (aRow < rows) {
+    move = DropMoveFor(TVlxDropPlace::vdpAbove, IdOf(index(aRow, 0, parent)), {});
+  } else if (rows > 0) {
+    move = DropMoveFor(TVlxDropPlace::vdpBelow, IdOf(index(rows - 1, 0, parent)), {});
+  } else {
+    return false;
+  }
+  FDropHandler(ids, move);
+  return false;  // the rows moved through the business objects; nothing for the view to remove
+}
+
+// ---- the three trees ----
+
+namespace {
+enum : int { tkHelpId, tkHelpContext, tkVisibility, tkIconIndex, tkStatus };
+enum : int { lkKind, lkSource };
+}  // namespace
+
+TVlxTopicTreeModel::TVlxTopicTreeModel(data::TmodDataConnection& aConnection, QObject* aParent)
+    : TVlxTreeModel(aConnection,
+                    {QStringLiteral("tbl_topics"),
+                     QStringLiteral("idtopics"),
+                     QStringLiteral("order"),
+                     {QStringLiteral("helpid"), QStringLiteral("helpcontext"), QStringLiteral("visibility"),
+                      QStringLiteral("iconindex"), QStringLiteral("idstatus")}},
+                    aParent) {}
+
+void TVlxTopicTreeModel::SetStatusIndexOf(std::function<int(const QString&)> aLookup) {
+  FStatusIndexOf = std::move(aLookup);
+  AllDataChanged();
+}
+
+int TVlxTopicTreeModel::columnCount(const QModelIndex&) const { return 3; }
+
+QVariant TVlxTopicTreeModel::headerData(int aSection, Qt::Orientation anOrientation, int aRole) const {
+  if (anOrientation != Qt::Horizontal || aRole != Qt::DisplayRole) return {};
+  switch (aSection) {
+    case 0:
+      return QStringLiteral("Title");
+    case 1:
+      return QStringLiteral("Help ID");
+    case 2:
+      return QStringLiteral("Help Context");
+    default:
+      return {};
+  }
+}
+
+QVariant TVlxTopicTreeModel::NodeData(const QModelIndex& anIndex, int aRole) const {
+  const bool root = IsRoot(anIndex);
+  switch (aRole) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (anIndex.column() == 0) return Caption(anIndex);
+      if (root) return QString();  // the root topic's help id and context show empty
+      if (anIndex.column() == 1) return Kept(anIndex, tkHelpId).Text();
+      return QString::number(Kept(anIndex, tkHelpContext).Int());
+    case vtrImage:
+    case vtrExpandedImage: {
+      if (anIndex.column() != 0) return {};
+      if (root) return 42;
+      const TValue& icon = Kept(anIndex, tkIconIndex);
+      if (icon.IsNull() || icon.Int() != -1) return icon.Int();
+      if (!HasChildren(anIndex)) return 8;  // the default icon: a page, or a closed or open book
+      return aRole == vtrExpandedImage ? 1 : 0;
+    }
+    case vtrStateImage: {
+      const QString status = Kept(anIndex, tkStatus).Text();
+      if (anIndex.column() != 0 || status.isEmpty() || !FStatusIndexOf ||
+          status.compare(QString::fromUtf16(data::DefaultStatusId), Qt::CaseInsensitive) == 0)
+        return -1;
+      return FStatusIndexOf(status);
+    }
+    case vtrHiddenStyle: {
+      const TValue& v = Kept(anIndex, tkVisibility);
+      if (root || v.IsNull()) return 0;
+      return v.Int() == 1 || v.Int() == 2 ? v.Int() : 0;
+    }
+    default:
+      return {};
+  }
+}
+
+bool TVlxTopicTreeModel::Editable(const QModelIndex& anIndex) const {
+  return anIndex.column() == 0 || !IsRoot(anIndex);
+}
+
+TVlxKeywordTreeModel::TVlxKeywordTreeModel(data::TmodDataConnection& aConnection, QObject* aParent)
+    : TVlxTreeModel(aConnection, {QStringLiteral("tbl_keywords"), QStringLiteral("idkeywords"), {}, {}}, aParent) {}
+
+void TVlxKeywordTreeModel::SetAssociatedKeywords(const QStringList& anIds) {
+  const QSet<QString> now(anIds.begin(), anIds.end());
+  if (now == FAssociated) return;
+  QSet<QString> touched = now;
+  touched.unite(FAssociated);
+  FAssociated = now;
+  for (const QString& id : touched) {
+    const QModelIndex i = IndexOfId(id);
+    if (i.isValid()) Q_EMIT dataChanged(i, i, {vtrImage, vtrExpandedImage});
+  }
+}
+
+QVariant TVlxKeywordTreeModel::NodeData(const QModelIndex& anIndex, int aRole) const {
+  switch (aRole) {
+    case Qt::DisplayRole:
+      return IsRoot(anIndex) ? QStringLiteral("Project keywords") : Caption(anIndex);
+    case vtrImage:
+    case vtrExpandedImage:
+      return IsRoot(anIndex) ? 0 : (FAssociated.contains(IdOf(anIndex)) ? 2 : 1);
+    default:
+      return {};
+  }
+}
+
+bool TVlxKeywordTreeModel::Editable(const QModelIndex& anIndex) const { return !IsRoot(anIndex); }
+
+TVlxLibraryTreeModel::TVlxLibraryTreeModel(data::TmodDataConnection& aConnection, QObject* aParent)
+    : TVlxTreeModel(aConnection,
+                    {QStringLiteral("tbl_libraryitems"),
+                     QStringLiteral("idlibraryitems"),
+                     {},
+                     {QStringLiteral("kind"), QStringLiteral("source")}},
+                    aParent) {}
+
+QVariant TVlxLibraryTreeModel::NodeData(const QModelIndex& anIndex, int aRole) const {
+  const int kind = Kept(anIndex, lkKind).Int();
+  switch (aRole) {
+    case Qt::DisplayRole:
+      return IsRoot(anIndex) ? QStringLiteral("Library items") : Caption(anIndex);
+    case vtrImage:
+    case vtrExpandedImage:
+      return IsRoot(anIndex) ? 0 : kind;
+    case vtrKind:
+      return kind;
+    case vtrOverlay: {
+      if (IsRoot(anIndex) || !(kind == 1 || kind == 2 || kind == 3 || kind == 6)) return -1;
+      const int source = Kept(anIndex, lkSource).Int();
+      return source == 2 ? 11 : (source == 3 ? 12 : -1);
+    }
+    default:
+      return {};
+  }
+}
+
+bool TVlxLibraryTreeModel::Editable(const QModelIndex& anIndex) const {
+  return !IsRoot(anIndex) && Kept(anIndex, lkKind).Int() != LibraryKindBuiltInVariable;
+}
+
+}  // namespace vlx::app
