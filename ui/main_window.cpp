@@ -179,6 +179,11 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
 }
 
 TwinMain::~TwinMain() {
+  // The tree views go before the controller whose models they show.
+  for (TVlxProjectTreeView*& view : d->TreeViews) {
+    delete view;
+    view = nullptr;
+  }
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
     controller->Commands().SetView(nullptr);
     controller->Commands().FindResults().OnChanged = nullptr;

@@ -17,6 +17,11 @@ using dataset::TValue;
 
 namespace {
 const QString TreeNodesMimeType = QStringLiteral("application/x-vlx-tree-nodes");
+// The parent id of the roots, made once: the models compare against it at every step.
+const QString& RootsParent() {
+  static const QString id = QString::fromUtf16(data::ParentOfRootsId);
+  return id;
+}
 constexpr int LibraryKindBuiltInVariable = 4;
 }  // namespace
 
@@ -85,6 +90,17 @@ int TVlxTreeModel::InsertPos(const std::vector<int>& aGroup, int aNode) const {
              aGroup.begin());
 }
 
+int TVlxTreeModel::PlaceInOwnGroup(const std::vector<int>& aGroup, int aNode, int aRow) const {
+  // The group is in order but for the node at aRow: its new place among the others, without a
+  // copy (a flat chapter of thousands of topics renumbered row by row).
+  const auto less = [this](int a, int b) { return Less(a, b); };
+  if (aRow > 0 && Less(aNode, aGroup[size_t(aRow - 1)]))
+    return int(std::lower_bound(aGroup.begin(), aGroup.begin() + aRow, aNode, less) - aGroup.begin());
+  if (aRow + 1 < int(aGroup.size()) && Less(aGroup[size_t(aRow + 1)], aNode))
+    return int(std::lower_bound(aGroup.begin() + aRow + 1, aGroup.end(), aNode, less) - aGroup.begin()) - 1;
+  return aRow;
+}
+
 void TVlxTreeModel::Renumber(std::vector<int>& aGroup, int aFrom) {
   for (size_t i = size_t(std::max(aFrom, 0)); i < aGroup.size(); ++i) FNodes[size_t(aGroup[i])].Row = int(i);
 }
@@ -118,14 +134,14 @@ void TVlxTreeModel::Rebuild() {
 
 bool TVlxTreeModel::GroupShown(const QString& aParentId, QModelIndex& aParentIndex) const {
   aParentIndex = QModelIndex();
-  if (aParentId == QString::fromUtf16(data::ParentOfRootsId)) return true;
+  if (aParentId == RootsParent()) return true;
   // Bounded upward walk: a parent cycle in a damaged file is never shown.
   QString id = aParentId;
   for (size_t steps = 0; steps <= FNodes.size(); ++steps) {
     const int n = FById.value(id, -1);
     if (n < 0) return false;
     id = FNodes[size_t(n)].ParentId;
-    if (id == QString::fromUtf16(data::ParentOfRootsId)) {
+    if (id == RootsParent()) {
       aParentIndex = IndexOfId(aParentId);
       return true;
     }
@@ -194,9 +210,7 @@ void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
   // until the views were told (they ask for its parent while the change begins).
   std::swap(node.Caption, changed.Caption);
   std::swap(node.Order, changed.Order);
-  std::vector<int> probe = FGroups.value(changed.ParentId);  // the target group without the node
-  if (sameGroup) probe.erase(probe.begin() + oldRow);
-  const int pos = InsertPos(probe, n);
+  const int pos = sameGroup ? PlaceInOwnGroup(FGroups[oldParentId], n, oldRow) : InsertPos(FGroups[changed.ParentId], n);
   std::swap(node.Caption, changed.Caption);
   std::swap(node.Order, changed.Order);
   QModelIndex newParent;
@@ -211,7 +225,7 @@ void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
     Renumber(src, oldRow);
     std::vector<int>& dst = FGroups[node.ParentId];
     dst.insert(dst.begin() + pos, n);
-    Renumber(dst, 0);
+    Renumber(dst, sameGroup ? std::min(pos, oldRow) : pos);
   };
   if (wasShown && isShown) {
     if (sameGroup && pos == oldRow) {
@@ -248,7 +262,7 @@ const TVlxTreeModel::TNode* TVlxTreeModel::NodeOf(const QModelIndex& anIndex) co
 
 const std::vector<int>* TVlxTreeModel::GroupOf(const QModelIndex& aParent) const {
   if (!aParent.isValid()) {
-    auto it = FGroups.constFind(QString::fromUtf16(data::ParentOfRootsId));
+    auto it = FGroups.constFind(RootsParent());
     return it == FGroups.constEnd() ? nullptr : &it.value();
   }
   if (aParent.column() != 0) return nullptr;
@@ -280,7 +294,7 @@ QModelIndex TVlxTreeModel::index(int aRow, int aColumn, const QModelIndex& aPare
 
 QModelIndex TVlxTreeModel::parent(const QModelIndex& anIndex) const {
   const TNode* n = NodeOf(anIndex);
-  if (!n || n->ParentId == QString::fromUtf16(data::ParentOfRootsId)) return {};
+  if (!n || n->ParentId == RootsParent()) return {};
   const int p = FById.value(n->ParentId, -1);
   if (p < 0) return {};
   return createIndex(FNodes[size_t(p)].Row, 0, quintptr(p));
@@ -305,7 +319,7 @@ const TValue& TVlxTreeModel::Kept(const QModelIndex& anIndex, int aKept) const {
 
 bool TVlxTreeModel::IsRoot(const QModelIndex& anIndex) const {
   const TNode* n = NodeOf(anIndex);
-  return n && n->ParentId == QString::fromUtf16(data::ParentOfRootsId);
+  return n && n->ParentId == RootsParent();
 }
 
 QString TVlxTreeModel::Caption(const QModelIndex& anIndex) const {
@@ -463,8 +477,9 @@ QVariant TVlxTopicTreeModel::NodeData(const QModelIndex& anIndex, int aRole) con
     }
     case vtrStateImage: {
       const QString status = Kept(anIndex, tkStatus).Text();
+      static const QString defaultStatus = QString::fromUtf16(data::DefaultStatusId);
       if (anIndex.column() != 0 || status.isEmpty() || !FStatusIndexOf ||
-          status.compare(QString::fromUtf16(data::DefaultStatusId), Qt::CaseInsensitive) == 0)
+          status.compare(defaultStatus, Qt::CaseInsensitive) == 0)
         return -1;
       return FStatusIndexOf(status);
     }

@@ -130,6 +130,7 @@ class TVlxTreeModel : public QAbstractItemModel {
   void FillNode(TNode& aNode, const dataset::TValue* aRow) const;
   bool Less(int a, int b) const;
   int InsertPos(const std::vector<int>& aGroup, int aNode) const;
+  int PlaceInOwnGroup(const std::vector<int>& aGroup, int aNode, int aRow) const;
   void Renumber(std::vector<int>& aGroup, int aFrom);
   // Whether the children of aParentId are shown, and the index of that parent.
   bool GroupShown(const QString& aParentId, QModelIndex& aParentIndex) const;
