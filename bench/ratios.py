@@ -47,6 +47,9 @@ GOALS = [
     ("editor key frame median/QTextEdit", "<= 1.0"),
     ("editor page-down frame median/QTextEdit", "<= 1.0"),
     ("editor full layout/QTextEdit", "<= 2"),
+    ("open into the trees, * topics/qstandarditemmodel", "<= 1.0"),
+    ("paste a 1,000-topic subtree, * topics/qstandarditemmodel", "<= 1.0"),
+    ("* 10,000 / 1,000 topics/ours at 1,000", "<= 11"),
 ]
 
 
