@@ -90,6 +90,12 @@ QIcon StyleImage(TVlxProjectTree aTree, int anImage) {
 
 // Pictures, status images, overlays and the hidden topics' style; the library caption check.
 class TVlxProjectTreeView::TDelegate : public QStyledItemDelegate {
+  // The status image of a topic, -1 for none (and in the trees without status images).
+  static int StateImageOf(const QModelIndex& anIndex) {
+    const QVariant state = anIndex.column() == 0 ? anIndex.data(app::vtrStateImage) : QVariant();
+    return state.isValid() ? state.toInt() : -1;
+  }
+
  public:
   explicit TDelegate(TVlxProjectTreeView& aView) : QStyledItemDelegate(&aView), FView(aView), FTree(aView.Tree()) {}
 
@@ -114,7 +120,7 @@ class TVlxProjectTreeView::TDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* aPainter, const QStyleOptionViewItem& anOption, const QModelIndex& anIndex) const override {
     QStyleOptionViewItem option = anOption;
-    const int state = anIndex.column() == 0 ? anIndex.data(app::vtrStateImage).toInt() : -1;
+    const int state = StateImageOf(anIndex);
     const QImage status = state >= 0 ? FView.StatusImage(state) : QImage();
     if (!status.isNull()) {
       const QRect r(option.rect.left(), option.rect.top() + (option.rect.height() - 16) / 2, 16, 16);
@@ -122,8 +128,9 @@ class TVlxProjectTreeView::TDelegate : public QStyledItemDelegate {
       option.rect.setLeft(option.rect.left() + 18);
     }
     QStyledItemDelegate::paint(aPainter, option, anIndex);
-    const int overlay = anIndex.column() == 0 ? anIndex.data(app::vtrOverlay).toInt() : -1;
-    if (overlay >= 0 && anIndex.data(app::vtrOverlay).isValid()) {
+    const QVariant overlayImage = anIndex.column() == 0 ? anIndex.data(app::vtrOverlay) : QVariant();
+    const int overlay = overlayImage.isValid() ? overlayImage.toInt() : -1;
+    if (overlay >= 0) {
       const QSize size = option.decorationSize.isValid() ? option.decorationSize : QSize(16, 16);
       const QRect icon(option.rect.left() + 3, option.rect.top() + (option.rect.height() - size.height()) / 2,
                        size.width(), size.height());
@@ -134,7 +141,7 @@ class TVlxProjectTreeView::TDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& anOption, const QModelIndex& anIndex) const override {
     QSize size = QStyledItemDelegate::sizeHint(anOption, anIndex);
-    if (anIndex.column() == 0 && anIndex.data(app::vtrStateImage).toInt() >= 0) size.rwidth() += 18;
+    if (StateImageOf(anIndex) >= 0) size.rwidth() += 18;
     return size;
   }
 
