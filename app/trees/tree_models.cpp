@@ -108,6 +108,7 @@ void TVlxTreeModel::Renumber(std::vector<int>& aGroup, int aFrom) {
 void TVlxTreeModel::Rebuild() {
   beginResetModel();
   FNodes.clear();
+  FFree.clear();
   FById.clear();
   FGroups.clear();
   if (FTable->Active()) {
@@ -125,7 +126,8 @@ void TVlxTreeModel::Rebuild() {
     }
     for (auto it = FGroups.begin(); it != FGroups.end(); ++it) {
       std::vector<int>& g = it.value();
-      std::stable_sort(g.begin(), g.end(), [this](int a, int b) { return Less(a, b); });
+      const auto less = [this](int a, int b) { return Less(a, b); };
+      if (!std::is_sorted(g.begin(), g.end(), less)) std::stable_sort(g.begin(), g.end(), less);
       Renumber(g, 0);
     }
   }
@@ -165,8 +167,15 @@ void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
   if (aChange == TRowChange::rcInserted) {
     TNode node;
     FillNode(node, aRow);
-    const int n = int(FNodes.size());
-    FNodes.push_back(std::move(node));
+    // The slot of a deleted row is taken again, so pastes and deletions do not grow the nodes.
+    int n = int(FNodes.size());
+    if (FFree.empty()) {
+      FNodes.push_back(std::move(node));
+    } else {
+      n = FFree.back();
+      FFree.pop_back();
+      FNodes[size_t(n)] = std::move(node);
+    }
     std::vector<int>& g = FGroups[FNodes[size_t(n)].ParentId];
     const int pos = InsertPos(g, n);
     QModelIndex parent;
@@ -190,7 +199,11 @@ void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
     from.erase(from.begin() + oldRow);
     Renumber(from, oldRow);
     FById.remove(id);
+    const QString parentId = node.ParentId;
+    node = TNode();
     node.Alive = false;
+    FFree.push_back(n);
+    if (from.empty()) FGroups.remove(parentId);
     if (wasShown) endRemoveRows();
     return;
   }

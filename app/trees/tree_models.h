@@ -146,6 +146,7 @@ class TVlxTreeModel : public QAbstractItemModel {
   int FNotice = 0;
   bool FWaiting = false;
   std::vector<TNode> FNodes;
+  std::vector<int> FFree;  // slots of deleted rows
   QHash<QString, int> FById;
   QHash<QString, std::vector<int>> FGroups;  // children by parent id, ordered
   TEditHandler FEditHandler;

@@ -38,15 +38,19 @@ using dataset::TValue;
 constexpr int IdRole = Qt::UserRole + 1;
 
 int OpenSize = 0;
+// Freed by main before the statics go: closing the project needs the run's container.
+std::unique_ptr<test::TTestDataSession> Data;
+std::unique_ptr<QTemporaryDir> Folder;
 
 // The project of that size, opened in the run's session (one at a time).
 data::TVlxDataSession& OpenProject(int aTopics) {
-  static std::unique_ptr<test::TTestDataSession> data;
-  static QTemporaryDir folder;
-  if (!data) data = std::make_unique<test::TTestDataSession>(QStringLiteral(VLX_SERVER_LIBRARY));
-  data::TVlxDataSession& s = data->Session();
+  if (!Data) {
+    Folder = std::make_unique<QTemporaryDir>();
+    Data = std::make_unique<test::TTestDataSession>(QStringLiteral(VLX_SERVER_LIBRARY));
+  }
+  data::TVlxDataSession& s = Data->Session();
   if (OpenSize != aTopics) {
-    const QString file = folder.filePath(QStringLiteral("trees%1.vlx").arg(aTopics));
+    const QString file = Folder->filePath(QStringLiteral("trees%1.vlx").arg(aTopics));
     if (!QFile::exists(file)) server::bench::MakeProject(file, aTopics);
     if (s.VlxProjects->OpenProject(file, false).isEmpty()) throw std::runtime_error("no project");
     OpenSize = aTopics;
@@ -144,6 +148,9 @@ void DropPasted(data::TVlxDataSession& s) {
 void PasteOurs(benchmark::State& state, int aTopics) {
   data::TVlxDataSession& s = OpenProject(aTopics);
   app::TVlxTreesController trees(s);
+  // Untimed first paste: the tables build their indexes once.
+  PasteSubtree(s, [](const QString&, const QString&) {});
+  DropPasted(s);
   for (auto _ : state) {
     PasteSubtree(s, [](const QString&, const QString&) {});
     state.PauseTiming();
@@ -156,6 +163,8 @@ void PastePeer(benchmark::State& state, int aTopics) {
   data::TVlxDataSession& s = OpenProject(aTopics);
   QStandardItemModel topics;
   FillStandardModel(topics, *s.modDataConnection->GetTable(QStringLiteral("tbl_topics")));
+  PasteSubtree(s, [](const QString&, const QString&) {});  // untimed, as for ours
+  DropPasted(s);
   for (auto _ : state) {
     QHash<QString, QStandardItem*> items{{QString::fromUtf16(data::RootTopicId), topics.item(0)}};
     PasteSubtree(s, [&](const QString& anId, const QString& aParent) {
@@ -189,4 +198,11 @@ const bool Registered = [] {
 }();
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Data.reset();
+  Folder.reset();
+  return 0;
+}
