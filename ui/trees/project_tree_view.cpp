@@ -195,6 +195,11 @@ TVlxProjectTreeView::TVlxProjectTreeView(app::TVlxTreesController& aTrees, TVlxP
   setMouseTracking(aTree == TVlxProjectTree::Library);
   setHeaderHidden(true);
   SetExtendedMode(false);
+  // The caption column follows what is shown (not node by node while a state is restored).
+  for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
+    connect(this, signal, this, [this] {
+      if (!FFitLocked) FitCaptionColumn();
+    });
   connect(&TreeModel(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     FResetExpanded.clear();
     app::ForEachTreeNode(TreeModel(), [this](const QModelIndex& aNode, int) {
@@ -203,7 +208,9 @@ TVlxProjectTreeView::TVlxProjectTreeView(app::TVlxTreesController& aTrees, TVlxP
     FResetCurrent = CurrentId();
   });
   connect(&TreeModel(), &QAbstractItemModel::modelReset, this, [this] {
+    FFitLocked = true;
     for (const QString& id : FResetExpanded) expand(TreeModel().IndexOfId(id));
+    FFitLocked = false;
     const QModelIndex current = TreeModel().IndexOfId(FResetCurrent);
     if (current.isValid()) selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
     FResetExpanded.clear();
@@ -269,6 +276,7 @@ void TVlxProjectTreeView::FocusFirstNode(bool doExpandAll) {
   const QModelIndex first = TreeModel().index(0, 0, top);
   const QModelIndex target = first.isValid() ? first : top;
   if (target.isValid()) selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  FitCaptionColumn();
   setUpdatesEnabled(true);
 }
 
@@ -287,9 +295,12 @@ void TVlxProjectTreeView::RestoreState(const QStringList& aLines) {
   const app::TVlxTreeStateRestore r =
       app::RestoreTreeState(TreeModel(), aLines, [this](const QModelIndex& i) { return TreeModel().IdOf(i); });
   setUpdatesEnabled(false);
+  FFitLocked = true;
   collapseAll();
   for (const QModelIndex& i : r.Expand) expand(i);
   if (r.TopNode.isValid()) scrollTo(r.TopNode, PositionAtTop);
+  FFitLocked = false;
+  FitCaptionColumn();
   setUpdatesEnabled(true);
 }
 

@@ -94,6 +94,7 @@ class TVlxProjectTreeView : public QTreeView {
   app::TVlxProjectTree FTree;
   std::function<QIcon(int)> FImages;
   bool FExtendedMode = true;
+  bool FFitLocked = false;
   QPersistentModelIndex FHover;
   QString FSearch;
   qint64 FSearchAt = 0;
