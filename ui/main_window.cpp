@@ -217,7 +217,9 @@ QWidget* TwinMain::MakeTreeView(const QString& aPanel) {
       app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(anAction) : nullptr;
       if (!action) return false;
       action->Update();
-      return action->Enabled() && action->Execute();
+      if (!action->Enabled() || !action->Visible()) return false;
+      RunAction(*action);
+      return true;
     };
     view->CurrentTopicId = [this] { return FCurrentIdTopic; };
     if (tree == app::TVlxProjectTree::Topics) view->OnFocusedNodeChanged = [this](const QString& anId) { FocusTopic(anId); };

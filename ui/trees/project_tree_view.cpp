@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <utility>
 
 #include "app/trees/tree_state.h"
 #include "platform/di/container.h"
@@ -211,10 +212,17 @@ TVlxProjectTreeView::TVlxProjectTreeView(app::TVlxTreesController& aTrees, TVlxP
     FFitLocked = true;
     for (const QString& id : FResetExpanded) expand(TreeModel().IndexOfId(id));
     FFitLocked = false;
-    const QModelIndex current = TreeModel().IndexOfId(FResetCurrent);
-    if (current.isValid()) selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex current = TreeModel().IndexOfId(FPendingFocus.isEmpty() ? FResetCurrent : FPendingFocus);
+    if (current.isValid()) {
+      for (QModelIndex p = current.parent(); p.isValid(); p = p.parent()) expand(p);
+      selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+      scrollTo(current);
+    }
     FResetExpanded.clear();
+    FPendingFocus.clear();
     FitCaptionColumn();
+    const QString edit = std::exchange(FPendingEdit, QString());
+    if (!edit.isEmpty()) EditCaption(edit);
   });
 }
 
@@ -237,6 +245,11 @@ QStringList TVlxProjectTreeView::SelectedIds() const {
 }
 
 bool TVlxProjectTreeView::FocusNode(const QString& anId) {
+  if (TreeModel().Waiting()) {
+    // The model shows the rows again once the controls are back: the node is focused then.
+    FPendingFocus = anId;
+    return true;
+  }
   const QModelIndex node = TreeModel().IndexOfId(anId);
   if (!node.isValid()) return false;
   for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) expand(p);
@@ -261,6 +274,10 @@ void TVlxProjectTreeView::SelectNodes(const QStringList& anIds) {
 }
 
 bool TVlxProjectTreeView::EditCaption(const QString& anId) {
+  if (TreeModel().Waiting()) {
+    FPendingFocus = FPendingEdit = anId;
+    return true;
+  }
   if (!FocusNode(anId)) return false;
   const QModelIndex node = TreeModel().IndexOfId(anId);
   if (!(TreeModel().flags(node) & Qt::ItemIsEditable)) return false;
@@ -508,6 +525,13 @@ void TVlxProjectTreeView::resizeEvent(QResizeEvent* anEvent) {
 void TVlxProjectTreeView::currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) {
   QTreeView::currentChanged(aCurrent, aPrevious);
   if (OnFocusedNodeChanged) OnFocusedNodeChanged(TreeModel().IdOf(aCurrent));
+}
+
+void TVlxProjectTreeView::closeEditor(QWidget* anEditor, QAbstractItemDelegate::EndEditHint aHint) {
+  // The tree keeps the focus after its caption editor, whatever the stored caption set off.
+  const bool focused = anEditor && (anEditor->hasFocus() || anEditor->isAncestorOf(QApplication::focusWidget()));
+  QTreeView::closeEditor(anEditor, aHint);
+  if (focused) setFocus();
 }
 
 bool TVlxProjectTreeView::edit(const QModelIndex& anIndex, EditTrigger aTrigger, QEvent* anEvent) {

@@ -45,7 +45,8 @@ class TVlxProjectTreeView : public QTreeView {
   QString CurrentId() const;
   // In selection order.
   QStringList SelectedIds() const;
-  // Focuses and selects the node (its branch expanded); false for an id not shown.
+  // Focuses and selects the node (its branch expanded); false for an id not shown. While the
+  // model waits for the data-aware controls, the node is focused once they are back.
   bool FocusNode(const QString& anId);
   // Selects exactly the shown nodes of anIds in that order; the first becomes current.
   void SelectNodes(const QStringList& anIds);
@@ -79,6 +80,7 @@ class TVlxProjectTreeView : public QTreeView {
   void resizeEvent(QResizeEvent* anEvent) override;
   void currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) override;
   bool edit(const QModelIndex& anIndex, EditTrigger aTrigger, QEvent* anEvent) override;
+  void closeEditor(QWidget* anEditor, QAbstractItemDelegate::EndEditHint aHint) override;
 
  private:
   class TDelegate;
@@ -101,6 +103,9 @@ class TVlxProjectTreeView : public QTreeView {
   // Kept across a model reset.
   QStringList FResetExpanded;
   QString FResetCurrent;
+  // Asked for while the model waits for the controls; applied when it shows the rows again.
+  QString FPendingFocus;
+  QString FPendingEdit;
 };
 
 }  // namespace vlx::ui
