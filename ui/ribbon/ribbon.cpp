@@ -233,6 +233,13 @@ TVlxRibbon::TVlxRibbon(app::TVlxActionList& anActions, QWidget* aParent)
   backColumn->addWidget(d->BackstageButtons);
   backColumn->addStretch(1);
   d->Pages->addWidget(d->Backstage);
+  // The stack asks for the room of its tallest page: only the shown one may count.
+  connect(d->Pages, &QStackedWidget::currentChanged, this, [this](int aCurrent) {
+    for (int i = 0; i < d->Pages->count(); ++i)
+      d->Pages->widget(i)->setSizePolicy(i == aCurrent ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                         i == aCurrent ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    d->Pages->updateGeometry();
+  });
   column->addWidget(d->Pages);
 }
 

@@ -114,6 +114,18 @@ TEST_F(Ribbon, TheFileBackstageRunsItsCommandAndCloses) {
   EXPECT_FALSE(FRibbon->IsBackstageOpen());
 }
 
+TEST_F(Ribbon, KeepsItsTabsHeightWhateverPageWasShown) {
+  const int tabsHeight = FRibbon->sizeHint().height();
+  QTest::mouseClick(Button("File"), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_GT(FRibbon->sizeHint().height(), tabsHeight) << "the open backstage shows all its commands";
+  FRibbon->SetBackstageOpen(false);
+  FRibbon->SetCurrentTab("Write");
+  FRibbon->SetCurrentTab("Home");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FRibbon->sizeHint().height(), tabsHeight) << "the closed backstage takes no room";
+}
+
 TEST_F(Ribbon, QuickAccessBarRoundTripThroughTheSettings) {
   QTemporaryDir dir;
   const QString file = dir.filePath("settings.ini");
