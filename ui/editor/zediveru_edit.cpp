@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include "document/model/zvitem.h"
+#include "editing/editor/zediveru_spell.h"
+#include "import/spelling/dictionaries.h"
+#include "ui/editor/zediveru_clipboard_qt.h"
 #include "ui/kit/keys.h"
 
 namespace vlx::ui {
@@ -12,10 +15,88 @@ namespace vlx::ui {
 using vlx::app::TZVCaretMove;
 using vlx::app::TZVViewPosition;
 
+namespace {
+// Words checked per idle slice: well under a frame's time.
+constexpr int kSpellWordsPerSlice = 200;
+}  // namespace
+
 VUvazIrovEdit::VUvazIrovEdit(vlx::editing::TCustomZediVeruEdit& aEditor, QWidget* aParent)
     : VUvazIrov(aEditor, aParent), FEditor(aEditor) {
   setObjectName(QStringLiteral("zvEditor"));
   setAttribute(Qt::WA_InputMethodEnabled);
+  InstallSystemEditorClipboard();
+  FSpellIdle.setInterval(0);
+  connect(&FSpellIdle, &QTimer::timeout, this, &VUvazIrovEdit::LiveSpellingSlice);
+}
+
+VUvazIrovEdit::~VUvazIrovEdit() { LeaveDictionaries(); }
+
+void VUvazIrovEdit::LeaveDictionaries() {
+  if (!FDictionaries || !FDictionaries->CurrentEditor) return;
+  bool focused = false;
+  if (FDictionaries->CurrentEditor(focused) == &FEditor) FDictionaries->CurrentEditor = nullptr;
+}
+
+void VUvazIrovEdit::SetDictionaries(vlx::import::TVlxDictionaries* aDictionaries) {
+  if (aDictionaries == FDictionaries) return;
+  LeaveDictionaries();
+  FDictionaries = aDictionaries;
+  if (hasFocus()) BecomeCurrentEditor();
+}
+
+void VUvazIrovEdit::focusInEvent(QFocusEvent* aEvent) {
+  VUvazIrov::focusInEvent(aEvent);
+  BecomeCurrentEditor();
+}
+
+void VUvazIrovEdit::BecomeCurrentEditor() {
+  if (!FDictionaries) return;
+  if (!FEditor.OnSpellingCheck) {
+    vlx::import::TVlxDictionaries* dictionaries = FDictionaries;
+    FEditor.OnSpellingCheck = [dictionaries](vlx::editing::TCustomZediVeruEdit&, const QString& aWord, int,
+                                             bool& aMisspelled) {
+      aMisspelled = dictionaries->SpellChecker().IsMisspelled(aWord);
+    };
+  }
+  FDictionaries->CurrentEditor = [this](bool& aFocused) {
+    aFocused = hasFocus();
+    return &FEditor;
+  };
+  FDictionaries->UpdateLiveSpell();
+  viewport()->update();
+}
+
+std::vector<VUvazIrov::TSpellingMark> VUvazIrovEdit::LiveSpellingMarks() {
+  std::vector<TSpellingMark> marks;
+  vlx::model::TCustomZVData& data = FEditor.RVData();
+  const QRectF visible = VisibleRect();
+  for (int b = std::max(0, Layout().BlockAt(visible.top())); b < Layout().BlockCount(); ++b) {
+    if (Layout().BlockTop(b) >= visible.bottom()) break;
+    const vlx::app::TZVViewBlock& block = Layout().Block(b);
+    for (int i = block.FirstItem; i < block.EndItem; ++i)
+      if (const auto* found = FEditor.LiveSpelling().Marks(*data.GetItem(i)))
+        for (const vlx::editing::TZVSpellMark& mark : *found) marks.push_back({i, mark.Offset, mark.Length});
+  }
+  return marks;
+}
+
+void VUvazIrovEdit::ShowToLiveSpelling() {
+  const QRectF visible = VisibleRect();
+  const int first = Layout().BlockAt(visible.top()), last = Layout().BlockAt(visible.bottom());
+  if (Layout().BlockCount() == 0 || first < 0) {
+    FEditor.LiveSpelling().SetVisibleItems(0, -1);
+    return;
+  }
+  const int lastBlock = last < 0 ? Layout().BlockCount() - 1 : last;
+  FEditor.LiveSpelling().SetVisibleItems(Layout().Block(first).FirstItem, Layout().Block(lastBlock).EndItem - 1);
+  if (FEditor.LiveSpelling().Running() && FEditor.OnSpellingCheck && !FSpellIdle.isActive()) FSpellIdle.start();
+}
+
+void VUvazIrovEdit::LiveSpellingSlice() {
+  const bool left = FEditor.LiveSpellingIdle(kSpellWordsPerSlice);
+  // Repainted only when the marks on view changed: a paint starts the slices again.
+  if (LiveSpellingMarks() != FPaintedLiveMarks) viewport()->update();
+  if (!left) FSpellIdle.stop();
 }
 
 bool VUvazIrovEdit::TypeText(const QString& aText) {
@@ -135,6 +216,9 @@ QVariant VUvazIrovEdit::inputMethodQuery(Qt::InputMethodQuery aQuery) const {
 }
 
 void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
+  ShowToLiveSpelling();
+  FPaintedLiveMarks = LiveSpellingMarks();
+  PaintSpellingMarks(aPainter, aRect, FPaintedLiveMarks);
   VUvazIrov::PaintOver(aPainter, aRect);
   if (FPreedit.isEmpty()) return;
   // The composed text stands at the caret, underlined, until the input method commits it.

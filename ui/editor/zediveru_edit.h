@@ -5,9 +5,16 @@
 // control's, over the installed clipboard.
 // The topic editor's control (editing/editor/vlx_zediveru_edit.h) brings its no-break space chord
 // and OnAfterPaste through the control's own KeyDown and Paste.
+// Live spelling: the widget tells the control which items it shows, checks them while the event
+// loop is idle and draws the control's marks; with the dictionaries given it is their current
+// editor from its first focus on (their spell checker answers when the control has no checker).
 #pragma once
 
 #include "ui/editor/zediveru_view.h"
+
+namespace vlx::import {
+class TVlxDictionaries;
+}
 
 namespace vlx::ui {
 
@@ -15,6 +22,7 @@ class VUvazIrovEdit : public VUvazIrov {
   Q_OBJECT
  public:
   explicit VUvazIrovEdit(vlx::editing::TCustomZediVeruEdit& aEditor, QWidget* aParent = nullptr);
+  ~VUvazIrovEdit() override;
 
   vlx::editing::TCustomZediVeruEdit& Editor() { return FEditor; }
   // Typing at the caret (replacing the selection) as keys and input methods type.
@@ -26,6 +34,12 @@ class VUvazIrovEdit : public VUvazIrov {
 
   QVariant inputMethodQuery(Qt::InputMethodQuery aQuery) const override;
 
+  // The dictionaries whose current editor this widget becomes when it gets the focus (nullptr:
+  // none); they must outlive the widget, which stops being their editor when destroyed.
+  void SetDictionaries(vlx::import::TVlxDictionaries* aDictionaries);
+  // The control's live spelling marks of the items on view, as painted.
+  std::vector<TSpellingMark> LiveSpellingMarks();
+
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;
   void inputMethodEvent(QInputMethodEvent* aEvent) override;
@@ -33,6 +47,7 @@ class VUvazIrovEdit : public VUvazIrov {
   // Tab and Shift+Tab are keys of the document, not moves of the focus.
   bool focusNextPrevChild(bool) override { return false; }
   void PaintOver(QPainter& aPainter, const QRectF& aRect) override;
+  void focusInEvent(QFocusEvent* aEvent) override;
   // A key down the control's handlers left; true when it was handled here.
   bool EditKey(QKeyEvent* aEvent);
 
@@ -40,9 +55,17 @@ class VUvazIrovEdit : public VUvazIrov {
   // Deletes the selection, or the grapheme before (aForward false) or after the caret.
   void DeleteAtCaret(bool aForward, bool aWord);
   void AfterEdit();
+  // The items on view go to the live spelling, which then checks them in idle slices.
+  void ShowToLiveSpelling();
+  void LiveSpellingSlice();
+  void BecomeCurrentEditor();
+  void LeaveDictionaries();
 
   vlx::editing::TCustomZediVeruEdit& FEditor;
   QString FPreedit;
+  vlx::import::TVlxDictionaries* FDictionaries = nullptr;
+  QTimer FSpellIdle;
+  std::vector<TSpellingMark> FPaintedLiveMarks;
 };
 
 }  // namespace vlx::ui

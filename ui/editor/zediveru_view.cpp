@@ -150,27 +150,30 @@ void VUvazIrov::PaintUnder(QPainter& aPainter, const QRectF& aRect) {
     if (r.intersects(aRect)) aPainter.fillRect(r, highlight);
 }
 
-void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
+void VUvazIrov::PaintSpellingMarks(QPainter& aPainter, const QRectF& aRect, const std::vector<TSpellingMark>& aMarks) {
   vlx::model::TCustomZVData& data = FControl.RVData();
-  // Spelling marks: a wavy red line under the marked characters.
-  if (!FSpellingMarks.empty()) {
-    QPen pen(QColor(0xE0, 0x20, 0x20));
-    pen.setWidthF(1);
-    aPainter.setPen(pen);
-    aPainter.setBrush(Qt::NoBrush);
-    for (const TSpellingMark& mark : FSpellingMarks) {
-      if (mark.ItemNo < 0 || mark.ItemNo >= data.ItemCount() || mark.Length <= 0) continue;
-      for (const QRectF& r : vlx::app::SelectionRects(*FLayout, {mark.ItemNo, mark.From},
-                                                      {mark.ItemNo, mark.From + mark.Length})) {
-        if (!r.intersects(aRect)) continue;
-        QPainterPath wave;
-        const double y = r.bottom() - 2;
-        wave.moveTo(r.left(), y);
-        for (double x = r.left(); x < r.right(); x += 2) wave.lineTo(std::min(x + 2, r.right()), y + (int(x - r.left()) % 4 == 0 ? 1.5 : -0.5));
-        aPainter.drawPath(wave);
-      }
+  if (aMarks.empty()) return;
+  QPen pen(QColor(0xE0, 0x20, 0x20));
+  pen.setWidthF(1);
+  aPainter.setPen(pen);
+  aPainter.setBrush(Qt::NoBrush);
+  for (const TSpellingMark& mark : aMarks) {
+    if (mark.ItemNo < 0 || mark.ItemNo >= data.ItemCount() || mark.Length <= 0) continue;
+    for (const QRectF& r : vlx::app::SelectionRects(*FLayout, {mark.ItemNo, mark.From},
+                                                    {mark.ItemNo, mark.From + mark.Length})) {
+      if (!r.intersects(aRect)) continue;
+      QPainterPath wave;
+      const double y = r.bottom() - 2;
+      wave.moveTo(r.left(), y);
+      for (double x = r.left(); x < r.right(); x += 2) wave.lineTo(std::min(x + 2, r.right()), y + (int(x - r.left()) % 4 == 0 ? 1.5 : -0.5));
+      aPainter.drawPath(wave);
     }
   }
+}
+
+void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
+  vlx::model::TCustomZVData& data = FControl.RVData();
+  PaintSpellingMarks(aPainter, aRect, FSpellingMarks);
   // Special characters: a dot in every space and a pilcrow at each paragraph's end.
   if (FControl.Options().Contains(vlx::model::TZVOption::zvoShowSpecialCharacters)) {
     aPainter.setPen(QColor(0x40, 0x70, 0xC0));

@@ -73,6 +73,7 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
     int ItemNo = 0;
     int From = 1;
     int Length = 0;
+    bool operator==(const TSpellingMark&) const = default;
   };
   void SetSpellingMarks(std::vector<TSpellingMark> aMarks);
   const std::vector<TSpellingMark>& SpellingMarks() const { return FSpellingMarks; }
@@ -112,6 +113,8 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   // with the painter scaled to them.
   virtual void PaintOver(QPainter& aPainter, const QRectF& aRect);
   virtual void PaintUnder(QPainter& aPainter, const QRectF& aRect);
+  // A wavy red line under each mark's characters.
+  void PaintSpellingMarks(QPainter& aPainter, const QRectF& aRect, const std::vector<TSpellingMark>& aMarks);
   // Lays out what the document's changes touched when the control says it was invalidated.
   void SyncLayout();
   void UpdateScrollBars();

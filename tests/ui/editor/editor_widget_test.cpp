@@ -1,9 +1,13 @@
 // The editor widgets offscreen: keys through the control's handlers to the document, caret
 // motion, clicks, drags and double clicks, Ctrl+wheel, links, the input method, and a realistic
-// document painted at 100 % and 200 % (saved as PNGs when VLX_EDITOR_SHOTS names a folder).
+// document painted at 100 % and 200 % (saved as PNGs when VLX_EDITOR_SHOTS names a folder); the
+// system clipboard and live spelling on view.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -18,6 +22,10 @@
 #include "document/model/zvtextstyles.h"
 #include "editing/editor/vlx_zediveru_edit.h"
 #include "editing/editor/zediveru_clipboard.h"
+#include "editing/editor/zediveru_spell.h"
+#include "import/spelling/dictionaries.h"
+#include "tests/support/run/data_session.h"
+#include "ui/editor/zediveru_clipboard_qt.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/frames/topic_frame.h"
 
@@ -522,6 +530,122 @@ TEST(EditorWidgetPaint, ARealisticDocumentAt100And200Percent) {
   double right = 0;
   for (const auto& piece : line.Pieces) right = std::max(right, piece.X + piece.Width);
   EXPECT_NEAR(right, w.View->Layout().TextWidth(), 1);
+}
+
+// Without another clipboard installed the widget copies to and pastes from the system clipboard.
+TEST(EditorWidgetClipboard, CopyAndPasteGoThroughTheSystemClipboard) {
+  vlx::editing::SetEditorClipboard(nullptr);
+  TEditorWindow w({QStringLiteral("Hello world")});
+  TZVOptions options = w.Edit.Options();
+  options.Include(TZVOption::zvoAutoCopyUnicodeText);
+  options.Include(TZVOption::zvoAutoCopyZVF);
+  w.Edit.SetOptions(options);
+  w.Edit.SetSelection(0, 1, 0, 6);
+  QTest::keyClick(w.View.get(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  for (const char* type : {vlx::editing::kZVFMimeType, vlx::editing::kHTMLMimeType, vlx::editing::kTextMimeType})
+    EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(type))) << type;
+  EXPECT_EQ(copied->text(), QStringLiteral("Hello"));
+  EXPECT_TRUE(copied->data(QString::fromLatin1(vlx::editing::kHTMLMimeType)).contains("Hello"));
+  // What another program put there: HTML alone imports.
+  auto* html = new QMimeData;
+  html->setData(QStringLiteral("text/html"), "<html><body><p>from <b>elsewhere</b></p></body></html>");
+  QGuiApplication::clipboard()->setMimeData(html);
+  QTest::keyClick(w.View.get(), Qt::Key_End);
+  QTest::keyClick(w.View.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(w.Dump().startsWith(QStringLiteral("Hello worldfrom elsewhere"))) << w.Dump().toStdString();
+  // Text alone comes as the clipboard's text.
+  QGuiApplication::clipboard()->setText(QStringLiteral(" plain"));
+  QTest::keyClick(w.View.get(), Qt::Key_End);
+  QTest::keyClick(w.View.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(w.Dump().contains(QStringLiteral("elsewhere plain"))) << w.Dump().toStdString();
+  vlx::editing::SetEditorClipboard(nullptr);
+}
+
+// Red pixels of the spelling line under item aItemNo's characters [aFrom, aFrom + aLength).
+int RedUnder(TEditorWindow& w, const QImage& aImage, int aItemNo, int aFrom, int aLength) {
+  int red = 0;
+  for (const QRectF& r : vlx::app::SelectionRects(w.View->Layout(), {aItemNo, aFrom}, {aItemNo, aFrom + aLength})) {
+    const QRect box = QRectF(w.View->ToViewport(r.topLeft()), w.View->ToViewport(r.bottomRight())).toAlignedRect();
+    for (int y = box.top(); y <= box.bottom() + 2; ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        if (aImage.valid(x, y) && qRed(aImage.pixel(x, y)) > 180 && qGreen(aImage.pixel(x, y)) < 100) ++red;
+  }
+  return red;
+}
+
+// Paints, then lets the idle slices run until the marks on view stay.
+void SpellOnView(TEditorWindow& w) {
+  (void)w.View->Render();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// The words on view are checked while idle and their marks painted; an edit drops the marks of
+// what it touched at once, and the edited text is checked again.
+TEST(EditorWidgetSpelling, MisspeltWordsAreMarkedWhenIdleAndAnEditDropsTheMark) {
+  TEditorWindow w({QStringLiteral("Helo world"), QStringLiteral("all fine here")});
+  QStringList asked;
+  w.Edit.OnSpellingCheck = [&](TCustomZediVeruEdit&, const QString& aWord, int, bool& aMisspelled) {
+    asked << aWord;
+    aMisspelled = aWord == QStringLiteral("Helo") || aWord == QStringLiteral("wrld");
+  };
+  SpellOnView(w);
+  EXPECT_TRUE(asked.isEmpty());  // not started: no edit yet
+  w.Edit.StartLiveSpelling();
+  SpellOnView(w);
+  using TMarks = std::vector<VUvazIrov::TSpellingMark>;
+  EXPECT_EQ(w.View->LiveSpellingMarks(), (TMarks{{0, 1, 4}}));
+  EXPECT_TRUE(asked.contains(QStringLiteral("here")));
+  QImage image = w.View->Render();
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  if (!folder.isEmpty()) image.save(QDir(folder).filePath(QStringLiteral("editor-misspelling.png")));
+  EXPECT_GT(RedUnder(w, image, 0, 1, 4), 4);
+  EXPECT_EQ(RedUnder(w, image, 0, 6, 5), 0);
+  // "Helo" becomes "Hello": the mark goes before any check.
+  w.View->SetCaret({0, 4});
+  asked.clear();
+  ASSERT_TRUE(w.View->TypeText(QStringLiteral("l")));
+  EXPECT_EQ(w.View->LiveSpellingMarks(), TMarks{});
+  EXPECT_EQ(RedUnder(w, w.View->Render(), 0, 1, 5), 0);
+  // "world" becomes "wrld": checked again, only the edited paragraph.
+  w.Edit.SetSelection(0, 8, 0, 9);
+  ASSERT_TRUE(w.Edit.DeleteSelection());
+  w.View->DocumentChanged();
+  SpellOnView(w);
+  EXPECT_EQ(w.View->LiveSpellingMarks(), (TMarks{{0, 7, 4}})) << Dump(w.Edit).toStdString();
+  EXPECT_FALSE(asked.contains(QStringLiteral("fine")));
+  // Paused: every mark goes.
+  w.Edit.ClearLiveSpellingResults();
+  EXPECT_EQ(w.View->LiveSpellingMarks(), TMarks{});
+}
+
+// The focused editor widget is the dictionaries' current editor until it is destroyed.
+TEST(EditorWidgetSpelling, TheFocusedWidgetIsTheDictionariesCurrentEditor) {
+  vlx::test::TTestDataSession data;
+  vlx::import::TVlxDictionaries dictionaries(data.Session());
+  auto current = [&](bool& aFocused) {
+    aFocused = false;
+    return dictionaries.CurrentEditor ? dictionaries.CurrentEditor(aFocused) : nullptr;
+  };
+  bool focused = false;
+  auto first = std::make_unique<TEditorWindow>(QStringList{QStringLiteral("one")});
+  first->View->SetDictionaries(&dictionaries);  // has the focus already
+  EXPECT_EQ(current(focused), &first->Edit);
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(first->Edit.OnSpellingCheck);  // the dictionaries' checker
+  auto second = std::make_unique<TEditorWindow>(QStringList{QStringLiteral("two")});
+  second->View->SetDictionaries(&dictionaries);
+  EXPECT_EQ(current(focused), &second->Edit);
+  first->View->activateWindow();
+  first->View->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(first->View.get()));
+  EXPECT_EQ(current(focused), &first->Edit);
+  EXPECT_TRUE(focused);
+  second.reset();  // not the current editor: nothing changes
+  EXPECT_EQ(current(focused), &first->Edit);
+  first.reset();
+  EXPECT_EQ(current(focused), nullptr);
 }
 
 }  // namespace
