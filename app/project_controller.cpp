@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/actions/action_images.h"
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
 #include "app/options/new_topic_defaults.h"
@@ -380,6 +381,7 @@ void TVlxProjectController::CreateActions() {
                     std::function<void()> aHandler) {
     TVlxAction& action = FActions.Add(QString::fromLatin1(aName), QString::fromLatin1(aCaption));
     if (aShortCut) action.SetShortCut(aShortCut);
+    action.SetImageIndex(ActionImageIndex(action.Name()));
     action.SetRule(std::move(aRule));
     action.SetHandler(std::move(aHandler));
   };

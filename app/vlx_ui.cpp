@@ -81,7 +81,11 @@ bool TVlxUI::SetCurrentKeyword(const QString& aKeywordId) {
 
 bool TVlxUI::SetCurrentTopic(const QString& aTopicId) {
   return Logged<bool>(rtl::Format(QStringLiteral("TVlxUI.SetCurrentTopic(\"%s\")"), {aTopicId}),
-                      [&] { return LocateDesigned("tbl_topics", "idtopics", aTopicId); });
+                      [&] {
+                        const bool found = LocateDesigned("tbl_topics", "idtopics", aTopicId);
+                        if (found && ShowTopic) ShowTopic(aTopicId);
+                        return found;
+                      });
 }
 
 void TVlxUI::ShowWithRequest(const QString& aTopicId) {

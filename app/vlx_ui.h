@@ -72,6 +72,9 @@ class TVlxUI {
   // The window's application of a request to a control: false when the control is no rich-text
   // view (the request then stays pending); otherwise the request is cleared, also when it raises.
   std::function<bool(QObject* aControl, const TVlxUIRequest& aRequest)> ApplyRequest;
+  // The window's showing of the topic SetCurrentTopic made current (the trees follow the table;
+  // until they exist the window is told); unset in a command run.
+  std::function<void(const QString& aTopicId)> ShowTopic;
 
  private:
   void ShowWithRequest(const QString& aTopicId);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "app/actions/action_images.h"
 #include "app/app_session.h"
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
@@ -25,6 +26,8 @@
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
 #include "app/trees/tree_controller.h"
+#include "app/vlx_ui.h"
+#include "document/model/zvtypes.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
 #include "platform/settings/registry.h"
@@ -40,6 +43,7 @@
 #include "ui/dialogs/project_dialogs.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/hint_window.h"
+#include "ui/icons/icon_lists.h"
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
@@ -65,13 +69,14 @@ struct TPanelDesign {
   bool Visible;
   bool CanClose;
   bool CanFloat;
+  int Image;
 };
 constexpr TPanelDesign PanelDesigns[] = {
-    {"pnlToc", "Table of contents", Qt::LeftDockWidgetArea, false, true, false, true},
-    {"pnlLibrary", "Library", Qt::RightDockWidgetArea, true, false, false, true},
-    {"pnlKeywords", "Keywords", Qt::RightDockWidgetArea, true, false, false, true},
-    {"pnlFindResults", "Find results", Qt::RightDockWidgetArea, false, false, true, false},
-    {"pnlTopicProperties", "Topic properties", Qt::RightDockWidgetArea, true, false, false, true},
+    {"pnlToc", "Table of contents", Qt::LeftDockWidgetArea, false, true, false, true, app::aiPanelToc},
+    {"pnlLibrary", "Library", Qt::RightDockWidgetArea, true, false, false, true, app::aiPanelLibrary},
+    {"pnlKeywords", "Keywords", Qt::RightDockWidgetArea, true, false, false, true, app::aiPanelKeywords},
+    {"pnlFindResults", "Find results", Qt::RightDockWidgetArea, false, false, true, false, app::aiPanelFindResults},
+    {"pnlTopicProperties", "Topic properties", Qt::RightDockWidgetArea, true, false, false, true, app::aiPanelTopicProperties},
 };
 
 // The named shortcuts in the order they are tested.
@@ -116,6 +121,8 @@ struct TwinMain::TPrivate {
   QLabel* ZoomLabel = nullptr;
   QSlider* ZoomTrack = nullptr;
   std::unique_ptr<TwinWait> ImportWait;
+  // The image lists of the actions, trees and dialogs.
+  std::unique_ptr<TVlxIcons> Icons;
   // The ribbon's actions: the controller's, or none without one.
   app::TVlxActionList NoActions;
   app::TVlxActionIdleUpdater ActionUpdater;
@@ -144,6 +151,11 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
   d->SvcEvents = di::ServiceLocator<services::IVlxCliServiceEvents>();
   d->SvcUiKit = di::FindService<IVlxCliServiceUiKit>();
   if (!d->SvcUiKit) d->SvcUiKit = std::make_shared<TVlxCliServiceUiKit>();
+  d->Icons = std::make_unique<TVlxIcons>();
+  // The colour buttons start with no colour.
+  if (auto graphics = di::FindService<services::IVlxCliServiceGraphics>())
+    for (int index : {int(app::aiTextColor), int(app::aiHighlightColor), int(app::aiParagraphColor)})
+      DrawColorButton(*d->Icons, *graphics, index, model::clNone, index == app::aiTextColor);
   BuildLayout();
   services::RegisterForm(this);
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
@@ -184,6 +196,7 @@ TwinMain::~TwinMain() {
     delete view;
     view = nullptr;
   }
+  if (FSession.VlxUI) FSession.VlxUI->ShowTopic = nullptr;
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
     controller->Commands().SetView(nullptr);
     controller->Commands().FindResults().OnChanged = nullptr;
@@ -257,7 +270,9 @@ void TwinMain::BuildLayout() {
   auto* ribbonLayout = new QVBoxLayout(FRibbonHost);
   ribbonLayout->setContentsMargins(0, 0, 0, 0);
   app::TVlxActionList& actions = FSession.ProjectController ? FSession.ProjectController->Actions() : d->NoActions;
-  FRibbon = BuildRibbon(*FRibbonHost, actions, {}, RunAction);
+  FRibbon = BuildRibbon(
+      *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
+      RunAction);
   d->ActionUpdater.Attach(actions);
   RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);
@@ -335,7 +350,8 @@ void TwinMain::BuildLayout() {
     if (QLatin1String(design.Name) == QLatin1String("pnlToc")) resizeDocks({panel.Dock}, {233}, Qt::Horizontal);
     panel.Dock->installEventFilter(this);
     QToolBar* side = d->AutoHideBars[design.Area == Qt::LeftDockWidgetArea ? 0 : 1];
-    panel.SideButton = side->addAction(caption);
+    panel.Dock->setWindowIcon(d->Icons->ActionIcon(design.Image, false));
+    panel.SideButton = side->addAction(panel.Dock->windowIcon(), caption);
     panel.SideButton->setObjectName(QString::fromLatin1(design.Name) + QStringLiteral("AutoHideButton"));
     QDockWidget* dock = panel.Dock;
     connect(panel.SideButton, &QAction::triggered, this, [dock] {
@@ -412,6 +428,15 @@ void TwinMain::_DoFinishLoading(const QString& aProjectPath) {
   UpdateTitle();
   services::IVlxCliServiceEvents& events = *d->SvcEvents;
   d->Subscriptions.push_back(events.OnCurrentFrameNeeded().Subscribe([this](QObject*& aAnswer) { aAnswer = FCurrentFrame; }));
+  // The topic editor's control while the topic page shows (nil on another page).
+  d->Subscriptions.push_back(events.OnTopicEditorZvEditorNeeded().Subscribe([this](QObject*& aAnswer) {
+    if (FCurrentFrame && FCurrentFrame == FTopic) aAnswer = FTopic->EditorControl();
+  }));
+  // A topic made current for a script is shown as if focused in the topic tree.
+  if (FSession.VlxUI)
+    FSession.VlxUI->ShowTopic = [this](const QString& aTopicId) {
+      if (aTopicId != FCurrentIdTopic) FocusTopic(aTopicId);
+    };
   d->Subscriptions.push_back(events.OnProjectNameChanged().Subscribe([this] { UpdateTitle(); }));
   d->Subscriptions.push_back(events.OnAfterProjectClose().Subscribe([this] {
     FCurrentIdTopic.clear();
@@ -471,6 +496,8 @@ TVlxProjectDialogs* TwinMain::ProjectDialogs() const { return d->ProjectDialogs.
 void TwinMain::SaveCurrentFrameToDB() {
   if (FCurrentFrame) FCurrentFrame->SaveContentToDb();
 }
+
+TVlxIcons& TwinMain::Icons() const { return *d->Icons; }
 
 int TwinMain::GetZoomLevel() const { return d->ZoomTrack->value(); }
 
@@ -565,6 +592,9 @@ void TwinMain::OnFocusedTopicChanged() {
     // Of the messages of one burst of focus changes only the first finds a new topic.
     if (!FFocusedTopicId.isEmpty() && FFocusedTopicId != FCurrentIdTopic) {
       FCurrentIdTopic = FFocusedTopicId;
+      // The designed table's cursor follows the page, as it follows the topic tree.
+      if (FSession.VlxUI && FSession.VlxUI->GetCurrentTopic() != FCurrentIdTopic)
+        FSession.VlxUI->SetCurrentTopic(FCurrentIdTopic);
       SetCurrentFrame(app::IsProjectOptionsTopic(FSession, FCurrentIdTopic) ? static_cast<TfrmBase*>(FOptions) : FTopic);
       if (d->Trees) d->Trees->UpdateKeywordsAssociation(FCurrentIdTopic);
     }

@@ -23,6 +23,7 @@ class TfrmBase;
 class TfrmProjectOptions;
 class TfrmTopic;
 class TfrmWelcome;
+class TVlxIcons;
 class TVlxProjectDialogs;
 class TVlxProjectTreeView;
 class TVlxRibbon;
@@ -77,6 +78,8 @@ class TwinMain : public QMainWindow,
   // a controller); its quick-access bar is saved under Bars.
   QWidget* RibbonHost() const { return FRibbonHost; }
   TVlxRibbon* Ribbon() const { return FRibbon; }
+  // The image lists of the actions, trees and dialogs, made with the window.
+  TVlxIcons& Icons() const;
 
   // The zoom track bar's position; setting it stores ZoomLevel, sets the label ("%3d %%") and
   // fires OnZoomLevelChanged.

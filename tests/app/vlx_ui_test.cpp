@@ -76,6 +76,16 @@ TEST_F(UIState, TheCurrentTopicMovesOnlyToATopicThatExists) {
   EXPECT_EQ(FUI->GetTopicEditorObject(), nullptr);
 }
 
+TEST_F(UIState, TheWindowIsToldOnlyOfATopicMadeCurrent) {
+  QStringList shown;
+  FUI->ShowTopic = [&](const QString& anId) { shown << anId; };
+  EXPECT_TRUE(FUI->SetCurrentTopic(FSecond));
+  EXPECT_FALSE(FUI->SetCurrentTopic(QStringLiteral("0123")));
+  FUI->SetCurrentTopicAndPlaceCursor(FFirst, 3);
+  EXPECT_EQ(shown, QStringList({FSecond, FFirst}));
+  FUI->ShowTopic = nullptr;
+}
+
 TEST_F(UIState, ARequestWaitsForTheTopicEditorOfTheNextTopicShown) {
   // A command run: nothing applies the request, it stays.
   FUI->SetCurrentTopicAndSelect(FSecond, 4, 3);

@@ -5,16 +5,26 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 
+#include "platform/di/container.h"
 #include "platform/rtl/exception.h"
+#include "services/options/global.h"
+#include "services/options/settings.h"
 #include "tests/support/run/run_services.h"
 #include "ui/application_object.h"
 #include "ui/kit/dialog_base.h"
 #include "ui/kit/failure_handler.h"
+#include "ui/kit/find_panel.h"
 #include "ui/kit/message_dialog.h"
+#include "ui/kit/ui_kit_service.h"
 
 namespace {
 
@@ -146,6 +156,137 @@ TEST(FailureHandler, AFailureInAnEventHandlerIsLoggedShownAndTheLoopGoesOn) {
   EXPECT_EQ(vlx::test::TRecordingNotification::Messages, QStringList{QStringLiteral("The handler failed")});
   EXPECT_EQ(vlx::test::TRecordingDebugLogging::ExceptionTitles,
             QStringList{QStringLiteral("TVlxWidgetApplication.notify")});
+}
+
+TEST(FindPanel, WordsAndPhrasesMustBeFoundInACellAndAMinusInNone) {
+  const QStringList cells = {QStringLiteral("Getting started"), QStringLiteral("Installation guide")};
+  struct {
+    const char* Text;
+    bool Matches;
+  } cases[] = {
+      {"", true},
+      {"   ", true},
+      {"START", true},
+      {"started guide", true},
+      {"started manual", false},
+      {"\"getting started\"", true},
+      {"\"started guide\"", false},  // a phrase lies in one cell
+      {"-manual", true},
+      {"-guide", false},
+      {"guide -getting", false},
+      {"-", false},  // a lone minus is a word to find
+      {"\"unclosed phrase", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindPanelMatches(cells, QString::fromLatin1(c.Text)), c.Matches) << c.Text;
+  EXPECT_TRUE(FindPanelMatches({QStringLiteral("a-b")}, QStringLiteral("-")));
+}
+
+// A tree of two topics with a child each, and a two-row grid, each above a find panel.
+struct TFindFixture {
+  QWidget Host;
+  QStandardItemModel TreeModel;
+  QStandardItemModel GridModel;
+  QTreeView* Tree = new QTreeView(&Host);
+  QTableView* Grid = new QTableView(&Host);
+  TFindFixture() {
+    auto* column = new QVBoxLayout(&Host);
+    column->addWidget(Tree);
+    column->addWidget(Grid);
+    Tree->setObjectName(QStringLiteral("tvFindTest"));
+    Grid->setObjectName(QStringLiteral("grdFindTest"));
+    for (const char* topic : {"Introduction", "Reference"}) {
+      auto* item = new QStandardItem(QString::fromLatin1(topic));
+      item->appendRow(new QStandardItem(QString::fromLatin1(topic) + QStringLiteral(" details")));
+      TreeModel.appendRow(item);
+    }
+    TreeModel.item(1)->child(0)->setText(QStringLiteral("Functions"));
+    GridModel.appendRow({new QStandardItem(QStringLiteral("Draft")), new QStandardItem(QStringLiteral("red"))});
+    GridModel.appendRow({new QStandardItem(QStringLiteral("Final")), new QStandardItem(QStringLiteral("green"))});
+    Tree->setModel(&TreeModel);
+    Grid->setModel(&GridModel);
+    Host.show();
+  }
+};
+
+TEST(FindPanel, TheTextAppliesAfterTheDelayKeepsParentsAndClosingShowsEveryRow) {
+  TFindFixture f;
+  auto* treePanel = new TVlxFindPanel(*f.Tree);
+  auto* gridPanel = new TVlxFindPanel(*f.Grid);
+  EXPECT_EQ(TVlxFindPanel::Of(*f.Tree), treePanel);
+  EXPECT_FALSE(treePanel->isVisible());
+  // Ctrl+F in the view opens its panel.
+  f.Tree->setFocus();
+  QTest::keyClick(f.Tree, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(treePanel->IsPanelVisible());
+  EXPECT_TRUE(treePanel->isVisible());
+  QTest::keyClicks(treePanel->FindBox(), QStringLiteral("function"));
+  const QModelIndex intro = f.TreeModel.index(0, 0), reference = f.TreeModel.index(1, 0);
+  EXPECT_FALSE(f.Tree->isRowHidden(0, QModelIndex())) << "applied before the delay";
+  QTest::qWait(TVlxFindPanel::ApplyDelayMs / 2);
+  EXPECT_FALSE(f.Tree->isRowHidden(0, QModelIndex())) << "applied before the delay";
+  QTest::qWait(TVlxFindPanel::ApplyDelayMs);
+  EXPECT_TRUE(f.Tree->isRowHidden(0, QModelIndex()));
+  EXPECT_FALSE(f.Tree->isRowHidden(1, QModelIndex())) << "the parent of a row shown";
+  EXPECT_FALSE(f.Tree->isRowHidden(0, reference));
+  EXPECT_TRUE(f.Tree->isRowHidden(0, intro));
+  // Escape closes the panel: every row again.
+  QTest::keyClick(treePanel->FindBox(), Qt::Key_Escape);
+  EXPECT_FALSE(treePanel->IsPanelVisible());
+  EXPECT_FALSE(f.Tree->isRowHidden(0, QModelIndex()));
+  EXPECT_FALSE(f.Tree->isRowHidden(0, intro));
+  // A grid row shows when a cell holds each word.
+  gridPanel->SetPanelVisible(true);
+  gridPanel->FindBox()->setText(QStringLiteral("final -red"));
+  gridPanel->ApplyFilter();
+  EXPECT_TRUE(f.Grid->isRowHidden(0));
+  EXPECT_FALSE(f.Grid->isRowHidden(1));
+}
+
+TEST(UiKitFindPanels, ThePanelOpensAsSavedUnlessTheRunResetsAndEachChangeIsSaved) {
+  auto settings = vlx::di::ServiceLocator<IVlxCliOptionsSettings>();
+  auto global = vlx::di::ServiceLocator<IVlxCliOptionsGlobal>();
+  TVlxCliServiceUiKit kit;
+  vlx::di::TInjector injector(vlx::di::GlobalContainer());
+  kit.Inject(injector);
+  settings->SetFindPanelVisible(QStringLiteral("tvFindTest"), true);
+  settings->SetFindPanelVisible(QStringLiteral("grdFindTest"), false);
+  {
+    TFindFixture f;
+    kit.SetupCommonProperties_TreeList(f.Tree);
+    kit.SetupCommonProperties_GridView(f.Grid);
+    ASSERT_NE(TVlxFindPanel::Of(*f.Tree), nullptr);
+    EXPECT_TRUE(TVlxFindPanel::Of(*f.Tree)->IsPanelVisible());
+    EXPECT_FALSE(TVlxFindPanel::Of(*f.Grid)->IsPanelVisible());
+    TVlxFindPanel::Of(*f.Tree)->SetPanelVisible(false);
+    TVlxFindPanel::Of(*f.Grid)->SetPanelVisible(true);
+    EXPECT_FALSE(settings->IsFindPanelVisible(QStringLiteral("tvFindTest")));
+    EXPECT_TRUE(settings->IsFindPanelVisible(QStringLiteral("grdFindTest")));
+  }
+  {
+    global->SetResetSettings(true);
+    TFindFixture f;
+    kit.SetupCommonProperties_GridView(f.Grid);
+    global->SetResetSettings(false);
+    EXPECT_FALSE(TVlxFindPanel::Of(*f.Grid)->IsPanelVisible()) << "the run resets the settings";
+    EXPECT_TRUE(settings->IsFindPanelVisible(QStringLiteral("grdFindTest")));
+  }
+  settings->SetFindPanelVisible(QStringLiteral("grdFindTest"), false);
+  // The wrong class of control: nothing set up.
+  QTreeView tree;
+  kit.SetupCommonProperties_GridView(&tree);
+  QTableView grid;
+  kit.SetupCommonProperties_TreeList(&grid);
+  EXPECT_EQ(TVlxFindPanel::Of(tree), nullptr);
+  EXPECT_EQ(TVlxFindPanel::Of(grid), nullptr);
+}
+
+TEST(UiKitSkin, KnownElementsGiveThePalettesColourAndOthersTheDefault) {
+  TVlxCliServiceUiKit kit;
+  const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+  const TVlxColor expected = TVlxColor(window.red() | (window.green() << 8) | (window.blue() << 16));
+  EXPECT_EQ(kit.GetSkinColorFor(QStringLiteral("Form"), QStringLiteral("FormContent"), 0x123456), expected);
+  EXPECT_EQ(kit.GetSkinColorFor(QStringLiteral("Form"), QStringLiteral("NoSuchElement"), 0x123456), 0x123456);
+  EXPECT_EQ(kit.GetSkinColorFor(QStringLiteral("NoSuchGroup"), QStringLiteral("FormContent"), 0x123456), 0x123456);
 }
 
 }  // namespace

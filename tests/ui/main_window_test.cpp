@@ -21,6 +21,7 @@
 
 #include "app/app_session.h"
 #include "app/project_controller.h"
+#include "app/vlx_ui.h"
 #include "platform/settings/registry.h"
 #include "services/events.h"
 #include "services/options/settings.h"
@@ -189,6 +190,29 @@ TEST_F(MainWindow, TwoQuickTopicChangesSwitchThePageOnceForTheLastTopic) {
   EXPECT_EQ(window.CurrentFrame(), topic);
   EXPECT_EQ(topic->Loads() - loads, 1);
   EXPECT_EQ(invalidations, 2);
+}
+
+TEST_F(MainWindow, ScriptsSeeTheFrameShownNoEditorInTheStandInAndATopicMadeCurrentIsShown) {
+  vlx::app::TVlxUI ui(FSession);
+  FSession.VlxUI = &ui;
+  {
+    TwinMain window(FSession);
+    window._DoFinishLoading(QString());
+    window.show();
+    ASSERT_NE(ui.GetCurrentFrame(), nullptr);
+    EXPECT_EQ(ui.GetCurrentFrame()->objectName(), QStringLiteral("frmWelcome"));
+    EXPECT_EQ(ui.GetTopicEditorObject(), nullptr);
+    // The table moved to a topic: the window shows it as if its tree had focused it.
+    ASSERT_TRUE(ui.ShowTopic);
+    ui.ShowTopic(QStringLiteral("C3"));
+    vlx::services::ProcessPostedMessages();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.CurrentTopicId(), QStringLiteral("C3"));
+    EXPECT_EQ(ui.GetCurrentFrame(), window.findChild<vlx::ui::TfrmTopic*>());
+    EXPECT_EQ(ui.GetTopicEditorObject(), nullptr) << "the stand-in page has no rich-text control";
+  }
+  EXPECT_FALSE(ui.ShowTopic) << "the window that went is not told";
+  FSession.VlxUI = nullptr;
 }
 
 TEST_F(MainWindow, TheWelcomePageHidesTheSidePanelsAndRestoresThemWhenItGoes) {

@@ -34,6 +34,9 @@ class TfrmTopic : public TfrmBase {
   // each UpdateContent); without them the viewer stays empty.
   std::function<void(vlx::editing::TCustomZediVeruEdit&)> SetUpViewer;
   std::function<void(vlx::editing::TCustomZediVeruEdit&)> LoadTopic;
+  // The rich-text control of the topic, which the topic editor answers to scripts; none in this
+  // stand-in, whose viewer is read-only.
+  QObject* EditorControl() const { return nullptr; }
   // How many times the content was loaded.
   int Loads() const { return FLoads; }
   VUvazIrov* Viewer() const { return FViewer; }

@@ -1,0 +1,45 @@
+// The action images' indexes: which image of the action image lists (263 images, small and large in
+// the same order) each action shows, and the indexes the window and its dialogs name.
+#pragma once
+
+#include <QString>
+
+namespace vlx::app {
+
+inline constexpr int ActionImageCount = 263;
+
+// Images named by the window and its dialogs, beside the actions'.
+enum TVlxActionImage : int {
+  aiNewProject = 0,
+  aiOpenProject = 1,
+  aiSave = 2,
+  aiSaveAs = 3,
+  aiClose = 4,
+  aiVacuumProject = 5,
+  aiExit = 6,
+  aiServerConnect = 7,
+  aiServerDisconnect = 8,
+  aiPictureMissing = 9,
+  aiPanelToc = 21,
+  aiPanelLibrary = 22,
+  aiKeyword = 23,
+  aiProject = 24,
+  aiHighlightColor = 43,
+  aiTextColor = 44,
+  aiParagraphColor = 55,
+  aiPanelKeywords = 56,
+  aiImport = 61,
+  aiPanelTopicProperties = 71,
+  aiDictionaries = 120,
+  aiScript = 135,
+  aiPanelFindResults = 144,
+  aiTable = 153,
+  aiWebServerWarning = 190,
+  aiFolder = 195,
+  aiWebServer = 220,
+};
+
+// The image index of the action of that name; -1 for an action without an image.
+int ActionImageIndex(const QString& anActionName);
+
+}  // namespace vlx::app
