@@ -1,5 +1,7 @@
 #include "app/actions/project_command_actions.h"
 
+#include "app/actions/action_images.h"
+
 namespace vlx::app {
 
 namespace {
@@ -119,6 +121,7 @@ void RegisterProjectCommandActions(TVlxActionList& aList, TVlxProjectCommands& a
   for (const TCommandAction& entry : CommandActions) {
     TVlxAction& action = aList.Add(QString::fromLatin1(entry.Name), QString::fromLatin1(entry.Caption));
     if (entry.ShortCut) action.SetShortCut(entry.ShortCut);
+    action.SetImageIndex(ActionImageIndex(action.Name()));
     action.SetGroupIndex(entry.GroupIndex);
     const R rule = entry.Rule;
     action.SetRule([&aCommands, rule] { return aCommands.RuleHolds(rule); });

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <vector>
 
 #include "app/app_session.h"
@@ -190,6 +191,17 @@ TEST_F(MainWindow, TwoQuickTopicChangesSwitchThePageOnceForTheLastTopic) {
   EXPECT_EQ(window.CurrentFrame(), topic);
   EXPECT_EQ(topic->Loads() - loads, 1);
   EXPECT_EQ(invalidations, 2);
+}
+
+TEST_F(MainWindow, EveryRibbonButtonShowsAPicture) {
+  TwinMain window(FSession);
+  window._DoFinishLoading(QString());
+  window.show();
+  QStringList without;
+  for (auto* control : window.Ribbon()->findChildren<QToolButton*>())
+    if (auto* button = dynamic_cast<vlx::ui::TVlxActionButton*>(control); button && button->icon().isNull())
+      without << button->Action().Name();
+  EXPECT_TRUE(without.isEmpty()) << qPrintable(without.join(u' '));
 }
 
 TEST_F(MainWindow, ScriptsSeeTheFrameShownNoEditorInTheStandInAndATopicMadeCurrentIsShown) {
