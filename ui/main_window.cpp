@@ -25,6 +25,7 @@
 #include "app/editor/topic_view.h"
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
+#include "app/topic_fields/topic_fields.h"
 #include "app/trees/tree_controller.h"
 #include "app/vlx_ui.h"
 #include "document/model/zvtypes.h"
@@ -50,6 +51,7 @@
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/trees/project_tree_view.h"
 #include "ui/wait_window.h"
 
@@ -119,6 +121,11 @@ struct TwinMain::TPrivate {
   QWidget* PnlMain = nullptr;
   QVBoxLayout* FrameHost = nullptr;
   QLabel* ZoomLabel = nullptr;
+  // The current topic's properties panel and the topic counter of the status bar.
+  TVlxTopicPropertiesPanel* PropertiesPanel = nullptr;
+  std::unique_ptr<app::TVlxTopicFields> TopicFields;
+  QLabel* TopicStats = nullptr;
+  bool PropertiesReloadPosted = false;
   QSlider* ZoomTrack = nullptr;
   std::unique_ptr<TwinWait> ImportWait;
   // The image lists of the actions, trees and dialogs.
@@ -332,6 +339,8 @@ void TwinMain::BuildLayout() {
     if (QLatin1String(design.Name) == QLatin1String("pnlFindResults")) {
       content = new QListWidget(panel.Dock);
       content->setObjectName(QStringLiteral("lbFindResults"));
+    } else if (QLatin1String(design.Name) == QLatin1String("pnlTopicProperties")) {
+      content = d->PropertiesPanel = new TVlxTopicPropertiesPanel(FSession, panel.Dock);
     } else if (QWidget* view = MakeTreeView(QString::fromLatin1(design.Name))) {
       content = view;
     } else {
@@ -389,6 +398,10 @@ void TwinMain::BuildLayout() {
     d->ZoomLabel->setAccessibleName(d->ZoomLabel->text());
     d->SvcEvents->OnZoomLevelChanged().Invoke(aPercent);
   });
+  d->TopicFields = std::make_unique<app::TVlxTopicFields>(FSession);
+  d->TopicStats = new QLabel(this);
+  d->TopicStats->setObjectName(QStringLiteral("barLblTopicStats"));
+  statusBar()->addWidget(d->TopicStats);
   statusBar()->addPermanentWidget(d->ZoomLabel);
   statusBar()->addPermanentWidget(d->ZoomTrack);
   d->ZoomTrack->setEnabled(false);
@@ -441,9 +454,29 @@ void TwinMain::_DoFinishLoading(const QString& aProjectPath) {
   d->Subscriptions.push_back(events.OnAfterProjectClose().Subscribe([this] {
     FCurrentIdTopic.clear();
     FFocusedTopicId.clear();
+    ShowTopicFields();
     SetCurrentFrame(FWelcome);
     UpdateTitle();
   }));
+  // A change of the current topic's properties reloads the grid once the store has returned.
+  auto propertiesChanged = [this](const QString& aTopicId) {
+    if ((!aTopicId.isEmpty() && aTopicId != FCurrentIdTopic) || d->PropertiesReloadPosted) return;
+    d->PropertiesReloadPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          d->PropertiesReloadPosted = false;
+          d->PropertiesPanel->Reload(FCurrentIdTopic);
+        },
+        Qt::QueuedConnection);
+  };
+  d->Subscriptions.push_back(events.OnTopicCustomPropertiesChanged().Subscribe(propertiesChanged));
+  d->Subscriptions.push_back(events.OnTopicDescriptionChanged().Subscribe(
+      [propertiesChanged](const QString& aTopicId, const QString&, const QString&) { propertiesChanged(aTopicId); }));
+  d->Subscriptions.push_back(events.OnTopicHelpIdChanged().Subscribe(
+      [propertiesChanged](const QString& aTopicId, const QString&, const QString&) { propertiesChanged(aTopicId); }));
+  d->Subscriptions.push_back(events.OnTopicHelpContextChanged().Subscribe(
+      [propertiesChanged](const QString& aTopicId, int, int) { propertiesChanged(aTopicId); }));
   auto focusFirst = [this] { FocusFirstTopic(false); };
   if (d->Trees) {
     // The trees' expansion state: stored with the project, restored when it opens.
@@ -597,12 +630,19 @@ void TwinMain::OnFocusedTopicChanged() {
         FSession.VlxUI->SetCurrentTopic(FCurrentIdTopic);
       SetCurrentFrame(app::IsProjectOptionsTopic(FSession, FCurrentIdTopic) ? static_cast<TfrmBase*>(FOptions) : FTopic);
       if (d->Trees) d->Trees->UpdateKeywordsAssociation(FCurrentIdTopic);
+      ShowTopicFields();
     }
   } catch (...) {
     InvalidateVariables({QString::fromLatin1(app::VariableTopicTitleId)});
     throw;
   }
   InvalidateVariables({QString::fromLatin1(app::VariableTopicTitleId)});
+}
+
+void TwinMain::ShowTopicFields() {
+  d->TopicFields->SetCurrentTopic(FCurrentIdTopic);
+  if (FSession.ProjectController) d->TopicStats->setText(d->TopicFields->CounterCaption());
+  d->PropertiesPanel->Reload(FCurrentIdTopic);
 }
 
 void TwinMain::InvalidateVariables(const QStringList& aIds) {
@@ -673,6 +713,7 @@ void TwinMain::OpenWithMigration(const QString& aPath) {
 void TwinMain::HandleVlxMessage(services::TVlxMessage& aMessage) {
   switch (aMessage.Msg) {
     case CMsgTocFocusedTopicChanged: OnFocusedTopicChanged(); break;
+    case CMsgTopicPropertiesRefresh: d->PropertiesPanel->Reload(FCurrentIdTopic); break;
     case CMsgSidePanelsHideOrRestore: HideOrRestoreSidePanels(aMessage.WParam == 1); break;
     case CMsgProjectOpenWithMigration: {
       // The sender allocated the path; the handler owns it.

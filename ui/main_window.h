@@ -137,6 +137,8 @@ class TwinMain : public QMainWindow,
   void SavePlacement();
   void HideOrRestoreSidePanels(bool isRestore);
   void OnFocusedTopicChanged();
+  // The topic counter and the properties panel for the current topic.
+  void ShowTopicFields();
   void OpenWithMigration(const QString& aPath);
   // The named shortcuts of a key; true when one acted.
   bool HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);
