@@ -77,6 +77,26 @@ TVlxRibbonGroup::TVlxRibbonGroup(const QString& aName, const QString& aCaption, 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(4, 2, 4, 2);
   column->setSpacing(0);
+  FCollapsed = new QToolButton(this);
+  FCollapsed->setText(aCaption);
+  FCollapsed->setAccessibleName(aCaption);
+  FCollapsed->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  FCollapsed->setIconSize(QSize(32, 32));
+  FCollapsed->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(FCollapsed);
+  // The menu shows the buttons as they are when it opens and runs them as their clicks do.
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    for (TVlxActionButton* button : Buttons()) {
+      if (button->isHidden()) continue;
+      QAction* item = menu->addAction(button->icon(), button->text());
+      item->setEnabled(button->isEnabled());
+      connect(item, &QAction::triggered, button, [button] { button->click(); });
+    }
+  });
+  FCollapsed->setMenu(menu);
+  FCollapsed->setVisible(false);
+  column->addWidget(FCollapsed, 1, Qt::AlignTop | Qt::AlignHCenter);
   FRow = new QWidget(this);
   auto* row = new QHBoxLayout(FRow);
   row->setContentsMargins(0, 0, 0, 0);
@@ -85,9 +105,70 @@ TVlxRibbonGroup::TVlxRibbonGroup(const QString& aName, const QString& aCaption, 
   auto* label = new QLabel(aCaption, this);
   label->setAlignment(Qt::AlignCenter);
   label->setForegroundRole(QPalette::PlaceholderText);
+  FCaptionLabel = label;
   column->addWidget(label);
   setVisible(false);
 }
+
+void TVlxRibbonGroup::SetCollapsed(bool isCollapsed) {
+  if (isCollapsed == IsCollapsed()) return;
+  if (isCollapsed) {
+    const QList<TVlxActionButton*> buttons = Buttons();
+    FCollapsed->setIcon(buttons.isEmpty() ? QIcon() : buttons.front()->icon());
+  }
+  FRow->setVisible(!isCollapsed);
+  FCollapsed->setVisible(isCollapsed);
+}
+
+bool TVlxRibbonGroup::IsCollapsed() const { return !FCollapsed->isHidden(); }
+
+int TVlxRibbonGroup::ExpandedWidth() const {
+  const QMargins margins = layout()->contentsMargins();
+  return std::max(FRow->sizeHint().width(), FCaptionLabel->sizeHint().width()) + margins.left() +
+         margins.right() + 2 * frameWidth();
+}
+
+int TVlxRibbonGroup::CollapsedWidth() const {
+  const QMargins margins = layout()->contentsMargins();
+  return std::max(FCollapsed->sizeHint().width(), FCaptionLabel->sizeHint().width()) + margins.left() +
+         margins.right() + 2 * frameWidth();
+}
+
+namespace {
+// A tab's page: where its groups do not fit, they collapse from the right.
+class TRibbonPage : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize minimumSizeHint() const override { return QSize(0, QWidget::minimumSizeHint().height()); }
+
+  void FitGroups() {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    std::vector<TVlxRibbonGroup*> groups;
+    for (int i = 0; i < row->count(); ++i)
+      if (auto* group = dynamic_cast<TVlxRibbonGroup*>(row->itemAt(i)->widget()); group && !group->isHidden())
+        groups.push_back(group);
+    const QMargins margins = row->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    int needed = 0;
+    for (TVlxRibbonGroup* group : groups) needed += group->ExpandedWidth() + row->spacing();
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+      const bool collapse = needed > room;
+      if (collapse) needed -= (*it)->ExpandedWidth() - (*it)->CollapsedWidth();
+      (*it)->SetCollapsed(collapse);
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* anEvent) override {
+    QWidget::resizeEvent(anEvent);
+    FitGroups();
+  }
+  void showEvent(QShowEvent* anEvent) override {
+    QWidget::showEvent(anEvent);
+    FitGroups();
+  }
+};
+}  // namespace
 
 void TVlxRibbonGroup::AddButton(TVlxActionButton* aButton, bool isLarge) {
   auto* row = static_cast<QHBoxLayout*>(FRow->layout());
@@ -250,7 +331,7 @@ void TVlxRibbon::SetActionRunner(TVlxActionRunner aRunner) { d->Runner = std::mo
 
 void TVlxRibbon::AddTab(const QString& aCaption, const QString& aContext) {
   if (d->TabIndex(aCaption) >= 0) return;
-  auto* page = new QWidget(d->Pages);
+  auto* page = new TRibbonPage(d->Pages);
   page->setAccessibleName(aCaption);
   auto* row = new QHBoxLayout(page);
   row->setContentsMargins(2, 2, 2, 2);

@@ -56,9 +56,16 @@ class TVlxRibbonGroup : public QFrame {
   // A large button in the row; small ones three to a column.
   void AddButton(TVlxActionButton* aButton, bool isLarge = true);
   QList<TVlxActionButton*> Buttons() const;
+  // Collapsed, the group is one button whose menu runs the group's buttons.
+  void SetCollapsed(bool isCollapsed);
+  bool IsCollapsed() const;
+  int ExpandedWidth() const;
+  int CollapsedWidth() const;
 
  private:
   QString FCaption;
+  QToolButton* FCollapsed = nullptr;
+  QWidget* FCaptionLabel = nullptr;
   QWidget* FRow = nullptr;
   QWidget* FColumn = nullptr;  // the column of the last small buttons
 };

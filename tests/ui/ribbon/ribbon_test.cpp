@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -124,6 +125,46 @@ TEST_F(Ribbon, KeepsItsTabsHeightWhateverPageWasShown) {
   FRibbon->SetCurrentTab("Home");
   QCoreApplication::processEvents();
   EXPECT_EQ(FRibbon->sizeHint().height(), tabsHeight) << "the closed backstage takes no room";
+}
+
+TEST_F(Ribbon, GroupsWithoutRoomCollapseFromTheRightIntoAMenuThatRunsTheirButtons) {
+  // A second group on the Home tab, wider than the narrowest ribbon.
+  QStringList captions;
+  for (int i = 1; i <= 6; ++i) {
+    const QString name = QStringLiteral("actnWide%1").arg(i);
+    captions.append(QStringLiteral("A rather long command %1").arg(i));
+    TVlxAction& action = FActions.Add(name, captions.back());
+    action.SetHandler([this, name] { FRan.append(name); });
+    ASSERT_TRUE(FRibbon->AddButton("barGroupToc", name));
+  }
+  FActions.Find("actnWide2")->SetEnabled(false);
+  vlx::ui::TVlxRibbonGroup* project = FRibbon->FindGroup("barGroupProject");
+  vlx::ui::TVlxRibbonGroup* wide = FRibbon->FindGroup("barGroupToc");
+  FRibbon->resize(3000, FRibbon->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(project->IsCollapsed());
+  EXPECT_FALSE(wide->IsCollapsed());
+  FRibbon->resize(project->ExpandedWidth() + wide->CollapsedWidth() + 30, FRibbon->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(project->IsCollapsed()) << "the rightmost group goes first";
+  ASSERT_TRUE(wide->IsCollapsed());
+  QToolButton* collapsed = nullptr;
+  for (auto* button : wide->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+    if (button->isVisible() && button->accessibleName() == wide->Caption()) collapsed = button;
+  ASSERT_NE(collapsed, nullptr);
+  QMenu* menu = collapsed->menu();
+  ASSERT_NE(menu, nullptr);
+  Q_EMIT menu->aboutToShow();
+  QStringList items;
+  for (QAction* item : menu->actions()) items.append(item->text());
+  EXPECT_EQ(items, captions);
+  EXPECT_FALSE(menu->actions()[1]->isEnabled());
+  menu->actions()[2]->trigger();
+  EXPECT_EQ(FRan, QStringList({"actnWide3"}));
+  FRibbon->resize(3000, FRibbon->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(project->IsCollapsed());
+  EXPECT_FALSE(wide->IsCollapsed()) << "room again: the buttons are back";
 }
 
 TEST_F(Ribbon, QuickAccessBarRoundTripThroughTheSettings) {
