@@ -159,6 +159,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
   d->SvcUiKit = di::FindService<IVlxCliServiceUiKit>();
   if (!d->SvcUiKit) d->SvcUiKit = std::make_shared<TVlxCliServiceUiKit>();
   d->Icons = std::make_unique<TVlxIcons>();
+  SetWindowIcons(d->Icons.get());
   // The colour buttons start with no colour.
   if (auto graphics = di::FindService<services::IVlxCliServiceGraphics>())
     for (int index : {int(app::aiTextColor), int(app::aiHighlightColor), int(app::aiParagraphColor)})
@@ -198,6 +199,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
 }
 
 TwinMain::~TwinMain() {
+  if (WindowIcons() == d->Icons.get()) SetWindowIcons(nullptr);
   // The tree views go before the controller whose models they show.
   for (TVlxProjectTreeView*& view : d->TreeViews) {
     delete view;

@@ -2,9 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+#include "app/actions/action_images.h"
+#include "ui/icons/icon_lists.h"
 
 namespace vlx::ui {
 
@@ -32,8 +36,16 @@ TwinWait::TwinWait(QWidget* aOwner) : QDialog(aOwner, Qt::Dialog | Qt::WindowSta
   FProgress->setObjectName(QStringLiteral("ProgressBar"));
   FProgress->setTextVisible(false);
   FProgress->setRange(0, 0);
-  layout->addWidget(FTitle);
-  layout->addWidget(FMessage);
+  auto* header = new QHBoxLayout;
+  auto* texts = new QVBoxLayout;
+  texts->addWidget(FTitle);
+  texts->addWidget(FMessage);
+  header->addLayout(texts, 1);
+  FHeaderImage = new QLabel(this);
+  FHeaderImage->setObjectName(QStringLiteral("imgHeader"));
+  FHeaderImage->setPixmap(HeaderImage(app::aiProject));
+  header->addWidget(FHeaderImage, 0, Qt::AlignTop);
+  layout->addLayout(header);
   layout->addStretch(1);
   layout->addWidget(FStatus);
   layout->addWidget(FProgress);

@@ -33,6 +33,7 @@ class TwinWait : public QDialog, public import::IVlxImportWaitWindow {
  private:
   QLabel* FTitle = nullptr;
   QLabel* FMessage = nullptr;
+  QLabel* FHeaderImage = nullptr;
   QLabel* FStatus = nullptr;
   QProgressBar* FProgress = nullptr;
   bool FCanClose = true;

@@ -20,11 +20,13 @@
 #include "services/options/settings.h"
 #include "tests/support/run/run_services.h"
 #include "ui/application_object.h"
+#include "ui/icons/icon_lists.h"
 #include "ui/kit/dialog_base.h"
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/find_panel.h"
 #include "ui/kit/message_dialog.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/wait_window.h"
 
 namespace {
 
@@ -207,6 +209,29 @@ struct TFindFixture {
     Host.show();
   }
 };
+
+TEST(DialogBase, HeaderPicturesComeFromTheWindowsLargeImagesWhileItHasThem) {
+  auto headerOf = [](QWidget& aDialog) {
+    return aDialog.findChild<QLabel*>(QStringLiteral("imgHeader"))->pixmap().toImage();
+  };
+  {
+    TSampleDialog dialog;
+    dialog.SetHeaderImage(24);
+    EXPECT_TRUE(headerOf(dialog).isNull());
+  }
+  TVlxIcons icons{QString()};
+  SetWindowIcons(&icons);
+  const QImage project = icons.List(TVlxIconListKind::LargeImages).Image(24);
+  ASSERT_EQ(project.size(), QSize(32, 32));
+  TSampleDialog dialog;
+  dialog.SetHeaderImage(24);
+  EXPECT_EQ(headerOf(dialog).convertToFormat(project.format()), project);
+  dialog.SetHeaderImage(263);  // out of range: no picture
+  EXPECT_TRUE(headerOf(dialog).isNull());
+  TwinWait wait;
+  EXPECT_EQ(headerOf(wait).convertToFormat(project.format()), project);
+  SetWindowIcons(nullptr);
+}
 
 TEST(FindPanel, TheTextAppliesAfterTheDelayKeepsParentsAndClosingShowsEveryRow) {
   TFindFixture f;

@@ -8,12 +8,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/actions/action_images.h"
+
 namespace vlx::ui {
 
 TwinManageBuildTags::TwinManageBuildTags(const data::TVlxProjectScope& aScope, QWidget* aParent)
     : TVlxDialogBase(QStringLiteral("winManageBuildTags"), QStringLiteral("Insert / Delete build tags"),
                      QStringLiteral("Create new tags for conditional generation or delete existing tags."), aParent),
       FEditor(aScope) {
+  SetHeaderImage(app::aiKeyword);
   auto* grid = new QGridLayout(Body());
   auto* addLabel = new QLabel(QStringLiteral("Add a tag :"), Body());
   FEdAddTag = new QLineEdit(Body());

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/actions/action_images.h"
 #include "app/dialogs/dialog_messages.h"
 
 namespace vlx::ui {
@@ -29,6 +30,7 @@ TwinCondition::TwinCondition(const data::TVlxProjectScope& aScope, QWidget* aPar
                      QStringLiteral("Specify the kind of conditional operation and its associated condition."),
                      aParent),
       FEditor(aScope) {
+  SetHeaderImage(app::aiProjectOptions);
   auto* row = new QHBoxLayout(Body());
   auto* operation = new QGroupBox(QStringLiteral("Operation"), Body());
   auto* operationLayout = new QVBoxLayout(operation);

@@ -10,12 +10,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/actions/action_images.h"
 
 namespace vlx::ui {
 
 TwinDateTimeFormat::TwinDateTimeFormat(QWidget* aParent)
     : TVlxDialogBase(QStringLiteral("winDateTimeFormat"), QStringLiteral("Define date and time formats"),
                      QStringLiteral("Specify custom date and time formats for system variables."), aParent) {
+  SetHeaderImage(app::aiProjectOptions);
   setWindowTitle(QStringLiteral("Date / Time format options"));
   auto* layout = new QVBoxLayout(Body());
   auto* preview = new QGroupBox(QStringLiteral("Preview"), Body());

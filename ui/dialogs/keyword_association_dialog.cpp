@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/actions/action_images.h"
 #include "app/dialogs/dialog_messages.h"
 
 namespace vlx::ui {
@@ -41,6 +42,7 @@ TwinKeywordAssociation::TwinKeywordAssociation(const data::TVlxProjectScope& aSc
     : TVlxDialogBase(QStringLiteral("winKeywordAssociation"), QStringLiteral("Manage keyword and topic association"),
                      QStringLiteral("Check each topic which should be associated with the selected keyword."), aParent),
       FEditor(aScope) {
+  SetHeaderImage(app::aiKeywordAssociation);
   setWindowTitle(QStringLiteral("Manage keyword association"));
   auto* layout = new QVBoxLayout(Body());
   FLblStats = new QLabel(Body());

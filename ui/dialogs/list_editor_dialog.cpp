@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/actions/action_images.h"
 #include "app/dialogs/dialog_messages.h"
 
 namespace vlx::ui {
@@ -13,6 +14,7 @@ namespace vlx::ui {
 TwinListEditor::TwinListEditor(QWidget* aParent)
     : TVlxDialogBase(QStringLiteral("winListEditor"), QStringLiteral("Manage items in the list"),
                      QStringLiteral("Add, rename, move and delete items in the list."), aParent) {
+  SetHeaderImage(app::aiKeywordAssociatedTopics);
   setWindowTitle(QStringLiteral("List editor"));
   auto* layout = new QVBoxLayout(Body());
   auto* toolbar = new QToolBar(Body());

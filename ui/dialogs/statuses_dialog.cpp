@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/actions/action_images.h"
+
 namespace vlx::ui {
 
 namespace {
@@ -48,6 +50,7 @@ TwinStatus::TwinStatus(const data::TVlxProjectScope& aScope, QWidget* aParent)
     : TVlxDialogBase(QStringLiteral("winStatus"), QStringLiteral("Define available statuses"),
                      QStringLiteral("Add, remove and setup topic statuses"), aParent),
       FEditor(aScope) {
+  SetHeaderImage(app::aiProjectOptions);
   auto* layout = new QVBoxLayout(Body());
   auto* create = new QGroupBox(QStringLiteral("Create status"), Body());
   auto* createRow = new QHBoxLayout(create);

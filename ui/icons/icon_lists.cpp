@@ -309,6 +309,24 @@ QString TVlxIcons::ColorTemplate(int anIndex, bool isLarge) const {
   return QString();
 }
 
+namespace {
+const TVlxIcons*& WindowIconsSlot() {
+  static const TVlxIcons* icons = nullptr;
+  return icons;
+}
+}  // namespace
+
+void SetWindowIcons(const TVlxIcons* anIcons) { WindowIconsSlot() = anIcons; }
+const TVlxIcons* WindowIcons() { return WindowIconsSlot(); }
+
+QPixmap HeaderImage(int anIndex) {
+  const TVlxIcons* icons = WindowIconsSlot();
+  if (!icons) return QPixmap();
+  const TVlxKitImageList& list = icons->List(TVlxIconListKind::LargeImages);
+  if (anIndex < 0 || anIndex >= list.Count()) return QPixmap();
+  return QPixmap::fromImage(list.Image(anIndex));
+}
+
 QString ColorText(services::TVlxColor aColor) {
   const services::TVlxColor rgb = services::ResolveColor(aColor);
   return QStringLiteral("#%1%2%3")

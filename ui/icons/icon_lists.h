@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <array>
 #include <vector>
@@ -72,6 +73,14 @@ class TVlxIcons {
   };
   std::vector<TTemplates> FTemplates;
 };
+
+// The icons of the running window, where dialogs take their header pictures from; the main window
+// sets them for its lifetime (null: none).
+void SetWindowIcons(const TVlxIcons* anIcons);
+const TVlxIcons* WindowIcons();
+// Image anIndex of the window's large action images; a null pixmap without window icons or out of
+// range.
+QPixmap HeaderImage(int anIndex);
 
 // "#RRGGBB" of a colour (a system colour resolved first).
 QString ColorText(services::TVlxColor aColor);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/di/container.h"
+#include "ui/icons/icon_lists.h"
 
 namespace vlx::ui {
 
@@ -89,6 +90,8 @@ TVlxDialogBase::~TVlxDialogBase() {
 }
 
 void TVlxDialogBase::SetHeaderPicture(const QPixmap& aPicture) { FPicture->setPixmap(aPicture); }
+
+void TVlxDialogBase::SetHeaderImage(int anIndex) { SetHeaderPicture(HeaderImage(anIndex)); }
 
 int TVlxDialogBase::exec() {
   RunModalBegin();

@@ -32,6 +32,8 @@ class TVlxDialogBase : public QDialog, public services::IVlxSizableForm {
   QPushButton* OkButton() const { return FOk; }
   QPushButton* CancelButton() const { return FCancel; }
   void SetHeaderPicture(const QPixmap& aPicture);
+  // The header picture: image anIndex of the window's large action images (none outside the window).
+  void SetHeaderImage(int anIndex);
 
   int exec() override;
 
