@@ -76,6 +76,20 @@ bool DropTopicBody(TCustomZVData& aData, const QString& aTopicId, int aFrom) {
   return false;
 }
 
+// Whether a topic's body, items aFrom on, reads right to left: the direction of its first paragraph
+// that holds text or an object (markers and empty text skipped).
+bool BodyReadsRightToLeft(TCustomZVData& aData, int aFrom) {
+  for (int i = aFrom; i < aData.ItemCount(); ++i) {
+    const TCustomZVItemInfo* item = aData.GetItem(i);
+    if (dynamic_cast<const editing::TVlxZVItemInvisible*>(item) ||
+        dynamic_cast<const editing::TVlxZVItemConditional*>(item))
+      continue;
+    if (item->IsTextItem() && item->ItemText.trimmed().isEmpty()) continue;
+    return aData.GetParaBiDiMode(item->ParaNo) == vlx::model::TZVBiDiMode::zvbdRightToLeft;
+  }
+  return false;
+}
+
 // Items of a document from the last to the first, table cells included.
 void WalkItemsBackward(TCustomZVData& aData, const std::function<void(TCustomZVData&, TCustomZVItemInfo&)>& aVisit) {
   if (auto svc = di::FindService<services::IVlxCliServiceZediVeru>()) {
@@ -387,7 +401,19 @@ bool TVlxGeneratorBaseReport::DoCompile() {
         firstTopic = false;
         AddMarker(std::make_unique<editing::TVlxZVItemInvisibleTopicBeginner>(&doc, topic.Id, 0));
         GeneratorInfo().SetCurrentTopic(topic.Id);
+        const int bodyStart = doc.ItemCount();
         if (!FPipeline->AppendBody(topic.Id)) WarnDamagedBody(topic.Id);
+        // The heading reads the way its body does: a right-to-left copy of its paragraph style.
+        if (h.ParaStyleNo >= 0 && h.ParaStyleNo < style.ParaStyles().Count() && BodyReadsRightToLeft(doc, bodyStart) &&
+            style.ParaStyles()[h.ParaStyleNo].BiDiMode() != vlx::model::TZVBiDiMode::zvbdRightToLeft) {
+          vlx::model::TParaInfo para(nullptr);
+          para.Assign(style.ParaStyles()[h.ParaStyleNo]);
+          para.SetBiDiMode(vlx::model::TZVBiDiMode::zvbdRightToLeft);
+          // Alignment is the side on the page: a heading set to the left moves to the right.
+          if (para.Alignment() == vlx::model::TZVAlignment::zvaLeft) para.SetAlignment(vlx::model::TZVAlignment::zvaRight);
+          doc.GetItem(headingItem)->ParaNo =
+              style.ParaStyles().FindSuchStyleEx(h.ParaStyleNo, para, vlx::model::TZVParaInfoProperties::Full());
+        }
         WarnBodyRepairs(topic.Id, FPipeline->BodyWarnings());
         AddMarker(std::make_unique<editing::TVlxZVItemConditional>(&doc, QStringLiteral("END"), 0));
       }

@@ -864,6 +864,12 @@ def rtl_layout_fault(pdf):
     if not caption or max(l[2] for l in caption) < 1.25 * height:
         faults.append("the Arabic topic's caption is no larger than its body text" +
                       (f" ({max(l[2] for l in caption):.1f} against {height:.1f} pt)" if caption else ""))
+    # Its heading reads right to left as its body does (the table of contents' line is left as it is).
+    headings = [l for l in caption if l[2] >= 1.25 * height]
+    if headings and all(abs(right - b) > 4 or a - left < 20 for a, b, _, _ in headings):
+        a, b, _, _ = headings[0]
+        faults.append(f"the Arabic topic's heading runs from x={a:.1f} to {b:.1f} within the text's {left} to {right}: "
+                      "not aligned to the right")
     return "; ".join(faults) or None
 
 
