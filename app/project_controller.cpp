@@ -6,6 +6,9 @@
 #include "app/actions/action_images.h"
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
+#include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/new_project_editor.h"
+#include "app/dialogs/server_connection.h"
 #include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
@@ -34,7 +37,6 @@ using namespace vlx::libvlx5;
 namespace {
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("True") : QStringLiteral("False"); }
 
-constexpr int mrCancel = 2, mrYes = 6;
 constexpr quint32 msgOpenWithMigration = 0x8036;
 constexpr quint32 msgServerConnectionChanged = 0x8037;
 static_assert(msgOpenWithMigration >= services::VlxFirstMessage && msgServerConnectionChanged <= services::VlxLastMessage);
@@ -345,7 +347,22 @@ void TVlxProjectController::ConnectToServer() {
       services::PostMessageToAllForms(msgServerConnectionChanged, connected ? 1 : 0, 0);
     }
   } tell{*this};
-  FDialogs->ShowServerConnection();
+  TVlxServerConnection connection(*this, FSession);
+  FDialogs->ShowServerConnection(connection);
+}
+
+void TVlxProjectController::NewProjectFromDialog() {
+  if (!CanCloseCurrentProject()) return;
+  TVlxNewProjectEditor editor(&FSession);
+  editor.OnLanguageChanged = [this](int aLocaleId) {
+    if (EnableProjectDictionaries) EnableProjectDictionaries({QString::number(aLocaleId)});
+  };
+  const int result = FDialogs ? FDialogs->ShowNewProject(editor) : mrIgnore;
+  if (result == mrOk)
+    NewProject(editor.Title, editor.LocaleId(), editor.TocLines(), QString(), false);
+  else if (result == mrIgnore)
+    // An empty project: no title, the default language.
+    NewProject(QString(), -1, QStringList(), QString(), false);
 }
 
 void TVlxProjectController::ConnectTcp(const QString& aHost, quint16 aPort, const QByteArray& aTrustedCertificatesPem) {
@@ -387,10 +404,7 @@ void TVlxProjectController::CreateActions() {
   };
   const auto always = [] { return true; };
   const auto open = [this] { return IsProjectOpen(); };
-  add("actnNewProject", "New project", services::scCtrl | 'N', always, [this] {
-    // The new-project dialog's Ignore: an empty project, no title, the default language.
-    if (CanCloseCurrentProject()) NewProject(QString(), -1, QStringList(), QString(), false);
-  });
+  add("actnNewProject", "New project", services::scCtrl | 'N', always, [this] { NewProjectFromDialog(); });
   add("actnOpen", "Open project", services::scCtrl | 'O', always, [this] { OpenProject(); });
   add("actnSave", "Save", services::scCtrl | 'S',
       [this] { return IsProjectOpen() && FSession.VlxProjects->GetProjectModified(); }, [this] { SaveCurrentProject(); });

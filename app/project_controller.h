@@ -41,6 +41,8 @@ class TVlxDataSession;
 namespace vlx::app {
 
 class TVlxProjectCommands;
+class TVlxNewProjectEditor;
+class TVlxServerConnection;
 
 // What the general module asks of the main window.
 class IVlxMainWindowOps {
@@ -74,9 +76,12 @@ class IVlxGeneralDialogs {
   // The chosen file; empty when the user cancels.
   virtual QString ChooseOpenFile(const TVlxFileDialogRequest& aRequest) = 0;
   virtual QString ChooseSaveFile(const TVlxFileDialogRequest& aRequest) = 0;
-  // The modal server connection dialog: it connects through ConnectTcp and opens or creates a
+  // The modal new-project dialog over anEditor, reset when shown; mrOk, mrIgnore ("Create empty
+  // project") or mrCancel.
+  virtual int ShowNewProject(TVlxNewProjectEditor& anEditor) = 0;
+  // The modal server connection dialog over aConnection: it connects and opens or creates a
   // project; it returns when the dialog has closed, connected or cancelled.
-  virtual void ShowServerConnection() = 0;
+  virtual void ShowServerConnection(TVlxServerConnection& aConnection) = 0;
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
   // them, read and updated by the dialog; the chosen colour (0x00BBGGRR) or none when cancelled.
   virtual std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) = 0;
@@ -121,6 +126,9 @@ class TVlxProjectController {
   bool NewProject(const QString& aProjectTitle, int aProjectLanguageId, const QStringList& anInitialTopics,
                   const QString& aProjectFileName, bool doMarkAsSaved);
   // The commands of the actions.
+  // "New project": the close question, then the new-project dialog; OK creates the dialog's
+  // project, "Create empty project" an empty one (also without dialogs).
+  void NewProjectFromDialog();
   void CloseCurrentProject();
   void VacuumProject();
   void Exit();

@@ -22,6 +22,7 @@
 #include "app/actions/project_command_actions.h"
 #include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/server_connection.h"
 #include "app/editor/topic_view.h"
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
@@ -42,6 +43,7 @@
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
 #include "ui/dialogs/project_dialogs.h"
+#include "ui/dialogs/server_dialogs.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/hint_window.h"
 #include "ui/icons/icon_lists.h"
@@ -169,6 +171,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
     d->Dialogs = std::make_unique<TVlxGeneralDialogs>(this);
     controller->SetDialogs(d->Dialogs.get());
+    app::SetLoginPrompt(&TwinLogin::Login);
     controller->SetMainWindow(this);
     controller->SetProjectTrees(this);
     d->CommandsView = std::make_unique<TVlxCommandsView>(this);
@@ -200,6 +203,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
 
 TwinMain::~TwinMain() {
   if (WindowIcons() == d->Icons.get()) SetWindowIcons(nullptr);
+  if (d->Dialogs) app::SetLoginPrompt(nullptr);
   // The tree views go before the controller whose models they show.
   for (TVlxProjectTreeView*& view : d->TreeViews) {
     delete view;

@@ -8,7 +8,7 @@
 
 namespace vlx::app {
 
-inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7;
+inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrIgnore = 5, mrYes = 6, mrNo = 7;
 
 int NotifyDialogUser(const QString& aMessage, services::TMsgDlgType aType, services::TMsgDlgButtons aButtons,
                      int aHelpCtx = -1);

@@ -11,14 +11,23 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 
+#include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/new_project_editor.h"
+#include "app/dialogs/server_connection.h"
+#include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
+#include "data/topics/func_topics.h"
+#include "import/importers/help_toc.h"
 #include "services/messages.h"
+#include "shared/stringres/vlx_stringres.h"
 #include "tests/server/server_test_support.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
+#include "tests/support/tcp_host/tcp_host.h"
 
 namespace {
 
@@ -47,7 +56,12 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
  public:
   QString ChooseOpenFile(const TVlxFileDialogRequest& aRequest) override { return Next(aRequest); }
   QString ChooseSaveFile(const TVlxFileDialogRequest& aRequest) override { return Next(aRequest); }
-  void ShowServerConnection() override { ++ServerDialogs; }
+  int ShowNewProject(vlx::app::TVlxNewProjectEditor& anEditor) override {
+    anEditor.Reset();
+    if (EditNewProject) EditNewProject(anEditor);
+    return NewProjectResult;
+  }
+  void ShowServerConnection(vlx::app::TVlxServerConnection&) override { ++ServerDialogs; }
   std::optional<quint32> ChooseColor(quint32, QStringList& aCustomColors) override {
     aCustomColors.append(QStringLiteral("ColorA=FF8000"));
     return 0x0080FF;
@@ -62,6 +76,8 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
   std::deque<QString> Files;  // the files the user picks; empty: cancelled
   QList<TVlxFileDialogRequest> Requests;
   int ServerDialogs = 0;
+  int NewProjectResult = 5;  // "Create empty project"
+  std::function<void(vlx::app::TVlxNewProjectEditor&)> EditNewProject;
 };
 
 // Receives the posted broadcasts, as a form of the window would.
@@ -360,6 +376,224 @@ TEST_F(GeneralModule, CustomColoursAreKeptInTheSettings) {
   auto settings = vlx::data::TryService<vlx::services::IVlxCliOptionsSettings>();
   EXPECT_EQ(settings->GetCustomColors(), "ColorA=FF8000\nColorA=FF8000") << "the dialog's list, read and stored back";
   settings->SetCustomColors(QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The project's contents as the new-project dialog writes them: a tab per level below the first.
+QStringList ContentsLines(vlx::data::TVlxTopics& aTopics) {
+  QStringList lines;
+  for (QString id = aTopics.GetTopicFirst(); !id.isEmpty(); id = aTopics.GetTopicNext(id)) {
+    const int level = aTopics.GetTopicLevel(id);
+    if (level > 0) lines << QString(level - 1, u'\t') + aTopics.GetTopicCaption(id);
+  }
+  return lines;
+}
+
+TEST_F(GeneralModule, NewProjectMakesWhatTheDialogAnswers) {
+  if (vlx::VlxLanguageList().isEmpty()) vlx::BuildLanguageList();
+  QStringList dictionaries;
+  FController->EnableProjectDictionaries = [&dictionaries](const QStringList& anIds) { dictionaries << anIds; };
+  vlx::app::TVlxAction* action = FController->Actions().Find(QStringLiteral("actnNewProject"));
+
+  // "Create project" with what the dialog shows when it opens.
+  FDialogs.NewProjectResult = vlx::app::mrOk;
+  ASSERT_TRUE(action->Execute());
+  ASSERT_TRUE(Projects().GetProjectIsOpen());
+  EXPECT_EQ(Projects().GetProjectTitle(), "Title of this help project");
+  EXPECT_EQ(Projects().GetProjectLanguage(), 1033);
+  EXPECT_EQ(ContentsLines(*Session().VlxTopics),
+            QStringList({"Introduction", "\tWelcome", "\tWhat's new", "Getting Started", "\tSystem requirements",
+                         "\tGetting help"}));
+  EXPECT_TRUE(Projects().GetProjectNeverSaved());
+  EXPECT_FALSE(dictionaries.isEmpty());
+  EXPECT_EQ(dictionaries.front(), "1033") << "the language shown first has its dictionary";
+
+  // Another language and contents typed; picking a language switches its dictionary at once.
+  Projects().SetProjectModified(false);
+  dictionaries.clear();
+  FDialogs.EditNewProject = [](vlx::app::TVlxNewProjectEditor& anEditor) {
+    anEditor.Title = QStringLiteral("Handbuch");
+    anEditor.SetLanguageIndex(anEditor.IndexOfLocale(1031));
+    anEditor.TocText = QStringLiteral("Start\n\tErste Schritte\n\nEnde");
+  };
+  ASSERT_TRUE(action->Execute());
+  EXPECT_EQ(Projects().GetProjectTitle(), "Handbuch");
+  EXPECT_EQ(Projects().GetProjectLanguage(), 1031);
+  EXPECT_EQ(ContentsLines(*Session().VlxTopics), QStringList({"Start", "\tErste Schritte", "Ende"}));
+  EXPECT_TRUE(dictionaries.contains("1031"));
+
+  // "Create empty project" ignores the title, the language and the contents; Cancel makes nothing.
+  Projects().SetProjectModified(false);
+  FDialogs.NewProjectResult = vlx::app::mrIgnore;
+  ASSERT_TRUE(action->Execute());
+  EXPECT_NE(Projects().GetProjectTitle(), "Handbuch");
+  EXPECT_EQ(Projects().GetProjectLanguage(), 1033);
+  EXPECT_EQ(ContentsLines(*Session().VlxTopics), QStringList());
+  Projects().SetProjectTitle(QStringLiteral("Kept"));
+  Projects().SetProjectModified(false);
+  FDialogs.NewProjectResult = vlx::app::mrCancel;
+  ASSERT_TRUE(action->Execute());
+  EXPECT_EQ(Projects().GetProjectTitle(), "Kept");
+}
+
+TEST(NewProjectEditor, TabAndShiftTabWorkOnTheCaretsLine) {
+  struct TCase {
+    const char* Text;
+    int Caret;
+    bool IsTab;
+    const char* Expected;
+    int ExpectedCaret;
+    bool Changed;
+  };
+  const TCase cases[] = {
+      {"one\ntwo", 5, true, "one\n\ttwo", 6, true},      // inside the second line
+      {"one\ntwo", 0, true, "\tone\ntwo", 1, true},      // at the very start
+      {"one\n", 4, true, "one\n\t", 5, true},            // on an empty last line
+      {"one\n\t\ttwo", 7, false, "one\n\ttwo", 6, true}, // one of two tabs removed
+      {"one\ntwo", 6, false, "one\ntwo", 6, false},      // no leading tab: nothing changes
+      {"\tone", 1, false, "one", 0, true},               // caret right after the tab
+  };
+  for (const TCase& c : cases) {
+    QString text = QString::fromUtf8(c.Text);
+    int caret = c.Caret;
+    bool changed = true;
+    if (c.IsTab) vlx::app::IndentTocLine(text, caret);
+    else changed = vlx::app::OutdentTocLine(text, caret);
+    EXPECT_EQ(text, QString::fromUtf8(c.Expected)) << c.Text << " at " << c.Caret;
+    EXPECT_EQ(caret, c.ExpectedCaret) << c.Text << " at " << c.Caret;
+    EXPECT_EQ(changed, c.Changed) << c.Text << " at " << c.Caret;
+  }
+}
+
+TEST(NewProjectEditor, HelpFileContentsBecomeIndentedLinesInPreOrder) {
+  vlx::import::THelpTocTree tree;
+  const int intro = tree.AddChild(-1);
+  tree.Item(intro).sName = QStringLiteral("Intro");
+  const int deep = tree.AddChild(tree.AddChild(intro));
+  tree.Item(tree.Parent(deep)).sName = QStringLiteral("Basics");
+  tree.Item(deep).sName = QStringLiteral("Details");
+  tree.Item(tree.AddChild(-1)).sName = QStringLiteral("Index");
+  EXPECT_EQ(vlx::app::TocLinesOf(tree), QStringList({"Intro", "\tBasics", "\t\tDetails", "Index"}));
+}
+
+TEST(ServerConnection, NamesAndPortsOfTheDialog) {
+  struct TNameCase {
+    const char* Typed;
+    const char* Kept;
+    bool Accepted;
+  };
+  const TNameCase names[] = {
+      {"  Handbook  ", "Handbook", true}, {"New project", "New project", true}, {"   ", "", false},
+      {"..", "..", false},                 {".", ".", false},                     {"a/b", "a/b", false},
+      {"a\\b", "a\\b", false},             {"what?", "what?", false},             {"star*", "star*", false},
+  };
+  for (const TNameCase& c : names) {
+    QString name = QString::fromUtf8(c.Typed);
+    const QString error = vlx::app::CheckServerProjectName(name);
+    EXPECT_EQ(name, QString::fromUtf8(c.Kept)) << c.Typed;
+    EXPECT_EQ(error.isEmpty(), c.Accepted) << c.Typed;
+    if (!c.Accepted)
+      EXPECT_EQ(error, "The specified file name is invalid. Please make sure you specify a valid file name.");
+  }
+  QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+  EXPECT_FALSE(vlx::app::CheckServerProjectName(withNul).isEmpty());
+
+  vlx::test::TTestDataSession data;
+  TVlxProjectController controller(data.Session());
+  vlx::app::TVlxServerConnection connection(controller, data.Session());
+  EXPECT_EQ(connection.Address, "127.0.0.1");
+  for (const auto& [typed, port] : std::vector<std::pair<const char*, int>>{
+           {"8095", 8095}, {" 9000 ", 9000}, {"abc", 8095}, {"", 8095}, {"0", 8095}, {"70000", 8095}, {"-1", 8095}}) {
+    connection.Port = QString::fromUtf8(typed);
+    EXPECT_EQ(connection.PortNumber(), port) << typed;
+  }
+}
+
+class ServerConnectionOverTcp : public GeneralModule {
+ protected:
+  void SetUp() override {
+    GeneralModule::SetUp();
+    vlx::app::SetLoginPrompt(&Prompt);
+    FHost = std::make_unique<vlx::test::TVlxTestTcpHost>(QStringLiteral(VLX_SERVER_LIBRARY));
+    FConnection = std::make_unique<vlx::app::TVlxServerConnection>(*FController, Session());
+    FConnection->TrustedCertificatesPem = FHost->CaCertificatePem();
+    // The server makes a new project's file under its working folder.
+    FOldCurrent = QDir::currentPath();
+    QDir::setCurrent(FDir.path());
+  }
+  void TearDown() override {
+    QDir::setCurrent(FOldCurrent);
+    FConnection.reset();
+    if (Session().VlxProjects) Session().VlxProjects->CloseProject();
+    if (Session().modDataConnection) Session().modDataConnection->UseInProcessChannel();
+    vlx::app::SetLoginPrompt(nullptr);
+    FHost.reset();
+    GeneralModule::TearDown();
+  }
+  static bool Prompt(QString& aUserName, QString& aPassword, bool& doStorePassword) {
+    aUserName = aPassword = QStringLiteral("HomeSession");  // what the test host's server accepts
+    doStorePassword = false;
+    return true;
+  }
+  std::unique_ptr<vlx::test::TVlxTestTcpHost> FHost;
+  std::unique_ptr<vlx::app::TVlxServerConnection> FConnection;
+  QString FOldCurrent;
+};
+
+TEST_F(ServerConnectionOverTcp, ConnectsListsCreatesAndStaysOnTheServer) {
+  TMessageLog log;
+  EXPECT_TRUE(FConnection->CanConnect());
+  EXPECT_FALSE(FConnection->CanRefresh());
+  EXPECT_FALSE(FConnection->CanDelete());
+  FConnection->Port = QString::number(FHost->Port());
+  ASSERT_TRUE(FConnection->Connect());
+  EXPECT_FALSE(FConnection->CanConnect());
+  EXPECT_TRUE(FConnection->CanRefresh());
+  EXPECT_FALSE(FConnection->CanOpen(-1));
+  vlx::services::ProcessPostedMessages();
+  EXPECT_EQ(log.Received, QStringList({"0x8037 1"}));
+
+  FConnection->ServerConnectionChanged(true);
+  EXPECT_TRUE(FConnection->ListEnabled());
+  const QStringList listed = FConnection->Projects();
+  FConnection->Refresh();
+  EXPECT_EQ(FConnection->Projects(), listed) << "a second refresh lists nothing twice";
+
+  ASSERT_TRUE(FConnection->Create(QStringLiteral("Handbook")));
+  EXPECT_TRUE(Projects().GetProjectIsOpen());
+  EXPECT_EQ(Projects().GetProjectTitle(), "Handbook");
+  EXPECT_FALSE(Projects().GetProjectModified()) << "marked as saved";
+  EXPECT_TRUE(Session().modDataConnection->ServicesOnTcp()) << "the services stay on the server";
+
+  FConnection->ServerConnectionChanged(false);
+  EXPECT_FALSE(FConnection->ListEnabled());
+  EXPECT_TRUE(FConnection->Projects().isEmpty());
+}
+
+TEST_F(ServerConnectionOverTcp, AFailedConnectionIsShownOnceAndCancelGoesBackInProcess) {
+  // A port nobody listens on: the one just freed by a second host.
+  quint16 closedPort = 0;
+  {
+    vlx::test::TVlxTestTcpHost other(QStringLiteral(VLX_SERVER_LIBRARY));
+    closedPort = other.Port();
+  }
+  FConnection->Port = QString::number(closedPort);
+  EXPECT_FALSE(FConnection->Connect());
+  EXPECT_TRUE(FConnection->CanConnect()) << "the channel is left inactive";
+  int shown = 0;
+  for (const QString& message : TRecordingNotification::Messages)
+    if (message.contains("An error occurred while connecting to the server")) ++shown;
+  EXPECT_EQ(shown, 1) << TRecordingNotification::Messages.join(" | ").toStdString();
+
+  FConnection->Port = QString::number(FHost->Port());
+  ASSERT_TRUE(FConnection->Connect());
+  EXPECT_TRUE(Session().modDataConnection->ServicesOnTcp());
+  FConnection->Cancel();
+  EXPECT_FALSE(Session().modDataConnection->ServicesOnTcp());
+  EXPECT_TRUE(FConnection->CanConnect());
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include <QRegularExpression>
 #include <map>
 
+#include "app/dialogs/new_project_editor.h"
+#include "app/dialogs/server_connection.h"
+#include "ui/dialogs/new_project_dialog.h"
+#include "ui/dialogs/server_dialogs.h"
+
 namespace vlx::ui {
 
 QStringList QtFileFilters(const QString& aFilter) {
@@ -70,6 +75,21 @@ quint32 FromQColor(const QColor& aColor) {
 
 QString TVlxGeneralDialogs::ChooseOpenFile(const app::TVlxFileDialogRequest& aRequest) {
   return RunFileDialog(FParent, aRequest, QFileDialog::AcceptOpen);
+}
+
+int TVlxGeneralDialogs::ShowNewProject(app::TVlxNewProjectEditor& anEditor) {
+  TwinNewProject dialog(anEditor, FParent);
+  dialog.ChooseHelpFile = [this] {
+    app::TVlxFileDialogRequest request;
+    request.Filter = app::HelpFileTocFilter();
+    return ChooseOpenFile(request);
+  };
+  return dialog.Execute();
+}
+
+void TVlxGeneralDialogs::ShowServerConnection(app::TVlxServerConnection& aConnection) {
+  TwinServerConnection dialog(aConnection, FParent);
+  dialog.exec();
 }
 
 QString TVlxGeneralDialogs::ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) {

@@ -1,6 +1,6 @@
 // The general module's dialogs on Qt Widgets (app::IVlxGeneralDialogs): the project open and save
-// dialogs and the colour dialog with its custom colours. The server connection dialog comes with
-// its own window; until then ShowServerConnection shows nothing.
+// dialogs, the new-project and server connection dialogs and the colour dialog with its custom
+// colours.
 #pragma once
 
 #include <QPointer>
@@ -29,7 +29,8 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   explicit TVlxGeneralDialogs(QWidget* aParent);
   QString ChooseOpenFile(const app::TVlxFileDialogRequest& aRequest) override;
   QString ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) override;
-  void ShowServerConnection() override {}
+  int ShowNewProject(app::TVlxNewProjectEditor& anEditor) override;
+  void ShowServerConnection(app::TVlxServerConnection& aConnection) override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
 
  private:

@@ -65,7 +65,7 @@ TVlxDialogBase::TVlxDialogBase(const QString& aName, const QString& aTitle, cons
   FBody->setObjectName(QStringLiteral("pnlBody"));
   layout->addWidget(FBody, 1);
 
-  auto* footer = new QHBoxLayout;
+  auto* footer = FFooter = new QHBoxLayout;
   footer->setContentsMargins(9, 9, 9, 9);
   footer->addStretch(1);
   FOk = new QPushButton(QStringLiteral("OK"), this);

@@ -10,6 +10,7 @@
 
 #include "services/options/settings.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -31,6 +32,8 @@ class TVlxDialogBase : public QDialog, public services::IVlxSizableForm {
   QWidget* Body() const { return FBody; }
   QPushButton* OkButton() const { return FOk; }
   QPushButton* CancelButton() const { return FCancel; }
+  // The footer's row of buttons ("OK" and "Cancel" at its end), for a dialog's own buttons.
+  QHBoxLayout* Footer() const { return FFooter; }
   void SetHeaderPicture(const QPixmap& aPicture);
   // The header picture: image anIndex of the window's large action images (none outside the window).
   void SetHeaderImage(int anIndex);
@@ -56,6 +59,7 @@ class TVlxDialogBase : public QDialog, public services::IVlxSizableForm {
   QWidget* FBody = nullptr;
   QPushButton* FOk = nullptr;
   QPushButton* FCancel = nullptr;
+  QHBoxLayout* FFooter = nullptr;
   bool FSized = false;
 };
 

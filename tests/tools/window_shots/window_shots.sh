@@ -3,7 +3,8 @@
 # Runs vlx6 under xvfb-run with openbox, as a user would, and writes a PNG of each window and
 # dialog it shows; checks on the way what a user sees: the main window's title without and with a
 # project, the lock message of a second run on the open project, the exit code after closing, the
-# settings written at closing (Forms, Docking, Bars) and the height kept by a second run.
+# settings written at closing (Forms, Docking, Bars), the height kept by a second run, and a new
+# project made through Ctrl+N and saved through Ctrl+S.
 # Needs xvfb-run, openbox, xdotool, wmctrl and imagemagick's import. Prints one line per check and
 # "window shots: N failed" at the end; the exit code is the number of failures (0: all passed).
 set -uo pipefail
@@ -86,6 +87,34 @@ if [[ -n $id ]]; then
   id2=$(window_of '^Vellarix [0-9.]+$')
   [[ -n $id2 ]] && close_and_wait "$id2" $pid2 "the second window"
   close_and_wait "$id" $pid "vlx6 p.vlx"
+fi
+
+# 5. Ctrl+N shows the new-project dialog with its defaults; Return creates the project and
+# Ctrl+S saves it where the save dialog is told.
+"$vlx6" >"$home/run5.log" 2>&1 &
+pid=$!
+id=$(window_of '^Vellarix [0-9.]+$')
+if [[ -n $id ]]; then
+  xdotool windowactivate --sync "$id" key ctrl+n 2>/dev/null
+  dialog=$(window_of '^New project\.\.\.$')
+  check "Ctrl+N shows New project..." test -n "$dialog"
+  if [[ -n $dialog ]]; then
+    shot new-project-dialog "$dialog"
+    xdotool windowactivate --sync "$dialog" key Return 2>/dev/null
+    sleep 2
+    xdotool windowactivate --sync "$id" key ctrl+s 2>/dev/null
+    save=$(window_of '^Save')
+    check "Ctrl+S asks for a file" test -n "$save"
+    if [[ -n $save ]]; then
+      xdotool windowactivate --sync "$save" type --delay 20 "$home/new.vlx" 2>/dev/null
+      xdotool key Return 2>/dev/null
+      sleep 2
+    fi
+  fi
+  close_and_wait "$id" $pid "vlx6 after a new project"
+  contents=$(sqlite3 "$home/new.vlx" "SELECT group_concat(caption, '|') FROM (SELECT caption FROM topics WHERE idparent IN (SELECT idtopics FROM topics) ORDER BY rowid)" 2>/dev/null)
+  check "the new project holds the six default topics ($contents)" \
+    test "$contents" = "Introduction|Welcome|What's new|Getting Started|System requirements|Getting help"
 fi
 
 echo "window shots: $failed failed"

@@ -54,7 +54,8 @@ class TPickedFile : public vlx::app::IVlxGeneralDialogs {
  public:
   QString ChooseOpenFile(const vlx::app::TVlxFileDialogRequest&) override { return File; }
   QString ChooseSaveFile(const vlx::app::TVlxFileDialogRequest&) override { return QString(); }
-  void ShowServerConnection() override {}
+  int ShowNewProject(vlx::app::TVlxNewProjectEditor&) override { return 5; }  // an empty project
+  void ShowServerConnection(vlx::app::TVlxServerConnection&) override {}
   std::optional<quint32> ChooseColor(quint32, QStringList&) override { return std::nullopt; }
   QString File;
 };
