@@ -417,5 +417,8 @@ void TVlxProjectController::CreateActions() {
   add("actnServerDisconnect", "Disconnect", 0, tcpActive, [this] { DisconnectFromServer(); });
   ApplyServerConnectionState(false);
   RegisterProjectCommandActions(FActions, *FCommands);
+  add("actnLaunchWebServer", "Launch web server", 0, always, [this] {
+    if (FDialogs) FDialogs->ShowWebServer();
+  });
 }
 }  // namespace vlx::app

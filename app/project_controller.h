@@ -82,6 +82,8 @@ class IVlxGeneralDialogs {
   // The modal server connection dialog over aConnection: it connects and opens or creates a
   // project; it returns when the dialog has closed, connected or cancelled.
   virtual void ShowServerConnection(TVlxServerConnection& aConnection) = 0;
+  // The modal built-in web server dialog over its own server, on its options page.
+  virtual void ShowWebServer() = 0;
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
   // them, read and updated by the dialog; the chosen colour (0x00BBGGRR) or none when cancelled.
   virtual std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) = 0;

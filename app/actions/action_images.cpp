@@ -44,6 +44,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnSearchClearResults", aiSearchClearResults},
       {"actnSearchLocate", aiSearchLocate},
       {"actnProjectOptions", aiProjectOptions},
+      {"actnLaunchWebServer", aiWebServer},
       {"actnUndo", aiUndo},
       {"actnRedo", aiRedo},
   };

@@ -17,12 +17,8 @@ namespace vlx::app {
 namespace {
 
 constexpr quint32 msgServerConnectionChanged = 0x8037;
-constexpr quint16 DefaultPort = 8095;
+constexpr quint16 DefaultServerPort = 8095;
 
-QString ExceptionText(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const rtl::Exception*>(&e)) return error->Message();
-  return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
@@ -32,7 +28,7 @@ TVlxServerConnection::TVlxServerConnection(TVlxProjectController& aController, d
 quint16 TVlxServerConnection::PortNumber() const {
   bool ok = false;
   const uint port = Port.trimmed().toUInt(&ok);
-  return ok && port > 0 && port <= 65535 ? quint16(port) : DefaultPort;
+  return ok && port > 0 && port <= 65535 ? quint16(port) : DefaultServerPort;
 }
 
 bool TVlxServerConnection::CanConnect() const { return !CanRefresh(); }

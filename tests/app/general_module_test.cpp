@@ -62,6 +62,7 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
     return NewProjectResult;
   }
   void ShowServerConnection(vlx::app::TVlxServerConnection&) override { ++ServerDialogs; }
+  void ShowWebServer() override { ++WebServerDialogs; }
   std::optional<quint32> ChooseColor(quint32, QStringList& aCustomColors) override {
     aCustomColors.append(QStringLiteral("ColorA=FF8000"));
     return 0x0080FF;
@@ -76,6 +77,7 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
   std::deque<QString> Files;  // the files the user picks; empty: cancelled
   QList<TVlxFileDialogRequest> Requests;
   int ServerDialogs = 0;
+  int WebServerDialogs = 0;
   int NewProjectResult = 5;  // "Create empty project"
   std::function<void(vlx::app::TVlxNewProjectEditor&)> EditNewProject;
 };

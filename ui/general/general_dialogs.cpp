@@ -7,8 +7,10 @@
 
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/server_connection.h"
+#include "app/dialogs/web_server.h"
 #include "ui/dialogs/new_project_dialog.h"
 #include "ui/dialogs/server_dialogs.h"
+#include "ui/dialogs/web_server_dialogs.h"
 
 namespace vlx::ui {
 
@@ -90,6 +92,12 @@ int TVlxGeneralDialogs::ShowNewProject(app::TVlxNewProjectEditor& anEditor) {
 void TVlxGeneralDialogs::ShowServerConnection(app::TVlxServerConnection& aConnection) {
   TwinServerConnection dialog(aConnection, FParent);
   dialog.exec();
+}
+
+void TVlxGeneralDialogs::ShowWebServer() {
+  app::TVlxWebServer server;
+  TwinHttpServer dialog(server, FParent);
+  dialog.LaunchServer();
 }
 
 QString TVlxGeneralDialogs::ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) {

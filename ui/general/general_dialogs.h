@@ -31,6 +31,7 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   QString ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) override;
   int ShowNewProject(app::TVlxNewProjectEditor& anEditor) override;
   void ShowServerConnection(app::TVlxServerConnection& aConnection) override;
+  void ShowWebServer() override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
 
  private:

@@ -553,7 +553,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
         "actnKeywordAssociation"}},
       {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
-      {"barGroupToolsExtra", {"actnProjectOptions"}, {}},
+      {"barGroupToolsExtra", {"actnProjectOptions"}, {"actnLaunchWebServer"}},
   };
   for (const TPlaced& group : placed) {
     for (const char* name : group.Large) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), true);

@@ -115,6 +115,9 @@ if [[ -n $id ]]; then
   contents=$(sqlite3 "$home/new.vlx" "SELECT group_concat(caption, '|') FROM (SELECT caption FROM topics WHERE idparent IN (SELECT idtopics FROM topics) ORDER BY rowid)" 2>/dev/null)
   check "the new project holds the six default topics ($contents)" \
     test "$contents" = "Introduction|Welcome|What's new|Getting Started|System requirements|Getting help"
+  parents=$(sqlite3 "$home/new.vlx" "SELECT group_concat(t.caption || '<' || p.caption, '|') FROM topics t JOIN topics p ON t.idparent = p.idtopics WHERE t.caption IN ('Welcome', 'Getting help')" 2>/dev/null)
+  check "its indented lines are children ($parents)" test "$parents" = "Welcome<Introduction|Getting help<Getting Started"
+  check "the new project's language is 1033" test "$(sqlite3 "$home/new.vlx" "SELECT language FROM projects" 2>/dev/null)" = 1033
 fi
 
 echo "window shots: $failed failed"

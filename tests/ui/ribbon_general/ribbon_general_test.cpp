@@ -56,6 +56,7 @@ class TPickedFile : public vlx::app::IVlxGeneralDialogs {
   QString ChooseSaveFile(const vlx::app::TVlxFileDialogRequest&) override { return QString(); }
   int ShowNewProject(vlx::app::TVlxNewProjectEditor&) override { return 5; }  // an empty project
   void ShowServerConnection(vlx::app::TVlxServerConnection&) override {}
+  void ShowWebServer() override {}
   std::optional<quint32> ChooseColor(quint32, QStringList&) override { return std::nullopt; }
   QString File;
 };
