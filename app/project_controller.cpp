@@ -420,5 +420,8 @@ void TVlxProjectController::CreateActions() {
   add("actnLaunchWebServer", "Launch web server", 0, always, [this] {
     if (FDialogs) FDialogs->ShowWebServer();
   });
+  add("actnTextSyntaxHighlightCustomize", "Customize syntax highlighters...", 0, open, [this] {
+    if (FDialogs) FDialogs->ShowHighlighterStyles();
+  });
 }
 }  // namespace vlx::app

@@ -84,6 +84,8 @@ class IVlxGeneralDialogs {
   virtual void ShowServerConnection(TVlxServerConnection& aConnection) = 0;
   // The modal built-in web server dialog over its own server, on its options page.
   virtual void ShowWebServer() = 0;
+  // The modal syntax highlighter style editor.
+  virtual void ShowHighlighterStyles() = 0;
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
   // them, read and updated by the dialog; the chosen colour (0x00BBGGRR) or none when cancelled.
   virtual std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) = 0;

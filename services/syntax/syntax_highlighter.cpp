@@ -32,17 +32,10 @@ bool TVlxCliServiceSyntaxHighlighter::Highlight(const QString& aCode, const QStr
     if (lang.Name() == aLanguageCode) language = &lang;
   if (!language) return false;
   // The colours: the user's file, else the system's, else the built-in looks.
-  QList<TSyntaxAttribute> attributes = language->DefaultAttributes();
-  if (FOptionsSettings) {
-    const QString fileName = aLanguageCode + QStringLiteral(".ini");
-    for (const QString& folder :
-         {FOptionsSettings->GetSyntaxHighlightersUserPath(), FOptionsSettings->GetSyntaxHighlightersSystemPath()})
-      if (!folder.isEmpty() && QFileInfo(folder + fileName).isFile()) {
-        const vlx::ini::TMemIniFile ini(folder + fileName);
-        attributes = syntax::LoadAttributes(attributes, ini);
-        break;
-      }
-  }
+  const QList<TSyntaxAttribute> attributes =
+      FOptionsSettings ? syntax::LanguageAttributes(*language, FOptionsSettings->GetSyntaxHighlightersUserPath(),
+                                                    FOptionsSettings->GetSyntaxHighlightersSystemPath())
+                       : language->DefaultAttributes();
   QString code = aCode;
   code.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
   const QByteArray bytes = aExport(code, language->Tokenize(code), attributes, *language);

@@ -1,5 +1,7 @@
 #include "services/syntax/syntax_language.h"
 
+#include <QFileInfo>
+
 #include "document/model/zvcolors.h"
 #include "platform/ini/inifile.h"
 
@@ -197,6 +199,31 @@ QList<TSyntaxAttribute> LoadAttributes(const QList<TSyntaxAttribute>& aDefaults,
     }
   }
   return result;
+}
+
+void SaveAttributes(const QList<TSyntaxAttribute>& anAttributes, vlx::ini::TCustomIniFile& anIni) {
+  auto colorValue = [](int anRgb) {
+    if (anRgb < 0) return int(vlx::model::clNone);
+    // Blue in the high byte, as the settings files hold colours.
+    return ((anRgb & 0xFF) << 16) | (anRgb & 0xFF00) | ((anRgb >> 16) & 0xFF);
+  };
+  for (const TSyntaxAttribute& a : anAttributes) {
+    anIni.WriteInteger(a.Name, QStringLiteral("Foreground"), colorValue(a.Foreground));
+    anIni.WriteInteger(a.Name, QStringLiteral("Background"), colorValue(a.Background));
+    anIni.WriteInteger(a.Name, QStringLiteral("Style"),
+                       (a.Bold ? 1 : 0) | (a.Italic ? 2 : 0) | (a.Underline ? 4 : 0) | (a.StrikeOut ? 8 : 0));
+  }
+}
+
+QList<TSyntaxAttribute> LanguageAttributes(const TSyntaxLanguage& aLanguage, const QString& aUserFolder,
+                                           const QString& aSystemFolder) {
+  const QString fileName = aLanguage.Name() + QStringLiteral(".ini");
+  for (const QString& folder : {aUserFolder, aSystemFolder})
+    if (!folder.isEmpty() && QFileInfo(folder + fileName).isFile()) {
+      const vlx::ini::TMemIniFile ini(folder + fileName);
+      return LoadAttributes(aLanguage.DefaultAttributes(), ini);
+    }
+  return aLanguage.DefaultAttributes();
 }
 
 }  // namespace vlx::services::syntax

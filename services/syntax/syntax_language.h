@@ -84,6 +84,15 @@ const QList<TSyntaxLanguage>& BuiltInLanguages();
 // (1 bold, 2 italic, 4 underline, 8 strike-out). Sections of other names are ignored.
 QList<TSyntaxAttribute> LoadAttributes(const QList<TSyntaxAttribute>& aDefaults, const vlx::ini::TCustomIniFile& aIni);
 
+// The inverse of LoadAttributes: a section per attribute with its colours (the no-colour value for
+// none) and its style bits.
+void SaveAttributes(const QList<TSyntaxAttribute>& anAttributes, vlx::ini::TCustomIniFile& anIni);
+
+// A language's looks as the highlighters use them: its settings file ("<name>.ini") in the user
+// folder, else in the system folder, else the built-in looks. Folders end with a separator.
+QList<TSyntaxAttribute> LanguageAttributes(const TSyntaxLanguage& aLanguage, const QString& aUserFolder,
+                                           const QString& aSystemFolder);
+
 // Whole documents: HTML with the code in 'Courier New' 10 pt and background colours; RTF likewise.
 QByteArray ExportHtml(const QString& aCode, const QList<TSyntaxToken>& aTokens,
                       const QList<TSyntaxAttribute>& aAttributes, const QString& aTitle);

@@ -63,6 +63,7 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
   }
   void ShowServerConnection(vlx::app::TVlxServerConnection&) override { ++ServerDialogs; }
   void ShowWebServer() override { ++WebServerDialogs; }
+  void ShowHighlighterStyles() override { ++HighlighterDialogs; }
   std::optional<quint32> ChooseColor(quint32, QStringList& aCustomColors) override {
     aCustomColors.append(QStringLiteral("ColorA=FF8000"));
     return 0x0080FF;
@@ -78,6 +79,7 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
   QList<TVlxFileDialogRequest> Requests;
   int ServerDialogs = 0;
   int WebServerDialogs = 0;
+  int HighlighterDialogs = 0;
   int NewProjectResult = 5;  // "Create empty project"
   std::function<void(vlx::app::TVlxNewProjectEditor&)> EditNewProject;
 };

@@ -5,10 +5,12 @@
 #include <QRegularExpression>
 #include <map>
 
+#include "app/dialogs/highlighter_styles.h"
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/server_connection.h"
 #include "app/dialogs/web_server.h"
 #include "ui/dialogs/new_project_dialog.h"
+#include "ui/dialogs/highlighter_styles_dialog.h"
 #include "ui/dialogs/server_dialogs.h"
 #include "ui/dialogs/web_server_dialogs.h"
 
@@ -98,6 +100,12 @@ void TVlxGeneralDialogs::ShowWebServer() {
   app::TVlxWebServer server;
   TwinHttpServer dialog(server, FParent);
   dialog.LaunchServer();
+}
+
+void TVlxGeneralDialogs::ShowHighlighterStyles() {
+  app::TVlxHighlighterStyles styles;
+  TwinSyntaxHighlighterEdit dialog(styles, FParent);
+  dialog.Execute();
 }
 
 QString TVlxGeneralDialogs::ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) {

@@ -32,6 +32,7 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   int ShowNewProject(app::TVlxNewProjectEditor& anEditor) override;
   void ShowServerConnection(app::TVlxServerConnection& aConnection) override;
   void ShowWebServer() override;
+  void ShowHighlighterStyles() override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
 
  private:

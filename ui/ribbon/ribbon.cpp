@@ -553,6 +553,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
         "actnKeywordAssociation"}},
       {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
+      {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize"}},
       {"barGroupToolsExtra", {"actnProjectOptions"}, {"actnLaunchWebServer"}},
   };
   for (const TPlaced& group : placed) {

@@ -57,6 +57,7 @@ class TPickedFile : public vlx::app::IVlxGeneralDialogs {
   int ShowNewProject(vlx::app::TVlxNewProjectEditor&) override { return 5; }  // an empty project
   void ShowServerConnection(vlx::app::TVlxServerConnection&) override {}
   void ShowWebServer() override {}
+  void ShowHighlighterStyles() override {}
   std::optional<quint32> ChooseColor(quint32, QStringList&) override { return std::nullopt; }
   QString File;
 };
