@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 
 namespace vlx::app {
@@ -62,6 +63,14 @@ class AutoCompletionPopup : public ::testing::Test {
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     aWidget->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
+    // On a real display also the window as the screen shows it, with its title bar.
+    if (QGuiApplication::platformName() != u"offscreen") {
+      QTest::qWait(200);
+      QGuiApplication::primaryScreen()
+          ->grabWindow(0, aWidget->frameGeometry().x(), aWidget->frameGeometry().y(), aWidget->frameGeometry().width(),
+                       aWidget->frameGeometry().height())
+          .save(QDir(folder).filePath(aName + QStringLiteral("-screen.png")));
+    }
   }
 
   QLineEdit FEditor;
