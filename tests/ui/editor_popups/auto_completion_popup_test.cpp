@@ -147,9 +147,9 @@ TEST_F(AutoCompletionPopup, EscapeDeactivationAndAnEmptyListInsertNothing) {
 
   // A click elsewhere takes the activation away.
   Show("notes");
-  QEvent deactivate(QEvent::WindowDeactivate);
-  QApplication::sendEvent(&FPopup, &deactivate);
-  EXPECT_FALSE(FPopup.isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FPopup));
+  FEditor.activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !FPopup.isVisible(); }, 2000));
 
   // Shown again, it lists afresh.
   Show("started");
