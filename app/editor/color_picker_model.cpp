@@ -159,15 +159,15 @@ void TVlxColorPickerModel::ClickSwatch(TVlxColorSwatchRef aSwatch) {
   VLX_ASSERT(aSwatch.Index >= 0 && aSwatch.Index < group.size());
   FNoColorDown = false;
   FSelected = aSwatch;
-  Changed();
   SetColor(group[aSwatch.Index].Color);
+  Changed();
 }
 
 void TVlxColorPickerModel::ClickNoColor() {
   FNoColorDown = true;
   FSelected.reset();
-  Changed();
   SetColor(vlx::model::clNone);
+  Changed();
 }
 
 void TVlxColorPickerModel::AddCustomColor(TColor aColor) {
