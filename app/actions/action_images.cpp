@@ -47,6 +47,12 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnLaunchWebServer", aiWebServer},
       {"actnUndo", aiUndo},
       {"actnRedo", aiRedo},
+      {"zvActionCut", aiCut},
+      {"zvActionCopy", aiCopy},
+      {"zvActionPaste", aiPaste},
+      {"zvActionInsertTable", aiTable},
+      {"zvActionTextColorStandard", aiTextColor},
+      {"zvActionFontHighlightStandard", aiHighlightColor},
   };
   for (const TEntry& entry : entries)
     if (anActionName == QLatin1String(entry.Name)) return entry.Index;
