@@ -40,6 +40,7 @@
 #include "services/topic_clipboard.h"
 #include "ui/clipboard/system_clipboard.h"
 #include "services/user_notification.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
 #include "ui/dialogs/project_dialogs.h"
@@ -283,6 +284,7 @@ void TwinMain::BuildLayout() {
   auto* ribbonLayout = new QVBoxLayout(FRibbonHost);
   ribbonLayout->setContentsMargins(0, 0, 0, 0);
   app::TVlxActionList& actions = FSession.ProjectController ? FSession.ProjectController->Actions() : d->NoActions;
+  InstallEditorActions(actions, this);
   FRibbon = BuildRibbon(
       *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
       RunAction);
