@@ -23,6 +23,9 @@
 #include "app/app_session.h"
 #include "app/project_controller.h"
 #include "app/vlx_ui.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/editor/zediveru.h"
 #include "platform/settings/registry.h"
 #include "services/events.h"
 #include "services/options/settings.h"
@@ -30,6 +33,7 @@
 #include "ui/frames/base_frame.h"
 #include "ui/frames/topic_frame.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/editor/zediveru_edit.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/wait_window.h"
 
@@ -279,6 +283,73 @@ TEST_F(MainWindow, ClosingSavesPlacementDocksAndBarsWhichTheNextWindowRestores) 
     }
     EXPECT_TRUE(window.close());
   }
+}
+
+// The quick-access bar's Undo and Redo run the editor actions on the editor that last had the
+// focus; the Write tab's font buttons act on it too, and with the focus in another text field
+// none of them takes its keys.
+TEST_F(MainWindow, QuickAccessUndoAndRedoRunTheEditorActionsOnTheFocusedEditor) {
+  TwinMain window(FSession);
+  window.show();
+  vlx::model::TZVStyle style;
+  vlx::editing::TCustomZediVeruEdit control(&style);
+  control.UndoLimit = -1;
+  auto* editor = new vlx::ui::VUvazIrovEdit(control, &window);
+  auto* field = new QLineEdit(&window);
+  editor->show();
+  field->show();
+  QApplication::setActiveWindow(&window);
+  editor->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  ASSERT_TRUE(editor->TypeText(QStringLiteral("Hello")));
+  QToolButton* undo = nullptr;
+  QToolButton* redo = nullptr;
+  for (auto* control : window.Ribbon()->findChildren<QToolButton*>()) {
+    auto* button = dynamic_cast<vlx::ui::TVlxActionButton*>(control);
+    if (!button) continue;
+    if (button->Action().Name() == QLatin1String("actnUndo")) undo = button;
+    if (button->Action().Name() == QLatin1String("actnRedo")) redo = button;
+  }
+  ASSERT_TRUE(undo && redo);
+  EXPECT_EQ(undo->accessibleName(), QStringLiteral("Undo"));
+  if (const QString shots = qEnvironmentVariable("VLX_WIDGET_SHOTS"); !shots.isEmpty()) {
+    window.resize(1280, 700);
+    for (const char* tab : {"Write", "Insert", "Layout"}) {
+      window.Ribbon()->SetContextVisible(QStringLiteral("Table Tools"), true);
+      window.Ribbon()->SetCurrentTab(QString::fromLatin1(tab));
+      RunEventLoop(50);
+      window.grab().save(shots + QStringLiteral("/main_window_%1.png").arg(QString::fromLatin1(tab).toLower()));
+    }
+  }
+  RunEventLoop(50);
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  QTest::mouseClick(undo, Qt::LeftButton);
+  EXPECT_EQ(control.RVData().ItemCount() == 0 || control.RVData().GetItem(0)->ItemText.isEmpty(), true);
+  RunEventLoop(50);
+  EXPECT_TRUE(redo->isEnabled());
+  QTest::mouseClick(redo, Qt::LeftButton);
+  EXPECT_EQ(control.RVData().GetItem(0)->ItemText, QStringLiteral("Hello"));
+
+  // The focus in another text field: the editor actions wait, so its own keys stay its own.
+  field->setFocus();
+  QApplication::processEvents();
+  RunEventLoop(50);
+  EXPECT_FALSE(undo->isEnabled());
+  vlx::app::TVlxAction* bold = FSession.ProjectController->Actions().Find(QStringLiteral("zvActionFontBold"));
+  ASSERT_NE(bold, nullptr);
+  bold->Update();
+  EXPECT_FALSE(bold->Enabled());
+  editor->setFocus();
+  QApplication::processEvents();
+  control.SelectAll();
+  EXPECT_TRUE(bold->Execute());
+  EXPECT_TRUE(style.TextStyles()[control.RVData().GetItem(0)->StyleNo].Style().Contains(vlx::model::TFontStyle::fsBold));
+  delete editor;
+  // The editor gone, the actions have none.
+  bold->Update();
+  EXPECT_FALSE(bold->Enabled());
 }
 
 TEST_F(MainWindow, WhileTheWaitWindowShowsTheWindowTakesNoInputAndDoesNotClose) {

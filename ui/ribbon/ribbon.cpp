@@ -553,6 +553,38 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
         "actnKeywordAssociation"}},
       {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
+      // The editor actions, on the focused editor.
+      {"barGroupFont",
+       {},
+       {"zvActionFontBold", "zvActionFontItalic", "zvActionFontUnderline", "zvActionFontStrikeout", "zvActionSubscript",
+        "zvActionSuperscript", "zvActionFontGrowOnePoint", "zvActionFontShrinkOnePoint", "zvActionClearFormat",
+        "zvActionTextColorStandard", "zvActionFontHighlightStandard", "zvActionChangeCase", "zvActionFontEx"}},
+      {"barGroupParagraph",
+       {},
+       {"zvActionParaBullets", "zvActionParaNumbering", "zvActionIndentDec", "zvActionIndentInc", "zvActionAlignLeft",
+        "zvActionAlignCenter", "zvActionAlignRight", "zvActionAlignJustify", "zvActionLineSpacing100",
+        "zvActionLineSpacing150", "zvActionLineSpacing200", "zvActionParagraph", "zvActionParaList"}},
+      {"barGroupEditing", {}, {"actnSelectAll"}},
+      {"barGroupInsertItems",
+       {"zvActionInsertTable"},
+       {"zvActionInsertSymbol", "zvActionInsertHLine", "zvActionInsertEquation", "zvActionInsertPageBreak",
+        "zvActionRemovePageBreak"}},
+      {"barGroupTable",
+       {"zvActionTableProperties"},
+       {"zvActionTableSelectTable", "zvActionTableSelectRows", "zvActionTableSelectCols", "zvActionTableSelectCell",
+        "zvActionTableDeleteTable"}},
+      {"barGroupTableRows",
+       {},
+       {"zvActionTableInsertRowsAbove", "zvActionTableInsertRowsBelow", "zvActionTableDeleteRows",
+        "zvActionTableInsertColLeft", "zvActionTableInsertColRight", "zvActionTableDeleteCols"}},
+      {"barGroupTableMerge", {"zvActionTableMergeCells", "zvActionTableSplitCells"}, {}},
+      {"barGroupTableAlignment",
+       {},
+       {"zvActionTableCellVAlignTop", "zvActionTableCellVAlignMiddle", "zvActionTableCellVAlignBottom"}},
+      {"barGroupTableDesign",
+       {},
+       {"zvActionTableCellLeftBorder", "zvActionTableCellTopBorder", "zvActionTableCellRightBorder",
+        "zvActionTableCellBottomBorder", "zvActionTableCellAllBorders", "zvActionTableCellNoBorders"}},
       {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize"}},
       {"barGroupToolsExtra", {"actnProjectOptions"}, {"actnLaunchWebServer"}},
   };
@@ -560,6 +592,13 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
     for (const char* name : group.Large) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), true);
     for (const char* name : group.Small) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), false);
   }
+  // The format buttons show their pictures only (their captions in the tooltips), as format bars do;
+  // the dialog launchers keep theirs.
+  for (const char* name : {"barGroupFont", "barGroupParagraph", "barGroupTableAlignment", "barGroupTableDesign"})
+    if (TVlxRibbonGroup* group = ribbon->FindGroup(QString::fromLatin1(name)))
+      for (TVlxActionButton* button : group->Buttons())
+        if (!button->icon().isNull() && !button->Action().Caption().endsWith(QStringLiteral("...")))
+          button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   for (const char* name : {"actnSave", "actnSaveAs", "actnNewProject", "actnOpen", "actnImport", "actnClose",
                            "actnServerConnect", "actnServerDisconnect", "actnVacuumProject", "actnOptions", "actnExit"})
     ribbon->AddBackstageButton(QString::fromLatin1(name));
