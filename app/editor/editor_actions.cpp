@@ -423,17 +423,20 @@ bool TVlxEditorActions::ApplyFont(const TVlxFontFormat& aFormat) {
 
 bool TVlxEditorActions::ApplyParagraph(const TVlxParagraphFormat& aFormat) {
   TCustomZediVeruEdit* editor = Editor();
-  if (!editor || !editor->CanChange()) return false;
+  if (!editor || !editor->CanChange() || !(aFormat.Valid & TVlxParagraphFormat::fAll)) return false;
   const TVlxParagraphFormat f = aFormat;
+  using P = TVlxParagraphFormat;
   return ConvertPara(*editor, [f](TParaInfo& s) {
-    s.SetAlignment(f.Alignment);
-    s.SetLeftIndent(f.LeftIndent);
-    s.SetRightIndent(f.RightIndent);
-    s.SetFirstIndent(f.FirstIndent);
-    s.SetSpaceBefore(f.SpaceBefore);
-    s.SetSpaceAfter(f.SpaceAfter);
-    s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
-    s.SetLineSpacing(f.LineSpacing);
+    if (f.Valid & P::fAlignment) s.SetAlignment(f.Alignment);
+    if (f.Valid & P::fLeftIndent) s.SetLeftIndent(f.LeftIndent);
+    if (f.Valid & P::fRightIndent) s.SetRightIndent(f.RightIndent);
+    if (f.Valid & P::fFirstIndent) s.SetFirstIndent(f.FirstIndent);
+    if (f.Valid & P::fSpaceBefore) s.SetSpaceBefore(f.SpaceBefore);
+    if (f.Valid & P::fSpaceAfter) s.SetSpaceAfter(f.SpaceAfter);
+    if (f.Valid & P::fLineSpacing) {
+      s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
+      s.SetLineSpacing(f.LineSpacing);
+    }
   });
 }
 

@@ -48,8 +48,19 @@ struct TVlxFontFormat {
 };
 
 // The paragraph format a paragraph dialog edits (lengths in the style's units, line spacing in
-// percent).
+// percent); the fields of Valid are the ones applied.
 struct TVlxParagraphFormat {
+  enum TField : std::uint16_t {
+    fAlignment = 1,
+    fLeftIndent = 2,
+    fRightIndent = 4,
+    fFirstIndent = 8,
+    fSpaceBefore = 16,
+    fSpaceAfter = 32,
+    fLineSpacing = 64,
+    fAll = 127
+  };
+  std::uint16_t Valid = fAll;
   vlx::model::TZVAlignment Alignment = vlx::model::TZVAlignment::zvaLeft;
   int LeftIndent = 0, RightIndent = 0, FirstIndent = 0;
   int SpaceBefore = 0, SpaceAfter = 0;

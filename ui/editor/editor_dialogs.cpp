@@ -119,7 +119,8 @@ app::TVlxTableSize TwinInsertTable::Value() const { return {FRows->value(), FCol
 
 TwinFont::TwinFont(const app::TVlxFontFormat& aFormat, QWidget* aParent)
     : TVlxDialogBase(QStringLiteral("winFont"), QStringLiteral("Font"),
-                     QStringLiteral("The font, size, style and colours of the selected text."), aParent) {
+                     QStringLiteral("The font, size, style and colours of the selected text."), aParent),
+      FInitial(aFormat) {
   auto* layout = new QVBoxLayout(Body());
   auto* form = new QFormLayout;
   FName = new QFontComboBox(Body());
@@ -152,18 +153,24 @@ TwinFont::TwinFont(const app::TVlxFontFormat& aFormat, QWidget* aParent)
 }
 
 app::TVlxFontFormat TwinFont::Value() const {
-  app::TVlxFontFormat f;
-  f.Valid = app::TVlxFontFormat::fAll;
-  f.Name = FName->currentText().trimmed();
-  if (f.Name.isEmpty()) f.Valid &= ~app::TVlxFontFormat::fName;
-  f.SizeDouble = static_cast<int>(std::nearbyint(FSize->value() * 2));
-  f.Bold = FBold->isChecked();
-  f.Italic = FItalic->isChecked();
-  f.Underline = FUnderline->isChecked();
-  f.StrikeOut = FStrikeOut->isChecked();
-  f.Script = static_cast<vlx::model::TZVSubSuperScriptType>(FScript->currentIndex());
-  f.Color = FColor->Color();
-  f.BackColor = FBackColor->Color();
+  using F = app::TVlxFontFormat;
+  F f = FInitial;
+  f.Valid = 0;
+  auto take = [&f](std::uint16_t aField, auto& aValue, const auto& aNew) {
+    if (aValue == aNew) return;
+    aValue = aNew;
+    f.Valid |= aField;
+  };
+  const QString name = FName->currentText().trimmed();
+  if (!name.isEmpty()) take(F::fName, f.Name, name);
+  take(F::fSize, f.SizeDouble, static_cast<int>(std::nearbyint(FSize->value() * 2)));
+  take(F::fBold, f.Bold, FBold->isChecked());
+  take(F::fItalic, f.Italic, FItalic->isChecked());
+  take(F::fUnderline, f.Underline, FUnderline->isChecked());
+  take(F::fStrikeOut, f.StrikeOut, FStrikeOut->isChecked());
+  take(F::fScript, f.Script, static_cast<vlx::model::TZVSubSuperScriptType>(FScript->currentIndex()));
+  take(F::fColor, f.Color, FColor->Color());
+  take(F::fBackColor, f.BackColor, FBackColor->Color());
   return f;
 }
 
@@ -171,7 +178,8 @@ app::TVlxFontFormat TwinFont::Value() const {
 
 TwinParagraph::TwinParagraph(const app::TVlxParagraphFormat& aFormat, QWidget* aParent)
     : TVlxDialogBase(QStringLiteral("winParagraph"), QStringLiteral("Paragraph"),
-                     QStringLiteral("The alignment, indents and spacing of the selected paragraphs."), aParent) {
+                     QStringLiteral("The alignment, indents and spacing of the selected paragraphs."), aParent),
+      FInitial(aFormat) {
   auto* form = new QFormLayout(Body());
   FAlignment = new QComboBox(Body());
   // In the order of TZVAlignment.
@@ -202,14 +210,21 @@ TwinParagraph::TwinParagraph(const app::TVlxParagraphFormat& aFormat, QWidget* a
 }
 
 app::TVlxParagraphFormat TwinParagraph::Value() const {
-  app::TVlxParagraphFormat p;
-  p.Alignment = static_cast<vlx::model::TZVAlignment>(FAlignment->currentIndex());
-  p.LeftIndent = FLeft->value();
-  p.RightIndent = FRight->value();
-  p.FirstIndent = FFirst->value();
-  p.SpaceBefore = FBefore->value();
-  p.SpaceAfter = FAfter->value();
-  p.LineSpacing = FLineSpacing->currentData().toInt();
+  using P = app::TVlxParagraphFormat;
+  P p = FInitial;
+  p.Valid = 0;
+  auto take = [&p](std::uint16_t aField, auto& aValue, const auto& aNew) {
+    if (aValue == aNew) return;
+    aValue = aNew;
+    p.Valid |= aField;
+  };
+  take(P::fAlignment, p.Alignment, static_cast<vlx::model::TZVAlignment>(FAlignment->currentIndex()));
+  take(P::fLeftIndent, p.LeftIndent, FLeft->value());
+  take(P::fRightIndent, p.RightIndent, FRight->value());
+  take(P::fFirstIndent, p.FirstIndent, FFirst->value());
+  take(P::fSpaceBefore, p.SpaceBefore, FBefore->value());
+  take(P::fSpaceAfter, p.SpaceAfter, FAfter->value());
+  take(P::fLineSpacing, p.LineSpacing, FLineSpacing->currentData().toInt());
   return p;
 }
 

@@ -37,10 +37,11 @@ class TwinFont : public TVlxDialogBase {
   Q_OBJECT
  public:
   explicit TwinFont(const app::TVlxFontFormat& aFormat, QWidget* aParent = nullptr);
-  // Every field valid: the dialog shows them all.
+  // Only the fields the user changed are valid, so a selection of mixed formats keeps the rest.
   app::TVlxFontFormat Value() const;
 
  private:
+  app::TVlxFontFormat FInitial;
   QFontComboBox* FName = nullptr;
   QDoubleSpinBox* FSize = nullptr;
   QCheckBox* FBold = nullptr;
@@ -56,9 +57,11 @@ class TwinParagraph : public TVlxDialogBase {
   Q_OBJECT
  public:
   explicit TwinParagraph(const app::TVlxParagraphFormat& aFormat, QWidget* aParent = nullptr);
+  // Only the fields the user changed are valid.
   app::TVlxParagraphFormat Value() const;
 
  private:
+  app::TVlxParagraphFormat FInitial;
   QComboBox* FAlignment = nullptr;
   QSpinBox* FLeft = nullptr;
   QSpinBox* FRight = nullptr;

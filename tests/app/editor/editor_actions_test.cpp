@@ -10,6 +10,7 @@
 #include "app/actions/action.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvitems.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvstyle.h"
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
@@ -292,6 +293,34 @@ TEST_F(EditorActions, NoEditorAndNoDialogs) {
                            "zvActionInsertSymbol", "zvActionTextColorStandard"})
     f.Action(name).Execute();
   EXPECT_EQ(f.Dump(), before);
+}
+
+// A format of a few fields over a selection of mixed formats changes those fields only: the two
+// paragraphs keep their different sizes and alignments.
+TEST_F(EditorActions, OnlyTheValidFieldsOfAFormatApply) {
+  TFixture f(sSelection);
+  f.Edit.SetSelection(1, 1, 1, 12);
+  f.Action("zvActionFontGrowOnePoint").Execute();
+  f.Action("zvActionAlignCenter").Execute();
+  f.Edit.SetSelection(0, 1, 1, 12);
+  TVlxFontFormat italic;
+  italic.Valid = TVlxFontFormat::fItalic;
+  italic.Italic = true;
+  ASSERT_TRUE(f.Actions.ApplyFont(italic));
+  TVlxParagraphFormat spaced;
+  spaced.Valid = TVlxParagraphFormat::fSpaceAfter;
+  spaced.SpaceAfter = 6;
+  ASSERT_TRUE(f.Actions.ApplyParagraph(spaced));
+  TCustomZVData& data = f.Edit.RVData();
+  const TFontInfo& first = f.Style.TextStyles()[data.GetItem(0)->StyleNo];
+  const TFontInfo& last = f.Style.TextStyles()[data.GetItem(data.ItemCount() - 1)->StyleNo];
+  EXPECT_TRUE(first.Style().Contains(TFontStyle::fsItalic) && last.Style().Contains(TFontStyle::fsItalic));
+  EXPECT_EQ(first.SizeDouble() + 2, last.SizeDouble());
+  EXPECT_EQ(f.Style.ParaStyles()[data.GetItem(0)->ParaNo].Alignment(), TZVAlignment::zvaLeft);
+  EXPECT_EQ(f.Style.ParaStyles()[data.GetItem(data.ItemCount() - 1)->ParaNo].Alignment(), TZVAlignment::zvaCenter);
+  EXPECT_EQ(f.Style.ParaStyles()[data.GetItem(0)->ParaNo].SpaceAfter(), 6);
+  // Nothing valid changes nothing.
+  EXPECT_FALSE(f.Actions.ApplyFont(TVlxFontFormat{.Valid = 0}));
 }
 
 // A cell selection: merging is enabled and merges the cells as one step; split gives them back;

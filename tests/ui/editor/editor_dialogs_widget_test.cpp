@@ -98,8 +98,11 @@ TEST(EditorDialogs, FontShowsTheFormatAndAnswersEveryField) {
   EXPECT_TRUE(bold->isChecked());
   EXPECT_EQ(color->currentText(), QStringLiteral("Red"));
   EXPECT_EQ(back->currentText(), QStringLiteral("Custom"));
-  // Unchanged, the dialog answers what it was given.
+  // Unchanged, the dialog answers what it was given with no field to apply (the font name too,
+  // whatever face stands in for it here).
   app::TVlxFontFormat same = dialog.Value();
+  EXPECT_EQ(same.Valid, 0);
+  EXPECT_EQ(same.Name, QStringLiteral("Arial"));
   EXPECT_EQ(same.SizeDouble, 21);
   EXPECT_EQ(same.BackColor, 0x123456);
   EXPECT_TRUE(same.Bold);
@@ -113,7 +116,8 @@ TEST(EditorDialogs, FontShowsTheFormatAndAnswersEveryField) {
   EXPECT_EQ(f.Script, TZVSubSuperScriptType::zvsssSuperScript);
   EXPECT_EQ(f.Color, clNone);
   EXPECT_EQ(f.SizeDouble, 28);
-  EXPECT_EQ(f.Valid, app::TVlxFontFormat::fAll);
+  using F = app::TVlxFontFormat;
+  EXPECT_EQ(f.Valid, F::fItalic | F::fScript | F::fColor | F::fSize);
 }
 
 TEST(EditorDialogs, ParagraphShowsTheFormatAndAnswersTheTypedValues) {
@@ -124,7 +128,9 @@ TEST(EditorDialogs, ParagraphShowsTheFormatAndAnswersTheTypedValues) {
   TwinParagraph dialog(format);
   dialog.show();
   ExpectFieldsNamedByCaptions(&dialog);
-  EXPECT_EQ(dialog.Value(), format);
+  app::TVlxParagraphFormat unchanged = format;
+  unchanged.Valid = 0;
+  EXPECT_EQ(dialog.Value(), unchanged);
   auto* alignment = Named<QComboBox>(&dialog, QStringLiteral("Alignment"));
   auto* before = Named<QSpinBox>(&dialog, QStringLiteral("Space before"));
   auto* spacing = Named<QComboBox>(&dialog, QStringLiteral("Line spacing"));
@@ -139,6 +145,8 @@ TEST(EditorDialogs, ParagraphShowsTheFormatAndAnswersTheTypedValues) {
   EXPECT_EQ(p.SpaceBefore, 8);
   EXPECT_EQ(p.LineSpacing, 200);
   EXPECT_EQ(p.LeftIndent, 24);
+  using P = app::TVlxParagraphFormat;
+  EXPECT_EQ(p.Valid, P::fAlignment | P::fSpaceBefore | P::fLineSpacing);
 }
 
 TEST(EditorDialogs, BulletsAndNumberingEnablesTheFieldsOfTheChosenKind) {
