@@ -47,11 +47,15 @@ class TRecordingGenerator : public vlx::generation::TVlxGeneratorBase {
 
  protected:
   bool DoCompile() override {
-    vlx::data::TVlxDataSession& s = Session();
+    vlx::data::TVlxProjectScope& s = Scope();
     const QString id = GeneratorInfo().CurrentBuildId();
-    TSeen seen{s.VlxBuilds->GetBuildName(id), FileName(), s.VlxBuilds->GetBuildTemplate(id), Variable(QStringLiteral("Product")),
-               Variable(QStringLiteral("Edition")), s.VlxBuildsStatus->GetStatusAssociatedWithBuild(id),
-               s.VlxBuildsTags->GetTagsAssociatedWithBuild(id)};
+    TSeen seen{s.Builds().GetBuildName(id),
+               FileName(),
+               s.Builds().GetBuildTemplate(id),
+               Variable(QStringLiteral("Product")),
+               Variable(QStringLiteral("Edition")),
+               s.BuildsStatus().GetStatusAssociatedWithBuild(id),
+               s.BuildsTags().GetTagsAssociatedWithBuild(id)};
     Progress(QStringLiteral("Topics"), 1, 2);
     Progress(QStringLiteral("Topics"), 2, 2);
     Log(QStringLiteral("checked ") + seen.Build, TVlxGeneratorLogType::ltWarning);
@@ -61,8 +65,8 @@ class TRecordingGenerator : public vlx::generation::TVlxGeneratorBase {
 
  private:
   QString Variable(const QString& aName) {
-    for (const auto& info : Session().VlxLibraryItems->GetItemList({vlx::data::likVariable}))
-      if (info.Caption == aName) return Session().VlxLibraryItems->GetItemContentAsText(info.Id);
+    for (const auto& info : Scope().LibraryItems().GetItemList({vlx::data::likVariable}))
+      if (info.Caption == aName) return Scope().LibraryItems().GetItemContentAsText(info.Id);
     return QStringLiteral("<none>");
   }
   std::vector<TSeen>& FSeen;

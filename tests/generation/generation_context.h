@@ -1,19 +1,18 @@
-// The generation context of generator tests: the run's session and its parts, with a project scope
-// over that session made by hand, so a test installs only the business objects it needs (none for
-// most). The run's container must be built.
+// The generation context of generator tests: the run's session and its parts over the project the
+// test holds: the business objects over in-memory tables (TTestProjectObjects below) or a data
+// session of its own. Raises data::EVlxNoProjectError while the test holds none. The run's
+// container must be built.
 #pragma once
 
 #include "data/session/data_session.h"
 #include "editing/editing_session.h"
 #include "generation/generation_session.h"
+#include "tests/support/run/project_objects.h"
 
 namespace vlx::generation {
 
-inline const TVlxGenerationContext& TestGenerationContext() {
-  static data::TVlxProjectScope scope(data::RunDataSession());
-  static const TVlxGenerationContext context{scope, editing::EditingPartOf(data::RunDataSession()),
-                                             GenerationPartOf(data::RunDataSession())};
-  return context;
-}
+using test::TTestProjectObjects;
+
+inline TVlxGenerationContext TestGenerationContext() { return GenerationContextOf(data::RunDataSession()); }
 
 }  // namespace vlx::generation

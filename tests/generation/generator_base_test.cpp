@@ -1,4 +1,5 @@
-// The compile pipeline without a project: the family table, the checks and their texts, template
+// The compile pipeline over an empty project of in-memory tables: what a run gives back to the
+// project, the family table, the checks and their texts, template
 // inheritance, assets, the output file pool and its encodings, the clean-up, the script generator
 // over a recording engine, and the CSS font sizes.
 #include "generation/generator_base.h"
@@ -9,7 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "data/fixed_ids.h"
+#include "data/library/func_library_items.h"
 #include "data/session/data_session.h"
+#include "data/tagsstatus/func_builds_meta.h"
+#include "data/topics/func_topics.h"
 #include "generation/generation_session.h"
 #include "generation/generator_html.h"
 #include "generation/generator_info.h"
@@ -107,6 +112,7 @@ class GeneratorBaseTest : public ::testing::Test {
     return text;
   }
 
+  TTestProjectObjects FProject;
   QTemporaryDir FTemp;
   QString FRoot;
   QString FOut;
@@ -115,6 +121,7 @@ class GeneratorBaseTest : public ::testing::Test {
 };
 
 TEST(GeneratorFamily, BuildKindsNameTheirClassesIgnoringCase) {
+  const TTestProjectObjects project;
   struct TCase {
     const char* kind;
     const char* found;  // nullptr: no class
@@ -235,6 +242,54 @@ TEST_F(GeneratorBaseTest, AFailingStepStillEndsTheRun) {
   EXPECT_EQ(ReadAll(FOut + QStringLiteral("half.txt")), QByteArray("half"));  // closed, so complete
   EXPECT_EQ(ActiveGenerator(vlx::data::RunDataSession()), nullptr);
   EXPECT_EQ(vlx::data::RunDataSession().RunningGenerator(), nullptr);
+}
+
+TEST_F(GeneratorBaseTest, ARunGivesTheProjectBackItsItemsVariablesAndCurrentTopicAlsoWhenItFails) {
+  const QString plain = MakeTemplate(QStringLiteral("plain"), "[config]\nname=Plain\n");
+  Scan();
+  const QString root = QString::fromUtf16(vlx::data::RootTopicId);
+  FProject.Add(QStringLiteral("topics"), {{"idtopics", root}, {"caption", QStringLiteral("Root")}});
+  vlx::data::TVlxProjectScope& project = FProject.Scope();
+  const QString first = project.Topics().CreateTopic(), second = project.Topics().CreateTopic();
+  ASSERT_FALSE(first.isEmpty());
+  FProject.Add(QStringLiteral("libraryitems"), {{"idlibraryitems", QString::fromUtf16(vlx::data::LibraryRootId)},
+                                                {"caption", QStringLiteral("Library items")}});
+  vlx::data::TVlxLibraryItems& items = project.LibraryItems();
+  const auto ids = [&items] {
+    QStringList list;
+    for (const vlx::data::TVlxLibraryItemsInfo& item : items.GetItemList({})) list << item.Id;
+    list.sort();
+    return list;
+  };
+  items.CreateItem();
+  const QString product = items.CreateItem();
+  ASSERT_FALSE(product.isEmpty());
+  items.SetItemKind(product, vlx::data::likVariable);
+  items.SetItemContentFromText(product, QStringLiteral("Old"));
+  const QString build = QStringLiteral("B1");
+  project.BuildsMeta().SetItemMetaStringValue(build, QStringLiteral("VarOverride_") + product, QStringLiteral("New"));
+  const QStringList before = ids();
+
+  for (const bool fails : {false, true}) {
+    ASSERT_TRUE(project.Topics().SetCurrentTopic(first));
+    TTestGenerator generator;
+    Listen(generator);
+    generator.GeneratorInfo().SetCurrentBuildId(build);
+    QString seen;
+    generator.OnCompile = [&](TTestGenerator&) -> bool {
+      seen = items.GetItemContentAsText(product);
+      items.CreateItem();
+      items.SetItemContentFromText(product, QStringLiteral("Changed"));
+      project.Topics().SetCurrentTopic(second);
+      if (fails) throw rtl::EInOutError(QStringLiteral("disk full"));
+      return true;
+    };
+    EXPECT_EQ(generator.Compile(FOut + QStringLiteral("index.html"), plain), !fails) << Dump().toStdString();
+    EXPECT_EQ(seen, QStringLiteral("New")) << fails;
+    EXPECT_EQ(items.GetItemContentAsText(product), QStringLiteral("Old")) << fails;
+    EXPECT_EQ(ids(), before) << fails;
+    EXPECT_EQ(project.Topics().GetCurrentTopic(), first) << fails;
+  }
 }
 
 TEST_F(GeneratorBaseTest, AnOutputFolderThatCannotBeMadeIsTemporaryInTheWindowAndAFailureInACommand) {

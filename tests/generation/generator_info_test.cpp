@@ -194,6 +194,7 @@ struct TLogRecorder {
 };
 
 TEST_F(GeneratorInfoTest, GeneratorLogCountsLinesAndReportsExceptionsOfTheActiveGenerator) {
+  const TTestProjectObjects project;
   TVlxGeneratorBase generator(TestGenerationContext());
   TLogRecorder recorder;
   recorder.Attach(generator);

@@ -13,6 +13,7 @@ namespace {
 QString Separator(const QString& anId) { return QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"%1\"/>").arg(anId); }
 
 TEST(HtmlPieces, TheCutKeepsWhatLiesBetweenATopicsSeparators) {
+  const TTestProjectObjects project;
   TVlxGeneratorHtml generator(TestGenerationContext(), std::make_shared<TIdleScripter>());
   const QString html =
       QStringLiteral("<html><head><title>x</title></head><body>\r\n<p>") + Separator(QStringLiteral("T1-CS")) +
@@ -34,6 +35,7 @@ TEST(HtmlPieces, TheCutKeepsWhatLiesBetweenATopicsSeparators) {
 }
 
 TEST(HtmlPieces, LinksAreDecodedOnceAndEncodedAgain) {
+  const TTestProjectObjects project;
   struct TCase {
     const char* href;
     const char* stored;
@@ -88,6 +90,7 @@ class TRecordingCut : public TBase {
 };
 
 TEST(HtmlPieces, TheHooksAroundTheCutDecideWhichReferencesItDecodes) {
+  const TTestProjectObjects project;
   const QString html =
       Separator(QStringLiteral("T-CS")) + QStringLiteral("a&nbsp;b&eacute;") + Separator(QStringLiteral("T-CE"));
   {

@@ -60,6 +60,7 @@ TEST(HtmlUtilsTest, CharactersACodePageLacksBecomeReferences) {
 }
 
 TEST(HtmlUtilsTest, CentralEuropeanFixUpOnlyInAForcedCentralEuropeanRunAndNeverInHTMLEncode) {
+  const TTestProjectObjects project;
   const QString text = QString(QChar(0x0105)) + QChar(0x0160) + QChar(0x00FF);
   int charset = 238;
   SetGenerationProjectLink({{}, {}, [&charset] { return charset; }});

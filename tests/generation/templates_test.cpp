@@ -335,6 +335,7 @@ TEST_F(TemplatesTest, CopyAndMergeGivesTheUnionWithTheChildWinning) {
 }
 
 TEST_F(TemplatesTest, CopyAndMergeFailureIsAnErrorLineOfTheGeneratorHandedIn) {
+  const TTestProjectObjects project;
   TVlxGeneratorBase generator(TestGenerationContext());
   QStringList lines;
   generator.OnLog = [&lines](TVlxGeneratorBase&, const QString& aText, TVlxGeneratorLogType) { lines.append(aText); };

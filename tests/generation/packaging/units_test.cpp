@@ -37,6 +37,7 @@ void SetVariable(TVlxGeneratorBase& aGenerator, const char* anId, const char* aK
 }
 
 TEST(PackagingPieces, EPubPiecesUseIdAnchorsAndTheNoBreakSpaceCharacter) {
+  const TTestProjectObjects project;
   TVlxGeneratorEPub epub(TestGenerationContext(), std::make_shared<TIdleScripter>());
   TVlxGeneratorHtml html(TestGenerationContext(), std::make_shared<TIdleScripter>());
   const QString source = QStringLiteral(
@@ -58,6 +59,7 @@ TEST(PackagingPieces, EPubPiecesUseIdAnchorsAndTheNoBreakSpaceCharacter) {
 }
 
 TEST(PackagingPieces, ChmAnchorsKeepSpacesAndImageSizesBecomeInches) {
+  const TTestProjectObjects project;
   TVlxGeneratorChm chm(TestGenerationContext(), std::make_shared<TIdleScripter>());
   chm.SplitHtml(
       Piece(QStringLiteral("<a href=\"my page.html#an anchor\">a</a><img src=\"p.png\" width=\"100\" "
@@ -200,6 +202,7 @@ TEST(PackagingQtHelp, TheCollectionProjectIsSplitIntoItsHelpFilesAndTheRegisteri
 }
 
 TEST(PackagingEPub, OnlyTheRunsFilesArePackedWithTheEnvironmentsClock) {
+  const TTestProjectObjects project;
   QTemporaryDir dir;
   const QString out = dir.filePath(QStringLiteral("out/"));
   PutFile(out + QStringLiteral("mimetype"), "application/epub+zip");
