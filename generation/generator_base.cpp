@@ -147,7 +147,7 @@ void TVlxGeneratorBase::SetFileName(const QString& aValue) {
   FFileName = aValue;
   if (!FFileName.isEmpty() && QFileInfo(FFileName).isRelative()) {
     QString base;
-    if (Session().VlxProjects && !Scope().Projects().GetProjectName().isEmpty())
+    if (!Scope().Projects().GetProjectName().isEmpty())
       base = QFileInfo(Scope().Projects().GetProjectName()).absolutePath();
     else base = QDir::currentPath();
     FFileName =
@@ -209,7 +209,7 @@ bool TVlxGeneratorBase::RunPipeline(const QString& aFileName, const QString& aTe
   QString fileName = aFileName.trimmed();
   if (fileName.isEmpty()) {
     const auto settings = SettingsService();
-    const QString title = Session().VlxProjects ? Scope().Projects().GetProjectTitle() : QString();
+    const QString title = Scope().Projects().GetProjectTitle();
     const TVlxTemplateInfo info = TVlxTemplatesEx(FContext.Generation).GetTemplateInfoFromPath(templatePath);
     fileName = WithDelimiter(settings ? settings->GetOutputUserPath() : QString()) + Kind() + u'/' + title + u'.' +
                info.extension;
@@ -411,9 +411,7 @@ bool TVlxGeneratorBase::TemplateCopyAssets() {
 }
 
 void TVlxGeneratorBase::RepairDefaultTopic() {
-  if (!Session().VlxProjects || !Session().VlxTopics || !Session().VlxTopicsEx ||
-      !Scope().Projects().GetProjectIsOpen())
-    return;
+  if (!Scope().Projects().GetProjectIsOpen()) return;
   const QString root = Scope().Topics().GetProjectTopic();
   const QString current = Scope().Projects().GetProjectDefaultTopic();
   if (!current.isEmpty() && current != root) return;
@@ -423,7 +421,7 @@ void TVlxGeneratorBase::RepairDefaultTopic() {
 }
 
 void TVlxGeneratorBase::CheckProjectValues() {
-  if (!Session().VlxProjects || !Session().VlxTopics || !Scope().Projects().GetProjectIsOpen()) return;
+  if (!Scope().Projects().GetProjectIsOpen()) return;
   // A file made elsewhere may hold any text: it becomes what the API would have stored.
   data::TVlxTopics& topics = Scope().Topics();
   for (const data::TVlxTopicsInfo& topic : topics.GetTopicList(false)) {
@@ -446,7 +444,6 @@ void TVlxGeneratorBase::CheckProjectValues() {
           TVlxGeneratorLogType::ltWarning);
     }
   }
-  if (!Session().VlxKeywords) return;
   for (const data::TVlxKeywordsInfo& keyword : Scope().Keywords().GetKeywordList(false)) {
     if (keyword.Id.isEmpty() || !HasXmlForbiddenControl(keyword.Caption)) continue;
     const QString caption = Scope().Keywords().SetKeywordCaption(keyword.Id, RemoveXmlForbiddenControls(keyword.Caption));
@@ -456,22 +453,20 @@ void TVlxGeneratorBase::CheckProjectValues() {
 }
 
 bool TVlxGeneratorBase::DoBeforeCompile() {
-  if (Session().VlxTopics) FInitialTopic = Scope().Topics().GetCurrentTopic();
+  FInitialTopic = Scope().Topics().GetCurrentTopic();
   FCodePage = CharsetToCodePage(ProjectCharset(&FSession));
   CloseAllOutputFiles();
   FPoolOpen = true;  // the error pool keeps what the asset copy refused
-  if (Session().VlxLibraryItems) FInitialLibItems = Scope().LibraryItems().GetItemList({});
+  FInitialLibItems = Scope().LibraryItems().GetItemList({});
   DoOverrideVariables();
-  if (Session().VlxProjectsMetaEx)
-    FInitialProjectDateTimeFormat = Scope().ProjectsMetaEx().GetProjectDateTimeFormat();
-  if (Session().VlxProjectsEx) FInitialProjectSettings = Scope().ProjectsEx().GetProjectSettings();
+  FInitialProjectDateTimeFormat = Scope().ProjectsMetaEx().GetProjectDateTimeFormat();
+  FInitialProjectSettings = Scope().ProjectsEx().GetProjectSettings();
   DoOverrideProjectSettings();
   return true;
 }
 
 void TVlxGeneratorBase::DoOverrideVariables() {
   FOverridenVariables.clear();
-  if (!Session().VlxLibraryItems) return;
   const QString build = FGeneratorInfo->CurrentBuildId();
   for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) {
     if (item.Kind != 5) continue;
@@ -484,27 +479,21 @@ void TVlxGeneratorBase::DoOverrideVariables() {
 }
 
 void TVlxGeneratorBase::DoOverrideProjectSettings() {
-  if (!Session().VlxBuildsMetaEx) return;
   const QString build = FGeneratorInfo->CurrentBuildId();
-  if (Session().VlxProjectsMetaEx)
-    Scope().ProjectsMetaEx().SetProjectDateTimeFormat(
-        Scope().BuildsMetaEx().GetProjectDateTimeFormatOverrides(build, true));
-  if (Session().VlxProjectsEx)
-    Scope().ProjectsEx().SetProjectSettings(Scope().BuildsMetaEx().GetProjectSettingsOverrides(build, true));
+  Scope().ProjectsMetaEx().SetProjectDateTimeFormat(
+      Scope().BuildsMetaEx().GetProjectDateTimeFormatOverrides(build, true));
+  Scope().ProjectsEx().SetProjectSettings(Scope().BuildsMetaEx().GetProjectSettingsOverrides(build, true));
 }
 
 void TVlxGeneratorBase::DoRestoreVariablesValues() {
-  if (Session().VlxLibraryItems)
-    for (auto it = FOverridenVariables.cbegin(); it != FOverridenVariables.cend(); ++it)
-      Scope().LibraryItems().SetItemContentFromText(it.key(), it.value());
+  for (auto it = FOverridenVariables.cbegin(); it != FOverridenVariables.cend(); ++it)
+    Scope().LibraryItems().SetItemContentFromText(it.key(), it.value());
   FOverridenVariables.clear();
 }
 
 void TVlxGeneratorBase::RestoreProjectState() {
-  if (FInitialProjectDateTimeFormat && Session().VlxProjectsMetaEx)
-    Scope().ProjectsMetaEx().SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
-  if (FInitialProjectSettings && Session().VlxProjectsEx)
-    Scope().ProjectsEx().SetProjectSettings(*FInitialProjectSettings);
+  if (FInitialProjectDateTimeFormat) Scope().ProjectsMetaEx().SetProjectDateTimeFormat(*FInitialProjectDateTimeFormat);
+  if (FInitialProjectSettings) Scope().ProjectsEx().SetProjectSettings(*FInitialProjectSettings);
   FInitialProjectDateTimeFormat.reset();
   FInitialProjectSettings.reset();
 }
@@ -532,7 +521,7 @@ bool TVlxGeneratorBase::DoAfterCompile() {
   FErrorFilePool.clear();
   FPoolOpen = false;
   step([&] {
-    if (!Session().VlxLibraryItems || FInitialLibItems.empty()) return;
+    if (FInitialLibItems.empty()) return;
     QSet<QString> initial;
     for (const data::TVlxLibraryItemsInfo& item : FInitialLibItems) initial.insert(item.Id);
     for (const data::TVlxLibraryItemsInfo& item : Scope().LibraryItems().GetItemList({}))
@@ -542,7 +531,7 @@ bool TVlxGeneratorBase::DoAfterCompile() {
   step([&] { RestoreProjectState(); });
   FInitialLibItems.clear();
   step([&] {
-    if (FInitialTopic && Session().VlxTopics) Scope().Topics().SetCurrentTopic(*FInitialTopic);
+    if (FInitialTopic) Scope().Topics().SetCurrentTopic(*FInitialTopic);
     FInitialTopic.reset();
   });
   if (failure) std::rethrow_exception(failure);
@@ -552,18 +541,18 @@ bool TVlxGeneratorBase::DoAfterCompile() {
 // ---- output files ----
 
 void TVlxGeneratorBase::WarnDamagedBody(const QString& aTopicId) {
-  data::TVlxTopics* topics = Session().VlxTopics;
+  data::TVlxTopics& topics = Scope().Topics();
   Log(rtl::Format(QStringLiteral("The body of the topic \"%s\" (help id \"%s\") is damaged: what could be read "
                                  "before the damage is kept."),
-                  {topics ? topics->GetTopicCaption(aTopicId) : aTopicId, topics ? topics->GetTopicHelpId(aTopicId) : QString()}),
+                  {topics.GetTopicCaption(aTopicId), topics.GetTopicHelpId(aTopicId)}),
       TVlxGeneratorLogType::ltWarning);
 }
 
 void TVlxGeneratorBase::WarnBodyRepairs(const QString& aTopicId, const rtl::TReadWarnings& aWarnings) {
   if (aWarnings.IsEmpty()) return;
-  data::TVlxTopics* topics = Session().VlxTopics;
-  const QString caption = topics ? topics->GetTopicCaption(aTopicId) : aTopicId;
-  const QString helpId = topics ? topics->GetTopicHelpId(aTopicId) : QString();
+  data::TVlxTopics& topics = Scope().Topics();
+  const QString caption = topics.GetTopicCaption(aTopicId);
+  const QString helpId = topics.GetTopicHelpId(aTopicId);
   for (const QString& line : aWarnings.ToLines())
     Log(rtl::Format(QStringLiteral("The body of the topic \"%s\" (help id \"%s\"): %s"), {caption, helpId, line}),
         TVlxGeneratorLogType::ltWarning);
@@ -925,7 +914,7 @@ QString TVlxGeneratorBase::CleanRefusalReason(const QString& aFolder) const {
     if (!canonicalRoot.isEmpty() && (IsSameOrBelow(canonicalRoot, folder) || IsSameOrBelow(folder, canonicalRoot)))
       return QStringLiteral("it is, holds or lies in a template folder");
   }
-  if (Session().VlxProjects && !Scope().Projects().GetProjectName().isEmpty()) {
+  if (!Scope().Projects().GetProjectName().isEmpty()) {
     const QString projectFolder = CanonicalFolder(QFileInfo(Scope().Projects().GetProjectName()).absolutePath());
     if (IsSameOrBelow(projectFolder, folder)) return QStringLiteral("it holds the open project");
   }

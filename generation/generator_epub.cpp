@@ -84,7 +84,7 @@ void TVlxGeneratorEPub::GenerateCoverPicture() {
   std::optional<QByteArray> original;
   QByteArray jpeg;
   try {
-    if (Session().VlxLibraryItems) original = Scope().LibraryItems().GetItemContent(itemId);
+    original = Scope().LibraryItems().GetItemContent(itemId);
     auto graphics = di::FindService<services::IVlxCliServiceGraphics>();
     jpeg = original ? *original : QByteArray();
     if (!original || original->isEmpty() || !graphics || !graphics->ConvertPictureToJpeg(&jpeg)) {

@@ -80,17 +80,15 @@ QString BodyHtml(editing::TVlxDocumentPipeline& aPipeline, const editing::TVlxHt
 bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
   FHtmlPieces.clear();
-  if (Session().VlxProjects && Session().VlxTopics) {
-    const QString defaultTopic = Scope().Projects().GetProjectDefaultTopic();
-    if (defaultTopic.isEmpty())
-      Log(VlxTranslate("No default topic setup for this project: this could cause problems with the generated "
-                       "documentation."),
-          TVlxGeneratorLogType::ltWarning);
-    else if (Scope().Topics().GetTopicKind(defaultTopic) != 0)
-      Log(VlxTranslate("Default topic is not a normal topic: this could cause problems with the generated "
-                       "documentation."),
-          TVlxGeneratorLogType::ltWarning);
-  }
+  const QString defaultTopic = Scope().Projects().GetProjectDefaultTopic();
+  if (defaultTopic.isEmpty())
+    Log(VlxTranslate("No default topic setup for this project: this could cause problems with the generated "
+                     "documentation."),
+        TVlxGeneratorLogType::ltWarning);
+  else if (Scope().Topics().GetTopicKind(defaultTopic) != 0)
+    Log(VlxTranslate("Default topic is not a normal topic: this could cause problems with the generated "
+                     "documentation."),
+        TVlxGeneratorLogType::ltWarning);
   ReadLinkFormats();
   ReadTemplateHtmlTags();
   editing::TVlxDocumentPipeline pipeline(Context().EditingContext(), Context().Editing.VlxEditorHelper);
@@ -103,73 +101,71 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   const editing::TVlxHtmlBodyExport exported = editing::TVlxHtmlBodyExport::For(running);
   Log(VlxTranslate("Preparing topics") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
   bool replaced = true, first = true;
-  if (Session().VlxTopicsEx && Session().VlxTopics) {
-    const std::optional<QStringList> tags =
-        running ? std::optional<QStringList>(editing::CurrentBuildTags(Scope())) : std::nullopt;
-    const data::TVlxTopicsInfoArray topics = Scope().TopicsEx().GetTopicListGenerated(false, false);
-    int done = 0;
-    // One topic in its turn: a worker's result, or else through the pipeline here.
-    using TWorkerResult = TVlxParallelTopicExport::TResult;
-    const auto exportTopic = [&](const data::TVlxTopicsInfo& topic, const TWorkerResult* aWorker) {
-      Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
-      GeneratorInfo().SetCurrentTopic(topic.Id);
-      if (!aWorker) {
-        if (!pipeline.LoadBody(topic.Id)) WarnDamagedBody(topic.Id);
-        WarnBodyRepairs(topic.Id, pipeline.BodyWarnings());
-        // A topic alone in the document bounds its own conditional sections.
-        if (tags) pipeline.ApplyConditionals(*tags);
-      }
-      if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
-      // The warning once, after the first topic that has an item left.
-      if (!aWorker && !pipeline.ReplaceLibraryItems() && replaced) {
-        replaced = false;
-        Log(VlxTranslate("Some library items couldn't be replaced. Make sure associated files are available and "
-                         "handled by Vellarix."),
-            TVlxGeneratorLogType::ltWarning);
-      }
-      if (first) Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
-      first = false;
-      const QString key = topic.Id + QStringLiteral("-C");
-      if (aWorker && running)
-        for (const auto& [stage, percent] : aWorker->Progress) running->DoOnZvProgress(stage, percent);
-      const QString html = aWorker ? aWorker->Html : BodyHtml(pipeline, exported);
-      // The piece is cut from the body: room for all of it at once, not a reallocation per token.
-      QString piece;
-      piece.reserve(html.size());
-      FHtmlPieces.insert(key, std::move(piece));
-      // Each topic is exported between its two separators and cut like the whole export.
-      SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") + html +
-                QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("E\"/>"));
-      Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
-    };
-    const int threads = topics.size() > 1 ? SiteExportThreadCount() : 1;
-    std::optional<TVlxParallelTopicExport> parallel;
-    if (threads > 1) {
-      TVlxParallelTopicExport::TCalls calls;
-      editing::TVlxEditorHelper* helper = Context().Editing.VlxEditorHelper;
-      calls.MakePipeline = [this, helper] {
-        auto worker = std::make_unique<editing::TVlxDocumentPipeline>(std::nullopt, helper);
-        DoPrepareEditor(&worker->Document());
-        return worker;
-      };
-      calls.WriteHtml = [exported](editing::TVlxDocumentPipeline& aPipeline) { return BodyHtml(aPipeline, exported); };
-      data::TVlxTopics& stored = Scope().Topics();
-      calls.ReadBody = [&topics, &stored](int anIndex, QString& aTopicId, QByteArray& aBody) {
-        aTopicId = topics[std::size_t(anIndex)].Id;
-        if (stored.GetTopicKind(aTopicId) != 0) return false;
-        aBody = stored.GetTopicContent(aTopicId).value_or(QByteArray());
-        return true;
-      };
-      calls.Use = [&](int anIndex, const TWorkerResult* aResult) { exportTopic(topics[std::size_t(anIndex)], aResult); };
-      calls.CurrentTopic = [this] { return GeneratorInfo().CurrentTopic(); };
-      calls.SetCurrentTopic = [this](const QString& aTopicId) { GeneratorInfo().SetCurrentTopic(aTopicId); };
-      parallel.emplace(pipeline, threads, std::move(calls));
-      if (!parallel->Usable()) parallel.reset();
+  const std::optional<QStringList> tags =
+      running ? std::optional<QStringList>(editing::CurrentBuildTags(Scope())) : std::nullopt;
+  const data::TVlxTopicsInfoArray topics = Scope().TopicsEx().GetTopicListGenerated(false, false);
+  int done = 0;
+  // One topic in its turn: a worker's result, or else through the pipeline here.
+  using TWorkerResult = TVlxParallelTopicExport::TResult;
+  const auto exportTopic = [&](const data::TVlxTopicsInfo& topic, const TWorkerResult* aWorker) {
+    Log(VlxTranslate("Preparing") + u' ' + topic.Caption, TVlxGeneratorLogType::ltVolatile);
+    GeneratorInfo().SetCurrentTopic(topic.Id);
+    if (!aWorker) {
+      if (!pipeline.LoadBody(topic.Id)) WarnDamagedBody(topic.Id);
+      WarnBodyRepairs(topic.Id, pipeline.BodyWarnings());
+      // A topic alone in the document bounds its own conditional sections.
+      if (tags) pipeline.ApplyConditionals(*tags);
     }
-    if (parallel) parallel->Run(int(topics.size()));
-    else
-      for (const data::TVlxTopicsInfo& topic : topics) exportTopic(topic, nullptr);
+    if (first) Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
+    // The warning once, after the first topic that has an item left.
+    if (!aWorker && !pipeline.ReplaceLibraryItems() && replaced) {
+      replaced = false;
+      Log(VlxTranslate("Some library items couldn't be replaced. Make sure associated files are available and "
+                       "handled by Vellarix."),
+          TVlxGeneratorLogType::ltWarning);
+    }
+    if (first) Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
+    first = false;
+    const QString key = topic.Id + QStringLiteral("-C");
+    if (aWorker && running)
+      for (const auto& [stage, percent] : aWorker->Progress) running->DoOnZvProgress(stage, percent);
+    const QString html = aWorker ? aWorker->Html : BodyHtml(pipeline, exported);
+    // The piece is cut from the body: room for all of it at once, not a reallocation per token.
+    QString piece;
+    piece.reserve(html.size());
+    FHtmlPieces.insert(key, std::move(piece));
+    // Each topic is exported between its two separators and cut like the whole export.
+    SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") + html +
+              QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("E\"/>"));
+    Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
+  };
+  const int threads = topics.size() > 1 ? SiteExportThreadCount() : 1;
+  std::optional<TVlxParallelTopicExport> parallel;
+  if (threads > 1) {
+    TVlxParallelTopicExport::TCalls calls;
+    editing::TVlxEditorHelper* helper = Context().Editing.VlxEditorHelper;
+    calls.MakePipeline = [this, helper] {
+      auto worker = std::make_unique<editing::TVlxDocumentPipeline>(std::nullopt, helper);
+      DoPrepareEditor(&worker->Document());
+      return worker;
+    };
+    calls.WriteHtml = [exported](editing::TVlxDocumentPipeline& aPipeline) { return BodyHtml(aPipeline, exported); };
+    data::TVlxTopics& stored = Scope().Topics();
+    calls.ReadBody = [&topics, &stored](int anIndex, QString& aTopicId, QByteArray& aBody) {
+      aTopicId = topics[std::size_t(anIndex)].Id;
+      if (stored.GetTopicKind(aTopicId) != 0) return false;
+      aBody = stored.GetTopicContent(aTopicId).value_or(QByteArray());
+      return true;
+    };
+    calls.Use = [&](int anIndex, const TWorkerResult* aResult) { exportTopic(topics[std::size_t(anIndex)], aResult); };
+    calls.CurrentTopic = [this] { return GeneratorInfo().CurrentTopic(); };
+    calls.SetCurrentTopic = [this](const QString& aTopicId) { GeneratorInfo().SetCurrentTopic(aTopicId); };
+    parallel.emplace(pipeline, threads, std::move(calls));
+    if (!parallel->Usable()) parallel.reset();
   }
+  if (parallel) parallel->Run(int(topics.size()));
+  else
+    for (const data::TVlxTopicsInfo& topic : topics) exportTopic(topic, nullptr);
   if (first) {
     Log(VlxTranslate("Replacing library items"), TVlxGeneratorLogType::ltInfo);
     Log(VlxTranslate("Extracting HTML content") + QStringLiteral("..."), TVlxGeneratorLogType::ltInfo);
@@ -294,7 +290,7 @@ void TVlxGeneratorBaseScriptHtml::DoProcessCss(QString& aCss) {
 
 bool TVlxGeneratorHtml::DoBeforeCompile() {
   const QString base = QFileInfo(FileName()).completeBaseName();
-  if (Session().VlxTopicsEx && !Scope().TopicsEx().FindTopicWithHelpId(base).isEmpty())
+  if (!Scope().TopicsEx().FindTopicWithHelpId(base).isEmpty())
     Log(VlxTranslate("The output file name is the same as one of the topics' help id: this could cause problems."),
         TVlxGeneratorLogType::ltWarning);
   return TVlxGeneratorBaseScriptHtml::DoBeforeCompile();

@@ -387,11 +387,9 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
     images.Center = true;
     images.KeepAspectRatio = false;
     images.Stretch = true;
-    if (Session().VlxProjects) {
-      e.DocInfo().SetAuthor(Scope().Projects().GetProjectAuthor());
-      e.DocInfo().SetSubject(Scope().Projects().GetProjectSummary());
-      e.DocInfo().SetTitle(Scope().Projects().GetProjectTitle());
-    }
+    e.DocInfo().SetAuthor(Scope().Projects().GetProjectAuthor());
+    e.DocInfo().SetSubject(Scope().Projects().GetProjectSummary());
+    e.DocInfo().SetTitle(Scope().Projects().GetProjectTitle());
     e.DocInfo().SetCreator(QStringLiteral("Vellarix %1.%2.%3.%4")
                                .arg(rtl::VlxVersionMajor)
                                .arg(rtl::VlxVersionMinor)
@@ -453,7 +451,7 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
       case 2: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfFull; break;
       default: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfSubset; break;
     }
-    e.FontEmbedExcludeList = FontEmbedExclusionList(Session().VlxBuildsMeta, build);
+    e.FontEmbedExcludeList = FontEmbedExclusionList(&Scope().BuildsMeta(), build);
   });
 }
 

@@ -67,7 +67,7 @@ QString TVlxGeneratorQtHelp::FindCollectionGenerator() {
 }
 
 void TVlxGeneratorQtHelp::CopyIconToLib(const QString& aItemId, const QString& aDisplayName) {
-  if (aItemId.isEmpty() || !Session().VlxLibraryItems) return;
+  if (aItemId.isEmpty()) return;
   try {
     data::TVlxLibraryItems& items = Scope().LibraryItems();
     const int source = items.GetItemSource(aItemId);

@@ -209,10 +209,8 @@ void TVlxGeneratorBaseReport::UpdatePageInfoAndStyles() {
     p.TopMargin = ScaleToDpiTarget(page.MarginTop());
     p.RightMargin = ScaleToDpiTarget(page.MarginRight());
     p.BottomMargin = ScaleToDpiTarget(page.MarginBottom());
-    if (Session().VlxProjects) {
-      p.Title = Scope().Projects().GetProjectTitle();
-      p.Author = Scope().Projects().GetProjectAuthor();
-    }
+    p.Title = Scope().Projects().GetProjectTitle();
+    p.Author = Scope().Projects().GetProjectAuthor();
     p.HeaderY = ScaleToDpiTarget(page.HeaderFromTop());
     p.FooterY = ScaleToDpiTarget(page.FooterFromBottom());
     vlx::model::TZVStyle& style = *FZVEditor->Style();
@@ -253,12 +251,8 @@ bool TVlxGeneratorBaseReport::DoBeforeCompile() {
       return false;
     }
     UpdatePageInfoAndStyles();
-    FTopicsGenerated.clear();
-    FTopicsGeneratedInToc.clear();
-    if (Session().VlxTopicsEx) {
-      FTopicsGenerated = Scope().TopicsEx().GetTopicListGenerated(false, false);
-      FTopicsGeneratedInToc = Scope().TopicsEx().GetTopicListGenerated(true, false);
-    }
+    FTopicsGenerated = Scope().TopicsEx().GetTopicListGenerated(false, false);
+    FTopicsGeneratedInToc = Scope().TopicsEx().GetTopicListGenerated(true, false);
     FPrepared = true;
     return true;
   });
@@ -282,10 +276,10 @@ void TVlxGeneratorBaseReport::AddTopicCheckpoint(const QString& aTopicId) {
         c.ParentIndexInToc = static_cast<int>(i);
         break;
       }
-    c.VisibleInToc = Session().VlxTopicsEx && Scope().TopicsEx().GetTopicIsGenerated(aTopicId, true, true);
+    c.VisibleInToc = Scope().TopicsEx().GetTopicIsGenerated(aTopicId, true, true);
     const TVlxReportTemplateFontInfo& f = GetFontInfoForTocLevel(c.Level);
     QString prefix;
-    if (!f.NumberingFormat.isEmpty() && Session().VlxTopicsEx)
+    if (!f.NumberingFormat.isEmpty())
       prefix = FormatNumbers(f.NumberingFormat,
                              Scope().TopicsEx().GetTopicIndexHierarchyGenerated(aTopicId, false, false)) +
                u' ';
@@ -590,7 +584,6 @@ void TVlxGeneratorBaseReport::UpdatePageNumbers() {
 }
 
 int TVlxGeneratorBaseReport::GetTopicTitlePageNb(const QString& aTopicId) {
-  if (!Session().VlxTopics) return -1;
   const QString wanted = kTopicPrefix + Scope().Topics().GetTopicHelpId(aTopicId);
   TCustomZVData& doc = ReportDocument();
   for (vlx::model::TZVCPInfo* cp = doc.GetFirstCheckpoint(); cp; cp = doc.GetNextCheckpoint(cp)) {
