@@ -172,7 +172,7 @@ bool TVlxProjectController::OpenProject(const QString& aFileName, bool isAlready
                                                          "%d.9 to convert it first."),
                                           {old->VersionToUseToMigrate()})}),
           TMsgDlgType::mtError, services::mbOK | services::mbHelp, 159);
-    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e) || message.contains(QStringLiteral("locked"))) {
+    } else if (dynamic_cast<const EVlxProjectIsLockedException*>(&e)) {
       notify(rtl::Format(outer, {aFileName, SProjectIsLocked()}), TMsgDlgType::mtError,
              services::mbOK | services::mbHelp, 158);
     } else if (dynamic_cast<const EVlxProjectFileDoesntExistException*>(&e) && QFileInfo(aFileName).isDir()) {
