@@ -94,20 +94,23 @@ bool TCustomZediVeru::GetSelectionBounds(TCustomZVData& aData, int& aStartItemNo
 void TCustomZediVeru::SetSelectionBounds(TCustomZVData& aData, int aStartItemNo, int aStartOffs, int aEndItemNo,
                                          int aEndOffs) {
   if (&aData != &InnermostDocument()) {
-    // The control's own document, or a cell of one of its tables: that cell is edited in place.
-    FTable = nullptr;
-    FSelData = FData.get();
+    // The control's own document, or a cell of one of its tables (nested ones too): that cell is
+    // edited in place, under the table of the control's document that holds it.
+    TZVTableItemInfo* topTable = nullptr;
     if (&aData != FData.get()) {
-      for (int i = 0; i < FData->ItemCount() && FSelData == FData.get(); ++i)
-        if (auto* table = dynamic_cast<TZVTableItemInfo*>(FData->GetItem(i)))
-          for (int r = 0; r < table->RowCount(); ++r)
-            for (int c = 0; c < table->ColCount(); ++c)
-              if (table->Cells(r, c) == &aData) {
-                FTable = table;
-                FSelData = &aData;
-              }
-      if (FSelData != &aData) return;  // a document this control does not edit
+      TCustomZVData* data = &aData;
+      while (data && data != FData.get()) {
+        auto* cell = dynamic_cast<TZVTableCellData*>(data);
+        TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+        TCustomZVData* parent = cell ? cell->GetParentData() : nullptr;
+        if (!table || !parent || parent->GetItemNo(table) < 0) return;  // a document this control does not edit
+        topTable = table;
+        data = parent;
+      }
+      if (data != FData.get()) return;
     }
+    FTable = topTable;
+    FSelData = &aData;
   }
   SetSelection(aStartItemNo, aStartOffs, aEndItemNo, aEndOffs);
 }

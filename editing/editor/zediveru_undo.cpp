@@ -263,14 +263,25 @@ QByteArray TZVEditorUndo::Save(int aFirstItemNo, int aLastItemNo) {
 
 TZVEditorUndo::TCaret TZVEditorUndo::CaptureCaret() {
   TCaret caret;
-  if (TZVTableItemInfo* table = FEditor.EditedTable()) {
-    caret.TableItemNo = FEditor.RVData().GetItemNo(table);
-    for (int r = 0; r < table->RowCount(); ++r)
-      for (int c = 0; c < table->ColCount(); ++c)
-        if (table->Cells(r, c) == &FEditor.InnermostDocument()) {
-          caret.Row = r;
-          caret.Col = c;
-        }
+  if (FEditor.EditedTable()) {
+    // The cell's path from the control's document down, as item numbers and cell positions.
+    std::vector<int> path;
+    TCustomZVData* data = &FEditor.InnermostDocument();
+    while (data && data != &FEditor.RVData()) {
+      auto* cell = dynamic_cast<TZVTableCellData*>(data);
+      TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+      TCustomZVData* parent = cell ? cell->GetParentData() : nullptr;
+      int r = -1, c = -1;
+      if (!table || !parent || !table->GetCellPosition(cell, r, c)) break;
+      path.insert(path.begin(), {parent->GetItemNo(table), r, c});
+      data = parent;
+    }
+    if (data == &FEditor.RVData() && path.size() >= 3) {
+      caret.TableItemNo = path[0];
+      caret.Row = path[1];
+      caret.Col = path[2];
+      caret.Nested.assign(path.begin() + 3, path.end());
+    }
   }
   caret.StartItemNo = FEditor.FStartItemNo;
   caret.StartOffs = FEditor.FStartOffs;
@@ -282,6 +293,16 @@ TZVEditorUndo::TCaret TZVEditorUndo::CaptureCaret() {
 void TZVEditorUndo::RestoreCaret(const TCaret& aCaret) {
   if (aCaret.TableItemNo < 0 || !FEditor.EditCell(aCaret.TableItemNo, aCaret.Row, aCaret.Col))
     FEditor.EndCellEditing();
+  else
+    for (size_t k = 0; k + 2 < aCaret.Nested.size(); k += 3) {
+      TCustomZVData& data = FEditor.InnermostDocument();
+      const int item = aCaret.Nested[k];
+      auto* table = item >= 0 && item < data.ItemCount() ? dynamic_cast<TZVTableItemInfo*>(data.GetItem(item)) : nullptr;
+      const int r = aCaret.Nested[k + 1], c = aCaret.Nested[k + 2];
+      TZVTableCellData* cell = table && r < table->RowCount() && c < table->ColCount() ? table->Cells(r, c) : nullptr;
+      if (!cell) break;
+      FEditor.SetSelectionBounds(*cell, 0, 0, 0, 0);
+    }
   FEditor.SetSelection(aCaret.StartItemNo, aCaret.StartOffs, aCaret.EndItemNo, aCaret.EndOffs);
 }
 

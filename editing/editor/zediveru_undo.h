@@ -57,6 +57,8 @@ class TZVEditorUndo {
  private:
   struct TCaret {
     int TableItemNo = -1, Row = -1, Col = -1;
+    // A cell of a nested table: (item, row, column) a level at a time, each in the cell before.
+    std::vector<int> Nested;
     int StartItemNo = -1, StartOffs = 0, EndItemNo = -1, EndOffs = 0;
     bool operator==(const TCaret&) const = default;
   };
