@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "document/model/zvitem.h"
+#include "document/model/zvtable.h"
 
 namespace vlx::app {
 
@@ -138,18 +139,21 @@ struct TParagraphText {
   int FirstItem = 0;
 };
 
-TParagraphText ParagraphText(TZVEditorLayout& aLayout, int aBlock) {
-  TCustomZVData& data = aLayout.Control().RVData();
-  const TZVViewBlock& b = aLayout.Block(aBlock);
+TParagraphText ParagraphText(TCustomZVData& data, int aFirst, int aEnd) {
   TParagraphText t;
-  t.FirstItem = b.FirstItem;
-  for (int i = b.FirstItem; i < b.EndItem; ++i) {
+  t.FirstItem = aFirst;
+  for (int i = aFirst; i < aEnd; ++i) {
     t.Starts.push_back(int(t.Text.size()));
     if (IsSpaceLike(data, i)) t.Text += QChar(0xFFFC);
     else t.Text += data.GetItem(i)->ItemText;
   }
   t.Starts.push_back(int(t.Text.size()));
   return t;
+}
+
+TParagraphText ParagraphText(TZVEditorLayout& aLayout, int aBlock) {
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  return ParagraphText(aLayout.Control().RVData(), b.FirstItem, b.EndItem);
 }
 
 int IndexOf(TCustomZVData& aData, const TParagraphText& aText, const TZVViewPosition& aPos) {
@@ -213,7 +217,8 @@ TZVViewPosition MoveInText(TZVEditorLayout& aLayout, const TZVViewPosition& aFro
   return block > 0 ? BlockEnd(aLayout, block - 1) : BlockStart(aLayout, block);
 }
 
-// A table's cell lines placed in the view: each slice of a row with its cells' lines.
+// A table's cell lines placed in the view: each slice of a row with its cells' lines, nested
+// tables' cells within them.
 struct TCellLine {
   vlx::model::TCustomZVData* Data = nullptr;  // the cell's document
   const TLayoutBlock* Block = nullptr;        // the cell flow's block of the line
@@ -221,9 +226,71 @@ struct TCellLine {
   double Left = 0;  // of the line's box
   double Top = 0;
   QRectF Cell;
+  // A nested table standing as this line of the cell: Left and Top are its corner, Width its width.
+  bool NestedTable = false;
+  double Width = 0;
 };
 
-// Every text line of the cells of table block aBlock, in rows and cells as drawn.
+vlx::model::TCustomZVData* DataOfKey(const TZVViewBlock& aBlock, int aKey) {
+  return aKey >= 0 && aKey < int(aBlock.Keys.size()) ? aBlock.Keys[size_t(aKey)].Data : nullptr;
+}
+
+// The lines of one row slice of a formatted table (cells' lines [aFirst[c], aLast[c])), the row's
+// top-left at aX, aTop; nested tables go in whole.
+void RowLines(const TZVViewBlock& aBlock, const vlx::layout::TFormattedTable& aTable,
+              const vlx::layout::TLayoutTable& aLayout, int aRow, const std::vector<int>& aFirst,
+              const std::vector<int>& aLast, double aX, double aTop, double aHeight, std::vector<TCellLine>& aOut) {
+  const auto& cells = aTable.Rows[size_t(aRow)];
+  const double inset = aLayout.CellPadding + aLayout.BorderWidth;
+  bool starts = true, ends = true;
+  for (size_t c = 0; c < cells.size() && c < aFirst.size(); ++c) {
+    starts = starts && aFirst[c] == 0;
+    ends = ends && aLast[c] == int(cells[c].Lines.size());
+  }
+  const double above = aRow == 0 && starts ? aTable.BorderWidth : 0;
+  const double below = aRow + 1 == int(aTable.Rows.size()) && ends ? aTable.BorderWidth : 0;
+  const double top = aTop + above;
+  for (size_t c = 0; c < cells.size() && c < aFirst.size(); ++c) {
+    const auto& cell = cells[c];
+    if (size_t(aRow) >= aLayout.Rows.size() || c >= aLayout.Rows[size_t(aRow)].Cells.size()) continue;
+    const vlx::layout::TLayoutFlow* flow = aLayout.Rows[size_t(aRow)].Cells[c].Flow.get();
+    if (!flow) continue;
+    const QRectF rect(aX + aTable.ColumnX[size_t(cell.Column)], top,
+                      aTable.ColumnX[size_t(cell.Column + cell.Span)] - aTable.ColumnX[size_t(cell.Column)],
+                      aHeight - above - below);
+    const int first = aFirst[c];
+    const double from = first < int(cell.LineTop.size()) ? cell.LineTop[size_t(first)] : 0;
+    for (int l = first; l < aLast[c]; ++l) {
+      const TLayoutBlock& cellBlock = flow->Blocks[size_t(cell.LineBlock[size_t(l)])];
+      TCellLine line;
+      line.Block = &cellBlock;
+      line.Line = cell.Lines[size_t(l)];
+      line.Left = rect.left() + inset;
+      line.Top = top + inset + cell.LineTop[size_t(l)] - from;
+      line.Cell = rect;
+      line.Data = DataOfKey(aBlock, cellBlock.Key);
+      const vlx::layout::TFormattedTable* nested = cell.LineTable[size_t(l)];
+      if (nested && cellBlock.Table) {
+        line.NestedTable = true;
+        line.Width = nested->ColumnX.back() + nested->BorderWidth;
+        aOut.push_back(line);
+        // Drawn whole, row under row, at the cell's content corner.
+        double rowTop = line.Top;
+        for (int r = 0; r < int(nested->Rows.size()); ++r) {
+          std::vector<int> none(nested->Rows[size_t(r)].size(), 0), all;
+          for (const auto& nestedCell : nested->Rows[size_t(r)]) all.push_back(int(nestedCell.Lines.size()));
+          RowLines(aBlock, *nested, *cellBlock.Table, r, none, all, line.Left, rowTop, nested->RowHeight[size_t(r)],
+                   aOut);
+          rowTop += nested->RowHeight[size_t(r)];
+        }
+        continue;
+      }
+      if (!nested) aOut.push_back(line);
+    }
+  }
+}
+
+// Every line of the cells of table block aBlock, in rows and cells as drawn.
 std::vector<TCellLine> CellLines(TZVEditorLayout& aLayout, int aBlock) {
   std::vector<TCellLine> out;
   const TZVViewBlock& b = aLayout.Block(aBlock);
@@ -231,39 +298,13 @@ std::vector<TCellLine> CellLines(TZVEditorLayout& aLayout, int aBlock) {
   const vlx::layout::TFormattedTable* t = b.Table->FormattedTable(0);
   const TLayoutBlock& lb = b.Flow->Blocks.front();
   if (!t || !lb.Table) return out;
-  const vlx::layout::TLayoutTable& lt = *lb.Table;
-  const double inset = lt.CellPadding + lt.BorderWidth;
   const double left = lb.Style.LeftIndent;
   double pageTop = aLayout.BlockTop(aBlock);
   for (int p = 0; p < b.Table->PageCount(); ++p) {
     const vlx::layout::TLayoutPage& page = b.Table->Page(p);
-    for (const vlx::layout::TPlacedBox& box : page.Boxes) {
-      if (box.Row < 0 || box.Row >= int(t->Rows.size())) continue;
-      const auto& cells = t->Rows[size_t(box.Row)];
-      bool starts = true;
-      for (size_t c = 0; c < cells.size() && c < box.CellFirst.size(); ++c) starts = starts && box.CellFirst[c] == 0;
-      const double top = pageTop + box.Y + (box.Row == 0 && starts ? t->BorderWidth : 0);
-      for (size_t c = 0; c < cells.size() && c < box.CellFirst.size(); ++c) {
-        const auto& cell = cells[c];
-        const vlx::layout::TLayoutFlow* flow = lt.Rows[size_t(box.Row)].Cells[c].Flow.get();
-        if (!flow) continue;
-        const QRectF rect(left + t->ColumnX[size_t(cell.Column)], top,
-                          t->ColumnX[size_t(cell.Column + cell.Span)] - t->ColumnX[size_t(cell.Column)], box.Height);
-        const int first = box.CellFirst[c];
-        const double from = first < int(cell.LineTop.size()) ? cell.LineTop[size_t(first)] : 0;
-        for (int l = first; l < box.CellLast[c]; ++l) {
-          if (cell.LineTable[size_t(l)]) continue;  // a nested table is not entered
-          TCellLine line;
-          line.Block = &flow->Blocks[size_t(cell.LineBlock[size_t(l)])];
-          line.Line = cell.Lines[size_t(l)];
-          line.Left = rect.left() + inset;
-          line.Top = top + inset + cell.LineTop[size_t(l)] - from;
-          line.Cell = rect;
-          if (line.Block->Key >= 0 && line.Block->Key < int(b.Keys.size())) line.Data = b.Keys[size_t(line.Block->Key)].Data;
-          out.push_back(line);
-        }
-      }
-    }
+    for (const vlx::layout::TPlacedBox& box : page.Boxes)
+      if (box.Row >= 0 && box.Row < int(t->Rows.size()))
+        RowLines(b, *t, *lb.Table, box.Row, box.CellFirst, box.CellLast, left, pageTop + box.Y, box.Height, out);
     pageTop += page.Height;
   }
   return out;
@@ -340,10 +381,27 @@ TZVCellPosition CellPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint) 
   const int block = std::max(0, aLayout.BlockAt(aPoint.y()));
   EnsureBlock(aLayout, block);
   const std::vector<TCellLine> lines = CellLines(aLayout, block);
+  // The innermost cell under the point (a nested table's cell lies within its outer cell); beside
+  // the cells, the nearest one of the row there.
+  const vlx::model::TCustomZVData* cell = nullptr;
+  double cellDistance = std::numeric_limits<double>::max();
+  double cellArea = std::numeric_limits<double>::max();
+  for (const TCellLine& line : lines) {
+    if (!line.Data || line.NestedTable || aPoint.y() < line.Cell.top() || aPoint.y() > line.Cell.bottom()) continue;
+    const double distance = aPoint.x() < line.Cell.left()    ? line.Cell.left() - aPoint.x()
+                            : aPoint.x() > line.Cell.right() ? aPoint.x() - line.Cell.right()
+                                                             : 0;
+    const double area = line.Cell.width() * line.Cell.height();
+    if (distance < cellDistance || (distance == cellDistance && area < cellArea)) {
+      cellDistance = distance;
+      cellArea = area;
+      cell = line.Data;
+    }
+  }
   const TCellLine* best = nullptr;
   double bestDistance = std::numeric_limits<double>::max();
   for (const TCellLine& line : lines) {
-    if (!line.Data || !line.Cell.contains(aPoint)) continue;
+    if (line.Data != cell || !cell || line.NestedTable) continue;
     const double bottom = line.Top + line.Line->Height;
     const double d = aPoint.y() < line.Top ? line.Top - aPoint.y() : aPoint.y() > bottom ? aPoint.y() - bottom : 0;
     if (d < bestDistance) {
@@ -355,35 +413,55 @@ TZVCellPosition CellPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint) 
   return PositionOnCellLine(aLayout, aLayout.Block(block), *best, aPoint.x());
 }
 
-bool CellCaretRect(TZVEditorLayout& aLayout, int aTableItemNo, const TZVCellPosition& aPosition, QRectF& aRect) {
-  const int block = aLayout.BlockOfItem(aTableItemNo);
-  if (block < 0 || !aPosition.Data) return false;
-  EnsureBlock(aLayout, block);
-  const TZVViewBlock& b = aLayout.Block(block);
+namespace {
+
+// The caret's rectangle in a cell, from the table block's lines.
+bool CaretRectInLines(const TZVViewBlock& aBlock, const std::vector<TCellLine>& aLines,
+                      const TZVCellPosition& aPosition, QRectF& aRect, const TCellLine** aLine = nullptr) {
   bool found = false;
-  for (const TCellLine& line : CellLines(aLayout, block)) {
+  for (const TCellLine& line : aLines) {
     if (line.Data != aPosition.Data) continue;
+    if (line.NestedTable) {
+      // Before or after a nested table: at its left or right edge, its whole height.
+      if (DataOfKey(aBlock, line.Block->Key) == line.Data && aBlock.Keys[size_t(line.Block->Key)].ItemNo == aPosition.ItemNo) {
+        aRect = QRectF(aPosition.Offset > 0 ? line.Left + line.Width : line.Left - 1, line.Top, 1, line.Line->Height);
+        if (aLine) *aLine = &line;
+        return true;
+      }
+      continue;
+    }
     for (const TLinePiece& piece : line.Line->Pieces) {
       const auto& run = line.Block->Runs.at(size_t(piece.Run));
-      if (run.Key < 0 || run.Key >= int(b.Keys.size()) || b.Keys[size_t(run.Key)].Data != line.Data ||
-          b.Keys[size_t(run.Key)].ItemNo != aPosition.ItemNo)
+      if (run.Key < 0 || run.Key >= int(aBlock.Keys.size()) || aBlock.Keys[size_t(run.Key)].Data != line.Data ||
+          aBlock.Keys[size_t(run.Key)].ItemNo != aPosition.ItemNo)
         continue;
       const bool text = piece.Kind == TLinePiece::pkText && line.Data->GetItem(aPosition.ItemNo)->IsTextItem();
       const int index = text ? aPosition.Offset - 1 - (run.KeyOffset + piece.Start) : aPosition.Offset;
       const int count = text ? piece.End - piece.Start : 1;
       if (index < 0 || index > count || (found && index == count)) continue;
       aRect = QRectF(line.Left + BoundaryX(piece, index), line.Top, 1, line.Line->Ascent + line.Line->Descent);
+      if (aLine) *aLine = &line;
       found = true;
       if (index < count) return true;
     }
     // An empty cell: the caret at its line's start.
-    if (!found && line.Line->Pieces.empty() && line.Block->Key >= 0 && line.Block->Key < int(b.Keys.size()) &&
-        b.Keys[size_t(line.Block->Key)].ItemNo == aPosition.ItemNo) {
+    if (!found && line.Line->Pieces.empty() && DataOfKey(aBlock, line.Block->Key) == line.Data &&
+        aBlock.Keys[size_t(line.Block->Key)].ItemNo == aPosition.ItemNo) {
       aRect = QRectF(line.Left, line.Top, 1, std::max(1.0, line.Line->Ascent + line.Line->Descent));
+      if (aLine) *aLine = &line;
       found = true;
     }
   }
   return found;
+}
+
+}  // namespace
+
+bool CellCaretRect(TZVEditorLayout& aLayout, int aTableItemNo, const TZVCellPosition& aPosition, QRectF& aRect) {
+  const int block = aLayout.BlockOfItem(aTableItemNo);
+  if (block < 0 || !aPosition.Data) return false;
+  EnsureBlock(aLayout, block);
+  return CaretRectInLines(aLayout.Block(block), CellLines(aLayout, block), aPosition, aRect);
 }
 
 bool CaretRect(TZVEditorLayout& aLayout, const TZVViewPosition& aPosition, QRectF& aRect, double* aBaseline) {
@@ -502,6 +580,230 @@ TZVViewPosition MovedPosition(TZVEditorLayout& aLayout, const TZVViewPosition& a
     QRectF moved;
     if (!CaretRect(aLayout, to, moved)) return to;
     if (step > 0 ? moved.top() > caret.top() + 0.5 : moved.top() < caret.top() - 0.5) return to;
+  }
+  return aFrom;
+}
+
+namespace {
+
+int BeforeOffset(TCustomZVData& aData, int aItemNo) { return aData.GetItem(aItemNo)->IsTextItem() ? 1 : 0; }
+int AfterOffset(TCustomZVData& aData, int aItemNo) {
+  TCustomZVItemInfo* item = aData.GetItem(aItemNo);
+  return item->IsTextItem() ? int(item->ItemText.size()) + 1 : 1;
+}
+
+TZVCellPosition CellStart(TZVTableCellData* aCell) {
+  if (!aCell || aCell->ItemCount() == 0) return {};
+  return {aCell, 0, BeforeOffset(*aCell, 0)};
+}
+
+TZVCellPosition CellEnd(TZVTableCellData* aCell) {
+  if (!aCell || aCell->ItemCount() == 0) return {};
+  const int last = aCell->ItemCount() - 1;
+  return {aCell, last, AfterOffset(*aCell, last)};
+}
+
+// A table's first cell's start (aForward) or its last cell's end; Data nullptr when it has none.
+TZVCellPosition TableEdge(TZVTableItemInfo& aTable, bool aForward) {
+  const int count = aTable.RowCount() * aTable.ColCount();
+  for (int k = 0; k < count; ++k) {
+    const int n = aForward ? k : count - 1 - k;
+    TZVTableCellData* cell = aTable.Cells(n / aTable.ColCount(), n % aTable.ColCount());
+    const TZVCellPosition at = aForward ? CellStart(cell) : CellEnd(cell);
+    if (at.Data) return at;
+  }
+  return {};
+}
+
+// Past a cell's end (or before its start): the next cell's start (the previous one's end), else
+// the position after (before) the table in the document holding it.
+TZVCellPosition NeighbourCell(TCustomZVData& aCellData, bool aForward, const TZVCellPosition& aStay) {
+  auto* cell = dynamic_cast<TZVTableCellData*>(&aCellData);
+  TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+  TCustomZVData* parent = cell ? cell->GetParentData() : nullptr;
+  if (!table || !parent) return aStay;
+  const int count = table->RowCount() * table->ColCount();
+  int at = -1;
+  for (int n = 0; n < count && at < 0; ++n)
+    if (table->Cells(n / table->ColCount(), n % table->ColCount()) == cell) at = n;
+  if (at < 0) return aStay;
+  for (int n = at + (aForward ? 1 : -1); n >= 0 && n < count; n += aForward ? 1 : -1) {
+    TZVTableCellData* next = table->Cells(n / table->ColCount(), n % table->ColCount());
+    const TZVCellPosition to = aForward ? CellStart(next) : CellEnd(next);
+    if (to.Data) return to;
+  }
+  const int tableNo = parent->GetItemNo(table);
+  if (tableNo < 0) return aStay;
+  return {parent, tableNo, aForward ? 1 : 0};
+}
+
+// The paragraph holding aItemNo: items [aFirst, aEnd).
+void ParagraphOf(TCustomZVData& aData, int aItemNo, int& aFirst, int& aEnd) {
+  aFirst = aItemNo;
+  while (aFirst > 0 && aData.GetItem(aFirst)->SameAsPrev()) --aFirst;
+  aEnd = aItemNo + 1;
+  while (aEnd < aData.ItemCount() && aData.GetItem(aEnd)->SameAsPrev()) ++aEnd;
+}
+
+// A grapheme or word move in a cell's document, on to the neighbouring cell past its ends.
+TZVCellPosition MoveInCell(const TZVCellPosition& aFrom, bool aForward, bool aWord) {
+  TCustomZVData& data = *aFrom.Data;
+  int first = 0, end = 0;
+  ParagraphOf(data, aFrom.ItemNo, first, end);
+  const TParagraphText text = ParagraphText(data, first, end);
+  const int index = IndexOf(data, text, {aFrom.ItemNo, aFrom.Offset});
+  const int next = NextBoundary(text.Text, index, aForward, aWord ? UBRK_WORD : UBRK_CHARACTER);
+  if (next >= 0 && next != index) {
+    const TZVViewPosition to = PositionOfIndex(data, text, next);
+    return {&data, to.ItemNo, to.Offset};
+  }
+  if (aForward && end < data.ItemCount()) return {&data, end, BeforeOffset(data, end)};
+  if (!aForward && first > 0) return {&data, first - 1, AfterOffset(data, first - 1)};
+  return NeighbourCell(data, aForward, aFrom);
+}
+
+}  // namespace
+
+int TopTableItemOf(TZVEditorLayout& aLayout, vlx::model::TCustomZVData* aData) {
+  TCustomZVData& top = aLayout.Control().RVData();
+  for (int depth = 0; aData && aData != &top && depth < 64; ++depth) {
+    auto* cell = dynamic_cast<TZVTableCellData*>(aData);
+    TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+    TCustomZVData* parent = cell ? cell->GetParentData() : nullptr;
+    if (!table || !parent) return -1;
+    if (parent == &top) return top.GetItemNo(table);
+    aData = parent;
+  }
+  return -1;
+}
+
+TZVCellPosition DeepPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint) {
+  const TZVViewPosition at = PositionAt(aLayout, aPoint);
+  if (at.ItemNo < 0) return {};
+  TCustomZVData& top = aLayout.Control().RVData();
+  if (top.GetItem(at.ItemNo)->StyleNo == zvsTable) {
+    const TZVCellPosition cell = CellPositionAt(aLayout, aPoint);
+    if (cell.Data && cell.ItemNo >= 0) return cell;
+  }
+  return {&top, at.ItemNo, at.Offset};
+}
+
+bool DeepCaretRect(TZVEditorLayout& aLayout, const TZVCellPosition& aPosition, QRectF& aRect) {
+  if (!aPosition.Data || aPosition.ItemNo < 0) return false;
+  if (aPosition.Data == &aLayout.Control().RVData())
+    return CaretRect(aLayout, {aPosition.ItemNo, aPosition.Offset}, aRect);
+  const int table = TopTableItemOf(aLayout, aPosition.Data);
+  return table >= 0 && CellCaretRect(aLayout, table, aPosition, aRect);
+}
+
+std::vector<QRectF> DeepSelectionRects(TZVEditorLayout& aLayout, vlx::model::TCustomZVData& aData,
+                                       TZVViewPosition aFrom, TZVViewPosition aTo) {
+  if (&aData == &aLayout.Control().RVData()) return SelectionRects(aLayout, aFrom, aTo);
+  std::vector<QRectF> rects;
+  if (aTo < aFrom) std::swap(aFrom, aTo);
+  if (aFrom == aTo) return rects;
+  const int block = aLayout.BlockOfItem(TopTableItemOf(aLayout, &aData));
+  if (block < 0) return rects;
+  EnsureBlock(aLayout, block);
+  const TZVViewBlock& b = aLayout.Block(block);
+  for (const TCellLine& line : CellLines(aLayout, block)) {
+    if (line.Data != &aData) continue;
+    if (line.NestedTable) {
+      // A nested table is selected whole or not at all.
+      const int item = b.Keys[size_t(line.Block->Key)].ItemNo;
+      if (aFrom <= TZVViewPosition{item, 0} && TZVViewPosition{item, 1} <= aTo)
+        rects.emplace_back(line.Left, line.Top, line.Width, line.Line->Height);
+      continue;
+    }
+    for (const TLinePiece& piece : line.Line->Pieces) {
+      const auto& run = line.Block->Runs.at(size_t(piece.Run));
+      if (DataOfKey(b, run.Key) != &aData) continue;
+      TMappedPiece map;
+      map.ItemNo = b.Keys[size_t(run.Key)].ItemNo;
+      map.Text = piece.Kind == TLinePiece::pkText && aData.GetItem(map.ItemNo)->IsTextItem();
+      map.First = run.KeyOffset + piece.Start;
+      map.Count = piece.End - piece.Start;
+      const int count = map.Text ? map.Count : 1;
+      int lo = count, hi = 0;
+      for (int j = 0; j < count; ++j)
+        if (aFrom <= PiecePosition(map, j) && PiecePosition(map, j + 1) <= aTo) {
+          lo = std::min(lo, j);
+          hi = std::max(hi, j + 1);
+        }
+      if (lo >= hi) continue;
+      const double x0 = line.Left + BoundaryX(piece, lo);
+      const double x1 = line.Left + BoundaryX(piece, hi);
+      rects.emplace_back(std::min(x0, x1), line.Top, std::abs(x1 - x0), line.Line->Height);
+    }
+  }
+  return rects;
+}
+
+TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPosition& aFrom, TZVCaretMove aMove,
+                                  double aPageHeight, double& aDesiredX) {
+  TCustomZVData& top = aLayout.Control().RVData();
+  if (!aFrom.Data || aFrom.ItemNo < 0 || aLayout.BlockCount() == 0) return aFrom;
+  const bool vertical = aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmLineDown ||
+                        aMove == TZVCaretMove::cmPageUp || aMove == TZVCaretMove::cmPageDown;
+  const bool inCell = aFrom.Data != &top;
+  const bool horizontal = aMove == TZVCaretMove::cmCharLeft || aMove == TZVCaretMove::cmCharRight ||
+                          aMove == TZVCaretMove::cmWordLeft || aMove == TZVCaretMove::cmWordRight;
+  if (horizontal) {
+    aDesiredX = -1;
+    const bool forward = aMove == TZVCaretMove::cmCharRight || aMove == TZVCaretMove::cmWordRight;
+    // Over a table's edge into its first or last cell.
+    TCustomZVItemInfo* item = aFrom.Data->GetItem(aFrom.ItemNo);
+    if (item->StyleNo == zvsTable && aFrom.Offset == (forward ? 0 : 1)) {
+      const TZVCellPosition edge = TableEdge(*static_cast<TZVTableItemInfo*>(item), forward);
+      if (edge.Data) return edge;
+    }
+    if (inCell)
+      return MoveInCell(aFrom, forward, aMove == TZVCaretMove::cmWordLeft || aMove == TZVCaretMove::cmWordRight);
+  }
+  if (!inCell && !vertical) {
+    const TZVViewPosition to = MovedPosition(aLayout, {aFrom.ItemNo, aFrom.Offset}, aMove, aPageHeight, aDesiredX);
+    return {&top, to.ItemNo, to.Offset};
+  }
+  if (aMove == TZVCaretMove::cmDocStart || aMove == TZVCaretMove::cmDocEnd) {
+    const TZVViewPosition to = MovedPosition(aLayout, {0, 0}, aMove, aPageHeight, aDesiredX);
+    return {&top, to.ItemNo, to.Offset};
+  }
+  QRectF caret;
+  if (!DeepCaretRect(aLayout, aFrom, caret)) return aFrom;
+  if (aMove == TZVCaretMove::cmLineStart || aMove == TZVCaretMove::cmLineEnd) {
+    aDesiredX = -1;
+    const int block = aLayout.BlockOfItem(TopTableItemOf(aLayout, aFrom.Data));
+    if (block < 0) return aFrom;
+    const std::vector<TCellLine> lines = CellLines(aLayout, block);
+    const TCellLine* line = nullptr;
+    QRectF unused;
+    if (!CaretRectInLines(aLayout.Block(block), lines, aFrom, unused, &line) || line->NestedTable) return aFrom;
+    const bool left = (aMove == TZVCaretMove::cmLineStart) != line->Block->Style.RightToLeft;
+    return PositionOnCellLine(aLayout, aLayout.Block(block), *line, left ? -1e6 : 1e6);
+  }
+  if (aDesiredX < 0) aDesiredX = caret.left();
+  double y = 0;
+  switch (aMove) {
+    case TZVCaretMove::cmLineUp: y = caret.top() - 1; break;
+    case TZVCaretMove::cmLineDown: y = caret.bottom() + 1; break;
+    case TZVCaretMove::cmPageUp: y = caret.center().y() - aPageHeight; break;
+    default: y = caret.center().y() + aPageHeight; break;
+  }
+  const bool up = aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmPageUp;
+  // Cells and the space between lines hold no line of their own: go on until another line.
+  for (int guard = 0; guard < 1000; ++guard, y += up ? -2 : 2) {
+    if (y < 0) {
+      const TZVViewPosition to = BlockStart(aLayout, 0);
+      return {&top, to.ItemNo, to.Offset};
+    }
+    if (y >= aLayout.Height()) {
+      const TZVViewPosition to = BlockEnd(aLayout, aLayout.BlockCount() - 1);
+      return {&top, to.ItemNo, to.Offset};
+    }
+    const TZVCellPosition to = DeepPositionAt(aLayout, QPointF(aDesiredX, y));
+    QRectF moved;
+    if (!DeepCaretRect(aLayout, to, moved)) return to;
+    if (up ? moved.top() < caret.top() - 0.5 : moved.top() > caret.top() + 0.5) return to;
   }
   return aFrom;
 }

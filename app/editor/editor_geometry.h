@@ -2,7 +2,8 @@
 // under a point, the caret's rectangle, the rectangles a selection covers, and the caret motions
 // of the keys (graphemes and words by ICU, lines and pages by the layout). Document coordinates as
 // in editor_layout.h; positions are (item, offset) as the control counts them. A point inside a
-// table answers the position of the table item; cells are entered through the control.
+// table answers the position of the table item; the deep functions below enter cells, nested
+// tables' cells too, and take positions of any of the view's documents.
 #pragma once
 
 #include <QRectF>
@@ -31,16 +32,17 @@ struct TZVViewPosition {
 TZVViewPosition PositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint);
 // The item whose drawn piece holds aPoint (a table: the table item); -1 when none.
 int ItemAtPoint(TZVEditorLayout& aLayout, const QPointF& aPoint);
-// A position in a table cell: the cell's document, item and offset (Data nullptr: none).
+// A position in a table cell (or, for the deep functions, in the top document): the document,
+// item and offset (Data nullptr: none).
 struct TZVCellPosition {
   vlx::model::TCustomZVData* Data = nullptr;
   int ItemNo = -1;
   int Offset = 0;
 };
-// The position nearest aPoint in the cell under it, when aPoint is on a table's cell (a nested
-// table's cells are not entered).
+// The position nearest aPoint in the innermost cell under it, when aPoint is on a table's cell.
 TZVCellPosition CellPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint);
-// The caret's rectangle at a position of a cell of the table item aTableItemNo of the top document.
+// The caret's rectangle at a position of a cell (nested or not) of the table item aTableItemNo of
+// the top document.
 bool CellCaretRect(TZVEditorLayout& aLayout, int aTableItemNo, const TZVCellPosition& aPosition, QRectF& aRect);
 // The caret at a position: the height of its line, 1 pixel wide, at the boundary's x (a
 // right-to-left piece counts from its right edge); aBaseline, when given, gets its line's base line.
@@ -70,5 +72,22 @@ enum class TZVCaretMove : std::uint8_t {
 // vertical move, -1 unset); aPageHeight is the view's height in document pixels.
 TZVViewPosition MovedPosition(TZVEditorLayout& aLayout, const TZVViewPosition& aFrom, TZVCaretMove aMove,
                               double aPageHeight, double& aDesiredX);
+
+// The item of the top document's table that holds the cell document aData (at any depth); -1
+// when aData is no cell of the view's tables.
+int TopTableItemOf(TZVEditorLayout& aLayout, vlx::model::TCustomZVData* aData);
+// The position nearest aPoint, in the innermost cell under it when there is one.
+TZVCellPosition DeepPositionAt(TZVEditorLayout& aLayout, const QPointF& aPoint);
+bool DeepCaretRect(TZVEditorLayout& aLayout, const TZVCellPosition& aPosition, QRectF& aRect);
+// The rectangles of what lies between two positions of aData (in either order).
+std::vector<QRectF> DeepSelectionRects(TZVEditorLayout& aLayout, vlx::model::TCustomZVData& aData,
+                                       TZVViewPosition aFrom, TZVViewPosition aTo);
+// MovedPosition in any document: in a cell, left and right go over its text and then on to the
+// next (previous) cell, past the last (first) to after (before) its table; over a table's edge
+// they enter its first (last) cell; line starts and ends are the cell's line's; up, down and the
+// pages go to the line above or below wherever it is, cells included; the document's start and
+// end are the top document's.
+TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPosition& aFrom, TZVCaretMove aMove,
+                                  double aPageHeight, double& aDesiredX);
 
 }  // namespace vlx::app

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "document/model/zvitem.h"
+#include "document/model/zvtable.h"
 #include "editing/editor/zediveru_spell.h"
 #include "import/spelling/dictionaries.h"
 #include "ui/editor/zediveru_clipboard_qt.h"
@@ -69,13 +70,27 @@ void VUvazIrovEdit::BecomeCurrentEditor() {
 std::vector<VUvazIrov::TSpellingMark> VUvazIrovEdit::LiveSpellingMarks() {
   std::vector<TSpellingMark> marks;
   vlx::model::TCustomZVData& data = FEditor.RVData();
+  // The marks of items [aFirst, aEnd) of a document, its tables' cells with them.
+  std::function<void(vlx::model::TCustomZVData&, int, int, int)> collect =
+      [&](vlx::model::TCustomZVData& aData, int aFirst, int aEnd, int aDepth) {
+        for (int i = aFirst; i < aEnd; ++i) {
+          vlx::model::TCustomZVItemInfo* item = aData.GetItem(i);
+          if (const auto* found = FEditor.LiveSpelling().Marks(*item))
+            for (const vlx::editing::TZVSpellMark& mark : *found)
+              marks.push_back({i, mark.Offset, mark.Length, &aData == &data ? nullptr : &aData});
+          auto* table = dynamic_cast<vlx::model::TZVTableItemInfo*>(item);
+          if (!table || aDepth > 16) continue;
+          for (int r = 0; r < table->RowCount(); ++r)
+            for (int c = 0; c < table->ColCount(); ++c)
+              if (vlx::model::TZVTableCellData* cell = table->Cells(r, c))
+                collect(*cell, 0, cell->ItemCount(), aDepth + 1);
+        }
+      };
   const QRectF visible = VisibleRect();
   for (int b = std::max(0, Layout().BlockAt(visible.top())); b < Layout().BlockCount(); ++b) {
     if (Layout().BlockTop(b) >= visible.bottom()) break;
     const vlx::app::TZVViewBlock& block = Layout().Block(b);
-    for (int i = block.FirstItem; i < block.EndItem; ++i)
-      if (const auto* found = FEditor.LiveSpelling().Marks(*data.GetItem(i)))
-        for (const vlx::editing::TZVSpellMark& mark : *found) marks.push_back({i, mark.Offset, mark.Length});
+    collect(data, block.FirstItem, block.EndItem, 0);
   }
   return marks;
 }
@@ -113,14 +128,23 @@ void VUvazIrovEdit::AfterEdit() {
 
 void VUvazIrovEdit::DeleteAtCaret(bool aForward, bool aWord) {
   if (!FEditor.CanChange()) return;
-  const TZVViewPosition caret = Caret();
-  if (caret.ItemNo < 0) return;
-  if (caret == Anchor()) {
+  SyncLayout();
+  const vlx::app::TZVCellPosition caret = DeepCaret();
+  if (!caret.Data) return;
+  const vlx::app::TZVCellPosition anchor = DeepAnchor();
+  if (caret.ItemNo == anchor.ItemNo && caret.Offset == anchor.Offset) {
     double unused = -1;
     const TZVCaretMove move = aForward ? (aWord ? TZVCaretMove::cmWordRight : TZVCaretMove::cmCharRight)
                                        : (aWord ? TZVCaretMove::cmWordLeft : TZVCaretMove::cmCharLeft);
-    const TZVViewPosition to = vlx::app::MovedPosition(Layout(), caret, move, 0, unused);
-    if (to == caret) return;
+    vlx::app::TZVCellPosition to;
+    if (caret.Data == &FEditor.RVData()) {
+      const TZVViewPosition top = vlx::app::MovedPosition(Layout(), {caret.ItemNo, caret.Offset}, move, 0, unused);
+      to = {caret.Data, top.ItemNo, top.Offset};
+    } else {
+      to = vlx::app::DeepMovedPosition(Layout(), caret, move, 0, unused);
+    }
+    // Deleting stops at a cell's edges.
+    if (to.Data != caret.Data || (to.ItemNo == caret.ItemNo && to.Offset == caret.Offset)) return;
     FEditor.SetSelection(caret.ItemNo, caret.Offset, to.ItemNo, to.Offset);
   }
   if (FEditor.DeleteSelection()) AfterEdit();
@@ -192,21 +216,22 @@ void VUvazIrovEdit::inputMethodEvent(QInputMethodEvent* aEvent) {
 
 QVariant VUvazIrovEdit::inputMethodQuery(Qt::InputMethodQuery aQuery) const {
   auto* self = const_cast<VUvazIrovEdit*>(this);
-  const TZVViewPosition caret = Caret();
-  vlx::model::TCustomZVData& data = self->Editor().RVData();
-  const bool text = caret.ItemNo >= 0 && data.GetItem(caret.ItemNo)->IsTextItem();
+  const vlx::app::TZVCellPosition deep = DeepCaret();
+  const TZVViewPosition caret{deep.ItemNo, deep.Offset};
+  vlx::model::TCustomZVData& data = self->Editor().InnermostDocument();
+  const bool text = deep.Data && caret.ItemNo >= 0 && data.GetItem(caret.ItemNo)->IsTextItem();
   switch (aQuery) {
     case Qt::ImEnabled: return !FEditor.ReadOnly;
     case Qt::ImCursorRectangle: {
       QRectF r;
-      if (caret.ItemNo < 0 || !vlx::app::CaretRect(self->Layout(), caret, r)) return QRect();
+      if (!vlx::app::DeepCaretRect(self->Layout(), deep, r)) return QRect();
       const QPointF topLeft = ToViewport(r.topLeft());
       return QRectF(topLeft, QSizeF(std::max(1.0, r.width() * Zoom()), r.height() * Zoom())).toAlignedRect();
     }
     case Qt::ImSurroundingText: return text ? data.GetItem(caret.ItemNo)->ItemText : QString();
     case Qt::ImCursorPosition: return text ? caret.Offset - 1 : 0;
     case Qt::ImAnchorPosition: {
-      const TZVViewPosition anchor = Anchor();
+      const vlx::app::TZVCellPosition anchor = DeepAnchor();
       return text && anchor.ItemNo == caret.ItemNo ? anchor.Offset - 1 : (text ? caret.Offset - 1 : 0);
     }
     case Qt::ImCurrentSelection: return self->Editor().GetSelText();
@@ -223,7 +248,7 @@ void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   if (FPreedit.isEmpty()) return;
   // The composed text stands at the caret, underlined, until the input method commits it.
   QRectF caret;
-  if (Caret().ItemNo < 0 || !vlx::app::CaretRect(Layout(), Caret(), caret)) return;
+  if (!vlx::app::DeepCaretRect(Layout(), DeepCaret(), caret)) return;
   QFont font = aPainter.font();
   font.setPixelSize(std::max(8, int(caret.height() * 0.75)));
   font.setUnderline(true);

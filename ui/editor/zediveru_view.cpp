@@ -25,6 +25,7 @@
 namespace vlx::ui {
 
 using vlx::app::TZVCaretMove;
+using vlx::app::TZVCellPosition;
 using vlx::app::TZVViewPosition;
 
 namespace {
@@ -141,12 +142,13 @@ void VUvazIrov::resizeEvent(QResizeEvent* aEvent) {
 void VUvazIrov::scrollContentsBy(int, int) { viewport()->update(); }
 
 void VUvazIrov::PaintUnder(QPainter& aPainter, const QRectF& aRect) {
-  const TZVViewPosition caret = Caret();
-  const TZVViewPosition anchor = Anchor();
-  if (caret.ItemNo < 0 || caret == anchor) return;
+  const TZVCellPosition caret = DeepCaret();
+  const TZVCellPosition anchor = DeepAnchor();
+  if (!caret.Data || (caret.ItemNo == anchor.ItemNo && caret.Offset == anchor.Offset)) return;
   const QColor highlight = hasFocus() ? palette().color(QPalette::Active, QPalette::Highlight).lighter(150)
                                       : QColor(0xDD, 0xDD, 0xDD);
-  for (const QRectF& r : vlx::app::SelectionRects(*FLayout, anchor, caret))
+  for (const QRectF& r : vlx::app::DeepSelectionRects(*FLayout, *caret.Data, {anchor.ItemNo, anchor.Offset},
+                                                      {caret.ItemNo, caret.Offset}))
     if (r.intersects(aRect)) aPainter.fillRect(r, highlight);
 }
 
@@ -158,9 +160,10 @@ void VUvazIrov::PaintSpellingMarks(QPainter& aPainter, const QRectF& aRect, cons
   aPainter.setPen(pen);
   aPainter.setBrush(Qt::NoBrush);
   for (const TSpellingMark& mark : aMarks) {
-    if (mark.ItemNo < 0 || mark.ItemNo >= data.ItemCount() || mark.Length <= 0) continue;
-    for (const QRectF& r : vlx::app::SelectionRects(*FLayout, {mark.ItemNo, mark.From},
-                                                    {mark.ItemNo, mark.From + mark.Length})) {
+    vlx::model::TCustomZVData& in = mark.Data ? *mark.Data : data;
+    if (mark.ItemNo < 0 || mark.ItemNo >= in.ItemCount() || mark.Length <= 0) continue;
+    for (const QRectF& r : vlx::app::DeepSelectionRects(*FLayout, in, {mark.ItemNo, mark.From},
+                                                        {mark.ItemNo, mark.From + mark.Length})) {
       if (!r.intersects(aRect)) continue;
       QPainterPath wave;
       const double y = r.bottom() - 2;
@@ -214,11 +217,9 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   // The caret, with a flag on the side a right-to-left paragraph runs to.
   if (!hasFocus()) return;
   QRectF caret;
-  if (&FControl.InnermostDocument() != &FControl.Document() && FControl.EditedTable()) {
+  if (&FControl.InnermostDocument() != &FControl.Document()) {
     // In a cell being edited.
-    const int table = FControl.RVData().FindItemOrOwnerIndex(0, FControl.EditedTable());
-    const vlx::app::TZVCellPosition at{&FControl.InnermostDocument(), FControl.CurItemNo(), FControl.CurOffset()};
-    if (table >= 0 && vlx::app::CellCaretRect(*FLayout, table, at, caret))
+    if (vlx::app::DeepCaretRect(*FLayout, DeepCaret(), caret))
       aPainter.fillRect(QRectF(caret.left() - 0.5, caret.top(), 1.5, caret.height()), Qt::black);
     return;
   }
@@ -246,6 +247,44 @@ TZVViewPosition VUvazIrov::Anchor() const {
   return caret == TZVViewPosition{si, so} ? TZVViewPosition{ei, eo} : TZVViewPosition{si, so};
 }
 
+TZVCellPosition VUvazIrov::DeepCaret() const {
+  auto& control = const_cast<vlx::editing::TCustomZediVeru&>(FControl);
+  if (control.CurItemNo() < 0) return {};
+  return {&control.InnermostDocument(), control.CurItemNo(), control.CurOffset()};
+}
+
+TZVCellPosition VUvazIrov::DeepAnchor() const {
+  auto& control = const_cast<vlx::editing::TCustomZediVeru&>(FControl);
+  const TZVCellPosition caret = DeepCaret();
+  int si = -1, so = 0, ei = -1, eo = 0;
+  if (!caret.Data || !control.GetSelectionBounds(*caret.Data, si, so, ei, eo)) return caret;
+  // The caret is one end of the selection; the anchor is the other.
+  if (caret.ItemNo == si && caret.Offset == so) return {caret.Data, ei, eo};
+  return {caret.Data, si, so};
+}
+
+void VUvazIrov::SetDeepCaret(const TZVCellPosition& aCaret, bool aExtend) {
+  if (!aCaret.Data || aCaret.ItemNo < 0) return;
+  if (aCaret.Data == &FControl.RVData()) {
+    SetCaret({aCaret.ItemNo, aCaret.Offset}, aExtend && &FControl.InnermostDocument() == aCaret.Data);
+    return;
+  }
+  SyncLayout();
+  const TZVCellPosition anchor = DeepAnchor();
+  const bool keep = aExtend && anchor.Data == aCaret.Data;
+  FControl.SetSelectionBounds(*aCaret.Data, keep ? anchor.ItemNo : aCaret.ItemNo, keep ? anchor.Offset : aCaret.Offset,
+                              aCaret.ItemNo, aCaret.Offset);
+  if (&FControl.InnermostDocument() != aCaret.Data) return;
+  FSeenInvalidations = FControl.InvalidateCount();
+  viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent moved(this, FControl.GetCaretLinearPos(1));
+    QAccessible::updateAccessibility(&moved);
+  }
+  Q_EMIT CaretMoved();
+  ScrollToCaret();
+}
+
 void VUvazIrov::SetCaret(const TZVViewPosition& aCaret, bool aExtend) {
   if (aCaret.ItemNo < 0) return;
   SyncLayout();
@@ -256,30 +295,41 @@ void VUvazIrov::SetCaret(const TZVViewPosition& aCaret, bool aExtend) {
 }
 
 void VUvazIrov::MoveCaret(TZVCaretMove aMove, bool aExtend) {
-  const TZVViewPosition caret = Caret();
-  if (caret.ItemNo < 0) {
+  SyncLayout();
+  const TZVCellPosition caret = DeepCaret();
+  if (!caret.Data) {
     if (FControl.RVData().ItemCount() > 0) SetCaret(vlx::app::MovedPosition(*FLayout, {0, 0}, TZVCaretMove::cmDocStart, 0, FDesiredX));
     return;
   }
   // Without extending, a selection collapses to the side the caret goes to.
-  const TZVViewPosition anchor = Anchor();
-  if (!aExtend && anchor != caret && (aMove == TZVCaretMove::cmCharLeft || aMove == TZVCaretMove::cmCharRight)) {
+  const TZVCellPosition anchor = DeepAnchor();
+  const TZVViewPosition caretAt{caret.ItemNo, caret.Offset}, anchorAt{anchor.ItemNo, anchor.Offset};
+  if (!aExtend && anchorAt != caretAt && (aMove == TZVCaretMove::cmCharLeft || aMove == TZVCaretMove::cmCharRight)) {
     const bool left = aMove == TZVCaretMove::cmCharLeft;
-    SetCaret(left == (anchor < caret) ? anchor : caret);
+    const TZVViewPosition to = left == (anchorAt < caretAt) ? anchorAt : caretAt;
+    SetDeepCaret({caret.Data, to.ItemNo, to.Offset});
     return;
   }
   const double desired = FDesiredX;
-  SetCaret(vlx::app::MovedPosition(*FLayout, caret, aMove, VisibleRect().height(), FDesiredX), aExtend);
+  TZVCellPosition to = vlx::app::DeepMovedPosition(*FLayout, caret, aMove, VisibleRect().height(), FDesiredX);
+  // A selection stays in one document: extending out of a cell, or into one, goes no further.
+  if (aExtend && to.Data != caret.Data) {
+    if (caret.Data != &FControl.RVData()) return;
+    const TZVViewPosition top =
+        vlx::app::MovedPosition(*FLayout, caretAt, aMove, VisibleRect().height(), FDesiredX);
+    to = {caret.Data, top.ItemNo, top.Offset};
+  }
+  SetDeepCaret(to, aExtend);
   if (aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmLineDown || aMove == TZVCaretMove::cmPageUp ||
       aMove == TZVCaretMove::cmPageDown)
     FDesiredX = desired < 0 ? FDesiredX : desired;
 }
 
 void VUvazIrov::ScrollToCaret() {
-  const TZVViewPosition caret = Caret();
-  for (int round = 0; round < 4 && caret.ItemNo >= 0; ++round) {
+  const TZVCellPosition caret = DeepCaret();
+  for (int round = 0; round < 4 && caret.Data; ++round) {
     QRectF rect;
-    if (!vlx::app::CaretRect(*FLayout, caret, rect)) return;
+    if (!vlx::app::DeepCaretRect(*FLayout, caret, rect)) return;
     rect.adjust(-2, 0, 2, 0);
     if (round > 0 && VisibleRect().contains(rect)) break;
     ScrollToRect(rect);
@@ -290,16 +340,16 @@ void VUvazIrov::ScrollToCaret() {
 
 void VUvazIrov::ScrollToSelection() {
   SyncLayout();
-  const TZVViewPosition caret = Caret();
-  if (caret.ItemNo < 0) return;
+  const TZVCellPosition caret = DeepCaret();
+  if (!caret.Data) return;
   // Laying out what comes into view can move the selection (estimated blocks above it get their
   // real heights): scroll again until it stays.
   for (int round = 0; round < 4; ++round) {
     QRectF area;
-    if (!vlx::app::CaretRect(*FLayout, caret, area)) return;
-    const TZVViewPosition anchor = Anchor();
+    if (!vlx::app::DeepCaretRect(*FLayout, caret, area)) return;
+    const TZVCellPosition anchor = DeepAnchor();
     QRectF other;
-    if (anchor.ItemNo >= 0 && vlx::app::CaretRect(*FLayout, anchor, other)) {
+    if (anchor.Data && vlx::app::DeepCaretRect(*FLayout, anchor, other)) {
       const QRectF both = area.united(other);
       // Taller than the view: the caret's end shows.
       if (both.height() <= VisibleRect().height()) area = both;
@@ -313,9 +363,10 @@ void VUvazIrov::ScrollToSelection() {
 }
 
 bool VUvazIrov::MoveCaretTo(const QPoint& aViewport) {
-  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, ToDocument(QPointF(aViewport)));
-  if (at.ItemNo < 0) return false;
-  SetCaret(at);
+  SyncLayout();
+  const TZVCellPosition at = vlx::app::DeepPositionAt(*FLayout, ToDocument(QPointF(aViewport)));
+  if (!at.Data) return false;
+  SetDeepCaret(at);
   return true;
 }
 
@@ -415,11 +466,9 @@ void VUvazIrov::mousePressEvent(QMouseEvent* aEvent) {
   if (item >= 0 && FControl.RVData().GetItem(item)->StyleNo == vlx::model::zvsTable) {
     const vlx::app::TZVCellPosition cell = vlx::app::CellPositionAt(*FLayout, doc);
     if (cell.Data && cell.ItemNo >= 0) {
-      SyncLayout();
-      FControl.SetSelectionBounds(*cell.Data, cell.ItemNo, cell.Offset, cell.ItemNo, cell.Offset);
-      FSeenInvalidations = FControl.InvalidateCount();
-      viewport()->update();
-      Q_EMIT CaretMoved();
+      SetDeepCaret(cell, (aEvent->modifiers() & Qt::ShiftModifier) && DeepCaret().Data == cell.Data);
+      FDesiredX = -1;
+      FDragging = true;
       return;
     }
   }
@@ -438,7 +487,11 @@ void VUvazIrov::mousePressEvent(QMouseEvent* aEvent) {
 void VUvazIrov::mouseMoveEvent(QMouseEvent* aEvent) {
   const QPointF doc = ToDocument(aEvent->position());
   if (FDragging && (aEvent->buttons() & Qt::LeftButton)) {
-    SetCaret(vlx::app::PositionAt(*FLayout, doc), true);
+    // A drag selects in the document it started in: a cell's text, or the top document's with
+    // tables whole.
+    const TZVCellPosition at = vlx::app::DeepPositionAt(*FLayout, doc);
+    if (at.Data && at.Data == DeepCaret().Data) SetDeepCaret(at, true);
+    else if (&FControl.InnermostDocument() == &FControl.Document()) SetCaret(vlx::app::PositionAt(*FLayout, doc), true);
     return;
   }
   // The jump cursor over a link that a click follows.
@@ -454,7 +507,29 @@ void VUvazIrov::mouseDoubleClickEvent(QMouseEvent* aEvent) {
   if (aEvent->button() != Qt::LeftButton ||
       !FControl.Options().Contains(vlx::model::TZVOption::zvoDblClickSelectsWord))
     return;
-  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, ToDocument(aEvent->position()));
+  const QPointF doc = ToDocument(aEvent->position());
+  const TZVCellPosition deep = vlx::app::DeepPositionAt(*FLayout, doc);
+  if (deep.Data && deep.Data != &FControl.RVData()) {
+    // A word of a cell: its ends found as in the top document, kept within the cell.
+    vlx::model::TCustomZVData& cell = *deep.Data;
+    double unused = -1;
+    TZVCellPosition right = vlx::app::DeepMovedPosition(*FLayout, deep, TZVCaretMove::cmWordRight, 0, unused);
+    if (right.Data != &cell) {
+      const int last = cell.ItemCount() - 1;
+      right = {&cell, last, cell.GetItem(last)->IsTextItem() ? int(cell.GetItem(last)->ItemText.size()) + 1 : 1};
+    }
+    TZVCellPosition left = vlx::app::DeepMovedPosition(*FLayout, right, TZVCaretMove::cmWordLeft, 0, unused);
+    if (left.Data != &cell || TZVViewPosition{deep.ItemNo, deep.Offset} < TZVViewPosition{left.ItemNo, left.Offset})
+      left = deep;
+    while ((left.ItemNo < right.ItemNo || (left.ItemNo == right.ItemNo && left.Offset < right.Offset)) &&
+           cell.GetItem(right.ItemNo)->IsTextItem() && right.Offset > 1 &&
+           cell.GetItem(right.ItemNo)->ItemText.at(right.Offset - 2).isSpace())
+      --right.Offset;
+    SetDeepCaret(left);
+    SetDeepCaret(right, true);
+    return;
+  }
+  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, doc);
   if (at.ItemNo >= 0) SelectWordAt(at);
 }
 

@@ -53,6 +53,12 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   vlx::app::TZVViewPosition Anchor() const;
   // Moves the caret (keeping the anchor with aExtend) and shows it.
   void SetCaret(const vlx::app::TZVViewPosition& aCaret, bool aExtend = false);
+  // The caret and the anchor in the document being edited: the top one or a table cell's.
+  vlx::app::TZVCellPosition DeepCaret() const;
+  vlx::app::TZVCellPosition DeepAnchor() const;
+  // The caret in any document of the view: a cell's is edited in place (the anchor is kept with
+  // aExtend only in the same document).
+  void SetDeepCaret(const vlx::app::TZVCellPosition& aCaret, bool aExtend = false);
   // Scrolls the least that shows the caret.
   void ScrollToCaret();
   // The caret moved as a key moves it.
@@ -64,7 +70,8 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   bool PositionAtClient(const QPoint& aClient, vlx::model::TCustomZVData*& aData, int& aItemNo,
                         int& aOffset) override;
   void FocusView() override { setFocus(Qt::OtherFocusReason); }
-  // The caret placed at a point of the viewport (as a click places it); false on no item.
+  // The caret placed at a point of the viewport (as a click places it, in a cell there); false on
+  // no item.
   bool MoveCaretTo(const QPoint& aViewport);
 
   // Spelling marks drawn under text: item aItemNo's characters [aFrom, aFrom + aLength) (offsets
@@ -73,6 +80,8 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
     int ItemNo = 0;
     int From = 1;
     int Length = 0;
+    // The item's document: a table cell's, nullptr for the top document.
+    vlx::model::TCustomZVData* Data = nullptr;
     bool operator==(const TSpellingMark&) const = default;
   };
   void SetSpellingMarks(std::vector<TSpellingMark> aMarks);

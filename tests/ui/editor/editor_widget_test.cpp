@@ -563,10 +563,13 @@ TEST(EditorWidgetClipboard, CopyAndPasteGoThroughTheSystemClipboard) {
   vlx::editing::SetEditorClipboard(nullptr);
 }
 
-// Red pixels of the spelling line under item aItemNo's characters [aFrom, aFrom + aLength).
-int RedUnder(TEditorWindow& w, const QImage& aImage, int aItemNo, int aFrom, int aLength) {
+// Red pixels of the spelling line under item aItemNo's characters [aFrom, aFrom + aLength) of
+// aData (nullptr: the top document).
+int RedUnder(TEditorWindow& w, const QImage& aImage, int aItemNo, int aFrom, int aLength,
+             TCustomZVData* aData = nullptr) {
   int red = 0;
-  for (const QRectF& r : vlx::app::SelectionRects(w.View->Layout(), {aItemNo, aFrom}, {aItemNo, aFrom + aLength})) {
+  for (const QRectF& r : vlx::app::DeepSelectionRects(w.View->Layout(), aData ? *aData : w.Edit.RVData(),
+                                                      {aItemNo, aFrom}, {aItemNo, aFrom + aLength})) {
     const QRect box = QRectF(w.View->ToViewport(r.topLeft()), w.View->ToViewport(r.bottomRight())).toAlignedRect();
     for (int y = box.top(); y <= box.bottom() + 2; ++y)
       for (int x = box.left(); x <= box.right(); ++x)
@@ -646,6 +649,210 @@ TEST(EditorWidgetSpelling, TheFocusedWidgetIsTheDictionariesCurrentEditor) {
   EXPECT_EQ(current(focused), &first->Edit);
   first.reset();
   EXPECT_EQ(current(focused), nullptr);
+}
+
+// "Above", a 2 x 2 table of cells "ab" "cd" / "ef" "gh", and "Below"; with aNested, cell 1,0 holds
+// "ef", a 1 x 2 table of "n1" "n2", then "after".
+struct TTableWindow : TEditorWindow {
+  explicit TTableWindow(bool aNested = false) : TEditorWindow({QStringLiteral("Above")}) {
+    auto table = std::make_unique<TZVTableItemInfo>(2, 2, &Edit.RVData());
+    const char* texts[] = {"ab", "cd", "ef", "gh"};
+    for (int k = 0; k < 4; ++k) {
+      TZVTableCellData* cell = table->Cells(k / 2, k % 2);
+      cell->Clear();
+      cell->AddNL(QString::fromUtf8(texts[k]), 0, 0);
+    }
+    if (aNested) {
+      TZVTableCellData* cell = table->Cells(1, 0);
+      auto nested = std::make_unique<TZVTableItemInfo>(1, 2, cell);
+      for (int c = 0; c < 2; ++c) {
+        nested->Cells(0, c)->Clear();
+        nested->Cells(0, c)->AddNL(QStringLiteral("n%1").arg(c + 1), 0, 0);
+      }
+      cell->AddItem({}, std::move(nested));
+      cell->AddNL(QStringLiteral("after"), 0, 0);
+    }
+    Edit.RVData().AddItem({}, std::move(table));
+    Edit.RVData().AddNL(QStringLiteral("Below"), 0, 0);
+    View->DocumentChanged();
+  }
+  TZVTableItemInfo& Table() { return *static_cast<TZVTableItemInfo*>(Edit.RVData().GetItem(1)); }
+  // A cell by its path: row and column, then item, row and column of each nested table.
+  TZVTableCellData* Cell(const std::vector<int>& aPath) {
+    TZVTableCellData* cell = Table().Cells(aPath.at(0), aPath.at(1));
+    for (size_t k = 2; k + 2 < aPath.size(); k += 3)
+      cell = static_cast<TZVTableItemInfo*>(cell->GetItem(aPath[k]))->Cells(aPath[k + 1], aPath[k + 2]);
+    return cell;
+  }
+  // "top" or the cell as "r,c" ("r,c/r,c" in a nested table), then the caret as "item:offset".
+  std::string Where() {
+    QString path;
+    for (TCustomZVData* data = &Edit.InnermostDocument(); data != &Edit.RVData();) {
+      auto* cell = dynamic_cast<TZVTableCellData*>(data);
+      int r = -1, c = -1;
+      if (!cell || !cell->GetTable() || !cell->GetTable()->GetCellPosition(cell, r, c)) return "lost";
+      path = QStringLiteral("%1,%2").arg(r).arg(c) + (path.isEmpty() ? QString() : u'/' + path);
+      data = cell->GetParentData();
+    }
+    return QStringLiteral("%1 %2:%3")
+        .arg(path.isEmpty() ? QStringLiteral("top") : path)
+        .arg(Edit.CurItemNo())
+        .arg(Edit.CurOffset())
+        .toStdString();
+  }
+  // A cell's paragraphs joined by "|", a nested table as "[cell,cell]".
+  static QString Text(TCustomZVData& aData) {
+    QString text;
+    for (int i = 0; i < aData.ItemCount(); ++i) {
+      TCustomZVItemInfo* item = aData.GetItem(i);
+      if (i > 0 && !item->SameAsPrev()) text += u'|';
+      if (auto* table = dynamic_cast<TZVTableItemInfo*>(item)) {
+        QStringList cells;
+        for (int r = 0; r < table->RowCount(); ++r)
+          for (int c = 0; c < table->ColCount(); ++c) cells << Text(*table->Cells(r, c));
+        text += u'[' + cells.join(u',') + u']';
+      } else {
+        text += item->ItemText;
+      }
+    }
+    return text;
+  }
+  std::string Cells() {
+    QStringList cells;
+    for (int k = 0; k < 4; ++k) cells << Text(*Table().Cells(k / 2, k % 2));
+    return cells.join(QStringLiteral(" / ")).toStdString();
+  }
+  void Start(const std::vector<int>& aCell, int aItemNo, int aOffset) {
+    if (aCell.empty()) View->SetCaret({aItemNo, aOffset});
+    else View->SetDeepCaret({Cell(aCell), aItemNo, aOffset});
+  }
+};
+
+// Keys in table cells move over the cell's text and on to the neighbouring cell, in and out of
+// the table and of nested tables; typing, Enter and deleting edit the cell; deleting and
+// selecting stop at its edges.
+TEST(EditorWidgetCells, KeysMoveAndEditInsideCells) {
+  struct TCase {
+    const char* Name;
+    bool Nested;
+    std::vector<int> Cell;  // empty: the top document
+    int ItemNo, Offset;
+    std::vector<TKey> Keys;
+    const char* Where;
+    const char* Cells;
+  };
+  const char* plain = "ab / cd / ef / gh";
+  const char* nested = "ab / cd / ef|[n1,n2]|after / gh";
+  const TKey right{Qt::Key_Right}, left{Qt::Key_Left}, shiftRight{Qt::Key_Right, Qt::ShiftModifier};
+  const std::vector<TCase> cases = {
+      {"right in the cell", false, {0, 0}, 0, 1, {right, Type("X")}, "0,0 0:3", "aXb / cd / ef / gh"},
+      {"right past the end to the next cell", false, {0, 0}, 0, 3, {right, Type("X")}, "0,1 0:2",
+       "ab / Xcd / ef / gh"},
+      {"right past a row's end to the next row", false, {0, 1}, 0, 3, {right}, "1,0 0:1", plain},
+      {"left to the previous cell", false, {0, 1}, 0, 1, {left, Type("X")}, "0,0 0:4", "abX / cd / ef / gh"},
+      {"left from the first cell before the table", false, {0, 0}, 0, 1, {left}, "top 1:0", plain},
+      {"right from the last cell after the table", false, {1, 1}, 0, 3, {right}, "top 1:1", plain},
+      {"right from above into the first cell", false, {}, 0, 6, {right, right, Type("X")}, "0,0 0:2",
+       "Xab / cd / ef / gh"},
+      {"left from below into the last cell", false, {}, 2, 1, {left, left, Type("X")}, "1,1 0:4",
+       "ab / cd / ef / ghX"},
+      {"end", false, {0, 1}, 0, 2, {{Qt::Key_End}, Type("X")}, "0,1 0:4", "ab / cdX / ef / gh"},
+      {"home", false, {0, 1}, 0, 2, {{Qt::Key_Home}, Type("X")}, "0,1 0:2", "ab / Xcd / ef / gh"},
+      {"down to the cell below", false, {0, 0}, 0, 2, {{Qt::Key_Down}, Type("X")}, "1,0 0:3", "ab / cd / eXf / gh"},
+      {"up out of the table", false, {0, 1}, 0, 1, {{Qt::Key_Up}}, "top 0:6", plain},
+      {"down from above into the first row", false, {}, 0, 1, {{Qt::Key_Down}}, "0,0 0:1", plain},
+      {"enter splits the cell's paragraph", false, {0, 0}, 0, 2, {{Qt::Key_Return}}, "0,0 1:1",
+       "a|b / cd / ef / gh"},
+      {"backspace", false, {0, 0}, 0, 3, {{Qt::Key_Backspace}}, "0,0 0:2", "a / cd / ef / gh"},
+      {"backspace at the cell's start", false, {0, 1}, 0, 1, {{Qt::Key_Backspace}}, "0,1 0:1", plain},
+      {"delete", false, {0, 0}, 0, 1, {{Qt::Key_Delete}}, "0,0 0:1", "b / cd / ef / gh"},
+      {"delete at the cell's end", false, {0, 0}, 0, 3, {{Qt::Key_Delete}}, "0,0 0:3", plain},
+      {"shift+right selects, typing replaces", false, {0, 0}, 0, 1, {shiftRight, Type("Z")}, "0,0 0:2",
+       "Zb / cd / ef / gh"},
+      {"a selection stops at the cell's end", false, {0, 0}, 0, 2, {shiftRight, shiftRight, shiftRight, Type("Z")},
+       "0,0 0:3", "aZ / cd / ef / gh"},
+      {"right into a nested table", true, {1, 0}, 0, 3, {right, right, Type("X")}, "1,0/0,0 0:2",
+       "ab / cd / ef|[Xn1,n2]|after / gh"},
+      {"right out of a nested table", true, {1, 0, 1, 0, 1}, 0, 3, {right, right, Type("Y")}, "1,0 2:2",
+       "ab / cd / ef|[n1,n2]|Yafter / gh"},
+      {"left back into a nested table", true, {1, 0}, 2, 1, {left, left}, "1,0/0,1 0:3", nested},
+      {"down into a nested table", true, {1, 0}, 0, 1, {{Qt::Key_Down}}, "1,0/0,0 0:1", nested},
+      {"typing in a nested cell", true, {1, 0, 1, 0, 0}, 0, 2, {Type("x"), {Qt::Key_Backspace}, {Qt::Key_Backspace}},
+       "1,0/0,0 0:1", "ab / cd / ef|[1,n2]|after / gh"},
+  };
+  for (const TCase& c : cases) {
+    TTableWindow w(c.Nested);
+    w.Start(c.Cell, c.ItemNo, c.Offset);
+    Send(*w.View, c.Keys);
+    EXPECT_EQ(w.Where(), c.Where) << c.Name;
+    EXPECT_EQ(w.Cells(), c.Cells) << c.Name;
+  }
+}
+
+// A click in a nested table's cell edits that cell; a step taken back there puts the caret back in
+// it, though the step made the tables anew.
+TEST(EditorWidgetCells, NestedCellsAreClickedAndTheirStepsUndone) {
+  TTableWindow w(true);
+  w.Edit.UndoLimit = -1;
+  QRectF at;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {w.Cell({1, 0, 1, 0, 1}), 0, 2}, at));
+  QRectF outer;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {w.Cell({1, 0}), 0, 1}, outer));
+  EXPECT_GT(at.top(), outer.top());
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.View->ToViewport(at.center()).toPoint());
+  EXPECT_EQ(w.Where(), "1,0/0,1 0:2");
+  QTest::keyClicks(w.View.get(), QStringLiteral("Q"));
+  EXPECT_EQ(w.Cells(), "ab / cd / ef|[n1,nQ2]|after / gh");
+  QTest::keyClick(w.View.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Cells(), "ab / cd / ef|[n1,n2]|after / gh");
+  EXPECT_EQ(w.Where(), "1,0/0,1 0:2");
+  QTest::keyClick(w.View.get(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w.Where(), "1,0/0,1 0:3");
+  QTest::keyClicks(w.View.get(), QStringLiteral("!"));
+  EXPECT_EQ(w.Cells(), "ab / cd / ef|[n1,nQ!2]|after / gh");
+  // A double click selects a word of the cell.
+  QRectF word;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {w.Cell({1, 0}), 2, 3}, word));
+  QTest::mouseDClick(w.View->viewport(), Qt::LeftButton, {}, w.View->ToViewport(word.center()).toPoint());
+  EXPECT_EQ(w.Edit.GetSelText(), QStringLiteral("after"));
+}
+
+// A selection in a cell is painted over the cell's text, and so are the spelling marks of the
+// cells' words.
+TEST(EditorWidgetCells, SelectionsAndSpellingMarksInCellsArePainted) {
+  TTableWindow w(true);
+  w.Edit.OnSpellingCheck = [](TCustomZediVeruEdit&, const QString& aWord, int, bool& aMisspelled) {
+    aMisspelled = aWord == QStringLiteral("gh") || aWord == QStringLiteral("n2");
+  };
+  w.Start({0, 1}, 0, 1);
+  const QImage before = w.View->Render();
+  QTest::keyClick(w.View.get(), Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(w.Edit.GetSelText(), QStringLiteral("cd"));
+  const QImage after = w.View->Render();
+  const std::vector<QRectF> rects = vlx::app::DeepSelectionRects(w.View->Layout(), *w.Cell({0, 1}), {0, 1}, {0, 3});
+  ASSERT_EQ(rects.size(), 1u);
+  const QRect box = QRectF(w.View->ToViewport(rects[0].topLeft()), w.View->ToViewport(rects[0].bottomRight()))
+                        .toAlignedRect()
+                        .adjusted(1, 1, -1, -1);
+  int changed = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_GT(changed, box.width() * box.height() / 2);
+  // Outside the cell nothing changed.
+  EXPECT_EQ(before.copy(0, 0, before.width(), box.top() - 12), after.copy(0, 0, after.width(), box.top() - 12));
+
+  w.Edit.StartLiveSpelling();
+  SpellOnView(w);
+  TZVTableCellData* gh = w.Cell({1, 1});
+  TZVTableCellData* n2 = w.Cell({1, 0, 1, 0, 1});
+  using TMarks = std::vector<VUvazIrov::TSpellingMark>;
+  EXPECT_EQ(w.View->LiveSpellingMarks(), (TMarks{{0, 1, 2, n2}, {0, 1, 2, gh}}));
+  const QImage marked = w.View->Render();
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  if (!folder.isEmpty()) marked.save(QDir(folder).filePath(QStringLiteral("editor-cells.png")));
+  EXPECT_GT(RedUnder(w, marked, 0, 1, 2, gh), 4);
+  EXPECT_GT(RedUnder(w, marked, 0, 1, 2, n2), 4);
+  EXPECT_EQ(RedUnder(w, marked, 0, 1, 2, w.Cell({0, 0})), 0);
 }
 
 }  // namespace
