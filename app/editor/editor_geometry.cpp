@@ -808,4 +808,21 @@ TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPositio
   return aFrom;
 }
 
+std::vector<QRectF> SelectedCellRects(TZVEditorLayout& aLayout, vlx::model::TZVTableItemInfo& aTable) {
+  std::vector<QRectF> rects;
+  TCustomZVData& top = aLayout.Control().RVData();
+  const int item = top.GetItemNo(&aTable);
+  const int block = aLayout.BlockOfItem(item >= 0 ? item : TopTableItemOf(aLayout, aTable.MainZVData()));
+  if (block < 0) return rects;
+  EnsureBlock(aLayout, block);
+  for (const TCellLine& line : CellLines(aLayout, block)) {
+    auto* cell = dynamic_cast<TZVTableCellData*>(line.Data);
+    int r = -1, c = -1;
+    if (!cell || cell->GetTable() != &aTable || !aTable.GetCellPosition(cell, r, c) || !aTable.IsCellSelected(r, c))
+      continue;
+    if (std::find(rects.begin(), rects.end(), line.Cell) == rects.end()) rects.push_back(line.Cell);
+  }
+  return rects;
+}
+
 }  // namespace vlx::app

@@ -14,7 +14,8 @@
 
 namespace vlx::model {
 class TCustomZVData;
-}
+class TZVTableItemInfo;
+}  // namespace vlx::model
 
 namespace vlx::app {
 
@@ -89,5 +90,9 @@ std::vector<QRectF> DeepSelectionRects(TZVEditorLayout& aLayout, vlx::model::TCu
 // end are the top document's.
 TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPosition& aFrom, TZVCaretMove aMove,
                                   double aPageHeight, double& aDesiredX);
+
+// The rectangles of the cells of aTable (of the top document or nested) that its cell selection
+// holds.
+std::vector<QRectF> SelectedCellRects(TZVEditorLayout& aLayout, vlx::model::TZVTableItemInfo& aTable);
 
 }  // namespace vlx::app

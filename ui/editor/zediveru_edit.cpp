@@ -187,7 +187,15 @@ void VUvazIrovEdit::keyPressEvent(QKeyEvent* aEvent) {
     DocumentChanged();
     return;
   }
-  if (NavigationKey(aEvent) || EditKey(aEvent)) return;
+  if (NavigationKey(aEvent)) return;
+  // A key that edits ends a range of cells: the edit goes to the cell the caret is in.
+  const int k = aEvent->key();
+  if ((!aEvent->text().isEmpty() && !aEvent->matches(QKeySequence::Copy)) || k == Qt::Key_Backspace ||
+      k == Qt::Key_Delete || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab ||
+      aEvent->matches(QKeySequence::Cut) || aEvent->matches(QKeySequence::Paste) ||
+      aEvent->matches(QKeySequence::Undo) || aEvent->matches(QKeySequence::Redo))
+    ClearCellRange();
+  if (EditKey(aEvent)) return;
   QString text = aEvent->text();
   if (text.isEmpty() && aEvent->key() == Qt::Key_Space) text = QStringLiteral(" ");
   if (aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) text = QStringLiteral("\t");

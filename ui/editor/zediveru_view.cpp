@@ -142,11 +142,16 @@ void VUvazIrov::resizeEvent(QResizeEvent* aEvent) {
 void VUvazIrov::scrollContentsBy(int, int) { viewport()->update(); }
 
 void VUvazIrov::PaintUnder(QPainter& aPainter, const QRectF& aRect) {
+  const QColor highlight = hasFocus() ? palette().color(QPalette::Active, QPalette::Highlight).lighter(150)
+                                      : QColor(0xDD, 0xDD, 0xDD);
+  if (vlx::model::TZVTableItemInfo* table = CellRangeTable()) {
+    for (const QRectF& r : vlx::app::SelectedCellRects(*FLayout, *table))
+      if (r.intersects(aRect)) aPainter.fillRect(r, highlight);
+    return;
+  }
   const TZVCellPosition caret = DeepCaret();
   const TZVCellPosition anchor = DeepAnchor();
   if (!caret.Data || (caret.ItemNo == anchor.ItemNo && caret.Offset == anchor.Offset)) return;
-  const QColor highlight = hasFocus() ? palette().color(QPalette::Active, QPalette::Highlight).lighter(150)
-                                      : QColor(0xDD, 0xDD, 0xDD);
   for (const QRectF& r : vlx::app::DeepSelectionRects(*FLayout, *caret.Data, {anchor.ItemNo, anchor.Offset},
                                                       {caret.ItemNo, caret.Offset}))
     if (r.intersects(aRect)) aPainter.fillRect(r, highlight);
@@ -218,8 +223,8 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   if (!hasFocus()) return;
   QRectF caret;
   if (&FControl.InnermostDocument() != &FControl.Document()) {
-    // In a cell being edited.
-    if (vlx::app::DeepCaretRect(*FLayout, DeepCaret(), caret))
+    // In a cell being edited; a range of cells shows no caret.
+    if (!CellRangeTable() && vlx::app::DeepCaretRect(*FLayout, DeepCaret(), caret))
       aPainter.fillRect(QRectF(caret.left() - 0.5, caret.top(), 1.5, caret.height()), Qt::black);
     return;
   }
@@ -263,8 +268,46 @@ TZVCellPosition VUvazIrov::DeepAnchor() const {
   return {caret.Data, si, so};
 }
 
+vlx::model::TZVTableItemInfo* VUvazIrov::CellRangeTable() const {
+  auto* cell = dynamic_cast<vlx::model::TZVTableCellData*>(&const_cast<VUvazIrov*>(this)->FControl.InnermostDocument());
+  vlx::model::TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+  int top = 0, left = 0, cols = 0, rows = 0;
+  return table && table->GetNormalizedSelectionBounds(false, top, left, cols, rows) ? table : nullptr;
+}
+
+void VUvazIrov::ClearCellRange() {
+  if (vlx::model::TZVTableItemInfo* table = CellRangeTable()) {
+    table->Deselect();
+    viewport()->update();
+  }
+}
+
+bool VUvazIrov::SelectCellsTo(vlx::model::TCustomZVData* aTarget) {
+  auto* cell = dynamic_cast<vlx::model::TZVTableCellData*>(&FControl.InnermostDocument());
+  vlx::model::TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+  if (!table) return false;
+  // The target's cell in this table: itself, or the cell holding the nested table it is in.
+  auto* target = dynamic_cast<vlx::model::TZVTableCellData*>(aTarget);
+  while (target && target->GetTable() != table)
+    target = dynamic_cast<vlx::model::TZVTableCellData*>(target->GetParentData());
+  int r1 = -1, c1 = -1, r2 = -1, c2 = -1;
+  if (!target || !table->GetCellPosition(cell, r1, c1) || !table->GetCellPosition(target, r2, c2)) return false;
+  if (target == cell) {
+    table->Deselect();
+  } else {
+    // The cells replace the text selection: the caret stays where it was, alone.
+    FControl.SetSelection(FControl.CurItemNo(), FControl.CurOffset(), FControl.CurItemNo(), FControl.CurOffset());
+    FSeenInvalidations = FControl.InvalidateCount();
+    table->Select(r1, c1, r2 - r1, c2 - c1);
+  }
+  viewport()->update();
+  Q_EMIT CaretMoved();
+  return true;
+}
+
 void VUvazIrov::SetDeepCaret(const TZVCellPosition& aCaret, bool aExtend) {
   if (!aCaret.Data || aCaret.ItemNo < 0) return;
+  ClearCellRange();
   if (aCaret.Data == &FControl.RVData()) {
     SetCaret({aCaret.ItemNo, aCaret.Offset}, aExtend && &FControl.InnermostDocument() == aCaret.Data);
     return;
@@ -288,6 +331,7 @@ void VUvazIrov::SetDeepCaret(const TZVCellPosition& aCaret, bool aExtend) {
 void VUvazIrov::SetCaret(const TZVViewPosition& aCaret, bool aExtend) {
   if (aCaret.ItemNo < 0) return;
   SyncLayout();
+  ClearCellRange();
   if (&FControl.InnermostDocument() != &FControl.Document()) FControl.EndCellEditing();
   const TZVViewPosition anchor = aExtend && Anchor().ItemNo >= 0 ? Anchor() : aCaret;
   Select(anchor, aCaret);
@@ -301,6 +345,21 @@ void VUvazIrov::MoveCaret(TZVCaretMove aMove, bool aExtend) {
     if (FControl.RVData().ItemCount() > 0) SetCaret(vlx::app::MovedPosition(*FLayout, {0, 0}, TZVCaretMove::cmDocStart, 0, FDesiredX));
     return;
   }
+  // In a range of cells Shift and the arrows move its far corner; any other move ends it.
+  if (vlx::model::TZVTableItemInfo* table = CellRangeTable()) {
+    const int key = aMove == TZVCaretMove::cmCharLeft || aMove == TZVCaretMove::cmWordLeft     ? 37
+                    : aMove == TZVCaretMove::cmLineUp                                            ? 38
+                    : aMove == TZVCaretMove::cmCharRight || aMove == TZVCaretMove::cmWordRight ? 39
+                    : aMove == TZVCaretMove::cmLineDown                                          ? 40
+                                                                                                 : 0;
+    if (aExtend && key != 0) {
+      table->KeyDown(key, true);
+      viewport()->update();
+      Q_EMIT CaretMoved();
+      return;
+    }
+    ClearCellRange();
+  }
   // Without extending, a selection collapses to the side the caret goes to.
   const TZVCellPosition anchor = DeepAnchor();
   const TZVViewPosition caretAt{caret.ItemNo, caret.Offset}, anchorAt{anchor.ItemNo, anchor.Offset};
@@ -312,9 +371,13 @@ void VUvazIrov::MoveCaret(TZVCaretMove aMove, bool aExtend) {
   }
   const double desired = FDesiredX;
   TZVCellPosition to = vlx::app::DeepMovedPosition(*FLayout, caret, aMove, VisibleRect().height(), FDesiredX);
-  // A selection stays in one document: extending out of a cell, or into one, goes no further.
+  // A text selection stays in one document: extending into another cell of the table selects the
+  // cells between; out of the table, or into one from the top document, it goes no further.
   if (aExtend && to.Data != caret.Data) {
-    if (caret.Data != &FControl.RVData()) return;
+    if (caret.Data != &FControl.RVData()) {
+      SelectCellsTo(to.Data);
+      return;
+    }
     const TZVViewPosition top =
         vlx::app::MovedPosition(*FLayout, caretAt, aMove, VisibleRect().height(), FDesiredX);
     to = {caret.Data, top.ItemNo, top.Offset};
@@ -492,6 +555,7 @@ void VUvazIrov::mouseMoveEvent(QMouseEvent* aEvent) {
     const TZVCellPosition at = vlx::app::DeepPositionAt(*FLayout, doc);
     if (at.Data && at.Data == DeepCaret().Data) SetDeepCaret(at, true);
     else if (&FControl.InnermostDocument() == &FControl.Document()) SetCaret(vlx::app::PositionAt(*FLayout, doc), true);
+    else if (at.Data) SelectCellsTo(at.Data);  // over other cells of the table: a range of cells
     return;
   }
   // The jump cursor over a link that a click follows.

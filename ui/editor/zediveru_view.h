@@ -59,6 +59,11 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   // The caret in any document of the view: a cell's is edited in place (the anchor is kept with
   // aExtend only in the same document).
   void SetDeepCaret(const vlx::app::TZVCellPosition& aCaret, bool aExtend = false);
+  // A range of cells selected from the cell being edited (Shift+arrows or a drag out of it): the
+  // table holding them, nullptr when none. The caret stays in the first cell; placing it anywhere
+  // ends the range.
+  vlx::model::TZVTableItemInfo* CellRangeTable() const;
+  void ClearCellRange();
   // Scrolls the least that shows the caret.
   void ScrollToCaret();
   // The caret moved as a key moves it.
@@ -134,6 +139,9 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   vlx::editing::TCustomZediVeru& FControl;
   std::unique_ptr<vlx::app::TZVEditorLayout> FLayout;
   void Select(const vlx::app::TZVViewPosition& aAnchor, const vlx::app::TZVViewPosition& aCaret);
+  // The cells from the edited one to the cell of its table that holds aTarget; false when aTarget
+  // is in none of them.
+  bool SelectCellsTo(vlx::model::TCustomZVData* aTarget);
   void SelectWordAt(const vlx::app::TZVViewPosition& aAt);
   void SelectParagraphAt(const vlx::app::TZVViewPosition& aAt);
 

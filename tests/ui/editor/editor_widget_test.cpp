@@ -729,8 +729,8 @@ struct TTableWindow : TEditorWindow {
 };
 
 // Keys in table cells move over the cell's text and on to the neighbouring cell, in and out of
-// the table and of nested tables; typing, Enter and deleting edit the cell; deleting and
-// selecting stop at its edges.
+// the table and of nested tables; typing, Enter and deleting edit the cell; deleting stops at its
+// edges, a text selection at the table's.
 TEST(EditorWidgetCells, KeysMoveAndEditInsideCells) {
   struct TCase {
     const char* Name;
@@ -769,8 +769,8 @@ TEST(EditorWidgetCells, KeysMoveAndEditInsideCells) {
       {"delete at the cell's end", false, {0, 0}, 0, 3, {{Qt::Key_Delete}}, "0,0 0:3", plain},
       {"shift+right selects, typing replaces", false, {0, 0}, 0, 1, {shiftRight, Type("Z")}, "0,0 0:2",
        "Zb / cd / ef / gh"},
-      {"a selection stops at the cell's end", false, {0, 0}, 0, 2, {shiftRight, shiftRight, shiftRight, Type("Z")},
-       "0,0 0:3", "aZ / cd / ef / gh"},
+      {"a selection stops at the table's end", false, {1, 1}, 0, 2, {shiftRight, shiftRight, Type("Z")}, "1,1 0:3",
+       "ab / cd / ef / gZ"},
       {"right into a nested table", true, {1, 0}, 0, 3, {right, right, Type("X")}, "1,0/0,0 0:2",
        "ab / cd / ef|[Xn1,n2]|after / gh"},
       {"right out of a nested table", true, {1, 0, 1, 0, 1}, 0, 3, {right, right, Type("Y")}, "1,0 2:2",
@@ -853,6 +853,79 @@ TEST(EditorWidgetCells, SelectionsAndSpellingMarksInCellsArePainted) {
   EXPECT_GT(RedUnder(w, marked, 0, 1, 2, gh), 4);
   EXPECT_GT(RedUnder(w, marked, 0, 1, 2, n2), 4);
   EXPECT_EQ(RedUnder(w, marked, 0, 1, 2, w.Cell({0, 0})), 0);
+}
+
+// The cells of the table's cell selection as "rc rc ...", row by row.
+std::string SelectedCells(TZVTableItemInfo& aTable) {
+  QStringList cells;
+  for (int r = 0; r < aTable.RowCount(); ++r)
+    for (int c = 0; c < aTable.ColCount(); ++c)
+      if (aTable.IsCellSelected(r, c)) cells << QStringLiteral("%1%2").arg(r).arg(c);
+  return cells.join(u' ').toStdString();
+}
+
+// Shift and the arrows past the edited cell, or a drag out of it, select a range of its table's
+// cells, which is painted; an arrow without Shift, a click or typing ends it and the caret goes on
+// in the cell it stood in.
+TEST(EditorWidgetCells, ShiftArrowsAndDragsSelectARangeOfCells) {
+  struct TCase {
+    const char* Name;
+    std::vector<TKey> Keys;
+    const char* Selected;
+    const char* Where;
+    const char* Cells;
+  };
+  const TKey shiftRight{Qt::Key_Right, Qt::ShiftModifier}, shiftLeft{Qt::Key_Left, Qt::ShiftModifier},
+      shiftDown{Qt::Key_Down, Qt::ShiftModifier};
+  const char* plain = "ab / cd / ef / gh";
+  const std::vector<TCase> cases = {
+      {"text first, then the next cell", {shiftRight}, "", "0,0 0:3", plain},
+      {"on into the next cell", {shiftRight, shiftRight}, "00 01", "0,0 0:3", plain},
+      {"and down a row", {shiftRight, shiftRight, shiftDown}, "00 01 10 11", "0,0 0:3", plain},
+      {"and back left", {shiftRight, shiftRight, shiftDown, shiftLeft}, "00 10", "0,0 0:3", plain},
+      {"back to the first cell: no range", {shiftDown, {Qt::Key_Up, Qt::ShiftModifier}}, "", "0,0 0:2", plain},
+      {"an arrow ends it", {shiftDown, {Qt::Key_Right}}, "", "0,0 0:3", plain},
+      {"typing ends it at the caret", {shiftRight, shiftRight, Type("Z")}, "", "0,0 0:4", "abZ / cd / ef / gh"},
+  };
+  for (const TCase& c : cases) {
+    TTableWindow w;
+    w.Start({0, 0}, 0, 2);
+    Send(*w.View, c.Keys);
+    EXPECT_EQ(SelectedCells(w.Table()), c.Selected) << c.Name;
+    EXPECT_EQ(w.View->CellRangeTable(), *c.Selected ? &w.Table() : nullptr) << c.Name;
+    EXPECT_EQ(w.Where(), c.Where) << c.Name;
+    EXPECT_EQ(w.Cells(), c.Cells) << c.Name;
+  }
+
+  // A drag from a cell over another selects the cells between, painted whole.
+  TTableWindow w;
+  w.View->resize(900, 300);
+  QRectF from, to;
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {w.Cell({0, 0}), 0, 2}, from));
+  ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {w.Cell({1, 1}), 0, 2}, to));
+  const QPoint press = w.View->ToViewport(from.center()).toPoint(), over = w.View->ToViewport(to.center()).toPoint();
+  const QImage before = w.View->Render();
+  QTest::mousePress(w.View->viewport(), Qt::LeftButton, {}, press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(over), w.View->viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.View->viewport(), &move);
+  QTest::mouseRelease(w.View->viewport(), Qt::LeftButton, {}, over);
+  EXPECT_EQ(SelectedCells(w.Table()), "00 01 10 11");
+  const std::vector<QRectF> cells = vlx::app::SelectedCellRects(w.View->Layout(), w.Table());
+  ASSERT_EQ(cells.size(), 4u);
+  const QImage after = w.View->Render();
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  if (!folder.isEmpty()) after.save(QDir(folder).filePath(QStringLiteral("editor-cell-range.png")));
+  for (const QRectF& cell : cells) {
+    // A corner of each cell away from its text and border.
+    const QPoint corner = w.View->ToViewport(cell.bottomRight() - QPointF(4, 2.5)).toPoint();
+    EXPECT_EQ(before.pixel(corner), qRgb(255, 255, 255));
+    EXPECT_NE(after.pixel(corner), qRgb(255, 255, 255));
+  }
+  // A click ends the range.
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, press);
+  EXPECT_EQ(SelectedCells(w.Table()), "");
+  EXPECT_EQ(w.Where(), "0,0 0:2");
 }
 
 }  // namespace
