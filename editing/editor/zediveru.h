@@ -10,7 +10,10 @@
 // zediveru_undo.h (none while UndoLimit is 0).
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "document/model/zvtable.h"
 #include "platform/rtl/exception.h"
 
+class QMimeData;
 class QObject;
 
 namespace vlx::rtl {
@@ -31,6 +35,7 @@ class TReadWarnings;
 namespace vlx::editing {
 
 class IZediVeruView;
+class IZVClipboard;
 
 // An insertion the control cannot do yet, or an operation outside the document.
 VLX_DECLARE_EXCEPTION(EZediVeruEditError, rtl::Exception)
@@ -216,6 +221,25 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   bool Cut();
   bool CanPaste() const;
   virtual bool Paste();
+  // The forms Copy gives the selection; none without a selection.
+  QMap<QString, QByteArray> SelectionForms();
+  // What Paste inserts, from aSource's forms (a drop's data): one undo step.
+  bool InsertForms(IZVClipboard& aSource);
+
+  // Drags over the view and drops on it: the drag's source object (nullptr from another program)
+  // and data, and the position under the mouse (the document holding it, item, offset).
+  // OnDragOver may refuse or accept (aAccept comes as the editor would decide alone); OnDragDrop
+  // may take a drop (aHandled) before the editor inserts the data; dropped files go only to
+  // OnDropFiles (the editor never opens them itself), which says whether it took them.
+  std::function<void(TCustomZediVeruEdit& aSender, QObject* aSource, const QMimeData& aData,
+                     vlx::model::TCustomZVData& aHitData, int aItemNo, int aOffset, bool& aAccept)>
+      OnDragOver;
+  std::function<void(TCustomZediVeruEdit& aSender, QObject* aSource, const QMimeData& aData,
+                     vlx::model::TCustomZVData& aHitData, int aItemNo, int aOffset, bool& aHandled)>
+      OnDragDrop;
+  std::function<void(TCustomZediVeruEdit& aSender, const QStringList& aFiles, vlx::model::TCustomZVData& aHitData,
+                     int aItemNo, int aOffset, bool& aHandled)>
+      OnDropFiles;
 
   // Live spelling (zediveru_spell.h): the view says which items it shows and gives idle slices;
   // OnSpellingCheck answers whether a word (in a text style) is misspelled. With zvlspOnEdit it

@@ -55,8 +55,16 @@ QByteArray WithoutSourceURL(const QByteArray& aHtml) {
 
 bool TCustomZediVeruEdit::Copy() {
   IZVClipboard* clipboard = EditorClipboard();
+  if (!clipboard) return false;
+  const TZVClipboardForms forms = SelectionForms();
+  if (forms.isEmpty()) return false;
+  clipboard->SetData(forms);
+  return true;
+}
+
+TZVClipboardForms TCustomZediVeruEdit::SelectionForms() {
   int si = 0, so = 0, ei = 0, eo = 0;
-  if (!clipboard || !SelectionExists() || !GetNormalizedSelection(si, so, ei, eo)) return false;
+  if (!SelectionExists() || !GetNormalizedSelection(si, so, ei, eo)) return {};
   TCustomZVData& data = InnermostDocument();
   const TZVOptions options = Options();
   const formats::TZVFormatRegistry& registry = formats::TZVFormatRegistry::Global();
@@ -83,9 +91,9 @@ bool TCustomZediVeruEdit::Copy() {
   } catch (const vlx::rtl::EAssertionFailed&) {
     throw;
   } catch (const vlx::rtl::Exception&) {
-    return false;
+    return {};
   }
-  if (scratch.ItemCount() == 0) return false;
+  if (scratch.ItemCount() == 0) return {};
   TZVClipboardForms forms;
   try {
     // Our form: with the sheet's styles.
@@ -111,8 +119,7 @@ bool TCustomZediVeruEdit::Copy() {
       if (const QByteArray png = PngOf(*picture->Image()); !png.isEmpty()) forms.insert(Mime(kImageMimeType), png);
   if (options.Contains(TZVOption::zvoAutoCopyUnicodeText) || options.Contains(TZVOption::zvoAutoCopyText))
     forms.insert(Mime(kTextMimeType), GetSelText().toUtf8());
-  clipboard->SetData(forms);
-  return true;
+  return forms;
 }
 
 bool TCustomZediVeruEdit::Cut() {
@@ -130,7 +137,11 @@ bool TCustomZediVeruEdit::CanPaste() const {
 
 bool TCustomZediVeruEdit::Paste() {
   if (!CanPaste()) return false;
-  IZVClipboard& clipboard = *EditorClipboard();
+  return InsertForms(*EditorClipboard());
+}
+
+bool TCustomZediVeruEdit::InsertForms(IZVClipboard& clipboard) {
+  if (!CanChange()) return false;
   TUpdateGuard guard(*this);
   TZVUndoBracket undo(*FUndo);
   DeleteSelection();

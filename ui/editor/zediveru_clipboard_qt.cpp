@@ -12,11 +12,9 @@ namespace {
 QClipboard* SystemClipboard() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
-}  // namespace
 
-QByteArray TZVSystemClipboard::Data(const QString& aMimeType) {
-  QClipboard* clipboard = SystemClipboard();
-  const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+// One form of the data (text as its text).
+QByteArray FormOf(const QMimeData* mime, const QString& aMimeType) {
   if (!mime) return {};
   if (aMimeType == QLatin1String(vlx::editing::kTextMimeType)) return mime->hasText() ? mime->text().toUtf8() : QByteArray();
   QByteArray bytes = mime->data(aMimeType);
@@ -30,9 +28,22 @@ QByteArray TZVSystemClipboard::Data(const QString& aMimeType) {
   return bytes;
 }
 
+}  // namespace
+
+QByteArray TZVSystemClipboard::Data(const QString& aMimeType) {
+  QClipboard* clipboard = SystemClipboard();
+  return FormOf(clipboard ? clipboard->mimeData() : nullptr, aMimeType);
+}
+
+QByteArray TZVMimeSource::Data(const QString& aMimeType) { return FormOf(&FData, aMimeType); }
+
 void TZVSystemClipboard::SetData(const vlx::editing::TZVClipboardForms& aForms) {
   QClipboard* clipboard = SystemClipboard();
   if (!clipboard) return;
+  clipboard->setMimeData(MimeDataOf(aForms).release());
+}
+
+std::unique_ptr<QMimeData> MimeDataOf(const vlx::editing::TZVClipboardForms& aForms) {
   auto mime = std::make_unique<QMimeData>();
   for (auto it = aForms.begin(); it != aForms.end(); ++it) {
     if (it.key() == QLatin1String(vlx::editing::kTextMimeType)) {
@@ -45,7 +56,7 @@ void TZVSystemClipboard::SetData(const vlx::editing::TZVClipboardForms& aForms) 
       if (!image.isNull()) mime->setImageData(image);
     }
   }
-  clipboard->setMimeData(mime.release());
+  return mime;
 }
 
 void InstallSystemEditorClipboard() {

@@ -1,7 +1,11 @@
 #include "ui/editor/zediveru_edit.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 #include "document/model/zvitem.h"
@@ -25,6 +29,8 @@ VUvazIrovEdit::VUvazIrovEdit(vlx::editing::TCustomZediVeruEdit& aEditor, QWidget
     : VUvazIrov(aEditor, aParent), FEditor(aEditor) {
   setObjectName(QStringLiteral("zvEditor"));
   setAttribute(Qt::WA_InputMethodEnabled);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   InstallSystemEditorClipboard();
   FSpellIdle.setInterval(0);
   connect(&FSpellIdle, &QTimer::timeout, this, &VUvazIrovEdit::LiveSpellingSlice);
@@ -253,6 +259,10 @@ void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   FPaintedLiveMarks = LiveSpellingMarks();
   PaintSpellingMarks(aPainter, aRect, FPaintedLiveMarks);
   VUvazIrov::PaintOver(aPainter, aRect);
+  // Where a drag would drop: a grey caret.
+  QRectF drop;
+  if (FDropAt.Data && vlx::app::DeepCaretRect(Layout(), FDropAt, drop))
+    aPainter.fillRect(QRectF(drop.left() - 0.5, drop.top(), 2, drop.height()), QColor(0x60, 0x60, 0x60));
   if (FPreedit.isEmpty()) return;
   // The composed text stands at the caret, underlined, until the input method commits it.
   QRectF caret;
@@ -266,6 +276,187 @@ void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   aPainter.fillRect(box, Qt::white);
   aPainter.setPen(Qt::black);
   aPainter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, FPreedit);
+}
+
+// --- drag and drop ---
+
+namespace {
+
+QStringList LocalFiles(const QMimeData& aData) {
+  QStringList files;
+  for (const QUrl& url : aData.urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+
+bool HasForm(const QMimeData& aData) {
+  for (const char* type : {vlx::editing::kZVFMimeType, vlx::editing::kRTFMimeType, vlx::editing::kHTMLMimeType,
+                           vlx::editing::kImageMimeType})
+    if (aData.hasFormat(QString::fromLatin1(type))) return true;
+  return aData.hasText() || aData.hasImage();
+}
+
+}  // namespace
+
+bool VUvazIrovEdit::AcceptDrag(const QMimeData& aData, const QPoint& aViewport, QObject* aSource) {
+  SyncLayout();
+  const vlx::app::TZVCellPosition at = vlx::app::DeepPositionAt(Layout(), ToDocument(QPointF(aViewport)));
+  // Files only when the host takes them; other data when the editor can insert it.
+  bool accept = at.Data && FEditor.CanChange() &&
+                (LocalFiles(aData).isEmpty() ? HasForm(aData) : bool(FEditor.OnDropFiles));
+  if (at.Data && FEditor.OnDragOver) FEditor.OnDragOver(FEditor, aSource, aData, *at.Data, at.ItemNo, at.Offset, accept);
+  FDropAt = accept ? at : vlx::app::TZVCellPosition{};
+  viewport()->update();
+  return accept;
+}
+
+void VUvazIrovEdit::dragEnterEvent(QDragEnterEvent* aEvent) { dragMoveEvent(aEvent); }
+
+void VUvazIrovEdit::dragMoveEvent(QDragMoveEvent* aEvent) {
+  QObject* source = FDraggingSelection ? this : aEvent->source();
+  if (!aEvent->mimeData() || !AcceptDrag(*aEvent->mimeData(), aEvent->position().toPoint(), source)) {
+    aEvent->ignore();
+    return;
+  }
+  // The selection dragged here moves unless Ctrl copies it.
+  const bool move = source == this && !(aEvent->modifiers() & Qt::ControlModifier) &&
+                    (aEvent->possibleActions() & Qt::MoveAction);
+  aEvent->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+  aEvent->accept();
+}
+
+void VUvazIrovEdit::dragLeaveEvent(QDragLeaveEvent*) {
+  FDropAt = {};
+  viewport()->update();
+}
+
+void VUvazIrovEdit::dropEvent(QDropEvent* aEvent) {
+  FDropAt = {};
+  QObject* source = FDraggingSelection ? this : aEvent->source();
+  const bool move = source == this && !(aEvent->modifiers() & Qt::ControlModifier) &&
+                    (aEvent->possibleActions() & Qt::MoveAction);
+  if (aEvent->mimeData() &&
+      DropData(*aEvent->mimeData(), aEvent->position().toPoint(), move ? Qt::MoveAction : Qt::CopyAction, source)) {
+    aEvent->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+    aEvent->accept();
+  } else {
+    aEvent->ignore();
+  }
+  viewport()->update();
+}
+
+bool VUvazIrovEdit::DropData(const QMimeData& aData, const QPoint& aViewport, Qt::DropAction aAction,
+                             QObject* aSource) {
+  FDropAt = {};
+  SyncLayout();
+  const vlx::app::TZVCellPosition at = vlx::app::DeepPositionAt(Layout(), ToDocument(QPointF(aViewport)));
+  if (!at.Data) return false;
+  const QStringList files = LocalFiles(aData);
+  if (!files.isEmpty()) {
+    bool handled = false;
+    if (FEditor.OnDropFiles) FEditor.OnDropFiles(FEditor, files, *at.Data, at.ItemNo, at.Offset, handled);
+    if (handled) AfterEdit();
+    return handled;
+  }
+  if (FEditor.OnDragDrop) {
+    bool handled = false;
+    FEditor.OnDragDrop(FEditor, aSource, aData, *at.Data, at.ItemNo, at.Offset, handled);
+    if (handled) {
+      AfterEdit();
+      return true;
+    }
+  }
+  if (!FEditor.CanChange() || !HasForm(aData)) return false;
+  const bool move = aSource == this && aAction == Qt::MoveAction && FEditor.SelectionExists();
+  if (aSource == this) {
+    // On the dragged selection itself nothing changes.
+    const vlx::app::TZVCellPosition caret = DeepCaret(), anchor = DeepAnchor();
+    const TZVViewPosition a{anchor.ItemNo, anchor.Offset}, c{caret.ItemNo, caret.Offset}, p{at.ItemNo, at.Offset};
+    if (at.Data == caret.Data && a != c && std::min(a, c) <= p && p <= std::max(a, c)) {
+      FDroppedOnSelf = true;
+      return false;
+    }
+  }
+  ClearCellRange();
+  TZVMimeSource source(aData);
+  bool inserted = false;
+  FEditor.BeginUndoGroup(QStringLiteral("Drag and drop"));
+  {
+    vlx::editing::TCustomZediVeruEdit::TUpdateGuard guard(FEditor);
+    if (move) {
+      // The drop point as a linear position: the deleted selection before it moves it back.
+      int selStart = 0, selLength = 0;
+      FEditor.GetSelectionLinear(selStart, selLength);
+      FEditor.SetSelectionBounds(*at.Data, at.ItemNo, at.Offset, at.ItemNo, at.Offset);
+      int drop = FEditor.GetCaretLinearPos();
+      FEditor.SetSelectionLinear(selStart, selLength);
+      if (FEditor.DeleteSelection() && drop >= selStart + selLength) drop -= selLength;
+      FEditor.SetCaretLinearPos(drop);
+    } else {
+      FEditor.SetSelectionBounds(*at.Data, at.ItemNo, at.Offset, at.ItemNo, at.Offset);
+    }
+    inserted = FEditor.InsertForms(source);
+  }
+  FEditor.EndUndoGroup();
+  if (move && aSource == this) FDroppedOnSelf = true;
+  AfterEdit();
+  return inserted;
+}
+
+bool VUvazIrovEdit::OnSelection(const QPoint& aViewport) {
+  if (!FEditor.SelectionExists() || CellRangeTable()) return false;
+  SyncLayout();
+  const vlx::app::TZVCellPosition at = vlx::app::DeepPositionAt(Layout(), ToDocument(QPointF(aViewport)));
+  const vlx::app::TZVCellPosition caret = DeepCaret(), anchor = DeepAnchor();
+  if (!at.Data || at.Data != caret.Data) return false;
+  const TZVViewPosition a{anchor.ItemNo, anchor.Offset}, c{caret.ItemNo, caret.Offset}, p{at.ItemNo, at.Offset};
+  return std::min(a, c) < p && p < std::max(a, c);
+}
+
+void VUvazIrovEdit::mousePressEvent(QMouseEvent* aEvent) {
+  FDragFrom = QPoint(-1, -1);
+  if (aEvent->button() == Qt::LeftButton && aEvent->modifiers() == Qt::NoModifier && !ThirdClickDue() &&
+      !FEditor.Options().Contains(vlx::model::TZVOption::zvoDisallowDrag) && OnSelection(aEvent->position().toPoint())) {
+    // A drag of the selection may start: the caret moves only when the button comes up unmoved.
+    setFocus(Qt::MouseFocusReason);
+    FDragFrom = aEvent->position().toPoint();
+    return;
+  }
+  VUvazIrov::mousePressEvent(aEvent);
+}
+
+void VUvazIrovEdit::mouseMoveEvent(QMouseEvent* aEvent) {
+  if (FDragFrom.x() >= 0 && (aEvent->buttons() & Qt::LeftButton)) {
+    if ((aEvent->position().toPoint() - FDragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+      FDragFrom = QPoint(-1, -1);
+      StartSelectionDrag();
+    }
+    return;
+  }
+  VUvazIrov::mouseMoveEvent(aEvent);
+}
+
+void VUvazIrovEdit::mouseReleaseEvent(QMouseEvent* aEvent) {
+  if (FDragFrom.x() >= 0) {
+    FDragFrom = QPoint(-1, -1);
+    MoveCaretTo(aEvent->position().toPoint());
+    return;
+  }
+  VUvazIrov::mouseReleaseEvent(aEvent);
+}
+
+void VUvazIrovEdit::StartSelectionDrag() {
+  const vlx::editing::TZVClipboardForms forms = FEditor.SelectionForms();
+  if (forms.isEmpty()) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(MimeDataOf(forms).release());
+  FDraggingSelection = true;
+  FDroppedOnSelf = false;
+  const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  FDraggingSelection = false;
+  // Moved to another program: the selection goes from here.
+  if (done == Qt::MoveAction && !FDroppedOnSelf && FEditor.CanChange() && FEditor.DeleteSelection()) AfterEdit();
+  FDroppedOnSelf = false;
 }
 
 }  // namespace vlx::ui

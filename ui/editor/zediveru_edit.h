@@ -40,6 +40,14 @@ class VUvazIrovEdit : public VUvazIrov {
   // The control's live spelling marks of the items on view, as painted.
   std::vector<TSpellingMark> LiveSpellingMarks();
 
+  // A drop's work, as a drop event does it: dropped files go to the control's OnDropFiles, other
+  // data to OnDragDrop and, when that leaves it, is inserted at the point (a cell's there). The
+  // selection dragged from this widget (aSource) with aAction Move moves there, in one undo step;
+  // dropped on itself it stays. False when nothing was taken.
+  bool DropData(const QMimeData& aData, const QPoint& aViewport, Qt::DropAction aAction, QObject* aSource);
+  // Where the data dragged over the widget would go (Data nullptr: no drag, or refused).
+  const vlx::app::TZVCellPosition& DropPosition() const { return FDropAt; }
+
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;
   void inputMethodEvent(QInputMethodEvent* aEvent) override;
@@ -48,6 +56,13 @@ class VUvazIrovEdit : public VUvazIrov {
   bool focusNextPrevChild(bool) override { return false; }
   void PaintOver(QPainter& aPainter, const QRectF& aRect) override;
   void focusInEvent(QFocusEvent* aEvent) override;
+  void mousePressEvent(QMouseEvent* aEvent) override;
+  void mouseMoveEvent(QMouseEvent* aEvent) override;
+  void mouseReleaseEvent(QMouseEvent* aEvent) override;
+  void dragEnterEvent(QDragEnterEvent* aEvent) override;
+  void dragMoveEvent(QDragMoveEvent* aEvent) override;
+  void dragLeaveEvent(QDragLeaveEvent* aEvent) override;
+  void dropEvent(QDropEvent* aEvent) override;
   // A key down the control's handlers left; true when it was handled here.
   bool EditKey(QKeyEvent* aEvent);
 
@@ -60,12 +75,22 @@ class VUvazIrovEdit : public VUvazIrov {
   void LiveSpellingSlice();
   void BecomeCurrentEditor();
   void LeaveDictionaries();
+  // Whether a drag of aData from aSource may drop at the viewport point (the control's
+  // OnDragOver decides last); the drop position is kept for painting.
+  bool AcceptDrag(const QMimeData& aData, const QPoint& aViewport, QObject* aSource);
+  // Whether a viewport point is on the selection (a press there starts a drag of it).
+  bool OnSelection(const QPoint& aViewport);
+  void StartSelectionDrag();
 
   vlx::editing::TCustomZediVeruEdit& FEditor;
   QString FPreedit;
   vlx::import::TVlxDictionaries* FDictionaries = nullptr;
   QTimer FSpellIdle;
   std::vector<TSpellingMark> FPaintedLiveMarks;
+  vlx::app::TZVCellPosition FDropAt;
+  QPoint FDragFrom{-1, -1};  // a press on the selection, until it moves or is released
+  bool FDraggingSelection = false;
+  bool FDroppedOnSelf = false;
 };
 
 }  // namespace vlx::ui

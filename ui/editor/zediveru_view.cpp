@@ -56,9 +56,9 @@ VUvazIrov::~VUvazIrov() {
 bool VUvazIrov::PositionAtClient(const QPoint& aClient, vlx::model::TCustomZVData*& aData, int& aItemNo,
                                  int& aOffset) {
   SyncLayout();
-  const TZVViewPosition at = vlx::app::PositionAt(*FLayout, ToDocument(QPointF(aClient)));
-  if (at.ItemNo < 0) return false;
-  aData = &FControl.RVData();
+  const TZVCellPosition at = vlx::app::DeepPositionAt(*FLayout, ToDocument(QPointF(aClient)));
+  if (!at.Data || at.ItemNo < 0) return false;
+  aData = at.Data;
   aItemNo = at.ItemNo;
   aOffset = at.Offset;
   return true;
@@ -497,6 +497,11 @@ void VUvazIrov::SelectParagraphAt(const TZVViewPosition& aAt) {
   Select(start, to);
 }
 
+bool VUvazIrov::ThirdClickDue() const {
+  return FClickCount >= 2 && QDateTime::currentMSecsSinceEpoch() - FLastClickTime <=
+                                 QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
 void VUvazIrov::mousePressEvent(QMouseEvent* aEvent) {
   setFocus(Qt::MouseFocusReason);
   const QPointF doc = ToDocument(aEvent->position());
@@ -507,9 +512,7 @@ void VUvazIrov::mousePressEvent(QMouseEvent* aEvent) {
   }
   if (aEvent->button() != Qt::LeftButton) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  FClickCount = now - FLastClickTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval() && FClickCount >= 2
-                    ? 3
-                    : 1;
+  FClickCount = ThirdClickDue() ? 3 : 1;
   FLastClickTime = now;
   if (ClickJumps(aEvent->modifiers())) {
     const int link = LinkAt(doc);

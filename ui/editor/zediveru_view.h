@@ -70,8 +70,8 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   void MoveCaret(vlx::app::TZVCaretMove aMove, bool aExtend);
   // Scrolls the least that shows the selection (its caret end when it is taller than the view).
   void ScrollToSelection() override;
-  // The control's view seam: a viewport point as a position of the top document (a table as its
-  // item; cells are entered through the control), and the focus.
+  // The control's view seam: a viewport point as a position of the document there (a table
+  // cell's in a table), and the focus.
   bool PositionAtClient(const QPoint& aClient, vlx::model::TCustomZVData*& aData, int& aItemNo,
                         int& aOffset) override;
   void FocusView() override { setFocus(Qt::OtherFocusReason); }
@@ -119,6 +119,8 @@ class VUvazIrov : public QAbstractScrollArea, public vlx::editing::IZediVeruView
   bool NavigationKey(QKeyEvent* aEvent);
   // Whether a click on a link jumps (an editor asks for Ctrl).
   virtual bool ClickJumps(Qt::KeyboardModifiers aModifiers) const { return aModifiers == Qt::NoModifier; }
+  // Whether a press now would be the third click after a double click.
+  bool ThirdClickDue() const;
   // The link item at a document point; -1 when none.
   int LinkAt(const QPointF& aDocument);
   // The item under a document point when a piece of it is there; -1 when none.

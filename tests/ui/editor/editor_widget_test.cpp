@@ -789,8 +789,8 @@ TEST(EditorWidgetCells, KeysMoveAndEditInsideCells) {
   }
 }
 
-// A click in a nested table's cell edits that cell; a step taken back there puts the caret back in
-// it, though the step made the tables anew.
+// A click in a nested table's cell, or the control's caret placement there, edits that cell; a
+// step taken back there puts the caret back in it, though the step made the tables anew.
 TEST(EditorWidgetCells, NestedCellsAreClickedAndTheirStepsUndone) {
   TTableWindow w(true);
   w.Edit.UndoLimit = -1;
@@ -799,7 +799,12 @@ TEST(EditorWidgetCells, NestedCellsAreClickedAndTheirStepsUndone) {
   QRectF outer;
   ASSERT_TRUE(vlx::app::CellCaretRect(w.View->Layout(), 1, {w.Cell({1, 0}), 0, 1}, outer));
   EXPECT_GT(at.top(), outer.top());
-  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, w.View->ToViewport(at.center()).toPoint());
+  // The control's caret placement at a point edits the cell there, as a click does.
+  const QPoint point = w.View->ToViewport(at.center()).toPoint();
+  ASSERT_TRUE(vlx::editing::MoveCaretTo(w.Edit, point.x(), point.y()));
+  EXPECT_EQ(w.Where(), "1,0/0,1 0:2");
+  w.Start({}, 0, 1);
+  QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, point);
   EXPECT_EQ(w.Where(), "1,0/0,1 0:2");
   QTest::keyClicks(w.View.get(), QStringLiteral("Q"));
   EXPECT_EQ(w.Cells(), "ab / cd / ef|[n1,nQ2]|after / gh");
@@ -926,6 +931,138 @@ TEST(EditorWidgetCells, ShiftArrowsAndDragsSelectARangeOfCells) {
   QTest::mouseClick(w.View->viewport(), Qt::LeftButton, {}, press);
   EXPECT_EQ(SelectedCells(w.Table()), "");
   EXPECT_EQ(w.Where(), "0,0 0:2");
+}
+
+// A drag of aData entering at a viewport point, then dropped there (or moved over it); answers
+// whether the widget took the drop (or accepted the drag).
+bool DropEvent(VUvazIrovEdit& aView, const QMimeData& aData, QPoint aAt, QEvent::Type aType = QEvent::Drop) {
+  // The application sends moves and drops to the widget that accepted the drag's entry.
+  QDragEnterEvent enter(aAt, Qt::CopyAction | Qt::MoveAction, &aData, Qt::LeftButton, Qt::NoModifier);
+  enter.setAccepted(false);
+  QCoreApplication::sendEvent(aView.viewport(), &enter);
+  if (!enter.isAccepted()) return false;
+  if (aType == QEvent::Drop) {
+    QDropEvent drop(QPointF(aAt), Qt::CopyAction | Qt::MoveAction, &aData, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(aView.viewport(), &drop);
+    return drop.isAccepted();
+  }
+  QDragMoveEvent move(aAt, Qt::CopyAction | Qt::MoveAction, &aData, Qt::LeftButton, Qt::NoModifier);
+  move.setAccepted(false);
+  QCoreApplication::sendEvent(aView.viewport(), &move);
+  return move.isAccepted();
+}
+
+// Data dragged from elsewhere goes in at the drop point; files only to the host, which also sees
+// every drag and may take a drop; nothing the data names is opened.
+TEST(EditorWidgetDrops, DroppedDataFilesAndTheHostsEvents) {
+  TEditorWindow w({QStringLiteral("Hello world"), QStringLiteral("Second line")});
+  QMimeData text;
+  text.setText(QStringLiteral("dropped "));
+  EXPECT_TRUE(DropEvent(*w.View, text, w.PointOf({1, 1}), QEvent::DragMove));
+  EXPECT_EQ(w.View->DropPosition().ItemNo, 1);
+  EXPECT_EQ(w.View->DropPosition().Offset, 1);
+  EXPECT_TRUE(DropEvent(*w.View, text, w.PointOf({1, 1})));
+  EXPECT_EQ(w.Dump(), QStringLiteral("Hello world|dropped Second line"));
+  EXPECT_EQ(w.View->DropPosition().Data, nullptr);
+
+  // Files: refused without the host's handler, the document as it was.
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/nonexistent/notes.txt"))});
+  EXPECT_FALSE(DropEvent(*w.View, files, w.PointOf({0, 7}), QEvent::DragMove));
+  EXPECT_FALSE(DropEvent(*w.View, files, w.PointOf({0, 7})));
+  EXPECT_EQ(w.Dump(), QStringLiteral("Hello world|dropped Second line"));
+  QStringList gotFiles;
+  int gotItem = -1, gotOffset = -1;
+  w.Edit.OnDropFiles = [&](TCustomZediVeruEdit&, const QStringList& aFiles, TCustomZVData& aData, int aItemNo,
+                           int aOffset, bool& aHandled) {
+    EXPECT_EQ(&aData, &w.Edit.RVData());
+    gotFiles = aFiles;
+    gotItem = aItemNo;
+    gotOffset = aOffset;
+    aHandled = true;
+  };
+  EXPECT_TRUE(DropEvent(*w.View, files, w.PointOf({0, 7}), QEvent::DragMove));
+  EXPECT_TRUE(DropEvent(*w.View, files, w.PointOf({0, 7})));
+  EXPECT_EQ(gotFiles, QStringList{QStringLiteral("/nonexistent/notes.txt")});
+  EXPECT_EQ(gotItem, 0);
+  EXPECT_EQ(gotOffset, 7);
+  EXPECT_EQ(w.Dump(), QStringLiteral("Hello world|dropped Second line"));
+
+  // The host refuses drags and takes drops first.
+  bool refuse = true, take = true;
+  int dropped = 0;
+  w.Edit.OnDragOver = [&](TCustomZediVeruEdit&, QObject*, const QMimeData&, TCustomZVData&, int, int, bool& aAccept) {
+    if (refuse) aAccept = false;
+  };
+  w.Edit.OnDragDrop = [&](TCustomZediVeruEdit&, QObject*, const QMimeData& aData, TCustomZVData&, int aItemNo,
+                          int aOffset, bool& aHandled) {
+    EXPECT_EQ(aData.text(), QStringLiteral("dropped "));
+    EXPECT_EQ(aItemNo, 0);
+    EXPECT_EQ(aOffset, 1);
+    ++dropped;
+    aHandled = take;
+  };
+  EXPECT_FALSE(DropEvent(*w.View, text, w.PointOf({0, 1}), QEvent::DragMove));
+  EXPECT_EQ(w.View->DropPosition().Data, nullptr);
+  refuse = false;
+  EXPECT_TRUE(DropEvent(*w.View, text, w.PointOf({0, 1}), QEvent::DragMove));
+  EXPECT_TRUE(DropEvent(*w.View, text, w.PointOf({0, 1})));
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(w.Dump(), QStringLiteral("Hello world|dropped Second line"));
+  take = false;
+  EXPECT_TRUE(DropEvent(*w.View, text, w.PointOf({0, 1})));
+  EXPECT_EQ(dropped, 2);
+  EXPECT_EQ(w.Dump(), QStringLiteral("dropped Hello world|dropped Second line"));
+}
+
+// The selection dragged within the widget moves to the drop point (Ctrl copies it), forward,
+// backward and into a table's cell, as one step taken back whole; dropped on itself it stays.
+TEST(EditorWidgetDrops, ADraggedSelectionMovesInOneStep) {
+  struct TCase {
+    const char* Name;
+    int From, Length;  // the selection, linear
+    TZVViewPosition To;
+    Qt::DropAction Action;
+    bool Taken;
+    const char* Dump;
+  };
+  const std::vector<TCase> cases = {
+      {"forward", 6, 5, {1, 1}, Qt::MoveAction, true, "Hello |worldSecond line"},
+      {"backward", 20, 4, {0, 1}, Qt::MoveAction, true, "lineHello world|Second "},
+      {"over a paragraph end", 9, 6, {1, 12}, Qt::MoveAction, true, "Hello worcond lineld|Se"},
+      {"copied", 6, 5, {1, 8}, Qt::CopyAction, true, "Hello world|Second worldline"},
+      {"on itself", 6, 5, {0, 9}, Qt::MoveAction, false, "Hello world|Second line"},
+  };
+  for (const TCase& c : cases) {
+    TEditorWindow w({QStringLiteral("Hello world"), QStringLiteral("Second line")});
+    w.Edit.UndoLimit = -1;
+    w.Edit.SetSelectionLinear(c.From, c.Length);
+    const std::unique_ptr<QMimeData> data = MimeDataOf(w.Edit.SelectionForms());
+    EXPECT_EQ(w.View->DropData(*data, w.PointOf(c.To), c.Action, w.View.get()), c.Taken) << c.Name;
+    EXPECT_EQ(w.Dump().toStdString(), c.Dump) << c.Name;
+    if (!c.Taken) continue;
+    QTest::keyClick(w.View.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.Dump(), QStringLiteral("Hello world|Second line")) << c.Name;
+    EXPECT_FALSE(w.Edit.CanUndo()) << c.Name;
+  }
+  // A click on the selection that does not drag places the caret there.
+  TEditorWindow click({QStringLiteral("Hello world")});
+  click.Edit.SetSelection(0, 7, 0, 12);
+  QTest::mouseClick(click.View->viewport(), Qt::LeftButton, {}, click.PointOf({0, 9}));
+  EXPECT_EQ(click.View->Caret(), (TZVViewPosition{0, 9}));
+  EXPECT_FALSE(click.Edit.SelectionExists());
+  // From the top document into a cell: the linear positions cross documents.
+  TTableWindow t;
+  t.Edit.UndoLimit = -1;
+  t.Edit.SetSelection(0, 1, 0, 6);
+  const std::unique_ptr<QMimeData> data = MimeDataOf(t.Edit.SelectionForms());
+  QRectF cell;
+  ASSERT_TRUE(vlx::app::CellCaretRect(t.View->Layout(), 1, {t.Cell({1, 1}), 0, 2}, cell));
+  EXPECT_TRUE(t.View->DropData(*data, t.View->ToViewport(cell.center()).toPoint(), Qt::MoveAction, t.View.get()));
+  EXPECT_EQ(t.Cells(), "ab / cd / ef / gAboveh");
+  EXPECT_EQ(t.Where(), "1,1 1:6");  // after the moved item
+  EXPECT_EQ(t.Edit.RVData().GetItem(0)->ItemText, QString());
 }
 
 }  // namespace
