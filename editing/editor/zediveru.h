@@ -221,7 +221,8 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   bool Cut();
   bool CanPaste() const;
   virtual bool Paste();
-  // The forms Copy gives the selection; none without a selection.
+  // The forms Copy gives the selection (a range of cells selected in the edited cell's table: those
+  // cells as a table); none without a selection.
   QMap<QString, QByteArray> SelectionForms();
   // What Paste inserts, from aSource's forms (a drop's data): one undo step.
   bool InsertForms(IZVClipboard& aSource);

@@ -64,8 +64,22 @@ bool TCustomZediVeruEdit::Copy() {
 
 TZVClipboardForms TCustomZediVeruEdit::SelectionForms() {
   int si = 0, so = 0, ei = 0, eo = 0;
-  if (!SelectionExists() || !GetNormalizedSelection(si, so, ei, eo)) return {};
-  TCustomZVData& data = InnermostDocument();
+  TCustomZVData* source = &InnermostDocument();
+  // A range of cells selected around the edited cell: its table, cut down to the range below.
+  auto* edited = dynamic_cast<TZVTableCellData*>(source);
+  TZVTableItemInfo* range = edited ? edited->GetTable() : nullptr;
+  int top = 0, left = 0, cols = 0, rows = 0;
+  if (range && range->GetNormalizedSelectionBounds(false, top, left, cols, rows) && edited->GetParentData() &&
+      edited->GetParentData()->GetItemNo(range) >= 0) {
+    source = edited->GetParentData();
+    si = ei = source->GetItemNo(range);
+    so = 0;
+    eo = 1;
+  } else {
+    range = nullptr;
+    if (!SelectionExists() || !GetNormalizedSelection(si, so, ei, eo)) return {};
+  }
+  TCustomZVData& data = *source;
   const TZVOptions options = Options();
   const formats::TZVFormatRegistry& registry = formats::TZVFormatRegistry::Global();
   // The selection's items as they are (style numbers of the sheet, pictures with their bodies) into
@@ -94,6 +108,31 @@ TZVClipboardForms TCustomZediVeruEdit::SelectionForms() {
     return {};
   }
   if (scratch.ItemCount() == 0) return {};
+  QString text;
+  if (range) {
+    auto* copy = dynamic_cast<TZVTableItemInfo*>(scratch.GetItem(0));
+    if (!copy || copy->RowCount() < top + rows || copy->ColCount() < left + cols) return {};
+    if (copy->RowCount() > top + rows) copy->DeleteRows(top + rows, copy->RowCount() - top - rows, true);
+    if (top > 0) copy->DeleteRows(0, top, true);
+    if (copy->ColCount() > left + cols) copy->DeleteCols(left + cols, copy->ColCount() - left - cols, true);
+    if (left > 0) copy->DeleteCols(0, left, true);
+    // As text: a line per row, the cells' text separated by tabs.
+    for (int r = 0; r < copy->RowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < copy->ColCount(); ++c) {
+        QString cellText;
+        if (TZVTableCellData* cell = copy->Cells(r, c))
+          for (int i = 0; i < cell->ItemCount(); ++i) {
+            if (i > 0 && !cell->GetItem(i)->SameAsPrev()) cellText += u' ';
+            if (cell->GetItem(i)->IsTextItem()) cellText += cell->GetItem(i)->ItemText;
+          }
+        cells << cellText;
+      }
+      text += cells.join(u'\t') + QStringLiteral("\r\n");
+    }
+  } else {
+    text = GetSelText();
+  }
   TZVClipboardForms forms;
   try {
     // Our form: with the sheet's styles.
@@ -118,7 +157,7 @@ TZVClipboardForms TCustomZediVeruEdit::SelectionForms() {
     if (auto* picture = dynamic_cast<TZVGraphicItemInfo*>(data.GetItem(si)); picture && picture->Image())
       if (const QByteArray png = PngOf(*picture->Image()); !png.isEmpty()) forms.insert(Mime(kImageMimeType), png);
   if (options.Contains(TZVOption::zvoAutoCopyUnicodeText) || options.Contains(TZVOption::zvoAutoCopyText))
-    forms.insert(Mime(kTextMimeType), GetSelText().toUtf8());
+    forms.insert(Mime(kTextMimeType), text.toUtf8());
   return forms;
 }
 

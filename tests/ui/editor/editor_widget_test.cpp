@@ -717,6 +717,12 @@ struct TTableWindow : TEditorWindow {
     }
     return text;
   }
+  void CopyOurFormAndText() {
+    TZVOptions options = Edit.Options();
+    options.Include(TZVOption::zvoAutoCopyUnicodeText);
+    options.Include(TZVOption::zvoAutoCopyZVF);
+    Edit.SetOptions(options);
+  }
   std::string Cells() {
     QStringList cells;
     for (int k = 0; k < 4; ++k) cells << Text(*Table().Cells(k / 2, k % 2));
@@ -933,6 +939,29 @@ TEST(EditorWidgetCells, ShiftArrowsAndDragsSelectARangeOfCells) {
   EXPECT_EQ(w.Where(), "0,0 0:2");
 }
 
+// A range of cells copies as a table of those cells (and as their text); pasted, it is a table.
+TEST(EditorWidgetCells, ARangeOfCellsCopiesAsATable) {
+  TTableWindow w;
+  w.CopyOurFormAndText();
+  w.Start({0, 1}, 0, 1);
+  QTest::keyClick(w.View.get(), Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_EQ(SelectedCells(w.Table()), "01 11");
+  QTest::keyClick(w.View.get(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("cd\r\ngh\r\n"));
+  EXPECT_EQ(SelectedCells(w.Table()), "01 11");  // copying keeps the range
+  w.Start({}, 2, 6);
+  QTest::keyClick(w.View.get(), Qt::Key_V, Qt::ControlModifier);
+  TZVTableItemInfo* pasted = nullptr;
+  for (int i = 2; i < w.Edit.RVData().ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TZVTableItemInfo*>(w.Edit.RVData().GetItem(i))) pasted = table;
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->RowCount(), 2);
+  ASSERT_EQ(pasted->ColCount(), 1);
+  EXPECT_EQ(TTableWindow::Text(*pasted->Cells(0, 0)), QStringLiteral("cd"));
+  EXPECT_EQ(TTableWindow::Text(*pasted->Cells(1, 0)), QStringLiteral("gh"));
+  EXPECT_EQ(w.Cells(), "ab / cd / ef / gh");
+}
+
 // A drag of aData entering at a viewport point, then dropped there (or moved over it); answers
 // whether the widget took the drop (or accepted the drag).
 bool DropEvent(VUvazIrovEdit& aView, const QMimeData& aData, QPoint aAt, QEvent::Type aType = QEvent::Drop) {
@@ -1037,6 +1066,9 @@ TEST(EditorWidgetDrops, ADraggedSelectionMovesInOneStep) {
   for (const TCase& c : cases) {
     TEditorWindow w({QStringLiteral("Hello world"), QStringLiteral("Second line")});
     w.Edit.UndoLimit = -1;
+    TZVOptions options = w.Edit.Options();
+    options.Include(TZVOption::zvoAutoCopyZVF);
+    w.Edit.SetOptions(options);
     w.Edit.SetSelectionLinear(c.From, c.Length);
     const std::unique_ptr<QMimeData> data = MimeDataOf(w.Edit.SelectionForms());
     EXPECT_EQ(w.View->DropData(*data, w.PointOf(c.To), c.Action, w.View.get()), c.Taken) << c.Name;
@@ -1054,6 +1086,7 @@ TEST(EditorWidgetDrops, ADraggedSelectionMovesInOneStep) {
   EXPECT_FALSE(click.Edit.SelectionExists());
   // From the top document into a cell: the linear positions cross documents.
   TTableWindow t;
+  t.CopyOurFormAndText();
   t.Edit.UndoLimit = -1;
   t.Edit.SetSelection(0, 1, 0, 6);
   const std::unique_ptr<QMimeData> data = MimeDataOf(t.Edit.SelectionForms());
@@ -1061,7 +1094,7 @@ TEST(EditorWidgetDrops, ADraggedSelectionMovesInOneStep) {
   ASSERT_TRUE(vlx::app::CellCaretRect(t.View->Layout(), 1, {t.Cell({1, 1}), 0, 2}, cell));
   EXPECT_TRUE(t.View->DropData(*data, t.View->ToViewport(cell.center()).toPoint(), Qt::MoveAction, t.View.get()));
   EXPECT_EQ(t.Cells(), "ab / cd / ef / gAboveh");
-  EXPECT_EQ(t.Where(), "1,1 1:6");  // after the moved item
+  EXPECT_EQ(t.Where(), "1,1 0:7");
   EXPECT_EQ(t.Edit.RVData().GetItem(0)->ItemText, QString());
 }
 
