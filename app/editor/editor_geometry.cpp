@@ -825,4 +825,25 @@ std::vector<QRectF> SelectedCellRects(TZVEditorLayout& aLayout, vlx::model::TZVT
   return rects;
 }
 
+bool ObjectRect(TZVEditorLayout& aLayout, int aItemNo, QRectF& aRect) {
+  const int block = aLayout.BlockOfItem(aItemNo);
+  if (block < 0) return false;
+  EnsureBlock(aLayout, block);
+  const TZVViewBlock& b = aLayout.Block(block);
+  if (!b.Paragraph) return false;
+  const std::vector<double> tops = LineTops(aLayout, block);
+  for (int l = 0; l < int(tops.size()); ++l) {
+    const TLayoutLine& line = b.Paragraph->Lines[size_t(l)];
+    for (const TLinePiece& piece : line.Pieces) {
+      TMappedPiece map;
+      if (piece.Kind != TLinePiece::pkObject || !MapPiece(aLayout, b, piece, map) || map.ItemNo != aItemNo) continue;
+      // Drawn with its base line on the line's.
+      aRect = QRectF(piece.X, tops[size_t(l)] + line.Ascent - piece.Object.Ascent, piece.Object.Width,
+                     piece.Object.Height);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace vlx::app

@@ -95,4 +95,8 @@ TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPositio
 // holds.
 std::vector<QRectF> SelectedCellRects(TZVEditorLayout& aLayout, vlx::model::TZVTableItemInfo& aTable);
 
+// The drawn box of the object item aItemNo of the top document (a picture); false when it is no
+// object or not shown.
+bool ObjectRect(TZVEditorLayout& aLayout, int aItemNo, QRectF& aRect);
+
 }  // namespace vlx::app

@@ -9,8 +9,10 @@
 #include <QPainter>
 
 #include "document/model/zvitem.h"
+#include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
 #include "editing/editor/zediveru_spell.h"
+#include "editing/items/vlx_zvitems.h"
 #include "import/spelling/dictionaries.h"
 #include "ui/editor/zediveru_clipboard_qt.h"
 #include "ui/kit/keys.h"
@@ -259,6 +261,17 @@ void VUvazIrovEdit::PaintOver(QPainter& aPainter, const QRectF& aRect) {
   FPaintedLiveMarks = LiveSpellingMarks();
   PaintSpellingMarks(aPainter, aRect, FPaintedLiveMarks);
   VUvazIrov::PaintOver(aPainter, aRect);
+  // A selected picture's resize handles, and the box it is being resized to.
+  if (FResizeHandle >= 0) {
+    aPainter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    aPainter.setBrush(Qt::NoBrush);
+    aPainter.drawRect(FResizeTo);
+  }
+  for (const QRectF& handle : ResizeHandles()) {
+    aPainter.setPen(QPen(Qt::black, 1));
+    aPainter.setBrush(Qt::white);
+    aPainter.drawRect(handle);
+  }
   // Where a drag would drop: a grey caret.
   QRectF drop;
   if (FDropAt.Data && vlx::app::DeepCaretRect(Layout(), FDropAt, drop))
@@ -413,8 +426,46 @@ bool VUvazIrovEdit::OnSelection(const QPoint& aViewport) {
   return std::min(a, c) < p && p < std::max(a, c);
 }
 
+int VUvazIrovEdit::ResizablePicture() {
+  const TZVViewPosition caret = Caret(), anchor = Anchor();
+  if (!FEditor.CanChange() || caret.ItemNo < 0 || caret.ItemNo != anchor.ItemNo ||
+      std::min(caret.Offset, anchor.Offset) != 0 || std::max(caret.Offset, anchor.Offset) != 1)
+    return -1;
+  vlx::model::TCustomZVItemInfo* item = FEditor.RVData().GetItem(caret.ItemNo);
+  auto* picture = dynamic_cast<vlx::model::TZVGraphicItemInfo*>(item);
+  if (!picture || !picture->Resizable || dynamic_cast<vlx::editing::TVlxZVItemImageMap*>(item) ||
+      dynamic_cast<vlx::editing::TVlxZVItemBarCode*>(item))
+    return -1;
+  return caret.ItemNo;
+}
+
+std::vector<QRectF> VUvazIrovEdit::ResizeHandles() {
+  const int item = ResizablePicture();
+  QRectF r;
+  if (item < 0 || !vlx::app::ObjectRect(Layout(), item, r)) return {};
+  const double size = 6 / Zoom();
+  const QPointF points[] = {r.topLeft(),  r.topRight(), r.bottomRight(), r.bottomLeft(), {r.center().x(), r.top()},
+                            {r.right(), r.center().y()}, {r.center().x(), r.bottom()}, {r.left(), r.center().y()}};
+  std::vector<QRectF> handles;
+  for (const QPointF& p : points) handles.emplace_back(p.x() - size / 2, p.y() - size / 2, size, size);
+  return handles;
+}
+
 void VUvazIrovEdit::mousePressEvent(QMouseEvent* aEvent) {
   FDragFrom = QPoint(-1, -1);
+  FResizeHandle = -1;
+  if (aEvent->button() == Qt::LeftButton) {
+    const std::vector<QRectF> handles = ResizeHandles();
+    const QPointF at = ToDocument(aEvent->position());
+    for (int k = 0; k < int(handles.size()); ++k)
+      if (handles[size_t(k)].adjusted(-1, -1, 1, 1).contains(at) &&
+          vlx::app::ObjectRect(Layout(), ResizablePicture(), FResizeFrom)) {
+        setFocus(Qt::MouseFocusReason);
+        FResizeHandle = k;
+        FResizeTo = FResizeFrom;
+        return;
+      }
+  }
   if (aEvent->button() == Qt::LeftButton && aEvent->modifiers() == Qt::NoModifier && !ThirdClickDue() &&
       !FEditor.Options().Contains(vlx::model::TZVOption::zvoDisallowDrag) && OnSelection(aEvent->position().toPoint())) {
     // A drag of the selection may start: the caret moves only when the button comes up unmoved.
@@ -426,6 +477,19 @@ void VUvazIrovEdit::mousePressEvent(QMouseEvent* aEvent) {
 }
 
 void VUvazIrovEdit::mouseMoveEvent(QMouseEvent* aEvent) {
+  const QPointF at = ToDocument(aEvent->position());
+  if (FResizeHandle >= 0) {
+    // The edges the handle holds follow the mouse; the box keeps at least a pixel.
+    QRectF r = FResizeFrom;
+    const int h = FResizeHandle;
+    if (h == 0 || h == 3 || h == 7) r.setLeft(std::min(at.x(), r.right() - 1));
+    if (h == 1 || h == 2 || h == 5) r.setRight(std::max(at.x(), r.left() + 1));
+    if (h == 0 || h == 1 || h == 4) r.setTop(std::min(at.y(), r.bottom() - 1));
+    if (h == 2 || h == 3 || h == 6) r.setBottom(std::max(at.y(), r.top() + 1));
+    FResizeTo = r;
+    viewport()->update();
+    return;
+  }
   if (FDragFrom.x() >= 0 && (aEvent->buttons() & Qt::LeftButton)) {
     if ((aEvent->position().toPoint() - FDragFrom).manhattanLength() >= QApplication::startDragDistance()) {
       FDragFrom = QPoint(-1, -1);
@@ -437,6 +501,29 @@ void VUvazIrovEdit::mouseMoveEvent(QMouseEvent* aEvent) {
 }
 
 void VUvazIrovEdit::mouseReleaseEvent(QMouseEvent* aEvent) {
+  if (FResizeHandle >= 0) {
+    FResizeHandle = -1;
+    const int item = ResizablePicture();
+    auto* picture = item >= 0 ? dynamic_cast<vlx::model::TZVGraphicItemInfo*>(FEditor.RVData().GetItem(item)) : nullptr;
+    if (!picture || FResizeTo.size() == FResizeFrom.size()) {
+      viewport()->update();
+      return;
+    }
+    // The picture's own size changes as much as its box did; both in one step.
+    vlx::model::TZVStyle& style = *FEditor.Style();
+    const int width = std::max(1, picture->GetImageWidth(&style, 96) +
+                                      int(std::lround(FResizeTo.width() - FResizeFrom.width())));
+    const int height = std::max(1, picture->GetImageHeight(&style, 96) +
+                                       int(std::lround(FResizeTo.height() - FResizeFrom.height())));
+    FEditor.BeginUndoGroup(QStringLiteral("Resize"));
+    FEditor.SetItemExtraIntPropertyEd(FEditor.RVData(), item, int(vlx::model::TZVExtraItemProperty::zvepImageWidth),
+                                      style.PixelsToUnits(width, 96));
+    FEditor.SetItemExtraIntPropertyEd(FEditor.RVData(), item, int(vlx::model::TZVExtraItemProperty::zvepImageHeight),
+                                      style.PixelsToUnits(height, 96));
+    FEditor.EndUndoGroup();
+    DocumentChanged();
+    return;
+  }
   if (FDragFrom.x() >= 0) {
     FDragFrom = QPoint(-1, -1);
     MoveCaretTo(aEvent->position().toPoint());

@@ -5,6 +5,8 @@
 // control's, over the installed clipboard.
 // The topic editor's control (editing/editor/vlx_zediveru_edit.h) brings its no-break space chord
 // and OnAfterPaste through the control's own KeyDown and Paste.
+// Drags and drops go through the control's OnDragOver, OnDragDrop and OnDropFiles; a picture
+// selected alone shows resize handles.
 // Live spelling: the widget tells the control which items it shows, checks them while the event
 // loop is idle and draws the control's marks; with the dictionaries given it is their current
 // editor from its first focus on (their spell checker answers when the control has no checker).
@@ -45,6 +47,12 @@ class VUvazIrovEdit : public VUvazIrov {
   // selection dragged from this widget (aSource) with aAction Move moves there, in one undo step;
   // dropped on itself it stays. False when nothing was taken.
   bool DropData(const QMimeData& aData, const QPoint& aViewport, Qt::DropAction aAction, QObject* aSource);
+  // The picture of the top document selected alone that shows resize handles (none on image maps
+  // and barcodes, nor in a read-only editor); -1 when none.
+  int ResizablePicture();
+  // Its handles in document pixels: the corners from the top left clockwise, then the middles of
+  // the top, right, bottom and left edges. Dragging one resizes the picture in one undo step.
+  std::vector<QRectF> ResizeHandles();
   // Where the data dragged over the widget would go (Data nullptr: no drag, or refused).
   const vlx::app::TZVCellPosition& DropPosition() const { return FDropAt; }
 
@@ -91,6 +99,8 @@ class VUvazIrovEdit : public VUvazIrov {
   QPoint FDragFrom{-1, -1};  // a press on the selection, until it moves or is released
   bool FDraggingSelection = false;
   bool FDroppedOnSelf = false;
+  int FResizeHandle = -1;  // the handle being dragged
+  QRectF FResizeFrom, FResizeTo;
 };
 
 }  // namespace vlx::ui

@@ -23,6 +23,7 @@
 #include "editing/editor/vlx_zediveru_edit.h"
 #include "editing/editor/zediveru_clipboard.h"
 #include "editing/editor/zediveru_spell.h"
+#include "editing/items/vlx_zvitems.h"
 #include "import/spelling/dictionaries.h"
 #include "tests/support/run/data_session.h"
 #include "ui/editor/zediveru_clipboard_qt.h"
@@ -960,6 +961,77 @@ TEST(EditorWidgetCells, ARangeOfCellsCopiesAsATable) {
   EXPECT_EQ(TTableWindow::Text(*pasted->Cells(0, 0)), QStringLiteral("cd"));
   EXPECT_EQ(TTableWindow::Text(*pasted->Cells(1, 0)), QStringLiteral("gh"));
   EXPECT_EQ(w.Cells(), "ab / cd / ef / gh");
+}
+
+// A picture selected alone shows handles; dragging one resizes the picture in one undo step.
+// Image maps and barcodes show none.
+TEST(EditorWidgetMouse, APicturesHandlesResizeItInOneStep) {
+  TEditorWindow w({QStringLiteral("Text ")});
+  w.Edit.UndoLimit = -1;
+  auto picture = [](int aWidth, int aHeight) {
+    QImage image(aWidth, aHeight, QImage::Format_RGB32);
+    image.fill(qRgb(10, 120, 200));
+    auto png = std::make_unique<TZVPngImage>();
+    png->SetImage(image);
+    return png;
+  };
+  TEditorWindow others({QStringLiteral("Text ")});
+  others.Edit.RVData().AddItem(QStringLiteral("map"), std::make_unique<vlx::editing::TVlxZVItemImageMap>(
+                                                          &others.Edit.RVData(), picture(20, 20), TZVVAlign::zvvaBaseline));
+  others.Edit.RVData().AddItem(QStringLiteral("code"), std::make_unique<vlx::editing::TVlxZVItemBarCode>(
+                                                           &others.Edit.RVData(), picture(20, 20), TZVVAlign::zvvaBaseline));
+  others.View->DocumentChanged();
+  for (int item : {1, 2}) {
+    others.View->SetCaret({item, 0});
+    others.View->SetCaret({item, 1}, true);
+    EXPECT_TRUE(others.View->ResizeHandles().empty()) << item;
+  }
+  w.Edit.RVData().AddPicture(QStringLiteral("blue"), picture(40, 30), -1, TZVVAlign::zvvaBaseline);
+  w.View->DocumentChanged();
+  auto* blue = static_cast<TZVGraphicItemInfo*>(w.Edit.RVData().GetItem(1));
+  auto size = [&] { return QSize(blue->GetImageWidth(&w.Style, 96), blue->GetImageHeight(&w.Style, 96)); };
+  EXPECT_TRUE(w.View->ResizeHandles().empty());
+  auto drag = [&](int aHandle, QPointF aBy) {
+    w.View->SetCaret({1, 0});
+    w.View->SetCaret({1, 1}, true);
+    const std::vector<QRectF> handles = w.View->ResizeHandles();
+    EXPECT_EQ(handles.size(), 8u);
+    if (handles.size() != 8) return;
+    const QPoint from = w.View->ToViewport(handles[size_t(aHandle)].center()).toPoint();
+    const QPoint to = from + aBy.toPoint();
+    QTest::mousePress(w.View->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), w.View->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.View->viewport(), &move);
+    QTest::mouseRelease(w.View->viewport(), Qt::LeftButton, {}, to);
+  };
+  QRectF box;
+  ASSERT_TRUE(vlx::app::ObjectRect(w.View->Layout(), 1, box));
+  w.View->SetCaret({1, 0});
+  w.View->SetCaret({1, 1}, true);
+  const QImage shown = w.View->Render();
+  const QRect handle = QRectF(w.View->ToViewport(w.View->ResizeHandles()[2].topLeft()),
+                              w.View->ToViewport(w.View->ResizeHandles()[2].bottomRight()))
+                           .toAlignedRect();
+  EXPECT_EQ(shown.pixel(handle.topLeft() + QPoint(1, 0)), qRgb(0, 0, 0));  // the handle's frame
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  if (!folder.isEmpty()) shown.save(QDir(folder).filePath(QStringLiteral("editor-picture-handles.png")));
+  drag(2, {20, 10});  // the bottom right corner
+  EXPECT_EQ(size(), QSize(60, 40));
+  QRectF grown;
+  ASSERT_TRUE(vlx::app::ObjectRect(w.View->Layout(), 1, grown));
+  EXPECT_EQ(grown.size(), box.size() + QSizeF(20, 10));
+  drag(7, {-10, 0});  // the left edge: the width alone
+  EXPECT_EQ(size(), QSize(70, 40));
+  drag(4, {30, 15});  // the top edge: the height alone, smaller
+  EXPECT_EQ(size(), QSize(70, 25));
+  EXPECT_EQ(w.Dump(), QStringLiteral("Text  "));
+  for (QSize before : {QSize(70, 40), QSize(60, 40), QSize(40, 30)}) {
+    QTest::keyClick(w.View.get(), Qt::Key_Z, Qt::ControlModifier);
+    blue = static_cast<TZVGraphicItemInfo*>(w.Edit.RVData().GetItem(1));
+    EXPECT_EQ(size(), before);
+  }
+  EXPECT_FALSE(w.Edit.CanUndo());
 }
 
 // A drag of aData entering at a viewport point, then dropped there (or moved over it); answers
