@@ -26,6 +26,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnMoveLeft", aiMoveLeft},
       {"actnMoveRight", aiMoveRight},
       {"actnTocSetDefaultIcon", aiTocSetDefaultIcon},
+      {"actnTocExtendedView", aiPanelToc},
       {"actnHistoryPrevious", aiHistoryPrevious},
       {"actnHistoryNext", aiHistoryNext},
       {"actnKeywordAdd", aiKeywordAdd},

@@ -132,6 +132,7 @@ bool TVlxProjectCommands::RuleHolds(TVlxCommandRule aRule) const {
     case TVlxCommandRule::SearchClearResults: return !FFindResults.Lines.empty();
     case TVlxCommandRule::SearchLocate:
       return FFindResults.SelectedIndex > 0 && FFindResults.SelectedIndex < int(FFindResults.Lines.size());
+    case TVlxCommandRule::CustomPropertySelected: return !CurrentCustomPropertyName().isEmpty();
   }
   return false;
 }
@@ -284,6 +285,40 @@ void TVlxProjectCommands::AddCustomProperty() {
     return;
   }
   FSession.VlxTopicsProperties->SetTopicCustomPropertyValue(topic, *name, QString());
+}
+
+QString TVlxProjectCommands::CurrentCustomPropertyName() const {
+  if (!IsProjectOpen() || !CurrentTopic || !CurrentCustomProperty || CurrentTopic().isEmpty()) return {};
+  return CurrentCustomProperty();
+}
+
+void TVlxProjectCommands::DeleteCustomProperty() {
+  const QString name = CurrentCustomPropertyName();
+  if (name.isEmpty() || !FSession.VlxTopicsProperties) return;
+  const QString topic = CurrentTopic();
+  if (!Confirm(rtl::Format(QStringLiteral("Delete the custom property \"%s\" ? This action cannot be undone."), {name})))
+    return;
+  FSession.VlxTopicsProperties->DeleteTopicCustomProperty(topic, name);
+}
+
+void TVlxProjectCommands::RenameCustomProperty() {
+  const QString name = CurrentCustomPropertyName();
+  if (name.isEmpty() || !FView || !FSession.VlxTopicsProperties) return;
+  const QString topic = CurrentTopic();
+  const std::optional<QString> newName = FView->InputQuery(
+      QStringLiteral("Rename custom property"), QStringLiteral("Specify the new name of the property") + u':', QString());
+  if (!newName || newName->isEmpty()) return;
+  if (!FSession.VlxTopicsProperties->RenameTopicCustomProperty(topic, name, *newName))
+    Notify(QStringLiteral("An error occurred while renaming this property. Make sure that the property exists first."),
+           int(services::TMsgDlgType::mtError));
+}
+
+void TVlxProjectCommands::ToggleTocExtendedView() {
+  if (IsProjectOpen() && ToggleTocExtendedMode) ToggleTocExtendedMode();
+}
+
+void TVlxProjectCommands::RunTopicStats() {
+  if (IsProjectOpen() && ShowTopicStats) ShowTopicStats();
 }
 
 void TVlxProjectCommands::ShowProjectOptions() {

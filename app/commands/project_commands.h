@@ -93,6 +93,7 @@ enum class TVlxCommandRule {
   HistoryNext,
   SearchClearResults,
   SearchLocate,
+  CustomPropertySelected,  // the properties grid's focused row is a custom property
 };
 
 enum class TVlxTopicAddMode { Add, AddChild, AddBefore, AddAfter };
@@ -116,6 +117,14 @@ class TVlxProjectCommands {
   std::function<void(const QString& aTopicId)> ApplyNewTopicDefaults;
   // The keyword association dialog on a keyword: true when it returned OK; nothing while unset.
   std::function<bool(const QString& aKeywordId)> ShowKeywordAssociation;
+  // The window's current topic and the caption of the properties grid's focused custom property
+  // row (empty: none); no custom property while unset.
+  std::function<QString()> CurrentTopic;
+  std::function<QString()> CurrentCustomProperty;
+  // Toggles the topic tree's extended mode; the new mode. Nothing while unset.
+  std::function<bool()> ToggleTocExtendedMode;
+  // The project analyser; nothing while unset.
+  std::function<void()> ShowTopicStats;
 
   bool RuleHolds(TVlxCommandRule aRule) const;
 
@@ -132,7 +141,13 @@ class TVlxProjectCommands {
   void SetTopicVisibility(int aVisibility);
   void IncludeInAllBuilds();
   void AddCustomProperty();
+  // Asks "Delete the custom property "%s" ? ..." and deletes it from the current topic on Yes.
+  void DeleteCustomProperty();
+  // Asks for the new name; a refused rename shows an error.
+  void RenameCustomProperty();
   void ShowProjectOptions();
+  void ToggleTocExtendedView();
+  void RunTopicStats();
 
   // ---- keywords ----
   // The caption is trimmed; an empty one gives "New keyword". The new keyword's id.
@@ -165,6 +180,7 @@ class TVlxProjectCommands {
   QString CurrentTopicBelowRoot() const;
   QString CurrentKeywordBelowRoot() const;
   QString CurrentLibraryItem() const;
+  QString CurrentCustomPropertyName() const;
   bool TopicTreeClipboardFocused() const;
   TVlxUI* UI() const;
   void MakeTopicCurrent(const QString& aTopicId);

@@ -1,5 +1,6 @@
 #include "app/topic_fields/topic_properties_model.h"
 
+#include "app/topic_fields/topic_property_rows.h"
 #include "data/func/func_base.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
@@ -15,10 +16,10 @@ namespace vlx::app {
 namespace {
 
 const QString CAliasesKey = QStringLiteral("Aliases");
-const QString CNameAliases = QStringLiteral("vlx_sys_h3lpaliases_vlx");
-const QString CNameDescription = QStringLiteral("vlx_sys_d35cr1pt10n_vlx");
-const QString CNameHelpId = QStringLiteral("vlx_sys_h31p1d_vlx");
-const QString CNameHelpContext = QStringLiteral("vlx_sys_h31pctx_vlx");
+const QString CNameAliases = QLatin1String(TopicAliasesRow);
+const QString CNameDescription = QLatin1String(TopicDescriptionRow);
+const QString CNameHelpId = QLatin1String(TopicHelpIdRow);
+const QString CNameHelpContext = QLatin1String(TopicHelpContextRow);
 
 constexpr quintptr CCategoryLevel = 0;
 constexpr quintptr CSystemRows = 1;
@@ -33,8 +34,8 @@ QString AliasesCaption(const QString& aStoredAliases) {
 
 TVlxTopicPropertiesModel::TVlxTopicPropertiesModel(data::TVlxDataSession& aSession, QObject* aParent)
     : QAbstractItemModel(aParent), FSession(aSession) {
-  FCategories[0] = {QStringLiteral("System Properties"), QStringLiteral("vlx_grp_5y5t3m_vlx"), CPropertyTagCategory, TVlxPropertyEditor::None, QString()};
-  FCategories[1] = {QStringLiteral("Custom Properties"), QStringLiteral("vlx_grp_cu5t0m_vlx"), CPropertyTagCategory, TVlxPropertyEditor::None, QString()};
+  FCategories[0] = {QStringLiteral("System Properties"), QLatin1String(TopicGroupSystemRow), CPropertyTagCategory, TVlxPropertyEditor::None, QString()};
+  FCategories[1] = {QStringLiteral("Custom Properties"), QLatin1String(TopicGroupCustomRow), CPropertyTagCategory, TVlxPropertyEditor::None, QString()};
   FSystem = {
       {QStringLiteral("Aliases"), CNameAliases, CPropertyTagSystem, TVlxPropertyEditor::Button, QString()},
       {QStringLiteral("Description"), CNameDescription, CPropertyTagSystem, TVlxPropertyEditor::Text, QString()},

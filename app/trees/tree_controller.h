@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/commands/project_trees.h"
+#include "app/topic_fields/topic_property_rows.h"
 #include "app/trees/tree_models.h"
 
 namespace vlx::data {
@@ -22,10 +23,6 @@ class TVlxDataSession;
 }
 
 namespace vlx::app {
-
-// The row names of the properties grid that a topic edit writes back to.
-inline constexpr const char* TopicHelpIdRow = "vlx_sys_h31p1d_vlx";
-inline constexpr const char* TopicHelpContextRow = "vlx_sys_h31pctx_vlx";
 
 class TVlxTreesController {
  public:
@@ -48,7 +45,7 @@ class TVlxTreesController {
   QString CheckLibraryCaption(const QString& anItemId, const QString& aText, QString& aMessage);
   void EditLibraryItem(const QString& anItemId, const QString& aText);
   // Called after a topic's help id or help context was stored, with the properties grid's row
-  // name and the stored value as text.
+  // name (TopicHelpIdRow, TopicHelpContextRow) and the stored value as text.
   std::function<void(const QString& aTopicId, const QString& aRow, const QString& aValue)> OnTopicValueStored;
 
   // ---- moves ----
@@ -59,8 +56,10 @@ class TVlxTreesController {
   std::function<void(TVlxProjectTree aTree)> OnCancelEdit;
 
   // ---- keyword association ----
-  // The keywords linked to aTopicId become the marked ones (none for an empty id).
+  // The keywords linked to aTopicId become the marked ones (none for an empty id), then
+  // OnKeywordsAssociationUpdated is called.
   void UpdateKeywordsAssociation(const QString& aTopicId);
+  std::function<void()> OnKeywordsAssociationUpdated;
   // Links or unlinks the keyword and the topic, then updates the marks; nothing without a topic.
   void ToggleKeywordAssociation(const QString& aTopicId, const QString& aKeywordId);
 

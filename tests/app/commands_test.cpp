@@ -18,6 +18,7 @@
 #include "data/tagsstatus/func_tags.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
+#include "data/topics/func_topics_properties.h"
 #include "services/messages.h"
 #include "services/topic_clipboard.h"
 #include "tests/support/isolated_home.h"
@@ -83,6 +84,19 @@ class TScriptedWindow : public vlx::app::IVlxMainWindowOps {
   void PostOpenWithMigration(const QString&) override {}
   void CloseWindow() override {}
   std::function<void()> OnSave;
+};
+
+// The answers of the input box, and what it was asked.
+class TScriptedView : public vlx::app::IVlxCommandsView {
+ public:
+  bool TextControlCan(vlx::app::TVlxEditCommand) const override { return false; }
+  void TextControlRun(vlx::app::TVlxEditCommand) override {}
+  std::optional<QString> InputQuery(const QString& aTitle, const QString& aPrompt, const QString&) override {
+    Asked.append(aTitle + u'|' + aPrompt);
+    return Answer;
+  }
+  std::optional<QString> Answer;
+  QStringList Asked;
 };
 
 // Receives the broadcasts as a form would, each with what the test finds at that moment.
@@ -235,6 +249,10 @@ TEST_F(Commands, TheActionsCarryTheirRulesAndShortcuts) {
       {"actnCut", TVlxCommandRule::Copy, vlx::services::scCtrl | 'X'},
       {"actnPaste", TVlxCommandRule::Paste, vlx::services::scCtrl | 'V'},
       {"actnHistoryPrevious", TVlxCommandRule::HistoryPrevious, 0},
+      {"actnTopicCustomPropertyDelete", TVlxCommandRule::CustomPropertySelected, 0},
+      {"actnTopicCustomPropertyRename", TVlxCommandRule::CustomPropertySelected, 0},
+      {"actnTocExtendedView", TVlxCommandRule::ProjectIsOpen, 0},
+      {"actnTopicStats", TVlxCommandRule::ProjectIsOpen, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -521,6 +539,55 @@ TEST_F(Commands, WithoutTreesOrWindowTheCommandsDoNothing) {
   // Adding still works: the new topic is the root's last child.
   const QString id = FCommands->AddTopic(TVlxTopicAddMode::AddChild);
   EXPECT_EQ(Topics().GetTopicParent(id), Root);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, CustomPropertyCommandsActOnTheGridsFocusedRowOfTheCurrentTopic) {
+  vlx::data::TVlxTopicsProperties& properties = *Session().VlxTopicsProperties;
+  properties.SetTopicCustomPropertyValue(A, QStringLiteral("Owner"), QStringLiteral("Ann"));
+  properties.SetTopicCustomPropertyValue(A, QStringLiteral("Team"), QStringLiteral("Blue"));
+  TScriptedView view;
+  FCommands->SetView(&view);
+  QString focused;
+  // Without the window's answers, or with no custom row focused, the commands are off.
+  EXPECT_FALSE(FCommands->RuleHolds(TVlxCommandRule::CustomPropertySelected));
+  FCommands->CurrentTopic = [this] { return A; };
+  FCommands->CurrentCustomProperty = [&focused] { return focused; };
+  EXPECT_FALSE(FCommands->RuleHolds(TVlxCommandRule::CustomPropertySelected));
+  focused = QStringLiteral("Owner");
+  EXPECT_TRUE(FCommands->RuleHolds(TVlxCommandRule::CustomPropertySelected));
+
+  // Rename: a taken name is refused with the error, a cancelled box changes nothing, a free name
+  // renames the property with its value.
+  view.Answer = QStringLiteral("team");
+  FCommands->RenameCustomProperty();
+  EXPECT_EQ(view.Asked, QStringList{QStringLiteral("Rename custom property|Specify the new name of the property:")});
+  EXPECT_EQ(TRecordingNotification::Messages,
+            QStringList{QStringLiteral("An error occurred while renaming this property. Make sure that the property exists first.")});
+  view.Answer = std::nullopt;
+  FCommands->RenameCustomProperty();
+  EXPECT_EQ(properties.GetTopicCustomPropertyValue(A, QStringLiteral("Owner")), QStringLiteral("Ann"));
+  view.Answer = QStringLiteral("Lead");
+  FCommands->RenameCustomProperty();
+  EXPECT_FALSE(properties.GetTopicCustomPropertyExists(A, QStringLiteral("Owner")));
+  EXPECT_EQ(properties.GetTopicCustomPropertyValue(A, QStringLiteral("Lead")), QStringLiteral("Ann"));
+
+  // Delete asks first: No keeps the property, Yes deletes it and no other.
+  focused = QStringLiteral("Lead");
+  TRecordingNotification::Messages.clear();
+  TRecordingNotification::Answer = [](const QString&) { return 7; };
+  FCommands->DeleteCustomProperty();
+  EXPECT_EQ(TRecordingNotification::Messages,
+            QStringList{QStringLiteral("Delete the custom property \"Lead\" ? This action cannot be undone.")});
+  EXPECT_TRUE(properties.GetTopicCustomPropertyExists(A, QStringLiteral("Lead")));
+  TRecordingNotification::Answer = [](const QString&) { return mrYes; };
+  FCommands->DeleteCustomProperty();
+  EXPECT_FALSE(properties.GetTopicCustomPropertyExists(A, QStringLiteral("Lead")));
+  EXPECT_TRUE(properties.GetTopicCustomPropertyExists(A, QStringLiteral("Team")));
+  FCommands->SetView(nullptr);
 }
 
 }  // namespace

@@ -192,6 +192,13 @@ void TVlxRibbonGroup::AddButton(TVlxActionButton* aButton, bool isLarge) {
   setVisible(true);
 }
 
+void TVlxRibbonGroup::AddWidget(QWidget* aWidget) {
+  FColumn = nullptr;
+  aWidget->setParent(FRow);
+  static_cast<QHBoxLayout*>(FRow->layout())->addWidget(aWidget, 0, Qt::AlignTop);
+  setVisible(true);
+}
+
 QList<TVlxActionButton*> TVlxRibbonGroup::Buttons() const {
   QList<TVlxActionButton*> result;
   for (QObject* child : FRow->children()) {
@@ -546,7 +553,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
       {"barGroupToc",
        {"actnTocAdd"},
        {"actnTocAddChild", "actnTocDelete", "actnTocRename", "actnMoveUp", "actnMoveDown", "actnMoveLeft",
-        "actnMoveRight", "actnHistoryPrevious", "actnHistoryNext"}},
+        "actnMoveRight", "actnHistoryPrevious", "actnHistoryNext", "actnTocExtendedView"}},
       {"barGroupKeywords",
        {"actnKeywordAdd"},
        {"actnKeywordAddChild", "actnKeywordDelete", "actnKeywordRename", "actnKeywordMoveLeft", "actnKeywordMoveRight",

@@ -55,6 +55,8 @@ class TVlxRibbonGroup : public QFrame {
   const QString& Caption() const { return FCaption; }
   // A large button in the row; small ones three to a column.
   void AddButton(TVlxActionButton* aButton, bool isLarge = true);
+  // A control of its own (boxes, menus) at the end of the row; the group takes it.
+  void AddWidget(QWidget* aWidget);
   QList<TVlxActionButton*> Buttons() const;
   // Collapsed, the group is one button whose menu runs the group's buttons.
   void SetCollapsed(bool isCollapsed);

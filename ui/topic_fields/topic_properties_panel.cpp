@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <climits>
 
 #include "app/dialogs/dialog_messages.h"
+#include "app/topic_fields/topic_property_rows.h"
 #include "ui/dialogs/list_editor_dialog.h"
 
 namespace vlx::ui {
@@ -74,6 +76,12 @@ TVlxTopicPropertiesPanel::TVlxTopicPropertiesPanel(data::TVlxDataSession& aSessi
   FModel.setParent(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FToolbar = new QToolBar(this);
+  FToolbar->setObjectName(QStringLiteral("barTopicProperties"));
+  FToolbar->setIconSize(QSize(16, 16));
+  FToolbar->setVisible(false);
+  layout->addWidget(FToolbar);
   FGrid = new QTreeView(this);
   FGrid->setObjectName(QStringLiteral("grdCustomTopicProperties"));
   FGrid->setAccessibleName(QStringLiteral("Topic properties"));
@@ -87,7 +95,7 @@ TVlxTopicPropertiesPanel::TVlxTopicPropertiesPanel(data::TVlxDataSession& aSessi
   layout->addWidget(FGrid);
 
   // The aliases row: a read-only box with a button that opens the list editor.
-  const QModelIndex aliases = FModel.IndexOfName(QStringLiteral("vlx_sys_h3lpaliases_vlx")).siblingAtColumn(1);
+  const QModelIndex aliases = FModel.IndexOfName(QLatin1String(app::TopicAliasesRow)).siblingAtColumn(1);
   auto* box = new QWidget(FGrid);
   box->setObjectName(QStringLiteral("edAliases"));
   auto* boxLayout = new QHBoxLayout(box);
@@ -110,6 +118,17 @@ TVlxTopicPropertiesPanel::TVlxTopicPropertiesPanel(data::TVlxDataSession& aSessi
     TwinListEditor editor(this);
     return editor.EditList(aList);
   };
+}
+
+void TVlxTopicPropertiesPanel::SetToolbarActions(app::TVlxActionList& anActions, const TVlxActionIconProvider& anIcons,
+                                                 const TVlxActionRunner& aRunner) {
+  for (const char* name : {"actnTopicCustomPropertyAdd", "actnTopicCustomPropertyRename", "actnTopicCustomPropertyDelete"})
+    if (app::TVlxAction* action = anActions.Find(QLatin1String(name))) {
+      auto* button = new TVlxActionButton(*action, false, anIcons, aRunner, FToolbar);
+      if (button->icon().isNull()) button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      FToolbar->addWidget(button);
+    }
+  FToolbar->setVisible(!FToolbar->actions().isEmpty());
 }
 
 void TVlxTopicPropertiesPanel::Reload(const QString& aTopicId) {
