@@ -55,6 +55,7 @@
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/topic_fields/topic_properties_panel.h"
+#include "ui/topic_fields/topic_ribbon_fields.h"
 #include "ui/trees/project_tree_view.h"
 #include "ui/wait_window.h"
 
@@ -127,8 +128,13 @@ struct TwinMain::TPrivate {
   // The current topic's properties panel and the topic counter of the status bar.
   TVlxTopicPropertiesPanel* PropertiesPanel = nullptr;
   std::unique_ptr<app::TVlxTopicFields> TopicFields;
+  TVlxTopicRibbonFields* RibbonFields = nullptr;
+  // The counter: the caption of actnTopicStats on its status bar button, or this label without
+  // the action.
   QLabel* TopicStats = nullptr;
   bool PropertiesReloadPosted = false;
+  bool RibbonFieldsPosted = false;
+  bool CounterPosted = false;
   QSlider* ZoomTrack = nullptr;
   std::unique_ptr<TwinWait> ImportWait;
   // The image lists of the actions, trees and dialogs.
@@ -181,6 +187,19 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     controller->Commands().ShowKeywordAssociation = [this](const QString& aKeywordId) {
       return d->ProjectDialogs->ShowKeywordAssociationDialog(aKeywordId) == app::mrOk;
     };
+    controller->Commands().CurrentTopic = [this] { return FCurrentIdTopic; };
+    controller->Commands().UpdateKeywordsAssociation = [this] {
+      if (d->Trees) d->Trees->UpdateKeywordsAssociation(FCurrentIdTopic);
+    };
+    controller->Commands().CurrentCustomProperty = [this] { return d->PropertiesPanel->CurrentCustomProperty(); };
+    controller->Commands().ToggleTocExtendedMode = [this] {
+      TVlxProjectTreeView* view = TreeView(app::TVlxProjectTree::Topics);
+      if (!view) return false;
+      view->SetExtendedMode(!view->ExtendedMode());
+      if (app::TVlxAction* action = FSession.ProjectController->Actions().Find(QStringLiteral("actnTocExtendedView")))
+        action->SetChecked(view->ExtendedMode());
+      return view->ExtendedMode();
+    };
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -210,11 +229,16 @@ TwinMain::~TwinMain() {
     delete view;
     view = nullptr;
   }
+  if (d->Trees) d->Trees->OnKeywordsAssociationUpdated = nullptr;
   if (FSession.VlxUI) FSession.VlxUI->ShowTopic = nullptr;
   if (app::TVlxProjectController* controller = FSession.ProjectController) {
     controller->Commands().SetView(nullptr);
     controller->Commands().FindResults().OnChanged = nullptr;
     controller->Commands().ShowKeywordAssociation = nullptr;
+    controller->Commands().CurrentTopic = nullptr;
+    controller->Commands().UpdateKeywordsAssociation = nullptr;
+    controller->Commands().CurrentCustomProperty = nullptr;
+    controller->Commands().ToggleTocExtendedMode = nullptr;
     controller->SetProjectTrees(nullptr);
     controller->SetMainWindow(nullptr);
     controller->SetDialogs(nullptr);
@@ -249,7 +273,22 @@ QWidget* TwinMain::MakeTreeView(const QString& aPanel) {
       return true;
     };
     view->CurrentTopicId = [this] { return FCurrentIdTopic; };
+    const TVlxIconListKind images = tree == app::TVlxProjectTree::Topics     ? TVlxIconListKind::TopicIcons
+                                    : tree == app::TVlxProjectTree::Keywords ? TVlxIconListKind::KeywordIcons
+                                                                             : TVlxIconListKind::LibraryIcons;
+    view->SetImageList([list = &d->Icons->List(images)](int anImage) { return list->Icon(anImage); });
     if (tree == app::TVlxProjectTree::Topics) view->OnFocusedNodeChanged = [this](const QString& anId) { FocusTopic(anId); };
+    if (tree == app::TVlxProjectTree::Keywords) {
+      view->OnFocusedNodeChanged = [this](const QString&) { d->Trees->UpdateKeywordsAssociation(FCurrentIdTopic); };
+      // The association action is checked, and its ribbon button down, while the current topic
+      // and keyword are linked.
+      d->Trees->OnKeywordsAssociationUpdated = [this] {
+        TVlxProjectTreeView* keywords = TreeView(app::TVlxProjectTree::Keywords);
+        app::TVlxAction* action =
+            FSession.ProjectController ? FSession.ProjectController->Actions().Find(QStringLiteral("actnKeywordAssociation")) : nullptr;
+        if (action && keywords) action->SetChecked(!FCurrentIdTopic.isEmpty() && keywords->CurrentKeywordAssociated());
+      };
+    }
     if (tree == app::TVlxProjectTree::Library) {
       view->OnFilesDropped = [this](const QStringList& aFiles) {
         FDroppedFileList = aFiles;
@@ -407,9 +446,30 @@ void TwinMain::BuildLayout() {
     d->SvcEvents->OnZoomLevelChanged().Invoke(aPercent);
   });
   d->TopicFields = std::make_unique<app::TVlxTopicFields>(FSession);
-  d->TopicStats = new QLabel(this);
-  d->TopicStats->setObjectName(QStringLiteral("barLblTopicStats"));
-  statusBar()->addWidget(d->TopicStats);
+  // The current topic's fields on the ribbon, beside the table of contents' commands.
+  TVlxRibbonGroup* topicGroup = FRibbon->FindGroup(QStringLiteral("barGroupTopicProperties"));
+  if (FSession.ProjectController && topicGroup) {
+    d->RibbonFields = new TVlxTopicRibbonFields(*d->TopicFields, actions, topicGroup);
+    d->RibbonFields->Runner = RunAction;
+    d->RibbonFields->StatusImage = [this](int anIndex) {
+      const QImage image = d->Trees ? d->Trees->StatusImage(anIndex) : QImage();
+      return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    };
+    d->RibbonFields->SelectedTopicIds = [this] { return SelectedNodeIds(app::TVlxProjectTree::Topics); };
+    const TVlxKitImageList& topicIcons = d->Icons->List(TVlxIconListKind::TopicIcons);
+    d->RibbonFields->InitIconGallery(topicIcons.Count(), [&topicIcons](int anIndex) { return topicIcons.Icon(anIndex); });
+    topicGroup->AddWidget(d->RibbonFields);
+    topicGroup->SetIcon(d->Icons->ActionIcon(app::aiPanelTopicProperties, true));
+  }
+  if (app::TVlxAction* stats = FSession.ProjectController ? actions.Find(QStringLiteral("actnTopicStats")) : nullptr) {
+    auto* button = new TVlxActionButton(*stats, false, {}, RunAction, this);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    statusBar()->addWidget(button);
+  } else {
+    d->TopicStats = new QLabel(this);
+    d->TopicStats->setObjectName(QStringLiteral("barLblTopicStats"));
+    statusBar()->addWidget(d->TopicStats);
+  }
   statusBar()->addPermanentWidget(d->ZoomLabel);
   statusBar()->addPermanentWidget(d->ZoomTrack);
   d->ZoomTrack->setEnabled(false);
@@ -485,8 +545,42 @@ void TwinMain::_DoFinishLoading(const QString& aProjectPath) {
       [propertiesChanged](const QString& aTopicId, const QString&, const QString&) { propertiesChanged(aTopicId); }));
   d->Subscriptions.push_back(events.OnTopicHelpContextChanged().Subscribe(
       [propertiesChanged](const QString& aTopicId, int, int) { propertiesChanged(aTopicId); }));
+  // A change of the current topic's fields shows on the ribbon once the store has returned.
+  auto fieldsChanged = [this](const QString& aTopicId) {
+    if (!d->RibbonFields || aTopicId != FCurrentIdTopic || d->RibbonFieldsPosted) return;
+    d->RibbonFieldsPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          d->RibbonFieldsPosted = false;
+          d->RibbonFields->ShowTopic();
+        },
+        Qt::QueuedConnection);
+  };
+  for (auto event : {&services::IVlxCliServiceEvents::OnTopicHeaderKindChanged, &services::IVlxCliServiceEvents::OnTopicFooterKindChanged,
+                     &services::IVlxCliServiceEvents::OnTopicKindChanged, &services::IVlxCliServiceEvents::OnTopicVisibilityChanged,
+                     &services::IVlxCliServiceEvents::OnTopicHelpContextChanged})
+    d->Subscriptions.push_back((events.*event)().Subscribe([fieldsChanged](const QString& aTopicId, int, int) { fieldsChanged(aTopicId); }));
+  for (auto event : {&services::IVlxCliServiceEvents::OnTopicDescriptionChanged, &services::IVlxCliServiceEvents::OnTopicHelpIdChanged})
+    d->Subscriptions.push_back((events.*event)().Subscribe(
+        [fieldsChanged](const QString& aTopicId, const QString&, const QString&) { fieldsChanged(aTopicId); }));
   auto focusFirst = [this] { FocusFirstTopic(false); };
   if (d->Trees) {
+    // The counter follows topics added and deleted, once per burst.
+    auto countChanged = [this] {
+      if (std::exchange(d->CounterPosted, true)) return;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            d->CounterPosted = false;
+            ShowTopicCounter();
+          },
+          Qt::QueuedConnection);
+    };
+    QAbstractItemModel* topics = &d->Trees->Topics();
+    connect(topics, &QAbstractItemModel::rowsInserted, this, countChanged);
+    connect(topics, &QAbstractItemModel::rowsRemoved, this, countChanged);
+    connect(topics, &QAbstractItemModel::modelReset, this, countChanged);
     // The trees' expansion state: stored with the project, restored when it opens.
     d->Subscriptions.push_back(events.OnBeforeProjectSave().Subscribe([this] {
       for (TVlxProjectTreeView* view : d->TreeViews) d->Trees->SaveTreeState(view->Tree(), view->SaveState());
@@ -649,8 +743,17 @@ void TwinMain::OnFocusedTopicChanged() {
 
 void TwinMain::ShowTopicFields() {
   d->TopicFields->SetCurrentTopic(FCurrentIdTopic);
-  if (FSession.ProjectController) d->TopicStats->setText(d->TopicFields->CounterCaption());
+  ShowTopicCounter();
+  if (d->RibbonFields) d->RibbonFields->ShowTopic();
   d->PropertiesPanel->Reload(FCurrentIdTopic);
+}
+
+void TwinMain::ShowTopicCounter() {
+  if (!FSession.ProjectController) return;
+  const QString caption = d->TopicFields->CounterCaption();
+  if (app::TVlxAction* stats = FSession.ProjectController->Actions().Find(QStringLiteral("actnTopicStats")))
+    stats->SetCaption(caption);
+  if (d->TopicStats) d->TopicStats->setText(caption);
 }
 
 void TwinMain::InvalidateVariables(const QStringList& aIds) {
@@ -721,7 +824,15 @@ void TwinMain::OpenWithMigration(const QString& aPath) {
 void TwinMain::HandleVlxMessage(services::TVlxMessage& aMessage) {
   switch (aMessage.Msg) {
     case CMsgTocFocusedTopicChanged: OnFocusedTopicChanged(); break;
-    case CMsgTopicPropertiesRefresh: d->PropertiesPanel->Reload(FCurrentIdTopic); break;
+    case CMsgTopicPropertiesRefresh:
+      if (d->RibbonFields) d->RibbonFields->ShowTopic();
+      d->PropertiesPanel->Reload(FCurrentIdTopic);
+      break;
+    case CMsgTreeCancelEditToc:
+    case CMsgTreeCancelEditKeywords:
+    case CMsgTreeCancelEditLibrary:
+      if (TVlxProjectTreeView* view = TreeView(app::TVlxProjectTree(aMessage.Msg - CMsgTreeCancelEditToc))) view->CancelEdit();
+      break;
     case CMsgSidePanelsHideOrRestore: HideOrRestoreSidePanels(aMessage.WParam == 1); break;
     case CMsgProjectOpenWithMigration: {
       // The sender allocated the path; the handler owns it.

@@ -137,8 +137,10 @@ class TwinMain : public QMainWindow,
   void SavePlacement();
   void HideOrRestoreSidePanels(bool isRestore);
   void OnFocusedTopicChanged();
-  // The topic counter and the properties panel for the current topic.
+  // The topic counter, the ribbon's topic fields and the properties panel for the current topic.
   void ShowTopicFields();
+  // The counter's caption on actnTopicStats.
+  void ShowTopicCounter();
   void OpenWithMigration(const QString& aPath);
   // The named shortcuts of a key; true when one acted.
   bool HandleNamedShortcut(int aQtKey, Qt::KeyboardModifiers aModifiers);

@@ -397,11 +397,13 @@ void TVlxProjectCommands::ToggleKeywordAssociation() {
     else
       links.AssociateTopicWithKeyword(topic, anId);
   });
+  if (UpdateKeywordsAssociation) UpdateKeywordsAssociation();
 }
 
 void TVlxProjectCommands::ShowAssociatedTopics() {
   const QString keyword = CurrentKeywordBelowRoot();
-  if (!keyword.isEmpty() && ShowKeywordAssociation) ShowKeywordAssociation(keyword);
+  if (!keyword.isEmpty() && ShowKeywordAssociation && ShowKeywordAssociation(keyword) && UpdateKeywordsAssociation)
+    UpdateKeywordsAssociation();
 }
 
 // ---- library ----

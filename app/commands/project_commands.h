@@ -125,6 +125,8 @@ class TVlxProjectCommands {
   std::function<bool()> ToggleTocExtendedMode;
   // The project analyser; nothing while unset.
   std::function<void()> ShowTopicStats;
+  // Shows the current topic's keyword links again after a command changed them; nothing while unset.
+  std::function<void()> UpdateKeywordsAssociation;
 
   bool RuleHolds(TVlxCommandRule aRule) const;
 

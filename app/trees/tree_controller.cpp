@@ -175,6 +175,7 @@ void TVlxTreesController::UpdateKeywordsAssociation(const QString& aTopicId) {
   FKeywords->SetAssociatedKeywords(aTopicId.isEmpty() || !scope
                                        ? QStringList()
                                        : scope->TopicsKeywords().GetKeywordsAssociatedWithTopic(aTopicId));
+  if (OnKeywordsAssociationUpdated) OnKeywordsAssociationUpdated();
 }
 
 void TVlxTreesController::ToggleKeywordAssociation(const QString& aTopicId, const QString& aKeywordId) {

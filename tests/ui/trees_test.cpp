@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/topics/func_topics.h"
+#include "data/topics/func_keywords.h"
 #include "tests/support/run/data_session.h"
 
 namespace {
@@ -179,6 +181,36 @@ TEST_F(TreeViews, ARefusedLibraryCaptionShowsTheCorrectedNameInTheEditor) {
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_EQ(S().VlxLibraryItems->GetItemCaption(second), corrected);
   EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(TreeViews, CancellingAnEditClosesTheCaptionEditorWithoutStoringItsText) {
+  const QString topic = Topic("Kept");
+  const QString keyword = S().VlxKeywords->CreateKeyword();
+  const QString item = S().VlxLibraryItems->CreateItem();
+  const struct {
+    TVlxProjectTree Tree;
+    QString Id;
+    std::function<QString()> Caption;
+  } cases[] = {
+      {TVlxProjectTree::Topics, topic, [&] { return S().VlxTopics->GetTopicCaption(topic); }},
+      {TVlxProjectTree::Keywords, keyword, [&] { return S().VlxKeywords->GetKeywordCaption(keyword); }},
+      {TVlxProjectTree::Library, item, [&] { return S().VlxLibraryItems->GetItemCaption(item); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Tree));
+    TVlxProjectTreeView& view = View(c.Tree);
+    view.expandAll();
+    const QString before = c.Caption();
+    ASSERT_TRUE(view.EditCaption(c.Id));
+    QPointer<QLineEdit> editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("never stored"));
+    view.CancelEdit();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(c.Caption(), before);
+    view.CancelEdit();  // nothing open: nothing happens
+  }
 }
 
 TEST_F(TreeViews, TheExpansionStateSurvivesASaveAndAReopen) {

@@ -96,6 +96,13 @@ TVlxRibbonGroup::TVlxRibbonGroup(const QString& aName, const QString& aCaption, 
   });
   FCollapsed->setMenu(menu);
   FCollapsed->setVisible(false);
+  // A group with controls of its own shows its whole row under the button instead.
+  connect(FCollapsed, &QToolButton::clicked, this, [this] {
+    if (!FHasWidgets) return;
+    FRow->setWindowFlags(Qt::Popup);
+    FRow->move(FCollapsed->mapToGlobal(QPoint(0, FCollapsed->height())));
+    FRow->show();
+  });
   column->addWidget(FCollapsed, 1, Qt::AlignTop | Qt::AlignHCenter);
   FRow = new QWidget(this);
   auto* row = new QHBoxLayout(FRow);
@@ -114,8 +121,9 @@ void TVlxRibbonGroup::SetCollapsed(bool isCollapsed) {
   if (isCollapsed == IsCollapsed()) return;
   if (isCollapsed) {
     const QList<TVlxActionButton*> buttons = Buttons();
-    FCollapsed->setIcon(buttons.isEmpty() ? QIcon() : buttons.front()->icon());
+    FCollapsed->setIcon(buttons.isEmpty() ? FIcon : buttons.front()->icon());
   }
+  if (!isCollapsed && FRow->isWindow()) FRow->setWindowFlags(Qt::Widget);
   FRow->setVisible(!isCollapsed);
   FCollapsed->setVisible(isCollapsed);
 }
@@ -194,6 +202,11 @@ void TVlxRibbonGroup::AddButton(TVlxActionButton* aButton, bool isLarge) {
 
 void TVlxRibbonGroup::AddWidget(QWidget* aWidget) {
   FColumn = nullptr;
+  if (!FHasWidgets) {
+    FHasWidgets = true;
+    FCollapsed->setMenu(nullptr);
+    FCollapsed->setPopupMode(QToolButton::DelayedPopup);
+  }
   aWidget->setParent(FRow);
   static_cast<QHBoxLayout*>(FRow->layout())->addWidget(aWidget, 0, Qt::AlignTop);
   setVisible(true);
@@ -511,6 +524,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
   static const TGroup groups[] = {
       {"Home", "barGroupProject", "Project"},
       {"Home", "barGroupToc", "Table of contents"},
+      {"Home", "barGroupTopicProperties", "Topic properties"},
       {"Home", "barGroupKeywords", "Keywords"},
       {"Home", "barGroupLibrary", "Library"},
       {"Write", "barGroupClipboard", "Clipboard"},

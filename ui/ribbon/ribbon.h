@@ -55,8 +55,11 @@ class TVlxRibbonGroup : public QFrame {
   const QString& Caption() const { return FCaption; }
   // A large button in the row; small ones three to a column.
   void AddButton(TVlxActionButton* aButton, bool isLarge = true);
-  // A control of its own (boxes, menus) at the end of the row; the group takes it.
+  // A control of its own (boxes, menus) at the end of the row; the group takes it. Collapsed, such
+  // a group shows its row in a popup under its button.
   void AddWidget(QWidget* aWidget);
+  // The collapsed button's picture for a group without buttons.
+  void SetIcon(const QIcon& anIcon) { FIcon = anIcon; }
   QList<TVlxActionButton*> Buttons() const;
   // Collapsed, the group is one button whose menu runs the group's buttons.
   void SetCollapsed(bool isCollapsed);
@@ -70,6 +73,8 @@ class TVlxRibbonGroup : public QFrame {
   QWidget* FCaptionLabel = nullptr;
   QWidget* FRow = nullptr;
   QWidget* FColumn = nullptr;  // the column of the last small buttons
+  bool FHasWidgets = false;
+  QIcon FIcon;
 };
 
 class TVlxRibbon : public QWidget {

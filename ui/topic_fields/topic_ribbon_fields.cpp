@@ -100,7 +100,7 @@ TVlxTopicRibbonFields::TVlxTopicRibbonFields(app::TVlxTopicFields& aFields, app:
   auto addBox = [this, boxes](QWidget* aBox, const QString& aName, const QString& aCaption) {
     aBox->setObjectName(aName);
     aBox->setAccessibleName(aCaption);
-    aBox->setFixedWidth(150);
+    aBox->setFixedWidth(130);
     auto* label = new QLabel(aCaption, this);
     label->setBuddy(aBox);
     const int at = boxes->rowCount();

@@ -297,6 +297,12 @@ void TVlxProjectTreeView::FocusFirstNode(bool doExpandAll) {
   setUpdatesEnabled(true);
 }
 
+void TVlxProjectTreeView::CancelEdit() {
+  FPendingEdit.clear();
+  if (state() != QAbstractItemView::EditingState) return;
+  if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 bool TVlxProjectTreeView::CurrentKeywordAssociated() const {
   return FTree == TVlxProjectTree::Keywords && FTrees.Keywords().IsAssociated(CurrentId());
 }

@@ -52,6 +52,9 @@ class TVlxProjectTreeView : public QTreeView {
   void SelectNodes(const QStringList& anIds);
   // Starts the in-place edit of the node's caption; false when it cannot be edited.
   bool EditCaption(const QString& anId);
+  // Closes an open caption editor without storing its text (and forgets an edit asked for while
+  // the model waits); the cancel-edit messages of the tree.
+  void CancelEdit();
   // Focuses the first child of the top-level node (the top-level node without one).
   void FocusFirstNode(bool doExpandAll);
   // Shows the keyword association marks; checks whether the current keyword is linked.

@@ -167,6 +167,36 @@ TEST_F(Ribbon, GroupsWithoutRoomCollapseFromTheRightIntoAMenuThatRunsTheirButton
   EXPECT_FALSE(wide->IsCollapsed()) << "room again: the buttons are back";
 }
 
+TEST_F(Ribbon, ACollapsedGroupWithControlsOfItsOwnShowsThemUnderItsButton) {
+  vlx::ui::TVlxRibbonGroup* project = FRibbon->FindGroup("barGroupProject");
+  vlx::ui::TVlxRibbonGroup* fields = FRibbon->FindGroup("barGroupTopicProperties");
+  ASSERT_NE(fields, nullptr);
+  auto* box = new QLineEdit;
+  box->setMinimumWidth(1500);
+  fields->AddWidget(box);
+  FRibbon->resize(3000, FRibbon->height());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(box->isVisible());
+  FRibbon->resize(project->ExpandedWidth() + fields->CollapsedWidth() + 30, FRibbon->height());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(fields->IsCollapsed());
+  EXPECT_FALSE(box->isVisible());
+  QToolButton* collapsed = nullptr;
+  for (auto* button : fields->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+    if (button->isVisible() && button->accessibleName() == fields->Caption()) collapsed = button;
+  ASSERT_NE(collapsed, nullptr);
+  EXPECT_EQ(collapsed->menu(), nullptr);
+  QTest::mouseClick(collapsed, Qt::LeftButton);
+  EXPECT_TRUE(box->isVisible()) << "the row in a popup under the button";
+  EXPECT_TRUE(box->window() != FRibbon->window());
+  box->window()->close();
+  FRibbon->resize(3000, FRibbon->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(fields->IsCollapsed());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->window(), FRibbon->window()) << "back in its group";
+}
+
 TEST_F(Ribbon, QuickAccessBarRoundTripThroughTheSettings) {
   QTemporaryDir dir;
   const QString file = dir.filePath("settings.ini");
