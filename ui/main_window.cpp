@@ -419,6 +419,10 @@ void TwinMain::BuildLayout() {
     });
     d->Panels[QString::fromLatin1(design.Name)] = panel;
   }
+  if (FSession.ProjectController)
+    d->PropertiesPanel->SetToolbarActions(
+        actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
+        RunAction);
   // The right side: library above keywords, find results and properties beside them.
   resizeDocks({Panel(QStringLiteral("pnlLibrary"))}, {216}, Qt::Horizontal);
   splitDockWidget(Panel(QStringLiteral("pnlLibrary")), Panel(QStringLiteral("pnlKeywords")), Qt::Vertical);

@@ -125,7 +125,7 @@ void TVlxTopicPropertiesPanel::SetToolbarActions(app::TVlxActionList& anActions,
   for (const char* name : {"actnTopicCustomPropertyAdd", "actnTopicCustomPropertyRename", "actnTopicCustomPropertyDelete"})
     if (app::TVlxAction* action = anActions.Find(QLatin1String(name))) {
       auto* button = new TVlxActionButton(*action, false, anIcons, aRunner, FToolbar);
-      if (button->icon().isNull()) button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
       FToolbar->addWidget(button);
     }
   FToolbar->setVisible(!FToolbar->actions().isEmpty());

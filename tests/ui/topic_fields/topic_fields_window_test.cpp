@@ -1,15 +1,19 @@
 // The current topic's fields in the main window over a project of the server library: the counter
 // on the topic statistics button after focus changes, additions and deletions, the ribbon's boxes
-// following the focused topic, the trees' cancel-edit messages, the keyword association's check
-// and the topic tree's extended view.
+// following the focused topic, the trees' cancel-edit messages, the keyword association's check,
+// the properties panel's toolbar and the topic tree's extended view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 
 #include "app/app_session.h"
 #include "app/commands/project_commands.h"
@@ -18,9 +22,11 @@
 #include "data/projects/func_projects.h"
 #include "data/topics/func_keywords.h"
 #include "data/topics/func_topics.h"
+#include "data/topics/func_topics_properties.h"
 #include "services/messages.h"
 #include "tests/support/run/run_services.h"
 #include "ui/main_window.h"
+#include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/trees/project_tree_view.h"
 
 namespace {
@@ -152,6 +158,33 @@ TEST_F(TopicFieldsWindow, CounterRibbonBoxesCancelEditsAndChecksFollowTheProject
   ASSERT_TRUE(window.SelectNode(TVlxProjectTree::Keywords, keywords.GetProjectKeyword()));
   Settle();
   EXPECT_FALSE(Action("actnKeywordAssociation").Checked());
+
+  // The properties panel's toolbar deletes the focused custom property, once confirmed.
+  FSession->VlxTopicsProperties->SetTopicCustomPropertyValue(added, QStringLiteral("Owner"), QStringLiteral("Ann"));
+  Settle();
+  auto* panel = window.findChild<vlx::ui::TVlxTopicPropertiesPanel*>();
+  ASSERT_NE(panel, nullptr);
+  const QModelIndex owner = panel->Model().index(0, 0, panel->Model().index(1, 0));
+  ASSERT_EQ(owner.data().toString(), QStringLiteral("Owner"));
+  panel->Grid()->setCurrentIndex(owner);
+  if (const QString shots = qEnvironmentVariable("VLX_WIDGET_SHOTS"); !shots.isEmpty()) {
+    window.SetPanelAutoHide(QStringLiteral("pnlTopicProperties"), false);
+    window.Panel(QStringLiteral("pnlTopicProperties"))->show();
+    QApplication::processEvents();
+    panel->grab().save(QDir(shots).filePath(QStringLiteral("topic_properties_toolbar.png")));
+  }
+  auto* remove = panel->Toolbar()->findChild<QToolButton*>(QStringLiteral("barBtnTopicCustomPropertyDelete"));
+  ASSERT_NE(remove, nullptr);
+  Action("actnTopicCustomPropertyDelete").Update();
+  EXPECT_TRUE(remove->isEnabled());
+  vlx::test::TRecordingNotification::Answer = [](const QString&) { return 6; };
+  QTest::mouseClick(remove, Qt::LeftButton);
+  vlx::test::TRecordingNotification::Answer = nullptr;
+  EXPECT_FALSE(FSession->VlxTopicsProperties->GetTopicCustomPropertyExists(added, QStringLiteral("Owner")));
+  Settle();
+  EXPECT_EQ(panel->Model().rowCount(panel->Model().index(1, 0)), 0);
+  Action("actnTopicCustomPropertyDelete").Update();
+  EXPECT_FALSE(remove->isEnabled());
 
   // The extended view: the headers and extra columns, the action checked while it is on.
   EXPECT_FALSE(toc->ExtendedMode());
