@@ -264,6 +264,8 @@ QWidget* TwinMain::MakeTreeView(const QString& aPanel) {
     if (!d->Trees) d->Trees = std::make_unique<app::TVlxTreesController>(FSession);
     auto* view = new TVlxProjectTreeView(*d->Trees, tree, this);
     d->TreeViews[int(tree)] = view;
+    // The common tree settings: the find panel (Ctrl+F), shown again as the user left it.
+    d->SvcUiKit->SetupCommonProperties_TreeList(view);
     view->RunAction = [this](const QString& anAction) {
       app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(anAction) : nullptr;
       if (!action) return false;

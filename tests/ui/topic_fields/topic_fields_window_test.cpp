@@ -1,7 +1,7 @@
 // The current topic's fields in the main window over a project of the server library: the counter
 // on the topic statistics button after focus changes, additions and deletions, the ribbon's boxes
 // following the focused topic, the trees' cancel-edit messages, the keyword association's check,
-// the properties panel's toolbar and the topic tree's extended view.
+// the properties panel's toolbar, the trees' find panel and the topic tree's extended view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include "services/messages.h"
 #include "tests/support/run/run_services.h"
 #include "ui/main_window.h"
+#include "ui/kit/find_panel.h"
 #include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/trees/project_tree_view.h"
 
@@ -185,6 +186,20 @@ TEST_F(TopicFieldsWindow, CounterRibbonBoxesCancelEditsAndChecksFollowTheProject
   EXPECT_EQ(panel->Model().rowCount(panel->Model().index(1, 0)), 0);
   Action("actnTopicCustomPropertyDelete").Update();
   EXPECT_FALSE(remove->isEnabled());
+
+  // Ctrl+F in a project tree opens its find panel; the text typed hides the rows without it.
+  toc->setFocus();
+  QTest::keyClick(toc, Qt::Key_F, Qt::ControlModifier);
+  vlx::ui::TVlxFindPanel* find = vlx::ui::TVlxFindPanel::Of(*toc);
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->IsPanelVisible());
+  find->FindBox()->setText(QStringLiteral("no such caption"));
+  find->ApplyFilter();
+  EXPECT_TRUE(toc->isRowHidden(toc->TreeModel().IndexOfId(added).row(), toc->TreeModel().IndexOfId(added).parent()));
+  find->FindBox()->clear();
+  find->ApplyFilter();
+  EXPECT_FALSE(toc->isRowHidden(toc->TreeModel().IndexOfId(added).row(), toc->TreeModel().IndexOfId(added).parent()));
+  find->SetPanelVisible(false);
 
   // The extended view: the headers and extra columns, the action checked while it is on.
   EXPECT_FALSE(toc->ExtendedMode());
