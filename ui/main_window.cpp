@@ -45,6 +45,8 @@
 #include "ui/frames/welcome_frame.h"
 #include "ui/dialogs/project_dialogs.h"
 #include "ui/dialogs/server_dialogs.h"
+#include "ui/editor/find_replace_window.h"
+#include "ui/editor/zediveru_view.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/hint_window.h"
 #include "ui/icons/icon_lists.h"
@@ -145,6 +147,7 @@ struct TwinMain::TPrivate {
   std::unique_ptr<TVlxGeneralDialogs> Dialogs;
   std::unique_ptr<TVlxProjectDialogs> ProjectDialogs;
   std::unique_ptr<TVlxCommandsView> CommandsView;
+  std::unique_ptr<TwinFindAndReplace> FindReplace;
   std::shared_ptr<services::IVlxCliServiceTopicClipboard> TopicClipboard;
   QByteArray DesignedState;
   // The side panels' auto-hide and visible while the welcome page hides them.
@@ -200,6 +203,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
         action->SetChecked(view->ExtendedMode());
       return view->ExtendedMode();
     };
+    InstallFindAndReplace();
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -239,6 +243,9 @@ TwinMain::~TwinMain() {
     controller->Commands().UpdateKeywordsAssociation = nullptr;
     controller->Commands().CurrentCustomProperty = nullptr;
     controller->Commands().ToggleTocExtendedMode = nullptr;
+    if (app::TVlxAction* find = controller->Actions().Find(QStringLiteral("actnSearchFindAndReplace")))
+      find->SetHandler(nullptr);
+    d->FindReplace.reset();
     controller->SetProjectTrees(nullptr);
     controller->SetMainWindow(nullptr);
     controller->SetDialogs(nullptr);
@@ -783,6 +790,57 @@ void TwinMain::ShowFindResults() {
     if (app::TVlxAction* locate = controller->Actions().Find(QStringLiteral("actnSearchLocate"))) RunAction(*locate);
   });
   results.OnChanged();
+}
+
+void TwinMain::InstallFindAndReplace() {
+  app::TVlxProjectController& controller = *FSession.ProjectController;
+  app::TVlxActionList& actions = controller.Actions();
+  app::TVlxAction* find = actions.Find(QStringLiteral("actnSearchFindAndReplace"));
+  if (!find) {
+    find = &actions.Add(QStringLiteral("actnSearchFindAndReplace"), QStringLiteral("Find and replace"));
+    find->SetShortCut(std::uint16_t(services::scShift | services::scCtrl | 'F'));
+    find->SetRule([&controller] { return controller.Commands().RuleHolds(app::TVlxCommandRule::ProjectIsOpen); });
+  }
+  find->SetHandler([this] {
+    if (!d->FindReplace) {
+      TwinFindAndReplace::THost host;
+      auto topicView = [this]() -> VUvazIrov* {
+        if (!FTopic || FCurrentFrame != FTopic) return nullptr;
+        if (auto* view = qobject_cast<VUvazIrov*>(FTopic->EditorControl())) return view;
+        return FTopic->Viewer();
+      };
+      host.TopicEditor = [topicView]() -> editing::TCustomZediVeruEdit* {
+        VUvazIrov* view = topicView();
+        return view ? dynamic_cast<editing::TCustomZediVeruEdit*>(&view->Control()) : nullptr;
+      };
+      host.FocusTopicEditor = [topicView] {
+        if (VUvazIrov* view = topicView()) {
+          view->setFocus();
+          view->viewport()->update();
+        }
+      };
+      host.ShowFindResultsPanel = [this] {
+        SetPanelAutoHide(QStringLiteral("pnlFindResults"), false);
+        if (QDockWidget* panel = Panel(QStringLiteral("pnlFindResults"))) {
+          panel->show();
+          panel->raise();
+        }
+      };
+      host.ReloadTopicContent = [this] {
+        if (FCurrentFrame) FCurrentFrame->ReloadTopicContent(false);
+      };
+      host.SaveContentToDb = [this] {
+        if (FCurrentFrame) FCurrentFrame->SaveContentToDb();
+      };
+      host.ClearResults = [this] {
+        if (app::TVlxAction* clear = FSession.ProjectController->Actions().Find(QStringLiteral("actnSearchClearResults")))
+          clear->Execute();
+      };
+      d->FindReplace = std::make_unique<TwinFindAndReplace>(FSession, FSession.ProjectController->Commands().FindResults(),
+                                                            std::move(host), this);
+    }
+    d->FindReplace->ShowWindow();
+  });
 }
 
 void TwinMain::HideOrRestoreSidePanels(bool isRestore) {

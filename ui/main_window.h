@@ -150,6 +150,8 @@ class TwinMain : public QMainWindow,
   void InvalidateVariables(const QStringList& aIds);
   // The find-results list over the project commands' results.
   void ShowFindResults();
+  // The find and replace action and its window, opened at its first use.
+  void InstallFindAndReplace();
   // The dock panel of a project tree.
   QDockWidget* TreePanel(app::TVlxProjectTree aTree) const;
   // The project tree of a tree panel over the data connection; null for another panel or
