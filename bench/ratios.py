@@ -49,6 +49,7 @@ GOALS = [
     ("editor full layout/QTextEdit", "<= 2"),
     ("open into the trees, * topics/qstandarditemmodel", "<= 1.0"),
     ("paste a 1,000-topic subtree, * topics/qstandarditemmodel", "<= 1.0"),
+    ("find all over stored contents, 10,000 / 1,000 topics/ours at 1,000", "<= 11"),
     ("* 10,000 / 1,000 topics/ours at 1,000", "<= 11"),
 ]
 
