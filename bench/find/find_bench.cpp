@@ -27,10 +27,14 @@
 #include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
 #include "tests/support/run/data_session.h"
+#include "tests/support/run/run_services.h"
 
 namespace {
 
 using namespace vlx;
+
+// The run's session with the editing part the hidden editors need.
+class TFindBenchSession : public data::TVlxDataSession, public editing::TVlxEditingSession {};
 
 const char* const kPattern = "\\bne+dle\\w*";
 
@@ -48,6 +52,9 @@ QString BodyText(int n) {
 // file per topic in aTexts when given.
 data::TVlxDataSession& OpenProject(int aTopics, const QString& aTexts = QString()) {
   if (!Data) {
+    test::BuildTestContainerOnce([](di::TContainer& c) {
+      c.RegisterType<TFindBenchSession, data::TVlxDataSession>(di::TLifetime::Singleton);
+    });
     Folder = std::make_unique<QTemporaryDir>();
     Data = std::make_unique<test::TTestDataSession>(QStringLiteral(VLX_SERVER_LIBRARY));
     editing::EditingPartOf(Data->Session()).VlxEditor = new editing::TVlxEditor(Data->Session());
