@@ -62,8 +62,9 @@ data::TVlxDataSession& OpenProject(int aTopics, const QString& aTexts = QString(
   data::TVlxDataSession& s = Data->Session();
   if (OpenSize == aTopics && aTexts.isEmpty()) return s;
   if (OpenSize) s.VlxProjects->CloseProject();
-  if (s.VlxProjects->NewProject(Folder->filePath(QStringLiteral("find%1-%2.vlx").arg(aTopics).arg(aTexts.isEmpty())))
-          .isEmpty())
+  OpenSize = 0;
+  static int projects = 0;
+  if (s.VlxProjects->NewProject(Folder->filePath(QStringLiteral("find%1-%2.vlx").arg(aTopics).arg(++projects))).isEmpty())
     throw std::runtime_error("no project");
   editing::TVlxEditor& helper = *editing::EditingPartOf(s).VlxEditor;
   for (int n = 0; n < aTopics; ++n) {
@@ -126,7 +127,8 @@ void GrepPeer(benchmark::State& aState, int aTopics) {
     if (!process.waitForFinished(60000)) throw std::runtime_error("grep did not finish");
     if (process.readAllStandardOutput().count('\n') != aTopics / 10) throw std::runtime_error("grep: wrong hits");
   }
-  // The next case wants the project without texts again.
+  // The next case wants a project without texts again.
+  Data->Session().VlxProjects->CloseProject();
   OpenSize = 0;
 }
 
