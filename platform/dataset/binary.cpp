@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/dataset/errors.h"
+#include "platform/dataset/largeblocks.h"
 #include "platform/rtl/assertion.h"
 
 namespace vlx::dataset {
@@ -36,11 +37,15 @@ std::uint32_t Crc32(const char* aData, qsizetype aSize) {
 // ---- writing ----
 
 // The message is built in place: room for the header first, then the payload; Finish writes the
-// header and the checksum. The bytes live in a QByteArray grown by half each time, so the
-// finished message is handed out without a copy.
+// header and the checksum and hands out the bytes in a QByteArray of their size. The bytes grow
+// by half each time in a block of their own (largeblocks.h), so that a large message takes few
+// page faults on its way.
 class TWriter {
  public:
   TWriter() { Grow(4096); }
+  ~TWriter() { FreeBlock(FData, FCapacity); }
+  TWriter(const TWriter&) = delete;
+  TWriter& operator=(const TWriter&) = delete;
 
   void U8(std::uint8_t v) { *Room(1) = char(v); }
   void U32(std::uint32_t v) {
@@ -148,10 +153,7 @@ class TWriter {
     std::memcpy(FData, aMark, 4);
     FData[4] = char(FormatVersion);
     for (int i = 0; i < 4; ++i) FData[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
-    FBytes.resize(qsizetype(FSize));
-    FBytes.squeeze();  // the room never used goes back at once
-    FData = nullptr;
-    return std::move(FBytes);
+    return QByteArray(FData, qsizetype(FSize));
   }
 
  private:
@@ -174,13 +176,22 @@ class TWriter {
     const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
     if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
     // Half as much again: a large message stays near its size.
-    FCapacity =
+    size_t capacity =
         std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, HeaderSize + 4096)));
-    FBytes.resize(qsizetype(FCapacity));
-    FData = FBytes.data();
+    // Past a sixteenth of a large block, the bytes move to a large block at once, in place of
+    // heap blocks that each take their pages anew.
+    // A large block is mapped in whole huge pages: the room is all of them.
+    if (capacity > LargeBlockBytes / 16) capacity = std::max(capacity, LargeBlockBytes);
+    if (capacity >= LargeBlockBytes) capacity = (capacity + LargeBlockBytes - 1) & ~(LargeBlockBytes - 1);
+    char* data = static_cast<char*>(AllocateBlock(capacity));
+    if (FData) {
+      std::memcpy(data, FData, FSize);
+      FreeBlock(FData, FCapacity);
+    }
+    FData = data;
+    FCapacity = capacity;
   }
 
-  QByteArray FBytes;
   char* FData = nullptr;
   size_t FSize = HeaderSize;
   size_t FCapacity = 0;

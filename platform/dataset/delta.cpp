@@ -76,7 +76,7 @@ void TTableData::Reserve(qsizetype aRows) {
   if (aRows > 0) FCells.reserve(FCells.size() + size_t(aRows) * size_t(FFieldCount));
 }
 
-std::vector<TValue> TTableData::TakeCells() { return std::exchange(FCells, {}); }
+TCells TTableData::TakeCells() { return std::exchange(FCells, {}); }
 
 const QString& TDelta::TableName() const {
   static const QString none;

@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dataset/largeblocks.h"
 #include "platform/dataset/value.h"
 
 namespace vlx::dataset {
+
+// Cells row after row; a large block of them is mapped on its own (largeblocks.h).
+using TCells = std::vector<TValue, TLargeBlockAllocator<TValue>>;
 
 class TTableData {
  public:
@@ -39,12 +43,12 @@ class TTableData {
   // Room for aRows more rows without moving the cells again.
   void Reserve(qsizetype aRows);
   // Every cell, row after row; the table data is empty afterwards.
-  std::vector<TValue> TakeCells();
+  TCells TakeCells();
 
  private:
   TTableSchemaPtr FSchema;
   qsizetype FFieldCount = 0;
-  std::vector<TValue> FCells;
+  TCells FCells;
 };
 
 enum TChangeType : std::uint8_t { ctInsert = 1, ctUpdate = 2, ctDelete = 3 };

@@ -103,7 +103,7 @@ struct TMemDataTable::TStore {
   bool Active = false;
   std::uint64_t Generation = 0;  // bumped whenever every row is replaced or dropped
   std::uint32_t RecIDBase = 0;   // RecID = RecIDBase + slot, unique across generations
-  std::vector<TValue> Cells;
+  TCells Cells;
   std::vector<std::uint8_t> Alive;
   std::vector<std::uint32_t> Rank;  // slot -> index in Natural
   std::vector<TSlot> Natural;       // natural order, dead slots included

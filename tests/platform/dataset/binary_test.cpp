@@ -182,6 +182,43 @@ TEST(BinaryForm, TheRowWriterWritesTheBytesOfTheTableWriter) {
   }
 }
 
+// Messages and tables of several megabytes live in blocks mapped on their own: the bytes and
+// cells must come through whole as they grow past the heap's sizes, move and are given back.
+TEST(BinaryForm, MegabytesOfRowsComeThroughAndTheTableGoesOnGrowing) {
+  TTableData big(ItemsSchema());
+  const int rows = 60000;  // about 13 MB of cells and 4 MB of message
+  for (int i = 0; i < rows; ++i)
+    big.AddRow({QStringLiteral("id%1").arg(i), i % 7 == 0 ? TValue() : TValue(QStringLiteral("p%1").arg(i / 100)),
+                i, QString(i % 20, QChar(u'a' + i % 26)), i % 100 - 50, i * 0.5,
+                i % 5 == 0 ? TValue(QByteArray(i % 300, char(i))) : TValue()});
+  const QByteArray packet = SaveDataPacket({big});
+  ASSERT_GT(packet.size(), qsizetype(3) << 20);
+  EXPECT_EQ(WriteRowByRow({big}), packet);
+  std::vector<TTableData> loaded = LoadDataPacket(packet);
+  ASSERT_EQ(loaded.size(), 1u);
+  ExpectSameData(big, loaded[0]);
+
+  TMemDataTable table(ItemsSchema(), QStringLiteral("tbl_items"));
+  table.LoadData(std::move(loaded[0]));
+  ASSERT_EQ(table.RecordCount(), rows);
+  // Appends move the cells to a larger block; deletions and edits work on them in place.
+  for (int i = rows; i < rows + 40000; ++i) AddItem(table, QStringLiteral("id%1").arg(i), TValue(), i);
+  ASSERT_TRUE(table.Locate(QStringLiteral("id"), {QStringLiteral("id123")}));
+  table.Delete();
+  ASSERT_TRUE(table.Locate(QStringLiteral("id"), {QStringLiteral("id99999")}));
+  table.Edit();
+  table.SetValue(fCaption, QStringLiteral("last"));
+  table.Post();
+  const TTableData saved = table.SaveData();
+  ASSERT_EQ(saved.RowCount(), rows + 40000 - 1);
+  EXPECT_EQ(saved.Cell(122, fId), big.Cell(122, fId));
+  for (qsizetype r : {qsizetype(0), qsizetype(123), qsizetype(rows - 2)})
+    for (int f = 0; f < ItemsSchema()->FieldCount(); ++f)
+      EXPECT_EQ(saved.Cell(r, f), big.Cell(r + (r >= 123 ? 1 : 0), f)) << "row " << r << " field " << f;
+  EXPECT_EQ(saved.Cell(saved.RowCount() - 1, fCaption), TValue(QStringLiteral("last")));
+  EXPECT_EQ(saved.Cell(saved.RowCount() - 2, fOrder), TValue(rows + 40000 - 2));
+}
+
 TEST(BinaryForm, DeltasRoundTripWithStatusAndMessages) {
   auto t = FiveItems();
   t->LoadData(t->SaveData());
