@@ -7,6 +7,18 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLX_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VLX_LEAK_CHECKED 1
+#endif
+#if defined(VLX_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vlx::dataset {
 
 namespace {
@@ -35,6 +47,9 @@ void* AllocateBlock(std::size_t aBytes) {
     if (tail > 0) munmap(reinterpret_cast<void*>(start + size), tail);
     void* block = reinterpret_cast<void*>(start);
     madvise(block, size, MADV_HUGEPAGE);  // advice only: without huge pages the block still works
+#if defined(VLX_LEAK_CHECKED)
+    __lsan_register_root_region(block, size);  // the leak check looks for the texts cells hold here
+#endif
     return block;
   }
 #endif
@@ -46,6 +61,9 @@ void FreeBlock(void* aBlock, std::size_t aBytes) noexcept {
   if (!aBlock) return;
 #if defined(__linux__)
   if (aBytes >= LargeBlockBytes) {
+#if defined(VLX_LEAK_CHECKED)
+    __lsan_unregister_root_region(aBlock, MappedBytes(aBytes));
+#endif
     munmap(aBlock, MappedBytes(aBytes));
     return;
   }

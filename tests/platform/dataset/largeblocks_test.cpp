@@ -6,6 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLX_TEST_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(VLX_TEST_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace vlx::dataset;
 
 // Every byte of a block is the caller's, around the size where blocks leave the heap, and a
@@ -44,3 +53,25 @@ TEST(LargeBlocks, EveryByteIsUsableAndLargeBlocksAreAligned) {
   }
   FreeBlock(nullptr, LargeBlockBytes);
 }
+
+#if defined(VLX_TEST_LEAK_CHECKED)
+namespace {
+// Out of line, so that no pointer is left in the test's own frame.
+[[gnu::noinline]] void FillWithHeapPointers(int** aBlock) {
+  for (int i = 0; i < 64; ++i) aBlock[i * 4099] = new int(i);
+}
+[[gnu::noinline]] void FreeHeapPointers(int** aBlock) {
+  for (int i = 0; i < 64; ++i) delete aBlock[i * 4099];
+}
+}  // namespace
+
+// Heap memory that only a large block points to is still reachable for the leak check: a table
+// alive at the check must not have its texts reported as leaks.
+TEST(LargeBlocks, WhatOnlyALargeBlockHoldsIsNoLeak) {
+  auto** block = static_cast<int**>(AllocateBlock(LargeBlockBytes));
+  FillWithHeapPointers(block);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  FreeHeapPointers(block);
+  FreeBlock(block, LargeBlockBytes);
+}
+#endif
