@@ -24,6 +24,9 @@ QString KeyName(std::uint16_t aKey) {
     case 0x08: return QStringLiteral("BkSp");
     case 0x09: return QStringLiteral("Tab");
     case 0x0D: return QStringLiteral("Enter");
+    case 0x10: return QStringLiteral("Shift");  // a modifier key as the shortcut's own key
+    case 0x11: return QStringLiteral("Ctrl");
+    case 0x12: return QStringLiteral("Alt");
     case 0x1B: return QStringLiteral("Esc");
     case 0x20: return QStringLiteral("Space");
     case 0x21: return QStringLiteral("PgUp");

@@ -15,13 +15,23 @@ std::uint16_t VirtualKeyOf(int aQtKey, bool aKeypad) {
     }
   }
   if (aQtKey >= Qt::Key_0 && aQtKey <= Qt::Key_9) return std::uint16_t(0x30 + (aQtKey - Qt::Key_0));
+  // The digit keys shifted on a US layout: ")!@#$%^&*(" over 0 to 9.
+  constexpr int ShiftedDigits[] = {Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At,        Qt::Key_NumberSign,
+                                   Qt::Key_Dollar,     Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand,
+                                   Qt::Key_Asterisk,   Qt::Key_ParenLeft};
+  for (int digit = 0; digit < 10; ++digit)
+    if (aQtKey == ShiftedDigits[digit]) return std::uint16_t(0x30 + digit);
   if (aQtKey >= Qt::Key_A && aQtKey <= Qt::Key_Z) return std::uint16_t(0x41 + (aQtKey - Qt::Key_A));
   if (aQtKey >= Qt::Key_F1 && aQtKey <= Qt::Key_F24) return std::uint16_t(0x70 + (aQtKey - Qt::Key_F1));
   switch (aQtKey) {
     case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 0x09;  // Shift+Tab
     case Qt::Key_Return:
     case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
     case Qt::Key_Escape: return 0x1B;
     case Qt::Key_Space: return 0x20;
     case Qt::Key_PageUp: return 0x21;
@@ -34,11 +44,29 @@ std::uint16_t VirtualKeyOf(int aQtKey, bool aKeypad) {
     case Qt::Key_Down: return 0x28;
     case Qt::Key_Insert: return 0x2D;
     case Qt::Key_Delete: return 0x2E;
+    // The punctuation keys of a US layout, shifted or not.
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 0xBA;
     case Qt::Key_Plus:
     case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Minus: return 0xBD;
-    case Qt::Key_Period: return 0xBE;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 0xBC;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return 0xBD;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return 0xBE;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return 0xBF;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 0xC0;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 0xDB;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 0xDC;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 0xDD;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 0xDE;
     default: return 0;
   }
 }

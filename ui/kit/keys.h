@@ -9,7 +9,8 @@
 namespace vlx::ui {
 
 // The virtual-key code of a Qt key (0 for a key without one); aKeypad for a key of the numeric
-// keypad ("Num +" is 0x6B, "+" of the main keys 0xBB).
+// keypad ("Num +" is 0x6B, "+" of the main keys 0xBB). A shifted character of a US layout gives
+// its key ("!" the key 1, ":" the key ";"); the modifier keys give Shift 0x10, Ctrl 0x11, Alt 0x12.
 std::uint16_t VirtualKeyOf(int aQtKey, bool aKeypad);
 services::TShiftState ShiftStateOf(Qt::KeyboardModifiers aModifiers);
 
