@@ -8,6 +8,7 @@
 #include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/dialogs/new_project_editor.h"
+#include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
 #include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
@@ -422,6 +423,13 @@ void TVlxProjectController::CreateActions() {
   });
   add("actnTextSyntaxHighlightCustomize", "Customize syntax highlighters...", 0, open, [this] {
     if (FDialogs) FDialogs->ShowHighlighterStyles();
+  });
+  add("actnOptions", "Options", 0, always, [this] {
+    if (!FDialogs) return;
+    TVlxOptionsEditor editor;
+    editor.IsProjectOpen = [this] { return IsProjectOpen(); };
+    FDialogs->ShowOptions(editor);
+    if (editor.EndRequested()) Exit();
   });
 }
 }  // namespace vlx::app

@@ -42,6 +42,7 @@ namespace vlx::app {
 
 class TVlxProjectCommands;
 class TVlxNewProjectEditor;
+class TVlxOptionsEditor;
 class TVlxServerConnection;
 
 // What the general module asks of the main window.
@@ -86,6 +87,8 @@ class IVlxGeneralDialogs {
   virtual void ShowWebServer() = 0;
   // The modal syntax highlighter style editor.
   virtual void ShowHighlighterStyles() = 0;
+  // The modal options dialog over anEditor, which it loads when shown.
+  virtual void ShowOptions(TVlxOptionsEditor& anEditor) = 0;
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
   // them, read and updated by the dialog; the chosen colour (0x00BBGGRR) or none when cancelled.
   virtual std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) = 0;

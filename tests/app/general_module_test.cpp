@@ -15,6 +15,7 @@
 
 #include "app/dialogs/dialog_messages.h"
 #include "app/dialogs/new_project_editor.h"
+#include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
@@ -64,6 +65,10 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
   void ShowServerConnection(vlx::app::TVlxServerConnection&) override { ++ServerDialogs; }
   void ShowWebServer() override { ++WebServerDialogs; }
   void ShowHighlighterStyles() override { ++HighlighterDialogs; }
+  void ShowOptions(vlx::app::TVlxOptionsEditor& anEditor) override {
+    ++OptionsDialogs;
+    if (EditOptions) EditOptions(anEditor);
+  }
   std::optional<quint32> ChooseColor(quint32, QStringList& aCustomColors) override {
     aCustomColors.append(QStringLiteral("ColorA=FF8000"));
     return 0x0080FF;
@@ -80,8 +85,10 @@ class TScriptedDialogs : public vlx::app::IVlxGeneralDialogs {
   int ServerDialogs = 0;
   int WebServerDialogs = 0;
   int HighlighterDialogs = 0;
+  int OptionsDialogs = 0;
   int NewProjectResult = 5;  // "Create empty project"
   std::function<void(vlx::app::TVlxNewProjectEditor&)> EditNewProject;
+  std::function<void(vlx::app::TVlxOptionsEditor&)> EditOptions;
 };
 
 // Receives the posted broadcasts, as a form of the window would.
@@ -394,6 +401,29 @@ QStringList ContentsLines(vlx::data::TVlxTopics& aTopics) {
     if (level > 0) lines << QString(level - 1, u'\t') + aTopics.GetTopicCaption(id);
   }
   return lines;
+}
+
+TEST_F(GeneralModule, OptionsEndsTheProgramAfterAResetThatNeedsTheProjectClosed) {
+  vlx::app::TVlxAction* action = FController->Actions().Find(QStringLiteral("actnOptions"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->Caption(), QStringLiteral("Options"));
+  EXPECT_TRUE(Enabled("actnOptions"));
+  FDialogs.EditOptions = [](vlx::app::TVlxOptionsEditor& anEditor) {
+    anEditor.RunReset(vlx::app::TVlxOptionsReset::FormsPanelsToolbars);
+  };
+  ASSERT_FALSE(Projects().NewProject(File(QStringLiteral("options.vlx"))).isEmpty());
+  FAnswers = {mrYes};
+  ASSERT_TRUE(action->Execute());
+  EXPECT_EQ(FDialogs.OptionsDialogs, 1);
+  EXPECT_EQ(TRecordingNotification::Messages,
+            QStringList{QStringLiteral("This action can only be performed when projects are closed. Please close any "
+                                       "open projects and try again.")});
+  EXPECT_EQ(FWindow.Closed, 0);
+
+  Projects().CloseProject();
+  FAnswers = {mrYes};
+  ASSERT_TRUE(action->Execute());
+  EXPECT_EQ(FWindow.Closed, 1);
 }
 
 TEST_F(GeneralModule, NewProjectMakesWhatTheDialogAnswers) {

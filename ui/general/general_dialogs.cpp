@@ -7,10 +7,12 @@
 
 #include "app/dialogs/highlighter_styles.h"
 #include "app/dialogs/new_project_editor.h"
+#include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
 #include "app/dialogs/web_server.h"
 #include "ui/dialogs/new_project_dialog.h"
 #include "ui/dialogs/highlighter_styles_dialog.h"
+#include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/server_dialogs.h"
 #include "ui/dialogs/web_server_dialogs.h"
 
@@ -105,6 +107,17 @@ void TVlxGeneralDialogs::ShowWebServer() {
 void TVlxGeneralDialogs::ShowHighlighterStyles() {
   app::TVlxHighlighterStyles styles;
   TwinSyntaxHighlighterEdit dialog(styles, FParent);
+  dialog.Execute();
+}
+
+void TVlxGeneralDialogs::ShowOptions(app::TVlxOptionsEditor& anEditor) {
+  TwinConfiguration dialog(anEditor, FParent);
+  dialog.ChooseCompilerFile = [this](const QString&) {
+    app::TVlxFileDialogRequest request;
+    request.Filter = app::TVlxOptionsEditor::CompilerFilter();
+    request.FilterIndex = 1;
+    return ChooseOpenFile(request);
+  };
   dialog.Execute();
 }
 

@@ -1,6 +1,6 @@
 // The general module's dialogs on Qt Widgets (app::IVlxGeneralDialogs): the project open and save
-// dialogs, the new-project and server connection dialogs and the colour dialog with its custom
-// colours.
+// dialogs, the new-project and server connection dialogs, the options dialog and the colour dialog
+// with its custom colours.
 #pragma once
 
 #include <QPointer>
@@ -33,6 +33,7 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   void ShowServerConnection(app::TVlxServerConnection& aConnection) override;
   void ShowWebServer() override;
   void ShowHighlighterStyles() override;
+  void ShowOptions(app::TVlxOptionsEditor& anEditor) override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
 
  private:

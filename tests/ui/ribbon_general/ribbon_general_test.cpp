@@ -58,6 +58,7 @@ class TPickedFile : public vlx::app::IVlxGeneralDialogs {
   void ShowServerConnection(vlx::app::TVlxServerConnection&) override {}
   void ShowWebServer() override {}
   void ShowHighlighterStyles() override {}
+  void ShowOptions(vlx::app::TVlxOptionsEditor&) override {}
   std::optional<quint32> ChooseColor(quint32, QStringList&) override { return std::nullopt; }
   QString File;
 };
