@@ -48,6 +48,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnSearchClearResults", aiSearchClearResults},
       {"actnSearchLocate", aiSearchLocate},
       {"actnProjectOptions", aiProjectOptions},
+      {"actnOptions", aiProjectOptions},
       {"actnLaunchWebServer", aiWebServer},
       {"actnUndo", aiUndo},
       {"actnRedo", aiRedo},

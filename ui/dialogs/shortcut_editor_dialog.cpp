@@ -54,7 +54,7 @@ bool TwinShortcutEditor::eventFilter(QObject* aWatched, QEvent* anEvent) {
     return true;
   }
   const Qt::KeyboardModifiers modifiers = key->modifiers();
-  if (FEditor.KeyDown(VirtualKeyOf(key->key(), modifiers & Qt::KeypadModifier), ShiftStateOf(modifiers)))
+  if (FEditor.KeyDown(CaptureKeyOf(key->key(), modifiers & Qt::KeypadModifier), ShiftStateOf(modifiers)))
     ShowShortcut();
   return true;
 }

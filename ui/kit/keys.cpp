@@ -29,9 +29,6 @@ std::uint16_t VirtualKeyOf(int aQtKey, bool aKeypad) {
     case Qt::Key_Backtab: return 0x09;  // Shift+Tab
     case Qt::Key_Return:
     case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
     case Qt::Key_Escape: return 0x1B;
     case Qt::Key_Space: return 0x20;
     case Qt::Key_PageUp: return 0x21;
@@ -68,6 +65,15 @@ std::uint16_t VirtualKeyOf(int aQtKey, bool aKeypad) {
     case Qt::Key_Apostrophe:
     case Qt::Key_QuoteDbl: return 0xDE;
     default: return 0;
+  }
+}
+
+std::uint16_t CaptureKeyOf(int aQtKey, bool aKeypad) {
+  switch (aQtKey) {
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    default: return VirtualKeyOf(aQtKey, aKeypad);
   }
 }
 

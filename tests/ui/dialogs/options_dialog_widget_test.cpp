@@ -78,7 +78,7 @@ TEST(ShortcutKeys, QtKeysGiveTheShortcutsTheSettingsName) {
   };
   for (const TCase& c : cases) {
     const std::uint16_t shortCut = vlx::app::CapturedShortCut(
-        vlx::ui::VirtualKeyOf(c.Key, c.Modifiers & Qt::KeypadModifier), vlx::ui::ShiftStateOf(c.Modifiers));
+        vlx::ui::CaptureKeyOf(c.Key, c.Modifiers & Qt::KeypadModifier), vlx::ui::ShiftStateOf(c.Modifiers));
     EXPECT_EQ(vlx::services::ShortCutToText(shortCut), QString::fromLatin1(c.Text)) << c.Text;
   }
 }
