@@ -50,6 +50,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnProjectOptions", aiProjectOptions},
       {"actnOptions", aiProjectOptions},
       {"actnLaunchWebServer", aiWebServer},
+      {"actnTextSyntaxHighlightCustomize", aiScript},
       {"actnUndo", aiUndo},
       {"actnRedo", aiRedo},
       {"zvActionCut", aiCut},
