@@ -53,6 +53,19 @@ TZVViewPosition PiecePosition(const TMappedPiece& aMap, int aIndex) {
   return aMap.Text ? TZVViewPosition{aMap.ItemNo, aMap.First + aIndex + 1} : TZVViewPosition{aMap.ItemNo, aIndex > 0};
 }
 
+// The piece's characters that lie inside [aFrom, aTo): [aLo, aHi), empty when aLo >= aHi.
+void SelectedSpan(const TMappedPiece& aMap, const TZVViewPosition& aFrom, const TZVViewPosition& aTo, int& aLo,
+                  int& aHi) {
+  const int count = aMap.Text ? aMap.Count : 1;
+  aLo = count;
+  aHi = 0;
+  for (int j = 0; j < count; ++j)
+    if (aFrom <= PiecePosition(aMap, j) && PiecePosition(aMap, j + 1) <= aTo) {
+      aLo = std::min(aLo, j);
+      aHi = std::max(aHi, j + 1);
+    }
+}
+
 // The first position of a block and its last.
 TZVViewPosition BlockStart(TZVEditorLayout& aLayout, int aBlock) {
   const int item = aLayout.Block(aBlock).FirstItem;
@@ -513,13 +526,8 @@ std::vector<QRectF> SelectionRects(TZVEditorLayout& aLayout, TZVViewPosition aFr
       for (const TLinePiece& piece : line.Pieces) {
         TMappedPiece map;
         if (!MapPiece(aLayout, b, piece, map)) continue;
-        const int count = map.Text ? map.Count : 1;
-        int lo = count, hi = 0;
-        for (int j = 0; j < count; ++j)
-          if (aFrom <= PiecePosition(map, j) && PiecePosition(map, j + 1) <= aTo) {
-            lo = std::min(lo, j);
-            hi = std::max(hi, j + 1);
-          }
+        int lo = 0, hi = 0;
+        SelectedSpan(map, aFrom, aTo, lo, hi);
         if (lo >= hi) continue;
         const double x0 = BoundaryX(piece, lo);
         const double x1 = BoundaryX(piece, hi);
@@ -723,13 +731,8 @@ std::vector<QRectF> DeepSelectionRects(TZVEditorLayout& aLayout, vlx::model::TCu
       map.Text = piece.Kind == TLinePiece::pkText && aData.GetItem(map.ItemNo)->IsTextItem();
       map.First = run.KeyOffset + piece.Start;
       map.Count = piece.End - piece.Start;
-      const int count = map.Text ? map.Count : 1;
-      int lo = count, hi = 0;
-      for (int j = 0; j < count; ++j)
-        if (aFrom <= PiecePosition(map, j) && PiecePosition(map, j + 1) <= aTo) {
-          lo = std::min(lo, j);
-          hi = std::max(hi, j + 1);
-        }
+      int lo = 0, hi = 0;
+      SelectedSpan(map, aFrom, aTo, lo, hi);
       if (lo >= hi) continue;
       const double x0 = line.Left + BoundaryX(piece, lo);
       const double x1 = line.Left + BoundaryX(piece, hi);
