@@ -22,6 +22,7 @@
 #include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
 #include "tests/support/run/run_services.h"
+#include "tests/ui/window_session_fixture.h"
 #include "ui/main_window.h"
 #include "ui/ribbon/ribbon.h"
 
@@ -31,40 +32,17 @@ using vlx::test::TRecordingNotification;
 
 const QString TopicMime = QStringLiteral("application/x-cf_vlx3topic");
 
-class TWindowRunSession : public vlx::app::TVlxAppSession {};
-
-class CommandsWindow : public ::testing::Test {
+class CommandsWindow : public vlx::test::WindowSessionFixture {
  protected:
-  static void SetUpTestSuite() {
-    vlx::test::BuildTestContainerOnce([](vlx::di::TContainer& c) {
-      c.RegisterType<TWindowRunSession, vlx::data::TVlxDataSession>(vlx::di::TLifetime::Singleton);
-    });
-  }
   void SetUp() override {
-    FSession = &vlx::app::RunAppSession();
-    FSession->CreateModules(QStringLiteral(VLX_TEST_RUN_SERVER_LIBRARY));
-    FSession->CreateDataObjects();
-    FUI = std::make_unique<vlx::app::TVlxUI>(*FSession);
-    FSession->VlxUI = FUI.get();
+    WindowSessionFixture::SetUp();
     TRecordingNotification::Messages.clear();
   }
-  void TearDown() override {
-    if (FSession->VlxProjects) FSession->VlxProjects->CloseProject();
-    FSession->VlxUI = nullptr;
-    FUI.reset();
-    FSession->FreeDataObjects();
-    FSession->FreeModules();
-  }
-  vlx::data::TVlxTopics& Topics() const { return *FSession->VlxTopics; }
   static void Keys(Qt::Key aKey, Qt::KeyboardModifiers aModifiers = Qt::ControlModifier) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : QApplication::activeWindow(), aKey, aModifiers);
     QApplication::processEvents();
   }
-
-  QTemporaryDir FDir;
-  vlx::app::TVlxAppSession* FSession = nullptr;
-  std::unique_ptr<vlx::app::TVlxUI> FUI;
 };
 
 TEST_F(CommandsWindow, KeysAddCopyAndPasteTopicsAndABadPayloadChangesNothing) {

@@ -25,6 +25,7 @@
 #include "data/topics/func_topics_properties.h"
 #include "services/messages.h"
 #include "tests/support/run/run_services.h"
+#include "tests/ui/window_session_fixture.h"
 #include "ui/main_window.h"
 #include "ui/kit/find_panel.h"
 #include "ui/topic_fields/topic_properties_panel.h"
@@ -34,30 +35,8 @@ namespace {
 
 using vlx::app::TVlxProjectTree;
 
-class TWindowRunSession : public vlx::app::TVlxAppSession {};
-
-class TopicFieldsWindow : public ::testing::Test {
+class TopicFieldsWindow : public vlx::test::WindowSessionFixture {
  protected:
-  static void SetUpTestSuite() {
-    vlx::test::BuildTestContainerOnce([](vlx::di::TContainer& c) {
-      c.RegisterType<TWindowRunSession, vlx::data::TVlxDataSession>(vlx::di::TLifetime::Singleton);
-    });
-  }
-  void SetUp() override {
-    FSession = &vlx::app::RunAppSession();
-    FSession->CreateModules(QStringLiteral(VLX_TEST_RUN_SERVER_LIBRARY));
-    FSession->CreateDataObjects();
-    FUI = std::make_unique<vlx::app::TVlxUI>(*FSession);
-    FSession->VlxUI = FUI.get();
-  }
-  void TearDown() override {
-    if (FSession->VlxProjects) FSession->VlxProjects->CloseProject();
-    FSession->VlxUI = nullptr;
-    FUI.reset();
-    FSession->FreeDataObjects();
-    FSession->FreeModules();
-  }
-  vlx::data::TVlxTopics& Topics() const { return *FSession->VlxTopics; }
   vlx::app::TVlxAction& Action(const char* aName) const {
     vlx::app::TVlxAction* action = FSession->ProjectController->Actions().Find(QString::fromLatin1(aName));
     EXPECT_NE(action, nullptr) << aName;
@@ -69,10 +48,6 @@ class TopicFieldsWindow : public ::testing::Test {
       QApplication::processEvents();
     }
   }
-
-  QTemporaryDir FDir;
-  vlx::app::TVlxAppSession* FSession = nullptr;
-  std::unique_ptr<vlx::app::TVlxUI> FUI;
 };
 
 TEST_F(TopicFieldsWindow, CounterRibbonBoxesCancelEditsAndChecksFollowTheProject) {
