@@ -528,6 +528,8 @@ class TBuilder {
   int FChPos = 0;  // characters so far in the document
   bool FBodyDone = false;
   int FMaxDepth = 256;
+  // Places the page's tables may take beyond four a cell, all tables together.
+  std::int64_t FSlackPlaces = 10000;
   std::int64_t FFlattened = 0;  // blocks joined to an ancestor at the nesting limit
   const GumboNode* FFirstFlattened = nullptr;
 };
@@ -1025,7 +1027,9 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
   const int maxWidth = static_cast<int>(std::clamp<std::int64_t>(
       vlx::rtl::ReadLimits().MaxGridCells / std::max<std::int64_t>(1, static_cast<std::int64_t>(rows.size())), 1,
       maxColumns));
-  const std::int64_t budget = 4 * static_cast<std::int64_t>(cells.size()) + 10000;
+  // Four places a cell, and what is left of the page's slack.
+  const std::int64_t linear = 4 * static_cast<std::int64_t>(cells.size());
+  const std::int64_t budget = linear + FSlackPlaces;
   // The spans each cell was placed with (columns, rows).
   std::vector<std::pair<int, int>> placed;
   auto place = [&](bool aSpans, int aMaxWidth, std::vector<std::vector<int>>& aGrid) {
@@ -1073,6 +1077,10 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       place(false, std::min(width, maxWidth), grid);
     }
   }
+  std::size_t tableWidth = 0;
+  for (const auto& row : grid) tableWidth = std::max(tableWidth, row.size());
+  const std::int64_t places = static_cast<std::int64_t>(tableWidth) * static_cast<std::int64_t>(grid.size());
+  FSlackPlaces = std::max<std::int64_t>(0, FSlackPlaces - std::max<std::int64_t>(0, places - linear));
   auto* tasks = new std::vector<TCellTask>();
   FCellLists.emplace_back(tasks);
   std::vector<TCellObj*> made(cells.size(), nullptr);

@@ -16,8 +16,9 @@
 // Limits: blocks nested deeper than MaxHtmlBlockNesting (platform/rtl/readlimits.h) are flattened
 // into their last allowed ancestor, keeping their content; a table keeps at most MaxGridRows rows,
 // MaxGridColumns columns and MaxGridCells places (later rows and cells join the last ones, spans
-// are cut), and the places of its spans stay linear in its cells; each cut is a warning of the
-// document (Warnings). The walk is iterative, so work and memory stay linear in the page.
+// are cut); the places of all the page's tables together stay linear in their cells (four a cell
+// and 10,000 more for the whole page, else a table's spans are left out); each cut is a warning of
+// the document (Warnings). The walk is iterative, so work and memory stay linear in the page.
 #pragma once
 
 #include <QByteArray>

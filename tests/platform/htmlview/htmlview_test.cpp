@@ -379,3 +379,36 @@ TEST(HtmlViewLimits, JoinedCellsKeepTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The places a span covers or a short row leaves, over all of a page's tables, stay at four a cell
+// and 10,000 more: many tables of one wide span over a short row do not each take that much.
+TEST(HtmlViewLimits, ThePagesTablesShareOneSlackOfPlaces) {
+  QString html;
+  for (int i = 0; i < 10; ++i) html += QStringLiteral("<table><tr><td colspan=3000>a%1<tr><td>b%1</table>").arg(i);
+  TViewer v(html);
+  const auto tables = All<THtmlTable>(v.Doc());
+  ASSERT_EQ(tables.size(), 10u);
+  std::int64_t places = 0, cells = 0;
+  for (const THtmlTable* t : tables) {
+    std::size_t widest = 0;
+    for (const auto& row : t->Rows) {
+      widest = std::max(widest, row.size());
+      for (const auto& cell : row) cells += cell && !cell->FCell.Items.empty();
+    }
+    places += static_cast<std::int64_t>(widest * t->Rows.size());
+  }
+  EXPECT_EQ(cells, 20);
+  EXPECT_LE(places, 4 * cells + 10000);
+  // The first table keeps its span; a later one has it left out, with the warning.
+  EXPECT_EQ(tables.front()->Rows[0][0]->FColSpan, 3000);
+  EXPECT_EQ(tables.back()->Rows[0][0]->FColSpan, 1);
+  EXPECT_TRUE(v.Doc().Warnings.ToLines().join(u'\n').contains(QStringLiteral("would take too many places")));
+  // Every text stays.
+  QStringList expected;
+  for (int i = 0; i < 10; ++i) expected << QStringLiteral("a%1").arg(i) << QStringLiteral("b%1").arg(i);
+  EXPECT_EQ(Texts(v.Doc()), expected.join(u'|'));
+}
+
+}  // namespace
