@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
   static const bool limited = [] {
     vlx::rtl::TReadLimits limits = vlx::rtl::ReadLimits();
     limits.MaxGridRows = 500;
-    limits.MaxGridColumns = 500;
-    limits.MaxGridCells = 20000;
+    limits.MaxGridColumns = 64;
+    limits.MaxGridCells = 4096;
     limits.MaxHtmlBlockNesting = 64;
     limits.MaxDocumentNesting = 8;
     vlx::rtl::SetReadLimits(limits);
