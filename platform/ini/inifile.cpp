@@ -1,9 +1,9 @@
 #include "platform/ini/inifile.h"
 
 #include <QFile>
-#include <QHash>
 #include <QSaveFile>
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/format.h"
@@ -68,29 +68,60 @@ struct TEntry {
   QString Value;
 };
 
-// Names compare without regard to case; the indexes map each folded name to its position.
-QString FoldedName(const QString& aName) { return aName.toCaseFolded(); }
+// Names compare by their case-folded forms. A name of ASCII letters folds to its lower case, which
+// the hash and the comparison take a letter at a time, so a lookup makes no folded copy.
+bool IsAscii(QStringView aName) {
+  for (QChar c : aName)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+std::size_t FoldedAsciiHash(QStringView aFolded) {
+  std::size_t h = 1469598103934665603ull;
+  for (QChar c : aFolded) {
+    char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
+    h = (h ^ u) * 1099511628211ull;
+  }
+  return h;
+}
+
+struct TFoldedHash {
+  std::size_t operator()(const QString& aName) const {
+    return IsAscii(aName) ? FoldedAsciiHash(aName) : FoldedAsciiHash(aName.toCaseFolded());
+  }
+};
+
+struct TFoldedEqual {
+  bool operator()(const QString& a, const QString& b) const {
+    if (IsAscii(a) && IsAscii(b)) return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.toCaseFolded() == b.toCaseFolded();
+  }
+};
+
+// Each name to its position.
+using TNameIndex = std::unordered_map<QString, int, TFoldedHash, TFoldedEqual>;
 
 struct TSection {
   QString Name;
   std::vector<TEntry> Entries;
-  QHash<QString, int> Index;
+  TNameIndex Index;
 
   TEntry* Find(const QString& aKey) {
-    const auto it = Index.constFind(FoldedName(aKey));
-    return it == Index.cend() ? nullptr : &Entries[static_cast<std::size_t>(*it)];
+    const auto it = Index.find(aKey);
+    return it == Index.end() ? nullptr : &Entries[static_cast<std::size_t>(it->second)];
   }
   const TEntry* Find(const QString& aKey) const { return const_cast<TSection*>(this)->Find(aKey); }
   void Add(const QString& aKey, const QString& aValue) {
-    Index.insert(FoldedName(aKey), static_cast<int>(Entries.size()));
+    Index.emplace(aKey, static_cast<int>(Entries.size()));
     Entries.push_back(TEntry{aKey, aValue});
   }
   void Erase(const QString& aKey) {
-    const auto it = Index.constFind(FoldedName(aKey));
-    if (it == Index.cend()) return;
-    Entries.erase(Entries.begin() + *it);
+    const auto it = Index.find(aKey);
+    if (it == Index.end()) return;
+    Entries.erase(Entries.begin() + it->second);
     Index.clear();
-    for (std::size_t i = 0; i < Entries.size(); ++i) Index.insert(FoldedName(Entries[i].Key), static_cast<int>(i));
+    for (std::size_t i = 0; i < Entries.size(); ++i) Index.emplace(Entries[i].Key, static_cast<int>(i));
   }
 };
 
@@ -99,25 +130,25 @@ struct TSection {
 struct TMemIniFile::TImpl {
   QString FileName;
   std::vector<TSection> Sections;
-  QHash<QString, int> Index;
+  TNameIndex Index;
 
   TSection* Find(const QString& aName) {
-    const auto it = Index.constFind(FoldedName(aName));
-    return it == Index.cend() ? nullptr : &Sections[static_cast<std::size_t>(*it)];
+    const auto it = Index.find(aName);
+    return it == Index.end() ? nullptr : &Sections[static_cast<std::size_t>(it->second)];
   }
   const TSection* Find(const QString& aName) const { return const_cast<TImpl*>(this)->Find(aName); }
   TSection& FindOrAdd(const QString& aName) {
     if (TSection* section = Find(aName)) return *section;
-    Index.insert(FoldedName(aName), static_cast<int>(Sections.size()));
+    Index.emplace(aName, static_cast<int>(Sections.size()));
     Sections.push_back(TSection{aName, {}, {}});
     return Sections.back();
   }
   void Erase(const QString& aName) {
-    const auto it = Index.constFind(FoldedName(aName));
-    if (it == Index.cend()) return;
-    Sections.erase(Sections.begin() + *it);
+    const auto it = Index.find(aName);
+    if (it == Index.end()) return;
+    Sections.erase(Sections.begin() + it->second);
     Index.clear();
-    for (std::size_t i = 0; i < Sections.size(); ++i) Index.insert(FoldedName(Sections[i].Name), static_cast<int>(i));
+    for (std::size_t i = 0; i < Sections.size(); ++i) Index.emplace(Sections[i].Name, static_cast<int>(i));
   }
   void Clear() {
     Sections.clear();

@@ -22,6 +22,9 @@ TEST(IniFile, SectionsAndKeysAreCaseInsensitiveAndKeepTheirOrder) {
   // Unicode case rules apply to names as well.
   ini.WriteString(QString::fromUtf16(u"\u00C9t\u00E9"), QStringLiteral("k"), QStringLiteral("x"));
   EXPECT_TRUE(ini.ValueExists(QString::fromUtf16(u"\u00E9T\u00C9"), QStringLiteral("K")));
+  // A name that folds to plain letters finds them: the Kelvin sign folds to "k".
+  EXPECT_EQ(ini.ReadString(QStringLiteral("OTHER"), QString::fromUtf16(u"\u212A"), QString()), QStringLiteral("v"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("K"), QString()), QStringLiteral("v"));
   ini.DeleteKey(QStringLiteral("Styles"), QStringLiteral("ZETA"));
   EXPECT_EQ(ini.ReadSection(QStringLiteral("Styles")), QStringList{QStringLiteral("alpha")});
   EXPECT_EQ(ini.ReadString(QStringLiteral("Styles"), QStringLiteral("ALPHA"), QString()), QStringLiteral("2"));
