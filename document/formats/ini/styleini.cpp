@@ -16,12 +16,20 @@ constexpr qsizetype kLongStringPiece = 500;
 QString BoolText(bool aValue) { return aValue ? QStringLiteral("Yes") : QStringLiteral("No"); }
 }  // namespace
 
-QString IniKey(const QString& aPattern, const QString& aName) {
-  QString key = aPattern;
-  const qsizetype at = key.indexOf(QStringLiteral("%s"));
-  if (at >= 0) key.replace(at, 2, aName);
+namespace {
+template <class TName>
+QString ReplacedKey(const QString& aPattern, TName aName) {
+  const qsizetype at = aPattern.indexOf(u"%s");
+  if (at < 0) return aPattern;
+  QString key;
+  key.reserve(aPattern.size() - 2 + aName.size());
+  key.append(QStringView(aPattern).left(at)).append(aName).append(QStringView(aPattern).mid(at + 2));
   return key;
 }
+}  // namespace
+
+QString IniKey(const QString& aPattern, QStringView aName) { return ReplacedKey(aPattern, aName); }
+QString IniKey(const QString& aPattern, QLatin1String aName) { return ReplacedKey(aPattern, aName); }
 
 void IniWriteInteger(TCustomIniFile& aIni, const QString& aSection, const QString& aKey, int aValue, int aDefault) {
   if (aValue != aDefault) aIni.WriteInteger(aSection, aKey, aValue);
@@ -36,7 +44,11 @@ void IniWriteBool(TCustomIniFile& aIni, const QString& aSection, const QString& 
 }
 
 bool IniReadBool(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey, bool aDefault) {
-  return aIni.ReadString(aSection, aKey, BoolText(aDefault)).toUpper() == QStringLiteral("YES");
+  const QString text = aIni.ReadString(aSection, aKey, BoolText(aDefault));
+  // Plain letters keep their count in upper case; others may not ("\u017F" is "S").
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+    return text.compare(u"YES", Qt::CaseInsensitive) == 0;
+  return text.toUpper() == QStringLiteral("YES");
 }
 
 void IniWriteString(TCustomIniFile& aIni, const QString& aSection, const QString& aKey, const QString& aValue,

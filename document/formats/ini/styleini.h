@@ -21,7 +21,8 @@ using vlx::model::TFontStyle;
 using vlx::model::TFontStyles;
 
 // The pattern with its first "%s" replaced by aName ("Font%s0" and "Name" give "FontName0").
-QString IniKey(const QString& aPattern, const QString& aName);
+QString IniKey(const QString& aPattern, QStringView aName);
+QString IniKey(const QString& aPattern, QLatin1String aName);
 
 void IniWriteInteger(TCustomIniFile& aIni, const QString& aSection, const QString& aKey, int aValue, int aDefault);
 int IniReadInteger(const TCustomIniFile& aIni, const QString& aSection, const QString& aKey, int aDefault);

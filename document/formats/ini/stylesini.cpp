@@ -184,7 +184,7 @@ void LoadFontInfoExtrasFromINI(TFontInfo& s, TCustomIniFile& aIni, const QString
 
 void SaveToINI(const TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
                TZVFontInfoProperties aProperties) {
-  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
+  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QStringView(aName)); };
   const auto has = [&](F member) { return aProperties.Contains(member); };
   SaveBaseToINI(s, aIni, aSection, aPattern);
   if (has(F::zvfiFontName)) IniWriteString(aIni, aSection, key(u"Name"), s.FontName(), QString());
@@ -242,7 +242,7 @@ void SaveToINI(const TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& 
 
 void LoadFromINI(TCustomZVFontInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
                  bool aJumpByDefault, TCursor aDefJumpCursor) {
-  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
+  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QStringView(aName)); };
   const auto readInt = [&](const char16_t* aName, int aDefault) {
     return IniReadInteger(aIni, aSection, key(aName), aDefault);
   };
@@ -345,7 +345,7 @@ void LoadParaInfoExtrasFromINI(TParaInfo& s, const TCustomIniFile& aIni, const Q
 
 void SaveToINI(const TCustomZVParaInfo& s, TCustomIniFile& aIni, const QString& aSection, const QString& aPattern,
                TZVParaInfoProperties aProperties) {
-  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
+  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QStringView(aName)); };
   const auto has = [&](P member) { return aProperties.Contains(member); };
   SaveBaseToINI(s, aIni, aSection, aPattern);
   if (has(P::zvpiSpaceBefore)) IniWriteInteger(aIni, aSection, key(u"SpaceBefore"), s.SpaceBefore(), 0);
@@ -373,7 +373,7 @@ void SaveToINI(const TCustomZVParaInfo& s, TCustomIniFile& aIni, const QString& 
 }
 
 void LoadFromINI(TCustomZVParaInfo& s, const TCustomIniFile& aIni, const QString& aSection, const QString& aPattern) {
-  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QString::fromUtf16(aName)); };
+  const auto key = [&](const char16_t* aName) { return IniKey(aPattern, QStringView(aName)); };
   const auto readInt = [&](const char16_t* aName, int aDefault) {
     return IniReadInteger(aIni, aSection, key(aName), aDefault);
   };

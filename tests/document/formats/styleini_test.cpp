@@ -37,6 +37,11 @@ TEST(StyleIni, DefaultsAreNotWrittenAndBooleansAreWords) {
   EXPECT_TRUE(IniReadBool(ini, s, QStringLiteral("Missing"), true));
   ini.WriteString(s, QStringLiteral("Mixed"), QStringLiteral("yEs"));
   EXPECT_TRUE(IniReadBool(ini, s, QStringLiteral("Mixed"), false));
+  // Upper case as the whole text has it: the long s is an "S", a padded "yes" is not "YES".
+  ini.WriteString(s, QStringLiteral("LongS"), QString::fromUtf16(u"ye\u017F"));
+  EXPECT_TRUE(IniReadBool(ini, s, QStringLiteral("LongS"), false));
+  ini.WriteString(s, QStringLiteral("Longer"), QStringLiteral("yes!"));
+  EXPECT_FALSE(IniReadBool(ini, s, QStringLiteral("Longer"), true));
   ini.WriteString(s, QStringLiteral("One"), QStringLiteral("1"));
   EXPECT_FALSE(IniReadBool(ini, s, QStringLiteral("One"), true));
   EXPECT_EQ(IniReadString(ini, s, QStringLiteral("Missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
