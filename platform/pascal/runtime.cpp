@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "platform/pascal/compiler.h"
@@ -86,7 +87,14 @@ std::int64_t TValue::AsInt() const {
     case TValueKind::vkBool:
     case TValueKind::vkChar: return FInt;
     case TValueKind::vkFloat:
-    case TValueKind::vkCurrency: return std::isfinite(FFloat) ? std::int64_t(std::nearbyint(FFloat)) : 0;
+    case TValueKind::vkCurrency: {
+      if (!std::isfinite(FFloat)) return 0;
+      // Beyond the range: its nearest end.
+      const double rounded = std::nearbyint(FFloat);
+      if (rounded >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+      if (rounded < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+      return std::int64_t(rounded);
+    }
     case TValueKind::vkString: {
       std::int64_t v = 0;
       return rtl::TryStrToInt64(FStr, v) ? v : 0;
