@@ -1,5 +1,8 @@
 #include "app/trees/tree_controller.h"
 
+#include "app/app_session.h"
+#include "app/project_controller.h"
+
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
@@ -86,6 +89,11 @@ TVlxTreesController::TVlxTreesController(data::TVlxDataSession& aSession) : FSes
 }
 
 TVlxTreesController::~TVlxTreesController() = default;
+
+TVlxActionList* TVlxTreesController::Actions() const {
+  auto* session = dynamic_cast<TVlxAppSession*>(&FSession);
+  return session && session->ProjectController ? &session->ProjectController->Actions() : nullptr;
+}
 
 TVlxTreeModel& TVlxTreesController::Model(TVlxProjectTree aTree) {
   switch (aTree) {

@@ -24,6 +24,8 @@ class TVlxDataSession;
 
 namespace vlx::app {
 
+class TVlxActionList;
+
 class TVlxTreesController {
  public:
   explicit TVlxTreesController(data::TVlxDataSession& aSession);
@@ -74,6 +76,11 @@ class TVlxTreesController {
   // What the hover preview of a library item shows: false for the root folder, folders and items
   // the library item cache does not know.
   bool LibraryPreview(const QString& anItemId, TLibraryPreview& aPreview);
+
+  // ---- popup menus ----
+  // The general module's actions the trees' menus run; nullptr when the session is not a run's
+  // app session or has no project controller.
+  TVlxActionList* Actions() const;
 
   // ---- expansion state ----
   static QString StateKey(TVlxProjectTree aTree);

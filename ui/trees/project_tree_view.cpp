@@ -1,11 +1,13 @@
 #include "ui/trees/project_tree_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QSet>
@@ -14,6 +16,8 @@
 #include <QUrl>
 #include <utility>
 
+#include "app/actions/action.h"
+#include "app/trees/tree_menus.h"
 #include "app/trees/tree_state.h"
 #include "platform/di/container.h"
 #include "ui/hint_window.h"
@@ -476,6 +480,80 @@ bool HasFiles(const QMimeData* aData) {
   return false;
 }
 }  // namespace
+
+QMenu* TVlxProjectTreeView::PopupMenu() const { return FPopupMenu.data(); }
+
+QMenu* TVlxProjectTreeView::MakePopupMenu() {
+  const app::TVlxTreeMenu items = app::ProjectTreeMenu(FTree);
+  app::TVlxActionList* actions = FTrees.Actions();
+  if (items.Actions.isEmpty() || !actions) return nullptr;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(items.Name);
+  for (const QString& name : items.Actions) {
+    app::TVlxAction* action = actions->Find(name);
+    if (!action) continue;
+    try {
+      action->Update();
+    } catch (...) {
+      HandleUiFailure(QStringLiteral("TVlxProjectTreeView.") + name + QStringLiteral("Update"));
+      action->SetEnabled(false);
+    }
+    if (!action->Visible()) continue;
+    QString text = action->Caption();
+    const QString shortcut = action->ShortCut().ShortCutText();
+    if (!shortcut.isEmpty()) text += QLatin1Char('\t') + shortcut;
+    QAction* item = menu->addAction(text);
+    item->setObjectName(name);
+    item->setEnabled(action->Enabled());
+    if (action->Checked()) {
+      item->setCheckable(true);
+      item->setChecked(true);
+    }
+    connect(item, &QAction::triggered, this, [this, name, action] {
+      if (RunAction) {
+        RunAction(name);
+        return;
+      }
+      try {
+        action->Execute();
+      } catch (...) {
+        HandleUiFailure(QStringLiteral("TVlxProjectTreeView.") + name);
+      }
+    });
+  }
+  // Freed once the chosen item has run.
+  connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+  return menu;
+}
+
+void TVlxProjectTreeView::contextMenuEvent(QContextMenuEvent* anEvent) {
+  if (state() == EditingState || FPopupMenu) {
+    QTreeView::contextMenuEvent(anEvent);
+    return;
+  }
+  QPoint at;
+  if (anEvent->reason() == QContextMenuEvent::Mouse) {
+    // The node under the pointer becomes current; a selection it belongs to stays.
+    const QModelIndex node = indexAt(viewport()->mapFromGlobal(anEvent->globalPos())).siblingAtColumn(0);
+    if (node.isValid())
+      selectionModel()->setCurrentIndex(node, selectionModel()->isSelected(node)
+                                                  ? QItemSelectionModel::NoUpdate
+                                                  : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setFocus(Qt::MouseFocusReason);
+    at = anEvent->globalPos();
+  } else {
+    const QRect node = visualRect(currentIndex().siblingAtColumn(0));
+    at = viewport()->mapToGlobal(node.isValid() ? node.bottomLeft() : QPoint(0, 0));
+  }
+  HidePreview();
+  FPopupMenu = MakePopupMenu();
+  if (!FPopupMenu) {
+    QTreeView::contextMenuEvent(anEvent);
+    return;
+  }
+  FPopupMenu->popup(at);
+  anEvent->accept();
+}
 
 bool TVlxProjectTreeView::FileDrop(const QMimeData* aData) const {
   return FTree == TVlxProjectTree::Library && TreeModel().DraggedIds(aData).isEmpty() && HasFiles(aData);

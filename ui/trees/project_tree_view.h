@@ -2,7 +2,8 @@
 // with its pictures (image indexes mapped to the tree's image list), grey italic and struck-out
 // hidden topics, incremental search that expands as it finds, the tree's keys (the actions they
 // run go through RunAction), the keyword icon click, the library item preview on hover through
-// the hint manager service, and file drops on the library tree. Its expansion and current node
+// the hint manager service, file drops on the library tree, and the popup menus of the topic and
+// keyword trees (a right click or the menu key) over the general module's actions. Its expansion and current node
 // survive a reset of the model (the controls' end after a bulk change). Main thread only.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <QTreeView>
 #include <functional>
 
+class QMenu;
 class QMimeData;
 
 #include "app/trees/tree_controller.h"
@@ -71,12 +73,16 @@ class TVlxProjectTreeView : public QTreeView {
 
   void keyboardSearch(const QString& aSearch) override;
 
+  // The tree's popup menu while it is open; nullptr otherwise.
+  QMenu* PopupMenu() const;
+
  protected:
   void keyPressEvent(QKeyEvent* anEvent) override;
   void mouseReleaseEvent(QMouseEvent* anEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* anEvent) override;
   void mouseMoveEvent(QMouseEvent* anEvent) override;
   void leaveEvent(QEvent* anEvent) override;
+  void contextMenuEvent(QContextMenuEvent* anEvent) override;
   void dragEnterEvent(QDragEnterEvent* anEvent) override;
   void dragMoveEvent(QDragMoveEvent* anEvent) override;
   void dropEvent(QDropEvent* anEvent) override;
@@ -94,6 +100,7 @@ class TVlxProjectTreeView : public QTreeView {
   bool OnIcon(const QModelIndex& anIndex, const QPoint& aPos) const;
   void HoverAt(const QModelIndex& anIndex);
   void HidePreview();
+  QMenu* MakePopupMenu();
 
   app::TVlxTreesController& FTrees;
   app::TVlxProjectTree FTree;
@@ -109,6 +116,7 @@ class TVlxProjectTreeView : public QTreeView {
   // Asked for while the model waits for the controls; applied when it shows the rows again.
   QString FPendingFocus;
   QString FPendingEdit;
+  QPointer<QMenu> FPopupMenu;
 };
 
 }  // namespace vlx::ui
