@@ -492,11 +492,13 @@ QMenu* TVlxProjectTreeView::MakePopupMenu() {
   for (const QString& name : items.Actions) {
     app::TVlxAction* action = actions->Find(name);
     if (!action) continue;
+    // A rule that fails leaves its item disabled.
+    bool enabled = false;
     try {
       action->Update();
+      enabled = action->Enabled();
     } catch (...) {
       HandleUiFailure(QStringLiteral("TVlxProjectTreeView.") + name + QStringLiteral("Update"));
-      action->SetEnabled(false);
     }
     if (!action->Visible()) continue;
     QString text = action->Caption();
@@ -504,7 +506,7 @@ QMenu* TVlxProjectTreeView::MakePopupMenu() {
     if (!shortcut.isEmpty()) text += QLatin1Char('\t') + shortcut;
     QAction* item = menu->addAction(text);
     item->setObjectName(name);
-    item->setEnabled(action->Enabled());
+    item->setEnabled(enabled);
     if (action->Checked()) {
       item->setCheckable(true);
       item->setChecked(true);
@@ -527,7 +529,7 @@ QMenu* TVlxProjectTreeView::MakePopupMenu() {
 }
 
 void TVlxProjectTreeView::contextMenuEvent(QContextMenuEvent* anEvent) {
-  if (state() == EditingState || FPopupMenu) {
+  if (state() == EditingState || FPopupMenu || app::ProjectTreeMenu(FTree).Actions.isEmpty() || !FTrees.Actions()) {
     QTreeView::contextMenuEvent(anEvent);
     return;
   }
