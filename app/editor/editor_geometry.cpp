@@ -53,6 +53,16 @@ TZVViewPosition PiecePosition(const TMappedPiece& aMap, int aIndex) {
   return aMap.Text ? TZVViewPosition{aMap.ItemNo, aMap.First + aIndex + 1} : TZVViewPosition{aMap.ItemNo, aIndex > 0};
 }
 
+// Where a vertical move of the caret aims: just above or below its line, or a page from its middle.
+double TargetY(TZVCaretMove aMove, const QRectF& aCaret, double aPageHeight) {
+  switch (aMove) {
+    case TZVCaretMove::cmLineUp: return aCaret.top() - 1;
+    case TZVCaretMove::cmLineDown: return aCaret.bottom() + 1;
+    case TZVCaretMove::cmPageUp: return aCaret.center().y() - aPageHeight;
+    default: return aCaret.center().y() + aPageHeight;
+  }
+}
+
 // The piece's characters that lie inside [aFrom, aTo): [aLo, aHi), empty when aLo >= aHi.
 void SelectedSpan(const TMappedPiece& aMap, const TZVViewPosition& aFrom, const TZVViewPosition& aTo, int& aLo,
                   int& aHi) {
@@ -571,13 +581,7 @@ TZVViewPosition MovedPosition(TZVEditorLayout& aLayout, const TZVViewPosition& a
     return PositionAt(aLayout, QPointF(left ? -1e6 : 1e6, caret.center().y()));
   }
   if (aDesiredX < 0) aDesiredX = caret.left();
-  double y = 0;
-  switch (aMove) {
-    case TZVCaretMove::cmLineUp: y = caret.top() - 1; break;
-    case TZVCaretMove::cmLineDown: y = caret.bottom() + 1; break;
-    case TZVCaretMove::cmPageUp: y = caret.center().y() - aPageHeight; break;
-    default: y = caret.center().y() + aPageHeight; break;
-  }
+  double y = TargetY(aMove, caret, aPageHeight);
   // Above the first line or below the last the caret goes to the document's start or end.
   const double step = aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmPageUp ? -2 : 2;
   // The space between paragraphs holds no line: go on until a line other than the caret's.
@@ -785,13 +789,7 @@ TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPositio
     return PositionOnCellLine(aLayout, aLayout.Block(block), *line, left ? -1e6 : 1e6);
   }
   if (aDesiredX < 0) aDesiredX = caret.left();
-  double y = 0;
-  switch (aMove) {
-    case TZVCaretMove::cmLineUp: y = caret.top() - 1; break;
-    case TZVCaretMove::cmLineDown: y = caret.bottom() + 1; break;
-    case TZVCaretMove::cmPageUp: y = caret.center().y() - aPageHeight; break;
-    default: y = caret.center().y() + aPageHeight; break;
-  }
+  double y = TargetY(aMove, caret, aPageHeight);
   const bool up = aMove == TZVCaretMove::cmLineUp || aMove == TZVCaretMove::cmPageUp;
   // Cells and the space between lines hold no line of their own: go on until another line.
   for (int guard = 0; guard < 1000; ++guard, y += up ? -2 : 2) {
