@@ -65,10 +65,23 @@ std::int64_t TBytesStream::Write(const void* aBuffer, std::int64_t aCount) {
   if (aCount <= 0 || FPosition < 0) return 0;
   std::int64_t end = FPosition + aCount;
   if (end > std::numeric_limits<qsizetype>::max() / 2) return 0;
-  if (end > FBytes.size()) FBytes.resize(static_cast<qsizetype>(end), '\0');
+  const qsizetype size = FBytes.size();
+  if (end > size) {
+    Grow(end);
+    FBytes.resize(static_cast<qsizetype>(end));
+    // A gap left by a seek past the end reads as zeros.
+    if (FPosition > size) std::memset(FBytes.data() + size, 0, static_cast<size_t>(FPosition - size));
+  }
   std::memcpy(FBytes.data() + FPosition, aBuffer, static_cast<size_t>(aCount));
   FPosition = end;
   return aCount;
+}
+
+void TBytesStream::Grow(std::int64_t aEnd) {
+  // Doubling keeps a run of small writes at amortised constant cost; the size stays exact.
+  if (aEnd <= FBytes.capacity()) return;
+  constexpr std::int64_t limit = std::numeric_limits<qsizetype>::max() / 2;
+  FBytes.reserve(static_cast<qsizetype>(std::max(aEnd, std::min<std::int64_t>(limit, 2 * std::int64_t(FBytes.capacity())))));
 }
 
 std::int64_t TBytesStream::Seek(std::int64_t aOffset, TSeekOrigin aOrigin) {

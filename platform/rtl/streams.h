@@ -51,7 +51,7 @@ class TStream {
   std::int64_t CopyFrom(TStream& aSource, std::int64_t aCount);
 };
 
-// A stream over its own QByteArray; the array grows as written.
+// A stream over its own QByteArray; the array grows as written, its capacity geometrically.
 class TBytesStream : public TStream {
  public:
   TBytesStream() = default;
@@ -67,6 +67,9 @@ class TBytesStream : public TStream {
   const QByteArray& Bytes() const { return FBytes; }
 
  private:
+  // Makes room for aEnd bytes at least, doubling the capacity.
+  void Grow(std::int64_t aEnd);
+
   QByteArray FBytes;
   std::int64_t FPosition = 0;
 };
