@@ -13,15 +13,8 @@
 #include "data/session/project_scope.h"
 #include "data/topics/func_topics.h"
 #include "tests/support/isolated_home.h"
+#include "tests/support/auto_completion_printer.h"
 #include "tests/support/run/data_session.h"
-
-namespace vlx::app {
-// Failures name the action's fields.
-void PrintTo(const TVlxAutoCompletionAction& anAction, std::ostream* aStream) {
-  *aStream << "{mode " << int(anAction.Mode) << ", id \"" << anAction.Id.toStdString() << "\", text \""
-           << anAction.Text.toStdString() << "\"}";
-}
-}  // namespace vlx::app
 
 namespace {
 

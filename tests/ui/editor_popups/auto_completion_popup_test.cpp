@@ -13,13 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
-namespace vlx::app {
-// Failures name the action's fields.
-void PrintTo(const TVlxAutoCompletionAction& anAction, std::ostream* aStream) {
-  *aStream << "{mode " << int(anAction.Mode) << ", id \"" << anAction.Id.toStdString() << "\", text \""
-           << anAction.Text.toStdString() << "\"}";
-}
-}  // namespace vlx::app
+#include "tests/support/auto_completion_printer.h"
 
 namespace {
 
