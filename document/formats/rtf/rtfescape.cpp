@@ -9,12 +9,36 @@ using namespace vlx::model;
 
 namespace {
 
-QByteArray HexEscape(unsigned char b) {
+void AppendHexEscape(QByteArray& aOut, unsigned char b) {
   static const char kDigits[] = "0123456789abcdef";
-  QByteArray result("\\'");
-  result += kDigits[b >> 4];
-  result += kDigits[b & 15];
-  return result;
+  aOut += "\\'";
+  aOut += kDigits[b >> 4];
+  aOut += kDigits[b & 15];
+}
+
+// One byte as RtfEscapeStr writes it, without a string of its own.
+void AppendRtfEscaped(QByteArray& aOut, char c, bool aRaw, bool aNbspAsTilde, bool aHexBraces, bool aEscapeQuotes) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  const bool brace = c == '\\' || c == '{' || c == '}';
+  if (!aRaw && !aHexBraces) {
+    if (brace) {
+      aOut += '\\';
+      aOut += c;
+      return;
+    }
+    if (c == '"' && aEscapeQuotes) {
+      aOut += "\\\\\"";
+      return;
+    }
+  }
+  if (b >= 0x20 && b <= 0x7F) {
+    if (aHexBraces && brace) AppendHexEscape(aOut, b);
+    else aOut += c;
+  } else if (b == 0xA0 && aNbspAsTilde) {
+    aOut += "\\~";
+  } else {
+    AppendHexEscape(aOut, b);
+  }
 }
 
 // The control word of a special character; nullptr for others.
@@ -41,30 +65,9 @@ const char* SpecialCharacter(char16_t u) {
 }  // namespace
 
 QByteArray RtfEscapeStr(const QByteArray& s, bool aRaw, bool aNbspAsTilde, bool aHexBraces, bool aEscapeQuotes) {
-  QByteArray copy;
-  if (!aRaw && !aHexBraces) {
-    copy.reserve(s.size());
-    for (char c : s) {
-      if (c == '\\' || c == '{' || c == '}') copy += '\\';
-      else if (c == '"' && aEscapeQuotes) copy += "\\\\";
-      copy += c;
-    }
-  } else {
-    copy = s;
-  }
   QByteArray result;
-  result.reserve(copy.size());
-  for (char c : copy) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b <= 0x7F) {
-      if (aHexBraces && (c == '\\' || c == '{' || c == '}')) result += HexEscape(b);
-      else result += c;
-    } else if (b == 0xA0 && aNbspAsTilde) {
-      result += "\\~";
-    } else {
-      result += HexEscape(b);
-    }
-  }
+  result.reserve(s.size());
+  for (char c : s) AppendRtfEscaped(result, c, aRaw, aNbspAsTilde, aHexBraces, aEscapeQuotes);
   return result;
 }
 
@@ -79,7 +82,7 @@ void WriteRtfUnicodeText(vlx::rtl::TStream& aStream, const QString& s, TZVCodePa
     const char16_t u = ch.unicode();
     if (u >= 1 && u <= 0x7F) {
       if (!aRaw && u == u'\\' && aDoubleBackslashes) out += "\\\\\\\\";
-      else out += RtfEscapeStr(QByteArray(1, static_cast<char>(u)), aRaw, false, aHexBraces, aEscapeQuotes);
+      else AppendRtfEscaped(out, static_cast<char>(u), aRaw, false, aHexBraces, aEscapeQuotes);
       continue;
     }
     if (!aRaw) {
@@ -97,7 +100,8 @@ void WriteRtfUnicodeText(vlx::rtl::TStream& aStream, const QString& s, TZVCodePa
       }
     }
     out += "\\u" + QByteArray::number(static_cast<unsigned>(u)) + ' ';
-    if (duplicates) out += RtfEscapeStr(ansi, false, true, false, aEscapeQuotes);
+    if (duplicates)
+      for (char c : ansi) AppendRtfEscaped(out, c, false, true, false, aEscapeQuotes);
   }
   if (currentUc != startUc) out += "\\uc" + QByteArray::number(startUc);
   WriteStrToStream(aStream, out);
