@@ -16,7 +16,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "app/actions/action_images.h"
+#include "ui/icons/icon_lists.h"
 #include "ui/kit/failure_handler.h"
 
 namespace vlx::ui {
@@ -25,6 +28,10 @@ namespace {
 
 using app::TVlxImportPage;
 using import::TVlxImporterDocumentSplitMode;
+
+// The gallery's pictures in the large images.
+constexpr int ImportFileImage = app::aiImport;
+constexpr int ImportFolderImage = app::aiFolder;
 
 // The negative tag that keeps spell checking out of a box.
 constexpr int ImportPathTag = -999;
@@ -92,14 +99,16 @@ TwinImport::TwinImport(app::TVlxImportEditor& anEditor, QWidget* aParent)
   FGallery->setAccessibleName(QStringLiteral("Import"));
   FGallery->setSelectionMode(QAbstractItemView::SingleSelection);
   FGallery->setWordWrap(true);
-  FGallery->setSpacing(2);
+  FGallery->setSpacing(3);
+  FGallery->setIconSize(QSize(32, 32));
   for (const auto& [caption, description] : {std::pair{"File", "Import a specific file"},
                                              std::pair{"Folder", "Import all known files in a specific folder"}}) {
     auto* item = new QListWidgetItem(QStringLiteral("%1\n%2").arg(QLatin1String(caption), QLatin1String(description)),
                                      FGallery);
     item->setData(Qt::AccessibleTextRole, QLatin1String(caption));
     item->setToolTip(QLatin1String(description));
-    item->setIcon(windowIcon());
+    item->setIcon(QIcon(HeaderImage(std::strcmp(caption, "File") == 0 ? ImportFileImage : ImportFolderImage)));
+    item->setSizeHint(QSize(0, 52));
   }
   FGallery->setFixedWidth(190);
   galleryColumn->addWidget(group);

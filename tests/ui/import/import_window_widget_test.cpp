@@ -23,6 +23,7 @@
 #include "platform/ini/inifile.h"
 #include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
+#include "ui/icons/icon_lists.h"
 #include "ui/import/import_window.h"
 #include "ui/import/install_dictionaries_window.h"
 
@@ -33,6 +34,13 @@ using vlx::app::TVlxImportPage;
 using vlx::test::TRecordingNotification;
 using vlx::test::U;
 using vlx::ui::TwinImport;
+
+// The window run's images, for the header pictures of the shots.
+void UseWindowIconsForShots() {
+  if (qEnvironmentVariableIsEmpty("VLX_WIDGET_SHOTS") || vlx::ui::WindowIcons()) return;
+  static const vlx::ui::TVlxIcons icons;
+  vlx::ui::SetWindowIcons(&icons);
+}
 
 void Shot(QWidget* aWidget, const QString& aName) {
   const QString folder = qEnvironmentVariable("VLX_WIDGET_SHOTS");
@@ -74,6 +82,10 @@ QStringList ListTexts(const QListWidget* aList) {
 
 class ImportWindow : public vlx::test::TImportTest {
  protected:
+  void SetUp() override {
+    TImportTest::SetUp();
+    UseWindowIconsForShots();
+  }
   QString Html(const QString& aName, const char* aText) {
     return Write(aName, QByteArray("<html><body><p>") + aText + "</p></body></html>");
   }
@@ -216,6 +228,7 @@ class InstallDictionariesWindow : public vlx::test::TImportTest {
  protected:
   void SetUp() override {
     TImportTest::SetUp();
+    UseWindowIconsForShots();
     FUserFolder = FDir.filePath(U("dictionaries/"));
     QDir().mkpath(FUserFolder);
     vlx::data::TryService<vlx::services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(FUserFolder);
