@@ -11,7 +11,11 @@
 
 namespace vlx::app {
 
-TVlxDictionaryInstaller::TVlxDictionaryInstaller(data::TVlxDataSession& aSession) : FSession(aSession) {}
+TVlxDictionaryInstaller::TVlxDictionaryInstaller(data::TVlxDataSession& aSession)
+    : OpenAddress([](const QString& anAddress) {
+        if (const auto utils = data::TryService<services::IVlxCliServiceUtils>()) utils->OpenWebBrowser(anAddress);
+      }),
+      FSession(aSession) {}
 
 TVlxFileDialogRequest TVlxDictionaryInstaller::PackageDialog() {
   TVlxFileDialogRequest request;
@@ -23,7 +27,7 @@ TVlxFileDialogRequest TVlxDictionaryInstaller::PackageDialog() {
 }
 
 void TVlxDictionaryInstaller::OpenCatalogue() {
-  if (const auto utils = data::TryService<services::IVlxCliServiceUtils>()) utils->OpenWebBrowser(DictionaryCatalogueUrl());
+  if (OpenAddress) OpenAddress(DictionaryCatalogueUrl());
 }
 
 bool TVlxDictionaryInstaller::Install() {

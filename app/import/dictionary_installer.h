@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "app/project_controller.h"
 
@@ -22,8 +23,10 @@ class TVlxDictionaryInstaller {
 
   // The ellipsis button's open dialog: the package filter, default extension "oxt", index 1.
   static TVlxFileDialogRequest PackageDialog();
-  // The information line's click: the dictionary catalogue in the user's browser.
+  // The information line's click: OpenAddress with the dictionary catalogue's address.
   void OpenCatalogue();
+  // The shell's "open" of an address (the user's browser through the utilities service by default).
+  std::function<void(const QString&)> OpenAddress;
   // "Install dictionary": installs FileName; on success shows "The specified dictionary has been
   // installed." and answers true (the window closes); a refusal was shown and answers false.
   // Raises when the session has no dictionaries.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,6 +36,15 @@ constexpr int ImportFolderImage = app::aiFolder;
 
 // The negative tag that keeps spell checking out of a box.
 constexpr int ImportPathTag = -999;
+
+// The levels' value column is edited with a spin box; the level's caption is read-only.
+class TLevelValueDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* aParent, const QStyleOptionViewItem& anOption, const QModelIndex& anIndex) const override {
+    return anIndex.column() == 1 ? QStyledItemDelegate::createEditor(aParent, anOption, anIndex) : nullptr;
+  }
+};
 
 QLabel* ImportCaption(const QString& aText, QWidget* aBuddy, QWidget* aParent) {
   auto* label = new QLabel(aText, aParent);
@@ -152,6 +162,7 @@ TwinImport::TwinImport(app::TVlxImportEditor& anEditor, QWidget* aParent)
   FTvLevels->setAccessibleName(QStringLiteral("Split levels"));
   FTvLevels->setRootIsDecorated(false);
   FTvLevels->setColumnCount(2);
+  FTvLevels->setItemDelegate(new TLevelValueDelegate(FTvLevels));
   FTvLevels->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::SelectedClicked);
   for (const app::TVlxImportSplitLevel& level : FEditor.Levels()) {

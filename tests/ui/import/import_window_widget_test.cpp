@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 
 #include "app/import/dictionary_installer.h"
 #include "app/import/import_editor.h"
+#include "app/options/project_options.h"
 #include "data/connection/service_access.h"
 #include "import/import_session.h"
 #include "import/spelling/dictionaries.h"
@@ -128,6 +130,22 @@ TEST_F(ImportWindow, TheFilePageOffersSplittingByExtensionWithTheModeAndLevelRul
   window.Levels()->topLevelItem(4)->setCheckState(0, Qt::Checked);
   EXPECT_EQ(Checks(window.Levels()), U("xxxxx...."));
   EXPECT_EQ(editor.Options().SplitLevels.size(), 5);
+
+  // Only the value column takes an editor; a typed value reaches the importer.
+  QTreeWidgetItem* first = window.Levels()->topLevelItem(0);
+  window.Levels()->editItem(first, 0);
+  EXPECT_EQ(window.Levels()->viewport()->findChild<QLineEdit*>(), nullptr);
+  EXPECT_EQ(first->text(0), U("Level 1"));
+  window.Levels()->editItem(first, 1);
+  auto* spin = window.Levels()->viewport()->findChild<QSpinBox*>();
+  ASSERT_NE(spin, nullptr);
+  spin->selectAll();
+  QTest::keyClicks(spin, U("4"));
+  QTest::keyClick(spin, Qt::Key_Return);
+  // The delegate commits from the event queue.
+  QApplication::processEvents();
+  EXPECT_EQ(editor.Levels()[0].Value, 4);
+  EXPECT_EQ(editor.Options().SplitLevels[0].OutlineLevel, 4);
 
   window.FontSizeButton()->click();
   EXPECT_EQ(window.Levels()->headerItem()->text(1), U("Font size"));
@@ -266,6 +284,10 @@ TEST_F(InstallDictionariesWindow, APackageIsInstalledAndTheWindowClosesAFailureK
   EXPECT_EQ(window.PathBox()->property("Tag").toInt(), -999);
   EXPECT_EQ(window.PathBox()->accessibleName(), U("Local OpenOffice.org dictionary file:"));
   EXPECT_TRUE(window.InformationLine()->text().contains(U("Click here to download dictionaries...")));
+  QStringList opened;
+  installer.OpenAddress = [&](const QString& anAddress) { opened << anAddress; };
+  QTest::mouseClick(window.InformationLine(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+  EXPECT_EQ(opened, QStringList{vlx::app::DictionaryCatalogueUrl()});
 
   ButtonNamed(&window, U("Pick a dictionary file"))->click();
   EXPECT_EQ(asked.Filter, U("OpenOffice.org dictionary file  (*.oxt)|*.oxt|All Files  (*.*)|*.*"));
