@@ -21,7 +21,8 @@ class TImportEditorView : public IVlxImportJobView {
  public:
   explicit TImportEditorView(import::IVlxImportWaitWindow* aWait) : FWait(aWait) {}
   void Progress(const QString& aPhase, int aDone, int aTotal) override {
-    if (FWait && aTotal > 1) FWait->SetLog(QStringLiteral("%1 (%2 of %3)").arg(aPhase).arg(aDone).arg(aTotal), aDone, aTotal);
+    if (FWait && aTotal > 1)
+      FWait->SetLog(QStringLiteral("%1 (%2 of %3)").arg(aPhase).arg(aDone).arg(aTotal), aDone, aTotal);
   }
   void ShowMessage(const QString& aText, bool aWarning) override {
     Lines << aText;
@@ -157,7 +158,8 @@ bool TVlxImportEditor::Import() {
 QString TVlxImportEditor::FileFilter() {
   return JoinDialogFilters({QStringLiteral("All documents|*.chm;*.doc;*.docx;*.epub;*.hlp;*.htm;*.html;*.rtf;*.txt"),
                             QStringLiteral("CHM help file  (*.chm; *.hhp)|*.chm;*.hhp"),
-                            QStringLiteral("ePub eBook  (*.epub)|*.epub"), QStringLiteral("WinHelp file  (*.hlp)|*.hlp"),
+                            QStringLiteral("ePub eBook  (*.epub)|*.epub"),
+                            QStringLiteral("WinHelp file  (*.hlp)|*.hlp"),
                             QStringLiteral("HTML file  (*.html;*.htm)|*.html;*.htm"),
                             QStringLiteral("Text file  (*.txt)|*.txt"),
                             QStringLiteral("Word document  (*.doc;*.docx;*.rtf)|*.doc;*.docx;*.rtf"),

@@ -56,8 +56,8 @@ TEST_F(ImportEditor, CheckingALevelChecksThoseAboveAndUncheckingOneUnchecksThose
     bool Checked;
     const char* After;
   } const steps[] = {
-      {2, false, "xx......."}, {4, true, "xxxxx...."}, {0, false, "........."},
-      {8, true, "xxxxxxxxx"},  {8, false, "xxxxxxxx."}, {-1, true, "xxxxxxxx."}, {9, true, "xxxxxxxx."},
+      {2, false, "xx......."}, {4, true, "xxxxx...."},  {0, false, "........."}, {8, true, "xxxxxxxxx"},
+      {8, false, "xxxxxxxx."}, {-1, true, "xxxxxxxx."}, {9, true, "xxxxxxxx."},
   };
   for (const auto& step : steps) {
     editor.SetLevelChecked(step.Row, step.Checked);
@@ -96,9 +96,9 @@ TEST_F(ImportEditor, SplittingIsOfferedOnlyForDocumentsAndUncheckedWhenItGoes) {
     const char* Path;
     bool CanSplit;
   } const cases[] = {
-      {"/d/manual.zvf", true}, {"/d/a.htm", true},    {"/d/a.HTML", true},  {"/d/a.doc", true},
-      {"/d/a.docx", true},     {"/d/a.rtf", true},    {" /d/a.rtf ", true}, {"/d/notes.txt", false},
-      {"/d/help.chm", false},  {"/d/book.epub", false}, {"/d/rtf", false},  {"", false},
+      {"/d/manual.zvf", true}, {"/d/a.htm", true},      {"/d/a.HTML", true},  {"/d/a.doc", true},
+      {"/d/a.docx", true},     {"/d/a.rtf", true},      {" /d/a.rtf ", true}, {"/d/notes.txt", false},
+      {"/d/help.chm", false},  {"/d/book.epub", false}, {"/d/rtf", false},    {"", false},
   };
   for (const auto& c : cases) {
     TVlxImportEditor editor(Session());

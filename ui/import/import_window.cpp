@@ -41,7 +41,8 @@ constexpr int ImportPathTag = -999;
 class TLevelValueDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* aParent, const QStyleOptionViewItem& anOption, const QModelIndex& anIndex) const override {
+  QWidget* createEditor(QWidget* aParent, const QStyleOptionViewItem& anOption,
+                        const QModelIndex& anIndex) const override {
     return anIndex.column() == 1 ? QStyledItemDelegate::createEditor(aParent, anOption, anIndex) : nullptr;
   }
 };
@@ -89,9 +90,9 @@ QString LinkText(const QString& aText, bool isUnderlined) {
 }  // namespace
 
 TwinImport::TwinImport(app::TVlxImportEditor& anEditor, QWidget* aParent)
-    : TVlxDialogBase(QStringLiteral("winImport"), QStringLiteral("Import into an Vellarix project"),
-                     QStringLiteral("Specify the files, folders and settings to import into a new or existing project."),
-                     aParent),
+    : TVlxDialogBase(
+          QStringLiteral("winImport"), QStringLiteral("Import into an Vellarix project"),
+          QStringLiteral("Specify the files, folders and settings to import into a new or existing project."), aParent),
       FEditor(anEditor) {
   setWindowTitle(QStringLiteral("Import files and folders"));
   setAccessibleName(windowTitle());
@@ -113,8 +114,8 @@ TwinImport::TwinImport(app::TVlxImportEditor& anEditor, QWidget* aParent)
   FGallery->setIconSize(QSize(32, 32));
   for (const auto& [caption, description] : {std::pair{"File", "Import a specific file"},
                                              std::pair{"Folder", "Import all known files in a specific folder"}}) {
-    auto* item = new QListWidgetItem(QStringLiteral("%1\n%2").arg(QLatin1String(caption), QLatin1String(description)),
-                                     FGallery);
+    auto* item =
+        new QListWidgetItem(QStringLiteral("%1\n%2").arg(QLatin1String(caption), QLatin1String(description)), FGallery);
     item->setData(Qt::AccessibleTextRole, QLatin1String(caption));
     item->setToolTip(QLatin1String(description));
     item->setIcon(QIcon(HeaderImage(std::strcmp(caption, "File") == 0 ? ImportFileImage : ImportFolderImage)));
@@ -197,10 +198,11 @@ TwinImport::TwinImport(app::TVlxImportEditor& anEditor, QWidget* aParent)
   auto* links = new QHBoxLayout;
   FRefreshLink = Link(QStringLiteral("lnkRefresh"), QStringLiteral("Refresh"),
                       QStringLiteral("Refresh the list of importable files in the specified folder"), folderTab);
-  FCheckAllLink = Link(QStringLiteral("lnkCheckAll"), QStringLiteral("Check all"), QStringLiteral("Check all files"), folderTab);
+  FCheckAllLink =
+      Link(QStringLiteral("lnkCheckAll"), QStringLiteral("Check all"), QStringLiteral("Check all files"), folderTab);
   FCheckAllLink->setText(LinkText(QStringLiteral("Check all"), false));
-  FCheckNoneLink =
-      Link(QStringLiteral("lnkCheckNone"), QStringLiteral("Check none"), QStringLiteral("Remove any checked file"), folderTab);
+  FCheckNoneLink = Link(QStringLiteral("lnkCheckNone"), QStringLiteral("Check none"),
+                        QStringLiteral("Remove any checked file"), folderTab);
   FCheckNoneLink->setText(LinkText(QStringLiteral("Check none"), false));
   links->addWidget(FRefreshLink);
   links->addSpacing(12);
@@ -255,7 +257,8 @@ TwinImport::TwinImport(app::TVlxImportEditor& anEditor, QWidget* aParent)
     if (!FUpdatingCheck) FEditor.IncludeSubFolders = isChecked;
   });
   connect(FLbFileList, &QListWidget::itemChanged, this, [this](QListWidgetItem* anItem) {
-    if (!FUpdatingCheck) FEditor.SetEntryChecked(anItem->data(Qt::UserRole).toInt(), anItem->checkState() == Qt::Checked);
+    if (!FUpdatingCheck)
+      FEditor.SetEntryChecked(anItem->data(Qt::UserRole).toInt(), anItem->checkState() == Qt::Checked);
   });
   connect(FRefreshLink, &QLabel::linkActivated, this, &TwinImport::Refresh);
   connect(FCheckAllLink, &QLabel::linkActivated, this, [this] {

@@ -24,7 +24,8 @@ constexpr int DictionaryPathTag = -999;
 }  // namespace
 
 TwinInstallDictionaries::TwinInstallDictionaries(app::TVlxDictionaryInstaller& anInstaller, QWidget* aParent)
-    : TVlxDialogBase(QStringLiteral("winInstallDictionaries"), QStringLiteral("Install new OpenOffice.org dictionaries"),
+    : TVlxDialogBase(QStringLiteral("winInstallDictionaries"),
+                     QStringLiteral("Install new OpenOffice.org dictionaries"),
                      QStringLiteral("Specify a valid local OpenOffice.org dictionary file to install."), aParent),
       FInstaller(anInstaller) {
   setWindowTitle(QStringLiteral("Install dictionaries..."));
@@ -56,9 +57,10 @@ TwinInstallDictionaries::TwinInstallDictionaries(app::TVlxDictionaryInstaller& a
   const QString text = QStringLiteral(
       "Download any dictionary from the OpenOffice.org web page and save it locally. Then specify the local file above "
       "for Vellarix to be able to install it. Click here to download dictionaries...");
-  FInformation = new QLabel(QStringLiteral("<a href=\"catalogue\" style=\"text-decoration: none; color: palette(text)\">%1</a>")
-                                .arg(text.toHtmlEscaped()),
-                            Body());
+  FInformation =
+      new QLabel(QStringLiteral("<a href=\"catalogue\" style=\"text-decoration: none; color: palette(text)\">%1</a>")
+                     .arg(text.toHtmlEscaped()),
+                 Body());
   FInformation->setObjectName(QStringLiteral("lblDownload"));
   FInformation->setAccessibleName(text);
   FInformation->setWordWrap(true);

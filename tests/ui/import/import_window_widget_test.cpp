@@ -122,7 +122,8 @@ TEST_F(ImportWindow, TheFilePageOffersSplittingByExtensionWithTheModeAndLevelRul
   EXPECT_TRUE(editor.Split());
   EXPECT_TRUE(window.SplitPanel()->isVisible());
   EXPECT_EQ(window.Levels()->headerItem()->text(1), U("Outline level"));
-  EXPECT_EQ(Values(window.Levels()), (QStringList{U("1"), U("2"), U("3"), U("4"), U("5"), U("6"), U("7"), U("8"), U("9")}));
+  EXPECT_EQ(Values(window.Levels()),
+            (QStringList{U("1"), U("2"), U("3"), U("4"), U("5"), U("6"), U("7"), U("8"), U("9")}));
 
   // The level rules: unchecking level 3 unchecks the levels below; checking level 5 checks those above.
   window.Levels()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
@@ -198,10 +199,12 @@ TEST_F(ImportWindow, AFolderOfHtmlFilesIsListedCheckedAndImportedAndTheWindowClo
   ClickLink(window.RefreshLink());
   EXPECT_FALSE(window.RefreshUnderlined());
   EXPECT_TRUE(window.RefreshLink()->text().contains(U("text-decoration: none")));
-  EXPECT_EQ(ListTexts(window.FileList()), (QStringList{U("/intro.html [x]"), U("/sub/faq.html [x]"), U("/usage.htm [x]")}));
+  EXPECT_EQ(ListTexts(window.FileList()),
+            (QStringList{U("/intro.html [x]"), U("/sub/faq.html [x]"), U("/usage.htm [x]")}));
 
   ClickLink(window.CheckNoneLink());
-  EXPECT_EQ(ListTexts(window.FileList()), (QStringList{U("/intro.html [ ]"), U("/sub/faq.html [ ]"), U("/usage.htm [ ]")}));
+  EXPECT_EQ(ListTexts(window.FileList()),
+            (QStringList{U("/intro.html [ ]"), U("/sub/faq.html [ ]"), U("/usage.htm [ ]")}));
   ClickLink(window.CheckAllLink());
   window.FileList()->item(1)->setCheckState(Qt::Unchecked);
   EXPECT_EQ(editor.BuildFileList(), (QStringList{site + U("/intro.html"), site + U("/usage.htm")}));
