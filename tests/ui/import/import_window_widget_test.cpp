@@ -19,10 +19,13 @@
 #include "app/import/dictionary_installer.h"
 #include "app/import/import_editor.h"
 #include "app/options/project_options.h"
+#include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "import/import_session.h"
+#include "import/importers/importer_base.h"
 #include "import/spelling/dictionaries.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/exception.h"
 #include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
 #include "ui/icons/icon_lists.h"
@@ -80,6 +83,30 @@ QStringList ListTexts(const QListWidget* aList) {
   for (int row = 0; row < aList->count(); ++row)
     texts << aList->item(row)->text() + (aList->item(row)->checkState() == Qt::Checked ? U(" [x]") : U(" [ ]"));
   return texts;
+}
+
+// Files ending in ".raise" go to an importer that raises.
+class TRaisingImporter : public vlx::import::TVlxImporterBase {
+ public:
+  using TVlxImporterBase::TVlxImporterBase;
+
+ protected:
+  bool DoImport() override { throw vlx::rtl::EInOutError(U("disk gone")); }
+};
+
+void RegisterRaisingImporter() {
+  static const bool registered = [] {
+    vlx::import::TVlxImporterRegistry::Global().Register(
+        {U("raising"),
+         {U(".raise")},
+         [](const vlx::import::TVlxImportContext& aContext, const QString& aFileName,
+            const vlx::import::TVlxImportOptions&) {
+           return std::unique_ptr<vlx::import::TVlxImporterBase>(new TRaisingImporter(aContext, aFileName));
+         },
+         nullptr});
+    return true;
+  }();
+  (void)registered;
 }
 
 class ImportWindow : public vlx::test::TImportTest {
@@ -235,6 +262,18 @@ TEST_F(ImportWindow, AFailedRunOrAnEmptyListKeepsTheWindowOpenWithTheErrorShown)
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(TRecordingNotification::Messages, QStringList{missing + U(": ") + noFile});
   EXPECT_TRUE(Tree().isEmpty());
+
+  // An importer that raises: the failure is shown, the run's suspension ends, the window stays.
+  RegisterRaisingImporter();
+  TRecordingNotification::Messages.clear();
+  const int suspended = Session().modDataConnection->DataControlsUpdateCount();
+  window.FilePathBox()->setText(Write(U("broken.raise"), "x"));
+  window.OkButton()->click();
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_EQ(TRecordingNotification::Messages.size(), 1);
+  EXPECT_TRUE(TRecordingNotification::Messages[0].contains(U("disk gone")))
+      << TRecordingNotification::Messages[0].toStdString();
+  EXPECT_EQ(Session().modDataConnection->DataControlsUpdateCount(), suspended);
 
   // Cancel closes without importing.
   window.FilePathBox()->setText(Html(U("here.html"), "Here"));
