@@ -10,6 +10,8 @@
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
+#include "app/import/dictionary_installer.h"
+#include "app/import/import_editor.h"
 #include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
@@ -423,6 +425,16 @@ void TVlxProjectController::CreateActions() {
   });
   add("actnTextSyntaxHighlightCustomize", "Customize syntax highlighters...", 0, open, [this] {
     if (FDialogs) FDialogs->ShowHighlighterStyles();
+  });
+  add("actnImport", "Import", 0, always, [this] {
+    if (!FDialogs) return;
+    TVlxImportEditor editor(FSession);
+    FDialogs->ShowImport(editor);
+  });
+  add("actnManageDictionaries", "Install more dictionaries...", 0, always, [this] {
+    if (!FDialogs) return;
+    TVlxDictionaryInstaller installer(FSession);
+    FDialogs->ShowInstallDictionaries(installer);
   });
   add("actnOptions", "Options", 0, always, [this] {
     if (!FDialogs) return;

@@ -43,6 +43,8 @@ namespace vlx::app {
 class TVlxProjectCommands;
 class TVlxNewProjectEditor;
 class TVlxOptionsEditor;
+class TVlxImportEditor;
+class TVlxDictionaryInstaller;
 class TVlxServerConnection;
 
 // What the general module asks of the main window.
@@ -92,6 +94,11 @@ class IVlxGeneralDialogs {
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
   // them, read and updated by the dialog; the chosen colour (0x00BBGGRR) or none when cancelled.
   virtual std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) = 0;
+  // The modal import window over its editor; mrOk when it closed after a run, else mrCancel (2,
+  // also without a window).
+  virtual int ShowImport(TVlxImportEditor&) { return 2; }
+  // The modal dictionary installation window over its installer; mrOk after an installation.
+  virtual int ShowInstallDictionaries(TVlxDictionaryInstaller&) { return 2; }
 };
 
 class TVlxProjectController {
@@ -158,7 +165,8 @@ class TVlxProjectController {
   // The project commands (app/commands/project_commands.h), whose actions are in Actions().
   TVlxProjectCommands& Commands() const { return *FCommands; }
   // The general module's actions: actnNewProject, actnOpen, actnSave, actnSaveAs, actnClose,
-  // actnVacuumProject, actnExit, actnServerConnect, actnServerDisconnect.
+  // actnVacuumProject, actnExit, actnServerConnect, actnServerDisconnect, actnImport,
+  // actnManageDictionaries.
   TVlxActionList& Actions() { return FActions; }
   // Actions' handlers outside a window: the exit of a command run (none by default).
   std::function<void()> ExitApplication;

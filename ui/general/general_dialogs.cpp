@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <map>
 
+#include "app/dialogs/dialog_messages.h"
 #include "app/dialogs/highlighter_styles.h"
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/options_editor.h"
@@ -15,6 +16,8 @@
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/server_dialogs.h"
 #include "ui/dialogs/web_server_dialogs.h"
+#include "ui/import/import_window.h"
+#include "ui/import/install_dictionaries_window.h"
 
 namespace vlx::ui {
 
@@ -119,6 +122,23 @@ void TVlxGeneralDialogs::ShowOptions(app::TVlxOptionsEditor& anEditor) {
     return ChooseOpenFile(request);
   };
   dialog.Execute();
+}
+
+int TVlxGeneralDialogs::ShowImport(app::TVlxImportEditor& anEditor) {
+  TwinImport window(anEditor, FParent);
+  window.ChooseFile = [this](const QString& aFilter) {
+    app::TVlxFileDialogRequest request;
+    request.Filter = aFilter;
+    request.FilterIndex = 1;
+    return ChooseOpenFile(request);
+  };
+  return window.exec() == QDialog::Accepted ? app::mrOk : app::mrCancel;
+}
+
+int TVlxGeneralDialogs::ShowInstallDictionaries(app::TVlxDictionaryInstaller& anInstaller) {
+  TwinInstallDictionaries window(anInstaller, FParent);
+  window.ChooseFile = [this](const app::TVlxFileDialogRequest& aRequest) { return ChooseOpenFile(aRequest); };
+  return window.exec() == QDialog::Accepted ? app::mrOk : app::mrCancel;
 }
 
 QString TVlxGeneralDialogs::ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) {

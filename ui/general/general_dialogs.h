@@ -1,6 +1,6 @@
 // The general module's dialogs on Qt Widgets (app::IVlxGeneralDialogs): the project open and save
-// dialogs, the new-project and server connection dialogs, the options dialog and the colour dialog
-// with its custom colours.
+// dialogs, the new-project and server connection dialogs, the options dialog, the colour dialog
+// with its custom colours, the import window and the dictionary installation window.
 #pragma once
 
 #include <QPointer>
@@ -35,6 +35,8 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   void ShowHighlighterStyles() override;
   void ShowOptions(app::TVlxOptionsEditor& anEditor) override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
+  int ShowImport(app::TVlxImportEditor& anEditor) override;
+  int ShowInstallDictionaries(app::TVlxDictionaryInstaller& anInstaller) override;
 
  private:
   QPointer<QWidget> FParent;

@@ -606,7 +606,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {},
        {"zvActionTableCellLeftBorder", "zvActionTableCellTopBorder", "zvActionTableCellRightBorder",
         "zvActionTableCellBottomBorder", "zvActionTableCellAllBorders", "zvActionTableCellNoBorders"}},
-      {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize"}},
+      {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize", "actnManageDictionaries"}},
       {"barGroupToolsExtra", {"actnProjectOptions"}, {"actnLaunchWebServer"}},
   };
   for (const TPlaced& group : placed) {
