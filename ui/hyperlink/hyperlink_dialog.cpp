@@ -19,8 +19,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/actions/action.h"
 #include "app/actions/action_images.h"
 #include "app/trees/tree_models.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/icons/icon_lists.h"
 #include "ui/kit/failure_handler.h"
 
@@ -490,6 +492,39 @@ bool TwinHyperlink::Process(const app::TVlxHyperlinkRequest& aRequest, QString& 
   aText = FController.ResultText();
   aTarget = FController.ResultTarget();
   return true;
+}
+
+namespace {
+
+struct TWindowHyperlinkAction {
+  data::TVlxDataSession* Session = nullptr;
+  TVlxHyperlinkWindowSide Side;
+  QPointer<QWidget> Window;
+  app::TVlxHyperlinkAction Action{
+      [] { return WindowDefaultEditor(); },
+      [this]() -> model::TZVStyle* { return Side.StyleTemplates ? Side.StyleTemplates() : nullptr; },
+      [this](const app::TVlxHyperlinkRequest& aRequest, QString& aText, QString& aTarget, QString& aStyle) {
+        if (!Session) return false;
+        TwinHyperlink dialog(*Session, Side.StyleTemplates ? Side.StyleTemplates() : nullptr,
+                             Side.Contents ? Side.Contents() : nullptr, Side.Host, Window);
+        return dialog.Process(aRequest, aText, aTarget, &aStyle);
+      }};
+};
+
+TWindowHyperlinkAction& WindowHyperlinkAction() {
+  static TWindowHyperlinkAction action;
+  return action;
+}
+
+}  // namespace
+
+void InstallHyperlinkAction(app::TVlxActionList& aList, data::TVlxDataSession& aSession, TVlxHyperlinkWindowSide aSide,
+                            QWidget* aWindow) {
+  TWindowHyperlinkAction& w = WindowHyperlinkAction();
+  w.Session = &aSession;
+  w.Side = std::move(aSide);
+  w.Window = aWindow;
+  if (!aList.Find(QStringLiteral("zvActionInsertHyperlink"))) w.Action.Register(aList);
 }
 
 }  // namespace vlx::ui

@@ -5,8 +5,10 @@
 // the controller and the controls show its fields again.
 #pragma once
 
+#include <QPointer>
 #include <QTreeView>
 
+#include "app/hyperlink/hyperlink_action.h"
 #include "app/hyperlink/hyperlink_editor.h"
 #include "ui/kit/dialog_base.h"
 
@@ -91,5 +93,20 @@ class TwinHyperlink : public TVlxDialogBase {
   QPushButton* FClearLink = nullptr;
   bool FRefreshing = false;
 };
+
+// The main window's side of the insert-hyperlink action.
+struct TVlxHyperlinkWindowSide {
+  // The shared style templates; nullptr without a project controller.
+  std::function<model::TZVStyle*()> StyleTemplates;
+  // The main window's topic tree to copy; nullptr: one over the session's topics.
+  std::function<const QAbstractItemModel*()> Contents;
+  app::TVlxHyperlinkEditor::THost Host;
+};
+
+// The insert-hyperlink action of the window, registered into aList at the first call for it (the
+// object behind it lives to the end of the run): the dialog, owned by aWindow, over the default
+// editor's caret (editor_dialogs.h), its answer written back through that editor.
+void InstallHyperlinkAction(app::TVlxActionList& aList, data::TVlxDataSession& aSession, TVlxHyperlinkWindowSide aSide,
+                            QWidget* aWindow);
 
 }  // namespace vlx::ui

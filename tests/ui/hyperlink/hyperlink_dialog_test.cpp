@@ -23,7 +23,11 @@
 #include "document/model/zvstdtemplates.h"
 #include "document/model/zvstyle.h"
 #include "tests/import/import_fixture.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/zediveru_edit.h"
 #include "ui/icons/icon_lists.h"
+#include "app/actions/action.h"
+#include "app/actions/action_images.h"
 
 namespace vlx::ui {
 namespace {
@@ -232,6 +236,47 @@ TEST_F(HyperlinkDialog, WithoutAnActionTheTextStyleAndClearControlsAreHidden) {
   QTest::mouseClick(Child<QPushButton>("btnOk"), Qt::LeftButton);
   EXPECT_FALSE(Window->isVisible());
   EXPECT_EQ(Window->Controller().ResultTarget(), "topiclink," + Proxy + ",,");
+}
+
+TEST_F(HyperlinkDialog, TheActionWritesTheLinkIntoTheFocusedEditor) {
+  editing::TVlxEditor& helper = *editing::EditingPartOf(data::RunDataSession()).VlxEditor;
+  editing::TCustomZediVeruEdit* editor = helper.CreateTemporaryEditor();
+  editor->RVData().AddNL(QStringLiteral("Read the guide now"), 0, 0);
+  editor->Format();
+  QWidget window;
+  app::TVlxActionList actions;
+  InstallEditorActions(actions, &window);
+  TVlxHyperlinkWindowSide side;
+  side.StyleTemplates = [this] { return &Styles; };
+  side.Host.LockContentsTree = [this](bool isLocked) { Log << (isLocked ? QStringLiteral("lock") : QStringLiteral("unlock")); };
+  InstallHyperlinkAction(actions, Session(), std::move(side), &window);
+  {
+    VUvazIrovEdit view(*editor);
+    view.resize(500, 200);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    editor->SetSelection(0, 10, 0, 15);
+    app::TVlxAction* action = actions.Find(QStringLiteral("zvActionInsertHyperlink"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->ImageIndex(), app::aiHyperlink);
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<TwinHyperlink*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit hyperlink"));
+      EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("edDisplayedText"))->text(), QStringLiteral("guide"));
+      dialog->findChild<QListWidget*>(QStringLiteral("galLinkTo"))->setCurrentRow(2);
+      QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("edInternetUrl")), QStringLiteral("https://example.com/guide"));
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(editor->RVData().ItemCount(), 3);
+    EXPECT_EQ(editor->RVData().GetItem(1)->ItemText, QStringLiteral("guide"));
+    EXPECT_EQ(editor->RVData().GetItem(1)->Tag, QStringLiteral("urltopic,https://example.com/guide,,"));
+    EXPECT_EQ(Log, (QStringList{"lock", "unlock"}));
+  }
+  helper.DestroyTemporaryEditor(editor);
 }
 
 }  // namespace
