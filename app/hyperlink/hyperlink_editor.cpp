@@ -179,7 +179,9 @@ void TVlxHyperlinkEditor::Setup(const TVlxHyperlinkRequest& aRequest) {
       }
       case editing::TVlxHyperlinkKind::vlkInternetMail:
         F.Page = TVlxHyperlinkPage::Internet;
-        if (editing::IsEmailLink(info.Param1)) {
+        // An address the pattern refuses but the dialog accepted ("mailto:a") is shown as one too,
+        // so that its subject is not lost when the link is edited again.
+        if (editing::IsEmailLink(info.Param1) || info.Param1.startsWith(QStringLiteral("mailto:"))) {
           ChooseEmailLink(true);
           EditEmailAddress(info.Param1.mid(7));
           F.EmailSubject = info.Param2;

@@ -118,6 +118,8 @@ TEST_F(Hyperlink, EveryKindOfLinkIsSetUpFromItsStringAndBuiltAgainUnchanged) {
        "email=0 url=https://example.com/?a=1,2 blank=0 address= subject="},
       {"urltopic,mailto:support@example.com,\"Hello, you\",", TVlxHyperlinkPage::Internet,
        "email=1 url= blank=0 address=support@example.com subject=Hello, you"},
+      // Accepted by the dialog although the e-mail pattern refuses it: its subject is kept.
+      {"urltopic,mailto:a,Hi,", TVlxHyperlinkPage::Internet, "email=1 url= blank=0 address=a subject=Hi"},
       {"filelink,C:\\Docs\\manual.pdf,,", TVlxHyperlinkPage::File, "path=C:\\Docs\\manual.pdf relative=0"},
       {"filelink,files/manual.pdf,relative,", TVlxHyperlinkPage::File, "path=files/manual.pdf relative=1"},
   };
