@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +43,47 @@ class TTopicPictures : public QIdentityProxyModel {
       return icons && image.isValid() ? QVariant(icons->List(TVlxIconListKind::TopicIcons).Icon(image.toInt())) : QVariant();
     }
     return QIdentityProxyModel::data(anIndex, aRole);
+  }
+};
+
+constexpr int kDescriptionRole = Qt::UserRole + 1;
+
+// A gallery item: its picture, the caption in bold and the description below it.
+class TGalleryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* aPainter, const QStyleOptionViewItem& anOption, const QModelIndex& anIndex) const override {
+    QStyleOptionViewItem option = anOption;
+    initStyleOption(&option, anIndex);
+    const QString caption = option.text;
+    option.text.clear();
+    option.icon = QIcon();
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, option.widget);
+    const QRect inner = option.rect.adjusted(4, 4, -4, -4);
+    const QIcon icon = anIndex.data(Qt::DecorationRole).value<QIcon>();
+    const bool selected = option.state & QStyle::State_Selected;
+    icon.paint(aPainter, QRect(inner.left(), inner.top(), 24, 24), Qt::AlignCenter,
+               option.state & QStyle::State_Enabled ? QIcon::Normal : QIcon::Disabled);
+    const QRect text = inner.adjusted(32, 0, 0, 0);
+    aPainter->save();
+    aPainter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    QFont bold = option.font;
+    bold.setBold(true);
+    aPainter->setFont(bold);
+    const int line = QFontMetrics(bold).height();
+    aPainter->drawText(QRect(text.left(), text.top(), text.width(), line), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    aPainter->setFont(option.font);
+    aPainter->drawText(text.adjusted(0, line + 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       anIndex.data(kDescriptionRole).toString());
+    aPainter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& anOption, const QModelIndex& anIndex) const override {
+    const int width = anOption.widget ? anOption.widget->width() - 8 : 200;
+    const QFontMetrics metrics(anOption.font);
+    const QRect description = metrics.boundingRect(QRect(0, 0, std::max(width - 44, 40), 1000), Qt::TextWordWrap,
+                                                   anIndex.data(kDescriptionRole).toString());
+    return QSize(width, 8 + metrics.height() + 1 + description.height() + 4);
   }
 };
 
@@ -158,15 +201,17 @@ TwinHyperlink::TwinHyperlink(data::TVlxDataSession& aSession, model::TZVStyle* a
   };
   const TVlxIcons* icons = WindowIcons();
   for (const TItem& item : items) {
-    auto* entry = new QListWidgetItem(QString::fromLatin1(item.Caption) + u'\n' + QString::fromLatin1(item.Description), FGallery);
+    auto* entry = new QListWidgetItem(QString::fromLatin1(item.Caption), FGallery);
+    entry->setData(kDescriptionRole, QString::fromLatin1(item.Description));
     entry->setData(Qt::AccessibleTextRole, QString::fromLatin1(item.Caption));
+    entry->setData(Qt::AccessibleDescriptionRole, QString::fromLatin1(item.Description));
     entry->setData(Qt::UserRole, QString::fromLatin1(item.Name));
     entry->setToolTip(QString::fromLatin1(item.Description));
     if (icons) entry->setIcon(icons->List(TVlxIconListKind::TopicIcons).Icon(item.Icon));
   }
-  FGallery->setWordWrap(true);
+  FGallery->setItemDelegate(new TGalleryDelegate(FGallery));
   FGallery->setIconSize(QSize(24, 24));
-  FGallery->setSpacing(3);
+  FGallery->setSpacing(2);
   FGallery->setFixedWidth(210);
   galleryBox->addWidget(FGallery);
 
