@@ -1,6 +1,6 @@
 // The insert-hyperlink action over a headless editor with a scripted dialog: a selected word made a
 // link in the chosen style template (copied into the editor's sheet), the link at the caret edited
-// and removed (each one undo step), a library variable's link kept in its tag; the rule and a
+// and removed, a library variable's link kept in its tag, each one undo step; the rule and a
 // cancelled dialog.
 #include "app/hyperlink/hyperlink_action.h"
 
@@ -136,6 +136,10 @@ TEST_F(HyperlinkAction, ANewLinkIsInsertedAtTheCaretAndACancelledDialogChangesNo
 }
 
 TEST_F(HyperlinkAction, ALibraryVariableKeepsItsLinkInItsTag) {
+  // The program's items and their stored form as the start-up loader registers them (an undo step
+  // keeps the items it covers in that form).
+  editing::RegisterVlxItemClasses();
+  editing::RegisterVlxItemWriters();
   const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
   Editor->SetCaret(0, 1);
   auto variable = std::make_unique<editing::TVlxZVItemLibVariable>(&Editor->RVData(), QStringLiteral("Product"), 0);
@@ -158,6 +162,8 @@ TEST_F(HyperlinkAction, ALibraryVariableKeepsItsLinkInItsTag) {
   Actions.Find(QStringLiteral("zvActionInsertHyperlink"))->Execute();
   EXPECT_EQ(Asked.back().Target, QStringLiteral("urltopic,https://example.com/,blank,"));
   EXPECT_EQ(Editor->RVData().GetItem(at)->Tag, id);
+  ASSERT_TRUE(Editor->Undo());
+  EXPECT_EQ(Editor->RVData().GetItem(at)->Tag, id + "#/urltopic,https://example.com/,blank,\\#");
 }
 
 }  // namespace
