@@ -48,6 +48,7 @@
 #include "ui/editor/find_replace_window.h"
 #include "ui/editor/zediveru_view.h"
 #include "ui/general/general_dialogs.h"
+#include "ui/hyperlink/hyperlink_dialog.h"
 #include "ui/hint_window.h"
 #include "ui/icons/icon_lists.h"
 #include "ui/kit/failure_handler.h"
@@ -333,6 +334,20 @@ void TwinMain::BuildLayout() {
   ribbonLayout->setContentsMargins(0, 0, 0, 0);
   app::TVlxActionList& actions = FSession.ProjectController ? FSession.ProjectController->Actions() : d->NoActions;
   InstallEditorActions(actions, this);
+  // The insert-hyperlink action: its dialog saves the page, locks the topic tree while it shows.
+  TVlxHyperlinkWindowSide hyperlinkSide;
+  hyperlinkSide.StyleTemplates = [this]() -> model::TZVStyle* {
+    return FSession.ProjectController ? FSession.ProjectController->ZVStyleTemplates() : nullptr;
+  };
+  hyperlinkSide.Contents = [this]() -> const QAbstractItemModel* { return d->Trees ? &d->Trees->Topics() : nullptr; };
+  hyperlinkSide.Host.SaveCurrentFrame = [this] { SaveCurrentFrameToDB(); };
+  hyperlinkSide.Host.LockContentsTree = [this](bool isLocked) {
+    if (TVlxProjectTreeView* toc = TreeView(app::TVlxProjectTree::Topics)) toc->setEnabled(!isLocked);
+  };
+  hyperlinkSide.Host.ChooseOpenFile = [this](const app::TVlxFileDialogRequest& aRequest) {
+    return d->Dialogs ? d->Dialogs->ChooseOpenFile(aRequest) : QString();
+  };
+  InstallHyperlinkAction(actions, FSession, std::move(hyperlinkSide), this);
   FRibbon = BuildRibbon(
       *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
       RunAction);

@@ -471,6 +471,8 @@ TWindowEditorActions& WindowEditorActions() {
 
 }  // namespace
 
+editing::TCustomZediVeruEdit* WindowDefaultEditor() { return WindowEditorActions().Actions.Editor(); }
+
 void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow) {
   TWindowEditorActions& w = WindowEditorActions();
   w.Window = aWindow;

@@ -141,5 +141,7 @@ class TVlxEditorActionDialogs : public app::IVlxEditorDialogs {
 // the focus, none while the focus is in another text field (its own keys stay its own); the dialogs
 // open over aWindow.
 void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow);
+// The editor those actions act on; nullptr when there is none.
+editing::TCustomZediVeruEdit* WindowDefaultEditor();
 
 }  // namespace vlx::ui

@@ -50,6 +50,7 @@ constexpr TNamed ActionImages[] = {
     {app::aiWebServerWarning, "dialog-warning"},
     {app::aiFolder, "folder"},
     {app::aiWebServer, "network-server"},
+    {app::aiHyperlink, "insert-link"},
     {app::aiTocAdd, "list-add"},
     {app::aiTocAddChild, "format-indent-more"},
     {app::aiTocAddBefore, "edit-table-insert-row-above"},

@@ -590,6 +590,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"zvActionInsertTable"},
        {"zvActionInsertSymbol", "zvActionInsertHLine", "zvActionInsertEquation", "zvActionInsertPageBreak",
         "zvActionRemovePageBreak"}},
+      {"barGroupInsertLinks", {"zvActionInsertHyperlink"}, {}},
       {"barGroupTable",
        {"zvActionTableProperties"},
        {"zvActionTableSelectTable", "zvActionTableSelectRows", "zvActionTableSelectCols", "zvActionTableSelectCell",
