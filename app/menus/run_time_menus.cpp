@@ -54,7 +54,7 @@ QString VersionMemo() {
                      QString());
 }
 
-TVlxBackstageModel::TVlxBackstageModel(TVlxProjectController& aController) : FController(aController) {}
+TVlxBackstageModel::TVlxBackstageModel(TVlxProjectController* aController) : FController(aController) {}
 
 TVlxMenuItems TVlxBackstageModel::RecentProjects() const {
   const auto settings = RunSettings();
@@ -67,11 +67,11 @@ TVlxMenuItems TVlxBackstageModel::RecentPlaces() const {
 }
 
 bool TVlxBackstageModel::OpenRecentProject(const TVlxMenuItem& anItem) {
-  return FController.OpenProject(anItem.Value, false, false);
+  return FController && FController->OpenProject(anItem.Value, false, false);
 }
 
 bool TVlxBackstageModel::OpenFromRecentPlace(const TVlxMenuItem& anItem) {
-  return FController.OpenProjectFrom(anItem.Value);
+  return FController && FController->OpenProjectFrom(anItem.Value);
 }
 
 void TVlxBackstageModel::RunSupportItem(int anIndex) {
@@ -91,7 +91,8 @@ void TVlxBackstageModel::RunSupportItem(int anIndex) {
 
 void TVlxBackstageModel::RunToolsItem(int anIndex) {
   if (anIndex == 0) {
-    if (TVlxAction* options = FController.Actions().Find(QStringLiteral("actnOptions"))) options->Execute();
+    if (TVlxAction* options = FController ? FController->Actions().Find(QStringLiteral("actnOptions")) : nullptr)
+      options->Execute();
   } else if (anIndex == 1) {
     if (OpenAddress && !VlxLinkCheckUpdates.isEmpty()) OpenAddress(VlxLinkCheckUpdates);
   }

@@ -49,10 +49,11 @@ QString VersionMemo(const QString& aVersion, const QString& anOsName, bool is64B
 // kernel version as the build, no service pack).
 QString VersionMemo();
 
-// What the backstage's items run; each answers whether the backstage closes.
+// What the backstage's items run; each answers whether the backstage closes. Without a controller
+// the lists still fill and the clicks do nothing.
 class TVlxBackstageModel {
  public:
-  explicit TVlxBackstageModel(TVlxProjectController& aController);
+  explicit TVlxBackstageModel(TVlxProjectController* aController);
   TVlxMenuItems RecentProjects() const;
   TVlxMenuItems RecentPlaces() const;
   // Opens the item's project (not already closed, no migration); true when it opened.
@@ -63,12 +64,13 @@ class TVlxBackstageModel {
   // 0 the options action, 1 the update page for this version. Pages go to OpenAddress.
   void RunSupportItem(int anIndex);
   void RunToolsItem(int anIndex);
-  // The help's contents (-1) or a help context; the browser's "open" of an address.
+  // The help's contents (-1) or a help context (none: the help items are disabled); the
+  // browser's "open" of an address.
   std::function<void(int)> ShowHelp;
   std::function<void(const QString&)> OpenAddress;
 
  private:
-  TVlxProjectController& FController;
+  TVlxProjectController* FController;
 };
 
 // --- The scripts menu and the script window's drop-down ---
