@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QTabBar>
@@ -243,7 +244,7 @@ struct TVlxRibbon::TPrivate {
   QWidget* Backstage = nullptr;
   QWidget* BackstageButtons = nullptr;
   QStackedWidget* BackstagePages = nullptr;
-  std::vector<QToolButton*> BackstagePageButtons;
+  std::vector<QPushButton*> BackstagePageButtons;
   std::function<void()> BackstageOpening;
   QWidget* LastPage = nullptr;
 
@@ -470,15 +471,15 @@ void TVlxRibbon::AddBackstagePage(const QString& aCaption, QWidget* aPage) {
   aPage->setParent(d->BackstagePages);
   aPage->setAccessibleName(aCaption);
   d->BackstagePages->addWidget(aPage);
-  auto* button = new QToolButton(d->BackstageButtons);
-  button->setText(aCaption);
+  // Captions start where the commands' pictures do.
+  auto* button = new QPushButton(aCaption, d->BackstageButtons);
   button->setAccessibleName(aCaption);
   button->setCheckable(true);
   button->setAutoExclusive(true);
-  button->setAutoRaise(true);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setFlat(true);
+  button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 6px; }"));
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(button, &QToolButton::clicked, this, [this, button, aPage] {
+  connect(button, &QPushButton::clicked, this, [this, button, aPage] {
     button->setChecked(true);
     d->BackstagePages->setCurrentWidget(aPage);
   });

@@ -30,8 +30,8 @@ QStringList MenuTexts(QMenu* aMenu) {
   return texts;
 }
 
-QToolButton* BackstageButton(ui::TVlxRibbon& aRibbon, const QString& aCaption) {
-  for (QToolButton* button : aRibbon.findChildren<QToolButton*>())
+QAbstractButton* BackstageButton(ui::TVlxRibbon& aRibbon, const QString& aCaption) {
+  for (QAbstractButton* button : aRibbon.findChildren<QAbstractButton*>())
     if (button->accessibleName() == aCaption &&
         button->parentWidget()->parentWidget()->objectName() == "barBackstageView")
       return button;
