@@ -178,11 +178,11 @@ bool TVlxScriptEditor::BuildScript() {
   if (!FView) return false;
   FView->ClearMessages();
   AddInfo(ScriptBuildingText());
+  data::TVlxDataControlsUpdate suspended(ConnectionOf(FSession));
   struct TDone {
     TVlxScriptEditor& Editor;
     ~TDone() { Editor.AddInfo(ScriptDoneText()); }
   } done{*this};
-  data::TVlxDataControlsUpdate suspended(ConnectionOf(FSession));
   FEngine->LoadFromString(FView->ScriptText(), QString());
   if (FEngine->CompileScript(true)) return true;
   const generation::TVlxGeneratorScriptMessageList messages = FEngine->GetMessagesCompile();

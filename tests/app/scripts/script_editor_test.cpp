@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 
 #include "app/dialogs/dialog_messages.h"
+#include "data/connection/data_connection.h"
+#include "data/session/data_session.h"
 #include "generation/generator_scripter.h"
 #include "shell/init.h"
+#include "tests/support/run/data_session.h"
 #include "tests/support/run/run_services.h"
 
 namespace {
@@ -327,6 +330,38 @@ TEST_F(ScriptEditor, TemplateModeReturnsTheEditsOnlyThroughOkOrYes) {
   FView.Name = QStringLiteral("index.htm");
   EXPECT_EQ(FEditor->CloseRequest(mrOk), mrNone);
   EXPECT_EQ(TRecordingNotification::Messages, QStringList{PasNameError});
+}
+
+// The data-aware controls stay suspended while a script builds and runs, and come back after it,
+// also after a failure.
+TEST_F(ScriptEditor, BuildsAndRunsSuspendTheDataControlsToTheEnd) {
+  vlx::test::TTestDataSession data;
+  vlx::data::TmodDataConnection* connection = data.Session().modDataConnection;
+  ASSERT_NE(connection, nullptr);
+  TVlxScriptEditor editor(&data.Session(), Container->Resolve<vlx::generation::IVlxGeneratorScripter>());
+  struct TCountingView : TFakeScriptView {
+    vlx::data::TmodDataConnection* Connection = nullptr;
+    QList<int> Counts;
+    void AddMessage(const QString& aLine) override {
+      TFakeScriptView::AddMessage(aLine);
+      Counts.append(Connection->DataControlsUpdateCount());
+    }
+  } view;
+  view.Connection = connection;
+  editor.SetView(&view);
+  for (const QString& script : {QStringLiteral("begin printfln('in', []); end."), QStringLiteral("begin x; end."),
+                                QStringLiteral("var i: Integer; begin i := 0; i := 1 div i; end.")}) {
+    view.Type(script);
+    for (bool run : {true, false}) {
+      view.Counts.clear();
+      run ? editor.BuildAndRunScript() : editor.BuildScript();
+      // "Building..." comes before the suspension.
+      ASSERT_GE(view.Counts.size(), 2);
+      for (int count : view.Counts.mid(1)) EXPECT_GT(count, 0) << script.toStdString();
+      EXPECT_EQ(connection->DataControlsUpdateCount(), 0) << script.toStdString();
+    }
+  }
+  editor.SetView(nullptr);
 }
 
 }  // namespace
