@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "data/connection/service_access.h"
 #include "generation/generator_scripter.h"
+#include "services/options/settings.h"
 #include "shell/init.h"
 #include "tests/support/run/run_services.h"
 
@@ -144,6 +148,31 @@ TEST_F(ScriptWindow, ATemplateScriptComesBackThroughSaveWithACheckedName) {
   EXPECT_EQ(content, QStringLiteral("<html><body><% printf('x', []); %></body></html><!-- end -->"));
   ASSERT_EQ(TRecordingNotification::Messages.size(), 1);
   EXPECT_TRUE(TRecordingNotification::Messages[0].startsWith(QStringLiteral("The script's name must include")));
+}
+
+TEST_F(ScriptWindow, TheLoadDropDownListsTheUsersScriptsAndLoadsOne) {
+  QTemporaryDir folder;
+  QFile file(folder.filePath(QStringLiteral("greet.pas")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("begin printfln('greetings', []); end.");
+  file.close();
+  data::TryService<services::IVlxCliOptionsSettings>()->SetScriptsUserPath(folder.path());
+  ui::TwinScriptEditor window(nullptr, nullptr, Engine());
+  window.show();
+  QTest::qWait(10);
+  QMenu* menu = ButtonNamed(&window, QStringLiteral("Load script"))->menu();
+  ASSERT_NE(menu, nullptr);
+  Q_EMIT menu->aboutToShow();
+  ASSERT_FALSE(menu->actions().isEmpty());
+  QAction* item = menu->actions().last();
+  EXPECT_EQ(item->text(), QStringLiteral("greet.pas"));
+  EXPECT_TRUE(menu->actions()[menu->actions().size() - 2]->isSeparator());
+  item->trigger();
+  EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("begin printfln('greetings', []); end."));
+  EXPECT_FALSE(window.Editor()->document()->isModified());
+  EXPECT_EQ(window.Controller().CurrentFileName(), file.fileName());
+  window.reject();
+  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty());
 }
 
 }  // namespace
