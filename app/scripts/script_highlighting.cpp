@@ -107,7 +107,9 @@ QList<TVlxTemplateSection> TemplateScriptSections(const QString& aText) {
 
 QList<TVlxHighlightSpan> ScriptHighlightSpans(const QString& aText, bool isTemplateMode) {
   QList<TVlxHighlightSpan> spans;
-  if (!isTemplateMode) {
+  // This program's template scripts are Pascal programs that print their output; only one that
+  // holds "<%" sections is a page with code inside.
+  if (!isTemplateMode || !aText.contains(QStringLiteral("<%"))) {
     AddSpans(aText, 0, int(aText.size()), QStringLiteral("ObjectPascal"), spans);
     return spans;
   }

@@ -1,7 +1,8 @@
 // What the script window's code editor colours, over the syntax service's language tables and
 // tokenizer: a script as Object Pascal (comments green, directives teal, keywords navy, strings
-// blue), a template script as HTML that switches inside its style, script and "<%" "%>" sections
-// (start and end texts compared without regard to case) to CSS, JavaScript and Pascal.
+// blue), a template script that holds "<%" as HTML that switches inside its style, script and
+// "<%" "%>" sections (start and end texts compared without regard to case) to CSS, JavaScript and
+// Pascal; a template script without one is a Pascal program, coloured as a script.
 #pragma once
 
 #include <QList>

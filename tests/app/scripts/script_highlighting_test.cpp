@@ -43,6 +43,10 @@ TEST(ScriptHighlighting, TemplateSectionsSwitchLanguageBetweenTheirMarkers) {
   for (const TCase& c : cases) EXPECT_EQ(TemplateScriptSections(c.Text), c.Expected) << c.Text.toStdString();
   const QString text = QStringLiteral("<b><% begin %></b>");
   EXPECT_EQ(Coloured(text, ScriptHighlightSpans(text, true), 0x000080), QStringLiteral("begin"));
+  // A template script that is a Pascal program is coloured as one.
+  const QString program = QStringLiteral("begin printf('<p>%s</p>', [x]); end.");
+  EXPECT_EQ(Coloured(program, ScriptHighlightSpans(program, true), 0x000080), QStringLiteral("begin|end"));
+  EXPECT_EQ(Coloured(program, ScriptHighlightSpans(program, true), 0x0000FF), QStringLiteral("'<p>%s</p>'"));
 }
 
 }  // namespace
