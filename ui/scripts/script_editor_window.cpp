@@ -62,22 +62,25 @@ QIcon SmallIcon(int anIndex) {
 // --- Highlighter ---
 
 TVlxScriptHighlighter::TVlxScriptHighlighter(QTextDocument* aDocument, bool isTemplateMode)
-    : QSyntaxHighlighter(aDocument), FTemplateMode(isTemplateMode) {}
+    : QSyntaxHighlighter(static_cast<QObject*>(nullptr)), FTemplateMode(isTemplateMode) {
+  // Connected before the highlighter's own handler, so the text is read anew before it colours.
+  setParent(aDocument);
+  connect(aDocument, &QTextDocument::contentsChange, this, [this] { FStale = true; });
+  setDocument(aDocument);
+}
 
 void TVlxScriptHighlighter::SetTemplateMode(bool isTemplateMode) {
   if (FTemplateMode == isTemplateMode) return;
   FTemplateMode = isTemplateMode;
-  FRevision = -1;
+  FStale = true;
   rehighlight();
 }
 
 void TVlxScriptHighlighter::highlightBlock(const QString& aText) {
-  QTextDocument* doc = document();
   // The tokens span lines (comments, sections): the whole text is tokenized once per change.
-  if (doc->revision() != FRevision || FText.size() != doc->characterCount() - 1) {
-    FText = doc->toPlainText();
-    FRevision = doc->revision();
-    FSpans = app::ScriptHighlightSpans(FText, FTemplateMode);
+  if (FStale) {
+    FSpans = app::ScriptHighlightSpans(document()->toPlainText(), FTemplateMode);
+    FStale = false;
   }
   const int start = currentBlock().position();
   const int end = start + int(aText.size());

@@ -32,8 +32,8 @@ class TVlxScriptHighlighter : public QSyntaxHighlighter {
 
  private:
   bool FTemplateMode;
-  int FRevision = -1;
-  QString FText;
+  // Set by every change of the text, before the blocks it touched are coloured again.
+  bool FStale = true;
   QList<app::TVlxHighlightSpan> FSpans;
 };
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -87,6 +89,17 @@ TEST_F(ScriptWindow, ATypedScriptRunsAndItsOutputFollowsTheReport) {
   QTest::keyClicks(window.Editor(), QStringLiteral("printfln('again', []);"));
   EXPECT_EQ(window.Editor()->toPlainText(),
             QStringLiteral("begin\n  printfln('Hello %s', ['world']);\n  printfln('again', []);\nend."));
+  // The keywords navy, the strings blue.
+  auto colours = [&window](int aBlock) {
+    QStringList shown;
+    const QTextBlock block = window.Editor()->document()->findBlockByNumber(aBlock);
+    for (const QTextLayout::FormatRange& range : block.layout()->formats())
+      shown << block.text().mid(range.start, range.length) + u' ' + range.format.foreground().color().name();
+    return shown;
+  };
+  EXPECT_EQ(colours(0), QStringList{QStringLiteral("begin #000080")});
+  EXPECT_EQ(colours(1), (QStringList{"'Hello %s' #0000ff", "'world' #0000ff"}));
+  EXPECT_EQ(colours(3), QStringList{QStringLiteral("end #000080")});
   QTest::keyClick(window.Editor(), Qt::Key_F9);
   EXPECT_EQ(Lines(window.Messages()), (QStringList{"[Info] Building...", "[Info] Done.", "[Info] Running...",
                                                    "Hello world", "again", "[Info] Done."}));
