@@ -188,4 +188,23 @@ TEST_F(ScriptWindow, TheLoadDropDownListsTheUsersScriptsAndLoadsOne) {
   EXPECT_TRUE(TRecordingNotification::Messages.isEmpty());
 }
 
+TEST_F(ScriptWindow, ACommentOpenedOnOneLineColoursTheLinesAfterIt) {
+  ui::TwinScriptEditor window(nullptr, nullptr, Engine());
+  window.show();
+  QTest::qWait(10);
+  auto firstColour = [&window](int aBlock) {
+    const QList<QTextLayout::FormatRange> ranges =
+        window.Editor()->document()->findBlockByNumber(aBlock).layout()->formats();
+    return ranges.isEmpty() ? QString() : ranges.first().format.foreground().color().name();
+  };
+  EXPECT_EQ(firstColour(2), QStringLiteral("#000080"));
+  QTextCursor cursor(window.Editor()->document()->findBlockByNumber(1));
+  cursor.insertText(QStringLiteral("{"));
+  EXPECT_EQ(firstColour(1), QStringLiteral("#008000"));
+  EXPECT_EQ(firstColour(2), QStringLiteral("#008000")) << "still inside the comment";
+  cursor.insertText(QStringLiteral("}"));
+  EXPECT_EQ(firstColour(2), QStringLiteral("#000080"));
+  window.Editor()->document()->setModified(false);
+}
+
 }  // namespace
