@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 #include "app/actions/action_images.h"
 #include "app/actions/project_command_actions.h"
@@ -226,6 +227,7 @@ TVlxFileDialogRequest TVlxProjectController::ProjectFileDialog() {
     request.InitialDir = FFirstOpenSaveInSession ? FOptionsSettings->GetProjectsUserPath()
                                                  : FOptionsSettings->GetLastProjectOpenSavePath();
   FFirstOpenSaveInSession = false;
+  if (!FNextOpenFolder.isEmpty()) request.InitialDir = std::exchange(FNextOpenFolder, QString());
   return request;
 }
 
@@ -233,6 +235,13 @@ bool TVlxProjectController::OpenProject() {
   if (!FDialogs || !CanCloseCurrentProject()) return false;
   const QString fileName = FDialogs->ChooseOpenFile(ProjectFileDialog());
   return !fileName.isEmpty() && OpenProject(fileName, true, false);
+}
+
+bool TVlxProjectController::OpenProjectFrom(const QString& aFolder) {
+  FNextOpenFolder = aFolder;
+  const bool opened = OpenProject();
+  FNextOpenFolder.clear();
+  return opened;
 }
 
 bool TVlxProjectController::OpenProjectWithMigrations(const QString& aFileName) {

@@ -121,6 +121,8 @@ class TVlxProjectController {
   // The dialog form: the close question, then the open dialog (filter "Vellarix project"); false
   // when refused, cancelled or the open failed. False without dialogs.
   bool OpenProject();
+  // The same with the open dialog starting in aFolder (a recent place).
+  bool OpenProjectFrom(const QString& aFolder);
   // Message 0x8036's work: OpenProject(aFileName, true, true).
   bool OpenProjectWithMigrations(const QString& aFileName);
   // True when the project is not modified, the user answers No (or nothing is shown: command
@@ -195,6 +197,7 @@ class TVlxProjectController {
   std::unique_ptr<model::TZVStyle> FZVStyleTemplates;
   std::vector<std::unique_ptr<services::TVlxEventSubscription>> FSubscriptions;
   QString FLastOpenRefusal;
+  QString FNextOpenFolder;
   IVlxMainWindowOps* FMainWindow = nullptr;
   IVlxGeneralDialogs* FDialogs = nullptr;
   bool FFirstOpenSaveInSession = true;

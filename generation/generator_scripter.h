@@ -35,6 +35,8 @@ class IVlxGeneratorScripter {
   virtual void SetOnPrint(std::function<void(const QString&)> aHandler) = 0;
   // False when the file does not exist.
   virtual bool LoadFromFile(const QString& aScriptFilePath, const QString& aScriptName) = 0;
+  // A blank name names the module "script".
+  virtual bool LoadFromString(const QString& aScriptContent, const QString& aScriptName) = 0;
   virtual bool CompileScript(bool isSilent) = 0;
   virtual bool RunScript(bool isSilent) = 0;
   virtual TVlxGeneratorScriptMessageList GetMessagesCompile() const = 0;

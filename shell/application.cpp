@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/project_controller.h"
+#include "app/scripts/script_texts.h"
 #include "data/connection/data_connection.h"
 #include "data/session/data_session.h"
 #include "generation/generator_info.h"
@@ -193,7 +194,7 @@ int TVlxCliServiceApplication::DoHandleScript() {
 }
 
 bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, const QString& aScriptText) {
-  FSvcLogging->LogInfo(QStringLiteral("Building") + QStringLiteral("..."), GlobalTag);
+  FSvcLogging->LogInfo(app::ScriptBuildingText(), GlobalTag);
   bool compiled = false;
   try {
     data::TVlxDataControlsUpdate suspended(Session().modDataConnection);
@@ -201,15 +202,15 @@ bool TVlxCliServiceApplication::BuildScript(IVlxCliServiceScripter& aScripter, c
     compiled = aScripter.CompileScript(true);
     if (!compiled) {
       const TVlxScriptMessageList& messages = aScripter.GetMessagesCompile();
-      FSvcLogging->Log(QStringLiteral("%d errors occurred while building the Templates"), {int(messages.size())},
+      FSvcLogging->Log(app::ScriptBuildErrorsFormat(), {int(messages.size())},
                        services::TVlxCliServiceLoggingLevel::llError, GlobalTag);
       LogScriptMessages(messages);
     }
   } catch (...) {
-    FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+    FSvcLogging->LogInfo(app::ScriptDoneText(), GlobalTag);
     throw;
   }
-  FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+  FSvcLogging->LogInfo(app::ScriptDoneText(), GlobalTag);
   return compiled;
 }
 
@@ -218,27 +219,25 @@ bool TVlxCliServiceApplication::BuildAndRunScript(IVlxCliServiceScripter& aScrip
   try {
     data::TVlxDataControlsUpdate suspended(Session().modDataConnection);
     if (BuildScript(aScripter, aScriptText)) {
-      FSvcLogging->LogInfo(QStringLiteral("Running") + QStringLiteral("..."), GlobalTag);
+      FSvcLogging->LogInfo(app::ScriptRunningText(), GlobalTag);
       ok = aScripter.RunScript(true);
       if (!ok) LogScriptMessages(aScripter.GetMessagesRuntime());
     }
   } catch (...) {
-    FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+    FSvcLogging->LogInfo(app::ScriptDoneText(), GlobalTag);
     throw;
   }
-  FSvcLogging->LogInfo(QStringLiteral("Done") + QStringLiteral("."), GlobalTag);
+  FSvcLogging->LogInfo(app::ScriptDoneText(), GlobalTag);
   return ok;
 }
 
 void TVlxCliServiceApplication::LogScriptMessages(const TVlxScriptMessageList& aMessages) {
   for (const TVlxScriptMessage& m : aMessages) {
-    QString format;
-    switch (m.kind) {
-      case services::TVlxCliServiceLoggingLevel::llWarning: format = QStringLiteral("[Warning] %s(%d, %d): %s"); break;
-      case services::TVlxCliServiceLoggingLevel::llError: format = QStringLiteral("[Error] %s(%d, %d): %s"); break;
-      default: format = QStringLiteral("%s(%d, %d): %s"); break;
-    }
-    FSvcLogging->Log(format, {m.module, m.line, m.col, m.msg}, m.kind, GlobalTag);
+    using generation::TVlxGeneratorScriptMessageKind;
+    TVlxGeneratorScriptMessageKind kind = TVlxGeneratorScriptMessageKind::smInfo;
+    if (m.kind == services::TVlxCliServiceLoggingLevel::llWarning) kind = TVlxGeneratorScriptMessageKind::smWarning;
+    else if (m.kind == services::TVlxCliServiceLoggingLevel::llError) kind = TVlxGeneratorScriptMessageKind::smError;
+    FSvcLogging->Log(app::ScriptMessageFormat(kind), {m.module, m.line, m.col, m.msg}, m.kind, GlobalTag);
   }
 }
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/actions/action_images.h"
-#include "app/app_session.h"
 #include "app/actions/project_command_actions.h"
+#include "app/app_session.h"
 #include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/dialogs/server_connection.h"
@@ -38,15 +38,15 @@
 #include "services/options/global.h"
 #include "services/options/settings.h"
 #include "services/topic_clipboard.h"
-#include "ui/clipboard/system_clipboard.h"
 #include "services/user_notification.h"
-#include "ui/editor/editor_dialogs.h"
-#include "ui/frames/topic_frame.h"
-#include "ui/frames/welcome_frame.h"
+#include "ui/clipboard/system_clipboard.h"
 #include "ui/dialogs/project_dialogs.h"
 #include "ui/dialogs/server_dialogs.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/editor/find_replace_window.h"
 #include "ui/editor/zediveru_view.h"
+#include "ui/frames/topic_frame.h"
+#include "ui/frames/welcome_frame.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/hyperlink/hyperlink_dialog.h"
 #include "ui/hint_window.h"
@@ -57,6 +57,7 @@
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/ribbon/run_time_menus.h"
 #include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/topic_fields/topic_ribbon_fields.h"
 #include "ui/trees/project_tree_view.h"
@@ -351,6 +352,7 @@ void TwinMain::BuildLayout() {
   FRibbon = BuildRibbon(
       *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
       RunAction);
+  InstallRunTimeMenus(*FRibbon, &FSession, this, d->Icons.get());
   d->ActionUpdater.Attach(actions);
   RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);

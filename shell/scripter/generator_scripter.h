@@ -24,6 +24,9 @@ class TVlxCliGeneratorScripter : public generation::IVlxGeneratorScripter {
   bool LoadFromFile(const QString& aScriptFilePath, const QString& aScriptName) override {
     return FScripter->LoadFromFile(aScriptFilePath, aScriptName);
   }
+  bool LoadFromString(const QString& aScriptContent, const QString& aScriptName) override {
+    return FScripter->LoadFromString(aScriptContent, aScriptName);
+  }
   bool CompileScript(bool isSilent) override { return FScripter->CompileScript(isSilent); }
   bool RunScript(bool isSilent) override { return FScripter->RunScript(isSilent); }
   generation::TVlxGeneratorScriptMessageList GetMessagesCompile() const override {

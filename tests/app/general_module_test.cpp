@@ -17,6 +17,7 @@
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
+#include "app/menus/run_time_menus.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
@@ -628,6 +629,39 @@ TEST_F(ServerConnectionOverTcp, AFailedConnectionIsShownOnceAndCancelGoesBackInP
   FConnection->Cancel();
   EXPECT_FALSE(Session().modDataConnection->ServicesOnTcp());
   EXPECT_TRUE(FConnection->CanConnect());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeneralModule, TheBackstageOpensARecentProjectOrTheOpenDialogInARecentPlace) {
+  const QString first = MakeProject(QStringLiteral("first.vlx"));
+  const QString second = MakeProject(QStringLiteral("second.vlx"));
+  vlx::app::TVlxBackstageModel backstage(FController.get());
+  EXPECT_TRUE(backstage.OpenRecentProject({QStringLiteral("first.vlx"), first, first, 24, false}));
+  EXPECT_EQ(Projects().GetProjectName(), first);
+  EXPECT_TRUE(FDialogs.Requests.isEmpty()) << "no dialog for a recent project";
+
+  // A place: the dialog starts in its folder once; cancelled, nothing changes.
+  const QString folder = File(QStringLiteral("places"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const vlx::app::TVlxMenuItem place{QStringLiteral("places"), folder, folder, 1, false};
+  EXPECT_FALSE(backstage.OpenFromRecentPlace(place));
+  ASSERT_EQ(FDialogs.Requests.size(), 1);
+  EXPECT_EQ(FDialogs.Requests.back().InitialDir, folder);
+  EXPECT_EQ(Projects().GetProjectName(), first);
+  FDialogs.Files = {second};
+  EXPECT_TRUE(backstage.OpenFromRecentPlace(place));
+  EXPECT_EQ(Projects().GetProjectName(), second);
+  FController->OpenProject();
+  EXPECT_NE(FDialogs.Requests.back().InitialDir, folder) << "the next open starts where opens start";
+
+  // A recent project that is gone is refused with its message, the current one stays open.
+  TRecordingNotification::Messages.clear();
+  EXPECT_FALSE(backstage.OpenRecentProject({QString(), File(QStringLiteral("gone.vlx")), QString(), 24, false}));
+  EXPECT_EQ(TRecordingNotification::Messages.size(), 1);
+  EXPECT_FALSE(vlx::app::TVlxBackstageModel(nullptr).OpenRecentProject(place));
 }
 
 }  // namespace

@@ -548,6 +548,11 @@ class TRecordingScripter : public IVlxGeneratorScripter {
     Current = QString::fromUtf8(ReadAll(aPath));
     return true;
   }
+  bool LoadFromString(const QString& aContent, const QString& aName) override {
+    Loaded << aName;
+    Current = aContent;
+    return true;
+  }
   bool CompileScript(bool) override { return Loaded.last() != FailCompileOf; }
   bool RunScript(bool) override {
     Print(Current);

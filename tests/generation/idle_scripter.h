@@ -12,6 +12,7 @@ class TIdleScripter : public IVlxGeneratorScripter {
   void SetUseHtmlFilter(bool) override {}
   void SetOnPrint(std::function<void(const QString&)>) override {}
   bool LoadFromFile(const QString&, const QString&) override { return false; }
+  bool LoadFromString(const QString&, const QString&) override { return false; }
   bool CompileScript(bool) override { return false; }
   bool RunScript(bool) override { return false; }
   TVlxGeneratorScriptMessageList GetMessagesCompile() const override { return {}; }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QTabBar>
@@ -242,6 +243,9 @@ struct TVlxRibbon::TPrivate {
   QStackedWidget* Pages = nullptr;
   QWidget* Backstage = nullptr;
   QWidget* BackstageButtons = nullptr;
+  QStackedWidget* BackstagePages = nullptr;
+  std::vector<QPushButton*> BackstagePageButtons;
+  std::function<void()> BackstageOpening;
   QWidget* LastPage = nullptr;
 
   int TabIndex(const QString& aCaption) const {
@@ -446,9 +450,51 @@ void TVlxRibbon::SetBackstageOpen(bool isOpen) {
     d->FileButton->setChecked(isOpen);  // comes back here through toggled
     return;
   }
-  if (isOpen) d->Pages->setCurrentWidget(d->Backstage);
-  else if (d->LastPage) d->Pages->setCurrentWidget(d->LastPage);
+  if (isOpen) {
+    if (d->BackstageOpening) d->BackstageOpening();
+    if (d->BackstagePages && !d->BackstagePageButtons.empty()) d->BackstagePageButtons.front()->click();
+    d->Pages->setCurrentWidget(d->Backstage);
+  } else if (d->LastPage) {
+    d->Pages->setCurrentWidget(d->LastPage);
+  }
 }
+
+void TVlxRibbon::AddBackstagePage(const QString& aCaption, QWidget* aPage) {
+  auto* column = static_cast<QHBoxLayout*>(d->Backstage->layout());
+  if (!d->BackstagePages) {
+    // The pages take the room the stretch beside the buttons had.
+    delete column->takeAt(column->count() - 1);
+    d->BackstagePages = new QStackedWidget(d->Backstage);
+    d->BackstagePages->setObjectName(QStringLiteral("barBackstagePages"));
+    column->addWidget(d->BackstagePages, 1);
+  }
+  aPage->setParent(d->BackstagePages);
+  aPage->setAccessibleName(aCaption);
+  d->BackstagePages->addWidget(aPage);
+  // Captions start where the commands' pictures do.
+  auto* button = new QPushButton(aCaption, d->BackstageButtons);
+  button->setAccessibleName(aCaption);
+  button->setCheckable(true);
+  button->setAutoExclusive(true);
+  button->setFlat(true);
+  button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 6px; }"));
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(button, &QPushButton::clicked, this, [this, button, aPage] {
+    button->setChecked(true);
+    d->BackstagePages->setCurrentWidget(aPage);
+  });
+  d->BackstagePageButtons.push_back(button);
+  auto* buttons = static_cast<QVBoxLayout*>(d->BackstageButtons->layout());
+  int at = buttons->count() - 1;
+  for (int i = 0; i < buttons->count(); ++i)
+    if (auto* b = dynamic_cast<TVlxActionButton*>(buttons->itemAt(i)->widget()))
+      if (b->Action().Name() == QStringLiteral("actnOptions")) at = std::min(at, i);
+  buttons->insertWidget(at, button);
+}
+
+QWidget* TVlxRibbon::BackstagePage() const { return d->BackstagePages ? d->BackstagePages->currentWidget() : nullptr; }
+
+void TVlxRibbon::SetBackstageOpening(std::function<void()> aHandler) { d->BackstageOpening = std::move(aHandler); }
 
 bool TVlxRibbon::IsBackstageOpen() const { return d->FileButton->isChecked(); }
 

@@ -105,6 +105,14 @@ class TVlxRibbon : public QWidget {
   bool AddBackstageButton(const QString& anActionName);
   void SetBackstageOpen(bool isOpen);
   bool IsBackstageOpen() const;
+  // A page of the backstage: a button in its column, before "Options" (at its end without one),
+  // shows aPage beside the column; the first page shows when the backstage opens. The ribbon
+  // takes the page.
+  void AddBackstagePage(const QString& aCaption, QWidget* aPage);
+  QWidget* BackstagePage() const;
+  // Runs each time the backstage opens, before it shows (the run-time lists refresh there); it
+  // lets no failure out.
+  void SetBackstageOpening(std::function<void()> aHandler);
 
   // The quick-access bar "barQuickAccess": links to actions, each shown or hidden. Names no action
   // bears are skipped.

@@ -1,0 +1,272 @@
+#include "ui/ribbon/run_time_menus.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/actions/action_images.h"
+#include "app/app_session.h"
+#include "app/dialogs/web_server.h"
+#include "services/utils.h"
+#include "ui/dialogs/web_server_dialogs.h"
+#include "ui/icons/icon_lists.h"
+#include "ui/kit/failure_handler.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/scripts/script_editor_window.h"
+
+namespace vlx::ui {
+
+namespace {
+
+QIcon MenuIcon(const TVlxIcons* anIcons, int anIndex, bool isLarge) {
+  return anIcons && anIndex >= 0 ? anIcons->ActionIcon(anIndex, isLarge) : QIcon();
+}
+
+void Guarded(const QString& aTitle, const std::function<void()>& aStep) {
+  try {
+    aStep();
+  } catch (...) {
+    HandleUiFailure(aTitle);
+  }
+}
+
+QListWidget* Gallery(const char* aName, const QString& aCaption, QWidget* aParent, QVBoxLayout* aColumn) {
+  auto* title = new QLabel(aCaption, aParent);
+  QFont font = title->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  title->setFont(font);
+  auto* gallery = new QListWidget(aParent);
+  gallery->setObjectName(QString::fromLatin1(aName));
+  gallery->setAccessibleName(aCaption);
+  gallery->setIconSize(QSize(32, 32));
+  gallery->setFrameShape(QFrame::NoFrame);
+  gallery->setSpacing(2);
+  title->setBuddy(gallery);
+  aColumn->addWidget(title);
+  aColumn->addWidget(gallery, 1);
+  return gallery;
+}
+
+void ShowGalleryItems(QListWidget& aGallery, const app::TVlxMenuItems& anItems, const TVlxIcons* anIcons) {
+  aGallery.clear();
+  for (const app::TVlxMenuItem& item : anItems) {
+    auto* row = new QListWidgetItem(MenuIcon(anIcons, item.ImageIndex, true),
+                                    item.Description.isEmpty() ? item.Caption : item.Caption + u'\n' + item.Description,
+                                    &aGallery);
+    row->setData(Qt::UserRole, item.Value);
+    row->setData(Qt::AccessibleTextRole, item.Caption);
+    row->setToolTip(item.Value);
+  }
+}
+
+app::TVlxMenuItem ItemOf(const QListWidgetItem* aRow, const app::TVlxMenuItems& anItems) {
+  const QString value = aRow->data(Qt::UserRole).toString();
+  for (const app::TVlxMenuItem& item : anItems)
+    if (item.Value == value) return item;
+  return {};
+}
+
+void OpenAddressInBrowser(const QString& anAddress) {
+  if (const auto utils = di::FindService<services::IVlxCliServiceUtils>()) utils->OpenWebBrowser(anAddress);
+}
+
+}  // namespace
+
+void FillRunTimeMenu(QMenu& aMenu, const app::TVlxMenuItems& anItems,
+                     const std::function<void(const app::TVlxMenuItem&)>& aClick, const TVlxIcons* anIcons) {
+  aMenu.clear();
+  for (const app::TVlxMenuItem& item : anItems) {
+    if (item.IsSeparator) {
+      aMenu.addSection(item.Caption);
+      continue;
+    }
+    QAction* action = aMenu.addAction(MenuIcon(anIcons, item.ImageIndex, false), item.Caption);
+    action->setData(item.Value);
+    QObject::connect(action, &QAction::triggered, &aMenu,
+                     [aClick, item] { Guarded(QStringLiteral("RunTimeMenu"), [&] { aClick(item); }); });
+  }
+}
+
+// --- Recent projects ---
+
+TVlxBackstageRecentPage::TVlxBackstageRecentPage(std::shared_ptr<app::TVlxBackstageModel> aModel,
+                                                 const TVlxIcons* anIcons, QWidget* aParent)
+    : QWidget(aParent), FModel(std::move(aModel)), FIcons(anIcons) {
+  setObjectName(QStringLiteral("barStageRecent"));
+  auto* row = new QHBoxLayout(this);
+  FLeft = new QWidget(this);
+  auto* left = new QVBoxLayout(FLeft);
+  left->setContentsMargins(0, 0, 0, 0);
+  FProjects = Gallery("backViewRecentProjects", QStringLiteral("Recent Projects"), FLeft, left);
+  auto* right = new QWidget(this);
+  auto* rightColumn = new QVBoxLayout(right);
+  rightColumn->setContentsMargins(0, 0, 0, 0);
+  FPlaces = Gallery("backViewRecentPlaces", QStringLiteral("Recent Places"), right, rightColumn);
+  row->addWidget(FLeft);
+  row->addWidget(right, 1);
+  connect(FProjects, &QListWidget::itemClicked, this, [this](QListWidgetItem* aRow) {
+    const app::TVlxMenuItem item = ItemOf(aRow, FModel->RecentProjects());
+    bool opened = false;
+    Guarded(QStringLiteral("backViewRecentProjects"), [&] { opened = FModel->OpenRecentProject(item); });
+    if (opened && CloseBackstage) CloseBackstage();
+  });
+  connect(FPlaces, &QListWidget::itemClicked, this, [this](QListWidgetItem* aRow) {
+    const app::TVlxMenuItem item = ItemOf(aRow, FModel->RecentPlaces());
+    bool opened = false;
+    Guarded(QStringLiteral("backViewRecentPlaces"), [&] { opened = FModel->OpenFromRecentPlace(item); });
+    if (opened && CloseBackstage) CloseBackstage();
+  });
+}
+
+void TVlxBackstageRecentPage::Refresh() {
+  ShowGalleryItems(*FProjects, FModel->RecentProjects(), FIcons);
+  ShowGalleryItems(*FPlaces, FModel->RecentPlaces(), FIcons);
+}
+
+void TVlxBackstageRecentPage::resizeEvent(QResizeEvent* anEvent) {
+  QWidget::resizeEvent(anEvent);
+  FLeft->setFixedWidth(app::BackstageLeftWidth(anEvent->size().width()));
+}
+
+// --- Help ---
+
+TVlxBackstageHelpPage::TVlxBackstageHelpPage(std::shared_ptr<app::TVlxBackstageModel> aModel, QWidget* aParent)
+    : QWidget(aParent), FModel(std::move(aModel)) {
+  setObjectName(QStringLiteral("barStageHelp"));
+  auto* row = new QHBoxLayout(this);
+  FLeft = new QWidget(this);
+  auto* left = new QVBoxLayout(FLeft);
+  left->setContentsMargins(0, 0, 0, 0);
+  FSupport = Gallery("backViewSupport", QStringLiteral("Support"), FLeft, left);
+  FSupport->addItems(
+      {QStringLiteral("Vellarix Help"), QStringLiteral("Getting Started"), QStringLiteral("Contact Us")});
+  FTools = Gallery("backViewTools", QStringLiteral("Tools"), FLeft, left);
+  FTools->addItems({QStringLiteral("Options"), QStringLiteral("Check for Updates")});
+  auto* right = new QWidget(this);
+  auto* about = new QVBoxLayout(right);
+  about->setContentsMargins(0, 0, 0, 0);
+  auto* title = new QLabel(QStringLiteral("About"), right);
+  QFont font = title->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  title->setFont(font);
+  FVersion = new QPlainTextEdit(right);
+  FVersion->setObjectName(QStringLiteral("lblVersion"));
+  FVersion->setAccessibleName(QStringLiteral("Version"));
+  FVersion->setReadOnly(true);
+  FVersion->setFrameShape(QFrame::NoFrame);
+  title->setBuddy(FVersion);
+  about->addWidget(title);
+  about->addWidget(FVersion, 1);
+  row->addWidget(FLeft);
+  row->addWidget(right, 1);
+  connect(FSupport, &QListWidget::itemClicked, this, [this](QListWidgetItem* aRow) {
+    const int index = FSupport->row(aRow);
+    Guarded(QStringLiteral("backViewSupport"), [&] { FModel->RunSupportItem(index); });
+    if (CloseBackstage) CloseBackstage();
+  });
+  connect(FTools, &QListWidget::itemClicked, this, [this](QListWidgetItem* aRow) {
+    const int index = FTools->row(aRow);
+    if (CloseBackstage) CloseBackstage();
+    Guarded(QStringLiteral("backViewTools"), [&] { FModel->RunToolsItem(index); });
+  });
+}
+
+void TVlxBackstageHelpPage::Refresh() {
+  FVersion->setPlainText(app::VersionMemo());
+  // Without a help file the two help items open nothing.
+  for (int i = 0; i < 2; ++i) {
+    QListWidgetItem* item = FSupport->item(i);
+    item->setFlags(FModel->ShowHelp ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+  }
+}
+
+void TVlxBackstageHelpPage::resizeEvent(QResizeEvent* anEvent) {
+  QWidget::resizeEvent(anEvent);
+  FLeft->setFixedWidth(app::BackstageLeftWidth(anEvent->size().width()));
+}
+
+// --- Installation ---
+
+void InstallRunTimeMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, QWidget* aWindow,
+                         const TVlxIcons* anIcons) {
+  auto model = std::make_shared<app::TVlxBackstageModel>(aSession ? aSession->ProjectController : nullptr);
+  model->OpenAddress = OpenAddressInBrowser;
+  auto* recent = new TVlxBackstageRecentPage(model, anIcons);
+  auto* help = new TVlxBackstageHelpPage(model);
+  recent->CloseBackstage = [&aRibbon] { aRibbon.SetBackstageOpen(false); };
+  help->CloseBackstage = recent->CloseBackstage;
+  aRibbon.AddBackstagePage(QStringLiteral("Recent projects"), recent);
+  aRibbon.AddBackstagePage(QStringLiteral("Help"), help);
+  aRibbon.SetBackstageOpening([recent, help] {
+    Guarded(QStringLiteral("barBackstageView"), [&] {
+      help->Refresh();
+      recent->Refresh();
+    });
+  });
+
+  data::TVlxDataSession* session = aSession;
+  app::TVlxActionList& actions = aRibbon.Actions();
+  if (!actions.Find(QStringLiteral("actnScriptEditor"))) {
+    app::TVlxAction& editor = actions.Add(QStringLiteral("actnScriptEditor"), QStringLiteral("Script Editor"));
+    editor.SetImageIndex(app::aiScript);
+    // A new window each time, owned by the main window, freed when it closes.
+    editor.SetHandler([session, aWindow] { (new TwinScriptEditor(session, aWindow))->ShowModeless(); });
+  }
+  TVlxRibbonGroup* extra = aRibbon.FindGroup(QStringLiteral("barGroupToolsExtra"));
+  if (!extra) return;
+  aRibbon.AddButton(QStringLiteral("barGroupToolsExtra"), QStringLiteral("actnScriptEditor"), false);
+
+  auto* scripts = new QToolButton(extra);
+  scripts->setObjectName(QStringLiteral("barBtnScripts"));
+  scripts->setText(QStringLiteral("Scripts"));
+  scripts->setAccessibleName(QStringLiteral("Scripts"));
+  scripts->setIcon(MenuIcon(anIcons, app::aiScript, false));
+  scripts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  scripts->setAutoRaise(true);
+  scripts->setPopupMode(QToolButton::InstantPopup);
+  auto* scriptsMenu = new QMenu(scripts);
+  scriptsMenu->setObjectName(QStringLiteral("mnuScripts"));
+  scripts->setMenu(scriptsMenu);
+  QObject::connect(scriptsMenu, &QMenu::aboutToShow, scriptsMenu, [scriptsMenu, session, aWindow, anIcons] {
+    app::TVlxMenuItems items;
+    Guarded(QStringLiteral("mnuScripts"), [&] { items = app::ScriptsMenuItems(); });
+    FillRunTimeMenu(
+        *scriptsMenu, items,
+        [session, aWindow](const app::TVlxMenuItem& anItem) {
+          app::RunScriptMenuItem(anItem, [session, aWindow](const QString& aPath) {
+            TwinScriptEditor editor(session, aWindow);
+            editor.ShowAndRunScript(aPath);
+          });
+        },
+        anIcons);
+  });
+  extra->AddWidget(scripts);
+
+  for (TVlxActionButton* button : extra->Buttons()) {
+    if (button->Action().Name() != QStringLiteral("actnLaunchWebServer")) continue;
+    auto* places = new QMenu(button);
+    places->setObjectName(QStringLiteral("mnuHttpServerRecentPlaces"));
+    button->setMenu(places);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    QObject::connect(places, &QMenu::aboutToShow, places, [places, aWindow, anIcons] {
+      app::TVlxMenuItems items{{QStringLiteral("Recent places"), QString(), QString(), -1, true}};
+      Guarded(QStringLiteral("mnuHttpServerRecentPlaces"), [&] { items += app::WebServerRecentItems(); });
+      FillRunTimeMenu(
+          *places, items,
+          [aWindow](const app::TVlxMenuItem& anItem) {
+            app::TVlxWebServer server;
+            TwinHttpServer dialog(server, aWindow);
+            dialog.LaunchServer(anItem.Value, app::WebServerRecentPort(), true);
+          },
+          anIcons);
+    });
+  }
+}
+
+}  // namespace vlx::ui
