@@ -321,6 +321,14 @@ std::unique_ptr<TZVTableItemInfo> NewTable(TCustomZVData& aData, int aRows, int 
 
 }  // namespace
 
+bool ChangeSelectedTextStyles(TCustomZediVeruEdit& anEditor, const std::function<void(TFontInfo&)>& aSet) {
+  return ConvertText(anEditor, aSet);
+}
+
+bool ChangeSelectedParaStyles(TCustomZediVeruEdit& anEditor, const std::function<void(TParaInfo&)>& aSet) {
+  return anEditor.CanChange() && ConvertPara(anEditor, aSet);
+}
+
 // --- the object ---
 
 TVlxEditorActions::TVlxEditorActions(TEditorSource aDefaultEditor) : FDefaultEditor(std::move(aDefaultEditor)) {}

@@ -17,6 +17,10 @@
 namespace vlx::editing {
 class TCustomZediVeruEdit;
 }
+namespace vlx::model {
+class TFontInfo;
+class TParaInfo;
+}  // namespace vlx::model
 
 namespace vlx::app {
 
@@ -164,5 +168,12 @@ class TVlxEditorActions {
   TEditorSource FDefaultEditor;
   IVlxEditorDialogs* FDialogs = nullptr;
 };
+
+// The styles of the selected text (the caret's) and of the selected paragraphs changed by aSet, as
+// one undo step through the editor's style conversion; false when no style changed.
+bool ChangeSelectedTextStyles(vlx::editing::TCustomZediVeruEdit& anEditor,
+                              const std::function<void(vlx::model::TFontInfo&)>& aSet);
+bool ChangeSelectedParaStyles(vlx::editing::TCustomZediVeruEdit& anEditor,
+                              const std::function<void(vlx::model::TParaInfo&)>& aSet);
 
 }  // namespace vlx::app
