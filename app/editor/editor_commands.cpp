@@ -4,8 +4,11 @@
 
 #include "app/actions/action.h"
 #include "app/actions/action_images.h"
+#include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/project_dialogs.h"
 #include "app/editor/editor_actions.h"
 #include "data/connection/service_access.h"
+#include "data/session/data_session.h"
 #include "document/model/zvborders.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitems.h"
@@ -15,7 +18,9 @@
 #include "document/model/zvtable.h"
 #include "document/model/zvtextstyles.h"
 #include "editing/conditionals.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
+#include "editing/items/vlx_zvitems.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/warnings.h"
@@ -210,14 +215,18 @@ void InsertDocumentDialog(C& c, const QString& aTitle) {
 }
 
 void InsertCondition(C& c, TCustomZediVeruEdit& d) {
-  if (!c.Dialogs() || !d.CanChange()) return;
+  if (!c.Dialogs() || !c.ProjectDialogs() || !d.CanChange()) return;
   if (d.EditedTable()) {
     c.Dialogs()->ShowError(QStringLiteral("Inserting a condition within a table is not yet supported."));
     return;
   }
-  const auto condition = c.Dialogs()->InsertCondition();
-  if (!condition) return;
-  vlx::editing::InsertCondition(&d, condition->first, condition->second);
+  // A marker at the caret is edited, as one step; otherwise a new one goes in.
+  if (auto* marker = dynamic_cast<vlx::editing::TVlxZVItemConditional*>(d.GetCurrentItem())) {
+    TCaretCommandStep step(d);
+    if (EditConditionalItem(*c.ProjectDialogs(), marker) == mrOk) d.Changed();
+    return;
+  }
+  InsertConditionalItem(*c.ProjectDialogs(), &d);
 }
 
 // In the order the general module lists them.
@@ -557,6 +566,11 @@ void TVlxEditorCommands::Register(TVlxActionList& aList) {
       if (TCustomZediVeruEdit* editor = Editor()) e->Run(*this, *editor);
     });
   }
+}
+
+TVlxEditor* RunEditorHelper() {
+  auto* editing = dynamic_cast<vlx::editing::TVlxEditingSession*>(vlx::data::FindRunDataSession());
+  return editing ? editing->VlxEditor : nullptr;
 }
 
 }  // namespace vlx::app

@@ -24,6 +24,7 @@ class TVlxEditor;
 namespace vlx::app {
 
 class TVlxActionList;
+class IVlxProjectDialogs;
 
 // The vertical alignment of a picture, as the editor's.
 enum class TVlxVAlign {
@@ -97,8 +98,6 @@ class IVlxEditorCommandDialogs {
   virtual std::optional<int> ChooseStyleTemplate(const QList<TVlxStyleTemplateRow>& aRows, int aCurrentId) = 0;
   virtual void InspectStyle(const TVlxStyleInspection& anInspection) = 0;
   virtual std::optional<TVlxAnchorChoice> EditAnchors(const QStringList& anAnchors, const QString& aCurrent) = 0;
-  // An operation and a condition for a new conditional marker.
-  virtual std::optional<std::pair<QString, QString>> InsertCondition() = 0;
 };
 
 class TVlxEditorCommands {
@@ -111,6 +110,9 @@ class TVlxEditorCommands {
 
   void SetDialogs(IVlxEditorCommandDialogs* aDialogs) { FDialogs = aDialogs; }
   IVlxEditorCommandDialogs* Dialogs() const { return FDialogs; }
+  // The condition dialog's owner; nullptr: "Insert / Edit condition" does nothing.
+  void SetProjectDialogs(IVlxProjectDialogs* aDialogs) { FProjectDialogs = aDialogs; }
+  IVlxProjectDialogs* ProjectDialogs() const { return FProjectDialogs; }
   void Register(TVlxActionList& aList);
 
   vlx::editing::TCustomZediVeruEdit* Editor() const;
@@ -144,7 +146,11 @@ class TVlxEditorCommands {
   TEditorSource FDefaultEditor;
   THelperSource FHelper;
   IVlxEditorCommandDialogs* FDialogs = nullptr;
+  IVlxProjectDialogs* FProjectDialogs = nullptr;
   vlx::model::TColor FColors[4] = {vlx::model::clWindowText, 0x00FFFF, vlx::model::clNone, vlx::model::clNone};
 };
+
+// The editor helper of the run's session, nullptr without one.
+vlx::editing::TVlxEditor* RunEditorHelper();
 
 }  // namespace vlx::app

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/project_dialogs.h"
 #include "app/editor/editor_commands.h"
 #include "data/session/data_session.h"
 #include "document/model/zvstyletemplates.h"
@@ -65,9 +67,6 @@ class TScriptedDialogs : public IVlxEditorDialogs, public IVlxEditorCommandDialo
   std::optional<TVlxAnchorChoice> EditAnchors(const QStringList&, const QString&) override {
     return TVlxAnchorChoice{TVlxAnchorChoice::TOperation::Add, QStringLiteral("intro")};
   }
-  std::optional<std::pair<QString, QString>> InsertCondition() override {
-    return std::pair{QStringLiteral("if"), QStringLiteral("web")};
-  }
   std::optional<TVlxFontFormat> EditFont(const TVlxFontFormat& aCurrent) override {
     TVlxFontFormat f = aCurrent;
     f.Name = QStringLiteral("Courier New");
@@ -96,6 +95,22 @@ class TScriptedDialogs : public IVlxEditorDialogs, public IVlxEditorCommandDialo
     return TVlxSymbol{QString(QChar(0x00A9)), QStringLiteral("Symbol")};
   }
   std::optional<TColor> ChooseColor(TColor, bool aBackground) override { return aBackground ? 0x00FFFF : 0x0000FF; }
+};
+
+// The condition dialog's answer: "if" "web" for a new marker, "IFNOT" "web" for an edited one.
+class TScriptedProjectDialogs : public IVlxProjectDialogs {
+ public:
+  bool ShowBuildTagsDialog() override { return false; }
+  bool ShowStatusesDialog() override { return false; }
+  bool ShowDateTimeFormatDialog(QStringList&, bool) override { return false; }
+  int ShowConditionDialog(QString& anOperation, QString& aCondition, bool isInsert) override {
+    anOperation = isInsert ? QStringLiteral("if") : QStringLiteral("IFNOT");
+    aCondition = QStringLiteral("web");
+    return mrOk;
+  }
+  int ShowKeywordAssociationDialog(const QString&) override { return mrCancel; }
+  int ShowListEditorDialog(QStringList&) override { return mrCancel; }
+  void ShowProjectOptions() override {}
 };
 
 // A text file and a picture the file dialogs answer.
@@ -132,6 +147,7 @@ struct TFixture {
   TZVStyle Style;
   TCustomZediVeruEdit Edit{&Style};
   TScriptedDialogs Dialogs;
+  TScriptedProjectDialogs ProjectDialogs;
   TVlxEditorActions Actions{[this] { return &Edit; }};
   vlx::editing::TVlxEditor Helper{vlx::data::RunDataSession()};
   TVlxEditorCommands Commands{[this] { return &Edit; }, [this] { return &Helper; }};
@@ -142,6 +158,7 @@ struct TFixture {
     Actions.SetDialogs(&Dialogs);
     Actions.Register(List);
     Commands.SetDialogs(&Dialogs);
+    Commands.SetProjectDialogs(&ProjectDialogs);
     Commands.Register(List);
     Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::Text, 0x0000FF);
     Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::Paragraph, 0x00FF00);
@@ -542,6 +559,14 @@ TEST_F(EditorActions, CommandsCheckedStatesTogglesAndMessages) {
   c.Action("actnInsertCondition").Execute();
   EXPECT_EQ(c.Dialogs.Messages, QStringList{QStringLiteral("Inserting a condition within a table is not yet supported.")});
   EXPECT_EQ(c.DocumentDump(), cells);
+  // A marker at the caret is edited in place, as one step.
+  t.Action("actnInsertCondition").Execute();
+  t.Edit.SetCaret(1, 1);
+  const QString inserted = t.DocumentDump();
+  t.Action("actnInsertCondition").Execute();
+  EXPECT_TRUE(t.DocumentDump().contains(QStringLiteral("Text = \"IFNOT\""))) << t.DocumentDump().toStdString();
+  ASSERT_TRUE(t.Edit.Undo());
+  EXPECT_EQ(t.DocumentDump(), inserted);
 
   int repaints = 0;
   t.Commands.OnColorChanged = [&repaints](TVlxEditorCommands::TColorSlot) { ++repaints; };
