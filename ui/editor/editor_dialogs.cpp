@@ -24,6 +24,7 @@
 #include "app/actions/action.h"
 #include "app/actions/action_images.h"
 #include "document/model/zvcolors.h"
+#include "ui/editor/editor_command_dialogs.h"
 #include "ui/editor/zediveru_edit.h"
 
 namespace vlx::ui {
@@ -471,12 +472,15 @@ TWindowEditorActions& WindowEditorActions() {
 
 }  // namespace
 
+editing::TCustomZediVeruEdit* WindowDefaultEditor() { return WindowEditorActions().Actions.Editor(); }
+
 void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow) {
   TWindowEditorActions& w = WindowEditorActions();
   w.Window = aWindow;
   w.Dialogs = TVlxEditorActionDialogs(aWindow);
   w.Actions.SetDialogs(&w.Dialogs);
   if (!aList.Find(QStringLiteral("zvActionFontBold"))) w.Actions.Register(aList);
+  InstallEditorCommands(aList, aWindow);
   QObject::connect(qApp, &QApplication::focusChanged, aWindow, [](QWidget*, QWidget* aNow) {
     for (QWidget* widget = aNow; widget; widget = widget->parentWidget())
       if (auto* editor = qobject_cast<VUvazIrovEdit*>(widget)) {

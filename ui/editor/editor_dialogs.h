@@ -141,5 +141,7 @@ class TVlxEditorActionDialogs : public app::IVlxEditorDialogs {
 // the focus, none while the focus is in another text field (its own keys stay its own); the dialogs
 // open over aWindow.
 void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow);
+// The default editor of the window's editor actions; nullptr without one.
+editing::TCustomZediVeruEdit* WindowDefaultEditor();
 
 }  // namespace vlx::ui
