@@ -151,6 +151,9 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnShowSpecialChars", 252},
       {"zvActionStyleTemplates", 253},
       {"zvActionStyleInspector", 254},
+      {"zvActionTableSplit", 255},
+      {"zvActionTableToText", 256},
+      {"zvActionTableSort", 257},
   };
   for (const TEntry& entry : entries)
     if (anActionName == QLatin1String(entry.Name)) return entry.Index;

@@ -1,6 +1,8 @@
 #include "app/editor/editor_commands.h"
 
+#include <QCollator>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "app/actions/action.h"
 #include "app/actions/action_images.h"
@@ -94,6 +96,8 @@ enum class TCommandRule {
   Editor,    // a default editor exists
   Editable,  // ... that accepts changes
   Helper,    // an editable editor and the editor helper
+  InTable,   // an editable editor with a table at the caret
+  TableRow,  // ... and a row below its first at the caret
 };
 
 struct TCommandEntry {
@@ -200,6 +204,136 @@ bool HasClear(TCustomZediVeruEdit& d, bool aLeft, bool aRight) {
   const int first = CommandParagraphStart(d);
   TCustomZVData& data = d.InnermostDocument();
   return first >= 0 && data.GetClearLeft(first) == aLeft && data.GetClearRight(first) == aRight;
+}
+
+// --- tables ---
+
+struct TTableHere {
+  TZVTableItemInfo* Table = nullptr;
+  int ItemNo = -1;
+  // The row and column of the edited cell or the top left of the cell selection, -1 without.
+  int Row = -1, Col = -1;
+};
+
+TTableHere TableHere(TCustomZediVeruEdit& d) {
+  TTableHere at;
+  at.Table = d.EditedTable();
+  if (at.Table) {
+    at.Table->GetCellPosition(dynamic_cast<TZVTableCellData*>(&d.InnermostDocument()), at.Row, at.Col);
+  } else if ((at.Table = dynamic_cast<TZVTableItemInfo*>(d.GetCurrentItem()))) {
+    int cols = 0, rows = 0;
+    if (!at.Table->GetNormalizedSelectionBounds(true, at.Row, at.Col, cols, rows)) at.Row = at.Col = -1;
+  }
+  at.ItemNo = at.Table ? d.RVData().GetItemNo(at.Table) : -1;
+  if (at.ItemNo < 0) at.Table = nullptr;
+  return at;
+}
+
+// The plain text of a cell, its paragraphs joined by spaces.
+QString CellText(const TZVTableCellData* aCell) {
+  QString text;
+  if (!aCell) return text;
+  for (int i = 0; i < aCell->ItemCount(); ++i) {
+    const TCustomZVItemInfo* item = aCell->GetItem(i);
+    if (i > 0 && aCell->IsParaStart(i) && !text.isEmpty()) text += u' ';
+    if (item->IsTextItem()) text += item->ItemText;
+  }
+  return text;
+}
+
+bool HasMergedCells(const TZVTableItemInfo& aTable) {
+  for (int r = 0; r < aTable.RowCount(); ++r)
+    for (int c = 0; c < aTable.ColCount(); ++c) {
+      const TZVTableCellData* cell = aTable.Cells(r, c);
+      if (!cell || cell->ColSpan > 1 || cell->RowSpan > 1) return true;
+    }
+  return false;
+}
+
+// The table is cut above the caret's row into two tables, one after the other; a cell that spans
+// the cut keeps the table whole.
+void SplitTable(C&, TCustomZediVeruEdit& d) {
+  TTableHere at = TableHere(d);
+  if (!d.CanChange() || !at.Table || at.Row <= 0 || at.Row >= at.Table->RowCount()) return;
+  TZVTableItemInfo& t = *at.Table;
+  for (int c = 0; c < t.ColCount(); ++c) {
+    int mr = 0, mc = 0;
+    if (!t.Rows().GetMainCell(at.Row, c, mr, mc) || mr != at.Row) return;
+  }
+  TCustomZVData& root = d.RVData();
+  TCommandStep step(d, root, at.ItemNo, at.ItemNo);
+  if (d.EditedTable()) d.EndCellEditing();
+  // The lower table: the properties of the table, the rows from the cut down.
+  std::unique_ptr<TCustomZVItemInfo> copy = t.CreateCopy(&root, false);
+  auto* lower = dynamic_cast<TZVTableItemInfo*>(copy.get());
+  if (!lower) return;
+  const int rows = t.RowCount(), cols = t.ColCount();
+  lower->Rows().Reset(rows - at.Row, cols);
+  for (int r = at.Row; r < rows; ++r) lower->Rows().Put(r - at.Row, t.Rows().Take(r));
+  t.Rows().Remove(at.Row, rows - at.Row);
+  t.SetHeadingRowCount(std::min(t.HeadingRowCount(), t.RowCount()));
+  lower->SetHeadingRowCount(0);
+  lower->SetSameAsPrev(false);
+  int index = at.ItemNo + 1;
+  QString name;
+  TCustomZVItemInfo* raw = copy.release();
+  bool full = false;
+  int list = -1;
+  root.InsertFirstZVFItem(index, name, raw, false, full, list);
+  d.Changed();
+  d.Format();
+  const int lowerNo = root.GetItemNo(lower);
+  if (lowerNo >= 0 && lower->RowCount() > 0) {
+    int mr = 0, mc = 0;
+    if (lower->Rows().GetMainCell(0, std::clamp(at.Col, 0, cols - 1), mr, mc)) d.EditCell(lowerNo, mr, mc);
+  }
+}
+
+// The rows below the heading rows in the order of the caret's column's text (the locale's, case aside);
+// a table with merged cells stays as it is.
+void SortTable(C&, TCustomZediVeruEdit& d) {
+  TTableHere at = TableHere(d);
+  if (!d.CanChange() || !at.Table || HasMergedCells(*at.Table)) return;
+  TZVTableItemInfo& t = *at.Table;
+  const int col = std::max(0, at.Col), first = std::clamp(t.HeadingRowCount(), 0, t.RowCount());
+  if (t.RowCount() - first < 2 || col >= t.ColCount()) return;
+  std::vector<int> order;
+  for (int r = first; r < t.RowCount(); ++r) order.push_back(r);
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::vector<QString> keys(static_cast<std::size_t>(t.RowCount()));
+  for (int r = first; r < t.RowCount(); ++r) keys[static_cast<std::size_t>(r)] = CellText(t.Cells(r, col));
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return collator.compare(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]) < 0;
+  });
+  if (std::is_sorted(order.begin(), order.end())) return;
+  TCommandStep step(d, d.RVData(), at.ItemNo, at.ItemNo);
+  if (d.EditedTable()) d.EndCellEditing();
+  TZVTableRows& rows = t.Rows();
+  std::vector<std::unique_ptr<TZVTableRow>> taken;
+  for (int r = first; r < t.RowCount(); ++r) taken.push_back(rows.Take(r));
+  for (std::size_t i = 0; i < order.size(); ++i)
+    rows.Put(first + static_cast<int>(i), std::move(taken[static_cast<std::size_t>(order[i] - first)]));
+  d.Changed();
+  d.Format();
+}
+
+// The table becomes its text: a paragraph a row, the cells separated by tabs.
+void TableToText(C&, TCustomZediVeruEdit& d) {
+  TTableHere at = TableHere(d);
+  if (!d.CanChange() || !at.Table) return;
+  QStringList lines;
+  for (int r = 0; r < at.Table->RowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < at.Table->ColCount(); ++c)
+      if (at.Table->Cells(r, c)) cells << CellText(at.Table->Cells(r, c));
+    lines << cells.join(u'\t');
+  }
+  if (d.EditedTable()) d.EndCellEditing();
+  d.SelectItem(at.ItemNo);
+  QString text = lines.join(u'\n');
+  if (text.isEmpty()) text = QStringLiteral(" ");
+  d.InsertTextInStyle(text, -1, QString());
 }
 
 // --- dialogs ---
@@ -319,6 +453,9 @@ const TCommandEntry CommandEntries[] = {
     {"zvActionClearNone", "&No Clear", 89, TCommandRule::Editable,
      [](C&, TCustomZediVeruEdit& d) { SetClear(d, false, false); },
      [](C&, TCustomZediVeruEdit& d) { return HasClear(d, false, false); }},
+    {"zvActionTableSplit", "Split &Table", 0, TCommandRule::TableRow, SplitTable},
+    {"zvActionTableToText", "Convert to &Text", 0, TCommandRule::InTable, TableToText},
+    {"zvActionTableSort", "S&ort", 0, TCommandRule::InTable, SortTable},
     {"zvActionInsertBookmark", "&Anchors...", 0, TCommandRule::Helper,
      [](C& c, TCustomZediVeruEdit& d) {
        if (!c.Dialogs()) return;
@@ -334,6 +471,12 @@ bool CommandRuleHolds(C& c, TCommandRule aRule, TCustomZediVeruEdit* anEditor) {
     case TCommandRule::Editor: return anEditor;
     case TCommandRule::Editable: return anEditor && anEditor->CanChange();
     case TCommandRule::Helper: return anEditor && anEditor->CanChange() && c.Helper();
+    case TCommandRule::InTable: return anEditor && anEditor->CanChange() && TableHere(*anEditor).Table;
+    case TCommandRule::TableRow: {
+      if (!anEditor || !anEditor->CanChange()) return false;
+      const TTableHere at = TableHere(*anEditor);
+      return at.Table && at.Row > 0;
+    }
   }
   return false;
 }

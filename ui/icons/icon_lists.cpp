@@ -168,6 +168,9 @@ constexpr TNamed ActionImages[] = {
     {252, "format-text-code"},
     {253, "edit-paste-style"},
     {254, "system-search"},
+    {255, "view-split-top-bottom"},
+    {256, "story-editor"},
+    {257, "view-sort-ascending"},
 };
 
 // The topic icons: 0 a closed topic with children, 1 an open one, 8 a topic without children, 42

@@ -609,7 +609,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
       {"barGroupTable",
        {"zvActionTableProperties"},
        {"zvActionTableSelectTable", "zvActionTableSelectRows", "zvActionTableSelectCols", "zvActionTableSelectCell",
-        "zvActionTableDeleteTable"}},
+        "zvActionTableDeleteTable", "zvActionTableSplit", "zvActionTableToText", "zvActionTableSort"}},
       {"barGroupTableRows",
        {},
        {"zvActionTableInsertRowsAbove", "zvActionTableInsertRowsBelow", "zvActionTableDeleteRows",

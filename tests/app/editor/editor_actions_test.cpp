@@ -327,6 +327,9 @@ const TCase Cases[] = {
     {"zvActionClearBoth",             {1, 1, 1, 1}, sTable, "zvioClearRight"},
     {"zvActionClearNone",             {1, 1, 1, 1}, sText, ""},
     {"zvActionInsertBookmark",        {1, 1, 1, 1}, sText, "intro"},
+    {"zvActionTableSplit",            {0, 0, 0, 0}, sTable, ""},
+    {"zvActionTableToText",           {0, 0, 1, 0}, sTable, "Text = \"cell 00\\tcell 01\""},
+    {"zvActionTableSort",             {0, 0, 1, 0}, sTable, ""},
 };
 // clang-format on
 
@@ -621,6 +624,54 @@ TEST_F(EditorActions, CommandsWithoutAnEditor) {
     EXPECT_EQ(action->Enabled(), action->Name().startsWith(QStringLiteral("actnTableAlign")))
         << action->Name().toStdString();
   EXPECT_TRUE(list.Find(QStringLiteral("actnTableAlignCenter"))->Execute());
+}
+
+// Splitting a table above the caret's second row gives two tables of a row each; sorting orders
+// the rows by the caret's column, case aside, below the heading rows; each is one step.
+TEST_F(EditorActions, SplitAndSortATable) {
+  TFixture f(sTable);
+  f.Edit.EndCellEditing();
+  f.Edit.EditCell(1, 1, 0);
+  TVlxAction& split = f.Action("zvActionTableSplit");
+  split.Update();
+  ASSERT_TRUE(split.Enabled());
+  const QString before = f.DocumentDump();
+  split.Execute();
+  TCustomZVData& data = f.Edit.RVData();
+  ASSERT_EQ(data.ItemCount(), 4);
+  auto* upper = dynamic_cast<TZVTableItemInfo*>(data.GetItem(1));
+  auto* lower = dynamic_cast<TZVTableItemInfo*>(data.GetItem(2));
+  ASSERT_TRUE(upper && lower);
+  EXPECT_EQ(upper->RowCount(), 1);
+  EXPECT_EQ(lower->RowCount(), 1);
+  EXPECT_EQ(lower->Cells(0, 0)->GetItem(0)->ItemText, QStringLiteral("cell 10"));
+  ASSERT_TRUE(f.Edit.Undo());
+  EXPECT_EQ(f.DocumentDump(), before);
+  EXPECT_FALSE(f.Edit.Undo());
+
+  TFixture g(sEmpty);
+  TCustomZVData& root = g.Edit.RVData();
+  auto table = std::make_unique<TZVTableItemInfo>(4, 2, &root);
+  const char* const names[] = {"Name", "item 10", "Item 9", "apple"};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNL(c == 0 ? QString::fromLatin1(names[r]) : QString::number(r), 0, 0);
+    }
+  table->SetHeadingRowCount(1);
+  root.AddItem(QString(), std::move(table));
+  g.Edit.Format();
+  g.Edit.EditCell(0, 2, 0);
+  g.Action("zvActionTableSort").Execute();
+  auto* sorted = static_cast<TZVTableItemInfo*>(root.GetItem(0));
+  QStringList order;
+  for (int r = 0; r < 4; ++r) order << sorted->Cells(r, 1)->GetItem(0)->ItemText;
+  EXPECT_EQ(order, (QStringList{"0", "3", "1", "2"}));
+  ASSERT_TRUE(g.Edit.Undo());
+  order.clear();
+  sorted = static_cast<TZVTableItemInfo*>(root.GetItem(0));
+  for (int r = 0; r < 4; ++r) order << sorted->Cells(r, 1)->GetItem(0)->ItemText;
+  EXPECT_EQ(order, (QStringList{"0", "1", "2", "3"}));
 }
 
 }  // namespace
