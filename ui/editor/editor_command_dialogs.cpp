@@ -254,6 +254,30 @@ void TwinAnchors::Finish(app::TVlxAnchorChoice::TOperation anOperation) {
   accept();
 }
 
+// --- equation ---
+
+TwinEquation::TwinEquation(const QString& anExpression, QWidget* aParent)
+    : TVlxDialogBase(QStringLiteral("winEquation"), QStringLiteral("Equation"),
+                     QStringLiteral("The expression of the equation, as \"a=b+c\"."), aParent) {
+  auto* form = new QFormLayout(Body());
+  FExpression = new QLineEdit(anExpression, Body());
+  FExpression->setObjectName(QStringLiteral("edExpression"));
+  FExpression->setMinimumWidth(280);
+  FExpression->selectAll();
+  AddFormRow(form, QStringLiteral("&Expression:"), FExpression);
+  auto sync = [this] { OkButton()->setEnabled(!Value().isEmpty()); };
+  connect(FExpression, &QLineEdit::textChanged, this, sync);
+  sync();
+}
+
+QString TwinEquation::Value() const { return FExpression->text().trimmed(); }
+
+std::optional<QString> RunEquationDialog(const QString& anInitial, QWidget* aParent) {
+  TwinEquation dialog(anInitial, aParent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Value();
+}
+
 // --- the window's dialogs ---
 
 QStringList FileDialogFilters(const QString& aFilter) {

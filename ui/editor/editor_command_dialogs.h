@@ -89,6 +89,21 @@ class TwinAnchors : public TVlxDialogBase {
   QPushButton* FGoTo = nullptr;
 };
 
+class TwinEquation : public TVlxDialogBase {
+  Q_OBJECT
+ public:
+  // OK is enabled while the expression is not blank.
+  explicit TwinEquation(const QString& anExpression, QWidget* aParent = nullptr);
+  QString Value() const;
+  QLineEdit* Expression() const { return FExpression; }
+
+ private:
+  QLineEdit* FExpression = nullptr;
+};
+
+// The equation dialog of the window's "&Equation" over aParent; nullopt when cancelled.
+std::optional<QString> RunEquationDialog(const QString& anInitial, QWidget* aParent);
+
 // "Caption|*.a;*.b|Other|*.c" as a file dialog's filter list.
 QStringList FileDialogFilters(const QString& aFilter);
 

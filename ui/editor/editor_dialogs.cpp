@@ -479,6 +479,9 @@ void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow) {
   w.Window = aWindow;
   w.Dialogs = TVlxEditorActionDialogs(aWindow);
   w.Actions.SetDialogs(&w.Dialogs);
+  w.Actions.SetEquationDialog([window = QPointer<QWidget>(aWindow)](const QString& anInitial) {
+    return RunEquationDialog(anInitial, window);
+  });
   if (!aList.Find(QStringLiteral("zvActionFontBold"))) w.Actions.Register(aList);
   InstallEditorCommands(aList, aWindow);
   QObject::connect(qApp, &QApplication::focusChanged, aWindow, [](QWidget*, QWidget* aNow) {

@@ -674,5 +674,23 @@ TEST_F(EditorActions, SplitAndSortATable) {
   EXPECT_EQ(order, (QStringList{"0", "1", "2", "3"}));
 }
 
+// The equation dialog starts from "a=b+c"; its expression goes in, its Cancel inserts nothing.
+TEST_F(EditorActions, TheEquationDialogsExpression) {
+  TFixture f(sText);
+  QString asked;
+  std::optional<QString> answer = QStringLiteral(" E=mc^2 ");
+  f.Actions.SetEquationDialog([&](const QString& anInitial) {
+    asked = anInitial;
+    return answer;
+  });
+  f.Action("zvActionInsertEquation").Execute();
+  EXPECT_EQ(asked, QStringLiteral("a=b+c"));
+  EXPECT_TRUE(f.Dump().contains(QStringLiteral("E=mc^2"))) << f.Dump().toStdString();
+  const QString inserted = f.DocumentDump();
+  answer.reset();
+  f.Action("zvActionInsertEquation").Execute();
+  EXPECT_EQ(f.DocumentDump(), inserted);
+}
+
 }  // namespace
 }  // namespace vlx::app

@@ -183,6 +183,22 @@ TEST(EditorCommandDialogs, Anchors) {
   EXPECT_EQ(other.Value().Name, QStringLiteral("usage"));
 }
 
+TEST(EditorCommandDialogs, Equation) {
+  TwinEquation dialog(QStringLiteral("a=b+c"));
+  dialog.show();
+  ExpectFieldsNamedByCaptions(&dialog);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Equation"));
+  EXPECT_EQ(dialog.Value(), QStringLiteral("a=b+c"));
+  Shot(&dialog, QStringLiteral("editor_equation"));
+  dialog.Expression()->selectAll();
+  QTest::keyClicks(dialog.Expression(), QStringLiteral("   "));
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  dialog.Expression()->selectAll();
+  QTest::keyClicks(dialog.Expression(), QStringLiteral("x^2+y^2=r^2"));
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
+  EXPECT_EQ(dialog.Value(), QStringLiteral("x^2+y^2=r^2"));
+}
+
 TEST(EditorCommandDialogs, FileDialogFiltersFromTheCommandsFilters) {
   EXPECT_EQ(FileDialogFilters(app::TVlxEditorCommands::DocumentFilter()),
             (QStringList{QStringLiteral("All documents (*.doc *.docx *.htm *.html *.rtf *.txt)"),
