@@ -28,6 +28,8 @@
 #include "editing/editor/zediveru.h"
 #include "ui/editor/color_combo.h"
 #include "ui/editor/color_picker_popup.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/ribbon/ribbon.h"
 
 namespace vlx::ui {
 namespace {
@@ -256,6 +258,17 @@ TEST(EditorCommandDialogs, TheRememberedColorsSplitButton) {
   red->click();
   EXPECT_EQ(commands.RememberedColor(app::TVlxEditorCommands::TColorSlot::Text),
             app::TVlxColorPickerModel::StandardColors()[1]);
+
+  // On the window's ribbon the four colour commands are split buttons.
+  QWidget host;
+  app::TVlxActionList list;
+  InstallEditorActions(list, &host);
+  TVlxRibbon* ribbon = BuildRibbon(host, list);
+  QStringList split;
+  for (auto* found : ribbon->findChildren<QToolButton*>())
+    if (auto* b = dynamic_cast<TVlxActionButton*>(found); b && b->menu()) split << b->Action().Name();
+  split.sort();
+  EXPECT_EQ(split, (QStringList{"actnFontColor", "actnFontHighlight", "actnParaBackColor", "actnPictureBackColor"}));
 }
 
 }  // namespace
