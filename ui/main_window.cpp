@@ -40,6 +40,7 @@
 #include "services/topic_clipboard.h"
 #include "services/user_notification.h"
 #include "ui/clipboard/system_clipboard.h"
+#include "ui/editor/editor_command_dialogs.h"
 #include "ui/dialogs/project_dialogs.h"
 #include "ui/dialogs/server_dialogs.h"
 #include "ui/editor/editor_dialogs.h"
@@ -373,6 +374,7 @@ void TwinMain::BuildLayout() {
     app::LoadTopicIntoViewer(FSession, FCurrentIdTopic, aViewer);
   };
   d->ProjectDialogs = std::make_unique<TVlxProjectDialogs>(FSession, this, this);
+  SetEditorProjectDialogs(d->ProjectDialogs.get());
   FOptions = new TfrmProjectOptions(FSession, d->ProjectDialogs.get(), d->PnlMain);
   d->ProjectDialogs->ShowOptionsPage = [this] { SetCurrentFrame(FOptions); };
   d->FrameHost->addWidget(FWelcome);

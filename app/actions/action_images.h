@@ -68,7 +68,7 @@ enum TVlxActionImage : int {
   aiWebServerWarning = 190,
   aiFolder = 195,
   aiWebServer = 220,
-  aiHyperlink = 232,
+  aiHyperlink = 258,
 };
 
 // The image index of the action of that name; -1 for an action without an image.

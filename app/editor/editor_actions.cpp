@@ -321,6 +321,14 @@ std::unique_ptr<TZVTableItemInfo> NewTable(TCustomZVData& aData, int aRows, int 
 
 }  // namespace
 
+bool ChangeSelectedTextStyles(TCustomZediVeruEdit& anEditor, const std::function<void(TFontInfo&)>& aSet) {
+  return ConvertText(anEditor, aSet);
+}
+
+bool ChangeSelectedParaStyles(TCustomZediVeruEdit& anEditor, const std::function<void(TParaInfo&)>& aSet) {
+  return anEditor.CanChange() && ConvertPara(anEditor, aSet);
+}
+
 // --- the object ---
 
 TVlxEditorActions::TVlxEditorActions(TEditorSource aDefaultEditor) : FDefaultEditor(std::move(aDefaultEditor)) {}
@@ -831,10 +839,16 @@ const TActionEntry EditorActionEntries[] = {
     {"zvActionRemovePageBreak", "&Remove Page Break", 0, 0, TRule::Editable,
      [](E&, TCustomZediVeruEdit& d) { SetPageBreak(d, false); }},
     {"zvActionInsertEquation", "&Equation", 0, 0, TRule::Editable,
-     [](E&, TCustomZediVeruEdit& d) {
+     [](E& e, TCustomZediVeruEdit& d) {
+       QString expression = E::InitialEquation();
+       if (e.EquationDialog()) {
+         const std::optional<QString> chosen = e.EquationDialog()(expression);
+         if (!chosen || chosen->trimmed().isEmpty()) return;
+         expression = chosen->trimmed();
+       }
        TCustomZVData& data = d.InnermostDocument();
        auto math = std::make_unique<TZVMathItemInfo>(&data);
-       math->SetText(QStringLiteral("a=b+c"));
+       math->SetText(expression);
        InsertItemOf(d, std::move(math));
      }},
     {"zvActionTableInsertRowsAbove", "Insert Rows &Above", 0, 0, TRule::TableCells,

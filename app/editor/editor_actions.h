@@ -17,6 +17,10 @@
 namespace vlx::editing {
 class TCustomZediVeruEdit;
 }
+namespace vlx::model {
+class TFontInfo;
+class TParaInfo;
+}  // namespace vlx::model
 
 namespace vlx::app {
 
@@ -131,6 +135,13 @@ class TVlxEditorActions {
   void SetDialogs(IVlxEditorDialogs* aDialogs) { FDialogs = aDialogs; }
   IVlxEditorDialogs* Dialogs() const { return FDialogs; }
 
+  // The equation dialog of "&Equation": the expression to insert from anInitial, nullopt when
+  // cancelled; without one the initial expression goes in as it is.
+  using TEquationDialog = std::function<std::optional<QString>(const QString& anInitial)>;
+  void SetEquationDialog(TEquationDialog aDialog) { FEquationDialog = std::move(aDialog); }
+  const TEquationDialog& EquationDialog() const { return FEquationDialog; }
+  static QString InitialEquation() { return QStringLiteral("a=b+c"); }
+
   // Adds the actions to aList; the object must outlive them.
   void Register(TVlxActionList& aList);
 
@@ -163,6 +174,14 @@ class TVlxEditorActions {
   bool CanEdit() const;
   TEditorSource FDefaultEditor;
   IVlxEditorDialogs* FDialogs = nullptr;
+  TEquationDialog FEquationDialog;
 };
+
+// The styles of the selected text (the caret's) and of the selected paragraphs changed by aSet, as
+// one undo step through the editor's style conversion; false when no style changed.
+bool ChangeSelectedTextStyles(vlx::editing::TCustomZediVeruEdit& anEditor,
+                              const std::function<void(vlx::model::TFontInfo&)>& aSet);
+bool ChangeSelectedParaStyles(vlx::editing::TCustomZediVeruEdit& anEditor,
+                              const std::function<void(vlx::model::TParaInfo&)>& aSet);
 
 }  // namespace vlx::app

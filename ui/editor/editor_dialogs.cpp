@@ -24,6 +24,7 @@
 #include "app/actions/action.h"
 #include "app/actions/action_images.h"
 #include "document/model/zvcolors.h"
+#include "ui/editor/editor_command_dialogs.h"
 #include "ui/editor/zediveru_edit.h"
 
 namespace vlx::ui {
@@ -478,7 +479,11 @@ void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow) {
   w.Window = aWindow;
   w.Dialogs = TVlxEditorActionDialogs(aWindow);
   w.Actions.SetDialogs(&w.Dialogs);
+  w.Actions.SetEquationDialog([window = QPointer<QWidget>(aWindow)](const QString& anInitial) {
+    return RunEquationDialog(anInitial, window);
+  });
   if (!aList.Find(QStringLiteral("zvActionFontBold"))) w.Actions.Register(aList);
+  InstallEditorCommands(aList, aWindow);
   QObject::connect(qApp, &QApplication::focusChanged, aWindow, [](QWidget*, QWidget* aNow) {
     for (QWidget* widget = aNow; widget; widget = widget->parentWidget())
       if (auto* editor = qobject_cast<VUvazIrovEdit*>(widget)) {

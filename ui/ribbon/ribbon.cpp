@@ -16,6 +16,7 @@
 
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/exception.h"
+#include "ui/editor/editor_command_dialogs.h"
 
 namespace vlx::ui {
 
@@ -631,16 +632,30 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"zvActionParaBullets", "zvActionParaNumbering", "zvActionIndentDec", "zvActionIndentInc", "zvActionAlignLeft",
         "zvActionAlignCenter", "zvActionAlignRight", "zvActionAlignJustify", "zvActionLineSpacing100",
         "zvActionLineSpacing150", "zvActionLineSpacing200", "zvActionParagraph", "zvActionParaList"}},
+      {"barGroupFont", {}, {"actnFontColor", "actnFontHighlight"}},
+      {"barGroupParagraph",
+       {},
+       {"actnParaBackColor", "zvActionParaBorder", "zvActionClearLeft", "zvActionClearRight", "zvActionClearBoth",
+        "zvActionClearNone", "actnConvertParagraphToLineBreaks", "actnShowSpecialChars"}},
+      {"barGroupStyles", {"zvActionStyleTemplates"}, {"zvActionStyleInspector"}},
       {"barGroupEditing", {}, {"actnSelectAll"}},
       {"barGroupInsertItems",
        {"zvActionInsertTable"},
        {"zvActionInsertSymbol", "zvActionInsertHLine", "zvActionInsertEquation", "zvActionInsertPageBreak",
         "zvActionRemovePageBreak"}},
-      {"barGroupInsertLinks", {"zvActionInsertHyperlink"}, {}},
+      {"barGroupInsertItems",
+       {"zvActionInsertPictureStandard"},
+       {"zvActionInsertFile", "actnInsertDocumentInTopic", "actnInsertRemovePageBreak", "actnInsertCondition"}},
+      {"barGroupInsertLinks", {"zvActionInsertHyperlink"}, {"zvActionInsertBookmark"}},
+      {"barGroupPictureAdjust", {"actnPictureResetProperties"}, {"actnPictureResetSize", "actnPictureBackColor"}},
+      {"barGroupPictureProperties",
+       {},
+       {"actnPictureAlignBaseLine", "actnPictureMiddle", "actnPictureAbsTop", "actnPictureAbsMiddle",
+        "actnPictureAbsBottom", "actnPictureLeft", "actnPictureRight"}},
       {"barGroupTable",
        {"zvActionTableProperties"},
        {"zvActionTableSelectTable", "zvActionTableSelectRows", "zvActionTableSelectCols", "zvActionTableSelectCell",
-        "zvActionTableDeleteTable"}},
+        "zvActionTableDeleteTable", "zvActionTableSplit", "zvActionTableToText", "zvActionTableSort"}},
       {"barGroupTableRows",
        {},
        {"zvActionTableInsertRowsAbove", "zvActionTableInsertRowsBelow", "zvActionTableDeleteRows",
@@ -648,7 +663,10 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
       {"barGroupTableMerge", {"zvActionTableMergeCells", "zvActionTableSplitCells"}, {}},
       {"barGroupTableAlignment",
        {},
-       {"zvActionTableCellVAlignTop", "zvActionTableCellVAlignMiddle", "zvActionTableCellVAlignBottom"}},
+       {"zvActionTableCellVAlignTop", "zvActionTableCellVAlignMiddle", "zvActionTableCellVAlignBottom",
+        "actnTableAlignTopLeft", "actnTableAlignTopCenter", "actnTableAlignTopRight", "actnTableAlignCenterLeft",
+        "actnTableAlignCenter", "actnTableAlignCenterRight", "actnTableAlignBottomLeft", "actnTableAlignBottomCenter",
+        "actnTableAlignBottomRight"}},
       {"barGroupTableDesign",
        {},
        {"zvActionTableCellLeftBorder", "zvActionTableCellTopBorder", "zvActionTableCellRightBorder",
@@ -670,6 +688,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
   for (const char* name : {"actnSave", "actnSaveAs", "actnNewProject", "actnOpen", "actnImport", "actnClose",
                            "actnServerConnect", "actnServerDisconnect", "actnVacuumProject", "actnOptions", "actnExit"})
     ribbon->AddBackstageButton(QString::fromLatin1(name));
+  AttachRememberedColorPickers(*ribbon);
   ribbon->SetQuickAccessLinks({{QStringLiteral("actnSave")}, {QStringLiteral("actnUndo")}, {QStringLiteral("actnRedo")}});
   auto* layout = qobject_cast<QVBoxLayout*>(aHost.layout());
   if (!aHost.layout()) layout = new QVBoxLayout(&aHost);

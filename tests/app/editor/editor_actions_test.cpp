@@ -5,7 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <map>
+
+#include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/project_dialogs.h"
+#include "app/editor/editor_commands.h"
+#include "data/session/data_session.h"
+#include "document/model/zvstyletemplates.h"
+#include "editing/items/vlx_zvitems.h"
+#include "editing/vlx_editor.h"
 
 #include "app/actions/action.h"
 #include "document/model/zvdump.h"
@@ -23,12 +34,39 @@ namespace {
 using namespace vlx::model;
 using vlx::editing::TCustomZediVeruEdit;
 
-enum TState { sEmpty, sText, sTable, sSelection, sStateCount };
+// The enabled rules are checked on the first four; a picture document and a table with two cells
+// selected are more to run on.
+enum TState { sEmpty, sText, sTable, sSelection, sStateCount, sPicture = sStateCount, sCells };
 const char* const StateNames[] = {"empty", "text", "table", "selection"};
 
 // The answers a user would give in the dialogs.
-class TScriptedDialogs : public IVlxEditorDialogs {
+class TScriptedDialogs : public IVlxEditorDialogs, public IVlxEditorCommandDialogs {
  public:
+  // The files the file dialog answers, by the default extension asked for.
+  std::map<QString, QString> Files;
+  QStringList Messages;
+  TVlxStyleInspection Inspected;
+  std::optional<QString> ChooseFile(const QString&, const QString&, const QString& aDefaultExt) override {
+    auto it = Files.find(aDefaultExt);
+    return it == Files.end() ? std::nullopt : std::optional<QString>(it->second);
+  }
+  void ShowWarning(const QString& aText) override { Messages << aText; }
+  void ShowError(const QString& aText) override { Messages << aText; }
+  std::optional<TVlxBorderFormat> EditBorders(const TVlxBorderFormat& aCurrent) override {
+    TVlxBorderFormat b = aCurrent;
+    b.Style = TZVBorderStyle::zvbDouble;
+    b.Width = 2;
+    b.Top = false;
+    return b;
+  }
+  std::optional<int> ChooseStyleTemplate(const QList<TVlxStyleTemplateRow>& aRows, int) override {
+    if (aRows.isEmpty()) return std::nullopt;
+    return aRows.back().Id;
+  }
+  void InspectStyle(const TVlxStyleInspection& anInspection) override { Inspected = anInspection; }
+  std::optional<TVlxAnchorChoice> EditAnchors(const QStringList&, const QString&) override {
+    return TVlxAnchorChoice{TVlxAnchorChoice::TOperation::Add, QStringLiteral("intro")};
+  }
   std::optional<TVlxFontFormat> EditFont(const TVlxFontFormat& aCurrent) override {
     TVlxFontFormat f = aCurrent;
     f.Name = QStringLiteral("Courier New");
@@ -59,21 +97,89 @@ class TScriptedDialogs : public IVlxEditorDialogs {
   std::optional<TColor> ChooseColor(TColor, bool aBackground) override { return aBackground ? 0x00FFFF : 0x0000FF; }
 };
 
+// The condition dialog's answer: "if" "web" for a new marker, "IFNOT" "web" for an edited one.
+class TScriptedProjectDialogs : public IVlxProjectDialogs {
+ public:
+  bool ShowBuildTagsDialog() override { return false; }
+  bool ShowStatusesDialog() override { return false; }
+  bool ShowDateTimeFormatDialog(QStringList&, bool) override { return false; }
+  int ShowConditionDialog(QString& anOperation, QString& aCondition, bool isInsert) override {
+    anOperation = isInsert ? QStringLiteral("if") : QStringLiteral("IFNOT");
+    aCondition = QStringLiteral("web");
+    return mrOk;
+  }
+  int ShowKeywordAssociationDialog(const QString&) override { return mrCancel; }
+  int ShowListEditorDialog(QStringList&) override { return mrCancel; }
+  void ShowProjectOptions() override {}
+};
+
+// A text file and a picture the file dialogs answer.
+struct TFiles {
+  QTemporaryDir Dir;
+  QString Text = Dir.filePath(QStringLiteral("words.txt"));
+  QString Picture = Dir.filePath(QStringLiteral("dot.bmp"));
+  TFiles() {
+    // The program's own items (conditional markers) as the program registers them at start-up.
+    vlx::editing::RegisterVlxItemClasses();
+    vlx::editing::RegisterVlxItemWriters();
+    QFile file(Text);
+    if (file.open(QIODevice::WriteOnly)) file.write("inserted words\n");
+    // A 2 x 2 red bitmap of 24 bits.
+    QByteArray bmp("BM", 2);
+    auto u32 = [&bmp](quint32 v) {
+      for (int i = 0; i < 4; ++i) bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&bmp](quint16 v) { bmp.append(char(v & 0xFF)).append(char(v >> 8)); };
+    u32(54 + 16), u32(0), u32(54), u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(2835), u32(2835),
+        u32(0), u32(0);
+    for (int row = 0; row < 2; ++row) bmp.append(QByteArray("\0\0\xff\0\0\xff\0\0", 8));
+    QFile picture(Picture);
+    if (picture.open(QIODevice::WriteOnly)) picture.write(bmp);
+  }
+};
+
+TFiles& Files() {
+  static TFiles files;
+  return files;
+}
+
 struct TFixture {
   TZVStyle Style;
   TCustomZediVeruEdit Edit{&Style};
   TScriptedDialogs Dialogs;
+  TScriptedProjectDialogs ProjectDialogs;
   TVlxEditorActions Actions{[this] { return &Edit; }};
+  vlx::editing::TVlxEditor Helper{vlx::data::RunDataSession()};
+  TVlxEditorCommands Commands{[this] { return &Edit; }, [this] { return &Helper; }};
   TVlxActionList List;
 
   explicit TFixture(TState aState) {
     Edit.UndoLimit = -1;
     Actions.SetDialogs(&Dialogs);
     Actions.Register(List);
+    Commands.SetDialogs(&Dialogs);
+    Commands.SetProjectDialogs(&ProjectDialogs);
+    Commands.Register(List);
+    Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::Text, 0x0000FF);
+    Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::Paragraph, 0x00FF00);
+    Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::PictureBack, 0xFF0000);
+    Dialogs.Files = {{QStringLiteral("txt"), Files().Text}, {QStringLiteral("bmp"), Files().Picture}};
+    TZVStyleTemplate& heading = Style.StyleTemplates().Add();
+    heading.SetName(QStringLiteral("heading 1"));
+    heading.TextStyle().SetStyle(TFontStyles{TFontStyle::fsBold});
     TCustomZVData& data = Edit.RVData();
     if (aState == sEmpty) return;
     data.AddNL(QStringLiteral("alpha beta"), 0, 0);
-    if (aState == sTable) {
+    if (aState == sPicture) {
+      data.AddItem(QStringLiteral("pic"), std::make_unique<TZVGraphicItemInfo>(
+                                              &data, vlx::editing::TVlxEditorHelper::MissingPicture(), TZVVAlign::zvvaBaseline));
+      data.GetItem(1)->SetSameAsPrev(true);
+      auto* picture = static_cast<TZVGraphicItemInfo*>(data.GetItem(1));
+      picture->SetExtraIntProperty(TZVExtraItemProperty::zvepSpacing, 5);
+      picture->SetExtraIntProperty(TZVExtraItemProperty::zvepImageWidth, 200);
+      picture->SetExtraIntProperty(TZVExtraItemProperty::zvepImageHeight, 100);
+    }
+    if (aState == sTable || aState == sCells) {
       auto table = std::make_unique<TZVTableItemInfo>(2, 2, &data);
       for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) {
@@ -87,6 +193,11 @@ struct TFixture {
     if (aState == sTable) {
       Edit.EditCell(1, 0, 0);
       Edit.SetCaret(0, 3);
+    } else if (aState == sPicture) {
+      Edit.SetCaret(1, 1);
+    } else if (aState == sCells) {
+      Edit.SelectItem(1);
+      static_cast<TZVTableItemInfo*>(data.GetItem(1))->Select(0, 0, 0, 1);
     } else if (aState == sText) {
       Edit.SetCaret(0, 3);
     } else {
@@ -114,7 +225,10 @@ struct TCase {
   // The document the action runs on, and a line of the dump after the run that was not there
   // before (empty: the model does not change, no undo step).
   TState RunOn;
+  // A leading "-": a line that was there before and is not after.
   const char* Changes;
+  // Redo is not checked: the editor's known fault of redoing a paragraph format in a cell (below).
+  bool CellParagraphRedo = false;
 };
 
 // clang-format off
@@ -176,6 +290,46 @@ const TCase Cases[] = {
     {"zvActionTableCellVAlignMiddle", {0, 0, 1, 0}, sTable, "zvcMiddle"},
     {"zvActionTableCellVAlignBottom", {0, 0, 1, 0}, sTable, "zvcBottom"},
     {"zvActionTableProperties",       {0, 0, 1, 0}, sTable, "CellPadding = 9"},
+    {"actnFontColor",                 {1, 1, 1, 1}, sSelection, "Color = clRed"},
+    {"actnFontHighlight",             {1, 1, 1, 1}, sSelection, "BackColor = clYellow"},
+    {"actnParaBackColor",             {1, 1, 1, 1}, sSelection, "Color = clLime"},
+    {"actnPictureBackColor",          {1, 1, 1, 1}, sPicture, "BackgroundColor = clBlue"},
+    {"actnPictureAlignBaseLine",      {1, 1, 1, 1}, sPicture, ""},
+    {"actnPictureMiddle",             {1, 1, 1, 1}, sPicture, "zvvaMiddle"},
+    {"actnPictureAbsTop",             {1, 1, 1, 1}, sPicture, "zvvaAbsTop"},
+    {"actnPictureAbsMiddle",          {1, 1, 1, 1}, sPicture, "zvvaAbsMiddle"},
+    {"actnPictureAbsBottom",          {1, 1, 1, 1}, sPicture, "zvvaAbsBottom"},
+    {"actnPictureLeft",               {1, 1, 1, 1}, sPicture, "zvvaLeft"},
+    {"actnPictureRight",              {1, 1, 1, 1}, sPicture, "zvvaRight"},
+    {"actnPictureResetProperties",    {1, 1, 1, 1}, sPicture, "-Spacing = 5"},
+    {"actnPictureResetSize",          {1, 1, 1, 1}, sPicture, "-ImageWidth = 200"},
+    {"actnTableAlignTopLeft",         {1, 1, 1, 1}, sCells, "VAlign = zvcTop"},
+    {"actnTableAlignTopCenter",       {1, 1, 1, 1}, sCells, "ParaNo = 1", true},
+    {"actnTableAlignTopRight",        {1, 1, 1, 1}, sCells, "Alignment = zvaRight", true},
+    {"actnTableAlignCenterLeft",      {1, 1, 1, 1}, sCells, "zvcMiddle"},
+    {"actnTableAlignCenter",          {1, 1, 1, 1}, sCells, "zvcMiddle", true},
+    {"actnTableAlignCenterRight",     {1, 1, 1, 1}, sCells, "zvcMiddle", true},
+    {"actnTableAlignBottomLeft",      {1, 1, 1, 1}, sCells, "zvcBottom"},
+    {"actnTableAlignBottomCenter",    {1, 1, 1, 1}, sCells, "zvcBottom", true},
+    {"actnTableAlignBottomRight",     {1, 1, 1, 1}, sCells, "Alignment = zvaRight", true},
+    {"actnInsertRemovePageBreak",     {1, 1, 1, 1}, sText, "zvioPageBreakBefore"},
+    {"actnConvertParagraphToLineBreaks", {1, 1, 1, 1}, sSelection, "zvioBR"},
+    {"actnShowSpecialChars",          {1, 1, 1, 1}, sText, ""},
+    {"actnInsertCondition",           {1, 1, 1, 1}, sText, "IF WEB"},
+    {"actnInsertDocumentInTopic",     {1, 1, 1, 1}, sText, "inserted words"},
+    {"zvActionInsertFile",            {1, 1, 1, 1}, sSelection, "inserted words"},
+    {"zvActionInsertPictureStandard", {1, 1, 1, 1}, sText, "TZVGraphicItemInfo"},
+    {"zvActionParaBorder",            {1, 1, 1, 1}, sSelection, "zvbDouble"},
+    {"zvActionStyleTemplates",        {1, 1, 1, 1}, sSelection, "StyleTemplateId = "},
+    {"zvActionStyleInspector",        {1, 1, 1, 1}, sText, ""},
+    {"zvActionClearLeft",             {1, 1, 1, 1}, sText, "zvioClearLeft"},
+    {"zvActionClearRight",            {1, 1, 1, 1}, sText, "zvioClearRight"},
+    {"zvActionClearBoth",             {1, 1, 1, 1}, sTable, "zvioClearRight"},
+    {"zvActionClearNone",             {1, 1, 1, 1}, sText, ""},
+    {"zvActionInsertBookmark",        {1, 1, 1, 1}, sText, "intro"},
+    {"zvActionTableSplit",            {0, 0, 0, 0}, sTable, ""},
+    {"zvActionTableToText",           {0, 0, 1, 0}, sTable, "Text = \"cell 00\\tcell 01\""},
+    {"zvActionTableSort",             {0, 0, 1, 0}, sTable, ""},
 };
 // clang-format on
 
@@ -197,10 +351,14 @@ void RunCase(const TCase& c) {
     return;
   }
   const QString changes = QString::fromLatin1(c.Changes);
-  EXPECT_GT(after.count(changes), before.count(changes)) << after.toStdString();
+  if (changes.startsWith(u'-'))
+    EXPECT_LT(after.count(changes.mid(1)), before.count(changes.mid(1))) << after.toStdString();
+  else
+    EXPECT_GT(after.count(changes), before.count(changes)) << after.toStdString();
   ASSERT_TRUE(f.Edit.Undo());
   EXPECT_EQ(f.DocumentDump(), documentBefore);
   EXPECT_FALSE(f.Edit.Undo()) << "more than one step";
+  if (c.CellParagraphRedo) return;
   ASSERT_TRUE(f.Edit.Redo());
   EXPECT_EQ(f.DocumentDump(), documentAfter);
 }
@@ -368,6 +526,170 @@ TEST_F(EditorActions, DISABLED_RedoOfAParagraphFormatInACell) {
   ASSERT_TRUE(f.Edit.Undo());
   ASSERT_TRUE(f.Edit.Redo());
   EXPECT_EQ(f.DocumentDump(), after);
+}
+
+// The commands beside the ready-made actions: the picture alignments are a radio group checked by
+// the picture at the caret; the page break toggled twice gives the document back; non-printing
+// characters toggle both options, also with the caret in a cell; a condition in a cell only shows
+// the message; a remembered colour tells the window only when it changes.
+TEST_F(EditorActions, CommandsCheckedStatesTogglesAndMessages) {
+  TFixture p(sPicture);
+  p.Action("actnPictureAbsTop").Execute();
+  p.List.UpdateAll();
+  EXPECT_TRUE(p.Action("actnPictureAbsTop").Checked());
+  EXPECT_FALSE(p.Action("actnPictureAlignBaseLine").Checked());
+  EXPECT_EQ(p.Action("actnPictureAbsTop").GroupIndex(), 88);
+
+  TFixture t(sText);
+  const QString plain = t.DocumentDump();
+  t.Action("actnInsertRemovePageBreak").Execute();
+  EXPECT_NE(t.DocumentDump(), plain);
+  t.Action("actnInsertRemovePageBreak").Execute();
+  EXPECT_EQ(t.DocumentDump(), plain);
+
+  TFixture c(sTable);
+  TVlxAction& special = c.Action("actnShowSpecialChars");
+  special.Execute();
+  special.Update();
+  EXPECT_TRUE(special.Checked());
+  EXPECT_TRUE(c.Edit.Options().Contains(TZVOption::zvoShowSpecialCharacters));
+  EXPECT_TRUE(c.Edit.Options().Contains(TZVOption::zvoShowHiddenText));
+  special.Execute();
+  EXPECT_FALSE(c.Edit.Options().Contains(TZVOption::zvoShowSpecialCharacters));
+  EXPECT_FALSE(c.Edit.Options().Contains(TZVOption::zvoShowHiddenText));
+
+  const QString cells = c.DocumentDump();
+  c.Action("actnInsertCondition").Execute();
+  EXPECT_EQ(c.Dialogs.Messages, QStringList{QStringLiteral("Inserting a condition within a table is not yet supported.")});
+  EXPECT_EQ(c.DocumentDump(), cells);
+  // A marker at the caret is edited in place, as one step.
+  t.Action("actnInsertCondition").Execute();
+  t.Edit.SetCaret(1, 1);
+  const QString inserted = t.DocumentDump();
+  t.Action("actnInsertCondition").Execute();
+  EXPECT_TRUE(t.DocumentDump().contains(QStringLiteral("Text = \"IFNOT\""))) << t.DocumentDump().toStdString();
+  ASSERT_TRUE(t.Edit.Undo());
+  EXPECT_EQ(t.DocumentDump(), inserted);
+
+  int repaints = 0;
+  t.Commands.OnColorChanged = [&repaints](TVlxEditorCommands::TColorSlot) { ++repaints; };
+  t.Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::Text, 0x0000FF);
+  EXPECT_EQ(repaints, 0);
+  t.Commands.SetRememberedColor(TVlxEditorCommands::TColorSlot::Text, 0x00FF00);
+  EXPECT_EQ(repaints, 1);
+}
+
+// Anchors: a second anchor on the same item replaces the first, deleting takes it away, an empty
+// name changes nothing, going to one puts the caret on its item. A file that cannot be read warns
+// and changes nothing. The style inspector reads the caret's styles.
+TEST_F(EditorActions, AnchorsUnreadableFileAndStyleInspector) {
+  TFixture f(sText);
+  using O = TVlxAnchorChoice::TOperation;
+  EXPECT_TRUE(f.Commands.ApplyAnchor({O::Add, QStringLiteral("first")}));
+  EXPECT_TRUE(f.Commands.ApplyAnchor({O::Add, QStringLiteral("second")}));
+  EXPECT_EQ(f.Helper.GetAnchorList(&f.Edit), QStringList{QStringLiteral("second")});
+  EXPECT_FALSE(f.Commands.ApplyAnchor({O::Add, QStringLiteral("  ")}));
+  f.Edit.SetCaret(1, 2);
+  EXPECT_FALSE(f.Commands.ApplyAnchor({O::Delete, QString()}));
+  f.Commands.ApplyAnchor({O::GoTo, QStringLiteral("second")});
+  EXPECT_EQ(f.Edit.CurItemNo(), 0);
+  EXPECT_TRUE(f.Commands.ApplyAnchor({O::Delete, QString()}));
+  EXPECT_TRUE(f.Helper.GetAnchorList(&f.Edit).isEmpty());
+  ASSERT_TRUE(f.Edit.Undo());
+  EXPECT_EQ(f.Helper.GetAnchorList(&f.Edit), QStringList{QStringLiteral("second")});
+
+  const QString before = f.DocumentDump();
+  f.Dialogs.Files[QStringLiteral("txt")] = Files().Dir.filePath(QStringLiteral("missing.txt"));
+  f.Action("actnInsertDocumentInTopic").Execute();
+  EXPECT_EQ(f.Dialogs.Messages,
+            QStringList{QStringLiteral("Some imported files are not recognized by Vellarix or already open by other "
+                                       "programs. They couldn't be added to the topic.")});
+  EXPECT_EQ(f.DocumentDump(), before);
+
+  f.Action("zvActionFontBold").Execute();
+  f.Action("zvActionStyleInspector").Execute();
+  EXPECT_EQ(f.Dialogs.Inspected.TextStyleNo, f.Edit.CurTextStyleNo());
+  EXPECT_TRUE(f.Dialogs.Inspected.TextLines.contains(QStringLiteral("Effects: bold")))
+      << f.Dialogs.Inspected.TextLines.join(u'|').toStdString();
+  EXPECT_TRUE(f.Dialogs.Inspected.ParaLines.contains(QStringLiteral("Alignment: left")));
+}
+
+// Without a default editor only the cell alignments (always enabled) are; they do nothing then.
+TEST_F(EditorActions, CommandsWithoutAnEditor) {
+  TVlxActionList list;
+  TVlxEditorCommands none([] { return nullptr; }, [] { return nullptr; });
+  none.Register(list);
+  list.UpdateAll();
+  for (const auto& action : list.Actions())
+    EXPECT_EQ(action->Enabled(), action->Name().startsWith(QStringLiteral("actnTableAlign")))
+        << action->Name().toStdString();
+  EXPECT_TRUE(list.Find(QStringLiteral("actnTableAlignCenter"))->Execute());
+}
+
+// Splitting a table above the caret's second row gives two tables of a row each; sorting orders
+// the rows by the caret's column, case aside, below the heading rows; each is one step.
+TEST_F(EditorActions, SplitAndSortATable) {
+  TFixture f(sTable);
+  f.Edit.EndCellEditing();
+  f.Edit.EditCell(1, 1, 0);
+  TVlxAction& split = f.Action("zvActionTableSplit");
+  split.Update();
+  ASSERT_TRUE(split.Enabled());
+  const QString before = f.DocumentDump();
+  split.Execute();
+  TCustomZVData& data = f.Edit.RVData();
+  ASSERT_EQ(data.ItemCount(), 4);
+  auto* upper = dynamic_cast<TZVTableItemInfo*>(data.GetItem(1));
+  auto* lower = dynamic_cast<TZVTableItemInfo*>(data.GetItem(2));
+  ASSERT_TRUE(upper && lower);
+  EXPECT_EQ(upper->RowCount(), 1);
+  EXPECT_EQ(lower->RowCount(), 1);
+  EXPECT_EQ(lower->Cells(0, 0)->GetItem(0)->ItemText, QStringLiteral("cell 10"));
+  ASSERT_TRUE(f.Edit.Undo());
+  EXPECT_EQ(f.DocumentDump(), before);
+  EXPECT_FALSE(f.Edit.Undo());
+
+  TFixture g(sEmpty);
+  TCustomZVData& root = g.Edit.RVData();
+  auto table = std::make_unique<TZVTableItemInfo>(4, 2, &root);
+  const char* const names[] = {"Name", "item 10", "Item 9", "apple"};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNL(c == 0 ? QString::fromLatin1(names[r]) : QString::number(r), 0, 0);
+    }
+  table->SetHeadingRowCount(1);
+  root.AddItem(QString(), std::move(table));
+  g.Edit.Format();
+  g.Edit.EditCell(0, 2, 0);
+  g.Action("zvActionTableSort").Execute();
+  auto* sorted = static_cast<TZVTableItemInfo*>(root.GetItem(0));
+  QStringList order;
+  for (int r = 0; r < 4; ++r) order << sorted->Cells(r, 1)->GetItem(0)->ItemText;
+  EXPECT_EQ(order, (QStringList{"0", "3", "1", "2"}));
+  ASSERT_TRUE(g.Edit.Undo());
+  order.clear();
+  sorted = static_cast<TZVTableItemInfo*>(root.GetItem(0));
+  for (int r = 0; r < 4; ++r) order << sorted->Cells(r, 1)->GetItem(0)->ItemText;
+  EXPECT_EQ(order, (QStringList{"0", "1", "2", "3"}));
+}
+
+// The equation dialog starts from "a=b+c"; its expression goes in, its Cancel inserts nothing.
+TEST_F(EditorActions, TheEquationDialogsExpression) {
+  TFixture f(sText);
+  QString asked;
+  std::optional<QString> answer = QStringLiteral(" E=mc^2 ");
+  f.Actions.SetEquationDialog([&](const QString& anInitial) {
+    asked = anInitial;
+    return answer;
+  });
+  f.Action("zvActionInsertEquation").Execute();
+  EXPECT_EQ(asked, QStringLiteral("a=b+c"));
+  EXPECT_TRUE(f.Dump().contains(QStringLiteral("E=mc^2"))) << f.Dump().toStdString();
+  const QString inserted = f.DocumentDump();
+  answer.reset();
+  f.Action("zvActionInsertEquation").Execute();
+  EXPECT_EQ(f.DocumentDump(), inserted);
 }
 
 }  // namespace
