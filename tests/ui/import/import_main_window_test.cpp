@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 
 #include "app/app_session.h"
 #include "app/project_controller.h"
@@ -45,6 +48,14 @@ void RunEventLoop(int aMs) {
   QEventLoop loop;
   QTimer::singleShot(aMs, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Runs the event loop until aDone holds, for at most five seconds; whether it holds.
+bool RunEventLoopUntil(const std::function<bool()>& aDone) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!aDone() && clock.elapsed() < 5000) RunEventLoop(10);
+  return aDone();
 }
 
 void Shot(QWidget* aWidget, const QString& aName) {
@@ -109,6 +120,7 @@ TEST_F(ImportMainWindow, AFolderImportedWithNoProjectOpenShowsItsTopicsInTheCont
 
   window.Ribbon()->SetBackstageOpen(true);
   RunEventLoop(10);
+  RunEventLoopUntil([&] { return VisibleButton(&window, QStringLiteral("Import")) != nullptr; });
   QToolButton* importButton = VisibleButton(&window, QStringLiteral("Import"));
   ASSERT_NE(importButton, nullptr);
   bool shown = false;
@@ -128,6 +140,14 @@ TEST_F(ImportMainWindow, AFolderImportedWithNoProjectOpenShowsItsTopicsInTheCont
   });
   QTest::mouseClick(importButton, Qt::LeftButton);
   RunEventLoop(20);
+  // The trees refresh once the run's suspension of the controls has ended.
+  RunEventLoopUntil([&] {
+    if (!FSession->VlxProjects->GetProjectIsOpen()) return false;
+    const auto topics = FSession->VlxTopics->GetTopicList(false);
+    return !topics.empty() && std::all_of(topics.begin(), topics.end(), [&](const vlx::data::TVlxTopicsInfo& aTopic) {
+      return window.SelectNode(vlx::app::TVlxProjectTree::Topics, aTopic.Id);
+    });
+  });
 
   ASSERT_TRUE(shown);
   EXPECT_TRUE(TRecordingNotification::Messages.isEmpty()) << TRecordingNotification::Messages.join(u'\n').toStdString();
