@@ -388,6 +388,21 @@ void TwinMain::BuildLayout() {
     if (app::TVlxAction* action = FSession.ProjectController->Actions().Find(QStringLiteral("actnNewProject")))
       RunAction(*action);
   };
+  FWelcome->OnImport = [this] {
+    if (!FSession.ProjectController) return;
+    if (app::TVlxAction* action = FSession.ProjectController->Actions().Find(QStringLiteral("actnImport")))
+      RunAction(*action);
+  };
+  FWelcome->OnOpenRecentProject = [this](const QString& aPath) {
+    if (FSession.ProjectController) FSession.ProjectController->OpenProject(aPath, false, false);
+  };
+  FWelcome->OnOpenRecentPlace = [this](const QString& aFolder) {
+    if (FSession.ProjectController) FSession.ProjectController->OpenProjectFrom(aFolder);
+  };
+  FWelcome->OnDropProject = [this](const QString& aPath) {
+    if (FSession.ProjectController && FSession.ProjectController->CanCloseCurrentProject())
+      FSession.ProjectController->OpenProject(aPath, true, false);
+  };
 
   const char* sideNames[2] = {"barAutoHideLeft", "barAutoHideRight"};
   const Qt::ToolBarArea sideAreas[2] = {Qt::LeftToolBarArea, Qt::RightToolBarArea};
