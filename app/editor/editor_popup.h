@@ -136,8 +136,10 @@ class TVlxEditorPopup {
   // The suggestions' source; the dictionaries' spell checker by default (none without them).
   std::function<QStringList(const QString&)> SuggestionSource;
 
- private:
+  // The session's spelling dictionaries; nullptr without them.
   import::TVlxDictionaries* Dictionaries() const;
+
+ private:
   void SetHyperlinkUseStandardAction(bool aValue);
 
   data::TVlxDataSession& FSession;
