@@ -60,8 +60,9 @@ TwinEditorPopup::TwinEditorPopup(data::TVlxDataSession& aSession, app::TVlxActio
       FStyle(std::make_unique<model::TZVStyle>()),
       FEditor(std::make_unique<editing::TCustomZediVeruEdit>(FStyle.get())) {
   setWindowTitle(QStringLiteral("Content Editor"));
-  setWindowFlags((windowFlags() | Qt::WindowSystemMenuHint) & ~Qt::WindowContextHelpButtonHint &
-                 ~Qt::WindowMinMaxButtonsHint);
+  // Only the system menu and its close button, no minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   SetHeaderImage(kHeaderImage);
   FController = std::make_unique<app::TVlxEditorPopup>(aSession, *FEditor, aGeneralModule);
 
@@ -87,6 +88,7 @@ TwinEditorPopup::TwinEditorPopup(data::TVlxDataSession& aSession, app::TVlxActio
   FEditorWidget->SetDictionaries(FController->Dictionaries());
   FViewport = FEditorWidget->viewport();
   FViewport->installEventFilter(this);
+  FEditorWidget->installEventFilter(this);
 
   BuildToolbars();
   BuildVariableMenu();
@@ -100,10 +102,13 @@ TwinEditorPopup::TwinEditorPopup(data::TVlxDataSession& aSession, app::TVlxActio
 TwinEditorPopup::~TwinEditorPopup() {
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   FViewport->removeEventFilter(this);
+  FEditorWidget->removeEventFilter(this);
   FFontName->removeEventFilter(this);
   FFontSize->removeEventFilter(this);
   FFontName = FFontSize = nullptr;
   FEditor->OnChange = nullptr;
+  // A window freed without closing gives the hyperlink action back too.
+  FController->Closed();
   // The widget goes before the control it shows.
   delete FEditorWidget;
   FEditorWidget = nullptr;
@@ -333,6 +338,13 @@ bool TwinEditorPopup::eventFilter(QObject* aWatched, QEvent* anEvent) {
       else ApplyFontSize(FFontSize->currentText());
       return true;
     }
+  }
+  // The window sees the editor's keys first: Escape presses "Cancel".
+  if (aWatched == FEditorWidget && anEvent->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(anEvent)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(anEvent)->modifiers() == Qt::NoModifier) {
+    CancelButton()->click();
+    return true;
   }
   // The text wraps at the editor's width (zvoClientTextWidth).
   if (aWatched == FViewport && anEvent->type() == QEvent::Resize &&

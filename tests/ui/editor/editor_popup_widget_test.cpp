@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <deque>
@@ -26,6 +28,7 @@
 #include "editing/stored_form.h"
 #include "tests/import/import_fixture.h"
 #include "ui/clipboard/system_clipboard.h"
+#include "ui/dialogs/project_dialogs.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/icons/icon_lists.h"
@@ -100,11 +103,20 @@ class EditorPopupWindow : public vlx::test::TImportTest {
     }
     return names;
   }
-  void Shot(const QString& aName) {
+  void Shot(const QString& aName, QWidget* aWidget = nullptr) {
     const QString folder = qEnvironmentVariable("VLX_WIDGET_SHOTS");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
-    FPopup->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
+    QWidget* widget = aWidget ? aWidget : FPopup.get();
+    widget->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
+    // On a real display also the window as the screen shows it, with its title bar.
+    if (QGuiApplication::platformName() != u"offscreen") {
+      QTest::qWait(300);
+      const QRect frame = widget->frameGeometry();
+      QGuiApplication::primaryScreen()
+          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+          .save(QDir(folder).filePath(aName + QStringLiteral("-screen.png")));
+    }
   }
 
   QWidget FOwner;
@@ -173,7 +185,7 @@ TEST_F(EditorPopupWindow, EscapeAfterAChangeAsksAndCancelKeepsTheWindow) {
   Show(stream, false);
   QTest::keyClicks(FPopup->EditorWidget(), QStringLiteral("New "));
   FAnswers = {app::mrCancel};
-  QTest::keyClick(FPopup.get(), Qt::Key_Escape);
+  QTest::keyClick(FPopup->EditorWidget(), Qt::Key_Escape);
   EXPECT_TRUE(FPopup->isVisible());
   EXPECT_EQ(TRecordingNotification::Messages,
             QStringList{QStringLiteral("The content has been modified. Do you want to save it first ?")});
@@ -246,6 +258,10 @@ TEST_F(EditorPopupWindow, ThePopupMenuOffersNineOfElevenSuggestionsThenCutCopyAn
   EXPECT_EQ(texts.mid(0, 9), eleven.mid(0, 9));
   EXPECT_EQ(texts.mid(9, 3), (QStringList{"&Ignore All", "&Add to Dictionary", "|"}));
   EXPECT_EQ(texts.mid(texts.size() - 4), (QStringList{"|", "Cut", "Copy", "Paste"}));
+  menu->popup(FPopup->EditorWidget()->viewport()->mapToGlobal(onWord));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  Shot(QStringLiteral("content-editor-spelling-menu"), menu);
+  menu->hide();
   // A suggestion replaces the word.
   menu->actions().at(2)->trigger();
   Editor().SelectAll();
@@ -268,6 +284,27 @@ TEST_F(EditorPopupWindow, ThePopupMenuOffersNineOfElevenSuggestionsThenCutCopyAn
     }
   Editor().SelectAll();
   EXPECT_EQ(Editor().GetSelText(), QStringLiteral("the3 catthe3 cat"));
+}
+
+TEST_F(EditorPopupWindow, TheProjectDialogsOpenItModallyAndAnswerOk) {
+  rtl::TBytesStream stream(Stored({QStringLiteral("Cover")}));
+  TVlxProjectDialogs dialogs(Session(), nullptr, nullptr);
+  bool typed = false;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<TwinEditorPopup*>(QApplication::activeModalWidget());
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClicks(popup->EditorWidget(), QStringLiteral("Title "));
+    typed = true;
+    QTest::mouseClick(popup->OkButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialogs.ShowContentEditorStream(&stream, false), app::mrOk);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(TextOf(stream.Bytes()), QStringLiteral("Title Cover"));
+  // Escape on an unchanged one is Cancel, without a question.
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+  EXPECT_EQ(dialogs.ShowContentEditorFile(FDir.filePath(QStringLiteral("header-default.vxc")), false), app::mrCancel);
+  EXPECT_TRUE(TRecordingNotification::Messages.isEmpty());
+  EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("header-default.vxc"))));
 }
 
 }  // namespace
