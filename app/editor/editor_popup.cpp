@@ -1,6 +1,7 @@
 #include "app/editor/editor_popup.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cmath>
 
 #include "app/dialogs/dialog_messages.h"
@@ -111,6 +112,8 @@ bool TVlxEditorPopup::Load() {
     }
   }
   FEditor.ReadOnly = damaged;
+  if (damaged)
+    NotifyDialogUser(QString::fromLatin1(DamagedMessage), services::TMsgDlgType::mtWarning, services::mbOK);
   FEditor.ClearUndo();
   FEditor.Modified = false;
   vlx::model::TCustomZVData& data = FEditor.RVData();
@@ -121,9 +124,13 @@ bool TVlxEditorPopup::Load() {
 void TVlxEditorPopup::Save() {
   if (FEditor.ReadOnly) return;
   if (!FDocumentFile.isEmpty()) {
-    rtl::TFileStream file(FDocumentFile, rtl::TFileStream::TMode::fmCreate);
-    if (!editing::WriteStoredForm(FEditor.RVData(), file))
+    // The file is replaced only once the whole content is written.
+    rtl::TBytesStream content;
+    if (!editing::WriteStoredForm(FEditor.RVData(), content))
       throw rtl::Exception(QStringLiteral("The content could not be written to \"%1\"").arg(FDocumentFile));
+    QSaveFile file(FDocumentFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content.Bytes()) != content.Bytes().size() || !file.commit())
+      throw rtl::EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FDocumentFile, file.errorString()));
   } else if (FDocumentStream) {
     FDocumentStream->SetSize(0);
     FDocumentStream->SetPosition(0);

@@ -49,6 +49,8 @@ class TVlxEditorPopup {
   static QString ClassName() { return QStringLiteral("TwinEditorPopup"); }
   static constexpr const char* NoVariableCaption = "(no item in the library)";
   static constexpr const char* ModifiedQuestion = "The content has been modified. Do you want to save it first ?";
+  static constexpr const char* DamagedMessage =
+      "The content could not be read completely. It is shown read-only and will not be saved.";
 
   // Sets up anEditor (the window's, which it must outlive): the editor helper's standard set-up,
   // unlimited undo, no style templates, the editor options zvoWantTabs and
@@ -78,10 +80,12 @@ class TVlxEditorPopup {
 
   // The document emptied (styles reset, no list styles nor templates), then the file's content
   // when it exists, else the stream's; false when there is neither or the read failed. A read
-  // that failed leaves the editor read-only, so a part of the content is never saved over it.
+  // that failed is shown (DamagedMessage) and leaves the editor read-only, so a part of the
+  // content is never saved over it.
   bool Load();
-  // The whole document as ZVF into the file, else into the stream (emptied first); nothing when
-  // the editor is read-only after a failed load. Raises when the file cannot be written.
+  // The whole document as ZVF into the file (replaced once it is written whole), else into the
+  // stream (emptied first); nothing when the editor is read-only after a failed load. Raises when
+  // the file cannot be written.
   void Save();
   // The close query for a modal result (mrOk saves; else a modified content asks the question:
   // Yes saves and the result becomes mrOk, so the caller takes the saved content; No drops it;

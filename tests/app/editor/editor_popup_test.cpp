@@ -215,12 +215,23 @@ TEST_F(EditorPopup, AFileIsLoadedAndSavedAndAMissingOneStartsEmpty) {
   EXPECT_EQ(Text(), QString());
 }
 
+TEST_F(EditorPopup, AFileThatCannotBeWrittenIsShownAndKeepsTheWindow) {
+  EXPECT_FALSE(FPopup->PrepareFile(FDir.filePath(QStringLiteral("missing/folder/cover.vxc")), false));
+  Type(QStringLiteral("Cover"));
+  int result = mrOk;
+  EXPECT_FALSE(FPopup->CanClose(result));
+  ASSERT_EQ(TRecordingNotification::Messages.size(), 1);
+  EXPECT_TRUE(TRecordingNotification::Messages.front().startsWith(QStringLiteral("Cannot create file")));
+  EXPECT_EQ(Text(), QStringLiteral("Cover"));
+}
+
 TEST_F(EditorPopup, DamagedContentIsShownReadOnlyAndNeverWrittenBack) {
   const QByteArray whole = Stored({QStringLiteral("First paragraph"), QStringLiteral("Second paragraph")});
   const QByteArray damaged = whole.left(whole.size() - 7);
   rtl::TBytesStream stream(damaged);
   EXPECT_FALSE(FPopup->PrepareStream(&stream, true));
   EXPECT_TRUE(FEditor.ReadOnly);
+  EXPECT_EQ(TRecordingNotification::Messages, QStringList{QString::fromLatin1(TVlxEditorPopup::DamagedMessage)});
   int result = mrOk;
   EXPECT_TRUE(FPopup->CanClose(result));
   EXPECT_EQ(stream.Bytes(), damaged);
