@@ -56,9 +56,9 @@ TVlxEditorPopup::TVlxEditorPopup(data::TVlxDataSession& aSession, TCustomZediVer
 }
 
 import::TVlxDictionaries* TVlxEditorPopup::Dictionaries() const {
-  auto* part = dynamic_cast<import::TVlxImportSession*>(&FSession);
-  return part ? part->VlxDictionaries : nullptr;
-}
+    auto* part = dynamic_cast<import::TVlxImportSession*>(&FSession);
+return part ? part->VlxDictionaries : nullptr;
+}  // namespace vlx::app
 
 void TVlxEditorPopup::SetHyperlinkUseStandardAction(bool aValue) {
   if (FGeneralModule) FGeneralModule->SetHyperlinkUseStandardAction(aValue);
@@ -112,8 +112,7 @@ bool TVlxEditorPopup::Load() {
     }
   }
   FEditor.ReadOnly = damaged;
-  if (damaged)
-    NotifyDialogUser(QString::fromLatin1(DamagedMessage), services::TMsgDlgType::mtWarning, services::mbOK);
+  if (damaged) NotifyDialogUser(QString::fromLatin1(DamagedMessage), services::TMsgDlgType::mtWarning, services::mbOK);
   FEditor.ClearUndo();
   FEditor.Modified = false;
   vlx::model::TCustomZVData& data = FEditor.RVData();

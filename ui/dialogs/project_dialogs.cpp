@@ -74,7 +74,8 @@ int RunContentEditor(data::TVlxDataSession& aSession, QWidget* aParent, F&& anEd
 }  // namespace
 
 int TVlxProjectDialogs::ShowContentEditorFile(const QString& aDocumentFile, bool isSnippetMode) {
-  return RunContentEditor(FSession, FParent, [&](TwinEditorPopup& aPopup) { return aPopup.EditFile(aDocumentFile, isSnippetMode); });
+  return RunContentEditor(FSession, FParent,
+                          [&](TwinEditorPopup& aPopup) { return aPopup.EditFile(aDocumentFile, isSnippetMode); });
 }
 
 int TVlxProjectDialogs::ShowContentEditorStream(rtl::TStream* aDocumentStream, bool isSnippetMode) {

@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolBar>
@@ -186,7 +186,8 @@ void TwinEditorPopup::BuildToolbars() {
   FFontSize->setEditable(true);
   FFontSize->setInsertPolicy(QComboBox::NoInsert);
   FFontSize->setFixedWidth(57);
-  for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) FFontSize->addItem(QString::number(size));
+  for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+    FFontSize->addItem(QString::number(size));
   second.addWidget(FFontSize);
   // A pick from the list, or Enter in the box (taken here: it neither adds to the list nor presses
   // the window's default button).
@@ -199,7 +200,8 @@ void TwinEditorPopup::BuildToolbars() {
   AddActionButton(second, "zvActionParagraph", QString());
   AddActionButton(second, "zvActionParaBorder", QStringLiteral("Borders"));
   second.addSeparator();
-  for (const char* name : {"zvActionInsertTable", "zvActionInsertSymbol", "zvActionInsertHLine", "zvActionInsertPageBreak"})
+  for (const char* name :
+       {"zvActionInsertTable", "zvActionInsertSymbol", "zvActionInsertHLine", "zvActionInsertPageBreak"})
     AddActionButton(second, name, QString());
   AddActionButton(second, "zvActionInsertHyperlink", QStringLiteral("Hyperlink"));
   AddActionButton(second, "zvActionInsertPictureStandard", QStringLiteral("Picture"));
@@ -330,8 +332,7 @@ void TwinEditorPopup::done(int aResult) {
 }
 
 bool TwinEditorPopup::eventFilter(QObject* aWatched, QEvent* anEvent) {
-  if (anEvent->type() == QEvent::KeyPress && FFontName &&
-      (aWatched == FFontName || aWatched == FFontSize)) {
+  if (anEvent->type() == QEvent::KeyPress && FFontName && (aWatched == FFontName || aWatched == FFontSize)) {
     const int key = static_cast<QKeyEvent*>(anEvent)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (aWatched == FFontName) ApplyFontName(FFontName->currentText());

@@ -88,8 +88,8 @@ TEST_F(EditorPopup, SetsUpTheEditorForContentThatIsNoTopic) {
   EXPECT_TRUE(FEditor.RootProperties().Delimiters.endsWith(QChar(0x2019)));  // the standard set-up
   EXPECT_EQ(FEditor.UndoLimit, -1);
   EXPECT_FALSE(FEditor.RootProperties().UseStyleTemplates);
-  EXPECT_EQ(FEditor.EditorOptions, (editing::TZVEditorOptions{TZVEditorOption::zvoWantTabs,
-                                                              TZVEditorOption::zvoNoCaretHighlightJumps}));
+  EXPECT_EQ(FEditor.EditorOptions,
+            (editing::TZVEditorOptions{TZVEditorOption::zvoWantTabs, TZVEditorOption::zvoNoCaretHighlightJumps}));
   EXPECT_TRUE(FEditor.Options().Contains(TZVOption::zvoFormatInvalidate));
   EXPECT_FALSE(FEditor.Options().Contains(TZVOption::zvoShowSpecialCharacters));
   EXPECT_EQ(FEditor.RootProperties().ZVFOptions,
@@ -251,7 +251,8 @@ TEST_F(EditorPopup, TheVariableMenuListsTheBuiltInVariablesByCaption) {
     EXPECT_EQ(Session().VlxLibraryItems->GetItemKind(entry.LibraryItemId), data::likSystemVariable);
   }
   QStringList sorted = captions;
-  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   EXPECT_EQ(captions, sorted);
   // A user variable (kind 5) is not a built-in one.
   const QString own = Session().VlxLibraryItems->CreateItem();
@@ -300,9 +301,9 @@ TEST_F(EditorPopup, FontBoxesShowTheCurrentStyleAndApplyTheirValue) {
     bool Applied;
     const char* Shown;
   };
-  const TCase cases[] = {{"12", true, "12"},   {"10.5", true, "10.5"}, {" 9 ", true, "9"}, {"0", false, "9"},
-                         {"abc", false, "9"},  {"-3", false, "9"},     {"0.2", false, "9"}, {"", false, "9"},
-                         {"0.3", true, "0.5"}};
+  const TCase cases[] = {{"12", true, "12"},  {"10.5", true, "10.5"}, {" 9 ", true, "9"},
+                         {"0", false, "9"},   {"abc", false, "9"},    {"-3", false, "9"},
+                         {"0.2", false, "9"}, {"", false, "9"},       {"0.3", true, "0.5"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     const int beeps = FPopup->Beeps();
@@ -351,8 +352,7 @@ TEST_F(EditorPopup, AnIgnoredOrAddedWordLosesItsMarks) {
   };
   FEditor.StartLiveSpelling();
   FEditor.LiveSpelling().SetVisibleItems(0, 0);
-  while (FEditor.LiveSpellingIdle(100)) {
-  }
+  while (FEditor.LiveSpellingIdle(100)) {}
   const vlx::model::TCustomZVItemInfo& item = *FEditor.RVData().GetItem(0);
   ASSERT_NE(FEditor.LiveSpelling().Marks(item), nullptr);
   EXPECT_EQ(FEditor.LiveSpelling().Marks(item)->size(), 2u);

@@ -132,12 +132,33 @@ TEST_F(EditorPopupWindow, ShowsTwoRowsOfTheEditorActionsAndTheVariableMenuOutsid
   rtl::TBytesStream stream(Stored({QStringLiteral("Page %page% of the report")}));
   Show(stream, false);
   EXPECT_EQ(FPopup->windowTitle(), QStringLiteral("Content Editor"));
-  EXPECT_EQ(Names(FPopup->FirstRow()),
-            (QStringList{"Bold", "Italic", "Underline", "Strikeout", "Subscript", "Superscript", "|",
-                         "Text Background Color...", "Text Color...", "|", "Grow Font by One Point",
-                         "Shrink Font by One Point", "|", "Align Left", "Center", "Align Right", "Justify", "|",
-                         "Bullets", "Numbering", "|", "Decrease Indent", "Increase Indent", "|", "Select All", "|",
-                         "Nonprinting Characters"}));
+  EXPECT_EQ(Names(FPopup->FirstRow()), (QStringList{"Bold",
+                                                    "Italic",
+                                                    "Underline",
+                                                    "Strikeout",
+                                                    "Subscript",
+                                                    "Superscript",
+                                                    "|",
+                                                    "Text Background Color...",
+                                                    "Text Color...",
+                                                    "|",
+                                                    "Grow Font by One Point",
+                                                    "Shrink Font by One Point",
+                                                    "|",
+                                                    "Align Left",
+                                                    "Center",
+                                                    "Align Right",
+                                                    "Justify",
+                                                    "|",
+                                                    "Bullets",
+                                                    "Numbering",
+                                                    "|",
+                                                    "Decrease Indent",
+                                                    "Increase Indent",
+                                                    "|",
+                                                    "Select All",
+                                                    "|",
+                                                    "Nonprinting Characters"}));
   const QStringList second = Names(FPopup->SecondRow());
   EXPECT_EQ(second.mid(0, 2), (QStringList{"Font Name", "Font Size"}));
   EXPECT_EQ(FPopup->FontSizeBox()->width(), 57);
@@ -246,8 +267,7 @@ TEST_F(EditorPopupWindow, ThePopupMenuOffersNineOfElevenSuggestionsThenCutCopyAn
   };
   Editor().StartLiveSpelling();
   Editor().LiveSpelling().SetVisibleItems(0, 0);
-  while (Editor().LiveSpellingIdle(100)) {
-  }
+  while (Editor().LiveSpellingIdle(100)) {}
   QStringList eleven;
   for (int i = 1; i <= 11; ++i) eleven << QStringLiteral("the%1").arg(i);
   FPopup->Controller().SuggestionSource = [eleven](const QString&) { return eleven; };
