@@ -179,6 +179,11 @@ class TVlxProjectController {
   // The Office text converters of the program (HTML converters excluded, extensions in filters).
   formats::TZVOfficeConverter& ZVOfficeConverter() const;
 
+  // The insert-hyperlink action's mode: the editor's standard hyperlink dialog (true) or the
+  // program's own (false, the default). The content editor switches it while it is open.
+  bool HyperlinkUseStandardAction() const { return FHyperlinkUseStandardAction; }
+  void SetHyperlinkUseStandardAction(bool aValue) { FHyperlinkUseStandardAction = aValue; }
+
   // Enables exactly the listed spelling dictionaries (decimal locale ids) after a project opened;
   // the start-up loader sets it when the dictionaries exist.
   std::function<void(const QStringList&)> EnableProjectDictionaries;
@@ -201,6 +206,7 @@ class TVlxProjectController {
   IVlxMainWindowOps* FMainWindow = nullptr;
   IVlxGeneralDialogs* FDialogs = nullptr;
   bool FFirstOpenSaveInSession = true;
+  bool FHyperlinkUseStandardAction = false;
   std::unique_ptr<TVlxProjectCommands> FCommands;
   TVlxActionList FActions;
 };

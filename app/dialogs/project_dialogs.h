@@ -11,6 +11,9 @@ namespace vlx::data {
 class TVlxDataSession;
 class TVlxProjectScope;
 }  // namespace vlx::data
+namespace vlx::rtl {
+class TStream;
+}
 namespace vlx::editing {
 class TCustomZediVeru;
 class TVlxZVItemConditional;
@@ -38,6 +41,17 @@ class IVlxProjectDialogs {
   virtual int ShowListEditorDialog(QStringList& aList) = 0;
   // The project options page in the main window.
   virtual void ShowProjectOptions() = 0;
+  // The content editor over a ZVF file or a stream that stays the caller's (a snippet in snippet
+  // mode, a report template's part otherwise): 1 (OK) when the content was written back, else 2
+  // (Cancel), also where no window implements it.
+  virtual int ShowContentEditorFile(const QString& aDocumentFile, bool isSnippetMode) {
+    (void)aDocumentFile, (void)isSnippetMode;
+    return 2;
+  }
+  virtual int ShowContentEditorStream(rtl::TStream* aDocumentStream, bool isSnippetMode) {
+    (void)aDocumentStream, (void)isSnippetMode;
+    return 2;
+  }
 };
 
 // "Insert / Edit condition" on a marker: nothing (mrCancel) for a null item; on OK the item's

@@ -163,6 +163,12 @@ class TCustomZediVeru : public vlx::model::IZVDocumentView {
 class TZVEditorUndo;
 class TZVLiveSpelling;
 
+// The editor's own options: a link jumps on Ctrl+click (without it a click in an editor never
+// jumps), Tab is a key of the document (without it Tab moves the focus), the link at the caret is
+// not highlighted.
+enum class TZVEditorOption : std::uint8_t { zvoCtrlJumps, zvoWantTabs, zvoNoCaretHighlightJumps };
+using TZVEditorOptions = vlx::model::TZVSet<TZVEditorOption, 3>;
+
 class TCustomZediVeruEdit : public TCustomZediVeru,
                             public vlx::model::IZVEditorHost,
                             public vlx::model::IZVTableEditorHost {
@@ -173,6 +179,7 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   void Clear() override;
   // Undo steps kept: 0 none (temporary editors), -1 (any negative) unlimited.
   int UndoLimit = 0;
+  TZVEditorOptions EditorOptions{TZVEditorOption::zvoCtrlJumps, TZVEditorOption::zvoWantTabs};
   bool ReadOnly = false;
   bool Modified = false;
 

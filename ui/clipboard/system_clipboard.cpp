@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "editing/editor/zediveru.h"
 #include "services/topic_clipboard.h"
+#include "ui/editor/zediveru_edit.h"
 
 namespace vlx::ui {
 
@@ -41,6 +43,13 @@ QLineEdit* FocusedLineEdit(QWidget* aFocus) {
   return nullptr;
 }
 
+// The rich-text editor widget holding the focus (its viewport's too).
+VUvazIrovEdit* FocusedRichEditor(QWidget* aFocus) {
+  for (QWidget* widget = aFocus; widget; widget = widget->parentWidget())
+    if (auto* edit = qobject_cast<VUvazIrovEdit*>(widget)) return edit;
+  return nullptr;
+}
+
 }  // namespace
 
 bool TVlxCommandsView::TextControlCan(app::TVlxEditCommand aCommand) const {
@@ -50,6 +59,11 @@ bool TVlxCommandsView::TextControlCan(app::TVlxEditCommand aCommand) const {
   if (QLineEdit* edit = FocusedLineEdit(focus)) {
     if (paste) return !edit->isReadOnly() && ClipboardHasText();
     return edit->hasSelectedText() && !(cut && edit->isReadOnly());
+  }
+  if (auto* edit = FocusedRichEditor(focus)) {
+    vlx::editing::TCustomZediVeruEdit& editor = edit->Editor();
+    if (paste) return !editor.ReadOnly && editor.CanPaste();
+    return editor.SelectionExists() && !(cut && editor.ReadOnly);
   }
   if (auto* edit = qobject_cast<QTextEdit*>(focus)) {
     if (paste) return !edit->isReadOnly() && ClipboardHasText();
@@ -71,7 +85,13 @@ void TVlxCommandsView::TextControlRun(app::TVlxEditCommand aCommand) {
       case app::TVlxEditCommand::Paste: anEdit->paste(); break;
     }
   };
-  if (QLineEdit* edit = FocusedLineEdit(focus)) run(edit);
+  if (VUvazIrovEdit* edit = FocusedRichEditor(focus)) {
+    switch (aCommand) {
+      case app::TVlxEditCommand::Copy: edit->Editor().Copy(); break;
+      case app::TVlxEditCommand::Cut: edit->Editor().Cut(); edit->DocumentChanged(); break;
+      case app::TVlxEditCommand::Paste: edit->PasteFromClipboard(); break;
+    }
+  } else if (QLineEdit* edit = FocusedLineEdit(focus)) run(edit);
   else if (auto* text = qobject_cast<QTextEdit*>(focus)) run(text);
   else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) run(plain);
 }

@@ -9,6 +9,7 @@
 #include "ui/dialogs/keyword_association_dialog.h"
 #include "ui/dialogs/list_editor_dialog.h"
 #include "ui/dialogs/statuses_dialog.h"
+#include "ui/editor/editor_popup.h"
 
 namespace vlx::ui {
 
@@ -56,6 +57,30 @@ int TVlxProjectDialogs::ShowListEditorDialog(QStringList& aList) {
 
 void TVlxProjectDialogs::ShowProjectOptions() {
   if (ShowOptionsPage) ShowOptionsPage();
+}
+
+namespace {
+
+// The content editor over the general module's actions (a list of its own outside the window).
+template <class F>
+int RunContentEditor(data::TVlxDataSession& aSession, QWidget* aParent, F&& anEdit) {
+  auto* app = dynamic_cast<app::TVlxAppSession*>(&aSession);
+  app::TVlxProjectController* general = app ? app->ProjectController : nullptr;
+  app::TVlxActionList ownActions;
+  TwinEditorPopup popup(aSession, general ? general->Actions() : ownActions, general, aParent);
+  return anEdit(popup);
+}
+
+}  // namespace
+
+int TVlxProjectDialogs::ShowContentEditorFile(const QString& aDocumentFile, bool isSnippetMode) {
+  return RunContentEditor(FSession, FParent,
+                          [&](TwinEditorPopup& aPopup) { return aPopup.EditFile(aDocumentFile, isSnippetMode); });
+}
+
+int TVlxProjectDialogs::ShowContentEditorStream(rtl::TStream* aDocumentStream, bool isSnippetMode) {
+  return RunContentEditor(FSession, FParent,
+                          [&](TwinEditorPopup& aPopup) { return aPopup.EditStream(aDocumentStream, isSnippetMode); });
 }
 
 }  // namespace vlx::ui

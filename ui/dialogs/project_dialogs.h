@@ -33,6 +33,8 @@ class TVlxProjectDialogs : public app::IVlxProjectDialogs {
   int ShowKeywordAssociationDialog(const QString& aKeywordId) override;
   int ShowListEditorDialog(QStringList& aList) override;
   void ShowProjectOptions() override;
+  int ShowContentEditorFile(const QString& aDocumentFile, bool isSnippetMode) override;
+  int ShowContentEditorStream(rtl::TStream* aDocumentStream, bool isSnippetMode) override;
 
   // The window's showing of the options page (nothing until it is set).
   std::function<void()> ShowOptionsPage;

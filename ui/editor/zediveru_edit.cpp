@@ -46,6 +46,16 @@ void VUvazIrovEdit::LeaveDictionaries() {
   if (FDictionaries->CurrentEditor(focused) == &FEditor) FDictionaries->CurrentEditor = nullptr;
 }
 
+bool VUvazIrovEdit::ClickJumps(Qt::KeyboardModifiers aModifiers) const {
+  return aModifiers == Qt::ControlModifier &&
+         FEditor.EditorOptions.Contains(vlx::editing::TZVEditorOption::zvoCtrlJumps);
+}
+
+bool VUvazIrovEdit::focusNextPrevChild(bool aNext) {
+  if (FEditor.EditorOptions.Contains(vlx::editing::TZVEditorOption::zvoWantTabs)) return false;
+  return VUvazIrov::focusNextPrevChild(aNext);
+}
+
 void VUvazIrovEdit::SetDictionaries(vlx::import::TVlxDictionaries* aDictionaries) {
   if (aDictionaries == FDictionaries) return;
   LeaveDictionaries();

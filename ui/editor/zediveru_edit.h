@@ -59,9 +59,9 @@ class VUvazIrovEdit : public VUvazIrov {
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;
   void inputMethodEvent(QInputMethodEvent* aEvent) override;
-  bool ClickJumps(Qt::KeyboardModifiers aModifiers) const override { return aModifiers == Qt::ControlModifier; }
-  // Tab and Shift+Tab are keys of the document, not moves of the focus.
-  bool focusNextPrevChild(bool) override { return false; }
+  bool ClickJumps(Qt::KeyboardModifiers aModifiers) const override;
+  // Tab and Shift+Tab are keys of the document, not moves of the focus (zvoWantTabs).
+  bool focusNextPrevChild(bool aNext) override;
   void PaintOver(QPainter& aPainter, const QRectF& aRect) override;
   void focusInEvent(QFocusEvent* aEvent) override;
   void mousePressEvent(QMouseEvent* aEvent) override;
