@@ -48,6 +48,7 @@ QListWidget* Gallery(QWidget* aParent, const QString& aName, const QString& aCap
   list->setIconSize(QSize(32, 32));
   list->setFrameShape(QFrame::NoFrame);
   list->setWordWrap(true);
+  list->setSpacing(3);
   return list;
 }
 
@@ -133,6 +134,7 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent)
   FNews->setObjectName(QStringLiteral("zvRss"));
   FNews->setAccessibleName(QStringLiteral("Vellarix RSS news"));
   FNews->OnJump = [this](VUvazIrov&, int anItemNo) { RssJump(anItemNo); };
+  FNews->viewport()->installEventFilter(this);
   newsLayout->addWidget(FNews, 1);
   columns->addWidget(FNewsPanel, 1);
   FNetwork = new QNetworkAccessManager(this);
@@ -145,6 +147,7 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent)
 // The viewer goes before the control it shows; replies still running go with the manager.
 TfrmWelcome::~TfrmWelcome() {
   delete FNetwork;
+  FNews->viewport()->removeEventFilter(this);
   delete FNews;
 }
 
@@ -167,6 +170,15 @@ void TfrmWelcome::resizeEvent(QResizeEvent* anEvent) {
   TfrmBase::resizeEvent(anEvent);
   // The news and the recent projects each a third of the page.
   FNewsPanel->setFixedWidth(width() / 3);
+}
+
+bool TfrmWelcome::eventFilter(QObject* aWatched, QEvent* anEvent) {
+  // The news wraps at the viewer's width.
+  if (aWatched == FNews->viewport() && anEvent->type() == QEvent::Resize) {
+    FNews->Layout().SetTextWidth(FNews->viewport()->width() / FNews->Zoom() - 2 * VUvazIrov::Margin - 2);
+    FNews->DocumentChanged();
+  }
+  return TfrmBase::eventFilter(aWatched, anEvent);
 }
 
 void TfrmWelcome::FillRecent(QListWidget* aList, const app::TVlxMenuItems& anItems) {

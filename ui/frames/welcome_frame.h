@@ -69,6 +69,7 @@ class TfrmWelcome : public TfrmBase {
   void resizeEvent(QResizeEvent* anEvent) override;
   void dragEnterEvent(QDragEnterEvent* anEvent) override;
   void dropEvent(QDropEvent* anEvent) override;
+  bool eventFilter(QObject* aWatched, QEvent* anEvent) override;
 
  private:
   void FillRecent(QListWidget* aList, const app::TVlxMenuItems& anItems);
