@@ -138,7 +138,7 @@ TEST_F(ImportMainWindow, AFolderImportedWithNoProjectOpenShowsItsTopicsInTheCont
     Shot(import, QStringLiteral("import-main-window-folder"));
     import->OkButton()->click();
   });
-  QTest::mouseClick(importButton, Qt::LeftButton);
+  importButton->click();
   RunEventLoop(20);
   // The trees refresh once the run's suspension of the controls has ended.
   RunEventLoopUntil([&] {
