@@ -1,6 +1,7 @@
 #include "app/welcome/welcome_page.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include "data/connection/service_access.h"
 #include "document/model/zvborders.h"
@@ -198,7 +199,11 @@ void FillWelcomeNews(model::TCustomZVData& aData, const TVlxWelcomeNews& aNews) 
 
 TVlxNewsLinkAction NewsLinkAction(const QString& aTag) {
   if (aTag.compare(QStringLiteral("ShowRss"), Qt::CaseInsensitive) == 0) return TVlxNewsLinkAction::ActivateFeed;
-  if (aTag.startsWith(QStringLiteral("http"), Qt::CaseInsensitive)) return TVlxNewsLinkAction::OpenAddress;
+  // A downloaded feed names the address: only a web address with a host opens.
+  const QUrl url(aTag.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty())
+    return TVlxNewsLinkAction::OpenAddress;
   return TVlxNewsLinkAction::Unknown;
 }
 

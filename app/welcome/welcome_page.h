@@ -46,7 +46,7 @@ struct TVlxWelcomeNews {
 void FillWelcomeNews(model::TCustomZVData& aData, const TVlxWelcomeNews& aNews);
 
 enum class TVlxNewsLinkAction { ActivateFeed, OpenAddress, Unknown };
-// "ShowRss" (any case) turns the feed on; "http..." (any case) opens in the browser.
+// "ShowRss" (any case) turns the feed on; an http or https address with a host opens in the browser.
 TVlxNewsLinkAction NewsLinkAction(const QString& aTag);
 
 // The first three recent projects (picture 24) or places (picture 1).

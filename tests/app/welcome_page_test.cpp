@@ -114,7 +114,8 @@ TEST(WelcomePage, LinksRecentListsAndDrops) {
   EXPECT_EQ(NewsLinkAction(QStringLiteral("SHOWRSS")), TVlxNewsLinkAction::ActivateFeed);
   EXPECT_EQ(NewsLinkAction(QStringLiteral("HTTPS://x.example")), TVlxNewsLinkAction::OpenAddress);
   EXPECT_EQ(NewsLinkAction(QString()), TVlxNewsLinkAction::Unknown);
-  EXPECT_EQ(NewsLinkAction(QStringLiteral("file:///etc")), TVlxNewsLinkAction::Unknown);
+  for (const char* tag : {"file:///etc", "httpx://x.example", "http://", "https:relative", "javascript:alert(1)"})
+    EXPECT_EQ(NewsLinkAction(QString::fromUtf8(tag)), TVlxNewsLinkAction::Unknown) << tag;
 
   vlx::services::TVlxCliOptionsSettingsRecentList recent;
   for (int i = 1; i <= 5; ++i)

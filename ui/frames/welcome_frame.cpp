@@ -32,6 +32,8 @@ namespace {
 constexpr quint32 CMsgSidePanelsHideOrRestore = 0x8033;
 constexpr quint32 CMsgRefreshRssFeedDisplay = 0x8034;
 constexpr quint32 CMsgRefreshHistory = 0x8035;
+constexpr int kDownloadTimeoutMs = 15000;
+constexpr qint64 kMaxFeedBytes = 1024 * 1024;
 
 std::shared_ptr<services::IVlxCliOptionsSettings> Settings() {
   return di::FindService<services::IVlxCliOptionsSettings>();
@@ -215,11 +217,17 @@ void TfrmWelcome::DownloadRssContent() {
   const QUrl address(app::NewsFeedUrl());
   if (!address.isValid() || address.isEmpty()) return DoDisplayRssContent(QByteArray(), false);
   ++FDownloads;
-  QNetworkReply* reply = FNetwork->get(QNetworkRequest(address));
+  QNetworkRequest request(address);
+  request.setTransferTimeout(kDownloadTimeoutMs);
+  QNetworkReply* reply = FNetwork->get(request);
+  // A feed larger than it can be is cut off: the error notice shows.
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 aReceived, qint64) {
+    if (aReceived > kMaxFeedBytes) reply->abort();
+  });
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->error() == QNetworkReply::NoError && status == 200 ? reply->readAll() : QByteArray();
+    const QByteArray body = reply->error() == QNetworkReply::NoError && status == 200 ? reply->read(kMaxFeedBytes) : QByteArray();
     if (body.isEmpty()) DebugLog(QStringLiteral("TfrmWelcome.DownloadRssContentThread: ") + reply->errorString());
     DoDisplayRssContent(body, false);
   });
