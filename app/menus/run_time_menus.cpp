@@ -8,7 +8,16 @@
 #include "app/actions/action_images.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/project_controller.h"
+#include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
+#include "data/session/data_session.h"
+#include "data/session/project_scope.h"
+#include "editing/editing_session.h"
+#include "editing/library_insertion.h"
+#include "editing/vlx_editor.h"
+#include "import/spelling/dictionaries.h"
+#include "services/syntax/syntax_highlighter.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "services/files.h"
@@ -151,6 +160,112 @@ TVlxMenuItems WebServerRecentItems() {
 int WebServerRecentPort() {
   const auto settings = RunSettings();
   return settings ? settings->GetHttpServerPortDefault() : 8080;
+}
+
+// --- The library insertion, syntax highlighter and spell-check languages menus ---
+
+const QList<TVlxLibraryMenu>& LibraryInsertionMenus() {
+  static const QList<TVlxLibraryMenu> menus{{"barBtnInsertPicture", "Picture", {1}},
+                                            {"barBtnInsertMovie", "Movie", {2}},
+                                            {"barBtnInsertDocument", "Document", {3}},
+                                            {"barBtnInsertVariable", "Variable", {4, 5}},
+                                            {"barBtnInsertHtmlCode", "HTML Code", {6}},
+                                            {"barBtnInsertSnippet", "Snippet", {7}},
+                                            {"barBtnInsertImageMap", "Image Map", {9}},
+                                            {"barBtnInsertBarcode", "Barcode", {10}}};
+  return menus;
+}
+
+TVlxMenuItems LibraryMenuItems(data::TVlxDataSession* aSession, const QList<int>& aKinds) {
+  TVlxMenuItems items;
+  data::TVlxProjectScope* project = aSession ? aSession->FindProjectScope() : nullptr;
+  if (project) {
+    data::TVlxLibraryItemsInfoArray found;
+    {
+      data::TVlxDataControlsUpdate suspended(aSession->modDataConnection);
+      found = project->LibraryItems().GetItemList(aKinds);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const data::TVlxLibraryItemsInfo& a, const data::TVlxLibraryItemsInfo& b) {
+      return a.Caption.compare(b.Caption, Qt::CaseInsensitive) < 0;
+    });
+    for (const data::TVlxLibraryItemsInfo& item : found) {
+      TVlxMenuItem entry;
+      entry.Caption = item.Caption;
+      entry.Value = item.Id;
+      items << entry;
+    }
+  }
+  if (items.isEmpty()) {
+    TVlxMenuItem none;
+    none.Caption = QStringLiteral("(no item in the library)");
+    none.Disabled = true;
+    items << none;
+  }
+  items.front().BeginGroup = true;
+  return items;
+}
+
+bool InsertLibraryMenuItem(data::TVlxDataSession* aSession, editing::TCustomZediVeru* anEditor,
+                           const TVlxMenuItem& anItem) {
+  if (!aSession || !anEditor || anItem.Value.isEmpty()) return false;
+  const std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(*aSession);
+  if (!context) return false;
+  data::TVlxDataControlsUpdate suspended(aSession->modDataConnection);
+  editing::InsertLibraryItem(*context, anEditor, anItem.Value, true);
+  return true;
+}
+
+TVlxMenuItems HighlighterMenuItems(services::IVlxCliServiceSyntaxHighlighter& aService) {
+  TVlxMenuItems items;
+  for (const services::TVlxSyntaxHighlighterClass& highlighter : aService.GetAvailableHighlighters()) {
+    TVlxMenuItem entry;
+    entry.Caption = highlighter.FriendlyName;
+    entry.Value = highlighter.Name;
+    items << entry;
+  }
+  if (items.isEmpty()) {
+    TVlxMenuItem none;
+    none.Caption = QStringLiteral("(no highlighters available)");
+    none.Disabled = true;
+    items << none;
+  }
+  items.front().BeginGroup = true;
+  return items;
+}
+
+TVlxMenuItems HighlighterMenuItems() {
+  return HighlighterMenuItems(*data::TryService<services::IVlxCliServiceSyntaxHighlighter>());
+}
+
+bool HighlightWithMenuItem(data::TVlxDataSession* aSession, editing::TCustomZediVeru* anEditor,
+                           const TVlxMenuItem& anItem) {
+  auto* editing = dynamic_cast<editing::TVlxEditingSession*>(aSession);
+  editing::TVlxEditor* editor = editing ? editing->VlxEditor : nullptr;
+  if (!editor || !anEditor || anItem.Value.isEmpty()) return false;
+  editor->SyntaxHighlightSelection(anEditor, anItem.Value);
+  return true;
+}
+
+TVlxMenuItems LanguageMenuItems(const import::TVlxDictionaries& aDictionaries) {
+  import::TVlxDictionaryInfoArray list = aDictionaries.GetDictionariesList();
+  std::stable_sort(list.begin(), list.end(), [](const import::TVlxDictionaryInfo& a, const import::TVlxDictionaryInfo& b) {
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+  });
+  TVlxMenuItems items;
+  for (const import::TVlxDictionaryInfo& dictionary : list) {
+    TVlxMenuItem entry;
+    entry.Caption = dictionary.name;
+    entry.Value = QString::number(dictionary.localeid);
+    entry.Checked = dictionary.active;
+    items << entry;
+  }
+  return items;
+}
+
+void ToggleLanguageMenuItem(import::TVlxDictionaries& aDictionaries, const TVlxMenuItem& anItem) {
+  bool ok = false;
+  const int locale = anItem.Value.toInt(&ok);
+  if (ok) aDictionaries.SwitchDictionaryStatus(locale);
 }
 
 }  // namespace vlx::app

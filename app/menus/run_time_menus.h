@@ -10,8 +10,18 @@
 
 #include "services/options/settings.h"
 
+namespace vlx::data {
+class TVlxDataSession;
+}
+namespace vlx::editing {
+class TCustomZediVeru;
+}
+namespace vlx::import {
+class TVlxDictionaries;
+}
 namespace vlx::services {
 class IVlxCliServiceFiles;
+class IVlxCliServiceSyntaxHighlighter;
 }
 
 namespace vlx::app {
@@ -27,6 +37,11 @@ struct TVlxMenuItem {
   int ImageIndex = -1;
   // A separator captioned Caption; it carries nothing.
   bool IsSeparator = false;
+  // A toggle item shown down; a disabled placeholder.
+  bool Checked = false;
+  bool Disabled = false;
+  // The first item of a group (a line above it).
+  bool BeginGroup = false;
   bool operator==(const TVlxMenuItem&) const = default;
 };
 using TVlxMenuItems = QList<TVlxMenuItem>;
@@ -97,5 +112,37 @@ TVlxMenuItems WebServerRecentItems(const services::TVlxCliOptionsSettingsRecentL
 TVlxMenuItems WebServerRecentItems();
 // The port a recent place is served on: the settings' default.
 int WebServerRecentPort();
+
+// --- The library insertion, syntax highlighter and spell-check languages menus ---
+
+// The library insertion menus by name, with the kinds each lists.
+struct TVlxLibraryMenu {
+  const char* Name;
+  const char* Caption;
+  QList<int> Kinds;
+};
+const QList<TVlxLibraryMenu>& LibraryInsertionMenus();
+// The project's library items of those kinds by caption (the data-aware controls suspended
+// around the read): caption, value the id; the first starts a group. None (or no project): one
+// disabled "(no item in the library)".
+TVlxMenuItems LibraryMenuItems(data::TVlxDataSession* aSession, const QList<int>& aKinds);
+// A click on a library item: inserted at the focused editor's caret, a picture at the caret
+// taking the new content; the data-aware controls suspended meanwhile. False without an editor
+// or a project.
+bool InsertLibraryMenuItem(data::TVlxDataSession* aSession, editing::TCustomZediVeru* anEditor,
+                           const TVlxMenuItem& anItem);
+
+// The highlighters by display name: caption the friendly name, value the language; none: one
+// disabled "(no highlighters available)".
+TVlxMenuItems HighlighterMenuItems(services::IVlxCliServiceSyntaxHighlighter& aService);
+TVlxMenuItems HighlighterMenuItems();
+// The focused editor's selection highlighted in the item's language.
+bool HighlightWithMenuItem(data::TVlxDataSession* aSession, editing::TCustomZediVeru* anEditor,
+                           const TVlxMenuItem& anItem);
+
+// The installed dictionaries by name: caption the name, value the locale id, Checked when active.
+TVlxMenuItems LanguageMenuItems(const import::TVlxDictionaries& aDictionaries);
+// Switches the item's dictionary on or off.
+void ToggleLanguageMenuItem(import::TVlxDictionaries& aDictionaries, const TVlxMenuItem& anItem);
 
 }  // namespace vlx::app

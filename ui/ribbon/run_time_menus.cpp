@@ -11,6 +11,9 @@
 #include "app/actions/action_images.h"
 #include "app/app_session.h"
 #include "app/dialogs/web_server.h"
+#include "editing/editor/zediveru.h"
+#include "import/import_session.h"
+#include "ui/editor/editor_dialogs.h"
 #include "services/utils.h"
 #include "ui/dialogs/web_server_dialogs.h"
 #include "ui/icons/icon_lists.h"
@@ -85,8 +88,14 @@ void FillRunTimeMenu(QMenu& aMenu, const app::TVlxMenuItems& anItems,
       aMenu.addSection(item.Caption);
       continue;
     }
+    if (item.BeginGroup && !aMenu.isEmpty()) aMenu.addSeparator();
     QAction* action = aMenu.addAction(MenuIcon(anIcons, item.ImageIndex, false), item.Caption);
     action->setData(item.Value);
+    action->setEnabled(!item.Disabled);
+    if (item.Checked) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
     QObject::connect(action, &QAction::triggered, &aMenu,
                      [aClick, item] { Guarded(QStringLiteral("RunTimeMenu"), [&] { aClick(item); }); });
   }
@@ -193,10 +202,108 @@ void TVlxBackstageHelpPage::resizeEvent(QResizeEvent* anEvent) {
 
 // --- Installation ---
 
+namespace {
+
+// A menu action that runs one of the window's actions, enabled by its rule.
+void AddActionLink(QMenu& aMenu, app::TVlxActionList& anActions, const QString& aName, const TVlxIcons* anIcons) {
+  app::TVlxAction* source = anActions.Find(aName);
+  if (!source) return;
+  source->Update();
+  QAction* link = aMenu.addAction(MenuIcon(anIcons, source->ImageIndex(), false), source->Caption());
+  link->setEnabled(source->Enabled());
+  QObject::connect(link, &QAction::triggered, &aMenu, [source] { Guarded(source->Name(), [&] { source->Execute(); }); });
+}
+
+QToolButton* MenuButton(QWidget* aParent, const char* aName, const QString& aCaption, QMenu*& aMenu) {
+  auto* button = new QToolButton(aParent);
+  button->setObjectName(QString::fromLatin1(aName));
+  button->setText(aCaption);
+  button->setAccessibleName(aCaption);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  button->setPopupMode(QToolButton::InstantPopup);
+  aMenu = new QMenu(button);
+  aMenu->setObjectName(QString::fromLatin1(aName) + QStringLiteral("Menu"));
+  button->setMenu(aMenu);
+  return button;
+}
+
+// The library insertion menus, the syntax highlighter menu and the spell-check languages menu.
+void InstallItemMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, const TVlxIcons* anIcons) {
+  data::TVlxDataSession* session = aSession;
+  if (TVlxRibbonGroup* library = aRibbon.FindGroup(QStringLiteral("barGroupInsertLibraryItems"))) {
+    for (const app::TVlxLibraryMenu& entry : app::LibraryInsertionMenus()) {
+      QMenu* menu = nullptr;
+      QToolButton* button = MenuButton(library, entry.Name, QString::fromLatin1(entry.Caption), menu);
+      const QList<int> kinds = entry.Kinds;
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, session, kinds, anIcons, name = QString::fromLatin1(entry.Name)] {
+        app::TVlxMenuItems items;
+        Guarded(name, [&] { items = app::LibraryMenuItems(session, kinds); });
+        FillRunTimeMenu(
+            *menu, items,
+            [session](const app::TVlxMenuItem& anItem) {
+              app::InsertLibraryMenuItem(session, WindowDefaultEditor(), anItem);
+            },
+            anIcons);
+      });
+      library->AddWidget(button);
+    }
+  }
+  TVlxRibbonGroup* text = aRibbon.FindGroup(QStringLiteral("barGroupToolsText"));
+  if (!text) return;
+  app::TVlxActionList& actions = aRibbon.Actions();
+  QMenu* highlighters = nullptr;
+  QToolButton* highlighter = MenuButton(text, "barBtnSyntaxHighlighter", QStringLiteral("Syntax highlighter"), highlighters);
+  highlighter->setIcon(MenuIcon(anIcons, app::aiScript, false));
+  QObject::connect(highlighters, &QMenu::aboutToShow, highlighters, [highlighters, session, &actions, anIcons] {
+    app::TVlxMenuItems items;
+    Guarded(QStringLiteral("barBtnSyntaxHighlighter"), [&] { items = app::HighlighterMenuItems(); });
+    FillRunTimeMenu(
+        *highlighters, items,
+        [session](const app::TVlxMenuItem& anItem) { app::HighlightWithMenuItem(session, WindowDefaultEditor(), anItem); },
+        anIcons);
+    // The customise command stays the menu's first link.
+    QAction* first = highlighters->actions().value(0);
+    QMenu scratch;
+    AddActionLink(scratch, actions, QStringLiteral("actnTextSyntaxHighlightCustomize"), anIcons);
+    for (QAction* link : scratch.actions()) {
+      scratch.removeAction(link);
+      link->setParent(highlighters);
+      highlighters->insertAction(first, link);
+    }
+    if (first && highlighters->actions().first() != first) highlighters->insertSeparator(first);
+  });
+  text->AddWidget(highlighter);
+
+  auto* import = dynamic_cast<import::TVlxImportSession*>(aSession);
+  QMenu* languages = nullptr;
+  QToolButton* language = MenuButton(text, "barBtnLanguages", QStringLiteral("Languages"), languages);
+  QObject::connect(languages, &QMenu::aboutToShow, languages, [languages, import, &actions, anIcons] {
+    app::TVlxMenuItems items;
+    Guarded(QStringLiteral("barBtnLanguages"), [&] {
+      if (import && import->VlxDictionaries) items = app::LanguageMenuItems(*import->VlxDictionaries);
+    });
+    FillRunTimeMenu(
+        *languages, items,
+        [import](const app::TVlxMenuItem& anItem) {
+          if (import && import->VlxDictionaries) app::ToggleLanguageMenuItem(*import->VlxDictionaries, anItem);
+        },
+        anIcons);
+    for (QAction* action : languages->actions()) action->setCheckable(true);
+    // The dictionaries' installation stays the menu's last link.
+    languages->addSeparator();
+    AddActionLink(*languages, actions, QStringLiteral("actnManageDictionaries"), anIcons);
+  });
+  text->AddWidget(language);
+}
+
+}  // namespace
+
 void InstallRunTimeMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, QWidget* aWindow,
                          const TVlxIcons* anIcons) {
   auto model = std::make_shared<app::TVlxBackstageModel>(aSession ? aSession->ProjectController : nullptr);
   model->OpenAddress = OpenAddressInBrowser;
+  InstallItemMenus(aRibbon, aSession, anIcons);
   auto* recent = new TVlxBackstageRecentPage(model, anIcons);
   auto* help = new TVlxBackstageHelpPage(model);
   recent->CloseBackstage = [&aRibbon] { aRibbon.SetBackstageOpen(false); };

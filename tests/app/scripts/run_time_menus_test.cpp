@@ -1,5 +1,6 @@
 // The run-time menus' models: the backstage's recent lists and version memo, the scripts menu over
-// its two folders, and the web server's recent places.
+// its two folders, the web server's recent places, and the library, highlighter and language menus
+// over a project.
 #include "app/menus/run_time_menus.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,12 @@
 #include <QTemporaryDir>
 
 #include "data/connection/service_access.h"
+#include "data/library/func_library_items.h"
+#include "import/spelling/dictionaries.h"
 #include "services/files.h"
+#include "services/options/settings.h"
+#include "services/syntax/syntax_highlighter.h"
+#include "tests/import/import_fixture.h"
 #include "tests/support/run/run_services.h"
 
 namespace {
@@ -119,6 +125,103 @@ TEST_F(ScriptsMenu, AClickRunsAScriptThatExistsAndRefusesOneThatIsGone) {
   EXPECT_EQ(ran.size(), 1);
   EXPECT_EQ(TRecordingNotification::Messages,
             QStringList{QStringLiteral("File \"%1\" doesn't exist").arg(items[1].Value)});
+}
+
+class ItemMenus : public vlx::test::TImportTest {
+ protected:
+  QString Item(int aKind, const QString& aCaption, const QString& aText = QString()) {
+    vlx::data::TVlxLibraryItems& library = *Session().VlxLibraryItems;
+    const QString id = library.CreateItem();
+    library.SetItemKind(id, aKind);
+    library.SetItemCaption(id, aCaption);
+    if (!aText.isEmpty()) library.SetItemContentFromText(id, aText);
+    return id;
+  }
+  static QStringList Shown(const TVlxMenuItems& anItems) {
+    QStringList shown;
+    for (const TVlxMenuItem& item : anItems)
+      shown << QStringLiteral("%1%2%3%4")
+                   .arg(item.BeginGroup ? QStringLiteral("|") : QString(), item.Caption,
+                        item.Disabled ? QStringLiteral(" (off)") : QString(),
+                        item.Checked ? QStringLiteral(" (on)") : QString());
+    return shown;
+  }
+};
+
+TEST_F(ItemMenus, LibraryMenusListTheirKindsByCaptionAndInsertAtTheCaret) {
+  Item(vlx::data::likVariable, QStringLiteral("version"), QStringLiteral("6.1"));
+  Item(vlx::data::likSnippet, QStringLiteral("zeta"), QStringLiteral("Zeta text"));
+  const QString alpha = Item(vlx::data::likSnippet, QStringLiteral("Alpha"), QStringLiteral("Alpha text"));
+  Item(vlx::data::likPicture, QStringLiteral("logo"));
+  auto kinds = [](const char* aName) {
+    for (const TVlxLibraryMenu& menu : LibraryInsertionMenus())
+      if (QLatin1String(menu.Name) == QLatin1String(aName)) return menu.Kinds;
+    return QList<int>{};
+  };
+  struct TCase {
+    const char* Menu;
+    QStringList Expected;
+  };
+  for (const TCase& c : {TCase{"barBtnInsertSnippet", {"|Alpha", "zeta"}},
+                         TCase{"barBtnInsertPicture", {"|logo"}},
+                         TCase{"barBtnInsertBarcode", {"|(no item in the library) (off)"}}})
+    EXPECT_EQ(Shown(LibraryMenuItems(&Session(), kinds(c.Menu))), c.Expected) << c.Menu;
+  // Variables with the system ones, ignoring case.
+  const QStringList variables = Shown(LibraryMenuItems(&Session(), kinds("barBtnInsertVariable")));
+  EXPECT_TRUE(variables.contains(QStringLiteral("version"))) << variables.join(u',').toStdString();
+  EXPECT_TRUE(variables.contains(QStringLiteral("Year"))) << variables.join(u',').toStdString();
+  EXPECT_LT(variables.indexOf(QStringLiteral("version")), variables.indexOf(QStringLiteral("Year")));
+  EXPECT_EQ(Shown(LibraryMenuItems(nullptr, kinds("barBtnInsertSnippet"))),
+            QStringList{"|(no item in the library) (off)"});
+
+  vlx::editing::TVlxEditor& editor = *vlx::editing::EditingPartOf(Session()).VlxEditor;
+  vlx::editing::TCustomZediVeruEdit* e = editor.CreateTemporaryEditor();
+  e->RVData().AddNL(QStringLiteral("before "), 0, 0);
+  e->SelectAll();
+  e->Deselect();
+  const TVlxMenuItems snippets = LibraryMenuItems(&Session(), kinds("barBtnInsertSnippet"));
+  ASSERT_EQ(snippets[0].Value, alpha);
+  EXPECT_TRUE(InsertLibraryMenuItem(&Session(), e, snippets[0]));
+  const QString dump = vlx::model::ModelDumpText(*e->Style(), &e->RVData());
+  EXPECT_TRUE(dump.contains(alpha)) << dump.toStdString();
+  EXPECT_FALSE(InsertLibraryMenuItem(&Session(), nullptr, snippets[0]));
+  EXPECT_FALSE(InsertLibraryMenuItem(&Session(), e, LibraryMenuItems(nullptr, {})[0])) << "the placeholder";
+  editor.DestroyTemporaryEditor(e);
+}
+
+TEST_F(ItemMenus, HighlightersAndLanguagesListWhatIsInstalled) {
+  auto highlighter = vlx::data::TryService<vlx::services::IVlxCliServiceSyntaxHighlighter>();
+  const vlx::services::TVlxSyntaxHighlighterClassArray all = highlighter->GetAvailableHighlighters();
+  const TVlxMenuItems items = HighlighterMenuItems(*highlighter);
+  ASSERT_EQ(items.size(), all.size());
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_TRUE(items[0].BeginGroup);
+  EXPECT_EQ(items[0].Caption, all[0].FriendlyName);
+  EXPECT_EQ(items[0].Value, all[0].Name);
+  EXPECT_FALSE(HighlightWithMenuItem(&Session(), nullptr, items[0]));
+
+  // Two installed dictionaries by name; a click switches one on and off again.
+  const QString folder = FDir.filePath(QStringLiteral("dictionaries/"));
+  QDir().mkpath(folder);
+  vlx::data::TryService<vlx::services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
+  for (const auto& [base, locale] : {std::pair{"en", "1033"}, std::pair{"de", "1031"}}) {
+    Write(QStringLiteral("dictionaries/%1.info").arg(QLatin1String(base)),
+          QByteArray("[dictionary]\nlocale=") + locale + "\nname=" + base + "\n");
+    Write(QStringLiteral("dictionaries/%1.aff").arg(QLatin1String(base)), "SET UTF-8\n");
+    Write(QStringLiteral("dictionaries/%1.dic").arg(QLatin1String(base)), "1\nword\n");
+  }
+  vlx::import::TVlxDictionaries dictionaries(Session());
+  dictionaries.ReloadDictionaries();
+  TVlxMenuItems languages = LanguageMenuItems(dictionaries);
+  ASSERT_EQ(languages.size(), 2);
+  const QStringList off = Shown(languages);
+  ToggleLanguageMenuItem(dictionaries, languages[1]);
+  languages = LanguageMenuItems(dictionaries);
+  EXPECT_TRUE(languages[1].Checked) << Shown(languages).join(u',').toStdString();
+  EXPECT_FALSE(languages[0].Checked);
+  ToggleLanguageMenuItem(dictionaries, languages[1]);
+  EXPECT_EQ(Shown(LanguageMenuItems(dictionaries)), off);
+  EXPECT_LT(off[0].compare(off[1], Qt::CaseInsensitive), 0) << "by name";
 }
 
 }  // namespace

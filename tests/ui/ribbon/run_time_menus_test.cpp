@@ -1,5 +1,6 @@
 // The run-time menus as a user opens them: the backstage's recent lists, its pages and version memo,
-// the scripts menu over the settings' scripts folder, and the web server's recent places.
+// the scripts menu over the settings' scripts folder, the web server's recent places, and the
+// library, highlighter and language menus without a project.
 #include "ui/ribbon/run_time_menus.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ TEST(RunTimeMenus, TheBackstageTheScriptsAndTheWebServerPlacesFillAsTheyOpen) {
   }
 
   app::TVlxActionList actions;
-  for (const char* name : {"actnOpen", "actnOptions", "actnExit", "actnProjectOptions", "actnLaunchWebServer"})
+  for (const char* name : {"actnOpen", "actnOptions", "actnExit", "actnProjectOptions", "actnLaunchWebServer",
+                           "actnTextSyntaxHighlightCustomize", "actnManageDictionaries"})
     actions.Add(QString::fromLatin1(name), QString::fromLatin1(name));
   QWidget host;
   ui::TVlxRibbon* ribbon = ui::BuildRibbon(host, actions);
@@ -106,6 +108,23 @@ TEST(RunTimeMenus, TheBackstageTheScriptsAndTheWebServerPlacesFillAsTheyOpen) {
   auto* places = ribbon->findChild<QMenu*>(QStringLiteral("mnuHttpServerRecentPlaces"));
   ASSERT_NE(places, nullptr);
   EXPECT_EQ(MenuTexts(places), (QStringList{"-Recent places", "/site1/", "/site2/", "/site3/", "/site4/", "/site5/"}));
+
+  // Without a project a library menu holds its disabled placeholder; the highlighter menu starts
+  // with its customise command and the languages menu ends with the dictionaries' installation.
+  auto* snippets = ribbon->findChild<QMenu*>(QStringLiteral("barBtnInsertSnippetMenu"));
+  ASSERT_NE(snippets, nullptr);
+  EXPECT_EQ(MenuTexts(snippets), QStringList{"(no item in the library)"});
+  EXPECT_FALSE(snippets->actions()[0]->isEnabled());
+  auto* highlighters = ribbon->findChild<QMenu*>(QStringLiteral("barBtnSyntaxHighlighterMenu"));
+  ASSERT_NE(highlighters, nullptr);
+  const QStringList languages = MenuTexts(highlighters);
+  ASSERT_GT(languages.size(), 3);
+  EXPECT_EQ(languages[0], QStringLiteral("actnTextSyntaxHighlightCustomize"));
+  EXPECT_EQ(languages[1], QStringLiteral("-"));
+  EXPECT_EQ(MenuTexts(highlighters), languages) << "refilled, not added to";
+  auto* dictionaries = ribbon->findChild<QMenu*>(QStringLiteral("barBtnLanguagesMenu"));
+  ASSERT_NE(dictionaries, nullptr);
+  EXPECT_EQ(MenuTexts(dictionaries).last(), QStringLiteral("actnManageDictionaries"));
 }
 
 }  // namespace
