@@ -92,6 +92,8 @@ class IVlxGeneralDialogs {
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
   // them, read and updated by the dialog; the chosen colour (0x00BBGGRR) or none when cancelled.
   virtual std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) = 0;
+  // The modeless project analyser window, one for the run: shown and focused.
+  virtual void ShowAnalyzer() {}
 };
 
 class TVlxProjectController {

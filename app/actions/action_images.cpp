@@ -50,6 +50,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnProjectOptions", aiProjectOptions},
       {"actnOptions", aiProjectOptions},
       {"actnLaunchWebServer", aiWebServer},
+      {"actnAnalyze", aiAnalyze},
       {"actnTextSyntaxHighlightCustomize", aiScript},
       {"actnUndo", aiUndo},
       {"actnRedo", aiRedo},

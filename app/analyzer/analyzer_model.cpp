@@ -577,14 +577,14 @@ int TVlxAnalyzerModel::DeleteKeywords(const QList<int>& aRows) {
   return refused;
 }
 
-QStringList TVlxAnalyzerModel::MergeCandidates(const QList<int>& aSelectedRows) {
+QStringList TVlxAnalyzerModel::MergeCandidates(const QList<int>& aSelectedRows, bool doAskSave) {
   const TVlxAnalyzerTable& table = Table(TVlxAnalyzerPage::LibraryItems);
   if (aSelectedRows.size() < 2) {
     NotifyDialogUser(QStringLiteral("Not enough items selected. Select at least two items."), TMsgDlgType::mtError,
                      mbOK);
     return {};
   }
-  AskSave();
+  if (doAskSave) AskSave();
   QStringList ids;
   QString kind;
   bool mismatch = false;
@@ -610,6 +610,21 @@ QStringList TVlxAnalyzerModel::MergeCandidates(const QList<int>& aSelectedRows) 
     return {};
   }
   return ids;
+}
+
+void TVlxAnalyzerModel::MergeSelected(const QList<int>& aSelectedRows,
+                                      const std::function<void(const QStringList& anIds)>& aShowWindow) {
+  if (aSelectedRows.size() < 2) {
+    MergeCandidates(aSelectedRows);
+    return;
+  }
+  AskSave();
+  QStringList ids;
+  {
+    TControlsSuspended suspended(FSession);
+    ids = MergeCandidates(aSelectedRows, false);
+    if (!ids.isEmpty()) aShowWindow(ids);
+  }
 }
 
 std::vector<QStringList> TVlxAnalyzerModel::SheetRows(TVlxAnalyzerPage aPage, bool isExpanded) const {

@@ -133,7 +133,11 @@ class TVlxAnalyzerModel {
   int DeleteKeywords(const QList<int>& aRows);
   // "Merge selected items": the checks and the save question; the ids in selection order (an id
   // may come more than once), empty when refused with a message.
-  QStringList MergeCandidates(const QList<int>& aSelectedRows);
+  QStringList MergeCandidates(const QList<int>& aSelectedRows, bool doAskSave = true);
+  // The command: the checks, then the merge window over the ids, the data-aware controls
+  // suspended throughout.
+  void MergeSelected(const QList<int>& aSelectedRows, const std::function<void(const QStringList& anIds)>& aShowWindow);
+  data::TVlxDataSession& Session() const { return FSession; }
 
   // The export: the workbook of all pages, every row expanded, or of one page; the messages shown.
   // False when the export failed or there is no grid.
