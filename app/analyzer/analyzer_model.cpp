@@ -353,6 +353,12 @@ void TVlxAnalyzerModel::Fill() {
     }
   }
 
+  // By caption, then place, until the user sorts.
+  std::stable_sort(library.Rows.begin(), library.Rows.end(), [](const QStringList& a, const QStringList& b) {
+    const int caption = a[cols::libCaption].compare(b[cols::libCaption], Qt::CaseInsensitive);
+    return caption != 0 ? caption < 0 : a[cols::libPlace] < b[cols::libPlace];
+  });
+
   // Keywords, sorted by caption.
   TVlxAnalyzerTable& keywords = MutableTable(TVlxAnalyzerPage::Keywords);
   keywords.Rows.clear();

@@ -162,6 +162,7 @@ TwinAnalyzer::TwinAnalyzer(data::TVlxDataSession& aSession, app::TVlxUI* aUI, QW
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setWordWrap(false);
     grid->setAlternatingRowColors(true);
     for (int c = 0; c < model->columnCount(); ++c) grid->setColumnWidth(c, 160);
@@ -412,8 +413,8 @@ void TwinAnalyzer::FillKeywords() {
     item->setData(row, kKeywordRowRole);
     if (app::TVlxAnalyzerModel::IsBrokenCell(TVlxAnalyzerPage::Keywords, cols::kwCaption, caption))
       item->setForeground(Qt::red);
-    // A placeholder child, so the row can be expanded; the detail comes on expansion.
-    item->appendRow(new QStandardItem());
+    // A placeholder child, so a row with topics can be expanded; the detail comes on expansion.
+    if (table.Rows[std::size_t(row)][cols::kwAssociated] != u"0") item->appendRow(new QStandardItem());
     FKeywordItems->appendRow(item);
   }
 }

@@ -25,6 +25,7 @@ TwinAnalyzerMerge::TwinAnalyzerMerge(app::TVlxLibItemMergeModel& aModel, QWidget
   layout->addWidget(caption);
   auto* scroll = new QScrollArea(Body());
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget(scroll);
   list->setObjectName(QStringLiteral("lstItems"));
   list->setAutoFillBackground(true);

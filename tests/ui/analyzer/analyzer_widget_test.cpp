@@ -24,6 +24,7 @@
 #include "tests/app/analyzer/analyzer_fixture.h"
 #include "ui/analyzer/analyzer_window.h"
 #include "ui/analyzer/merge_window.h"
+#include "ui/icons/icon_lists.h"
 
 namespace vlx::test {
 namespace {
@@ -34,6 +35,8 @@ class AnalyzerWindowTest : public AnalyzerProjectTest {
  protected:
   void SetUp() override {
     AnalyzerProjectTest::SetUp();
+    FIcons = std::make_unique<ui::TVlxIcons>();
+    ui::SetWindowIcons(FIcons.get());
     FUI = std::make_unique<app::TVlxUI>(Session());
     FWindow = std::make_unique<ui::TwinAnalyzer>(Session(), FUI.get());
     FWindow->ShowAndFocus();
@@ -42,6 +45,8 @@ class AnalyzerWindowTest : public AnalyzerProjectTest {
   void TearDown() override {
     FWindow.reset();
     FUI.reset();
+    ui::SetWindowIcons(nullptr);
+    FIcons.reset();
     AnalyzerProjectTest::TearDown();
   }
   // The general information's values by caption.
@@ -69,6 +74,7 @@ class AnalyzerWindowTest : public AnalyzerProjectTest {
     QDir().mkpath(folder);
     aWidget->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
   }
+  std::unique_ptr<ui::TVlxIcons> FIcons;
   std::unique_ptr<app::TVlxUI> FUI;
   std::unique_ptr<ui::TwinAnalyzer> FWindow;
 };
@@ -137,6 +143,12 @@ TEST_F(AnalyzerWindowTest, AKeywordRowFillsItsTopicsWhenExpandedAgainAfterAColla
     tree->collapse(beta);
     EXPECT_EQ(children(), QStringList({U("")}));
   }
+  // Ctrl+Delete deletes the selected keyword once the user says Yes.
+  tree->setCurrentIndex(model->index(0, 0));
+  TRecordingNotification::Answer = [](const QString&) { return app::mrYes; };
+  QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Session().VlxKeywords->GetKeywordLevel(AlphaKeyword), -1);
+  EXPECT_EQ(Session().VlxKeywords->GetKeywordLevel(BetaKeyword), 1);
 }
 
 TEST_F(AnalyzerWindowTest, TheChartCollapsesAndExpandsWithItsKeys) {
