@@ -5,12 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <iostream>
 
+#include "app/analyzer/analyzer_workbook.h"
 #include "app/analyzer/merge_model.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/vlx_ui.h"
 #include "data/connection/data_connection.h"
 #include "platform/process/process.h"
+#include "platform/rtl/exception.h"
 #include "tests/app/analyzer/analyzer_fixture.h"
 
 namespace vlx::test {
@@ -404,6 +407,18 @@ TEST_F(AnalyzerModelTest, ExportAllWritesSixSheetsWithEveryRowExpanded) {
   ASSERT_GE(beta, 0);
   EXPECT_EQ(lines.mid(beta + 1, 2), QStringList({U("|One"), U("|Two")}));
   EXPECT_EQ(QDir(FDir.path()).entryList({U("*.tmp")}, QDir::Hidden | QDir::Files), QStringList());
+  // openpyxl (Debian's python3-openpyxl) lists the same sheets.
+  process::TProcessRequest openpyxl;
+  openpyxl.Program = U("/usr/bin/python3");
+  openpyxl.Arguments = {U("-c"), U("import sys, openpyxl; print('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))"),
+                        file};
+  openpyxl.MergeChannels = false;
+  const process::TProcessResult listed = process::RunProcess(openpyxl);
+  if (listed.Succeeded)
+    EXPECT_EQ(QString::fromUtf8(listed.Output).trimmed(),
+              U("General information|Hyperlinks|Anchors|Library items|Keywords|Spelling"));
+  else
+    std::cerr << "python3-openpyxl is not installed: the sheets were not listed with it\n";
 
   // One page; a page without grid and a folder that does not exist fail with the error text.
   const QString page = FDir.filePath(U("anchors.xlsx"));
@@ -420,6 +435,25 @@ TEST_F(AnalyzerModelTest, ExportAllWritesSixSheetsWithEveryRowExpanded) {
   ASSERT_EQ(TRecordingNotification::Messages.size(), 1);
   EXPECT_TRUE(TRecordingNotification::Messages[0].startsWith(U("An error occurred while saving the report: \"")));
   EXPECT_FALSE(QFileInfo::exists(FDir.filePath(U("missing/report.xlsx"))));
+}
+
+TEST(AnalyzerWorkbook, AFailedWriteKeepsTheFileThatWasThereAndLeavesNoScratch) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(U("kept.xlsx"));
+  {
+    QFile existing(file);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("before");
+  }
+  // A sheet name Excel refuses.
+  EXPECT_THROW(app::WriteWorkbook(file, {{U("bad[name]"), {{U("a")}}}}), rtl::Exception);
+  QFile kept(file);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("before"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({U("kept.xlsx")}));
+  // A good write replaces it.
+  app::WriteWorkbook(file, {{U("Sheet"), {{U("a"), U("b")}}}});
+  EXPECT_EQ(ReadWorkbook(file).split(u'\n', Qt::SkipEmptyParts), QStringList({U("[Sheet]"), U("a|b")}));
 }
 
 }  // namespace
