@@ -11,6 +11,9 @@
 #include "app/analyzer/merge_model.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/vlx_ui.h"
+#include "data/connection/service_access.h"
+#include "import/spelling/dictionaries.h"
+#include "services/options/settings.h"
 #include "data/connection/data_connection.h"
 #include "platform/process/process.h"
 #include "platform/rtl/exception.h"
@@ -168,6 +171,31 @@ TEST_F(AnalyzerModelTest, FiltersLetThroughTheirRows) {
     FModel->SetFilter(c.Page, TVlxAnalyzerFilter::None);
     EXPECT_EQ(FModel->VisibleRows(c.Page).size(), qsizetype(FModel->Table(c.Page).Rows.size()));
   }
+}
+
+TEST_F(AnalyzerModelTest, MisspelledWordsOutsideLinksAreRowsThatSelectTheirPlace) {
+  const QString folder = FDir.filePath(U("dictionaries/"));
+  QDir().mkpath(folder);
+  data::TryService<services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
+  Write(U("dictionaries/en.info"), "[dictionary]\nlocale=1033\nname=en\n");
+  Write(U("dictionaries/en.aff"), "SET UTF-8\n");
+  Write(U("dictionaries/en.dic"), "1\nhello\n");
+  import::TVlxDictionaries dictionaries(Session());
+  dictionaries.ReloadDictionaries();
+  import::ImportPartOf(Session()).VlxDictionaries = &dictionaries;
+  ASSERT_TRUE(dictionaries.EnableDictionary(1033, true));
+  const bool done = FModel->Run();
+  import::ImportPartOf(Session()).VlxDictionaries = nullptr;
+  ASSERT_TRUE(done);
+  // Topics in table-of-contents order; the words of links are not checked.
+  const auto& rows = FModel->Table(TVlxAnalyzerPage::Spelling).Rows;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], QStringList({U("w"), U("Two"), Two, U("0"), U("1")}));
+  EXPECT_EQ(rows[1], QStringList({U("x"), U("Three"), Three, U("0"), U("1")}));
+  ASSERT_TRUE(FModel->Locate(TVlxAnalyzerPage::Spelling, 1));
+  EXPECT_EQ(FUI->GetCurrentTopic(), Three);
+  EXPECT_EQ(FUI->PendingRequest().SelectionStart, 0);
+  EXPECT_EQ(FUI->PendingRequest().SelectionLength, 1);
 }
 
 TEST(AnalyzerPlace, AddressesAreParsedWithMissingNumbersAsMinusOne) {
