@@ -32,6 +32,7 @@
 #include "ui/analyzer/merge_window.h"
 #include "ui/frames/base_frame.h"
 #include "ui/general/general_dialogs.h"
+#include "ui/icons/icon_lists.h"
 
 namespace vlx::ui {
 
@@ -570,6 +571,7 @@ QString TwinAnalyzer::ReportHtml(bool isAll) const {
     html += QStringLiteral("</table>");
   };
   if (isAll) {
+    if (WindowIcons()) html += QStringLiteral("<p align=\"center\"><img src=\"cover.png\"></p>");
     html += QStringLiteral("<h1 align=\"center\">%1</h1>").arg(Escaped(kReportTitle));
     for (TVlxAnalyzerPage page :
          {TVlxAnalyzerPage::General, TVlxAnalyzerPage::Charts, TVlxAnalyzerPage::Hyperlinks, TVlxAnalyzerPage::Anchors,
@@ -592,6 +594,9 @@ void TwinAnalyzer::Print(bool isAll) {
   document.setMetaInformation(QTextDocument::DocumentTitle, kReportTitle);
   if (!FModel->Chart().empty())
     document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart.png")), FChart->Picture());
+  if (WindowIcons())
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("cover.png")),
+                         HeaderImage(app::aiAnalyze).toImage());
   document.setHtml(ReportHtml(isAll));
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(kReportTitle);

@@ -255,6 +255,8 @@ TEST_F(AnalyzerWindowTest, ExportAllAndTheReportPrintedToAPdf) {
   request.TimeLimitMs = 60000;
   const process::TProcessResult checked = process::RunProcess(request);
   EXPECT_TRUE(checked.Succeeded) << checked.Output.toStdString();
+  const QString shots = qEnvironmentVariable("VLX_WIDGET_SHOTS");
+  if (!shots.isEmpty()) QFile::copy(pdf, QDir(shots).filePath(U("analyzer-report.pdf")));
 }
 
 }  // namespace
