@@ -14,6 +14,22 @@
 
 namespace vlx::ui {
 
+namespace {
+
+// Focusing an item checks it.
+class TMergeItem : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void focusInEvent(QFocusEvent* aEvent) override {
+    QRadioButton::focusInEvent(aEvent);
+    setChecked(true);
+  }
+};
+
+}  // namespace
+
 TwinAnalyzerMerge::TwinAnalyzerMerge(app::TVlxLibItemMergeModel& aModel, QWidget* aOwner)
     : TVlxDialogBase(QStringLiteral("winAnalyzerMerge"), QStringLiteral("Merge multiple library items into one"),
                      QStringLiteral("All the listed library items will be replaced by the selected one."), aOwner),
@@ -36,7 +52,7 @@ TwinAnalyzerMerge::TwinAnalyzerMerge(app::TVlxLibItemMergeModel& aModel, QWidget
   const TVlxIcons* icons = WindowIcons();
   const auto& entries = FModel.Items();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto* item = new QRadioButton(entries[i].Caption, list);
+    auto* item = new TMergeItem(entries[i].Caption, list);
     item->setAccessibleName(entries[i].Caption);
     if (icons) item->setIcon(icons->List(TVlxIconListKind::LibraryIcons).Icon(entries[i].Kind));
     FGroup->addButton(item, int(i));
@@ -68,6 +84,11 @@ TwinAnalyzerMerge::TwinAnalyzerMerge(app::TVlxLibItemMergeModel& aModel, QWidget
     CancelButton()->setEnabled(!isStarting);
   };
   resize(460, 380);
+}
+
+void TwinAnalyzerMerge::showEvent(QShowEvent* aEvent) {
+  TVlxDialogBase::showEvent(aEvent);
+  CancelButton()->setFocus();
 }
 
 int TwinAnalyzerMerge::SelectedIndex() const { return FGroup->checkedId(); }

@@ -29,6 +29,8 @@ class TwinAnalyzerMerge : public TVlxDialogBase {
 
  protected:
   void done(int aResult) override;
+  // The focus starts on "Cancel", so no item is checked before the user picks one.
+  void showEvent(QShowEvent* aEvent) override;
 
  private:
   app::TVlxLibItemMergeModel& FModel;

@@ -199,7 +199,12 @@ TEST_F(AnalyzerWindowTest, SimilarItemsAreSelectedThenEnterCancelsTheMergeAndMer
     ASSERT_NE(merge, nullptr);
     QTest::mouseClick(merge->OkButton(), Qt::LeftButton);
     EXPECT_TRUE(merge->isVisible());
-    merge->Items()[1]->setChecked(true);
+    EXPECT_EQ(merge->SelectedIndex(), -1);
+    // Focusing an item checks it.
+    merge->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(merge));
+    merge->Items()[1]->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(merge->SelectedIndex(), 1);
     QTest::mouseClick(merge->OkButton(), Qt::LeftButton);
   });
   TRecordingNotification::Messages.clear();
