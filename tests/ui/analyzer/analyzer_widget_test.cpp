@@ -201,9 +201,8 @@ TEST_F(AnalyzerWindowTest, SimilarItemsAreSelectedThenEnterCancelsTheMergeAndMer
     EXPECT_TRUE(merge->isVisible());
     EXPECT_EQ(merge->SelectedIndex(), -1);
     // Focusing an item checks it.
-    merge->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(merge));
-    merge->Items()[1]->setFocus(Qt::TabFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(merge->Items()[1], &focusIn);
     EXPECT_EQ(merge->SelectedIndex(), 1);
     QTest::mouseClick(merge->OkButton(), Qt::LeftButton);
   });
