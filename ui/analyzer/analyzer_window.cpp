@@ -129,7 +129,8 @@ TwinAnalyzer::TwinAnalyzer(data::TVlxDataSession& aSession, app::TVlxUI* aUI, QW
     FProgress->setValue(aPosition);
     if (aPosition == 0) FProgress->show();
     if (aPosition >= aMax) FProgress->hide();
-    QCoreApplication::processEvents();
+    // Painted, but no click or key may close the project or start another run meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
 
   auto* body = new QVBoxLayout(Body());

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/actions/action_images.h"
 #include "app/analyzer/merge_model.h"
 #include "ui/icons/icon_lists.h"
 #include "ui/wait_window.h"
@@ -35,6 +36,7 @@ TwinAnalyzerMerge::TwinAnalyzerMerge(app::TVlxLibItemMergeModel& aModel, QWidget
                      QStringLiteral("All the listed library items will be replaced by the selected one."), aOwner),
       FModel(aModel) {
   setWindowTitle(QStringLiteral("Merge library items"));
+  SetHeaderImage(app::aiAnalyze);
   setAccessibleName(windowTitle());
   auto* layout = new QVBoxLayout(Body());
   auto* caption = new QLabel(QStringLiteral("Select the final library item to merge to:"), Body());
