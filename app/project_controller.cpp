@@ -432,6 +432,9 @@ void TVlxProjectController::CreateActions() {
   add("actnLaunchWebServer", "Launch web server", 0, always, [this] {
     if (FDialogs) FDialogs->ShowWebServer();
   });
+  add("actnAnalyze", "Analyze project", 0, open, [this] {
+    if (FDialogs) FDialogs->ShowAnalyzer();
+  });
   add("actnTextSyntaxHighlightCustomize", "Customize syntax highlighters...", 0, open, [this] {
     if (FDialogs) FDialogs->ShowHighlighterStyles();
   });

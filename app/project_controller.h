@@ -99,6 +99,8 @@ class IVlxGeneralDialogs {
   virtual int ShowImport(TVlxImportEditor&) { return 2; }
   // The modal dictionary installation window over its installer; mrOk after an installation.
   virtual int ShowInstallDictionaries(TVlxDictionaryInstaller&) { return 2; }
+  // The modeless project analyser window, one for the run: shown and focused.
+  virtual void ShowAnalyzer() {}
 };
 
 class TVlxProjectController {

@@ -39,6 +39,7 @@ GOALS = [
     ("import epub/pandoc", "<= 0.5"),
     ("import docx/pandoc", "<= 5"),
     ("analyzer/hunspell", "<= 3"),
+    ("analyzer export 100,000 rows/python3-xlsxwriter", "<= 0.5"),
     ("open 10,000-topic project, empty script/sqlite3", "<= 1.5"),
     ("Table */10x smaller", "<= 1.1"),
     ("report pdf/weasyprint", "keep 0.075"),

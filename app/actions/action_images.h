@@ -62,6 +62,7 @@ enum TVlxActionImage : int {
   aiImport = 61,
   aiPanelTopicProperties = 71,
   aiDictionaries = 120,
+  aiAnalyze = 133,
   aiScript = 135,
   aiPanelFindResults = 144,
   aiTable = 153,

@@ -6,11 +6,15 @@
 #include <map>
 
 #include "app/dialogs/dialog_messages.h"
+#include "app/actions/action.h"
+#include "app/app_session.h"
 #include "app/dialogs/highlighter_styles.h"
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
 #include "app/dialogs/web_server.h"
+#include "app/vlx_ui.h"
+#include "ui/analyzer/analyzer_window.h"
 #include "ui/dialogs/new_project_dialog.h"
 #include "ui/dialogs/highlighter_styles_dialog.h"
 #include "ui/dialogs/options_dialog.h"
@@ -59,6 +63,28 @@ QList<quint32> CustomColorsFromLines(const QStringList& aLines) {
 }
 
 TVlxGeneralDialogs::TVlxGeneralDialogs(QWidget* aParent) : FParent(aParent) {}
+
+TVlxGeneralDialogs::~TVlxGeneralDialogs() = default;
+
+void TVlxGeneralDialogs::ShowAnalyzer() {
+  if (!FAnalyzer) {
+    app::TVlxAppSession& session = app::RunAppSession();
+    // No owner: a window of its own with a taskbar button.
+    FAnalyzer = std::make_unique<TwinAnalyzer>(session, session.VlxUI, nullptr);
+    FAnalyzer->Model().SaveProject = [&session] {
+      if (session.ProjectController) session.ProjectController->SaveCurrentProject();
+    };
+    FAnalyzer->RunCommand = [&session](const QString& anAction) {
+      app::TVlxAction* action =
+          session.ProjectController ? session.ProjectController->Actions().Find(anAction) : nullptr;
+      return action && action->Execute();
+    };
+    FAnalyzer->CurrentFrame = [&session]() -> QObject* {
+      return session.VlxUI ? session.VlxUI->GetCurrentFrame() : nullptr;
+    };
+  }
+  FAnalyzer->ShowAndFocus();
+}
 
 namespace {
 QString RunFileDialog(QWidget* aParent, const app::TVlxFileDialogRequest& aRequest, QFileDialog::AcceptMode aMode) {

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 #include "app/project_controller.h"
 
@@ -23,10 +24,13 @@ QStringList CustomColorLines(const QList<quint32>& aColors);
 // skipped.
 QList<quint32> CustomColorsFromLines(const QStringList& aLines);
 
+class TwinAnalyzer;
+
 class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
  public:
   // aParent: the window the dialogs are modal over (may go before this object).
   explicit TVlxGeneralDialogs(QWidget* aParent);
+  ~TVlxGeneralDialogs() override;
   QString ChooseOpenFile(const app::TVlxFileDialogRequest& aRequest) override;
   QString ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) override;
   int ShowNewProject(app::TVlxNewProjectEditor& anEditor) override;
@@ -37,9 +41,13 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
   int ShowImport(app::TVlxImportEditor& anEditor) override;
   int ShowInstallDictionaries(app::TVlxDictionaryInstaller& anInstaller) override;
+  // The analyser window of the run's session: made at the first call, then shown and focused again.
+  void ShowAnalyzer() override;
+  TwinAnalyzer* Analyzer() const { return FAnalyzer.get(); }
 
  private:
   QPointer<QWidget> FParent;
+  std::unique_ptr<TwinAnalyzer> FAnalyzer;
 };
 
 }  // namespace vlx::ui

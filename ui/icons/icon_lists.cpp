@@ -44,6 +44,7 @@ constexpr TNamed ActionImages[] = {
     {app::aiImport, "document-import"},
     {app::aiPanelTopicProperties, "document-properties"},
     {app::aiDictionaries, "tools-check-spelling"},
+    {app::aiAnalyze, "view-statistics"},
     {app::aiScript, "text-x-script"},
     {app::aiPanelFindResults, "edit-find"},
     {app::aiTable, "insert-table"},

@@ -672,7 +672,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"zvActionTableCellLeftBorder", "zvActionTableCellTopBorder", "zvActionTableCellRightBorder",
         "zvActionTableCellBottomBorder", "zvActionTableCellAllBorders", "zvActionTableCellNoBorders"}},
       {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize", "actnManageDictionaries"}},
-      {"barGroupToolsExtra", {"actnProjectOptions"}, {"actnLaunchWebServer"}},
+      {"barGroupToolsExtra", {"actnProjectOptions", "actnAnalyze"}, {"actnLaunchWebServer"}},
   };
   for (const TPlaced& group : placed) {
     for (const char* name : group.Large) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), true);

@@ -55,10 +55,12 @@ class TRecordingDebugLogging : public TVlxService, public services::IVlxCliServi
   void LeaveThread(services::TSiLevel, const QString&, const rtl::TVarRecList&) override {}
   void LogBoolean(const QString&, bool) override {}
   void LogBoolean(services::TSiLevel, const QString&, bool) override {}
-  void LogDebug(const QString&) override {}
-  void LogDebug(const QString&, const rtl::TVarRecList&) override {}
+  void LogDebug(const QString& aLine) override { DebugLines << aLine; }
+  void LogDebug(const QString& aLine, const rtl::TVarRecList&) override { DebugLines << aLine; }
   void LogError(const QString&) override {}
   void LogError(const QString&, const rtl::TVarRecList&) override {}
+  // The lines of LogDebug since the last clear.
+  inline static QStringList DebugLines;
   void LogException(const QString& aTitle) override { ExceptionTitles << aTitle; }
   void LogException(const QString& aTitle, const rtl::TVarRecList&) override { ExceptionTitles << aTitle; }
   void LogException(const std::exception&, const QString& aTitle) override { ExceptionTitles << aTitle; }
