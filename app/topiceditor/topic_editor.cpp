@@ -1,0 +1,506 @@
+#include "app/topiceditor/topic_editor.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include "data/connection/service_access.h"
+#include "data/fixed_ids.h"
+#include "data/projects/func_projects.h"
+#include "data/session/data_session.h"
+#include "data/topics/func_topics.h"
+#include "data/topics/func_topics_ex.h"
+#include "document/model/zvgraphics.h"
+#include "document/model/zvitem.h"
+#include "document/model/zvliststyles.h"
+#include "document/model/zvstyletemplates.h"
+#include "editing/editing_session.h"
+#include "editing/editor/vlx_zediveru_edit.h"
+#include "editing/hyperlinks.h"
+#include "editing/items/vlx_zvitems.h"
+#include "editing/library_insertion.h"
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/warnings.h"
+#include "services/debug_logging_service.h"
+#include "services/events.h"
+#include "services/options/settings.h"
+#include "services/strings.h"
+#include "services/user_notification.h"
+#include "services/utils.h"
+
+namespace vlx::app {
+
+namespace {
+
+editing::TVlxEditingSession* EditingOf(data::TVlxDataSession& aSession) {
+  return dynamic_cast<editing::TVlxEditingSession*>(&aSession);
+}
+
+}  // namespace
+
+QString TopicDocumentsFilter() { return QStringLiteral("All documents|*.doc;*.docx;*.htm;*.html;*.rtf;*.txt"); }
+
+QString TopicFileDialogFilter() {
+  return QStringList{TopicDocumentsFilter(), QStringLiteral("HTML file  (*.html;*.htm)|*.html;*.htm"),
+                     QStringLiteral("Text file  (*.txt)|*.txt"),
+                     QStringLiteral("Word document  (*.doc;*.docx;*.rtf)|*.doc;*.docx;*.rtf"),
+                     QStringLiteral("All Files  (*.*)|*.*")}
+      .join(u'|');
+}
+
+QString TopicHeaderCaption(int aHeaderKind) {
+  switch (aHeaderKind) {
+    case 1:
+      return QStringLiteral("Header displays a custom title.");
+    case 2:
+      return QStringLiteral("Header is hidden.");
+    default:
+      return QStringLiteral("Header displays the topic's title.");
+  }
+}
+
+QString TopicFooterCaption(int aFooterKind) {
+  switch (aFooterKind) {
+    case 1:
+      return QStringLiteral("Footer displays a custom title.");
+    case 2:
+      return QStringLiteral("Footer is hidden.");
+    default:
+      return QStringLiteral("Footer displays the project's copyright.");
+  }
+}
+
+TVlxTopicKindPage TopicKindPage(int aKind) {
+  switch (aKind) {
+    case 1:
+      return TVlxTopicKindPage::Empty;
+    case 2:
+      return TVlxTopicKindPage::Url;
+    case 3:
+      return TVlxTopicKindPage::File;
+    default:
+      return TVlxTopicKindPage::Normal;
+  }
+}
+
+TVlxOutsideTarget OutsideTargetOf(const QString& anAddress, bool isFileLink) {
+  const QString text = anAddress.trimmed();
+  if (text.isEmpty()) return {};
+  auto folderOf = [](const QString& aPath) -> TVlxOutsideTarget {
+    if (aPath.isEmpty()) return {};
+    return {TVlxOutsideTarget::Folder, QFileInfo(aPath).absolutePath()};
+  };
+  if (text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) return folderOf(QUrl(text).toLocalFile());
+  if (isFileLink) return folderOf(text);
+  if (services::TVlxCliServiceUtils::BrowserUrlFor(text).isEmpty()) return {};
+  return {TVlxOutsideTarget::Web, text};
+}
+
+QString TVlxTopicEditor::DropFailedMessage() {
+  return QStringLiteral(
+      "Some imported files are not recognized by Vellarix or already open by other programs. They couldn't be added "
+      "to the topic.");
+}
+
+TVlxTopicEditor::TVlxTopicEditor(data::TVlxDataSession& aSession, editing::TVlxZediVeruEdit& anEditor,
+                                 model::TZVStyle* aStyleTemplates)
+    : FSession(aSession), FEditor(anEditor), FStyleTemplates(aStyleTemplates) {
+  FSettings = data::FindService<services::IVlxCliOptionsSettings>();
+  FSvcDebugLogging = data::FindService<services::IVlxCliServiceDebugLogging>();
+  FSvcEvents = data::FindService<services::IVlxCliServiceEvents>();
+  FSvcNotification = data::FindService<services::IVlxCliServiceUserNotification>();
+  FSvcUtils = data::FindService<services::IVlxCliServiceUtils>();
+  FEditor.OnChange = [this](editing::TCustomZediVeruEdit&) { EditorChanged(); };
+  Subscribe();
+}
+
+TVlxTopicEditor::~TVlxTopicEditor() { FEditor.OnChange = nullptr; }
+
+template <class F>
+void TVlxTopicEditor::Logged(const char* anOperation, F aBody) {
+  try {
+    aBody();
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TfrmTopicEditor.") + QLatin1String(anOperation));
+    throw;
+  }
+}
+
+void TVlxTopicEditor::Subscribe() {
+  if (!FSvcEvents) return;
+  services::IVlxCliServiceEvents& events = *FSvcEvents;
+  auto current = [this](const QString& aTopicId) { return !IsBusy() && !aTopicId.isEmpty() && aTopicId == FCurrentTopicId; };
+  FSubscriptions.push_back(events.OnTopicKindChanged().Subscribe([this, current](const QString& aTopicId, int, int aNew) {
+    if (!current(aTopicId)) return;
+    FKindPage = TopicKindPage(aNew);
+    if (KindChanged) KindChanged();
+  }));
+  auto captions = [this, current](const QString& aTopicId, int, int) {
+    if (current(aTopicId) && CaptionsChanged) CaptionsChanged();
+  };
+  FSubscriptions.push_back(events.OnTopicHeaderKindChanged().Subscribe(captions));
+  FSubscriptions.push_back(events.OnTopicFooterKindChanged().Subscribe(captions));
+  FSubscriptions.push_back(events.OnStyleTemplatesChanged().Subscribe([this] { StyleTemplatesChanged(); }));
+  FSubscriptions.push_back(events.OnLibraryItemCaptionChanged().Subscribe([this](const QString& anId, const QString& aCaption) {
+    // Library references show the item's new caption.
+    bool changed = false;
+    model::TCustomZVData& data = FEditor.RVData();
+    for (int i = data.ItemCount() - 1; i >= 0; --i)
+      if (auto* item = dynamic_cast<editing::TVlxZVItemFromLib*>(data.GetItem(i));
+          item && item->GetTagAsString() == anId && FEditor.CanChange()) {
+        item->ItemText = aCaption;
+        changed = true;
+      }
+    if (changed) {
+      FEditor.Invalidate();
+      FEditor.Format();
+      if (ContentLoaded) ContentLoaded();
+    }
+  }));
+  FSubscriptions.push_back(events.OnSettingsChanged().Subscribe([this] {
+    if (BreadcrumbChanged) BreadcrumbChanged();
+  }));
+}
+
+bool TVlxTopicEditor::ProjectOpen() const {
+  return FSession.VlxProjects && FSession.VlxProjects->GetProjectIsOpen() && FSession.VlxTopics;
+}
+
+bool TVlxTopicEditor::IsBusy() const {
+  return (FSession.VlxProjects && FSession.VlxProjects->GetProjectBusy()) || FReloadingEditorContent;
+}
+
+void TVlxTopicEditor::SetupZVDefaults() {
+  Logged("SetupZVDefaults", [&] {
+    if (editing::TVlxEditingSession* editing = EditingOf(FSession); editing && editing->VlxEditorHelper)
+      editing->VlxEditorHelper->SetupEditorProperties(&FEditor);
+    model::TZVOptions options = FEditor.Options();
+    options.Include(model::TZVOption::zvoFormatInvalidate);
+    const bool special = FSettings && FSettings->GetShowSpecialChars();
+    options.Set(model::TZVOption::zvoShowSpecialCharacters, special);
+    options.Set(model::TZVOption::zvoShowHiddenText, special);
+    FEditor.SetOptions(options);
+    FEditor.UndoLimit = -1;
+    FEditor.MinTextWidth = TextWidth;
+    FEditor.MaxTextWidth = TextWidth;
+  });
+}
+
+void TVlxTopicEditor::OnShow() {
+  Logged("OnShow", [&] {
+    FContentModified = false;
+    UpdateContent();
+  });
+}
+
+void TVlxTopicEditor::UpdateContent() {
+  Logged("UpdateContent", [&] {
+    SaveContentToDb();
+    FCurrentTopicId = CurrentTopic ? CurrentTopic() : QString();
+    ReloadTopicContent(false);
+    FKindPage = TopicKindPage(ProjectOpen() ? FSession.VlxTopics->GetTopicKind(FCurrentTopicId) : 0);
+    if (KindChanged) KindChanged();
+    if (CaptionsChanged) CaptionsChanged();
+    if (BreadcrumbChanged) BreadcrumbChanged();
+  });
+}
+
+void TVlxTopicEditor::OnHide() {
+  Logged("OnHide", [&] {
+    FHiding = true;
+    try {
+      SaveContentToDb();
+      FEditor.ClearLiveSpellingResults();
+      FEditor.Clear();
+      FContentModified = false;
+      FDamaged = false;
+    } catch (...) {
+      FHiding = false;
+      throw;
+    }
+    FHiding = false;
+    if (ContentLoaded) ContentLoaded();
+  });
+}
+
+void TVlxTopicEditor::ApplyStyleTemplates() {
+  if (FStyleTemplates && FEditor.Style()) FEditor.Style()->SetStyleTemplates(FStyleTemplates->StyleTemplates());
+}
+
+void TVlxTopicEditor::StyleTemplatesChanged() {
+  if (IsBusy()) {
+    FNeedChangeStyleTemplates = true;
+    return;
+  }
+  ApplyStyleTemplates();
+  FEditor.Invalidate();
+  if (ContentLoaded) ContentLoaded();
+}
+
+void TVlxTopicEditor::ReloadTopicContent(bool aKeepPosition) {
+  Logged("ReloadTopicContent", [&] {
+    FPreviousItem = nullptr;
+    FPreviousHint.clear();
+    FReloadingEditorContent = true;
+    int selStart = 0, selLength = 0;
+    if (aKeepPosition) FEditor.GetSelectionLinear(selStart, selLength);
+    auto finish = [&] {
+      FEditor.Format();
+      if (FNeedChangeStyleTemplates) {
+        ApplyStyleTemplates();
+        FNeedChangeStyleTemplates = false;
+      }
+      FReloadingEditorContent = false;
+      if (FSvcEvents) FSvcEvents->OnTopicEditorReady().Invoke(FEditor.EventSender);
+      if (ContentLoaded) ContentLoaded();
+    };
+    try {
+      FEditor.Clear();
+      FEditor.ReadOnly = false;
+      FDamaged = false;
+      if (model::TZVStyle* style = FEditor.Style()) {
+        style->ResetTextStyles();
+        style->ResetParaStyles();
+        style->ListStyles().Clear();
+      }
+      ApplyStyleTemplates();
+      bool loaded = false;
+      editing::TVlxEditingSession* editing = EditingOf(FSession);
+      if (ProjectOpen() && !FCurrentTopicId.isEmpty() && editing && editing->VlxEditor &&
+          FSession.VlxTopics->GetTopicKind(FCurrentTopicId) >= 0) {
+        const std::optional<QByteArray> body = FSession.VlxTopics->GetTopicContent(FCurrentTopicId);
+        if (body && !body->isEmpty()) {
+          rtl::TBytesStream in(*body);
+          rtl::TReadWarnings warnings;
+          loaded = true;
+          // A damaged body shows what could be read, read-only: storing it would lose the rest.
+          if (!FEditor.InsertZVF(in, warnings) || !warnings.IsEmpty()) FDamaged = true;
+        }
+      }
+      ApplyStyleTemplates();
+      // A topic without a body starts with an empty paragraph in "Normal".
+      if (!loaded && FEditor.Style())
+        if (model::TZVStyleTemplate* normal = FEditor.Style()->StyleTemplates().FindItemByName(QStringLiteral("Normal"))) {
+          if (FEditor.RVData().ItemCount() == 0) FEditor.RVData().AddNL(QString(), 0, 0);
+          FEditor.SetCaret(0, 1);
+          FEditor.ApplyStyleTemplate(normal->Id());
+        }
+      FEditor.ClearUndo();
+      FEditor.Modified = false;
+      FEditor.ReadOnly = FDamaged;
+      FContentModified = false;
+      if (aKeepPosition)
+        FEditor.SetSelectionLinear(selStart, selLength);
+      else if (FEditor.RVData().ItemCount() > 0)
+        FEditor.SetCaret(0, FEditor.RVData().GetItem(0)->IsTextItem() ? 1 : 0);
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+  });
+}
+
+void TVlxTopicEditor::SaveContentToDb() {
+  Logged("SaveContentToDb", [&] {
+    if (!ProjectOpen() || !FContentModified || FCurrentTopicId.isEmpty() || FDamaged) return;
+    editing::TVlxEditingSession* editing = EditingOf(FSession);
+    if (!editing || !editing->VlxEditor) return;
+    int selStart = 0, selLength = 0;
+    FEditor.GetSelectionLinear(selStart, selLength);
+    {
+      editing::TCustomZediVeruEdit::TUpdateGuard update(FEditor);
+      if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
+        editing::ImportImagesToLibrary(*context, &FEditor);
+      FEditor.RVData().DeleteUnusedStyles(true, true, true);
+      editing->VlxEditor->SetAsTopicContent(&FEditor, FCurrentTopicId);
+      FContentModified = false;
+      FEditor.Modified = false;
+    }
+    FEditor.SetSelectionLinear(selStart, selLength);
+  });
+}
+
+void TVlxTopicEditor::EditorChanged() {
+  if (IsBusy() || FHiding) return;
+  FContentModified = true;
+  if (FSession.VlxProjects && FSession.VlxProjects->GetProjectIsOpen()) FSession.VlxProjects->SetProjectModified(true);
+}
+
+QString TVlxTopicEditor::HeaderCaption() const {
+  return TopicHeaderCaption(ProjectOpen() ? FSession.VlxTopics->GetTopicHeaderKind(FCurrentTopicId) : 0);
+}
+
+QString TVlxTopicEditor::FooterCaption() const {
+  return TopicFooterCaption(ProjectOpen() ? FSession.VlxTopics->GetTopicFooterKind(FCurrentTopicId) : 0);
+}
+
+QString TVlxTopicEditor::UrlLink() const {
+  return ProjectOpen() ? FSession.VlxTopics->GetTopicUrlLink(FCurrentTopicId) : QString();
+}
+
+QString TVlxTopicEditor::UrlFile() const {
+  return ProjectOpen() ? FSession.VlxTopics->GetTopicUrlFile(FCurrentTopicId) : QString();
+}
+
+std::vector<TVlxBreadcrumbItem> TVlxTopicEditor::Breadcrumb() const {
+  std::vector<TVlxBreadcrumbItem> items;
+  if (!ProjectOpen() || FCurrentTopicId.isEmpty()) return items;
+  data::TVlxTopics& topics = *FSession.VlxTopics;
+  const QString root = QString::fromUtf16(data::VlxIdRootParent);
+  QString id = FCurrentTopicId;
+  // A damaged tree (a loop of parents) stops at the row count.
+  for (int guard = topics.GetTopicCount(); guard >= 0 && !id.isEmpty() && id != root; --guard) {
+    if (topics.GetTopicKind(id) < 0) break;
+    items.insert(items.begin(), {id, topics.GetTopicCaption(id), topics.GetTopicIconIndex(id)});
+    id = topics.GetTopicParent(id);
+  }
+  return items;
+}
+
+bool TVlxTopicEditor::ShowBreadcrumb() const { return !FSettings || FSettings->GetShowBreadcrumb(); }
+
+bool TVlxTopicEditor::ShowRuler() const { return FSettings && FSettings->GetShowRuler(); }
+
+void TVlxTopicEditor::ConvertTopicKind(int aNewKind) {
+  Logged("ConvertTopicKind", [&] {
+    if (PostLinkEdits) PostLinkEdits();
+    if (ProjectOpen() && !FCurrentTopicId.isEmpty()) FSession.VlxTopics->SetTopicKind(FCurrentTopicId, aNewKind);
+  });
+}
+
+void TVlxTopicEditor::SetUrlLink(const QString& anUrl) {
+  if (ProjectOpen() && !FCurrentTopicId.isEmpty() && anUrl != UrlLink())
+    FSession.VlxTopics->SetTopicUrlLink(FCurrentTopicId, anUrl);
+}
+
+void TVlxTopicEditor::SetUrlFile(const QString& aPath) {
+  if (ProjectOpen() && !FCurrentTopicId.isEmpty() && aPath != UrlFile())
+    FSession.VlxTopics->SetTopicUrlFile(FCurrentTopicId, aPath);
+}
+
+void TVlxTopicEditor::OpenOutside(const TVlxOutsideTarget& aTarget) {
+  if (aTarget.Kind == TVlxOutsideTarget::None) return;
+  if (OpenOutsideTarget) return OpenOutsideTarget(aTarget);
+  if (!FSvcUtils) return;
+  if (aTarget.Kind == TVlxOutsideTarget::Web) FSvcUtils->OpenWebBrowser(aTarget.Target);
+  if (aTarget.Kind == TVlxOutsideTarget::Folder) FSvcUtils->OpenFolderInExplorer(aTarget.Target);
+}
+
+void TVlxTopicEditor::TestUrl(const QString& anUrl) { OpenOutside(OutsideTargetOf(anUrl, false)); }
+
+void TVlxTopicEditor::Navigate(const QString& aTarget, const QString& aSecond) {
+  if (!ProjectOpen() || !OpenTopic) return;
+  data::TVlxTopics& topics = *FSession.VlxTopics;
+  data::TVlxTopicsEx* ex = FSession.VlxTopicsEx;
+  const QString target = aTarget.toLower();
+  const bool sibling = aSecond.compare(QStringLiteral("sibling"), Qt::CaseInsensitive) == 0;
+  QString id;
+  if (target == u"default") {
+    id = FSession.VlxProjects->GetProjectDefaultTopic();
+    if (id.isEmpty() || topics.GetTopicKind(id) < 0) id = FCurrentTopicId;
+  } else if (target == u"first") {
+    id = topics.GetTopicFirst();
+  } else if (target == u"last") {
+    id = topics.GetTopicLast();
+  } else if (target == u"parent") {
+    id = topics.GetTopicParent(FCurrentTopicId);
+    if (id == QString::fromUtf16(data::VlxIdRootParent)) id.clear();
+  } else if (target == u"previous" && ex) {
+    id = sibling ? ex->GetTopicPreviousSibblingGenerated(FCurrentTopicId, false)
+                 : ex->GetTopicPreviousGenerated(FCurrentTopicId, false);
+  } else if (target == u"next" && ex) {
+    id = sibling ? ex->GetTopicNextSibblingGenerated(FCurrentTopicId, false)
+                 : ex->GetTopicNextGenerated(FCurrentTopicId, false);
+  }
+  if (!id.isEmpty()) OpenTopic(id, QString());
+}
+
+void TVlxTopicEditor::Jump(const QString& anItemTag) {
+  Logged("zvTopicContentJump", [&] {
+    editing::TVlxHyperlinkInfo info;
+    if (!editing::GetHyperlinkInfoFromString(anItemTag, info)) return;
+    switch (info.Kind) {
+      case editing::TVlxHyperlinkKind::vlkTopic:
+        if (OpenTopic && !info.Param1.isEmpty()) OpenTopic(info.Param1, info.Param2);
+        break;
+      case editing::TVlxHyperlinkKind::vlkNavigation:
+        Navigate(info.Param1, info.Param2);
+        break;
+      case editing::TVlxHyperlinkKind::vlkInternetMail:
+        OpenOutside(OutsideTargetOf(info.Param1, false));
+        break;
+      case editing::TVlxHyperlinkKind::vlkFile:
+        OpenOutside(OutsideTargetOf(info.Param1, true));
+        break;
+    }
+  });
+}
+
+void TVlxTopicEditor::JumpToItem(int anItemNo) {
+  model::TCustomZVData& data = FEditor.RVData();
+  if (anItemNo < 0 || anItemNo >= data.ItemCount()) return;
+  Jump(editing::StoredHyperlinkString(*data.GetItem(anItemNo)));
+}
+
+bool TVlxTopicEditor::DropFiles(const QStringList& aFiles) {
+  if (aFiles.isEmpty() || FEditor.ReadOnly) return false;
+  bool success = false;
+  auto strings = data::FindService<services::IVlxCliServiceStrings>();
+  editing::TVlxEditingSession* editing = EditingOf(FSession);
+  if (aFiles.size() == 1 && strings &&
+      strings->IsExtensionInDialogFilterList(QFileInfo(aFiles.first()).suffix(), TopicDocumentsFilter())) {
+    editing::TCustomZediVeruEdit::TUpdateGuard update(FEditor);
+    success = editing && editing->VlxEditor && editing->VlxEditor->InsertFile(&FEditor, aFiles.first());
+  } else if (ImportFiles) {
+    QStringList imported;
+    success = true;
+    if (ImportFiles(aFiles, imported)) {
+      success = !imported.isEmpty();
+      if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession)) {
+        editing::TCustomZediVeruEdit::TUpdateGuard update(FEditor);
+        for (const QString& id : imported) editing::InsertLibraryItem(*context, &FEditor, id, false);
+      }
+    }
+  } else if (FSvcDebugLogging) {
+    FSvcDebugLogging->LogWarning(QStringLiteral("TfrmTopicEditor.DropFiles: no library import"));
+    return false;
+  }
+  if (!success && FSvcNotification)
+    FSvcNotification->NotifyUser(DropFailedMessage(), services::TMsgDlgType::mtWarning, services::mbOK, 0);
+  if (ContentLoaded) ContentLoaded();
+  return success;
+}
+
+void TVlxTopicEditor::DoubleClickItem(model::TCustomZVItemInfo* anItem) {
+  if (!anItem) return;
+  QString id;
+  if (auto* reference = dynamic_cast<editing::TVlxZVItemBase*>(anItem))
+    id = reference->GetTagAsString();
+  else if (dynamic_cast<model::TZVGraphicItemInfo*>(anItem))
+    id = anItem->ItemText;
+  if (id.isEmpty()) return;
+  if (EditLibraryItem)
+    EditLibraryItem(id);
+  else if (FSvcDebugLogging)
+    FSvcDebugLogging->LogWarning(QStringLiteral("TfrmTopicEditor: no library item editor for ") + id);
+}
+
+QString TVlxTopicEditor::ItemHint(model::TCustomZVItemInfo* anItem) {
+  if (!anItem || IsBusy()) return QString();
+  if (anItem == FPreviousItem) return FPreviousHint;
+  QString hint;
+  if (auto* item = dynamic_cast<editing::TVlxZVItemBase*>(anItem)) {
+    const QString text = item->HintText(), description = item->HintDescription();
+    if (!text.isEmpty() || !description.isEmpty()) hint = text + QStringLiteral("\r\n") + description;
+  }
+  if (anItem->Checkpoint) {
+    if (!hint.isEmpty()) hint += QStringLiteral("\r\n");
+    hint += QStringLiteral("%1: %2").arg(QStringLiteral("Anchor"), anItem->Checkpoint->Name);
+  }
+  FPreviousItem = anItem;
+  FPreviousHint = hint;
+  return hint;
+}
+
+}  // namespace vlx::app
