@@ -9,9 +9,11 @@
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
+#include "document/model/zvborders.h"
 #include "document/model/zvgraphics.h"
 #include "document/model/zvitem.h"
 #include "document/model/zvliststyles.h"
+#include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
 #include "editing/editing_session.h"
 #include "editing/editor/vlx_zediveru_edit.h"
@@ -50,36 +52,26 @@ QString TopicFileDialogFilter() {
 
 QString TopicHeaderCaption(int aHeaderKind) {
   switch (aHeaderKind) {
-    case 1:
-      return QStringLiteral("Header displays a custom title.");
-    case 2:
-      return QStringLiteral("Header is hidden.");
-    default:
-      return QStringLiteral("Header displays the topic's title.");
+    case 1: return QStringLiteral("Header displays a custom title.");
+    case 2: return QStringLiteral("Header is hidden.");
+    default: return QStringLiteral("Header displays the topic's title.");
   }
 }
 
 QString TopicFooterCaption(int aFooterKind) {
   switch (aFooterKind) {
-    case 1:
-      return QStringLiteral("Footer displays a custom title.");
-    case 2:
-      return QStringLiteral("Footer is hidden.");
-    default:
-      return QStringLiteral("Footer displays the project's copyright.");
+    case 1: return QStringLiteral("Footer displays a custom title.");
+    case 2: return QStringLiteral("Footer is hidden.");
+    default: return QStringLiteral("Footer displays the project's copyright.");
   }
 }
 
 TVlxTopicKindPage TopicKindPage(int aKind) {
   switch (aKind) {
-    case 1:
-      return TVlxTopicKindPage::Empty;
-    case 2:
-      return TVlxTopicKindPage::Url;
-    case 3:
-      return TVlxTopicKindPage::File;
-    default:
-      return TVlxTopicKindPage::Normal;
+    case 1: return TVlxTopicKindPage::Empty;
+    case 2: return TVlxTopicKindPage::Url;
+    case 3: return TVlxTopicKindPage::File;
+    default: return TVlxTopicKindPage::Normal;
   }
 }
 
@@ -121,7 +113,8 @@ void TVlxTopicEditor::Logged(const char* anOperation, F aBody) {
   try {
     aBody();
   } catch (...) {
-    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TfrmTopicEditor.") + QLatin1String(anOperation));
+    if (FSvcDebugLogging)
+      FSvcDebugLogging->LogException(QStringLiteral("TfrmTopicEditor.") + QLatin1String(anOperation));
     throw;
   }
 }
@@ -129,34 +122,43 @@ void TVlxTopicEditor::Logged(const char* anOperation, F aBody) {
 void TVlxTopicEditor::Subscribe() {
   if (!FSvcEvents) return;
   services::IVlxCliServiceEvents& events = *FSvcEvents;
-  auto current = [this](const QString& aTopicId) { return !IsBusy() && !aTopicId.isEmpty() && aTopicId == FCurrentTopicId; };
-  FSubscriptions.push_back(events.OnTopicKindChanged().Subscribe([this, current](const QString& aTopicId, int, int aNew) {
-    if (!current(aTopicId)) return;
-    FKindPage = TopicKindPage(aNew);
-    if (KindChanged) KindChanged();
-  }));
-  auto captions = [this, current](const QString& aTopicId, int, int) {
-    if (current(aTopicId) && CaptionsChanged) CaptionsChanged();
+  auto current = [this](const QString& aTopicId) {
+    return !IsBusy() && !aTopicId.isEmpty() && aTopicId == FCurrentTopicId;
   };
-  FSubscriptions.push_back(events.OnTopicHeaderKindChanged().Subscribe(captions));
-  FSubscriptions.push_back(events.OnTopicFooterKindChanged().Subscribe(captions));
+  FSubscriptions.push_back(
+      events.OnTopicKindChanged().Subscribe([this, current](const QString& aTopicId, int, int aNew) {
+        if (!current(aTopicId)) return;
+        FKindPage = TopicKindPage(aNew);
+        if (KindChanged) KindChanged();
+      }));
+  // The event comes before the business objects read the new value: it is kept from the event.
+  auto captions = [this, current](int& aKind) {
+    return [this, current, &aKind](const QString& aTopicId, int, int aNew) {
+      if (!current(aTopicId)) return;
+      aKind = aNew;
+      if (CaptionsChanged) CaptionsChanged();
+    };
+  };
+  FSubscriptions.push_back(events.OnTopicHeaderKindChanged().Subscribe(captions(FHeaderKind)));
+  FSubscriptions.push_back(events.OnTopicFooterKindChanged().Subscribe(captions(FFooterKind)));
   FSubscriptions.push_back(events.OnStyleTemplatesChanged().Subscribe([this] { StyleTemplatesChanged(); }));
-  FSubscriptions.push_back(events.OnLibraryItemCaptionChanged().Subscribe([this](const QString& anId, const QString& aCaption) {
-    // Library references show the item's new caption.
-    bool changed = false;
-    model::TCustomZVData& data = FEditor.RVData();
-    for (int i = data.ItemCount() - 1; i >= 0; --i)
-      if (auto* item = dynamic_cast<editing::TVlxZVItemFromLib*>(data.GetItem(i));
-          item && item->GetTagAsString() == anId && FEditor.CanChange()) {
-        item->ItemText = aCaption;
-        changed = true;
-      }
-    if (changed) {
-      FEditor.Invalidate();
-      FEditor.Format();
-      if (ContentLoaded) ContentLoaded();
-    }
-  }));
+  FSubscriptions.push_back(
+      events.OnLibraryItemCaptionChanged().Subscribe([this](const QString& anId, const QString& aCaption) {
+        // Library references show the item's new caption.
+        bool changed = false;
+        model::TCustomZVData& data = FEditor.RVData();
+        for (int i = data.ItemCount() - 1; i >= 0; --i)
+          if (auto* item = dynamic_cast<editing::TVlxZVItemFromLib*>(data.GetItem(i));
+              item && item->GetTagAsString() == anId && FEditor.CanChange()) {
+            item->ItemText = aCaption;
+            changed = true;
+          }
+        if (changed) {
+          FEditor.Invalidate();
+          FEditor.Format();
+          if (ContentLoaded) ContentLoaded();
+        }
+      }));
   FSubscriptions.push_back(events.OnSettingsChanged().Subscribe([this] {
     if (BreadcrumbChanged) BreadcrumbChanged();
   }));
@@ -199,6 +201,8 @@ void TVlxTopicEditor::UpdateContent() {
     FCurrentTopicId = CurrentTopic ? CurrentTopic() : QString();
     ReloadTopicContent(false);
     FKindPage = TopicKindPage(ProjectOpen() ? FSession.VlxTopics->GetTopicKind(FCurrentTopicId) : 0);
+    FHeaderKind = ProjectOpen() ? FSession.VlxTopics->GetTopicHeaderKind(FCurrentTopicId) : 0;
+    FFooterKind = ProjectOpen() ? FSession.VlxTopics->GetTopicFooterKind(FCurrentTopicId) : 0;
     if (KindChanged) KindChanged();
     if (CaptionsChanged) CaptionsChanged();
     if (BreadcrumbChanged) BreadcrumbChanged();
@@ -280,7 +284,8 @@ void TVlxTopicEditor::ReloadTopicContent(bool aKeepPosition) {
       ApplyStyleTemplates();
       // A topic without a body starts with an empty paragraph in "Normal".
       if (!loaded && FEditor.Style())
-        if (model::TZVStyleTemplate* normal = FEditor.Style()->StyleTemplates().FindItemByName(QStringLiteral("Normal"))) {
+        if (model::TZVStyleTemplate* normal =
+                FEditor.Style()->StyleTemplates().FindItemByName(QStringLiteral("Normal"))) {
           if (FEditor.RVData().ItemCount() == 0) FEditor.RVData().AddNL(QString(), 0, 0);
           FEditor.SetCaret(0, 1);
           FEditor.ApplyStyleTemplate(normal->Id());
@@ -289,10 +294,8 @@ void TVlxTopicEditor::ReloadTopicContent(bool aKeepPosition) {
       FEditor.Modified = false;
       FEditor.ReadOnly = FDamaged;
       FContentModified = false;
-      if (aKeepPosition)
-        FEditor.SetSelectionLinear(selStart, selLength);
-      else if (FEditor.RVData().ItemCount() > 0)
-        FEditor.SetCaret(0, FEditor.RVData().GetItem(0)->IsTextItem() ? 1 : 0);
+      if (aKeepPosition) FEditor.SetSelectionLinear(selStart, selLength);
+      else if (FEditor.RVData().ItemCount() > 0) FEditor.SetCaret(0, FEditor.RVData().GetItem(0)->IsTextItem() ? 1 : 0);
     } catch (...) {
       finish();
       throw;
@@ -327,13 +330,9 @@ void TVlxTopicEditor::EditorChanged() {
   if (FSession.VlxProjects && FSession.VlxProjects->GetProjectIsOpen()) FSession.VlxProjects->SetProjectModified(true);
 }
 
-QString TVlxTopicEditor::HeaderCaption() const {
-  return TopicHeaderCaption(ProjectOpen() ? FSession.VlxTopics->GetTopicHeaderKind(FCurrentTopicId) : 0);
-}
+QString TVlxTopicEditor::HeaderCaption() const { return TopicHeaderCaption(FHeaderKind); }
 
-QString TVlxTopicEditor::FooterCaption() const {
-  return TopicFooterCaption(ProjectOpen() ? FSession.VlxTopics->GetTopicFooterKind(FCurrentTopicId) : 0);
-}
+QString TVlxTopicEditor::FooterCaption() const { return TopicFooterCaption(FFooterKind); }
 
 QString TVlxTopicEditor::UrlLink() const {
   return ProjectOpen() ? FSession.VlxTopics->GetTopicUrlLink(FCurrentTopicId) : QString();
@@ -377,6 +376,54 @@ void TVlxTopicEditor::SetUrlLink(const QString& anUrl) {
 void TVlxTopicEditor::SetUrlFile(const QString& aPath) {
   if (ProjectOpen() && !FCurrentTopicId.isEmpty() && aPath != UrlFile())
     FSession.VlxTopics->SetTopicUrlFile(FCurrentTopicId, aPath);
+}
+
+void TVlxTopicEditor::SetHeaderKind(int aKind) {
+  if (ProjectOpen() && !FCurrentTopicId.isEmpty()) FSession.VlxTopics->SetTopicHeaderKind(FCurrentTopicId, aKind);
+}
+
+void TVlxTopicEditor::SetFooterKind(int aKind) {
+  if (ProjectOpen() && !FCurrentTopicId.isEmpty()) FSession.VlxTopics->SetTopicFooterKind(FCurrentTopicId, aKind);
+}
+
+TVlxTopicEditor::TIndents TVlxTopicEditor::ParagraphIndents() {
+  TIndents indents;
+  model::TZVStyle* style = FEditor.Style();
+  const int para = FEditor.CurParaStyleNo();
+  if (!style || para < 0 || para >= style->ParaStyles().Count()) return indents;
+  const model::TParaInfo& info = style->ParaStyles()[para];
+  indents.First = info.FirstIndent();
+  indents.Left = info.LeftIndent();
+  indents.Right = info.RightIndent();
+  for (int i = 0; i < info.Tabs().Count(); ++i) indents.Tabs.push_back(info.Tabs().Items(i).Position());
+  return indents;
+}
+
+bool TVlxTopicEditor::SetParagraphIndents(int aFirst, int aLeft, int aRight) {
+  model::TZVStyle* style = FEditor.Style();
+  if (!style || FEditor.ReadOnly) return false;
+  auto saved = std::move(FEditor.OnParaStyleConversion);
+  FEditor.OnParaStyleConversion = [&](editing::TCustomZediVeruEdit&, int aParaNo, int) {
+    model::TParaInfos& styles = style->ParaStyles();
+    if (aParaNo < 0 || aParaNo >= styles.Count()) return aParaNo;
+    model::TParaInfo copy(nullptr);
+    copy.Assign(styles[aParaNo]);
+    copy.SetFirstIndent(aFirst);
+    copy.SetLeftIndent(std::max(aLeft, 0));
+    copy.SetRightIndent(std::max(aRight, 0));
+    copy.SetStandard(false);
+    return styles.FindSuchStyleEx(aParaNo, copy, model::TZVParaInfoProperties::Full());
+  };
+  bool changed = false;
+  try {
+    changed = FEditor.ApplyParaStyleConversion(0);
+  } catch (...) {
+    FEditor.OnParaStyleConversion = std::move(saved);
+    throw;
+  }
+  FEditor.OnParaStyleConversion = std::move(saved);
+  if (changed && ContentLoaded) ContentLoaded();
+  return changed;
 }
 
 void TVlxTopicEditor::OpenOutside(const TVlxOutsideTarget& aTarget) {
@@ -424,15 +471,9 @@ void TVlxTopicEditor::Jump(const QString& anItemTag) {
       case editing::TVlxHyperlinkKind::vlkTopic:
         if (OpenTopic && !info.Param1.isEmpty()) OpenTopic(info.Param1, info.Param2);
         break;
-      case editing::TVlxHyperlinkKind::vlkNavigation:
-        Navigate(info.Param1, info.Param2);
-        break;
-      case editing::TVlxHyperlinkKind::vlkInternetMail:
-        OpenOutside(OutsideTargetOf(info.Param1, false));
-        break;
-      case editing::TVlxHyperlinkKind::vlkFile:
-        OpenOutside(OutsideTargetOf(info.Param1, true));
-        break;
+      case editing::TVlxHyperlinkKind::vlkNavigation: Navigate(info.Param1, info.Param2); break;
+      case editing::TVlxHyperlinkKind::vlkInternetMail: OpenOutside(OutsideTargetOf(info.Param1, false)); break;
+      case editing::TVlxHyperlinkKind::vlkFile: OpenOutside(OutsideTargetOf(info.Param1, true)); break;
     }
   });
 }
@@ -475,13 +516,10 @@ bool TVlxTopicEditor::DropFiles(const QStringList& aFiles) {
 void TVlxTopicEditor::DoubleClickItem(model::TCustomZVItemInfo* anItem) {
   if (!anItem) return;
   QString id;
-  if (auto* reference = dynamic_cast<editing::TVlxZVItemBase*>(anItem))
-    id = reference->GetTagAsString();
-  else if (dynamic_cast<model::TZVGraphicItemInfo*>(anItem))
-    id = anItem->ItemText;
+  if (auto* reference = dynamic_cast<editing::TVlxZVItemBase*>(anItem)) id = reference->GetTagAsString();
+  else if (dynamic_cast<model::TZVGraphicItemInfo*>(anItem)) id = anItem->ItemText;
   if (id.isEmpty()) return;
-  if (EditLibraryItem)
-    EditLibraryItem(id);
+  if (EditLibraryItem) EditLibraryItem(id);
   else if (FSvcDebugLogging)
     FSvcDebugLogging->LogWarning(QStringLiteral("TfrmTopicEditor: no library item editor for ") + id);
 }

@@ -133,6 +133,8 @@ class TVlxTopicEditor {
   void ConvertTopicKind(int aNewKind);
   void SetUrlLink(const QString& anUrl);
   void SetUrlFile(const QString& aPath);
+  void SetHeaderKind(int aKind);
+  void SetFooterKind(int aKind);
   // "Test URL": the address through the outside-target rule.
   void TestUrl(const QString& anUrl);
   // A link item clicked (its tag).
@@ -148,6 +150,18 @@ class TVlxTopicEditor {
   QString ItemHint(model::TCustomZVItemInfo* anItem);
   // The editor's change: the body modified and the project too.
   void EditorChanged();
+
+  // --- the ruler: the caret paragraph's indents and tab stops, in the style's pixels ---
+  struct TIndents {
+    int First = 0;
+    int Left = 0;
+    int Right = 0;
+    std::vector<int> Tabs;
+    bool operator==(const TIndents&) const = default;
+  };
+  TIndents ParagraphIndents();
+  // The selected paragraphs take the indents (one undo step); false when nothing changed.
+  bool SetParagraphIndents(int aFirst, int aLeft, int aRight);
 
  private:
   template <class F>
@@ -170,6 +184,8 @@ class TVlxTopicEditor {
   std::vector<services::TVlxEventSubscription> FSubscriptions;
   QString FCurrentTopicId;
   TVlxTopicKindPage FKindPage = TVlxTopicKindPage::Normal;
+  int FHeaderKind = 0;
+  int FFooterKind = 0;
   bool FContentModified = false;
   bool FReloadingEditorContent = false;
   bool FHiding = false;

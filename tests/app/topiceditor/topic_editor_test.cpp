@@ -26,6 +26,8 @@ class TopicEditor : public vlx::test::TImportTest {
  protected:
   void SetUp() override {
     TImportTest::SetUp();
+    // The standard set-up of the run's editor helper, as the program makes it.
+    editing::EditingPartOf(data::RunDataSession()).VlxEditorHelper = new editing::TVlxEditorHelper(Session());
     Session().VlxStyles->_ResetStyleTemplates(&FTemplates, false);
     FController = std::make_unique<TVlxTopicEditor>(Session(), FEditor, &FTemplates);
     FController->CurrentTopic = [this] { return FShown; };
@@ -37,6 +39,8 @@ class TopicEditor : public vlx::test::TImportTest {
   }
   void TearDown() override {
     FController.reset();
+    delete editing::EditingPartOf(data::RunDataSession()).VlxEditorHelper;
+    editing::EditingPartOf(data::RunDataSession()).VlxEditorHelper = nullptr;
     TImportTest::TearDown();
   }
   data::TVlxTopics& Topics() { return *Session().VlxTopics; }
@@ -114,14 +118,16 @@ TEST_F(TopicEditor, NewEmptyTopicStartsInTheNormalTemplate) {
   Show(Topic(QStringLiteral("Empty")));
   const int para = FEditor.CurParaStyleNo();
   ASSERT_GE(para, 0);
-  const model::TZVStyleTemplate* applied = FStyle.StyleTemplates().FindItemById(FStyle.ParaStyles()[para].StyleTemplateId());
+  const model::TZVStyleTemplate* applied =
+      FStyle.StyleTemplates().FindItemById(FStyle.ParaStyles()[para].StyleTemplateId());
   ASSERT_NE(applied, nullptr);
   EXPECT_EQ(applied->Name(), QStringLiteral("Normal"));
   EXPECT_FALSE(FController->ContentModified());
 }
 
 TEST_F(TopicEditor, DamagedBodyIsShownReadOnlyAndNeverStored) {
-  const QString id = Topic(QStringLiteral("Damaged"), QString(), {QStringLiteral("a long enough paragraph"), QStringLiteral("and another")});
+  const QString id = Topic(QStringLiteral("Damaged"), QString(),
+                           {QStringLiteral("a long enough paragraph"), QStringLiteral("and another")});
   QByteArray body = *Topics().GetTopicContent(id);
   body.chop(body.size() / 3);
   Topics().SetTopicContent(id, body);
@@ -173,8 +179,13 @@ TEST_F(TopicEditor, KindPagesAndCaptionsFollowTheCurrentTopicOnly) {
   Topics().SetTopicFooterKind(one, 1);
   EXPECT_EQ(FController->HeaderCaption(), QStringLiteral("Header is hidden."));
   EXPECT_EQ(FController->FooterCaption(), QStringLiteral("Footer displays a custom title."));
-  for (auto [kind, page] : {std::pair{0, TVlxTopicKindPage::Normal}, {1, TVlxTopicKindPage::Empty},
-                            {2, TVlxTopicKindPage::Url}, {3, TVlxTopicKindPage::File}, {7, TVlxTopicKindPage::Normal}})
+  Topics().SetTopicHeaderKind(other, 1);
+  EXPECT_EQ(FController->HeaderCaption(), QStringLiteral("Header is hidden."));
+  for (auto [kind, page] : {std::pair{0, TVlxTopicKindPage::Normal},
+                            {1, TVlxTopicKindPage::Empty},
+                            {2, TVlxTopicKindPage::Url},
+                            {3, TVlxTopicKindPage::File},
+                            {7, TVlxTopicKindPage::Normal}})
     EXPECT_EQ(TopicKindPage(kind), page) << kind;
   EXPECT_EQ(TopicHeaderCaption(1), QStringLiteral("Header displays a custom title."));
   EXPECT_EQ(TopicFooterCaption(2), QStringLiteral("Footer is hidden."));
@@ -317,12 +328,36 @@ TEST_F(TopicEditor, HintsNameTheAnchor) {
   EXPECT_EQ(FController->ItemHint(item), QString());
   EXPECT_EQ(FController->ItemHint(nullptr), QString());
   FEditor.SetCaret(0, 1);
-  editing::EditingPartOf(data::RunDataSession()).VlxEditor->InsertAnchorBeforeCurrentItem(&FEditor, QStringLiteral("intro"));
+  editing::EditingPartOf(data::RunDataSession())
+      .VlxEditor->InsertAnchorBeforeCurrentItem(&FEditor, QStringLiteral("intro"));
   FController->SaveContentToDb();
   FController->ReloadTopicContent(false);  // forgets the last item
   item = FEditor.RVData().GetItem(0);
   ASSERT_NE(item->Checkpoint, nullptr);
   EXPECT_EQ(FController->ItemHint(item), QStringLiteral("Anchor: intro"));
+}
+
+TEST_F(TopicEditor, RulerIndentsAreOneUndoStepEach) {
+  const QString id = Topic(QStringLiteral("Ruler"), QString(), {QStringLiteral("first"), QStringLiteral("second")});
+  Show(id);
+  FEditor.SetCaret(0, 1);
+  const TVlxTopicEditor::TIndents before = FController->ParagraphIndents();
+  EXPECT_TRUE(FController->SetParagraphIndents(24, 48, 12));
+  EXPECT_EQ(FController->ParagraphIndents(), (TVlxTopicEditor::TIndents{24, 48, 12, {}}));
+  EXPECT_TRUE(FController->SetParagraphIndents(24, 96, 12));
+  // The second paragraph keeps its own; the helper's conversion handler is back.
+  FEditor.SetCaret(1, 1);
+  EXPECT_EQ(FController->ParagraphIndents(), before);
+  FEditor.SetCaret(0, 1);
+  ASSERT_TRUE(FEditor.Undo());
+  EXPECT_EQ(FController->ParagraphIndents().Left, 48);
+  ASSERT_TRUE(FEditor.Undo());
+  EXPECT_EQ(FController->ParagraphIndents(), before);
+  EXPECT_FALSE(FController->SetParagraphIndents(before.First, before.Left, before.Right));
+  // Stored when the topic is left.
+  EXPECT_TRUE(FController->SetParagraphIndents(0, 48, 0));
+  Show(Topic(QStringLiteral("Next")));
+  EXPECT_TRUE(ModelDump(id).contains(QStringLiteral("LeftIndent = 48"))) << ModelDump(id).toStdString();
 }
 
 }  // namespace
