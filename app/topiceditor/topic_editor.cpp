@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/editor/auto_completion.h"
 #include "data/connection/service_access.h"
 #include "data/fixed_ids.h"
 #include "data/projects/func_projects.h"
@@ -103,10 +104,14 @@ TVlxTopicEditor::TVlxTopicEditor(data::TVlxDataSession& aSession, editing::TVlxZ
   FSvcNotification = data::FindService<services::IVlxCliServiceUserNotification>();
   FSvcUtils = data::FindService<services::IVlxCliServiceUtils>();
   FEditor.OnChange = [this](editing::TCustomZediVeruEdit&) { EditorChanged(); };
+  FEditor.OnAfterPaste = [this](editing::TVlxZediVeruEdit&) { AfterPaste(); };
   Subscribe();
 }
 
-TVlxTopicEditor::~TVlxTopicEditor() { FEditor.OnChange = nullptr; }
+TVlxTopicEditor::~TVlxTopicEditor() {
+  FEditor.OnChange = nullptr;
+  FEditor.OnAfterPaste = nullptr;
+}
 
 template <class F>
 void TVlxTopicEditor::Logged(const char* anOperation, F aBody) {
@@ -376,6 +381,57 @@ void TVlxTopicEditor::SetUrlLink(const QString& anUrl) {
 void TVlxTopicEditor::SetUrlFile(const QString& aPath) {
   if (ProjectOpen() && !FCurrentTopicId.isEmpty() && aPath != UrlFile())
     FSession.VlxTopics->SetTopicUrlFile(FCurrentTopicId, aPath);
+}
+
+void TVlxTopicEditor::AutoCompletionDone(const TVlxAutoCompletionAction& anAction) {
+  Logged("DoOnAutoCompletionNeeded", [&] {
+    if (FEditor.ReadOnly) return;
+    if (!FEditor.SelectionExists()) {
+      // The word around the caret, with a blank as the only delimiter.
+      model::TCustomZVItemInfo* item = FEditor.GetCurrentItem();
+      if (item && item->IsTextItem()) {
+        const QString& text = item->ItemText;
+        const int caret = std::clamp(FEditor.CurOffset() - 1, 0, int(text.size()));
+        int from = caret, to = caret;
+        while (from > 0 && text[from - 1] != u' ') --from;
+        while (to < text.size() && text[to] != u' ') ++to;
+        const int itemNo = FEditor.CurItemNo();
+        if (to > from) FEditor.SetSelection(itemNo, from + 1, itemNo, to + 1);
+      }
+    }
+    switch (anAction.Mode) {
+      case TVlxAutoCompletionMode::amInsertTopicLink:
+        editing::InsertHyperLinkToTopicId(&FEditor, anAction.Text, anAction.Id);
+        break;
+      case TVlxAutoCompletionMode::amInsertLibraryItem:
+        if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
+          editing::InsertLibraryItem(*context, &FEditor, anAction.Id, false);
+        break;
+      case TVlxAutoCompletionMode::amInsertHyperlink:
+        editing::InsertHyperLinkToUrl(&FEditor, anAction.Text, anAction.Text);
+        break;
+    }
+    FEditor.InsertText(QStringLiteral(" "));
+    if (ContentLoaded) ContentLoaded();
+  });
+}
+
+std::unique_ptr<IVlxAutoCompletionSource> TVlxTopicEditor::AutoCompletionSource() const {
+  std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession);
+  if (!context) return nullptr;
+  return std::make_unique<TVlxProjectAutoCompletionSource>(context->Project);
+}
+
+void TVlxTopicEditor::AfterPaste() {
+  std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession);
+  if (!context || FEditor.ReadOnly) return;
+  int selStart = 0, selLength = 0;
+  FEditor.GetSelectionLinear(selStart, selLength);
+  {
+    editing::TCustomZediVeruEdit::TUpdateGuard update(FEditor);
+    editing::ImportImagesToLibrary(*context, &FEditor);
+  }
+  FEditor.SetSelectionLinear(selStart, selLength);
 }
 
 void TVlxTopicEditor::SetHeaderKind(int aKind) {

@@ -35,6 +35,9 @@ class TVlxEventSubscription;
 
 namespace vlx::app {
 
+struct TVlxAutoCompletionAction;
+class IVlxAutoCompletionSource;
+
 // The pages of the topic kinds (stored kinds 0 normal, 1 empty, 2 URL, 3 file).
 enum class TVlxTopicKindPage { Normal, Empty, Url, File };
 
@@ -150,6 +153,14 @@ class TVlxTopicEditor {
   QString ItemHint(model::TCustomZVItemInfo* anItem);
   // The editor's change: the body modified and the project too.
   void EditorChanged();
+
+  // The auto-completion window's choice: the blank-delimited word at the caret (unless text is
+  // selected) becomes a link to the topic, the library item or the address, then a blank.
+  void AutoCompletionDone(const TVlxAutoCompletionAction& anAction);
+  // The rows the auto-completion window offers; nullptr without a project.
+  std::unique_ptr<IVlxAutoCompletionSource> AutoCompletionSource() const;
+  // After a paste: outside pictures become library items, the selection stays.
+  void AfterPaste();
 
   // --- the ruler: the caret paragraph's indents and tab stops, in the style's pixels ---
   struct TIndents {

@@ -13,6 +13,7 @@
 
 #include "app/app_session.h"
 #include "app/commands/project_commands.h"
+#include "app/editor/auto_completion.h"
 #include "app/project_controller.h"
 #include "app/vlx_ui.h"
 #include "document/model/zvstyle.h"
@@ -21,6 +22,7 @@
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/options/settings.h"
+#include "ui/editor/auto_completion_popup.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/kit/failure_handler.h"
@@ -245,6 +247,13 @@ TfrmTopicEditor::TfrmTopicEditor(data::TVlxDataSession& aSession, model::TZVStyl
   if (auto events = di::FindService<services::IVlxCliServiceEvents>()) {
     FSubscriptions.push_back(events->OnZoomLevelChanged().Subscribe([this](int aPercent) { ApplyZoom(aPercent); }));
     FSubscriptions.push_back(events->OnMainFormDpiChanged().Subscribe([this](QObject*) { ShowRuler(); }));
+    // Ctrl+Space and Ctrl+K in this editor.
+    FSubscriptions.push_back(events->OnAutoCompletionNeeded().Subscribe([this](QObject* aSender, const QString& aWord) {
+      if (aSender == FView) ShowAutoCompletion(aWord);
+    }));
+    FSubscriptions.push_back(events->OnAddWordToKeywords().Subscribe([this](QObject* aSender, const QString&) {
+      if (aSender == FView && RunAction) RunAction(QStringLiteral("actnTopicAddToKeywords"));
+    }));
   }
   FController->SetupZVDefaults();
   FPages->setCurrentIndex(0);
@@ -457,6 +466,15 @@ void TfrmTopicEditor::ChooseTopicFile() {
   if (chosen.isEmpty()) return;
   FFile->setText(chosen);
   FController->SetUrlFile(chosen);
+}
+
+void TfrmTopicEditor::ShowAutoCompletion(const QString& aWord) {
+  std::unique_ptr<app::IVlxAutoCompletionSource> source = FController->AutoCompletionSource();
+  if (!source || FEditor->ReadOnly) return;
+  if (!FAutoCompletion) FAutoCompletion = new TVlxAutoCompletionPopup(window());
+  FAutoCompletion->ShowAutoCompleteFor(FView, aWord, *source, [this](const app::TVlxAutoCompletionAction& anAction) {
+    Guarded("DoOnAutoCompletionNeeded", [&] { FController->AutoCompletionDone(anAction); });
+  });
 }
 
 void TfrmTopicEditor::PostLinkEdits() { services::SendMessageToAllForms(app::CMsgCommitTopicLink, 0, 0); }

@@ -40,6 +40,7 @@ class TVlxEventSubscription;
 
 namespace vlx::ui {
 
+class TVlxAutoCompletionPopup;
 class TVlxRuler;
 class VUvazIrovEdit;
 
@@ -89,6 +90,7 @@ class TfrmTopicEditor : public TfrmBase {
   void PopUpBelow(QMenu& aMenu, QWidget* aLabel);
   void PostLinkEdits();
   void ChooseTopicFile();
+  void ShowAutoCompletion(const QString& aWord);
 
   data::TVlxDataSession& FSession;
   // The UI state object of an application session; nullptr in other sessions.
@@ -113,6 +115,7 @@ class TfrmTopicEditor : public TfrmBase {
   QMenu* FHeaderMenu = nullptr;
   QMenu* FFooterMenu = nullptr;
   QMenu* FKindMenu = nullptr;
+  QPointer<TVlxAutoCompletionPopup> FAutoCompletion;
 };
 
 }  // namespace vlx::ui

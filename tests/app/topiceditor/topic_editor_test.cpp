@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/editor/auto_completion.h"
 #include "data/fixed_ids.h"
 #include "data/projects/func_projects.h"
 #include "data/styles/func_styles.h"
@@ -12,6 +13,7 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
 #include "editing/editor/vlx_zediveru_edit.h"
+#include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
 #include "services/events.h"
 #include "services/options/settings.h"
@@ -358,6 +360,43 @@ TEST_F(TopicEditor, RulerIndentsAreOneUndoStepEach) {
   EXPECT_TRUE(FController->SetParagraphIndents(0, 48, 0));
   Show(Topic(QStringLiteral("Next")));
   EXPECT_TRUE(ModelDump(id).contains(QStringLiteral("LeftIndent = 48"))) << ModelDump(id).toStdString();
+}
+
+TEST_F(TopicEditor, AutoCompletionReplacesTheWordAndAddsABlank) {
+  const QString target = Topic(QStringLiteral("Installing"));
+  struct TCase {
+    TVlxAutoCompletionAction Action;
+    bool Select;  // a selection is replaced as it stands
+    QString Text;
+    QString Tag;
+  } cases[] = {
+      {{TVlxAutoCompletionMode::amInsertTopicLink, target, QStringLiteral("Installing")},
+       false,
+       QStringLiteral("see Installing "),
+       QStringLiteral("topiclink,%1,,").arg(target)},
+      {{TVlxAutoCompletionMode::amInsertHyperlink, QString(), QStringLiteral("https://example.org")},
+       false,
+       QStringLiteral("see https://example.org "),
+       QStringLiteral("urltopic,https://example.org,,")},
+      {{TVlxAutoCompletionMode::amInsertTopicLink, target, QStringLiteral("Installing")},
+       true,
+       QStringLiteral("Installing inst"),
+       QStringLiteral("topiclink,%1,,").arg(target)},
+  };
+  for (const TCase& c : cases) {
+    Show(Topic(QStringLiteral("Completion"), QString(), {QStringLiteral("see inst")}));
+    if (c.Select) FEditor.SetSelection(0, 1, 0, 5);  // "see "
+    else FEditor.SetCaret(0, 7);                     // inside "inst"
+    FController->AutoCompletionDone(c.Action);
+    EXPECT_EQ(EditorText(), c.Text) << c.Text.toStdString();
+    QStringList tags;
+    for (int i = 0; i < FEditor.RVData().ItemCount(); ++i)
+      if (!FEditor.RVData().GetItem(i)->Tag.isEmpty())
+        tags << editing::StoredHyperlinkString(*FEditor.RVData().GetItem(i));
+    EXPECT_EQ(tags, QStringList{c.Tag}) << c.Text.toStdString();
+    EXPECT_TRUE(FController->ContentModified());
+  }
+  EXPECT_NE(FController->AutoCompletionSource(), nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "services/events.h"
 #include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
+#include "ui/editor/auto_completion_popup.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/topiceditor/ruler.h"
 
@@ -240,6 +241,26 @@ TEST_F(TopicEditorPage, RulerDragsChangeTheIndentsInOneUndoStep) {
   ASSERT_TRUE(editor.Undo());
   EXPECT_EQ(style.ParaStyles()[editor.RVData().GetItem(0)->ParaNo].LeftIndent(), 0);
   EXPECT_FALSE(editor.CanUndo());
+}
+
+TEST_F(TopicEditorPage, CtrlSpaceCompletesTheWordWithALinkToATopic) {
+  const QString target = Topic(QStringLiteral("Installation guide"));
+  const QString id = Topic(QStringLiteral("Completion"), QString(), {QStringLiteral("read")});
+  Show(id);
+  VUvazIrovEdit* editor = FFrame->Editor();
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClicks(editor, QStringLiteral(" Installation"));
+  QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+  auto* popup = FFrame->findChild<TVlxAutoCompletionPopup*>();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->FilterBox()->text(), QStringLiteral("Installation"));
+  Shot(QStringLiteral("topic-editor-completion"));
+  popup->AcceptCurrent();
+  FFrame->SaveContentToDb();
+  EXPECT_EQ(Body(id), QStringLiteral("read Installation guide "));
+  EXPECT_TRUE(ModelDump(id).contains(target)) << ModelDump(id).toStdString();
 }
 
 }  // namespace
