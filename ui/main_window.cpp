@@ -356,6 +356,7 @@ void TwinMain::BuildLayout() {
     if (!FSession.ProjectController) return;
     if (app::TVlxAction* action = FSession.ProjectController->Actions().Find(aName)) RunAction(*action);
   };
+  FTopic->LibraryTree = [this]() -> QWidget* { return d->TreeViews[int(app::TVlxProjectTree::Library)]; };
   FTopic->ActionEnabled = [this](const QString& aName) {
     app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(aName) : nullptr;
     return action && action->Enabled();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -233,6 +234,30 @@ TfrmTopicEditor::TfrmTopicEditor(data::TVlxDataSession& aSession, model::TZVStyl
                                 int, bool& aHandled) {
     aHandled = true;
     Guarded("zvTopicContentDropFiles", [&] { FController->DropFiles(aFiles); });
+  };
+  // Drags: the library tree's items go where the mouse is; besides them only the editor's own
+  // selection and files.
+  FEditor->OnDragOver = [this](editing::TCustomZediVeruEdit&, QObject* aSource, const QMimeData& aData,
+                               model::TCustomZVData& aHitData, int anItemNo, int anOffset, bool& anAccept) {
+    if (FromLibraryTree(aSource)) {
+      anAccept = !FEditor->ReadOnly;
+      if (anAccept) {
+        if (!FView->hasFocus()) FView->setFocus();
+        FView->SetDeepCaret({&aHitData, anItemNo, anOffset});
+      }
+      return;
+    }
+    const bool files = aData.hasUrls() && !aData.urls().isEmpty() && aData.urls().first().isLocalFile();
+    if (aSource != FView && !files) anAccept = false;
+  };
+  FEditor->OnDragDrop = [this](editing::TCustomZediVeruEdit&, QObject* aSource, const QMimeData&,
+                               model::TCustomZVData& aHitData, int anItemNo, int anOffset, bool& aHandled) {
+    if (!FromLibraryTree(aSource) || FController->IsBusy()) return;
+    aHandled = true;
+    FView->SetDeepCaret({&aHitData, anItemNo, anOffset});
+    const QString insert = QStringLiteral("actnLibraryInsert");
+    if (RunAction && (!ActionEnabled || ActionEnabled(insert)))
+      Guarded("zvTopicContentDragDrop", [&] { RunAction(insert); });
   };
   connect(FView, &VUvazIrov::CaretMoved, this, [this] { ShowRuler(); });
   FViewport = FView->viewport();
@@ -475,6 +500,12 @@ void TfrmTopicEditor::ShowAutoCompletion(const QString& aWord) {
   FAutoCompletion->ShowAutoCompleteFor(FView, aWord, *source, [this](const app::TVlxAutoCompletionAction& anAction) {
     Guarded("DoOnAutoCompletionNeeded", [&] { FController->AutoCompletionDone(anAction); });
   });
+}
+
+bool TfrmTopicEditor::FromLibraryTree(QObject* aSource) const {
+  auto* source = qobject_cast<QWidget*>(aSource);
+  QWidget* tree = LibraryTree ? LibraryTree() : nullptr;
+  return source && tree && (source == tree || tree->isAncestorOf(source));
 }
 
 void TfrmTopicEditor::PostLinkEdits() { services::SendMessageToAllForms(app::CMsgCommitTopicLink, 0, 0); }

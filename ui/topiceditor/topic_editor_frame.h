@@ -69,6 +69,8 @@ class TfrmTopicEditor : public TfrmBase {
   std::function<void(const QString& anAction)> RunAction;
   std::function<bool(const QString& anAction)> ActionEnabled;
   std::function<QString(const app::TVlxFileDialogRequest& aRequest)> ChooseFile;
+  // The library tree, whose items dragged here are inserted through "actnLibraryInsert".
+  std::function<QWidget*()> LibraryTree;
 
  protected:
   void OnFirstTimeShown() override;
@@ -91,6 +93,7 @@ class TfrmTopicEditor : public TfrmBase {
   void PostLinkEdits();
   void ChooseTopicFile();
   void ShowAutoCompletion(const QString& aWord);
+  bool FromLibraryTree(QObject* aSource) const;
 
   data::TVlxDataSession& FSession;
   // The UI state object of an application session; nullptr in other sessions.

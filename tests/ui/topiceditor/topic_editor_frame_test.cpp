@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include "app/project_controller.h"
 #include "data/styles/func_styles.h"
@@ -261,6 +263,33 @@ TEST_F(TopicEditorPage, CtrlSpaceCompletesTheWordWithALinkToATopic) {
   FFrame->SaveContentToDb();
   EXPECT_EQ(Body(id), QStringLiteral("read Installation guide "));
   EXPECT_TRUE(ModelDump(id).contains(target)) << ModelDump(id).toStdString();
+}
+
+TEST_F(TopicEditorPage, DropsFromTheLibraryTreeRunTheInsertionAtTheDropPoint) {
+  const QString id =
+      Topic(QStringLiteral("Drops"), QString(), {QStringLiteral("first line"), QStringLiteral("second line")});
+  Show(id);
+  QWidget library;
+  QStringList run;
+  FFrame->LibraryTree = [&]() -> QWidget* { return &library; };
+  FFrame->RunAction = [&](const QString& anAction) {
+    run << QStringLiteral("%1 at %2").arg(anAction).arg(FFrame->Controller().Editor().CurItemNo());
+  };
+  VUvazIrovEdit* editor = FFrame->Editor();
+  QCoreApplication::processEvents();
+  const QPoint second = editor->ToViewport(QPointF(20, editor->Layout().BlockTop(1) + 5)).toPoint();
+  QMimeData item;
+  item.setData(QStringLiteral("application/x-vlx-library-item"), "id");
+  EXPECT_TRUE(editor->DropData(item, second, Qt::CopyAction, &library));
+  EXPECT_EQ(run, QStringList{QStringLiteral("actnLibraryInsert at 1")});
+
+  // A dropped text file goes in as content at the drop point.
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(Write(QStringLiteral("dropped.txt"), "from the file"))});
+  EXPECT_TRUE(editor->DropData(file, second, Qt::CopyAction, nullptr));
+  FFrame->SaveContentToDb();
+  EXPECT_TRUE(Body(id).contains(QStringLiteral("from the file"))) << Body(id).toStdString();
+  EXPECT_EQ(run.size(), 1);
 }
 
 }  // namespace
