@@ -30,6 +30,7 @@
 #include "services/strings.h"
 #include "services/user_notification.h"
 #include "services/utils.h"
+#include "services/zediveru.h"
 
 namespace vlx::app {
 
@@ -147,26 +148,49 @@ void TVlxTopicEditor::Subscribe() {
   FSubscriptions.push_back(events.OnTopicHeaderKindChanged().Subscribe(captions(FHeaderKind)));
   FSubscriptions.push_back(events.OnTopicFooterKindChanged().Subscribe(captions(FFooterKind)));
   FSubscriptions.push_back(events.OnStyleTemplatesChanged().Subscribe([this] { StyleTemplatesChanged(); }));
-  FSubscriptions.push_back(
-      events.OnLibraryItemCaptionChanged().Subscribe([this](const QString& anId, const QString& aCaption) {
-        // Library references show the item's new caption.
-        bool changed = false;
-        model::TCustomZVData& data = FEditor.RVData();
-        for (int i = data.ItemCount() - 1; i >= 0; --i)
-          if (auto* item = dynamic_cast<editing::TVlxZVItemFromLib*>(data.GetItem(i));
-              item && item->GetTagAsString() == anId && FEditor.CanChange()) {
-            item->ItemText = aCaption;
-            changed = true;
-          }
-        if (changed) {
-          FEditor.Invalidate();
-          FEditor.Format();
-          if (ContentLoaded) ContentLoaded();
-        }
-      }));
+  FSubscriptions.push_back(events.OnLibraryItemCaptionChanged().Subscribe(
+      [this](const QString& anId, const QString& aCaption) { LibraryItemCaptionChanged(anId, aCaption); }));
   FSubscriptions.push_back(events.OnSettingsChanged().Subscribe([this] {
     if (BreadcrumbChanged) BreadcrumbChanged();
   }));
+}
+
+void TVlxTopicEditor::LibraryItemCaptionChanged(const QString& anId, const QString& aCaption) {
+  Logged("DoOnLibraryItemCaptionChanged", [&] {
+    auto zediveru = data::FindService<services::IVlxCliServiceZediVeru>();
+    if (!zediveru || anId.isEmpty() || FEditor.RVData().ItemCount() == 0) return;
+    editing::TVlxEditingSession* editing = EditingOf(FSession);
+    int references = 0, pictures = 0;
+    {
+      editing::TCustomZediVeruEdit::TUpdateGuard update(FEditor);
+      // Tables are walked into: a reference or picture in a cell changes too.
+      zediveru->IterateZVItems_Backward(
+          &FEditor.RVData(),
+          [&](model::TCustomZVData&, model::TCustomZVItemInfo& anItem, int) {
+            if (!FEditor.CanChange()) return true;
+            if (auto* reference = dynamic_cast<editing::TVlxZVItemFromLib*>(&anItem)) {
+              if (reference->GetTagAsString() == anId) {
+                reference->ItemText = aCaption;
+                ++references;
+              }
+            } else if (auto* picture = dynamic_cast<model::TZVGraphicItemInfo*>(&anItem);
+                       picture && picture->ItemText == anId && editing && editing->VlxEditorHelper) {
+              if (std::unique_ptr<model::TZVGraphic> fresh =
+                      editing->VlxEditorHelper->DoOnZVFPictureNeeded(FEditor, anId, picture)) {
+                picture->GraphicHolder().SetGraphic(std::move(fresh));
+                ++pictures;
+              }
+            }
+            return true;
+          },
+          0);
+    }
+    if (references > 0 || pictures > 0) {
+      FEditor.Invalidate();
+      FEditor.Format();
+      if (ContentLoaded) ContentLoaded();
+    }
+  });
 }
 
 bool TVlxTopicEditor::ProjectOpen() const {

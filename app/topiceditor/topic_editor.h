@@ -151,6 +151,9 @@ class TVlxTopicEditor {
   void DoubleClickItem(model::TCustomZVItemInfo* anItem);
   // The hint of an item (the last one is kept).
   QString ItemHint(model::TCustomZVItemInfo* anItem);
+  // A library item's new caption: its references show it, its pictures are fetched again (table
+  // cells included).
+  void LibraryItemCaptionChanged(const QString& anId, const QString& aCaption);
   // The editor's change: the body modified and the project too.
   void EditorChanged();
 

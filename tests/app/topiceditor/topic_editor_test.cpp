@@ -12,9 +12,11 @@
 #include "data/topics/func_topics.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
+#include "document/model/zvtable.h"
 #include "editing/editor/vlx_zediveru_edit.h"
 #include "editing/hyperlinks.h"
 #include "editing/items/vlx_zvitems.h"
+#include "platform/di/container.h"
 #include "services/events.h"
 #include "services/options/settings.h"
 #include "tests/import/import_fixture.h"
@@ -397,6 +399,34 @@ TEST_F(TopicEditor, AutoCompletionReplacesTheWordAndAddsABlank) {
     EXPECT_TRUE(FController->ContentModified());
   }
   EXPECT_NE(FController->AutoCompletionSource(), nullptr);
+}
+
+TEST_F(TopicEditor, ALibraryItemsNewCaptionReachesItsReferencesInCellsToo) {
+  Show(Topic(QStringLiteral("References")));
+  model::TCustomZVData& data = FEditor.RVData();
+  data.Clear();
+  auto reference = [&](model::TCustomZVData& aData, const QString& aTag) {
+    auto item = std::make_unique<editing::TVlxZVItemLibVariable>(&aData, QStringLiteral("Old"), 0);
+    item->Tag = aTag;
+    aData.AddItem(QStringLiteral("Old"), std::move(item));
+  };
+  reference(data, QStringLiteral("LIB1"));
+  reference(data, QStringLiteral("LIB2"));
+  auto table = std::make_unique<model::TZVTableItemInfo>(1, 1, &data);
+  model::TZVTableItemInfo* cells = table.get();
+  data.AddItem(QString(), std::move(table));
+  cells->Cells(0, 0)->Clear();
+  reference(*cells->Cells(0, 0), QStringLiteral("LIB1#/topiclink,T1,,\\#"));
+  auto captions = [&] {
+    return QStringList{data.GetItem(0)->ItemText, data.GetItem(1)->ItemText, cells->Cells(0, 0)->GetItem(0)->ItemText};
+  };
+  di::FindService<services::IVlxCliServiceEvents>()->OnLibraryItemCaptionChanged().Invoke(QStringLiteral("LIB1"),
+                                                                                          QStringLiteral("New"));
+  EXPECT_EQ(captions(), (QStringList{QStringLiteral("New"), QStringLiteral("Old"), QStringLiteral("New")}));
+  // A read-only (damaged) body is left alone.
+  FEditor.ReadOnly = true;
+  FController->LibraryItemCaptionChanged(QStringLiteral("LIB2"), QStringLiteral("Newer"));
+  EXPECT_EQ(captions()[1], QStringLiteral("Old"));
 }
 
 }  // namespace
