@@ -6,6 +6,7 @@
 #include "app/editor/auto_completion.h"
 #include "data/connection/service_access.h"
 #include "data/fixed_ids.h"
+#include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/topics/func_topics.h"
@@ -611,6 +612,10 @@ QString TVlxTopicEditor::ItemHint(model::TCustomZVItemInfo* anItem) {
   if (auto* item = dynamic_cast<editing::TVlxZVItemBase*>(anItem)) {
     const QString text = item->HintText(), description = item->HintDescription();
     if (!text.isEmpty() || !description.isEmpty()) hint = text + QStringLiteral("\r\n") + description;
+  } else if (dynamic_cast<model::TZVGraphicItemInfo*>(anItem) && FSession.VlxLibraryItemsCache) {
+    // A library picture: the cached entry of its item name, when cached.
+    if (const data::TVlxLibraryItemsCacheInfo* info = FSession.VlxLibraryItemsCache->GetItemFromCache(anItem->ItemText))
+      hint = info->HintTitle + QStringLiteral("\r\n") + info->HintDescription;
   }
   if (anItem->Checkpoint) {
     if (!hint.isEmpty()) hint += QStringLiteral("\r\n");

@@ -7,9 +7,12 @@
 
 #include "app/editor/auto_completion.h"
 #include "data/fixed_ids.h"
+#include "data/library/func_library_items.h"
+#include "data/library/func_library_items_cache.h"
 #include "data/projects/func_projects.h"
 #include "data/styles/func_styles.h"
 #include "data/topics/func_topics.h"
+#include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtable.h"
@@ -323,7 +326,14 @@ TEST_F(TopicEditor, DoubleClickOpensTheLibraryItemOfAReference) {
   variable.Tag = QStringLiteral("LIBID1#/topiclink,T1,,\\#");
   FController->DoubleClickItem(&variable);
   FController->DoubleClickItem(nullptr);
-  EXPECT_EQ(edited, QStringList{QStringLiteral("LIBID1")});
+  model::TZVGraphicItemInfo picture(&FEditor.RVData(), editing::TVlxEditorHelper::MissingPicture(),
+                                    model::TZVVAlign::zvvaBaseline);
+  picture.ItemText = QStringLiteral("PIC1");
+  FController->DoubleClickItem(&picture);
+  model::TZVTextItemInfo text(&FEditor.RVData());
+  text.ItemText = QStringLiteral("plain");
+  FController->DoubleClickItem(&text);
+  EXPECT_EQ(edited, (QStringList{QStringLiteral("LIBID1"), QStringLiteral("PIC1")}));
 }
 
 TEST_F(TopicEditor, HintsNameTheAnchor) {
@@ -339,6 +349,22 @@ TEST_F(TopicEditor, HintsNameTheAnchor) {
   item = FEditor.RVData().GetItem(0);
   ASSERT_NE(item->Checkpoint, nullptr);
   EXPECT_EQ(FController->ItemHint(item), QStringLiteral("Anchor: intro"));
+
+  // A library picture: the cached title and description.
+  const QString logo = Session().VlxLibraryItems->CreateItem();
+  Session().VlxLibraryItems->SetItemCaption(logo, QStringLiteral("Logo"));
+  Session().VlxLibraryItemsCache->OnLibraryItemCacheInvalidationNeeded({logo});
+  const data::TVlxLibraryItemsCacheInfo* cached = Session().VlxLibraryItemsCache->GetItemFromCache(logo);
+  ASSERT_NE(cached, nullptr);
+  model::TZVGraphicItemInfo picture(&FEditor.RVData(), editing::TVlxEditorHelper::MissingPicture(),
+                                    model::TZVVAlign::zvvaBaseline);
+  picture.ItemText = logo;
+  EXPECT_EQ(FController->ItemHint(&picture), cached->HintTitle + QStringLiteral("\r\n") + cached->HintDescription);
+  EXPECT_FALSE(cached->HintTitle.isEmpty());
+  model::TZVGraphicItemInfo unknown(&FEditor.RVData(), editing::TVlxEditorHelper::MissingPicture(),
+                                    model::TZVVAlign::zvvaBaseline);
+  unknown.ItemText = QStringLiteral("NOT-CACHED");
+  EXPECT_EQ(FController->ItemHint(&unknown), QString());
 }
 
 TEST_F(TopicEditor, RulerIndentsAreOneUndoStepEach) {
