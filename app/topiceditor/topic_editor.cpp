@@ -324,8 +324,11 @@ void TVlxTopicEditor::ReloadTopicContent(bool aKeepPosition) {
       FEditor.Modified = false;
       FEditor.ReadOnly = FDamaged;
       FContentModified = false;
-      if (aKeepPosition) FEditor.SetSelectionLinear(selStart, selLength);
-      else if (FEditor.RVData().ItemCount() > 0) FEditor.SetCaret(0, FEditor.RVData().GetItem(0)->IsTextItem() ? 1 : 0);
+      if (aKeepPosition) {
+        FEditor.SetSelectionLinear(selStart, selLength);
+      } else if (FEditor.RVData().ItemCount() > 0) {
+        FEditor.SetCaret(0, FEditor.RVData().GetItem(0)->IsTextItem() ? 1 : 0);
+      }
     } catch (...) {
       finish();
       throw;
@@ -597,12 +600,18 @@ bool TVlxTopicEditor::DropFiles(const QStringList& aFiles) {
 void TVlxTopicEditor::DoubleClickItem(model::TCustomZVItemInfo* anItem) {
   if (!anItem) return;
   QString id;
-  if (auto* reference = dynamic_cast<editing::TVlxZVItemBase*>(anItem)) id = reference->GetTagAsString();
-  else if (dynamic_cast<model::TZVGraphicItemInfo*>(anItem)) id = anItem->ItemText;
+  // Pictures, image maps and barcodes by their item name; library references by their item id.
+  if (auto* reference = dynamic_cast<editing::TVlxZVItemFromLib*>(anItem)) {
+    id = reference->GetTagAsString();
+  } else if (dynamic_cast<model::TZVGraphicItemInfo*>(anItem)) {
+    id = anItem->ItemText;
+  }
   if (id.isEmpty()) return;
-  if (EditLibraryItem) EditLibraryItem(id);
-  else if (FSvcDebugLogging)
+  if (EditLibraryItem) {
+    EditLibraryItem(id);
+  } else if (FSvcDebugLogging) {
     FSvcDebugLogging->LogWarning(QStringLiteral("TfrmTopicEditor: no library item editor for ") + id);
+  }
 }
 
 QString TVlxTopicEditor::ItemHint(model::TCustomZVItemInfo* anItem) {

@@ -66,9 +66,11 @@ void TVlxRuler::paintEvent(QPaintEvent*) {
   for (int x = 0; x <= FWidth; x += 12) {
     const double wx = ToWidget(x);
     const double len = x % 96 == 0 ? 0 : x % 48 == 0 ? 6 : 3;
-    if (x % 96 == 0 && x > 0 && x < FWidth)
+    if (x % 96 == 0 && x > 0 && x < FWidth) {
       p.drawText(QRectF(wx - 12, 4, 24, height() - 8), Qt::AlignCenter, QString::number(x));
-    else if (len > 0) p.drawLine(QPointF(wx, height() / 2.0 - len / 2), QPointF(wx, height() / 2.0 + len / 2));
+    } else if (len > 0) {
+      p.drawLine(QPointF(wx, height() / 2.0 - len / 2), QPointF(wx, height() / 2.0 + len / 2));
+    }
   }
   const TIndents& i = FDragging == mkNone ? FIndents : FDragged;
   // Tab stops: small L marks.

@@ -212,8 +212,11 @@ TfrmTopicEditor::TfrmTopicEditor(data::TVlxDataSession& aSession, model::TZVStyl
   c.CurrentTopic = [this] { return VlxUI() ? VlxUI()->GetCurrentTopic() : QString(); };
   c.OpenTopic = [this](const QString& aTopicId, const QString& anAnchor) {
     if (!VlxUI()) return;
-    if (anAnchor.isEmpty()) VlxUI()->SetCurrentTopic(aTopicId);
-    else VlxUI()->SetCurrentTopicAndShowCheckpoint(aTopicId, anAnchor);
+    if (anAnchor.isEmpty()) {
+      VlxUI()->SetCurrentTopic(aTopicId);
+    } else {
+      VlxUI()->SetCurrentTopicAndShowCheckpoint(aTopicId, anAnchor);
+    }
   };
   c.PostLinkEdits = [this] { PostLinkEdits(); };
   c.KindChanged = [this] { ShowKindPage(); };
@@ -376,8 +379,11 @@ void TfrmTopicEditor::OnHide() { FController->OnHide(); }
 void TfrmTopicEditor::HandleVlxMessage(services::TVlxMessage& aMessage) {
   if (aMessage.Msg != app::CMsgCommitTopicLink) return;
   Guarded("CMsg_TopicEditor_PostLinkEdits", [&] {
-    if (FUrl->hasFocus()) FController->SetUrlLink(FUrl->text());
-    else if (FFile->hasFocus()) FController->SetUrlFile(FFile->text());
+    if (FUrl->hasFocus()) {
+      FController->SetUrlLink(FUrl->text());
+    } else if (FFile->hasFocus()) {
+      FController->SetUrlFile(FFile->text());
+    }
   });
 }
 
@@ -485,9 +491,7 @@ void TfrmTopicEditor::ChooseTopicFile() {
   request.DefaultExt = QStringLiteral("txt");
   request.Filter = app::TopicFileDialogFilter();
   request.FilterIndex = 1;
-  QString chosen;
-  if (ChooseFile) chosen = ChooseFile(request);
-  else chosen = TVlxGeneralDialogs(this).ChooseOpenFile(request);
+  const QString chosen = ChooseFile ? ChooseFile(request) : TVlxGeneralDialogs(this).ChooseOpenFile(request);
   if (chosen.isEmpty()) return;
   FFile->setText(chosen);
   FController->SetUrlFile(chosen);
