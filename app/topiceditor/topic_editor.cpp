@@ -17,6 +17,7 @@
 #include "document/model/zvliststyles.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvstyletemplates.h"
+#include "document/model/zvtable.h"
 #include "editing/editing_session.h"
 #include "editing/editor/vlx_zediveru_edit.h"
 #include "editing/hyperlinks.h"
@@ -154,6 +155,20 @@ void TVlxTopicEditor::Subscribe() {
   FSubscriptions.push_back(events.OnSettingsChanged().Subscribe([this] {
     if (BreadcrumbChanged) BreadcrumbChanged();
   }));
+}
+
+void TVlxTopicEditor::SelectionChanged() {
+  try {
+    if (IsBusy() || FHiding || !FSvcEvents || FEditor.RVData().ItemCount() == 0) return;
+    services::TVlxEventEditorContext context;
+    model::TCustomZVItemInfo* item = FEditor.GetCurrentItem();
+    context.FInPicture = dynamic_cast<model::TZVGraphicItemInfo*>(item) != nullptr;
+    context.FInTable = FEditor.EditedTable() || dynamic_cast<model::TZVTableItemInfo*>(item);
+    FSvcEvents->OnTopicEditorContextToolsChanged().Invoke(FEditor.EventSender, context);
+  } catch (...) {
+    // Only logged: the caret's move itself went well.
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TfrmTopicEditor.zvTopicContentSelect"));
+  }
 }
 
 void TVlxTopicEditor::LibraryItemCaptionChanged(const QString& anId, const QString& aCaption) {

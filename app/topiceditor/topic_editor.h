@@ -151,6 +151,9 @@ class TVlxTopicEditor {
   void DoubleClickItem(model::TCustomZVItemInfo* anItem);
   // The hint of an item (the last one is kept).
   QString ItemHint(model::TCustomZVItemInfo* anItem);
+  // The selection moved: the context tools hear whether the caret is on a picture or in a table
+  // (nothing while busy, hidden or empty).
+  void SelectionChanged();
   // A library item's new caption: its references show it, its pictures are fetched again (table
   // cells included).
   void LibraryItemCaptionChanged(const QString& anId, const QString& aCaption);

@@ -262,7 +262,10 @@ TfrmTopicEditor::TfrmTopicEditor(data::TVlxDataSession& aSession, model::TZVStyl
     if (RunAction && (!ActionEnabled || ActionEnabled(insert)))
       Guarded("zvTopicContentDragDrop", [&] { RunAction(insert); });
   };
-  connect(FView, &VUvazIrov::CaretMoved, this, [this] { ShowRuler(); });
+  connect(FView, &VUvazIrov::CaretMoved, this, [this] {
+    ShowRuler();
+    if (isVisible()) FController->SelectionChanged();
+  });
   FViewport = FView->viewport();
   FViewport->installEventFilter(this);
   FRuler->OnIndentsChanged = [this](int aFirst, int aLeft, int aRight) {

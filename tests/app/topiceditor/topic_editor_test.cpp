@@ -455,5 +455,57 @@ TEST_F(TopicEditor, ALibraryItemsNewCaptionReachesItsReferencesInCellsToo) {
   EXPECT_EQ(captions()[1], QStringLiteral("Old"));
 }
 
+TEST_F(TopicEditor, TemplatesChangedWhileTheProjectOpensApplyAtTheNextReload) {
+  const QString id = Topic(QStringLiteral("Styled"), QString(), {QStringLiteral("text")});
+  Session().VlxProjects->SaveProject();
+  const QString path = Session().VlxProjects->GetProjectName();
+  Show(id);
+  Session().VlxProjects->CloseProject();
+  auto events = di::FindService<services::IVlxCliServiceEvents>();
+  bool busyThen = false;
+  auto opening = events->OnAfterProjectOpen().Subscribe([&] {
+    busyThen = FController->IsBusy();
+    FTemplates.StyleTemplates().Add().SetName(QStringLiteral("Added while opening"));
+    events->OnStyleTemplatesChanged().Invoke();
+  });
+  ASSERT_FALSE(Session().VlxProjects->OpenProject(path, false).isEmpty());
+  ASSERT_TRUE(busyThen);
+  EXPECT_EQ(FStyle.StyleTemplates().FindItemByName(QStringLiteral("Added while opening")), nullptr);
+  Show(id);
+  EXPECT_NE(FStyle.StyleTemplates().FindItemByName(QStringLiteral("Added while opening")), nullptr);
+  // Not busy: at once.
+  FTemplates.StyleTemplates().Add().SetName(QStringLiteral("Added later"));
+  events->OnStyleTemplatesChanged().Invoke();
+  EXPECT_NE(FStyle.StyleTemplates().FindItemByName(QStringLiteral("Added later")), nullptr);
+}
+
+TEST_F(TopicEditor, SelectionChangesTellWhetherTheCaretIsOnAPictureOrInATable) {
+  Show(Topic(QStringLiteral("Context")));
+  model::TCustomZVData& data = FEditor.RVData();
+  data.Clear();
+  data.AddNL(QStringLiteral("text"), 0, 0);
+  data.AddItem(QStringLiteral("PIC"),
+               std::make_unique<model::TZVGraphicItemInfo>(&data, editing::TVlxEditorHelper::MissingPicture(),
+                                                           model::TZVVAlign::zvvaBaseline));
+  data.AddItem(QString(), std::make_unique<model::TZVTableItemInfo>(1, 1, &data));
+  QStringList heard;
+  auto subscription = di::FindService<services::IVlxCliServiceEvents>()->OnTopicEditorContextToolsChanged().Subscribe(
+      [&](QObject*, const services::TVlxEventEditorContext& aContext) {
+        heard << QStringLiteral("%1%2").arg(aContext.FInPicture ? "picture" : "-", aContext.FInTable ? " table" : "");
+      });
+  for (int item : {0, 1, 2}) {
+    FEditor.SetCaret(item, item == 0 ? 1 : 0);
+    FController->SelectionChanged();
+  }
+  ASSERT_TRUE(FEditor.EditCell(2, 0, 0));
+  FController->SelectionChanged();
+  EXPECT_EQ(heard, (QStringList{"-", "picture", "- table", "- table"}));
+  FEditor.EndCellEditing();
+  FController->OnHide();
+  heard.clear();
+  FController->SelectionChanged();
+  EXPECT_TRUE(heard.isEmpty()) << "an empty editor tells nothing";
+}
+
 }  // namespace
 }  // namespace vlx::app
