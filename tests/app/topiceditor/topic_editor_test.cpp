@@ -306,6 +306,10 @@ TEST_F(TopicEditor, DroppedFilesAreInsertedOrImported) {
   EXPECT_TRUE(EditorText().contains(QStringLiteral("dropped text")));
   EXPECT_TRUE(imports.isEmpty());
 
+  // A Word document goes through the import converter.
+  EXPECT_TRUE(FController->DropFiles({QStringLiteral(VLX_DOCUMENT_FIXTURES "/notes.docx")}));
+  EXPECT_TRUE(EditorText().contains(QStringLiteral("The first claim stands"))) << EditorText().toStdString();
+
   // Two files, or a file outside the list: the mass import; its cancel warns nothing.
   EXPECT_TRUE(FController->DropFiles({text, picture}));
   EXPECT_TRUE(FController->DropFiles({picture}));
