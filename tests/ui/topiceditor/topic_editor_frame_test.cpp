@@ -21,6 +21,7 @@
 #include "data/topics/func_topics.h"
 #include "document/model/zvparastyles.h"
 #include "editing/editor/vlx_zediveru_edit.h"
+#include "editing/hyperlinks.h"
 #include "platform/di/container.h"
 #include "services/events.h"
 #include "services/options/settings.h"
@@ -243,6 +244,12 @@ TEST_F(TopicEditorPage, RulerDragsChangeTheIndentsInOneUndoStep) {
   ASSERT_TRUE(editor.Undo());
   EXPECT_EQ(style.ParaStyles()[editor.RVData().GetItem(0)->ParaNo].LeftIndent(), 0);
   EXPECT_FALSE(editor.CanUndo());
+
+  // The zoom follows the main window's; the ruler's markers with it.
+  const double left = ruler->MarkerX(TVlxRuler::mkRight);
+  di::FindService<services::IVlxCliServiceEvents>()->OnZoomLevelChanged().Invoke(150);
+  EXPECT_DOUBLE_EQ(FFrame->Editor()->Zoom(), 1.5);
+  EXPECT_GT(ruler->MarkerX(TVlxRuler::mkRight), left);
 }
 
 TEST_F(TopicEditorPage, CtrlSpaceCompletesTheWordWithALinkToATopic) {
@@ -290,6 +297,33 @@ TEST_F(TopicEditorPage, DropsFromTheLibraryTreeRunTheInsertionAtTheDropPoint) {
   FFrame->SaveContentToDb();
   EXPECT_TRUE(Body(id).contains(QStringLiteral("from the file"))) << Body(id).toStdString();
   EXPECT_EQ(run.size(), 1);
+}
+
+TEST_F(TopicEditorPage, CtrlClickOnALinkOpensItsTopic) {
+  const QString target = Topic(QStringLiteral("Target topic"));
+  const QString id = Topics().CreateTopic();
+  Topics().SetTopicCaption(id, QStringLiteral("With a link"));
+  Topics().MoveTopic(id, Topics().GetProjectTopic(), data::vtamAddChild);
+  {
+    editing::TVlxEditor& helper = *editing::EditingPartOf(data::RunDataSession()).VlxEditor;
+    editing::TCustomZediVeruEdit* e = helper.CreateTemporaryEditor();
+    e->RVData().AddNL(QStringLiteral("go "), 0, 0);
+    e->SetCaret(0, 4);
+    editing::InsertHyperLinkToTopicId(e, QStringLiteral("there and back again"), target);
+    helper.SetAsTopicContent(e, id);
+    helper.DestroyTemporaryEditor(e);
+  }
+  Show(id);
+  VUvazIrovEdit* editor = FFrame->Editor();
+  QCoreApplication::processEvents();
+  const int y = editor->ToViewport(QPointF(0, editor->Layout().BlockTop(0) + 6)).toPoint().y();
+  // A plain click edits; Ctrl+click follows the link.
+  for (int x = 10; x < 300 && Opened.isEmpty(); x += 8)
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  EXPECT_TRUE(Opened.isEmpty());
+  for (int x = 10; x < 300 && Opened.isEmpty(); x += 8)
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+  EXPECT_EQ(Opened, QStringList{QStringLiteral("Target topic")});
 }
 
 }  // namespace
