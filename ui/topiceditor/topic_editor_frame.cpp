@@ -26,6 +26,7 @@
 #include "ui/editor/auto_completion_popup.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/general/general_dialogs.h"
+#include "ui/icons/icon_lists.h"
 #include "ui/kit/failure_handler.h"
 #include "ui/topiceditor/ruler.h"
 
@@ -354,7 +355,11 @@ app::TVlxUI* TfrmTopicEditor::VlxUI() const {
   return session ? session->VlxUI : nullptr;
 }
 
-void TfrmTopicEditor::ReloadTopicContent(bool aKeepCaret) { FController->ReloadTopicContent(aKeepCaret); }
+void TfrmTopicEditor::ReloadTopicContent(bool aKeepCaret) {
+  FController->ReloadTopicContent(aKeepCaret);
+  // A reload in place (after the library item editor) gives the editor back its focus.
+  if (aKeepCaret && FView->isVisible()) FView->setFocus();
+}
 
 void TfrmTopicEditor::SaveContentToDb() {
   // A pending edit of a box goes first.
@@ -366,7 +371,6 @@ void TfrmTopicEditor::SaveContentToDb() {
 void TfrmTopicEditor::UpdateContent() {
   ApplySettings();
   FController->UpdateContent();
-  if (FView->isVisible()) FView->setFocus();
 }
 
 void TfrmTopicEditor::OnFirstTimeShown() {}
@@ -435,6 +439,10 @@ void TfrmTopicEditor::ShowBreadcrumb() {
     button->setText(items[i].Caption);
     button->setAccessibleName(items[i].Caption);
     button->setAutoRaise(true);
+    if (const TVlxIcons* icons = WindowIcons(); icons && items[i].IconIndex >= 0) {
+      button->setIcon(icons->List(TVlxIconListKind::TopicIcons).Icon(items[i].IconIndex));
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     const QString id = items[i].Id;
     const bool current = i + 1 == items.size();
     if (current) {
