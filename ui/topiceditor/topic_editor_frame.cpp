@@ -122,6 +122,16 @@ TfrmTopicEditor::TfrmTopicEditor(data::TVlxDataSession& aSession, model::TZVStyl
   headerLayout->addWidget(FFooterKind);
   headerLayout->addWidget(change);
   normalLayout->addWidget(header);
+  FDamaged =
+      new QLabel(QStringLiteral("The content of this topic could not be read completely. It is shown read-only so "
+                                "that saving cannot lose what could not be read."),
+                 normal);
+  FDamaged->setObjectName(QStringLiteral("lblTopicDamaged"));
+  FDamaged->setWordWrap(true);
+  FDamaged->setContentsMargins(8, 4, 8, 4);
+  FDamaged->setStyleSheet(QStringLiteral("QLabel { background: #FFF4CE; color: #5C4400; }"));
+  FDamaged->hide();
+  normalLayout->addWidget(FDamaged);
   FRuler = new TVlxRuler(normal);
   FRuler->hide();
   normalLayout->addWidget(FRuler);
@@ -488,6 +498,7 @@ void TfrmTopicEditor::ApplyZoom(int aPercent) {
 }
 
 void TfrmTopicEditor::ContentShown() {
+  FDamaged->setVisible(FController->Damaged());
   FView->DocumentChanged();
   if (FEditor->RVData().ItemCount() > 0 && FController->CurrentTopicId().size() > 0) FView->ScrollToCaret();
   ShowRuler();

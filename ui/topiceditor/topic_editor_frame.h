@@ -110,6 +110,7 @@ class TfrmTopicEditor : public TfrmBase {
   QStackedWidget* FPages = nullptr;
   QPushButton* FHeaderKind = nullptr;
   QPushButton* FFooterKind = nullptr;
+  QLabel* FDamaged = nullptr;  // shown over a body that could not be read whole
   TVlxRuler* FRuler = nullptr;
   VUvazIrovEdit* FView = nullptr;
   QWidget* FViewport = nullptr;  // the view's, watched for double clicks

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -324,6 +325,25 @@ TEST_F(TopicEditorPage, CtrlClickOnALinkOpensItsTopic) {
   for (int x = 10; x < 300 && Opened.isEmpty(); x += 8)
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
   EXPECT_EQ(Opened, QStringList{QStringLiteral("Target topic")});
+}
+
+TEST_F(TopicEditorPage, ADamagedBodyIsShownReadOnlyWithAWarning) {
+  const QString id = Topic(QStringLiteral("Damaged"), QString(),
+                           {QStringLiteral("a long enough paragraph"), QStringLiteral("and more")});
+  QByteArray body = *Topics().GetTopicContent(id);
+  body.chop(body.size() / 3);
+  Topics().SetTopicContent(id, body);
+  Show(id);
+  auto* warning = FFrame->findChild<QLabel*>(QStringLiteral("lblTopicDamaged"));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->isVisible());
+  Shot(QStringLiteral("topic-editor-damaged"));
+  FFrame->Editor()->setFocus();
+  QTest::keyClicks(FFrame->Editor(), QStringLiteral("typed"));
+  FFrame->SaveContentToDb();
+  EXPECT_EQ(*Topics().GetTopicContent(id), body);
+  Show(Topic(QStringLiteral("Sound")));
+  EXPECT_FALSE(warning->isVisible());
 }
 
 }  // namespace
