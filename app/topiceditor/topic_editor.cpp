@@ -242,7 +242,7 @@ void TVlxTopicEditor::OnShow() {
 
 void TVlxTopicEditor::UpdateContent() {
   Logged("UpdateContent", [&] {
-    SaveContentToDb();
+    StoreContent(true);
     FCurrentTopicId = CurrentTopic ? CurrentTopic() : QString();
     ReloadTopicContent(false);
     FKindPage = TopicKindPage(ProjectOpen() ? FSession.VlxTopics->GetTopicKind(FCurrentTopicId) : 0);
@@ -258,7 +258,7 @@ void TVlxTopicEditor::OnHide() {
   Logged("OnHide", [&] {
     FHiding = true;
     try {
-      SaveContentToDb();
+      StoreContent(true);
       FEditor.ClearLiveSpellingResults();
       FEditor.Clear();
       FContentModified = false;
@@ -352,7 +352,9 @@ void TVlxTopicEditor::ReloadTopicContent(bool aKeepPosition) {
   });
 }
 
-void TVlxTopicEditor::SaveContentToDb() {
+void TVlxTopicEditor::SaveContentToDb() { StoreContent(false); }
+
+void TVlxTopicEditor::StoreContent(bool isLeaving) {
   Logged("SaveContentToDb", [&] {
     if (!ProjectOpen() || !FContentModified || FCurrentTopicId.isEmpty() || FDamaged) return;
     editing::TVlxEditingSession* editing = EditingOf(FSession);
@@ -363,7 +365,9 @@ void TVlxTopicEditor::SaveContentToDb() {
       editing::TCustomZediVeruEdit::TUpdateGuard update(FEditor);
       if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
         editing::ImportImagesToLibrary(*context, &FEditor);
-      FEditor.RVData().DeleteUnusedStyles(true, true, true);
+      // Unused styles go when the topic is left; saved in place, the undo steps still name them.
+      if (isLeaving || (!FEditor.CanUndo() && !FEditor.CanRedo()))
+        FEditor.RVData().DeleteUnusedStyles(true, true, true);
       editing->VlxEditor->SetAsTopicContent(&FEditor, FCurrentTopicId);
       FContentModified = false;
       FEditor.Modified = false;

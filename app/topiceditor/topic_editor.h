@@ -112,7 +112,8 @@ class TVlxTopicEditor {
   // The hiding: the body stored, the editor emptied.
   void OnHide();
   void ReloadTopicContent(bool aKeepPosition);
-  // Stores the body only when the editor changed it since the last load or save.
+  // Stores the body only when the editor changed it since the last load or save (in place: the
+  // undo steps keep working).
   void SaveContentToDb();
 
   const QString& CurrentTopicId() const { return FCurrentTopicId; }
@@ -183,6 +184,7 @@ class TVlxTopicEditor {
  private:
   template <class F>
   void Logged(const char* anOperation, F aBody);
+  void StoreContent(bool isLeaving);
   void ApplyStyleTemplates();
   void StyleTemplatesChanged();
   void Subscribe();

@@ -511,5 +511,26 @@ TEST_F(TopicEditor, SelectionChangesTellWhetherTheCaretIsOnAPictureOrInATable) {
   EXPECT_TRUE(heard.isEmpty()) << "an empty editor tells nothing";
 }
 
+TEST_F(TopicEditor, UndoAfterAnInPlaceSaveFindsItsStyles) {
+  const QString id = Topic(QStringLiteral("Undo"), QString(), {QStringLiteral("first"), QStringLiteral("second")});
+  Show(id);
+  FEditor.SetCaret(0, 1);
+  const TVlxTopicEditor::TIndents before = FController->ParagraphIndents();
+  ASSERT_TRUE(FController->SetParagraphIndents(24, 48, 12));
+  ASSERT_TRUE(FController->SetParagraphIndents(0, 96, 0));
+  // Ctrl+S stores the page in place: the style of the first step is unused now.
+  FController->SaveContentToDb();
+  ASSERT_TRUE(FEditor.Undo());
+  EXPECT_EQ(FController->ParagraphIndents(), (TVlxTopicEditor::TIndents{24, 48, 12, {}}));
+  ASSERT_TRUE(FEditor.Undo());
+  EXPECT_EQ(FController->ParagraphIndents(), before);
+  // Leaving the topic stores it without the styles no paragraph uses.
+  ASSERT_TRUE(FController->SetParagraphIndents(0, 96, 0));
+  Show(Topic(QStringLiteral("Elsewhere")));
+  const QString dump = ModelDump(id);
+  EXPECT_TRUE(dump.contains(QStringLiteral("LeftIndent = 96"))) << dump.toStdString();
+  EXPECT_FALSE(dump.contains(QStringLiteral("LeftIndent = 48"))) << dump.toStdString();
+}
+
 }  // namespace
 }  // namespace vlx::app
