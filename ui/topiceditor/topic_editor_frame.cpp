@@ -414,6 +414,9 @@ bool TfrmTopicEditor::eventFilter(QObject* aWatched, QEvent* anEvent) {
         itemNo < data->ItemCount())
       Guarded("zvTopicContentZVMouseDown", [&] { FController->DoubleClickItem(data->GetItem(itemNo)); });
   }
+  if (FViewport && aWatched == FViewport && anEvent->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(anEvent)->button() == Qt::RightButton && ShowRichTextPopup)
+    ShowRichTextPopup(FViewport->mapToGlobal(static_cast<QMouseEvent*>(anEvent)->position().toPoint()));
   return TfrmBase::eventFilter(aWatched, anEvent);
 }
 

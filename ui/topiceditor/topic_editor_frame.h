@@ -69,6 +69,8 @@ class TfrmTopicEditor : public TfrmBase {
   std::function<void(const QString& anAction)> RunAction;
   std::function<bool(const QString& anAction)> ActionEnabled;
   std::function<QString(const app::TVlxFileDialogRequest& aRequest)> ChooseFile;
+  // The window's rich-text popup menu at a global point (a right click in the editor).
+  std::function<void(const QPoint& aGlobal)> ShowRichTextPopup;
   // The library tree, whose items dragged here are inserted through "actnLibraryInsert".
   std::function<QWidget*()> LibraryTree;
 

@@ -325,6 +325,12 @@ TEST_F(TopicEditorPage, CtrlClickOnALinkOpensItsTopic) {
   for (int x = 10; x < 300 && Opened.isEmpty(); x += 8)
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
   EXPECT_EQ(Opened, QStringList{QStringLiteral("Target topic")});
+
+  // A right click asks the window for its rich-text popup menu there.
+  QList<QPoint> popups;
+  FFrame->ShowRichTextPopup = [&](const QPoint& aGlobal) { popups << aGlobal; };
+  QTest::mouseClick(editor->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, y));
+  EXPECT_EQ(popups, QList<QPoint>{editor->viewport()->mapToGlobal(QPoint(40, y))});
 }
 
 TEST_F(TopicEditorPage, ADamagedBodyIsShownReadOnlyWithAWarning) {
