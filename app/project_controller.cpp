@@ -205,6 +205,8 @@ bool TVlxProjectController::SaveCurrentProject() {
   data::TVlxDataControlsUpdate update(FSession.modDataConnection);
   if (FSession.VlxProjects->GetProjectNeverSaved()) return SaveCurrentProjectAs();
   try {
+    // The shown page's pending content goes with the project.
+    if (FMainWindow) FMainWindow->SaveCurrentFrameToDB();
     FSession.VlxProjects->SaveProject();
     return true;
   } catch (const std::exception& e) {

@@ -23,7 +23,6 @@
 #include "app/commands/project_commands.h"
 #include "app/dialogs/dialog_messages.h"
 #include "app/dialogs/server_connection.h"
-#include "app/editor/topic_view.h"
 #include "app/main_window_model.h"
 #include "app/options/project_options.h"
 #include "app/topic_fields/topic_fields.h"
@@ -45,8 +44,8 @@
 #include "ui/dialogs/server_dialogs.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/find_replace_window.h"
+#include "ui/editor/zediveru_edit.h"
 #include "ui/editor/zediveru_view.h"
-#include "ui/frames/topic_frame.h"
 #include "ui/frames/welcome_frame.h"
 #include "ui/general/general_dialogs.h"
 #include "ui/hyperlink/hyperlink_dialog.h"
@@ -61,6 +60,7 @@
 #include "ui/ribbon/run_time_menus.h"
 #include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/topic_fields/topic_ribbon_fields.h"
+#include "ui/topiceditor/topic_editor_frame.h"
 #include "ui/trees/project_tree_view.h"
 #include "ui/wait_window.h"
 
@@ -367,11 +367,17 @@ void TwinMain::BuildLayout() {
   d->FrameHost->setContentsMargins(0, 0, 0, 0);
   setCentralWidget(d->PnlMain);
   FWelcome = new TfrmWelcome(d->PnlMain);
-  FTopic = new TfrmTopic(d->PnlMain);
-  FTopic->TopicCaption = [this] { return app::TopicCaption(FSession, FCurrentIdTopic); };
-  FTopic->SetUpViewer = [this](editing::TCustomZediVeruEdit& aViewer) { app::SetUpTopicViewer(FSession, aViewer); };
-  FTopic->LoadTopic = [this](editing::TCustomZediVeruEdit& aViewer) {
-    app::LoadTopicIntoViewer(FSession, FCurrentIdTopic, aViewer);
+  FTopic = new TfrmTopicEditor(FSession, FSession.ProjectController ? FSession.ProjectController->ZVStyleTemplates() : nullptr,
+                               d->PnlMain);
+  FTopic->Controller().CurrentTopic = [this] { return FCurrentIdTopic; };
+  FTopic->RunAction = [this](const QString& aName) {
+    if (!FSession.ProjectController) return;
+    if (app::TVlxAction* action = FSession.ProjectController->Actions().Find(aName)) RunAction(*action);
+  };
+  FTopic->LibraryTree = [this]() -> QWidget* { return d->TreeViews[int(app::TVlxProjectTree::Library)]; };
+  FTopic->ActionEnabled = [this](const QString& aName) {
+    app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(aName) : nullptr;
+    return action && action->Enabled();
   };
   d->ProjectDialogs = std::make_unique<TVlxProjectDialogs>(FSession, this, this);
   SetEditorProjectDialogs(d->ProjectDialogs.get());
@@ -840,8 +846,7 @@ void TwinMain::InstallFindAndReplace() {
       TwinFindAndReplace::THost host;
       auto topicView = [this]() -> VUvazIrov* {
         if (!FTopic || FCurrentFrame != FTopic) return nullptr;
-        if (auto* view = qobject_cast<VUvazIrov*>(FTopic->EditorControl())) return view;
-        return FTopic->Viewer();
+        return FTopic->Editor();
       };
       host.TopicEditor = [topicView]() -> editing::TCustomZediVeruEdit* {
         VUvazIrov* view = topicView();

@@ -21,7 +21,7 @@ namespace vlx::ui {
 
 class TfrmBase;
 class TfrmProjectOptions;
-class TfrmTopic;
+class TfrmTopicEditor;
 class TfrmWelcome;
 class TVlxIcons;
 class TVlxProjectDialogs;
@@ -164,7 +164,7 @@ class TwinMain : public QMainWindow,
   TVlxRibbon* FRibbon = nullptr;
   TfrmBase* FCurrentFrame = nullptr;
   TfrmWelcome* FWelcome = nullptr;
-  TfrmTopic* FTopic = nullptr;
+  TfrmTopicEditor* FTopic = nullptr;
   TfrmProjectOptions* FOptions = nullptr;
   QString FCurrentIdTopic;
   QString FFocusedTopicId;

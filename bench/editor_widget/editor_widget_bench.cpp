@@ -3,7 +3,9 @@
 // (setHtml), offscreen. One side per run (--side ours|qtextedit), so that each has its own peak
 // memory; run.sh runs both in turn and prints the ratios. Each side prints "name value" lines:
 // first paint (s), full layout (s), key-to-painted-frame median and p99 (ms, 200 keys at 10
-// positions), page-down frame median and p99 (ms), peak memory (MB).
+// positions), page-down frame median and p99 (ms), leaving the modified document for another as
+// the topic editor does (the body saved, the next one read in, the first frame painted; s), peak
+// memory (MB).
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -19,6 +21,9 @@
 
 #include "bench/common/zvfbenchdoc.h"
 #include "document/formats/html/htmlwriter.h"
+#include "document/formats/zvf/zvfreader.h"
+#include "document/formats/zvf/zvfwriter.h"
+#include "platform/rtl/warnings.h"
 #include "ui/editor/zediveru_edit.h"
 
 namespace {
@@ -104,6 +109,19 @@ void MeasureFrames(QAbstractScrollArea& aView, const std::function<void(int)>& a
   Print("pagedown_p99_ms", Percentile(pages, 0.99));
 }
 
+// A key typed (the document modified), then aSwitch timed: median of 5 (s).
+void MeasureSwitch(QAbstractScrollArea& aView, const std::function<void()>& aSwitch) {
+  std::vector<double> s;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(&aView, Qt::Key_A);
+    QElapsedTimer t;
+    t.start();
+    aSwitch();
+    s.push_back(double(t.nsecsElapsed()) / 1e9);
+  }
+  Print("topic_switch_s", Percentile(s, 0.5));
+}
+
 int RunOurs(TBenchZvfDoc& aDoc) {
   vlx::editing::TCustomZediVeruEdit edit(&aDoc.Style);
   vlx::bench::BuildBenchDocument(edit.RVData(), {}, vlx::bench::AddBenchTable);
@@ -123,7 +141,21 @@ int RunOurs(TBenchZvfDoc& aDoc) {
         const int block = aPosition * (layout.BlockCount() - 1) / kPositions;
         view.SetCaret({layout.Block(block).FirstItem, 1});
       },
-      [&] { view.SetCaret({0, 1}); });
+      [&] {
+        view.SetCaret({0, 1});
+      });
+  // The topic editor's save and reload: the body as ZVF, the document read again from it.
+  MeasureSwitch(view, [&] {
+    vlx::rtl::TBytesStream out;
+    vlx::formats::SaveZVFToStream(edit.RVData(), out, false, vlx::model::clNone, nullptr, nullptr, true);
+    vlx::rtl::TBytesStream in(out.Bytes());
+    vlx::model::TColor color = vlx::model::clNone;
+    vlx::rtl::TReadWarnings warnings;
+    vlx::formats::LoadZVFFromStream(edit.RVData(), in, color, nullptr, nullptr, warnings);
+    view.DocumentChanged();
+    view.SetCaret({0, 1});
+    view.viewport()->repaint();
+  });
   return 0;
 }
 
@@ -154,6 +186,11 @@ int RunQTextEdit(TBenchZvfDoc& aDoc) {
         view.ensureCursorVisible();
       },
       [&] { view.moveCursor(QTextCursor::Start); });
+  MeasureSwitch(view, [&] {
+    const QString body = view.toHtml();
+    view.setHtml(body);
+    view.viewport()->repaint();
+  });
   return 0;
 }
 

@@ -3,7 +3,7 @@
 # this run (each in a process of its own, three rounds, medians): first paint, full layout,
 # key-to-painted-frame and page-down frames (median and p99), peak memory. Goals: key and scroll
 # medians at most 1.0x QTextEdit, key p99 within one frame (16 ms), first paint at most 0.5 s,
-# layout at most 2x.
+# layout at most 2x, leaving a modified topic for another at most 1.0x.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${VLX_BENCH_DIR:-$here/../../build/bench/bench}/bench_editor_widget
@@ -28,6 +28,7 @@ ours, peer = read("ours"), read("peer")
 for name, case in [("key_median_ms", "editor key frame median"), ("key_p99_ms", "editor key frame p99"),
                    ("pagedown_median_ms", "editor page-down frame median"),
                    ("pagedown_p99_ms", "editor page-down frame p99"), ("first_paint_s", "editor first paint"),
+                   ("topic_switch_s", "topic editor switch (save, reload, paint)"),
                    ("full_layout_s", "editor full layout"), ("peak_mb", "editor peak memory")]:
     ratio = ours[name] / peer[name] if peer[name] else float("inf")
     print(f"{case}: ours {ours[name]:.3f}, QTextEdit {peer[name]:.3f}, ratio {ratio:.2f}")

@@ -334,6 +334,12 @@ TEST_F(GeneralModule, SaveAsRefusesTheOpenFileAndKeepsTheProjectOpen) {
   EXPECT_EQ(request.DefaultExt, "vlx");
   EXPECT_EQ(request.Filter, "Vellarix project  (*.vlx)|*.vlx|All Files  (*.*)|*.*");
   EXPECT_EQ(request.FilterIndex, 1);
+
+  // Saving a saved project stores the shown page's content first.
+  Projects().SetProjectModified(true);
+  EXPECT_TRUE(FController->SaveCurrentProject());
+  EXPECT_EQ(FWindow.FramesSaved, framesSaved + 2);
+  EXPECT_FALSE(Projects().GetProjectModified());
 }
 
 TEST_F(GeneralModule, ActionsFollowTheProjectAndTheServerConnection) {

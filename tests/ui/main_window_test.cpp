@@ -31,7 +31,7 @@
 #include "services/options/settings.h"
 #include "shared/vlx_strings.h"
 #include "ui/frames/base_frame.h"
-#include "ui/frames/topic_frame.h"
+#include "ui/topiceditor/topic_editor_frame.h"
 #include "ui/kit/ui_kit_service.h"
 #include "ui/editor/zediveru_edit.h"
 #include "ui/ribbon/ribbon.h"
@@ -185,15 +185,16 @@ TEST_F(MainWindow, TwoQuickTopicChangesSwitchThePageOnceForTheLastTopic) {
     EXPECT_EQ(aIds, QStringList{QStringLiteral("28B12790AD814335B259D5BF8DC67AD1")});
     ++invalidations;
   });
-  auto* topic = window.findChild<vlx::ui::TfrmTopic*>();
-  const int loads = topic->Loads();
+  auto* topic = window.findChild<vlx::ui::TfrmTopicEditor*>();
+  int loads = 0;
+  auto ready = events->OnTopicEditorReady().Subscribe([&](QObject*) { ++loads; });
   window.FocusTopic(QStringLiteral("A1"));
   window.FocusTopic(QStringLiteral("B2"));
   vlx::services::ProcessPostedMessages();
   QCoreApplication::processEvents();
   EXPECT_EQ(window.CurrentTopicId(), QStringLiteral("B2"));
   EXPECT_EQ(window.CurrentFrame(), topic);
-  EXPECT_EQ(topic->Loads() - loads, 1);
+  EXPECT_EQ(loads, 1);
   EXPECT_EQ(invalidations, 2);
 }
 
@@ -208,7 +209,7 @@ TEST_F(MainWindow, EveryRibbonButtonShowsAPicture) {
   EXPECT_TRUE(without.isEmpty()) << qPrintable(without.join(u' '));
 }
 
-TEST_F(MainWindow, ScriptsSeeTheFrameShownNoEditorInTheStandInAndATopicMadeCurrentIsShown) {
+TEST_F(MainWindow, ScriptsSeeTheFrameShownAndItsEditorAndATopicMadeCurrentIsShown) {
   vlx::app::TVlxUI ui(FSession);
   FSession.VlxUI = &ui;
   {
@@ -224,8 +225,10 @@ TEST_F(MainWindow, ScriptsSeeTheFrameShownNoEditorInTheStandInAndATopicMadeCurre
     vlx::services::ProcessPostedMessages();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.CurrentTopicId(), QStringLiteral("C3"));
-    EXPECT_EQ(ui.GetCurrentFrame(), window.findChild<vlx::ui::TfrmTopic*>());
-    EXPECT_EQ(ui.GetTopicEditorObject(), nullptr) << "the stand-in page has no rich-text control";
+    auto* topic = window.findChild<vlx::ui::TfrmTopicEditor*>();
+    EXPECT_EQ(ui.GetCurrentFrame(), topic);
+    ASSERT_NE(topic->EditorControl(), nullptr);
+    EXPECT_EQ(ui.GetTopicEditorObject(), topic->EditorControl());
   }
   EXPECT_FALSE(ui.ShowTopic) << "the window that went is not told";
   FSession.VlxUI = nullptr;

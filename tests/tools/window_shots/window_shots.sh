@@ -4,7 +4,8 @@
 # dialog it shows; checks on the way what a user sees: the main window's title without and with a
 # project, the lock message of a second run on the open project, the exit code after closing, the
 # settings written at closing (Forms, Docking, Bars), the height kept by a second run, and a new
-# project made through Ctrl+N and saved through Ctrl+S.
+# project made through Ctrl+N and saved through Ctrl+S, text typed into a topic and saved through
+# Ctrl+S, read back by a script.
 # Needs xvfb-run, openbox, xdotool, wmctrl and imagemagick's import. Prints one line per check and
 # "window shots: N failed" at the end; the exit code is the number of failures (0: all passed).
 set -uo pipefail
@@ -118,6 +119,26 @@ if [[ -n $id ]]; then
   parents=$(sqlite3 "$home/new.vlx" "SELECT group_concat(t.caption || '<' || p.caption, '|') FROM topics t JOIN topics p ON t.idparent = p.idtopics WHERE t.caption IN ('Welcome', 'Getting help')" 2>/dev/null)
   check "its indented lines are children ($parents)" test "$parents" = "Welcome<Introduction|Getting help<Getting Started"
   check "the new project's language is 1033" test "$(sqlite3 "$home/new.vlx" "SELECT language FROM projects" 2>/dev/null)" = 1033
+fi
+
+# 6. Text typed into a topic and Ctrl+S: a script run reads the saved body back.
+"$vlx6" --silent script "--execute=var t: string; begin VlxProjects.NewProject('$home/t.vlx'); t := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(t, 'Typed here'); VlxTopics.MoveTopic(t, VlxTopics.GetProjectTopic, vtamAddChild); VlxProjects.SaveProject; VlxProjects.CloseProject; end." >/dev/null 2>&1
+"$vlx6" "$home/t.vlx" >"$home/run6.log" 2>&1 &
+pid=$!
+id=$(window_of '^t\.vlx - Vellarix$')
+check "main window titled t.vlx - Vellarix" test -n "$id"
+if [[ -n $id ]]; then
+  sleep 2
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT / 2)) click 1 2>/dev/null
+  sleep 1
+  xdotool type --delay 30 "Hello from the keyboard" 2>/dev/null
+  xdotool key ctrl+s 2>/dev/null
+  sleep 2
+  shot topic-editor "$id"
+  close_and_wait "$id" $pid "vlx6 after typing into a topic"
+  body=$("$vlx6" "$home/t.vlx" --silent script "--execute=var e: TObject; begin e := VlxEditor.CreateTemporaryEditor; VlxEditor.InsertTopicContent(e, VlxTopics.GetTopicNext(VlxTopics.GetProjectTopic)); WriteLn('[' + VlxEditor.GetContentAsText(e) + ']'); VlxEditor.DestroyTemporaryEditor(e); end." 2>/dev/null | grep '^\[')
+  check "the saved topic holds the typed text ($body)" test "$body" = "[Hello from the keyboard]"
 fi
 
 echo "window shots: $failed failed"

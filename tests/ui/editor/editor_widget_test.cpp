@@ -28,7 +28,6 @@
 #include "tests/support/run/data_session.h"
 #include "ui/editor/zediveru_clipboard_qt.h"
 #include "ui/editor/zediveru_edit.h"
-#include "ui/frames/topic_frame.h"
 
 namespace vlx::ui {
 namespace {
@@ -399,33 +398,6 @@ TEST(EditorWidgetAccessibility, TheTextInterfaceFollowsTheControl) {
   EXPECT_EQ(text->offsetAtPoint(e.topLeft() + QPoint(1, e.height() / 2)), 1);
   text->removeSelection(0);
   EXPECT_EQ(text->selectionCount(), 0);
-}
-
-// The topic page shows the body its loader gives in a read-only viewer, set up once.
-TEST(EditorWidgetTopicPage, TheTopicPageShowsTheTopicInAViewer) {
-  TfrmTopic frame;
-  int setUps = 0;
-  int loads = 0;
-  frame.SetUpViewer = [&](TCustomZediVeruEdit& aViewer) {
-    ++setUps;
-    EXPECT_TRUE(aViewer.ReadOnly);
-  };
-  frame.LoadTopic = [&](TCustomZediVeruEdit& aViewer) {
-    aViewer.Clear();
-    aViewer.RVData().AddNL(QStringLiteral("Body %1").arg(++loads), 0, 0);
-    aViewer.RVData().AddNL(QStringLiteral("second paragraph"), 0, 0);
-  };
-  frame.UpdateContent();
-  frame.UpdateContent();
-  EXPECT_EQ(setUps, 1);
-  EXPECT_EQ(frame.Loads(), 2);
-  ASSERT_NE(frame.Viewer(), nullptr);
-  EXPECT_EQ(frame.Viewer()->objectName(), QStringLiteral("zvTopicContent"));
-  EXPECT_EQ(frame.Viewer()->Layout().BlockCount(), 2);
-  EXPECT_EQ(frame.Viewer()->Control().RVData().GetItem(0)->ItemText, QStringLiteral("Body 2"));
-  // The viewer is no editor: keys type nothing.
-  QTest::keyClicks(frame.Viewer(), QStringLiteral("xyz"));
-  EXPECT_EQ(frame.Viewer()->Control().RVData().GetItem(0)->ItemText, QStringLiteral("Body 2"));
 }
 
 // A realistic document: a heading, a paragraph with a link and a picture, a list, a table,
