@@ -117,4 +117,20 @@ TEST_F(ImageMapWindow, OkReturnsTheTextAndCancelLeavesIt) {
   EXPECT_EQ(data, M("R|1|2|3|4|") + QString(300, QLatin1Char('x')) + M("|b"));
 }
 
+TEST_F(ImageMapWindow, TheLinkLabelOpensTheHyperlinkDialogOnTheShapesLink) {
+  TwinImageMap editor(&Scope());
+  editor.Load(Picture(50, 50), M("R|1|2|30|40|t|http://example.org/a"));
+  editor.show();
+  editor.findChild<QComboBox*>(M("cmbShapeList"))->setCurrentIndex(0);
+  editor.Editor().SetSelection({0});
+  QString shown;
+  WhenModal([&](QWidget* aModal) {
+    shown = aModal->objectName();
+    qobject_cast<QDialog*>(aModal)->reject();
+  });
+  editor.findChild<QLabel*>(M("edLink"))->linkActivated(M("link"));
+  EXPECT_EQ(shown, M("winHyperlink"));
+  EXPECT_EQ(editor.GetImageMapText(), M("R|1|2|30|40|t|http://example.org/a")) << "Cancel keeps the link";
+}
+
 }  // namespace
