@@ -214,7 +214,15 @@ void TVlxImageMapView::mouseMoveEvent(QMouseEvent* anEvent) {
       if (auto* ellipse = dynamic_cast<QGraphicsEllipseItem*>(FDraft)) ellipse->setRect(box);
       break;
     }
-    case TDrag::None: QGraphicsView::mouseMoveEvent(anEvent); break;
+    case TDrag::None:
+      if (FTool == TVlxImageMapTool::Polygon && !FPolygon.isEmpty()) {
+        QPolygonF polygon;
+        for (const QPoint& p : FPolygon) polygon << QPointF(p);
+        polygon << QPointF(FEditor.KeepInsidePicture(at));
+        if (auto* draft = dynamic_cast<QGraphicsPolygonItem*>(FDraft)) draft->setPolygon(polygon);
+      }
+      QGraphicsView::mouseMoveEvent(anEvent);
+      break;
   }
 }
 
