@@ -45,6 +45,14 @@ int LibraryImportKindOfFile(const QString& aFileName) {
   return 0;
 }
 
+QString LibraryImportAddFilesFilter() {
+  QStringList entries{U("All Files  (*.*)|*.*")};
+  for (int kind : {data::likDocument, data::likPicture, data::likMovie})
+    for (const auto& entry : KKindFilters)
+      if (entry.Kind == kind) entries << U(entry.Filter);
+  return entries.join(QLatin1Char('|'));
+}
+
 QString LibraryImportKindCaption(int aKind) {
   switch (aKind) {
     case data::likPicture: return U("Picture");

@@ -26,6 +26,10 @@ QString LibraryImportSourceCaption(int aSource);
 QList<int> LibraryImportKindChoices(int anInitialKind);
 QList<int> LibraryImportSourceChoices(int anImportAs);
 
+// The filter of "Add files...": "All Files  (*.*)|*.*", then the first entries of the document,
+// picture and movie filters.
+QString LibraryImportAddFilesFilter();
+
 extern const QString SLibraryImportNothingAdded;
 
 struct TVlxLibraryImportRow {

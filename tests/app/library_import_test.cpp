@@ -43,6 +43,10 @@ TEST(LibraryImportKinds, TheRowEditorsOfferByTheInitialKindAndTheSourceByTheKind
   EXPECT_EQ(LibraryImportKindChoices(3), (QList<int>{3}));
   EXPECT_EQ(LibraryImportSourceChoices(1), (QList<int>{1, 2}));
   EXPECT_EQ(LibraryImportSourceChoices(9), (QList<int>{1}));
+  EXPECT_EQ(vlx::app::LibraryImportAddFilesFilter(),
+            U("All Files  (*.*)|*.*|All documents|*.doc;*.docx;*.htm;*.html;*.rtf;*.txt|"
+              "All images|*.bmp;*.emf;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.wmf|"
+              "All movie formats|*.avi;*.mov;*.mpg;*.mpeg;*.mp4;*.ogg;*.ogv;*.rm;*.ram;*.swf;*.wmv"));
 }
 
 class LibraryImport : public ::testing::Test {

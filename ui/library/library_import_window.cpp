@@ -23,6 +23,7 @@
 
 #include "app/actions/action_images.h"
 #include "app/dialogs/dialog_messages.h"
+#include "ui/general/general_dialogs.h"
 #include "ui/icons/icon_lists.h"
 
 namespace vlx::ui {
@@ -228,11 +229,8 @@ TwinLibraryImport::TwinLibraryImport(const data::TVlxProjectScope& aScope, QWidg
   connect(FGrid, &QTableWidget::itemSelectionChanged, this, &TwinLibraryImport::UpdateCommands);
 
   ChooseFiles = [this] {
-    const QString filter = QStringLiteral(
-        "All Files  (*.*);;All documents (*.doc *.docx *.htm *.html *.rtf *.txt);;"
-        "All images (*.bmp *.emf *.gif *.jpg *.jpeg *.png *.tif *.tiff *.wmf);;"
-        "All movie formats (*.avi *.mov *.mpg *.mpeg *.mp4 *.ogg *.ogv *.rm *.ram *.swf *.wmv)");
-    return QFileDialog::getOpenFileNames(this, QString(), QString(), filter);
+    return QFileDialog::getOpenFileNames(this, QString(), QString(),
+                                         QtFileFilters(app::LibraryImportAddFilesFilter()).join(QStringLiteral(";;")));
   };
   resize(640, 480);
   Reset();

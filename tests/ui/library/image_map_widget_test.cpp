@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "tests/ui/dialogs/dialog_fixture.h"
 
@@ -92,6 +93,10 @@ TEST_F(ImageMapWindow, ThreeShapesDrawnWithTheToolsAreListedAndWritten) {
   Drag(viewport, {50, 40}, {20, 40});
   EXPECT_EQ(editor.Editor().Shapes()[0].Left, -20);
   EXPECT_EQ(editor.findChild<QSpinBox*>(M("edRectLeft"))->value(), -20);
+  QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(viewport, &wheel);
+  EXPECT_GT(editor.View()->transform().m11(), 1.0) << "the wheel zooms in";
   editor.ChooseTool(TVlxImageMapTool::Delete);
   EXPECT_EQ(list->count(), 2);
   EXPECT_EQ(list->itemText(0), M("Circle #1"));
