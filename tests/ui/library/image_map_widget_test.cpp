@@ -93,6 +93,9 @@ TEST_F(ImageMapWindow, ThreeShapesDrawnWithTheToolsAreListedAndWritten) {
   Drag(viewport, {50, 40}, {20, 40});
   EXPECT_EQ(editor.Editor().Shapes()[0].Left, -20);
   EXPECT_EQ(editor.findChild<QSpinBox*>(M("edRectLeft"))->value(), -20);
+  Drag(viewport, {80, 70}, {100, 90});
+  EXPECT_EQ(editor.Editor().Shapes()[0].Width, 120) << "the handle resizes";
+  EXPECT_EQ(editor.findChild<QSpinBox*>(M("edRectBottom"))->value(), 90);
   QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(viewport, &wheel);
