@@ -255,6 +255,9 @@ void TwinLibraryImport::showEvent(QShowEvent* anEvent) {
   TVlxDialogBase::showEvent(anEvent);
   if (anEvent->spontaneous()) return;
   Reset();
+  // Without the library item dialog there is no folder to create.
+  if (auto* createFolder = findChild<QLabel*>(QStringLiteral("lblCreateFolder")))
+    createFolder->setEnabled(bool(FolderCreator()));
   FModel.LoadParentFolders();
   ShowFolders(FModel.ParentFolders().value(0).Id);
   if (!FFileListToImport.isEmpty()) {

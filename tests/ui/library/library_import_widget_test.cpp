@@ -71,6 +71,7 @@ TEST_F(LibraryImportWindow, HandedOverFilesShowSortedAndOkImportsThemInTheOrderA
     EXPECT_EQ(parent->currentText(), U("Library items"));
     EXPECT_FALSE(dialog->findChild<QCheckBox*>(U("chkRelativePaths"))->isEnabled()) << "an unsaved project";
     EXPECT_FALSE(dialog->findChild<QAction*>(U("actnRemoveItems"))->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(dialog->findChild<QLabel*>(U("lblCreateFolder"))->isEnabled()) << "no folder creator installed";
     Shot(dialog, U("library_import"));
     dialog->OkButton()->click();
   });
@@ -118,6 +119,7 @@ TEST_F(LibraryImportWindow, CreateFolderSelectsTheNewFolder) {
   });
   TwinLibraryImport dialog(Scope());
   dialog.show();
+  EXPECT_TRUE(dialog.findChild<QLabel*>(U("lblCreateFolder"))->isEnabled());
   dialog.AddFiles({Write(U("x.png"))});
   dialog.findChild<QLabel*>(U("lblCreateFolder"))->linkActivated(U("create"));
   auto* parent = dialog.findChild<QComboBox*>(U("cmbParentFolder"));
