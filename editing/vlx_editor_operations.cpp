@@ -99,9 +99,10 @@ int PictureSize(TCustomZediVeruEdit* aEditor, bool aWidth, bool aConvert) {
   return RoundHalfEven(static_cast<double>(size) * 96.0 / ppi);
 }
 
-// The new size of one side; with proportions kept the other side follows (never to 0).
+// The new size of one side; with proportions kept the other side follows (never to 0). A picture
+// the user may not resize (image maps, barcodes) keeps its size.
 void SetPictureSize(TCustomZediVeruEdit* aEditor, bool aWidth, int aNewSize, bool aConstrain) {
-  if (!CurrentPicture(aEditor) || !aEditor->CanChange()) return;
+  if (!CurrentPicture(aEditor) || !CurrentPicture(aEditor)->Resizable || !aEditor->CanChange()) return;
   int other = 0;
   if (aConstrain) {
     const int own = PictureSize(aEditor, aWidth, false);

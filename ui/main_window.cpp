@@ -54,6 +54,7 @@
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/library/library_import_window.h"
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
@@ -950,8 +951,11 @@ void TwinMain::HandleVlxMessage(services::TVlxMessage& aMessage) {
     case CMsgDockingSaveLayout: SaveDocking(); break;
     case CMsgQuickAccessSave: FRibbon->SaveQuickAccess(settings::TVlxSettingsStore::User(), SettingsKey("Bars")); break;
     case CMsgFieldProjectInfoChanged: InvalidateVariables(app::ProjectInfoVariableIds()); break;
-    // The library import window is not there yet: the dropped files are let go.
-    case CMsgLibraryImportDroppedFiles: FDroppedFileList.clear(); break;
+    case CMsgLibraryImportDroppedFiles: {
+      const QStringList files = std::exchange(FDroppedFileList, {});
+      if (data::TVlxProjectScope* scope = FSession.FindProjectScope()) ShowImportForFiles(*scope, files, nullptr, this);
+      break;
+    }
     default: break;
   }
 }

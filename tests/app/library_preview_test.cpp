@@ -18,7 +18,8 @@ TEST(LibraryPreview, ThePopupGoesLeftOfTheNodeOrRightNearTheWindowEdgeAndStaysIn
       {"near the bounds' top", {500, 150, 80, 16}, 0, {295, 100, 200, 200}},
       {"near the bounds' bottom: ends there", {500, 650, 80, 16}, 0, {295, 500, 200, 200}},
   };
-  for (const auto& c : cases) EXPECT_EQ(vlx::app::HintWindowPlacement(bounds, c.Caller, c.MainLeft, 200), c.Expected) << c.Name;
+  for (const auto& c : cases)
+    EXPECT_EQ(vlx::app::HintWindowPlacement(bounds, c.Caller, c.MainLeft, 200), c.Expected) << c.Name;
 }
 
 }  // namespace

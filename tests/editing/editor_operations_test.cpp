@@ -5,6 +5,7 @@
 #include "data/session/data_session.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
+#include "editing/items/vlx_zvitems.h"
 #include "editing/vlx_editor.h"
 
 using namespace vlx::editing;
@@ -31,6 +32,23 @@ struct TOperations : public ::testing::Test {
   }
   void TearDown() override { Editor.DestroyTemporaryEditor(Control); }
 };
+
+TEST_F(TOperations, ImageMapAndBarcodeItemsRefuseTheSizeCommands) {
+  TCustomZVData& data = Control->RVData();
+  data.AddItem(QStringLiteral("map"), std::make_unique<TVlxZVItemImageMap>(&data, TVlxEditorHelper::MissingPicture(),
+                                                                           TZVVAlign::zvvaBaseline));
+  data.AddItem(QStringLiteral("code"),
+               std::make_unique<TVlxZVItemBarCode>(&data, TVlxEditorHelper::MissingPicture(), TZVVAlign::zvvaBaseline));
+  for (int item : {data.ItemCount() - 2, data.ItemCount() - 1}) {
+    Control->SetCaret(item, 1);
+    const int width = Editor.GetCurrentPictureWidth(Control, false);
+    ASSERT_GT(width, 0);
+    Editor.SetCurrentPictureWidth(Control, width + 40, true);
+    Editor.SetCurrentPictureHeight(Control, 7, false);
+    EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), width) << item;
+    EXPECT_EQ(Editor.GetCurrentPictureHeight(Control, false), width) << item;
+  }
+}
 
 TEST_F(TOperations, ThePictureAtTheCaret) {
   Control->SetCaret(1, 1);
