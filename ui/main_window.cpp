@@ -28,6 +28,7 @@
 #include "app/topic_fields/topic_fields.h"
 #include "app/trees/tree_controller.h"
 #include "app/vlx_ui.h"
+#include "data/session/project_scope.h"
 #include "document/model/zvtypes.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
@@ -52,6 +53,7 @@
 #include "ui/hint_window.h"
 #include "ui/icons/icon_lists.h"
 #include "ui/kit/failure_handler.h"
+#include "ui/library/library_import_window.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
 #include "ui/library/library_import_window.h"
@@ -379,6 +381,10 @@ void TwinMain::BuildLayout() {
   FTopic->ActionEnabled = [this](const QString& aName) {
     app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(aName) : nullptr;
     return action && action->Enabled();
+  };
+  FTopic->Controller().ImportFiles = [this](const QStringList& aFiles, QStringList& aImportedIds) {
+    data::TVlxProjectScope* project = FSession.FindProjectScope();
+    return project && ShowImportForFiles(*project, aFiles, &aImportedIds, this) == 1;
   };
   d->ProjectDialogs = std::make_unique<TVlxProjectDialogs>(FSession, this, this);
   SetEditorProjectDialogs(d->ProjectDialogs.get());
