@@ -28,7 +28,6 @@
 #include "app/topic_fields/topic_fields.h"
 #include "app/trees/tree_controller.h"
 #include "app/vlx_ui.h"
-#include "data/session/project_scope.h"
 #include "document/model/zvtypes.h"
 #include "import/import_session.h"
 #include "platform/di/container.h"
