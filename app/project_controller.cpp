@@ -13,6 +13,7 @@
 #include "app/dialogs/server_connection.h"
 #include "app/import/dictionary_installer.h"
 #include "app/import/import_editor.h"
+#include "app/import/spell_options.h"
 #include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
@@ -23,6 +24,7 @@
 #include "data/topics/func_topics.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
+#include "import/import_session.h"
 #include "platform/remoting/tcp.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -88,6 +90,7 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
     }));
     FSubscriptions.push_back(
         std::make_unique<services::TVlxEventSubscription>(FSvcEvents->OnAfterProjectNew().Subscribe(refresh)));
+    subscribe(FSvcEvents->OnActiveDictionariesChange().Subscribe([this] { UpdateActiveDictionaryList(); }));
   }
 }
 
@@ -406,6 +409,19 @@ std::optional<quint32> TVlxProjectController::ChooseColor(quint32 anInitial) {
   return chosen;
 }
 
+void TVlxProjectController::UpdateActiveDictionaryList() {
+  TVlxAction* action = FActions.Find(QStringLiteral("actnSpellLanguage"));
+  auto* import = dynamic_cast<import::TVlxImportSession*>(&FSession);
+  import::TVlxDictionaries* dictionaries = import ? import->VlxDictionaries : nullptr;
+  if (!action || !dictionaries) return;
+  try {
+    action->SetCaption(SpellLanguageCaption(*dictionaries));
+  } catch (...) {
+    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral.UpdateActiveDictionaryList"));
+    throw;
+  }
+}
+
 void TVlxProjectController::CreateActions() {
   auto tcpActive = [this] { return FSession.modDataConnection && FSession.modDataConnection->ChannelTCP().Active(); };
   auto add = [this](const char* aName, const char* aCaption, std::uint16_t aShortCut, std::function<bool()> aRule,
@@ -450,6 +466,15 @@ void TVlxProjectController::CreateActions() {
     TVlxDictionaryInstaller installer(FSession);
     FDialogs->ShowInstallDictionaries(installer);
   });
+  add("actnSpellOptions", "Spelling options", 0, always, [this] {
+    if (!FDialogs) return;
+    TVlxSpellOptions options(FSession);
+    if (FDialogs->ShowSpellOptions(options) == mrOk) options.Apply();
+    else options.Cancel();
+  });
+  // No effect of its own: its caption names the active dictionaries.
+  add("actnSpellLanguage", "No dictionaries enabled", 0, always, {});
+  UpdateActiveDictionaryList();
   add("actnOptions", "Options", 0, always, [this] {
     if (!FDialogs) return;
     TVlxOptionsEditor editor;

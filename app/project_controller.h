@@ -45,6 +45,7 @@ class TVlxNewProjectEditor;
 class TVlxOptionsEditor;
 class TVlxImportEditor;
 class TVlxDictionaryInstaller;
+class TVlxSpellOptions;
 class TVlxServerConnection;
 
 // What the general module asks of the main window.
@@ -99,6 +100,8 @@ class IVlxGeneralDialogs {
   virtual int ShowImport(TVlxImportEditor&) { return 2; }
   // The modal dictionary installation window over its installer; mrOk after an installation.
   virtual int ShowInstallDictionaries(TVlxDictionaryInstaller&) { return 2; }
+  // The modal spelling options over their model; mrOk when applied.
+  virtual int ShowSpellOptions(TVlxSpellOptions&) { return 2; }
   // The modeless project analyser window, one for the run: shown and focused.
   virtual void ShowAnalyzer() {}
 };
@@ -113,6 +116,8 @@ class TVlxProjectController {
   static QString ClassName() { return QStringLiteral("TVlxProjectController"); }
 
   void _DoFinishLoading();
+  // The languages caption after a change of the active dictionaries.
+  void UpdateActiveDictionaryList();
 
   // True when the project is open. Never raises for a refused file: the refusal is shown (in a
   // command-line run as a console line; the migration question counts as not answered).

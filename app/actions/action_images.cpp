@@ -51,6 +51,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnOptions", aiProjectOptions},
       {"actnLaunchWebServer", aiWebServer},
       {"actnManageDictionaries", aiDictionaries},
+      {"actnSpellOptions", aiDictionaries},
       {"actnAnalyze", aiAnalyze},
       {"actnTextSyntaxHighlightCustomize", aiScript},
       {"actnUndo", aiUndo},

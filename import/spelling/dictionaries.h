@@ -97,6 +97,7 @@ class TVlxDictionaries {
   bool ApostrophesSeparateWords() const;
 
   TVlxSpellChecker& SpellChecker() { return FSpellChecker; }
+  const TVlxSpellChecker& SpellChecker() const { return FSpellChecker; }
 
  private:
   void ScanDictionaryFolder(const QString& aFolder);

@@ -154,6 +154,14 @@ void TVlxSpellChecker::AddWord(const QString& aWord) {
   }
 }
 
+QStringList TVlxSpellChecker::UserWords() const {
+  QStringList words;
+  for (const auto& slot : FEntries)
+    if (slot->Entry.IsUserDictionary) words += QStringList(slot->Words.begin(), slot->Words.end());
+  words.sort(Qt::CaseInsensitive);
+  return words;
+}
+
 void TVlxSpellChecker::Ignore(const QString& aWord) { FIgnored.insert(aWord); }
 
 }  // namespace vlx::import

@@ -48,6 +48,8 @@ class TVlxSpellChecker {
   QStringList Suggestions(const QString& aWord) const;
   // Adds the word to the user dictionary and its file (made when missing).
   void AddWord(const QString& aWord);
+  // The user dictionary's words, sorted; none without a user dictionary.
+  QStringList UserWords() const;
   // Takes the word as correct for the rest of the run.
   void Ignore(const QString& aWord);
 

@@ -22,6 +22,7 @@
 #include "ui/dialogs/web_server_dialogs.h"
 #include "ui/import/import_window.h"
 #include "ui/import/install_dictionaries_window.h"
+#include "ui/import/spell_options_window.h"
 
 namespace vlx::ui {
 
@@ -164,6 +165,11 @@ int TVlxGeneralDialogs::ShowImport(app::TVlxImportEditor& anEditor) {
 int TVlxGeneralDialogs::ShowInstallDictionaries(app::TVlxDictionaryInstaller& anInstaller) {
   TwinInstallDictionaries window(anInstaller, FParent);
   window.ChooseFile = [this](const app::TVlxFileDialogRequest& aRequest) { return ChooseOpenFile(aRequest); };
+  return window.exec() == QDialog::Accepted ? app::mrOk : app::mrCancel;
+}
+
+int TVlxGeneralDialogs::ShowSpellOptions(app::TVlxSpellOptions& anOptions) {
+  TwinSpellOptions window(anOptions, FParent);
   return window.exec() == QDialog::Accepted ? app::mrOk : app::mrCancel;
 }
 

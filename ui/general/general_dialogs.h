@@ -41,6 +41,7 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
   int ShowImport(app::TVlxImportEditor& anEditor) override;
   int ShowInstallDictionaries(app::TVlxDictionaryInstaller& anInstaller) override;
+  int ShowSpellOptions(app::TVlxSpellOptions& anOptions) override;
   // The analyser window of the run's session: made at the first call, then shown and focused again.
   void ShowAnalyzer() override;
   TwinAnalyzer* Analyzer() const { return FAnalyzer.get(); }

@@ -671,7 +671,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {},
        {"zvActionTableCellLeftBorder", "zvActionTableCellTopBorder", "zvActionTableCellRightBorder",
         "zvActionTableCellBottomBorder", "zvActionTableCellAllBorders", "zvActionTableCellNoBorders"}},
-      {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize", "actnManageDictionaries"}},
+      {"barGroupToolsText", {}, {"actnTextSyntaxHighlightCustomize", "actnSpellOptions", "actnManageDictionaries"}},
       {"barGroupToolsExtra", {"actnProjectOptions", "actnAnalyze"}, {"actnLaunchWebServer"}},
   };
   for (const TPlaced& group : placed) {

@@ -3,8 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,6 +217,22 @@ void AddActionLink(QMenu& aMenu, app::TVlxActionList& anActions, const QString& 
   QObject::connect(link, &QAction::triggered, &aMenu, [source] { Guarded(source->Name(), [&] { source->Execute(); }); });
 }
 
+// A menu whose toggle items stay open when clicked.
+class TStayOpenMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* anEvent) override {
+    QAction* action = actionAt(anEvent->position().toPoint());
+    if (action && action->isCheckable() && action->isEnabled()) {
+      action->trigger();
+      return;
+    }
+    QMenu::mouseReleaseEvent(anEvent);
+  }
+};
+
 QToolButton* MenuButton(QWidget* aParent, const char* aName, const QString& aCaption, QMenu*& aMenu) {
   auto* button = new QToolButton(aParent);
   button->setObjectName(QString::fromLatin1(aName));
@@ -229,12 +248,13 @@ QToolButton* MenuButton(QWidget* aParent, const char* aName, const QString& aCap
 }
 
 // The library insertion menus, the syntax highlighter menu and the spell-check languages menu.
-void InstallItemMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, const TVlxIcons* anIcons) {
+void InstallItemMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, QWidget* aWindow, const TVlxIcons* anIcons) {
   data::TVlxDataSession* session = aSession;
   if (TVlxRibbonGroup* library = aRibbon.FindGroup(QStringLiteral("barGroupInsertLibraryItems"))) {
     for (const app::TVlxLibraryMenu& entry : app::LibraryInsertionMenus()) {
       QMenu* menu = nullptr;
       QToolButton* button = MenuButton(library, entry.Name, QString::fromLatin1(entry.Caption), menu);
+      if (anIcons) button->setIcon(anIcons->List(TVlxIconListKind::LibraryIcons).Icon(entry.Kinds.last()));
       const QList<int> kinds = entry.Kinds;
       QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, session, kinds, anIcons, name = QString::fromLatin1(entry.Name)] {
         app::TVlxMenuItems items;
@@ -275,9 +295,25 @@ void InstallItemMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, const 
   });
   text->AddWidget(highlighter);
 
+  // The languages menu in the status bar (on the Text group without a main window), under the
+  // button that names the active dictionaries.
   auto* import = dynamic_cast<import::TVlxImportSession*>(aSession);
-  QMenu* languages = nullptr;
-  QToolButton* language = MenuButton(text, "barBtnLanguages", QStringLiteral("Languages"), languages);
+  auto* window = qobject_cast<QMainWindow*>(aWindow);
+  QToolButton* language = nullptr;
+  if (app::TVlxAction* spell = actions.Find(QStringLiteral("actnSpellLanguage"))) {
+    language = new TVlxActionButton(*spell, false, {}, {}, window ? static_cast<QWidget*>(window->statusBar()) : text);
+    language->setObjectName(QStringLiteral("barBtnLanguages"));
+  } else {
+    language = new QToolButton(text);
+    language->setObjectName(QStringLiteral("barBtnLanguages"));
+    language->setText(QStringLiteral("Languages"));
+    language->setAccessibleName(language->text());
+  }
+  language->setAutoRaise(true);
+  language->setPopupMode(QToolButton::InstantPopup);
+  QMenu* languages = new TStayOpenMenu(language);
+  languages->setObjectName(QStringLiteral("barBtnLanguagesMenu"));
+  language->setMenu(languages);
   QObject::connect(languages, &QMenu::aboutToShow, languages, [languages, import, &actions, anIcons] {
     app::TVlxMenuItems items;
     Guarded(QStringLiteral("barBtnLanguages"), [&] {
@@ -294,7 +330,8 @@ void InstallItemMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, const 
     languages->addSeparator();
     AddActionLink(*languages, actions, QStringLiteral("actnManageDictionaries"), anIcons);
   });
-  text->AddWidget(language);
+  if (window) window->statusBar()->addWidget(language);
+  else text->AddWidget(language);
 }
 
 }  // namespace
@@ -303,7 +340,7 @@ void InstallRunTimeMenus(TVlxRibbon& aRibbon, app::TVlxAppSession* aSession, QWi
                          const TVlxIcons* anIcons) {
   auto model = std::make_shared<app::TVlxBackstageModel>(aSession ? aSession->ProjectController : nullptr);
   model->OpenAddress = OpenAddressInBrowser;
-  InstallItemMenus(aRibbon, aSession, anIcons);
+  InstallItemMenus(aRibbon, aSession, aWindow, anIcons);
   auto* recent = new TVlxBackstageRecentPage(model, anIcons);
   auto* help = new TVlxBackstageHelpPage(model);
   recent->CloseBackstage = [&aRibbon] { aRibbon.SetBackstageOpen(false); };

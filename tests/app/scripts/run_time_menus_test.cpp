@@ -11,7 +11,11 @@
 
 #include "data/connection/service_access.h"
 #include "data/library/func_library_items.h"
+#include "app/import/spell_options.h"
+#include "import/import_session.h"
 #include "import/spelling/dictionaries.h"
+#include "import/spelling/spell_checker.h"
+#include "services/events.h"
 #include "services/files.h"
 #include "services/options/settings.h"
 #include "services/syntax/syntax_highlighter.h"
@@ -137,6 +141,29 @@ class ItemMenus : public vlx::test::TImportTest {
     if (!aText.isEmpty()) library.SetItemContentFromText(id, aText);
     return id;
   }
+  void TearDown() override {
+    vlx::import::ImportPartOf(Session()).VlxDictionaries = nullptr;
+    FDictionaries.reset();
+    TImportTest::TearDown();
+  }
+  // English and German installed, none active; the session's.
+  vlx::import::TVlxDictionaries& Dictionaries() {
+    const QString folder = FDir.filePath(QStringLiteral("dictionaries/"));
+    QDir().mkpath(folder);
+    vlx::data::TryService<vlx::services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
+    for (const auto& [base, locale] : {std::pair{"en", "1033"}, std::pair{"de", "1031"}}) {
+      Write(QStringLiteral("dictionaries/%1.info").arg(QLatin1String(base)),
+            QByteArray("[dictionary]\nlocale=") + locale + "\nname=" + base + "\n");
+      Write(QStringLiteral("dictionaries/%1.aff").arg(QLatin1String(base)), "SET UTF-8\n");
+      Write(QStringLiteral("dictionaries/%1.dic").arg(QLatin1String(base)), "1\nword\n");
+    }
+    FDictionaries = std::make_unique<vlx::import::TVlxDictionaries>(Session());
+    FDictionaries->ReloadDictionaries();
+    vlx::import::ImportPartOf(Session()).VlxDictionaries = FDictionaries.get();
+    return *FDictionaries;
+  }
+  std::unique_ptr<vlx::import::TVlxDictionaries> FDictionaries;
+
   static QStringList Shown(const TVlxMenuItems& anItems) {
     QStringList shown;
     for (const TVlxMenuItem& item : anItems)
@@ -201,17 +228,7 @@ TEST_F(ItemMenus, HighlightersAndLanguagesListWhatIsInstalled) {
   EXPECT_FALSE(HighlightWithMenuItem(&Session(), nullptr, items[0]));
 
   // Two installed dictionaries by name; a click switches one on and off again.
-  const QString folder = FDir.filePath(QStringLiteral("dictionaries/"));
-  QDir().mkpath(folder);
-  vlx::data::TryService<vlx::services::IVlxCliOptionsSettings>()->SetDictionariesUserPath(folder);
-  for (const auto& [base, locale] : {std::pair{"en", "1033"}, std::pair{"de", "1031"}}) {
-    Write(QStringLiteral("dictionaries/%1.info").arg(QLatin1String(base)),
-          QByteArray("[dictionary]\nlocale=") + locale + "\nname=" + base + "\n");
-    Write(QStringLiteral("dictionaries/%1.aff").arg(QLatin1String(base)), "SET UTF-8\n");
-    Write(QStringLiteral("dictionaries/%1.dic").arg(QLatin1String(base)), "1\nword\n");
-  }
-  vlx::import::TVlxDictionaries dictionaries(Session());
-  dictionaries.ReloadDictionaries();
+  vlx::import::TVlxDictionaries& dictionaries = Dictionaries();
   TVlxMenuItems languages = LanguageMenuItems(dictionaries);
   ASSERT_EQ(languages.size(), 2);
   const QStringList off = Shown(languages);
@@ -222,6 +239,35 @@ TEST_F(ItemMenus, HighlightersAndLanguagesListWhatIsInstalled) {
   ToggleLanguageMenuItem(dictionaries, languages[1]);
   EXPECT_EQ(Shown(LanguageMenuItems(dictionaries)), off);
   EXPECT_LT(off[0].compare(off[1], Qt::CaseInsensitive), 0) << "by name";
+}
+
+TEST_F(ItemMenus, SpellingOptionsApplyTheChosenStatesOnlyOnOkAndTheCaptionNamesTheActiveOnes) {
+  vlx::import::TVlxDictionaries& dictionaries = Dictionaries();
+  EXPECT_EQ(SpellLanguageCaption(dictionaries), QStringLiteral("No dictionaries enabled"));
+  dictionaries.SpellChecker().AddWord(QStringLiteral("zebra"));
+  dictionaries.SpellChecker().AddWord(QStringLiteral("Apfel"));
+  int announced = 0;
+  auto subscription = vlx::data::TryService<vlx::services::IVlxCliServiceEvents>()->OnActiveDictionariesChange().Subscribe(
+      [&announced] { ++announced; });
+
+  TVlxSpellOptions options(Session());
+  ASSERT_EQ(options.Rows().size(), 2);
+  EXPECT_EQ(options.UserWords(), (QStringList{"Apfel", "zebra"}));
+  for (int i = 0; i < 2; ++i) options.SetActive(i, true);
+  options.Cancel();
+  EXPECT_EQ(SpellLanguageCaption(dictionaries), QStringLiteral("No dictionaries enabled")) << "cancelled";
+  EXPECT_EQ(announced, 1);
+
+  TVlxSpellOptions chosen(Session());
+  for (int i = 0; i < 2; ++i) chosen.SetActive(i, true);
+  chosen.Apply();
+  const QStringList names{chosen.Rows()[0].Name, chosen.Rows()[1].Name};
+  EXPECT_EQ(SpellLanguageCaption(dictionaries), names.join(QStringLiteral("; ")));
+  EXPECT_GE(announced, 2);
+  TVlxSpellOptions again(Session());
+  again.SetActive(0, false);
+  again.Apply();
+  EXPECT_EQ(SpellLanguageCaption(dictionaries), names[1]);
 }
 
 }  // namespace
