@@ -57,6 +57,7 @@
 #include "ui/kit/ui_kit_service.h"
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
+#include "ui/ribbon/format_controls.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/run_time_menus.h"
 #include "ui/topic_fields/topic_properties_panel.h"
@@ -354,6 +355,13 @@ void TwinMain::BuildLayout() {
       *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
       RunAction);
   InstallRunTimeMenus(*FRibbon, &FSession, this, d->Icons.get());
+  TVlxFormatControlsSources formatSources;
+  formatSources.Dictionaries = [this]() -> import::TVlxDictionaries* {
+    auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
+    return imports ? imports->VlxDictionaries : nullptr;
+  };
+  formatSources.Runner = RunAction;
+  AttachFormatControls(*FRibbon, std::move(formatSources));
   d->ActionUpdater.Attach(actions);
   RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);

@@ -1,0 +1,238 @@
+// The ribbon's formatting controls on the offscreen platform over an editor widget: keys typed into
+// the font boxes, clicks on the galleries and the picture boxes, the model dump and the undo steps
+// out; the "Picture Tools" tab while the caret is on a picture; the editor's context menu.
+#include "ui/ribbon/format_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/actions/action.h"
+#include "app/editor/editor_actions.h"
+#include "app/editor/editor_commands.h"
+#include "data/session/data_session.h"
+#include "document/model/zvdump.h"
+#include "document/model/zvitems.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
+#include "document/model/zvtable.h"
+#include "document/model/zvtextstyles.h"
+#include "editing/editor/zediveru.h"
+#include "editing/vlx_editor.h"
+#include "ui/editor/zediveru_edit.h"
+
+namespace vlx::ui {
+namespace {
+
+using namespace vlx::model;
+using vlx::editing::TCustomZediVeruEdit;
+
+struct TWindow {
+  TZVStyle Style;
+  TCustomZediVeruEdit Edit{&Style};
+  vlx::editing::TVlxEditor Helper{vlx::data::RunDataSession()};
+  app::TVlxEditorActions Actions{[this] { return &Edit; }};
+  app::TVlxEditorCommands Commands{[this] { return &Edit; }, [this] { return &Helper; }};
+  app::TVlxActionList List;
+  QWidget Host;
+  TVlxRibbon* Ribbon = nullptr;
+  VUvazIrovEdit* View = nullptr;
+  TVlxFormatControlsHost* Controls = nullptr;
+  int Beeps = 0;
+  int HeadingId = -1;
+
+  TWindow() {
+    Edit.UndoLimit = -1;
+    Actions.Register(List);
+    Commands.Register(List);
+    List.Add(QStringLiteral("actnCut"), QStringLiteral("Cut"));
+    List.Add(QStringLiteral("actnCopy"), QStringLiteral("Copy"));
+    List.Add(QStringLiteral("actnPaste"), QStringLiteral("Paste"));
+    TZVStyleTemplate& heading = Style.StyleTemplates().Add();
+    heading.SetName(QStringLiteral("heading 1"));
+    heading.TextStyle().SetStyle(TFontStyles{TFontStyle::fsBold});
+    heading.SetValidTextProperties({TZVFontInfoProperty::zvfiBold});
+    HeadingId = heading.Id();
+    TCustomZVData& data = Edit.RVData();
+    data.AddNL(QStringLiteral("alpha beta"), 0, 0);
+    data.AddItem(QStringLiteral("pic"),
+                 std::make_unique<TZVGraphicItemInfo>(&data, vlx::editing::TVlxEditorHelper::MissingPicture(),
+                                                      TZVVAlign::zvvaBaseline));
+    data.GetItem(1)->SetSameAsPrev(true);
+    auto* picture = static_cast<TZVGraphicItemInfo*>(data.GetItem(1));
+    picture->SetExtraIntProperty(TZVExtraItemProperty::zvepSpacing, 5);
+    picture->SetExtraIntProperty(TZVExtraItemProperty::zvepImageWidth, 200);
+    picture->SetExtraIntProperty(TZVExtraItemProperty::zvepImageHeight, 100);
+    data.AddNL(QStringLiteral("gamma delta"), 0, 0);
+    Edit.Format();
+    Ribbon = BuildRibbon(Host, List);
+    View = new VUvazIrovEdit(Edit, &Host);
+    Host.layout()->addWidget(View);
+    TVlxFormatControlsSources sources;
+    sources.Editor = [this] { return View; };
+    sources.Helper = [this] { return &Helper; };
+    sources.Beep = [this] { ++Beeps; };
+    Controls = AttachFormatControls(*Ribbon, sources);
+    Host.resize(1300, 600);
+    Host.show();
+    Host.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Host));
+    View->setFocus();
+    View->DocumentChanged();
+    Edit.SetSelection(0, 8, 2, 3);
+    Controls->Sync();
+  }
+  QString Dump() { return ModelDumpText(Style, &Edit.RVData()); }
+  QString DocumentDump() {
+    TZVDumpWriter writer;
+    Edit.RVData().DumpTo(writer);
+    return writer.Text();
+  }
+  // Types aText over the box's text and presses Return.
+  void Enter(QWidget* aBox, const QString& aText) {
+    aBox->setFocus();
+    QLineEdit* line = qobject_cast<QLineEdit*>(aBox);
+    if (!line)
+      if (auto* combo = qobject_cast<QComboBox*>(aBox)) line = combo->lineEdit();
+    if (!line) line = aBox->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    line->selectAll();
+    QTest::keyClicks(line, aText);
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+  int UndoSteps() {
+    int steps = 0;
+    while (Edit.Undo()) ++steps;
+    return steps;
+  }
+};
+
+TEST(FormatControlsWidget, FontBoxesFollowTheCaretAndApplyTypedValues) {
+  TWindow w;
+  EXPECT_EQ(w.Controls->FontSize()->currentText(), QStringLiteral("10"));
+  const QString before = w.DocumentDump();
+  w.Enter(w.Controls->FontSize(), QStringLiteral("10.5"));
+  EXPECT_TRUE(w.Dump().contains(QStringLiteral("SizeDouble = 21"))) << w.Dump().toStdString();
+  EXPECT_TRUE(w.View->hasFocus());
+  w.Enter(w.Controls->FontSize(), QStringLiteral("14"));
+  EXPECT_TRUE(w.Dump().contains(QStringLiteral("Size = 14"))) << w.Dump().toStdString();
+  w.Enter(w.Controls->FontSize(), QStringLiteral("0.2"));
+  w.Enter(w.Controls->FontSize(), QStringLiteral("abc"));
+  EXPECT_EQ(w.Beeps, 2);
+  w.Enter(w.Controls->FontName(), QStringLiteral("Courier New"));
+  EXPECT_TRUE(w.Dump().contains(QStringLiteral("FontName = \"Courier New\""))) << w.Dump().toStdString();
+  // The caret's font shows in the boxes.
+  w.View->setFocus();
+  w.Controls->Sync();
+  EXPECT_EQ(w.Controls->FontSize()->currentText(), QStringLiteral("14"));
+  EXPECT_EQ(w.Controls->FontName()->currentText(), QStringLiteral("Courier New"));
+  EXPECT_EQ(w.UndoSteps(), 3);
+  EXPECT_EQ(w.DocumentDump(), before);
+}
+
+TEST(FormatControlsWidget, StyleAndTableGalleries) {
+  TWindow w;
+  QListWidget* styles = w.Controls->StyleGallery()->List();
+  ASSERT_GE(styles->count(), 1);
+  QListWidgetItem* heading = nullptr;
+  for (int i = 0; i < styles->count(); ++i)
+    if (styles->item(i)->data(Qt::UserRole).toInt() == w.HeadingId) heading = styles->item(i);
+  ASSERT_TRUE(heading);
+  EXPECT_EQ(heading->text(), QStringLiteral("Heading 1"));
+  w.Ribbon->SetCurrentTab(QStringLiteral("Write"));
+  QTest::mouseClick(styles->viewport(), Qt::LeftButton, {}, styles->visualItemRect(heading).center());
+  EXPECT_TRUE(w.Dump().contains(QStringLiteral("StyleTemplateId = %1").arg(w.HeadingId))) << w.Dump().toStdString();
+  w.Controls->Sync();
+  EXPECT_TRUE(heading->isSelected());
+  EXPECT_EQ(w.UndoSteps(), 1);
+
+  // Hovering item 23 selects the 3 x 4 rectangle; a click inserts the table.
+  w.Edit.SetCaret(0, 3);
+  TVlxTableGallery* table = w.Controls->TableGallery();
+  table->SetHotItem(5);
+  auto send = [table](QEvent::Type aType, int anItem) {
+    const QPointF at = table->ItemRect(anItem).center();
+    QMouseEvent event(aType, at, table->mapToGlobal(at), aType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      aType == QEvent::MouseButtonRelease || aType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(table, &event);
+  };
+  send(QEvent::MouseMove, 23);
+  EXPECT_EQ(table->HotItem(), 23);
+  int selected = 0;
+  for (int i = 0; i < app::kTableGalleryItems; ++i) selected += table->IsItemSelected(i);
+  EXPECT_EQ(selected, 12);
+  EXPECT_TRUE(table->IsItemSelected(13));
+  EXPECT_FALSE(table->IsItemSelected(14));
+  send(QEvent::MouseButtonRelease, 23);
+  TZVTableItemInfo* inserted = nullptr;
+  for (int i = 0; i < w.Edit.RVData().ItemCount() && !inserted; ++i)
+    inserted = dynamic_cast<TZVTableItemInfo*>(w.Edit.RVData().GetItem(i));
+  ASSERT_TRUE(inserted);
+  EXPECT_EQ(inserted->RowCount(), 3);
+  EXPECT_EQ(inserted->ColCount(), 4);
+  EXPECT_EQ(w.UndoSteps(), 1);
+}
+
+TEST(FormatControlsWidget, PictureToolsShowFillAndEditThePicture) {
+  TWindow w;
+  EXPECT_FALSE(w.Ribbon->VisibleTabs().contains(QStringLiteral("Format")));
+  w.Edit.SetCaret(1, 1);
+  w.Controls->Sync();
+  ASSERT_TRUE(w.Ribbon->VisibleTabs().contains(QStringLiteral("Format")));
+  EXPECT_EQ(w.Controls->PictureWidth()->value(), 200);
+  EXPECT_EQ(w.Controls->PictureHeight()->value(), 100);
+  EXPECT_EQ(w.Controls->PicturePadding()->value(), 5);
+  const QString filled = w.DocumentDump();
+  EXPECT_EQ(w.UndoSteps(), 0) << "filling wrote to the picture";
+  EXPECT_EQ(w.DocumentDump(), filled);
+
+  w.Ribbon->SetCurrentTab(QStringLiteral("Format"));
+  w.Enter(w.Controls->PicturePadding(), QStringLiteral("-3"));
+  EXPECT_EQ(w.Controls->Controls().PictureAtCaret()->Padding, 0);
+  EXPECT_EQ(w.Controls->PicturePadding()->value(), 0);
+  w.Enter(w.Controls->PictureMarginsTopBottom(), QStringLiteral("6"));
+  EXPECT_TRUE(w.Dump().contains(QStringLiteral("OuterVSpacing = 6")));
+  w.Enter(w.Controls->PictureAltText(), QStringLiteral("Dot"));
+  EXPECT_EQ(w.Controls->Controls().PictureAtCaret()->AltText, QStringLiteral("Dot"));
+  // "Constrain Proportions" on: the height follows and shows at once.
+  app::TVlxAction* constrain = w.List.Find(ConstrainProportionsActionName());
+  ASSERT_TRUE(constrain);
+  EXPECT_TRUE(constrain->Checked());
+  w.Enter(w.Controls->PictureWidth(), QStringLiteral("100"));
+  EXPECT_EQ(w.Controls->PictureHeight()->value(), 50);
+  constrain->Execute();
+  EXPECT_FALSE(constrain->Checked());
+  w.Enter(w.Controls->PictureWidth(), QStringLiteral("300"));
+  EXPECT_EQ(w.Controls->PictureHeight()->value(), 50);
+
+  w.Edit.SetCaret(0, 3);
+  w.Controls->Sync();
+  EXPECT_FALSE(w.Ribbon->VisibleTabs().contains(QStringLiteral("Format")));
+  EXPECT_GE(w.UndoSteps(), 5);
+  EXPECT_EQ(w.DocumentDump(), filled);
+}
+
+TEST(FormatControlsWidget, ContextMenuEndsWithTheWindowsEntries) {
+  TWindow w;
+  std::unique_ptr<QMenu> menu(w.Controls->BuildEditorContextMenu(*w.View, QPoint(20, 12)));
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  ASSERT_GE(texts.size(), 4);
+  EXPECT_EQ(texts.mid(texts.size() - 4), (QStringList{"-", "Cut", "Copy", "Paste"}));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Insert / Edit condition"))) << texts.join(u'|').toStdString();
+  EXPECT_FALSE(texts.startsWith(QStringLiteral("-")));
+}
+
+}  // namespace
+}  // namespace vlx::ui
