@@ -360,6 +360,9 @@ void TwinMain::BuildLayout() {
     auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
     return imports ? imports->VlxDictionaries : nullptr;
   };
+  formatSources.Styles = [this]() -> model::TZVStyle* {
+    return FSession.ProjectController ? FSession.ProjectController->ZVStyleTemplates() : nullptr;
+  };
   formatSources.Runner = RunAction;
   AttachFormatControls(*FRibbon, std::move(formatSources));
   d->ActionUpdater.Attach(actions);

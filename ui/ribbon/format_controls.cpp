@@ -81,19 +81,22 @@ void LogFailure(const char* aWhere) {
   }
 }
 
-// A box with its label above it; the box's accessible name is the label's caption.
-QWidget* Labelled(const QString& aCaption, QWidget* aBox, QWidget* aParent) {
-  auto* holder = new QWidget(aParent);
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(2, 0, 2, 0);
-  layout->setSpacing(1);
-  auto* label = new QLabel(aCaption, holder);
+// A box with its label at its left in a grid of the ribbon's rows; the box's accessible name is the
+// label's caption.
+void AddRow(QGridLayout& aGrid, int aRow, int aColumn, const QString& aCaption, QWidget* aBox, int aSpan = 1) {
+  auto* label = new QLabel(aCaption);
   label->setBuddy(aBox);
-  aBox->setParent(holder);
   aBox->setAccessibleName(aCaption);
-  layout->addWidget(label);
-  layout->addWidget(aBox);
-  return holder;
+  aGrid.addWidget(label, aRow, aColumn * 2);
+  aGrid.addWidget(aBox, aRow, aColumn * 2 + 1, 1, aSpan * 2 - 1);
+}
+
+QGridLayout* NewRows(QWidget* aHolder) {
+  auto* grid = new QGridLayout(aHolder);
+  grid->setContentsMargins(4, 2, 4, 2);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(2);
+  return grid;
 }
 
 QSpinBox* NewSpin(const QString& aName, int aMax) {
@@ -102,7 +105,7 @@ QSpinBox* NewSpin(const QString& aName, int aMax) {
   spin->setRange(-1000, aMax);
   // The value applies on Return, an arrow or leaving the box, not at each typed digit.
   spin->setKeyboardTracking(false);
-  spin->setMinimumWidth(64);
+  spin->setMinimumWidth(58);
   return spin;
 }
 
@@ -182,9 +185,9 @@ TVlxStyleGallery::TVlxStyleGallery(QWidget* aParent) : QFrame(aParent) {
   FList->setMovement(QListView::Static);
   FList->setIconSize(QSize(64, 30));
   FList->setGridSize(QSize(76, 50));
-  FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FList->setFixedSize(4 * 76 + 6, 66);
+  FList->setFixedSize(3 * 76 + 6, 66);
   FDropDown = new QToolButton(this);
   FDropDown->setAccessibleName(QStringLiteral("More Styles"));
   FDropDown->setToolTip(QStringLiteral("More Styles"));
@@ -272,7 +275,7 @@ TVlxFormatControlsHost::TVlxFormatControlsHost(TVlxRibbon& aRibbon, TVlxFormatCo
     FFontName->setAccessibleName(QStringLiteral("Font"));
     FFontName->setToolTip(QStringLiteral("Font"));
     FFontName->setInsertPolicy(QComboBox::NoInsert);
-    FFontName->setMaximumWidth(160);
+    FFontName->setMaximumWidth(140);
     FFontName->setCurrentText(QStringLiteral("Arial"));
     FFontSize = new QComboBox(boxes);
     FFontSize->setObjectName(QStringLiteral("barComboFontSize"));
@@ -363,33 +366,31 @@ TVlxFormatControlsHost::TVlxFormatControlsHost(TVlxRibbon& aRibbon, TVlxFormatCo
   }
   if (TVlxRibbonGroup* size = aRibbon.FindGroup(QStringLiteral("barGroupPictureAdjust"))) {
     auto* boxes = new QWidget;
-    auto* grid = new QGridLayout(boxes);
-    grid->setContentsMargins(2, 0, 2, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(1);
+    QGridLayout* grid = NewRows(boxes);
     FWidth = NewSpin(QStringLiteral("barEdPictureWidth"), 10000);
     FHeight = NewSpin(QStringLiteral("barEdPictureHeight"), 10000);
-    grid->addWidget(Labelled(QStringLiteral("Width"), FWidth, boxes), 0, 0);
-    grid->addWidget(Labelled(QStringLiteral("Height"), FHeight, boxes), 0, 1);
+    AddRow(*grid, 0, 0, QStringLiteral("Width"), FWidth);
+    AddRow(*grid, 1, 0, QStringLiteral("Height"), FHeight);
+    grid->setRowStretch(2, 1);
     size->AddWidget(boxes);
     aRibbon.AddButton(QStringLiteral("barGroupPictureAdjust"), ConstrainProportionsActionName(), false);
+    // The toggle beside the boxes shows its picture only (its caption in the tooltip).
+    for (TVlxActionButton* button : size->Buttons())
+      if (button->Action().Name() == ConstrainProportionsActionName() && !button->icon().isNull())
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   }
   if (TVlxRibbonGroup* properties = aRibbon.FindGroup(QStringLiteral("barGroupPictureStyles"))) {
     auto* boxes = new QWidget;
-    auto* grid = new QGridLayout(boxes);
-    grid->setContentsMargins(2, 0, 2, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(1);
+    QGridLayout* grid = NewRows(boxes);
     FAltText = new QLineEdit;
     FAltText->setObjectName(QStringLiteral("barEdAltText"));
-    FAltText->setMinimumWidth(160);
     FPadding = NewSpin(QStringLiteral("barEdPicturePadding"), 1000);
     FMarginsLeftRight = NewSpin(QStringLiteral("barEdPictureMarginsLeftRight"), 1000);
     FMarginsTopBottom = NewSpin(QStringLiteral("barEdPictureMarginsTopBottom"), 1000);
-    grid->addWidget(Labelled(QStringLiteral("Alternative text"), FAltText, boxes), 0, 0, 1, 3);
-    grid->addWidget(Labelled(QStringLiteral("Padding"), FPadding, boxes), 1, 0);
-    grid->addWidget(Labelled(QStringLiteral("Left/right margins"), FMarginsLeftRight, boxes), 1, 1);
-    grid->addWidget(Labelled(QStringLiteral("Top/bottom margins"), FMarginsTopBottom, boxes), 1, 2);
+    AddRow(*grid, 0, 0, QStringLiteral("Alternative text"), FAltText, 2);
+    AddRow(*grid, 1, 0, QStringLiteral("Padding"), FPadding);
+    AddRow(*grid, 1, 1, QStringLiteral("Left/right margins"), FMarginsLeftRight);
+    AddRow(*grid, 2, 1, QStringLiteral("Top/bottom margins"), FMarginsTopBottom);
     properties->AddWidget(boxes);
   }
   auto edit = [this](auto anApply) {
@@ -528,7 +529,9 @@ void TVlxFormatControlsHost::Sync() {
     }
   }
   if (FStyles) {
-    FStyles->SetItems(app::StyleGalleryItems(widget ? widget->Editor().Style() : nullptr));
+    vlx::model::TZVStyle* styles = FSources.Styles ? FSources.Styles() : nullptr;
+    if (!styles && widget) styles = widget->Editor().Style();
+    FStyles->SetItems(app::StyleGalleryItems(styles));
     FStyles->SelectStyleTemplateWithId(FControls.CurrentStyleTemplateId());
   }
   // The picture tools while the caret is on a picture.

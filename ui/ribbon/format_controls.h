@@ -29,6 +29,9 @@ class TVlxEditor;
 namespace vlx::import {
 class TVlxDictionaries;
 }
+namespace vlx::model {
+class TZVStyle;
+}
 
 namespace vlx::ui {
 
@@ -91,10 +94,12 @@ class TVlxStyleGallery : public QFrame {
 };
 
 // Where the controls find their editor and services. Without one: the window's last editor
-// (WindowLastEditor), the run's editor helper, no dictionaries, the system beep, actions run by
-// Execute with failures logged.
+// (WindowLastEditor), the editor's own style sheet, the run's editor helper, no dictionaries, the
+// system beep, actions run by Execute with failures logged.
 struct TVlxFormatControlsSources {
   std::function<VUvazIrovEdit*()> Editor;
+  // The sheet whose quick-access templates the style gallery lists (the project's).
+  std::function<model::TZVStyle*()> Styles;
   std::function<editing::TVlxEditor*()> Helper;
   std::function<import::TVlxDictionaries*()> Dictionaries;
   std::function<void()> Beep;
@@ -108,6 +113,8 @@ class TVlxFormatControlsHost : public QObject {
   ~TVlxFormatControlsHost() override;
 
   app::TVlxFormatControls& Controls() { return FControls; }
+  // Changed at any time (a test's editor helper).
+  TVlxFormatControlsSources& Sources() { return FSources; }
   // Brings the controls in step with the editor's caret (the idle pass does it).
   void Sync();
   // The editor's context menu for a viewport point of aEditor: spelling suggestions for a
