@@ -31,6 +31,7 @@
 #include "app/vlx_ui.h"
 #include "document/model/zvtypes.h"
 #include "import/import_session.h"
+#include "import/spelling/dictionaries.h"
 #include "platform/di/container.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/settings_store.h"
@@ -356,9 +357,9 @@ void TwinMain::BuildLayout() {
       RunAction);
   InstallRunTimeMenus(*FRibbon, &FSession, this, d->Icons.get());
   TVlxFormatControlsSources formatSources;
-  formatSources.Dictionaries = [this]() -> import::TVlxDictionaries* {
+  formatSources.SpellChecker = [this]() -> import::TVlxSpellChecker* {
     auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
-    return imports ? imports->VlxDictionaries : nullptr;
+    return imports && imports->VlxDictionaries ? &imports->VlxDictionaries->SpellChecker() : nullptr;
   };
   formatSources.Styles = [this]() -> model::TZVStyle* {
     return FSession.ProjectController ? FSession.ProjectController->ZVStyleTemplates() : nullptr;

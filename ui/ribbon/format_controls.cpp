@@ -27,7 +27,6 @@
 #include "document/model/zvgraphics.h"
 #include "editing/editor/zediveru.h"
 #include "editing/editor/zediveru_spell.h"
-#include "import/spelling/dictionaries.h"
 #include "import/spelling/spell_checker.h"
 #include "platform/rtl/exception.h"
 #include "ui/editor/editor_dialogs.h"
@@ -565,9 +564,9 @@ QMenu* TVlxFormatControlsHost::BuildEditorContextMenu(VUvazIrovEdit& aEditor, co
       }
     }
   }
-  import::TVlxDictionaries* dictionaries = FSources.Dictionaries ? FSources.Dictionaries() : nullptr;
-  if (!word.isEmpty() && dictionaries) {
-    const QStringList suggestions = app::ContextMenuSuggestions(dictionaries->SpellChecker().Suggestions(word));
+  import::TVlxSpellChecker* checker = FSources.SpellChecker ? FSources.SpellChecker() : nullptr;
+  if (!word.isEmpty() && checker) {
+    const QStringList suggestions = app::ContextMenuSuggestions(checker->Suggestions(word));
     for (const QString& suggestion : suggestions)
       menu->addAction(suggestion, menu, [editor, at, data, suggestion] {
         if (!editor) return;
@@ -579,15 +578,15 @@ QMenu* TVlxFormatControlsHost::BuildEditorContextMenu(VUvazIrovEdit& aEditor, co
       });
     if (suggestions.isEmpty()) menu->addAction(QStringLiteral("(No Spelling Suggestions)"))->setEnabled(false);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Add to Dictionary"), menu, [editor, dictionaries, word] {
-      dictionaries->SpellChecker().AddWord(word);
+    menu->addAction(QStringLiteral("Add to Dictionary"), menu, [editor, checker, word] {
+      checker->AddWord(word);
       if (editor) {
         editor->Editor().LiveSpelling().Validate(word);
         editor->viewport()->update();
       }
     });
-    menu->addAction(QStringLiteral("Ignore All"), menu, [editor, dictionaries, word] {
-      dictionaries->SpellChecker().Ignore(word);
+    menu->addAction(QStringLiteral("Ignore All"), menu, [editor, checker, word] {
+      checker->Ignore(word);
       if (editor) {
         editor->Editor().LiveSpelling().Validate(word);
         editor->viewport()->update();

@@ -27,7 +27,7 @@ namespace vlx::editing {
 class TVlxEditor;
 }
 namespace vlx::import {
-class TVlxDictionaries;
+class TVlxSpellChecker;
 }
 namespace vlx::model {
 class TZVStyle;
@@ -94,14 +94,15 @@ class TVlxStyleGallery : public QFrame {
 };
 
 // Where the controls find their editor and services. Without one: the window's last editor
-// (WindowLastEditor), the editor's own style sheet, the run's editor helper, no dictionaries, the
+// (WindowLastEditor), the editor's own style sheet, the run's editor helper, no spell checker, the
 // system beep, actions run by Execute with failures logged.
 struct TVlxFormatControlsSources {
   std::function<VUvazIrovEdit*()> Editor;
   // The sheet whose quick-access templates the style gallery lists (the project's).
   std::function<model::TZVStyle*()> Styles;
   std::function<editing::TVlxEditor*()> Helper;
-  std::function<import::TVlxDictionaries*()> Dictionaries;
+  // The dictionaries' spell checker: suggestions, the user dictionary and the ignore list.
+  std::function<import::TVlxSpellChecker*()> SpellChecker;
   std::function<void()> Beep;
   TVlxActionRunner Runner;
 };

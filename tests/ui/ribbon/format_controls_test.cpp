@@ -7,18 +7,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "app/actions/action.h"
 #include "app/editor/editor_actions.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/editor_geometry.h"
 #include "data/session/data_session.h"
 #include "document/model/zvdump.h"
 #include "document/model/zvitems.h"
@@ -28,6 +31,7 @@
 #include "document/model/zvtextstyles.h"
 #include "editing/editor/zediveru.h"
 #include "editing/vlx_editor.h"
+#include "import/spelling/spell_checker.h"
 #include "ui/editor/zediveru_edit.h"
 
 namespace vlx::ui {
@@ -232,6 +236,65 @@ TEST(FormatControlsWidget, ContextMenuEndsWithTheWindowsEntries) {
   EXPECT_EQ(texts.mid(texts.size() - 4), (QStringList{"-", "Cut", "Copy", "Paste"}));
   EXPECT_TRUE(texts.contains(QStringLiteral("Insert / Edit condition"))) << texts.join(u'|').toStdString();
   EXPECT_FALSE(texts.startsWith(QStringLiteral("-")));
+}
+
+// A misspelled word under the point: the checker's suggestions first (one replaces the word as one
+// step), then adding the word to the user dictionary drops its mark.
+TEST(FormatControlsWidget, ContextMenuSuggestsAndAddsMisspelledWords) {
+  TWindow w;
+  QTemporaryDir dir;
+  auto write = [&](const char* aName, const QByteArray& aText) {
+    QFile file(dir.filePath(QString::fromLatin1(aName)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aText);
+  };
+  write("en.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkwz\n");
+  write("en.dic", "4\nalpha\nbeta\ngamma\ndelta\n");
+  vlx::import::TVlxSpellChecker checker;
+  checker.SetEnabled(checker.AddHunspellDictionary(dir.filePath(QStringLiteral("en.dic")),
+                                                   dir.filePath(QStringLiteral("en.aff")), 1033),
+                     true);
+  checker.AddUserDictionary(dir.filePath(QStringLiteral("custom.dic")));
+  w.Controls->Sources().SpellChecker = [&checker] { return &checker; };
+  TCustomZVData& data = w.Edit.RVData();
+  data.GetItem(0)->ItemText = QStringLiteral("alpha bta");
+  w.Edit.Format();
+  w.View->DocumentChanged();
+  w.Edit.OnSpellingCheck = [&checker](TCustomZediVeruEdit&, const QString& aWord, int, bool& aMisspelled) {
+    aMisspelled = checker.IsMisspelled(aWord);
+  };
+  w.Edit.StartLiveSpelling();
+  auto spell = [&] {
+    (void)w.View->Render();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  spell();
+  using TMarks = std::vector<VUvazIrov::TSpellingMark>;
+  ASSERT_EQ(w.View->LiveSpellingMarks(), (TMarks{{0, 7, 3}}));
+  // The point over "bta".
+  w.Edit.SetCaret(0, 8);
+  QRectF caret;
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), vlx::app::TZVViewPosition{0, 8}, caret));
+  const QPoint at = w.View->ToViewport(caret.center()).toPoint();
+  std::unique_ptr<QMenu> menu(w.Controls->BuildEditorContextMenu(*w.View, at));
+  QList<QAction*> actions = menu->actions();
+  ASSERT_FALSE(actions.isEmpty());
+  EXPECT_EQ(actions.front()->text(), QStringLiteral("beta"));
+  QStringList texts;
+  for (QAction* action : actions) texts << action->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Add to Dictionary")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Ignore All")));
+  actions.front()->trigger();
+  EXPECT_EQ(w.Edit.RVData().GetItemTextW(0), QStringLiteral("alpha beta"));
+  ASSERT_TRUE(w.Edit.Undo());
+  EXPECT_EQ(w.Edit.RVData().GetItemTextW(0), QStringLiteral("alpha bta"));
+  spell();
+  menu.reset(w.Controls->BuildEditorContextMenu(*w.View, at));
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("Add to Dictionary")) action->trigger();
+  EXPECT_FALSE(checker.IsMisspelled(QStringLiteral("bta")));
+  spell();
+  EXPECT_EQ(w.View->LiveSpellingMarks(), TMarks{});
 }
 
 }  // namespace
