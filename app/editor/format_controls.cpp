@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/session/data_session.h"
+#include "data/styles/func_styles.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvstdtemplates.h"
 #include "document/model/zvstyle.h"
@@ -93,6 +95,89 @@ QStringList EditorContextMenuActions() {
 
 QStringList ContextMenuSuggestions(const QStringList& aSuggestions) {
   return vlx::editing::CutSuggestions(aSuggestions, kSuggestionLimit, kSuggestionLimit);
+}
+
+QList<TVlxStyleTemplateEntry> TVlxStyleTemplatesEditor::Entries() const {
+  QList<TVlxStyleTemplateEntry> entries;
+  const TZVStyleTemplateCollection& templates = FStyle.StyleTemplates();
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TZVStyleTemplate& t = templates[i];
+    TFontInfo font(nullptr);
+    if (FStyle.TextStyles().Count() > 0) font.Assign(FStyle.TextStyles()[0]);
+    TZVStyleTemplate::ApplyToTextStyle(&t, font, nullptr);
+    TVlxStyleTemplateEntry entry;
+    entry.Id = t.Id();
+    entry.Caption = GetStyleDisplayName(t.Name(), false);
+    entry.QuickAccess = t.QuickAccess();
+    entry.Font.Name = font.FontName();
+    entry.Font.SizeDouble = font.SizeDouble();
+    entry.Font.Bold = font.Style().Contains(TFontStyle::fsBold);
+    entry.Font.Italic = font.Style().Contains(TFontStyle::fsItalic);
+    entry.Font.Underline = font.Style().Contains(TFontStyle::fsUnderline);
+    entry.Font.StrikeOut = font.Style().Contains(TFontStyle::fsStrikeOut);
+    entry.Font.Color = font.Color();
+    entry.Font.BackColor = font.BackColor();
+    entries << entry;
+  }
+  return entries;
+}
+
+bool TVlxStyleTemplatesEditor::SetQuickAccess(int anId, bool aValue) {
+  TZVStyleTemplate* t = FStyle.StyleTemplates().FindItemById(anId);
+  if (!t || t->QuickAccess() == aValue) return false;
+  t->SetQuickAccess(aValue);
+  return true;
+}
+
+bool TVlxStyleTemplatesEditor::SetFont(int anId, const TVlxFontFormat& aFont) {
+  TZVStyleTemplate* t = FStyle.StyleTemplates().FindItemById(anId);
+  if (!t) return false;
+  const QList<TVlxStyleTemplateEntry> before = Entries();
+  TZVSTFontInfo& font = t->TextStyle();
+  TZVFontInfoProperties valid = t->ValidTextProperties();
+  using P = TZVFontInfoProperty;
+  auto style = [&](bool aOn, TFontStyle aStyle, P aProperty) {
+    TFontStyles styles = font.Style();
+    if (aOn) styles.Include(aStyle);
+    else styles.Exclude(aStyle);
+    font.SetStyle(styles);
+    valid.Include(aProperty);
+  };
+  if (aFont.Valid & TVlxFontFormat::fName && !aFont.Name.isEmpty())
+    font.SetFontName(aFont.Name), valid.Include(P::zvfiFontName);
+  if (aFont.Valid & TVlxFontFormat::fSize && aFont.SizeDouble > 0)
+    font.SetSizeDouble(aFont.SizeDouble), valid.Include(P::zvfiSize);
+  if (aFont.Valid & TVlxFontFormat::fBold) style(aFont.Bold, TFontStyle::fsBold, P::zvfiBold);
+  if (aFont.Valid & TVlxFontFormat::fItalic) style(aFont.Italic, TFontStyle::fsItalic, P::zvfiItalic);
+  if (aFont.Valid & TVlxFontFormat::fUnderline) style(aFont.Underline, TFontStyle::fsUnderline, P::zvfiUnderline);
+  if (aFont.Valid & TVlxFontFormat::fStrikeOut) style(aFont.StrikeOut, TFontStyle::fsStrikeOut, P::zvfiStrikeout);
+  if (aFont.Valid & TVlxFontFormat::fColor) font.SetColor(aFont.Color), valid.Include(P::zvfiColor);
+  if (aFont.Valid & TVlxFontFormat::fBackColor) font.SetBackColor(aFont.BackColor), valid.Include(P::zvfiBackColor);
+  t->SetValidTextProperties(valid);
+  return Entries() != before;
+}
+
+void RunStylesDialog(TVlxEditor& aHelper, TZVStyle& aStyle, const std::function<void(TCustomZediVeruEdit&)>& aDialog,
+                     const std::function<void()>& aNotify) {
+  TCustomZediVeruEdit* editor = aHelper.CreateTemporaryEditor();
+  if (!editor) return;
+  TZVStyle* own = editor->Style();
+  try {
+    editor->SetStyle(&aStyle);
+    aDialog(*editor);
+    editor->SetStyle(own);
+    aHelper.DestroyTemporaryEditor(editor);
+  } catch (...) {
+    editor->SetStyle(own);
+    aHelper.DestroyTemporaryEditor(editor);
+    throw;
+  }
+  if (aNotify) aNotify();
+}
+
+void NotifyRunStyleTemplatesChange() {
+  vlx::data::TVlxDataSession* session = vlx::data::FindRunDataSession();
+  if (session && session->VlxStyles) session->VlxStyles->_NotifyStyleTemplatesChange(nullptr);
 }
 
 namespace {

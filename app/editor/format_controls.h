@@ -76,6 +76,38 @@ struct TVlxPictureInfo {
   bool operator==(const TVlxPictureInfo&) const = default;
 };
 
+// A template as the styles dialog edits it: whether the style gallery shows it, and its font.
+struct TVlxStyleTemplateEntry {
+  int Id = -1;
+  QString Caption;
+  bool QuickAccess = true;
+  TVlxFontFormat Font;
+  bool operator==(const TVlxStyleTemplateEntry&) const = default;
+};
+
+// The styles dialog's edits of a sheet's templates.
+class TVlxStyleTemplatesEditor {
+ public:
+  explicit TVlxStyleTemplatesEditor(vlx::model::TZVStyle& aStyle) : FStyle(aStyle) {}
+  QList<TVlxStyleTemplateEntry> Entries() const;
+  // False for an unknown template or no change.
+  bool SetQuickAccess(int anId, bool aValue);
+  // The fields of aFont's Valid set on the template, which defines them from then on.
+  bool SetFont(int anId, const TVlxFontFormat& aFont);
+
+ private:
+  vlx::model::TZVStyle& FStyle;
+};
+
+// The styles dialog over a temporary editor of aHelper that shows aStyle: aDialog edits the editor's
+// sheet, then the editor gets its own sheet back and goes, also when the dialog fails; aNotify
+// tells the change when the dialog ended well.
+void RunStylesDialog(vlx::editing::TVlxEditor& aHelper, vlx::model::TZVStyle& aStyle,
+                     const std::function<void(vlx::editing::TCustomZediVeruEdit&)>& aDialog,
+                     const std::function<void()>& aNotify);
+// Fires the run's OnStyleTemplatesChanged (nothing without the run's styles object).
+void NotifyRunStyleTemplatesChange();
+
 class TVlxFormatControls {
  public:
   using TEditorSource = std::function<vlx::editing::TCustomZediVeruEdit*()>;

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -248,6 +249,65 @@ void TVlxStyleGallery::ShowDropDown() {
   FPopupList = nullptr;
 }
 
+// --- styles dialog ---
+
+TwinStyles::TwinStyles(vlx::model::TZVStyle& aStyle, app::IVlxEditorDialogs& aDialogs, QWidget* aParent)
+    : TVlxDialogBase(QStringLiteral("winStyles"), QStringLiteral("Styles"),
+                     QStringLiteral("Choose the styles the style gallery shows, and their font."), aParent),
+      FStyle(aStyle),
+      FDialogs(aDialogs),
+      FEntries(app::TVlxStyleTemplatesEditor(aStyle).Entries()) {
+  auto* layout = new QVBoxLayout(Body());
+  auto* caption = new QLabel(QStringLiteral("Show in the style gallery:"), Body());
+  layout->addWidget(caption);
+  FList = new QListWidget(Body());
+  FList->setObjectName(QStringLiteral("lbStyleTemplates"));
+  FList->setAccessibleName(QStringLiteral("Show in the style gallery"));
+  caption->setBuddy(FList);
+  for (const app::TVlxStyleTemplateEntry& entry : FEntries) {
+    auto* item = new QListWidgetItem(entry.Caption, FList);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(entry.QuickAccess ? Qt::Checked : Qt::Unchecked);
+  }
+  layout->addWidget(FList, 1);
+  FFont = new QPushButton(QStringLiteral("&Font..."), this);
+  FFont->setEnabled(false);
+  Footer()->insertWidget(0, FFont);
+  connect(FList, &QListWidget::currentRowChanged, this, [this](int aRow) { FFont->setEnabled(aRow >= 0); });
+  connect(FFont, &QPushButton::clicked, this, [this] {
+    const int row = FList->currentRow();
+    if (row < 0 || row >= FEntries.size()) return;
+    if (std::optional<app::TVlxFontFormat> font = FDialogs.EditFont(FEntries[row].Font)) FEntries[row].Font = *font;
+  });
+  if (FList->count() > 0) FList->setCurrentRow(0);
+  resize(420, 460);
+}
+
+bool TwinStyles::Apply() {
+  app::TVlxStyleTemplatesEditor editor(FStyle);
+  const QList<app::TVlxStyleTemplateEntry> before = editor.Entries();
+  bool changed = false;
+  for (int i = 0; i < FEntries.size() && i < FList->count(); ++i) {
+    changed |= editor.SetQuickAccess(FEntries[i].Id, FList->item(i)->checkState() == Qt::Checked);
+    if (i < before.size() && FEntries[i].Font != before[i].Font) {
+      app::TVlxFontFormat font = FEntries[i].Font;
+      font.Valid = 0;
+      const app::TVlxFontFormat& was = before[i].Font;
+      using F = app::TVlxFontFormat;
+      if (font.Name != was.Name) font.Valid |= F::fName;
+      if (font.SizeDouble != was.SizeDouble) font.Valid |= F::fSize;
+      if (font.Bold != was.Bold) font.Valid |= F::fBold;
+      if (font.Italic != was.Italic) font.Valid |= F::fItalic;
+      if (font.Underline != was.Underline) font.Valid |= F::fUnderline;
+      if (font.StrikeOut != was.StrikeOut) font.Valid |= F::fStrikeOut;
+      if (font.Color != was.Color) font.Valid |= F::fColor;
+      if (font.BackColor != was.BackColor) font.Valid |= F::fBackColor;
+      changed |= editor.SetFont(FEntries[i].Id, font);
+    }
+  }
+  return changed;
+}
+
 // --- the host ---
 
 TVlxFormatControlsHost::TVlxFormatControlsHost(TVlxRibbon& aRibbon, TVlxFormatControlsSources aSources)
@@ -312,6 +372,20 @@ TVlxFormatControlsHost::TVlxFormatControlsHost(TVlxRibbon& aRibbon, TVlxFormatCo
   if (TVlxRibbonGroup* styles = aRibbon.FindGroup(QStringLiteral("barGroupStyles"))) {
     FStyles = new TVlxStyleGallery;
     styles->AddWidget(FStyles);
+    FStylesDialog = new QToolButton;
+    FStylesDialog->setObjectName(QStringLiteral("barBtnStylesDialog"));
+    FStylesDialog->setText(QStringLiteral("Manage Styles..."));
+    FStylesDialog->setAccessibleName(FStylesDialog->text());
+    FStylesDialog->setToolTip(FStylesDialog->text());
+    FStylesDialog->setAutoRaise(true);
+    styles->AddWidget(FStylesDialog);
+    connect(FStylesDialog, &QToolButton::clicked, this, [this] {
+      try {
+        ShowStylesDialog();
+      } catch (...) {
+        LogFailure("The styles dialog");
+      }
+    });
     connect(FStyles, &TVlxStyleGallery::Clicked, this, [this](int anId) {
       try {
         FControls.ApplyStyleTemplate(anId);
@@ -444,6 +518,24 @@ TVlxFormatControlsHost::~TVlxFormatControlsHost() = default;
 
 VUvazIrovEdit* TVlxFormatControlsHost::EditorWidget() const {
   return FSources.Editor ? FSources.Editor() : WindowLastEditor();
+}
+
+void TVlxFormatControlsHost::ShowStylesDialog() {
+  vlx::model::TZVStyle* style = FSources.Styles ? FSources.Styles() : nullptr;
+  VUvazIrovEdit* widget = EditorWidget();
+  if (!style && widget) style = widget->Editor().Style();
+  editing::TVlxEditor* helper = FControls.Helper();
+  if (!style || !helper) return;
+  TVlxEditorActionDialogs dialogs(FRibbon.window());
+  app::RunStylesDialog(
+      *helper, *style,
+      [&](editing::TCustomZediVeruEdit& anEditor) {
+        TwinStyles dialog(*anEditor.Style(), dialogs, FRibbon.window());
+        if (FSources.RunStylesDialog) FSources.RunStylesDialog(dialog);
+        else if (dialog.exec() == QDialog::Accepted) dialog.Apply();
+      },
+      [] { app::NotifyRunStyleTemplatesChange(); });
+  Sync();
 }
 
 void TVlxFormatControlsHost::FocusEditor() {

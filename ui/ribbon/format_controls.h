@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/editor/format_controls.h"
+#include "ui/kit/dialog_base.h"
 #include "ui/ribbon/ribbon.h"
 
 class QComboBox;
@@ -20,6 +21,7 @@ class QFontComboBox;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 class QToolButton;
 
@@ -93,6 +95,25 @@ class TVlxStyleGallery : public QFrame {
   QList<app::TVlxStyleGalleryItem> FItems;
 };
 
+// The styles dialog on a sheet's templates: each one's "Show in the style gallery" box and its font
+// ("Font..." over the font dialog); OK applies the edits to the sheet, Cancel leaves it.
+class TwinStyles : public TVlxDialogBase {
+  Q_OBJECT
+ public:
+  TwinStyles(vlx::model::TZVStyle& aStyle, app::IVlxEditorDialogs& aDialogs, QWidget* aParent = nullptr);
+  QListWidget* List() const { return FList; }
+  QPushButton* FontButton() const { return FFont; }
+  // The edits applied to the sheet; true when one changed it.
+  bool Apply();
+
+ private:
+  vlx::model::TZVStyle& FStyle;
+  app::IVlxEditorDialogs& FDialogs;
+  QList<app::TVlxStyleTemplateEntry> FEntries;
+  QListWidget* FList = nullptr;
+  QPushButton* FFont = nullptr;
+};
+
 // Where the controls find their editor and services. Without one: the window's last editor
 // (WindowLastEditor), the editor's own style sheet, the run's editor helper, no spell checker, the
 // system beep, actions run by Execute with failures logged.
@@ -105,6 +126,8 @@ struct TVlxFormatControlsSources {
   std::function<import::TVlxSpellChecker*()> SpellChecker;
   std::function<void()> Beep;
   TVlxActionRunner Runner;
+  // The styles dialog's run (a test's answers); without one the dialog shows.
+  std::function<void(TwinStyles& aDialog)> RunStylesDialog;
 };
 
 class TVlxFormatControlsHost : public QObject {
@@ -126,6 +149,9 @@ class TVlxFormatControlsHost : public QObject {
   QComboBox* FontSize() const { return FFontSize; }
   TVlxStyleGallery* StyleGallery() const { return FStyles; }
   QToolButton* TableButton() const { return FTableButton; }
+  QToolButton* StylesDialogButton() const { return FStylesDialog; }
+  // The styles dialog on the project's templates, over a temporary editor.
+  void ShowStylesDialog();
   TVlxTableGallery* TableGallery() const { return FTable; }
   QSpinBox* PictureWidth() const { return FWidth; }
   QSpinBox* PictureHeight() const { return FHeight; }
@@ -153,6 +179,7 @@ class TVlxFormatControlsHost : public QObject {
   QFontComboBox* FFontName = nullptr;
   QComboBox* FFontSize = nullptr;
   TVlxStyleGallery* FStyles = nullptr;
+  QToolButton* FStylesDialog = nullptr;
   QToolButton* FTableButton = nullptr;
   QMenu* FTableMenu = nullptr;
   TVlxTableGallery* FTable = nullptr;

@@ -253,5 +253,51 @@ TEST(FormatControls, PictureEditsAreOneStepEach) {
   EXPECT_FALSE(f.Controls.SetPicturePadding(3));
 }
 
+// The styles dialog edits the sheet it is given through a temporary editor, which gets its own sheet
+// back and goes also when the dialog fails; only a dialog that ended well notifies.
+TEST(FormatControls, StylesDialogEditsTheSheetThroughATemporaryEditor) {
+  TFixture f;
+  TVlxStyleTemplatesEditor editor(f.Style);
+  ASSERT_FALSE(editor.SetQuickAccess(f.HeadingId, true)) << "no change";
+  int notified = 0;
+  TCustomZediVeruEdit* seen = nullptr;
+  RunStylesDialog(
+      f.Helper, f.Style,
+      [&](TCustomZediVeruEdit& anEditor) {
+        seen = &anEditor;
+        EXPECT_EQ(anEditor.Style(), &f.Style);
+        TVlxStyleTemplatesEditor edits(*anEditor.Style());
+        EXPECT_TRUE(edits.SetQuickAccess(f.HiddenId, true));
+        TVlxFontFormat font;
+        font.Valid = TVlxFontFormat::fName | TVlxFontFormat::fItalic;
+        font.Name = QStringLiteral("Courier New");
+        font.Italic = true;
+        EXPECT_TRUE(edits.SetFont(f.HeadingId, font));
+        EXPECT_FALSE(edits.SetFont(f.HeadingId, font)) << "no change";
+      },
+      [&] { ++notified; });
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(f.Helper.HandleOf(seen), nullptr) << "the temporary editor is gone";
+  QList<int> ids;
+  for (const auto& item : StyleGalleryItems(&f.Style)) ids << item.Id;
+  EXPECT_TRUE(ids.contains(f.HiddenId));
+  const TVlxStyleGalleryItem heading = StyleGalleryItems(&f.Style)[int(ids.indexOf(f.HeadingId))];
+  EXPECT_EQ(heading.FontName, QStringLiteral("Courier New"));
+  EXPECT_TRUE(heading.Italic);
+  EXPECT_TRUE(heading.Bold) << "the fields not given stay";
+  EXPECT_EQ(heading.SizeDouble, 32);
+
+  EXPECT_THROW(RunStylesDialog(
+                   f.Helper, f.Style,
+                   [&](TCustomZediVeruEdit& anEditor) {
+                     seen = &anEditor;
+                     throw std::runtime_error("dialog failed");
+                   },
+                   [&] { ++notified; }),
+               std::runtime_error);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(f.Helper.HandleOf(seen), nullptr);
+}
+
 }  // namespace
 }  // namespace vlx::app

@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/actions/action.h"
@@ -66,6 +68,9 @@ struct TWindow {
     heading.TextStyle().SetStyle(TFontStyles{TFontStyle::fsBold});
     heading.SetValidTextProperties({TZVFontInfoProperty::zvfiBold});
     HeadingId = heading.Id();
+    TZVStyleTemplate& quiet = Style.StyleTemplates().Add();
+    quiet.SetName(QStringLiteral("Quiet"));
+    quiet.SetQuickAccess(false);
     TCustomZVData& data = Edit.RVData();
     data.AddNL(QStringLiteral("alpha beta"), 0, 0);
     data.AddItem(QStringLiteral("pic"),
@@ -236,6 +241,35 @@ TEST(FormatControlsWidget, ContextMenuEndsWithTheWindowsEntries) {
   EXPECT_EQ(texts.mid(texts.size() - 4), (QStringList{"-", "Cut", "Copy", "Paste"}));
   EXPECT_TRUE(texts.contains(QStringLiteral("Insert / Edit condition"))) << texts.join(u'|').toStdString();
   EXPECT_FALSE(texts.startsWith(QStringLiteral("-")));
+}
+
+// The styles dialog lists every template with its gallery box; what OK applies shows in the gallery,
+// and the temporary editor it ran over is gone.
+TEST(FormatControlsWidget, StylesDialogChoosesTheGallerysTemplates) {
+  TWindow w;
+  const int shown = w.Controls->StyleGallery()->List()->count();
+  QStringList listed;
+  w.Controls->Sources().RunStylesDialog = [&](TwinStyles& aDialog) {
+    for (int i = 0; i < aDialog.List()->count(); ++i) {
+      QListWidgetItem* item = aDialog.List()->item(i);
+      listed << item->text() + (item->checkState() == Qt::Checked ? QStringLiteral("+") : QStringLiteral("-"));
+      if (item->text() == QStringLiteral("Quiet")) item->setCheckState(Qt::Checked);
+    }
+    EXPECT_TRUE(aDialog.FontButton()->isEnabled());
+    if (const QString shots = qEnvironmentVariable("VLX_WIDGET_SHOTS"); !shots.isEmpty()) {
+      aDialog.show();
+      QCoreApplication::processEvents();
+      aDialog.grab().save(shots + QStringLiteral("/format_controls_styles_dialog.png"));
+    }
+    EXPECT_TRUE(aDialog.Apply());
+  };
+  ASSERT_TRUE(w.Controls->StylesDialogButton());
+  w.Ribbon->SetCurrentTab(QStringLiteral("Write"));
+  w.Controls->StylesDialogButton()->click();
+  EXPECT_TRUE(listed.contains(QStringLiteral("Quiet-"))) << listed.join(u'|').toStdString();
+  EXPECT_TRUE(listed.contains(QStringLiteral("Heading 1+")));
+  EXPECT_EQ(w.Controls->StyleGallery()->List()->count(), shown + 1);
+  EXPECT_EQ(w.Edit.Style(), &w.Style);
 }
 
 // A misspelled word under the point: the checker's suggestions first (one replaces the word as one
