@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@
 #include "document/model/zvcolors.h"
 #include "document/model/zvdata.h"
 #include "document/model/zvgraphics.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvstyletemplates.h"
 #include "editing/editor/zediveru.h"
 #include "editing/editor/zediveru_spell.h"
 #include "import/spelling/spell_checker.h"
@@ -535,6 +538,7 @@ void TVlxFormatControlsHost::ShowStylesDialog() {
         else if (dialog.exec() == QDialog::Accepted) dialog.Apply();
       },
       [] { app::NotifyRunStyleTemplatesChange(); });
+  FGalleryRead.invalidate();
   Sync();
 }
 
@@ -622,7 +626,15 @@ void TVlxFormatControlsHost::Sync() {
   if (FStyles) {
     vlx::model::TZVStyle* styles = FSources.Styles ? FSources.Styles() : nullptr;
     if (!styles && widget) styles = widget->Editor().Style();
-    FStyles->SetItems(app::StyleGalleryItems(styles));
+    // The items are read again for another sheet or another count of templates, else at most
+    // twice a second.
+    const int count = styles ? styles->StyleTemplates().Count() : -1;
+    if (styles != FGallerySheet || count != FGalleryCount || !FGalleryRead.isValid() || FGalleryRead.elapsed() >= 500) {
+      FGallerySheet = styles;
+      FGalleryCount = count;
+      FGalleryRead.start();
+      FStyles->SetItems(app::StyleGalleryItems(styles));
+    }
     FStyles->SelectStyleTemplateWithId(FControls.CurrentStyleTemplateId());
   }
   // The picture tools while the caret is on a picture.

@@ -6,6 +6,7 @@
 // a picture, filled from it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QList>
 #include <QObject>
@@ -194,6 +195,9 @@ class TVlxFormatControlsHost : public QObject {
   bool FUpdatingPictureTools = false;
   bool FInPicture = false;
   bool FSyncing = false;
+  const vlx::model::TZVStyle* FGallerySheet = nullptr;
+  int FGalleryCount = -1;
+  QElapsedTimer FGalleryRead;
 };
 
 // The name of the proportion toggle of the picture size boxes.
