@@ -613,6 +613,10 @@ void TVlxFormatControlsHost::Sync() {
     ~TDone() { Flag = false; }
   } done{FSyncing};
   VUvazIrovEdit* widget = EditorWidget();
+  // The controls that change the document work while an editor takes changes.
+  const bool editable = widget && widget->Editor().CanChange();
+  for (QWidget* control : std::initializer_list<QWidget*>{FFontName, FFontSize, FStyles, FTableButton})
+    if (control && control->isEnabled() != editable) control->setEnabled(editable);
   // The font boxes show the caret's font, unless the user is typing in one.
   if (FFontName && widget) {
     if (const std::optional<app::TVlxFontFormat> font = FControls.CaretFont()) {

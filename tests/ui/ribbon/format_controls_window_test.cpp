@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -120,6 +121,19 @@ TEST_F(FormatControlsWindow, TheControlsFollowAProjectsTopicInAnEditor) {
   EXPECT_FALSE(window.Ribbon()->FindGroup(QStringLiteral("barGroupStyles"))->IsCollapsed());
   window.resize(1400, 800);
   shot("Insert");
+  // The table gallery's drop-down, hovered at item 23: the 4 x 3 rectangle.
+  QTimer::singleShot(200, &window, [&] {
+    vlx::ui::TVlxTableGallery* gallery = host->TableGallery();
+    const QPointF at = gallery->ItemRect(23).center();
+    QMouseEvent move(QEvent::MouseMove, at, gallery->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(gallery, &move);
+    RunEventLoop(50);
+    if (!shots.isEmpty())
+      gallery->window()->grab().save(QDir(shots).filePath(QStringLiteral("format_controls_table_gallery.png")));
+    gallery->window()->close();
+  });
+  host->TableButton()->showMenu();
+  EXPECT_EQ(host->TableGallery()->HotItem(), 23);
 
   // The caret on the picture: the "Format" tab with its boxes filled.
   editor->setFocus();
