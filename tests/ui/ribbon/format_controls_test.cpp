@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontComboBox>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -241,6 +243,25 @@ TEST(FormatControlsWidget, ContextMenuEndsWithTheWindowsEntries) {
   EXPECT_EQ(texts.mid(texts.size() - 4), (QStringList{"-", "Cut", "Copy", "Paste"}));
   EXPECT_TRUE(texts.contains(QStringLiteral("Insert / Edit condition"))) << texts.join(u'|').toStdString();
   EXPECT_FALSE(texts.startsWith(QStringLiteral("-")));
+
+  // A right click on the editor shows that menu as its popup; "Copy" there runs the action.
+  int copies = 0;
+  w.List.Find(QStringLiteral("actnCopy"))->SetHandler([&copies] { ++copies; });
+  QStringList shown;
+  QTimer::singleShot(100, w.View, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    for (QAction* action : popup->actions()) {
+      if (!action->isSeparator()) shown << action->text();
+      if (action->text() == QStringLiteral("Copy")) popup->setActiveAction(action);
+    }
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  const QPoint at(20, 12);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.View->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(w.View->viewport(), &event);
+  EXPECT_TRUE(shown.contains(QStringLiteral("Paste"))) << shown.join(u'|').toStdString();
+  EXPECT_EQ(copies, 1);
 }
 
 // The styles dialog lists every template with its gallery box; what OK applies shows in the gallery,
