@@ -30,6 +30,7 @@
 #include "app/vlx_ui.h"
 #include "document/model/zvtypes.h"
 #include "import/import_session.h"
+#include "import/spelling/dictionaries.h"
 #include "platform/di/container.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/settings_store.h"
@@ -58,6 +59,7 @@
 #include "ui/library/library_import_window.h"
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
+#include "ui/ribbon/format_controls.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/run_time_menus.h"
 #include "ui/topic_fields/topic_properties_panel.h"
@@ -356,6 +358,16 @@ void TwinMain::BuildLayout() {
       *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
       RunAction);
   InstallRunTimeMenus(*FRibbon, &FSession, this, d->Icons.get());
+  TVlxFormatControlsSources formatSources;
+  formatSources.SpellChecker = [this]() -> import::TVlxSpellChecker* {
+    auto* imports = dynamic_cast<import::TVlxImportSession*>(&FSession);
+    return imports && imports->VlxDictionaries ? &imports->VlxDictionaries->SpellChecker() : nullptr;
+  };
+  formatSources.Styles = [this]() -> model::TZVStyle* {
+    return FSession.ProjectController ? FSession.ProjectController->ZVStyleTemplates() : nullptr;
+  };
+  formatSources.Runner = RunAction;
+  AttachFormatControls(*FRibbon, std::move(formatSources));
   d->ActionUpdater.Attach(actions);
   RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);

@@ -139,6 +139,7 @@ int ActionImageIndex(const QString& anActionName) {
       {"actnPictureAbsBottom", 236},
       {"actnPictureLeft", 237},
       {"actnPictureRight", 238},
+      {"actnPictureConstrainProportions", 259},
       {"zvActionInsertPictureStandard", 239},
       {"zvActionInsertFile", 240},
       {"actnInsertDocumentInTopic", 241},

@@ -474,6 +474,8 @@ TWindowEditorActions& WindowEditorActions() {
 
 editing::TCustomZediVeruEdit* WindowDefaultEditor() { return WindowEditorActions().Actions.Editor(); }
 
+VUvazIrovEdit* WindowLastEditor() { return WindowEditorActions().LastEditor.data(); }
+
 void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow) {
   TWindowEditorActions& w = WindowEditorActions();
   w.Window = aWindow;

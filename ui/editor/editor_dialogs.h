@@ -143,5 +143,9 @@ class TVlxEditorActionDialogs : public app::IVlxEditorDialogs {
 void InstallEditorActions(app::TVlxActionList& aList, QWidget* aWindow);
 // The editor those actions act on; nullptr when there is none.
 editing::TCustomZediVeruEdit* WindowDefaultEditor();
+// The editor widget that last had the focus, also while the focus is in another field (the
+// ribbon's boxes); nullptr when there is none.
+class VUvazIrovEdit;
+VUvazIrovEdit* WindowLastEditor();
 
 }  // namespace vlx::ui

@@ -173,6 +173,7 @@ constexpr TNamed ActionImages[] = {
     {255, "view-split-top-bottom"},
     {256, "story-editor"},
     {257, "view-sort-ascending"},
+    {259, "lock"},
 };
 
 // The topic icons: 0 a closed topic with children, 1 an open one, 8 a topic without children, 42
