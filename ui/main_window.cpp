@@ -55,6 +55,7 @@
 #include "ui/kit/failure_handler.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/library/library_item_dialog.h"
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
@@ -150,6 +151,7 @@ struct TwinMain::TPrivate {
   std::unique_ptr<TVlxGeneralDialogs> Dialogs;
   std::unique_ptr<TVlxProjectDialogs> ProjectDialogs;
   std::unique_ptr<TVlxCommandsView> CommandsView;
+  std::unique_ptr<TwinLibraryItem> LibraryItem;
   std::unique_ptr<TwinFindAndReplace> FindReplace;
   std::shared_ptr<services::IVlxCliServiceTopicClipboard> TopicClipboard;
   QByteArray DesignedState;
@@ -207,6 +209,16 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
       return view->ExtendedMode();
     };
     InstallFindAndReplace();
+    // The library item dialog, made once; the library's add and edit commands open it.
+    d->LibraryItem = std::make_unique<TwinLibraryItem>(FSession, this);
+    app::TVlxLibraryItemHost& host = d->LibraryItem->Controller().Host;
+    host.SaveCurrentFrame = [this] { SaveCurrentFrameToDB(); };
+    host.ReloadCurrentFrame = [this] {
+      if (FCurrentFrame) FCurrentFrame->ReloadTopicContent(true);
+    };
+    host.DefaultEditor = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
+    host.ShowItem = [this](const QString& anId) { SelectNode(app::TVlxProjectTree::Library, anId); };
+    controller->Commands().SetLibraryItemDialog(&d->LibraryItem->Controller());
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -246,6 +258,7 @@ TwinMain::~TwinMain() {
     controller->Commands().UpdateKeywordsAssociation = nullptr;
     controller->Commands().CurrentCustomProperty = nullptr;
     controller->Commands().ToggleTocExtendedMode = nullptr;
+    controller->Commands().SetLibraryItemDialog(nullptr);
     if (app::TVlxAction* find = controller->Actions().Find(QStringLiteral("actnSearchFindAndReplace")))
       find->SetHandler(nullptr);
     d->FindReplace.reset();

@@ -1,6 +1,7 @@
 #include "app/commands/project_commands.h"
 
 #include "app/app_session.h"
+#include "app/library/library_item_hooks.h"
 #include "app/project_controller.h"
 #include "app/vlx_ui.h"
 #include "data/connection/data_connection.h"
@@ -407,6 +408,21 @@ void TVlxProjectCommands::ShowAssociatedTopics() {
 }
 
 // ---- library ----
+
+int TVlxProjectCommands::AddLibraryItem(int aKind) {
+  if (!FLibraryItemDialog || !IsProjectOpen()) return 2;
+  const QString parent = FTrees && FTrees->HasTree(TVlxProjectTree::Library) ? FTrees->CurrentNodeId(TVlxProjectTree::Library)
+                                                                           : QString();
+  return FLibraryItemDialog->InsertItem(aKind, parent);
+}
+
+void TVlxProjectCommands::EditLibraryItem() {
+  if (!FLibraryItemDialog || !FTrees) return;
+  const QString current = FTrees->CurrentNodeId(TVlxProjectTree::Library);
+  if (current.isEmpty()) return;
+  Broadcast(CMsgCancelEditLibrary);
+  FLibraryItemDialog->EditLibraryItem(current);
+}
 
 void TVlxProjectCommands::DeleteLibraryItems() {
   if (!FTrees || !FSession.VlxLibraryItems) return;

@@ -24,6 +24,7 @@ class TVlxDataSession;
 
 namespace vlx::app {
 
+class IVlxLibraryItemDialog;
 class IVlxMainWindowOps;
 class TVlxUI;
 
@@ -112,6 +113,8 @@ class TVlxProjectCommands {
   void SetView(IVlxCommandsView* aView) { FView = aView; }
   // The UI state object; without one, the app session's (app_session.h) when it has one.
   void SetVlxUI(TVlxUI* aUI) { FUI = aUI; }
+  // The library item dialog the library's add and edit commands open; not owned, null: nothing.
+  void SetLibraryItemDialog(IVlxLibraryItemDialog* aDialog) { FLibraryItemDialog = aDialog; }
 
   // Applies the project's new-topic defaults to a topic just added; nothing while unset.
   std::function<void(const QString& aTopicId)> ApplyNewTopicDefaults;
@@ -161,6 +164,11 @@ class TVlxProjectCommands {
   void ShowAssociatedTopics();
 
   // ---- library ----
+  // "Add picture..." and the others: the dialog creates an item of aKind under the library tree's
+  // current node; its modal result (2 without a dialog or a project).
+  int AddLibraryItem(int aKind);
+  // "Item properties": the dialog on the library tree's current item, after 0x8045.
+  void EditLibraryItem();
   void DeleteLibraryItems();
   void RenameLibraryItem();
 
@@ -198,6 +206,7 @@ class TVlxProjectCommands {
   IVlxMainWindowOps* FWindow = nullptr;
   IVlxCommandsView* FView = nullptr;
   TVlxUI* FUI = nullptr;
+  IVlxLibraryItemDialog* FLibraryItemDialog = nullptr;
   TVlxTopicHistory FHistory;
   TVlxFindResults FFindResults;
 };

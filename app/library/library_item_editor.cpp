@@ -308,7 +308,7 @@ int TVlxLibraryItemEditor::EditLibraryItem(const QString& aLibraryItem) {
     if (auto events = data::FindService<services::IVlxCliServiceEvents>())
       events->OnLibraryItemCacheInvalidationNeeded().Invoke(QStringList{FLibraryItemId});
     editing::TCustomZediVeru* editor = Host.DefaultEditor ? Host.DefaultEditor() : nullptr;
-    if (editor)
+    if (editor && dynamic_cast<editing::TVlxEditingSession*>(&FSession))
       if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
         editing::UpdateLibraryItem(*context, editor, FLibraryItemId);
   }
@@ -491,11 +491,17 @@ QByteArray TVlxLibraryItemEditor::ImageMapPicture() const {
   return file.readAll();
 }
 
+void TVlxLibraryItemEditor::SetUpSnippetViewer(editing::TCustomZediVeru& aViewer) {
+  if (auto* editingPart = dynamic_cast<editing::TVlxEditingSession*>(&FSession))
+    if (editingPart->VlxEditorHelper) editingPart->VlxEditorHelper->SetupEditorProperties(&aViewer);
+}
+
 bool TVlxLibraryItemEditor::LoadSnippetPreview(editing::TCustomZediVeru& aViewer) {
   try {
     aViewer.Clear();
     if (!FSnippetData.isEmpty()) {
-      editing::TVlxEditor* helper = editing::EditingPartOf(FSession).VlxEditor;
+      auto* editingPart = dynamic_cast<editing::TVlxEditingSession*>(&FSession);
+      editing::TVlxEditor* helper = editingPart ? editingPart->VlxEditor : nullptr;
       rtl::TBytesStream in(FSnippetData);
       if (!helper || !helper->SetContent(&aViewer, &in))
         throw rtl::Exception(QStringLiteral("The snippet's content cannot be read."));
@@ -636,6 +642,7 @@ int TVlxLibraryItemEditor::RewriteReferences() {
   data::TVlxLibraryItems* items = FSession.VlxLibraryItems;
   data::TVlxTopics* topics = FSession.VlxTopics;
   if (FLibraryItemId.isEmpty() || !items || !topics || items->GetItemParent(FLibraryItemId).isEmpty()) return 0;
+  if (!dynamic_cast<editing::TVlxEditingSession*>(&FSession)) return 0;
   const std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession);
   editing::TVlxEditor* helper = context ? context->Editing.VlxEditor : nullptr;
   if (!helper) return 0;

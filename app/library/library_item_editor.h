@@ -148,6 +148,8 @@ class TVlxLibraryItemEditor : public IVlxLibraryItemDialog {
   // The snippet stream into a viewer (cleared, its styles reset, formatted); false, the viewer
   // left empty and the failure logged, when it cannot be read.
   bool LoadSnippetPreview(editing::TCustomZediVeru& aViewer);
+  // The snippet viewer's standard set-up, once (nothing in a session without editing).
+  void SetUpSnippetViewer(editing::TCustomZediVeru& aViewer);
   // Counts the snippet's changes, so the window knows when to load its preview again.
   int SnippetVersion() const { return FSnippetVersion; }
 

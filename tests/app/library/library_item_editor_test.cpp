@@ -585,3 +585,69 @@ TEST_F(LibraryItemEditor, ShowUrlOpensOnlyWebAddresses) {
 
 }  // namespace
 }  // namespace vlx::app
+
+#include "app/commands/project_commands.h"
+
+namespace vlx::app {
+namespace {
+
+class TLibraryTree : public IVlxProjectTrees {
+ public:
+  bool HasTree(TVlxProjectTree aTree) const override { return aTree == TVlxProjectTree::Library; }
+  QString CurrentNodeId(TVlxProjectTree) const override { return Current; }
+  QStringList SelectedNodeIds(TVlxProjectTree) const override { return {Current}; }
+  bool SelectNode(TVlxProjectTree, const QString& anId) override {
+    Current = anId;
+    return true;
+  }
+  void SelectNodes(TVlxProjectTree, const QStringList&) override {}
+  bool TreeHasFocus(TVlxProjectTree) const override { return false; }
+  void FocusTree(TVlxProjectTree) override {}
+  void EditCurrentCaption(TVlxProjectTree) override {}
+  QString Current;
+};
+
+TEST_F(LibraryItemEditor, TheLibraryCommandsOpenTheDialogOnTheTreesCurrentNode) {
+  TVlxProjectCommands commands(Session());
+  TLibraryTree tree;
+  commands.SetTrees(&tree);
+  EXPECT_EQ(commands.AddLibraryItem(1), mrCancel);  // no dialog yet
+  commands.SetLibraryItemDialog(Editor.get());
+  Editor->PrepareInsert(8, QString());
+  Editor->Name = QStringLiteral("Folder");
+  ASSERT_TRUE(Editor->CloseQuery());
+  tree.Current = Editor->LibraryItemId();
+  // OK pressed with a variable's value: created under the current folder.
+  View->PressOk = true;
+  bool filled = false;
+  Editor->Host.ShowItem = [&](const QString& anId) { filled = !anId.isEmpty(); };
+  Editor->Name = QString();
+  struct TFill : IVlxLibraryItemView {
+    TVlxLibraryItemEditor& E;
+    explicit TFill(TVlxLibraryItemEditor& e) : E(e) {}
+    int ShowModal() override {
+      E.Name = QStringLiteral("Version");
+      E.VariableValue = QStringLiteral("6.1");
+      return E.CloseQuery() ? mrOk : mrCancel;
+    }
+    void Refresh() override {}
+    void FocusName() override {}
+    QString ChooseOpenFile(const TVlxFileDialogRequest&) override { return {}; }
+    QString ChooseSaveFile(const TVlxFileDialogRequest&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString&) override { return {}; }
+  } fill(*Editor);
+  Editor->SetView(&fill);
+  const QString folder = tree.Current;
+  EXPECT_EQ(commands.AddLibraryItem(5), mrOk);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(Items().GetItemParent(Editor->LibraryItemId()), folder);
+  EXPECT_EQ(Items().GetItemContentAsText(Editor->LibraryItemId()), QStringLiteral("6.1"));
+  // "Item properties" on the current node.
+  tree.Current = Editor->LibraryItemId();
+  commands.EditLibraryItem();
+  EXPECT_EQ(Editor->WindowCaption(), QStringLiteral("Edit library item Version"));
+  EXPECT_EQ(Items().GetItemCaption(tree.Current), QStringLiteral("Version"));
+}
+
+}  // namespace
+}  // namespace vlx::app
