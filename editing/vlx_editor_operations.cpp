@@ -101,7 +101,8 @@ int PictureSize(TCustomZediVeruEdit* aEditor, bool aWidth, bool aConvert) {
 
 // The new size of one side; with proportions kept the other side follows (never to 0).
 void SetPictureSize(TCustomZediVeruEdit* aEditor, bool aWidth, int aNewSize, bool aConstrain) {
-  if (!CurrentPicture(aEditor) || !aEditor->CanChange()) return;
+  // Image maps and barcodes keep the size of their library picture.
+  if (!CurrentPicture(aEditor) || !CurrentPicture(aEditor)->Resizable || !aEditor->CanChange()) return;
   int other = 0;
   if (aConstrain) {
     const int own = PictureSize(aEditor, aWidth, false);

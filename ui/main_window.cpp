@@ -219,6 +219,7 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     host.DefaultEditor = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
     host.ShowItem = [this](const QString& anId) { SelectNode(app::TVlxProjectTree::Library, anId); };
     controller->Commands().SetLibraryItemDialog(&d->LibraryItem->Controller());
+    controller->Commands().TopicEditorControl = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -259,6 +260,7 @@ TwinMain::~TwinMain() {
     controller->Commands().CurrentCustomProperty = nullptr;
     controller->Commands().ToggleTocExtendedMode = nullptr;
     controller->Commands().SetLibraryItemDialog(nullptr);
+    controller->Commands().TopicEditorControl = nullptr;
     if (app::TVlxAction* find = controller->Actions().Find(QStringLiteral("actnSearchFindAndReplace")))
       find->SetHandler(nullptr);
     d->FindReplace.reset();

@@ -13,6 +13,8 @@
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_properties.h"
+#include "editing/editing_session.h"
+#include "editing/library_insertion.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
 #include "services/messages.h"
@@ -97,6 +99,7 @@ bool TVlxProjectCommands::TopicTreeClipboardFocused() const {
 bool TVlxProjectCommands::RuleHolds(TVlxCommandRule aRule) const {
   switch (aRule) {
     case TVlxCommandRule::Always: return true;
+    case TVlxCommandRule::EditorExists: return TopicEditorControl && TopicEditorControl();
     case TVlxCommandRule::ProjectIsOpen: return IsProjectOpen();
     case TVlxCommandRule::TopicSelected: return !CurrentTopicBelowRoot().isEmpty();
     case TVlxCommandRule::TopicOrProjectSelected:
@@ -422,6 +425,17 @@ void TVlxProjectCommands::EditLibraryItem() {
   if (current.isEmpty()) return;
   Broadcast(CMsgCancelEditLibrary);
   FLibraryItemDialog->EditLibraryItem(current);
+}
+
+void TVlxProjectCommands::InsertNewLibraryItem(int aKind) {
+  editing::TCustomZediVeru* editor = TopicEditorControl ? TopicEditorControl() : nullptr;
+  if (!editor) return;
+  static const QList<int> kinds = {1, 2, 3, 5, 6, 7, 9, 10};
+  if (!kinds.contains(aKind))
+    throw rtl::Exception(rtl::Format(QStringLiteral("INTERNAL ERROR: Unknown library item kind \"%d\"."), {aKind}));
+  if (AddLibraryItem(aKind) != 1) return;
+  if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
+    editing::InsertLibraryItem(*context, editor, FLibraryItemDialog->LibraryItemId(), true);
 }
 
 void TVlxProjectCommands::DeleteLibraryItems() {

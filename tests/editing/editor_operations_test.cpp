@@ -5,6 +5,7 @@
 #include "data/session/data_session.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvtable.h"
+#include "editing/items/vlx_zvitems.h"
 #include "editing/vlx_editor.h"
 
 using namespace vlx::editing;
@@ -31,6 +32,24 @@ struct TOperations : public ::testing::Test {
   }
   void TearDown() override { Editor.DestroyTemporaryEditor(Control); }
 };
+
+TEST_F(TOperations, ImageMapsAndBarcodesRefuseANewSize) {
+  TCustomZVData& data = Control->RVData();
+  data.AddItem(QStringLiteral("map"), std::make_unique<TVlxZVItemImageMap>(&data, TVlxEditorHelper::MissingPicture(),
+                                                                          TZVVAlign::zvvaBaseline));
+  data.AddItem(QStringLiteral("code"), std::make_unique<TVlxZVItemBarCode>(&data, TVlxEditorHelper::MissingPicture(),
+                                                                          TZVVAlign::zvvaBaseline));
+  Control->Format();
+  for (int item : {3, 4}) {
+    SCOPED_TRACE(item);
+    Control->SetCaret(item, 1);
+    ASSERT_NE(Editor.GetCurrentItem(Control), nullptr);
+    Editor.SetCurrentPictureWidth(Control, 100, true);
+    Editor.SetCurrentPictureHeight(Control, 80, false);
+    EXPECT_EQ(Editor.GetCurrentPictureWidth(Control, false), 50);
+    EXPECT_EQ(Editor.GetCurrentPictureHeight(Control, false), 50);
+  }
+}
 
 TEST_F(TOperations, ThePictureAtTheCaret) {
   Control->SetCaret(1, 1);

@@ -625,8 +625,9 @@ TEST_F(LibraryItemEditor, TheLibraryCommandsOpenTheDialogOnTheTreesCurrentNode) 
   struct TFill : IVlxLibraryItemView {
     TVlxLibraryItemEditor& E;
     explicit TFill(TVlxLibraryItemEditor& e) : E(e) {}
+    QString NameToType = QStringLiteral("Version");
     int ShowModal() override {
-      E.Name = QStringLiteral("Version");
+      E.Name = NameToType;
       E.VariableValue = QStringLiteral("6.1");
       return E.CloseQuery() ? mrOk : mrCancel;
     }
@@ -647,6 +648,23 @@ TEST_F(LibraryItemEditor, TheLibraryCommandsOpenTheDialogOnTheTreesCurrentNode) 
   commands.EditLibraryItem();
   EXPECT_EQ(Editor->WindowCaption(), QStringLiteral("Edit library item Version"));
   EXPECT_EQ(Items().GetItemCaption(tree.Current), QStringLiteral("Version"));
+
+  // "Insert another variable...": the new item goes in at the topic editor's caret.
+  EXPECT_FALSE(commands.RuleHolds(TVlxCommandRule::EditorExists));
+  commands.InsertNewLibraryItem(5);  // no editor: nothing
+  editing::TCustomZediVeruEdit* topicEditor = Helper().CreateTemporaryEditor();
+  topicEditor->RVData().AddNL(QStringLiteral("Release"), 0, 0);
+  topicEditor->Format();
+  topicEditor->SetCaret(0, 8);
+  commands.TopicEditorControl = [&]() -> editing::TCustomZediVeru* { return topicEditor; };
+  EXPECT_TRUE(commands.RuleHolds(TVlxCommandRule::EditorExists));
+  fill.NameToType = QStringLiteral("Build");
+  commands.InsertNewLibraryItem(5);
+  const QString build = Editor->LibraryItemId();
+  EXPECT_EQ(Items().GetItemCaption(build), QStringLiteral("Build"));
+  EXPECT_EQ(Helper().GetContentAsText(topicEditor).trimmed(), QStringLiteral("ReleaseBuild"));
+  EXPECT_THROW(commands.InsertNewLibraryItem(8), rtl::Exception);
+  Helper().DestroyTemporaryEditor(topicEditor);
 }
 
 }  // namespace
