@@ -673,6 +673,8 @@ void TwinMain::CloseCurrentFrame() {
   if (FCurrentFrame) FCurrentFrame->hide();
 }
 
+TwinLibraryItem* TwinMain::LibraryItemDialog() const { return d->LibraryItem.get(); }
+
 TVlxProjectDialogs* TwinMain::ProjectDialogs() const { return d->ProjectDialogs.get(); }
 
 void TwinMain::SaveCurrentFrameToDB() {

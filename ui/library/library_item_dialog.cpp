@@ -27,6 +27,7 @@
 #include "document/model/zvstyle.h"
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
+#include "editing/items/imagemap_text.h"
 #include "editing/vlx_editor.h"
 #include "ui/editor/zediveru_view.h"
 #include "ui/icons/icon_lists.h"
@@ -48,9 +49,23 @@ class TVlxLibraryItemPreviewLabel : public QLabel {
     setFrameShape(QFrame::StyledPanel);
     setAcceptDrops(true);
   }
-  void ShowPicture(const QByteArray& aBytes, const QPixmap& anIcon, const QString& aCaption) {
+  // The picture of aBytes (else anIcon, else aCaption), with an image map's shapes drawn over it.
+  void ShowPicture(const QByteArray& aBytes, const QPixmap& anIcon, const QString& aCaption,
+                   const QList<editing::TVlxImageMapShape>& aShapes = {}) {
     QPixmap picture;
     if (!aBytes.isEmpty()) picture.loadFromData(aBytes);
+    if (!picture.isNull() && !aShapes.isEmpty()) {
+      QPainter painter(&picture);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(QColor(255, 128, 128), 1));
+      painter.setBrush(QColor(255, 128, 128, 125));
+      for (const editing::TVlxImageMapShape& shape : aShapes) {
+        using K = editing::TVlxImageMapShape::TKind;
+        if (shape.Kind == K::Rectangle) painter.drawRect(shape.Left, shape.Top, shape.Width, shape.Height);
+        else if (shape.Kind == K::Circle) painter.drawEllipse(shape.Left, shape.Top, shape.Width, shape.Height);
+        else painter.drawPolygon(QPolygon(shape.Points.toVector()));
+      }
+    }
     if (picture.isNull()) picture = anIcon;
     if (!picture.isNull() && (picture.width() > width() - 8 || picture.height() > height() - 8))
       picture = picture.scaled(size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -520,7 +535,8 @@ void TwinLibraryItem::ShowPreviews() {
   FIncludedPreview->ShowPicture(included.Picture, included.IconIndex >= 0 ? LargeIcon(included.IconIndex) : QPixmap(),
                                 included.Caption);
   if (FController.LibraryItemKind() == 9)
-    FImageMapPreview->ShowPicture(FController.ImageMapPicture(), QPixmap(), QStringLiteral("(No file included)"));
+    FImageMapPreview->ShowPicture(FController.ImageMapPicture(), QPixmap(), QStringLiteral("(No file included)"),
+                                  editing::LoadImageMapFromText(FController.ImageMapData()));
   FBarcode->clear();
   QPixmap barcode;
   if (!FController.BarcodePicture().isEmpty()) barcode.loadFromData(FController.BarcodePicture(), "PNG");

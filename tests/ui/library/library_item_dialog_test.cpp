@@ -24,7 +24,10 @@
 #include "app/dialogs/dialog_messages.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
+#include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
+#include "editing/vlx_editor.h"
+#include "platform/rtl/streams.h"
 #include "tests/import/import_fixture.h"
 #include "ui/icons/icon_lists.h"
 
@@ -197,6 +200,46 @@ TEST_F(LibraryItemDialog, AFileDroppedOnThePreviewIsIncluded) {
   EXPECT_TRUE(drop(Png));
   EXPECT_EQ(Window->Controller().IncludedFile(), Png);
   EXPECT_EQ(Child<QLineEdit>("edItemName")->text(), QStringLiteral("Blue sky"));
+  Window->hide();
+}
+
+TEST_F(LibraryItemDialog, AnImageMapShowsItsShapesOverThePictureAndASnippetItsText) {
+  Window->Controller().PrepareInsert(9, QString());
+  Window->Controller().SetIncludedFile(Png);
+  Window->show();
+  const QImage plain = Child<QLabel>("imgImageMap")->pixmap().toImage();
+  Window->Controller().Hooks.EditImageMap = [](const QByteArray& aPicture, const QString& aText) {
+    EXPECT_FALSE(aPicture.isEmpty());
+    EXPECT_TRUE(aText.isEmpty());
+    return std::optional<QString>(QStringLiteral("R|4|4|30|20|Sky|urltopic,https://example.com,,|C|45|20|10|Sun||"));
+  };
+  QTest::mouseClick(Child<QToolButton>("actnImgMapUpdate"), Qt::LeftButton);
+  EXPECT_EQ(Window->Controller().ImageMapData().left(2), QStringLiteral("R|"));
+  const QImage drawn = Child<QLabel>("imgImageMap")->pixmap().toImage();
+  ASSERT_EQ(drawn.size(), plain.size());
+  EXPECT_NE(drawn.pixelColor(10, 10), plain.pixelColor(10, 10));
+  EXPECT_EQ(drawn.pixelColor(60, 38), plain.pixelColor(60, 38));
+  QTest::qWait(20);
+  Shot(QStringLiteral("library-item-imagemap-shapes"));
+
+  // A snippet made in the popup shows its text.
+  Window->Controller().PrepareInsert(7, QString());
+  Window->Controller().Hooks.EditSnippet = [this](QByteArray& aSnippet) {
+    editing::TVlxEditor& helper = *editing::EditingPartOf(Session()).VlxEditor;
+    editing::TCustomZediVeruEdit* e = helper.CreateTemporaryEditor();
+    e->RVData().AddNL(QStringLiteral("Contact support at any time."), 0, 0);
+    rtl::TBytesStream out;
+    helper.GetContentAsStream(e, &out);
+    aSnippet = out.Bytes();
+    helper.DestroyTemporaryEditor(e);
+    return app::mrOk;
+  };
+  QTest::mouseClick(Child<QToolButton>("actnSnippetUpdate"), Qt::LeftButton);
+  EXPECT_TRUE(Child<QToolButton>("actnSnippetClear")->isEnabled());
+  QTest::qWait(20);
+  Shot(QStringLiteral("library-item-snippet-content"));
+  QTest::mouseClick(Child<QToolButton>("actnSnippetClear"), Qt::LeftButton);
+  EXPECT_TRUE(Window->Controller().SnippetData().isEmpty());
   Window->hide();
 }
 
