@@ -23,6 +23,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/warnings.h"
 #include "tests/import/import_fixture.h"
+#include "tests/support/fake_running_generator.h"
 
 namespace vlx::app {
 namespace {
@@ -526,6 +527,22 @@ TEST_F(LibraryItemEditor, ConvertingAPictureRewritesItsReferencesInEveryNormalTo
   for (int t = 0; t < 3; ++t)
     EXPECT_EQ(CountItems(helper, Session().VlxTopics->GetTopicContent(ids[t]).value_or(QByteArray()), logo, true),
               t == 1 ? 2 : 1);
+  // An HTML export writes a map for each.
+  {
+    vlx::test::TScopedFakeGenerator html(QStringLiteral("html"));
+    html.HtmlExport = FDir.filePath(QStringLiteral("site/"));
+    QDir().mkpath(html.HtmlExport);
+    int maps = 0;
+    for (const QString& id : ids) {
+      editing::TCustomZediVeruEdit* e = helper.CreateTemporaryEditor();
+      rtl::TReadWarnings warnings;
+      helper.InsertTopicContent(e, id, warnings);
+      QString css;
+      maps += helper.GetContentAsHtml(e, css).count(QStringLiteral("usemap=\"#") + logo);
+      helper.DestroyTemporaryEditor(e);
+    }
+    EXPECT_EQ(maps, 4);
+  }
 
   // And back: the references are pictures again.
   Editor->ConvertToPicture();
