@@ -672,7 +672,7 @@ int TVlxLibraryItemEditor::RewriteReferences() {
   const QString id = FLibraryItemId;
   int stored = 0;
   for (const data::TVlxTopicsInfo& topic : list) {
-    if (topic.Id.isEmpty() || topics->GetTopicKind(topic.Id) != 0) continue;
+    if (topic.Id.isEmpty() || topic.Kind != 0) continue;
     helper->Clear(editor);
     if (const std::optional<QByteArray> body = topics->GetTopicContent(topic.Id); body && !body->isEmpty()) {
       rtl::TBytesStream in(*body);
