@@ -150,9 +150,10 @@ QString QtFilter(const QString& aFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
-QPixmap LargeIcon(int anIndex) {
+QPixmap LibraryIcon(int aKind) {
   const TVlxIcons* icons = WindowIcons();
-  return icons ? icons->List(TVlxIconListKind::LargeImages).Icon(anIndex).pixmap(128, 128) : QPixmap();
+  return icons ? icons->List(TVlxIconListKind::LibraryIcons).Icon(aKind >= 1 && aKind <= 10 ? aKind : 0).pixmap(128, 128)
+               : QPixmap();
 }
 
 }  // namespace
@@ -532,7 +533,9 @@ void TwinLibraryItem::Refresh() {
 
 void TwinLibraryItem::ShowPreviews() {
   const app::TVlxLibraryItemPreview included = FController.IncludedPreview();
-  FIncludedPreview->ShowPicture(included.Picture, included.IconIndex >= 0 ? LargeIcon(included.IconIndex) : QPixmap(),
+  // Movies and documents show their kind's picture of the library tree.
+  FIncludedPreview->ShowPicture(included.Picture,
+                                included.IconIndex >= 0 ? LibraryIcon(FController.LibraryItemKind()) : QPixmap(),
                                 included.Caption);
   if (FController.LibraryItemKind() == 9)
     FImageMapPreview->ShowPicture(FController.ImageMapPicture(), QPixmap(), QStringLiteral("(No file included)"),

@@ -550,6 +550,46 @@ TEST_F(LibraryItemEditor, ConvertingAPictureRewritesItsReferencesInEveryNormalTo
   EXPECT_EQ(CountItems(helper, Session().VlxTopics->GetTopicContent(ids[2]).value_or(QByteArray()), logo, false), 1);
 }
 
+TEST_F(LibraryItemEditor, AnEditedVariableIsShownAgainInTheOpenEditor) {
+  Editor->PrepareInsert(5, QString());
+  Editor->Name = QStringLiteral("Product");
+  Editor->VariableValue = QStringLiteral("Vellarix");
+  ASSERT_TRUE(Editor->CloseQuery());
+  const QString variable = Editor->LibraryItemId();
+  editing::TCustomZediVeruEdit* open = Helper().CreateTemporaryEditor();
+  open->RVData().AddNL(QStringLiteral("About "), 0, 0);
+  open->Format();
+  open->SetCaret(0, 7);
+  editing::InsertLibraryItem(editing::EditingContextOf(Session()), open, variable, false);
+  Editor->Host.DefaultEditor = [&]() -> editing::TCustomZediVeru* { return open; };
+  QStringList frames;
+  Editor->Host.SaveCurrentFrame = [&] { frames << QStringLiteral("save"); };
+  Editor->Host.ReloadCurrentFrame = [&] { frames << QStringLiteral("reload"); };
+  struct TRename : IVlxLibraryItemView {
+    TVlxLibraryItemEditor& E;
+    explicit TRename(TVlxLibraryItemEditor& e) : E(e) {}
+    int ShowModal() override {
+      E.Shown();
+      E.Name = QStringLiteral("Edition");
+      const int result = E.CloseQuery() ? mrOk : mrCancel;
+      E.Closed();
+      return result;
+    }
+    void Refresh() override {}
+    void FocusName() override {}
+    QString ChooseOpenFile(const TVlxFileDialogRequest&) override { return {}; }
+    QString ChooseSaveFile(const TVlxFileDialogRequest&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString&) override { return {}; }
+  } rename(*Editor);
+  Editor->SetView(&rename);
+  EXPECT_EQ(Editor->EditLibraryItem(variable), mrOk);
+  EXPECT_EQ(frames, (QStringList{"save", "reload"}));
+  EXPECT_EQ(Items().GetItemCaption(variable), QStringLiteral("Edition"));
+  // The cache was told, and the open editor's reference shows the new caption.
+  EXPECT_EQ(Helper().GetContentAsText(open).trimmed(), QStringLiteral("About Edition"));
+  Helper().DestroyTemporaryEditor(open);
+}
+
 TEST_F(LibraryItemEditor, TheSnippetPreviewLogsWhatItCannotRead) {
   editing::TCustomZediVeruEdit* viewer = Helper().CreateTemporaryEditor();
   Editor->PrepareInsert(7, QString());
