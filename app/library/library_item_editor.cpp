@@ -669,7 +669,6 @@ int TVlxLibraryItemEditor::RewriteReferences() {
   request.FindLibraryItem = FLibraryItemId;
   request.ReplacePage = TVlxReplacePage::LibraryItem;
   request.ReplaceLibraryItem = FLibraryItemId;
-  const QString id = FLibraryItemId;
   int stored = 0;
   for (const data::TVlxTopicsInfo& topic : list) {
     if (topic.Id.isEmpty() || topic.Kind != 0) continue;
@@ -692,7 +691,6 @@ int TVlxLibraryItemEditor::RewriteReferences() {
     Refresh();
     if (FView) FView->ProcessMessages();
   }
-  (void)id;
   return stored;
 }
 
