@@ -44,6 +44,8 @@ class TwinLibraryItem : public TVlxDialogBase, public app::IVlxLibraryItemView {
   ~TwinLibraryItem() override;
 
   app::TVlxLibraryItemEditor& Controller() { return FController; }
+  // Escape and Cancel; refused while a conversion rewrites the topics.
+  void reject() override;
 
   // app::IVlxLibraryItemView
   int ShowModal() override;
@@ -62,7 +64,6 @@ class TwinLibraryItem : public TVlxDialogBase, public app::IVlxLibraryItemView {
  protected:
   void showEvent(QShowEvent* anEvent) override;
   void closeEvent(QCloseEvent* anEvent) override;
-  void reject() override;
 
  private:
   QWidget* Page(const QString& aDescription);

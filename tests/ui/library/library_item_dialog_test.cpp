@@ -24,8 +24,11 @@
 #include "app/dialogs/dialog_messages.h"
 #include "data/func/func_base.h"
 #include "data/library/func_library_items.h"
+#include "data/topics/func_topics.h"
+#include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
 #include "editing/items/vlx_zvitems.h"
+#include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
 #include "platform/rtl/streams.h"
 #include "tests/import/import_fixture.h"
@@ -240,6 +243,52 @@ TEST_F(LibraryItemDialog, AnImageMapShowsItsShapesOverThePictureAndASnippetItsTe
   Shot(QStringLiteral("library-item-snippet-content"));
   QTest::mouseClick(Child<QToolButton>("actnSnippetClear"), Qt::LeftButton);
   EXPECT_TRUE(Window->Controller().SnippetData().isEmpty());
+  Window->hide();
+}
+
+TEST_F(LibraryItemDialog, TheDialogCannotBeClosedWhileAConversionRewritesTheTopics) {
+  Window->Controller().PrepareInsert(1, QString());
+  Window->Controller().Name = QStringLiteral("Logo");
+  Window->Controller().SetIncludedFile(Png);
+  ASSERT_TRUE(Window->Controller().CloseQuery());
+  const QString logo = Window->Controller().LibraryItemId();
+  data::TVlxTopics& topics = *Session().VlxTopics;
+  editing::TVlxEditor& helper = *editing::EditingPartOf(Session()).VlxEditor;
+  for (int t = 0; t < 3; ++t) {
+    const QString id = topics.CreateTopic();
+    topics.MoveTopic(id, topics.GetProjectTopic(), data::vtamAddChild);
+    editing::TCustomZediVeruEdit* e = helper.CreateTemporaryEditor();
+    e->RVData().AddNL(QStringLiteral("Text"), 0, 0);
+    e->Format();
+    e->SetCaret(0, 5);
+    editing::InsertLibraryItem(editing::EditingContextOf(Session()), e, logo, false);
+    helper.SetAsTopicContent(e, id);
+    helper.DestroyTemporaryEditor(e);
+  }
+  ASSERT_TRUE(Window->Controller().PrepareEdit(logo));
+  Window->show();
+  // While the topics are rewritten: Escape and closing leave the dialog open, its OK disabled.
+  int tries = 0;
+  bool stayed = true;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!Window->Controller().Converting()) return;
+    ++tries;
+    EXPECT_FALSE(Window->OkButton()->isEnabled());
+    EXPECT_TRUE(Child<QWidget>("pbProgress")->isVisible());
+    Window->reject();
+    Window->close();
+    stayed = stayed && Window->isVisible();
+  });
+  timer.start(0);
+  Window->Controller().ConvertToImageMap();
+  timer.stop();
+  EXPECT_GT(tries, 0);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_TRUE(Window->OkButton()->isEnabled());
+  EXPECT_FALSE(Child<QWidget>("pbProgress")->isVisible());
+  EXPECT_EQ(Child<QStackedWidget>("pcItemSettings")->currentIndex(), int(app::TVlxLibraryItemPage::ImageMap));
   Window->hide();
 }
 
