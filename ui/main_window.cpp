@@ -56,7 +56,7 @@
 #include "ui/library/library_import_window.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
-#include "ui/library/library_import_window.h"
+#include "ui/library/library_item_dialog.h"
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/format_controls.h"
@@ -154,6 +154,7 @@ struct TwinMain::TPrivate {
   std::unique_ptr<TVlxGeneralDialogs> Dialogs;
   std::unique_ptr<TVlxProjectDialogs> ProjectDialogs;
   std::unique_ptr<TVlxCommandsView> CommandsView;
+  std::unique_ptr<TwinLibraryItem> LibraryItem;
   std::unique_ptr<TwinFindAndReplace> FindReplace;
   std::shared_ptr<services::IVlxCliServiceTopicClipboard> TopicClipboard;
   QByteArray DesignedState;
@@ -211,6 +212,17 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
       return view->ExtendedMode();
     };
     InstallFindAndReplace();
+    // The library item dialog, made once; the library's add and edit commands open it.
+    d->LibraryItem = std::make_unique<TwinLibraryItem>(FSession, this);
+    app::TVlxLibraryItemHost& host = d->LibraryItem->Controller().Host;
+    host.SaveCurrentFrame = [this] { SaveCurrentFrameToDB(); };
+    host.ReloadCurrentFrame = [this] {
+      if (FCurrentFrame) FCurrentFrame->ReloadTopicContent(true);
+    };
+    host.DefaultEditor = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
+    host.ShowItem = [this](const QString& anId) { SelectNode(app::TVlxProjectTree::Library, anId); };
+    controller->Commands().SetLibraryItemDialog(&d->LibraryItem->Controller());
+    controller->Commands().TopicEditorControl = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();
@@ -250,6 +262,8 @@ TwinMain::~TwinMain() {
     controller->Commands().UpdateKeywordsAssociation = nullptr;
     controller->Commands().CurrentCustomProperty = nullptr;
     controller->Commands().ToggleTocExtendedMode = nullptr;
+    controller->Commands().SetLibraryItemDialog(nullptr);
+    controller->Commands().TopicEditorControl = nullptr;
     if (app::TVlxAction* find = controller->Actions().Find(QStringLiteral("actnSearchFindAndReplace")))
       find->SetHandler(nullptr);
     d->FindReplace.reset();
@@ -696,6 +710,8 @@ void TwinMain::SetCurrentFrame(TfrmBase* aFrame) {
 void TwinMain::CloseCurrentFrame() {
   if (FCurrentFrame) FCurrentFrame->hide();
 }
+
+TwinLibraryItem* TwinMain::LibraryItemDialog() const { return d->LibraryItem.get(); }
 
 TVlxProjectDialogs* TwinMain::ProjectDialogs() const { return d->ProjectDialogs.get(); }
 

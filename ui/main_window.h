@@ -27,6 +27,7 @@ class TVlxIcons;
 class TVlxProjectDialogs;
 class TVlxProjectTreeView;
 class TVlxRibbon;
+class TwinLibraryItem;
 
 // The window's messages (services/messages.h).
 enum : quint32 {
@@ -73,6 +74,9 @@ class TwinMain : public QMainWindow,
   TfrmProjectOptions* OptionsFrame() const { return FOptions; }
   // The project dialogs the commands open (tags, statuses, formats, condition, association, list).
   TVlxProjectDialogs* ProjectDialogs() const;
+  // The library item dialog (made once; null without a project controller): the topic editor's
+  // double click and the mass import open it too.
+  TwinLibraryItem* LibraryItemDialog() const;
 
   // The place at the top and the ribbon built there over the controller's actions (none without
   // a controller); its quick-access bar is saved under Bars.

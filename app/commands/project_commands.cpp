@@ -1,6 +1,7 @@
 #include "app/commands/project_commands.h"
 
 #include "app/app_session.h"
+#include "app/library/library_item_hooks.h"
 #include "app/project_controller.h"
 #include "app/vlx_ui.h"
 #include "data/connection/data_connection.h"
@@ -12,6 +13,8 @@
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_properties.h"
+#include "editing/editing_session.h"
+#include "editing/library_insertion.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
 #include "services/messages.h"
@@ -96,6 +99,7 @@ bool TVlxProjectCommands::TopicTreeClipboardFocused() const {
 bool TVlxProjectCommands::RuleHolds(TVlxCommandRule aRule) const {
   switch (aRule) {
     case TVlxCommandRule::Always: return true;
+    case TVlxCommandRule::EditorExists: return TopicEditorControl && TopicEditorControl();
     case TVlxCommandRule::ProjectIsOpen: return IsProjectOpen();
     case TVlxCommandRule::TopicSelected: return !CurrentTopicBelowRoot().isEmpty();
     case TVlxCommandRule::TopicOrProjectSelected:
@@ -407,6 +411,32 @@ void TVlxProjectCommands::ShowAssociatedTopics() {
 }
 
 // ---- library ----
+
+int TVlxProjectCommands::AddLibraryItem(int aKind) {
+  if (!FLibraryItemDialog || !IsProjectOpen()) return 2;
+  const QString parent = FTrees && FTrees->HasTree(TVlxProjectTree::Library) ? FTrees->CurrentNodeId(TVlxProjectTree::Library)
+                                                                           : QString();
+  return FLibraryItemDialog->InsertItem(aKind, parent);
+}
+
+void TVlxProjectCommands::EditLibraryItem() {
+  if (!FLibraryItemDialog || !FTrees) return;
+  const QString current = FTrees->CurrentNodeId(TVlxProjectTree::Library);
+  if (current.isEmpty()) return;
+  Broadcast(CMsgCancelEditLibrary);
+  FLibraryItemDialog->EditLibraryItem(current);
+}
+
+void TVlxProjectCommands::InsertNewLibraryItem(int aKind) {
+  editing::TCustomZediVeru* editor = TopicEditorControl ? TopicEditorControl() : nullptr;
+  if (!editor) return;
+  static const QList<int> kinds = {1, 2, 3, 5, 6, 7, 9, 10};
+  if (!kinds.contains(aKind))
+    throw rtl::Exception(rtl::Format(QStringLiteral("INTERNAL ERROR: Unknown library item kind \"%d\"."), {aKind}));
+  if (AddLibraryItem(aKind) != 1) return;
+  if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
+    editing::InsertLibraryItem(*context, editor, FLibraryItemDialog->LibraryItemId(), true);
+}
 
 void TVlxProjectCommands::DeleteLibraryItems() {
   if (!FTrees || !FSession.VlxLibraryItems) return;

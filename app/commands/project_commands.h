@@ -21,9 +21,13 @@
 namespace vlx::data {
 class TVlxDataSession;
 }
+namespace vlx::editing {
+class TCustomZediVeru;
+}
 
 namespace vlx::app {
 
+class IVlxLibraryItemDialog;
 class IVlxMainWindowOps;
 class TVlxUI;
 
@@ -94,6 +98,7 @@ enum class TVlxCommandRule {
   SearchClearResults,
   SearchLocate,
   CustomPropertySelected,  // the properties grid's focused row is a custom property
+  EditorExists,            // the topic editor control of "Insert another ..." exists
 };
 
 enum class TVlxTopicAddMode { Add, AddChild, AddBefore, AddAfter };
@@ -112,6 +117,10 @@ class TVlxProjectCommands {
   void SetView(IVlxCommandsView* aView) { FView = aView; }
   // The UI state object; without one, the app session's (app_session.h) when it has one.
   void SetVlxUI(TVlxUI* aUI) { FUI = aUI; }
+  // The library item dialog the library's add and edit commands open; not owned, null: nothing.
+  void SetLibraryItemDialog(IVlxLibraryItemDialog* aDialog) { FLibraryItemDialog = aDialog; }
+  // The editor "Insert another ..." inserts into; none while unset or null.
+  std::function<editing::TCustomZediVeru*()> TopicEditorControl;
 
   // Applies the project's new-topic defaults to a topic just added; nothing while unset.
   std::function<void(const QString& aTopicId)> ApplyNewTopicDefaults;
@@ -161,6 +170,14 @@ class TVlxProjectCommands {
   void ShowAssociatedTopics();
 
   // ---- library ----
+  // "Add picture..." and the others: the dialog creates an item of aKind under the library tree's
+  // current node; its modal result (2 without a dialog or a project).
+  int AddLibraryItem(int aKind);
+  // "Item properties": the dialog on the library tree's current item, after 0x8045.
+  void EditLibraryItem();
+  // "Insert another picture..." and the others: a new item of aKind (1, 2, 3, 5, 6, 7, 9, 10;
+  // another raises) made by the dialog, then inserted at the topic editor's caret.
+  void InsertNewLibraryItem(int aKind);
   void DeleteLibraryItems();
   void RenameLibraryItem();
 
@@ -198,6 +215,7 @@ class TVlxProjectCommands {
   IVlxMainWindowOps* FWindow = nullptr;
   IVlxCommandsView* FView = nullptr;
   TVlxUI* FUI = nullptr;
+  IVlxLibraryItemDialog* FLibraryItemDialog = nullptr;
   TVlxTopicHistory FHistory;
   TVlxFindResults FFindResults;
 };

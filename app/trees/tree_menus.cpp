@@ -13,7 +13,9 @@ TVlxTreeMenu ProjectTreeMenu(TVlxProjectTree aTree) {
               {QStringLiteral("actnKeywordAdd"), QStringLiteral("actnKeywordDelete"), QStringLiteral("actnKeywordRename"),
                QStringLiteral("actnKeywordAssociation"), QStringLiteral("actnKeywordAssociatedTopics")}};
     case TVlxProjectTree::Library:
-      break;
+      return {QStringLiteral("mnuLibrary"),
+              {QStringLiteral("actnLibraryAddImage"), QStringLiteral("actnLibraryAddFolder"),
+               QStringLiteral("actnLibraryEdit"), QStringLiteral("actnLibraryDelete"), QStringLiteral("actnLibraryRename")}};
   }
   return {};
 }

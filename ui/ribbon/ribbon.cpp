@@ -619,7 +619,11 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"actnKeywordAdd"},
        {"actnKeywordAddChild", "actnKeywordDelete", "actnKeywordRename", "actnKeywordMoveLeft", "actnKeywordMoveRight",
         "actnKeywordAssociation"}},
-      {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
+      {"barGroupLibrary",
+       {"actnLibraryAddImage"},
+       {"actnLibraryAddFolder", "actnLibraryAddDocument", "actnLibraryAddMovie", "actnLibraryAddVariable",
+        "actnLibraryAddHtmlCode", "actnLibraryAddSnippet", "actnLibraryAddImageMap", "actnLibraryAddBarcode",
+        "actnLibraryEdit", "actnLibraryDelete", "actnLibraryRename"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
       // The editor actions, on the focused editor.
       {"barGroupFont",
