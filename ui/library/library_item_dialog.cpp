@@ -150,7 +150,7 @@ QString QtFilter(const QString& aFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
-QPixmap LibraryIcon(int aKind) {
+QPixmap KindPixmap(int aKind) {
   const TVlxIcons* icons = WindowIcons();
   return icons ? icons->List(TVlxIconListKind::LibraryIcons).Icon(aKind >= 1 && aKind <= 10 ? aKind : 0).pixmap(128, 128)
                : QPixmap();
@@ -535,7 +535,7 @@ void TwinLibraryItem::ShowPreviews() {
   const app::TVlxLibraryItemPreview included = FController.IncludedPreview();
   // Movies and documents show their kind's picture of the library tree.
   FIncludedPreview->ShowPicture(included.Picture,
-                                included.IconIndex >= 0 ? LibraryIcon(FController.LibraryItemKind()) : QPixmap(),
+                                included.IconIndex >= 0 ? KindPixmap(FController.LibraryItemKind()) : QPixmap(),
                                 included.Caption);
   if (FController.LibraryItemKind() == 9)
     FImageMapPreview->ShowPicture(FController.ImageMapPicture(), QPixmap(), QStringLiteral("(No file included)"),
