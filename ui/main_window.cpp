@@ -35,6 +35,7 @@
 #include "platform/settings/registry.h"
 #include "platform/settings/settings_store.h"
 #include "services/events.h"
+#include "platform/rtl/streams.h"
 #include "services/options/global.h"
 #include "services/options/settings.h"
 #include "services/topic_clipboard.h"
@@ -56,6 +57,8 @@
 #include "ui/library/library_import_window.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/ui_kit_service.h"
+#include "ui/library/barcode_window.h"
+#include "ui/library/image_map_window.h"
 #include "ui/library/library_item_dialog.h"
 #include "ui/options/project_options_frame.h"
 #include "ui/ribbon/action_idle.h"
@@ -221,6 +224,27 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     };
     host.DefaultEditor = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
     host.ShowItem = [this](const QString& anId) { SelectNode(app::TVlxProjectTree::Library, anId); };
+    app::TVlxLibraryItemHooks& hooks = d->LibraryItem->Controller().Hooks;
+    hooks.EditImageMap = [this](const QByteArray& aPicture, const QString& aMap) -> std::optional<QString> {
+      QString map = aMap;
+      if (!EditImageMap(FSession.FindProjectScope(), aPicture, map, d->LibraryItem.get())) return std::nullopt;
+      return map;
+    };
+    hooks.EditBarcodeAndGeneratePNG = [this](QString& aData) {
+      return EditBarcodeAndGeneratePNG(aData, d->LibraryItem.get());
+    };
+    hooks.EditSnippet = [this](QByteArray& aSnippet) {
+      rtl::TBytesStream stream(aSnippet);
+      const int result = d->ProjectDialogs ? d->ProjectDialogs->ShowContentEditorStream(&stream, true) : app::mrCancel;
+      if (result == app::mrOk) aSnippet = stream.Bytes();
+      return result;
+    };
+    // The mass import's "Create folder..." makes a folder in the library's root.
+    SetLibraryFolderCreator([this](QWidget*) {
+      if (!d->LibraryItem || d->LibraryItem->Controller().InsertFolder(QString()) != app::mrOk)
+        return QString();
+      return d->LibraryItem->Controller().LibraryItemId();
+    });
     controller->Commands().SetLibraryItemDialog(&d->LibraryItem->Controller());
     controller->Commands().TopicEditorControl = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
   }
@@ -406,6 +430,9 @@ void TwinMain::BuildLayout() {
   FTopic->ActionEnabled = [this](const QString& aName) {
     app::TVlxAction* action = FSession.ProjectController ? FSession.ProjectController->Actions().Find(aName) : nullptr;
     return action && action->Enabled();
+  };
+  FTopic->Controller().EditLibraryItem = [this](const QString& anItem) {
+    if (d->LibraryItem) d->LibraryItem->Controller().EditLibraryItem(anItem);
   };
   FTopic->Controller().ImportFiles = [this](const QStringList& aFiles, QStringList& aImportedIds) {
     data::TVlxProjectScope* project = FSession.FindProjectScope();
