@@ -149,8 +149,8 @@ class TVlxTemplateManager {
 
   generation::TVlxTemplates& Catalogue() { return FCatalogue; }
   IVlxTemplateManagerDialogs& Dialogs() { return FDialogs; }
-  TVlxHtmlTemplatePage& HtmlPage() { return *FHtmlPage; }
-  TVlxReportTemplatePage& ReportPage() { return *FReportPage; }
+  TVlxHtmlTemplatePage& HtmlPage() const { return *FHtmlPage; }
+  TVlxReportTemplatePage& ReportPage() const { return *FReportPage; }
 
  private:
   void LoadPages();
