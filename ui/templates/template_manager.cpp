@@ -30,7 +30,7 @@
 
 #include "app/dialogs/dialog_messages.h"
 #include "app/templates/report_template_page.h"
-#include "data/connection/service_access.h"
+#include "platform/di/container.h"
 #include "generation/generation_session.h"
 #include "generation/templates.h"
 #include "services/template_html_tags.h"
@@ -978,7 +978,7 @@ QString TwinEditTemplate::ChooseImportFile() {
 }
 
 void TwinEditTemplate::OpenFolder(const QString& aFolder) {
-  if (const auto utils = data::TryService<services::IVlxCliServiceUtils>()) utils->OpenFolderInExplorer(aFolder);
+  if (const auto utils = di::FindService<services::IVlxCliServiceUtils>()) utils->OpenFolderInExplorer(aFolder);
 }
 
 int TwinEditTemplate::EditFontInfo(generation::TVlxReportTemplateFontInfo& aFontInfo, app::TTextLayoutMode aMode) {
