@@ -59,6 +59,7 @@
 #include "ui/ribbon/action_idle.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/run_time_menus.h"
+#include "ui/templates/template_manager.h"
 #include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/topic_fields/topic_ribbon_fields.h"
 #include "ui/trees/project_tree_view.h"
@@ -354,6 +355,7 @@ void TwinMain::BuildLayout() {
       *FRibbonHost, actions, [icons = d->Icons.get()](int anIndex, bool isLarge) { return icons->ActionIcon(anIndex, isLarge); },
       RunAction);
   InstallRunTimeMenus(*FRibbon, &FSession, this, d->Icons.get());
+  InstallTemplateManagerCommand(*FRibbon, &FSession, this);
   d->ActionUpdater.Attach(actions);
   RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);

@@ -5,6 +5,10 @@
 #include "app/dialogs/dialog_messages.h"
 #include "app/templates/template_manager.h"
 #include "data/connection/service_access.h"
+#include "document/model/zvdata.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvstyle.h"
+#include "document/model/zvtextstyles.h"
 #include "generation/template_info_file.h"
 #include "services/utils.h"
 
@@ -148,6 +152,38 @@ QString TVlxReportTemplatePage::LevelText(bool isToc, int aLevel) const {
   if (!font.NumberingFormat.isEmpty())
     sample = data::TryService<services::IVlxCliServiceUtils>()->FormatListNumbers(font.NumberingFormat, {1, 2, 3, 4}) + u' ';
   return QStringLiteral("%1 %2 %3").arg(sample, isToc ? QStringLiteral("Level") : QStringLiteral("Title level")).arg(aLevel + 1);
+}
+
+void TVlxReportTemplatePage::BuildLevelView(model::TCustomZVData& aData, bool isToc, int aTextWidth) const {
+  aData.Clear();
+  model::TZVStyle& style = *aData.GetZVStyle();
+  style.TextStyles().Clear();
+  style.ParaStyles().Clear();
+  auto& levels = isToc ? FModel.FontForTocLevels : FModel.FontForLevels;
+  for (int i = 0; i < 9; ++i) {
+    // A copy: applying records the style numbers in the font description.
+    generation::TVlxReportTemplateFontInfo font = const_cast<generation::TVlxReportTemplateFontInfoList&>(levels)[i];
+    model::TFontInfo& text = style.TextStyles().Add();
+    model::TParaInfo& para = style.ParaStyles().Add();
+    font.ApplyToTextAndParaStyle(&text, &para, 0, true);
+    const QString tag = QString::number(i);
+    aData.AddNL(LevelText(isToc, i), text.Index(), para.Index(), tag);
+    if (isToc && font.ShowPageNumber) {
+      model::TZVTabInfo& tab = para.Tabs().Add();
+      tab.SetAlign(model::TZVTabAlign::zvtaRight);
+      tab.SetLeader(font.LeaderChar);
+      tab.SetPosition(style.StandardPixelsToUnits(aTextWidth - 1) - font.IndentRight);
+      aData.AddTab(text.Index(), -1);
+      aData.SetItemTag(aData.ItemCount() - 1, tag);
+      aData.AddNL(QStringLiteral("123"), text.Index(), -1, tag);
+    }
+  }
+}
+
+int TVlxReportTemplatePage::LevelOfTag(const QString& aTag) {
+  bool isNumber = false;
+  const int level = aTag.toInt(&isNumber);
+  return isNumber && level >= 0 && level <= 8 ? level : -1;
 }
 
 bool TVlxReportTemplatePage::EditLevel(bool isToc, int aLevel) {

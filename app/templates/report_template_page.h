@@ -10,6 +10,10 @@
 #include "generation/generator_types.h"
 #include "generation/report_template.h"
 
+namespace vlx::model {
+class TCustomZVData;
+}
+
 namespace vlx::app {
 
 class TVlxTemplateManager;
@@ -51,6 +55,12 @@ class TVlxReportTemplatePage {
 
   // The level views: the text of level i (0 to 8) and the text layout dialog on it.
   QString LevelText(bool isToc, int aLevel) const;
+  // The view's document: a paragraph per level in its look (the text a link), tagged with the
+  // level; a contents level with page numbers also gets a right tab with its leader at
+  // aTextWidth - 1 (less the right indent) and "123". The view's style sheet is cleared first.
+  void BuildLevelView(model::TCustomZVData& aData, bool isToc, int aTextWidth) const;
+  // The level of a clicked item's tag; -1 for none or one outside 0 to 8.
+  static int LevelOfTag(const QString& aTag);
   bool EditLevel(bool isToc, int aLevel);
 
  private:

@@ -13,6 +13,9 @@
 #include "app/dialogs/dialog_messages.h"
 #include "app/templates/html_template_page.h"
 #include "app/templates/report_template_page.h"
+#include "document/model/zvparastyles.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
 #include "generation/templates.h"
 #include "platform/ini/inifile.h"
 #include "generation/template_info_file.h"
@@ -560,6 +563,78 @@ TEST_F(TemplateManager, HtmlTagsAreAddedEditedAndDeleted) {
   ASSERT_TRUE(Manager->SaveTemplate());
   EXPECT_EQ(ReadBytes(UserFolder("html/Blue/tags/movie.html")), QByteArray("<object/>"));
   EXPECT_FALSE(QFileInfo::exists(UserFolder("html/Blue/tags/movie_mp4,webm.html")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplateManager, ReportPagesEditTheModelAndShowTheLevels) {
+  const QString folder = UserFolder("pdf/Book");
+  vlx::CopyFolder(SystemRoot() + "/pdf/default", folder);
+  {
+    const auto ini = vlx::generation::OpenTemplateInfoFile(folder + "/template.info");
+    ini->WriteString(QStringLiteral("config"), QStringLiteral("name"), QStringLiteral("Book"));
+    ini->WriteString(QStringLiteral("config"), QStringLiteral("PageSize"), QStringLiteral("Poster"));
+    ini->WriteString(QStringLiteral("toclevel2"), QStringLiteral("NumberingFormat"), QStringLiteral("n.n"));
+    ini->UpdateFile();
+  }
+  Manager->Show(QStringLiteral("Book"), QStringLiteral("pdf"));
+  TVlxReportTemplatePage& page = Manager->ReportPage();
+  // An unknown paper size shows as Custom, with the custom fields enabled.
+  EXPECT_EQ(page.PaperSizeIndex(), vlx::generation::kVlxPaperSizeCustom);
+  EXPECT_TRUE(page.CustomSizeEnabled());
+  page.SetPaperSize(TVlxReportTemplatePage::PaperSizeNames().indexOf(QStringLiteral("A5")));
+  EXPECT_FALSE(page.CustomSizeEnabled());
+  page.SetNumber(TVlxReportTemplatePage::TNumber::MarginLeft, 50);
+
+  // Unchecking a specific footer disables its links but keeps its content; Clear empties a part.
+  page.PartStream(4) = QByteArray("first footer");
+  page.SetSpecific(4, true);
+  EXPECT_TRUE(page.PartLinksEnabled(4));
+  page.SetSpecific(4, false);
+  EXPECT_FALSE(page.PartLinksEnabled(4));
+  EXPECT_FALSE(page.ClearPart(4));
+  EXPECT_EQ(page.PartStream(4), QByteArray("first footer"));
+  Dialogs.StreamAnswer = [](QByteArray& aZVF) {
+    aZVF = "new cover";
+    return mrOk;
+  };
+  EXPECT_TRUE(page.EditPart(-1));
+  EXPECT_EQ(page.Model().Cover.CoverZVF, QByteArray("new cover"));
+  EXPECT_TRUE(page.ClearPart(0));
+
+  // Levels: a leading space without numbering; the numbered sample; the layout dialog's mode.
+  EXPECT_EQ(page.LevelText(true, 0), QStringLiteral(" Level 1"));
+  EXPECT_EQ(page.LevelText(true, 1), QStringLiteral("3.4  Level 2"));
+  EXPECT_EQ(page.LevelText(false, 8), QStringLiteral(" Title level 9"));
+  vlx::model::TZVStyle style;
+  vlx::model::TZVRootData data(&style);
+  page.BuildLevelView(data, true, 400);
+  ASSERT_EQ(data.ItemCount(), 27);
+  EXPECT_EQ(data.GetItem(5)->ItemText, QStringLiteral("123"));
+  EXPECT_EQ(TVlxReportTemplatePage::LevelOfTag(data.GetItemTag(5)), 1);
+  const vlx::model::TZVTabInfos& tabs = style.ParaStyles()[1].Tabs();
+  ASSERT_EQ(tabs.Count(), 1);
+  EXPECT_EQ(tabs.Items(0).Position(), style.StandardPixelsToUnits(399) - style.ParaStyles()[1].RightIndent());
+  page.BuildLevelView(data, false, 400);
+  EXPECT_EQ(data.ItemCount(), 9);
+  EXPECT_EQ(TVlxReportTemplatePage::LevelOfTag(QStringLiteral("9")), -1);
+  EXPECT_EQ(TVlxReportTemplatePage::LevelOfTag(QString()), -1);
+  Dialogs.FontAnswer = [](vlx::generation::TVlxReportTemplateFontInfo& aFont, TTextLayoutMode aMode) {
+    EXPECT_EQ(aMode, TTextLayoutMode::tlmTitle);
+    aFont.Size = 30;
+    return mrOk;
+  };
+  EXPECT_TRUE(page.EditLevel(false, 2));
+
+  ASSERT_TRUE(Manager->SaveTemplate());
+  EXPECT_EQ(ConfigValue(folder, "PageSize"), QStringLiteral("A5"));
+  EXPECT_EQ(ConfigValue(folder, "MarginLeft"), QStringLiteral("50"));
+  EXPECT_EQ(ConfigValue(folder, "Size", "level3"), QStringLiteral("30"));
+  EXPECT_EQ(ConfigValue(folder, "name"), QStringLiteral("Book"));
+  EXPECT_EQ(ReadBytes(folder + "/cover.vxc"), QByteArray("new cover"));
+  EXPECT_EQ(Manager->ReportPage().Model().FootersInfo.FirstPageZVF, QByteArray("first footer"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QResizeEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -30,11 +31,16 @@
 
 #include "app/dialogs/dialog_messages.h"
 #include "app/templates/report_template_page.h"
+#include "document/model/zvroot.h"
+#include "document/model/zvstyle.h"
+#include "editing/editor/zediveru.h"
+#include "ui/editor/zediveru_view.h"
 #include "platform/di/container.h"
 #include "generation/generation_session.h"
 #include "generation/templates.h"
 #include "services/template_html_tags.h"
 #include "services/utils.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/scripts/script_editor_window.h"
 #include "ui/templates/template_dialogs.h"
 
@@ -200,7 +206,11 @@ TwinEditTemplate::TwinEditTemplate(generation::TVlxTemplates& aCatalogue, data::
       FSession(aSession),
       FManager(aCatalogue, *this),
       FHtml(std::make_unique<THtmlControls>()),
-      FReport(std::make_unique<TReportControls>()) {
+      FReport(std::make_unique<TReportControls>()),
+      FTocStyle(std::make_unique<model::TZVStyle>()),
+      FTitleStyle(std::make_unique<model::TZVStyle>()),
+      FTocControl(std::make_unique<editing::TCustomZediVeru>(FTocStyle.get())),
+      FTitleControl(std::make_unique<editing::TCustomZediVeru>(FTitleStyle.get())) {
   setWindowTitle(QStringLiteral("Edit template"));
   SetHeaderImage(kHeaderImage);
   OkButton()->setText(QStringLiteral("Save"));
@@ -230,7 +240,11 @@ TwinEditTemplate::TwinEditTemplate(generation::TVlxTemplates& aCatalogue, data::
   resize(704, 541);
 }
 
-TwinEditTemplate::~TwinEditTemplate() = default;
+TwinEditTemplate::~TwinEditTemplate() {
+  // The views go before the documents they show.
+  delete FTocView;
+  delete FTitleView;
+}
 
 void TwinEditTemplate::BuildTemplateRow(QWidget* aParent) {
   auto* row = new QHBoxLayout(aParent);
@@ -521,7 +535,11 @@ QWidget* TwinEditTemplate::BuildReportPage() {
   layout->addWidget(FReportGallery);
   auto* pages = FReport->Pages = new QStackedWidget(page);
   layout->addWidget(pages, 1);
-  connect(FReportGallery, &QListWidget::currentRowChanged, pages, &QStackedWidget::setCurrentIndex);
+  connect(FReportGallery, &QListWidget::currentRowChanged, this, [this, pages](int aRow) {
+    pages->setCurrentIndex(aRow);
+    // The level views take the width they are shown at.
+    if (aRow >= 3) FillLevels();
+  });
 
   // Page settings.
   auto* settings = new QWidget;
@@ -630,22 +648,25 @@ QWidget* TwinEditTemplate::BuildReportPage() {
   pages->addWidget(parts);
 
   // The level views.
-  const auto levels = [&](bool isToc, QListWidget*& aView) {
-    aView = new QListWidget;
-    aView->setObjectName(isToc ? QStringLiteral("zvToc") : QStringLiteral("zvTitles"));
-    aView->setAccessibleName(isToc ? QStringLiteral("Table of contents") : QStringLiteral("Topic titles"));
+  const auto levels = [&](bool isToc) {
+    auto* view = new VUvazIrov(isToc ? *FTocControl : *FTitleControl);
+    view->setObjectName(isToc ? QStringLiteral("zvToc") : QStringLiteral("zvTitles"));
+    view->setAccessibleName(isToc ? QStringLiteral("Table of contents") : QStringLiteral("Topic titles"));
+    (isToc ? FTocView : FTitleView) = view;
     auto* levelPage = new QWidget;
     auto* levelLayout = new QVBoxLayout(levelPage);
     levelLayout->addWidget(new QLabel(QStringLiteral("Click on a level to edit its font and paragraph settings.")));
-    levelLayout->addWidget(aView, 1);
+    levelLayout->addWidget(view, 1);
     pages->addWidget(levelPage);
-    connect(aView, &QListWidget::itemClicked, this, [this, isToc](QListWidgetItem* anItem) {
-      const int level = anItem->data(kNodeRole).toInt();
-      Run([&] { FManager.ReportPage().EditLevel(isToc, level); });
-    });
+    view->OnJump = [this, isToc](VUvazIrov&, int anItemNo) {
+      const int level = app::TVlxReportTemplatePage::LevelOfTag(LevelDocument(isToc).RVData().GetItemTag(anItemNo));
+      if (level < 0) return;
+      QMetaObject::invokeMethod(this, [this, isToc, level] { Run([&] { FManager.ReportPage().EditLevel(isToc, level); }); },
+                                Qt::QueuedConnection);
+    };
   };
-  levels(true, FTocLevels);
-  levels(false, FTitleLevels);
+  levels(true);
+  levels(false);
   FReportGallery->setCurrentRow(0);
   return page;
 }
@@ -803,30 +824,22 @@ void TwinEditTemplate::FillReportPage() {
 }
 
 void TwinEditTemplate::FillLevels() {
-  app::TVlxReportTemplatePage& page = FManager.ReportPage();
-  if (FManager.CurrentGroup() != generation::TVlxTemplateGroup::tgReport || !FManager.HasTemplate()) {
-    FTocLevels->clear();
-    FTitleLevels->clear();
-    return;
-  }
+  const bool report = FManager.HasTemplate() && FManager.CurrentGroup() == generation::TVlxTemplateGroup::tgReport;
   for (const bool isToc : {true, false}) {
-    QListWidget* view = isToc ? FTocLevels : FTitleLevels;
-    view->clear();
-    for (int i = 0; i < 9; ++i) {
-      auto& font = (isToc ? page.Model().FontForTocLevels : page.Model().FontForLevels)[i];
-      QString text = page.LevelText(isToc, i);
-      if (isToc && font.ShowPageNumber) text += u'\t' + QStringLiteral("123");
-      auto* item = new QListWidgetItem(text, view);
-      item->setData(kNodeRole, i);
-      QFont look(font.Font, font.Size);
-      look.setBold(font.Bold);
-      look.setItalic(font.Italic);
-      look.setUnderline(font.Underline);
-      item->setFont(look);
-      const quint32 color = quint32(font.Color);
-      item->setForeground(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-    }
+    editing::TCustomZediVeru& document = LevelDocument(isToc);
+    VUvazIrov* view = LevelView(isToc);
+    if (report)
+      FManager.ReportPage().BuildLevelView(document.RVData(), isToc, std::max(100, view->viewport()->width() - 40));
+    else
+      document.RVData().Clear();
+    document.Format();
+    view->DocumentChanged();
   }
+}
+
+void TwinEditTemplate::resizeEvent(QResizeEvent* anEvent) {
+  TVlxDialogBase::resizeEvent(anEvent);
+  if (isVisible()) FillLevels();
 }
 
 void TwinEditTemplate::UpdateCommands() {
@@ -865,8 +878,8 @@ void TwinEditTemplate::UpdateCommands() {
     FReport->EditPart[i]->setEnabled(report && FManager.ReportPage().PartLinksEnabled(i));
     FReport->ClearPart[i]->setEnabled(report && FManager.ReportPage().PartLinksEnabled(i));
   }
-  FTocLevels->setEnabled(report);
-  FTitleLevels->setEnabled(report);
+  FTocView->setEnabled(report);
+  FTitleView->setEnabled(report);
 }
 
 QTreeWidgetItem* TwinEditTemplate::AssetItem(const QString& anAssetPath) const {
@@ -993,6 +1006,23 @@ int ShowTemplateManager(data::TVlxDataSession& aSession, const QString& aKind, c
   if (!part.VlxTemplates) throw rtl::Exception(QStringLiteral("The template catalogue is not available."));
   TwinEditTemplate window(*part.VlxTemplates, &aSession, aParent);
   return window.EditTemplates(aName, aKind);
+}
+
+void InstallTemplateManagerCommand(TVlxRibbon& aRibbon, data::TVlxDataSession* aSession, QWidget* aWindow) {
+  app::TVlxActionList& actions = aRibbon.Actions();
+  if (!actions.Find(QStringLiteral("actnTemplatesEditor"))) {
+    app::TVlxAction& editor = actions.Add(QStringLiteral("actnTemplatesEditor"), QStringLiteral("Templates Editor"));
+    editor.SetImageIndex(kHeaderImage);
+    editor.SetHandler([aSession, aWindow] {
+      if (!aSession) return;
+      try {
+        ShowTemplateManager(*aSession, QString(), QString(), aWindow);
+      } catch (const std::exception& error) {
+        Notify(app::ExceptionText(error));
+      }
+    });
+  }
+  aRibbon.AddButton(QStringLiteral("barGroupToolsTemplates"), QStringLiteral("actnTemplatesEditor"));
 }
 
 }  // namespace vlx::ui

@@ -29,8 +29,16 @@ class QToolButton;
 namespace vlx::data {
 class TVlxDataSession;
 }
+namespace vlx::editing {
+class TCustomZediVeru;
+}
+namespace vlx::model {
+class TZVStyle;
+}
 
 namespace vlx::ui {
+
+class VUvazIrov;
 
 // The content editor that edits a report template's cover, header or footer (ZVF bytes in and
 // out); its modal result. Until one is set, those parts cannot be edited (Cancel).
@@ -72,8 +80,9 @@ class TwinEditTemplate : public TVlxDialogBase, private app::IVlxTemplateManager
   QListWidget* Scripts() const { return FScripts; }
   TVlxAssetTree* Assets() const { return FAssets; }
   QTreeWidget* Tags() const { return FTags; }
-  QListWidget* TocLevels() const { return FTocLevels; }
-  QListWidget* TitleLevels() const { return FTitleLevels; }
+  // The level views (contents, titles) and their documents.
+  VUvazIrov* LevelView(bool isToc) const { return isToc ? FTocView : FTitleView; }
+  editing::TCustomZediVeru& LevelDocument(bool isToc) const { return isToc ? *FTocControl : *FTitleControl; }
   // The tree item of an asset path ("/assets/site.css"); null when none.
   QTreeWidgetItem* AssetItem(const QString& anAssetPath) const;
   // Ends a drag of the selected assets on aTarget.
@@ -123,6 +132,7 @@ class TwinEditTemplate : public TVlxDialogBase, private app::IVlxTemplateManager
   app::TVlxAssetNode* FocusedAsset() const;
   void AssetRenamed(QTreeWidgetItem* anItem);
   void ScriptRenamed(QListWidgetItem* anItem);
+  void resizeEvent(QResizeEvent* anEvent) override;
 
   data::TVlxDataSession* FSession;
   app::TVlxTemplateManager FManager;
@@ -140,11 +150,20 @@ class TwinEditTemplate : public TVlxDialogBase, private app::IVlxTemplateManager
   QListWidget* FScripts = nullptr;
   TVlxAssetTree* FAssets = nullptr;
   QTreeWidget* FTags = nullptr;
-  QListWidget* FTocLevels = nullptr;
-  QListWidget* FTitleLevels = nullptr;
+  std::unique_ptr<model::TZVStyle> FTocStyle, FTitleStyle;
+  std::unique_ptr<editing::TCustomZediVeru> FTocControl, FTitleControl;
+  VUvazIrov* FTocView = nullptr;
+  VUvazIrov* FTitleView = nullptr;
   std::unique_ptr<THtmlControls> FHtml;
   std::unique_ptr<TReportControls> FReport;
 };
+
+class TVlxRibbon;
+class VUvazIrov;
+
+// The "Templates Editor" command (actnTemplatesEditor) in the ribbon's "Templates" group: the
+// manager on the first template.
+void InstallTemplateManagerCommand(TVlxRibbon& aRibbon, data::TVlxDataSession* aSession, QWidget* aWindow);
 
 // The template manager over the catalogue of the session's generation part, on a template (name
 // and kind; both empty: the first one); the modal result. Raises rtl::Exception when the session

@@ -26,6 +26,8 @@
 #include "platform/ini/inifile.h"
 #include "shared/utils/vlx_folders.h"
 #include "tests/support/run/run_services.h"
+#include "document/model/zvroot.h"
+#include "editing/editor/zediveru.h"
 #include "ui/icons/icon_lists.h"
 
 namespace {
@@ -224,7 +226,10 @@ TEST_F(TemplateManagerWindow, AReportTemplatesPageSettingsAreSaved) {
     EXPECT_TRUE(Named<QPushButton>(aModal, "btnEditPart4")->isEnabled());
     ManagerShot(aModal, QStringLiteral("template-manager-report-headers"));
     window.ReportGallery()->setCurrentRow(3);
-    ASSERT_EQ(window.TocLevels()->count(), 9);
+    const auto& levels = window.LevelDocument(true).RVData();
+    ASSERT_EQ(levels.ItemCount(), 27);  // each level's text, tab and "123"
+    EXPECT_EQ(levels.GetItem(0)->ItemText, QStringLiteral(" Level 1"));
+    EXPECT_EQ(levels.GetItemTag(26), QStringLiteral("8"));
     ManagerShot(aModal, QStringLiteral("template-manager-report-toc"));
     QTest::mouseClick(Named<QPushButton>(aModal, "btnSave"), Qt::LeftButton);
   });
