@@ -638,3 +638,47 @@ TEST_F(TemplateManager, ReportPagesEditTheModelAndShowTheLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplateManager, AssetActionsStayInsideTheTemplateFolder) {
+  const QString outside = Root.filePath(QStringLiteral("outside"));
+  QDir().mkpath(outside);
+  ASSERT_TRUE(QFile::link(outside, UserFolder("html/Blue/assets/out")));
+  const struct {
+    const char* path;
+    vlx::generation::TVlxHtmlBasedTemplateAssetsActionKind kind;
+  } cases[] = {
+      {"/../../../outside/escaped.txt", vlx::generation::TVlxHtmlBasedTemplateAssetsActionKind::akAddFile},
+      {"/assets/out/through-link.txt", vlx::generation::TVlxHtmlBasedTemplateAssetsActionKind::akAddFile},
+      {"/", vlx::generation::TVlxHtmlBasedTemplateAssetsActionKind::akDeleteFile},
+  };
+  for (const auto& c : cases) {
+    Manager->Show(QStringLiteral("Blue"), QStringLiteral("html"));
+    TRecordingNotification::Messages.clear();
+    vlx::generation::TVlxHtmlBasedTemplateAssetsAction action;
+    action.kind = c.kind;
+    action.path = QString::fromUtf8(c.path);
+    Manager->HtmlPage().Model().Assets().ActionList.append(action);
+    Manager->HtmlPage().SetFileExtension(QStringLiteral("x"));
+    EXPECT_FALSE(Manager->SaveTemplate()) << c.path;
+    ASSERT_EQ(TRecordingNotification::Messages.size(), 1) << c.path;
+    EXPECT_TRUE(TRecordingNotification::Messages[0].contains(QStringLiteral("is outside the folder")))
+        << TRecordingNotification::Messages[0].toStdString();
+    EXPECT_TRUE(QDir(outside).isEmpty()) << c.path;
+    EXPECT_TRUE(QFileInfo(UserFolder("html/Blue/template.info")).isFile());
+    AnswerAll(mrNo);
+    ASSERT_TRUE(Manager->ConfirmDiscard());
+    TRecordingNotification::Answer = nullptr;
+  }
+  // Deleting the link removes the link, not what it leads to.
+  Manager->Show(QStringLiteral("Blue"), QStringLiteral("html"));
+  AnswerAll(mrYes);
+  ASSERT_TRUE(Manager->HtmlPage().DeleteAssets({Manager->HtmlPage().FindAsset(QStringLiteral("/assets/out/"))}, nullptr));
+  WriteBytes(outside + "/keep.txt", "keep");
+  ASSERT_TRUE(Manager->SaveTemplate());
+  EXPECT_FALSE(QFileInfo(UserFolder("html/Blue/assets/out")).exists());
+  EXPECT_EQ(ReadBytes(outside + "/keep.txt"), QByteArray("keep"));
+}
+
+}  // namespace
