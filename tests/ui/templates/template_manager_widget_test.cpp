@@ -239,4 +239,39 @@ TEST_F(TemplateManagerWindow, AReportTemplatesPageSettingsAreSaved) {
   EXPECT_EQ(Config("pdf/Book", "config", "name"), QStringLiteral("Book"));
 }
 
+TEST_F(TemplateManagerWindow, TheTemplateRowDuplicatesRenamesAndDeletesUserTemplates) {
+  vlx::ui::TwinEditTemplate window(*Catalogue, nullptr);
+  QStringList asked;
+  window.AskText = [&](const QString& aCaption, const QString& aPrompt, const QString& aDefault) {
+    asked << aCaption + u'|' + aPrompt + u'|' + aDefault;
+    return QStringLiteral("Navy-Blue");
+  };
+  WhenModalThen([&](QWidget* aModal) {
+    EXPECT_TRUE(window.StandardWarning()->isVisible());
+    WhenModalThen([&](QWidget* aDuplicate) {
+      QTest::keyClicks(aDuplicate->findChild<QLineEdit*>(QStringLiteral("edTemplateName")), QStringLiteral("Copy 1"));
+      QTest::mouseClick(aDuplicate->findChild<QPushButton*>(QStringLiteral("btnDuplicate")), Qt::LeftButton);
+    });
+    QTest::mouseClick(Named<QPushButton>(aModal, "btnDuplicate"), Qt::LeftButton);
+    EXPECT_EQ(window.TemplateList()->currentText(), QStringLiteral("Copy 1"));
+    EXPECT_FALSE(window.StandardWarning()->isVisible());
+    EXPECT_TRUE(QFile::exists(User("html/Copy 1/template.info")));
+
+    QTest::mouseClick(Named<QPushButton>(aModal, "btnRename"), Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("New template name|New name|Copy 1")});
+    EXPECT_EQ(window.TemplateList()->currentText(), QStringLiteral("NavyBlue"));
+    EXPECT_TRUE(QFile::exists(User("html/NavyBlue/template.info")));
+
+    TRecordingNotification::Answer = [](const QString&) { return 6; };
+    QTest::mouseClick(Named<QPushButton>(aModal, "btnDelete"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(User("html/NavyBlue")));
+    EXPECT_EQ(window.TemplateList()->findText(QStringLiteral("NavyBlue")), -1);
+    EXPECT_EQ(window.TemplateList()->currentIndex(), 0);
+    EXPECT_EQ(TRecordingNotification::Messages.back(),
+              QStringLiteral("The selected template has been deleted from the file system."));
+    QTest::mouseClick(Named<QPushButton>(aModal, "btnCancel"), Qt::LeftButton);
+  });
+  EXPECT_EQ(window.EditTemplates(QStringLiteral("Default"), QStringLiteral("html")), 2);
+}
+
 }  // namespace
