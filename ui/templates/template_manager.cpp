@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QResizeEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,6 +42,7 @@
 #include "generation/templates.h"
 #include "services/template_html_tags.h"
 #include "services/utils.h"
+#include "ui/icons/icon_lists.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/scripts/script_editor_window.h"
 #include "ui/templates/template_dialogs.h"
@@ -52,37 +55,61 @@ constexpr int kHeaderImage = 183;
 constexpr int kNodeRole = Qt::UserRole + 1;
 
 // The shared image list's numbers of the original window mean other pictures here: the pages take
-// the icon theme's pictures of the same meaning.
-enum class TPicture { File, Folder, OpenFolder, Script, Movie };
-
-QIcon Picture(TPicture aPicture) {
-  QStyle* style = QApplication::style();
-  switch (aPicture) {
-    case TPicture::File: return QIcon::fromTheme(QStringLiteral("text-x-generic"), style->standardIcon(QStyle::SP_FileIcon));
-    case TPicture::Folder: return QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirClosedIcon));
-    case TPicture::OpenFolder:
-      return QIcon::fromTheme(QStringLiteral("folder-open"), style->standardIcon(QStyle::SP_DirOpenIcon));
-    case TPicture::Script:
-      return QIcon::fromTheme(QStringLiteral("text-x-script"), style->standardIcon(QStyle::SP_FileIcon));
-    case TPicture::Movie: return QIcon::fromTheme(QStringLiteral("video-x-generic"), style->standardIcon(QStyle::SP_MediaPlay));
+// the icon theme's pictures of the same meaning (the first name the theme has; the style's
+// standard picture when it has none).
+QIcon ThemePicture(const QStringList& aNames, QStyle::StandardPixmap aFallback = QStyle::SP_CustomBase) {
+  static QHash<QString, QIcon> cache;
+  const QString key = aNames.join(u'|');
+  if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+  QIcon icon;
+  const QString theme = TVlxIcons::DefaultThemeFolder();
+  for (const QString& name : aNames) {
+    for (const char* category : {"mimetypes", "places", "actions", "apps"}) {
+      for (const char* size : {"16", "22", "32", "48", "64"}) {
+        const QString file = QStringLiteral("%1/%2/%3/%4.svg").arg(theme, QLatin1String(category), QLatin1String(size), name);
+        if (!theme.isEmpty() && QFileInfo::exists(file)) icon.addFile(file);
+      }
+      if (!icon.isNull()) break;
+    }
+    if (!icon.isNull()) break;
   }
-  return QIcon();
-}
-
-QIcon KindPicture(const QString& aKind) {
-  static const QList<QPair<QString, QString>> names{
-      {QStringLiteral("chm"), QStringLiteral("help-contents")},    {QStringLiteral("html"), QStringLiteral("text-html")},
-      {QStringLiteral("epub"), QStringLiteral("application-epub+zip")}, {QStringLiteral("mobi"), QStringLiteral("x-office-document")},
-      {QStringLiteral("pdf"), QStringLiteral("application-pdf")},  {QStringLiteral("word"), QStringLiteral("x-office-document")},
-      {QStringLiteral("qthelp"), QStringLiteral("help-browser")}};
-  for (const auto& name : names)
-    if (name.first == aKind) return QIcon::fromTheme(name.second);
-  return QIcon();
+  if (icon.isNull() && aFallback != QStyle::SP_CustomBase) icon = QApplication::style()->standardIcon(aFallback);
+  cache.insert(key, icon);
+  return icon;
 }
 
 TVlxTemplatePartEditor& PartEditor() {
   static TVlxTemplatePartEditor editor;
   return editor;
+}
+
+enum class TPicture { File, Folder, OpenFolder, Script, Movie };
+
+QIcon Picture(TPicture aPicture) {
+  switch (aPicture) {
+    case TPicture::File: return ThemePicture({QStringLiteral("text-x-generic")}, QStyle::SP_FileIcon);
+    case TPicture::Folder: return ThemePicture({QStringLiteral("folder")}, QStyle::SP_DirClosedIcon);
+    case TPicture::OpenFolder: return ThemePicture({QStringLiteral("folder-open")}, QStyle::SP_DirOpenIcon);
+    case TPicture::Script: return ThemePicture({QStringLiteral("text-x-script")}, QStyle::SP_FileIcon);
+    case TPicture::Movie: return ThemePicture({QStringLiteral("video-x-generic")}, QStyle::SP_MediaPlay);
+  }
+  return QIcon();
+}
+
+QIcon KindPicture(const QString& aKind) {
+  static const QList<QPair<QString, QStringList>> names{
+      {QStringLiteral("chm"), {QStringLiteral("application-x-chm"), QStringLiteral("help-contents")}},
+      {QStringLiteral("html"), {QStringLiteral("text-html")}},
+      {QStringLiteral("epub"), {QStringLiteral("application-epub+zip")}},
+      {QStringLiteral("mobi"), {QStringLiteral("application-x-mobipocket-ebook"), QStringLiteral("application-x-fictionbook+xml"),
+                                QStringLiteral("x-office-document")}},
+      {QStringLiteral("pdf"), {QStringLiteral("application-pdf")}},
+      {QStringLiteral("word"), {QStringLiteral("application-vnd.openxmlformats-officedocument.wordprocessingml.document"),
+                                QStringLiteral("x-office-document")}},
+      {QStringLiteral("qthelp"), {QStringLiteral("help-browser"), QStringLiteral("help-contents")}}};
+  for (const auto& name : names)
+    if (name.first == aKind) return ThemePicture(name.second);
+  return QIcon();
 }
 
 QToolButton* CommandButton(QWidget* aParent, QLayout* aRow, const QString& aName, const QString& aCaption) {
@@ -205,12 +232,12 @@ TwinEditTemplate::TwinEditTemplate(generation::TVlxTemplates& aCatalogue, data::
                      aParent),
       FSession(aSession),
       FManager(aCatalogue, *this),
-      FHtml(std::make_unique<THtmlControls>()),
-      FReport(std::make_unique<TReportControls>()),
       FTocStyle(std::make_unique<model::TZVStyle>()),
       FTitleStyle(std::make_unique<model::TZVStyle>()),
       FTocControl(std::make_unique<editing::TCustomZediVeru>(FTocStyle.get())),
-      FTitleControl(std::make_unique<editing::TCustomZediVeru>(FTitleStyle.get())) {
+      FTitleControl(std::make_unique<editing::TCustomZediVeru>(FTitleStyle.get())),
+      FHtml(std::make_unique<THtmlControls>()),
+      FReport(std::make_unique<TReportControls>()) {
   setWindowTitle(QStringLiteral("Edit template"));
   SetHeaderImage(kHeaderImage);
   OkButton()->setText(QStringLiteral("Save"));
