@@ -227,7 +227,8 @@ void TVlxHtmlTemplatePage::FillAssets() {
   if (tree.empty()) return;
   const std::function<void(TVlxAssetNode&, const generation::TVlxHtmlBasedTemplateAssetsFileItem&)> fill =
       [&](TVlxAssetNode& aNode, const generation::TVlxHtmlBasedTemplateAssetsFileItem& anItem) {
-        for (const auto& item : anItem.Children) fill(*AddAssetNode(&aNode, item.sName, item.isFolder, item.sFullPath), item);
+        for (const auto& item : anItem.Children)
+          fill(*AddAssetNode(&aNode, item.sName, item.isFolder, item.sFullPath), item);
       };
   FAssetRoot = std::make_unique<TVlxAssetNode>();
   FAssetRoot->Name = tree.front().sName;
@@ -273,7 +274,8 @@ TVlxAssetNode* TVlxHtmlTemplatePage::FindAsset(const QString& anAssetPath) const
 
 QString TVlxHtmlTemplatePage::UniqueChildName(const QString& aBase, const QString& anExtension) const {
   QString name = aBase + anExtension;
-  for (int n = 1; ChildNamed(FAssetRoot.get(), name); ++n) name = QStringLiteral("%1-%2%3").arg(aBase).arg(n).arg(anExtension);
+  for (int n = 1; ChildNamed(FAssetRoot.get(), name); ++n)
+    name = QStringLiteral("%1-%2%3").arg(aBase).arg(n).arg(anExtension);
   return name;
 }
 
@@ -348,7 +350,8 @@ QString TVlxHtmlTemplatePage::RenameAsset(TVlxAssetNode* aNode, const QString& a
 
 std::unique_ptr<TVlxAssetNode> TVlxHtmlTemplatePage::TakeNode(TVlxAssetNode* aNode) {
   auto& siblings = aNode->Parent->Children;
-  const auto it = std::find_if(siblings.begin(), siblings.end(), [aNode](const auto& aChild) { return aChild.get() == aNode; });
+  const auto it =
+      std::find_if(siblings.begin(), siblings.end(), [aNode](const auto& aChild) { return aChild.get() == aNode; });
   std::unique_ptr<TVlxAssetNode> taken = std::move(*it);
   siblings.erase(it);
   taken->Parent = nullptr;
@@ -371,7 +374,8 @@ bool TVlxHtmlTemplatePage::DeleteAssets(const QList<TVlxAssetNode*>& aNodes, TVl
   if (aFocused && !nodes.contains(aFocused)) nodes.append(aFocused);
   nodes.removeAll(nullptr);
   nodes.removeAll(FAssetRoot.get());  // the assets folder itself stays
-  std::stable_sort(nodes.begin(), nodes.end(), [](const TVlxAssetNode* a, const TVlxAssetNode* b) { return Depth(a) > Depth(b); });
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const TVlxAssetNode* a, const TVlxAssetNode* b) { return Depth(a) > Depth(b); });
   // A node inside another deleted folder goes with it; its own action comes first.
   for (TVlxAssetNode* node : nodes) RemoveAsset(node);
   Changed();

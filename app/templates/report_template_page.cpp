@@ -29,7 +29,8 @@ void TVlxReportTemplatePage::Load(const generation::TVlxTemplateInfo& aTemplate)
 
 QStringList TVlxReportTemplatePage::PaperSizeNames() {
   QStringList names;
-  for (int i = 0; i < generation::kVlxPaperSizeCount; ++i) names << QString::fromLatin1(generation::VlxPaperSize(i).Name);
+  for (int i = 0; i < generation::kVlxPaperSizeCount; ++i)
+    names << QString::fromLatin1(generation::VlxPaperSize(i).Name);
   return names;
 }
 
@@ -90,9 +91,12 @@ void TVlxReportTemplatePage::SetNumber(TNumber aWhich, double aValue) {
 // --- Cover, headers and footers ---
 
 QStringList TVlxReportTemplatePage::PartRowCaptions() {
-  return {QStringLiteral("Default header"), QStringLiteral("Specific first page header"),
-          QStringLiteral("Specific even pages header"), QStringLiteral("Default footer"),
-          QStringLiteral("Specific first page footer"), QStringLiteral("Specific even pages footer")};
+  return {QStringLiteral("Default header"),
+          QStringLiteral("Specific first page header"),
+          QStringLiteral("Specific even pages header"),
+          QStringLiteral("Default footer"),
+          QStringLiteral("Specific first page footer"),
+          QStringLiteral("Specific even pages footer")};
 }
 
 generation::TVlxReportTemplateHeadersFootersInfo& TVlxReportTemplatePage::Part(int aRow) {
@@ -150,8 +154,11 @@ QString TVlxReportTemplatePage::LevelText(bool isToc, int aLevel) const {
   auto& font = (isToc ? list.FontForTocLevels : list.FontForLevels)[aLevel];
   QString sample;
   if (!font.NumberingFormat.isEmpty())
-    sample = data::TryService<services::IVlxCliServiceUtils>()->FormatListNumbers(font.NumberingFormat, {1, 2, 3, 4}) + u' ';
-  return QStringLiteral("%1 %2 %3").arg(sample, isToc ? QStringLiteral("Level") : QStringLiteral("Title level")).arg(aLevel + 1);
+    sample =
+        data::TryService<services::IVlxCliServiceUtils>()->FormatListNumbers(font.NumberingFormat, {1, 2, 3, 4}) + u' ';
+  return QStringLiteral("%1 %2 %3")
+      .arg(sample, isToc ? QStringLiteral("Level") : QStringLiteral("Title level"))
+      .arg(aLevel + 1);
 }
 
 void TVlxReportTemplatePage::BuildLevelView(model::TCustomZVData& aData, bool isToc, int aTextWidth) const {

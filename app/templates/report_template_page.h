@@ -37,7 +37,16 @@ class TVlxReportTemplatePage {
   bool CustomSizeEnabled() const;
   void SetPaperSize(int anIndex);
   void SetLandscape(bool isLandscape);
-  enum class TNumber { PaperWidth, PaperHeight, MarginTop, MarginBottom, MarginLeft, MarginRight, HeaderFromTop, FooterFromBottom };
+  enum class TNumber {
+    PaperWidth,
+    PaperHeight,
+    MarginTop,
+    MarginBottom,
+    MarginLeft,
+    MarginRight,
+    HeaderFromTop,
+    FooterFromBottom
+  };
   double Number(TNumber aWhich) const;
   void SetNumber(TNumber aWhich, double aValue);
 

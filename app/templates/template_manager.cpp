@@ -28,8 +28,7 @@ const QString kRenaming = QStringLiteral("An error occurred while renaming the t
 const QString kDeleting = QStringLiteral("An error occurred while deleting the template");
 const QString kNoTemplate = QStringLiteral("No template has been selected. Please select an existing template first");
 const QString kStandardRefused = QStringLiteral("Can't modify a Standard template. Please choose another template");
-const QString kInfoMissing =
-    QStringLiteral("Template.info file doesn't exist or is not writable for this template");
+const QString kInfoMissing = QStringLiteral("Template.info file doesn't exist or is not writable for this template");
 const QString kNameCaption = QStringLiteral("New template name");
 const QString kNamePrompt = QStringLiteral("New name");
 
@@ -43,8 +42,10 @@ bool WriteCopiedInfo(const QString& aFolder, const QString& aName, const TVlxTem
     const auto ini = generation::OpenTemplateInfoFile(file);
     ini->WriteString(generation::kTemplateInfoSectionConfig, generation::kTemplateInfoKeyName, aName);
     if (aDefault) {
-      ini->WriteString(generation::kTemplateInfoSectionConfig, generation::kTemplateInfoKeyCategory, aDefault->category);
-      ini->WriteString(generation::kTemplateInfoSectionConfig, generation::kTemplateInfoKeyExtension, aDefault->extension);
+      ini->WriteString(generation::kTemplateInfoSectionConfig, generation::kTemplateInfoKeyCategory,
+                       aDefault->category);
+      ini->WriteString(generation::kTemplateInfoSectionConfig, generation::kTemplateInfoKeyExtension,
+                       aDefault->extension);
     }
     ini->UpdateFile();
     return true;
@@ -64,20 +65,19 @@ TVlxTemplateManager::TVlxTemplateManager(generation::TVlxTemplates& aCatalogue, 
 TVlxTemplateManager::~TVlxTemplateManager() = default;
 
 const QList<TVlxTemplateManager::TKindCommand>& TVlxTemplateManager::NewTemplateCommands() {
-  static const QList<TKindCommand> commands{{"chm", "Create CHM template"},
-                                            {"html", "Create HTML template"},
-                                            {"epub", "Create ePub template"},
-                                            {"mobi", "Create MobiPocket/Kindle template"},
-                                            {"pdf", "Create PDF template"},
-                                            {"word", "Create Word template"},
-                                            {"qthelp", "Create Qt Help template"}};
+  static const QList<TKindCommand> commands{
+      {"chm", "Create CHM template"},       {"html", "Create HTML template"},
+      {"epub", "Create ePub template"},     {"mobi", "Create MobiPocket/Kindle template"},
+      {"pdf", "Create PDF template"},       {"word", "Create Word template"},
+      {"qthelp", "Create Qt Help template"}};
   return commands;
 }
 
 QString TVlxTemplateManager::StandardSuffix() { return QStringLiteral(" (%1)").arg(QStringLiteral("Standard")); }
 
 QString TVlxTemplateManager::EntryValue(const TVlxTemplateInfo& aTemplate) {
-  return QStringLiteral("[%1] %2%3").arg(aTemplate.kind, aTemplate.name, aTemplate.standard ? StandardSuffix() : QString());
+  return QStringLiteral("[%1] %2%3")
+      .arg(aTemplate.kind, aTemplate.name, aTemplate.standard ? StandardSuffix() : QString());
 }
 
 void TVlxTemplateManager::ParseEntryValue(const QString& aValue, QString& aName, QString& aKind) {
@@ -90,9 +90,9 @@ void TVlxTemplateManager::ParseEntryValue(const QString& aValue, QString& aName,
 }
 
 int TVlxTemplateManager::KindImageIndex(const QString& aKind) {
-  static const QList<QPair<QString, int>> images{{QStringLiteral("chm"), 136},  {QStringLiteral("epub"), 165},
-                                                 {QStringLiteral("html"), 137}, {QStringLiteral("mobi"), 166},
-                                                 {QStringLiteral("pdf"), 66},   {QStringLiteral("word"), 29},
+  static const QList<QPair<QString, int>> images{{QStringLiteral("chm"), 136},   {QStringLiteral("epub"), 165},
+                                                 {QStringLiteral("html"), 137},  {QStringLiteral("mobi"), 166},
+                                                 {QStringLiteral("pdf"), 66},    {QStringLiteral("word"), 29},
                                                  {QStringLiteral("qthelp"), 209}};
   for (const auto& image : images)
     if (image.first == aKind) return image.second;
@@ -107,9 +107,10 @@ void TVlxTemplateManager::RefreshTemplateList() {
     if (image < 0) continue;
     FEntries.append({info.name + (info.standard ? StandardSuffix() : QString()), EntryValue(info), info.kind, image});
   }
-  std::stable_sort(FEntries.begin(), FEntries.end(), [](const TVlxTemplateListEntry& a, const TVlxTemplateListEntry& b) {
-    return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
-  });
+  std::stable_sort(FEntries.begin(), FEntries.end(),
+                   [](const TVlxTemplateListEntry& a, const TVlxTemplateListEntry& b) {
+                     return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
+                   });
 }
 
 int TVlxTemplateManager::IndexOf(const QString& aName, const QString& aKind) const {
@@ -181,14 +182,9 @@ void TVlxTemplateManager::LoadPages() {
   FReportPage->Reset();
   if (!HasTemplate()) return;
   switch (CurrentGroup()) {
-    case TVlxTemplateGroup::tgHtml:
-      FHtmlPage->Load(FCurrentTemplate);
-      break;
-    case TVlxTemplateGroup::tgReport:
-      FReportPage->Load(FCurrentTemplate);
-      break;
-    case TVlxTemplateGroup::tgCode:
-      break;
+    case TVlxTemplateGroup::tgHtml: FHtmlPage->Load(FCurrentTemplate); break;
+    case TVlxTemplateGroup::tgReport: FReportPage->Load(FCurrentTemplate); break;
+    case TVlxTemplateGroup::tgCode: break;
   }
 }
 
@@ -202,13 +198,9 @@ bool TVlxTemplateManager::ConfirmDiscard() {
   if (!FModified || IsStandard()) return true;
   switch (NotifyDialogUser(DiscardQuestion(), services::TMsgDlgType::mtWarning,
                            services::mbYes | services::mbNo | services::mbCancel)) {
-    case mrYes:
-      return SaveTemplate();
-    case mrNo:
-      LoadPages();
-      return true;
-    default:
-      return false;
+    case mrYes: return SaveTemplate();
+    case mrNo: LoadPages(); return true;
+    default: return false;
   }
 }
 
@@ -217,11 +209,10 @@ bool TVlxTemplateManager::SaveTemplate() {
   const QString file = InfoFileOf(FCurrentTemplate.folder);
   try {
     if (UserTemplateFolder(FCurrentTemplate.folder).isEmpty())
-      throw rtl::EInOutError(QStringLiteral("The folder \"%1\" is not a user template folder").arg(FCurrentTemplate.folder));
-    if (CurrentGroup() == TVlxTemplateGroup::tgHtml)
-      FHtmlPage->Save(file);
-    else if (CurrentGroup() == TVlxTemplateGroup::tgReport)
-      FReportPage->Save(file);
+      throw rtl::EInOutError(
+          QStringLiteral("The folder \"%1\" is not a user template folder").arg(FCurrentTemplate.folder));
+    if (CurrentGroup() == TVlxTemplateGroup::tgHtml) FHtmlPage->Save(file);
+    else if (CurrentGroup() == TVlxTemplateGroup::tgReport) FReportPage->Save(file);
   } catch (const std::exception& error) {
     NotifyDialogUser(QStringLiteral("%1: %2").arg(QStringLiteral("An error occurred while saving the template"),
                                                   ExceptionText(error)),
@@ -258,15 +249,18 @@ QString TVlxTemplateManager::UserTemplateFolder(const QString& aFolder) const {
 }
 
 QString TVlxTemplateManager::FilterName(const QString& aText) const {
-  return data::TryService<services::IVlxCliServiceStrings>()->FilterAlphaNumericString(aText, true, true, false).trimmed();
+  return data::TryService<services::IVlxCliServiceStrings>()
+      ->FilterAlphaNumericString(aText, true, true, false)
+      .trimmed();
 }
 
 void TVlxTemplateManager::CreateTemplate(const QString& aKind) {
   if (!ConfirmDiscard()) return;
   const TVlxTemplateInfo source = FCatalogue.GetDefaultTemplateFor(aKind);
   if (source.folder.isEmpty()) {
-    NotifyDialogUser(QStringLiteral("%1.").arg(QStringLiteral("Can't create a new template: no default template found")),
-                     services::TMsgDlgType::mtError, services::mbOK);
+    NotifyDialogUser(
+        QStringLiteral("%1.").arg(QStringLiteral("Can't create a new template: no default template found")),
+        services::TMsgDlgType::mtError, services::mbOK);
     return;
   }
   const QString answer = FDialogs.InputText(kNameCaption, kNamePrompt, QString());
@@ -288,7 +282,8 @@ bool TVlxTemplateManager::DuplicateTemplate(const TVlxTemplateInfo& aSource, con
   } catch (const rtl::Exception&) {
     folder.clear();
   }
-  if (!FCatalogue.GetTemplateFromName(name, aKind).folder.isEmpty() || (!folder.isEmpty() && QFileInfo::exists(folder))) {
+  if (!FCatalogue.GetTemplateFromName(name, aKind).folder.isEmpty() ||
+      (!folder.isEmpty() && QFileInfo::exists(folder))) {
     ShowError(kInvalidName, QStringLiteral("A template with the same name already exists on this system"));
     return false;
   }
@@ -355,7 +350,8 @@ void TVlxTemplateManager::Rename() {
   }
   if (target.isEmpty() || QFileInfo::exists(target) || !QDir().mkpath(QFileInfo(target).absolutePath()) ||
       !QDir().rename(source, target)) {
-    ShowError(kRenaming, QStringLiteral("Can't rename the template folder. Make sure the folder is not used or read-only"));
+    ShowError(kRenaming,
+              QStringLiteral("Can't rename the template folder. Make sure the folder is not used or read-only"));
     RefreshTemplateList();
     return;
   }
@@ -370,9 +366,10 @@ void TVlxTemplateManager::Rename() {
 }
 
 void TVlxTemplateManager::Delete() {
-  if (NotifyDialogUser(QStringLiteral("The selected template will be deleted from the file system. This action can't be "
-                                      "undone. Delete the template ?"),
-                       services::TMsgDlgType::mtConfirmation, services::mbYes | services::mbNo) != mrYes)
+  if (NotifyDialogUser(
+          QStringLiteral("The selected template will be deleted from the file system. This action can't be "
+                         "undone. Delete the template ?"),
+          services::TMsgDlgType::mtConfirmation, services::mbYes | services::mbNo) != mrYes)
     return;
   if (!HasTemplate()) {
     ShowError(kDeleting, kNoTemplate);
@@ -385,15 +382,15 @@ void TVlxTemplateManager::Delete() {
   }
   FModified = false;
   if (DeleteFolder(folder))
-    NotifyDialogUser(QStringLiteral("%1.").arg(QStringLiteral("The selected template has been deleted from the file system")),
-                     services::TMsgDlgType::mtInformation, services::mbOK);
+    NotifyDialogUser(
+        QStringLiteral("%1.").arg(QStringLiteral("The selected template has been deleted from the file system")),
+        services::TMsgDlgType::mtInformation, services::mbOK);
   else
-    ShowError(kDeleting, QStringLiteral("Can't delete the template folder. Make sure the folder is not used or read-only"));
+    ShowError(kDeleting,
+              QStringLiteral("Can't delete the template folder. Make sure the folder is not used or read-only"));
   RefreshTemplateList();
-  if (!FEntries.isEmpty())
-    SelectEntry(0);
-  else
-    SetCurrentTemplate({});
+  if (!FEntries.isEmpty()) SelectEntry(0);
+  else SetCurrentTemplate({});
 }
 
 bool TVlxTemplateManager::OpenLocation() {

@@ -44,7 +44,8 @@ class IVlxTemplateManagerDialogs {
   virtual int EditTemplateScript(QString& aName, QString& aText, std::function<bool(const QString&)> aCheck) = 0;
   // The external file editor on a file ("Edit", or "Edit with..." when doChooseProgram); its result.
   virtual int EditExternalFile(const QString& aFilePath, bool doChooseProgram) = 0;
-  virtual int NewHtmlTag(services::TVlxCliServiceTemplateHtmlTagKind aKind, services::TVlxCliServiceTemplateHtmlTag& aTag) = 0;
+  virtual int NewHtmlTag(services::TVlxCliServiceTemplateHtmlTagKind aKind,
+                         services::TVlxCliServiceTemplateHtmlTag& aTag) = 0;
   virtual int EditHtmlTag(services::TVlxCliServiceTemplateHtmlTag& aTag) = 0;
   // The open dialog for an asset to import ("All Files  (*.*)|*.*"); empty when cancelled.
   virtual QString ChooseImportFile() = 0;

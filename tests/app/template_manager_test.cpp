@@ -16,9 +16,9 @@
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
+#include "generation/template_info_file.h"
 #include "generation/templates.h"
 #include "platform/ini/inifile.h"
-#include "generation/template_info_file.h"
 #include "shared/utils/vlx_folders.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/run_services.h"
@@ -117,8 +117,8 @@ class TemplateManager : public ::testing::Test {
     WriteBytes(UserFolder("html/Blue") + "/assets/site.css", "body{}");
     WriteBytes(UserFolder("html/Blue") + "/assets/img/logo.png", "PNG");
     WriteBytes(UserFolder("html/Blue") + "/assets/img/logo-1.png", "PNG1");
-    Catalogue = std::make_unique<vlx::generation::TVlxTemplates>(vlx::generation::TVlxTemplateFolders{
-        [this] { return SystemRoot(); }, [this] { return UserRoot(); }});
+    Catalogue = std::make_unique<vlx::generation::TVlxTemplates>(
+        vlx::generation::TVlxTemplateFolders{[this] { return SystemRoot(); }, [this] { return UserRoot(); }});
     Manager = std::make_unique<TVlxTemplateManager>(*Catalogue, Dialogs);
     TRecordingNotification::Messages.clear();
     TRecordingNotification::Answer = nullptr;
@@ -246,7 +246,8 @@ TEST_F(TemplateManager, DuplicateTakesTheDefaultsCategoryAndExtension) {
   Dialogs.DuplicateName = QStringLiteral("GREEN");
   Manager->Duplicate();
   EXPECT_EQ(TRecordingNotification::Messages,
-            QStringList{QStringLiteral("Invalid template name: A template with the same name already exists on this system.")});
+            QStringList{
+                QStringLiteral("Invalid template name: A template with the same name already exists on this system.")});
 }
 
 TEST_F(TemplateManager, SavesSettingsAndVariablesKeepingOtherKeysAndScriptsByteIdentical) {
@@ -309,10 +310,15 @@ TEST_F(TemplateManager, StandardTemplatesAreNeverWritten) {
     std::function<void()> command;
     const char* message;
   } refusals[] = {
-      {[&] { Dialogs.Inputs = {QStringLiteral("Other")}; Manager->Rename(); },
-       "An error occurred while renaming the template: Can't modify a Standard template. Please choose another template."},
+      {[&] {
+         Dialogs.Inputs = {QStringLiteral("Other")};
+         Manager->Rename();
+       },
+       "An error occurred while renaming the template: Can't modify a Standard template. Please choose another "
+       "template."},
       {[&] { Manager->Delete(); },
-       "An error occurred while deleting the template: Can't modify a Standard template. Please choose another template."},
+       "An error occurred while deleting the template: Can't modify a Standard template. Please choose another "
+       "template."},
   };
   AnswerAll(mrYes);
   for (const auto& r : refusals) {
@@ -358,7 +364,8 @@ TEST_F(TemplateManager, AFailedSaveShowsTheReasonAndKeepsTheTemplateModified) {
   EXPECT_FALSE(Manager->SaveAndClose());
   EXPECT_TRUE(Manager->Modified());
   ASSERT_EQ(TRecordingNotification::Messages.size(), 1);
-  EXPECT_TRUE(TRecordingNotification::Messages[0].startsWith(QStringLiteral("An error occurred while saving the template: ")))
+  EXPECT_TRUE(
+      TRecordingNotification::Messages[0].startsWith(QStringLiteral("An error occurred while saving the template: ")))
       << TRecordingNotification::Messages[0].toStdString();
   EXPECT_EQ(TRecordingNotification::Shown.back().DlgType, vlx::services::TMsgDlgType::mtError);
   EXPECT_EQ(Manager->HtmlPage().Model().GlobalSettings().FileExtension, QStringLiteral("lost?"));
@@ -370,9 +377,10 @@ TEST_F(TemplateManager, RenamesAndDeletesUserTemplates) {
   QDir().mkpath(UserFolder("html/Taken"));
   Dialogs.Inputs = {QStringLiteral("Taken")};
   Manager->Rename();
-  EXPECT_EQ(TRecordingNotification::Messages,
-            QStringList{QStringLiteral("An error occurred while renaming the template: Can't rename the template folder. "
-                                       "Make sure the folder is not used or read-only.")});
+  EXPECT_EQ(
+      TRecordingNotification::Messages,
+      QStringList{QStringLiteral("An error occurred while renaming the template: Can't rename the template folder. "
+                                 "Make sure the folder is not used or read-only.")});
   EXPECT_TRUE(QFileInfo(UserFolder("html/Blue/template.info")).isFile());
   QDir(UserFolder("html/Taken")).removeRecursively();
 
@@ -431,20 +439,23 @@ TEST_F(TemplateManager, ScriptsAreAddedEditedRenamedAndDeleted) {
     const char* refusal;
   } renames[] = {
       {"", "x.pas.js", "Select a script first."},
-      {"menu.pas.js", "PAGE.pas.html", "There is already a script with that name in that folder. Please specify a unique name."},
+      {"menu.pas.js", "PAGE.pas.html",
+       "There is already a script with that name in that folder. Please specify a unique name."},
       {"menu.pas.js", "menu.js", "Invalid script name. Please make sure that it includes \".pas.\" in its name."},
       {"menu.pas.js", "a/b.pas.js", "Invalid file name. Please specify a valid name."},
       {"menu.pas.js", "   ", "Invalid file name. Please specify a valid name."},
       {"menu.pas.js", "nav.pas.js", ""},
   };
   for (const auto& r : renames)
-    EXPECT_EQ(page.RenameScript(QString::fromUtf8(r.oldName), QString::fromUtf8(r.newName)), QString::fromUtf8(r.refusal))
+    EXPECT_EQ(page.RenameScript(QString::fromUtf8(r.oldName), QString::fromUtf8(r.newName)),
+              QString::fromUtf8(r.refusal))
         << r.newName;
   AnswerAll(mrYes);
   EXPECT_TRUE(page.DeleteScripts({QStringLiteral("page.pas.html")}));
   ASSERT_TRUE(Manager->SaveTemplate());
   const QString folder = UserFolder("html/Blue");
-  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pas.*")}, QDir::Files), QStringList{QStringLiteral("nav.pas.js")});
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pas.*")}, QDir::Files),
+            QStringList{QStringLiteral("nav.pas.js")});
   EXPECT_EQ(ReadBytes(folder + "/nav.pas.js"), QByteArray("var menu;"));
 }
 
@@ -477,7 +488,8 @@ TEST_F(TemplateManager, AssetChangesArePendingUntilTheSave) {
   } renames[] = {
       {nullptr, "x", "Select an asset first."},
       {page.AssetRoot(), "x", "This asset can't be modified. Please select another asset."},
-      {folderNode, "SITE.css", "There is already an asset with that name in that folder. Please specify a unique name."},
+      {folderNode, "SITE.css",
+       "There is already an asset with that name in that folder. Please specify a unique name."},
       {folderNode, "a:b", "Invalid file name. Please specify a valid name."},
       {folderNode, "fonts", ""},
   };
@@ -674,7 +686,8 @@ TEST_F(TemplateManager, AssetActionsStayInsideTheTemplateFolder) {
   // Deleting the link removes the link, not what it leads to.
   Manager->Show(QStringLiteral("Blue"), QStringLiteral("html"));
   AnswerAll(mrYes);
-  ASSERT_TRUE(Manager->HtmlPage().DeleteAssets({Manager->HtmlPage().FindAsset(QStringLiteral("/assets/out/"))}, nullptr));
+  ASSERT_TRUE(
+      Manager->HtmlPage().DeleteAssets({Manager->HtmlPage().FindAsset(QStringLiteral("/assets/out/"))}, nullptr));
   WriteBytes(outside + "/keep.txt", "keep");
   ASSERT_TRUE(Manager->SaveTemplate());
   EXPECT_FALSE(QFileInfo(UserFolder("html/Blue/assets/out")).exists());

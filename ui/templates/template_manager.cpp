@@ -7,15 +7,14 @@
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QResizeEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHash>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -36,12 +36,12 @@
 #include "document/model/zvroot.h"
 #include "document/model/zvstyle.h"
 #include "editing/editor/zediveru.h"
-#include "ui/editor/zediveru_view.h"
-#include "platform/di/container.h"
 #include "generation/generation_session.h"
 #include "generation/templates.h"
+#include "platform/di/container.h"
 #include "services/template_html_tags.h"
 #include "services/utils.h"
+#include "ui/editor/zediveru_view.h"
 #include "ui/icons/icon_lists.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/scripts/script_editor_window.h"
@@ -66,7 +66,8 @@ QIcon ThemePicture(const QStringList& aNames, QStyle::StandardPixmap aFallback =
   for (const QString& name : aNames) {
     for (const char* category : {"mimetypes", "places", "actions", "apps"}) {
       for (const char* size : {"16", "22", "32", "48", "64"}) {
-        const QString file = QStringLiteral("%1/%2/%3/%4.svg").arg(theme, QLatin1String(category), QLatin1String(size), name);
+        const QString file =
+            QStringLiteral("%1/%2/%3/%4.svg").arg(theme, QLatin1String(category), QLatin1String(size), name);
         if (!theme.isEmpty() && QFileInfo::exists(file)) icon.addFile(file);
       }
       if (!icon.isNull()) break;
@@ -101,11 +102,13 @@ QIcon KindPicture(const QString& aKind) {
       {QStringLiteral("chm"), {QStringLiteral("application-x-chm"), QStringLiteral("help-contents")}},
       {QStringLiteral("html"), {QStringLiteral("text-html")}},
       {QStringLiteral("epub"), {QStringLiteral("application-epub+zip")}},
-      {QStringLiteral("mobi"), {QStringLiteral("application-x-mobipocket-ebook"), QStringLiteral("application-x-fictionbook+xml"),
-                                QStringLiteral("x-office-document")}},
+      {QStringLiteral("mobi"),
+       {QStringLiteral("application-x-mobipocket-ebook"), QStringLiteral("application-x-fictionbook+xml"),
+        QStringLiteral("x-office-document")}},
       {QStringLiteral("pdf"), {QStringLiteral("application-pdf")}},
-      {QStringLiteral("word"), {QStringLiteral("application-vnd.openxmlformats-officedocument.wordprocessingml.document"),
-                                QStringLiteral("x-office-document")}},
+      {QStringLiteral("word"),
+       {QStringLiteral("application-vnd.openxmlformats-officedocument.wordprocessingml.document"),
+        QStringLiteral("x-office-document")}},
       {QStringLiteral("qthelp"), {QStringLiteral("help-browser"), QStringLiteral("help-contents")}}};
   for (const auto& name : names)
     if (name.first == aKind) return ThemePicture(name.second);
@@ -158,7 +161,9 @@ QWidget* SubPage(const QString& anExplanation, QHBoxLayout*& aCommands, QWidget*
   return page;
 }
 
-void Notify(const QString& aMessage) { app::NotifyDialogUser(aMessage, services::TMsgDlgType::mtError, services::mbOK); }
+void Notify(const QString& aMessage) {
+  app::NotifyDialogUser(aMessage, services::TMsgDlgType::mtError, services::mbOK);
+}
 
 }  // namespace
 
@@ -192,7 +197,8 @@ void TVlxAssetTree::dropEvent(QDropEvent* anEvent) {
   anEvent->setDropAction(Qt::IgnoreAction);
   anEvent->accept();
   if (target && OnDrop)
-    QMetaObject::invokeMethod(this, [this, target, position] { OnDrop(target, position); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, target, position] { OnDrop(target, position); }, Qt::QueuedConnection);
 }
 
 // --- The window ---
@@ -227,9 +233,10 @@ struct TwinEditTemplate::TReportControls {
 
 TwinEditTemplate::TwinEditTemplate(generation::TVlxTemplates& aCatalogue, data::TVlxDataSession* aSession,
                                    QWidget* aParent)
-    : TVlxDialogBase(QStringLiteral("winEditTemplate"), QStringLiteral("Create or edit a template"),
-                     QStringLiteral("Create a new template or update an existing one and specify its name and properties."),
-                     aParent),
+    : TVlxDialogBase(
+          QStringLiteral("winEditTemplate"), QStringLiteral("Create or edit a template"),
+          QStringLiteral("Create a new template or update an existing one and specify its name and properties."),
+          aParent),
       FSession(aSession),
       FManager(aCatalogue, *this),
       FTocStyle(std::make_unique<model::TZVStyle>()),
@@ -285,8 +292,7 @@ void TwinEditTemplate::BuildTemplateRow(QWidget* aParent) {
   auto* menu = new QMenu(create);
   for (const auto& command : app::TVlxTemplateManager::NewTemplateCommands()) {
     const QString kind = QString::fromLatin1(command.Kind);
-    QAction* action = menu->addAction(KindPicture(kind),
-                                      QString::fromLatin1(command.Caption));
+    QAction* action = menu->addAction(KindPicture(kind), QString::fromLatin1(command.Caption));
     action->setObjectName(QStringLiteral("actnCreate_") + kind);
     connect(action, &QAction::triggered, this, [this, kind] { Run([&] { FManager.CreateTemplate(kind); }); });
   }
@@ -312,7 +318,8 @@ void TwinEditTemplate::BuildTemplateRow(QWidget* aParent) {
   FTemplateList->setMinimumWidth(180);
   label->setBuddy(FTemplateList);
   row->addWidget(FTemplateList, 1);
-  QPushButton* open = button("btnOpenLocation", QStringLiteral("Open location"), QStringLiteral("Open template location"));
+  QPushButton* open =
+      button("btnOpenLocation", QStringLiteral("Open location"), QStringLiteral("Open template location"));
   connect(FRename, &QPushButton::clicked, this, [this] { Run([&] { FManager.Rename(); }); });
   connect(FDelete, &QPushButton::clicked, this, [this] { Run([&] { FManager.Delete(); }); });
   connect(duplicate, &QPushButton::clicked, this, [this] { Run([&] { FManager.Duplicate(); }); });
@@ -356,12 +363,14 @@ QWidget* TwinEditTemplate::BuildHtmlPage() {
   auto* linksForm = new QFormLayout;
   linksLayout->addLayout(linksForm);
   FHtml->LinkTopics = FormEdit(linksForm, QStringLiteral("edtLinkTopics"), QStringLiteral("Link format to topics :"));
-  FHtml->LinkAnchors = FormEdit(linksForm, QStringLiteral("edtLinkAnchors"), QStringLiteral("Link format to anchors :"));
+  FHtml->LinkAnchors =
+      FormEdit(linksForm, QStringLiteral("edtLinkAnchors"), QStringLiteral("Link format to anchors :"));
   auto* legend = new QGroupBox(QStringLiteral("Substitution options"));
   auto* legendLayout = new QFormLayout(legend);
   legendLayout->addRow(QStringLiteral("%topicid%"), new QLabel(QStringLiteral("Internal and unique topic id")));
   legendLayout->addRow(QStringLiteral("%helpid%"), new QLabel(QStringLiteral("Topic's Help ID value")));
-  legendLayout->addRow(QStringLiteral("%anchorname%"), new QLabel(QStringLiteral("The name of the anchor as specified in Vellarix")));
+  legendLayout->addRow(QStringLiteral("%anchorname%"),
+                       new QLabel(QStringLiteral("The name of the anchor as specified in Vellarix")));
   linksLayout->addWidget(legend);
   generalLayout->addWidget(links);
   generalLayout->addStretch(1);
@@ -385,12 +394,16 @@ QWidget* TwinEditTemplate::BuildHtmlPage() {
   FVariables->setAccessibleName(QStringLiteral("Variables"));
   FVariables->setRootIsDecorated(false);
   FVariables->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FVariables->setHeaderLabels({QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Kind"), QStringLiteral("Default Value")});
+  FVariables->setHeaderLabels(
+      {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Kind"), QStringLiteral("Default Value")});
   QHBoxLayout* commands = nullptr;
-  pages->addWidget(SubPage(QStringLiteral("Manage variables which can be used by this template."), commands, FVariables));
+  pages->addWidget(
+      SubPage(QStringLiteral("Manage variables which can be used by this template."), commands, FVariables));
   FHtml->NewVariable = CommandButton(page, commands, QStringLiteral("actnNewVariable"), QStringLiteral("New Variable"));
-  FHtml->EditVariable = CommandButton(page, commands, QStringLiteral("actnEditVariable"), QStringLiteral("Edit Variable"));
-  FHtml->DeleteVariable = CommandButton(page, commands, QStringLiteral("actnDeleteVariable"), QStringLiteral("Delete Variable"));
+  FHtml->EditVariable =
+      CommandButton(page, commands, QStringLiteral("actnEditVariable"), QStringLiteral("Edit Variable"));
+  FHtml->DeleteVariable =
+      CommandButton(page, commands, QStringLiteral("actnDeleteVariable"), QStringLiteral("Delete Variable"));
   commands->addStretch(1);
   const auto selectedIds = [this] {
     QStringList ids;
@@ -418,8 +431,10 @@ QWidget* TwinEditTemplate::BuildHtmlPage() {
       SubPage(QStringLiteral("Create, rename, delete and edit script files for this template."), commands, FScripts));
   FHtml->NewScript = CommandButton(page, commands, QStringLiteral("actnNewScript"), QStringLiteral("New Script"));
   FHtml->EditScript = CommandButton(page, commands, QStringLiteral("actnEditScript"), QStringLiteral("Edit Script"));
-  FHtml->RenameScript = CommandButton(page, commands, QStringLiteral("actnRenameScript"), QStringLiteral("Rename Script"));
-  FHtml->DeleteScript = CommandButton(page, commands, QStringLiteral("actnDeleteScript"), QStringLiteral("Delete Script"));
+  FHtml->RenameScript =
+      CommandButton(page, commands, QStringLiteral("actnRenameScript"), QStringLiteral("Rename Script"));
+  FHtml->DeleteScript =
+      CommandButton(page, commands, QStringLiteral("actnDeleteScript"), QStringLiteral("Delete Script"));
   commands->addStretch(1);
   connect(FHtml->NewScript, &QToolButton::clicked, this, [this] { Run([&] { FManager.HtmlPage().NewScript(); }); });
   const auto editScript = [this] {
@@ -433,10 +448,8 @@ QWidget* TwinEditTemplate::BuildHtmlPage() {
   connect(FScripts, &QListWidget::itemDoubleClicked, this, editScript);
   connect(FHtml->RenameScript, &QToolButton::clicked, this, [this] {
     FScripts->setFocus();
-    if (QListWidgetItem* item = FScripts->currentItem())
-      FScripts->editItem(item);
-    else
-      Notify(QStringLiteral("Select a script first."));
+    if (QListWidgetItem* item = FScripts->currentItem()) FScripts->editItem(item);
+    else Notify(QStringLiteral("Select a script first."));
   });
   connect(FScripts, &QListWidget::itemChanged, this, &TwinEditTemplate::ScriptRenamed);
   connect(FHtml->DeleteScript, &QToolButton::clicked, this, [this] {
@@ -501,10 +514,8 @@ QWidget* TwinEditTemplate::BuildHtmlPage() {
     FAssets->setFocus();
     QTreeWidgetItem* item = FAssets->currentItem();
     const QString refusal = app::TVlxHtmlTemplatePage::AssetRefusal(FocusedAsset(), item ? item->text(0) : QString());
-    if (!item || !item->parent())
-      Notify(refusal);
-    else
-      FAssets->editItem(item);
+    if (!item || !item->parent()) Notify(refusal);
+    else FAssets->editItem(item);
   });
   connect(FAssets, &QTreeWidget::itemChanged, this, &TwinEditTemplate::AssetRenamed);
   connect(FHtml->DeleteAsset, &QToolButton::clicked, this, [this] {
@@ -512,10 +523,14 @@ QWidget* TwinEditTemplate::BuildHtmlPage() {
     app::TVlxAssetNode* focused = FocusedAsset();
     Run([&] { FManager.HtmlPage().DeleteAssets(selection, focused); });
   });
-  FAssets->OnDrop = [this](QTreeWidgetItem* aTarget, app::TVlxAssetDropPosition aPosition) { DropAssets(aTarget, aPosition); };
+  FAssets->OnDrop = [this](QTreeWidgetItem* aTarget, app::TVlxAssetDropPosition aPosition) {
+    DropAssets(aTarget, aPosition);
+  };
   connect(FAssets, &QTreeWidget::itemSelectionChanged, this, &TwinEditTemplate::UpdateCommands);
-  connect(FAssets, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* anItem) { anItem->setIcon(0, Picture(TPicture::OpenFolder)); });
-  connect(FAssets, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* anItem) { anItem->setIcon(0, Picture(TPicture::Folder)); });
+  connect(FAssets, &QTreeWidget::itemExpanded, this,
+          [](QTreeWidgetItem* anItem) { anItem->setIcon(0, Picture(TPicture::OpenFolder)); });
+  connect(FAssets, &QTreeWidget::itemCollapsed, this,
+          [](QTreeWidgetItem* anItem) { anItem->setIcon(0, Picture(TPicture::Folder)); });
 
   // HTML tags.
   FTags = new QTreeWidget;
@@ -587,7 +602,8 @@ QWidget* TwinEditTemplate::BuildReportPage() {
   orientation->addWidget(FReport->Landscape);
   orientation->addStretch(1);
   form->addRow(QString(), orientation);
-  const auto number = [&](QFormLayout* aForm, TNumber aWhich, const QString& aCaption, const QString& aName, bool isFloat) {
+  const auto number = [&](QFormLayout* aForm, TNumber aWhich, const QString& aCaption, const QString& aName,
+                          bool isFloat) {
     auto* spin = new QDoubleSpinBox;
     spin->setObjectName(aName);
     spin->setAccessibleName(QString(aCaption).remove(QStringLiteral(" :")));
@@ -608,8 +624,10 @@ QWidget* TwinEditTemplate::BuildReportPage() {
   number(marginsForm, TNumber::MarginBottom, QStringLiteral("Bottom :"), QStringLiteral("edtMarginBottom"), false);
   number(marginsForm, TNumber::MarginLeft, QStringLiteral("Left :"), QStringLiteral("edtMarginLeft"), false);
   number(marginsForm, TNumber::MarginRight, QStringLiteral("Right :"), QStringLiteral("edtMarginRight"), false);
-  number(marginsForm, TNumber::HeaderFromTop, QStringLiteral("Header from Top :"), QStringLiteral("edtHeaderFromTop"), false);
-  number(marginsForm, TNumber::FooterFromBottom, QStringLiteral("Footer from Bottom :"), QStringLiteral("edtFooterFromBottom"), false);
+  number(marginsForm, TNumber::HeaderFromTop, QStringLiteral("Header from Top :"), QStringLiteral("edtHeaderFromTop"),
+         false);
+  number(marginsForm, TNumber::FooterFromBottom, QStringLiteral("Footer from Bottom :"),
+         QStringLiteral("edtFooterFromBottom"), false);
   settingsLayout->addWidget(margins);
   settingsLayout->addStretch(1);
   pages->addWidget(settings);
@@ -632,7 +650,8 @@ QWidget* TwinEditTemplate::BuildReportPage() {
   coverLayout->addWidget(FReport->EditCover, 0, Qt::AlignLeft);
   coverLayout->addStretch(1);
   pages->addWidget(cover);
-  connect(FReport->EditCover, &QPushButton::clicked, this, [this] { Run([&] { FManager.ReportPage().EditPart(-1); }); });
+  connect(FReport->EditCover, &QPushButton::clicked, this,
+          [this] { Run([&] { FManager.ReportPage().EditPart(-1); }); });
 
   // Headers and footers.
   auto* parts = new QWidget;
@@ -664,8 +683,10 @@ QWidget* TwinEditTemplate::BuildReportPage() {
     }
     partsLayout->addWidget(FReport->EditPart[i], line, 1);
     partsLayout->addWidget(FReport->ClearPart[i], line, 2);
-    connect(FReport->EditPart[i], &QPushButton::clicked, this, [this, i] { Run([&] { FManager.ReportPage().EditPart(i); }); });
-    connect(FReport->ClearPart[i], &QPushButton::clicked, this, [this, i] { Run([&] { FManager.ReportPage().ClearPart(i); }); });
+    connect(FReport->EditPart[i], &QPushButton::clicked, this,
+            [this, i] { Run([&] { FManager.ReportPage().EditPart(i); }); });
+    connect(FReport->ClearPart[i], &QPushButton::clicked, this,
+            [this, i] { Run([&] { FManager.ReportPage().ClearPart(i); }); });
   }
   auto* separator = new QFrame;
   separator->setFrameShape(QFrame::HLine);
@@ -688,8 +709,9 @@ QWidget* TwinEditTemplate::BuildReportPage() {
     view->OnJump = [this, isToc](VUvazIrov&, int anItemNo) {
       const int level = app::TVlxReportTemplatePage::LevelOfTag(LevelDocument(isToc).RVData().GetItemTag(anItemNo));
       if (level < 0) return;
-      QMetaObject::invokeMethod(this, [this, isToc, level] { Run([&] { FManager.ReportPage().EditLevel(isToc, level); }); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, isToc, level] { Run([&] { FManager.ReportPage().EditLevel(isToc, level); }); },
+          Qt::QueuedConnection);
     };
   };
   levels(true);
@@ -744,10 +766,8 @@ void TwinEditTemplate::ShowState() {
     FillHtmlPage();
     FillReportPage();
     FManager.SetRefreshingUI(false);
-    if (!FManager.HasTemplate())
-      FPages->setCurrentIndex(2);
-    else
-      FPages->setCurrentIndex(FManager.CurrentGroup() == generation::TVlxTemplateGroup::tgReport ? 1 : 0);
+    if (!FManager.HasTemplate()) FPages->setCurrentIndex(2);
+    else FPages->setCurrentIndex(FManager.CurrentGroup() == generation::TVlxTemplateGroup::tgReport ? 1 : 0);
   } else {
     FillVariables();
     FillScripts();
@@ -770,7 +790,8 @@ void TwinEditTemplate::FillHtmlPage() {
   FHtml->Inherits->setCurrentIndex(page.InheritsIndex());
   FFilling = false;
   for (QWidget* editor : FHtml->Editors) editor->setEnabled(!page.ReadOnly());
-  for (QWidget* list : {static_cast<QWidget*>(FVariables), static_cast<QWidget*>(FScripts), static_cast<QWidget*>(FAssets)})
+  for (QWidget* list :
+       {static_cast<QWidget*>(FVariables), static_cast<QWidget*>(FScripts), static_cast<QWidget*>(FAssets)})
     list->setEnabled(!page.ReadOnly());
   FillVariables();
   FillScripts();
@@ -821,7 +842,8 @@ void TwinEditTemplate::FillAssets() {
     for (QTreeWidgetItemIterator it(FAssets); *it; ++it)
       if (expanded.contains((*it)->data(0, kNodeRole).toString())) (*it)->setExpanded(true);
     for (QTreeWidgetItemIterator it(FAssets); *it; ++it)
-      if ((*it)->childCount()) (*it)->setIcon(0, Picture((*it)->isExpanded() ? TPicture::OpenFolder : TPicture::Folder));
+      if ((*it)->childCount())
+        (*it)->setIcon(0, Picture((*it)->isExpanded() ? TPicture::OpenFolder : TPicture::Folder));
   }
   FFilling = false;
 }
@@ -857,8 +879,7 @@ void TwinEditTemplate::FillLevels() {
     VUvazIrov* view = LevelView(isToc);
     if (report)
       FManager.ReportPage().BuildLevelView(document.RVData(), isToc, std::max(100, view->viewport()->width() - 40));
-    else
-      document.RVData().Clear();
+    else document.RVData().Clear();
     document.Format();
     view->DocumentChanged();
   }
@@ -928,7 +949,8 @@ app::TVlxAssetNode* TwinEditTemplate::FocusedAsset() const {
 }
 
 void TwinEditTemplate::DropAssets(QTreeWidgetItem* aTarget, app::TVlxAssetDropPosition aPosition) {
-  app::TVlxAssetNode* target = aTarget ? FManager.HtmlPage().FindAsset(aTarget->data(0, kNodeRole).toString()) : nullptr;
+  app::TVlxAssetNode* target =
+      aTarget ? FManager.HtmlPage().FindAsset(aTarget->data(0, kNodeRole).toString()) : nullptr;
   const QList<app::TVlxAssetNode*> nodes = SelectedAssets();
   Run([&] { FManager.HtmlPage().MoveAssets(nodes, target, aPosition); });
 }
@@ -941,25 +963,32 @@ void TwinEditTemplate::AssetRenamed(QTreeWidgetItem* anItem) {
   const app::TVlxAssetNode* current = FManager.HtmlPage().FindAsset(path);
   if (current && current->Name == name) return;
   // Refilling deletes the item: after the name editor has let it go.
-  QMetaObject::invokeMethod(this, [this, path, name] {
-    app::TVlxAssetNode* node = FManager.HtmlPage().FindAsset(path);
-    QString refusal;
-    Run([&] { refusal = FManager.HtmlPage().RenameAsset(node, name); });
-    if (!refusal.isEmpty()) Notify(refusal);
-    if (node)
-      if (QTreeWidgetItem* item = AssetItem(app::TVlxHtmlTemplatePage::AssetPath(node))) FAssets->setCurrentItem(item);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, path, name] {
+        app::TVlxAssetNode* node = FManager.HtmlPage().FindAsset(path);
+        QString refusal;
+        Run([&] { refusal = FManager.HtmlPage().RenameAsset(node, name); });
+        if (!refusal.isEmpty()) Notify(refusal);
+        if (node)
+          if (QTreeWidgetItem* item = AssetItem(app::TVlxHtmlTemplatePage::AssetPath(node)))
+            FAssets->setCurrentItem(item);
+      },
+      Qt::QueuedConnection);
 }
 
 void TwinEditTemplate::ScriptRenamed(QListWidgetItem* anItem) {
   if (FFilling) return;
   const QString oldName = anItem->data(kNodeRole).toString();
   const QString newName = anItem->text();
-  QMetaObject::invokeMethod(this, [this, oldName, newName] {
-    QString refusal;
-    Run([&] { refusal = FManager.HtmlPage().RenameScript(oldName, newName); });
-    if (!refusal.isEmpty()) Notify(refusal);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, oldName, newName] {
+        QString refusal;
+        Run([&] { refusal = FManager.HtmlPage().RenameScript(oldName, newName); });
+        if (!refusal.isEmpty()) Notify(refusal);
+      },
+      Qt::QueuedConnection);
 }
 
 // --- The dialogs ---

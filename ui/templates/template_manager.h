@@ -107,7 +107,8 @@ class TwinEditTemplate : public TVlxDialogBase, private app::IVlxTemplateManager
                     generation::TVlxHtmlBasedTemplateVariable& aVariable) override;
   int EditTemplateScript(QString& aName, QString& aText, std::function<bool(const QString&)> aCheck) override;
   int EditExternalFile(const QString& aFilePath, bool doChooseProgram) override;
-  int NewHtmlTag(services::TVlxCliServiceTemplateHtmlTagKind aKind, services::TVlxCliServiceTemplateHtmlTag& aTag) override;
+  int NewHtmlTag(services::TVlxCliServiceTemplateHtmlTagKind aKind,
+                 services::TVlxCliServiceTemplateHtmlTag& aTag) override;
   int EditHtmlTag(services::TVlxCliServiceTemplateHtmlTag& aTag) override;
   QString ChooseImportFile() override;
   void OpenFolder(const QString& aFolder) override;

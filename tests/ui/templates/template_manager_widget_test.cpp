@@ -21,13 +21,13 @@
 #include <QToolButton>
 #include <functional>
 
+#include "document/model/zvroot.h"
+#include "editing/editor/zediveru.h"
 #include "generation/template_info_file.h"
 #include "generation/templates.h"
 #include "platform/ini/inifile.h"
 #include "shared/utils/vlx_folders.h"
 #include "tests/support/run/run_services.h"
-#include "document/model/zvroot.h"
-#include "editing/editor/zediveru.h"
 #include "ui/icons/icon_lists.h"
 
 namespace {
@@ -70,14 +70,16 @@ class TemplateManagerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     vlx::CopyFolder(QStringLiteral(VLX_TEMPLATES_SOURCE_DIR), Root.filePath(QStringLiteral("system")));
-    WriteFile(User("html/Blue/template.info"), "[config]\nname=Blue\nextension=htm\n[var_Colour]\nname=Colour\nkind=color\n");
+    WriteFile(User("html/Blue/template.info"),
+              "[config]\nname=Blue\nextension=htm\n[var_Colour]\nname=Colour\nkind=color\n");
     WriteFile(User("html/Blue/page.pas.html"), "begin end.");
     WriteFile(User("html/Blue/toc.pas.js"), "var toc;");
     WriteFile(User("html/Blue/assets/site.css"), "body{}");
     vlx::CopyFolder(Root.filePath(QStringLiteral("system/pdf/default")), User("pdf/Book"));
     WriteFile(User("pdf/Book/template.info"), "[config]\nname=Book\nPageSize=Letter\n");
-    Catalogue = std::make_unique<vlx::generation::TVlxTemplates>(vlx::generation::TVlxTemplateFolders{
-        [this] { return Root.filePath(QStringLiteral("system")); }, [this] { return Root.filePath(QStringLiteral("user")); }});
+    Catalogue = std::make_unique<vlx::generation::TVlxTemplates>(
+        vlx::generation::TVlxTemplateFolders{[this] { return Root.filePath(QStringLiteral("system")); },
+                                             [this] { return Root.filePath(QStringLiteral("user")); }});
     TRecordingNotification::Messages.clear();
     TRecordingNotification::Answer = nullptr;
     vlx::ui::SetWindowIcons(&Icons);
@@ -86,7 +88,9 @@ class TemplateManagerWindow : public ::testing::Test {
     TRecordingNotification::Answer = nullptr;
     vlx::ui::SetWindowIcons(nullptr);
   }
-  QString User(const char* aRelative) const { return Root.filePath(QStringLiteral("user/") + QString::fromUtf8(aRelative)); }
+  QString User(const char* aRelative) const {
+    return Root.filePath(QStringLiteral("user/") + QString::fromUtf8(aRelative));
+  }
   QString Config(const char* aFolder, const char* aSection, const char* aKey) const {
     const auto ini = vlx::generation::OpenTemplateInfoFile(User(aFolder) + QStringLiteral("/template.info"));
     return ini->ReadString(QString::fromUtf8(aSection), QString::fromUtf8(aKey), QStringLiteral("<none>"));
