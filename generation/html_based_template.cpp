@@ -8,6 +8,7 @@
 #include "generation/template_info_file.h"
 #include "platform/ini/inifile.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/safepaths.h"
 #include "platform/rtl/text_encoding.h"
 #include "services/template_html_tags.h"
 
@@ -24,10 +25,17 @@ constexpr std::array<QLatin1String, 7> kKindNames{QLatin1String("color"),  QLati
 
 const QLatin1String kScriptMark(".pas.");
 
+// An action's path in the template folder: its folder resolved inside it (links followed only
+// where they stay in it), its last name kept as it is, so a link there is acted on, not followed.
+// Raises EPathOutsideFolder for a path that leaves the folder.
 QString InFolder(const QString& aFolder, const QString& aRelative) {
   QString relative = aRelative;
   while (relative.endsWith(u'/')) relative.chop(1);
-  return QDir::cleanPath(aFolder + u'/' + relative);
+  const QString path = QDir::cleanPath(aFolder + u'/' + relative);
+  const QFileInfo info(path);
+  // The folder itself or a path above it has its parent outside: refused here.
+  const QString parent = vlx::rtl::ResolvePathInFolder(aFolder, info.path());
+  return QDir(parent).filePath(info.fileName());
 }
 
 [[noreturn]] void Fail(const QString& aWhat) { throw vlx::rtl::EInOutError(aWhat); }

@@ -65,6 +65,7 @@
 #include "ui/ribbon/format_controls.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/run_time_menus.h"
+#include "ui/templates/template_manager.h"
 #include "ui/topic_fields/topic_properties_panel.h"
 #include "ui/topic_fields/topic_ribbon_fields.h"
 #include "ui/topiceditor/topic_editor_frame.h"
@@ -406,6 +407,7 @@ void TwinMain::BuildLayout() {
   };
   formatSources.Runner = RunAction;
   AttachFormatControls(*FRibbon, std::move(formatSources));
+  InstallTemplateManagerCommand(*FRibbon, &FSession, this);
   d->ActionUpdater.Attach(actions);
   RunActionRulesWhenIdle(d->ActionUpdater, *this);
   setMenuWidget(FRibbonHost);
