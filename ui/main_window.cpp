@@ -240,6 +240,14 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
       if (result == app::mrOk) aSnippet = stream.Bytes();
       return result;
     };
+    // A report template's cover, header and footer open in the content editor.
+    SetTemplatePartEditor([window = QPointer<TwinMain>(this)](QWidget*, QByteArray& aZVF) {
+      if (!window || !window->d->ProjectDialogs) return app::mrCancel;
+      rtl::TBytesStream stream(aZVF);
+      const int result = window->d->ProjectDialogs->ShowContentEditorStream(&stream, false);
+      if (result == app::mrOk) aZVF = stream.Bytes();
+      return result;
+    });
     // The mass import's "Create folder..." makes a folder in the library's root.
     SetLibraryFolderCreator([this](QWidget*) {
       if (!d->LibraryItem || d->LibraryItem->Controller().InsertFolder(QString()) != app::mrOk)
