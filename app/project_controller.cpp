@@ -10,6 +10,7 @@
 #include "app/dialogs/new_project_editor.h"
 #include "app/dialogs/options_editor.h"
 #include "app/dialogs/server_connection.h"
+#include "app/generation/generation_window.h"
 #include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
@@ -20,6 +21,7 @@
 #include "data/topics/func_topics.h"
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
+#include "generation/generation_session.h"
 #include "platform/remoting/tcp.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -393,6 +395,13 @@ std::optional<quint32> TVlxProjectController::ChooseColor(quint32 anInitial) {
   return chosen;
 }
 
+TVlxGenerationController& TVlxProjectController::Generation() {
+  if (!FGeneration)
+    FGeneration = std::make_unique<TVlxGenerationController>(FSession, generation::GenerationPartOf(FSession).VlxTemplates);
+  if (FDialogs && !FGeneration->View) FDialogs->AttachGenerationWindow(*FGeneration);
+  return *FGeneration;
+}
+
 void TVlxProjectController::CreateActions() {
   auto tcpActive = [this] { return FSession.modDataConnection && FSession.modDataConnection->ChannelTCP().Active(); };
   auto add = [this](const char* aName, const char* aCaption, std::uint16_t aShortCut, std::function<bool()> aRule,
@@ -421,6 +430,29 @@ void TVlxProjectController::CreateActions() {
   add("actnLaunchWebServer", "Launch web server", 0, always, [this] {
     if (FDialogs) FDialogs->ShowWebServer();
   });
+  add("actnGenerate", "Generate help", 0, open, [this] {
+    TVlxGenerationController& generation = Generation();
+    generation.SetLogMode(false);
+    if (generation.View) generation.View->ShowModal();
+  });
+  struct TQuick {
+    const char* Action;
+    const char* Caption;
+    const char* Kind;
+  };
+  static const TQuick quick[] = {{"actnGenerateChmDoc", "Chm Documentation", "chm"},
+                                 {"actnGenerateHtmlDoc", "HTML Documentation", "html"},
+                                 {"actnGenerateWordDoc", "Word Documentation", "word"},
+                                 {"actnGeneratePdfDoc", "Pdf Documentation", "pdf"},
+                                 {"actnGenerateEpubDoc", "EPub EBook", "epub"},
+                                 {"actnGenerateMobiDoc", "Mobipocket/Kindle EBook", "mobi"},
+                                 {"actnGenerateQtHelp", "Qt Help", "qthelp"}};
+  for (const TQuick& q : quick)
+    add(q.Action, q.Caption, 0, open, [this, kind = QString::fromLatin1(q.Kind)] {
+      TVlxGenerationController& generation = Generation();
+      data::TVlxDataControlsUpdate update(FSession.modDataConnection);
+      generation.QuickGenerate(kind, QString());
+    });
   add("actnTextSyntaxHighlightCustomize", "Customize syntax highlighters...", 0, open, [this] {
     if (FDialogs) FDialogs->ShowHighlighterStyles();
   });

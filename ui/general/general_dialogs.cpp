@@ -15,6 +15,10 @@
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/server_dialogs.h"
 #include "ui/dialogs/web_server_dialogs.h"
+#include "ui/frames/base_frame.h"
+#include "ui/generation/generation_window.h"
+#include "platform/di/container.h"
+#include "services/events.h"
 
 namespace vlx::ui {
 
@@ -56,6 +60,8 @@ QList<quint32> CustomColorsFromLines(const QStringList& aLines) {
 }
 
 TVlxGeneralDialogs::TVlxGeneralDialogs(QWidget* aParent) : FParent(aParent) {}
+
+TVlxGeneralDialogs::~TVlxGeneralDialogs() = default;
 
 namespace {
 QString RunFileDialog(QWidget* aParent, const app::TVlxFileDialogRequest& aRequest, QFileDialog::AcceptMode aMode) {
@@ -102,6 +108,19 @@ void TVlxGeneralDialogs::ShowWebServer() {
   app::TVlxWebServer server;
   TwinHttpServer dialog(server, FParent);
   dialog.LaunchServer();
+}
+
+void TVlxGeneralDialogs::AttachGenerationWindow(app::TVlxGenerationController& aController) {
+  if (FGeneration) return;
+  FGeneration = std::make_unique<TwinGenerator>(aController, FParent);
+  // The page shown in the main window stores its pending edits before anything is generated.
+  aController.SaveCurrentFrame = [] {
+    auto events = di::FindService<services::IVlxCliServiceEvents>();
+    if (!events) return;
+    QObject* frame = nullptr;
+    events->OnCurrentFrameNeeded().Invoke(frame);
+    if (auto* page = dynamic_cast<TfrmBase*>(frame)) page->SaveContentToDb();
+  };
 }
 
 void TVlxGeneralDialogs::ShowHighlighterStyles() {

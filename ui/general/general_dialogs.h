@@ -5,12 +5,15 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 #include "app/project_controller.h"
 
 class QWidget;
 
 namespace vlx::ui {
+
+class TwinGenerator;
 
 // "Title|*.a;*.b|All|*.*" as a Qt file dialog's filters ("Title (*.a *.b)"), one per pair; a pair
 // without its pattern is left out. The title keeps what it says; the pattern list is what Qt reads.
@@ -27,17 +30,21 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
  public:
   // aParent: the window the dialogs are modal over (may go before this object).
   explicit TVlxGeneralDialogs(QWidget* aParent);
+  ~TVlxGeneralDialogs() override;
   QString ChooseOpenFile(const app::TVlxFileDialogRequest& aRequest) override;
   QString ChooseSaveFile(const app::TVlxFileDialogRequest& aRequest) override;
   int ShowNewProject(app::TVlxNewProjectEditor& anEditor) override;
   void ShowServerConnection(app::TVlxServerConnection& aConnection) override;
   void ShowWebServer() override;
   void ShowHighlighterStyles() override;
+  void AttachGenerationWindow(app::TVlxGenerationController& aController) override;
+  TwinGenerator* GenerationWindow() const { return FGeneration.get(); }
   void ShowOptions(app::TVlxOptionsEditor& anEditor) override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
 
  private:
   QPointer<QWidget> FParent;
+  std::unique_ptr<TwinGenerator> FGeneration;
 };
 
 }  // namespace vlx::ui

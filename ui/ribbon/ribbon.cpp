@@ -527,6 +527,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
       {"Home", "barGroupTopicProperties", "Topic properties"},
       {"Home", "barGroupKeywords", "Keywords"},
       {"Home", "barGroupLibrary", "Library"},
+      {"Home", "barGroupGenerate", "Generate"},
       {"Write", "barGroupClipboard", "Clipboard"},
       {"Write", "barGroupFont", "Font"},
       {"Write", "barGroupParagraph", "Paragraph"},
@@ -573,6 +574,10 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"actnKeywordAddChild", "actnKeywordDelete", "actnKeywordRename", "actnKeywordMoveLeft", "actnKeywordMoveRight",
         "actnKeywordAssociation"}},
       {"barGroupLibrary", {}, {"actnLibraryDelete", "actnLibraryRename"}},
+      {"barGroupGenerate",
+       {"actnGenerate"},
+       {"actnGenerateHtmlDoc", "actnGeneratePdfDoc", "actnGenerateChmDoc", "actnGenerateWordDoc", "actnGenerateEpubDoc",
+        "actnGenerateMobiDoc", "actnGenerateQtHelp"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
       // The editor actions, on the focused editor.
       {"barGroupFont",
