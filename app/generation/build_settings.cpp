@@ -33,7 +33,7 @@ QString SettingsTabCaption(int aTab) {
 }
 
 TVlxBuildSettings::TVlxBuildSettings(data::TVlxDataSession& aSession, generation::TVlxTemplates* aTemplates)
-    : FSession(aSession), FTemplates(aTemplates) {}
+    : FSession(aSession), FTemplates(aTemplates), FMetaTabs(aSession, aTemplates) {}
 
 void TVlxBuildSettings::UpdateCaches() {
   FStatusCache.clear();
@@ -50,6 +50,7 @@ void TVlxBuildSettings::UpdateBuildSettings(const QString& anId) {
   FKind.clear();
   FOutput.clear();
   FTemplateName.clear();
+  FMetaTabs.Load(FBuild.isEmpty() || !FSession.VlxBuilds ? QString() : FBuild);
   if (FBuild.isEmpty() || !FSession.VlxBuilds) return;
   data::TVlxBuilds& builds = *FSession.VlxBuilds;
   FKind = builds.GetBuildKind(FBuild);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "app/generation/build_meta_tabs.h"
+
 namespace vlx::data {
 class TVlxDataSession;
 }
@@ -49,6 +51,9 @@ class TVlxBuildSettings {
   void UpdateBuildSettings(const QString& anId);
   const QString& Build() const { return FBuild; }
   bool HasBuild() const { return !FBuild.isEmpty(); }
+
+  // The tabs of per-build values, loaded with the build.
+  TVlxBuildMetaTabs& MetaTabs() { return FMetaTabs; }
 
   // --- output ---
   const QString& Output() const { return FOutput; }
@@ -104,6 +109,7 @@ class TVlxBuildSettings {
     int Color = 0;
   };
   std::vector<TStatus> FStatusCache;
+  TVlxBuildMetaTabs FMetaTabs;
 };
 
 }  // namespace vlx::app

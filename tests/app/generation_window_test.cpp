@@ -8,20 +8,27 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 
+#include "app/generation/build_meta_tabs.h"
 #include "app/generation/build_settings.h"
 #include "app/generation/generation_log.h"
 #include "data/builds/func_builds.h"
+#include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
+#include "data/tagsstatus/func_builds_meta.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "data/tagsstatus/func_status.h"
 #include "data/tagsstatus/func_tags.h"
+#include "generation/build_meta_keys.h"
 #include "generation/generation_session.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
+#include "generation/generator_pdf.h"
 #include "generation/templates.h"
 #include "platform/rtl/exception.h"
+#include "shared/stringres/vlx_stringres.h"
 #include "tests/generation/generation_context.h"
 #include "tests/support/isolated_home.h"
 #include "tests/support/run/data_session.h"
@@ -465,6 +472,182 @@ TEST_F(GenerationWindow, LinksLeadWhereTheirTagsSay) {
   log.FollowLink(QStringLiteral("HTMLHELPWS"));
   ASSERT_EQ(FActions.Calls.size(), 1);
   EXPECT_TRUE(FActions.Calls[0].startsWith(QStringLiteral("open https://")));
+}
+
+TEST_F(GenerationWindow, ShowingABuildsTabsWritesNothingAndEachEditStoresItsKey) {
+  const QString pdf = Build(QStringLiteral("Manual"), QStringLiteral("pdf"));
+  FWindow->Show();
+  FWindow->SetCurrentBuild(pdf);
+  vlx::app::TVlxBuildMetaTabs& tabs = FWindow->Settings().MetaTabs();
+  vlx::data::TVlxBuildsMeta& meta = *S().VlxBuildsMeta;
+  for (const vlx::generation::TVlxBuildMetaKey& key : vlx::generation::BuildMetaKeys())
+    EXPECT_FALSE(meta.HasItemMetaKey(pdf, QLatin1String(key.Key))) << key.Key;
+  // Defaults as the table says.
+  EXPECT_EQ(tabs.Int(QStringLiteral("PdfPageLayout")), 1);
+  EXPECT_EQ(tabs.PrintingIndex(), 2);
+  EXPECT_EQ(tabs.CopyingIndex(), 2);
+  EXPECT_EQ(tabs.List(QStringLiteral("PdfFontEmbedExclude")),
+            vlx::generation::TVlxGeneratorPdf::GetDefaultFontExclusionList());
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Edit;
+    std::vector<std::pair<const char*, QString>> Stored;
+  };
+  const TCase cases[] = {
+      {"printing at low resolution",
+       [&] { tabs.SetPrintingIndex(1); },
+       {{"PdfPermPrint", "True"}, {"PdfPermHighResPrint", "False"}}},
+      {"copying for screen readers only",
+       [&] { tabs.SetCopyingIndex(1); },
+       {{"PdfPermAccessibility", "True"}, {"PdfPermCopy", "False"}}},
+      {"reset viewer settings",
+       [&] {
+         tabs.SetInt(QStringLiteral("PdfPageLayout"), 3);
+         tabs.SetBool(QStringLiteral("PdfFitWindow"), true);
+         tabs.ResetPdfViewer();
+       },
+       {{"PdfPageLayout", "1"}, {"PdfPageMode", "0"}, {"PdfFitWindow", "False"}}},
+      {"reset tab settings",
+       [&] { tabs.ResetChmTabs(); },
+       {{"WinTabNavWidth", "200"}, {"WinTabFontName", "Arial"}, {"WinTabFontSize", "8"}, {"WinTabNavVisible", "True"}}},
+      {"reset size and position", [&] { tabs.ResetChmPosition(); }, {{"WinPosLeft", "-1"}, {"WinPosSave", "True"}}},
+      {"reset buttons",
+       [&] {
+         tabs.SetText(QStringLiteral("WinHomeUrl"), QStringLiteral("http://x"));
+         tabs.ResetChmButtons();
+       },
+       {{"WinHomeUrl", ""},
+        {"WinBtnLocateVisible", "False"},
+        {"WinBtnHomeVisible", "True"},
+        {"WinBtnCaptionVisible", "True"}}},
+      {"an empty exclusion list stays empty",
+       [&] { tabs.SetList(QStringLiteral("PdfFontEmbedExclude"), {}); },
+       {{"PdfFontEmbedExclude", ""}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Edit();
+    for (const auto& [key, value] : c.Stored) {
+      EXPECT_TRUE(meta.HasItemMetaKey(pdf, QLatin1String(key))) << key;
+      // An empty text reads as the default given.
+      const QString stored =
+          meta.GetItemMetaStringValue(pdf, QLatin1String(key), value.isEmpty() ? QString() : QStringLiteral("<none>"));
+      // Booleans as the data layer writes them.
+      if (value == QStringLiteral("True") || value == QStringLiteral("False"))
+        EXPECT_EQ(meta.GetItemMetaBoolValue(pdf, QLatin1String(key), value != QStringLiteral("True")),
+                  value == QStringLiteral("True"))
+            << key;
+      else EXPECT_EQ(stored, value) << key;
+    }
+  }
+  EXPECT_TRUE(tabs.List(QStringLiteral("PdfFontEmbedExclude")).isEmpty());
+  EXPECT_TRUE(vlx::generation::TVlxGeneratorPdf::FontEmbedExclusionList(&meta, pdf).isEmpty());
+  EXPECT_THROW(tabs.SetBool(QStringLiteral("PdfNoSuchKey"), true), vlx::rtl::Exception);
+}
+
+TEST_F(GenerationWindow, OptionAndVariableOverridesStoreTheirValuesAndDefaultsAsNoOverride) {
+  if (vlx::VlxLanguageList().isEmpty()) vlx::BuildLanguageList();
+  const QString web = Build(QStringLiteral("Web"), QStringLiteral("html"));
+  vlx::data::TVlxLibraryItems& items = *S().VlxLibraryItems;
+  const QString product = items.CreateItem();
+  items.SetItemKind(product, vlx::data::likVariable);
+  items.SetItemCaption(product, QStringLiteral("Product"));
+  FWindow->Show();
+  FWindow->SetCurrentBuild(web);
+  vlx::app::TVlxBuildMetaTabs& tabs = FWindow->Settings().MetaTabs();
+  vlx::data::TVlxBuildsMeta& meta = *S().VlxBuildsMeta;
+  const QString language = QStringLiteral("ProjectSettingsOverride_language");
+
+  ASSERT_GT(tabs.LanguageChoices().size(), 2u);
+  EXPECT_EQ(tabs.LanguageChoices()[0].Caption, QStringLiteral("<use default value>"));
+  EXPECT_EQ(tabs.CharsetChoices().size(), 14u);
+  EXPECT_EQ(tabs.Overrides().Language, 0);
+  tabs.SetLanguage(1);
+  EXPECT_EQ(meta.GetItemMetaIntValue(web, language, 0), tabs.LanguageChoices()[1].Value.toInt());
+  tabs.SetLanguage(0);
+  EXPECT_EQ(meta.GetItemMetaIntValue(web, language, 0), -1);
+  tabs.SetCharset(static_cast<int>(tabs.CharsetChoices().size()) - 1);
+  tabs.SetOverrideText(QStringLiteral("caption"), QStringLiteral("Web edition"));
+  tabs.SetOverrideText(QStringLiteral("comment"), QString());
+  EXPECT_EQ(meta.GetItemMetaStringValue(web, QStringLiteral("ProjectSettingsOverride_caption"), {}),
+            QStringLiteral("Web edition"));
+  EXPECT_TRUE(meta.HasItemMetaKey(web, QStringLiteral("ProjectSettingsOverride_comment")));
+  EXPECT_TRUE(meta.GetItemMetaStringValue(web, QStringLiteral("ProjectSettingsOverride_comment"), {}).isEmpty());
+  tabs.Load(web);
+  EXPECT_EQ(tabs.Overrides().Title, QStringLiteral("Web edition"));
+  EXPECT_EQ(tabs.Overrides().Charset, static_cast<int>(tabs.CharsetChoices().size()) - 1);
+  tabs.ResetOverrides();
+  EXPECT_TRUE(tabs.Overrides().Title.isEmpty());
+  EXPECT_EQ(tabs.Overrides().Charset, 0);
+
+  // The date and time formats through the dialog in override mode.
+  tabs.EditDateTimeFormats = [](QStringList& aFormats) {
+    EXPECT_EQ(aFormats.size(), 11);
+    aFormats[10] = QStringLiteral("yyyy!");
+    return true;
+  };
+  EXPECT_TRUE(tabs.CustomizeDateTimeFormats());
+  EXPECT_EQ(meta.GetItemMetaStringValue(web, QStringLiteral("DateTimeOverride_YearLong"), {}), QStringLiteral("yyyy!"));
+
+  ASSERT_EQ(tabs.VariableRows().size(), 1u);
+  EXPECT_EQ(tabs.VariableRows()[0].Shown(), QStringLiteral("<use default value>"));
+  EXPECT_TRUE(tabs.VariableRows()[0].Grey());
+  tabs.SetVariableOverride(0, QStringLiteral("Pro"));
+  EXPECT_EQ(meta.GetItemMetaStringValue(web, QStringLiteral("VarOverride_") + product, {}), QStringLiteral("Pro"));
+  EXPECT_FALSE(tabs.VariableRows()[0].Grey());
+  tabs.SetVariableOverride(0, QString());
+  EXPECT_TRUE(meta.GetItemMetaStringValue(web, QStringLiteral("VarOverride_") + product, {}).isEmpty());
+  EXPECT_EQ(tabs.VariableRows()[0].Shown(), QStringLiteral("<use default value>"));
+}
+
+TEST_F(GenerationWindow, TemplateSettingsRowsByKindAndLanguage) {
+  const QString folder = FDir.filePath(QStringLiteral("templates/html/styled"));
+  QDir().mkpath(folder);
+  QFile info(folder + QStringLiteral("/template.info"));
+  ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+  info.write(
+      "[config]\nname=Styled\n"
+      "[var_aatitle]\nname=Title\nname.de=Titel\nkind=string\ndefault=Hello\ndescription=The title\n"
+      "[var_abwide]\nname=Wide\nkind=BOOL\ndefault=1\ndescription=Full width\n"
+      "[var_accolor]\nname=Colour\nkind=color\ndefault=#FF0000\n"
+      "[var_adsorted]\nname=Sorted\nkind=enum\nvalues=b|a|c\ndefault=b\n"
+      "[var_aeasis]\nname=As is\nkind=enum\nvalues=b|a|c\nextra=notsorted\ndefault=b\n"
+      "[var_aflogo]\nname=Logo\nkind=libpicture\n"
+      "[var_agodd]\nname=Odd\nkind=slider\n");
+  info.close();
+  FTemplates->UpdateTemplateList();
+  const QString web = Build(QStringLiteral("Web"), QStringLiteral("html"), true, QStringLiteral("Styled"));
+  vlx::data::TVlxLibraryItems& items = *S().VlxLibraryItems;
+  const QString logo = items.CreateItem();
+  items.SetItemKind(logo, vlx::data::likPicture);
+  items.SetItemCaption(logo, QStringLiteral("Logo picture"));
+  FWindow->Show();
+  vlx::app::TVlxBuildMetaTabs& tabs = FWindow->Settings().MetaTabs();
+  tabs.LanguageId = 7;
+  FWindow->SetCurrentBuild(web);
+  EXPECT_TRUE(FWindow->Settings().TabVisible(vlx::app::stTemplateSettings));
+  std::map<QString, vlx::app::TVlxTemplateSettingRow> rows;
+  for (const auto& row : tabs.TemplateRows()) rows[row.Id] = row;
+  EXPECT_EQ(rows.count(QStringLiteral("agodd")), 0u);
+  EXPECT_EQ(rows[QStringLiteral("aatitle")].Caption, QStringLiteral("Titel"));
+  EXPECT_EQ(rows[QStringLiteral("aatitle")].Value, QStringLiteral("Hello"));
+  EXPECT_EQ(rows[QStringLiteral("aatitle")].Description, QStringLiteral("The title (default: Hello)"));
+  EXPECT_EQ(rows[QStringLiteral("abwide")].Value, QStringLiteral("True"));
+  EXPECT_EQ(rows[QStringLiteral("abwide")].Description, QStringLiteral("Full width (default: checked)"));
+  EXPECT_EQ(rows[QStringLiteral("accolor")].Value, QString::number(0x0000FF));
+  EXPECT_EQ(rows[QStringLiteral("adsorted")].Items, (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(rows[QStringLiteral("aeasis")].Items, (QStringList{"b", "a", "c"}));
+  EXPECT_EQ(rows[QStringLiteral("aflogo")].Items, (QStringList{"", "Logo picture"}));
+  // Nothing stored by showing them; a picture stored by its id, shown by its caption.
+  EXPECT_FALSE(S().VlxBuildsMeta->HasItemMetaKey(web, QStringLiteral("aatitle")));
+  int logoRow = -1;
+  for (size_t i = 0; i < tabs.TemplateRows().size(); ++i)
+    if (tabs.TemplateRows()[i].Id == QStringLiteral("aflogo")) logoRow = static_cast<int>(i);
+  tabs.SetTemplateSetting(logoRow, QStringLiteral("Logo picture"));
+  EXPECT_EQ(S().VlxBuildsMeta->GetItemMetaStringValue(web, QStringLiteral("aflogo"), {}), logo);
+  tabs.Load(web);
+  EXPECT_EQ(tabs.TemplateRows()[logoRow].Value, QStringLiteral("Logo picture"));
 }
 
 }  // namespace

@@ -28,13 +28,21 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/app_session.h"
 #include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/project_dialogs.h"
 #include "app/dialogs/web_server.h"
 #include "app/generation/build_settings.h"
 #include "document/model/zvliststyles.h"
 #include "editing/editor/zediveru.h"
+#include "platform/di/container.h"
+#include "services/localization.h"
+#include "ui/dialogs/build_tags_dialog.h"
+#include "ui/dialogs/date_time_format_dialog.h"
+#include "ui/dialogs/statuses_dialog.h"
 #include "ui/dialogs/web_server_dialogs.h"
 #include "ui/editor/zediveru_view.h"
+#include "ui/generation/build_settings_tabs.h"
 #include "ui/icons/icon_lists.h"
 
 namespace vlx::ui {
@@ -108,6 +116,13 @@ TwinGenerator::TwinGenerator(app::TVlxGenerationController& aController, QWidget
   FController.Log().ShowServerWarning = [] { return app::ShowWebServerWarning(); };
   FController.Log().OnFlush = [this] { FlushLog(); };
   FController.View = this;
+  app::TVlxBuildMetaTabs& tabs = FController.Settings().MetaTabs();
+  tabs.EditDateTimeFormats = [this](QStringList& aFormats) {
+    TwinDateTimeFormat dialog(this);
+    return dialog.EditDateTimeFormat(aFormats, true, app::DateTimeFormatLanguage(FController.Session()));
+  };
+  if (auto localization = di::FindService<services::IVlxCliServiceLocalization>())
+    tabs.LanguageId = localization->GetActiveLangId(9);
 
   OkButton()->setObjectName(QStringLiteral("btnGenerate"));
   CancelButton()->setObjectName(QStringLiteral("btnCancel"));
@@ -380,8 +395,22 @@ QWidget* TwinGenerator::MakeConditionalTab() {
     layout->addWidget(box, 1);
     return link;
   };
-  column("Included tags", "Include topics with the following tags :", "Manage tags", FTags);
-  column("Included statuses", "Include topics with the following statuses :", "Manage statuses", FStatuses);
+  QLabel* manageTags = column("Included tags", "Include topics with the following tags :", "Manage tags", FTags);
+  QLabel* manageStatuses =
+      column("Included statuses", "Include topics with the following statuses :", "Manage statuses", FStatuses);
+  connect(manageTags, &QLabel::linkActivated, this, [this] {
+    TwinManageBuildTags dialog(FController.Session().ProjectScope(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    FController.Settings().ReloadTags();
+    ShowSettings();
+  });
+  connect(manageStatuses, &QLabel::linkActivated, this, [this] {
+    TwinStatus dialog(FController.Session().ProjectScope(), this);
+    dialog.exec();
+    FController.Settings().UpdateCaches();
+    FController.Settings().ReloadStatuses();
+    ShowSettings();
+  });
   connect(FTags, &QListWidget::itemChanged, this, [this](QListWidgetItem* anItem) {
     if (FFilling) return;
     FController.Settings().SetTagChecked(FTags->row(anItem), anItem->checkState() == Qt::Checked);
@@ -456,6 +485,8 @@ void TwinGenerator::ShowSettings() {
   // The tabs that apply, in their order; the active one kept when it still applies.
   const int previous = FTabs->currentIndex() >= 0 ? FTabs->widget(FTabs->currentIndex())->property("tab").toInt() : -1;
   FTabs->clear();
+  // A page out of the tabs stays hidden.
+  for (QWidget* page : FTabPages) page->hide();
   for (int tab = 0; tab < app::stCount; ++tab) {
     FTabPages[tab]->setProperty("tab", tab);
     if (settings.TabVisible(tab)) FTabs->addTab(FTabPages[tab], app::SettingsTabCaption(tab));
@@ -464,6 +495,12 @@ void TwinGenerator::ShowSettings() {
   for (int i = 0; i < FTabs->count(); ++i)
     if (FTabs->widget(i)->property("tab").toInt() == active) FTabs->setCurrentIndex(i);
   FTabs->setVisible(has && settings.CustomizeSettings && settings.AnyTabVisible());
+  if (!FTabsFilled || FTabsBuild != settings.Build()) {
+    FTabsFilled = true;
+    FTabsBuild = settings.Build();
+    for (int tab = 0; tab < app::stCount; ++tab)
+      if (tab != app::stConditional) FillTab(tab);
+  }
   FTags->clear();
   for (const app::TVlxCheckItem& tag : settings.Tags()) {
     auto* item = new QListWidgetItem(tag.Caption, FTags);
@@ -482,6 +519,12 @@ void TwinGenerator::ShowSettings() {
   ValidateOutput();
 }
 
+void TwinGenerator::FillTab(int aTab) {
+  // A reset refills its tab once the click that asked for it has returned.
+  FillBuildSettingsTab(*FTabPages[aTab], aTab, FController.Settings().MetaTabs(),
+                       [this, aTab] { QTimer::singleShot(0, this, [this, aTab] { FillTab(aTab); }); });
+}
+
 void TwinGenerator::UpdateCommands() {
   const bool selected = FController.HasSelection();
   for (const char* name : {"actnRename", "actnDelete", "actnBuildMoveUp", "actnBuildMoveDown"})
@@ -498,6 +541,7 @@ void TwinGenerator::ShowTemplateMenu() {
   }
   if (QAction* chosen = menu.exec(FTemplateLink->mapToGlobal(QPoint(0, FTemplateLink->height())))) {
     FController.Settings().ChooseTemplate(chosen->text());
+    FTabsFilled = false;
     ShowSettings();
   }
 }

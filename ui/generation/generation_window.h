@@ -28,7 +28,6 @@ class QTreeWidgetItem;
 namespace vlx::ui {
 
 class VUvazIrov;
-class TwinBuildSettingsTabs;
 
 class TwinGenerator : public TVlxDialogBase, public app::IVlxGenerationView, public app::IVlxGenerationLinkActions {
   Q_OBJECT
@@ -86,6 +85,7 @@ class TwinGenerator : public TVlxDialogBase, public app::IVlxGenerationView, pub
   void BrowseOutput();
   void ValidateOutput();
   void FlushLog();
+  void FillTab(int aTab);
 
   app::TVlxGenerationController& FController;
   std::unique_ptr<model::IZVImageList> FLogImages;
@@ -105,13 +105,15 @@ class TwinGenerator : public TVlxDialogBase, public app::IVlxGenerationView, pub
   QLabel* FCustomizeLink = nullptr;
   QLabel* FEditLink = nullptr;
   QTabWidget* FTabs = nullptr;
-  TwinBuildSettingsTabs* FMetaTabs = nullptr;
   std::vector<QWidget*> FTabPages;
   QListWidget* FTags = nullptr;
   QListWidget* FStatuses = nullptr;
   std::vector<QAction*> FActions;
   bool FFilling = false;
   bool FOutputEdited = false;
+  // The build whose values the tabs show; another one refills them.
+  QString FTabsBuild;
+  bool FTabsFilled = false;
 };
 
 }  // namespace vlx::ui

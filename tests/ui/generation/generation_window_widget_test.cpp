@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,10 +27,12 @@
 #include "data/builds/func_builds.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
+#include "data/tagsstatus/func_builds_meta.h"
 #include "data/tagsstatus/func_builds_status.h"
 #include "data/tagsstatus/func_status.h"
 #include "data/tagsstatus/func_tags.h"
 #include "editing/editor/zediveru.h"
+#include "generation/build_meta_keys.h"
 #include "generation/generation_session.h"
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
@@ -259,6 +263,79 @@ TEST_F(GenerationWindowWidget, GenerateRunsEveryBuildIntoTheLogAndTheWindowStays
   EXPECT_TRUE(FController->Log().Dump().isEmpty());
   FWindow->close();
   EXPECT_FALSE(FWindow->isVisible());
+}
+
+// The widgets of a tab by their accessible names.
+template <class T>
+T* Named(QWidget* aRoot, const QString& aName) {
+  for (T* widget : aRoot->findChildren<T*>())
+    if (widget->accessibleName() == aName) return widget;
+  return nullptr;
+}
+
+TEST_F(GenerationWindowWidget, ThePdfAndChmTabsLoadWithoutStoringAndStoreEachEdit) {
+  const QString pdf = Build(QStringLiteral("Manual"), QStringLiteral("pdf"));
+  const QString chm = Build(QStringLiteral("Help"), QStringLiteral("chm"));
+  ShowWindow();
+  FController->Settings().CustomizeSettings = true;
+  FController->SetCurrentBuild(pdf);
+  vlx::data::TVlxBuildsMeta& meta = *S().VlxBuildsMeta;
+  for (const QString& id : {pdf, chm})
+    for (const vlx::generation::TVlxBuildMetaKey& key : vlx::generation::BuildMetaKeys())
+      EXPECT_FALSE(meta.HasItemMetaKey(id, QLatin1String(key.Key))) << key.Key;
+  QTabWidget* tabs = FWindow->SettingsTabs();
+  QWidget* page = nullptr;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QStringLiteral("PDF settings")) {
+      tabs->setCurrentIndex(i);
+      page = tabs->widget(i);
+    }
+  ASSERT_NE(page, nullptr);
+  QComboBox* printing = Named<QComboBox>(page, QStringLiteral("Printing:"));
+  ASSERT_NE(printing, nullptr);
+  EXPECT_EQ(printing->currentText(), QStringLiteral("High Resolution"));
+  // The permissions wait for "Encrypt document".
+  EXPECT_FALSE(printing->isEnabled());
+  QLineEdit* owner = Named<QLineEdit>(page, QStringLiteral("Owner password :"));
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->echoMode(), QLineEdit::Password);
+  Shot(FWindow.get(), QStringLiteral("generation-pdf"));
+  for (QCheckBox* box : page->findChildren<QCheckBox*>())
+    if (box->text() == QStringLiteral("Encrypt document")) box->click();
+  EXPECT_TRUE(meta.GetItemMetaBoolValue(pdf, QStringLiteral("PdfEncrypted"), false));
+  EXPECT_TRUE(printing->isEnabled());
+  printing->setCurrentIndex(1);
+  EXPECT_TRUE(meta.GetItemMetaBoolValue(pdf, QStringLiteral("PdfPermPrint"), false));
+  EXPECT_FALSE(meta.GetItemMetaBoolValue(pdf, QStringLiteral("PdfPermHighResPrint"), true));
+
+  FWindow->BuildList()->setCurrentItem(FWindow->BuildList()->topLevelItem(1));
+  EXPECT_EQ(FController->CurrentBuild(), chm);
+  page = nullptr;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QStringLiteral("CHM settings")) {
+      tabs->setCurrentIndex(i);
+      page = tabs->widget(i);
+    }
+  ASSERT_NE(page, nullptr);
+  QLineEdit* font = Named<QLineEdit>(page, QStringLiteral("Font :"));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->text(), QStringLiteral("Arial"));
+  font->setText(QStringLiteral("Verdana"));
+  Q_EMIT font->editingFinished();
+  EXPECT_EQ(meta.GetItemMetaStringValue(chm, QStringLiteral("WinTabFontName"), {}), QStringLiteral("Verdana"));
+  Shot(FWindow.get(), QStringLiteral("generation-chm"));
+  for (QPushButton* button : page->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Reset tab settings")) button->click();
+  QTest::qWait(20);
+  EXPECT_EQ(meta.GetItemMetaStringValue(chm, QStringLiteral("WinTabFontName"), {}), QStringLiteral("Arial"));
+  EXPECT_EQ(meta.GetItemMetaStringValue(chm, QStringLiteral("WinTabNavWidth"), {}), QStringLiteral("200"));
+  // The tab shows the reset values.
+  font = Named<QLineEdit>(tabs->currentWidget(), QStringLiteral("Font :"));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->text(), QStringLiteral("Arial"));
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QStringLiteral("Options overrides")) tabs->setCurrentIndex(i);
+  Shot(FWindow.get(), QStringLiteral("generation-options"));
 }
 
 }  // namespace
