@@ -300,6 +300,29 @@ TEST_F(GenerationWindow, ARunGivesEveryBuildItsHeadingSkipsDisabledOnesAndGoesOn
   EXPECT_TRUE(summary.contains(QStringLiteral("{See build logs above for details.|anchor://3}")));
 }
 
+TEST_F(GenerationWindow, CancelDuringARunStopsAfterTheRunningBuildAndStillWritesTheSummary) {
+  const QString first = Build(QStringLiteral("First"), QStringLiteral("html"));
+  Build(QStringLiteral("Second"), QStringLiteral("html"));
+  FWindow->Show();
+  auto make = FWindow->MakeGenerator;
+  FWindow->MakeGenerator = [this, make](const TVlxBuildInfo& aBuild) {
+    EXPECT_TRUE(FWindow->Running());
+    EXPECT_FALSE(FWindow->CanClose());
+    EXPECT_EQ(FWindow->CloseCaption(), QStringLiteral("Cancel"));
+    FWindow->CancelRun();
+    return make(aBuild);
+  };
+  FWindow->GenerateClicked(QString());
+  ASSERT_EQ(FSeen.size(), 1);
+  EXPECT_TRUE(FSeen[0].startsWith(first));
+  EXPECT_TRUE(FWindow->CanClose());
+  EXPECT_EQ(FWindow->CloseCaption(), QStringLiteral("Close"));
+  const QStringList lines = LogLines();
+  EXPECT_FALSE(lines.contains(QStringLiteral("[1] **Generating: Second**")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("[0] <img 9>Generation cancelled.")));
+  EXPECT_EQ(FWindow->Log().Dump().count(QStringLiteral("<table>")), 1);
+}
+
 TEST_F(GenerationWindow, AQuickRunWithoutABuildOfItsKindLeavesNoBuildAlsoWhenCompileRaises) {
   for (bool raising : {false, true}) {
     SCOPED_TRACE(raising);

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QSvgRenderer>
@@ -51,9 +52,9 @@ namespace {
 
 // The theme's pictures of the log images, by their index; the kinds' pictures by the same names.
 constexpr const char* LogImageNames[app::liCount] = {
-    "text-x-generic", "edit-copy",       "application-msword",   "application-pdf",    "text-x-csrc",
-    "help-contents",  "text-html",       "tools-report-bug",     "dialog-information", "dialog-warning",
-    "dialog-error",   "dialog-ok-apply", "application-epub+zip", "x-office-document",  "folder-open",
+    "text-x-generic", "edit-copy",      "application-msword",   "application-pdf",    "text-x-csrc",
+    "help-contents",  "text-html",      "tools-report-bug",     "emblem-information", "emblem-warning",
+    "emblem-error",   "emblem-success", "application-epub+zip", "x-office-document",  "folder-open",
     "help-browser",   "network-server"};
 
 class TLogImages : public model::IZVImageList {
@@ -571,7 +572,8 @@ void TwinGenerator::ValidateOutput() {
 void TwinGenerator::FlushLog() {
   if (!FLogView) return;
   FLogView->DocumentChanged();
-  FLogView->verticalScrollBar();
+  // The view follows the end of the log as it grows.
+  FLogView->verticalScrollBar()->setValue(FLogView->verticalScrollBar()->maximum());
   // The user may scroll and follow links while builds run.
   QCoreApplication::processEvents();
 }
