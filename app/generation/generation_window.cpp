@@ -1,13 +1,20 @@
 #include "app/generation/generation_window.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QProcessEnvironment>
+
 #include "app/generation/build_settings.h"
 #include "data/builds/func_builds.h"
 #include "data/connection/data_connection.h"
+#include "data/connection/service_access.h"
 #include "data/session/data_session.h"
 #include "generation/generator_base.h"
 #include "generation/templates.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
+#include "services/options/options.h"
+#include "services/options/settings.h"
 
 namespace vlx::app {
 
@@ -107,6 +114,20 @@ void TVlxGenerationController::Show() {
   FAlreadyActivated = false;
   FCurrentBuild.clear();
   FNodeIndexToSelect = -1;
+  FSettings->CustomizeSettings = false;
+  FSplitterPosition = -1;
+  const auto settings = data::FindService<services::IVlxCliOptionsSettings>();
+  const auto global = data::FindService<services::IVlxCliOptionsGlobal>();
+  if (settings && !(global && global->GetResetSettings())) {
+    FSettings->CustomizeSettings = !settings->GetHideGenerationCustomization();
+    FSplitterPosition = settings->GetBuildSplitterPos();
+  }
+  // Qt's help viewer: beside the configured help generator, in Qt's programs, on the PATH.
+  FLog->HelpViewerPlaces.HelpGeneratorPath = settings ? settings->GetQtCompilerUserPath() : QString();
+  FLog->HelpViewerPlaces.QtBinariesFolder = QLibraryInfo::path(QLibraryInfo::BinariesPath);
+  FLog->HelpViewerPlaces.PathFolders = QProcessEnvironment::systemEnvironment()
+                                           .value(QStringLiteral("PATH"))
+                                           .split(QDir::listSeparator(), Qt::SkipEmptyParts);
   if (FTemplates) FTemplates->UpdateTemplateList();
   {
     data::TVlxDataControlsUpdate update(FSession.modDataConnection);
@@ -118,6 +139,13 @@ void TVlxGenerationController::Show() {
   // A quick run's warning about its temporary build is written before the show: kept.
   if (!FQuickPending) FLog->Clear();
   Changed();
+}
+
+void TVlxGenerationController::Close(int aSplitterPosition) {
+  const auto settings = data::FindService<services::IVlxCliOptionsSettings>();
+  if (!settings) return;
+  settings->SetHideGenerationCustomization(!FSettings->CustomizeSettings);
+  if (aSplitterPosition >= 0) settings->SetBuildSplitterPos(aSplitterPosition);
 }
 
 void TVlxGenerationController::Activate() {

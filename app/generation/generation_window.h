@@ -97,6 +97,10 @@ class TVlxGenerationController {
   void Show();
   // The first activation after a show: the quick run's part two when one is waiting.
   void Activate();
+  // The build list's width kept from the last closing; -1 when none applies.
+  int SplitterPosition() const { return FSplitterPosition; }
+  // The window closes: the customization choice and the list's width are kept.
+  void Close(int aSplitterPosition);
 
   // --- the build list ---
   const std::vector<TVlxBuildRow>& Rows() const { return FRows; }
@@ -152,6 +156,7 @@ class TVlxGenerationController {
   int FProgressMax = 0;
   int FProgressPosition = 0;
   int FNodeIndexToSelect = -1;
+  int FSplitterPosition = -1;
   QString FCurrentBuild;
   QString FTempBuild;
   // The quick run waiting for the activation: its kind, template folder and build.

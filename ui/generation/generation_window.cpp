@@ -589,6 +589,7 @@ void TwinGenerator::reject() {
     FController.CancelRun();
     return;
   }
+  FController.Close(FSplitter->sizes().value(0, -1));
   TVlxDialogBase::reject();
 }
 
@@ -603,6 +604,11 @@ void TwinGenerator::closeEvent(QCloseEvent* anEvent) {
 void TwinGenerator::showEvent(QShowEvent* anEvent) {
   TVlxDialogBase::showEvent(anEvent);
   FController.Show();
+  // The list's width kept from the last closing, when it leaves both sides room.
+  const int position = FController.SplitterPosition();
+  constexpr int minimum = 30;
+  if (position >= minimum && position <= FSplitter->width() - minimum)
+    FSplitter->setSizes({position, FSplitter->width() - position});
   FLogView->DocumentChanged();
   // The quick run's second part starts once the window is on screen.
   QTimer::singleShot(0, this, [this] {

@@ -25,6 +25,7 @@
 
 #include "app/generation/build_settings.h"
 #include "data/builds/func_builds.h"
+#include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/tagsstatus/func_builds_meta.h"
@@ -37,6 +38,7 @@
 #include "generation/generator_base.h"
 #include "generation/generator_info.h"
 #include "generation/templates.h"
+#include "services/options/settings.h"
 #include "tests/generation/generation_context.h"
 #include "tests/support/run/data_session.h"
 #include "ui/editor/zediveru_view.h"
@@ -206,6 +208,17 @@ TEST_F(GenerationWindowWidget, TheListsCommandsAndChecksChangeTheProjectsBuilds)
   });
   FWindow->Action(QStringLiteral("actnDelete"))->trigger();
   EXPECT_EQ(TreeTexts(), (QStringList{"Web site", "Build mobi documentation"}));
+
+  // Closing keeps the customization choice for the next showing.
+  auto settings = vlx::data::FindService<vlx::services::IVlxCliOptionsSettings>();
+  ASSERT_TRUE(settings);
+  FWindow->close();
+  EXPECT_FALSE(settings->GetHideGenerationCustomization());
+  ShowWindow();
+  EXPECT_TRUE(FController->Settings().CustomizeSettings);
+  Q_EMIT FWindow->CustomizeLink()->linkActivated(QStringLiteral("#"));
+  FWindow->close();
+  EXPECT_TRUE(settings->GetHideGenerationCustomization());
 }
 
 TEST_F(GenerationWindowWidget, GenerateRunsEveryBuildIntoTheLogAndTheWindowStaysOpenMeanwhile) {
