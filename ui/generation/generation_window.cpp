@@ -50,6 +50,9 @@ namespace vlx::ui {
 
 namespace {
 
+// The least time between two redraws of the log view while lines come, in milliseconds.
+constexpr int LogFlushInterval = 100;
+
 // The theme's pictures of the log images, by their index; the kinds' pictures by the same names.
 constexpr const char* LogImageNames[app::liCount] = {
     "text-x-generic", "edit-copy",      "application-msword",   "application-pdf",    "text-x-csrc",
@@ -145,6 +148,16 @@ TwinGenerator::TwinGenerator(app::TVlxGenerationController& aController, QWidget
   outputLayout->setContentsMargins(0, 0, 0, 0);
   FLogView = new VUvazIrov(FController.Log().Viewer(), output);
   FLogView->setObjectName(QStringLiteral("zvOutput"));
+  FLogTimer = new QTimer(this);
+  FLogTimer->setSingleShot(true);
+  connect(FLogTimer, &QTimer::timeout, this, [this] { ShowLogEnd(); });
+  // At the end, the view stays there while the rest of the log is laid out.
+  QScrollBar* logBar = FLogView->verticalScrollBar();
+  connect(logBar, &QAbstractSlider::valueChanged, this,
+          [this, logBar](int aValue) { FFollowLogEnd = aValue >= logBar->maximum(); });
+  connect(logBar, &QAbstractSlider::rangeChanged, this, [this, logBar](int, int aMaximum) {
+    if (FFollowLogEnd) logBar->setValue(aMaximum);
+  });
   FLogView->setAccessibleName(QStringLiteral("Output"));
   FLogView->OnJump = [this](VUvazIrov&, int anItemNo) {
     FController.Log().FollowLink(FController.Log().LinkTag(anItemNo));
@@ -571,17 +584,34 @@ void TwinGenerator::ValidateOutput() {
 
 void TwinGenerator::FlushLog() {
   if (!FLogView) return;
+  // A redraw lays out and paints the view, far longer than a line takes to come and longer as the
+  // log grows: while lines come quickly the view waits LogFlushInterval ms after a redraw, or four
+  // times as long as that redraw took, so that redraws take at most a fifth of the run; the last
+  // lines come by the timer.
+  if (FLastLogFlush.isValid() && FLastLogFlush.elapsed() < FLogFlushWait) {
+    if (!FLogTimer->isActive()) FLogTimer->start(static_cast<int>(FLogFlushWait - FLastLogFlush.elapsed()));
+    return;
+  }
+  ShowLogEnd();
+}
+
+void TwinGenerator::ShowLogEnd() {
+  FLogTimer->stop();
+  QElapsedTimer redraw;
+  redraw.start();
   FLogView->DocumentChanged();
   // The view follows the end of the log as it grows.
   FLogView->verticalScrollBar()->setValue(FLogView->verticalScrollBar()->maximum());
   // The user may scroll and follow links while builds run.
   QCoreApplication::processEvents();
+  FLogFlushWait = std::max<qint64>(LogFlushInterval, 4 * redraw.elapsed());
+  FLastLogFlush.start();
 }
 
 void TwinGenerator::accept() {
   // "Generate" and "Back" do not close the window.
   FController.GenerateClicked(FEdOutput->text());
-  FLogView->DocumentChanged();
+  ShowLogEnd();
 }
 
 void TwinGenerator::reject() {
@@ -613,7 +643,7 @@ void TwinGenerator::showEvent(QShowEvent* anEvent) {
   // The quick run's second part starts once the window is on screen.
   QTimer::singleShot(0, this, [this] {
     FController.Activate();
-    FLogView->DocumentChanged();
+    ShowLogEnd();
   });
 }
 

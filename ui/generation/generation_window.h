@@ -4,6 +4,7 @@
 // does not close ("Close" reads "Cancel" and stops the run after the running build).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <memory>
 
@@ -20,6 +21,7 @@ class QProgressBar;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -85,6 +87,8 @@ class TwinGenerator : public TVlxDialogBase, public app::IVlxGenerationView, pub
   void BrowseOutput();
   void ValidateOutput();
   void FlushLog();
+  // The log view laid out and scrolled to its end, the window's events run.
+  void ShowLogEnd();
   void FillTab(int aTab);
 
   app::TVlxGenerationController& FController;
@@ -114,6 +118,13 @@ class TwinGenerator : public TVlxDialogBase, public app::IVlxGenerationView, pub
   // The build whose values the tabs show; another one refills them.
   QString FTabsBuild;
   bool FTabsFilled = false;
+  // When the log view was last redrawn; a flush sooner than FLogFlushWait ms after it waits for
+  // FLogTimer.
+  QElapsedTimer FLastLogFlush;
+  qint64 FLogFlushWait = 0;
+  // The log view shows its end and follows it as the layout grows.
+  bool FFollowLogEnd = true;
+  QTimer* FLogTimer = nullptr;
 };
 
 }  // namespace vlx::ui

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,6 +285,22 @@ T* Named(QWidget* aRoot, const QString& aName) {
   for (T* widget : aRoot->findChildren<T*>())
     if (widget->accessibleName() == aName) return widget;
   return nullptr;
+}
+
+TEST_F(GenerationWindowWidget, LinesComingQuicklyAreDrawnTogetherAndTheLastOnceNoMoreCome) {
+  FController->SetLogMode(true);
+  ShowWindow();
+  QScrollBar* bar = FWindow->LogView()->verticalScrollBar();
+  for (int i = 0; i < 400; ++i)
+    FController->Log().AddLogLine(QStringLiteral("Line %1").arg(i), TVlxGeneratorLogType::ltInfo);
+  // Not every line was drawn as it came: the view's end lags behind the log's.
+  const int drawnEnd = bar->maximum();
+  // The window's timer draws the rest and follows the end.
+  QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > drawnEnd && bar->value() == bar->maximum(), 2000);
+  // Once laid out to the end, the view is still there.
+  QTest::qWait(300);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(FController->Log().Dump().contains(QStringLiteral("Line 399")));
 }
 
 TEST_F(GenerationWindowWidget, ThePdfAndChmTabsLoadWithoutStoringAndStoreEachEdit) {
