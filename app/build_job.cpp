@@ -197,6 +197,35 @@ bool TVlxBuildJob::Run(IVlxBuildJobView& aView) {
   }
 }
 
+void TVlxBuildJob::Compile(generation::TVlxGeneratorBase& aGenerator, const data::TVlxBuildInfo& aBuild,
+                           const QString& aTemplateFolder, TVlxBuildResult& aResult, IVlxBuildJobView& aView) {
+  aGenerator.OnLog = [&](generation::TVlxGeneratorBase&, const QString& aLogLines, TVlxGeneratorLogType aLogType) {
+    if (aLogType == TVlxGeneratorLogType::ltWarning) aResult.Warnings << aLogLines;
+    if (aLogType == TVlxGeneratorLogType::ltError) aResult.Errors << aLogLines;
+    aView.Log(aLogLines, aLogType);
+  };
+  aGenerator.OnProgress = [&](generation::TVlxGeneratorBase&, const QString& aPhase, int aDone, int aTotal) {
+    aView.Progress(aPhase, aDone, aTotal);
+  };
+  // The generator's handlers reach this frame: none may outlive it, also when Compile raises.
+  struct TUnhook {
+    generation::TVlxGeneratorBase& Generator;
+    ~TUnhook() {
+      Generator.OnLog = nullptr;
+      Generator.OnProgress = nullptr;
+    }
+  } unhook{aGenerator};
+  aGenerator.SetFileName(FSession.VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output));
+  aGenerator.SetTemplatePath(aTemplateFolder);
+  aGenerator.GeneratorInfo().SetCurrentBuildId(aBuild.Id);
+  aGenerator.SetTemporaryOutputFallback(false);
+  aResult.Kind = aGenerator.Kind();
+  aResult.Succeeded = aGenerator.Compile();
+  aResult.FileName = aGenerator.FileName();
+  aResult.LogWarningCount = aGenerator.GeneratorInfo().LogWarningCount();
+  aResult.LogErrorCount = aGenerator.GeneratorInfo().LogErrorCount();
+}
+
 TVlxBuildResult TVlxBuildJob::Generate(const data::TVlxBuildInfo& aBuild, IVlxBuildJobView& aView) {
   TVlxBuildResult result;
   result.Build = aBuild;
@@ -204,39 +233,78 @@ TVlxBuildResult TVlxBuildJob::Generate(const data::TVlxBuildInfo& aBuild, IVlxBu
   aView.BuildStarting(aBuild);
   aView.Log(rtl::Format(QStringLiteral("[%s \"%s\"]"), {QStringLiteral("Generating"), aBuild.Name}),
             TVlxGeneratorLogType::ltInfo);
-  const auto log = [&](const QString& aText, TVlxGeneratorLogType aType) {
-    if (aType == TVlxGeneratorLogType::ltWarning) result.Warnings << aText;
-    if (aType == TVlxGeneratorLogType::ltError) result.Errors << aText;
-    aView.Log(aText, aType);
-  };
-  generator->OnLog = [&](generation::TVlxGeneratorBase&, const QString& aLogLines, TVlxGeneratorLogType aLogType) {
-    log(aLogLines, aLogType);
-  };
-  generator->OnProgress = [&](generation::TVlxGeneratorBase&, const QString& aPhase, int aDone, int aTotal) {
-    aView.Progress(aPhase, aDone, aTotal);
-  };
-  generator->SetFileName(FSession.VlxBuildsEx->GetValidBuildOutput(aBuild.Id, aBuild.Output));
   const QString templateFolder =
       FTemplates ? FTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder : QString();
   // A template name that names nothing falls back on the default template: said, not hidden.
-  if (templateFolder.isEmpty() && !aBuild.Template.trimmed().isEmpty())
-    log(rtl::Format(QStringLiteral("No %s template is named \"%s\": the default %s template is used."),
-                    {aBuild.Kind.toLower(), aBuild.Template, aBuild.Kind.toLower()}),
-        TVlxGeneratorLogType::ltWarning);
-  generator->SetTemplatePath(templateFolder);
-  generator->GeneratorInfo().SetCurrentBuildId(aBuild.Id);
-  generator->SetTemporaryOutputFallback(false);
-  result.Succeeded = generator->Compile();
-  result.FileName = generator->FileName();
-  if (result.Succeeded)
+  if (templateFolder.isEmpty() && !aBuild.Template.trimmed().isEmpty()) {
+    const QString warning =
+        rtl::Format(QStringLiteral("No %s template is named \"%s\": the default %s template is used."),
+                    {aBuild.Kind.toLower(), aBuild.Template, aBuild.Kind.toLower()});
+    result.Warnings << warning;
+    aView.Log(warning, TVlxGeneratorLogType::ltWarning);
+  }
+  Compile(*generator, aBuild, templateFolder, result, aView);
+  if (result.Succeeded) {
     aView.Log(rtl::Format(QStringLiteral("%s: %s"), {QStringLiteral("Generation successful"), result.FileName}),
               TVlxGeneratorLogType::ltInfo);
-  else
-    log(QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation."),
-        TVlxGeneratorLogType::ltError);
-  // The generator's handlers reach this frame: none may outlive it.
-  generator->OnLog = nullptr;
-  generator->OnProgress = nullptr;
+  } else {
+    const QString error =
+        QStringLiteral("[X] ") + QStringLiteral("An error occurred while generating the documentation.");
+    result.Errors << error;
+    aView.Log(error, TVlxGeneratorLogType::ltError);
+  }
+  aView.BuildFinished(result);
+  return result;
+}
+
+bool TVlxBuildJob::RunBuilds(const data::TVlxBuildInfoArray& aBuilds, IVlxBuildJobView& aView) {
+  FResults.clear();
+  FWarnings.clear();
+  FCancelled = false;
+  if (!FSession.VlxBuilds || !FSession.VlxBuildsEx)
+    throw rtl::Exception(QStringLiteral("The builds objects do not exist"));
+  bool allSucceeded = true;
+  for (const data::TVlxBuildInfo& build : aBuilds) {
+    if (aView.CancelRequested()) {
+      FCancelled = true;
+      break;
+    }
+    aView.BuildStarting(build);
+    if (SkipDisabled && !build.Enabled) {
+      aView.Log(rtl::Format(QStringLiteral("Skipping build \"%s\""), {build.Name}), TVlxGeneratorLogType::ltInfo);
+      aView.BuildSkipped(build);
+      continue;
+    }
+    FResults.push_back(GenerateInWindow(build, aView));
+    if (!FResults.back().Succeeded) allSucceeded = false;
+    aView.BuildFinished(FResults.back());
+  }
+  return allSucceeded && !FCancelled;
+}
+
+TVlxBuildResult TVlxBuildJob::GenerateInWindow(const data::TVlxBuildInfo& aBuild, IVlxBuildJobView& aView) {
+  TVlxBuildResult result;
+  result.Build = aBuild;
+  result.Kind = aBuild.Kind;
+  std::unique_ptr<generation::TVlxGeneratorBase> generator;
+  try {
+    generator = MakeGenerator(aBuild);
+  } catch (const rtl::Exception& e) {
+    // A kind without a generator fails its build alone; the run goes on.
+    result.Errors << e.Message();
+    aView.Log(e.Message(), TVlxGeneratorLogType::ltError);
+    return result;
+  }
+  QString templateFolder = TemplatePath;
+  if (templateFolder.isEmpty()) {
+    templateFolder = FTemplates ? FTemplates->GetTemplateFromName(aBuild.Template, aBuild.Kind).folder : QString();
+    if (templateFolder.isEmpty() && !aBuild.Template.isEmpty())
+      aView.Log(rtl::Format(
+                    QStringLiteral("Template \"%s\" couldn't be found on this system. Using default template instead."),
+                    {aBuild.Template}),
+                TVlxGeneratorLogType::ltWarning);
+  }
+  Compile(*generator, aBuild, templateFolder, result, aView);
   return result;
 }
 

@@ -26,11 +26,16 @@ class TVlxTemplates;
 
 namespace vlx::app {
 
-// A view of a build job: its progress, the start of each build and every line of the job and of
-// its generators.
+struct TVlxBuildResult;
+
+// A view of a build job: its progress, the start and end of each build and every line of the job
+// and of its generators.
 class IVlxBuildJobView : public IVlxProgress {
  public:
   virtual void BuildStarting(const data::TVlxBuildInfo& aBuild) {}
+  // A build of the window's road that did not run (disabled).
+  virtual void BuildSkipped(const data::TVlxBuildInfo& aBuild) {}
+  virtual void BuildFinished(const TVlxBuildResult& aResult) {}
   virtual void Log(const QString& aText, generation::TVlxGeneratorLogType aType) = 0;
 };
 
@@ -47,9 +52,14 @@ struct TVlxBuildOverrides {
 struct TVlxBuildResult {
   data::TVlxBuildInfo Build;
   QString FileName;
+  // The generator's kind; the build's own when no generator was made.
+  QString Kind;
   bool Succeeded = false;
   QStringList Warnings;
   QStringList Errors;
+  // The generator's own counts of its warning and error lines.
+  int LogWarningCount = 0;
+  int LogErrorCount = 0;
 };
 
 class TVlxBuildJob {
@@ -69,10 +79,21 @@ class TVlxBuildJob {
   // for a kind without one.
   TGeneratorFactory MakeGenerator;
 
+  // The window's road (RunBuilds): every build given gets BuildStarting, a disabled one is
+  // skipped when SkipDisabled is set, a build whose generator cannot be made fails alone with an
+  // error line, and the view writes the headings and outcomes itself.
+  bool SkipDisabled = true;
+  // A template folder every build of RunBuilds uses instead of its own template (a quick run's).
+  QString TemplatePath;
+
   // Applies the overrides, warns of unknown selection names, generates each selected build and
   // puts the overridden values back (also when it raises). True when at least one build was
   // selected and every build that ran succeeded. Raises when the project has no builds objects.
   bool Run(IVlxBuildJobView& aView);
+
+  // The window's road: aBuilds in order, no selection and no overrides. True when every build
+  // that ran succeeded.
+  bool RunBuilds(const data::TVlxBuildInfoArray& aBuilds, IVlxBuildJobView& aView);
 
   // The builds that ran, in order; empty when none was selected.
   const std::vector<TVlxBuildResult>& Results() const { return FResults; }
@@ -86,6 +107,10 @@ class TVlxBuildJob {
   void WarnUnknownNames(IVlxBuildJobView& aView);
   void Warn(IVlxBuildJobView& aView, const QString& aText);
   TVlxBuildResult Generate(const data::TVlxBuildInfo& aBuild, IVlxBuildJobView& aView);
+  TVlxBuildResult GenerateInWindow(const data::TVlxBuildInfo& aBuild, IVlxBuildJobView& aView);
+  // Runs aGenerator for aBuild: log handlers, output, template, build id, Compile.
+  void Compile(generation::TVlxGeneratorBase& aGenerator, const data::TVlxBuildInfo& aBuild,
+               const QString& aTemplateFolder, TVlxBuildResult& aResult, IVlxBuildJobView& aView);
 
   data::TVlxDataSession& FSession;
   const generation::TVlxTemplates* FTemplates;

@@ -14,6 +14,7 @@
 #include "app/import/dictionary_installer.h"
 #include "app/import/import_editor.h"
 #include "app/import/spell_options.h"
+#include "app/generation/generation_window.h"
 #include "app/options/new_topic_defaults.h"
 #include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
@@ -25,6 +26,7 @@
 #include "document/formats/converters/officeconverter.h"
 #include "document/model/zvstyle.h"
 #include "import/import_session.h"
+#include "generation/generation_session.h"
 #include "platform/remoting/tcp.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -420,6 +422,11 @@ void TVlxProjectController::UpdateActiveDictionaryList() {
     if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral.UpdateActiveDictionaryList"));
     throw;
   }
+TVlxGenerationController& TVlxProjectController::Generation() {
+  if (!FGeneration)
+    FGeneration = std::make_unique<TVlxGenerationController>(FSession, generation::GenerationPartOf(FSession).VlxTemplates);
+  if (FDialogs && !FGeneration->View) FDialogs->AttachGenerationWindow(*FGeneration);
+  return *FGeneration;
 }
 
 void TVlxProjectController::CreateActions() {
@@ -453,6 +460,29 @@ void TVlxProjectController::CreateActions() {
   add("actnAnalyze", "Analyze project", 0, open, [this] {
     if (FDialogs) FDialogs->ShowAnalyzer();
   });
+  add("actnGenerate", "Generate help", 0, open, [this] {
+    TVlxGenerationController& generation = Generation();
+    generation.SetLogMode(false);
+    if (generation.View) generation.View->ShowModal();
+  });
+  struct TQuick {
+    const char* Action;
+    const char* Caption;
+    const char* Kind;
+  };
+  static const TQuick quick[] = {{"actnGenerateChmDoc", "Chm Documentation", "chm"},
+                                 {"actnGenerateHtmlDoc", "HTML Documentation", "html"},
+                                 {"actnGenerateWordDoc", "Word Documentation", "word"},
+                                 {"actnGeneratePdfDoc", "Pdf Documentation", "pdf"},
+                                 {"actnGenerateEpubDoc", "EPub EBook", "epub"},
+                                 {"actnGenerateMobiDoc", "Mobipocket/Kindle EBook", "mobi"},
+                                 {"actnGenerateQtHelp", "Qt Help", "qthelp"}};
+  for (const TQuick& q : quick)
+    add(q.Action, q.Caption, 0, open, [this, kind = QString::fromLatin1(q.Kind)] {
+      TVlxGenerationController& generation = Generation();
+      data::TVlxDataControlsUpdate update(FSession.modDataConnection);
+      generation.QuickGenerate(kind, QString());
+    });
   add("actnTextSyntaxHighlightCustomize", "Customize syntax highlighters...", 0, open, [this] {
     if (FDialogs) FDialogs->ShowHighlighterStyles();
   });

@@ -40,6 +40,8 @@ class TVlxDataSession;
 
 namespace vlx::app {
 
+class TVlxGenerationController;
+
 class TVlxProjectCommands;
 class TVlxNewProjectEditor;
 class TVlxOptionsEditor;
@@ -90,6 +92,9 @@ class IVlxGeneralDialogs {
   virtual void ShowWebServer() = 0;
   // The modal syntax highlighter style editor.
   virtual void ShowHighlighterStyles() = 0;
+  // The generation window over aController, made at the first call and kept: it becomes the
+  // controller's view. Nothing without a window.
+  virtual void AttachGenerationWindow(TVlxGenerationController& aController) {}
   // The modal options dialog over anEditor, which it loads when shown.
   virtual void ShowOptions(TVlxOptionsEditor& anEditor) = 0;
   // The colour dialog: aCustomColors are its custom colours, one per line as the settings keep
@@ -215,6 +220,9 @@ class TVlxProjectController {
   bool FFirstOpenSaveInSession = true;
   bool FHyperlinkUseStandardAction = false;
   std::unique_ptr<TVlxProjectCommands> FCommands;
+  // The generation window's controller, made at its first showing and kept.
+  std::unique_ptr<TVlxGenerationController> FGeneration;
+  TVlxGenerationController& Generation();
   TVlxActionList FActions;
 };
 

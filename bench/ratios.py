@@ -52,6 +52,8 @@ GOALS = [
     ("paste a 1,000-topic subtree, * topics/qstandarditemmodel", "<= 1.0"),
     ("find all over stored contents, 10,000 / 1,000 topics/ours at 1,000", "<= 11"),
     ("* 10,000 / 1,000 topics/ours at 1,000", "<= 11"),
+    ("generation window html, epub and pdf, 1,000 topics/vlx6 --silent build", "<= 1.1"),
+    ("generation log flushed line by line, 10,000 / 1,000 lines/ours at 1,000", "<= 11"),
 ]
 
 

@@ -5,6 +5,7 @@
 
 #include "data/projects/func_projects.h"
 #include "data/tagsstatus/func_builds_meta.h"
+#include "generation/build_meta_keys.h"
 #include "document/layout/zvreporthelper.h"
 #include "document/model/zvroot.h"
 #include "editing/editor/zediveru.h"
@@ -45,16 +46,15 @@ void CopyDocument(TCustomZVData& aSource, TCustomZVData& aTarget) {
     throw editing::EVlxEditorContentError(QStringLiteral("A header or footer could not be read"));
 }
 
-// A value of the current build's settings.
-int BuildInt(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey, int aDefault) {
-  return aSession.VlxBuildsMeta ? aSession.VlxBuildsMeta->GetItemMetaIntValue(aBuildId, aKey, aDefault) : aDefault;
+// A value of the current build's settings, its default from the table of build settings.
+int BuildInt(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey) {
+  return BuildMetaInt(aSession.VlxBuildsMeta, aBuildId, aKey);
 }
-bool BuildBool(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey, bool aDefault) {
-  return aSession.VlxBuildsMeta ? aSession.VlxBuildsMeta->GetItemMetaBoolValue(aBuildId, aKey, aDefault) : aDefault;
+bool BuildBool(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey) {
+  return BuildMetaBool(aSession.VlxBuildsMeta, aBuildId, aKey);
 }
-QString BuildString(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey,
-                    const QString& aDefault) {
-  return aSession.VlxBuildsMeta ? aSession.VlxBuildsMeta->GetItemMetaStringValue(aBuildId, aKey, aDefault) : aDefault;
+QString BuildString(const data::TVlxDataSession& aSession, const QString& aBuildId, const QString& aKey) {
+  return BuildMetaText(aSession.VlxBuildsMeta, aBuildId, aKey);
 }
 
 }  // namespace
@@ -74,14 +74,11 @@ TVlxGeneratorPdf::~TVlxGeneratorPdf() {
 
 QStringList TVlxGeneratorPdf::FontEmbedExclusionList(data::TVlxFuncBaseMetaWithId* aBuildsMeta,
                                                      const QString& aBuildId) {
-  const QString key = QStringLiteral("PdfFontEmbedExclude");
-  if (!aBuildsMeta || !aBuildsMeta->HasItemMetaKey(aBuildId, key)) return GetDefaultFontExclusionList();
-  return aBuildsMeta->GetItemMetaListValue(aBuildId, key, nullptr);
+  return BuildMetaList(aBuildsMeta, aBuildId, QStringLiteral("PdfFontEmbedExclude"));
 }
 
 QStringList TVlxGeneratorPdf::GetDefaultFontExclusionList() {
-  return {QStringLiteral("Arial"), QStringLiteral("Courier"), QStringLiteral("Courier New"),
-          QStringLiteral("Times New Roman")};
+  return BuildMetaList(nullptr, QString(), QStringLiteral("PdfFontEmbedExclude"));
 }
 
 bool TVlxGeneratorPdf::DoBeforeCompile() {
@@ -396,13 +393,13 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
                                .arg(rtl::VlxVersionRelease)
                                .arg(rtl::VlxVersionBuild));
     pdf::TpwViewerPreferences& v = e.ViewerPreferences;
-    switch (BuildInt(Session(), build, QStringLiteral("PdfPageLayout"), 1)) {
+    switch (BuildInt(Session(), build, QStringLiteral("PdfPageLayout"))) {
       case 0: v.PageLayout = pdf::TpwPageLayout::plSinglePage; break;
       case 2: v.PageLayout = pdf::TpwPageLayout::plTwoColumnLeft; break;
       case 3: v.PageLayout = pdf::TpwPageLayout::plTwoColumnRight; break;
       default: v.PageLayout = pdf::TpwPageLayout::plOneColumn; break;
     }
-    switch (BuildInt(Session(), build, QStringLiteral("PdfPageMode"), 0)) {
+    switch (BuildInt(Session(), build, QStringLiteral("PdfPageMode"))) {
       case 1: v.PageMode = pdf::TpwPageMode::pmUseOutlines; break;
       case 2: v.PageMode = pdf::TpwPageMode::pmUseThumbs; break;
       case 3: v.PageMode = pdf::TpwPageMode::pmFullScreen; break;
@@ -410,19 +407,19 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
     }
     v.PresentationMode.TransitionEffect = pdf::TpwTransitionEffect::teNone;
     v.PresentationMode.Duration = 2147483647;
-    v.CenterWindow = BuildBool(Session(), build, QStringLiteral("PdfCenterWindow"), false);
-    v.FitWindow = BuildBool(Session(), build, QStringLiteral("PdfFitWindow"), false);
-    v.HideMenuBar = BuildBool(Session(), build, QStringLiteral("PdfHideMenu"), false);
-    v.HideToolBar = BuildBool(Session(), build, QStringLiteral("PdfHideToolbar"), false);
-    v.HideWindowUI = BuildBool(Session(), build, QStringLiteral("PdfHideWindowUI"), false);
-    const int compression = BuildInt(Session(), build, QStringLiteral("PdfCompressionLevel"), 3);
+    v.CenterWindow = BuildBool(Session(), build, QStringLiteral("PdfCenterWindow"));
+    v.FitWindow = BuildBool(Session(), build, QStringLiteral("PdfFitWindow"));
+    v.HideMenuBar = BuildBool(Session(), build, QStringLiteral("PdfHideMenu"));
+    v.HideToolBar = BuildBool(Session(), build, QStringLiteral("PdfHideToolbar"));
+    v.HideWindowUI = BuildBool(Session(), build, QStringLiteral("PdfHideWindowUI"));
+    const int compression = BuildInt(Session(), build, QStringLiteral("PdfCompressionLevel"));
     e.Compression.Enabled = compression > 0;
     e.Compression.Level = compression == 1   ? pdf::TpwCompressionLevel::clFastest
                           : compression == 2 ? pdf::TpwCompressionLevel::clNormal
                                              : pdf::TpwCompressionLevel::clMaxCompress;
     pdf::TpwPDFEncryptionSettings& enc = e.Encryption;
-    const bool encrypted = BuildBool(Session(), build, QStringLiteral("PdfEncrypted"), false);
-    const bool weak = BuildInt(Session(), build, QStringLiteral("PdfEncryptionLevel"), 1) == 0;
+    const bool encrypted = BuildBool(Session(), build, QStringLiteral("PdfEncrypted"));
+    const bool weak = BuildInt(Session(), build, QStringLiteral("PdfEncryptionLevel")) == 0;
     enc.SetEnabled(encrypted);
     enc.SetLevel(weak ? pdf::TpwPDFEncryptionLevel::elRC4_40Bit : pdf::TpwPDFEncryptionLevel::elRC4_128Bit);
     if (encrypted && weak)
@@ -430,8 +427,8 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
                          "protect it."),
           TVlxGeneratorLogType::ltWarning);
     // The passwords go on as text (UTF-8 at the writer's edge); nothing here logs them.
-    enc.SetOwnerPassword(BuildString(Session(), build, QStringLiteral("PdfOwnerPwd"), QString()));
-    enc.SetUserPassword(BuildString(Session(), build, QStringLiteral("PdfUserPwd"), QString()));
+    enc.SetOwnerPassword(BuildString(Session(), build, QStringLiteral("PdfOwnerPwd")));
+    enc.SetUserPassword(BuildString(Session(), build, QStringLiteral("PdfUserPwd")));
     unsigned permissions = 0;
     const std::pair<const char*, unsigned> keys[] = {
         {"PdfPermCopy", pdf::AllowCopy},
@@ -444,9 +441,9 @@ void TVlxGeneratorPdfNative::PDFEngineUpdate() {
         {"PdfPermHighResPrint", pdf::AllowHighResPrint},
     };
     for (const auto& [key, bit] : keys)
-      if (BuildBool(Session(), build, QLatin1String(key), true)) permissions |= bit;
+      if (BuildBool(Session(), build, QLatin1String(key))) permissions |= bit;
     enc.SetUserPermissions(permissions);
-    switch (BuildInt(Session(), build, QStringLiteral("PdfFontEmbed"), 1)) {
+    switch (BuildInt(Session(), build, QStringLiteral("PdfFontEmbed"))) {
       case 0: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfNone; break;
       case 2: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfFull; break;
       default: e.PDFPreferences().EmbedTrueTypeFonts = pdf::TpwTTFontEmbedding::etfSubset; break;

@@ -278,6 +278,14 @@ void TVlxFuncBase::FrameVoid(const TVlxFuncTitle& aTitle, const std::function<vo
 
 // ---- TVlxFuncBaseMeta ----
 
+namespace {
+// A password's value never reaches a log line: a key ending in "Pwd" (the PDF passwords) shows stars.
+QString LoggedMetaValue(const QString& aKey, const QString& aValue) {
+  return aKey.endsWith(QStringLiteral("Pwd"), Qt::CaseInsensitive) && !aValue.isEmpty() ? QStringLiteral("********")
+                                                                                        : aValue;
+}
+}  // namespace
+
 QString TVlxFuncBaseMeta::GetItemMetaRawValue(const QString& aKey) {
   return Frame<QString>(Title(QStringLiteral("GetItemMetaRawValue"), {aKey}), QString(), [&] {
     if (!FDataTable->Locate(kKeyField, {TValue(aKey)}, loCaseInsensitive)) return QString();
@@ -287,7 +295,7 @@ QString TVlxFuncBaseMeta::GetItemMetaRawValue(const QString& aKey) {
 
 void TVlxFuncBaseMeta::SetItemMetaRawValue(const QString& aKey, const QString& aValue) {
   if (aKey.isEmpty()) return;
-  FrameVoid(Title(QStringLiteral("SetItemMetaRawValue"), {aKey, aValue}), [&] {
+  FrameVoid(Title(QStringLiteral("SetItemMetaRawValue"), {aKey, LoggedMetaValue(aKey, aValue)}), [&] {
     const bool found = FDataTable->Locate(kKeyField, {TValue(aKey)}, loCaseInsensitive);
     EditOrAppend(*FDataTable, found, kValueField, aValue, {{kKeyField, aKey}, {kValueField, aValue}});
   });
@@ -339,7 +347,7 @@ void TVlxFuncBaseMeta::SetItemMetaStringValue(const QString& aKey, const QString
   try {
     SetItemMetaRawValue(aKey, aStringValue);
   } catch (...) {
-    LogException(Title(QStringLiteral("SetItemMetaStringValue"), {aKey, aStringValue}));
+    LogException(Title(QStringLiteral("SetItemMetaStringValue"), {aKey, LoggedMetaValue(aKey, aStringValue)}));
     throw;
   }
 }
@@ -395,7 +403,7 @@ bool TVlxFuncBaseMetaWithId::HasItemMetaKey(const QString& anItemId, const QStri
 void TVlxFuncBaseMetaWithId::SetItemMetaRawValue(const QString& anItemId, const QString& aKey, const QString& aValue) {
   const QString idField = GetItemIdFieldName();
   if (anItemId.isEmpty() || aKey.isEmpty() || idField.isEmpty()) return;
-  FrameVoid(Title(QStringLiteral("SetItemMetaRawValue"), {anItemId, aKey, aValue}), [&] {
+  FrameVoid(Title(QStringLiteral("SetItemMetaRawValue"), {anItemId, aKey, LoggedMetaValue(aKey, aValue)}), [&] {
     const bool found =
         FDataTable->Locate(idField + u';' + kKeyField, {TValue(anItemId), TValue(aKey)}, loCaseInsensitive);
     EditOrAppend(*FDataTable, found, kValueField, aValue,
@@ -452,7 +460,8 @@ void TVlxFuncBaseMetaWithId::SetItemMetaStringValue(const QString& anItemId, con
   try {
     SetItemMetaRawValue(anItemId, aKey, aStringValue);
   } catch (...) {
-    LogException(Title(QStringLiteral("SetItemMetaStringValue"), {anItemId, aKey, aStringValue}));
+    LogException(
+        Title(QStringLiteral("SetItemMetaStringValue"), {anItemId, aKey, LoggedMetaValue(aKey, aStringValue)}));
     throw;
   }
 }

@@ -23,6 +23,10 @@
 #include "ui/import/import_window.h"
 #include "ui/import/install_dictionaries_window.h"
 #include "ui/import/spell_options_window.h"
+#include "ui/frames/base_frame.h"
+#include "ui/generation/generation_window.h"
+#include "platform/di/container.h"
+#include "services/events.h"
 
 namespace vlx::ui {
 
@@ -132,6 +136,19 @@ void TVlxGeneralDialogs::ShowWebServer() {
   app::TVlxWebServer server;
   TwinHttpServer dialog(server, FParent);
   dialog.LaunchServer();
+}
+
+void TVlxGeneralDialogs::AttachGenerationWindow(app::TVlxGenerationController& aController) {
+  if (FGeneration) return;
+  FGeneration = std::make_unique<TwinGenerator>(aController, FParent);
+  // The page shown in the main window stores its pending edits before anything is generated.
+  aController.SaveCurrentFrame = [] {
+    auto events = di::FindService<services::IVlxCliServiceEvents>();
+    if (!events) return;
+    QObject* frame = nullptr;
+    events->OnCurrentFrameNeeded().Invoke(frame);
+    if (auto* page = dynamic_cast<TfrmBase*>(frame)) page->SaveContentToDb();
+  };
 }
 
 void TVlxGeneralDialogs::ShowHighlighterStyles() {

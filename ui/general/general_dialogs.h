@@ -13,6 +13,8 @@ class QWidget;
 
 namespace vlx::ui {
 
+class TwinGenerator;
+
 // "Title|*.a;*.b|All|*.*" as a Qt file dialog's filters ("Title (*.a *.b)"), one per pair; a pair
 // without its pattern is left out. The title keeps what it says; the pattern list is what Qt reads.
 QStringList QtFileFilters(const QString& aFilter);
@@ -37,6 +39,8 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
   void ShowServerConnection(app::TVlxServerConnection& aConnection) override;
   void ShowWebServer() override;
   void ShowHighlighterStyles() override;
+  void AttachGenerationWindow(app::TVlxGenerationController& aController) override;
+  TwinGenerator* GenerationWindow() const { return FGeneration.get(); }
   void ShowOptions(app::TVlxOptionsEditor& anEditor) override;
   std::optional<quint32> ChooseColor(quint32 anInitial, QStringList& aCustomColors) override;
   int ShowImport(app::TVlxImportEditor& anEditor) override;
@@ -49,6 +53,7 @@ class TVlxGeneralDialogs : public app::IVlxGeneralDialogs {
  private:
   QPointer<QWidget> FParent;
   std::unique_ptr<TwinAnalyzer> FAnalyzer;
+  std::unique_ptr<TwinGenerator> FGeneration;
 };
 
 }  // namespace vlx::ui

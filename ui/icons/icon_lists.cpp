@@ -460,4 +460,10 @@ void DrawColorButton(TVlxIcons& anIcons, services::IVlxCliServiceGraphics& aGrap
       .ReplaceSvg(anImageIndex, ColorizeTemplate(anIcons.ColorTemplate(anImageIndex, true), color, shade));
 }
 
+QImage ThemeImage(const char* aName, int aSize, int aStandInIndex) {
+  QString svg = ThemeSvg(TVlxIcons::DefaultThemeFolder(), aName, aSize);
+  if (svg.isEmpty()) svg = StandInSvg(aStandInIndex);
+  return DrawSvg(svg, aSize);
+}
+
 }  // namespace vlx::ui

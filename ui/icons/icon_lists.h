@@ -82,6 +82,9 @@ const TVlxIcons* WindowIcons();
 // range.
 QPixmap HeaderImage(int anIndex);
 
+// The theme's icon named aName at aSize pixels; the stand-in of anIndex when the theme has none.
+QImage ThemeImage(const char* aName, int aSize, int aStandInIndex);
+
 // "#RRGGBB" of a colour (a system colour resolved first).
 QString ColorText(services::TVlxColor aColor);
 // The template with every "#CCCCCC" replaced by aColor's text and every "#999999" by aShade's,

@@ -574,6 +574,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
       {"Home", "barGroupTopicProperties", "Topic properties"},
       {"Home", "barGroupKeywords", "Keywords"},
       {"Home", "barGroupLibrary", "Library"},
+      {"Home", "barGroupGenerate", "Generate"},
       {"Write", "barGroupClipboard", "Clipboard"},
       {"Write", "barGroupFont", "Font"},
       {"Write", "barGroupParagraph", "Paragraph"},
@@ -624,6 +625,10 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"actnLibraryAddFolder", "actnLibraryAddDocument", "actnLibraryAddMovie", "actnLibraryAddVariable",
         "actnLibraryAddHtmlCode", "actnLibraryAddSnippet", "actnLibraryAddImageMap", "actnLibraryAddBarcode",
         "actnLibraryEdit", "actnLibraryDelete", "actnLibraryRename"}},
+      {"barGroupGenerate",
+       {"actnGenerate"},
+       {"actnGenerateHtmlDoc", "actnGeneratePdfDoc", "actnGenerateChmDoc", "actnGenerateWordDoc", "actnGenerateEpubDoc",
+        "actnGenerateMobiDoc", "actnGenerateQtHelp"}},
       {"barGroupClipboard", {"actnPaste"}, {"actnCut", "actnCopy"}},
       // The editor actions, on the focused editor.
       {"barGroupFont",

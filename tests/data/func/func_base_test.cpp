@@ -356,6 +356,16 @@ TEST_F(FuncMetaTest, AFailedWriteIsCancelledLoggedAndRaised) {
   EXPECT_EQ(Topics.Rows({QStringLiteral("value")}), QStringList{QStringLiteral("value=1")});
   EXPECT_TRUE(LoggedTitles().contains(QStringLiteral("TVlxTopicsMeta.SetItemMetaIntValue(\"T1\", \"n\")")));
   EXPECT_TRUE(LoggedTitles().contains(QStringLiteral("TVlxTopicsMeta.DeleteAllKeysForItemId(\"T1\")")));
+
+  // A password that fails to be written is never in the log.
+  LoggedTitles().clear();
+  EXPECT_THROW(TopicMeta.SetItemMetaStringValue(T1, QStringLiteral("PdfOwnerPwd"), QStringLiteral("s3cret")),
+               dataset::EDatabaseError);
+  ASSERT_FALSE(LoggedTitles().isEmpty());
+  for (const QString& title : LoggedTitles()) {
+    EXPECT_FALSE(title.contains(QStringLiteral("s3cret"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QStringLiteral("\"********\""))) << title.toStdString();
+  }
 }
 
 TEST_F(FuncMetaTest, WithoutAnOpenProjectReadsGiveDefaultsAndWritesDoNothing) {
