@@ -422,6 +422,8 @@ void TVlxProjectController::UpdateActiveDictionaryList() {
     if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TmodGeneral.UpdateActiveDictionaryList"));
     throw;
   }
+}
+
 TVlxGenerationController& TVlxProjectController::Generation() {
   if (!FGeneration)
     FGeneration = std::make_unique<TVlxGenerationController>(FSession, generation::GenerationPartOf(FSession).VlxTemplates);

@@ -1,6 +1,7 @@
 #include "ui/generation/generation_window.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +22,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -83,13 +84,14 @@ QIcon KindIcon(const QString& aKind) {
       QPixmap::fromImage(ThemeImage(LogImageNames[app::LogImageOfKind(aKind)], 16, app::BuildListImageOfKind(aKind))));
 }
 
+// Through the image reader's SVG plugin, as the icon lists draw theirs.
 QIcon SvgIcon(const QString& aSvg) {
-  QSvgRenderer renderer(aSvg.toUtf8());
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  renderer.render(&painter);
-  return QIcon(pixmap);
+  QByteArray bytes = aSvg.toUtf8();
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "svg");
+  reader.setScaledSize(QSize(16, 16));
+  const QImage image = reader.read();
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 QLabel* LinkLabel(const QString& aText, QWidget* aParent) {
