@@ -46,6 +46,8 @@
 #include "ui/editor/zediveru_view.h"
 #include "ui/generation/build_settings_tabs.h"
 #include "ui/icons/icon_lists.h"
+#include "ui/kit/failure_handler.h"
+#include "ui/templates/template_manager.h"
 
 namespace vlx::ui {
 
@@ -368,9 +370,15 @@ QWidget* TwinGenerator::MakeSettingsPanel() {
     ShowSettings();
   });
   FEditLink = LinkLabel(QStringLiteral("Edit"), FTemplateRow);
-  // The template manager comes with its own window; until then the link says so in the log.
-  connect(FEditLink, &QLabel::linkActivated, this,
-          [this] { ShowError(QStringLiteral("The template editor is not available in this version.")); });
+  // The template manager on the shown template; the panel is not refreshed afterwards.
+  connect(FEditLink, &QLabel::linkActivated, this, [this] {
+    try {
+      const app::TVlxBuildSettings& settings = FController.Settings();
+      ShowTemplateManager(FController.Session(), settings.Kind(), settings.TemplateName(), this);
+    } catch (...) {
+      HandleUiFailure(QStringLiteral("TwinGenerator.EditTemplate"));
+    }
+  });
   templateLayout->addWidget(FTemplateLink);
   templateLayout->addSpacing(16);
   templateLayout->addWidget(FCustomizeLink);
