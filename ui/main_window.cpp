@@ -256,6 +256,10 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     });
     controller->Commands().SetLibraryItemDialog(&d->LibraryItem->Controller());
     controller->Commands().TopicEditorControl = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
+    controller->Commands().TopicEditorFocused = [] {
+      VUvazIrovEdit* editor = WindowLastEditor();
+      return editor && editor->hasFocus();
+    };
   }
   // Copied topics go to the system clipboard while the window exists.
   d->TopicClipboard = di::FindService<services::IVlxCliServiceTopicClipboard>();

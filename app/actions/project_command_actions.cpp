@@ -57,6 +57,8 @@ const TCommandAction CommandActions[] = {
      [](C& c) { c.RenameCustomProperty(); }},
     {"actnTocExtendedView", "Compact / Extended view", 0, 0, R::ProjectIsOpen, [](C& c) { c.ToggleTocExtendedView(); }},
     {"actnTopicStats", "Topic Stats", 0, 0, R::ProjectIsOpen, [](C& c) { c.RunTopicStats(); }},
+    {"actnTopicAddToKeywords", "Add to keywords", Ctrl('K'), 0, R::EditorExists,
+     [](C& c) { c.AddSelectionToKeywords(); }},
     {"actnKeywordAdd", "Add keyword", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddKeyword(QString(), false); }},
     {"actnKeywordAddChild", "Add child keyword", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddKeyword(QString(), true); }},
     {"actnKeywordDelete", "Delete", 0, 0, R::KeywordSelected, [](C& c) { c.DeleteKeywords(); }},

@@ -1,5 +1,7 @@
 #include "app/commands/project_commands.h"
 
+#include <algorithm>
+
 #include "app/app_session.h"
 #include "app/library/library_item_hooks.h"
 #include "app/project_controller.h"
@@ -10,10 +12,13 @@
 #include "data/projects/func_projects.h"
 #include "data/session/data_session.h"
 #include "data/tagsstatus/func_tags.h"
+#include "data/topics/func_keywords.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_properties.h"
+#include "document/model/zvitem.h"
 #include "editing/editing_session.h"
+#include "editing/editor/zediveru.h"
 #include "editing/library_insertion.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -402,6 +407,48 @@ void TVlxProjectCommands::ToggleKeywordAssociation() {
       links.AssociateTopicWithKeyword(topic, anId);
   });
   if (UpdateKeywordsAssociation) UpdateKeywordsAssociation();
+}
+
+QString TVlxProjectCommands::AddSelectionToKeywords() {
+  editing::TCustomZediVeru* editor = TopicEditorControl ? TopicEditorControl() : nullptr;
+  if (!editor || !IsProjectOpen() || !FSession.VlxKeywords || !FSession.VlxTopicsKeywords) return {};
+  if (TopicEditorFocused && !TopicEditorFocused()) return {};
+  if (!editor->SelectionExists()) {
+    // The word at the caret: the run of non-blanks around it in its text item.
+    model::TCustomZVItemInfo* item = editor->GetCurrentItem();
+    if (!item || !item->IsTextItem()) return {};
+    const QString& text = item->ItemText;
+    const int caret = std::clamp(editor->CurOffset() - 1, 0, int(text.size()));
+    int from = caret, to = caret;
+    while (from > 0 && !text[from - 1].isSpace()) --from;
+    while (to < text.size() && !text[to].isSpace()) ++to;
+    if (from == to) return {};
+    const int itemNo = editor->CurItemNo();
+    editor->SetSelection(itemNo, from + 1, itemNo, to + 1);
+  }
+  const QString caption = editor->GetSelText().trimmed();
+  if (caption.isEmpty()) return {};
+  QString topic = FTrees ? FTrees->CurrentNodeId(TVlxProjectTree::Topics) : QString();
+  if (topic.isEmpty())
+    if (TVlxUI* ui = UI()) topic = ui->GetCurrentTopic();
+  QString id;
+  try {
+    TControlsLock lock(FSession.modDataConnection, data::DataCtrlGroups({data::dcgTopics, data::dcgKeywords}));
+    data::TVlxKeywords& keywords = *FSession.VlxKeywords;
+    const QString root = keywords.GetProjectKeyword();
+    id = keywords.GetKeywordByCaption(caption, root);
+    if (id.isEmpty()) {
+      id = keywords.CreateKeyword();
+      keywords.SetKeywordCaption(id, caption);
+    }
+    if (!topic.isEmpty()) FSession.VlxTopicsKeywords->AssociateTopicWithKeyword(topic, id);
+  } catch (...) {
+    if (auto log = data::FindService<services::IVlxCliServiceDebugLogging>())
+      log->LogException(QStringLiteral("TmodGeneral.actnTopicAddToKeywordsExecute"));
+    throw;
+  }
+  if (UpdateKeywordsAssociation) UpdateKeywordsAssociation();
+  return id;
 }
 
 void TVlxProjectCommands::ShowAssociatedTopics() {

@@ -121,6 +121,8 @@ class TVlxProjectCommands {
   void SetLibraryItemDialog(IVlxLibraryItemDialog* aDialog) { FLibraryItemDialog = aDialog; }
   // The editor "Insert another ..." inserts into; none while unset or null.
   std::function<editing::TCustomZediVeru*()> TopicEditorControl;
+  // Whether that editor has the focus ("Add to keywords" acts only then); unset: it has.
+  std::function<bool()> TopicEditorFocused;
 
   // Applies the project's new-topic defaults to a topic just added; nothing while unset.
   std::function<void(const QString& aTopicId)> ApplyNewTopicDefaults;
@@ -167,6 +169,10 @@ class TVlxProjectCommands {
   void MoveKeywords(bool toTheLeft);
   void RenameKeyword();
   void ToggleKeywordAssociation();
+  // "Add to keywords": the editor's selection (else the word at the caret, selected first), trimmed,
+  // becomes a keyword under the root (an existing one of that caption, ignoring case, else a new
+  // one) associated with the current topic. The new or found keyword's id; empty when nothing.
+  QString AddSelectionToKeywords();
   void ShowAssociatedTopics();
 
   // ---- library ----

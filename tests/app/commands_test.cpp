@@ -16,9 +16,11 @@
 #include "data/library/func_library_items.h"
 #include "data/projects/func_projects.h"
 #include "data/tagsstatus/func_tags.h"
+#include "data/topics/func_keywords.h"
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_properties.h"
+#include "editing/editor/zediveru.h"
 #include "services/messages.h"
 #include "services/topic_clipboard.h"
 #include "tests/support/isolated_home.h"
@@ -415,6 +417,38 @@ TEST_F(Commands, AddKeywordAppliesTheTypedCaptionWithOrWithoutACurrentKeyword) {
     ASSERT_EQ(FTrees.Edited.size(), 1u);
     EXPECT_EQ(FTrees.Edited[0], std::make_pair(TVlxProjectTree::Keywords, id));
   }
+}
+
+TEST_F(Commands, AddToKeywordsNamesAKeywordAfterTheSelectionOrTheWordAtTheCaret) {
+  vlx::data::TVlxKeywords& keywords = *Session().VlxKeywords;
+  const QString rootKeyword = keywords.GetProjectKeyword();
+  const QString existing = keywords.CreateKeyword();
+  keywords.SetKeywordCaption(existing, QStringLiteral("Printing"));
+  FTrees.Select(TVlxProjectTree::Topics, {A});
+  vlx::editing::TCustomZediVeruEdit editor;
+  editor.RVData().AddNL(QStringLiteral("Setting up  printing  today"), 0, 0);
+  bool focused = false;
+  FCommands->TopicEditorControl = [&editor]() -> vlx::editing::TCustomZediVeru* { return &editor; };
+  FCommands->TopicEditorFocused = [&focused] { return focused; };
+  editor.SetCaret(0, 15);  // inside "printing"
+  EXPECT_TRUE(FCommands->AddSelectionToKeywords().isEmpty()) << "the editor does not have the focus";
+  focused = true;
+  // The word at the caret: the keyword of that caption, ignoring case, now linked.
+  EXPECT_EQ(FCommands->AddSelectionToKeywords(), existing);
+  EXPECT_EQ(editor.GetSelText(), QStringLiteral("printing"));
+  EXPECT_TRUE(Session().VlxTopicsKeywords->AreTopicAndKeywordAssociated(A, existing));
+  // A selection, trimmed: a new keyword under the root.
+  editor.SetSelection(0, 1, 0, 12);
+  const QString made = FCommands->AddSelectionToKeywords();
+  ASSERT_FALSE(made.isEmpty());
+  EXPECT_EQ(keywords.GetKeywordCaption(made), QStringLiteral("Setting up"));
+  EXPECT_EQ(keywords.GetKeywordParent(made), rootKeyword);
+  EXPECT_TRUE(Session().VlxTopicsKeywords->AreTopicAndKeywordAssociated(A, made));
+  // Blanks alone name nothing.
+  editor.SetCaret(0, 12);
+  const int count = int(keywords.GetKeywordList(false).size());
+  EXPECT_TRUE(FCommands->AddSelectionToKeywords().isEmpty());
+  EXPECT_EQ(int(keywords.GetKeywordList(false).size()), count);
 }
 
 TEST_F(Commands, KeywordAssociationTogglesEverySelectedKeywordAsTheFocusedOneDecides) {
