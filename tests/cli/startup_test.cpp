@@ -40,7 +40,7 @@ TEST(StartUp, RunsWithoutNetworkArchivesOrSigningLoadNoneOfTheirLibraries) {
       {project, QStringLiteral("--silent"), QStringLiteral("script"), QStringLiteral("--execute=begin end.")},
   };
   static const QRegularExpression unwanted(QStringLiteral(
-      R"(^(libQt6Network|libQt6Svg|libQt6Widgets|vlx6ui|libcrypto|libssl|libzip|libbz2|libgssapi_krb5|libkrb5|libhunspell-1\.7|libchm|libzint|libgumbo|libharfbuzz-subset|libqxcb|libqoffscreen|libqwayland-generic|vlx6tcp|vlx6zip|vlx6crypto|vlx6spell|vlx6chm|vlx6barcode|vlx6gumbo|vlx6subset|vlx6svg)\.)"));
+      R"(^(libQt6Network|libQt6Svg|libQt6Widgets|vlx6ui|libcrypto|libssl|libzip|libbz2|libgssapi_krb5|libkrb5|libhunspell-1\.7|libchm|libzint|libxlsxwriter|libgumbo|libharfbuzz-subset|libqxcb|libqoffscreen|libqwayland-generic|vlx6tcp|vlx6zip|vlx6crypto|vlx6spell|vlx6chm|vlx6barcode|vlx6xlsx|vlx6gumbo|vlx6subset|vlx6svg)\.)"));
   for (const QStringList& arguments : runs) {
     const QSet<QString> files = LoadedFiles(home.path(), arguments);
     EXPECT_TRUE(files.contains(QStringLiteral("libQt6Core.so.6"))) << "no loader log";
