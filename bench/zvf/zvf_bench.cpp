@@ -88,7 +88,8 @@ void InsertBodies(benchmark::State& state) {
       timer.start();
       vlx::rtl::TBytesStream in(bodies[std::size_t(i)]);
       TColor color = clNone;
-      InsertZVFFromStream(doc.Data, in, doc.Data.ItemCount(), color, nullptr, nullptr, false);
+      vlx::rtl::TReadWarnings warnings;
+      InsertZVFFromStream(doc.Data, in, doc.Data.ItemCount(), color, nullptr, nullptr, false, warnings);
       const qint64 ns = timer.nsecsElapsed();
       if (i < 100) first += ns;
       if (i >= count - 100) last += ns;
@@ -121,7 +122,8 @@ void InsertAtCaret(benchmark::State& state) {
   for (auto _ : state) {
     editor.SetCaret(editor.RVData().ItemCount() / 2, 5);
     vlx::rtl::TBytesStream in(bytes);
-    if (!editor.InsertZVF(in)) state.SkipWithError("insertion failed");
+    vlx::rtl::TReadWarnings warnings;
+    if (!editor.InsertZVF(in, warnings)) state.SkipWithError("insertion failed");
   }
   state.counters["items"] = editor.RVData().ItemCount();
 }
