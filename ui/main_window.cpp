@@ -256,6 +256,10 @@ TwinMain::TwinMain(app::TVlxAppSession& aSession, QWidget* aParent)
     });
     controller->Commands().SetLibraryItemDialog(&d->LibraryItem->Controller());
     controller->Commands().TopicEditorControl = []() -> editing::TCustomZediVeru* { return WindowDefaultEditor(); };
+    controller->Commands().ImportLibraryFiles = [this] {
+      if (data::TVlxProjectScope* project = FSession.FindProjectScope()) ShowImportForFiles(*project, QStringList(), nullptr, this);
+    };
+    controller->Commands().ChoosePasteForm = [this](const QStringList& aForms) { return ChoosePasteForm(aForms, this); };
     controller->Commands().TopicEditorFocused = [] {
       VUvazIrovEdit* editor = WindowLastEditor();
       return editor && editor->hasFocus();

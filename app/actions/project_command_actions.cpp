@@ -78,6 +78,14 @@ const TCommandAction CommandActions[] = {
     {"actnLibraryAddVariable", "Add variable...", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddLibraryItem(5); }},
     {"actnLibraryAddSnippet", "Add snippet...", 0, 0, R::ProjectIsOpen, [](C& c) { c.AddLibraryItem(7); }},
     {"actnLibraryEdit", "Item properties", 0, 0, R::LibraryItemSelectedNotSystem, [](C& c) { c.EditLibraryItem(); }},
+    {"actnLibraryInsert", "Insert in topic", 0, 0, R::TopicAndLibraryItemSelected,
+     [](C& c) { c.InsertSelectedLibraryItems(); }},
+    {"actnLibraryImport", "Import files", 0, 0, R::ProjectIsOpen, [](C& c) {
+       if (c.ImportLibraryFiles) c.ImportLibraryFiles();
+     }},
+    {"actnPasteAsText", "Paste as text", std::uint16_t(services::scCtrl | services::scShift | 'V'), 0, R::EditorExists,
+     [](C& c) { c.PasteAsText(); }},
+    {"actnPasteSpecial", "Paste Special...", 0, 0, R::EditorExists, [](C& c) { c.PasteSpecial(); }},
     {"actnInsertPictureOther", "Insert another picture...", 0, 0, R::EditorExists, [](C& c) { c.InsertNewLibraryItem(1); }},
     {"actnInsertMovieOther", "Insert another movie...", 0, 0, R::EditorExists, [](C& c) { c.InsertNewLibraryItem(2); }},
     {"actnInsertDocumentOther", "Insert another document...", 0, 0, R::EditorExists,

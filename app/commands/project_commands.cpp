@@ -19,6 +19,7 @@
 #include "document/model/zvitem.h"
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
+#include "editing/editor/zediveru_clipboard.h"
 #include "editing/library_insertion.h"
 #include "platform/rtl/format.h"
 #include "services/debug_logging_service.h"
@@ -483,6 +484,43 @@ void TVlxProjectCommands::InsertNewLibraryItem(int aKind) {
   if (AddLibraryItem(aKind) != 1) return;
   if (std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession))
     editing::InsertLibraryItem(*context, editor, FLibraryItemDialog->LibraryItemId(), true);
+}
+
+void TVlxProjectCommands::InsertSelectedLibraryItems() {
+  editing::TCustomZediVeru* editor = TopicEditorControl ? TopicEditorControl() : nullptr;
+  auto* edit = dynamic_cast<editing::TCustomZediVeruEdit*>(editor);
+  if (!FTrees || !FWindow || !edit || !edit->CanChange() || CurrentTopicBelowRoot().isEmpty()) return;
+  const std::optional<editing::TVlxEditingContext> context = editing::FindEditingContext(FSession);
+  if (!context) return;
+  const QStringList selected = FTrees->SelectedNodeIds(TVlxProjectTree::Library);
+  Broadcast(CMsgCancelEditLibrary);
+  {
+    editing::TCustomZediVeruEdit::TUpdateGuard updates(*edit);
+    for (const QString& id : selected) editing::InsertLibraryItem(*context, editor, id, false);
+  }
+  FTrees->SelectNodes(TVlxProjectTree::Library, selected);
+}
+
+namespace {
+
+editing::TCustomZediVeruEdit* FocusedEditor(const std::function<editing::TCustomZediVeru*()>& aControl,
+                                            const std::function<bool()>& aFocused) {
+  auto* editor = dynamic_cast<editing::TCustomZediVeruEdit*>(aControl ? aControl() : nullptr);
+  return editor && (!aFocused || aFocused()) ? editor : nullptr;
+}
+
+}  // namespace
+
+void TVlxProjectCommands::PasteAsText() {
+  if (editing::TCustomZediVeruEdit* editor = FocusedEditor(TopicEditorControl, TopicEditorFocused))
+    editor->PasteForm(QString::fromLatin1(editing::kTextMimeType));
+}
+
+void TVlxProjectCommands::PasteSpecial() {
+  editing::TCustomZediVeruEdit* editor = FocusedEditor(TopicEditorControl, TopicEditorFocused);
+  if (!editor || !ChoosePasteForm || !editor->CanPaste()) return;
+  const std::optional<QString> form = ChoosePasteForm(editor->PasteForms());
+  if (form) editor->PasteForm(*form);
 }
 
 void TVlxProjectCommands::DeleteLibraryItems() {

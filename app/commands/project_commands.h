@@ -121,8 +121,13 @@ class TVlxProjectCommands {
   void SetLibraryItemDialog(IVlxLibraryItemDialog* aDialog) { FLibraryItemDialog = aDialog; }
   // The editor "Insert another ..." inserts into; none while unset or null.
   std::function<editing::TCustomZediVeru*()> TopicEditorControl;
-  // Whether that editor has the focus ("Add to keywords" acts only then); unset: it has.
+  // Whether that editor has the focus ("Add to keywords" and the pastes act only then); unset: it has.
   std::function<bool()> TopicEditorFocused;
+  // The paste-special question over the clipboard's forms (MIME types); the chosen one, nullopt
+  // when cancelled. Unset: nothing is pasted.
+  std::function<std::optional<QString>(const QStringList& aForms)> ChoosePasteForm;
+  // The library's mass import with no file yet; nothing while unset.
+  std::function<void()> ImportLibraryFiles;
 
   // Applies the project's new-topic defaults to a topic just added; nothing while unset.
   std::function<void(const QString& aTopicId)> ApplyNewTopicDefaults;
@@ -184,6 +189,13 @@ class TVlxProjectCommands {
   // "Insert another picture..." and the others: a new item of aKind (1, 2, 3, 5, 6, 7, 9, 10;
   // another raises) made by the dialog, then inserted at the topic editor's caret.
   void InsertNewLibraryItem(int aKind);
+  // "Insert in topic": the library tree's selected items at the editor's caret, in selection order,
+  // the selection kept.
+  void InsertSelectedLibraryItems();
+  // "Paste as text" and "Paste Special...": the focused editor's paste of the clipboard's text
+  // alone, or of the form the user chooses among those it holds.
+  void PasteAsText();
+  void PasteSpecial();
   void DeleteLibraryItems();
   void RenameLibraryItem();
 

@@ -15,7 +15,8 @@ TVlxTreeMenu ProjectTreeMenu(TVlxProjectTree aTree) {
     case TVlxProjectTree::Library:
       return {QStringLiteral("mnuLibrary"),
               {QStringLiteral("actnLibraryAddImage"), QStringLiteral("actnLibraryAddFolder"),
-               QStringLiteral("actnLibraryEdit"), QStringLiteral("actnLibraryDelete"), QStringLiteral("actnLibraryRename")}};
+               QStringLiteral("actnLibraryEdit"), QStringLiteral("actnLibraryDelete"), QStringLiteral("actnLibraryRename"),
+               QStringLiteral("actnLibraryInsert")}};
   }
   return {};
 }

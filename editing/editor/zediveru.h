@@ -231,6 +231,10 @@ class TCustomZediVeruEdit : public TCustomZediVeru,
   // The forms Copy gives the selection (a range of cells selected in the edited cell's table: those
   // cells as a table); none without a selection.
   QMap<QString, QByteArray> SelectionForms();
+  // The forms the clipboard holds that Paste takes, in its order (MIME types).
+  QStringList PasteForms() const;
+  // Paste of that one form alone (kTextMimeType: paste as text); false as Paste.
+  bool PasteForm(const QString& aMimeType);
   // What Paste inserts, from aSource's forms (a drop's data): one undo step.
   bool InsertForms(IZVClipboard& aSource);
 

@@ -179,6 +179,39 @@ bool TCustomZediVeruEdit::Paste() {
   return InsertForms(*EditorClipboard());
 }
 
+QStringList TCustomZediVeruEdit::PasteForms() const {
+  QStringList forms;
+  IZVClipboard* clipboard = EditorClipboard();
+  if (!clipboard) return forms;
+  for (const char* type : {kZVFMimeType, kRTFMimeType, kHTMLMimeType, kImageMimeType, kTextMimeType})
+    if (!clipboard->Data(Mime(type)).isEmpty()) forms << Mime(type);
+  return forms;
+}
+
+namespace {
+
+// The clipboard seen through one of its forms.
+class TOneForm : public IZVClipboard {
+ public:
+  TOneForm(IZVClipboard& aClipboard, const QString& aMimeType) : FClipboard(aClipboard), FMimeType(aMimeType) {}
+  QByteArray Data(const QString& aMimeType) override {
+    return aMimeType == FMimeType ? FClipboard.Data(aMimeType) : QByteArray();
+  }
+  void SetData(const TZVClipboardForms&) override {}
+
+ private:
+  IZVClipboard& FClipboard;
+  QString FMimeType;
+};
+
+}  // namespace
+
+bool TCustomZediVeruEdit::PasteForm(const QString& aMimeType) {
+  if (!CanPaste() || !PasteForms().contains(aMimeType)) return false;
+  TOneForm form(*EditorClipboard(), aMimeType);
+  return InsertForms(form);
+}
+
 bool TCustomZediVeruEdit::InsertForms(IZVClipboard& clipboard) {
   if (!CanChange()) return false;
   TUpdateGuard guard(*this);

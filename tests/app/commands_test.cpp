@@ -20,7 +20,9 @@
 #include "data/topics/func_topics.h"
 #include "data/topics/func_topics_keywords.h"
 #include "data/topics/func_topics_properties.h"
+#include "document/model/zvstyle.h"
 #include "editing/editor/zediveru.h"
+#include "tests/editing/clipboard_memory.h"
 #include "services/messages.h"
 #include "services/topic_clipboard.h"
 #include "tests/support/isolated_home.h"
@@ -449,6 +451,58 @@ TEST_F(Commands, AddToKeywordsNamesAKeywordAfterTheSelectionOrTheWordAtTheCaret)
   const int count = int(keywords.GetKeywordList(false).size());
   EXPECT_TRUE(FCommands->AddSelectionToKeywords().isEmpty());
   EXPECT_EQ(int(keywords.GetKeywordList(false).size()), count);
+}
+
+TEST_F(Commands, InsertInTopicAndThePastesActOnTheFocusedEditor) {
+  vlx::data::TVlxLibraryItems& library = *Session().VlxLibraryItems;
+  auto item = [&library](int aKind, const QString& aCaption) {
+    const QString id = library.CreateItem();
+    library.SetItemKind(id, aKind);
+    library.SetItemCaption(id, aCaption);
+    return id;
+  };
+  const QString first = item(vlx::data::likVariable, QStringLiteral("first"));
+  const QString second = item(vlx::data::likSnippet, QStringLiteral("second"));
+  vlx::model::TZVStyle style;
+  vlx::editing::TCustomZediVeruEdit editor(&style);
+  editor.RVData().AddNL(QStringLiteral("text"), 0, 0);
+  editor.SetCaret(0, 5);
+  bool focused = true;
+  FCommands->TopicEditorControl = [&editor]() -> vlx::editing::TCustomZediVeru* { return &editor; };
+  FCommands->TopicEditorFocused = [&focused] { return focused; };
+  FTrees.Select(TVlxProjectTree::Topics, {A});
+  FTrees.Select(TVlxProjectTree::Library, {second, first});
+  TBroadcastLog broadcasts;
+  FCommands->InsertSelectedLibraryItems();
+  // In selection order after the caret's text, the selection kept, the library's edit cancelled first.
+  QStringList tags;
+  for (int i = 0; i < editor.RVData().ItemCount(); ++i)
+    if (!editor.RVData().GetItem(i)->IsTextItem()) tags << editor.RVData().GetItem(i)->Tag;
+  EXPECT_EQ(tags, (QStringList{second, first}));
+  EXPECT_EQ(FTrees.SelectedNodeIds(TVlxProjectTree::Library), (QStringList{second, first}));
+  EXPECT_EQ(broadcasts.Received, QStringList{QStringLiteral("0x8045")});
+
+  vlx::editing::TMemoryClipboard clipboard;
+  vlx::editing::SetEditorClipboard(&clipboard);
+  clipboard.Forms = {{QStringLiteral("text/plain"), "plain"}, {QStringLiteral("text/rtf"), "{\\rtf1 {\\b rich}\\par}"}};
+  QStringList offered;
+  FCommands->ChoosePasteForm = [&offered](const QStringList& aForms) -> std::optional<QString> {
+    offered = aForms;
+    return std::nullopt;
+  };
+  const int count = editor.RVData().ItemCount();
+  FCommands->PasteSpecial();
+  EXPECT_EQ(offered, (QStringList{"text/rtf", "text/plain"}));
+  EXPECT_EQ(editor.RVData().ItemCount(), count) << "cancelled";
+  focused = false;
+  FCommands->PasteAsText();
+  EXPECT_EQ(editor.RVData().ItemCount(), count) << "the editor does not have the focus";
+  focused = true;
+  FCommands->PasteAsText();
+  editor.SelectAll();
+  EXPECT_TRUE(editor.GetSelText().contains(QStringLiteral("plain"))) << editor.GetSelText().toStdString();
+  EXPECT_FALSE(editor.GetSelText().contains(QStringLiteral("rich")));
+  vlx::editing::SetEditorClipboard(nullptr);
 }
 
 TEST_F(Commands, KeywordAssociationTogglesEverySelectedKeywordAsTheFocusedOneDecides) {

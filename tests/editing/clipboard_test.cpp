@@ -162,6 +162,25 @@ TEST_F(EditorClipboard, FormsArePastedInTheirOrder) {
   }
 }
 
+TEST_F(EditorClipboard, OneFormAloneIsPastedOnRequest) {
+  const QString rtfType = QString::fromLatin1(kRTFMimeType), textType = QString::fromLatin1(kTextMimeType),
+                imageType = QString::fromLatin1(kImageMimeType);
+  Clipboard.Forms = {{textType, "plain words"}, {rtfType, "{\\rtf1 rich {\\b bold}\\par}"}};
+  TClipboardEditor target;
+  EXPECT_EQ(target.Edit.PasteForms(), (QStringList{rtfType, textType})) << "in the order Paste takes them";
+  EXPECT_FALSE(target.Edit.PasteForm(imageType)) << "a form the clipboard lacks";
+  EXPECT_EQ(target.Dump(), TClipboardEditor().Dump());
+  // As text: the text form, though the rich one comes first.
+  ASSERT_TRUE(target.Edit.PasteForm(textType));
+  EXPECT_EQ(target.AllText().trimmed(), QStringLiteral("plain words"));
+  TClipboardEditor rich;
+  ASSERT_TRUE(rich.Edit.PasteForm(rtfType));
+  EXPECT_EQ(rich.AllText().trimmed(), QStringLiteral("rich bold"));
+  SetEditorClipboard(nullptr);
+  EXPECT_TRUE(rich.Edit.PasteForms().isEmpty());
+  EXPECT_FALSE(rich.Edit.PasteForm(textType));
+}
+
 TEST_F(EditorClipboard, PastedDataNamingALocalFileReadsNothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -20,6 +21,7 @@
 #include "services/options/settings.h"
 #include "tests/support/run/run_services.h"
 #include "ui/application_object.h"
+#include "ui/clipboard/system_clipboard.h"
 #include "ui/icons/icon_lists.h"
 #include "ui/kit/dialog_base.h"
 #include "ui/kit/failure_handler.h"
@@ -141,6 +143,24 @@ TEST(DialogBase, TheDesignedSizeIsTheMinimumEscapeCancelsAndTheModalStepRunsFirs
     QTest::keyClick(aDialog, Qt::Key_Return);
   });
   EXPECT_EQ(again.exec(), QDialog::Accepted);
+}
+
+TEST(PasteSpecial, TheFormsAreListedByNameAndTheChosenOneAnswers) {
+  const QStringList forms{QStringLiteral("text/rtf"), QStringLiteral("text/plain")};
+  QStringList shown;
+  auto pick = [&shown](int aRow, int aResult) {
+    return [&shown, aRow, aResult](QDialog& aDialog) {
+      auto* list = aDialog.findChild<QListWidget*>(QStringLiteral("lstPasteForms"));
+      shown.clear();
+      for (int i = 0; list && i < list->count(); ++i) shown << list->item(i)->text();
+      if (list) list->setCurrentRow(aRow);
+      return aResult;
+    };
+  };
+  EXPECT_EQ(vlx::ui::ChoosePasteForm(forms, nullptr, pick(1, QDialog::Accepted)), QStringLiteral("text/plain"));
+  EXPECT_EQ(shown, (QStringList{"Rich Text Format (RTF)", "Unformatted text"}));
+  EXPECT_EQ(vlx::ui::ChoosePasteForm(forms, nullptr, pick(0, QDialog::Rejected)), std::nullopt);
+  EXPECT_EQ(vlx::ui::ChoosePasteForm({}, nullptr, pick(0, QDialog::Accepted)), std::nullopt);
 }
 
 TEST(FailureHandler, AFailureInAnEventHandlerIsLoggedShownAndTheLoopGoesOn) {

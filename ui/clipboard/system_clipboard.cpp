@@ -4,14 +4,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include "editing/editor/zediveru.h"
+#include "editing/editor/zediveru_clipboard.h"
 #include "services/topic_clipboard.h"
 #include "ui/editor/zediveru_edit.h"
+#include "ui/kit/dialog_base.h"
 
 namespace vlx::ui {
 
@@ -101,6 +106,42 @@ std::optional<QString> TVlxCommandsView::InputQuery(const QString& aTitle, const
   const QString text = QInputDialog::getText(FOwner, aTitle, aPrompt, QLineEdit::Normal, aDefault, &ok);
   if (!ok) return std::nullopt;
   return text;
+}
+
+QString PasteFormName(const QString& aMimeType) {
+  static const std::pair<const char*, const char*> names[] = {{editing::kZVFMimeType, "Formatted content"},
+                                                               {editing::kRTFMimeType, "Rich Text Format (RTF)"},
+                                                               {editing::kHTMLMimeType, "HTML"},
+                                                               {editing::kImageMimeType, "Picture (PNG)"},
+                                                               {editing::kTextMimeType, "Unformatted text"}};
+  for (const auto& [type, name] : names)
+    if (aMimeType == QLatin1String(type)) return QString::fromLatin1(name);
+  return aMimeType;
+}
+
+std::optional<QString> ChoosePasteForm(const QStringList& aForms, QWidget* aParent,
+                                       const std::function<int(QDialog&)>& aRun) {
+  if (aForms.isEmpty()) return std::nullopt;
+  TVlxDialogBase dialog(QStringLiteral("winPasteSpecial"), QStringLiteral("Paste Special"),
+                        QStringLiteral("Choose the form in which the clipboard's content is pasted."), aParent);
+  dialog.setWindowTitle(QStringLiteral("Paste Special"));
+  dialog.setAccessibleName(dialog.windowTitle());
+  auto* layout = new QVBoxLayout(dialog.Body());
+  const QString caption = QStringLiteral("As:");
+  auto* label = new QLabel(caption, dialog.Body());
+  auto* list = new QListWidget(dialog.Body());
+  list->setObjectName(QStringLiteral("lstPasteForms"));
+  list->setAccessibleName(caption);
+  label->setBuddy(list);
+  for (const QString& form : aForms) list->addItem(PasteFormName(form));
+  list->setCurrentRow(0);
+  layout->addWidget(label);
+  layout->addWidget(list, 1);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  dialog.resize(360, 300);
+  const int result = aRun ? aRun(dialog) : dialog.exec();
+  if (result != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+  return aForms.value(list->currentRow());
 }
 
 }  // namespace vlx::ui

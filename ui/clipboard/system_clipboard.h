@@ -4,10 +4,14 @@
 // application.
 #pragma once
 
+#include <QStringList>
 #include <optional>
 
 #include "app/commands/project_commands.h"
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace vlx::services {
@@ -34,5 +38,12 @@ class TVlxCommandsView : public app::IVlxCommandsView {
  private:
   QWidget* FOwner;
 };
+
+// "Paste Special": the clipboard's forms (MIME types, the editor's order) by name, the first
+// selected; the chosen one, nullopt on Cancel. aRun, when given, answers instead of the modal loop.
+std::optional<QString> ChoosePasteForm(const QStringList& aForms, QWidget* aParent,
+                                       const std::function<int(QDialog&)>& aRun = {});
+// A form's name in that list ("Unformatted text" for text/plain).
+QString PasteFormName(const QString& aMimeType);
 
 }  // namespace vlx::ui

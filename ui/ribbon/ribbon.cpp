@@ -624,7 +624,7 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
        {"actnLibraryAddImage"},
        {"actnLibraryAddFolder", "actnLibraryAddDocument", "actnLibraryAddMovie", "actnLibraryAddVariable",
         "actnLibraryAddHtmlCode", "actnLibraryAddSnippet", "actnLibraryAddImageMap", "actnLibraryAddBarcode",
-        "actnLibraryEdit", "actnLibraryDelete", "actnLibraryRename"}},
+        "actnLibraryEdit", "actnLibraryDelete", "actnLibraryRename", "actnLibraryInsert", "actnLibraryImport"}},
       {"barGroupGenerate",
        {"actnGenerate"},
        {"actnGenerateHtmlDoc", "actnGeneratePdfDoc", "actnGenerateChmDoc", "actnGenerateWordDoc", "actnGenerateEpubDoc",
@@ -687,6 +687,35 @@ TVlxRibbon* BuildRibbon(QWidget& aHost, app::TVlxActionList& anActions, TVlxActi
     for (const char* name : group.Large) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), true);
     for (const char* name : group.Small) ribbon->AddButton(QString::fromLatin1(group.Group), QString::fromLatin1(name), false);
   }
+  // Paste's drop-down: the pastes of one form.
+  if (TVlxRibbonGroup* clipboard = ribbon->FindGroup(QStringLiteral("barGroupClipboard")))
+    for (TVlxActionButton* button : clipboard->Buttons()) {
+      if (button->Action().Name() != QStringLiteral("actnPaste")) continue;
+      auto* menu = new QMenu(button);
+      menu->setObjectName(QStringLiteral("mnuPaste"));
+      const TVlxActionRunner runner = aRunner ? aRunner : TVlxActionRunner(RunLogged);
+      for (const char* name : {"actnPasteAsText", "actnPasteSpecial"}) {
+        app::TVlxAction* action = anActions.Find(QString::fromLatin1(name));
+        if (!action) continue;
+        QAction* item = menu->addAction(action->Caption());
+        item->setObjectName(action->Name());
+        QObject::connect(item, &QAction::triggered, menu, [action, runner] { runner(*action); });
+        QObject::connect(menu, &QMenu::aboutToShow, item, [item, action] {
+          try {
+            action->Update();
+            item->setEnabled(action->Enabled());
+          } catch (...) {
+            item->setEnabled(false);  // a failing rule leaves the item disabled
+          }
+        });
+      }
+      if (menu->isEmpty()) {
+        delete menu;
+        continue;
+      }
+      button->setMenu(menu);
+      button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
   // The format buttons show their pictures only (their captions in the tooltips), as format bars do;
   // the dialog launchers keep theirs.
   for (const char* name : {"barGroupFont", "barGroupParagraph", "barGroupTableAlignment", "barGroupTableDesign"})
