@@ -569,7 +569,12 @@ void TReader::InsertItem(std::unique_ptr<TCustomZVItemInfo> aItem, QString aText
   // The paragraph.
   const bool first = FNoItemYet;
   std::int32_t paraNo = FParaNo;
-  if (first && FAppend) paraNo = FFirstParaNo;
+  if (first && FAppend) {
+    // -1 continues the last paragraph; with none to continue, the item keeps its own style.
+    const bool canContinue =
+        FIndex > 0 && !FData.GetItem(FIndex - 1)->GetBoolValue(TZVItemBoolProperty::zvbpFullWidth);
+    if (FFirstParaNo >= 0 || canContinue) paraNo = FFirstParaNo;
+  }
   bool continues = false;
   if (paraNo < 0) {
     if (first && FEdit) continues = true;

@@ -517,9 +517,8 @@ TEST_F(EditorActions, CellSelectionMergeSplitAndListToggle) {
   EXPECT_EQ(g.DocumentDump(), plain);
 }
 
-// Known fault of the editor's undo list, not of the actions: redoing a paragraph format changed in
-// a cell edited in place gives the cell its old paragraph style back (undo itself is right).
-TEST_F(EditorActions, DISABLED_RedoOfAParagraphFormatInACell) {
+// Redo reads the cell back from the stored form: its first paragraph keeps the new style.
+TEST_F(EditorActions, RedoOfAParagraphFormatInACell) {
   TFixture f(sTable);
   f.Action("zvActionAlignRight").Execute();
   const QString after = f.DocumentDump();

@@ -470,13 +470,16 @@ TEST(ZvfRoundTrip, TablesWithMergedAndNestedCells) {
     SCOPED_TRACE(binary);
     TZvfDocument doc;
     if (!binary) doc.Props().ZVFOptions.Exclude(TZVFOption::zvfoSaveBinary);
+    doc.Style.ParaStyles().Add();
+    doc.Style.ParaStyles().Items(1).SetAlignment(TZVAlignment::zvaRight);
     doc.Data.AddNLW(QStringLiteral("before"), 0, 0, {}, false);
     auto table = std::make_unique<TZVTableItemInfo>(3, 3, &doc.Data);
+    // Cells' paragraphs keep their own styles, the first paragraph's too.
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         TZVTableCellData* cell = table->Cells(r, c);
         cell->Clear();
-        cell->AddNLW(QStringLiteral("r%1c%2").arg(r).arg(c), 0, 0, {}, false);
+        cell->AddNLW(QStringLiteral("r%1c%2").arg(r).arg(c), 0, (r + c) % 2, {}, false);
       }
     table->MergeCells(0, 0, 2, 2, false);
     auto inner = std::make_unique<TZVTableItemInfo>(1, 2, table->Cells(2, 2));
