@@ -43,7 +43,9 @@ QByteArray FileBytes(QRandomGenerator& aRandom, bool aPicture) {
   return bytes;
 }
 
-QString SqlText(const QString& aText) { return u'\'' + QString(aText).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\''; }
+QString SqlText(const QString& aText) {
+  return u'\'' + QString(aText).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+}
 
 int Make(const QString& aFolder, int aFiles) {
   QDir().mkpath(aFolder);
@@ -59,8 +61,9 @@ int Make(const QString& aFolder, int aFiles) {
     const QString file = name + u'.' + extension;
     QFile f(QDir(aFolder).filePath(file));
     if (!f.open(QIODevice::WriteOnly) || f.write(FileBytes(random, picture)) < 0) return 1;
-    sql += QStringLiteral("INSERT INTO library VALUES(lower(hex(randomblob(16))), 'root', %1, %2, 1, %3, readfile(%4));\n")
-               .arg(SqlText(name), QString::number(picture ? 1 : 3), SqlText(extension), SqlText(file));
+    sql +=
+        QStringLiteral("INSERT INTO library VALUES(lower(hex(randomblob(16))), 'root', %1, %2, 1, %3, readfile(%4));\n")
+            .arg(SqlText(name), QString::number(picture ? 1 : 3), SqlText(extension), SqlText(file));
   }
   sql += QStringLiteral("COMMIT;\n");
   QFile script(QDir(aFolder).filePath(QStringLiteral("import.sql")));
