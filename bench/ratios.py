@@ -41,6 +41,7 @@ GOALS = [
     ("analyzer/hunspell", "<= 3"),
     ("analyzer export 100,000 rows/python3-xlsxwriter", "<= 0.5"),
     ("open 10,000-topic project, empty script/sqlite3", "<= 1.5"),
+    ("mass import of 1,000 pictures and documents and save/sqlite3", "<= 3"),
     ("Table */10x smaller", "<= 1.1"),
     ("report pdf/weasyprint", "keep 0.075"),
     ("report word/LibreOffice", "keep 0.05"),

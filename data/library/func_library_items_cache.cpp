@@ -78,30 +78,39 @@ QString TVlxLibraryItemsCache::GenerateUniqueCaption(const QString& aBaseCaption
     if (field >= 0 && FDataTable->Schema().Field(field).Size > 0) size = FDataTable->Schema().Field(field).Size;
   }
   return GenerateUniqueLibraryCaption(aBaseCaption, size, [&](const QString& aCandidate) {
-    for (auto it = FCacheData.constBegin(); it != FCacheData.constEnd(); ++it)
-      if (!aFilteredItems.contains(it.key()) && it.value()->Caption.compare(aCandidate, Qt::CaseInsensitive) == 0)
+    const auto [first, last] = FIdsByCaption.equal_range(aCandidate.toCaseFolded());
+    for (auto it = first; it != last; ++it) {
+      const TVlxLibraryItemsCacheInfo* info = GetItemFromCache(it.value());
+      if (info && !aFilteredItems.contains(it.value()) && info->Caption.compare(aCandidate, Qt::CaseInsensitive) == 0)
         return true;
+    }
     return false;
   });
 }
 
 void TVlxLibraryItemsCache::OnLibraryItemCacheInvalidationNeeded(const QStringList& anIds) {
   FrameVoid(Title(QStringLiteral("OnLibraryItemCacheInvalidationNeeded")), [&] {
+    // Named ids (one after each post) from the id index: a walk over every item per post made a
+    // mass import quadratic.
+    if (!anIds.isEmpty()) {
+      const int idField = FDataTable->FieldIndex(QStringLiteral("idlibraryitems"));
+      QStringList stored;
+      for (const QString& id : anIds)
+        for (const TValue& value : FDataTable->LookupAll(idField, TValue(id), idField, dataset::loCaseInsensitive))
+          if (!stored.contains(value.Text())) stored << value.Text();
+      for (const QString& id : stored) RefreshEntry(id);
+      return;
+    }
     TVlxLibraryItems own(Session(), FDataTable);
     TVlxLibraryItems& items = Session().VlxLibraryItems ? *Session().VlxLibraryItems : own;
-    for (const TVlxLibraryItemsInfo& info : items.GetItemList({})) {
-      bool wanted = anIds.isEmpty();
-      for (const QString& id : anIds)
-        if (!wanted && id.compare(info.Id, Qt::CaseInsensitive) == 0) wanted = true;
-      if (wanted) RefreshEntry(info.Id);
-    }
+    for (const TVlxLibraryItemsInfo& info : items.GetItemList({})) RefreshEntry(info.Id);
   });
 }
 
 void TVlxLibraryItemsCache::OnLibraryItemCacheDeletionNeeded(const QStringList& anIds) {
   // Named ids touch no table: the event comes from inside a delete of a row.
   if (!anIds.isEmpty()) {
-    for (const QString& id : anIds) FCacheData.remove(id);
+    for (const QString& id : anIds) Forget(id);
     return;
   }
   FrameVoid(Title(QStringLiteral("OnLibraryItemCacheDeletionNeeded")), [&] {
@@ -109,11 +118,21 @@ void TVlxLibraryItemsCache::OnLibraryItemCacheDeletionNeeded(const QStringList& 
     const int idField = table.FieldIndex(QStringLiteral("idlibraryitems"));
     QStringList ids;
     for (table.First(); !table.Eof(); table.Next()) ids << table.AsString(idField);
-    for (const QString& id : ids) FCacheData.remove(id);
+    for (const QString& id : ids) Forget(id);
   });
 }
 
-void TVlxLibraryItemsCache::OnBeforeProjectClose() { FCacheData.clear(); }
+void TVlxLibraryItemsCache::OnBeforeProjectClose() {
+  FCacheData.clear();
+  FIdsByCaption.clear();
+}
+
+void TVlxLibraryItemsCache::Forget(const QString& anItemId) {
+  auto it = FCacheData.find(anItemId);
+  if (it == FCacheData.end()) return;
+  FIdsByCaption.remove(it.value()->Caption.toCaseFolded(), anItemId);
+  FCacheData.erase(it);
+}
 
 void TVlxLibraryItemsCache::RefreshEntry(const QString& anItemId) {
   TMemDataTable& table = *FDataTable;
@@ -130,6 +149,10 @@ void TVlxLibraryItemsCache::RefreshEntry(const QString& anItemId) {
   auto textOf = [&](const char* aField) { return table.AsString(table.FieldIndex(QString::fromLatin1(aField))); };
   info->Id = anItemId;
   info->Caption = textOf("caption");
+  if (info->Caption != oldCaption || !FIdsByCaption.contains(info->Caption.toCaseFolded(), anItemId)) {
+    FIdsByCaption.remove(oldCaption.toCaseFolded(), anItemId);
+    FIdsByCaption.insert(info->Caption.toCaseFolded(), anItemId);
+  }
   info->Kind = intOf("kind");
   info->Source = intOf("source");
   const QString urlFile = textOf("urlfile"), urlLink = textOf("urllink");

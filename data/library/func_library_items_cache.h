@@ -62,10 +62,13 @@ class TVlxLibraryItemsCache : public TVlxFuncBase {
 
  private:
   void RefreshEntry(const QString& anItemId);
+  void Forget(const QString& anItemId);
 
   std::shared_ptr<services::IVlxCliServiceEvents> FSvcEvents;
   std::vector<std::unique_ptr<services::TVlxEventSubscription>> FSubscriptions;
   QHash<QString, std::shared_ptr<TVlxLibraryItemsCacheInfo>> FCacheData;
+  // The ids of FCacheData by case-folded caption.
+  QMultiHash<QString, QString> FIdsByCaption;
 };
 
 }  // namespace vlx::data

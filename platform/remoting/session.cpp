@@ -64,7 +64,8 @@ struct TSessionManager::TImpl {
   QHash<QUuid, std::shared_ptr<TSession>> Sessions;
   std::int64_t DurationMinutes = 0;
   int MaxSessions = 0;
-  TClock Clock = [] { return QDateTime::currentDateTime(); };
+  // UTC: a local time costs a time-zone conversion in every comparison, and a session is found on every call.
+  TClock Clock = [] { return QDateTime::currentDateTimeUtc(); };
   TSessionCallback OnCreated;
   TSessionEndCallback OnDeleted;
   std::function<void()> OnMaxReached;

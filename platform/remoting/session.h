@@ -61,7 +61,7 @@ class TSessionManager {
   // The most sessions at a time; 0 (the default) has no limit.
   void SetMaxSessions(int aMaxSessions);
   int MaxSessions() const;
-  // The time source (tests); the default is the current local time.
+  // The time source (tests); the default is the current time in UTC.
   void SetClock(TClock aClock);
 
   void SetOnSessionCreated(TSessionCallback aCallback);

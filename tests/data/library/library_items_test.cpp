@@ -135,6 +135,28 @@ TEST_F(LibraryItemsTest, CaptionsAreFilteredAndMadeUnique) {
   EXPECT_EQ(Object->GetItemByCaption(QStringLiteral("logo")), QString());  // exact
 }
 
+// The cache finds a taken caption by its case-folded form: a rename, a deletion and the close
+// free it, an invalidation of all takes every caption again.
+TEST_F(LibraryItemsTest, ACaptionIsFreeAgainAfterARenameADeletionOrTheClose) {
+  const QString a = Add(QStringLiteral("A1"), Root, QStringLiteral("Sea"), 1);
+  const QString b = Add(QStringLiteral("B1"), Root, QStringLiteral("Sky"), 1);
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("sEA"), {}), QStringLiteral("sEA1"));
+  EXPECT_EQ(Object->SetItemCaption(a, QStringLiteral("Ocean")), QStringLiteral("Ocean"));
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("sea"), {}), QStringLiteral("sea"));
+  EXPECT_EQ(Object->SetItemCaption(b, QStringLiteral("OCEAN")), QStringLiteral("OCEAN1"));
+  EXPECT_EQ(Object->SetItemCaption(a, QStringLiteral("ocean")), QStringLiteral("ocean")) << "its own caption";
+  ASSERT_TRUE(Object->DeleteItem(a));
+  EXPECT_EQ(Object->SetItemCaption(b, QStringLiteral("Ocean")), QStringLiteral("Ocean"));
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("ocean"), {}), QStringLiteral("ocean1"));
+  Cache->OnLibraryItemCacheDeletionNeeded({});
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("ocean"), {}), QStringLiteral("ocean"));
+  Cache->OnLibraryItemCacheInvalidationNeeded({});
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("ocean"), {}), QStringLiteral("ocean1"));
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("ocean"), {b}), QStringLiteral("ocean"));
+  Events->OnBeforeProjectClose().Invoke();
+  EXPECT_EQ(Cache->GenerateUniqueCaption(QStringLiteral("ocean"), {}), QStringLiteral("ocean"));
+}
+
 TEST_F(LibraryItemsTest, CacheRecordsAndHints) {
   const QString pic = Add(QStringLiteral("P1"), Root, QStringLiteral("Sea"), likPicture, lisIncluded);
   const QString doc = Add(QStringLiteral("D1"), Root, QStringLiteral("Manual"), likDocument, lisExternalFile,
