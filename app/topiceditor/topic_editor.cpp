@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "app/editor/auto_completion.h"
+#include "data/connection/data_connection.h"
 #include "data/connection/service_access.h"
 #include "data/fixed_ids.h"
 #include "data/library/func_library_items_cache.h"
@@ -24,6 +25,7 @@
 #include "editing/items/vlx_zvitems.h"
 #include "editing/library_insertion.h"
 #include "editing/vlx_editor.h"
+#include "platform/dataset/memtable.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/warnings.h"
 #include "services/debug_logging_service.h"
@@ -109,9 +111,20 @@ TVlxTopicEditor::TVlxTopicEditor(data::TVlxDataSession& aSession, editing::TVlxZ
   FEditor.OnChange = [this](editing::TCustomZediVeruEdit&) { EditorChanged(); };
   FEditor.OnAfterPaste = [this](editing::TVlxZediVeruEdit&) { AfterPaste(); };
   Subscribe();
+  // The breadcrumb follows its topics' rows as the tree does: a caption, picture or parent changed.
+  if (FSession.modDataConnection)
+    FTopicsTable = FSession.modDataConnection->GetTable(QStringLiteral("tbl_topics"));
+  if (FTopicsTable) {
+    FTopicKeyField = FTopicsTable->Schema().FieldIndexOrRaise(QStringLiteral("idtopics"));
+    FTopicsListener = FTopicsTable->AddRowChangeListener([this](dataset::TRowChange aChange, const dataset::TValue* aRow) {
+      if (aChange == dataset::TRowChange::rcAllReplaced || !aRow || FBreadcrumbIds.isEmpty()) return;
+      if (FBreadcrumbIds.contains(aRow[FTopicKeyField].Text()) && BreadcrumbRowChanged) BreadcrumbRowChanged();
+    });
+  }
 }
 
 TVlxTopicEditor::~TVlxTopicEditor() {
+  if (FTopicsTable) FTopicsTable->RemoveRowChangeListener(FTopicsListener);
   FEditor.OnChange = nullptr;
   FEditor.OnAfterPaste = nullptr;
 }
@@ -396,6 +409,7 @@ QString TVlxTopicEditor::UrlFile() const {
 
 std::vector<TVlxBreadcrumbItem> TVlxTopicEditor::Breadcrumb() const {
   std::vector<TVlxBreadcrumbItem> items;
+  FBreadcrumbIds.clear();
   if (!ProjectOpen() || FCurrentTopicId.isEmpty()) return items;
   data::TVlxTopics& topics = *FSession.VlxTopics;
   const QString root = QString::fromUtf16(data::VlxIdRootParent);
@@ -406,6 +420,7 @@ std::vector<TVlxBreadcrumbItem> TVlxTopicEditor::Breadcrumb() const {
     items.insert(items.begin(), {id, topics.GetTopicCaption(id), topics.GetTopicIconIndex(id)});
     id = topics.GetTopicParent(id);
   }
+  for (const TVlxBreadcrumbItem& item : items) FBreadcrumbIds << item.Id;
   return items;
 }
 

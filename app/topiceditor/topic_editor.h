@@ -17,6 +17,9 @@
 namespace vlx::data {
 class TVlxDataSession;
 }
+namespace vlx::dataset {
+class TMemDataTable;
+}
 namespace vlx::model {
 class TZVStyle;
 class TCustomZVItemInfo;
@@ -94,6 +97,10 @@ class TVlxTopicEditor {
   std::function<void()> KindChanged;
   std::function<void()> CaptionsChanged;
   std::function<void()> BreadcrumbChanged;
+  // A row of a topic the breadcrumb shows was changed (caption, picture, parent): the widget shows
+  // the breadcrumb again once the change is done, never from inside this call, which comes while
+  // the topics table posts.
+  std::function<void()> BreadcrumbRowChanged;
   // The body was loaded into the editor (the view lays it out again).
   std::function<void()> ContentLoaded;
   // The library item editor on an item id; the mass import of files (true with the ids it made,
@@ -201,6 +208,11 @@ class TVlxTopicEditor {
   std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcNotification;
   std::shared_ptr<services::IVlxCliServiceUtils> FSvcUtils;
   std::vector<services::TVlxEventSubscription> FSubscriptions;
+  dataset::TMemDataTable* FTopicsTable = nullptr;
+  int FTopicsListener = -1;
+  int FTopicKeyField = -1;
+  // The ids of the breadcrumb last given out.
+  mutable QStringList FBreadcrumbIds;
   QString FCurrentTopicId;
   TVlxTopicKindPage FKindPage = TVlxTopicKindPage::Normal;
   int FHeaderKind = 0;

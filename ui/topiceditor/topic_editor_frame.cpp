@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -233,6 +234,14 @@ TfrmTopicEditor::TfrmTopicEditor(data::TVlxDataSession& aSession, model::TZVStyl
   c.KindChanged = [this] { ShowKindPage(); };
   c.CaptionsChanged = [this] { ShowCaptions(); };
   c.BreadcrumbChanged = [this] { ShowBreadcrumb(); };
+  c.BreadcrumbRowChanged = [this] {
+    if (FBreadcrumbQueued) return;
+    FBreadcrumbQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      FBreadcrumbQueued = false;
+      ShowBreadcrumb();
+    });
+  };
   c.ContentLoaded = [this] { ContentShown(); };
 
   // The editor's events.
@@ -438,7 +447,10 @@ void TfrmTopicEditor::ShowBreadcrumb() {
   // Everything after the history buttons goes, then the path of the current topic.
   while (FPath->count() > 2) {
     QLayoutItem* item = FPath->takeAt(2);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const std::vector<app::TVlxBreadcrumbItem> items = FController->Breadcrumb();

@@ -122,6 +122,7 @@ class TfrmTopicEditor : public TfrmBase {
   QMenu* FFooterMenu = nullptr;
   QMenu* FKindMenu = nullptr;
   QPointer<TVlxAutoCompletionPopup> FAutoCompletion;
+  bool FBreadcrumbQueued = false;
 };
 
 }  // namespace vlx::ui

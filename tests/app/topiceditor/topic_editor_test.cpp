@@ -209,8 +209,23 @@ TEST_F(TopicEditor, BreadcrumbRunsFromTheRootToTheTopic) {
   EXPECT_EQ(Topics().GetTopicParent(crumbs[0].Id), QString::fromUtf16(data::VlxIdRootParent));
   EXPECT_EQ(crumbs[1], (TVlxBreadcrumbItem{a, QStringLiteral("A"), Topics().GetTopicIconIndex(a)}));
   EXPECT_EQ(crumbs[2], (TVlxBreadcrumbItem{a1, QStringLiteral("A1"), 7}));
+
+  // Rows the breadcrumb shows tell the widget when they change; other topics' rows do not.
+  int told = 0;
+  FController->BreadcrumbRowChanged = [&] { ++told; };
+  const QString b = Topic(QStringLiteral("B"));
+  Topics().SetTopicCaption(b, QStringLiteral("B2"));
+  EXPECT_EQ(told, 0);
+  Topics().SetTopicCaption(a, QStringLiteral("A renamed"));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(FController->Breadcrumb()[1].Caption, QStringLiteral("A renamed"));
+  ASSERT_TRUE(Topics().MoveTopic(a1, b, data::vtamAddChild));
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(FController->Breadcrumb()[1].Id, b);
   Show(QString());
   EXPECT_TRUE(FController->Breadcrumb().empty());
+  Topics().SetTopicCaption(b, QStringLiteral("B3"));
+  EXPECT_EQ(told, 2);
 }
 
 TEST_F(TopicEditor, LinksGoToTopicsAndNavigationTargets) {

@@ -211,6 +211,13 @@ TEST_F(TopicEditorPage, TheBreadcrumbShowsTheParentsAndOpensThem) {
   EXPECT_EQ(run, (QStringList{QStringLiteral("actnHistoryPrevious"), QStringLiteral("actnHistoryNext")}));
   Shot(QStringLiteral("topic-editor-breadcrumb"));
 
+  // A caption changed elsewhere (the tree's editor) shows once the change is done.
+  Topics().SetTopicCaption(a1, QStringLiteral("Renamed section"));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(PathButtons().mid(1),
+            (QStringList{QStringLiteral("Chapter"), QStringLiteral("Renamed section"), QStringLiteral("Detail")}));
+
   // The setting hides it.
   Settings()->SetShowBreadcrumb(false);
   di::FindService<services::IVlxCliServiceEvents>()->OnSettingsChanged().Invoke();
