@@ -262,7 +262,12 @@ TZVStyleLength TZVStyle::GetAsStandardPixelsEx(TZVStyleLength V, TZVStyleUnits a
 
 TZVStyleLength TZVStyle::GetAsTwipsEx(TZVStyleLength V, TZVStyleUnits aUnits) const {
   switch (aUnits) {
-    case U::zvstuPixels: return Round(L(V) / UnitsPixelsPerInch * 1440);
+    case U::zvstuPixels: {
+      // A whole number of twips is the rounded quotient already; the long double division is slow.
+      const std::int64_t t = std::int64_t(V) * 1440;
+      if (UnitsPixelsPerInch > 0 && t % UnitsPixelsPerInch == 0) return Clamp32(t / UnitsPixelsPerInch);
+      return Round(L(V) / UnitsPixelsPerInch * 1440);
+    }
     case U::zvstuTwips: return V;
     case U::zvstuEMU: return Round(L(V) / 635);
   }
