@@ -240,6 +240,8 @@ class TClassInfo {
   TPropInfo& AddProperty(TPropInfo aProperty);
   // Parent's properties first, then own, in declaration order.
   std::vector<const TPropInfo*> AllProperties() const;
+  // The class's own properties, without the parent's.
+  const std::vector<TPropInfo>& OwnProperties() const { return FProperties; }
   // Case-insensitive; own properties first, then the parent's.
   const TPropInfo* FindProperty(const QString& aName) const;
   bool InheritsFrom(const TClassInfo& aOther) const;
@@ -313,6 +315,8 @@ class TWriter : public TBinaryWriter {
 
  private:
   void WriteProperty(const TStreamable& aObject, const TPropInfo& aProperty);
+  // The stored properties of aClass's parents, then its own.
+  void WriteClassProperties(const TStreamable& aObject, const TClassInfo& aClass);
   QString FPropPath;
 };
 

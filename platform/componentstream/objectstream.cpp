@@ -76,6 +76,8 @@ class TWriteFiler : public TFiler {
                             bool aHasData) override {
     if (!aHasData || !aWrite) return;
     vlx::rtl::TBytesStream data;
+    // Room for a small value at once, not grown write by write.
+    data.Reserve(256);
     aWrite(data);
     FWriter.WritePropName(aName);
     FWriter.WriteBinary(data.Bytes());
@@ -130,9 +132,14 @@ void TWriter::WriteComponent(const TStreamable& aObject) {
   WriteListEnd();
 }
 
+void TWriter::WriteClassProperties(const TStreamable& aObject, const TClassInfo& aClass) {
+  if (aClass.Parent()) WriteClassProperties(aObject, *aClass.Parent());
+  for (const TPropInfo& p : aClass.OwnProperties())
+    if (IsStored(aObject, p)) WriteProperty(aObject, p);
+}
+
 void TWriter::WriteProperties(const TStreamable& aObject) {
-  for (const TPropInfo* p : aObject.StreamClass().AllProperties())
-    if (IsStored(aObject, *p)) WriteProperty(aObject, *p);
+  WriteClassProperties(aObject, aObject.StreamClass());
   TWriteFiler filer(*this);
   const_cast<TStreamable&>(aObject).DefineProperties(filer);
 }
