@@ -170,8 +170,7 @@ int TZVTableStoreSubZVData::Compare(const TZVStoreSubZVData& aStoreSub) const {
 
 // --- cells ---
 
-TZVTableCellData::TZVTableCellData(TZVTableRow* aRow)
-    : TZVItemFormattedData(aRow) {
+TZVTableCellData::TZVTableCellData(TZVTableRow* aRow) : TZVItemFormattedData(aRow) {
   AddNLW(QString(), 0, 0, {}, false);
 }
 
@@ -399,8 +398,10 @@ TZVTableCellData* TZVTableRow::Insert(int aIndex) {
 
 void TZVTableRow::InsertEmpty(int aIndex, int aCount) {
   if (aIndex < 0 || aIndex > Count()) RaiseListIndexError(aIndex);
-  std::vector<std::unique_ptr<TZVTableCellData>> empty(static_cast<std::size_t>(std::max(0, aCount)));
-  FCells.insert(FCells.begin() + aIndex, std::make_move_iterator(empty.begin()), std::make_move_iterator(empty.end()));
+  // Empty positions at the end, turned into place.
+  const std::size_t old = FCells.size();
+  FCells.resize(old + static_cast<std::size_t>(std::max(0, aCount)));
+  std::rotate(FCells.begin() + aIndex, FCells.begin() + static_cast<std::ptrdiff_t>(old), FCells.end());
   if (FRows && FRows->FTable) FRows->FTable->GridChanged();
 }
 
