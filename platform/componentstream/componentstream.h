@@ -95,6 +95,8 @@ class TBinaryWriter {
   void WriteSignature();
   void WriteValue(TValueType aValue);
   void WriteShortString(const QString& s);
+  // aHead and aTail as one short string (a property's path and its name).
+  void WriteShortString(const QString& aHead, const QString& aTail);
   void WriteInteger(std::int64_t aValue);
   void WriteBoolean(bool aValue);
   // 6 or 12 for ASCII, 20 when UTF-8 is shorter than UTF-16, else 18 (and always 18 for text with

@@ -111,7 +111,7 @@ QStringList SetMembers(std::int64_t aBits, const TIdentMap& aMap) {
 
 }  // namespace
 
-void TWriter::WritePropName(const QString& aName) { WriteShortString(FPropPath + aName); }
+void TWriter::WritePropName(const QString& aName) { WriteShortString(FPropPath, aName); }
 
 void TWriter::WriteRootComponent(const TStreamable& aRoot) {
   WriteSignature();
