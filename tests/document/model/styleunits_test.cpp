@@ -72,9 +72,9 @@ TEST(StyleUnits, ConversionTableByUnit) {
   for (const TCase& c : cases) EXPECT_EQ(c.Run(SheetIn(c.Units)), c.Expected) << c.What;
 }
 
-// Pixels to twips: the whole-number shortcut gives what the rounded quotient gives, halves to
-// even and the 32-bit clamp included, at every resolution.
-TEST(StyleUnits, PixelsToTwipsMatchesTheRoundedQuotient) {
+// Pixels to twips and device pixels to units: the whole-number shortcut gives what the rounded
+// quotient gives, halves to even and the 32-bit clamp included, at every resolution.
+TEST(StyleUnits, PixelConversionsMatchTheRoundedQuotient) {
   const auto reference = [](long double aValue) -> std::int32_t {
     const long double r = std::nearbyintl(aValue);
     if (r >= 2147483647.0L) return 2147483647;
@@ -90,6 +90,19 @@ TEST(StyleUnits, PixelsToTwipsMatchesTheRoundedQuotient) {
       ASSERT_EQ(sheet.GetAsTwipsEx(v, U::zvstuPixels), reference((long double)v / ppi * 1440)) << v << " at " << ppi;
     for (const std::int32_t v : edges)
       EXPECT_EQ(sheet.GetAsTwipsEx(v, U::zvstuPixels), reference((long double)v / ppi * 1440)) << v << " at " << ppi;
+    // Pixels of a device back to the sheet's units.
+    for (const int device : {96, 72, 150, 600, 1}) {
+      for (std::int32_t v = -700; v <= 700; ++v) {
+        ASSERT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuPixels), reference((long double)v * ppi / device))
+            << v << " at " << ppi << " from " << device;
+        ASSERT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuTwips), reference((long double)v / device * 1440))
+            << v << " at " << device;
+      }
+      for (const std::int32_t v : edges) {
+        EXPECT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuPixels), reference((long double)v * ppi / device)) << v;
+        EXPECT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuTwips), reference((long double)v / device * 1440)) << v;
+      }
+    }
   }
 }
 
