@@ -589,7 +589,8 @@ void TCustomZVData::FreeItem(int aItemNo, bool aClearing) {
   if (!item) return;
   QString text = item->ItemText;
   if (TCustomZVData* root = GetAbsoluteRootData()) root->ItemAction(TZVItemAction::zviaDestroying, item, text, this);
-  if (dynamic_cast<TZVControlItemInfo*>(item)) ControlAction(this, TZVControlAction::zvcaDestroy, aItemNo, item);
+  if (!IsPlainTextItem(item) && dynamic_cast<TZVControlItemInfo*>(item))
+    ControlAction(this, TZVControlAction::zvcaDestroy, aItemNo, item);
   // The item's documents (table cells) leave the shared marker and sequence lists while they still
   // reach them, that is while the item is in this document: its destructor cuts them off first.
   const std::function<void(TCustomZVItemInfo&)> leaveLists = [&](TCustomZVItemInfo& aOuter) {
@@ -617,6 +618,7 @@ void TCustomZVData::ReleaseItem(TCustomZVItemInfo* aItem, bool aClearing) {
     aItem->Checkpoint = nullptr;
     --FCPCount;
   }
+  if (IsPlainTextItem(aItem)) return;
   if (auto* nt = dynamic_cast<TZVNonTextItemInfo*>(aItem); nt && nt->HasThumbnail()) nt->FreeThumbnail();
 }
 

@@ -653,6 +653,7 @@ void TCustomZVData::DoOnDeleteSpecialItem(TCustomZVItemInfo* aItem, bool aCleari
 }
 
 void TCustomZVData::AddSeqInList(int aItemNo) {
+  if (IsPlainTextItem(GetItem(aItemNo))) return;
   auto* seq = dynamic_cast<TZVSeqItemInfo*>(GetItem(aItemNo));
   if (!seq) return;
   TZVSeqList* list = GetSeqList(true);
@@ -662,6 +663,7 @@ void TCustomZVData::AddSeqInList(int aItemNo) {
 }
 
 void TCustomZVData::DeleteSeqFromList(TCustomZVItemInfo* aItem, bool aClearing) {
+  if (IsPlainTextItem(aItem)) return;
   auto* seq = dynamic_cast<TZVSeqItemInfo*>(aItem);
   TZVSeqList* list = seq ? GetSeqList(false) : nullptr;
   if (!list) return;
@@ -690,6 +692,7 @@ int TCustomZVData::FindLastSeqOfNames(int aLastSeqIndex, const QStringList& aSeq
 }
 
 void TCustomZVData::AddMarkerInList(int aItemNo) {
+  if (IsPlainTextItem(GetItem(aItemNo))) return;
   auto* marker = dynamic_cast<TZVMarkerItemInfo*>(GetItem(aItemNo));
   if (!marker) return;
   TZVMarkerList* list = GetMarkers(true);

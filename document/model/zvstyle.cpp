@@ -262,7 +262,12 @@ TZVStyleLength TZVStyle::GetAsStandardPixelsEx(TZVStyleLength V, TZVStyleUnits a
 
 TZVStyleLength TZVStyle::GetAsTwipsEx(TZVStyleLength V, TZVStyleUnits aUnits) const {
   switch (aUnits) {
-    case U::zvstuPixels: return Round(L(V) / UnitsPixelsPerInch * 1440);
+    case U::zvstuPixels: {
+      // A whole number of twips is the rounded quotient already; the long double division is slow.
+      const std::int64_t t = std::int64_t(V) * 1440;
+      if (UnitsPixelsPerInch > 0 && t % UnitsPixelsPerInch == 0) return Clamp32(t / UnitsPixelsPerInch);
+      return Round(L(V) / UnitsPixelsPerInch * 1440);
+    }
     case U::zvstuTwips: return V;
     case U::zvstuEMU: return Round(L(V) / 635);
   }
@@ -306,9 +311,20 @@ TZVStyleLength TZVStyle::EMUToUnitsExEx(TZVStyleLength V, TZVStyleUnits aUnits, 
 }
 
 TZVStyleLength TZVStyle::PixelsToUnitsEx(TZVStyleLength V, int aPPI, TZVStyleUnits aUnits) const {
+  // As in GetAsTwipsEx: a whole quotient is exact without the long double division.
+  const auto whole = [aPPI](std::int64_t aProduct, std::int32_t& aResult) {
+    if (aPPI <= 0 || aProduct % aPPI != 0) return false;
+    aResult = Clamp32(aProduct / aPPI);
+    return true;
+  };
+  std::int32_t result = 0;
   switch (aUnits) {
-    case U::zvstuPixels: return Round(L(V) * UnitsPixelsPerInch / aPPI);
-    case U::zvstuTwips: return Round(L(V) / aPPI * 1440);
+    case U::zvstuPixels:
+      if (whole(std::int64_t(V) * UnitsPixelsPerInch, result)) return result;
+      return Round(L(V) * UnitsPixelsPerInch / aPPI);
+    case U::zvstuTwips:
+      if (whole(std::int64_t(V) * 1440, result)) return result;
+      return Round(L(V) / aPPI * 1440);
     case U::zvstuEMU: return Round(L(V) / aPPI * 914400);
   }
   return 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
 
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
@@ -170,8 +172,88 @@ int TZVTableStoreSubZVData::Compare(const TZVStoreSubZVData& aStoreSub) const {
 
 // --- cells ---
 
-TZVTableCellData::TZVTableCellData(TZVTableRow* aRow)
-    : TZVItemFormattedData(aRow) {
+namespace {
+
+// Sanitizer builds take cells from the heap, so that its checks see each of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolCells = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolCells = false;
+#else
+constexpr bool kPoolCells = true;
+#endif
+#else
+constexpr bool kPoolCells = true;
+#endif
+
+// Blocks of one cell's size carved from chunks of 256, for every thread under one lock. A table
+// of 100,000 cells makes and frees that many on each load, which the general heap does at several
+// times the cost. A freed block serves the next cell; the chunks are kept for the program's life.
+class TCellPool {
+ public:
+  static constexpr std::size_t BlockSize = (sizeof(TZVTableCellData) + alignof(std::max_align_t) - 1) /
+                                           alignof(std::max_align_t) * alignof(std::max_align_t);
+
+  void* Take() {
+    std::lock_guard lock(FMutex);
+    if (FFree) {
+      TFree* block = FFree;
+      FFree = block->Next;
+      return block;
+    }
+    if (FLeft == 0) {
+      constexpr std::size_t units = (BlockSize * ChunkBlocks + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+      FChunks.emplace_back(new std::max_align_t[units]);
+      FNext = reinterpret_cast<unsigned char*>(FChunks.back().get());
+      FLeft = ChunkBlocks;
+    }
+    void* block = FNext;
+    FNext += BlockSize;
+    --FLeft;
+    return block;
+  }
+
+  void Give(void* aBlock) {
+    std::lock_guard lock(FMutex);
+    auto* block = static_cast<TFree*>(aBlock);
+    block->Next = FFree;
+    FFree = block;
+  }
+
+ private:
+  struct TFree {
+    TFree* Next;
+  };
+  static constexpr std::size_t ChunkBlocks = 256;
+
+  std::mutex FMutex;
+  TFree* FFree = nullptr;
+  unsigned char* FNext = nullptr;
+  std::size_t FLeft = 0;
+  std::vector<std::unique_ptr<std::max_align_t[]>> FChunks;
+};
+
+// Never destroyed: cells freed while the program ends still give their blocks back.
+TCellPool& CellPool() {
+  static TCellPool* pool = new TCellPool;
+  return *pool;
+}
+
+}  // namespace
+
+void* TZVTableCellData::operator new(std::size_t aSize) {
+  if (!kPoolCells || aSize != sizeof(TZVTableCellData)) return ::operator new(aSize);
+  return CellPool().Take();
+}
+
+void TZVTableCellData::operator delete(void* aBlock, std::size_t aSize) noexcept {
+  if (!aBlock) return;
+  if (!kPoolCells || aSize != sizeof(TZVTableCellData)) return ::operator delete(aBlock);
+  CellPool().Give(aBlock);
+}
+
+TZVTableCellData::TZVTableCellData(TZVTableRow* aRow) : TZVItemFormattedData(aRow) {
   AddNLW(QString(), 0, 0, {}, false);
 }
 
@@ -399,8 +481,10 @@ TZVTableCellData* TZVTableRow::Insert(int aIndex) {
 
 void TZVTableRow::InsertEmpty(int aIndex, int aCount) {
   if (aIndex < 0 || aIndex > Count()) RaiseListIndexError(aIndex);
-  std::vector<std::unique_ptr<TZVTableCellData>> empty(static_cast<std::size_t>(std::max(0, aCount)));
-  FCells.insert(FCells.begin() + aIndex, std::make_move_iterator(empty.begin()), std::make_move_iterator(empty.end()));
+  // Empty positions at the end, turned into place.
+  const std::size_t old = FCells.size();
+  FCells.resize(old + static_cast<std::size_t>(std::max(0, aCount)));
+  std::rotate(FCells.begin() + aIndex, FCells.begin() + static_cast<std::ptrdiff_t>(old), FCells.end());
   if (FRows && FRows->FTable) FRows->FTable->GridChanged();
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -237,6 +238,10 @@ class TZVTableCellData : public TZVItemFormattedData {
   // All borders visible, spans 1, the defaults of ResetProperties, one empty text line.
   explicit TZVTableCellData(TZVTableRow* aRow);
   ~TZVTableCellData() override;
+  // Cells come from a pool of blocks of their size (zvtable.cpp); each keeps its block from its
+  // construction to its deletion, as with the heap.
+  static void* operator new(std::size_t aSize);
+  static void operator delete(void* aBlock, std::size_t aSize) noexcept;
 
   TColor Color = clNone;
   TZVCellVAlign VAlign = TZVCellVAlign::zvcVDefault;

@@ -472,7 +472,10 @@ class TTableSW : public TStreamable {
         if (TZVTableCellData* cell = FTable.Cells(r, c))
           WriteCell(aWriter, cell, r, c, std::min(right, c + cell->ColSpan) - c, std::min(h, r + cell->RowSpan) - r,
                     true);
-    for (int r = top; r < bottom; ++r)
+    const std::int64_t start = aWriter.Stream().Position();
+    for (int r = top; r < bottom; ++r) {
+      // The other rows take about what the first took: room for them at once, not by growing.
+      if (r == top + 1) aWriter.Stream().Reserve((aWriter.Stream().Position() - start) * (bottom - r) * 9 / 8);
       for (int c = left; c < right; ++c) {
         int mr = r, mc = c;
         TZVTableCellData* cell = FTable.Cells(r, c);
@@ -484,6 +487,7 @@ class TTableSW : public TStreamable {
         WriteCell(aWriter, cell, mr, mc, std::min(right, mc + cell->ColSpan) - c,
                   std::min(bottom, mr + cell->RowSpan) - r, false, r == top);
       }
+    }
     aWriter.WriteListEnd();
   }
 

@@ -90,7 +90,27 @@ void TBinaryWriter::WriteValue(TValueType aValue) {
   Raw(&byte, 1);
 }
 
-void TBinaryWriter::WriteShortString(const QString& s) {
+void TBinaryWriter::WriteShortString(const QString& s) { WriteShortString(s, QString()); }
+
+void TBinaryWriter::WriteShortString(const QString& aHead, const QString& aTail) {
+  // ASCII, the names of properties and classes: its UTF-8 is its low bytes, no conversion needed.
+  const qsizetype n = aHead.size() + aTail.size();
+  if (n <= 255) {
+    char buffer[256];
+    buffer[0] = static_cast<char>(n);
+    bool ascii = true;
+    qsizetype k = 1;
+    for (const QString* part : {&aHead, &aTail})
+      for (const QChar c : *part) {
+        if (c.unicode() >= 0x80) ascii = false;
+        buffer[k++] = static_cast<char>(c.unicode());
+      }
+    if (ascii) {
+      Raw(buffer, n + 1);
+      return;
+    }
+  }
+  const QString s = aHead + aTail;
   const QByteArray bytes = s.toUtf8();
   if (bytes.size() > 255) throw EWriteError(QStringLiteral("Name too long for the stream: %1").arg(s.left(64)));
   const auto length = static_cast<std::uint8_t>(bytes.size());

@@ -95,6 +95,8 @@ class TBinaryWriter {
   void WriteSignature();
   void WriteValue(TValueType aValue);
   void WriteShortString(const QString& s);
+  // aHead and aTail as one short string (a property's path and its name).
+  void WriteShortString(const QString& aHead, const QString& aTail);
   void WriteInteger(std::int64_t aValue);
   void WriteBoolean(bool aValue);
   // 6 or 12 for ASCII, 20 when UTF-8 is shorter than UTF-16, else 18 (and always 18 for text with
@@ -240,6 +242,8 @@ class TClassInfo {
   TPropInfo& AddProperty(TPropInfo aProperty);
   // Parent's properties first, then own, in declaration order.
   std::vector<const TPropInfo*> AllProperties() const;
+  // The class's own properties, without the parent's.
+  const std::vector<TPropInfo>& OwnProperties() const { return FProperties; }
   // Case-insensitive; own properties first, then the parent's.
   const TPropInfo* FindProperty(const QString& aName) const;
   bool InheritsFrom(const TClassInfo& aOther) const;
@@ -313,6 +317,8 @@ class TWriter : public TBinaryWriter {
 
  private:
   void WriteProperty(const TStreamable& aObject, const TPropInfo& aProperty);
+  // The stored properties of aClass's parents, then its own.
+  void WriteClassProperties(const TStreamable& aObject, const TClassInfo& aClass);
   QString FPropPath;
 };
 

@@ -76,6 +76,8 @@ class TWriteFiler : public TFiler {
                             bool aHasData) override {
     if (!aHasData || !aWrite) return;
     vlx::rtl::TBytesStream data;
+    // Room for a small value at once, not grown write by write.
+    data.Reserve(256);
     aWrite(data);
     FWriter.WritePropName(aName);
     FWriter.WriteBinary(data.Bytes());
@@ -109,7 +111,7 @@ QStringList SetMembers(std::int64_t aBits, const TIdentMap& aMap) {
 
 }  // namespace
 
-void TWriter::WritePropName(const QString& aName) { WriteShortString(FPropPath + aName); }
+void TWriter::WritePropName(const QString& aName) { WriteShortString(FPropPath, aName); }
 
 void TWriter::WriteRootComponent(const TStreamable& aRoot) {
   WriteSignature();
@@ -130,9 +132,14 @@ void TWriter::WriteComponent(const TStreamable& aObject) {
   WriteListEnd();
 }
 
+void TWriter::WriteClassProperties(const TStreamable& aObject, const TClassInfo& aClass) {
+  if (aClass.Parent()) WriteClassProperties(aObject, *aClass.Parent());
+  for (const TPropInfo& p : aClass.OwnProperties())
+    if (IsStored(aObject, p)) WriteProperty(aObject, p);
+}
+
 void TWriter::WriteProperties(const TStreamable& aObject) {
-  for (const TPropInfo* p : aObject.StreamClass().AllProperties())
-    if (IsStored(aObject, *p)) WriteProperty(aObject, *p);
+  WriteClassProperties(aObject, aObject.StreamClass());
   TWriteFiler filer(*this);
   const_cast<TStreamable&>(aObject).DefineProperties(filer);
 }

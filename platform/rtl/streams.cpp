@@ -54,8 +54,8 @@ std::int64_t TStream::CopyFrom(TStream& aSource, std::int64_t aCount) {
 }
 
 std::int64_t TBytesStream::Read(void* aBuffer, std::int64_t aCount) {
-  if (aCount <= 0 || FPosition < 0 || FPosition >= FBytes.size()) return 0;
-  std::int64_t n = std::min<std::int64_t>(aCount, FBytes.size() - FPosition);
+  if (aCount <= 0 || FPosition < 0 || FPosition >= FSize) return 0;
+  std::int64_t n = std::min<std::int64_t>(aCount, FSize - FPosition);
   std::memcpy(aBuffer, FBytes.constData() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
@@ -65,30 +65,29 @@ std::int64_t TBytesStream::Write(const void* aBuffer, std::int64_t aCount) {
   if (aCount <= 0 || FPosition < 0) return 0;
   std::int64_t end = FPosition + aCount;
   if (end > std::numeric_limits<qsizetype>::max() / 2) return 0;
-  const qsizetype size = FBytes.size();
-  if (end > size) {
-    Grow(end);
-    FBytes.resize(static_cast<qsizetype>(end));
-    // A gap left by a seek past the end reads as zeros.
-    if (FPosition > size) std::memset(FBytes.data() + size, 0, static_cast<size_t>(FPosition - size));
-  }
+  if (end > FBytes.size()) Grow(end);
+  // A gap left by a seek past the end reads as zeros.
+  if (FPosition > FSize) std::memset(FBytes.data() + FSize, 0, static_cast<size_t>(FPosition - FSize));
   std::memcpy(FBytes.data() + FPosition, aBuffer, static_cast<size_t>(aCount));
   FPosition = end;
+  if (end > FSize) FSize = end;
   return aCount;
 }
 
 void TBytesStream::Grow(std::int64_t aEnd) {
-  // Doubling keeps a run of small writes at amortised constant cost; the size stays exact.
-  if (aEnd <= FBytes.capacity()) return;
+  // Doubling keeps a run of small writes at amortised constant cost; FSize stays exact.
   constexpr std::int64_t limit = std::numeric_limits<qsizetype>::max() / 2;
-  FBytes.reserve(static_cast<qsizetype>(std::max(aEnd, std::min<std::int64_t>(limit, 2 * std::int64_t(FBytes.capacity())))));
+  if (aEnd > FBytes.capacity())
+    FBytes.reserve(
+        static_cast<qsizetype>(std::max(aEnd, std::min<std::int64_t>(limit, 2 * std::int64_t(FBytes.capacity())))));
+  FBytes.resize(std::max<qsizetype>(FBytes.capacity(), static_cast<qsizetype>(aEnd)));
 }
 
 std::int64_t TBytesStream::Seek(std::int64_t aOffset, TSeekOrigin aOrigin) {
   switch (aOrigin) {
     case TSeekOrigin::soBeginning: FPosition = aOffset; break;
     case TSeekOrigin::soCurrent: FPosition += aOffset; break;
-    case TSeekOrigin::soEnd: FPosition = FBytes.size() + aOffset; break;
+    case TSeekOrigin::soEnd: FPosition = FSize + aOffset; break;
   }
   return FPosition;
 }
@@ -104,7 +103,9 @@ void TBytesStream::Reserve(std::int64_t aCount) {
 void TBytesStream::SetSize(std::int64_t aNewSize) {
   if (aNewSize < 0 || aNewSize > std::numeric_limits<qsizetype>::max() / 2)
     throw EStreamError(QStringLiteral("Invalid stream size"));
+  FBytes.resize(static_cast<qsizetype>(FSize));
   FBytes.resize(static_cast<qsizetype>(aNewSize), '\0');
+  FSize = aNewSize;
   if (FPosition > aNewSize) FPosition = aNewSize;
 }
 

@@ -37,7 +37,7 @@ class TStream {
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t aPosition) { Seek(aPosition, TSeekOrigin::soBeginning); }
   // Bytes from the position to the end, 0 when the position lies past the end.
-  std::int64_t Remaining();
+  virtual std::int64_t Remaining();
 
   // EReadError "Stream read error" / EWriteError "Stream write error" when short.
   void ReadBuffer(void* aBuffer, std::int64_t aCount);
@@ -55,22 +55,29 @@ class TStream {
 class TBytesStream : public TStream {
  public:
   TBytesStream() = default;
-  explicit TBytesStream(QByteArray aBytes) : FBytes(std::move(aBytes)) {}
+  explicit TBytesStream(QByteArray aBytes) : FBytes(std::move(aBytes)), FSize(FBytes.size()) {}
 
   std::int64_t Read(void* aBuffer, std::int64_t aCount) override;
   std::int64_t Write(const void* aBuffer, std::int64_t aCount) override;
   std::int64_t Seek(std::int64_t aOffset, TSeekOrigin aOrigin) override;
   void SetSize(std::int64_t aNewSize) override;
-  std::int64_t Size() override { return FBytes.size(); }
+  std::int64_t Size() override { return FSize; }
+  std::int64_t Remaining() override { return FPosition < FSize ? FSize - FPosition : 0; }
   void Reserve(std::int64_t aCount) override;
 
-  const QByteArray& Bytes() const { return FBytes; }
+  const QByteArray& Bytes() const {
+    if (FBytes.size() != FSize) FBytes.resize(static_cast<qsizetype>(FSize));
+    return FBytes;
+  }
 
  private:
-  // Makes room for aEnd bytes at least, doubling the capacity.
+  // Makes room for aEnd bytes at least, doubling the capacity; the array then spans its capacity.
   void Grow(std::int64_t aEnd);
 
-  QByteArray FBytes;
+  // Past FSize the array holds room for writes (its size follows its capacity, so a write does not
+  // resize it); Bytes() cuts it to FSize.
+  mutable QByteArray FBytes;
+  std::int64_t FSize = 0;
   std::int64_t FPosition = 0;
 };
 

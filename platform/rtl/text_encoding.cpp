@@ -11,6 +11,12 @@ const char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026,
                                  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 }  // namespace
 
+bool IsAscii(const QByteArray& aBytes) {
+  for (const char c : aBytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 QString DecodeWindows1252(const QByteArray& aBytes) {
   QString out(aBytes.size(), Qt::Uninitialized);
   for (qsizetype i = 0; i < aBytes.size(); ++i) {
@@ -21,6 +27,8 @@ QString DecodeWindows1252(const QByteArray& aBytes) {
 }
 
 bool IsValidUtf8(const QByteArray& aBytes) {
+  // Plain ASCII, the usual case, needs no decoding.
+  if (IsAscii(aBytes)) return true;
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(aBytes);
   return !decoder.hasError();

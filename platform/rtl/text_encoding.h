@@ -11,5 +11,7 @@ QString DecodeTextBytes(const QByteArray& aBytes);
 // Windows-1252, with the five unassigned bytes kept as the C1 controls of the same value.
 QString DecodeWindows1252(const QByteArray& aBytes);
 bool IsValidUtf8(const QByteArray& aBytes);
+// No byte above 0x7F.
+bool IsAscii(const QByteArray& aBytes);
 
 }  // namespace vlx::rtl

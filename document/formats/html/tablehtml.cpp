@@ -1,6 +1,7 @@
 #include "document/formats/html/tablehtml.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/html/htmlitems.h"
@@ -38,6 +39,7 @@ struct TTableHTML {
   QByteArray CSSLen(TZVStyleLength v) const { return GetCSSSize(Style, v); }
   TColor Color(C c) const { return T.GetColor(c); }
   void Write(const QByteArray& s) { Ctx.Stream.WriteBytes(s); }
+  void Write(const char* s) { Ctx.Stream.WriteBuffer(s, static_cast<std::int64_t>(std::strlen(s))); }
 
   // " name=value"; empty when the value is empty or the default.
   QByteArray Attr(const char* aName, const QByteArray& aValue, const QByteArray& aDefault = {}) const {
@@ -187,9 +189,20 @@ struct TTableHTML {
     return parts.join(' ');
   }
 
+  // Joins the non-empty parts with single spaces, as they come.
+  struct TCSSParts {
+    QByteArray Text;
+    TCSSParts& operator<<(const QByteArray& aPart) {
+      if (aPart.isEmpty()) return *this;
+      if (!Text.isEmpty()) Text += ' ';
+      Text += aPart;
+      return *this;
+    }
+  };
+
   QByteArray CellCSS(const TZVTableCellData& aCell, int aRow, int aCol, const QString& aPicture) const {
     if (!CSS) return {};
-    QList<QByteArray> parts;
+    TCSSParts parts;
     if (aCell.BorderColor == clNone && aCell.BorderLightColor == clNone) {
       parts << DefaultCellBorder;
     } else {
@@ -238,10 +251,7 @@ struct TTableHTML {
       const QByteArray v = VAlignValue(aCell.VAlign);
       if (!v.isEmpty()) parts << "vertical-align: " + v + ';';
     }
-    QList<QByteArray> kept;
-    for (const QByteArray& p : parts)
-      if (!p.isEmpty()) kept << p;
-    return kept.join(' ');
+    return parts.Text;
   }
 
   static QByteArray VAlignValue(TZVCellVAlign aVAlign) {
@@ -309,6 +319,7 @@ struct TTableHTML {
     const QByteArray css = TableCSS(picture);
     if (!css.isEmpty()) head += " style=\"" + css + '"';
     Write(head + ">\r\n");
+    const QByteArray tableBg = HtmlColorStrA(Color(C::zvtcColor), true);
     const std::int64_t start = Ctx.Stream.Position();
     for (int r = 0; r < T.RowCount(); ++r) {
       // The other rows take about what the first took: room for them at once, not by growing.
@@ -320,27 +331,33 @@ struct TTableHTML {
       for (int c = 0; c < T.ColCount(); ++c) {
         TZVTableCellData* cell = T.Cells(r, c);
         if (!cell) continue;
-        QByteArray td =
-            "<td" + Attr("colspan", TableNum(cell->ColSpan), "1") + Attr("rowspan", TableNum(cell->RowSpan), "1");
-        if (!(Ctx.UseCSS && CSSSizes)) {
-          td += Attr("width", LengthValue(cell->BestWidth));
-          if (cell->BestHeight > 0)
-            td += Attr("height", TableNum(Px(std::max(1, cell->BestHeight + 2 * T.FCellVPadding))));
-        }
-        if (!XhtmlCSS) td += Attr("valign", VAlignValue(cell->VAlign));
         const QString cellPicture =
             cell->HasBackgroundImage()
                 ? PictureReference(cell->BackgroundImageGraphicHolder(), *cell, -1, cell->BackgroundImageFileName,
                                    T.GetCellColor(r, c, true, true))
                 : QString();
+        // Written piece by piece; a span of 1 is the default and is left out.
+        Write("<td");
+        if (cell->ColSpan != 1) Write(Attr("colspan", TableNum(cell->ColSpan), "1"));
+        if (cell->RowSpan != 1) Write(Attr("rowspan", TableNum(cell->RowSpan), "1"));
+        if (!(Ctx.UseCSS && CSSSizes)) {
+          if (cell->BestWidth != 0) Write(Attr("width", LengthValue(cell->BestWidth)));
+          if (cell->BestHeight > 0)
+            Write(Attr("height", TableNum(Px(std::max(1, cell->BestHeight + 2 * T.FCellVPadding)))));
+        }
+        if (!XhtmlCSS) Write(Attr("valign", VAlignValue(cell->VAlign)));
         if (!Ctx.UseCSS) {
           const QByteArray bg = HtmlColorStrA(T.GetCellColor(r, c, false, false), true);
-          if (bg != HtmlColorStrA(Color(C::zvtcColor), true)) td += Attr("bgcolor", bg);
-          td += BackgroundAttr(cellPicture);
+          if (bg != tableBg) Write(Attr("bgcolor", bg));
+          Write(BackgroundAttr(cellPicture));
         }
         const QByteArray cellCss = CellCSS(*cell, r, c, cellPicture);
-        if (!cellCss.isEmpty()) td += " style=\"" + cellCss + '"';
-        Write(td + '>');
+        if (!cellCss.isEmpty()) {
+          Write(" style=\"");
+          Write(cellCss);
+          Write("\"");
+        }
+        Write(">");
         WriteCellContent(*cell, r, c);
         Write("</td>\r\n");
       }

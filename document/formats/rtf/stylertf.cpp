@@ -1,5 +1,6 @@
 #include "document/formats/rtf/stylertf.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "document/formats/html/htmlhelpers.h"
@@ -17,6 +18,18 @@ namespace vlx::formats {
 
 using namespace vlx::model;
 
+namespace {
+
+// A control word and its number, appended without a temporary for either.
+void AddWord(QByteArray& aOut, const char* aWord, long long aValue) {
+  aOut += aWord;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, aValue).ptr;
+  aOut.append(digits, end - digits);
+}
+
+}  // namespace
+
 // ---- text styles ----
 
 void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, const TZVIntegerList*,
@@ -25,6 +38,7 @@ void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
                                                 "uldash",    "ulthdash", "ulldash",   "ulthldash", "uldashd",
                                                 "ulthdashd", "uldashdd", "ulthdashdd"};
   QByteArray out;
+  out.reserve(64);
   if (s.Style().Contains(TFontStyle::fsBold)) out += "\\b";
   if (s.Style().Contains(TFontStyle::fsItalic)) out += "\\i";
   if (s.Style().Contains(TFontStyle::fsUnderline)) {
@@ -53,9 +67,9 @@ void SaveRTFToStream(const TCustomZVFontInfo& s, vlx::rtl::TStream& aStream, con
   if (s.Protection().Contains(TZVProtectOption::zvprModifyProtect) &&
       s.Protection().Contains(TZVProtectOption::zvprDeleteProtect))
     out += "\\protect";
-  if (!(s.SizeDouble() == 20 && aInheritedStyle)) out += "\\fs" + QByteArray::number(s.SizeDouble());
-  if (s.BackColor() != clNone) out += "\\chcbpat" + QByteArray::number(aRTFTables.GetColorIndex(s.BackColor()));
-  if (s.Color() != clWindowText) out += "\\cf" + QByteArray::number(aRTFTables.GetColorIndex(s.Color()));
+  if (!(s.SizeDouble() == 20 && aInheritedStyle)) AddWord(out, "\\fs", s.SizeDouble());
+  if (s.BackColor() != clNone) AddWord(out, "\\chcbpat", aRTFTables.GetColorIndex(s.BackColor()));
+  if (s.Color() != clWindowText) AddWord(out, "\\cf", aRTFTables.GetColorIndex(s.Color()));
   WriteStrToStream(aStream, out);
 }
 
@@ -67,6 +81,7 @@ void SaveRTFToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
   static const char* const kLeaderWords[] = {"\\tlhyph", "\\tleq", "\\tlul", "\\tlmdot", "\\tldot"};
   const auto twips = [&](TZVStyleLength v) { return QByteArray::number(aZVStyle.GetAsTwips(v)); };
   QByteArray out;
+  out.reserve(128);
   if (s.BiDiMode() == TZVBiDiMode::zvbdLeftToRight) out += "\\ltrpar";
   else if (s.BiDiMode() == TZVBiDiMode::zvbdRightToLeft) out += "\\rtlpar";
   switch (s.LineSpacingType()) {
@@ -80,17 +95,23 @@ void SaveRTFToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
   if (s.Options().Contains(TZVParaOption::zvpaoKeepLinesTogether)) out += "\\keep";
   if (s.Options().Contains(TZVParaOption::zvpaoKeepWithNext)) out += "\\keepn";
   if (s.Options().Contains(TZVParaOption::zvpaoWidowOrphanControl)) out += "\\widctlpar";
-  if (!aFILIText.isEmpty()) out += aFILIText;
-  else out += "\\fi" + twips(s.FirstIndent()) + "\\li" + twips(s.LeftIndent());
+  if (!aFILIText.isEmpty()) {
+    out += aFILIText;
+  } else {
+    AddWord(out, "\\fi", aZVStyle.GetAsTwips(s.FirstIndent()));
+    AddWord(out, "\\li", aZVStyle.GetAsTwips(s.LeftIndent()));
+  }
   for (int i = 0; i < s.Tabs().Count(); ++i) {
     const TZVTabInfo& tab = s.Tabs().Items(i);
     if (tab.Position() <= aMinAllowedTabPos) continue;
     if (tab.Align() == TZVTabAlign::zvtaRight) out += "\\tqr";
     else if (tab.Align() == TZVTabAlign::zvtaCenter) out += "\\tqc";
     if (!tab.Leader().isEmpty()) out += kLeaderWords[LeaderKind(tab.Leader())];
-    out += "\\tx" + twips(tab.Position());
+    AddWord(out, "\\tx", aZVStyle.GetAsTwips(tab.Position()));
   }
-  out += QByteArray("\\q") + kAlignLetters[static_cast<int>(s.Alignment()) % 5] + "\\ri" + twips(s.RightIndent());
+  out += "\\q";
+  out += kAlignLetters[static_cast<int>(s.Alignment()) % 5];
+  AddWord(out, "\\ri", aZVStyle.GetAsTwips(s.RightIndent()));
   if (s.IsHeading(9)) out += "\\outlinelevel" + QByteArray::number(s.OutlineLevel() - 1);
   if (s.Background().Color() != clNone)
     out += "\\cbpat" + QByteArray::number(aRTFTables.GetColorIndex(s.Background().Color()));
@@ -123,8 +144,8 @@ void SaveRTFToStream(const TCustomZVParaInfo& s, vlx::rtl::TStream& aStream, con
     if (visible.Right()) out += "\\brdrr" + spacing(offsets.Right()) + rightBottomKind;
     if (visible.Bottom()) out += "\\brdrb" + spacing(offsets.Bottom()) + rightBottomKind;
   }
-  out += "\\sb" + QByteArray::number(ReducedSpaceTwips(s, aZVStyle, true)) + "\\sa" +
-         QByteArray::number(ReducedSpaceTwips(s, aZVStyle, false));
+  AddWord(out, "\\sb", ReducedSpaceTwips(s, aZVStyle, true));
+  AddWord(out, "\\sa", ReducedSpaceTwips(s, aZVStyle, false));
   WriteStrToStream(aStream, out);
 }
 

@@ -1,5 +1,6 @@
 #include "document/formats/rtf/tablertf.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "document/formats/rtf/rtfsavingdata.h"
@@ -18,6 +19,13 @@ namespace {
 using C = TZVTableColorProperty;
 
 QByteArray Num(int aValue) { return QByteArray::number(aValue); }
+// A control word and its number, appended without a temporary for either.
+void AddWord(QByteArray& aOut, const char* aWord, int aValue) {
+  aOut += aWord;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, aValue).ptr;
+  aOut.append(digits, end - digits);
+}
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 struct TTableRTF {
@@ -99,6 +107,8 @@ struct TTableRTF {
       else if (p->Alignment() == TZVAlignment::zvaCenter) align = "\\trqc";
     }
     QByteArray s = "\\trowd\\trgaph" + Num(gap) + align + "\\trleft" + Num(L);
+    // A row's words take about this much for each cell.
+    s.reserve(256 + 64 * cols);
     if (aRow < T.HeadingRowCount()) s += "\\trhdr";
     if (const int h = Tw(row->GetBestHeight()); h > 0) s += "\\trrh" + Num(h);
     s += "\\trpaddl" + Num(Tw(T.FCellHPadding)) + "\\trpaddt" + Num(Tw(T.FCellVPadding)) + "\\trpaddr" +
@@ -146,9 +156,13 @@ struct TTableRTF {
                "\\clftsWidth3";
         else if (m->BestWidth < 0) s += "\\clwWidth" + Num(-m->BestWidth * 50) + "\\clftsWidth2";
         else s += "\\clftsWidth1";
-        if (Style.Units == TZVStyleUnits::zvstuPixels)
-          s += "\\zediverucbw" + Num(m->BestWidth) + "\\zediverucbh" + Num(m->BestHeight);
-        else s += "\\zediverucbwtw" + Num(Tw(m->BestWidth)) + "\\zediverucbhtw" + Num(Tw(m->BestHeight));
+        if (Style.Units == TZVStyleUnits::zvstuPixels) {
+          AddWord(s, "\\zediverucbw", m->BestWidth);
+          AddWord(s, "\\zediverucbh", m->BestHeight);
+        } else {
+          AddWord(s, "\\zediverucbwtw", Tw(m->BestWidth));
+          AddWord(s, "\\zediverucbhtw", Tw(m->BestHeight));
+        }
       }
       const TZVDocRotation rot = const_cast<TZVTableCellData*>(m)->GetRealRotation(true);
       if (rot == TZVDocRotation::zvrot90) s += "\\cltxtbrl";
@@ -156,7 +170,7 @@ struct TTableRTF {
       const TColor bc = m->BorderColor == clNone ? Color(C::zvtcCellBorderColor) : m->BorderColor;
       const TColor bl = m->BorderLightColor == clNone ? Color(C::zvtcCellBorderLightColor) : m->BorderLightColor;
       s += Borders(T.FCellBorderStyle, T.FCellBorderWidth, bc, bl, "cl", &m->VisibleBorders(), mr, mc, m);
-      if (const TColor k = T.GetCellColor(mr, mc, false, false); k != clNone) s += "\\clcbpat" + Num(ColorIndex(k));
+      if (const TColor k = T.GetCellColor(mr, mc, false, false); k != clNone) AddWord(s, "\\clcbpat", ColorIndex(k));
       const TZVCellVAlign va = m->GetRealVAlign();
       if (va == TZVCellVAlign::zvcMiddle) s += "\\clvertalc";
       else if (va == TZVCellVAlign::zvcBottom) s += "\\clvertalb";
@@ -164,7 +178,7 @@ struct TTableRTF {
       const int e = T.Fmt.ColStarts.Get(last) - T.Fmt.ColStarts.Get(0) + T.Fmt.ColWidths.Get(last);
       int x = Tw(Style.PixelsToUnits(e, PPI) + 2 * (T.FCellHPadding + T.FCellBorderWidth) + T.FCellHSpacing);
       if (T.FCellHSpacing > 0) x += last == cols - 1 ? Tw(T.FCellHSpacing) : Tw(T.FCellHSpacing) / 2;
-      s += "\\cellx" + Num(x + L);
+      AddWord(s, "\\cellx", x + L);
     }
     return s;
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document/model/zvparastyles.h"
 #include "document/model/zvtextstyles.h"
 
@@ -68,6 +70,40 @@ TEST(StyleUnits, ConversionTableByUnit) {
       {U::zvstuTwips, "bad unit", [](const TZVStyle& s) { return s.GetAsTwipsEx(10, static_cast<U>(7)); }, 0},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.Run(SheetIn(c.Units)), c.Expected) << c.What;
+}
+
+// Pixels to twips and device pixels to units: the whole-number shortcut gives what the rounded
+// quotient gives, halves to even and the 32-bit clamp included, at every resolution.
+TEST(StyleUnits, PixelConversionsMatchTheRoundedQuotient) {
+  const auto reference = [](long double aValue) -> std::int32_t {
+    const long double r = std::nearbyintl(aValue);
+    if (r >= 2147483647.0L) return 2147483647;
+    if (r <= -2147483648.0L) return -2147483647 - 1;
+    return static_cast<std::int32_t>(r);
+  };
+  TZVStyle sheet;
+  sheet.Units = U::zvstuPixels;
+  const std::int32_t edges[] = {0, 1, -1, 5, 7, 96, -97, 1000, 123457, 1491308, -1491309, 2147483647, -2147483647 - 1};
+  for (const int ppi : {96, 72, 120, 144, 300, 7, 1}) {
+    sheet.UnitsPixelsPerInch = ppi;
+    for (std::int32_t v = -2000; v <= 2000; ++v)
+      ASSERT_EQ(sheet.GetAsTwipsEx(v, U::zvstuPixels), reference((long double)v / ppi * 1440)) << v << " at " << ppi;
+    for (const std::int32_t v : edges)
+      EXPECT_EQ(sheet.GetAsTwipsEx(v, U::zvstuPixels), reference((long double)v / ppi * 1440)) << v << " at " << ppi;
+    // Pixels of a device back to the sheet's units.
+    for (const int device : {96, 72, 150, 600, 1}) {
+      for (std::int32_t v = -700; v <= 700; ++v) {
+        ASSERT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuPixels), reference((long double)v * ppi / device))
+            << v << " at " << ppi << " from " << device;
+        ASSERT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuTwips), reference((long double)v / device * 1440))
+            << v << " at " << device;
+      }
+      for (const std::int32_t v : edges) {
+        EXPECT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuPixels), reference((long double)v * ppi / device)) << v;
+        EXPECT_EQ(sheet.PixelsToUnitsEx(v, device, U::zvstuTwips), reference((long double)v / device * 1440)) << v;
+      }
+    }
+  }
 }
 
 TEST(StyleUnits, PointsAndCssLengths) {

@@ -44,13 +44,26 @@ TEST(BytesStreamGrowth, SizePositionAndBytesAfterEachStep) {
          for (int i = 0; i < 20000; ++i) s.WriteBytes(QByteArray::number(i % 10) + ',');
        },
        run, run.size()},
-      {"shrink then write", [](TBytesStream& s) { s.WriteBytes("abcdef"); s.SetSize(2); s.WriteBytes("XY"); },
+      {"shrink then write",
+       [](TBytesStream& s) {
+         s.WriteBytes("abcdef");
+         s.SetSize(2);
+         s.WriteBytes("XY");
+       },
        "abXY", 4},
       {"shrink then grow reads zeros",
-       [](TBytesStream& s) { s.WriteBytes("abcdef"); s.SetSize(2); s.SetSize(5); },
+       [](TBytesStream& s) {
+         s.WriteBytes("abcdef");
+         s.SetSize(2);
+         s.SetSize(5);
+       },
        QByteArray("ab\0\0\0", 5), 2},
       {"write past the end fills zeros",
-       [](TBytesStream& s) { s.WriteBytes("ab"); s.Seek(5, TSeekOrigin::soBeginning); s.WriteBytes("Z"); },
+       [](TBytesStream& s) {
+         s.WriteBytes("ab");
+         s.Seek(5, TSeekOrigin::soBeginning);
+         s.WriteBytes("Z");
+       },
        QByteArray("ab\0\0\0Z", 6), 6},
       {"gap over shrunk bytes is zeros",
        [](TBytesStream& s) {
@@ -61,9 +74,18 @@ TEST(BytesStreamGrowth, SizePositionAndBytesAfterEachStep) {
        },
        QByteArray("ab\0\0Z", 5), 5},
       {"overwrite inside keeps the size",
-       [](TBytesStream& s) { s.WriteBytes("abcdef"); s.Seek(1, TSeekOrigin::soBeginning); s.WriteBytes("XY"); },
+       [](TBytesStream& s) {
+         s.WriteBytes("abcdef");
+         s.Seek(1, TSeekOrigin::soBeginning);
+         s.WriteBytes("XY");
+       },
        "aXYdef", 3},
-      {"overwrite across the end", [](TBytesStream& s) { s.WriteBytes("abc"); s.Seek(-1, TSeekOrigin::soEnd); s.WriteBytes("XYZ"); },
+      {"overwrite across the end",
+       [](TBytesStream& s) {
+         s.WriteBytes("abc");
+         s.Seek(-1, TSeekOrigin::soEnd);
+         s.WriteBytes("XYZ");
+       },
        "abXYZ", 5},
   };
   for (const TCase& c : cases) {
@@ -73,9 +95,31 @@ TEST(BytesStreamGrowth, SizePositionAndBytesAfterEachStep) {
     EXPECT_EQ(s.Bytes(), c.Bytes);
     EXPECT_EQ(s.Size(), c.Bytes.size());
     EXPECT_EQ(s.Position(), c.Position);
+    EXPECT_EQ(s.Remaining(), c.Bytes.size() - c.Position);
     s.SetPosition(0);
+    EXPECT_EQ(s.Remaining(), c.Bytes.size());
     EXPECT_EQ(s.ReadRest(), c.Bytes);
+    s.SetPosition(c.Bytes.size() + 3);
+    EXPECT_EQ(s.Remaining(), 0);
   }
+}
+
+TEST(BytesStreamGrowth, BytesHandedOutMidwayThenWrittenOn) {
+  // The bytes are cut to the size when handed out, and writing on neither shows the room beyond
+  // the size nor changes the copy.
+  TBytesStream s;
+  s.WriteBytes("abc");
+  const QByteArray first = s.Bytes();
+  s.WriteBytes("def");
+  s.Seek(8, TSeekOrigin::soBeginning);
+  s.WriteBytes("Z");
+  EXPECT_EQ(first, QByteArray("abc"));
+  EXPECT_EQ(s.Bytes(), QByteArray("abcdef\0\0Z", 9));
+  EXPECT_EQ(s.Bytes().capacity() >= 9, true);
+  s.SetSize(4);
+  s.Seek(0, TSeekOrigin::soEnd);
+  s.WriteBytes("!");
+  EXPECT_EQ(s.Bytes(), QByteArray("abcd!"));
 }
 
 TEST(BytesStreamGrowth, CopiesHandedOutStayAsTheyWere) {

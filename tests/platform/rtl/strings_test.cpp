@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/text_encoding.h"
 
 using namespace vlx::rtl;
 
@@ -94,4 +95,26 @@ TEST(Strings, RomanNumeralsHaveNoUpperLimit) {
                {49, false, "xlix"}, {1994, true, "MCMXCIV"}, {3999, true, "MMMCMXCIX"}, {4000, true, "MMMM"},
                {0, true, ""},       {-7, false, ""}};
   for (const auto& c : cases) EXPECT_EQ(RomanNumeral(c.Value, c.Upper), QLatin1String(c.Text)) << c.Value;
+}
+
+// Plain ASCII is valid UTF-8 without decoding; any byte above 0x7F still goes through the decoder.
+TEST(Strings, Utf8ValidityWithAndWithoutHighBytes) {
+  const struct {
+    QByteArray Bytes;
+    bool Ascii, Utf8;
+  } cases[] = {
+      {QByteArray(), true, true},
+      {QByteArray("Data\x7F", 5), true, true},
+      {QByteArray("a\0b", 3), true, true},
+      {QByteArray("caf\xC3\xA9"), false, true},
+      {QByteArray("\xE2\x82\xAC 1"), false, true},
+      {QByteArray("caf\xE9"), false, false},
+      {QByteArray("\x80"), false, false},
+      {QByteArray("\xE2\x82"), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsAscii(c.Bytes), c.Ascii) << c.Bytes.toHex().constData();
+    EXPECT_EQ(IsValidUtf8(c.Bytes), c.Utf8) << c.Bytes.toHex().constData();
+  }
+  EXPECT_EQ(DecodeTextBytes("caf\xE9"), QString::fromUtf16(u"caf\u00E9"));
 }
