@@ -1,6 +1,5 @@
 #include "platform/dataset/binary.h"
 
-#include <zlib.h>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/dataset/crc32.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/largeblocks.h"
 #include "platform/rtl/assertion.h"
@@ -21,18 +21,6 @@ constexpr char DeltaMark[4] = {'V', 'X', 'D', 'D'};
 constexpr std::uint8_t FormatVersion = 1;
 constexpr int HeaderSize = 4 + 1 + 4;
 constexpr std::uint8_t FlagRequired = 1, FlagInPrimaryKey = 2, KnownFlags = FlagRequired | FlagInPrimaryKey;
-
-std::uint32_t Crc32(const char* aData, qsizetype aSize) {
-  // zlib's CRC-32 (the same polynomial), in pieces small enough for its length type.
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (aSize > 0) {
-    const uInt n = uInt(std::min<qsizetype>(aSize, 1 << 30));
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(aData), n);
-    aData += n;
-    aSize -= n;
-  }
-  return std::uint32_t(crc);
-}
 
 // ---- writing ----
 
