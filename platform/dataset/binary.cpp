@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/dataset/crc32.h"
 #include "platform/dataset/errors.h"
-#include "platform/dataset/largeblocks.h"
 #include "platform/rtl/assertion.h"
 
 namespace vlx::dataset {
@@ -25,13 +25,11 @@ constexpr std::uint8_t FlagRequired = 1, FlagInPrimaryKey = 2, KnownFlags = Flag
 // ---- writing ----
 
 // The message is built in place: room for the header first, then the payload; Finish writes the
-// header and the checksum and hands out the bytes in a QByteArray of their size. The bytes grow
-// by half each time in a block of their own (largeblocks.h), so that a large message takes few
-// page faults on its way.
+// header and the checksum and hands out the very bytes, cut to their size, without a copy. The
+// bytes grow by half each time; a large message grows in place (the C library remaps its pages).
 class TWriter {
  public:
   TWriter() { Grow(4096); }
-  ~TWriter() { FreeBlock(FData, FCapacity); }
   TWriter(const TWriter&) = delete;
   TWriter& operator=(const TWriter&) = delete;
 
@@ -141,7 +139,10 @@ class TWriter {
     std::memcpy(FData, aMark, 4);
     FData[4] = char(FormatVersion);
     for (int i = 0; i < 4; ++i) FData[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
-    return QByteArray(FData, qsizetype(FSize));
+    FBytes.resize(qsizetype(FSize));
+    FData = nullptr;
+    FCapacity = 0;
+    return std::exchange(FBytes, QByteArray());
   }
 
  private:
@@ -164,22 +165,15 @@ class TWriter {
     const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
     if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
     // Half as much again: a large message stays near its size.
-    size_t capacity =
+    const size_t capacity =
         std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, HeaderSize + 4096)));
-    // Past a sixteenth of a large block, the bytes move to a large block at once, in place of
-    // heap blocks that each take their pages anew.
-    // A large block is mapped in whole huge pages: the room is all of them.
-    if (capacity > LargeBlockBytes / 16) capacity = std::max(capacity, LargeBlockBytes);
-    if (capacity >= LargeBlockBytes) capacity = (capacity + LargeBlockBytes - 1) & ~(LargeBlockBytes - 1);
-    char* data = static_cast<char*>(AllocateBlock(capacity));
-    if (FData) {
-      std::memcpy(data, FData, FSize);
-      FreeBlock(FData, FCapacity);
-    }
-    FData = data;
+    FBytes.reserve(qsizetype(capacity));
+    FBytes.resize(qsizetype(capacity));
+    FData = FBytes.data();
     FCapacity = capacity;
   }
 
+  QByteArray FBytes;  // FCapacity bytes, of which the first FSize are written
   char* FData = nullptr;
   size_t FSize = HeaderSize;
   size_t FCapacity = 0;
