@@ -165,8 +165,12 @@ class TWriter {
     const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
     if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
     // Half as much again: a large message stays near its size.
-    const size_t capacity =
+    size_t capacity =
         std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, HeaderSize + 4096)));
+    // Past 128 KiB the bytes take 2 MiB at once, in place of copies that each take their pages anew;
+    // pages not written to cost nothing.
+    constexpr size_t LargeStep = size_t(2) << 20;
+    if (capacity > LargeStep / 16) capacity = std::min(limit, std::max(capacity, LargeStep));
     FBytes.reserve(qsizetype(capacity));
     FBytes.resize(qsizetype(capacity));
     FData = FBytes.data();
