@@ -25,8 +25,9 @@ constexpr std::uint8_t FlagRequired = 1, FlagInPrimaryKey = 2, KnownFlags = Flag
 // ---- writing ----
 
 // The message is built in place: room for the header first, then the payload; Finish writes the
-// header and the checksum and hands out the very bytes, cut to their size, without a copy. The
-// bytes grow by half each time; a large message grows in place (the C library remaps its pages).
+// header and the checksum and hands out the very bytes, cut to their size, without a copy, with
+// room left before them. The bytes grow by half each time; a large message grows in place (the C
+// library remaps its pages).
 class TWriter {
  public:
   TWriter() { Grow(4096); }
@@ -131,15 +132,18 @@ class TWriter {
   }
 
   QByteArray Finish(const char (&aMark)[4]) {
-    const size_t payload = FSize - HeaderSize;
+    const size_t payload = FSize - FrontRoom - HeaderSize;
     if (payload > size_t(std::numeric_limits<std::uint32_t>::max()))
       throw EDataStreamError(QStringLiteral("The message is too large to send"));
-    const std::uint32_t crc = Crc32(FData + HeaderSize, qsizetype(payload));
+    char* header = FData + FrontRoom;
+    const std::uint32_t crc = Crc32(header + HeaderSize, qsizetype(payload));
     U32(crc);
-    std::memcpy(FData, aMark, 4);
-    FData[4] = char(FormatVersion);
-    for (int i = 0; i < 4; ++i) FData[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
+    std::memcpy(header, aMark, 4);
+    header[4] = char(FormatVersion);
+    for (int i = 0; i < 4; ++i) header[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
     FBytes.resize(qsizetype(FSize));
+    // The room stays before the bytes (Qt moves the start of the bytes instead of them).
+    FBytes.remove(0, FrontRoom);
     FData = nullptr;
     FCapacity = 0;
     return std::exchange(FBytes, QByteArray());
@@ -165,8 +169,8 @@ class TWriter {
     const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
     if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
     // Half as much again: a large message stays near its size.
-    size_t capacity =
-        std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, HeaderSize + 4096)));
+    size_t capacity = std::max(
+        FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, FrontRoom + HeaderSize + 4096)));
     // Past 128 KiB the bytes take 2 MiB at once, in place of copies that each take their pages anew;
     // pages not written to cost nothing.
     constexpr size_t LargeStep = size_t(2) << 20;
@@ -177,9 +181,12 @@ class TWriter {
     FCapacity = capacity;
   }
 
+  // Room before the message for the header of a remoting message that carries it, which then
+  // needs no copy of the message (EncodeMessage of a message given up).
+  static constexpr size_t FrontRoom = 256;
   QByteArray FBytes;  // FCapacity bytes, of which the first FSize are written
   char* FData = nullptr;
-  size_t FSize = HeaderSize;
+  size_t FSize = FrontRoom + HeaderSize;
   size_t FCapacity = 0;
 };
 
