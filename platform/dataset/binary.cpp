@@ -192,6 +192,20 @@ class TWriter {
 
 // ---- reading ----
 
+// Whether no byte has its high bit set, eight bytes at a time.
+bool IsAscii(const char* aData, qsizetype aSize) {
+  constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+  qsizetype i = 0;
+  for (; i + 8 <= aSize; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, aData + i, 8);
+    if (word & HighBits) return false;
+  }
+  for (; i < aSize; ++i)
+    if (std::uint8_t(aData[i]) >= 0x80) return false;
+  return true;
+}
+
 [[noreturn]] void Damaged(const QString& aWhat) {
   throw EDataStreamError(QStringLiteral("Damaged data message: ") + aWhat);
 }
@@ -252,9 +266,7 @@ class TReader {
   // made again: ids of the project and of parents repeat row after row.
   QString Text(const QString* aLast = nullptr) {
     const qsizetype n = Count(1, "text bytes");
-    qsizetype ascii = 0;
-    while (ascii < n && std::uint8_t(FPos[ascii]) < 0x80) ++ascii;
-    if (ascii == n) {  // ASCII is valid UTF-8 as it stands
+    if (IsAscii(FPos, n)) {  // ASCII is valid UTF-8 as it stands
       if (aLast && n > 0 && aLast->size() == n && *aLast == QLatin1StringView(FPos, n)) {
         FPos += n;
         return *aLast;
