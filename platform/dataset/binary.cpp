@@ -422,15 +422,20 @@ struct TDataPacketWriter::TImpl {
   int Field = 0;  // the next field of the row
   std::uint64_t Nulls = 0;
 
-  // The next field that is not null, which must be of one of the given types.
-  TDataType Next(std::initializer_list<TDataType> aTypes) {
+  // The next field that is not null, which must be of one of the types of aTypes (a bit per type).
+  TDataType Next(unsigned aTypes) {
     VLX_ASSERT(Schema);
     while (Field < Schema->FieldCount() && (Nulls >> Field & 1)) ++Field;
     VLX_ASSERT(Field < Schema->FieldCount());
     const TDataType type = Schema->Field(Field++).DataType;
-    VLX_ASSERT(std::find(aTypes.begin(), aTypes.end(), type) != aTypes.end());
+    VLX_ASSERT(aTypes >> type & 1);
     Q_UNUSED(aTypes);
     return type;
+  }
+  static constexpr unsigned Types(std::initializer_list<TDataType> aTypes) {
+    unsigned bits = 0;
+    for (TDataType t : aTypes) bits |= 1u << t;
+    return bits;
   }
   void CheckRowDone() const {
     if (!Schema || Rows == 0) return;
@@ -470,7 +475,7 @@ void TDataPacketWriter::BeginRow(std::uint64_t aNullFields) {
 }
 
 void TDataPacketWriter::Integer(std::int32_t aValue) {
-  switch (FImpl->Next({datInteger, datShortInt, datBoolean})) {
+  switch (FImpl->Next(TImpl::Types({datInteger, datShortInt, datBoolean}))) {
     case datShortInt: FImpl->W.U8(std::uint8_t(std::int8_t(aValue))); break;
     case datBoolean: FImpl->W.U8(aValue != 0 ? 1 : 0); break;
     default: FImpl->W.VarInt(aValue); break;
@@ -478,22 +483,22 @@ void TDataPacketWriter::Integer(std::int32_t aValue) {
 }
 
 void TDataPacketWriter::DateTime(double aValue) {
-  FImpl->Next({datDateTime});
+  FImpl->Next(TImpl::Types({datDateTime}));
   FImpl->W.Double(aValue);
 }
 
 void TDataPacketWriter::Text(const QString& aValue) {
-  FImpl->Next({datWideString, datWideMemo});
+  FImpl->Next(TImpl::Types({datWideString, datWideMemo}));
   FImpl->W.Text(aValue);
 }
 
 void TDataPacketWriter::Utf8Text(const char* aData, qsizetype aSize) {
-  FImpl->Next({datWideString, datWideMemo});
+  FImpl->Next(TImpl::Types({datWideString, datWideMemo}));
   FImpl->W.Utf8Text(aData, aSize);
 }
 
 void TDataPacketWriter::Blob(const char* aData, qsizetype aSize) {
-  FImpl->Next({datBlob});
+  FImpl->Next(TImpl::Types({datBlob}));
   FImpl->W.Blob(aData, aSize);
 }
 
