@@ -206,6 +206,15 @@ bool IsAscii(const char* aData, qsizetype aSize) {
   return true;
 }
 
+// Whether aText is the aSize ASCII bytes at aBytes; most often it differs early.
+bool SameAsAscii(const QString& aText, const char* aBytes, qsizetype aSize) {
+  if (aText.size() != aSize) return false;
+  const QChar* units = aText.constData();
+  for (qsizetype i = 0; i < aSize; ++i)
+    if (units[i].unicode() != char16_t(aBytes[i])) return false;
+  return true;
+}
+
 [[noreturn]] void Damaged(const QString& aWhat) {
   throw EDataStreamError(QStringLiteral("Damaged data message: ") + aWhat);
 }
@@ -267,7 +276,7 @@ class TReader {
   QString Text(const QString* aLast = nullptr) {
     const qsizetype n = Count(1, "text bytes");
     if (IsAscii(FPos, n)) {  // ASCII is valid UTF-8 as it stands
-      if (aLast && n > 0 && aLast->size() == n && *aLast == QLatin1StringView(FPos, n)) {
+      if (aLast && n > 0 && SameAsAscii(*aLast, FPos, n)) {
         FPos += n;
         return *aLast;
       }
