@@ -114,12 +114,18 @@ TEST(BinaryForm, TableDataRoundTripsEveryTypeAndNull) {
 
 // A text with one character beyond ASCII anywhere in its bytes (in the first eight, in a later
 // eight or in the tail, of a length that is or is not a multiple of eight) is read as UTF-8, and
-// pure ASCII of every such length as it is.
+// pure ASCII of every such length as it is, a repeated one too and one that differs from the text
+// before it in its last or first byte only.
 TEST(BinaryForm, TextsReadAsUtf8WhereverTheirFirstNonAsciiByteIs) {
   TTableData d(ItemsSchema());
   for (int length : {1, 7, 8, 9, 15, 16, 17, 24, 31}) {
     const QString ascii(length, QChar(u'a'));
-    d.AddRow({ascii, TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
+    // The same text again (shared with the one before), then texts of its length that differ last or first.
+    QString last = ascii, first = ascii;
+    last[length - 1] = QChar(u'b');
+    first[0] = QChar(u'b');
+    for (const QString& text : {ascii, ascii, last, first, ascii})
+      d.AddRow({text, TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
     for (int at = 0; at < length; ++at) {
       QString text = ascii;
       text[at] = at % 2 ? QChar(0x00E9) : QChar(0x20AC);
