@@ -1,15 +1,15 @@
 #include "platform/dataset/binary.h"
 
-#include <zlib.h>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
+#include "platform/dataset/crc32.h"
 #include "platform/dataset/errors.h"
-#include "platform/dataset/largeblocks.h"
 #include "platform/rtl/assertion.h"
 
 namespace vlx::dataset {
@@ -22,28 +22,15 @@ constexpr std::uint8_t FormatVersion = 1;
 constexpr int HeaderSize = 4 + 1 + 4;
 constexpr std::uint8_t FlagRequired = 1, FlagInPrimaryKey = 2, KnownFlags = FlagRequired | FlagInPrimaryKey;
 
-std::uint32_t Crc32(const char* aData, qsizetype aSize) {
-  // zlib's CRC-32 (the same polynomial), in pieces small enough for its length type.
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (aSize > 0) {
-    const uInt n = uInt(std::min<qsizetype>(aSize, 1 << 30));
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(aData), n);
-    aData += n;
-    aSize -= n;
-  }
-  return std::uint32_t(crc);
-}
-
 // ---- writing ----
 
 // The message is built in place: room for the header first, then the payload; Finish writes the
-// header and the checksum and hands out the bytes in a QByteArray of their size. The bytes grow
-// by half each time in a block of their own (largeblocks.h), so that a large message takes few
-// page faults on its way.
+// header and the checksum and hands out the very bytes, cut to their size, without a copy, with
+// room left before them. The bytes grow by half each time; a large message grows in place (the C
+// library remaps its pages).
 class TWriter {
  public:
   TWriter() { Grow(4096); }
-  ~TWriter() { FreeBlock(FData, FCapacity); }
   TWriter(const TWriter&) = delete;
   TWriter& operator=(const TWriter&) = delete;
 
@@ -145,15 +132,21 @@ class TWriter {
   }
 
   QByteArray Finish(const char (&aMark)[4]) {
-    const size_t payload = FSize - HeaderSize;
+    const size_t payload = FSize - FrontRoom - HeaderSize;
     if (payload > size_t(std::numeric_limits<std::uint32_t>::max()))
       throw EDataStreamError(QStringLiteral("The message is too large to send"));
-    const std::uint32_t crc = Crc32(FData + HeaderSize, qsizetype(payload));
+    char* header = FData + FrontRoom;
+    const std::uint32_t crc = Crc32(header + HeaderSize, qsizetype(payload));
     U32(crc);
-    std::memcpy(FData, aMark, 4);
-    FData[4] = char(FormatVersion);
-    for (int i = 0; i < 4; ++i) FData[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
-    return QByteArray(FData, qsizetype(FSize));
+    std::memcpy(header, aMark, 4);
+    header[4] = char(FormatVersion);
+    for (int i = 0; i < 4; ++i) header[5 + i] = char(std::uint8_t(std::uint32_t(payload) >> (8 * i)));
+    FBytes.resize(qsizetype(FSize));
+    // The room stays before the bytes (Qt moves the start of the bytes instead of them).
+    FBytes.remove(0, FrontRoom);
+    FData = nullptr;
+    FCapacity = 0;
+    return std::exchange(FBytes, QByteArray());
   }
 
  private:
@@ -176,28 +169,51 @@ class TWriter {
     const size_t limit = size_t(std::numeric_limits<qsizetype>::max() / 2);
     if (aCount > limit - FSize) throw EDataStreamError(QStringLiteral("The message is too large to send"));
     // Half as much again: a large message stays near its size.
-    size_t capacity =
-        std::max(FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, HeaderSize + 4096)));
-    // Past a sixteenth of a large block, the bytes move to a large block at once, in place of
-    // heap blocks that each take their pages anew.
-    // A large block is mapped in whole huge pages: the room is all of them.
-    if (capacity > LargeBlockBytes / 16) capacity = std::max(capacity, LargeBlockBytes);
-    if (capacity >= LargeBlockBytes) capacity = (capacity + LargeBlockBytes - 1) & ~(LargeBlockBytes - 1);
-    char* data = static_cast<char*>(AllocateBlock(capacity));
-    if (FData) {
-      std::memcpy(data, FData, FSize);
-      FreeBlock(FData, FCapacity);
-    }
-    FData = data;
+    size_t capacity = std::max(
+        FSize + aCount, std::min(limit, std::max<size_t>(FCapacity + FCapacity / 2, FrontRoom + HeaderSize + 4096)));
+    // Past 128 KiB the bytes take 2 MiB at once, in place of copies that each take their pages anew;
+    // pages not written to cost nothing.
+    constexpr size_t LargeStep = size_t(2) << 20;
+    if (capacity > LargeStep / 16) capacity = std::min(limit, std::max(capacity, LargeStep));
+    FBytes.reserve(qsizetype(capacity));
+    FBytes.resize(qsizetype(capacity));
+    FData = FBytes.data();
     FCapacity = capacity;
   }
 
+  // Room before the message for the header of a remoting message that carries it, which then
+  // needs no copy of the message (EncodeMessage of a message given up).
+  static constexpr size_t FrontRoom = 256;
+  QByteArray FBytes;  // FCapacity bytes, of which the first FSize are written
   char* FData = nullptr;
-  size_t FSize = HeaderSize;
+  size_t FSize = FrontRoom + HeaderSize;
   size_t FCapacity = 0;
 };
 
 // ---- reading ----
+
+// Whether no byte has its high bit set, eight bytes at a time.
+bool IsAscii(const char* aData, qsizetype aSize) {
+  constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+  qsizetype i = 0;
+  for (; i + 8 <= aSize; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, aData + i, 8);
+    if (word & HighBits) return false;
+  }
+  for (; i < aSize; ++i)
+    if (std::uint8_t(aData[i]) >= 0x80) return false;
+  return true;
+}
+
+// Whether aText is the aSize ASCII bytes at aBytes; most often it differs early.
+bool SameAsAscii(const QString& aText, const char* aBytes, qsizetype aSize) {
+  if (aText.size() != aSize) return false;
+  const QChar* units = aText.constData();
+  for (qsizetype i = 0; i < aSize; ++i)
+    if (units[i].unicode() != char16_t(aBytes[i])) return false;
+  return true;
+}
 
 [[noreturn]] void Damaged(const QString& aWhat) {
   throw EDataStreamError(QStringLiteral("Damaged data message: ") + aWhat);
@@ -259,10 +275,8 @@ class TReader {
   // made again: ids of the project and of parents repeat row after row.
   QString Text(const QString* aLast = nullptr) {
     const qsizetype n = Count(1, "text bytes");
-    qsizetype ascii = 0;
-    while (ascii < n && std::uint8_t(FPos[ascii]) < 0x80) ++ascii;
-    if (ascii == n) {  // ASCII is valid UTF-8 as it stands
-      if (aLast && n > 0 && aLast->size() == n && *aLast == QLatin1StringView(FPos, n)) {
+    if (IsAscii(FPos, n)) {  // ASCII is valid UTF-8 as it stands
+      if (aLast && n > 0 && SameAsAscii(*aLast, FPos, n)) {
         FPos += n;
         return *aLast;
       }
@@ -417,15 +431,20 @@ struct TDataPacketWriter::TImpl {
   int Field = 0;  // the next field of the row
   std::uint64_t Nulls = 0;
 
-  // The next field that is not null, which must be of one of the given types.
-  TDataType Next(std::initializer_list<TDataType> aTypes) {
+  // The next field that is not null, which must be of one of the types of aTypes (a bit per type).
+  TDataType Next(unsigned aTypes) {
     VLX_ASSERT(Schema);
     while (Field < Schema->FieldCount() && (Nulls >> Field & 1)) ++Field;
     VLX_ASSERT(Field < Schema->FieldCount());
     const TDataType type = Schema->Field(Field++).DataType;
-    VLX_ASSERT(std::find(aTypes.begin(), aTypes.end(), type) != aTypes.end());
+    VLX_ASSERT(aTypes >> type & 1);
     Q_UNUSED(aTypes);
     return type;
+  }
+  static constexpr unsigned Types(std::initializer_list<TDataType> aTypes) {
+    unsigned bits = 0;
+    for (TDataType t : aTypes) bits |= 1u << t;
+    return bits;
   }
   void CheckRowDone() const {
     if (!Schema || Rows == 0) return;
@@ -465,7 +484,7 @@ void TDataPacketWriter::BeginRow(std::uint64_t aNullFields) {
 }
 
 void TDataPacketWriter::Integer(std::int32_t aValue) {
-  switch (FImpl->Next({datInteger, datShortInt, datBoolean})) {
+  switch (FImpl->Next(TImpl::Types({datInteger, datShortInt, datBoolean}))) {
     case datShortInt: FImpl->W.U8(std::uint8_t(std::int8_t(aValue))); break;
     case datBoolean: FImpl->W.U8(aValue != 0 ? 1 : 0); break;
     default: FImpl->W.VarInt(aValue); break;
@@ -473,22 +492,22 @@ void TDataPacketWriter::Integer(std::int32_t aValue) {
 }
 
 void TDataPacketWriter::DateTime(double aValue) {
-  FImpl->Next({datDateTime});
+  FImpl->Next(TImpl::Types({datDateTime}));
   FImpl->W.Double(aValue);
 }
 
 void TDataPacketWriter::Text(const QString& aValue) {
-  FImpl->Next({datWideString, datWideMemo});
+  FImpl->Next(TImpl::Types({datWideString, datWideMemo}));
   FImpl->W.Text(aValue);
 }
 
 void TDataPacketWriter::Utf8Text(const char* aData, qsizetype aSize) {
-  FImpl->Next({datWideString, datWideMemo});
+  FImpl->Next(TImpl::Types({datWideString, datWideMemo}));
   FImpl->W.Utf8Text(aData, aSize);
 }
 
 void TDataPacketWriter::Blob(const char* aData, qsizetype aSize) {
-  FImpl->Next({datBlob});
+  FImpl->Next(TImpl::Types({datBlob}));
   FImpl->W.Blob(aData, aSize);
 }
 

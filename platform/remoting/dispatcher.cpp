@@ -1,6 +1,7 @@
 #include "platform/remoting/dispatcher.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/remoting/exceptions.h"
 #include "platform/remoting/remoting.h"
@@ -157,7 +158,8 @@ QByteArray TDispatcher::ProcessMessage(const QByteArray& aRequest, qsizetype aRo
     FImpl->Report(request, response);
   }
   try {
-    return EncodeMessage(response, compress, aRoom);
+    // The response's data bytes become the message (only its parameters are given up).
+    return EncodeMessage(std::move(response), compress, aRoom);
   } catch (...) {
     // The results do not fit a message (too large): say so instead.
     TRoMessage error;

@@ -5,8 +5,10 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/remoting/remoting.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/format.h"
 
 namespace vlx::remoting {
@@ -21,6 +23,9 @@ constexpr std::uint8_t FlagCompressed = 0x01;
 constexpr qsizetype HeaderBytes = 4 + 1 + 1 + 1 + 16;
 
 [[noreturn]] void Fail(const QString& aText) { throw EMessageFormatError(aText); }
+
+// Bytes of a value from which on it is worth avoiding a copy.
+constexpr qsizetype LargePiece = 64 * 1024;
 
 // ---- writing ----
 
@@ -40,7 +45,6 @@ class TWriter {
   void Raw(const void* aData, qsizetype aCount) {
     Reserve(aCount);
     // A large piece gets room for itself and an eighth more, not the next power of two.
-    constexpr qsizetype LargePiece = 64 * 1024;
     const qsizetype needed = FOut.size() + aCount;
     if (aCount >= LargePiece && needed > FOut.capacity()) FOut.reserve(needed + needed / 8);
     FOut.append(static_cast<const char*>(aData), aCount);
@@ -416,6 +420,26 @@ QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress, qsizetype a
     }
   }
   return std::move(out.Bytes());
+}
+
+QByteArray EncodeMessage(TRoMessage&& aMessage, bool aCompress, qsizetype aRoom) {
+  const int last = aMessage.Params.Count() - 1;
+  if (aCompress || last < 0) return EncodeMessage(std::as_const(aMessage), aCompress, aRoom);
+  TRoValue& value = aMessage.Params.MutableValue(last);
+  if (value.Type() != TRoType::Binary || value.AsBinary().size() < LargePiece)
+    return EncodeMessage(std::as_const(aMessage), aCompress, aRoom);
+  // Everything before the bytes: the message with the value empty, whose last byte is its length 0.
+  QByteArray bytes = value.TakeBinary();
+  QByteArray head = EncodeMessage(std::as_const(aMessage), false, aRoom);
+  VLX_ASSERT(!head.isEmpty() && head.back() == '\0');
+  head.chop(1);
+  TWriter length(RoLimits());
+  length.VarUInt(static_cast<std::uint64_t>(bytes.size()));
+  head.append(length.Bytes());
+  if (head.size() - aRoom + bytes.size() > RoLimits().MaxMessageBytes)
+    Fail(Format(QStringLiteral("The message is larger than %d bytes"), {RoLimits().MaxMessageBytes}));
+  bytes.prepend(head);
+  return bytes;
 }
 
 std::uint8_t PeekMessageKind(const QByteArray& aBytes) {

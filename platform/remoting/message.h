@@ -29,6 +29,10 @@ struct TRoMessage {
 // non-finite DateTime raises EMessageFormatError. aRoom zero bytes come before the message (a
 // frame the caller fills in), so that it need not be copied to get them.
 QByteArray EncodeMessage(const TRoMessage& aMessage, bool aCompress = false, qsizetype aRoom = 0);
+// The same bytes from a message given up: a large Binary value written last (the data of a
+// response) becomes the message itself, the header written into the room before its bytes when
+// they have it, instead of being copied after the header.
+QByteArray EncodeMessage(TRoMessage&& aMessage, bool aCompress = false, qsizetype aRoom = 0);
 
 // Decodes one whole message; raises EMessageFormatError naming what is wrong (bad mark, version,
 // kind, flags or type byte, a count or length beyond the bytes that remain, invalid UTF-8, an

@@ -1,6 +1,7 @@
 #include "platform/remoting/values.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/remoting/remoting.h"
 #include "platform/rtl/format.h"
@@ -140,6 +141,11 @@ double TRoValue::AsDateTime() const {
 QByteArray TRoValue::AsBinary() const {
   Expect(TRoType::Binary);
   return FBytes;
+}
+
+QByteArray TRoValue::TakeBinary() {
+  Expect(TRoType::Binary);
+  return std::exchange(FBytes, QByteArray());
 }
 
 const TRoArray& TRoValue::AsArray() const {

@@ -66,6 +66,8 @@ class TRoValue {
   double AsDouble() const;
   double AsDateTime() const;
   QByteArray AsBinary() const;
+  // The bytes of a Binary value moved out (an empty value stays Binary); raises as AsBinary.
+  QByteArray TakeBinary();
   const TRoArray& AsArray() const;
   const TRoRecord& AsRecord() const;
   // A record of the given type name (EMessageFormatError for another type or name).
@@ -107,6 +109,7 @@ class TRoParams {
   int Count() const { return static_cast<int>(FItems.size()); }
   const QString& Name(int aIndex) const { return FItems[static_cast<std::size_t>(aIndex)].first; }
   const TRoValue& Value(int aIndex) const { return FItems[static_cast<std::size_t>(aIndex)].second; }
+  TRoValue& MutableValue(int aIndex) { return FItems[static_cast<std::size_t>(aIndex)].second; }
 
   bool operator==(const TRoParams& aOther) const { return FItems == aOther.FItems; }
   bool operator!=(const TRoParams& aOther) const { return !(*this == aOther); }

@@ -28,20 +28,22 @@ rtl::TDateTime FromWallClock(const QDate& aDate, const QTime& aTime) {
 }
 
 // The form this server writes, "YYYY-MM-DD HH:MM:SS.SSS", read without the general parser; only
-// from 1900 on, where a date-time is the day count plus the fraction of the day.
-std::optional<rtl::TDateTime> ReadWrittenForm(const QString& aText) {
-  if (aText.size() != 23) return std::nullopt;
-  const QChar* c = aText.constData();
+// from 1900 on, where a date-time is the day count plus the fraction of the day. aText holds
+// aSize UTF-16 code units or bytes of UTF-8.
+template <class TChar>
+std::optional<rtl::TDateTime> ReadWrittenForm(const TChar* c, qsizetype aSize) {
+  if (aSize != 23) return std::nullopt;
   auto digits = [&](int aFrom, int aCount, int& aValue) {
     aValue = 0;
     for (int i = aFrom; i < aFrom + aCount; ++i) {
-      const char16_t d = c[i].unicode();
-      if (d < u'0' || d > u'9') return false;
-      aValue = aValue * 10 + (d - u'0');
+      const char32_t d = char32_t(c[i]);
+      if (d < U'0' || d > U'9') return false;
+      aValue = aValue * 10 + int(d - U'0');
     }
     return true;
   };
-  if (c[4] != u'-' || c[7] != u'-' || c[10] != u' ' || c[13] != u':' || c[16] != u':' || c[19] != u'.')
+  if (c[4] != TChar('-') || c[7] != TChar('-') || c[10] != TChar(' ') || c[13] != TChar(':') || c[16] != TChar(':') ||
+      c[19] != TChar('.'))
     return std::nullopt;
   int year, month, day, hour, minute, second, msec;
   if (!digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day) || !digits(11, 2, hour) ||
@@ -51,6 +53,10 @@ std::optional<rtl::TDateTime> ReadWrittenForm(const QString& aText) {
   if (!rtl::TryEncodeDate(year, month, day, date) || !rtl::TryEncodeTime(hour, minute, second, msec, time))
     return std::nullopt;
   return date + time;
+}
+
+std::optional<rtl::TDateTime> ReadWrittenForm(const QString& aText) {
+  return ReadWrittenForm(reinterpret_cast<const char16_t*>(aText.utf16()), aText.size());
 }
 
 }  // namespace
@@ -119,7 +125,13 @@ std::optional<rtl::TDateTime> ColumnDateTime(const TVlxSqliteStatement& aStateme
   switch (aStatement.ColumnType(aIndex)) {
     case TVlxSqliteType::Integer:
     case TVlxSqliteType::Float: return StoredNumberToDateTime(aStatement.ColumnDouble(aIndex));
-    case TVlxSqliteType::Text: return StoredTextToDateTime(aStatement.ColumnText(aIndex));
+    case TVlxSqliteType::Text: {
+      // The written form straight from the bytes; any other through the general parser.
+      const QByteArrayView bytes = aStatement.ColumnUtf8(aIndex);
+      if (auto written = ReadWrittenForm(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        return written;
+      return StoredTextToDateTime(aStatement.ColumnText(aIndex));
+    }
     default: return std::nullopt;
   }
 }

@@ -111,11 +111,8 @@ void TVlxSqliteStatement::Reset() {
   if (FStmt) sqlite3_reset(FStmt);
 }
 
-int TVlxSqliteStatement::ColumnCount() const { return FStmt ? FColumns : 0; }
-
-void TVlxSqliteStatement::CheckColumn(int aIndex) const {
-  if (aIndex < 0 || aIndex >= ColumnCount())
-    throw EVlxSqliteError(QStringLiteral("Column index %1 out of range").arg(aIndex), -1);
+void TVlxSqliteStatement::ColumnOutOfRange(int aIndex) {
+  throw EVlxSqliteError(QStringLiteral("Column index %1 out of range").arg(aIndex), -1);
 }
 
 QString TVlxSqliteStatement::ColumnName(int aIndex) const {
@@ -176,8 +173,7 @@ QByteArrayView TVlxSqliteStatement::ColumnBlobView(int aIndex) const {
 TVlxSqliteDatabase::TVlxSqliteDatabase(const QString& aPath, bool aCreate) {
   // No mutex of SQLite's own per call: a connection serves one call at a time, under the
   // server's project lock.
-  int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX | (aCreate ? SQLITE_OPEN_CREATE : 0);
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX | (aCreate ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(aPath.toUtf8().constData(), &FDb, flags, nullptr);
   if (rc != SQLITE_OK) {
     QString message = DbMessage(FDb, rc);

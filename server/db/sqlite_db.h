@@ -61,7 +61,7 @@ class TVlxSqliteStatement {
   int Execute();
   void Reset();
 
-  int ColumnCount() const;
+  int ColumnCount() const { return FStmt ? FColumns : 0; }
   QString ColumnName(int aIndex) const;
   TVlxSqliteType ColumnType(int aIndex) const;
   bool ColumnIsNull(int aIndex) const { return ColumnType(aIndex) == TVlxSqliteType::Null; }
@@ -80,7 +80,11 @@ class TVlxSqliteStatement {
   TVlxSqliteStatement(sqlite3* aDb, sqlite3_stmt* aStmt);
   int ParamIndex(const QString& aName) const;
   void CheckBind(int aResult) const;
-  void CheckColumn(int aIndex) const;
+  // Inline: every cell read passes here.
+  void CheckColumn(int aIndex) const {
+    if (aIndex < 0 || aIndex >= ColumnCount()) ColumnOutOfRange(aIndex);
+  }
+  [[noreturn]] static void ColumnOutOfRange(int aIndex);
   sqlite3* FDb = nullptr;
   sqlite3_stmt* FStmt = nullptr;
   int FColumns = 0;  // as prepared, and again at each row (a schema change may prepare it anew)

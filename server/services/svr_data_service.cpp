@@ -74,11 +74,17 @@ struct TCell {
 
 // Reads the cell into aCell; false when it reads as null.
 bool ReadCell(const TVlxSqliteStatement& aQuery, int aColumn, TDataType aType, TCell& aCell) {
+  // A text without asking its type first: SQLite gives no bytes for NULL only (an empty text or
+  // blob has bytes of length 0), and converts any other value to its text.
+  if (aType == dataset::datWideString || aType == dataset::datWideMemo) {
+    aCell.Bytes = aQuery.ColumnUtf8(aColumn);
+    return aCell.Bytes.data() != nullptr;
+  }
   const TVlxSqliteType stored = aQuery.ColumnType(aColumn);
   if (stored == TVlxSqliteType::Null) return false;
   switch (aType) {
     case dataset::datWideString:
-    case dataset::datWideMemo: aCell.Bytes = aQuery.ColumnUtf8(aColumn); return true;
+    case dataset::datWideMemo: break;  // read above
     case dataset::datInteger:
     case dataset::datShortInt:
     case dataset::datBoolean: aCell.Number = ReadInteger(aQuery, aColumn, stored, aType); return !aCell.Number.IsNull();

@@ -246,5 +246,31 @@ TEST_F(DriverTest, DateTimeColumnsOfEveryForm) {
   EXPECT_DOUBLE_EQ(*values[6], 40000.25);
 }
 
+// A text column reads as its text parses, the written form straight from the stored bytes too:
+// the same values, and none where the text is no date-time.
+TEST_F(DriverTest, DateTimeTextColumnsReadAsTheirTextParses) {
+  const QStringList texts = {"2010-05-01 10:00:00.000", "1900-01-01 00:00:00.000",      "9999-12-31 23:59:59.999",
+                             "1899-12-31 23:59:59.999", "2024-02-30 10:00:00.000",      "2024-03-05 24:00:00.000",
+                             "2024-03-05 12:30:60.000", "2024-03-05T12:30:15.250",      "2024-03-05 12:30:15,250",
+                             "2024-03-05 12:30:15.25x", "2024-03-05 12:30:15.2\u00e95", "\ufeff2024-03-05 12:30:15.250",
+                             " 2024-03-05 12:30:15.250"};
+  TVlxSqliteStatement insert = FDb->Prepare("INSERT INTO t (id, v) VALUES (:id, :v)");
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    insert.Bind(":id", qint64(i));
+    insert.Bind(":v", texts[i]);
+    insert.Execute();
+  }
+  TVlxSqliteStatement read = FDb->Prepare("SELECT v FROM t ORDER BY id");
+  for (const QString& text : texts) {
+    ASSERT_TRUE(read.Step());
+    const auto expected = StoredTextToDateTime(text);
+    const auto value = ColumnDateTime(read, 0);
+    ASSERT_EQ(value.has_value(), expected.has_value()) << text.toStdString();
+    if (value) {
+      EXPECT_EQ(*value, *expected) << text.toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vlx::server::test

@@ -112,6 +112,31 @@ TEST(BinaryForm, TableDataRoundTripsEveryTypeAndNull) {
   EXPECT_TRUE(LoadDataPacket(SaveDataPacket({})).empty());
 }
 
+// A text with one character beyond ASCII anywhere in its bytes (in the first eight, in a later
+// eight or in the tail, of a length that is or is not a multiple of eight) is read as UTF-8, and
+// pure ASCII of every such length as it is, a repeated one too and one that differs from the text
+// before it in its last or first byte only.
+TEST(BinaryForm, TextsReadAsUtf8WhereverTheirFirstNonAsciiByteIs) {
+  TTableData d(ItemsSchema());
+  for (int length : {1, 7, 8, 9, 15, 16, 17, 24, 31}) {
+    const QString ascii(length, QChar(u'a'));
+    // The same text again (shared with the one before), then texts of its length that differ last or first.
+    QString last = ascii, first = ascii;
+    last[length - 1] = QChar(u'b');
+    first[0] = QChar(u'b');
+    for (const QString& text : {ascii, ascii, last, first, ascii})
+      d.AddRow({text, TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
+    for (int at = 0; at < length; ++at) {
+      QString text = ascii;
+      text[at] = at % 2 ? QChar(0x00E9) : QChar(0x20AC);
+      d.AddRow({text, TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
+    }
+  }
+  const std::vector<TTableData> tables = LoadDataPacket(SaveDataPacket({d}));
+  ASSERT_EQ(tables.size(), 1u);
+  ExpectSameData(d, tables[0]);
+}
+
 // Writes aTables through the row writer, the way the server does from its statements.
 QByteArray WriteRowByRow(const std::vector<TTableData>& aTables) {
   TDataPacketWriter w(qsizetype(aTables.size()));
@@ -188,8 +213,8 @@ TEST(BinaryForm, MegabytesOfRowsComeThroughAndTheTableGoesOnGrowing) {
   TTableData big(ItemsSchema());
   const int rows = 60000;  // about 13 MB of cells and 4 MB of message
   for (int i = 0; i < rows; ++i)
-    big.AddRow({QStringLiteral("id%1").arg(i), i % 7 == 0 ? TValue() : TValue(QStringLiteral("p%1").arg(i / 100)),
-                i, QString(i % 20, QChar(u'a' + i % 26)), i % 100 - 50, i * 0.5,
+    big.AddRow({QStringLiteral("id%1").arg(i), i % 7 == 0 ? TValue() : TValue(QStringLiteral("p%1").arg(i / 100)), i,
+                QString(i % 20, QChar(u'a' + i % 26)), i % 100 - 50, i * 0.5,
                 i % 5 == 0 ? TValue(QByteArray(i % 300, char(i))) : TValue()});
   const QByteArray packet = SaveDataPacket({big});
   ASSERT_GT(packet.size(), qsizetype(3) << 20);

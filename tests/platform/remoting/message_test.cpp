@@ -267,6 +267,70 @@ TEST(RemotingMessage, RoomBeforeTheMessageChangesNothingAfterIt) {
   EXPECT_EQ(EncodeMessage(m, false, 4).size(), plainSize + 4);  // the room is not the message's
 }
 
+// A message given up encodes to the same bytes as one kept, whatever its last value, the room
+// before its bytes (a data packet's), their sharing, the kind, the frame and compression; a
+// message beyond the limit is refused alike.
+TEST(RemotingMessage, GivenUpMessageEncodesToTheSameBytes) {
+  QByteArray roomy(300256, Qt::Uninitialized);
+  for (qsizetype i = 0; i < roomy.size(); ++i) roomy[i] = char(i * 7);
+  roomy.remove(0, 256);  // Qt keeps the room before the bytes
+  const QByteArray large(200000, 'x');
+  const QByteArray shared = large;
+  struct TCase {
+    const char* Name;
+    TRoMessageKind Kind;
+    std::vector<std::pair<const char*, TRoValue>> Params;
+  };
+  const std::vector<TCase> cases = {
+      {"large binary last, room before it",
+       TRoMessageKind::Response,
+       {{"Small", TRoValue::Integer(5)}, {"Result", TRoValue::Binary(roomy)}}},
+      {"large binary last, no room", TRoMessageKind::Response, {{"Result", TRoValue::Binary(large)}}},
+      {"large binary last, shared", TRoMessageKind::Response, {{"Result", TRoValue::Binary(shared)}}},
+      {"exception with large binary last", TRoMessageKind::Exception, {{"Data", TRoValue::Binary(large)}}},
+      {"small binary last", TRoMessageKind::Response, {{"Result", TRoValue::Binary(QByteArray(100, 'y'))}}},
+      {"large binary not last",
+       TRoMessageKind::Response,
+       {{"Result", TRoValue::Binary(large)}, {"After", TRoValue::WideString(QStringLiteral("tail"))}}},
+      {"no parameters", TRoMessageKind::Response, {}},
+  };
+  for (const TCase& c : cases) {
+    TRoMessage m = Sample(c.Kind);
+    if (c.Kind == TRoMessageKind::Exception) {
+      m.ExceptionClass = QStringLiteral("EVlxError");
+      m.ExceptionMessage = QStringLiteral("failed");
+    }
+    for (const auto& [name, value] : c.Params) m.Params.Add(QLatin1String(name), value);
+    for (bool compress : {false, true})
+      for (qsizetype room : {qsizetype(0), qsizetype(4)}) {
+        SCOPED_TRACE(std::string(c.Name) + (compress ? ", compressed" : "") + ", room " + std::to_string(room));
+        TRoMessage copy = m;
+        const QByteArray kept = EncodeMessage(m, compress, room);
+        EXPECT_EQ(EncodeMessage(std::move(copy), compress, room), kept);
+        EXPECT_EQ(DecodeMessage(kept.mid(room)), m);
+      }
+  }
+  EXPECT_EQ(roomy.size(), 300000);  // the values given up were copies
+  EXPECT_EQ(shared, large);
+
+  TRoMessage m = Sample(TRoMessageKind::Response);
+  m.Params.Add(QStringLiteral("Result"), TRoValue::Binary(large));
+  const qsizetype size = EncodeMessage(m).size();
+  {
+    test::TLimitsScope limits(size);
+    TRoMessage copy = m;
+    EXPECT_EQ(EncodeMessage(std::move(copy), false, 4).size(), size + 4);
+  }
+  test::TLimitsScope limits(size - 1);
+  TRoMessage copy = m;
+  try {
+    EncodeMessage(std::move(copy));
+    ADD_FAILURE() << "a message beyond the limit was encoded";
+  } catch (const EMessageFormatError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("The message is larger than %1 bytes").arg(size - 1));
+  }
+}
+
 TEST(RemotingMessage, LimitsBoundTheWholeMessage) {
   TRoMessage m = Sample();
   m.Params.Add(QStringLiteral("B"), TRoValue::Binary(QByteArray(2000, 'a')));
