@@ -433,11 +433,12 @@ QByteArray EncodeMessage(TRoMessage&& aMessage, bool aCompress, qsizetype aRoom)
   QByteArray head = EncodeMessage(std::as_const(aMessage), false, aRoom);
   VLX_ASSERT(!head.isEmpty() && head.back() == '\0');
   head.chop(1);
-  TWriter length(RoLimits());
+  const TRoLimits limits = RoLimits();
+  TWriter length(limits);
   length.VarUInt(static_cast<std::uint64_t>(bytes.size()));
   head.append(length.Bytes());
-  if (head.size() - aRoom + bytes.size() > RoLimits().MaxMessageBytes)
-    Fail(Format(QStringLiteral("The message is larger than %d bytes"), {RoLimits().MaxMessageBytes}));
+  if (head.size() - aRoom + bytes.size() > limits.MaxMessageBytes)
+    Fail(Format(QStringLiteral("The message is larger than %d bytes"), {limits.MaxMessageBytes}));
   bytes.prepend(head);
   return bytes;
 }
