@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "document/formats/html/htmlhelpers.h"
 #include "document/formats/rtf/rtfescape.h"
@@ -22,10 +23,17 @@ namespace {
 
 // A control word and its number, appended without a temporary for either.
 void AddWord(QByteArray& aOut, const char* aWord, long long aValue) {
-  aOut += aWord;
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, aValue).ptr;
-  aOut.append(digits, end - digits);
+  // One append of the word and its digits put together here.
+  char text[64];
+  const std::size_t n = std::strlen(aWord);
+  if (n > 40) {
+    aOut += aWord;
+    aOut += QByteArray::number(aValue);
+    return;
+  }
+  std::memcpy(text, aWord, n);
+  const auto end = std::to_chars(text + n, text + sizeof text, aValue).ptr;
+  aOut.append(text, end - text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "document/formats/rtf/rtfsavingdata.h"
 #include "document/formats/rtf/rtfwriter.h"
@@ -20,11 +21,18 @@ using C = TZVTableColorProperty;
 
 QByteArray Num(int aValue) { return QByteArray::number(aValue); }
 // A control word and its number, appended without a temporary for either.
-void AddWord(QByteArray& aOut, const char* aWord, int aValue) {
-  aOut += aWord;
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, aValue).ptr;
-  aOut.append(digits, end - digits);
+void AppendWord(QByteArray& aOut, const char* aWord, int aValue) {
+  // One append of the word and its digits put together here.
+  char text[64];
+  const std::size_t n = std::strlen(aWord);
+  if (n > 40) {
+    aOut += aWord;
+    aOut += QByteArray::number(aValue);
+    return;
+  }
+  std::memcpy(text, aWord, n);
+  const auto end = std::to_chars(text + n, text + sizeof text, aValue).ptr;
+  aOut.append(text, end - text);
 }
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -157,11 +165,11 @@ struct TTableRTF {
         else if (m->BestWidth < 0) s += "\\clwWidth" + Num(-m->BestWidth * 50) + "\\clftsWidth2";
         else s += "\\clftsWidth1";
         if (Style.Units == TZVStyleUnits::zvstuPixels) {
-          AddWord(s, "\\zediverucbw", m->BestWidth);
-          AddWord(s, "\\zediverucbh", m->BestHeight);
+          AppendWord(s, "\\zediverucbw", m->BestWidth);
+          AppendWord(s, "\\zediverucbh", m->BestHeight);
         } else {
-          AddWord(s, "\\zediverucbwtw", Tw(m->BestWidth));
-          AddWord(s, "\\zediverucbhtw", Tw(m->BestHeight));
+          AppendWord(s, "\\zediverucbwtw", Tw(m->BestWidth));
+          AppendWord(s, "\\zediverucbhtw", Tw(m->BestHeight));
         }
       }
       const TZVDocRotation rot = const_cast<TZVTableCellData*>(m)->GetRealRotation(true);
@@ -170,7 +178,7 @@ struct TTableRTF {
       const TColor bc = m->BorderColor == clNone ? Color(C::zvtcCellBorderColor) : m->BorderColor;
       const TColor bl = m->BorderLightColor == clNone ? Color(C::zvtcCellBorderLightColor) : m->BorderLightColor;
       s += Borders(T.FCellBorderStyle, T.FCellBorderWidth, bc, bl, "cl", &m->VisibleBorders(), mr, mc, m);
-      if (const TColor k = T.GetCellColor(mr, mc, false, false); k != clNone) AddWord(s, "\\clcbpat", ColorIndex(k));
+      if (const TColor k = T.GetCellColor(mr, mc, false, false); k != clNone) AppendWord(s, "\\clcbpat", ColorIndex(k));
       const TZVCellVAlign va = m->GetRealVAlign();
       if (va == TZVCellVAlign::zvcMiddle) s += "\\clvertalc";
       else if (va == TZVCellVAlign::zvcBottom) s += "\\clvertalb";
@@ -178,7 +186,7 @@ struct TTableRTF {
       const int e = T.Fmt.ColStarts.Get(last) - T.Fmt.ColStarts.Get(0) + T.Fmt.ColWidths.Get(last);
       int x = Tw(Style.PixelsToUnits(e, PPI) + 2 * (T.FCellHPadding + T.FCellBorderWidth) + T.FCellHSpacing);
       if (T.FCellHSpacing > 0) x += last == cols - 1 ? Tw(T.FCellHSpacing) : Tw(T.FCellHSpacing) / 2;
-      AddWord(s, "\\cellx", x + L);
+      AppendWord(s, "\\cellx", x + L);
     }
     return s;
   }

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <thread>
+#include <vector>
 
 #include "document/model/zvdump.h"
 #include "tablefixture.h"
@@ -324,6 +326,50 @@ TEST(TableStream, LayoutBlock) {
   // A crafted list count is refused.
   vlx::rtl::TBytesStream bad(Len(0x7FFFFFFF) + "xx");
   EXPECT_FALSE(RaisedMessage([&] { t.Table->LoadFormattingFromStream(bad); }).isEmpty());
+}
+
+// Cells are made and freed on several threads at once, and a cell taken out on one thread is
+// freed on another: every thread's tables save the bytes one thread alone saves.
+TEST(TableStream, TablesOnSeveralThreadsSaveAsOneThreadDoes) {
+  TStandInCellCodec codec;
+  const auto build = [](TTableDoc& d, int aSeed) {
+    for (int r = 0; r < d.Table->RowCount(); ++r)
+      for (int c = 0; c < d.Table->ColCount(); ++c)
+        d.SetText(r, c, QStringLiteral("%1 %2 %3").arg(aSeed).arg(r).arg(c));
+    d.Table->MergeCells(1, 1, 2, 3, true);
+  };
+  const auto reference = [&](int aSeed) {
+    TTableDoc d(30, 8);
+    build(d, aSeed);
+    return Save(*d.Table);
+  };
+  constexpr int threads = 6;
+  std::vector<QByteArray> expected;
+  for (int t = 0; t < threads; ++t) expected.push_back(reference(t));
+  std::vector<QByteArray> saved(threads);
+  std::vector<std::unique_ptr<TZVTableCellData>> taken(threads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        TTableDoc d(30, 8);
+        build(d, t);
+        TTableDoc copy(1, 1);
+        Load(*copy.Table, Save(*d.Table));
+        saved[t] = Save(*copy.Table);
+      }
+      TTableDoc d(2, 2);
+      taken[t] = d.Table->Rows().Get(1)->Take(1);
+      taken[t]->SetList(nullptr);  // it outlives its table, as a cell held by undo does
+      d.Table->Rows().Get(1)->Put(1, std::make_unique<TZVTableCellData>(d.Table->Rows().Get(1)));
+    });
+  for (std::thread& w : workers) w.join();
+  for (int t = 0; t < threads; ++t) {
+    EXPECT_EQ(saved[t], expected[t]) << t;
+    ASSERT_TRUE(taken[t]);
+    EXPECT_EQ(taken[t]->ItemCount(), 1);
+  }
+  taken.clear();
 }
 
 }  // namespace
