@@ -131,10 +131,14 @@ void TZVEditorLayout::InvalidateAll() {
   Update();
 }
 
+bool TZVEditorLayout::ShowsHiddenText() const {
+  return FControl.Options().Contains(TZVOption::zvoShowHiddenText);
+}
+
 std::uint64_t TZVEditorLayout::SignatureOf(int aFirstItem, int aEndItem) {
   TSignature sig;
   // The first block has no space above it.
-  sig.Add(std::uint64_t(aFirstItem == 0));
+  sig.Add(std::uint64_t(aFirstItem == 0) | std::uint64_t(ShowsHiddenText()) << 1);
   AddItems(sig, FControl.RVData(), *FControl.Style(), aFirstItem, aEndItem);
   return sig.H == 0 ? 1 : sig.H;
 }
@@ -207,7 +211,9 @@ void TZVEditorLayout::LayOut(int aIndex) {
   TZVViewBlock& b = *FBlocks[size_t(aIndex)];
   TCustomZVData& data = FControl.RVData();
   const TZVStyle& style = *FControl.Style();
-  vlx::doclayout::TZVLayoutAdapter adapter(kViewPixelsPerInch);
+  vlx::doclayout::TZVLayoutAdapter adapter(kViewPixelsPerInch, ShowsHiddenText()
+                                                                   ? vlx::doclayout::TZVHiddenText::htMarked
+                                                                   : vlx::doclayout::TZVHiddenText::htLeftOut);
   b.Flow = adapter.BuildFlow(data, style, b.FirstItem, b.EndItem);
   b.Keys = adapter.Keys();
   b.BuiltFirstItem = b.FirstItem;

@@ -194,7 +194,7 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
       if (!block.Paragraph) continue;
       for (int i = block.FirstItem; i < block.EndItem; ++i) {
         vlx::model::TCustomZVItemInfo* item = data.GetItem(i);
-        if (!item->IsTextItem()) continue;
+        if (!item->IsTextItem() || FLayout->LeftOut(data, i)) continue;
         for (int c = 0; c < item->ItemText.size(); ++c) {
           if (item->ItemText.at(c) != u' ' && item->ItemText.at(c) != QChar(0xA0)) continue;
           QRectF r;
@@ -211,10 +211,12 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
       }
       QRectF end;
       double baseline = 0;
-      vlx::model::TCustomZVItemInfo* last = data.GetItem(block.EndItem - 1);
+      int lastNo = block.EndItem - 1;
+      while (lastNo > block.FirstItem && FLayout->LeftOut(data, lastNo)) --lastNo;
+      vlx::model::TCustomZVItemInfo* last = data.GetItem(lastNo);
       // The pilcrow follows the paragraph's end: on the left of a right-to-left one.
       const bool rtl = block.Flow && !block.Flow->Blocks.empty() && block.Flow->Blocks.front().Style.RightToLeft;
-      if (vlx::app::CaretRect(*FLayout, {block.EndItem - 1, last->IsTextItem() ? int(last->ItemText.size()) + 1 : 1},
+      if (vlx::app::CaretRect(*FLayout, {lastNo, last->IsTextItem() ? int(last->ItemText.size()) + 1 : 1},
                               end, &baseline))
         aPainter.drawText(QPointF(rtl ? end.left() - 9 : end.left() + 2, baseline), QString(QChar(0xB6)));
     }

@@ -505,6 +505,70 @@ TEST(EditorWidgetPaint, ARealisticDocumentAt100And200Percent) {
   EXPECT_NEAR(right, w.View->Layout().TextWidth(), 1);
 }
 
+// Text of a hidden style: while the options do not show hidden text it is neither painted nor given
+// room and the caret goes past it; shown, it is painted with a dotted underline and the caret
+// enters it.
+TEST(EditorWidgetHiddenText, HiddenTextTakesRoomOnlyWhileTheOptionsShowIt) {
+  TEditorWindow w({});
+  TFontInfo& hidden = w.Style.TextStyles().Add();
+  hidden.SetOptions({TZVTextOption::zvteoHidden});
+  hidden.SetColor(0x0000FF);
+  TCustomZVData& d = w.Edit.RVData();
+  d.AddNL(QStringLiteral("Seen "), 0, 0);
+  d.AddNL(QStringLiteral("secret"), w.Style.TextStyles().Count() - 1, -1);
+  d.AddNL(QStringLiteral(" end"), 0, -1);
+  d.AddNL(QStringLiteral("next"), 0, 0);
+  auto show = [&](bool aShow) {
+    TZVOptions options = w.Edit.Options();
+    options.Set(TZVOption::zvoShowHiddenText, aShow);
+    w.Edit.SetOptions(options);
+    w.View->DocumentChanged();
+  };
+  auto red = [&](const QImage& aImage, double aTop, double aBottom) {
+    int n = 0;
+    for (int y = std::max(0, int(aTop)); y < std::min(aImage.height(), int(std::ceil(aBottom))); ++y)
+      for (int x = 0; x < aImage.width(); ++x) {
+        const QColor c = aImage.pixelColor(x, y);
+        n += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+      }
+    return n;
+  };
+  auto x = [&](TZVViewPosition aPos) {
+    QRectF r;
+    EXPECT_TRUE(vlx::app::CaretRect(w.View->Layout(), aPos, r));
+    return r.left();
+  };
+  show(false);
+  EXPECT_DOUBLE_EQ(x({2, 1}), x({0, 6}));
+  EXPECT_EQ(red(w.View->Render(), 0, w.View->viewport()->height()), 0);
+  w.View->SetCaret({0, 6});
+  QTest::keyClick(w.View.get(), Qt::Key_Right);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{2, 2}));
+  QTest::keyClick(w.View.get(), Qt::Key_Left);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{0, 6}));
+  // The second paragraph's start is reached from the first one's end.
+  w.View->SetCaret({2, 5});
+  QTest::keyClick(w.View.get(), Qt::Key_Right);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{3, 1}));
+
+  show(true);
+  EXPECT_GT(x({2, 1}), x({0, 6}) + 20);
+  const QImage image = w.View->Render();
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  if (!folder.isEmpty()) image.save(QDir(folder).filePath(QStringLiteral("editor-hidden-text.png")));
+  QRectF caret;
+  double baseline = 0;
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {1, 1}, caret, &baseline));
+  const double top = w.View->ToViewport(caret.topLeft()).y();
+  const double base = w.View->ToViewport(QPointF(0, baseline)).y();
+  EXPECT_GT(red(image, top, base), 30);
+  // "secret" has no descender: the red below its base line is the dotted underline.
+  EXPECT_GT(red(image, base + 1, base + 4), 5);
+  w.View->SetCaret({0, 6});
+  QTest::keyClick(w.View.get(), Qt::Key_Right);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{1, 2}));
+}
+
 // Without another clipboard installed the widget copies to and pastes from the system clipboard.
 TEST(EditorWidgetClipboard, CopyAndPasteGoThroughTheSystemClipboard) {
   vlx::editing::SetEditorClipboard(nullptr);
