@@ -126,7 +126,26 @@ void TZVRasterCanvas::DrawShape(const TZVShape& s) {
   double start = 0;
   double span = 0;
   switch (s.Kind) {
-    case TZVShapeKind::skRectangle: FPainter->drawRect(rect); break;
+    case TZVShapeKind::skRectangle: {
+      const QTransform& t = FPainter->transform();
+      const double scale = std::abs(t.m11());
+      const double pen = FPainter->pen().style() == Qt::NoPen ? 0 : FPainter->pen().widthF() * scale;
+      if (FSnapFrames && pen > 0 && pen <= 2.5 && t.type() <= QTransform::TxScale && scale > 0 &&
+          std::abs(t.m22()) == scale) {
+        // Each edge's line covers whole device pixels; an inside frame's lines lie within the
+        // rectangle (a clip at its edge keeps them whole).
+        const double w = std::max(1.0, std::round(pen));
+        const double in = FState.Pen.Style == TZVPenStyle::psInsideFrame ? w / 2 : 0;
+        auto snap = [&](double aDevice, double aInward) { return std::round(aDevice + aInward - w / 2) + w / 2; };
+        const QRectF device = t.mapRect(rect);
+        const QRectF snapped(QPointF(snap(device.left(), in), snap(device.top(), in)),
+                             QPointF(snap(device.right(), -in), snap(device.bottom(), -in)));
+        FPainter->drawRect(t.inverted().mapRect(snapped));
+      } else {
+        FPainter->drawRect(rect);
+      }
+      break;
+    }
     case TZVShapeKind::skRoundRect: FPainter->drawRoundedRect(rect, s.Corner.x() / 2, s.Corner.y() / 2); break;
     case TZVShapeKind::skEllipse: FPainter->drawEllipse(rect); break;
     case TZVShapeKind::skArc:

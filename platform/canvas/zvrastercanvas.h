@@ -32,6 +32,9 @@ class TZVRasterCanvas : public TZVCanvasBase {
   // the canvas's own) keeps the faces.
   TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch, TRawFontCache* aCache = nullptr);
   ~TZVRasterCanvas() override;
+  // A screen's canvas: rectangles' thin frames fall on whole device pixels, so that a border at a
+  // fractional position is drawn sharp instead of as two faint rows.
+  void SetSnapFrames(bool aSnap) { FSnapFrames = aSnap; }
 
   void Save() override;
   void Restore() override;
@@ -55,6 +58,7 @@ class TZVRasterCanvas : public TZVCanvasBase {
   QPainter* FPainter;
   TRawFontCache FOwnRawFonts;
   TRawFontCache* FRawFonts = &FOwnRawFonts;
+  bool FSnapFrames = false;
   QHash<std::pair<QString, int>, std::shared_ptr<vlx::fonts::TFontFace>> FFaces;
 };
 

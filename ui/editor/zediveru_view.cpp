@@ -686,6 +686,7 @@ void VUvazIrov::paintEvent(QPaintEvent* aEvent) {
   PaintUnder(painter, exposed);
   {
     vlx::canvas::TZVRasterCanvas canvas(painter, 96, &FRawFonts);
+    canvas.SetSnapFrames(true);
     FLayout->Paint(canvas, exposed);
   }
   PaintOver(painter, exposed);

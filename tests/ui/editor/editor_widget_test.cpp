@@ -866,6 +866,23 @@ struct TTableWindow : TEditorWindow {
   }
 };
 
+// A table below a paragraph of fractional height: its top border is drawn sharp at 100 % and
+// 200 %, a dark row rather than the faint half a clip at its edge kept.
+TEST(EditorWidgetPaint, TableBordersFallOnWholePixels) {
+  TTableWindow w;
+  for (double zoom : {1.0, 2.0}) {
+    w.View->SetZoom(zoom);
+    w.View->ScrollToRect(QRectF(0, 0, 1, 1));
+    const QImage image = w.View->Render();
+    const int block = w.View->Layout().BlockOfItem(1);
+    ASSERT_GE(block, 0);
+    const QPointF top = w.View->ToViewport(QPointF(40, w.View->Layout().BlockTop(block)));
+    int darkest = 255;
+    for (int y = int(top.y()) - 2; y <= int(top.y()) + 2; ++y) darkest = std::min(darkest, qGray(image.pixel(int(top.x()), y)));
+    EXPECT_LT(darkest, 90) << zoom;
+  }
+}
+
 // Keys in table cells move over the cell's text and on to the neighbouring cell, in and out of
 // the table and of nested tables; typing, Enter and deleting edit the cell; deleting stops at its
 // edges, a text selection at the table's.
