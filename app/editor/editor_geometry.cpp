@@ -248,9 +248,13 @@ TZVViewPosition MoveInText(TZVEditorLayout& aLayout, const TZVViewPosition& aFro
   const int index = IndexOf(data, text, aFrom);
   const int next = NextBoundary(text.Text, index, aForward, aWord ? UBRK_WORD : UBRK_CHARACTER);
   if (next >= 0 && next != index) return PositionOfIndex(data, text, next);
-  // Past the paragraph's end: the next one's start (or the previous one's end).
-  if (aForward) return block + 1 < aLayout.BlockCount() ? BlockStart(aLayout, block + 1) : BlockEnd(aLayout, block);
-  return block > 0 ? BlockEnd(aLayout, block - 1) : BlockStart(aLayout, block);
+  // Past the paragraph's end: the next one's start (or the previous one's end), over paragraphs
+  // the view leaves out.
+  const int step = aForward ? 1 : -1;
+  int to = block + step;
+  while (to >= 0 && to < aLayout.BlockCount() && aLayout.BlockLeftOut(to)) to += step;
+  if (aForward) return to < aLayout.BlockCount() ? BlockStart(aLayout, to) : BlockEnd(aLayout, block);
+  return to >= 0 ? BlockEnd(aLayout, to) : BlockStart(aLayout, block);
 }
 
 // A table's cell lines placed in the view: each slice of a row with its cells' lines, nested

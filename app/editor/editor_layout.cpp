@@ -135,6 +135,14 @@ bool TZVEditorLayout::ShowsHiddenText() const {
   return FControl.Options().Contains(TZVOption::zvoShowHiddenText);
 }
 
+bool TZVEditorLayout::BlockLeftOut(int aIndex) const {
+  if (ShowsHiddenText()) return false;
+  const TZVViewBlock& b = *FBlocks.at(size_t(aIndex));
+  for (int i = b.FirstItem; i < b.EndItem; ++i)
+    if (!FControl.RVData().IsHiddenItem(i)) return false;
+  return b.EndItem > b.FirstItem;
+}
+
 std::uint64_t TZVEditorLayout::SignatureOf(int aFirstItem, int aEndItem) {
   TSignature sig;
   // The first block has no space above it.
@@ -242,6 +250,11 @@ void TZVEditorLayout::LayOut(int aIndex) {
     b.Leading = (b.FirstItem > 0 ? lb.Style.SpaceBefore : 0) + BorderAbove(lb.Style);
     height = b.Leading + BorderBelow(lb.Style) + lb.Style.SpaceAfter;
     for (const auto& line : b.Paragraph->Lines) height += line.Height;
+    if (BlockLeftOut(aIndex)) {
+      // Its one empty line stays for the geometry, of no height.
+      for (auto& line : b.Paragraph->Lines) line.Ascent = line.Descent = line.Height = 0;
+      b.Leading = height = 0;
+    }
   }
   b.Height = height;
   if (!b.Laid) --FPending;
@@ -291,7 +304,7 @@ void TZVEditorLayout::Paint(vlx::canvas::IZVCanvas& aCanvas, const QRectF& aRect
     const double top = BlockTop(b);
     if (top >= aRect.bottom()) break;
     const TZVViewBlock& block = *FBlocks[size_t(b)];
-    if (!block.Laid || block.Flow->Blocks.empty()) continue;
+    if (!block.Laid || block.Flow->Blocks.empty() || (block.Paragraph && block.Height <= 0)) continue;
     const TLayoutBlock& lb = block.Flow->Blocks.front();
     if (block.Table) {
       double y = top;

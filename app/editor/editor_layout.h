@@ -103,6 +103,8 @@ class TZVEditorLayout {
   bool LeftOut(vlx::model::TCustomZVData& aData, int aItemNo) const {
     return !ShowsHiddenText() && aData.IsHiddenItem(aItemNo);
   }
+  // A paragraph of hidden items alone, not shown: no height, and the caret passes it by.
+  bool BlockLeftOut(int aIndex) const;
 
  private:
   std::uint64_t SignatureOf(int aFirstItem, int aEndItem);

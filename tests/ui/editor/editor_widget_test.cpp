@@ -612,6 +612,7 @@ TEST(EditorWidgetHiddenText, HiddenTextTakesRoomOnlyWhileTheOptionsShowIt) {
   d.AddNL(QStringLiteral("Seen "), 0, 0);
   d.AddNL(QStringLiteral("secret"), w.Style.TextStyles().Count() - 1, -1);
   d.AddNL(QStringLiteral(" end"), 0, -1);
+  d.AddNL(QStringLiteral("a hidden paragraph"), w.Style.TextStyles().Count() - 1, 0);
   d.AddNL(QStringLiteral("next"), 0, 0);
   auto show = [&](bool aShow) {
     TZVOptions options = w.Edit.Options();
@@ -641,13 +642,21 @@ TEST(EditorWidgetHiddenText, HiddenTextTakesRoomOnlyWhileTheOptionsShowIt) {
   EXPECT_EQ(w.View->Caret(), (TZVViewPosition{2, 2}));
   QTest::keyClick(w.View.get(), Qt::Key_Left);
   EXPECT_EQ(w.View->Caret(), (TZVViewPosition{0, 6}));
-  // The second paragraph's start is reached from the first one's end.
+  // A paragraph of hidden text alone has no height; the caret goes from the first paragraph's end
+  // to the start of the one after it, and back.
+  EXPECT_EQ(w.View->Layout().Block(1).Height, 0);
+  EXPECT_EQ(w.View->Layout().BlockTop(2), w.View->Layout().BlockTop(1));
   w.View->SetCaret({2, 5});
   QTest::keyClick(w.View.get(), Qt::Key_Right);
-  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{3, 1}));
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{4, 1}));
+  QTest::keyClick(w.View.get(), Qt::Key_Left);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{2, 5}));
+  QTest::keyClick(w.View.get(), Qt::Key_Down);
+  EXPECT_EQ(w.View->Caret().ItemNo, 4);
 
   show(true);
   EXPECT_GT(x({2, 1}), x({0, 6}) + 20);
+  EXPECT_GT(w.View->Layout().Block(1).Height, 10);
   const QImage image = w.View->Render();
   const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
   if (!folder.isEmpty()) image.save(QDir(folder).filePath(QStringLiteral("editor-hidden-text.png")));
