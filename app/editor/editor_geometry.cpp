@@ -76,15 +76,21 @@ void SelectedSpan(const TMappedPiece& aMap, const TZVViewPosition& aFrom, const 
     }
 }
 
-// The first position of a block and its last.
+// The first position of a block and its last (of the items the view shows, when there are any).
 TZVViewPosition BlockStart(TZVEditorLayout& aLayout, int aBlock) {
-  const int item = aLayout.Block(aBlock).FirstItem;
-  return {item, aLayout.Control().RVData().GetItem(item)->IsTextItem() ? 1 : 0};
+  TCustomZVData& data = aLayout.Control().RVData();
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  int item = b.FirstItem;
+  while (item + 1 < b.EndItem && aLayout.LeftOut(data, item)) ++item;
+  return {item, data.GetItem(item)->IsTextItem() ? 1 : 0};
 }
 
 TZVViewPosition BlockEnd(TZVEditorLayout& aLayout, int aBlock) {
-  const int item = aLayout.Block(aBlock).EndItem - 1;
-  TCustomZVItemInfo* info = aLayout.Control().RVData().GetItem(item);
+  TCustomZVData& data = aLayout.Control().RVData();
+  const TZVViewBlock& b = aLayout.Block(aBlock);
+  int item = b.EndItem - 1;
+  while (item > b.FirstItem && aLayout.LeftOut(data, item)) --item;
+  TCustomZVItemInfo* info = data.GetItem(item);
   return {item, info->IsTextItem() ? int(info->ItemText.size()) + 1 : 1};
 }
 
@@ -155,18 +161,22 @@ bool Locate(TZVEditorLayout& aLayout, int aBlock, const TZVViewPosition& aPos, i
 
 bool IsSpaceLike(TCustomZVData& aData, int aItemNo) { return !aData.GetItem(aItemNo)->IsTextItem(); }
 
-// A paragraph's text with U+FFFC for every other item, and where each item starts in it.
+// A paragraph's text with U+FFFC for every other item, and where each item starts in it; items
+// the view leaves out have no text there.
 struct TParagraphText {
   QString Text;
   std::vector<int> Starts;  // per item of the block
+  std::vector<bool> LeftOut;
   int FirstItem = 0;
 };
 
-TParagraphText ParagraphText(TCustomZVData& data, int aFirst, int aEnd) {
+TParagraphText ParagraphText(TCustomZVData& data, int aFirst, int aEnd, const TZVEditorLayout* aLayout = nullptr) {
   TParagraphText t;
   t.FirstItem = aFirst;
   for (int i = aFirst; i < aEnd; ++i) {
     t.Starts.push_back(int(t.Text.size()));
+    t.LeftOut.push_back(aLayout && aLayout->LeftOut(data, i));
+    if (t.LeftOut.back()) continue;
     if (IsSpaceLike(data, i)) t.Text += QChar(0xFFFC);
     else t.Text += data.GetItem(i)->ItemText;
   }
@@ -176,7 +186,7 @@ TParagraphText ParagraphText(TCustomZVData& data, int aFirst, int aEnd) {
 
 TParagraphText ParagraphText(TZVEditorLayout& aLayout, int aBlock) {
   const TZVViewBlock& b = aLayout.Block(aBlock);
-  return ParagraphText(aLayout.Control().RVData(), b.FirstItem, b.EndItem);
+  return ParagraphText(aLayout.Control().RVData(), b.FirstItem, b.EndItem, &aLayout);
 }
 
 int IndexOf(TCustomZVData& aData, const TParagraphText& aText, const TZVViewPosition& aPos) {
@@ -189,12 +199,15 @@ int IndexOf(TCustomZVData& aData, const TParagraphText& aText, const TZVViewPosi
 // the caret (typing goes on in its style), else the later item.
 TZVViewPosition PositionOfIndex(TCustomZVData& aData, const TParagraphText& aText, int aIndex) {
   const int items = int(aText.Starts.size()) - 1;
+  int last = items - 1;
+  while (last > 0 && !aText.LeftOut.empty() && aText.LeftOut[size_t(last)]) --last;
   for (int k = 0; k < items; ++k) {
+    if (k < last && !aText.LeftOut.empty() && aText.LeftOut[size_t(k)]) continue;
     const int start = aText.Starts[size_t(k)];
     const int end = aText.Starts[size_t(k) + 1];
     const int item = aText.FirstItem + k;
     const bool text = aData.GetItem(item)->IsTextItem();
-    if (aIndex < end || k + 1 == items || (aIndex == end && text))
+    if (aIndex < end || k >= last || (aIndex == end && text))
       return text ? TZVViewPosition{item, std::clamp(aIndex - start, 0, end - start) + 1}
                   : TZVViewPosition{item, aIndex > start ? 1 : 0};
   }
@@ -235,9 +248,13 @@ TZVViewPosition MoveInText(TZVEditorLayout& aLayout, const TZVViewPosition& aFro
   const int index = IndexOf(data, text, aFrom);
   const int next = NextBoundary(text.Text, index, aForward, aWord ? UBRK_WORD : UBRK_CHARACTER);
   if (next >= 0 && next != index) return PositionOfIndex(data, text, next);
-  // Past the paragraph's end: the next one's start (or the previous one's end).
-  if (aForward) return block + 1 < aLayout.BlockCount() ? BlockStart(aLayout, block + 1) : BlockEnd(aLayout, block);
-  return block > 0 ? BlockEnd(aLayout, block - 1) : BlockStart(aLayout, block);
+  // Past the paragraph's end: the next one's start (or the previous one's end), over paragraphs
+  // the view leaves out.
+  const int step = aForward ? 1 : -1;
+  int to = block + step;
+  while (to >= 0 && to < aLayout.BlockCount() && aLayout.BlockLeftOut(to)) to += step;
+  if (aForward) return to < aLayout.BlockCount() ? BlockStart(aLayout, to) : BlockEnd(aLayout, block);
+  return to >= 0 ? BlockEnd(aLayout, to) : BlockStart(aLayout, block);
 }
 
 // A table's cell lines placed in the view: each slice of a row with its cells' lines, nested

@@ -131,10 +131,22 @@ void TZVEditorLayout::InvalidateAll() {
   Update();
 }
 
+bool TZVEditorLayout::ShowsHiddenText() const {
+  return FControl.Options().Contains(TZVOption::zvoShowHiddenText);
+}
+
+bool TZVEditorLayout::BlockLeftOut(int aIndex) const {
+  if (ShowsHiddenText()) return false;
+  const TZVViewBlock& b = *FBlocks.at(size_t(aIndex));
+  for (int i = b.FirstItem; i < b.EndItem; ++i)
+    if (!FControl.RVData().IsHiddenItem(i)) return false;
+  return b.EndItem > b.FirstItem;
+}
+
 std::uint64_t TZVEditorLayout::SignatureOf(int aFirstItem, int aEndItem) {
   TSignature sig;
   // The first block has no space above it.
-  sig.Add(std::uint64_t(aFirstItem == 0));
+  sig.Add(std::uint64_t(aFirstItem == 0) | std::uint64_t(ShowsHiddenText()) << 1);
   AddItems(sig, FControl.RVData(), *FControl.Style(), aFirstItem, aEndItem);
   return sig.H == 0 ? 1 : sig.H;
 }
@@ -207,7 +219,9 @@ void TZVEditorLayout::LayOut(int aIndex) {
   TZVViewBlock& b = *FBlocks[size_t(aIndex)];
   TCustomZVData& data = FControl.RVData();
   const TZVStyle& style = *FControl.Style();
-  vlx::doclayout::TZVLayoutAdapter adapter(kViewPixelsPerInch);
+  vlx::doclayout::TZVLayoutAdapter adapter(kViewPixelsPerInch, ShowsHiddenText()
+                                                                   ? vlx::doclayout::TZVHiddenText::htMarked
+                                                                   : vlx::doclayout::TZVHiddenText::htLeftOut);
   b.Flow = adapter.BuildFlow(data, style, b.FirstItem, b.EndItem);
   b.Keys = adapter.Keys();
   b.BuiltFirstItem = b.FirstItem;
@@ -236,6 +250,11 @@ void TZVEditorLayout::LayOut(int aIndex) {
     b.Leading = (b.FirstItem > 0 ? lb.Style.SpaceBefore : 0) + BorderAbove(lb.Style);
     height = b.Leading + BorderBelow(lb.Style) + lb.Style.SpaceAfter;
     for (const auto& line : b.Paragraph->Lines) height += line.Height;
+    if (BlockLeftOut(aIndex)) {
+      // Its one empty line stays for the geometry, of no height.
+      for (auto& line : b.Paragraph->Lines) line.Ascent = line.Descent = line.Height = 0;
+      b.Leading = height = 0;
+    }
   }
   b.Height = height;
   if (!b.Laid) --FPending;
@@ -285,7 +304,7 @@ void TZVEditorLayout::Paint(vlx::canvas::IZVCanvas& aCanvas, const QRectF& aRect
     const double top = BlockTop(b);
     if (top >= aRect.bottom()) break;
     const TZVViewBlock& block = *FBlocks[size_t(b)];
-    if (!block.Laid || block.Flow->Blocks.empty()) continue;
+    if (!block.Laid || block.Flow->Blocks.empty() || (block.Paragraph && block.Height <= 0)) continue;
     const TLayoutBlock& lb = block.Flow->Blocks.front();
     if (block.Table) {
       double y = top;

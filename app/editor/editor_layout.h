@@ -96,6 +96,15 @@ class TZVEditorLayout {
   void Paint(vlx::canvas::IZVCanvas& aCanvas, const QRectF& aRect, double aLeft = 0);
 
   vlx::layout::TTextMeasure& Measure() { return FMeasure; }
+  // Hidden text is laid out (and marked) only while the control's options show it; else it takes
+  // no room and the caret goes past it.
+  bool ShowsHiddenText() const;
+  // Whether item aItemNo of aData is left out of the view (hidden text not shown).
+  bool LeftOut(vlx::model::TCustomZVData& aData, int aItemNo) const {
+    return !ShowsHiddenText() && aData.IsHiddenItem(aItemNo);
+  }
+  // A paragraph of hidden items alone, not shown: no height, and the caret passes it by.
+  bool BlockLeftOut(int aIndex) const;
 
  private:
   std::uint64_t SignatureOf(int aFirstItem, int aEndItem);

@@ -129,6 +129,8 @@ std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVD
     }
     TLayoutBlock* block = &flow->Blocks.back();
     if (item->Checkpoint) block->Checkpoints.push_back({item->Checkpoint->Name, key});
+    const bool hidden = FHidden != TZVHiddenText::htPlain && aData.IsHiddenItem(i);
+    if (hidden && FHidden == TZVHiddenText::htLeftOut) continue;
 
     if (item->IsTextItem()) {
       const int styleNo = aData.GetActualStyle(item);
@@ -145,6 +147,7 @@ std::shared_ptr<vlx::layout::TLayoutFlow> TZVLayoutAdapter::BuildFlow(TCustomZVD
       }
       run.BackColor = LayoutColor(fi.BackColor());
       run.Link = fi.Jump() || item->JumpID > 0;
+      run.Hidden = hidden;
       if (!run.Text.isEmpty()) block->Runs.push_back(std::move(run));
       continue;
     }

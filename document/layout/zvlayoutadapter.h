@@ -5,6 +5,7 @@
 // names its document and item in the adapter's key table.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,9 +25,14 @@ struct TZVLayoutKey {
   int ItemNo = -1;
 };
 
+// What becomes of hidden text (text styles with the hidden option, hidden objects): laid out as
+// any other, laid out and marked (runs flagged Hidden), or left out of the flow.
+enum class TZVHiddenText : std::uint8_t { htPlain, htMarked, htLeftOut };
+
 class TZVLayoutAdapter {
  public:
-  explicit TZVLayoutAdapter(int aPixelsPerInch) : FPixelsPerInch(aPixelsPerInch) {}
+  explicit TZVLayoutAdapter(int aPixelsPerInch, TZVHiddenText aHidden = TZVHiddenText::htPlain)
+      : FPixelsPerInch(aPixelsPerInch), FHidden(aHidden) {}
   // The flow of aData (aStyle is its style sheet); aWidth is the width tables share.
   std::shared_ptr<vlx::layout::TLayoutFlow> BuildFlow(vlx::model::TCustomZVData& aData,
                                                       const vlx::model::TZVStyle& aStyle);
@@ -47,6 +53,7 @@ class TZVLayoutAdapter {
   int AddKey(vlx::model::TCustomZVData* aData, int aItemNo);
   vlx::layout::TLayoutParaStyle ParaStyle(const vlx::model::TZVStyle& aStyle, int aParaNo) const;
   int FPixelsPerInch;
+  TZVHiddenText FHidden;
   std::vector<TZVLayoutKey> FKeys;
 };
 

@@ -402,7 +402,9 @@ void TVlxZVItemConditional::PaintText(int aX, int aY, IZVCanvas& aCanvas, TZVIte
   const QRect box(aX, aY, w, h);
   const int corner = ScaleToDocumentDpi(3, ppi);
   aCanvas.RoundRect(box, corner, corner);
-  aCanvas.TextOut(box.left() + ScaleToDocumentDpi(3, ppi), box.top() + h - ScaleToDocumentDpi(6, ppi), text);
+  // The text inside the frame, its top at the frame's inner edge.
+  aCanvas.SetTextAlign(vlx::canvas::taLeft | vlx::canvas::taTop);
+  aCanvas.TextOut(box.left() + ScaleToDocumentDpi(3, ppi), box.top() + ScaleToDocumentDpi(3, ppi), text);
 }
 
 // --- page-number fields ---

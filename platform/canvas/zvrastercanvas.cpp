@@ -126,7 +126,26 @@ void TZVRasterCanvas::DrawShape(const TZVShape& s) {
   double start = 0;
   double span = 0;
   switch (s.Kind) {
-    case TZVShapeKind::skRectangle: FPainter->drawRect(rect); break;
+    case TZVShapeKind::skRectangle: {
+      const QTransform& t = FPainter->transform();
+      const double scale = std::abs(t.m11());
+      const double pen = FPainter->pen().style() == Qt::NoPen ? 0 : FPainter->pen().widthF() * scale;
+      if (FSnapFrames && pen > 0 && pen <= 2.5 && t.type() <= QTransform::TxScale && scale > 0 &&
+          std::abs(t.m22()) == scale) {
+        // Each edge's line covers whole device pixels; an inside frame's lines lie within the
+        // rectangle (a clip at its edge keeps them whole).
+        const double w = std::max(1.0, std::round(pen));
+        const double in = FState.Pen.Style == TZVPenStyle::psInsideFrame ? w / 2 : 0;
+        auto snap = [&](double aDevice, double aInward) { return std::round(aDevice + aInward - w / 2) + w / 2; };
+        const QRectF device = t.mapRect(rect);
+        const QRectF snapped(QPointF(snap(device.left(), in), snap(device.top(), in)),
+                             QPointF(snap(device.right(), -in), snap(device.bottom(), -in)));
+        FPainter->drawRect(t.inverted().mapRect(snapped));
+      } else {
+        FPainter->drawRect(rect);
+      }
+      break;
+    }
     case TZVShapeKind::skRoundRect: FPainter->drawRoundedRect(rect, s.Corner.x() / 2, s.Corner.y() / 2); break;
     case TZVShapeKind::skEllipse: FPainter->drawEllipse(rect); break;
     case TZVShapeKind::skArc:
@@ -184,7 +203,7 @@ void TZVRasterCanvas::DrawPath(const TZVPath& aPath, bool aFill, bool aStroke) {
 void TZVRasterCanvas::FillRect(const QRectF& aRect) { FPainter->fillRect(aRect, ToBrush(FState.Brush)); }
 
 QRawFont TZVRasterCanvas::RawFont(const vlx::fonts::TFontFace& aFace, double aEm) {
-  const QString key = QStringLiteral("%1@%2").arg(aFace.Serial()).arg(aEm);
+  const std::pair<std::uint64_t, double> key(aFace.Serial(), aEm);
   auto it = FRawFonts->constFind(key);
   if (it != FRawFonts->constEnd()) return *it;
   QRawFont raw(aFace.FileBytes(), aEm, QFont::PreferNoHinting);
@@ -192,15 +211,27 @@ QRawFont TZVRasterCanvas::RawFont(const vlx::fonts::TFontFace& aFace, double aEm
   return raw;
 }
 
+const std::shared_ptr<vlx::fonts::TFontFace>& TZVRasterCanvas::Face(const QString& aName, bool aBold, bool aItalic) {
+  const std::pair<QString, int> key(aName, int(aBold) | int(aItalic) << 1);
+  auto it = FFaces.find(key);
+  if (it == FFaces.end()) it = FFaces.insert(key, vlx::fonts::TFontLibrary::Default().Face(aName, aBold, aItalic));
+  return *it;
+}
+
 void TZVRasterCanvas::ExtTextOut(const QPointF& aPoint, unsigned aOptions, const QRectF& aRect, const QString& aText,
                                  const std::vector<double>& aAdvances) {
-  FPainter->save();
+  // Only the pen and the transformation change (and the clip of a clipped text, kept by a save).
+  const bool clipped = aOptions & etoClipped;
+  const QTransform transform = FPainter->transform();
+  const QPen pen = FPainter->pen();
+  if (clipped) FPainter->save();
   if (aOptions & etoOpaque) FPainter->fillRect(aRect, ToColor(FState.BkColor));
-  if (aOptions & etoClipped) FPainter->setClipRect(aRect, Qt::IntersectClip);
+  if (clipped) FPainter->setClipRect(aRect, Qt::IntersectClip);
   const double em = FontEm();
   const vlx::fonts::TFontRequest request{FState.Font.Name, bool(FState.Font.Style & fsBold),
                                          bool(FState.Font.Style & fsItalic)};
   const bool rtl = FState.TextAlign & taRtlReading;
+  const std::shared_ptr<vlx::fonts::TFontFace>& face = Face(request.Name, request.Bold, request.Italic);
 
   // Runs in visual order with their glyphs and pen positions.
   struct TGlyphs {
@@ -210,42 +241,63 @@ void TZVRasterCanvas::ExtTextOut(const QPointF& aPoint, unsigned aOptions, const
   };
   std::vector<TGlyphs> runs;
   double x = 0;
-  vlx::fonts::AnalyzeText(
-      aText, rtl, request, Mapper(),
-      [&](const vlx::fonts::TAnalyzedRun& aRun) {
-        TGlyphs g;
-        g.Face = aRun.Face;
-        if (aRun.Glyphs) {
-          for (const vlx::fonts::TShapedGlyph& glyph : aRun.Glyphs->Glyphs) {
-            g.Indexes.append(glyph.Glyph);
-            g.Positions.append(QPointF(x + aRun.Face->DesignToPixels(glyph.OffsetX, em),
-                                       -aRun.Face->DesignToPixels(glyph.OffsetY, em)));
-            x += aRun.Face->DesignToPixels(glyph.Advance, em);
-          }
-        } else {
-          for (int i = 0; i < aRun.Text.size(); ++i) {
-            const QChar c = aRun.Text.at(i);
-            char32_t cp = c.unicode();
-            const bool pair = c.isHighSurrogate() && i + 1 < aRun.Text.size();
-            if (pair) cp = QChar::surrogateToUcs4(c, aRun.Text.at(i + 1));
-            const std::uint32_t glyph = aRun.Face->GlyphIndex(cp);
-            g.Indexes.append(glyph);
-            g.Positions.append(QPointF(x, 0));
-            const size_t at = size_t(aRun.StartPos + i);
-            x += at < aAdvances.size() ? aAdvances[at]
-                                       : aRun.Face->DesignToPixels(aRun.Face->GlyphAdvanceUnits(glyph), em);
-            if (pair) {
-              ++i;
-              if (at + 1 < aAdvances.size()) x += aAdvances[at + 1];
+  // Characters drawn one glyph each by the requested face: what the analysis gives for text of
+  // the first 256 code points (no controls) left to right in a face with the Latin range.
+  auto latin1 = [&] {
+    for (QChar c : aText)
+      if (c.unicode() < 32 || c.unicode() > 255) return false;
+    return true;
+  };
+  if (!rtl && latin1() && Mapper().IsLatinRangePresent(request.Name, request.Bold, request.Italic)) {
+    TGlyphs& g = runs.emplace_back();
+    g.Face = face;
+    g.Indexes.reserve(aText.size());
+    g.Positions.reserve(aText.size());
+    for (int i = 0; i < aText.size(); ++i) {
+      const std::uint32_t glyph = face->GlyphIndex(aText.at(i).unicode());
+      g.Indexes.append(glyph);
+      g.Positions.append(QPointF(x, 0));
+      x += size_t(i) < aAdvances.size() ? aAdvances[size_t(i)]
+                                        : face->DesignToPixels(face->GlyphAdvanceUnits(glyph), em);
+    }
+  } else {
+    vlx::fonts::AnalyzeText(
+        aText, rtl, request, Mapper(),
+        [&](const vlx::fonts::TAnalyzedRun& aRun) {
+          TGlyphs g;
+          g.Face = aRun.Face;
+          if (aRun.Glyphs) {
+            for (const vlx::fonts::TShapedGlyph& glyph : aRun.Glyphs->Glyphs) {
+              g.Indexes.append(glyph.Glyph);
+              g.Positions.append(QPointF(x + aRun.Face->DesignToPixels(glyph.OffsetX, em),
+                                         -aRun.Face->DesignToPixels(glyph.OffsetY, em)));
+              x += aRun.Face->DesignToPixels(glyph.Advance, em);
+            }
+          } else {
+            for (int i = 0; i < aRun.Text.size(); ++i) {
+              const QChar c = aRun.Text.at(i);
+              char32_t cp = c.unicode();
+              const bool pair = c.isHighSurrogate() && i + 1 < aRun.Text.size();
+              if (pair) cp = QChar::surrogateToUcs4(c, aRun.Text.at(i + 1));
+              const std::uint32_t glyph = aRun.Face->GlyphIndex(cp);
+              g.Indexes.append(glyph);
+              g.Positions.append(QPointF(x, 0));
+              const size_t at = size_t(aRun.StartPos + i);
+              x += at < aAdvances.size() ? aAdvances[at]
+                                         : aRun.Face->DesignToPixels(aRun.Face->GlyphAdvanceUnits(glyph), em);
+              if (pair) {
+                ++i;
+                if (at + 1 < aAdvances.size()) x += aAdvances[at + 1];
+              }
             }
           }
-        }
-        runs.push_back(std::move(g));
-      },
-      [](const QString&) {});
+          runs.push_back(std::move(g));
+        },
+        [](const QString&) {});
+  }
   const double width = x;
 
-  const vlx::fonts::TFontMetrics m = FontFace()->Metrics(em);
+  const vlx::fonts::TFontMetrics m = face->Metrics(em);
   double dx = 0;
   if ((FState.TextAlign & taCenter) == taCenter) dx = -width / 2;
   else if (FState.TextAlign & taRight) dx = -width;
@@ -261,8 +313,7 @@ void TZVRasterCanvas::ExtTextOut(const QPointF& aPoint, unsigned aOptions, const
   FPainter->setPen(ToColor(FState.Font.Color));
   for (const TGlyphs& g : runs) {
     QGlyphRun run;
-    QRawFont raw = RawFont(*g.Face, em);
-    run.setRawFont(raw);
+    run.setRawFont(RawFont(*g.Face, em));
     run.setGlyphIndexes(g.Indexes);
     run.setPositions(g.Positions);
     FPainter->drawGlyphRun(QPointF(0, 0), run);
@@ -276,7 +327,9 @@ void TZVRasterCanvas::ExtTextOut(const QPointF& aPoint, unsigned aOptions, const
       FPainter->fillRect(QRectF(0, -m.StrikeoutPosition, width, std::max(1.0, m.StrikeoutSize)),
                         ToColor(FState.Font.Color));
   }
-  FPainter->restore();
+  if (clipped) FPainter->restore();
+  FPainter->setTransform(transform);
+  FPainter->setPen(pen);
 }
 
 void TZVRasterCanvas::DrawImage(const QRectF& aRect, const TZVCanvasImage& aImage) {

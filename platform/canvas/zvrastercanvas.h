@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <memory>
+#include <utility>
 
 #include "platform/canvas/zvcanvasbase.h"
 
@@ -25,12 +26,15 @@ class TZVRasterCanvas : public TZVCanvasBase {
   TZVRasterCanvas(QImage& aImage, int aPixelsPerInch);
   // The faces a canvas made at their sizes; a view that paints often keeps one over its canvases,
   // so faces and their glyphs are not made again for every frame.
-  using TRawFontCache = QHash<QString, QRawFont>;
+  using TRawFontCache = QHash<std::pair<std::uint64_t, double>, QRawFont>;
   // Paints through aPainter (active, not owned), its transformation and clip kept beneath the
   // canvas's own; the painter's state is restored when the canvas goes. aCache (not owned; nullptr:
   // the canvas's own) keeps the faces.
   TZVRasterCanvas(QPainter& aPainter, int aPixelsPerInch, TRawFontCache* aCache = nullptr);
   ~TZVRasterCanvas() override;
+  // A screen's canvas: rectangles' thin frames fall on whole device pixels, so that a border at a
+  // fractional position is drawn sharp instead of as two faint rows.
+  void SetSnapFrames(bool aSnap) { FSnapFrames = aSnap; }
 
   void Save() override;
   void Restore() override;
@@ -48,10 +52,14 @@ class TZVRasterCanvas : public TZVCanvasBase {
  private:
   void ApplyPenAndBrush();
   QRawFont RawFont(const vlx::fonts::TFontFace& aFace, double aEm);
+  // The library's face of a request, asked once per canvas.
+  const std::shared_ptr<vlx::fonts::TFontFace>& Face(const QString& aName, bool aBold, bool aItalic);
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter* FPainter;
   TRawFontCache FOwnRawFonts;
   TRawFontCache* FRawFonts = &FOwnRawFonts;
+  bool FSnapFrames = false;
+  QHash<std::pair<QString, int>, std::shared_ptr<vlx::fonts::TFontFace>> FFaces;
 };
 
 }  // namespace vlx::canvas

@@ -132,6 +132,9 @@ std::vector<int> VisualOrder(const std::vector<TTextItem>& aItems) {
 }
 
 bool IsComplexScriptText(const QString& aText) {
+  // The first 256 code points (no controls) hold no mark, no right-to-left and no complex script.
+  if (std::all_of(aText.begin(), aText.end(), [](QChar c) { return c.unicode() >= 32 && c.unicode() <= 255; }))
+    return false;
   for (const TTextItem& item : ItemizeText(aText, false))
     if (item.ComplexScript || item.Rtl()) return true;
   return false;

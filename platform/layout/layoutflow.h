@@ -87,6 +87,7 @@ struct TLayoutRun {
   int Key = -1;       // the item the run belongs to
   int KeyOffset = 0;  // offset of the run's first character within its item
   bool Link = false;  // a hyperlink: each drawn piece is reported
+  bool Hidden = false;  // hidden text shown: drawn with a dotted underline
   // Objects: measured once at the flow's resolution; painted with the top-left corner.
   std::function<TLayoutObjectSize()> Measure;
   std::function<void(IZVCanvas&, double aX, double aY, const TLayoutDrawContext&)> Paint;

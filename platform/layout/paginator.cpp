@@ -596,6 +596,11 @@ void DrawLayoutLine(const TLayoutBlock& aBlock, const TLayoutLine& aLine, double
         // Shaped text draws with its own advances; plain text with the layout's.
         const bool shaped = (p.Level & 1) || vlx::fonts::IsComplexScriptText(text);
         aCanvas.ExtTextOut(QPointF(x, baseline), 0, QRectF(), text, shaped ? std::vector<double>() : advances);
+        if (run.Hidden && width > 0) {
+          aCanvas.SetPen(vlx::canvas::TZVPen{run.Font.Color, 1, vlx::canvas::TZVPenStyle::psDot});
+          aCanvas.MoveTo(x, baseline + 2.5);
+          aCanvas.LineTo(x + width, baseline + 2.5);
+        }
         break;
       }
       case TLinePiece::pkTab: {

@@ -194,7 +194,13 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
       if (!block.Paragraph) continue;
       for (int i = block.FirstItem; i < block.EndItem; ++i) {
         vlx::model::TCustomZVItemInfo* item = data.GetItem(i);
-        if (!item->IsTextItem()) continue;
+        if (!item->IsTextItem() || FLayout->LeftOut(data, i)) continue;
+        // The dot stands at about half the x-height of the item's font: 4 pixels at 10 points.
+        const int styleNo = data.GetActualStyle(item);
+        const double size = styleNo >= 0 && styleNo < FControl.Style()->TextStyles().Count()
+                                ? FControl.Style()->TextStyles()[styleNo].SizeDouble() / 2.0
+                                : 10;
+        const double lift = std::max(4.0, size * 0.35);
         for (int c = 0; c < item->ItemText.size(); ++c) {
           if (item->ItemText.at(c) != u' ' && item->ItemText.at(c) != QChar(0xA0)) continue;
           QRectF r;
@@ -203,7 +209,7 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
           QRectF next;
           vlx::app::CaretRect(*FLayout, {i, c + 2}, next);
           const double x = next.top() == r.top() ? (r.left() + next.left()) / 2 : r.left() + 2;
-          const double y = baseline - 4;
+          const double y = baseline - lift;
           // A no-break space shows as a small circle, a space as a dot.
           if (item->ItemText.at(c) == QChar(0xA0)) aPainter.drawEllipse(QPointF(x, y), 1.5, 1.5);
           else aPainter.fillRect(QRectF(x - 0.75, y - 0.75, 1.5, 1.5), aPainter.pen().color());
@@ -211,10 +217,14 @@ void VUvazIrov::PaintOver(QPainter& aPainter, const QRectF& aRect) {
       }
       QRectF end;
       double baseline = 0;
-      vlx::model::TCustomZVItemInfo* last = data.GetItem(block.EndItem - 1);
+      int lastNo = block.EndItem - 1;
+      while (lastNo > block.FirstItem && FLayout->LeftOut(data, lastNo)) --lastNo;
+      vlx::model::TCustomZVItemInfo* last = data.GetItem(lastNo);
+      // A horizontal line fills its paragraph: no pilcrow over it.
+      if (dynamic_cast<vlx::model::TZVFullLineItemInfo*>(last)) continue;
       // The pilcrow follows the paragraph's end: on the left of a right-to-left one.
       const bool rtl = block.Flow && !block.Flow->Blocks.empty() && block.Flow->Blocks.front().Style.RightToLeft;
-      if (vlx::app::CaretRect(*FLayout, {block.EndItem - 1, last->IsTextItem() ? int(last->ItemText.size()) + 1 : 1},
+      if (vlx::app::CaretRect(*FLayout, {lastNo, last->IsTextItem() ? int(last->ItemText.size()) + 1 : 1},
                               end, &baseline))
         aPainter.drawText(QPointF(rtl ? end.left() - 9 : end.left() + 2, baseline), QString(QChar(0xB6)));
     }
@@ -676,6 +686,7 @@ void VUvazIrov::paintEvent(QPaintEvent* aEvent) {
   PaintUnder(painter, exposed);
   {
     vlx::canvas::TZVRasterCanvas canvas(painter, 96, &FRawFonts);
+    canvas.SetSnapFrames(true);
     FLayout->Paint(canvas, exposed);
   }
   PaintOver(painter, exposed);

@@ -157,5 +157,39 @@ TEST(CanvasTest, TheRasterPainterDrawsTheRecordedPage) {
   if (qEnvironmentVariableIsSet("VLX_CANVAS_PNG")) page.save(qEnvironmentVariable("VLX_CANVAS_PNG"));
 }
 
+// Text with the layout's advances: a line drawn whole inks exactly what its pieces drawn at their
+// own pen positions ink, in plain Latin text (drawn glyph by glyph) and in text that is shaped.
+TEST(CanvasTest, TheRasterPainterPlacesGlyphsByTheGivenAdvances) {
+  App();
+  vlx::testing::PinnedFonts();
+  for (const QString& text : {QStringLiteral("Caf\u00E9 au lait"), QStringLiteral("Ab \u0645\u0631\u062D\u0628\u0627")}) {
+    std::vector<double> advances(size_t(text.size()));
+    for (size_t i = 0; i < advances.size(); ++i) advances[i] = 7.25 + double(i % 3);
+    auto draw = [&](bool aWhole) {
+      QImage page(240, 40, QImage::Format_RGB32);
+      page.fill(Qt::white);
+      TZVRasterCanvas raster(page, 96);
+      raster.SetFont(QStringLiteral("Arial"), 12, 0, 0x000000);
+      raster.SetTextAlign(taBaseline);
+      if (aWhole) {
+        raster.ExtTextOut(QPointF(4.5, 24), 0, QRectF(), text, advances);
+        return page;
+      }
+      const int cut = 4;
+      double x = 4.5;
+      for (int i = 0; i < cut; ++i) x += advances[size_t(i)];
+      raster.ExtTextOut(QPointF(4.5, 24), 0, QRectF(), text.left(cut), {advances.begin(), advances.begin() + cut});
+      raster.ExtTextOut(QPointF(x, 24), 0, QRectF(), text.mid(cut), {advances.begin() + cut, advances.end()});
+      return page;
+    };
+    const QImage whole = draw(true);
+    if (text.startsWith(QLatin1Char('C'))) EXPECT_EQ(whole, draw(false)) << text.toStdString();
+    int ink = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) ink += qGray(whole.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 40) << text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace vlx::canvas

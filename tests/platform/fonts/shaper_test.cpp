@@ -46,6 +46,10 @@ TEST(ItemizeTest, SplitsByLevelAndScriptInVisualOrder) {
   EXPECT_TRUE(ItemizeText(QString(), false).empty());
   EXPECT_FALSE(IsComplexScriptText(QStringLiteral("plain text")));
   EXPECT_TRUE(IsComplexScriptText(QStringLiteral("a \u05E9")));
+  // The first 256 code points are simple; a combining mark or a tab goes through the itemizer.
+  EXPECT_FALSE(IsComplexScriptText(QStringLiteral("caf\u00E9 \u00BF\u00FF")));
+  EXPECT_TRUE(IsComplexScriptText(QStringLiteral("cafe\u0301")));
+  EXPECT_FALSE(IsComplexScriptText(QStringLiteral("a\tb")));
 }
 
 class ShaperTest : public ::testing::Test {

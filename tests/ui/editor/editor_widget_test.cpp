@@ -505,6 +505,174 @@ TEST(EditorWidgetPaint, ARealisticDocumentAt100And200Percent) {
   EXPECT_NEAR(right, w.View->Layout().TextWidth(), 1);
 }
 
+// Every kind of item on one page, with special characters shown, at 100 % and 200 % (saved as PNGs
+// when VLX_EDITOR_SHOTS names a folder): a horizontal line, the program's variable, placeholder and
+// condition, an image map and a barcode each paint ink in their own boxes.
+TEST(EditorWidgetPaint, EveryItemKindPaintsInItsBox) {
+  TEditorWindow w({QStringLiteral("Above the line")});
+  TCustomZVData& d = w.Edit.RVData();
+  auto line = std::make_unique<TZVBreakItemInfo>(&d, 2, TZVBreakStyle::zvbsLine, TColor(0x808080));
+  d.AddItem(QString(), std::move(line));
+  d.AddNL(QStringLiteral("A variable "), 0, 0);
+  auto add = [&](std::unique_ptr<TCustomZVItemInfo> aItem) {
+    d.AddItem(QString(), std::move(aItem));
+    d.GetItem(d.ItemCount() - 1)->SetSameAsPrev(true);
+    d.AddNL(QStringLiteral(" then "), 0, -1);
+    return d.ItemCount() - 2;
+  };
+  const int variable = add(std::make_unique<vlx::editing::TVlxZVItemLibVariable>(&d, QStringLiteral("Product name"), 0));
+  const int movie = add(std::make_unique<vlx::editing::TVlxZVItemLibMovie>(&d, QStringLiteral("intro.mp4"), 0));
+  const int condition = add(std::make_unique<vlx::editing::TVlxZVItemConditional>(&d, QStringLiteral("IF"), 0));
+  auto picture = [] {
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(qRgb(200, 60, 60));
+    auto png = std::make_unique<TZVPngImage>();
+    png->SetImage(image);
+    return png;
+  };
+  const int map = add(std::make_unique<vlx::editing::TVlxZVItemImageMap>(&d, picture(), TZVVAlign::zvvaBaseline));
+  const int code = add(std::make_unique<vlx::editing::TVlxZVItemBarCode>(&d, picture(), TZVVAlign::zvvaBaseline));
+  TZVOptions options = w.Edit.Options();
+  options.Include(TZVOption::zvoShowSpecialCharacters);
+  w.Edit.SetOptions(options);
+  w.View->resize(900, 400);
+  w.View->DocumentChanged();
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  for (double zoom : {1.0, 2.0}) {
+    w.View->SetZoom(zoom);
+    w.View->ScrollToRect(QRectF(0, 0, 1, 1));
+    if (!folder.isEmpty())
+      w.View->Render().save(QDir(folder).filePath(QStringLiteral("editor-items-%1.png").arg(int(zoom * 100))));
+    for (int item : {1, variable, movie, condition, map, code}) {
+      QRectF box;
+      if (item == 1) {
+        // The line spans the column in its own block.
+        const int block = w.View->Layout().BlockOfItem(1);
+        ASSERT_GE(block, 0);
+        box = QRectF(0, w.View->Layout().BlockTop(block), w.View->Layout().TextWidth(),
+                     w.View->Layout().Block(block).Height);
+      } else {
+        ASSERT_TRUE(vlx::app::ObjectRect(w.View->Layout(), item, box)) << item;
+      }
+      w.View->ScrollToRect(QRectF(box.topLeft(), QSizeF(std::min(box.width(), 400.0), std::min(box.height(), 150.0))));
+      const QImage image = w.View->Render();
+      const QRect shown = QRectF(w.View->ToViewport(box.topLeft()), w.View->ToViewport(box.bottomRight())).toAlignedRect();
+      EXPECT_GT(InkPixels(image, shown), int(10 * zoom)) << "item " << item << " at " << zoom;
+      // The condition's text stays inside its frame: nothing under the frame's bottom.
+      if (item == condition)
+        EXPECT_EQ(InkPixels(image, QRect(shown.left() + 2, shown.bottom() + 2, shown.width() - 4, int(6 * zoom))), 0)
+            << zoom;
+      // The line's paragraph shows no pilcrow over the line: only its grey.
+      if (item == 1) {
+        int blue = 0;
+        for (int y = std::max(0, shown.top()); y <= std::min(image.height() - 1, shown.bottom()); ++y)
+          for (int x = std::max(0, shown.left()); x <= std::min(image.width() - 1, shown.right()); ++x)
+            blue += image.pixelColor(x, y).blue() > image.pixelColor(x, y).red() + 40;
+        EXPECT_EQ(blue, 0) << zoom;
+      }
+    }
+  }
+}
+
+// Special characters: a space's dot stands at about half the x-height of its text's font, so
+// that of large text is higher above the base line than that of body text.
+TEST(EditorWidgetPaint, ASpacesDotStandsAtItsFontsMiddle) {
+  TEditorWindow w({});
+  TFontInfo& large = w.Style.TextStyles().Add();
+  large.SetSize(24);
+  w.Edit.RVData().AddNL(QStringLiteral("Big words"), w.Style.TextStyles().Count() - 1, 0);
+  TZVOptions options = w.Edit.Options();
+  options.Include(TZVOption::zvoShowSpecialCharacters);
+  w.Edit.SetOptions(options);
+  w.View->DocumentChanged();
+  const QImage image = w.View->Render();
+  QRectF space, next;
+  double baseline = 0;
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {0, 4}, space, &baseline));
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {0, 5}, next));
+  const QPointF from = w.View->ToViewport(QPointF(space.left(), baseline));
+  const QPointF to = w.View->ToViewport(QPointF(next.left(), baseline));
+  int lowest = -1;
+  for (int y = int(from.y()) - 20; y <= int(from.y()); ++y)
+    for (int x = int(from.x()) + 1; x < int(to.x()); ++x)
+      if (image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 120) lowest = y;
+  ASSERT_GE(lowest, 0);
+  EXPECT_LT(lowest, from.y() - 6);
+}
+
+// Text of a hidden style: while the options do not show hidden text it is neither painted nor given
+// room and the caret goes past it; shown, it is painted with a dotted underline and the caret
+// enters it.
+TEST(EditorWidgetHiddenText, HiddenTextTakesRoomOnlyWhileTheOptionsShowIt) {
+  TEditorWindow w({});
+  TFontInfo& hidden = w.Style.TextStyles().Add();
+  hidden.SetOptions({TZVTextOption::zvteoHidden});
+  hidden.SetColor(0x0000FF);
+  TCustomZVData& d = w.Edit.RVData();
+  d.AddNL(QStringLiteral("Seen "), 0, 0);
+  d.AddNL(QStringLiteral("secret"), w.Style.TextStyles().Count() - 1, -1);
+  d.AddNL(QStringLiteral(" end"), 0, -1);
+  d.AddNL(QStringLiteral("a hidden paragraph"), w.Style.TextStyles().Count() - 1, 0);
+  d.AddNL(QStringLiteral("next"), 0, 0);
+  auto show = [&](bool aShow) {
+    TZVOptions options = w.Edit.Options();
+    options.Set(TZVOption::zvoShowHiddenText, aShow);
+    w.Edit.SetOptions(options);
+    w.View->DocumentChanged();
+  };
+  auto red = [&](const QImage& aImage, double aTop, double aBottom) {
+    int n = 0;
+    for (int y = std::max(0, int(aTop)); y < std::min(aImage.height(), int(std::ceil(aBottom))); ++y)
+      for (int x = 0; x < aImage.width(); ++x) {
+        const QColor c = aImage.pixelColor(x, y);
+        n += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+      }
+    return n;
+  };
+  auto x = [&](TZVViewPosition aPos) {
+    QRectF r;
+    EXPECT_TRUE(vlx::app::CaretRect(w.View->Layout(), aPos, r));
+    return r.left();
+  };
+  show(false);
+  EXPECT_DOUBLE_EQ(x({2, 1}), x({0, 6}));
+  EXPECT_EQ(red(w.View->Render(), 0, w.View->viewport()->height()), 0);
+  w.View->SetCaret({0, 6});
+  QTest::keyClick(w.View.get(), Qt::Key_Right);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{2, 2}));
+  QTest::keyClick(w.View.get(), Qt::Key_Left);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{0, 6}));
+  // A paragraph of hidden text alone has no height; the caret goes from the first paragraph's end
+  // to the start of the one after it, and back.
+  EXPECT_EQ(w.View->Layout().Block(1).Height, 0);
+  EXPECT_EQ(w.View->Layout().BlockTop(2), w.View->Layout().BlockTop(1));
+  w.View->SetCaret({2, 5});
+  QTest::keyClick(w.View.get(), Qt::Key_Right);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{4, 1}));
+  QTest::keyClick(w.View.get(), Qt::Key_Left);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{2, 5}));
+  QTest::keyClick(w.View.get(), Qt::Key_Down);
+  EXPECT_EQ(w.View->Caret().ItemNo, 4);
+
+  show(true);
+  EXPECT_GT(x({2, 1}), x({0, 6}) + 20);
+  EXPECT_GT(w.View->Layout().Block(1).Height, 10);
+  const QImage image = w.View->Render();
+  const QString folder = qEnvironmentVariable("VLX_EDITOR_SHOTS");
+  if (!folder.isEmpty()) image.save(QDir(folder).filePath(QStringLiteral("editor-hidden-text.png")));
+  QRectF caret;
+  double baseline = 0;
+  ASSERT_TRUE(vlx::app::CaretRect(w.View->Layout(), {1, 1}, caret, &baseline));
+  const double top = w.View->ToViewport(caret.topLeft()).y();
+  const double base = w.View->ToViewport(QPointF(0, baseline)).y();
+  EXPECT_GT(red(image, top, base), 30);
+  // "secret" has no descender: the red below its base line is the dotted underline.
+  EXPECT_GT(red(image, base + 1, base + 4), 5);
+  w.View->SetCaret({0, 6});
+  QTest::keyClick(w.View.get(), Qt::Key_Right);
+  EXPECT_EQ(w.View->Caret(), (TZVViewPosition{1, 2}));
+}
+
 // Without another clipboard installed the widget copies to and pastes from the system clipboard.
 TEST(EditorWidgetClipboard, CopyAndPasteGoThroughTheSystemClipboard) {
   vlx::editing::SetEditorClipboard(nullptr);
@@ -706,6 +874,23 @@ struct TTableWindow : TEditorWindow {
     else View->SetDeepCaret({Cell(aCell), aItemNo, aOffset});
   }
 };
+
+// A table below a paragraph of fractional height: its top border is drawn sharp at 100 % and
+// 200 %, a dark row rather than the faint half a clip at its edge kept.
+TEST(EditorWidgetPaint, TableBordersFallOnWholePixels) {
+  TTableWindow w;
+  for (double zoom : {1.0, 2.0}) {
+    w.View->SetZoom(zoom);
+    w.View->ScrollToRect(QRectF(0, 0, 1, 1));
+    const QImage image = w.View->Render();
+    const int block = w.View->Layout().BlockOfItem(1);
+    ASSERT_GE(block, 0);
+    const QPointF top = w.View->ToViewport(QPointF(40, w.View->Layout().BlockTop(block)));
+    int darkest = 255;
+    for (int y = int(top.y()) - 2; y <= int(top.y()) + 2; ++y) darkest = std::min(darkest, qGray(image.pixel(int(top.x()), y)));
+    EXPECT_LT(darkest, 90) << zoom;
+  }
+}
 
 // Keys in table cells move over the cell's text and on to the neighbouring cell, in and out of
 // the table and of nested tables; typing, Enter and deleting edit the cell; deleting stops at its
