@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 
@@ -121,9 +120,11 @@ TVlxAnalyzerPlace ParseAnalyzerPlace(const QString& anAddress) {
   // Ids are kept as written: QUrl would lower the letters of a host.
   const qsizetype start = anAddress.indexOf(QStringLiteral("://"));
   if (start >= 0) {
-    QString rest = anAddress.mid(start + 3);
-    const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
-    place.Id = end >= 0 ? rest.left(end) : rest;
+    // Up to the first "/", "?" or "#"; a scan, as every row of the library items page is parsed.
+    const QStringView rest = QStringView(anAddress).mid(start + 3);
+    const auto end =
+        std::find_if(rest.begin(), rest.end(), [](QChar aChar) { return aChar == u'/' || aChar == u'?' || aChar == u'#'; });
+    place.Id = rest.first(end - rest.begin()).toString();
   }
   const QStringList parts = url.fragment(QUrl::FullyDecoded).split(u'|');
   if (url.hasFragment()) {

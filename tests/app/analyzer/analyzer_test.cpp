@@ -210,6 +210,9 @@ TEST(AnalyzerPlace, AddressesAreParsedWithMissingNumbersAsMinusOne) {
       {"build://B7", "build", "B7", -1, -1, -1},
       {"topic://T1#5", "topic", "T1", 5, -1, -1},
       {"topic://T1#x|3|", "topic", "T1", -1, 3, -1},
+      {"topic://T1/x#1|2|3", "topic", "T1", 1, 2, 3},
+      {"topic://T1?q#4", "topic", "T1", 4, -1, -1},
+      {"build://", "build", "", -1, -1, -1},
       {"", "", "", -1, -1, -1},
   };
   for (const TCase& c : cases) {
