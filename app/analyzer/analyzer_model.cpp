@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 
 #include "app/analyzer/analyzer_workbook.h"
 #include "app/dialogs/dialog_messages.h"
@@ -122,8 +123,8 @@ TVlxAnalyzerPlace ParseAnalyzerPlace(const QString& anAddress) {
   if (start >= 0) {
     // Up to the first "/", "?" or "#"; a scan, as every row of the library items page is parsed.
     const QStringView rest = QStringView(anAddress).mid(start + 3);
-    const auto end =
-        std::find_if(rest.begin(), rest.end(), [](QChar aChar) { return aChar == u'/' || aChar == u'?' || aChar == u'#'; });
+    const auto end = std::find_if(rest.begin(), rest.end(),
+                                  [](QChar aChar) { return aChar == u'/' || aChar == u'?' || aChar == u'#'; });
     place.Id = rest.first(end - rest.begin()).toString();
   }
   const QStringList parts = url.fragment(QUrl::FullyDecoded).split(u'|');
@@ -330,17 +331,29 @@ void TVlxAnalyzerModel::Fill() {
     anchors.Rows.push_back(
         {anchor.Caption, analyzer.GetTopicCaptionForTopicId(anchor.TopicId), anchor.TopicId, number(anchor.LinearPos)});
 
-  // Library items: a row per use, one for an item without use.
+  // Library items: a row per use, one for an item without use; by caption, then place, until the
+  // user sorts. The items are put in caption order and only the rows of equal captions in place
+  // order, the order a stable sort of all rows gives, without folding captions for every row.
   TVlxAnalyzerTable& library = MutableTable(TVlxAnalyzerPage::LibraryItems);
   library.Rows.clear();
+  struct TItemRows {
+    const QString* Caption;
+    std::vector<QStringList> Rows;
+  };
+  std::vector<TItemRows> items;
+  items.reserve(std::size_t(FRun->LibraryItems.FLibItemList.size()));
+  std::size_t rowCount = 0;
   for (auto it = FRun->LibraryItems.FLibItemList.cbegin(); it != FRun->LibraryItems.FLibItemList.cend(); ++it) {
     const import::TVlxAnalyzerReporterLibItemInfo& item = it.value();
+    TItemRows& rows = items.emplace_back(TItemRows{&item.Caption, {}});
     const QStringList base = {it.key(), AnalyzerLibraryKindCaption(item.Kind), item.Caption,
                               AnalyzerLibrarySourceCaption(item.Source)};
     if (item.UsedInPlaces.isEmpty()) {
-      library.Rows.push_back(base + QStringList{QString(), QString(), QString(), QString(), QString()});
+      rows.Rows.push_back(base + QStringList{QString(), QString(), QString(), QString(), QString()});
+      ++rowCount;
       continue;
     }
+    rows.Rows.reserve(std::size_t(item.UsedInPlaces.size()));
     for (const QString& address : item.UsedInPlaces) {
       const TVlxAnalyzerPlace place = ParseAnalyzerPlace(address);
       QString usedBy;
@@ -348,17 +361,26 @@ void TVlxAnalyzerModel::Fill() {
       else if (place.Scheme == u"build")
         usedBy = QStringLiteral("Build: ") + analyzer.GetBuildCaptionForBuildId(place.Id);
       const bool topic = place.Scheme == u"topic";
-      library.Rows.push_back(base + QStringList{address, usedBy, number(topic ? place.LinearPos : -1),
-                                                number(topic ? place.SelStart : -1),
-                                                number(topic ? place.SelLength : -1)});
+      rows.Rows.push_back(base + QStringList{address, usedBy, number(topic ? place.LinearPos : -1),
+                                             number(topic ? place.SelStart : -1),
+                                             number(topic ? place.SelLength : -1)});
     }
+    rowCount += rows.Rows.size();
   }
-
-  // By caption, then place, until the user sorts.
-  std::stable_sort(library.Rows.begin(), library.Rows.end(), [](const QStringList& a, const QStringList& b) {
-    const int caption = a[cols::libCaption].compare(b[cols::libCaption], Qt::CaseInsensitive);
-    return caption != 0 ? caption < 0 : a[cols::libPlace] < b[cols::libPlace];
+  std::stable_sort(items.begin(), items.end(), [](const TItemRows& a, const TItemRows& b) {
+    return a.Caption->compare(*b.Caption, Qt::CaseInsensitive) < 0;
   });
+  library.Rows.reserve(rowCount);
+  for (auto group = items.begin(); group != items.end();) {
+    auto end = std::next(group);
+    while (end != items.end() && group->Caption->compare(*end->Caption, Qt::CaseInsensitive) == 0) ++end;
+    const auto first = library.Rows.end() - library.Rows.begin();
+    for (auto it = group; it != end; ++it)
+      std::move(it->Rows.begin(), it->Rows.end(), std::back_inserter(library.Rows));
+    std::stable_sort(library.Rows.begin() + first, library.Rows.end(),
+                     [](const QStringList& a, const QStringList& b) { return a[cols::libPlace] < b[cols::libPlace]; });
+    group = end;
+  }
 
   // Keywords, sorted by caption.
   TVlxAnalyzerTable& keywords = MutableTable(TVlxAnalyzerPage::Keywords);

@@ -173,6 +173,43 @@ TEST_F(AnalyzerModelTest, FiltersLetThroughTheirRows) {
   }
 }
 
+TEST_F(AnalyzerModelTest, LibraryRowsAreInCaptionOrderWhateverTheCaseThenInPlaceOrder) {
+  // Two items that are gone share the caption "<Broken>": their uses in "Four" interleave by place.
+  const QString gone1 = U("GONE1"), gone2 = U("GONE2");
+  const QString four = Topic(U("Four"), [&](editing::TCustomZediVeruEdit& e) {
+    e.RVData().AddNL(U("w"), 0, 0);
+    for (const QString& id : {gone2, gone1, gone2}) AddPicture(e, id);
+  });
+  const QString five = Topic(U("Five"), [&](editing::TCustomZediVeruEdit& e) {
+    e.RVData().AddNL(U("w"), 0, 0);
+    AddPicture(e, gone1);
+    AddPicture(e, Alpha);
+  });
+  // "beta pic" comes between "Alpha pic" and "Gamma pic" whatever its case.
+  Session().VlxLibraryItems->SetItemCaption(Beta, U("beta pic"));
+  ASSERT_TRUE(FModel->Run());
+  const auto& rows = FModel->Table(TVlxAnalyzerPage::LibraryItems).Rows;
+  QStringList pictures, broken;
+  for (const QStringList& row : rows) {
+    const QString use = row[cols::libId] + u'@' + row[cols::libPlace].section(u'#', 0, 0).mid(8);
+    if (row[cols::libKind] == u"Picture") pictures << row[cols::libCaption] + u'@' + use.section(u'@', 1);
+    if (row[cols::libCaption] == u"<Broken>") broken << use;
+  }
+  const QStringList inFour = {gone2 + u'@' + four, gone1 + u'@' + four, gone2 + u'@' + four};
+  ASSERT_EQ(broken.size(), 4);
+  EXPECT_EQ(broken.mid(broken.indexOf(inFour[0]), 3), inFour);
+  EXPECT_TRUE(broken.contains(gone1 + u'@' + five));
+  // By caption, then place: Alpha's uses in "One" and "Five" in the order of their topic ids.
+  const QStringList alpha = One < five ? QStringList{U("Alpha pic@") + One, U("Alpha pic@") + five}
+                                       : QStringList{U("Alpha pic@") + five, U("Alpha pic@") + One};
+  const QStringList others = {U("beta pic@") + Two, U("Gamma pic@")};
+  EXPECT_EQ(pictures, alpha + others);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const int caption = rows[i - 1][cols::libCaption].compare(rows[i][cols::libCaption], Qt::CaseInsensitive);
+    EXPECT_TRUE(caption < 0 || (caption == 0 && rows[i - 1][cols::libPlace] <= rows[i][cols::libPlace])) << i;
+  }
+}
+
 TEST_F(AnalyzerModelTest, MisspelledWordsOutsideLinksAreRowsThatSelectTheirPlace) {
   const QString folder = FDir.filePath(U("dictionaries/"));
   QDir().mkpath(folder);
