@@ -60,6 +60,44 @@ int ToNumber(const QString& aText) {
   return ok ? value : -1;
 }
 
+// The place addresses the library items reporter writes, "topic://" or "build://", an id of at
+// most 63 ASCII letters and digits, then "#" and numbers and "|": read without a QUrl, which
+// answers the same for them. False for any other address.
+bool ParseReporterPlace(const QString& anAddress, TVlxAnalyzerPlace& aPlace) {
+  const QStringView text(anAddress);
+  QStringView scheme;
+  for (QStringView known : {QStringView(u"topic"), QStringView(u"build")})
+    if (text.startsWith(known) && text.mid(known.size()).startsWith(u"://")) scheme = known;
+  if (scheme.isEmpty()) return false;
+  const QStringView rest = text.mid(scheme.size() + 3);
+  const qsizetype hash = rest.indexOf(u'#');
+  const QStringView id = hash >= 0 ? rest.first(hash) : rest;
+  const QStringView fragment = hash >= 0 ? rest.mid(hash + 1) : QStringView();
+  const auto isIdChar = [](QChar aChar) {
+    return (aChar >= u'0' && aChar <= u'9') || (aChar >= u'A' && aChar <= u'Z') || (aChar >= u'a' && aChar <= u'z');
+  };
+  const auto isFragmentChar = [](QChar aChar) {
+    return (aChar >= u'0' && aChar <= u'9') || aChar == u'-' || aChar == u'|';
+  };
+  if (id.isEmpty() || id.size() > 63 || !std::all_of(id.begin(), id.end(), isIdChar) ||
+      !std::all_of(fragment.begin(), fragment.end(), isFragmentChar))
+    return false;
+  aPlace.Scheme = scheme.toString();
+  aPlace.Id = id.toString();
+  if (hash >= 0) {
+    const QList<QStringView> parts = fragment.split(u'|');
+    const auto number = [&](qsizetype anIndex) {
+      bool ok = false;
+      const int value = anIndex < parts.size() ? parts[anIndex].toInt(&ok) : 0;
+      return ok ? value : -1;
+    };
+    aPlace.LinearPos = number(0);
+    aPlace.SelStart = number(1);
+    aPlace.SelLength = number(2);
+  }
+  return true;
+}
+
 std::vector<TVlxAnalyzerColumn> Columns(std::initializer_list<std::pair<const char*, bool>> aColumns) {
   std::vector<TVlxAnalyzerColumn> result;
   for (const auto& [caption, visible] : aColumns) result.push_back({QString::fromLatin1(caption), visible});
@@ -115,6 +153,7 @@ QString AnalyzerLibrarySourceCaption(int aSource) {
 
 TVlxAnalyzerPlace ParseAnalyzerPlace(const QString& anAddress) {
   TVlxAnalyzerPlace place;
+  if (ParseReporterPlace(anAddress, place)) return place;
   const QUrl url(anAddress, QUrl::TolerantMode);
   if (!url.isValid()) return place;
   place.Scheme = url.scheme();

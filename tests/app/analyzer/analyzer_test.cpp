@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 #include <iostream>
 
 #include "app/analyzer/analyzer_workbook.h"
@@ -259,6 +261,57 @@ TEST(AnalyzerPlace, AddressesAreParsedWithMissingNumbersAsMinusOne) {
     EXPECT_EQ(place.LinearPos, c.Pos) << c.Address;
     EXPECT_EQ(place.SelStart, c.Start) << c.Address;
     EXPECT_EQ(place.SelLength, c.Length) << c.Address;
+  }
+}
+
+TEST(AnalyzerPlace, TheReportersAddressesAreReadAsAUrlReadsThem) {
+  // The same reading through QUrl for every address.
+  const auto throughUrl = [](const QString& anAddress) {
+    app::TVlxAnalyzerPlace place;
+    const QUrl url(anAddress, QUrl::TolerantMode);
+    if (!url.isValid()) return place;
+    place.Scheme = url.scheme();
+    const qsizetype start = anAddress.indexOf(U("://"));
+    if (start >= 0) place.Id = anAddress.mid(start + 3).section(QRegularExpression(U("[/?#]")), 0, 0);
+    const QStringList parts = url.fragment(QUrl::FullyDecoded).split(u'|');
+    const auto number = [&](qsizetype anIndex) {
+      bool ok = false;
+      const int value = anIndex < parts.size() ? parts[anIndex].toInt(&ok) : 0;
+      return ok ? value : -1;
+    };
+    if (url.hasFragment()) {
+      place.LinearPos = number(0);
+      place.SelStart = number(1);
+      place.SelLength = number(2);
+    }
+    return place;
+  };
+  const QString id32 = U("6989F37DE19A4C0AB9ED4663A5A5B75F");
+  const QStringList addresses = {U("topic://") + id32 + U("#1520|1520|1"),
+                                 U("build://") + id32,
+                                 U("topic://0#1|2|3"),
+                                 U("topic://T1#"),
+                                 U("topic://T1#--|5"),
+                                 U("topic://T1#99999999999|1|2"),
+                                 U("topic://T1#1|2|3|4"),
+                                 U("topic://T1#-1|-1|-1"),
+                                 U("topic://t1#|7"),
+                                 U("TOPIC://T1#1"),
+                                 U("topic://T-1#1"),
+                                 U("topic://T1#1%7C2"),
+                                 U("topic://#1"),
+                                 U("topic://") + QString(63, u'a') + U("#1"),
+                                 U("topic://") + QString(64, u'a') + U("#1"),
+                                 U("topic:/T1#1"),
+                                 U("build:T1"),
+                                 U("link://T1#1")};
+  for (const QString& address : addresses) {
+    const app::TVlxAnalyzerPlace place = app::ParseAnalyzerPlace(address), expected = throughUrl(address);
+    EXPECT_EQ(place.Scheme, expected.Scheme) << address.toStdString();
+    EXPECT_EQ(place.Id, expected.Id) << address.toStdString();
+    EXPECT_EQ(place.LinearPos, expected.LinearPos) << address.toStdString();
+    EXPECT_EQ(place.SelStart, expected.SelStart) << address.toStdString();
+    EXPECT_EQ(place.SelLength, expected.SelLength) << address.toStdString();
   }
 }
 
