@@ -4,7 +4,7 @@
 //   run, ours:            TVlxAnalyzerModel::Run, the analysis (every body read, laid out and
 //                         walked by the five reporters) and the filling of the pages
 //   analysis alone, ours: the same analysis through TVlxAnalyzer and the same reporters, without
-//                         the model, so that run less analysis is the filling of the pages
+//                         the model: the part of the run that reads and walks the bodies
 // Each repetition opens its project and runs once untimed first. run.sh prints the growths.
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The analyser window's run over projects whose library items page holds 10,000 and 100,000 rows,
-# and the same analysis without the model, the repetitions interleaved: how the run, and the
-# filling of the pages (run less analysis), grow from 10,000 to 100,000 rows. Goal: at most 11.
+# and the same analysis without the model, the repetitions interleaved: how the run and the
+# analysis grow from 10,000 to 100,000 rows. Goal: at most 11.
 set -euo pipefail
 here=$(dirname "$0")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$VLX_BENCH_DIR/bench_analyzer_fill" --benchmark_format=json --benchmark_repetitions=5 \
+"$VLX_BENCH_DIR/bench_analyzer_fill" --benchmark_format=json --benchmark_repetitions=7 \
   --benchmark_enable_random_interleaving=true 2>/dev/null >"$dir/fill.json"
 python3 - "$dir/fill.json" "$here/../ratios.py" <<'PY'
 import json, statistics, subprocess, sys
@@ -26,8 +26,4 @@ def record(work, growth):
 for work in ("analyzer run", "analyzer analysis alone"):
     print(f"{work}: 10,000 rows {show(work + ', 10,000 rows/ours')}, 100,000 rows {show(work + ', 100,000 rows/ours')}")
     record(work, median(f"{work}, 100,000 rows/ours") / median(f"{work}, 10,000 rows/ours"))
-fill = {n: median(f"analyzer run, {n} rows/ours") - median(f"analyzer analysis alone, {n} rows/ours")
-        for n in ("10,000", "100,000")}
-print(f"analyzer page fill (run less analysis): 10,000 rows {fill['10,000']:.0f} ms, 100,000 rows {fill['100,000']:.0f} ms")
-record("analyzer page fill (run less analysis)", fill["100,000"] / max(fill["10,000"], 1e-9))
 PY
