@@ -40,6 +40,7 @@ GOALS = [
     ("import docx/pandoc", "<= 5"),
     ("analyzer/hunspell", "<= 3"),
     ("analyzer export 100,000 rows/python3-xlsxwriter", "<= 0.5"),
+    ("analyzer * 100,000 / 10,000 rows/ours at 10,000", "<= 11"),
     ("open 10,000-topic project, empty script/sqlite3", "<= 1.5"),
     ("mass import of 1,000 pictures and documents and save/sqlite3", "<= 3"),
     ("Table */10x smaller", "<= 1.1"),

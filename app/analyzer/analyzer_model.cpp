@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 
 #include "app/analyzer/analyzer_workbook.h"
 #include "app/dialogs/dialog_messages.h"
@@ -58,6 +58,44 @@ int ToNumber(const QString& aText) {
   bool ok = false;
   const int value = aText.toInt(&ok);
   return ok ? value : -1;
+}
+
+// The place addresses the library items reporter writes, "topic://" or "build://", an id of at
+// most 63 ASCII letters and digits, then "#" and numbers and "|": read without a QUrl, which
+// answers the same for them. False for any other address.
+bool ParseReporterPlace(const QString& anAddress, TVlxAnalyzerPlace& aPlace) {
+  const QStringView text(anAddress);
+  QStringView scheme;
+  for (QStringView known : {QStringView(u"topic"), QStringView(u"build")})
+    if (text.startsWith(known) && text.mid(known.size()).startsWith(u"://")) scheme = known;
+  if (scheme.isEmpty()) return false;
+  const QStringView rest = text.mid(scheme.size() + 3);
+  const qsizetype hash = rest.indexOf(u'#');
+  const QStringView id = hash >= 0 ? rest.first(hash) : rest;
+  const QStringView fragment = hash >= 0 ? rest.mid(hash + 1) : QStringView();
+  const auto isIdChar = [](QChar aChar) {
+    return (aChar >= u'0' && aChar <= u'9') || (aChar >= u'A' && aChar <= u'Z') || (aChar >= u'a' && aChar <= u'z');
+  };
+  const auto isFragmentChar = [](QChar aChar) {
+    return (aChar >= u'0' && aChar <= u'9') || aChar == u'-' || aChar == u'|';
+  };
+  if (id.isEmpty() || id.size() > 63 || !std::all_of(id.begin(), id.end(), isIdChar) ||
+      !std::all_of(fragment.begin(), fragment.end(), isFragmentChar))
+    return false;
+  aPlace.Scheme = scheme.toString();
+  aPlace.Id = id.toString();
+  if (hash >= 0) {
+    const QList<QStringView> parts = fragment.split(u'|');
+    const auto number = [&](qsizetype anIndex) {
+      bool ok = false;
+      const int value = anIndex < parts.size() ? parts[anIndex].toInt(&ok) : 0;
+      return ok ? value : -1;
+    };
+    aPlace.LinearPos = number(0);
+    aPlace.SelStart = number(1);
+    aPlace.SelLength = number(2);
+  }
+  return true;
 }
 
 std::vector<TVlxAnalyzerColumn> Columns(std::initializer_list<std::pair<const char*, bool>> aColumns) {
@@ -115,15 +153,18 @@ QString AnalyzerLibrarySourceCaption(int aSource) {
 
 TVlxAnalyzerPlace ParseAnalyzerPlace(const QString& anAddress) {
   TVlxAnalyzerPlace place;
+  if (ParseReporterPlace(anAddress, place)) return place;
   const QUrl url(anAddress, QUrl::TolerantMode);
   if (!url.isValid()) return place;
   place.Scheme = url.scheme();
   // Ids are kept as written: QUrl would lower the letters of a host.
   const qsizetype start = anAddress.indexOf(QStringLiteral("://"));
   if (start >= 0) {
-    QString rest = anAddress.mid(start + 3);
-    const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
-    place.Id = end >= 0 ? rest.left(end) : rest;
+    // Up to the first "/", "?" or "#"; a scan, as every row of the library items page is parsed.
+    const QStringView rest = QStringView(anAddress).mid(start + 3);
+    const auto end = std::find_if(rest.begin(), rest.end(),
+                                  [](QChar aChar) { return aChar == u'/' || aChar == u'?' || aChar == u'#'; });
+    place.Id = rest.first(end - rest.begin()).toString();
   }
   const QStringList parts = url.fragment(QUrl::FullyDecoded).split(u'|');
   if (url.hasFragment()) {
@@ -329,17 +370,29 @@ void TVlxAnalyzerModel::Fill() {
     anchors.Rows.push_back(
         {anchor.Caption, analyzer.GetTopicCaptionForTopicId(anchor.TopicId), anchor.TopicId, number(anchor.LinearPos)});
 
-  // Library items: a row per use, one for an item without use.
+  // Library items: a row per use, one for an item without use; by caption, then place, until the
+  // user sorts. The items are put in caption order and only the rows of equal captions in place
+  // order, the order a stable sort of all rows gives, without folding captions for every row.
   TVlxAnalyzerTable& library = MutableTable(TVlxAnalyzerPage::LibraryItems);
   library.Rows.clear();
+  struct TItemRows {
+    const QString* Caption;
+    std::vector<QStringList> Rows;
+  };
+  std::vector<TItemRows> items;
+  items.reserve(std::size_t(FRun->LibraryItems.FLibItemList.size()));
+  std::size_t rowCount = 0;
   for (auto it = FRun->LibraryItems.FLibItemList.cbegin(); it != FRun->LibraryItems.FLibItemList.cend(); ++it) {
     const import::TVlxAnalyzerReporterLibItemInfo& item = it.value();
+    TItemRows& rows = items.emplace_back(TItemRows{&item.Caption, {}});
     const QStringList base = {it.key(), AnalyzerLibraryKindCaption(item.Kind), item.Caption,
                               AnalyzerLibrarySourceCaption(item.Source)};
     if (item.UsedInPlaces.isEmpty()) {
-      library.Rows.push_back(base + QStringList{QString(), QString(), QString(), QString(), QString()});
+      rows.Rows.push_back(base + QStringList{QString(), QString(), QString(), QString(), QString()});
+      ++rowCount;
       continue;
     }
+    rows.Rows.reserve(std::size_t(item.UsedInPlaces.size()));
     for (const QString& address : item.UsedInPlaces) {
       const TVlxAnalyzerPlace place = ParseAnalyzerPlace(address);
       QString usedBy;
@@ -347,17 +400,26 @@ void TVlxAnalyzerModel::Fill() {
       else if (place.Scheme == u"build")
         usedBy = QStringLiteral("Build: ") + analyzer.GetBuildCaptionForBuildId(place.Id);
       const bool topic = place.Scheme == u"topic";
-      library.Rows.push_back(base + QStringList{address, usedBy, number(topic ? place.LinearPos : -1),
-                                                number(topic ? place.SelStart : -1),
-                                                number(topic ? place.SelLength : -1)});
+      rows.Rows.push_back(base + QStringList{address, usedBy, number(topic ? place.LinearPos : -1),
+                                             number(topic ? place.SelStart : -1),
+                                             number(topic ? place.SelLength : -1)});
     }
+    rowCount += rows.Rows.size();
   }
-
-  // By caption, then place, until the user sorts.
-  std::stable_sort(library.Rows.begin(), library.Rows.end(), [](const QStringList& a, const QStringList& b) {
-    const int caption = a[cols::libCaption].compare(b[cols::libCaption], Qt::CaseInsensitive);
-    return caption != 0 ? caption < 0 : a[cols::libPlace] < b[cols::libPlace];
+  std::stable_sort(items.begin(), items.end(), [](const TItemRows& a, const TItemRows& b) {
+    return a.Caption->compare(*b.Caption, Qt::CaseInsensitive) < 0;
   });
+  library.Rows.reserve(rowCount);
+  for (auto group = items.begin(); group != items.end();) {
+    auto end = std::next(group);
+    while (end != items.end() && group->Caption->compare(*end->Caption, Qt::CaseInsensitive) == 0) ++end;
+    const auto first = library.Rows.end() - library.Rows.begin();
+    for (auto it = group; it != end; ++it)
+      std::move(it->Rows.begin(), it->Rows.end(), std::back_inserter(library.Rows));
+    std::stable_sort(library.Rows.begin() + first, library.Rows.end(),
+                     [](const QStringList& a, const QStringList& b) { return a[cols::libPlace] < b[cols::libPlace]; });
+    group = end;
+  }
 
   // Keywords, sorted by caption.
   TVlxAnalyzerTable& keywords = MutableTable(TVlxAnalyzerPage::Keywords);

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 #include <iostream>
 
 #include "app/analyzer/analyzer_workbook.h"
@@ -173,6 +175,43 @@ TEST_F(AnalyzerModelTest, FiltersLetThroughTheirRows) {
   }
 }
 
+TEST_F(AnalyzerModelTest, LibraryRowsAreInCaptionOrderWhateverTheCaseThenInPlaceOrder) {
+  // Two items that are gone share the caption "<Broken>": their uses in "Four" interleave by place.
+  const QString gone1 = U("GONE1"), gone2 = U("GONE2");
+  const QString four = Topic(U("Four"), [&](editing::TCustomZediVeruEdit& e) {
+    e.RVData().AddNL(U("w"), 0, 0);
+    for (const QString& id : {gone2, gone1, gone2}) AddPicture(e, id);
+  });
+  const QString five = Topic(U("Five"), [&](editing::TCustomZediVeruEdit& e) {
+    e.RVData().AddNL(U("w"), 0, 0);
+    AddPicture(e, gone1);
+    AddPicture(e, Alpha);
+  });
+  // "beta pic" comes between "Alpha pic" and "Gamma pic" whatever its case.
+  Session().VlxLibraryItems->SetItemCaption(Beta, U("beta pic"));
+  ASSERT_TRUE(FModel->Run());
+  const auto& rows = FModel->Table(TVlxAnalyzerPage::LibraryItems).Rows;
+  QStringList pictures, broken;
+  for (const QStringList& row : rows) {
+    const QString use = row[cols::libId] + u'@' + row[cols::libPlace].section(u'#', 0, 0).mid(8);
+    if (row[cols::libKind] == u"Picture") pictures << row[cols::libCaption] + u'@' + use.section(u'@', 1);
+    if (row[cols::libCaption] == u"<Broken>") broken << use;
+  }
+  const QStringList inFour = {gone2 + u'@' + four, gone1 + u'@' + four, gone2 + u'@' + four};
+  ASSERT_EQ(broken.size(), 4);
+  EXPECT_EQ(broken.mid(broken.indexOf(inFour[0]), 3), inFour);
+  EXPECT_TRUE(broken.contains(gone1 + u'@' + five));
+  // By caption, then place: Alpha's uses in "One" and "Five" in the order of their topic ids.
+  const QStringList alpha = One < five ? QStringList{U("Alpha pic@") + One, U("Alpha pic@") + five}
+                                       : QStringList{U("Alpha pic@") + five, U("Alpha pic@") + One};
+  const QStringList others = {U("beta pic@") + Two, U("Gamma pic@")};
+  EXPECT_EQ(pictures, alpha + others);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const int caption = rows[i - 1][cols::libCaption].compare(rows[i][cols::libCaption], Qt::CaseInsensitive);
+    EXPECT_TRUE(caption < 0 || (caption == 0 && rows[i - 1][cols::libPlace] <= rows[i][cols::libPlace])) << i;
+  }
+}
+
 TEST_F(AnalyzerModelTest, MisspelledWordsOutsideLinksAreRowsThatSelectTheirPlace) {
   const QString folder = FDir.filePath(U("dictionaries/"));
   QDir().mkpath(folder);
@@ -210,6 +249,9 @@ TEST(AnalyzerPlace, AddressesAreParsedWithMissingNumbersAsMinusOne) {
       {"build://B7", "build", "B7", -1, -1, -1},
       {"topic://T1#5", "topic", "T1", 5, -1, -1},
       {"topic://T1#x|3|", "topic", "T1", -1, 3, -1},
+      {"topic://T1/x#1|2|3", "topic", "T1", 1, 2, 3},
+      {"topic://T1?q#4", "topic", "T1", 4, -1, -1},
+      {"build://", "build", "", -1, -1, -1},
       {"", "", "", -1, -1, -1},
   };
   for (const TCase& c : cases) {
@@ -219,6 +261,57 @@ TEST(AnalyzerPlace, AddressesAreParsedWithMissingNumbersAsMinusOne) {
     EXPECT_EQ(place.LinearPos, c.Pos) << c.Address;
     EXPECT_EQ(place.SelStart, c.Start) << c.Address;
     EXPECT_EQ(place.SelLength, c.Length) << c.Address;
+  }
+}
+
+TEST(AnalyzerPlace, TheReportersAddressesAreReadAsAUrlReadsThem) {
+  // The same reading through QUrl for every address.
+  const auto throughUrl = [](const QString& anAddress) {
+    app::TVlxAnalyzerPlace place;
+    const QUrl url(anAddress, QUrl::TolerantMode);
+    if (!url.isValid()) return place;
+    place.Scheme = url.scheme();
+    const qsizetype start = anAddress.indexOf(U("://"));
+    if (start >= 0) place.Id = anAddress.mid(start + 3).section(QRegularExpression(U("[/?#]")), 0, 0);
+    const QStringList parts = url.fragment(QUrl::FullyDecoded).split(u'|');
+    const auto number = [&](qsizetype anIndex) {
+      bool ok = false;
+      const int value = anIndex < parts.size() ? parts[anIndex].toInt(&ok) : 0;
+      return ok ? value : -1;
+    };
+    if (url.hasFragment()) {
+      place.LinearPos = number(0);
+      place.SelStart = number(1);
+      place.SelLength = number(2);
+    }
+    return place;
+  };
+  const QString id32 = U("6989F37DE19A4C0AB9ED4663A5A5B75F");
+  const QStringList addresses = {U("topic://") + id32 + U("#1520|1520|1"),
+                                 U("build://") + id32,
+                                 U("topic://0#1|2|3"),
+                                 U("topic://T1#"),
+                                 U("topic://T1#--|5"),
+                                 U("topic://T1#99999999999|1|2"),
+                                 U("topic://T1#1|2|3|4"),
+                                 U("topic://T1#-1|-1|-1"),
+                                 U("topic://t1#|7"),
+                                 U("TOPIC://T1#1"),
+                                 U("topic://T-1#1"),
+                                 U("topic://T1#1%7C2"),
+                                 U("topic://#1"),
+                                 U("topic://") + QString(63, u'a') + U("#1"),
+                                 U("topic://") + QString(64, u'a') + U("#1"),
+                                 U("topic:/T1#1"),
+                                 U("build:T1"),
+                                 U("link://T1#1")};
+  for (const QString& address : addresses) {
+    const app::TVlxAnalyzerPlace place = app::ParseAnalyzerPlace(address), expected = throughUrl(address);
+    EXPECT_EQ(place.Scheme, expected.Scheme) << address.toStdString();
+    EXPECT_EQ(place.Id, expected.Id) << address.toStdString();
+    EXPECT_EQ(place.LinearPos, expected.LinearPos) << address.toStdString();
+    EXPECT_EQ(place.SelStart, expected.SelStart) << address.toStdString();
+    EXPECT_EQ(place.SelLength, expected.SelLength) << address.toStdString();
   }
 }
 
