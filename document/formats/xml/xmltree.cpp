@@ -88,8 +88,7 @@ QString XMLDecodeText(QByteArrayView aRaw, bool aUTF8) {
   const qsizetype n = aRaw.size();
   qsizetype first = n;
   for (const char c : {'&', '\r', '\n', '\t'})
-    if (const void* hit = memchr(raw, c, static_cast<std::size_t>(first)))
-      first = static_cast<const char*>(hit) - raw;
+    if (const void* hit = memchr(raw, c, static_cast<std::size_t>(first))) first = static_cast<const char*>(hit) - raw;
   // Most values (pictures in hexadecimal among them) have nothing to decode.
   if (first == n) return DecodePiece(aRaw, aUTF8);
   // Line breaks and tabs to spaces.
@@ -141,11 +140,8 @@ constexpr auto kStandsAsIs = [] {
   return plain;
 }();
 
-}  // namespace
-
-QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
-  QByteArray out;
-  out.reserve(aValue.size() + 8);
+// XMLEncodeText appended to out (which grows as usual).
+void AppendXMLEncoded(QByteArray& out, const QString& aValue, bool aUTF8, bool aAttribute) {
   const qsizetype n = aValue.size();
   const auto* text = reinterpret_cast<const char16_t*>(aValue.constData());
   for (qsizetype i = 0; i < n; ++i) {
@@ -162,7 +158,10 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
     }
     while (run < n && text[run] < 128 && kStandsAsIs[text[run]]) ++run;
     if (run > i) {
-      out.append(QStringView(text + i, run - i).toLatin1());
+      const qsizetype at = out.size();
+      out.resize(at + run - i);
+      char* o = out.data() + at;
+      for (qsizetype k = i; k < run; ++k) *o++ = static_cast<char>(text[k]);
       i = run;
       if (i == n) break;
     }
@@ -195,6 +194,14 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
     if (aUTF8) out.append(QString::fromUcs4(&code, 1).toUtf8());
     else out.append("&#").append(QByteArray::number(static_cast<quint32>(code))).append(';');
   }
+}
+
+}  // namespace
+
+QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
+  QByteArray out;
+  out.reserve(aValue.size() + 8);
+  AppendXMLEncoded(out, aValue, aUTF8, aAttribute);
   return out;
 }
 
@@ -341,14 +348,18 @@ void TXMLTag::GetDocument(TZVXMLUniStringList& aLines, bool aTabs, bool aUTF8) c
   const QByteArray indent = aTabs && Level > 0 ? QByteArray(Level, '\t') : QByteArray();
   QByteArray line = indent;
   line.append('<').append(Name);
-  for (const TXMLAttr& a : Attr)
-    line.append(' ').append(a.Name).append("=\"").append(XMLEncodeText(a.Value, aUTF8, true)).append('"');
+  for (const TXMLAttr& a : Attr) {
+    line.append(' ').append(a.Name).append("=\"");
+    AppendXMLEncoded(line, a.Value, aUTF8, true);
+    line.append('"');
+  }
   if (Value.isEmpty() && Items.Count() == 0) {
     line.append(" />");
     aLines.Add(std::move(line));
     return;
   }
-  line.append('>').append(XMLEncodeText(Value, aUTF8, false));
+  line.append('>');
+  AppendXMLEncoded(line, Value, aUTF8, false);
   if (Items.Count() == 0) {
     line.append("</").append(Name).append('>');
     aLines.Add(std::move(line));
