@@ -747,9 +747,13 @@ void TCustomZVData::LockRecalcMarkers() {
 void TCustomZVData::UnlockRecalcMarkers() {
   TZVMarkerList* list = GetMarkers(false);
   if (!list) return;
-  TZVStyle* style = GetZVStyle();
-  TZVStyle none;
-  list->UnlockRecalc(style ? *style : none);
+  if (TZVStyle* style = GetZVStyle()) {
+    list->UnlockRecalc(*style);
+  } else {
+    // A style sheet is made only for a document without one.
+    const TZVStyle none;
+    list->UnlockRecalc(none);
+  }
   if (list->Count() == 0) FreeMarkerList();
 }
 

@@ -2,8 +2,10 @@
 // attributes, the page's rules, inline style) and one iterative walk.
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 #include "platform/htmlview/gumbo_api.h"
 #include "platform/htmlview/htmlcss_p.h"
@@ -473,16 +475,16 @@ struct TFrame {
   TStyle Style;
   TSectionList* Container = nullptr;
   TBlock* Block = nullptr;
-  int Depth = 0;                            // blocks above the content
-  TFontObj* Font = nullptr;                 // made when text is added under this frame
-  bool ClosesSection = false;               // a block boundary at its end
-  int ListLevel = 0;                        // enclosing list blocks
-  int ListCounter = 0;                      // the counter of a list element
-  int ListFrame = -1;                       // index of the nearest enclosing list element
+  int Depth = 0;                                      // blocks above the content
+  TFontObj* Font = nullptr;                           // made when text is added under this frame
+  bool ClosesSection = false;                         // a block boundary at its end
+  int ListLevel = 0;                                  // enclosing list blocks
+  int ListCounter = 0;                                // the counter of a list element
+  int ListFrame = -1;                                 // index of the nearest enclosing list element
   ThtDirection BlockDir = ThtDirection::Unspecified;  // of the nearest block: its sections' direction
   bool BlockNoWrap = false;                           // and whether they wrap
-  QString Url;                              // the link this content belongs to
-  std::vector<TCellTask>* Cells = nullptr;  // a table's cells still to walk
+  QString Url;                                        // the link this content belongs to
+  std::vector<TCellTask>* Cells = nullptr;            // a table's cells still to walk
   std::size_t NextCell = 0;
   bool ContentOnly = false;  // a cell's element: its children only
 };
@@ -1004,7 +1006,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
         ++cutSpans;
         if (!firstCut) firstCut = child;
       }
-      int rowSpan = static_cast<int>(std::clamp<qlonglong>(Attr(child->v.element, "rowspan").toLongLong(), -1, maxRows));
+      int rowSpan =
+          static_cast<int>(std::clamp<qlonglong>(Attr(child->v.element, "rowspan").toLongLong(), -1, maxRows));
       const int rest = static_cast<int>(rows.size() - r);
       rowSpan =
           rowSpan <= 0 ? (HasAttr(child->v.element, "rowspan") && rowSpan == 0 ? rest : 1) : std::min(rowSpan, rest);
@@ -1014,15 +1017,17 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
     }
   }
   if (rows.size() > static_cast<std::size_t>(maxRows)) {
-    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(aNode),
-                      QStringLiteral("A table of %1 rows was cut to %2; the cells of the later rows follow in the last row")
-                          .arg(rows.size())
-                          .arg(maxRows));
+    FDoc.Warnings.Add(
+        TReadWarningKind::Truncated, PositionOf(aNode),
+        QStringLiteral("A table of %1 rows was cut to %2; the cells of the later rows follow in the last row")
+            .arg(rows.size())
+            .arg(maxRows));
     rows.resize(static_cast<std::size_t>(maxRows));
   }
   if (cutSpans > 0)
-    FDoc.Warnings.Add(TReadWarningKind::Truncated, PositionOf(firstCut),
-                      QStringLiteral("%1 cells spanning more than %2 columns were cut to %2").arg(cutSpans).arg(maxColumns));
+    FDoc.Warnings.Add(
+        TReadWarningKind::Truncated, PositionOf(firstCut),
+        QStringLiteral("%1 cells spanning more than %2 columns were cut to %2").arg(cutSpans).arg(maxColumns));
   // The table's places: at most the columns and places the limits allow.
   const int maxWidth = static_cast<int>(std::clamp<std::int64_t>(
       vlx::rtl::ReadLimits().MaxGridCells / std::max<std::int64_t>(1, static_cast<std::int64_t>(rows.size())), 1,
@@ -1412,27 +1417,41 @@ void TBuilder::Build(const GumboNode* aRoot) {
                           .arg(FMaxDepth));
 }
 
+// The elements CapNesting counts and those whose content is raw text, in alphabetical order.
+constexpr std::array<std::string_view, 40> kCountedTags{
+    "a",      "address", "article", "aside",  "b",    "big",      "blockquote", "center", "cite",   "code",
+    "del",    "details", "div",     "dl",     "em",   "fieldset", "figure",     "font",   "footer", "form",
+    "header", "i",       "ins",     "label",  "main", "nav",      "ol",         "q",      "s",      "section",
+    "small",  "span",    "strike",  "strong", "sub",  "sup",      "table",      "tt",     "u",      "ul"};
+constexpr std::array<std::string_view, 6> kRawTextTags{"noscript", "script", "style", "textarea", "title", "xmp"};
+static_assert(std::is_sorted(kCountedTags.begin(), kCountedTags.end()) &&
+              std::is_sorted(kRawTextTags.begin(), kRawTextTags.end()));
+
+// The index in aTags of a tag name, ignoring ASCII case; -1 when it is not there.
+template <std::size_t N>
+int TagIndex(QStringView aName, const std::array<std::string_view, N>& aTags) {
+  char lower[16];
+  if (aName.size() >= static_cast<qsizetype>(sizeof lower)) return -1;
+  for (qsizetype i = 0; i < aName.size(); ++i) {
+    char16_t c = aName[i].unicode();
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    else if (c < u'a' || c > u'z') return -1;
+    lower[i] = static_cast<char>(c);
+  }
+  const std::string_view name(lower, static_cast<std::size_t>(aName.size()));
+  const auto hit = std::lower_bound(aTags.begin(), aTags.end(), name);
+  return hit != aTags.end() && *hit == name ? static_cast<int>(hit - aTags.begin()) : -1;
+}
+
 // Elements whose end tag the page must give: their nesting is what the parser's scope checks
 // walk on every new element, so a page nested without end would take time in the square of its
 // length. Start tags deeper than aMaxDepth are left out with their end tags; the content stays.
 QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings& aWarnings) {
-  static const QSet<QString> counted{
-      QStringLiteral("div"),    QStringLiteral("span"),     QStringLiteral("section"),    QStringLiteral("article"),
-      QStringLiteral("aside"),  QStringLiteral("header"),   QStringLiteral("footer"),     QStringLiteral("nav"),
-      QStringLiteral("main"),   QStringLiteral("center"),   QStringLiteral("blockquote"), QStringLiteral("table"),
-      QStringLiteral("ul"),     QStringLiteral("ol"),       QStringLiteral("dl"),         QStringLiteral("b"),
-      QStringLiteral("i"),      QStringLiteral("u"),        QStringLiteral("s"),          QStringLiteral("em"),
-      QStringLiteral("strong"), QStringLiteral("font"),     QStringLiteral("a"),          QStringLiteral("sub"),
-      QStringLiteral("sup"),    QStringLiteral("small"),    QStringLiteral("big"),        QStringLiteral("code"),
-      QStringLiteral("form"),   QStringLiteral("fieldset"), QStringLiteral("figure"),     QStringLiteral("label"),
-      QStringLiteral("q"),      QStringLiteral("cite"),     QStringLiteral("del"),        QStringLiteral("ins"),
-      QStringLiteral("strike"), QStringLiteral("tt"),       QStringLiteral("details"),    QStringLiteral("address")};
-  static const QSet<QString> rawText{QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("textarea"),
-                                     QStringLiteral("title"),  QStringLiteral("xmp"),   QStringLiteral("noscript")};
   const qsizetype n = aHtml.size();
+  const QStringView html(aHtml);
   QString out;
   out.reserve(n);
-  QHash<QString, int> dropped;
+  std::array<int, kCountedTags.size()> dropped{};
   std::int64_t left = 0;
   int depth = 0;
   qsizetype i = 0;
@@ -1441,7 +1460,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
   auto tagEnd = [&](qsizetype aFrom) {
     QChar quote;
     for (qsizetype j = aFrom; j < n; ++j) {
-      const QChar c = aHtml[j];
+      const QChar c = html[j];
       if (!quote.isNull()) {
         if (c == quote) quote = QChar();
       } else if (c == u'"' || c == u'\'') {
@@ -1453,35 +1472,43 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
     return n;
   };
   while (i < n) {
-    const QChar c = aHtml[i];
-    if (c != u'<' || i + 1 >= n) {
-      out += c;
+    // Text up to the next "<" goes as it stands.
+    const qsizetype lt = html.indexOf(u'<', i);
+    if (lt < 0) {
+      out += html.sliced(i);
+      break;
+    }
+    out += html.sliced(i, lt - i);
+    i = lt;
+    if (i + 1 >= n) {
+      out += html[i];
       ++i;
       continue;
     }
-    if (aHtml.mid(i, 4) == u"<!--") {
+    if (html.sliced(i).startsWith(u"<!--")) {
       const qsizetype end = aHtml.indexOf(QLatin1String("-->"), i + 4);
       const qsizetype stop = end < 0 ? n : end + 3;
-      out += QStringView(aHtml).mid(i, stop - i);
+      out += html.sliced(i, stop - i);
       i = stop;
       continue;
     }
-    const bool endTag = aHtml[i + 1] == u'/';
+    const bool endTag = html[i + 1] == u'/';
     qsizetype nameStart = i + (endTag ? 2 : 1);
-    if (nameStart >= n || !isAlpha(aHtml[nameStart])) {
-      out += c;
+    if (nameStart >= n || !isAlpha(html[nameStart])) {
+      out += html[i];
       ++i;
       continue;
     }
     qsizetype nameEnd = nameStart;
-    while (nameEnd < n && (isAlpha(aHtml[nameEnd]) || aHtml[nameEnd].isDigit())) ++nameEnd;
-    const QString name = aHtml.mid(nameStart, nameEnd - nameStart).toLower();
+    while (nameEnd < n && (isAlpha(html[nameEnd]) || html[nameEnd].isDigit())) ++nameEnd;
+    const QStringView name = html.sliced(nameStart, nameEnd - nameStart);
     const qsizetype end = tagEnd(nameEnd);
-    const bool selfClosing = end >= 2 && aHtml[end - 2] == u'/';
+    const bool selfClosing = end >= 2 && html[end - 2] == u'/';
     bool keep = true;
-    if (counted.contains(name) && !selfClosing) {
+    const int counted = selfClosing ? -1 : TagIndex(name, kCountedTags);
+    if (counted >= 0) {
       if (endTag) {
-        int& d = dropped[name];
+        int& d = dropped[static_cast<std::size_t>(counted)];
         if (d > 0) {
           --d;
           keep = false;
@@ -1489,20 +1516,22 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
           --depth;
         }
       } else if (depth >= aMaxDepth) {
-        ++dropped[name];
+        ++dropped[static_cast<std::size_t>(counted)];
         ++left;
         keep = false;
       } else {
         ++depth;
       }
     }
-    if (keep) out += QStringView(aHtml).mid(i, end - i);
+    if (keep) out += html.sliced(i, end - i);
     i = end;
-    if (!endTag && rawText.contains(name)) {
+    if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTags); raw >= 0) {
       // Raw text runs to its end tag untouched.
-      const qsizetype close = aHtml.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+      const std::string_view tag = kRawTextTags[static_cast<std::size_t>(raw)];
+      const qsizetype close = aHtml.indexOf(
+          QStringLiteral("</") + QLatin1String(tag.data(), static_cast<qsizetype>(tag.size())), i, Qt::CaseInsensitive);
       const qsizetype stop = close < 0 ? n : close;
-      out += QStringView(aHtml).mid(i, stop - i);
+      out += html.sliced(i, stop - i);
       i = stop;
     }
   }

@@ -49,14 +49,15 @@ void Import(const QByteArray& aBytes, bool aClipboard, bool aProgram) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
   // Smaller caps than a real read's: each cut is still reached, and a span or a nesting that
   // reaches the cap costs a fraction of what it costs at the program's limits, so the run tries
-  // many more inputs a second.
+  // many more inputs a second. Blocks nest 16 deep and tables 3 deep, more than pages use: most
+  // inputs the run grows are lists and tables nested to the cap, and each level costs every import.
   static const bool limited = [] {
     vlx::rtl::TReadLimits limits = vlx::rtl::ReadLimits();
     limits.MaxGridRows = 500;
     limits.MaxGridColumns = 64;
     limits.MaxGridCells = 4096;
-    limits.MaxHtmlBlockNesting = 64;
-    limits.MaxDocumentNesting = 8;
+    limits.MaxHtmlBlockNesting = 16;
+    limits.MaxDocumentNesting = 4;
     vlx::rtl::SetReadLimits(limits);
     return true;
   }();

@@ -13,14 +13,24 @@ namespace {
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-QByteArray TrimBlanks(const QByteArray& s) {
+QByteArrayView TrimBlanks(QByteArrayView s) {
   qsizetype b = 0, e = s.size();
   while (b < e && IsBlankByte(s[b])) ++b;
   while (e > b && IsBlankByte(s[e - 1])) --e;
-  return s.mid(b, e - b);
+  return s.sliced(b, e - b);
 }
 
-QString DecodePiece(const QByteArray& aPiece, bool aUTF8) {
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal ignoring ASCII case, as XMLLower compares them.
+bool SameIgnoringAsciiCase(QByteArrayView a, QByteArrayView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+QString DecodePiece(QByteArrayView aPiece, bool aUTF8) {
   return aUTF8 ? QString::fromUtf8(aPiece) : QString::fromLatin1(aPiece);
 }
 
@@ -49,7 +59,7 @@ void AppendCodePoint(QString& aOut, qint64 aCode) {
 }
 
 // The first aCh in [aFrom, aLimit), -1 when none.
-qsizetype IndexOfBefore(const QByteArray& s, char aCh, qsizetype aFrom, qsizetype aLimit) {
+qsizetype IndexOfBefore(QByteArrayView s, char aCh, qsizetype aFrom, qsizetype aLimit) {
   if (aFrom >= aLimit) return -1;
   const void* hit = memchr(s.constData() + aFrom, aCh, static_cast<std::size_t>(aLimit - aFrom));
   return hit ? static_cast<const char*>(hit) - s.constData() : -1;
@@ -63,20 +73,22 @@ QByteArray ReplaceAll(QByteArray s, const char* aFrom, const QByteArray& aTo) {
 }  // namespace
 
 QByteArray XMLLower(const QByteArray& aName) {
+  // Most names are lower case already: they are shared, not copied.
+  qsizetype i = 0;
+  while (i < aName.size() && !(aName[i] >= 'A' && aName[i] <= 'Z')) ++i;
+  if (i == aName.size()) return aName;
   QByteArray r = aName;
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : r) c = AsciiLower(c);
   return r;
 }
 
-QString XMLDecodeText(const QByteArray& aRaw, bool aUTF8) {
+QString XMLDecodeText(QByteArrayView aRaw, bool aUTF8) {
   if (aRaw.isEmpty()) return QString();
   const char* raw = aRaw.constData();
   const qsizetype n = aRaw.size();
   qsizetype first = n;
   for (const char c : {'&', '\r', '\n', '\t'})
-    if (const void* hit = memchr(raw, c, static_cast<std::size_t>(first)))
-      first = static_cast<const char*>(hit) - raw;
+    if (const void* hit = memchr(raw, c, static_cast<std::size_t>(first))) first = static_cast<const char*>(hit) - raw;
   // Most values (pictures in hexadecimal among them) have nothing to decode.
   if (first == n) return DecodePiece(aRaw, aUTF8);
   // Line breaks and tabs to spaces.
@@ -128,11 +140,8 @@ constexpr auto kStandsAsIs = [] {
   return plain;
 }();
 
-}  // namespace
-
-QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
-  QByteArray out;
-  out.reserve(aValue.size() + 8);
+// XMLEncodeText appended to out (which grows as usual).
+void AppendXMLEncoded(QByteArray& out, const QString& aValue, bool aUTF8, bool aAttribute) {
   const qsizetype n = aValue.size();
   const auto* text = reinterpret_cast<const char16_t*>(aValue.constData());
   for (qsizetype i = 0; i < n; ++i) {
@@ -149,7 +158,10 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
     }
     while (run < n && text[run] < 128 && kStandsAsIs[text[run]]) ++run;
     if (run > i) {
-      out.append(QStringView(text + i, run - i).toLatin1());
+      const qsizetype at = out.size();
+      out.resize(at + run - i);
+      char* o = out.data() + at;
+      for (qsizetype k = i; k < run; ++k) *o++ = static_cast<char>(text[k]);
       i = run;
       if (i == n) break;
     }
@@ -182,6 +194,14 @@ QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
     if (aUTF8) out.append(QString::fromUcs4(&code, 1).toUtf8());
     else out.append("&#").append(QByteArray::number(static_cast<quint32>(code))).append(';');
   }
+}
+
+}  // namespace
+
+QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute) {
+  QByteArray out;
+  out.reserve(aValue.size() + 8);
+  AppendXMLEncoded(out, aValue, aUTF8, aAttribute);
   return out;
 }
 
@@ -193,9 +213,8 @@ TXMLAttr& TXMLAttrList::AddAttr(const QByteArray& aName, const QString& aValue) 
 }
 
 TXMLAttr* TXMLAttrList::FindAttrOfName(const QByteArray& aName) {
-  const QByteArray name = XMLLower(aName);
   for (TXMLAttr& a : FItems)
-    if (XMLLower(a.Name) == name) return &a;
+    if (SameIgnoringAsciiCase(a.Name, aName)) return &a;
   return nullptr;
 }
 
@@ -217,9 +236,9 @@ QByteArray TZVXMLUniStringList::Joined() const {
 
 void TZVXMLUniStringList::SaveToStream(vlx::rtl::TStream& aStream) const { aStream.WriteBytes(Joined()); }
 
-TXMLTag* TXMLTagList::AddTag(const QByteArray& aText, bool aUTF8) { return InsertTag(Count(), aText, aUTF8); }
+TXMLTag* TXMLTagList::AddTag(QByteArrayView aText, bool aUTF8) { return InsertTag(Count(), aText, aUTF8); }
 
-TXMLTag* TXMLTagList::InsertTag(int aIndex, const QByteArray& aText, bool aUTF8) {
+TXMLTag* TXMLTagList::InsertTag(int aIndex, QByteArrayView aText, bool aUTF8) {
   auto tag = std::make_unique<TXMLTag>(aText, aUTF8, FOwner->Root, FOwner);
   TXMLTag* result = tag.get();
   FItems.insert(FItems.begin() + aIndex, std::move(tag));
@@ -242,9 +261,8 @@ std::unique_ptr<TXMLTag> TXMLTagList::Take(int aIndex) {
 }
 
 TXMLTag* TXMLTagList::FindTagOfName(const QByteArray& aName) const {
-  const QByteArray name = XMLLower(aName);
   for (const auto& t : FItems)
-    if (XMLLower(t->Name) == name) return t.get();
+    if (SameIgnoringAsciiCase(t->Name, aName)) return t.get();
   return nullptr;
 }
 
@@ -258,16 +276,15 @@ void TXMLTagList::Clear() { FItems.clear(); }
 
 // ---- tags ----
 
-TXMLTag::TXMLTag(const QByteArray& aText, bool aUTF8, TXMLTree* aRoot, TXMLTag* aParent)
-    : Parent(aParent), Root(aRoot) {
+TXMLTag::TXMLTag(QByteArrayView aText, bool aUTF8, TXMLTree* aRoot, TXMLTag* aParent) : Parent(aParent), Root(aRoot) {
   Level = aParent ? aParent->Level + 1 : -1;
-  const QByteArray text = TrimBlanks(aText);
+  const QByteArrayView text = TrimBlanks(aText);
   const qsizetype space = text.indexOf(' ');
   if (space < 0) {
-    Name = text;
+    Name = text.toByteArray();
     return;
   }
-  Name = text.left(space);
+  Name = text.first(space).toByteArray();
   qsizetype pos = space;
   while (pos < text.size()) {
     const qsizetype eq = text.indexOf('=', pos);
@@ -276,7 +293,8 @@ TXMLTag::TXMLTag(const QByteArray& aText, bool aUTF8, TXMLTree* aRoot, TXMLTag* 
     if (q1 < 0) break;
     const qsizetype q2 = text.indexOf('"', q1 + 1);
     if (q2 < 0) break;
-    Attr.AddAttr(TrimBlanks(text.mid(pos, eq - pos)), XMLDecodeText(text.mid(q1 + 1, q2 - q1 - 1), aUTF8));
+    Attr.AddAttr(TrimBlanks(text.sliced(pos, eq - pos)).toByteArray(),
+                 XMLDecodeText(text.sliced(q1 + 1, q2 - q1 - 1), aUTF8));
     pos = q2 + 1;
   }
 }
@@ -330,14 +348,18 @@ void TXMLTag::GetDocument(TZVXMLUniStringList& aLines, bool aTabs, bool aUTF8) c
   const QByteArray indent = aTabs && Level > 0 ? QByteArray(Level, '\t') : QByteArray();
   QByteArray line = indent;
   line.append('<').append(Name);
-  for (const TXMLAttr& a : Attr)
-    line.append(' ').append(a.Name).append("=\"").append(XMLEncodeText(a.Value, aUTF8, true)).append('"');
+  for (const TXMLAttr& a : Attr) {
+    line.append(' ').append(a.Name).append("=\"");
+    AppendXMLEncoded(line, a.Value, aUTF8, true);
+    line.append('"');
+  }
   if (Value.isEmpty() && Items.Count() == 0) {
     line.append(" />");
     aLines.Add(std::move(line));
     return;
   }
-  line.append('>').append(XMLEncodeText(Value, aUTF8, false));
+  line.append('>');
+  AppendXMLEncoded(line, Value, aUTF8, false);
   if (Items.Count() == 0) {
     line.append("</").append(Name).append('>');
     aLines.Add(std::move(line));
@@ -350,12 +372,14 @@ void TXMLTag::GetDocument(TZVXMLUniStringList& aLines, bool aTabs, bool aUTF8) c
 
 // ---- tree ----
 
-TXMLTree::TXMLTree(const QString& aEncoding) : TXMLTag(QByteArray(), true, nullptr, nullptr), Encoding(aEncoding) {
+TXMLTree::TXMLTree(const QString& aEncoding) : TXMLTag(QByteArrayView(), true, nullptr, nullptr), Encoding(aEncoding) {
   Root = this;
   Level = -1;
 }
 
-void TXMLTree::Parse(const QByteArray& s) {
+void TXMLTree::Parse(const QByteArray& aText) {
+  // Pieces are views into the text: a tag costs no copies beyond its name and values.
+  const QByteArrayView s(aText);
   Items.Clear();
   Attr.Clear();
   Value.clear();
@@ -372,31 +396,31 @@ void TXMLTree::Parse(const QByteArray& s) {
     const qsizetype textStart = pos;
     const qsizetype lt = s.indexOf('<', pos);
     if (lt < 0) {
-      if (pos < n) parent->Value = XMLDecodeText(s.mid(pos), utf8);
+      if (pos < n) parent->Value = XMLDecodeText(s.sliced(pos), utf8);
       return;
     }
     // An empty text right after a CDATA section keeps the section's value.
-    if (!(afterCData && lt == pos)) parent->Value = XMLDecodeText(s.mid(pos, lt - pos), utf8);
+    if (!(afterCData && lt == pos)) parent->Value = XMLDecodeText(s.sliced(pos, lt - pos), utf8);
     afterCData = false;
-    if (lt + 9 <= n && XMLLower(s.mid(lt, 9)) == "<![cdata[") {
+    if (lt + 9 <= n && SameIgnoringAsciiCase(s.sliced(lt, 9), "<![cdata[")) {
       const qsizetype end = s.indexOf("]]>", lt + 9);
       if (end < 0) return;
-      parent->Value = XMLDecodeText(s.mid(lt + 9, end - lt - 9), utf8);
+      parent->Value = XMLDecodeText(s.sliced(lt + 9, end - lt - 9), utf8);
       parent->ValueType = TXMLValueType::vtCDATA;
       afterCData = true;
       pos = end + 3;
       continue;
     }
-    if (s.mid(lt, 4) == "<!--") {
+    if (s.sliced(lt).startsWith("<!--")) {
       const qsizetype end = s.indexOf("-->", lt + 1);
       if (end < 0) return;
       pos = end + 3;
       continue;
     }
-    if (s.mid(lt, 2) == "<?") {
+    if (s.sliced(lt).startsWith("<?")) {
       const qsizetype end = s.indexOf("?>", lt + 1);
       if (end < 0) return;
-      TXMLTag pi(s.mid(lt + 2, end - lt - 2), utf8, this, nullptr);
+      TXMLTag pi(s.sliced(lt + 2, end - lt - 2), utf8, this, nullptr);
       if (XMLLower(pi.Name) == "xml")
         if (const TXMLAttr* enc = pi.FindAttr("encoding")) {
           Encoding = enc->Value;
@@ -422,7 +446,7 @@ void TXMLTree::Parse(const QByteArray& s) {
       if (q2 < 0) return;
       from = q2 + 1;
     }
-    const QByteArray inner = TrimBlanks(s.mid(lt + 1, end - lt - 1));
+    const QByteArrayView inner = TrimBlanks(s.sliced(lt + 1, end - lt - 1));
     pos = end + 1;
     if (inner.isEmpty()) continue;
     if (inner.startsWith('/')) {
@@ -437,10 +461,10 @@ void TXMLTree::Parse(const QByteArray& s) {
       qsizetype textEnd = lt;
       while (textEnd > textStart && (s[textEnd - 1] == '\r' || s[textEnd - 1] == '\n' || s[textEnd - 1] == '\t'))
         --textEnd;
-      parent->LeadingText = XMLDecodeText(s.mid(textStart, textEnd - textStart), utf8);
+      parent->LeadingText = XMLDecodeText(s.sliced(textStart, textEnd - textStart), utf8);
     }
     if (inner.endsWith('/')) {
-      parent->Items.AddTag(inner.left(inner.size() - 1), utf8);
+      parent->Items.AddTag(inner.first(inner.size() - 1), utf8);
       continue;
     }
     parent = parent->Items.AddTag(inner, utf8);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -72,8 +73,8 @@ class TXMLTagList {
  public:
   explicit TXMLTagList(TXMLTag* aOwner) : FOwner(aOwner) {}
   // A tag from start-tag text ("item" gives a bare element named item) appended to the owner.
-  TXMLTag* AddTag(const QByteArray& aText, bool aUTF8 = true);
-  TXMLTag* InsertTag(int aIndex, const QByteArray& aText, bool aUTF8 = true);
+  TXMLTag* AddTag(QByteArrayView aText, bool aUTF8 = true);
+  TXMLTag* InsertTag(int aIndex, QByteArrayView aText, bool aUTF8 = true);
   // Takes a tag made elsewhere (its parent and level are set).
   TXMLTag* Append(std::unique_ptr<TXMLTag> aTag);
   std::unique_ptr<TXMLTag> Take(int aIndex);
@@ -95,7 +96,7 @@ class TXMLTag {
  public:
   // A tag from the inside of a start tag: name, then attributes (values decoded as UTF-8 or, with
   // aUTF8 off, Latin-1).
-  TXMLTag(const QByteArray& aText, bool aUTF8, TXMLTree* aRoot, TXMLTag* aParent);
+  TXMLTag(QByteArrayView aText, bool aUTF8, TXMLTree* aRoot, TXMLTag* aParent);
   virtual ~TXMLTag();
   TXMLTag(const TXMLTag&) = delete;
   TXMLTag& operator=(const TXMLTag&) = delete;
@@ -149,7 +150,7 @@ class TXMLTree : public TXMLTag {
 };
 
 // The text decoding of the reader over raw bytes (exposed for tests).
-QString XMLDecodeText(const QByteArray& aRaw, bool aUTF8);
+QString XMLDecodeText(QByteArrayView aRaw, bool aUTF8);
 // The writer's escaping of a value.
 QByteArray XMLEncodeText(const QString& aValue, bool aUTF8, bool aAttribute);
 // ASCII lower-casing of bytes.
