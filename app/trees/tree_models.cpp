@@ -171,8 +171,7 @@ void TVlxTreeModel::Rebuild() {
       TNode& node = FNodes.emplace_back();
       FillNode(node, row);
       node.Group = group;
-      FKept.resize(FKept.size() + FFields.Kept.size());
-      FillKept(n, row);
+      for (const int k : FFields.Kept) FKept.push_back(row[k]);
       FById.insert(node.Id, n);
       FGroups[size_t(group)].Rows.push_back(n);
     }
@@ -246,7 +245,7 @@ void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
     rows.insert(rows.begin() + pos, n);
     FNodes[size_t(n)].Group = g;
     Renumber(rows, pos);
-    FById.insert(id, n);
+    FById.insert(FNodes[size_t(n)].Id, n);
     // Rows that came before it are its children now.
     const auto waiting = FGroupOf.constFind(id);
     if (waiting != FGroupOf.constEnd() && waiting.value() != FRootGroup) {
@@ -415,14 +414,12 @@ QString TVlxTreeModel::Caption(const QModelIndex& anIndex) const {
 
 void TVlxTreeModel::AllDataChanged() {
   // Every shown node, one signal per sibling group.
-  std::vector<QModelIndex> parents{QModelIndex()};
-  while (!parents.empty()) {
-    const QModelIndex p = parents.back();
-    parents.pop_back();
-    const int rows = rowCount(p);
-    if (rows == 0) continue;
-    Q_EMIT dataChanged(index(0, 0, p), index(rows - 1, columnCount() - 1, p));
-    for (int r = 0; r < rows; ++r) parents.push_back(index(r, 0, p));
+  for (size_t g = 0; g < FGroups.size(); ++g) {
+    const std::vector<int>& rows = FGroups[g].Rows;
+    QModelIndex parent;
+    if (rows.empty() || !GroupShown(int(g), parent)) continue;
+    Q_EMIT dataChanged(createIndex(0, 0, quintptr(rows.front())),
+                       createIndex(int(rows.size()) - 1, columnCount() - 1, quintptr(rows.back())));
   }
 }
 

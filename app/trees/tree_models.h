@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <vector>
 
@@ -158,7 +159,7 @@ class TVlxTreeModel : public QAbstractItemModel {
   std::vector<TNode> FNodes;
   std::vector<dataset::TValue> FKept;  // Kept.size() values per node slot
   std::vector<int> FFree;              // slots of deleted rows
-  QHash<QString, int> FById;
+  QHash<QStringView, int> FById;  // the views of the nodes' ids, taken out before a node goes
   std::vector<TGroup> FGroups;
   std::vector<int> FFreeGroups;
   QHash<QString, int> FGroupOf;  // group by parent id

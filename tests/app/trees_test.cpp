@@ -195,6 +195,19 @@ TEST_F(Trees, ModelsFollowRowsInAnyOrder) {
   EXPECT_FALSE(m.IndexOfId("X").isValid());
   EXPECT_EQ(resets, 1);  // only the move under its own child, which the views cannot take
   EXPECT_GT(inserted, 0);
+
+  // A new status lookup repaints every shown sibling group whole, once each.
+  QStringList repainted;
+  QObject::connect(&m, &QAbstractItemModel::dataChanged, [&](const QModelIndex& aFirst, const QModelIndex& aLast) {
+    EXPECT_EQ(aFirst.parent(), aLast.parent());
+    EXPECT_EQ(aFirst.row(), 0);
+    EXPECT_EQ(aLast.row(), m.rowCount(aFirst.parent()) - 1);
+    EXPECT_EQ(aLast.column(), m.columnCount() - 1);
+    repainted << (aFirst.parent().isValid() ? m.IdOf(aFirst.parent()) : QString("top"));
+  });
+  m.SetStatusIndexOf([](const QString&) { return -1; });
+  repainted.sort();
+  EXPECT_EQ(repainted, (QStringList{root, "A", "C3", "P", "top"}));  // the root id is hex upper case
 }
 
 TEST_F(Trees, RolesGiveThePicturesAndStyles) {
