@@ -137,16 +137,17 @@ void TVlxTreeModel::DropGroupIfEmpty(int aGroup) {
   if (aGroup == FRootGroup || !g.Rows.empty()) return;
   if (g.Owner >= 0) FNodes[size_t(g.Owner)].Children = -1;
   FGroupOf.remove(g.ParentId);
-  g = TGroup();
+  g.ParentId = QString();
+  g.Owner = -1;  // the rows keep their room for the next group in this slot
   FFreeGroups.push_back(aGroup);
 }
 
 void TVlxTreeModel::Rebuild() {
   beginResetModel();
+  FById.clear();  // before the ids it views
   FNodes.clear();
   FKept.clear();
   FFree.clear();
-  FById.clear();
   FGroups.clear();
   FFreeGroups.clear();
   FGroupOf.clear();

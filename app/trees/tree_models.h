@@ -3,8 +3,9 @@
 //
 // A model keeps a copy of the fields it shows, one node per row, an id index and the children of
 // every parent id, ordered (topics by "order", keywords and library items by caption, letter case
-// ignored first); rows whose parent is the parent of the roots are the top level, rows whose
-// parent chain never reaches it are not shown. It follows the rows through the table's row-change
+// ignored first); each node knows the group of its children and each group its parent's node, so
+// walking the tree looks nothing up. Rows whose parent is the parent of the roots are the top
+// level, rows whose parent chain never reaches it are not shown. It follows the rows through the table's row-change
 // listeners (a post through the API clone included) row by row; while the table's data-aware
 // controls are disabled (TmodDataConnection::BeginUpdateDataControls) it waits, and resets once
 // when they are enabled again. Edits (setData) go to the edit handler the controller installs,
