@@ -51,7 +51,6 @@ TVlxTreeModel::TVlxTreeModel(data::TmodDataConnection& aConnection, TFieldSpec a
   FFields.Caption = schema.FieldIndexOrRaise(QStringLiteral("caption"));
   if (!FSpec.OrderBy.isEmpty()) FFields.Order = schema.FieldIndexOrRaise(FSpec.OrderBy);
   for (const QString& f : FSpec.Kept) FFields.Kept.push_back(schema.FieldIndexOrRaise(f));
-  FReader = std::make_unique<dataset::TMemDataTable>(FSpec.Table + QStringLiteral("_tree"));
   FListener = FTable->AddRowChangeListener([this](TRowChange c, const TValue* r) { OnRow(c, r); });
   FNotice = FConnection.AddControlsNotice([this](const QString& t, bool d) { OnControls(t, d); });
   FWaiting = FConnection.ControlsDisabledCount(FSpec.Table) > 0;
@@ -65,11 +64,13 @@ TVlxTreeModel::~TVlxTreeModel() {
 
 void TVlxTreeModel::FillNode(TNode& aNode, const TValue* aRow) const {
   aNode.Id = aRow[FFields.Key].Text();
-  aNode.ParentId = aRow[FFields.Parent].Text();
   aNode.Caption = aRow[FFields.Caption].Text();
   if (FFields.Order >= 0) aNode.Order = aRow[FFields.Order];
-  aNode.Kept.resize(FFields.Kept.size());
-  for (size_t i = 0; i < FFields.Kept.size(); ++i) aNode.Kept[i] = aRow[FFields.Kept[i]];
+}
+
+void TVlxTreeModel::FillKept(int aNode, const TValue* aRow) {
+  TValue* kept = FKept.data() + size_t(aNode) * FFields.Kept.size();
+  for (size_t i = 0; i < FFields.Kept.size(); ++i) kept[i] = aRow[FFields.Kept[i]];
 }
 
 bool TVlxTreeModel::Less(int a, int b) const {
@@ -105,46 +106,104 @@ void TVlxTreeModel::Renumber(std::vector<int>& aGroup, int aFrom) {
   for (size_t i = size_t(std::max(aFrom, 0)); i < aGroup.size(); ++i) FNodes[size_t(aGroup[i])].Row = int(i);
 }
 
+int TVlxTreeModel::AddGroup(const QString& aParentId) {
+  int g = int(FGroups.size());
+  if (FFreeGroups.empty()) {
+    FGroups.emplace_back();
+  } else {
+    g = FFreeGroups.back();
+    FFreeGroups.pop_back();
+  }
+  FGroups[size_t(g)].ParentId = aParentId;
+  FGroupOf.insert(aParentId, g);
+  if (aParentId == RootsParent()) FRootGroup = g;
+  return g;
+}
+
+int TVlxTreeModel::GroupFor(const QString& aParentId) {
+  const auto it = FGroupOf.constFind(aParentId);
+  if (it != FGroupOf.constEnd()) return it.value();
+  const int g = AddGroup(aParentId);
+  if (g != FRootGroup) {
+    const int owner = FById.value(aParentId, -1);
+    FGroups[size_t(g)].Owner = owner;
+    if (owner >= 0) FNodes[size_t(owner)].Children = g;
+  }
+  return g;
+}
+
+void TVlxTreeModel::DropGroupIfEmpty(int aGroup) {
+  TGroup& g = FGroups[size_t(aGroup)];
+  if (aGroup == FRootGroup || !g.Rows.empty()) return;
+  if (g.Owner >= 0) FNodes[size_t(g.Owner)].Children = -1;
+  FGroupOf.remove(g.ParentId);
+  g.ParentId = QString();
+  g.Owner = -1;  // the rows keep their room for the next group in this slot
+  FFreeGroups.push_back(aGroup);
+}
+
 void TVlxTreeModel::Rebuild() {
   beginResetModel();
+  FById.clear();  // before the ids it views
   FNodes.clear();
+  FKept.clear();
   FFree.clear();
-  FById.clear();
   FGroups.clear();
+  FFreeGroups.clear();
+  FGroupOf.clear();
+  FRootGroup = -1;
   if (FTable->Active()) {
-    FReader->CloneCursor(*FTable);
-    const int count = FReader->RecordCount();
+    // A clone of its own for the walk only: no cursor of the model follows the table's posts.
+    dataset::TMemDataTable reader(FSpec.Table + QStringLiteral("_tree"));
+    reader.CloneCursor(*FTable);
+    const int count = reader.RecordCount();
     FNodes.reserve(size_t(count));
+    FKept.reserve(size_t(count) * FFields.Kept.size());
     FById.reserve(count);
-    for (FReader->First(); !FReader->Eof(); FReader->Next()) {
-      TNode node;
-      FillNode(node, FReader->RowValues());
+    int group = -1;  // the last row's: siblings mostly come one after another
+    for (reader.First(); !reader.Eof(); reader.Next()) {
+      const TValue* row = reader.RowValues();
+      const QString& parentId = row[FFields.Parent].Text();
+      if (group < 0 || FGroups[size_t(group)].ParentId != parentId) {
+        const auto it = FGroupOf.constFind(parentId);
+        group = it != FGroupOf.constEnd() ? it.value() : AddGroup(parentId);
+      }
       const int n = int(FNodes.size());
+      TNode& node = FNodes.emplace_back();
+      FillNode(node, row);
+      node.Group = group;
+      for (const int k : FFields.Kept) FKept.push_back(row[k]);
       FById.insert(node.Id, n);
-      FGroups[node.ParentId].push_back(n);
-      FNodes.push_back(std::move(node));
+      FGroups[size_t(group)].Rows.push_back(n);
     }
-    for (auto it = FGroups.begin(); it != FGroups.end(); ++it) {
-      std::vector<int>& g = it.value();
-      const auto less = [this](int a, int b) { return Less(a, b); };
-      if (!std::is_sorted(g.begin(), g.end(), less)) std::stable_sort(g.begin(), g.end(), less);
-      Renumber(g, 0);
+    if (FRootGroup < 0) AddGroup(RootsParent());
+    const auto less = [this](int a, int b) { return Less(a, b); };
+    for (size_t g = 0; g < FGroups.size(); ++g) {
+      TGroup& group = FGroups[g];
+      if (int(g) != FRootGroup) {
+        group.Owner = FById.value(group.ParentId, -1);
+        if (group.Owner >= 0) FNodes[size_t(group.Owner)].Children = int(g);
+      }
+      if (!std::is_sorted(group.Rows.begin(), group.Rows.end(), less))
+        std::stable_sort(group.Rows.begin(), group.Rows.end(), less);
+      Renumber(group.Rows, 0);
     }
   }
   endResetModel();
 }
 
-bool TVlxTreeModel::GroupShown(const QString& aParentId, QModelIndex& aParentIndex) const {
+bool TVlxTreeModel::GroupShown(int aGroup, QModelIndex& aParentIndex) const {
   aParentIndex = QModelIndex();
-  if (aParentId == RootsParent()) return true;
+  if (aGroup == FRootGroup) return true;
   // Bounded upward walk: a parent cycle in a damaged file is never shown.
-  QString id = aParentId;
+  int g = aGroup;
   for (size_t steps = 0; steps <= FNodes.size(); ++steps) {
-    const int n = FById.value(id, -1);
-    if (n < 0) return false;
-    id = FNodes[size_t(n)].ParentId;
-    if (id == RootsParent()) {
-      aParentIndex = IndexOfId(aParentId);
+    const int owner = FGroups[size_t(g)].Owner;
+    if (owner < 0) return false;
+    g = FNodes[size_t(owner)].Group;
+    if (g == FRootGroup) {
+      const int parent = FGroups[size_t(aGroup)].Owner;
+      aParentIndex = createIndex(FNodes[size_t(parent)].Row, 0, quintptr(parent));
       return true;
     }
   }
@@ -164,81 +223,95 @@ void TVlxTreeModel::OnRow(TRowChange aChange, const TValue* aRow) {
     return;
   }
   const QString id = aRow[FFields.Key].Text();
+  const QString parentId = aRow[FFields.Parent].Text();
   if (aChange == TRowChange::rcInserted) {
-    TNode node;
-    FillNode(node, aRow);
     // The slot of a deleted row is taken again, so pastes and deletions do not grow the nodes.
     int n = int(FNodes.size());
     if (FFree.empty()) {
-      FNodes.push_back(std::move(node));
+      FNodes.emplace_back();
+      FKept.resize(FKept.size() + FFields.Kept.size());
     } else {
       n = FFree.back();
       FFree.pop_back();
-      FNodes[size_t(n)] = std::move(node);
+      FNodes[size_t(n)] = TNode();
     }
-    std::vector<int>& g = FGroups[FNodes[size_t(n)].ParentId];
-    const int pos = InsertPos(g, n);
+    FillNode(FNodes[size_t(n)], aRow);
+    FillKept(n, aRow);
+    const int g = GroupFor(parentId);
+    const int pos = InsertPos(FGroups[size_t(g)].Rows, n);
     QModelIndex parent;
-    const bool shown = GroupShown(FNodes[size_t(n)].ParentId, parent);
+    const bool shown = GroupShown(g, parent);
     if (shown) beginInsertRows(parent, pos, pos);
-    g.insert(g.begin() + pos, n);
-    Renumber(g, pos);
-    FById.insert(id, n);
+    std::vector<int>& rows = FGroups[size_t(g)].Rows;
+    rows.insert(rows.begin() + pos, n);
+    FNodes[size_t(n)].Group = g;
+    Renumber(rows, pos);
+    FById.insert(FNodes[size_t(n)].Id, n);
+    // Rows that came before it are its children now.
+    const auto waiting = FGroupOf.constFind(id);
+    if (waiting != FGroupOf.constEnd() && waiting.value() != FRootGroup) {
+      TGroup& children = FGroups[size_t(waiting.value())];
+      if (children.Owner >= 0) FNodes[size_t(children.Owner)].Children = -1;  // a damaged file's twin id
+      children.Owner = n;
+      FNodes[size_t(n)].Children = waiting.value();
+    }
     if (shown) endInsertRows();
     return;
   }
   const int n = FById.value(id, -1);
   if (n < 0) return;
   TNode& node = FNodes[size_t(n)];
-  std::vector<int>& from = FGroups[node.ParentId];
+  const int from = node.Group;
   const int oldRow = node.Row;
   QModelIndex oldParent;
-  const bool wasShown = GroupShown(node.ParentId, oldParent);
+  const bool wasShown = GroupShown(from, oldParent);
   if (aChange == TRowChange::rcDeleted) {
     if (wasShown) beginRemoveRows(oldParent, oldRow, oldRow);
-    from.erase(from.begin() + oldRow);
-    Renumber(from, oldRow);
+    std::vector<int>& rows = FGroups[size_t(from)].Rows;
+    rows.erase(rows.begin() + oldRow);
+    Renumber(rows, oldRow);
     FById.remove(id);
-    const QString parentId = node.ParentId;
+    if (node.Children >= 0) FGroups[size_t(node.Children)].Owner = -1;  // its children wait for it again
     node = TNode();
     node.Alive = false;
+    std::fill_n(FKept.begin() + std::ptrdiff_t(size_t(n) * FFields.Kept.size()), FFields.Kept.size(), TValue());
     FFree.push_back(n);
-    if (from.empty()) FGroups.remove(parentId);
+    DropGroupIfEmpty(from);
     if (wasShown) endRemoveRows();
     return;
   }
   // A changed row: a new parent or place moves it, anything else is new data in place.
   TNode changed;
   FillNode(changed, aRow);
-  const bool samePlace = changed.ParentId == node.ParentId && changed.Caption == node.Caption &&
-                         dataset::CompareValues(changed.Order, node.Order) == 0;
-  if (samePlace) {
-    node.Kept = std::move(changed.Kept);
+  const bool sameGroup = parentId == FGroups[size_t(from)].ParentId;
+  if (sameGroup && changed.Caption == node.Caption && dataset::CompareValues(changed.Order, node.Order) == 0) {
+    FillKept(n, aRow);
     if (wasShown) Q_EMIT dataChanged(index(oldRow, 0, oldParent), index(oldRow, columnCount() - 1, oldParent));
     return;
   }
-  const QString oldParentId = node.ParentId;
-  const bool sameGroup = changed.ParentId == oldParentId;
+  const int to = sameGroup ? from : GroupFor(parentId);
   // The place among the new siblings, found with the new values; the node keeps its old ones
   // until the views were told (they ask for its parent while the change begins).
   std::swap(node.Caption, changed.Caption);
   std::swap(node.Order, changed.Order);
-  const int pos = sameGroup ? PlaceInOwnGroup(FGroups[oldParentId], n, oldRow) : InsertPos(FGroups[changed.ParentId], n);
+  const int pos =
+      sameGroup ? PlaceInOwnGroup(FGroups[size_t(from)].Rows, n, oldRow) : InsertPos(FGroups[size_t(to)].Rows, n);
   std::swap(node.Caption, changed.Caption);
   std::swap(node.Order, changed.Order);
   QModelIndex newParent;
-  const bool isShown = GroupShown(changed.ParentId, newParent);
+  const bool isShown = GroupShown(to, newParent);
   auto place = [&] {
-    node.ParentId = changed.ParentId;
     node.Caption = changed.Caption;
     node.Order = changed.Order;
-    node.Kept = std::move(changed.Kept);
-    std::vector<int>& src = FGroups[oldParentId];
+    FillKept(n, aRow);
+    std::vector<int>& src = FGroups[size_t(from)].Rows;
     src.erase(src.begin() + oldRow);
     Renumber(src, oldRow);
-    std::vector<int>& dst = FGroups[node.ParentId];
+    node.Group = to;
+    std::vector<int>& dst = FGroups[size_t(to)].Rows;
     dst.insert(dst.begin() + pos, n);
     Renumber(dst, sameGroup ? std::min(pos, oldRow) : pos);
+    DropGroupIfEmpty(from);
   };
   if (wasShown && isShown) {
     if (sameGroup && pos == oldRow) {
@@ -274,22 +347,21 @@ const TVlxTreeModel::TNode* TVlxTreeModel::NodeOf(const QModelIndex& anIndex) co
 }
 
 const std::vector<int>* TVlxTreeModel::GroupOf(const QModelIndex& aParent) const {
-  if (!aParent.isValid()) {
-    auto it = FGroups.constFind(RootsParent());
-    return it == FGroups.constEnd() ? nullptr : &it.value();
+  int g = FRootGroup;
+  if (aParent.isValid()) {
+    if (aParent.column() != 0) return nullptr;
+    const TNode* p = NodeOf(aParent);
+    if (!p) return nullptr;
+    g = p->Children;
   }
-  if (aParent.column() != 0) return nullptr;
-  const TNode* p = NodeOf(aParent);
-  if (!p) return nullptr;
-  auto it = FGroups.constFind(p->Id);
-  return it == FGroups.constEnd() ? nullptr : &it.value();
+  return g < 0 ? nullptr : &FGroups[size_t(g)].Rows;
 }
 
 QModelIndex TVlxTreeModel::IndexOfId(const QString& anId, int aColumn) const {
   const int n = FById.value(anId, -1);
   if (n < 0) return {};
   QModelIndex parent;
-  if (!GroupShown(FNodes[size_t(n)].ParentId, parent)) return {};
+  if (!GroupShown(FNodes[size_t(n)].Group, parent)) return {};
   return createIndex(FNodes[size_t(n)].Row, aColumn, quintptr(n));
 }
 
@@ -307,8 +379,8 @@ QModelIndex TVlxTreeModel::index(int aRow, int aColumn, const QModelIndex& aPare
 
 QModelIndex TVlxTreeModel::parent(const QModelIndex& anIndex) const {
   const TNode* n = NodeOf(anIndex);
-  if (!n || n->ParentId == RootsParent()) return {};
-  const int p = FById.value(n->ParentId, -1);
+  if (!n || n->Group < 0 || n->Group == FRootGroup) return {};
+  const int p = FGroups[size_t(n->Group)].Owner;
   if (p < 0) return {};
   return createIndex(FNodes[size_t(p)].Row, 0, quintptr(p));
 }
@@ -327,12 +399,13 @@ bool TVlxTreeModel::HasChildren(const QModelIndex& anIndex) const { return rowCo
 const TValue& TVlxTreeModel::Kept(const QModelIndex& anIndex, int aKept) const {
   static const TValue null;
   const TNode* n = NodeOf(anIndex);
-  return n && aKept < int(n->Kept.size()) ? n->Kept[size_t(aKept)] : null;
+  if (!n || aKept < 0 || size_t(aKept) >= FFields.Kept.size()) return null;
+  return FKept[size_t(anIndex.internalId()) * FFields.Kept.size() + size_t(aKept)];
 }
 
 bool TVlxTreeModel::IsRoot(const QModelIndex& anIndex) const {
   const TNode* n = NodeOf(anIndex);
-  return n && n->ParentId == RootsParent();
+  return n && n->Group >= 0 && n->Group == FRootGroup;
 }
 
 QString TVlxTreeModel::Caption(const QModelIndex& anIndex) const {
@@ -342,14 +415,12 @@ QString TVlxTreeModel::Caption(const QModelIndex& anIndex) const {
 
 void TVlxTreeModel::AllDataChanged() {
   // Every shown node, one signal per sibling group.
-  std::vector<QModelIndex> parents{QModelIndex()};
-  while (!parents.empty()) {
-    const QModelIndex p = parents.back();
-    parents.pop_back();
-    const int rows = rowCount(p);
-    if (rows == 0) continue;
-    Q_EMIT dataChanged(index(0, 0, p), index(rows - 1, columnCount() - 1, p));
-    for (int r = 0; r < rows; ++r) parents.push_back(index(r, 0, p));
+  for (size_t g = 0; g < FGroups.size(); ++g) {
+    const std::vector<int>& rows = FGroups[g].Rows;
+    QModelIndex parent;
+    if (rows.empty() || !GroupShown(int(g), parent)) continue;
+    Q_EMIT dataChanged(createIndex(0, 0, quintptr(rows.front())),
+                       createIndex(int(rows.size()) - 1, columnCount() - 1, quintptr(rows.back())));
   }
 }
 

@@ -3,8 +3,9 @@
 //
 // A model keeps a copy of the fields it shows, one node per row, an id index and the children of
 // every parent id, ordered (topics by "order", keywords and library items by caption, letter case
-// ignored first); rows whose parent is the parent of the roots are the top level, rows whose
-// parent chain never reaches it are not shown. It follows the rows through the table's row-change
+// ignored first); each node knows the group of its children and each group its parent's node, so
+// walking the tree looks nothing up. Rows whose parent is the parent of the roots are the top
+// level, rows whose parent chain never reaches it are not shown. It follows the rows through the table's row-change
 // listeners (a post through the API clone included) row by row; while the table's data-aware
 // controls are disabled (TmodDataConnection::BeginUpdateDataControls) it waits, and resets once
 // when they are enabled again. Edits (setData) go to the edit handler the controller installs,
@@ -18,8 +19,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "platform/dataset/memtable.h"
@@ -113,12 +114,19 @@ class TVlxTreeModel : public QAbstractItemModel {
  private:
   struct TNode {
     QString Id;
-    QString ParentId;
     QString Caption;
     dataset::TValue Order;
-    std::vector<dataset::TValue> Kept;
-    int Row = 0;  // position among the children of ParentId
+    int Group = -1;     // the sibling group it is in
+    int Children = -1;  // the group of its children, -1 while it has none
+    int Row = 0;        // position in its group
     bool Alive = true;
+  };
+  // The children of one parent id, ordered, and the parent's node while it is there (rows may
+  // come before their parent, or outlive it).
+  struct TGroup {
+    QString ParentId;
+    std::vector<int> Rows;
+    int Owner = -1;
   };
   struct TFieldIndexes {
     int Key = -1, Parent = -1, Caption = -1, Order = -1;
@@ -128,12 +136,17 @@ class TVlxTreeModel : public QAbstractItemModel {
   void OnRow(dataset::TRowChange aChange, const dataset::TValue* aRow);
   void OnControls(const QString& aTable, bool aDisabled);
   void FillNode(TNode& aNode, const dataset::TValue* aRow) const;
+  void FillKept(int aNode, const dataset::TValue* aRow);
   bool Less(int a, int b) const;
   int InsertPos(const std::vector<int>& aGroup, int aNode) const;
   int PlaceInOwnGroup(const std::vector<int>& aGroup, int aNode, int aRow) const;
   void Renumber(std::vector<int>& aGroup, int aFrom);
-  // Whether the children of aParentId are shown, and the index of that parent.
-  bool GroupShown(const QString& aParentId, QModelIndex& aParentIndex) const;
+  // The group of aParentId, made when there is none (linked to its parent's node).
+  int GroupFor(const QString& aParentId);
+  int AddGroup(const QString& aParentId);
+  void DropGroupIfEmpty(int aGroup);
+  // Whether the group's rows are shown, and the index of its parent.
+  bool GroupShown(int aGroup, QModelIndex& aParentIndex) const;
   const TNode* NodeOf(const QModelIndex& anIndex) const;
   const std::vector<int>* GroupOf(const QModelIndex& aParent) const;
 
@@ -141,14 +154,17 @@ class TVlxTreeModel : public QAbstractItemModel {
   TFieldSpec FSpec;
   TFieldIndexes FFields;
   dataset::TMemDataTable* FTable = nullptr;
-  std::unique_ptr<dataset::TMemDataTable> FReader;
   int FListener = 0;
   int FNotice = 0;
   bool FWaiting = false;
   std::vector<TNode> FNodes;
-  std::vector<int> FFree;  // slots of deleted rows
-  QHash<QString, int> FById;
-  QHash<QString, std::vector<int>> FGroups;  // children by parent id, ordered
+  std::vector<dataset::TValue> FKept;  // Kept.size() values per node slot
+  std::vector<int> FFree;              // slots of deleted rows
+  QHash<QStringView, int> FById;  // the views of the nodes' ids, taken out before a node goes
+  std::vector<TGroup> FGroups;
+  std::vector<int> FFreeGroups;
+  QHash<QString, int> FGroupOf;  // group by parent id
+  int FRootGroup = -1;           // the children of the roots' parent
   TEditHandler FEditHandler;
   TDropHandler FDropHandler;
 };

@@ -1,22 +1,40 @@
 #include "app/trees/tree_state.h"
 
 #include <QHash>
+#include <QStringView>
 
 namespace vlx::app {
+
+namespace {
+// Whether toUpper leaves the text as it is without looking it up: ASCII with no small letter
+// (the ids are upper-case hex).
+bool IsUpperAscii(QStringView aText) {
+  for (const QChar c : aText) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80 || (u >= u'a' && u <= u'z')) return false;
+  }
+  return true;
+}
+}  // namespace
 
 void ForEachTreeNode(const QAbstractItemModel& aModel, const std::function<void(const QModelIndex&, int)>& aVisit) {
   int absolute = 0;
   // Depth first without recursion: deep trees of damaged files do not exhaust the stack.
-  std::vector<std::pair<QModelIndex, int>> stack{{QModelIndex(), 0}};
+  struct TLevel {
+    QModelIndex Parent;
+    int Next = 0;
+    int Rows = 0;
+  };
+  std::vector<TLevel> stack{{QModelIndex(), 0, aModel.rowCount()}};
   while (!stack.empty()) {
-    auto& [parent, next] = stack.back();
-    if (next >= aModel.rowCount(parent)) {
+    TLevel& level = stack.back();
+    if (level.Next >= level.Rows) {
       stack.pop_back();
       continue;
     }
-    const QModelIndex node = aModel.index(next++, 0, parent);
+    const QModelIndex node = aModel.index(level.Next++, 0, level.Parent);
     aVisit(node, absolute++);
-    stack.emplace_back(node, 0);
+    stack.push_back({node, 0, aModel.rowCount(node)});
   }
 }
 
@@ -34,18 +52,25 @@ QStringList SaveTreeState(const QAbstractItemModel& aModel, const std::function<
 
 TVlxTreeStateRestore RestoreTreeState(const QAbstractItemModel& aModel, const QStringList& aLines,
                                       const std::function<QString(const QModelIndex&)>& anIdOf) {
-  QHash<QString, QString> values;
+  // Upper-case keys viewing aLines, or the upper-case copies of those with small letters.
+  enum : char { NotNamed, Expanded, Collapsed };
+  QHash<QStringView, char> states;
+  states.reserve(aLines.size());
+  std::vector<QString> upper;
+  upper.reserve(size_t(aLines.size()));
   int topLine = -1;
   for (const QString& line : aLines) {
-    const int eq = line.indexOf(QLatin1Char('='));
-    const QString key = (eq < 0 ? line : line.left(eq)).toUpper();
-    if (topLine < 0 && key.startsWith(QStringLiteral("TOPNODE"))) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    QStringView key = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
+    if (!IsUpperAscii(key)) key = upper.emplace_back(key.toString().toUpper());
+    if (topLine < 0 && key.startsWith(u"TOPNODE")) {
       bool ok = false;
-      const int n = eq < 0 ? 0 : line.mid(eq + 1).trimmed().toInt(&ok);
+      const int n = eq < 0 ? 0 : QStringView(line).mid(eq + 1).trimmed().toInt(&ok);
       topLine = ok ? n : 0;
       continue;
     }
-    if (!values.contains(key)) values.insert(key, eq < 0 ? QString() : line.mid(eq + 1));
+    char& state = states[key];
+    if (state == NotNamed) state = eq >= 0 && QStringView(line).mid(eq + 1) == u"0" ? Collapsed : Expanded;
   }
   TVlxTreeStateRestore result;
   int count = 0;
@@ -53,8 +78,9 @@ TVlxTreeStateRestore RestoreTreeState(const QAbstractItemModel& aModel, const QS
   ForEachTreeNode(aModel, [&](const QModelIndex& aNode, int anAbsolute) {
     ++count;
     if (anAbsolute == topLine) top = aNode;
-    const auto it = values.constFind(anIdOf(aNode).toUpper());
-    if (it == values.constEnd() || it.value() != QStringLiteral("0")) result.Expand.push_back(aNode);
+    const QString id = anIdOf(aNode);
+    const char state = IsUpperAscii(id) ? states.value(id, NotNamed) : states.value(id.toUpper(), NotNamed);
+    if (state != Collapsed) result.Expand.push_back(aNode);
   });
   if (topLine > 0 && topLine < count) result.TopNode = top;
   return result;

@@ -4,7 +4,10 @@
 // expansion state is written and read as the project meta keeps it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QMimeData>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include "app/trees/tree_controller.h"
@@ -135,6 +138,76 @@ TEST_F(Trees, ModelsWaitWhileTheControlsAreOffAndResetOnceAfter) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(inserts, 0);
   EXPECT_EQ(Dump(m), RootTitle() + "(A(B))");
+}
+
+// Rows posted straight through the API clone, in any order: children before their parent, a
+// parent deleted and posted again, a move to another parent, a parent cycle of damaged rows.
+TEST_F(Trees, ModelsFollowRowsInAnyOrder) {
+  TVlxTopicTreeModel& m = FTrees->Topics();
+  vlx::dataset::TMemDataTable& api = *S().modDataConnection->GetAPITable("tbl_topics");
+  const QString root = QString::fromUtf16(vlx::data::RootTopicId);
+  const auto post = [&](const QString& anId, const QString& aParent, int anOrder) {
+    const bool found = api.Locate("idtopics", {vlx::dataset::TValue(anId)});
+    if (found) api.Edit();
+    else api.Append();
+    api.SetValue(api.FieldIndex("idtopics"), anId);
+    api.SetValue(api.FieldIndex("idparent"), aParent);
+    api.SetValue(api.FieldIndex("order"), anOrder);
+    api.SetValue(api.FieldIndex("caption"), anId);
+    api.Post();
+  };
+  const auto drop = [&](const QString& anId) {
+    ASSERT_TRUE(api.Locate("idtopics", {vlx::dataset::TValue(anId)}));
+    api.Delete();
+  };
+  int resets = 0, inserted = 0;
+  QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&m, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+  const QString title = RootTitle();
+  post("C2", "P", 2);
+  post("C1", "P", 1);
+  EXPECT_EQ(Dump(m), title);
+  EXPECT_FALSE(m.IndexOfId("C1").isValid());
+  post("P", root, 5);
+  EXPECT_EQ(Dump(m), title + "(P(C1,C2))");
+  QPersistentModelIndex c2 = m.IndexOfId("C2");
+  EXPECT_EQ(m.parent(c2), m.IndexOfId("P"));
+  drop("P");
+  EXPECT_EQ(Dump(m), title);
+  EXPECT_FALSE(c2.isValid());
+  post("P", root, 5);
+  post("A", root, 1);
+  EXPECT_EQ(Dump(m), title + "(A,P(C1,C2))");
+  post("C2", "A", 1);  // a move: the node keeps its index
+  EXPECT_EQ(Dump(m), title + "(A(C2),P(C1))");
+  drop("C1");
+  EXPECT_EQ(Dump(m), title + "(A(C2),P)");
+  post("C3", "P", 3);
+  post("G", "C3", 1);
+  EXPECT_EQ(Dump(m), title + "(A(C2),P(C3(G)))");
+  post("P", "C3", 5);  // under its own child: the branch is no longer reached
+  EXPECT_EQ(Dump(m), title + "(A(C2))");
+  post("P", "A", 0);
+  EXPECT_EQ(Dump(m), title + "(A(P(C3(G)),C2))");
+  post("Y", "X", 1);  // a parent cycle is never shown
+  post("X", "Y", 1);
+  EXPECT_EQ(Dump(m), title + "(A(P(C3(G)),C2))");
+  EXPECT_FALSE(m.IndexOfId("X").isValid());
+  EXPECT_EQ(resets, 1);  // only the move under its own child, which the views cannot take
+  EXPECT_GT(inserted, 0);
+
+  // A new status lookup repaints every shown sibling group whole, once each.
+  QStringList repainted;
+  QObject::connect(&m, &QAbstractItemModel::dataChanged, [&](const QModelIndex& aFirst, const QModelIndex& aLast) {
+    EXPECT_EQ(aFirst.parent(), aLast.parent());
+    EXPECT_EQ(aFirst.row(), 0);
+    EXPECT_EQ(aLast.row(), m.rowCount(aFirst.parent()) - 1);
+    EXPECT_EQ(aLast.column(), m.columnCount() - 1);
+    repainted << (aFirst.parent().isValid() ? m.IdOf(aFirst.parent()) : QString("top"));
+  });
+  m.SetStatusIndexOf([](const QString&) { return -1; });
+  repainted.sort();
+  EXPECT_EQ(repainted, (QStringList{root, "A", "C3", "P", "top"}));  // the root id is hex upper case
 }
 
 TEST_F(Trees, RolesGiveThePicturesAndStyles) {
@@ -346,6 +419,42 @@ TEST_F(Trees, ExpansionStateLinesAndTheirRestore) {
     for (const QModelIndex& i : r.Expand) expanded << i.data().toString();
     EXPECT_EQ(expanded, t.Expanded) << t.Lines.join(' ').toStdString();
     EXPECT_EQ(r.TopNode.data().toString(), t.Top);
+  }
+}
+
+// Any model's ids, letter case ignored as toUpper has it, also beyond ASCII.
+TEST(TreeState, RestoreMatchesIdsIgnoringCase) {
+  QStandardItemModel m;
+  const QStringList ids{"abc", "ÄB", "Straße", "X1", "x2"};
+  for (const QString& id : ids) {
+    auto* item = new QStandardItem(id);
+    item->setData(id, vtrId);
+    auto* leaf = new QStandardItem("leaf");
+    leaf->setData(id + "-leaf", vtrId);
+    item->appendRow(leaf);
+    m.appendRow(item);
+  }
+  const auto idOf = [](const QModelIndex& i) { return i.data(vtrId).toString(); };
+  struct TCase {
+    QStringList Lines;
+    QStringList Collapsed;  // captions of the named nodes not expanded
+    int Top;                // the top node's row, -1 for none
+  };
+  const TCase cases[] = {
+      {{"ABC=0", "äb=0", "STRASSE=0", "x1=0", "X2=1"}, {"abc", "ÄB", "Straße", "X1"}, -1},
+      {{"TopNode= 4 ", "abc=", "abc=0", "äB=00", "x2= 0"}, {}, 2},  // "0" only, the first line per id
+      {{"topnodes=2", "topnode=4", "X1=0"}, {"X1"}, 1},             // the first line starting so counts
+      {{"topnode=x", "=0", "X1"}, {}, -1},
+  };
+  for (const TCase& t : cases) {
+    const TVlxTreeStateRestore r = RestoreTreeState(m, t.Lines, idOf);
+    QStringList collapsed;
+    for (const QString& id : ids)
+      if (std::find(r.Expand.begin(), r.Expand.end(), m.index(int(ids.indexOf(id)), 0)) == r.Expand.end())
+        collapsed << id;
+    EXPECT_EQ(collapsed, t.Collapsed) << t.Lines.join(' ').toStdString();
+    EXPECT_EQ(r.Expand.size() + size_t(t.Collapsed.size()), size_t(2 * ids.size()));  // leaves are expanded
+    EXPECT_EQ(r.TopNode, t.Top < 0 ? QModelIndex() : m.index(t.Top, 0)) << t.Lines.join(' ').toStdString();
   }
 }
 
