@@ -28,6 +28,7 @@
 #include "document/model/zvcodepages.h"
 #include "generation/generation_session.h"
 #include "generation/generator_info.h"
+#include "generation/output_writer_p.h"
 #include "generation/project_link.h"
 #include "generation/templates.h"
 #include "platform/di/container.h"
@@ -90,7 +91,7 @@ std::shared_ptr<services::IVlxCliOptionsSettings> SettingsService() {
 // One output file of the pool: its path and, while open, its stream.
 struct TVlxGeneratorBase::TOutputFile {
   QString Path;
-  std::unique_ptr<QFile> File;
+  std::shared_ptr<QFile> File;  // the writer's once a write of it was queued
   std::list<TOutputFile*>::iterator OpenPosition;
 };
 
@@ -509,6 +510,7 @@ bool TVlxGeneratorBase::DoAfterCompile() {
     }
   };
   bool result = true;
+  step([&] { DrainOutputWriter(); });
   step([&] {
     for (const QString& name : FErrorFilePool) {
       Log(rtl::Format(QStringLiteral("Couldn't write to file: \"%s\". Make sure you have the correct rights"), {name}),
@@ -609,12 +611,8 @@ bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
     FOpenFiles.splice(FOpenFiles.end(), FOpenFiles, aFile.OpenPosition);
     return true;
   }
-  if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
-    TOutputFile* oldest = FOpenFiles.front();
-    FOpenFiles.pop_front();
-    oldest->File.reset();
-  }
-  auto file = std::make_unique<QFile>(aFile.Path);
+  if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) CloseOldestOutputFile();
+  auto file = std::make_shared<QFile>(aFile.Path);
   if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   aFile.File = std::move(file);
   aFile.OpenPosition = FOpenFiles.insert(FOpenFiles.end(), &aFile);
@@ -682,12 +680,8 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
       if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
     }
-    if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
-      TOutputFile* oldest = FOpenFiles.front();
-      FOpenFiles.pop_front();
-      oldest->File.reset();
-    }
-    auto file = std::make_unique<QFile>(entry->Path);
+    if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) CloseOldestOutputFile();
+    auto file = std::make_shared<QFile>(entry->Path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw rtl::EInOutError(file->errorString());
     if (FGeneratorInfo->BOMOutput) {
       QByteArray bom;
@@ -721,14 +715,29 @@ void TVlxGeneratorBase::WriteToFile(const QString& aFileName, const QString& aTe
     if (!FErrorFilePool.contains(aFileName, Qt::CaseInsensitive)) FErrorFilePool << aFileName;
     return;
   }
-  const QByteArray bytes = FGeneratorInfo->ForceOutputEncoding && FCodePage != 65001
-                               ? model::UnicodeToAnsiCP(model::TZVCodePage(FCodePage), aText)
-                               : aText.toUtf8();
-  if (file->File->write(bytes) != bytes.size() && !FErrorFilePool.contains(aFileName, Qt::CaseInsensitive))
-    FErrorFilePool << aFileName;
+  if (!FWriter) FWriter = std::make_unique<TVlxOutputWriter>();
+  // UTF-8 on the writer's thread; another code page here.
+  if (FGeneratorInfo->ForceOutputEncoding && FCodePage != 65001)
+    FWriter->Write(file->File, QString(), model::UnicodeToAnsiCP(model::TZVCodePage(FCodePage), aText), aFileName);
+  else FWriter->Write(file->File, aText, QByteArray(), aFileName);
+}
+
+void TVlxGeneratorBase::CloseOldestOutputFile() {
+  TOutputFile* oldest = FOpenFiles.front();
+  FOpenFiles.pop_front();
+  if (FWriter) FWriter->Close(std::move(oldest->File));
+  oldest->File.reset();
+}
+
+void TVlxGeneratorBase::DrainOutputWriter() {
+  if (!FWriter) return;
+  for (const QString& name : FWriter->Drain())
+    if (!FErrorFilePool.contains(name, Qt::CaseInsensitive)) FErrorFilePool << name;
 }
 
 void TVlxGeneratorBase::CloseAllOutputFiles() {
+  DrainOutputWriter();
+  FWriter.reset();
   for (TOutputFile* file : FOpenFiles) file->File.reset();
   FOpenFiles.clear();
   FFilePool.clear();

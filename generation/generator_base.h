@@ -47,6 +47,7 @@ namespace vlx::generation {
 
 class TVlxGeneratorInfo;
 class TVlxGeneratorBase;
+class TVlxOutputWriter;
 
 // Sender, text of the line(s), type.
 using TOnGeneratorLogEvent =
@@ -212,6 +213,10 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   // ResolveOutputPath of a file to open, its folder resolved once per run.
   std::optional<QString> ResolveOutputFile(const QString& aFileName);
   bool EnsureOpen(TOutputFile& aFile);
+  // Lets the least recently written file go (closed by the writer, after its queued writes).
+  void CloseOldestOutputFile();
+  // Waits for the queued writes; their failures join the error pool.
+  void DrainOutputWriter();
   void CloseAllOutputFiles();
   void WriteManifest();
   void BeginManifest();
@@ -236,6 +241,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   std::list<TOutputFile*> FOpenFiles;                      // open files, most recently written last
   QHash<QString, QString> FResolvedFolders;                // folder as named -> existing canonical folder
   bool FPoolOpen = false;
+  std::unique_ptr<TVlxOutputWriter> FWriter;  // the bytes of the open files, while any were written
   TVlxGeneratorInfo* FGeneratorInfo;  // owned
   data::TVlxLibraryItemsInfoArray FInitialLibItems;
   std::optional<data::TVlxProjectDateTimeFormat> FInitialProjectDateTimeFormat;
