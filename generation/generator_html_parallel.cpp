@@ -1,6 +1,8 @@
 #include "generation/generator_html_parallel_p.h"
 
 #include <QThread>
+#include <algorithm>
+#include <thread>
 
 #include "document/model/zvdump.h"
 #include "document/model/zvgraphics.h"
@@ -43,8 +45,8 @@ struct TVlxParallelTopicExport::TWorker {
   std::unique_ptr<TVlxDocumentPipeline> Pipeline;
   // The snapshot its sheet equals; none after a topic that changed it.
   std::shared_ptr<const TSnapshot> Loaded;
-  QString TopicId;
   bool Refused = false;
+  std::thread Thread;
 };
 
 namespace {
@@ -61,15 +63,22 @@ TVlxParallelTopicExport::TVlxParallelTopicExport(TVlxDocumentPipeline& aMaster, 
     auto worker = std::make_unique<TWorker>();
     worker->Pipeline = FCalls.MakePipeline();
     GuardHandlers(*worker);
-    FFree.push_back(worker.get());
     FWorkers.push_back(std::move(worker));
   }
-  FPool.setMaxThreadCount(FThreads);
+  if (!FUsable) return;
+  for (const std::unique_ptr<TWorker>& worker : FWorkers)
+    worker->Thread = std::thread([this, w = worker.get()] { Work(*w); });
 }
 
 TVlxParallelTopicExport::~TVlxParallelTopicExport() {
-  FPool.clear();
-  FPool.waitForDone();
+  {
+    const std::lock_guard<std::mutex> guard(FLock);
+    FStop = true;
+    FQueue.clear();
+  }
+  FWork.notify_all();
+  for (const std::unique_ptr<TWorker>& worker : FWorkers)
+    if (worker->Thread.joinable()) worker->Thread.join();
 }
 
 void TVlxParallelTopicExport::GuardHandlers(TWorker& aWorker) {
@@ -99,18 +108,12 @@ void TVlxParallelTopicExport::GuardHandlers(TWorker& aWorker) {
     worker->Refused = true;
     aDoDefault = false;
   };
-  // A hyperlink resolves through the session as the topic the worker exports, under the lock.
-  if (auto write = events.OnWriteHyperlink)
-    events.OnWriteHyperlink = [this, worker, write](int anId, model::TCustomZVData& aData, int anItemNo,
-                                                    model::TZVSaveFormat aFormat, QString& aTarget, QString& anExtras) {
-      const std::lock_guard<std::mutex> guard(FSessionLock);
-      struct TCurrent {
-        const TCalls& Calls;
-        const QString Saved;
-        ~TCurrent() { Calls.SetCurrentTopic(Saved); }
-      } current{FCalls, FCalls.CurrentTopic()};
-      FCalls.SetCurrentTopic(worker->TopicId);
-      write(anId, aData, anItemNo, aFormat, aTarget, anExtras);
+  // A link's target as the editor helper's handler gives it, from the facts read beforehand.
+  if (events.OnWriteHyperlink)
+    events.OnWriteHyperlink = [this, worker](int, model::TCustomZVData& aData, int anItemNo, model::TZVSaveFormat,
+                                             QString& aTarget, QString& anExtras) {
+      if (!editing::WriteLinkFromFacts(FCalls.LinkGenerator, FCalls.LinkTopics, aData, anItemNo, aTarget, anExtras))
+        worker->Refused = true;
     };
 }
 
@@ -126,48 +129,71 @@ std::shared_ptr<const TVlxParallelTopicExport::TSnapshot> TVlxParallelTopicExpor
   return snapshot;
 }
 
-void TVlxParallelTopicExport::Dispatch(int anIndex) {
-  auto job = std::make_shared<TJob>();
-  if (!FCalls.ReadBody(anIndex, job->TopicId, job->Body)) return;
-  Start(anIndex, std::move(job));
-}
-
-void TVlxParallelTopicExport::Start(int anIndex, std::shared_ptr<TJob> aJob) {
-  aJob->Snapshot = FSnapshot;
-  FJobs[std::size_t(anIndex)] = aJob;
-  FPool.start([this, job = std::move(aJob)] { RunJob(*job); });
-}
-
-void TVlxParallelTopicExport::RunJob(TJob& aJob) {
-  TWorker* worker = nullptr;
-  {
-    const std::lock_guard<std::mutex> guard(FFreeLock);
-    VLX_ASSERT(!FFree.empty());
-    worker = FFree.back();
-    FFree.pop_back();
+void TVlxParallelTopicExport::HandOut(int anEnd) {
+  std::vector<std::shared_ptr<TJob>> jobs;
+  for (; FNext < anEnd; ++FNext) {
+    auto job = std::make_shared<TJob>();
+    if (!FCalls.ReadBody(FNext, job->TopicId, job->Body)) continue;
+    job->Snapshot = FSnapshot;
+    FJobs[std::size_t(FNext)] = job;
+    jobs.push_back(std::move(job));
   }
+  Queue(jobs);
+}
+
+void TVlxParallelTopicExport::Queue(std::vector<std::shared_ptr<TJob>>& aJobs) {
+  if (aJobs.empty()) return;
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> guard(FLock);
+    for (std::shared_ptr<TJob>& job : aJobs) FQueue.push_back(std::move(job));
+    wake = FIdle > 0;
+  }
+  if (wake) FWork.notify_all();
+}
+
+void TVlxParallelTopicExport::Work(TWorker& aWorker) {
+  std::unique_lock<std::mutex> held(FLock);
+  for (;;) {
+    while (FQueue.empty() && !FStop) {
+      ++FIdle;
+      FWork.wait(held);
+      --FIdle;
+    }
+    if (FStop) return;
+    const std::shared_ptr<TJob> job = std::move(FQueue.front());
+    FQueue.pop_front();
+    held.unlock();
+    RunJob(aWorker, *job);
+    held.lock();
+    job->Done = true;
+    if (FAwaited == job.get()) FDone.notify_one();
+  }
+}
+
+void TVlxParallelTopicExport::RunJob(TWorker& aWorker, TJob& aJob) {
   bool kept = false;
   TResult result;
   std::exception_ptr failure;
   try {
-    TVlxDocumentPipeline& pipeline = *worker->Pipeline;
+    TVlxDocumentPipeline& pipeline = *aWorker.Pipeline;
     pipeline.OnProgress = [&result](editing::TVlxPipelineStep aStep, int aStage, int aPercent) {
       if (aStep == editing::TVlxPipelineStep::psWrite) result.Progress.emplace_back(aStage, aPercent);
     };
-    if (worker->Loaded != aJob.Snapshot) {
+    if (aWorker.Loaded != aJob.Snapshot) {
       pipeline.AdoptStyles(*aJob.Snapshot->Sheet);
-      worker->Loaded = aJob.Snapshot;
+      aWorker.Loaded = aJob.Snapshot;
     }
-    worker->Refused = false;
-    worker->TopicId = aJob.TopicId;
+    aWorker.Refused = false;
     const bool whole = pipeline.LoadStoredBody(aJob.Body);
     // As the single flow's conditional and library steps leave it.
     pipeline.Document().Format();
     // A body whose read repaired something goes to the single flow, which names the repairs.
-    if (whole && pipeline.BodyWarnings().IsEmpty() && !worker->Refused && pipeline.HoldsOnlyText()) {
+    if (whole && pipeline.BodyWarnings().IsEmpty() && !aWorker.Refused && pipeline.HoldsOnlyText()) {
       result.Progress.clear();
       result.Html = FCalls.WriteHtml(pipeline);
-      kept = !worker->Refused && SheetDump(pipeline) == aJob.Snapshot->Dump;
+      kept = !aWorker.Refused && SheetDump(pipeline) == aJob.Snapshot->Dump;
+      if (kept && FCalls.Cut) result.Cut = FCalls.Cut(aJob.TopicId, result.Html, result.Piece);
     }
   } catch (const rtl::EAssertionFailed&) {
     failure = std::current_exception();
@@ -175,33 +201,32 @@ void TVlxParallelTopicExport::RunJob(TJob& aJob) {
     // The single flow exports the topic again and raises the failure in its turn.
     kept = false;
   }
-  worker->Pipeline->OnProgress = nullptr;
-  if (!kept) worker->Loaded.reset();
-  {
-    const std::lock_guard<std::mutex> guard(FFreeLock);
-    FFree.push_back(worker);
-  }
-  {
-    const std::lock_guard<std::mutex> guard(FSessionLock);
-    aJob.Kept = kept;
-    aJob.Result = std::move(result);
-    aJob.Failure = failure;
-    aJob.Done = true;
-  }
-  FDone.notify_all();
+  aWorker.Pipeline->OnProgress = nullptr;
+  if (!kept) aWorker.Loaded.reset();
+  // Read by the caller only once Done is set, under the lock.
+  aJob.Kept = kept;
+  aJob.Result = std::move(result);
+  aJob.Failure = failure;
 }
 
 void TVlxParallelTopicExport::Run(int aCount) {
   FJobs.assign(std::size_t(std::max(0, aCount)), nullptr);
-  std::unique_lock<std::mutex> held(FSessionLock);
+  FNext = 0;
   FSnapshot = MakeSnapshot();
-  // Enough topics handed out ahead that no worker waits while the caller uses one.
-  const int ahead = 4 * FThreads;
-  int next = 0;
+  // Enough topics handed out ahead that no worker waits while the caller uses one; more once half
+  // of them are used.
+  const int ahead = 8 * FThreads;
   for (int i = 0; i < aCount; ++i) {
-    for (; next < aCount && next < i + ahead; ++next) Dispatch(next);
+    if (FNext < aCount && FNext - i <= ahead / 2) HandOut(std::min(aCount, i + ahead));
     const std::shared_ptr<TJob> job = std::move(FJobs[std::size_t(i)]);
-    if (job) FDone.wait(held, [&job] { return job->Done; });
+    if (job) {
+      std::unique_lock<std::mutex> held(FLock);
+      if (!job->Done) {
+        FAwaited = job.get();
+        FDone.wait(held, [&job] { return job->Done; });
+        FAwaited = nullptr;
+      }
+    }
     if (job && job->Failure) std::rethrow_exception(job->Failure);
     if (job && job->Kept && job->Snapshot == FSnapshot) {
       ++FWorkerResults;
@@ -212,13 +237,17 @@ void TVlxParallelTopicExport::Run(int aCount) {
     if (model::ModelDumpText(*FMaster.Document().Style()) == FSnapshot->Dump) continue;
     // The sheet grew: the topics handed out go again with it.
     FSnapshot = MakeSnapshot();
-    for (int k = i + 1; k < next; ++k)
+    std::vector<std::shared_ptr<TJob>> again;
+    for (int k = i + 1; k < FNext; ++k)
       if (const std::shared_ptr<TJob> stale = FJobs[std::size_t(k)]) {
-        auto again = std::make_shared<TJob>();
-        again->TopicId = stale->TopicId;
-        again->Body = stale->Body;
-        Start(k, std::move(again));
+        auto job2 = std::make_shared<TJob>();
+        job2->TopicId = stale->TopicId;
+        job2->Body = stale->Body;
+        job2->Snapshot = FSnapshot;
+        FJobs[std::size_t(k)] = job2;
+        again.push_back(std::move(job2));
       }
+    Queue(again);
   }
 }
 
