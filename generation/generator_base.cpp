@@ -628,7 +628,7 @@ QString OutputFolderKey(const QString& aFileName) {
 }
 }  // namespace
 
-std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFileName) {
+std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFileName, TOutputTarget* aTarget) {
   const qsizetype slash = aFileName.lastIndexOf(u'/');
   const QString leaf = aFileName.mid(slash + 1);
   if (slash == 0 || leaf.isEmpty() || leaf == u"." || leaf == u".." || aFileName.contains(QChar(0)))
@@ -644,7 +644,11 @@ std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFile
     FResolvedFolders.insert(folder, resolved);
   }
   const QString path = resolved + u'/' + leaf;
-  if (QFileInfo(path).isSymLink()) return ResolveOutputPath(aFileName);
+  // One look at the name: a link is resolved in full; anything else answers the caller too.
+  struct stat status {};
+  const bool there = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+  if (there && S_ISLNK(status.st_mode)) return ResolveOutputPath(aFileName);
+  if (aTarget) *aTarget = TOutputTarget{true, there, there && S_ISDIR(status.st_mode)};
   return path;
 }
 
@@ -657,9 +661,13 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     }
   };
   // Outside the output folder nothing is written, listed or made.
-  const std::optional<QString> resolved = ResolveOutputFile(aFileName);
-  const QFileInfo target(resolved.value_or(QString()));
-  if (!resolved || target.isDir()) {
+  TOutputTarget target;
+  const std::optional<QString> resolved = ResolveOutputFile(aFileName, &target);
+  if (resolved && !target.Known) {
+    const QFileInfo info(*resolved);
+    target = TOutputTarget{true, info.exists(), info.isDir()};
+  }
+  if (!resolved || target.Dir) {
     addError(aFileName);
     return nullptr;
   }
@@ -670,13 +678,13 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
       IsSingleFileOutput() && !FPartialMain && *resolved == CanonicalFolder(FOutputPath) + FilePart(FFileName);
   NoteManifestEntry(main ? PartialOutputName(*resolved) : *resolved);
   try {
-    const QString folder = target.absolutePath();
+    const QString folder = QFileInfo(*resolved).absolutePath();
     if (!FResolvedFolders.contains(OutputFolderKey(aFileName)) && !QDir().mkpath(folder))
       throw rtl::EInOutError(QStringLiteral("no folder"));
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
     if (main) FPartialMain = *resolved;
-    if (QFileInfo(entry->Path).exists() && !QFile::remove(entry->Path)) {
+    if ((entry->Path == *resolved ? target.Exists : QFileInfo(entry->Path).exists()) && !QFile::remove(entry->Path)) {
       if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
     }

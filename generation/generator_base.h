@@ -211,7 +211,13 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   void RestoreProjectState();
   TOutputFile* OpenOutputFile(const QString& aFileName);
   // ResolveOutputPath of a file to open, its folder resolved once per run.
-  std::optional<QString> ResolveOutputFile(const QString& aFileName);
+  // What ResolveOutputFile read of the file's name, when it read it (Known).
+  struct TOutputTarget {
+    bool Known = false;
+    bool Exists = false;
+    bool Dir = false;
+  };
+  std::optional<QString> ResolveOutputFile(const QString& aFileName, TOutputTarget* aTarget = nullptr);
   bool EnsureOpen(TOutputFile& aFile);
   // Lets the least recently written file go (closed by the writer, after its queued writes).
   void CloseOldestOutputFile();

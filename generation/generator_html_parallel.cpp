@@ -149,7 +149,8 @@ void TVlxParallelTopicExport::Queue(std::vector<std::shared_ptr<TJob>>& aJobs) {
     for (std::shared_ptr<TJob>& job : aJobs) FQueue.push_back(std::move(job));
     wake = FIdle > 0;
   }
-  if (wake) FWork.notify_all();
+  // One worker; it wakes the next while work is left (the caller's wake-ups cost it its time).
+  if (wake) FWork.notify_one();
 }
 
 void TVlxParallelTopicExport::Work(TWorker& aWorker) {
@@ -163,7 +164,9 @@ void TVlxParallelTopicExport::Work(TWorker& aWorker) {
     if (FStop) return;
     const std::shared_ptr<TJob> job = std::move(FQueue.front());
     FQueue.pop_front();
+    const bool more = !FQueue.empty() && FIdle > 0;
     held.unlock();
+    if (more) FWork.notify_one();
     RunJob(aWorker, *job);
     held.lock();
     job->Done = true;

@@ -15,8 +15,8 @@
 // needs more sends its topic to the single flow. A worker may also cut its body's HTML into its
 // piece (TCalls::Cut), which then reads nothing but the HTML.
 //
-// The caller hands topics out a batch at a time and wakes idle workers once per batch; a worker
-// wakes the caller only when it waits for that topic.
+// The caller hands topics out a batch at a time and wakes one idle worker per batch, which wakes
+// the next while topics are left; a worker wakes the caller only when it waits for that topic.
 //
 // Failures: a worker's ordinary failure sends its topic to the single flow, which raises it there
 // in its turn; a failed assertion is raised again on the caller's thread.
