@@ -10,7 +10,9 @@
 //
 // Output files are written through WriteToFile: a pool keeps at most kMaxOpenOutputFiles files
 // open (the least recently written is closed and reopened to append), names compare ignoring case,
-// a file is truncated at its first write of the run. Every output path is resolved (symbolic
+// a file is truncated at its first write of the run; the file is made here, what is written into
+// it goes there in order on a writer thread (output_writer_p.h), drained before the run reports
+// its failures or closes its files. Every output path is resolved (symbolic
 // links too) and must stay inside the output folder; a path outside it, or a file that cannot be
 // made, is reported once at the end of the run ("Couldn't write to file: ...") and fails it.
 // Before the run's own steps, topic values read from the project that the API would have refused
