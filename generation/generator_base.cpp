@@ -684,6 +684,9 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
     if (main) FPartialMain = *resolved;
+    // The same file made again under another name: its queued bytes go first, as they went before.
+    if (FWriter && FMadePaths.contains(entry->Path)) DrainOutputWriter();
+    FMadePaths.insert(entry->Path);
     if ((entry->Path == *resolved ? target.Exists : QFileInfo(entry->Path).exists()) && !QFile::remove(entry->Path)) {
       if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
@@ -744,8 +747,13 @@ void TVlxGeneratorBase::DrainOutputWriter() {
 }
 
 void TVlxGeneratorBase::CloseAllOutputFiles() {
-  DrainOutputWriter();
+  // A run raises its writer's failure from its own drain; here (the destructor too) nothing is.
+  try {
+    DrainOutputWriter();
+  } catch (const std::exception&) {
+  }
   FWriter.reset();
+  FMadePaths.clear();
   for (TOutputFile* file : FOpenFiles) file->File.reset();
   FOpenFiles.clear();
   FFilePool.clear();

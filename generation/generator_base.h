@@ -250,6 +250,7 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   QHash<QString, QString> FResolvedFolders;                // folder as named -> existing canonical folder
   bool FPoolOpen = false;
   std::unique_ptr<TVlxOutputWriter> FWriter;  // the bytes of the open files, while any were written
+  QSet<QString> FMadePaths;                   // the files the pool made in this run
   TVlxGeneratorInfo* FGeneratorInfo;  // owned
   data::TVlxLibraryItemsInfoArray FInitialLibItems;
   std::optional<data::TVlxProjectDateTimeFormat> FInitialProjectDateTimeFormat;
