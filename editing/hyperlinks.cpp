@@ -240,8 +240,8 @@ void TopicTarget(const TVlxLinkGenerator& aGen, const TVlxLinkTopic& aTopic, con
                  const QString& anAnchor, QString& aTarget) {
   if (aTopic.WebAddress) aTarget = aTopic.UrlLink;
   else if (aGen.ScriptHtml)
-    aTarget = FillLinkFormat(anAnchor.isEmpty() ? aGen.LinkFormatTopic : aGen.LinkFormatAnchor, aTopicId,
-                             aTopic.HelpId, anAnchor);
+    aTarget = FillLinkFormat(anAnchor.isEmpty() ? aGen.LinkFormatTopic : aGen.LinkFormatAnchor, aTopicId, aTopic.HelpId,
+                             anAnchor);
   else if (!anAnchor.isEmpty()) aTarget = u'#' + anAnchor;
   else aTarget = TopicBookmark(aTopic.HelpId);
 }
@@ -334,9 +334,10 @@ class TProjectLinkReader final : public TLinkReader {
   }
   bool LogRiskyChmLink(const QString& aTarget) override {
     const QString caption = FProject ? FProject->Topics().GetTopicCaption(FGen.CurrentTopic()) : QString();
-    FGen.Log(QStringLiteral("A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
-                 .arg(caption, aTarget),
-             3);
+    FGen.Log(
+        QStringLiteral("A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
+            .arg(caption, aTarget),
+        3);
     return true;
   }
 

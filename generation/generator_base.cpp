@@ -22,8 +22,8 @@
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/tagsstatus/func_builds_meta.h"
-#include "data/topics/func_topics.h"
 #include "data/topics/func_keywords.h"
+#include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvcodepages.h"
 #include "generation/generation_session.h"
@@ -750,8 +750,7 @@ void TVlxGeneratorBase::CloseAllOutputFiles() {
   // A run raises its writer's failure from its own drain; here (the destructor too) nothing is.
   try {
     DrainOutputWriter();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   FWriter.reset();
   FMadePaths.clear();
   for (TOutputFile* file : FOpenFiles) file->File.reset();

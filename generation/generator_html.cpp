@@ -173,7 +173,8 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
     calls.LinkGenerator = editing::LinkGeneratorOf(editing::TVlxItemGenerator::Of(&Session()));
     if (const data::TVlxProjectScope* project = Session().FindProjectScope()) {
       calls.LinkTopics.reserve(qsizetype(topics.size()));
-      for (const data::TVlxTopicsInfo& topic : topics) calls.LinkTopics.insert(topic.Id, editing::LinkTopicOf(*project, topic.Id));
+      for (const data::TVlxTopicsInfo& topic : topics)
+        calls.LinkTopics.insert(topic.Id, editing::LinkTopicOf(*project, topic.Id));
     }
     parallel.emplace(pipeline, threads, std::move(calls));
     if (!parallel->Usable()) parallel.reset();

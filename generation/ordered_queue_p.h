@@ -40,9 +40,9 @@ class TVlxOrderedQueue {
   std::condition_variable FWork;  // the thread waits for a batch
   std::condition_variable FDone;  // the poster waits for room or for the end of a drain
   std::deque<TTask> FQueue;
-  qsizetype FWeight = 0;       // of the tasks posted and not yet run
-  bool FBusy = false;          // the thread runs tasks taken from the queue
-  bool FAsleep = false;        // and not yet woken
+  qsizetype FWeight = 0;  // of the tasks posted and not yet run
+  bool FBusy = false;     // the thread runs tasks taken from the queue
+  bool FAsleep = false;   // and not yet woken
   bool FDraining = false;
   bool FStop = false;
   std::exception_ptr FFailure;

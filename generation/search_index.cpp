@@ -187,8 +187,7 @@ void TVlxJsSearchEngine::AddSearchData(const QString& aSearchData, const QString
   if (aSearchData.isEmpty() || aAssociatedTopicId.isEmpty()) return;
   if (!FFeed) FFeed = std::make_unique<TVlxOrderedQueue>();
   // Only the feed's thread counts from here until the next Settle.
-  FFeed->Post([this, aSearchData, aAssociatedTopicId] { Count(aSearchData, aAssociatedTopicId); },
-              aSearchData.size());
+  FFeed->Post([this, aSearchData, aAssociatedTopicId] { Count(aSearchData, aAssociatedTopicId); }, aSearchData.size());
 }
 
 void TVlxJsSearchEngine::Count(const QString& aSearchData, const QString& aAssociatedTopicId) {

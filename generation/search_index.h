@@ -5,9 +5,10 @@
 //
 // Topics and words keep the order in which they were first added, so the same run writes the same
 // file. The words of an added text are counted on a thread of the engine's own, in the order the
-// texts came, while the caller goes on; every other call waits for them first. Topic ids are compared without regard to letter case. What GetJsData writes about a topic
-// (kind, caption, help id, link) comes from the topic source given at construction; without one,
-// or for an id the source does not know, a topic is a normal topic with empty texts.
+// texts came, while the caller goes on; every other call waits for them first. Topic ids are
+// compared without regard to letter case. What GetJsData writes about a topic (kind, caption, help
+// id, link) comes from the topic source given at construction; without one, or for an id the
+// source does not know, a topic is a normal topic with empty texts.
 #pragma once
 
 #include <QHash>

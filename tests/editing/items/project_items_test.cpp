@@ -425,7 +425,8 @@ TEST_F(ProjectItems, LinkFactsGiveWhatTheProjectGivesOrLeaveTheLink) {
     generator.Topic = first;
     const vlx::editing::TVlxLinkGenerator values = vlx::editing::LinkGeneratorOf(TVlxItemGenerator::Of(&Session()));
     QHash<QString, vlx::editing::TVlxLinkTopic> topics;
-    for (const QString& id : {first, hidden, never, web}) topics.insert(id, vlx::editing::LinkTopicOf(FProject->Project, id));
+    for (const QString& id : {first, hidden, never, web})
+      topics.insert(id, vlx::editing::LinkTopicOf(FProject->Project, id));
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(kind) + " " + c.link.toStdString());
       QString target = U("unchanged"), extras;
