@@ -24,11 +24,12 @@ int SiteExportThreadCount() {
   return std::max(1, QThread::idealThreadCount());
 }
 
-// A copy of the master's styles as they were when topics were handed out, and the master sheet's
-// dump then: a worker's sheet that still dumps the same after a topic added nothing.
+// A copy of the master's styles as they were when topics were handed out, and the bytes of the
+// master's sheet then (StyleSheetBytes): a worker's sheet with the same bytes after a topic dumps
+// the same, so the topic added nothing.
 struct TVlxParallelTopicExport::TSnapshot {
   std::unique_ptr<model::TZVStyle> Sheet;
-  QString Dump;
+  QByteArray Bytes;
 };
 
 struct TVlxParallelTopicExport::TJob {
@@ -51,7 +52,7 @@ struct TVlxParallelTopicExport::TWorker {
 
 namespace {
 
-QString SheetDump(TVlxDocumentPipeline& aPipeline) { return model::ModelDumpText(*aPipeline.Document().Style()); }
+QByteArray SheetBytes(TVlxDocumentPipeline& aPipeline) { return model::StyleSheetBytes(*aPipeline.Document().Style()); }
 
 }  // namespace
 
@@ -125,7 +126,7 @@ std::shared_ptr<const TVlxParallelTopicExport::TSnapshot> TVlxParallelTopicExpor
   snapshot->Sheet->SetListStyles(master.ListStyles());
   snapshot->Sheet->SetParaStyles(master.ParaStyles());
   snapshot->Sheet->SetTextStyles(master.TextStyles());
-  snapshot->Dump = model::ModelDumpText(master);
+  snapshot->Bytes = model::StyleSheetBytes(master);
   return snapshot;
 }
 
@@ -195,7 +196,7 @@ void TVlxParallelTopicExport::RunJob(TWorker& aWorker, TJob& aJob) {
     if (whole && pipeline.BodyWarnings().IsEmpty() && !aWorker.Refused && pipeline.HoldsOnlyText()) {
       result.Progress.clear();
       result.Html = FCalls.WriteHtml(pipeline);
-      kept = !aWorker.Refused && SheetDump(pipeline) == aJob.Snapshot->Dump;
+      kept = !aWorker.Refused && SheetBytes(pipeline) == aJob.Snapshot->Bytes;
       if (kept && FCalls.Cut) result.Cut = FCalls.Cut(aJob.TopicId, result.Html, result.Piece);
     }
   } catch (const rtl::EAssertionFailed&) {
@@ -237,7 +238,8 @@ void TVlxParallelTopicExport::Run(int aCount) {
       continue;
     }
     FCalls.Use(i, nullptr);
-    if (model::ModelDumpText(*FMaster.Document().Style()) == FSnapshot->Dump) continue;
+    // Bytes that differ where the dumps would not only hand the topics out once more.
+    if (model::StyleSheetBytes(*FMaster.Document().Style()) == FSnapshot->Bytes) continue;
     // The sheet grew: the topics handed out go again with it.
     FSnapshot = MakeSnapshot();
     std::vector<std::shared_ptr<TJob>> again;
