@@ -132,12 +132,16 @@ std::shared_ptr<const TVlxParallelTopicExport::TSnapshot> TVlxParallelTopicExpor
 
 void TVlxParallelTopicExport::HandOut(int anEnd) {
   std::vector<std::shared_ptr<TJob>> jobs;
-  for (; FNext < anEnd; ++FNext) {
-    auto job = std::make_shared<TJob>();
-    if (!FCalls.ReadBody(FNext, job->TopicId, job->Body)) continue;
+  for (; FHanded < anEnd; ++FHanded) {
+    std::shared_ptr<TJob>& job = FJobs[std::size_t(FHanded)];
+    if (FHanded == FRead) {
+      ++FRead;
+      auto read = std::make_shared<TJob>();
+      if (FCalls.ReadBody(FHanded, read->TopicId, read->Body)) job = std::move(read);
+    }
+    if (!job) continue;
     job->Snapshot = FSnapshot;
-    FJobs[std::size_t(FNext)] = job;
-    jobs.push_back(std::move(job));
+    jobs.push_back(job);
   }
   Queue(jobs);
 }
@@ -215,15 +219,23 @@ void TVlxParallelTopicExport::RunJob(TWorker& aWorker, TJob& aJob) {
 
 void TVlxParallelTopicExport::Run(int aCount) {
   FJobs.assign(std::size_t(std::max(0, aCount)), nullptr);
-  FNext = 0;
+  FRead = FHanded = 0;
   FSnapshot = MakeSnapshot();
-  // Enough topics handed out ahead that no worker waits while the caller uses one; more once half
-  // of them are used.
-  const int ahead = 8 * FThreads;
+  // The topics handed out ahead: enough that no worker waits while the caller uses one, handed out
+  // again once half of them are used. Each time the sheet grows, the work done ahead is lost: the
+  // window then halves, and grows again by one with each topic that leaves the sheet as it was, so
+  // bodies that each bring a style of their own cost the workers little more than the single flow.
+  const int widest = 8 * FThreads;
+  int ahead = widest;
   for (int i = 0; i < aCount; ++i) {
-    if (FNext < aCount && FNext - i <= ahead / 2) HandOut(std::min(aCount, i + ahead));
+    // A topic the window did not reach is the single flow's: never read or handed out here.
+    FRead = std::max(FRead, i);
+    FHanded = std::max(FHanded, i);
+    if (FHanded < aCount && FHanded - i <= ahead / 2) HandOut(std::min(aCount, i + ahead));
     const std::shared_ptr<TJob> job = std::move(FJobs[std::size_t(i)]);
-    if (job) {
+    // A body read but not handed out (the window closed): the single flow takes the topic.
+    const bool handed = job && job->Snapshot;
+    if (handed) {
       std::unique_lock<std::mutex> held(FLock);
       if (!job->Done) {
         FAwaited = job.get();
@@ -231,28 +243,30 @@ void TVlxParallelTopicExport::Run(int aCount) {
         FAwaited = nullptr;
       }
     }
-    if (job && job->Failure) std::rethrow_exception(job->Failure);
-    if (job && job->Kept && job->Snapshot == FSnapshot) {
+    if (handed && job->Failure) std::rethrow_exception(job->Failure);
+    if (handed && job->Kept && job->Snapshot == FSnapshot) {
       ++FWorkerResults;
+      ahead = std::min(widest, ahead + 1);
       FCalls.Use(i, &job->Result);
       continue;
     }
     FCalls.Use(i, nullptr);
     // Bytes that differ where the dumps would not only hand the topics out once more.
-    if (model::StyleSheetBytes(*FMaster.Document().Style()) == FSnapshot->Bytes) continue;
-    // The sheet grew: the topics handed out go again with it.
+    if (model::StyleSheetBytes(*FMaster.Document().Style()) == FSnapshot->Bytes) {
+      ahead = std::min(widest, ahead + 1);
+      continue;
+    }
+    // The sheet grew: the topics handed out go again with it, as many as the narrower window holds.
     FSnapshot = MakeSnapshot();
-    std::vector<std::shared_ptr<TJob>> again;
-    for (int k = i + 1; k < FNext; ++k)
+    ahead /= 2;
+    for (int k = i + 1; k < FHanded; ++k)
       if (const std::shared_ptr<TJob> stale = FJobs[std::size_t(k)]) {
-        auto job2 = std::make_shared<TJob>();
-        job2->TopicId = stale->TopicId;
-        job2->Body = stale->Body;
-        job2->Snapshot = FSnapshot;
-        FJobs[std::size_t(k)] = job2;
-        again.push_back(std::move(job2));
+        auto again = std::make_shared<TJob>();
+        again->TopicId = stale->TopicId;
+        again->Body = stale->Body;
+        FJobs[std::size_t(k)] = std::move(again);
       }
-    Queue(again);
+    FHanded = std::min(FHanded, i + 1);
   }
 }
 

@@ -8,7 +8,8 @@
 // that reaches outside the document was asked and its sheet did not change. Every other topic is
 // exported by the caller in the single flow, in its turn; when that grows the sheet, the topics
 // already handed out go to the workers again with the grown sheet. The output is therefore the
-// single flow's, byte for byte.
+// single flow's, byte for byte. Each time the sheet grows fewer topics are handed out ahead, more
+// again as topics leave it as it was.
 //
 // The run's session, the generator and its log are not safe to share, and no worker reaches them:
 // a link's target comes from facts the caller read beforehand (TCalls::LinkTopics); a link that
@@ -92,7 +93,8 @@ class TVlxParallelTopicExport {
   struct TJob;
   struct TWorker;
   std::shared_ptr<const TSnapshot> MakeSnapshot() const;
-  // Jobs for the topics from FNext up to aEnd, then one wake-up of the idle workers.
+  // Jobs for the topics from FHanded up to aEnd (bodies read once), then one wake-up of the idle
+  // workers.
   void HandOut(int anEnd);
   void Queue(std::vector<std::shared_ptr<TJob>>& aJobs);
   void Work(TWorker& aWorker);
@@ -104,7 +106,8 @@ class TVlxParallelTopicExport {
   int FThreads;
   bool FUsable = true;
   int FWorkerResults = 0;
-  int FNext = 0;
+  int FRead = 0;    // topics whose bodies were read (their jobs made)
+  int FHanded = 0;  // topics handed out with the current sheet or an older one
   // The queue and every job's result.
   std::mutex FLock;
   std::condition_variable FWork;  // idle workers

@@ -1,7 +1,7 @@
 // The site built on several threads is byte for byte the site built on one: the real vlx6 makes
-// each project (the site fixture, the bundled sample, links of every kind, the benchmark corpus)
-// and builds its HTML site with VLX_THREADS=1 and, more than once, with several threads; every
-// file and the build's log are compared.
+// each project (the site fixture, the bundled sample, links of every kind, the benchmark's two
+// corpora) and builds its HTML site with VLX_THREADS=1 and, more than once, with several threads;
+// every file and the build's log are compared.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -96,6 +96,18 @@ TEST(ParallelSiteTest, SeveralThreadsWriteTheBytesOfOne) {
          if (python.isEmpty()) return QString();
          const TProgramRun corpus = RunIn(
              python, {QStringLiteral(VLX_SOURCE_DIR "/bench/site/corpus.py"), QStringLiteral("300"), f}, f);
+         EXPECT_EQ(corpus.exitCode, 0) << corpus.output.toStdString();
+         return MakeByScript(f, f + QStringLiteral("/make.pas"), QStringLiteral("bench.vlx"));
+       }},
+      // Bodies inserted from HTML files, each bringing styles of its own: the sheet grows again and
+      // again, so the topics handed out go again and fewer are handed out.
+      {"benchmark corpus of HTML bodies",
+       [&python](const QString& f) {
+         if (python.isEmpty()) return QString();
+         const TProgramRun corpus = RunIn(python,
+                                          {QStringLiteral(VLX_SOURCE_DIR "/bench/site/corpus.py"),
+                                           QStringLiteral("--html"), QStringLiteral("60"), f},
+                                          f);
          EXPECT_EQ(corpus.exitCode, 0) << corpus.output.toStdString();
          return MakeByScript(f, f + QStringLiteral("/make.pas"), QStringLiteral("bench.vlx"));
        }},
