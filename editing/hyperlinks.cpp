@@ -1,6 +1,7 @@
 #include "editing/hyperlinks.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
@@ -220,59 +221,67 @@ QString GetHyperlinkDetailedTextFromString(const data::TVlxProjectScope* aProjec
   return result;
 }
 
-void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, const QString& aString, QString& aTarget,
-                                       QString& anExtras) {
+namespace {
+
+// What a link's target reads beyond its string: the linked topic, the navigation's topic, the log.
+// A reader that cannot answer makes the target unknown (false).
+class TLinkReader {
+ public:
+  virtual ~TLinkReader() = default;
+  virtual const TVlxLinkGenerator& Generator() const = 0;
+  // The topic's facts, read in their order: a later field only when the earlier ones lead to it.
+  virtual bool Topic(const QString& aTopicId, TVlxLinkTopic& aTopic) = 0;
+  virtual bool NavigationTopic(const TVlxHyperlinkInfo& anInfo, QString& aTopicId) = 0;
+  virtual bool LogRiskyChmLink(const QString& aTarget) = 0;
+};
+
+// The target and extras of a topic (Param2: its anchor) as the generator links it.
+void TopicTarget(const TVlxLinkGenerator& aGen, const TVlxLinkTopic& aTopic, const QString& aTopicId,
+                 const QString& anAnchor, QString& aTarget) {
+  if (aTopic.WebAddress) aTarget = aTopic.UrlLink;
+  else if (aGen.ScriptHtml)
+    aTarget = FillLinkFormat(anAnchor.isEmpty() ? aGen.LinkFormatTopic : aGen.LinkFormatAnchor, aTopicId, aTopic.HelpId,
+                             anAnchor);
+  else if (!anAnchor.isEmpty()) aTarget = u'#' + anAnchor;
+  else aTarget = TopicBookmark(aTopic.HelpId);
+}
+
+bool ReadTargetExtra(TLinkReader& aReader, const QString& aString, QString& aTarget, QString& anExtras) {
   TVlxHyperlinkInfo info;
-  if (!GetHyperlinkInfoFromString(aString, info)) return;
-  const TVlxItemGenerator gen = TVlxItemGenerator::Of(aProject ? &aProject->Session() : nullptr);
+  if (!GetHyperlinkInfoFromString(aString, info)) return true;
+  const TVlxLinkGenerator& gen = aReader.Generator();
   switch (info.Kind) {
     case TVlxHyperlinkKind::vlkTopic: {
-      // Topic links have no target without the project.
-      if (!aProject) return;
-      const QString helpId = aProject->Topics().GetTopicHelpId(info.Param1);
-      if (helpId.isEmpty()) return;
-      if (!IsGeneratedTopic(*aProject, info.Param1)) {
+      TVlxLinkTopic topic;
+      if (!aReader.Topic(info.Param1, topic)) return false;
+      if (topic.HelpId.isEmpty()) return true;
+      if (!topic.Generated) {
         aTarget.clear();
-        return;
+        return true;
       }
-      if (IsWebAddressTopic(*aProject, info.Param1)) {
-        aTarget = aProject->Topics().GetTopicUrlLink(info.Param1);
-      } else if (gen.IsScriptHtml()) {
-        aTarget = FillLinkFormat(info.Param2.isEmpty() ? gen.LinkFormatTopic() : gen.LinkFormatAnchor(), info.Param1,
-                                 helpId, info.Param2);
-      } else if (!info.Param2.isEmpty()) {
-        aTarget = u'#' + info.Param2;
-      } else {
-        aTarget = TopicBookmark(helpId);
-      }
+      TopicTarget(gen, topic, info.Param1, info.Param2, aTarget);
       break;
     }
     case TVlxHyperlinkKind::vlkNavigation: {
-      if (!aProject) return;
-      const QString topic = NavigationTopic(*aProject, info);
-      if (topic.isEmpty() || topic == QStringView(data::RootTopicId)) return;
-      const QString helpId = aProject->Topics().GetTopicHelpId(topic);
-      if (helpId.isEmpty()) return;
-      if (!IsGeneratedTopic(*aProject, topic)) {
+      QString id;
+      if (!aReader.NavigationTopic(info, id)) return false;
+      if (id.isEmpty() || id == QStringView(data::RootTopicId)) return true;
+      TVlxLinkTopic topic;
+      if (!aReader.Topic(id, topic)) return false;
+      if (topic.HelpId.isEmpty()) return true;
+      if (!topic.Generated) {
         aTarget.clear();
-        return;
+        return true;
       }
-      if (IsWebAddressTopic(*aProject, topic)) aTarget = aProject->Topics().GetTopicUrlLink(topic);
-      else
-        aTarget = gen.IsScriptHtml() ? FillLinkFormat(gen.LinkFormatTopic(), QString(), helpId, QString())
-                                     : TopicBookmark(helpId);
+      // A navigation link has no anchor and names no topic id.
+      TopicTarget(gen, topic, QString(), QString(), aTarget);
       break;
     }
     case TVlxHyperlinkKind::vlkInternetMail: {
       aTarget = info.Param1;
-      if (gen.IsChm() && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
-          aTarget.contains(QStringLiteral(".."))) {
-        const QString caption = aProject ? aProject->Topics().GetTopicCaption(gen.CurrentTopic()) : QString();
-        gen.Log(QStringLiteral(
-                    "A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
-                    .arg(caption, aTarget),
-                3);
-      }
+      if (gen.Chm && aTarget.size() >= 3 && aTarget.startsWith(QStringLiteral("\\\\")) &&
+          aTarget.contains(QStringLiteral("..")) && !aReader.LogRiskyChmLink(aTarget))
+        return false;
       if (IsEmailLink(aTarget) && !info.Param2.isEmpty())
         aTarget =
             QStringLiteral("%1?%2=%3").arg(aTarget, QStringLiteral("subject"), formats::HtmlEscapeAttrW(info.Param2));
@@ -286,7 +295,7 @@ void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, c
       path.replace(u'\\', u'/');
       if (info.Param2 != u"relative") {
         aTarget = QStringLiteral("file:///") + path;
-      } else if (gen.IsChm()) {
+      } else if (gen.Chm) {
         aTarget.clear();
         anExtras = QStringLiteral("onclick=\"relativelnk('%1')\" style=\"cursor:pointer\"")
                        .arg(formats::HtmlEscapeAttrW(JsStringContent(path)));
@@ -297,6 +306,116 @@ void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, c
     }
   }
   if (!IsSafeLinkTarget(aTarget)) aTarget.clear();
+  return true;
+}
+
+// The opened project and the running generator answer.
+class TProjectLinkReader final : public TLinkReader {
+ public:
+  explicit TProjectLinkReader(const data::TVlxProjectScope* aProject)
+      : FProject(aProject), FGen(TVlxItemGenerator::Of(aProject ? &aProject->Session() : nullptr)) {
+    FValues = LinkGeneratorOf(FGen);
+  }
+  const TVlxLinkGenerator& Generator() const override { return FValues; }
+  bool Topic(const QString& aTopicId, TVlxLinkTopic& aTopic) override {
+    // Topic links have no target without the project.
+    if (!FProject) return true;
+    aTopic.HelpId = FProject->Topics().GetTopicHelpId(aTopicId);
+    if (aTopic.HelpId.isEmpty()) return true;
+    aTopic.Generated = IsGeneratedTopic(*FProject, aTopicId);
+    if (!aTopic.Generated) return true;
+    aTopic.WebAddress = IsWebAddressTopic(*FProject, aTopicId);
+    if (aTopic.WebAddress) aTopic.UrlLink = FProject->Topics().GetTopicUrlLink(aTopicId);
+    return true;
+  }
+  bool NavigationTopic(const TVlxHyperlinkInfo& anInfo, QString& aTopicId) override {
+    if (FProject) aTopicId = editing::NavigationTopic(*FProject, anInfo);
+    return true;
+  }
+  bool LogRiskyChmLink(const QString& aTarget) override {
+    const QString caption = FProject ? FProject->Topics().GetTopicCaption(FGen.CurrentTopic()) : QString();
+    FGen.Log(
+        QStringLiteral("A link contained in the topic \"%1\" might cause the Microsoft HTML Help Compiler to crash: %2")
+            .arg(caption, aTarget),
+        3);
+    return true;
+  }
+
+ private:
+  const data::TVlxProjectScope* FProject;
+  TVlxItemGenerator FGen;
+  TVlxLinkGenerator FValues;
+};
+
+// Facts read beforehand answer; a navigation link, a topic they do not hold and a log line are
+// left to the project.
+class TFactsLinkReader final : public TLinkReader {
+ public:
+  TFactsLinkReader(const TVlxLinkGenerator& aGen, const QHash<QString, TVlxLinkTopic>& aTopics)
+      : FGen(aGen), FTopics(aTopics) {}
+  const TVlxLinkGenerator& Generator() const override { return FGen; }
+  bool Topic(const QString& aTopicId, TVlxLinkTopic& aTopic) override {
+    const auto found = FTopics.constFind(aTopicId);
+    if (found == FTopics.cend()) return false;
+    aTopic = found.value();
+    return true;
+  }
+  bool NavigationTopic(const TVlxHyperlinkInfo&, QString&) override { return false; }
+  bool LogRiskyChmLink(const QString&) override { return false; }
+
+ private:
+  const TVlxLinkGenerator& FGen;
+  const QHash<QString, TVlxLinkTopic>& FTopics;
+};
+
+}  // namespace
+
+TVlxLinkGenerator LinkGeneratorOf(const TVlxItemGenerator& aGenerator) {
+  TVlxLinkGenerator values;
+  values.ScriptHtml = aGenerator.IsScriptHtml();
+  values.Chm = aGenerator.IsChm();
+  if (values.ScriptHtml) {
+    values.LinkFormatTopic = aGenerator.LinkFormatTopic();
+    values.LinkFormatAnchor = aGenerator.LinkFormatAnchor();
+  }
+  return values;
+}
+
+TVlxLinkTopic LinkTopicOf(const data::TVlxProjectScope& aProject, const QString& aTopicId) {
+  TVlxLinkTopic topic;
+  TProjectLinkReader(&aProject).Topic(aTopicId, topic);
+  return topic;
+}
+
+void GetHyperlinkTargetExtraFromString(const data::TVlxProjectScope* aProject, const QString& aString, QString& aTarget,
+                                       QString& anExtras) {
+  TProjectLinkReader reader(aProject);
+  ReadTargetExtra(reader, aString, aTarget, anExtras);
+}
+
+void DecodeLinkTarget(QString& aTarget) {
+  for (QString decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()); decoded != aTarget;
+       decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()))
+    aTarget = decoded;
+}
+
+bool WriteLinkFromFacts(const TVlxLinkGenerator& aGenerator, const QHash<QString, TVlxLinkTopic>& aTopics,
+                        TCustomZVData& aData, int anItemNo, QString& aTarget, QString& anExtras) {
+  if (anItemNo < 0 || anItemNo >= aData.ItemCount()) return true;
+  const TCustomZVItemInfo& item = *aData.GetItem(anItemNo);
+  aTarget = item.Tag;
+  anExtras.clear();
+  const QString stored = StoredHyperlinkString(item);
+  if (stored.isEmpty()) return true;
+  if (!HyperlinkTargetExtraFromFacts(aGenerator, aTopics, stored, aTarget, anExtras)) return false;
+  DecodeLinkTarget(aTarget);
+  return true;
+}
+
+bool HyperlinkTargetExtraFromFacts(const TVlxLinkGenerator& aGenerator, const QHash<QString, TVlxLinkTopic>& aTopics,
+                                   const QString& aString, QString& aTarget, QString& anExtras) {
+  TFactsLinkReader reader(aGenerator, aTopics);
+  return ReadTargetExtra(reader, aString, aTarget, anExtras);
 }
 
 void ReplaceHyperlinksToTopicIds(TCustomZVData& aData, const QHash<QString, QString>& anOldIdsToNewIds) {

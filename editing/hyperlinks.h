@@ -19,6 +19,7 @@ class TCustomZVItemInfo;
 namespace vlx::editing {
 
 class TCustomZediVeru;
+class TVlxItemGenerator;
 
 enum class TVlxHyperlinkKind { vlkTopic = 0, vlkNavigation = 1, vlkInternetMail = 2, vlkFile = 3 };
 
@@ -51,6 +52,35 @@ QString GetHyperlinkDetailedTextFromString(const vlx::data::TVlxProjectScope* aP
 // navigation links reach the opened project; without one (aProject nullptr) they give nothing.
 void GetHyperlinkTargetExtraFromString(const vlx::data::TVlxProjectScope* aProject, const QString& aString,
                                        QString& aTarget, QString& anExtras);
+
+// What a link's target takes of its topic: the help id, whether the running build generates it
+// and, for a web address topic, its address (each only where the one before leads to it).
+struct TVlxLinkTopic {
+  QString HelpId;
+  bool Generated = false;
+  bool WebAddress = false;
+  QString UrlLink;
+};
+// What it takes of the running generator.
+struct TVlxLinkGenerator {
+  bool ScriptHtml = false;
+  bool Chm = false;
+  QString LinkFormatTopic;
+  QString LinkFormatAnchor;
+};
+TVlxLinkGenerator LinkGeneratorOf(const TVlxItemGenerator& aGenerator);
+TVlxLinkTopic LinkTopicOf(const vlx::data::TVlxProjectScope& aProject, const QString& aTopicId);
+// GetHyperlinkTargetExtraFromString from facts read beforehand, for a document exported where the
+// project cannot be reached: false (the target unknown) for a link that needs more (a navigation
+// link, a topic aTopics does not hold, a link the help compiler is warned of).
+bool HyperlinkTargetExtraFromFacts(const TVlxLinkGenerator& aGenerator, const QHash<QString, TVlxLinkTopic>& aTopics,
+                                   const QString& aString, QString& aTarget, QString& anExtras);
+// A link's target percent-decoded until it no longer changes, as the HTML writer is handed it.
+void DecodeLinkTarget(QString& aTarget);
+// The editor helper's target of the link item anItemNo while a generator runs (the item's tag,
+// else what its stored string gives), from facts read beforehand; false as above.
+bool WriteLinkFromFacts(const TVlxLinkGenerator& aGenerator, const QHash<QString, TVlxLinkTopic>& aTopics,
+                        vlx::model::TCustomZVData& aData, int anItemNo, QString& aTarget, QString& anExtras);
 // Every topic link (program items: the target part of the tag; other link items: the tag) whose
 // topic id is a key of the map gets the new id; table cells included; no undo step.
 void ReplaceHyperlinksToTopicIds(TCustomZediVeru* aControl, const QHash<QString, QString>& anOldIdsToNewIds);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QUrl>
 #include <optional>
 
 #include "data/connection/service_access.h"
@@ -228,9 +227,7 @@ void TVlxEditorHelper::DoOnWriteHyperlink(int aId, TCustomZVData& aData, int aIt
   const QString stored = StoredHyperlinkString(item);
   if (stored.isEmpty()) return;
   GetHyperlinkTargetExtraFromString(FSession.FindProjectScope(), stored, aTarget, aExtras);
-  for (QString decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()); decoded != aTarget;
-       decoded = QUrl::fromPercentEncoding(aTarget.toUtf8()))
-    aTarget = decoded;
+  DecodeLinkTarget(aTarget);
 }
 
 namespace {

@@ -22,12 +22,13 @@
 #include "data/projects/func_projects.h"
 #include "data/projects/func_projects_meta.h"
 #include "data/tagsstatus/func_builds_meta.h"
-#include "data/topics/func_topics.h"
 #include "data/topics/func_keywords.h"
+#include "data/topics/func_topics.h"
 #include "data/topics/func_topics_ex.h"
 #include "document/model/zvcodepages.h"
 #include "generation/generation_session.h"
 #include "generation/generator_info.h"
+#include "generation/output_writer_p.h"
 #include "generation/project_link.h"
 #include "generation/templates.h"
 #include "platform/di/container.h"
@@ -90,7 +91,7 @@ std::shared_ptr<services::IVlxCliOptionsSettings> SettingsService() {
 // One output file of the pool: its path and, while open, its stream.
 struct TVlxGeneratorBase::TOutputFile {
   QString Path;
-  std::unique_ptr<QFile> File;
+  std::shared_ptr<QFile> File;  // the writer's once a write of it was queued
   std::list<TOutputFile*>::iterator OpenPosition;
 };
 
@@ -509,6 +510,7 @@ bool TVlxGeneratorBase::DoAfterCompile() {
     }
   };
   bool result = true;
+  step([&] { DrainOutputWriter(); });
   step([&] {
     for (const QString& name : FErrorFilePool) {
       Log(rtl::Format(QStringLiteral("Couldn't write to file: \"%s\". Make sure you have the correct rights"), {name}),
@@ -609,12 +611,8 @@ bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
     FOpenFiles.splice(FOpenFiles.end(), FOpenFiles, aFile.OpenPosition);
     return true;
   }
-  if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
-    TOutputFile* oldest = FOpenFiles.front();
-    FOpenFiles.pop_front();
-    oldest->File.reset();
-  }
-  auto file = std::make_unique<QFile>(aFile.Path);
+  if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) CloseOldestOutputFile();
+  auto file = std::make_shared<QFile>(aFile.Path);
   if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   aFile.File = std::move(file);
   aFile.OpenPosition = FOpenFiles.insert(FOpenFiles.end(), &aFile);
@@ -630,7 +628,7 @@ QString OutputFolderKey(const QString& aFileName) {
 }
 }  // namespace
 
-std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFileName) {
+std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFileName, TOutputTarget* aTarget) {
   const qsizetype slash = aFileName.lastIndexOf(u'/');
   const QString leaf = aFileName.mid(slash + 1);
   if (slash == 0 || leaf.isEmpty() || leaf == u"." || leaf == u".." || aFileName.contains(QChar(0)))
@@ -646,7 +644,11 @@ std::optional<QString> TVlxGeneratorBase::ResolveOutputFile(const QString& aFile
     FResolvedFolders.insert(folder, resolved);
   }
   const QString path = resolved + u'/' + leaf;
-  if (QFileInfo(path).isSymLink()) return ResolveOutputPath(aFileName);
+  // One look at the name: a link is resolved in full; anything else answers the caller too.
+  struct stat status {};
+  const bool there = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+  if (there && S_ISLNK(status.st_mode)) return ResolveOutputPath(aFileName);
+  if (aTarget) *aTarget = TOutputTarget{true, there, there && S_ISDIR(status.st_mode)};
   return path;
 }
 
@@ -659,9 +661,13 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
     }
   };
   // Outside the output folder nothing is written, listed or made.
-  const std::optional<QString> resolved = ResolveOutputFile(aFileName);
-  const QFileInfo target(resolved.value_or(QString()));
-  if (!resolved || target.isDir()) {
+  TOutputTarget target;
+  const std::optional<QString> resolved = ResolveOutputFile(aFileName, &target);
+  if (resolved && !target.Known) {
+    const QFileInfo info(*resolved);
+    target = TOutputTarget{true, info.exists(), info.isDir()};
+  }
+  if (!resolved || target.Dir) {
     addError(aFileName);
     return nullptr;
   }
@@ -672,22 +678,21 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
       IsSingleFileOutput() && !FPartialMain && *resolved == CanonicalFolder(FOutputPath) + FilePart(FFileName);
   NoteManifestEntry(main ? PartialOutputName(*resolved) : *resolved);
   try {
-    const QString folder = target.absolutePath();
+    const QString folder = QFileInfo(*resolved).absolutePath();
     if (!FResolvedFolders.contains(OutputFolderKey(aFileName)) && !QDir().mkpath(folder))
       throw rtl::EInOutError(QStringLiteral("no folder"));
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
     if (main) FPartialMain = *resolved;
-    if (QFileInfo(entry->Path).exists() && !QFile::remove(entry->Path)) {
+    // The same file made again under another name: its queued bytes go first, as they went before.
+    if (FWriter && FMadePaths.contains(entry->Path)) DrainOutputWriter();
+    FMadePaths.insert(entry->Path);
+    if ((entry->Path == *resolved ? target.Exists : QFileInfo(entry->Path).exists()) && !QFile::remove(entry->Path)) {
       if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
         debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
     }
-    if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) {
-      TOutputFile* oldest = FOpenFiles.front();
-      FOpenFiles.pop_front();
-      oldest->File.reset();
-    }
-    auto file = std::make_unique<QFile>(entry->Path);
+    if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) CloseOldestOutputFile();
+    auto file = std::make_shared<QFile>(entry->Path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw rtl::EInOutError(file->errorString());
     if (FGeneratorInfo->BOMOutput) {
       QByteArray bom;
@@ -721,14 +726,33 @@ void TVlxGeneratorBase::WriteToFile(const QString& aFileName, const QString& aTe
     if (!FErrorFilePool.contains(aFileName, Qt::CaseInsensitive)) FErrorFilePool << aFileName;
     return;
   }
-  const QByteArray bytes = FGeneratorInfo->ForceOutputEncoding && FCodePage != 65001
-                               ? model::UnicodeToAnsiCP(model::TZVCodePage(FCodePage), aText)
-                               : aText.toUtf8();
-  if (file->File->write(bytes) != bytes.size() && !FErrorFilePool.contains(aFileName, Qt::CaseInsensitive))
-    FErrorFilePool << aFileName;
+  if (!FWriter) FWriter = std::make_unique<TVlxOutputWriter>();
+  // UTF-8 on the writer's thread; another code page here.
+  if (FGeneratorInfo->ForceOutputEncoding && FCodePage != 65001)
+    FWriter->Write(file->File, QString(), model::UnicodeToAnsiCP(model::TZVCodePage(FCodePage), aText), aFileName);
+  else FWriter->Write(file->File, aText, QByteArray(), aFileName);
+}
+
+void TVlxGeneratorBase::CloseOldestOutputFile() {
+  TOutputFile* oldest = FOpenFiles.front();
+  FOpenFiles.pop_front();
+  if (FWriter) FWriter->Close(std::move(oldest->File));
+  oldest->File.reset();
+}
+
+void TVlxGeneratorBase::DrainOutputWriter() {
+  if (!FWriter) return;
+  for (const QString& name : FWriter->Drain())
+    if (!FErrorFilePool.contains(name, Qt::CaseInsensitive)) FErrorFilePool << name;
 }
 
 void TVlxGeneratorBase::CloseAllOutputFiles() {
+  // A run raises its writer's failure from its own drain; here (the destructor too) nothing is.
+  try {
+    DrainOutputWriter();
+  } catch (const std::exception&) {}
+  FWriter.reset();
+  FMadePaths.clear();
   for (TOutputFile* file : FOpenFiles) file->File.reset();
   FOpenFiles.clear();
   FFilePool.clear();

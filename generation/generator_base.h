@@ -10,7 +10,9 @@
 //
 // Output files are written through WriteToFile: a pool keeps at most kMaxOpenOutputFiles files
 // open (the least recently written is closed and reopened to append), names compare ignoring case,
-// a file is truncated at its first write of the run. Every output path is resolved (symbolic
+// a file is truncated at its first write of the run; the file is made here, what is written into
+// it goes there in order on a writer thread (output_writer_p.h), drained before the run reports
+// its failures or closes its files. Every output path is resolved (symbolic
 // links too) and must stay inside the output folder; a path outside it, or a file that cannot be
 // made, is reported once at the end of the run ("Couldn't write to file: ...") and fails it.
 // Before the run's own steps, topic values read from the project that the API would have refused
@@ -47,6 +49,7 @@ namespace vlx::generation {
 
 class TVlxGeneratorInfo;
 class TVlxGeneratorBase;
+class TVlxOutputWriter;
 
 // Sender, text of the line(s), type.
 using TOnGeneratorLogEvent =
@@ -210,8 +213,18 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   void RestoreProjectState();
   TOutputFile* OpenOutputFile(const QString& aFileName);
   // ResolveOutputPath of a file to open, its folder resolved once per run.
-  std::optional<QString> ResolveOutputFile(const QString& aFileName);
+  // What ResolveOutputFile read of the file's name, when it read it (Known).
+  struct TOutputTarget {
+    bool Known = false;
+    bool Exists = false;
+    bool Dir = false;
+  };
+  std::optional<QString> ResolveOutputFile(const QString& aFileName, TOutputTarget* aTarget = nullptr);
   bool EnsureOpen(TOutputFile& aFile);
+  // Lets the least recently written file go (closed by the writer, after its queued writes).
+  void CloseOldestOutputFile();
+  // Waits for the queued writes; their failures join the error pool.
+  void DrainOutputWriter();
   void CloseAllOutputFiles();
   void WriteManifest();
   void BeginManifest();
@@ -236,6 +249,8 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   std::list<TOutputFile*> FOpenFiles;                      // open files, most recently written last
   QHash<QString, QString> FResolvedFolders;                // folder as named -> existing canonical folder
   bool FPoolOpen = false;
+  std::unique_ptr<TVlxOutputWriter> FWriter;  // the bytes of the open files, while any were written
+  QSet<QString> FMadePaths;                   // the files the pool made in this run
   TVlxGeneratorInfo* FGeneratorInfo;  // owned
   data::TVlxLibraryItemsInfoArray FInitialLibItems;
   std::optional<data::TVlxProjectDateTimeFormat> FInitialProjectDateTimeFormat;

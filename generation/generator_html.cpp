@@ -15,6 +15,8 @@
 #include "editing/document_pipeline.h"
 #include "editing/editing_session.h"
 #include "editing/editor/zediveru.h"
+#include "editing/hyperlinks.h"
+#include "editing/items/vlx_zvutils.h"
 #include "editing/vlx_editor.h"
 #include "generation/generator_html_parallel_p.h"
 #include "generation/generator_info.h"
@@ -129,14 +131,19 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
     const QString key = topic.Id + QStringLiteral("-C");
     if (aWorker && running)
       for (const auto& [stage, percent] : aWorker->Progress) running->DoOnZvProgress(stage, percent);
-    const QString html = aWorker ? aWorker->Html : BodyHtml(pipeline, exported);
-    // The piece is cut from the body: room for all of it at once, not a reallocation per token.
-    QString piece;
-    piece.reserve(html.size());
-    FHtmlPieces.insert(key, std::move(piece));
-    // Each topic is exported between its two separators and cut like the whole export.
-    SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") + html +
-              QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("E\"/>"));
+    if (aWorker && aWorker->Cut) {
+      // Cut by the worker as SplitHtml cuts it here.
+      FHtmlPieces.insert(key, aWorker->Piece);
+    } else {
+      const QString html = aWorker ? aWorker->Html : BodyHtml(pipeline, exported);
+      // The piece is cut from the body: room for all of it at once, not a reallocation per token.
+      QString piece;
+      piece.reserve(html.size());
+      FHtmlPieces.insert(key, std::move(piece));
+      // Each topic is exported between its two separators and cut like the whole export.
+      SplitHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("S\"/>") + html +
+                QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + key + QStringLiteral("E\"/>"));
+    }
     Progress(VlxTranslate("Extracting HTML content"), ++done, int(topics.size()));
   };
   const int threads = topics.size() > 1 ? SiteExportThreadCount() : 1;
@@ -158,8 +165,17 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       return true;
     };
     calls.Use = [&](int anIndex, const TWorkerResult* aResult) { exportTopic(topics[std::size_t(anIndex)], aResult); };
-    calls.CurrentTopic = [this] { return GeneratorInfo().CurrentTopic(); };
-    calls.SetCurrentTopic = [this](const QString& aTopicId) { GeneratorInfo().SetCurrentTopic(aTopicId); };
+    if (CutsOnWorkers())
+      calls.Cut = [this](const QString& aTopicId, const QString& aHtml, QString& aPiece) {
+        return CutTopicPiece(aTopicId + QStringLiteral("-C"), aHtml, aPiece);
+      };
+    // The targets of links to the generated topics, read here for the workers.
+    calls.LinkGenerator = editing::LinkGeneratorOf(editing::TVlxItemGenerator::Of(&Session()));
+    if (const data::TVlxProjectScope* project = Session().FindProjectScope()) {
+      calls.LinkTopics.reserve(qsizetype(topics.size()));
+      for (const data::TVlxTopicsInfo& topic : topics)
+        calls.LinkTopics.insert(topic.Id, editing::LinkTopicOf(*project, topic.Id));
+    }
     parallel.emplace(pipeline, threads, std::move(calls));
     if (!parallel->Usable()) parallel.reset();
   }
@@ -196,17 +212,69 @@ QString TVlxGeneratorBaseScriptHtml::ProcessHref(const QString& aHref) const {
   return URLEncode(URLDecodeRepeated(value));
 }
 
+namespace {
+
+// A piece's text without a paragraph cut in two at either end.
+void TrimPiece(QString& aPiece) {
+  if (aPiece.size() > 2 && aPiece.endsWith(QStringLiteral("<p>"))) aPiece.chop(3);
+  if (aPiece.size() > 3 && aPiece.startsWith(QStringLiteral("</p>"))) aPiece.remove(0, 4);
+}
+
+}  // namespace
+
 void TVlxGeneratorBaseScriptHtml::CloseHtmlPiece() {
   if (FHtmlCurrentPiece.isEmpty()) return;
-  QString& piece = FHtmlPieces[FHtmlCurrentPiece];
-  if (piece.size() > 2 && piece.endsWith(QStringLiteral("<p>"))) piece.chop(3);
-  if (piece.size() > 3 && piece.startsWith(QStringLiteral("</p>"))) piece.remove(0, 4);
+  TrimPiece(FHtmlPieces[FHtmlCurrentPiece]);
   FHtmlCurrentPiece.clear();
 }
 
 void TVlxGeneratorBaseScriptHtml::DoBeforeSplitHtml() { FCutEntities = THtmlTokenizerOptions{}; }
 
 void TVlxGeneratorBaseScriptHtml::DoAfterSplitHtml() { FCutEntities = StandardCutEntities(); }
+
+template <class TSink>
+void TVlxGeneratorBaseScriptHtml::CutHtml(const QString& aHtml, const THtmlTokenizerOptions& anOptions,
+                                          TSink& aSink) const {
+  QString current;
+  const auto close = [&] {
+    if (current.isEmpty()) return;
+    aSink.Close(current);
+    current.clear();
+  };
+  THtmlTokenizer tokenizer(aHtml, anOptions);
+  THtmlToken token;
+  while (tokenizer.Next(token)) {
+    switch (token.Kind) {
+      case THtmlTokenKind::htComment:
+        aSink.Add(current, QStringLiteral("<!-- ") + token.Inner.toString() + QStringLiteral(" -->"));
+        break;
+      case THtmlTokenKind::htPhp:
+        aSink.Add(current, QStringLiteral("<?php ") + token.Inner.toString() + QStringLiteral(" ?>"));
+        break;
+      case THtmlTokenKind::htStartTag:
+        if (token.Name == u"br" && token.Attribute(u"class") == kHtmlSeparatorClass) {
+          const QString id = token.Attribute(u"id");
+          close();
+          if (id.endsWith(u'S')) {
+            current = id.left(id.size() - 1);
+            aSink.Open(current);
+          }
+        } else if (token.Name == u"br") {
+          aSink.Add(current, QStringLiteral("<") + token.Inner.trimmed().toString() + QStringLiteral("/>"));
+        } else if (token.Name == u"a" && token.HasAttribute(u"href")) {
+          aSink.Add(current, ReplaceHrefValue(HtmlTagCode(token), ProcessHref(token.Attribute(u"href"))));
+        } else if (token.Name == u"img") {
+          aSink.Add(current, ProcessImageTag(HtmlTagCode(token)));
+        } else aSink.Add(current, HtmlTagCode(token));
+        break;
+      case THtmlTokenKind::htEndTag:
+        aSink.Add(current, token.Name == u"a" ? token.Raw.toString() : HtmlTagCode(token));
+        break;
+      default: aSink.Add(current, token.Text.isNull() ? token.Raw.toString() : token.Text); break;
+    }
+  }
+  close();
+}
 
 void TVlxGeneratorBaseScriptHtml::SplitHtml(const QString& aHtml) {
   DoBeforeSplitHtml();
@@ -216,39 +284,39 @@ void TVlxGeneratorBaseScriptHtml::SplitHtml(const QString& aHtml) {
   } after{this};
   if (aHtml.isEmpty()) return;
   FHtmlCurrentPiece.clear();
-  THtmlTokenizer tokenizer(aHtml, FCutEntities);
-  THtmlToken token;
-  while (tokenizer.Next(token)) {
-    switch (token.Kind) {
-      case THtmlTokenKind::htComment:
-        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<!-- ") + token.Inner.toString() + QStringLiteral(" -->"));
-        break;
-      case THtmlTokenKind::htPhp:
-        AddHtmlPiece(FHtmlCurrentPiece, QStringLiteral("<?php ") + token.Inner.toString() + QStringLiteral(" ?>"));
-        break;
-      case THtmlTokenKind::htStartTag:
-        if (token.Name == u"br" && token.Attribute(u"class") == kHtmlSeparatorClass) {
-          const QString id = token.Attribute(u"id");
-          if (id.endsWith(u'S')) {
-            CloseHtmlPiece();
-            FHtmlCurrentPiece = id.left(id.size() - 1);
-          } else CloseHtmlPiece();
-        } else if (token.Name == u"br") {
-          AddHtmlPiece(FHtmlCurrentPiece,
-                       QStringLiteral("<") + token.Inner.trimmed().toString() + QStringLiteral("/>"));
-        } else if (token.Name == u"a" && token.HasAttribute(u"href")) {
-          AddHtmlPiece(FHtmlCurrentPiece, ReplaceHrefValue(HtmlTagCode(token), ProcessHref(token.Attribute(u"href"))));
-        } else if (token.Name == u"img") {
-          AddHtmlPiece(FHtmlCurrentPiece, ProcessImageTag(HtmlTagCode(token)));
-        } else AddHtmlPiece(FHtmlCurrentPiece, HtmlTagCode(token));
-        break;
-      case THtmlTokenKind::htEndTag:
-        AddHtmlPiece(FHtmlCurrentPiece, token.Name == u"a" ? token.Raw.toString() : HtmlTagCode(token));
-        break;
-      default: AddHtmlPiece(FHtmlCurrentPiece, token.Text.isNull() ? token.Raw.toString() : token.Text); break;
-    }
-  }
+  // The generator's own pieces, through its AddHtmlPiece.
+  struct TSink {
+    TVlxGeneratorBaseScriptHtml& Generator;
+    void Open(const QString& aKey) { Generator.FHtmlCurrentPiece = aKey; }
+    void Add(const QString& aKey, const QString& aText) { Generator.AddHtmlPiece(aKey, aText); }
+    void Close(const QString&) { Generator.CloseHtmlPiece(); }
+  } sink{*this};
+  CutHtml(aHtml, FCutEntities, sink);
   CloseHtmlPiece();
+}
+
+bool TVlxGeneratorBaseScriptHtml::CutTopicPiece(const QString& aKey, const QString& aHtml, QString& aPiece) const {
+  // One piece, as SplitHtml cuts the topic's separators and HTML with this class's hooks.
+  struct TSink {
+    const QString& Key;
+    QString& Piece;
+    bool Other = false;
+    void Open(const QString& aKey) { Other = Other || aKey != Key; }
+    void Add(const QString& aKey, const QString& aText) {
+      if (aKey.isEmpty()) return;
+      if (aKey != Key) Other = true;
+      else Piece.append(aText);
+    }
+    void Close(const QString& aKey) {
+      if (aKey == Key) TrimPiece(Piece);
+    }
+  } sink{aKey, aPiece};
+  aPiece.clear();
+  aPiece.reserve(aHtml.size());
+  CutHtml(QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + aKey + QStringLiteral("S\"/>") + aHtml +
+              QStringLiteral("<br class=\"_VlxHtmlSepar\" id=\"") + aKey + QStringLiteral("E\"/>"),
+          THtmlTokenizerOptions{}, sink);
+  return !sink.Other;
 }
 
 bool TVlxGeneratorBaseScriptHtml::DoAfterCompile() {

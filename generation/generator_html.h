@@ -67,6 +67,10 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   virtual QString ProcessHref(const QString& aHref) const;
   // An image tag's code as the pieces hold it; unchanged here.
   virtual QString ProcessImageTag(const QString& aTagCode) const { return aTagCode; }
+  // Whether a topic's piece may be cut on a worker of the export: true only where the cut's hooks
+  // (AddHtmlPiece, ProcessHref, ProcessImageTag, DoBeforeSplitHtml, DoAfterSplitHtml) are this
+  // class's own, which read nothing but their arguments; false here.
+  virtual bool CutsOnWorkers() const { return false; }
 
   int FDefaultFontSize = 10;
 
@@ -74,6 +78,13 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   void ReadLinkFormats();
   void ReadTemplateHtmlTags();
   void CloseHtmlPiece();
+  // The cut of SplitHtml with anOptions, into aSink: Add(key, text) for each token of a piece,
+  // Close(key) at its end.
+  template <class TSink>
+  void CutHtml(const QString& aHtml, const THtmlTokenizerOptions& anOptions, TSink& aSink) const;
+  // The piece of one topic cut from its HTML between its own separators, as SplitHtml cuts it
+  // with this class's hooks; false when the HTML holds another piece.
+  bool CutTopicPiece(const QString& aKey, const QString& aHtml, QString& aPiece) const;
   static THtmlTokenizerOptions StandardCutEntities() {
     THtmlTokenizerOptions options;
     options.DecodeEntities = true;
@@ -94,6 +105,7 @@ class TVlxGeneratorHtml : public TVlxGeneratorBaseScriptHtml {
  protected:
   // Warns when the output file's base name is a topic's help id, then exports.
   bool DoBeforeCompile() override;
+  bool CutsOnWorkers() const override { return true; }
 };
 
 class TVlxGeneratorCode : public TVlxGeneratorBaseScript {

@@ -1,6 +1,8 @@
 #include "generation/generator_html_parallel_p.h"
 
 #include <QThread>
+#include <algorithm>
+#include <thread>
 
 #include "document/model/zvdump.h"
 #include "document/model/zvgraphics.h"
@@ -22,11 +24,12 @@ int SiteExportThreadCount() {
   return std::max(1, QThread::idealThreadCount());
 }
 
-// A copy of the master's styles as they were when topics were handed out, and the master sheet's
-// dump then: a worker's sheet that still dumps the same after a topic added nothing.
+// A copy of the master's styles as they were when topics were handed out, and the bytes of the
+// master's sheet then (StyleSheetBytes): a worker's sheet with the same bytes after a topic dumps
+// the same, so the topic added nothing.
 struct TVlxParallelTopicExport::TSnapshot {
   std::unique_ptr<model::TZVStyle> Sheet;
-  QString Dump;
+  QByteArray Bytes;
 };
 
 struct TVlxParallelTopicExport::TJob {
@@ -43,13 +46,13 @@ struct TVlxParallelTopicExport::TWorker {
   std::unique_ptr<TVlxDocumentPipeline> Pipeline;
   // The snapshot its sheet equals; none after a topic that changed it.
   std::shared_ptr<const TSnapshot> Loaded;
-  QString TopicId;
   bool Refused = false;
+  std::thread Thread;
 };
 
 namespace {
 
-QString SheetDump(TVlxDocumentPipeline& aPipeline) { return model::ModelDumpText(*aPipeline.Document().Style()); }
+QByteArray SheetBytes(TVlxDocumentPipeline& aPipeline) { return model::StyleSheetBytes(*aPipeline.Document().Style()); }
 
 }  // namespace
 
@@ -61,15 +64,22 @@ TVlxParallelTopicExport::TVlxParallelTopicExport(TVlxDocumentPipeline& aMaster, 
     auto worker = std::make_unique<TWorker>();
     worker->Pipeline = FCalls.MakePipeline();
     GuardHandlers(*worker);
-    FFree.push_back(worker.get());
     FWorkers.push_back(std::move(worker));
   }
-  FPool.setMaxThreadCount(FThreads);
+  if (!FUsable) return;
+  for (const std::unique_ptr<TWorker>& worker : FWorkers)
+    worker->Thread = std::thread([this, w = worker.get()] { Work(*w); });
 }
 
 TVlxParallelTopicExport::~TVlxParallelTopicExport() {
-  FPool.clear();
-  FPool.waitForDone();
+  {
+    const std::lock_guard<std::mutex> guard(FLock);
+    FStop = true;
+    FQueue.clear();
+  }
+  FWork.notify_all();
+  for (const std::unique_ptr<TWorker>& worker : FWorkers)
+    if (worker->Thread.joinable()) worker->Thread.join();
 }
 
 void TVlxParallelTopicExport::GuardHandlers(TWorker& aWorker) {
@@ -99,18 +109,12 @@ void TVlxParallelTopicExport::GuardHandlers(TWorker& aWorker) {
     worker->Refused = true;
     aDoDefault = false;
   };
-  // A hyperlink resolves through the session as the topic the worker exports, under the lock.
-  if (auto write = events.OnWriteHyperlink)
-    events.OnWriteHyperlink = [this, worker, write](int anId, model::TCustomZVData& aData, int anItemNo,
-                                                    model::TZVSaveFormat aFormat, QString& aTarget, QString& anExtras) {
-      const std::lock_guard<std::mutex> guard(FSessionLock);
-      struct TCurrent {
-        const TCalls& Calls;
-        const QString Saved;
-        ~TCurrent() { Calls.SetCurrentTopic(Saved); }
-      } current{FCalls, FCalls.CurrentTopic()};
-      FCalls.SetCurrentTopic(worker->TopicId);
-      write(anId, aData, anItemNo, aFormat, aTarget, anExtras);
+  // A link's target as the editor helper's handler gives it, from the facts read beforehand.
+  if (events.OnWriteHyperlink)
+    events.OnWriteHyperlink = [this, worker](int, model::TCustomZVData& aData, int anItemNo, model::TZVSaveFormat,
+                                             QString& aTarget, QString& anExtras) {
+      if (!editing::WriteLinkFromFacts(FCalls.LinkGenerator, FCalls.LinkTopics, aData, anItemNo, aTarget, anExtras))
+        worker->Refused = true;
     };
 }
 
@@ -122,52 +126,82 @@ std::shared_ptr<const TVlxParallelTopicExport::TSnapshot> TVlxParallelTopicExpor
   snapshot->Sheet->SetListStyles(master.ListStyles());
   snapshot->Sheet->SetParaStyles(master.ParaStyles());
   snapshot->Sheet->SetTextStyles(master.TextStyles());
-  snapshot->Dump = model::ModelDumpText(master);
+  snapshot->Bytes = model::StyleSheetBytes(master);
   return snapshot;
 }
 
-void TVlxParallelTopicExport::Dispatch(int anIndex) {
-  auto job = std::make_shared<TJob>();
-  if (!FCalls.ReadBody(anIndex, job->TopicId, job->Body)) return;
-  Start(anIndex, std::move(job));
-}
-
-void TVlxParallelTopicExport::Start(int anIndex, std::shared_ptr<TJob> aJob) {
-  aJob->Snapshot = FSnapshot;
-  FJobs[std::size_t(anIndex)] = aJob;
-  FPool.start([this, job = std::move(aJob)] { RunJob(*job); });
-}
-
-void TVlxParallelTopicExport::RunJob(TJob& aJob) {
-  TWorker* worker = nullptr;
-  {
-    const std::lock_guard<std::mutex> guard(FFreeLock);
-    VLX_ASSERT(!FFree.empty());
-    worker = FFree.back();
-    FFree.pop_back();
+void TVlxParallelTopicExport::HandOut(int anEnd) {
+  std::vector<std::shared_ptr<TJob>> jobs;
+  for (; FHanded < anEnd; ++FHanded) {
+    std::shared_ptr<TJob>& job = FJobs[std::size_t(FHanded)];
+    if (FHanded == FRead) {
+      ++FRead;
+      auto read = std::make_shared<TJob>();
+      if (FCalls.ReadBody(FHanded, read->TopicId, read->Body)) job = std::move(read);
+    }
+    if (!job) continue;
+    job->Snapshot = FSnapshot;
+    jobs.push_back(job);
   }
+  Queue(jobs);
+}
+
+void TVlxParallelTopicExport::Queue(std::vector<std::shared_ptr<TJob>>& aJobs) {
+  if (aJobs.empty()) return;
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> guard(FLock);
+    for (std::shared_ptr<TJob>& job : aJobs) FQueue.push_back(std::move(job));
+    wake = FIdle > 0;
+  }
+  // One worker; it wakes the next while work is left (the caller's wake-ups cost it its time).
+  if (wake) FWork.notify_one();
+}
+
+void TVlxParallelTopicExport::Work(TWorker& aWorker) {
+  std::unique_lock<std::mutex> held(FLock);
+  for (;;) {
+    while (FQueue.empty() && !FStop) {
+      ++FIdle;
+      FWork.wait(held);
+      --FIdle;
+    }
+    if (FStop) return;
+    const std::shared_ptr<TJob> job = std::move(FQueue.front());
+    FQueue.pop_front();
+    const bool more = !FQueue.empty() && FIdle > 0;
+    held.unlock();
+    if (more) FWork.notify_one();
+    RunJob(aWorker, *job);
+    held.lock();
+    job->Done = true;
+    if (FAwaited == job.get()) FDone.notify_one();
+  }
+}
+
+void TVlxParallelTopicExport::RunJob(TWorker& aWorker, TJob& aJob) {
   bool kept = false;
   TResult result;
   std::exception_ptr failure;
   try {
-    TVlxDocumentPipeline& pipeline = *worker->Pipeline;
+    TVlxDocumentPipeline& pipeline = *aWorker.Pipeline;
     pipeline.OnProgress = [&result](editing::TVlxPipelineStep aStep, int aStage, int aPercent) {
       if (aStep == editing::TVlxPipelineStep::psWrite) result.Progress.emplace_back(aStage, aPercent);
     };
-    if (worker->Loaded != aJob.Snapshot) {
+    if (aWorker.Loaded != aJob.Snapshot) {
       pipeline.AdoptStyles(*aJob.Snapshot->Sheet);
-      worker->Loaded = aJob.Snapshot;
+      aWorker.Loaded = aJob.Snapshot;
     }
-    worker->Refused = false;
-    worker->TopicId = aJob.TopicId;
+    aWorker.Refused = false;
     const bool whole = pipeline.LoadStoredBody(aJob.Body);
     // As the single flow's conditional and library steps leave it.
     pipeline.Document().Format();
     // A body whose read repaired something goes to the single flow, which names the repairs.
-    if (whole && pipeline.BodyWarnings().IsEmpty() && !worker->Refused && pipeline.HoldsOnlyText()) {
+    if (whole && pipeline.BodyWarnings().IsEmpty() && !aWorker.Refused && pipeline.HoldsOnlyText()) {
       result.Progress.clear();
       result.Html = FCalls.WriteHtml(pipeline);
-      kept = !worker->Refused && SheetDump(pipeline) == aJob.Snapshot->Dump;
+      kept = !aWorker.Refused && SheetBytes(pipeline) == aJob.Snapshot->Bytes;
+      if (kept && FCalls.Cut) result.Cut = FCalls.Cut(aJob.TopicId, result.Html, result.Piece);
     }
   } catch (const rtl::EAssertionFailed&) {
     failure = std::current_exception();
@@ -175,50 +209,64 @@ void TVlxParallelTopicExport::RunJob(TJob& aJob) {
     // The single flow exports the topic again and raises the failure in its turn.
     kept = false;
   }
-  worker->Pipeline->OnProgress = nullptr;
-  if (!kept) worker->Loaded.reset();
-  {
-    const std::lock_guard<std::mutex> guard(FFreeLock);
-    FFree.push_back(worker);
-  }
-  {
-    const std::lock_guard<std::mutex> guard(FSessionLock);
-    aJob.Kept = kept;
-    aJob.Result = std::move(result);
-    aJob.Failure = failure;
-    aJob.Done = true;
-  }
-  FDone.notify_all();
+  aWorker.Pipeline->OnProgress = nullptr;
+  if (!kept) aWorker.Loaded.reset();
+  // Read by the caller only once Done is set, under the lock.
+  aJob.Kept = kept;
+  aJob.Result = std::move(result);
+  aJob.Failure = failure;
 }
 
 void TVlxParallelTopicExport::Run(int aCount) {
   FJobs.assign(std::size_t(std::max(0, aCount)), nullptr);
-  std::unique_lock<std::mutex> held(FSessionLock);
+  FRead = FHanded = 0;
   FSnapshot = MakeSnapshot();
-  // Enough topics handed out ahead that no worker waits while the caller uses one.
-  const int ahead = 4 * FThreads;
-  int next = 0;
+  // The topics handed out ahead: enough that no worker waits while the caller uses one, handed out
+  // again once half of them are used. Each time the sheet grows, the work done ahead is lost: the
+  // window then halves, and grows again by one with each topic that leaves the sheet as it was, so
+  // bodies that each bring a style of their own cost the workers little more than the single flow.
+  const int widest = 8 * FThreads;
+  int ahead = widest;
   for (int i = 0; i < aCount; ++i) {
-    for (; next < aCount && next < i + ahead; ++next) Dispatch(next);
+    // A topic the window did not reach is the single flow's: never read or handed out here.
+    FRead = std::max(FRead, i);
+    FHanded = std::max(FHanded, i);
+    if (FHanded < aCount && FHanded - i <= ahead / 2) HandOut(std::min(aCount, i + ahead));
     const std::shared_ptr<TJob> job = std::move(FJobs[std::size_t(i)]);
-    if (job) FDone.wait(held, [&job] { return job->Done; });
-    if (job && job->Failure) std::rethrow_exception(job->Failure);
-    if (job && job->Kept && job->Snapshot == FSnapshot) {
+    // A body read but not handed out (the window closed): the single flow takes the topic.
+    const bool handed = job && job->Snapshot;
+    if (handed) {
+      std::unique_lock<std::mutex> held(FLock);
+      if (!job->Done) {
+        FAwaited = job.get();
+        FDone.wait(held, [&job] { return job->Done; });
+        FAwaited = nullptr;
+      }
+    }
+    if (handed && job->Failure) std::rethrow_exception(job->Failure);
+    if (handed && job->Kept && job->Snapshot == FSnapshot) {
       ++FWorkerResults;
+      ahead = std::min(widest, ahead + 1);
       FCalls.Use(i, &job->Result);
       continue;
     }
     FCalls.Use(i, nullptr);
-    if (model::ModelDumpText(*FMaster.Document().Style()) == FSnapshot->Dump) continue;
-    // The sheet grew: the topics handed out go again with it.
+    // Bytes that differ where the dumps would not only hand the topics out once more.
+    if (model::StyleSheetBytes(*FMaster.Document().Style()) == FSnapshot->Bytes) {
+      ahead = std::min(widest, ahead + 1);
+      continue;
+    }
+    // The sheet grew: the topics handed out go again with it, as many as the narrower window holds.
     FSnapshot = MakeSnapshot();
-    for (int k = i + 1; k < next; ++k)
+    ahead /= 2;
+    for (int k = i + 1; k < FHanded; ++k)
       if (const std::shared_ptr<TJob> stale = FJobs[std::size_t(k)]) {
         auto again = std::make_shared<TJob>();
         again->TopicId = stale->TopicId;
         again->Body = stale->Body;
-        Start(k, std::move(again));
+        FJobs[std::size_t(k)] = std::move(again);
       }
+    FHanded = std::min(FHanded, i + 1);
   }
 }
 

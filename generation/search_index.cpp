@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "generation/html_utils.h"
+#include "generation/ordered_queue_p.h"
 
 namespace vlx::generation {
 
@@ -135,6 +136,22 @@ QString LowerAsciiLetters(QStringView aWord) {
 
 TVlxJsSearchEngine::TVlxJsSearchEngine(TVlxSearchTopicSource aTopics) : FTopics(std::move(aTopics)) {}
 
+TVlxJsSearchEngine::~TVlxJsSearchEngine() = default;
+
+void TVlxJsSearchEngine::Settle() const {
+  if (FFeed) FFeed->Drain();
+}
+
+int TVlxJsSearchEngine::TopicCount() const {
+  Settle();
+  return int(FTopicReferenceList.size());
+}
+
+int TVlxJsSearchEngine::WordCount() const {
+  Settle();
+  return int(FWords.size());
+}
+
 int TVlxJsSearchEngine::TopicNumber(const QString& aTopicId) {
   const QString key = aTopicId.toCaseFolded();
   const auto found = FTopicNumbers.constFind(key);
@@ -168,6 +185,12 @@ void TVlxJsSearchEngine::CountWord(const QString& aWord, int aTopic) {
 
 void TVlxJsSearchEngine::AddSearchData(const QString& aSearchData, const QString& aAssociatedTopicId) {
   if (aSearchData.isEmpty() || aAssociatedTopicId.isEmpty()) return;
+  if (!FFeed) FFeed = std::make_unique<TVlxOrderedQueue>();
+  // Only the feed's thread counts from here until the next Settle.
+  FFeed->Post([this, aSearchData, aAssociatedTopicId] { Count(aSearchData, aAssociatedTopicId); }, aSearchData.size());
+}
+
+void TVlxJsSearchEngine::Count(const QString& aSearchData, const QString& aAssociatedTopicId) {
   const int topic = TopicNumber(aAssociatedTopicId);
   const qsizetype n = aSearchData.size();
   qsizetype start = 0;
@@ -196,6 +219,7 @@ void TVlxJsSearchEngine::AddToken(QStringView aToken, int aTopic) {
 }
 
 void TVlxJsSearchEngine::ClearSearchData() {
+  Settle();
   FTopicReferenceList.clear();
   FTopicNumbers.clear();
   FWords.clear();
@@ -203,6 +227,7 @@ void TVlxJsSearchEngine::ClearSearchData() {
 }
 
 QString TVlxJsSearchEngine::GetJsData() const {
+  Settle();
   QString js;
   js.reserve(64 + FTopicReferenceList.size() * 64 + qsizetype(FWords.size()) * 24);
   js += QLatin1String("var aTl=[");

@@ -4,9 +4,11 @@
 // JavaScript text.
 //
 // Topics and words keep the order in which they were first added, so the same run writes the same
-// file. Topic ids are compared without regard to letter case. What GetJsData writes about a topic
-// (kind, caption, help id, link) comes from the topic source given at construction; without one,
-// or for an id the source does not know, a topic is a normal topic with empty texts.
+// file. The words of an added text are counted on a thread of the engine's own, in the order the
+// texts came, while the caller goes on; every other call waits for them first. Topic ids are
+// compared without regard to letter case. What GetJsData writes about a topic (kind, caption, help
+// id, link) comes from the topic source given at construction; without one, or for an id the
+// source does not know, a topic is a normal topic with empty texts.
 #pragma once
 
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,9 +30,14 @@ struct TVlxSearchTopicSource {
   std::function<QString(const QString&)> UrlLink;
 };
 
+class TVlxOrderedQueue;
+
 class TVlxJsSearchEngine {
  public:
   explicit TVlxJsSearchEngine(TVlxSearchTopicSource aTopics = {});
+  ~TVlxJsSearchEngine();
+  TVlxJsSearchEngine(const TVlxJsSearchEngine&) = delete;
+  TVlxJsSearchEngine& operator=(const TVlxJsSearchEngine&) = delete;
 
   // Adds the words of aSearchData (three characters or more, A to Z lowered; in Han, Hiragana,
   // Katakana and Hangul text the words ICU's word iterator finds, of any length) to the topic,
@@ -40,8 +48,8 @@ class TVlxJsSearchEngine {
   // "var aTl=[...];var oWl=[...];window.bSearchDataLoaded=true;" without line breaks.
   QString GetJsData() const;
 
-  int TopicCount() const { return int(FTopicReferenceList.size()); }
-  int WordCount() const { return int(FWords.size()); }
+  int TopicCount() const;
+  int WordCount() const;
 
  private:
   struct TWordEntry {
@@ -50,6 +58,9 @@ class TVlxJsSearchEngine {
     int LastTopic = -1;                       // the highest topic number in Counts
   };
 
+  // Waits for the texts still being counted.
+  void Settle() const;
+  void Count(const QString& aSearchData, const QString& aAssociatedTopicId);
   int TopicNumber(const QString& aTopicId);
   void CountWord(const QString& aWord, int aTopic);
   // The words of one text between separators.
@@ -60,6 +71,8 @@ class TVlxJsSearchEngine {
   QHash<QString, int> FTopicNumbers;  // case-folded id -> number
   std::vector<TWordEntry> FWords;
   QHash<QString, int> FWordNumbers;  // word -> index in FWords
+  // The texts being counted, from the first one on. Last: its thread ends before the rest goes.
+  mutable std::unique_ptr<TVlxOrderedQueue> FFeed;
 };
 
 }  // namespace vlx::generation

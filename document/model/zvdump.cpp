@@ -175,6 +175,34 @@ void DumpStyleSheet(TZVDumpWriter& aWriter, const TZVStyle& aStyle) {
   aWriter.Close();
 }
 
+QByteArray StyleSheetBytes(const TZVStyle& aStyle) {
+  vlx::rtl::TBytesStream stream;
+  const auto number = [&stream](std::int32_t aValue) { stream.Write(&aValue, sizeof aValue); };
+  for (const TZVStyleSetting& setting : StyleSheetSettings()) number(setting.Get(aStyle));
+  const auto bytes = [&](const QByteArray& aBytes) {
+    number(std::int32_t(aBytes.size()));
+    stream.Write(aBytes.constData(), aBytes.size());
+  };
+  const auto collection = [&](const vlx::componentstream::TStreamCollection& aCollection) {
+    number(aCollection.ItemCount());
+    for (int i = 0; i < aCollection.ItemCount(); ++i) {
+      const auto& item = aCollection.ItemAt(i);
+      bytes(item.StreamClass().Name().toUtf8());
+      // Each item streamed on its own, as the dump streams it.
+      vlx::rtl::TBytesStream properties;
+      vlx::componentstream::TWriter writer(properties);
+      writer.WriteProperties(item);
+      writer.WriteListEnd();
+      bytes(properties.Bytes());
+    }
+  };
+  collection(aStyle.TextStyles());
+  collection(aStyle.ParaStyles());
+  collection(aStyle.ListStyles());
+  collection(aStyle.StyleTemplates());
+  return stream.Bytes();
+}
+
 QString ModelDumpText(const TZVStyle& aStyle, const IZVDumpable* aDocument) {
   TZVDumpWriter writer;
   DumpStyleSheet(writer, aStyle);

@@ -63,5 +63,9 @@ class IZVDumpable {
 void DumpStyleSheet(TZVDumpWriter& aWriter, const TZVStyle& aStyle);
 // The sheet, then the document when one is given.
 QString ModelDumpText(const TZVStyle& aStyle, const IZVDumpable* aDocument = nullptr);
+// What the sheet's dump is made of, as bytes: its settings, and each collection's count, item
+// classes and streamed properties. Two sheets with equal bytes dump the same (the converse may
+// fail), for a cheap check that a sheet did not change.
+QByteArray StyleSheetBytes(const TZVStyle& aStyle);
 
 }  // namespace vlx::model

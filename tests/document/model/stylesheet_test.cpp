@@ -1,4 +1,5 @@
-// The style sheet: default content, the whole-sheet CSS, the INI form, main sheets and the next tab.
+// The style sheet: default content, the whole-sheet CSS, the INI form, main sheets, the next tab and
+// the bytes its dump is made of.
 #include "document/formats/html/stylecss.h"
 #include "document/formats/ini/stylesini.h"
 #include "document/model/zvstyle.h"
@@ -7,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "document/model/zvdump.h"
 #include "document/model/zvparastyles.h"
+#include "document/model/zvstylesettings.h"
 #include "document/model/zvstyletemplates.h"
 #include "document/model/zvtextstyles.h"
 #include "platform/ini/inifile.h"
@@ -325,6 +329,39 @@ TEST(StyleSheet, InvalidPicture) {
   EXPECT_EQ(sheet.InvalidPicture(), picture);
   sheet.SetInvalidPicture(nullptr);
   EXPECT_NE(sheet.InvalidPicture(), nullptr);
+}
+
+}  // namespace
+}  // namespace vlx::model
+
+namespace vlx::model {
+namespace {
+
+// The sheet's bytes follow its dump: equal sheets give equal bytes, and each kind of change (a
+// setting, a style's property, a style added, a template) changes both.
+TEST(StyleSheet, BytesChangeWithEverythingTheDumpShows) {
+  const TZVStyle base;
+  const QByteArray baseBytes = StyleSheetBytes(base);
+  EXPECT_EQ(StyleSheetBytes(TZVStyle()), baseBytes);
+  struct TCase {
+    const char* what;
+    std::function<void(TZVStyle&)> change;
+  };
+  const TCase cases[] = {
+      {"a setting", [](TZVStyle& s) { StyleSheetSettings().front().Set(s, StyleSheetSettings().front().Get(s) + 1); }},
+      {"a text style's size", [](TZVStyle& s) { s.TextStyles()[0].SetSize(s.TextStyles()[0].Size() + 1); }},
+      {"a text style's colour", [](TZVStyle& s) { s.TextStyles()[1].SetColor(clRed); }},
+      {"a text style added", [](TZVStyle& s) { s.TextStyles().Add(); }},
+      {"a paragraph style", [](TZVStyle& s) { s.ParaStyles()[0].SetAlignment(TZVAlignment::zvaCenter); }},
+      {"a style template", [](TZVStyle& s) { s.StyleTemplates().Add().SetName(QStringLiteral("Quote")); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZVStyle changed;
+    c.change(changed);
+    EXPECT_NE(ModelDumpText(changed), ModelDumpText(base));
+    EXPECT_NE(StyleSheetBytes(changed), baseBytes);
+  }
 }
 
 }  // namespace

@@ -385,6 +385,64 @@ TEST_F(ProjectItems, LinksToAWebAddressTopicLeadToTheAddressInEveryOutput) {
   }
 }
 
+// Facts read beforehand give a link the target and extras the project gives it, or leave the link
+// to the project (navigation, a topic they do not hold, the help compiler's warning).
+TEST_F(ProjectItems, LinkFactsGiveWhatTheProjectGivesOrLeaveTheLink) {
+  const QString first = NewTopic(U("First"), U("first-topic"));
+  const QString hidden = NewTopic(U("Hidden"), U("hidden-topic"));
+  Session().VlxTopics->SetTopicVisibility(hidden, 1);
+  const QString never = NewTopic(U("Never"), U("never-topic"));
+  Session().VlxTopics->SetTopicVisibility(never, 2);
+  const QString web = NewTopic(U("Site"), U("web"));
+  Session().VlxTopics->SetTopicKind(web, 2);
+  Session().VlxTopics->SetTopicUrlLink(web, U("https://example.org/a b?x=1&y=2"));
+  const QString unknown = NewTopic(U("Not in the facts"), U("unknown-topic"));
+  struct TCase {
+    QString link;
+    bool facts;  // the facts answer
+  };
+  const TCase cases[] = {
+      {U("topiclink,") + first + U(",,"), true},
+      {U("topiclink,") + first + U(",part two,"), true},
+      {U("topiclink,") + hidden + U(",,"), true},
+      {U("topiclink,") + never + U(",anchor,"), true},
+      {U("topiclink,") + web + U(",,"), true},
+      {U("topiclink,") + unknown + U(",,"), false},
+      {U("topiclink,NOSUCHTOPIC,,"), false},
+      {U("navigation,next,,"), false},
+      {U("urltopic,mailto:a@example.org,Hi & \"you\","), true},
+      {U("urltopic,https://example.org/,blank,"), true},
+      {U("urltopic,javascript:alert(1),,"), true},
+      {U("urltopic,\\\\server\\..\\x,,"), true},  // left to the project by the help compiler only
+      {U("filelink,..\\docs\\a b.pdf,relative,"), true},
+      {U("filelink,/tmp/x.pdf,,"), true},
+      {U("nokeyword,x,,"), true},
+      {QString(), true},
+  };
+  for (const char* kind : {"html", "chm", "epub", "word", "pdf"}) {
+    TScopedFakeGenerator generator{QString::fromLatin1(kind)};
+    generator.TopicLink = U("%helpid%.html");
+    generator.Topic = first;
+    const vlx::editing::TVlxLinkGenerator values = vlx::editing::LinkGeneratorOf(TVlxItemGenerator::Of(&Session()));
+    QHash<QString, vlx::editing::TVlxLinkTopic> topics;
+    for (const QString& id : {first, hidden, never, web})
+      topics.insert(id, vlx::editing::LinkTopicOf(FProject->Project, id));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(kind) + " " + c.link.toStdString());
+      QString target = U("unchanged"), extras;
+      GetHyperlinkTargetExtraFromString(&FProject->Project, c.link, target, extras);
+      QString factsTarget = U("unchanged"), factsExtras;
+      const bool answered =
+          vlx::editing::HyperlinkTargetExtraFromFacts(values, topics, c.link, factsTarget, factsExtras);
+      const bool risky = c.link.startsWith(U("urltopic,\\\\")) && QString::fromLatin1(kind) == u"chm";
+      EXPECT_EQ(answered, c.facts && !risky);
+      if (!answered) continue;
+      EXPECT_EQ(factsTarget, target);
+      EXPECT_EQ(factsExtras, extras);
+    }
+  }
+}
+
 // A topic the build leaves out has no page or bookmark: a link to it keeps only its text.
 TEST_F(ProjectItems, LinksToATopicTheBuildLeavesOutHaveNoTarget) {
   const QString first = NewTopic(U("First"), U("first-topic"));

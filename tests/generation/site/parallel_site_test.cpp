@@ -1,6 +1,7 @@
 // The site built on several threads is byte for byte the site built on one: the real vlx6 makes
-// each project (the site fixture, the bundled sample, the benchmark corpus) and builds its HTML
-// site with VLX_THREADS=1 and, more than once, with several threads; every file is compared.
+// each project (the site fixture, the bundled sample, links of every kind, the benchmark's two
+// corpora) and builds its HTML site with VLX_THREADS=1 and, more than once, with several threads;
+// every file and the build's log are compared.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -84,12 +85,29 @@ TEST(ParallelSiteTest, SeveralThreadsWriteTheBytesOfOne) {
        [](const QString& f) {
          return MakeByScript(f, QStringLiteral(VLX_SOURCE_DIR "/samples/guide.pas"), QStringLiteral("guide.vlx"));
        }},
+      // Links the workers resolve from facts read beforehand and links they leave to the single flow.
+      {"links",
+       [](const QString& f) {
+         return MakeByScript(f, QStringLiteral(VLX_SITE_DIR "/links_fixture.pas"), QStringLiteral("links.vlx"));
+       }},
       // Topics that link to the next one, in chapters, through the benchmark's own script.
       {"benchmark corpus",
        [&python](const QString& f) {
          if (python.isEmpty()) return QString();
          const TProgramRun corpus = RunIn(
              python, {QStringLiteral(VLX_SOURCE_DIR "/bench/site/corpus.py"), QStringLiteral("300"), f}, f);
+         EXPECT_EQ(corpus.exitCode, 0) << corpus.output.toStdString();
+         return MakeByScript(f, f + QStringLiteral("/make.pas"), QStringLiteral("bench.vlx"));
+       }},
+      // Bodies inserted from HTML files, each bringing styles of its own: the sheet grows again and
+      // again, so the topics handed out go again and fewer are handed out.
+      {"benchmark corpus of HTML bodies",
+       [&python](const QString& f) {
+         if (python.isEmpty()) return QString();
+         const TProgramRun corpus = RunIn(python,
+                                          {QStringLiteral(VLX_SOURCE_DIR "/bench/site/corpus.py"),
+                                           QStringLiteral("--html"), QStringLiteral("60"), f},
+                                          f);
          EXPECT_EQ(corpus.exitCode, 0) << corpus.output.toStdString();
          return MakeByScript(f, f + QStringLiteral("/make.pas"), QStringLiteral("bench.vlx"));
        }},
@@ -107,6 +125,7 @@ TEST(ParallelSiteTest, SeveralThreadsWriteTheBytesOfOne) {
     ASSERT_TRUE(QFile::exists(file));
     // Always into the same folder, so that no page could differ by its path.
     const QString out = dir.path() + QStringLiteral("/site");
+    QString log;
     const auto build = [&](const QString& aThreads) {
       QDir(out).removeRecursively();
       const TProgramRun run =
@@ -116,14 +135,17 @@ TEST(ParallelSiteTest, SeveralThreadsWriteTheBytesOfOne) {
                  QStringLiteral("--output=Build html documentation:") + out + QStringLiteral("/index.html")},
                 dir.path(), aThreads);
       EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+      log = run.output;
       return FilesOf(out);
     };
     const std::map<QString, QByteArray> single = build(QStringLiteral("1"));
     ASSERT_FALSE(single.empty());
+    const QString singleLog = log;
     // Several rounds: a race shows as a difference in one of them.
     for (const char* threads : {"4", "8", "3"}) {
-      ExpectSameFiles(single, build(QLatin1String(threads)),
-                      QStringLiteral("%1 on %2 threads").arg(QLatin1String(project.name), QLatin1String(threads)));
+      const QString what = QStringLiteral("%1 on %2 threads").arg(QLatin1String(project.name), QLatin1String(threads));
+      ExpectSameFiles(single, build(QLatin1String(threads)), what);
+      EXPECT_EQ(singleLog.toStdString(), log.toStdString()) << what.toStdString();
     }
   }
 }
