@@ -98,6 +98,8 @@ void XmlApplyStyleTemplates(TCustomZVData& aData) {
     }
     for (int k = 0; k < item->SubZVDataCount(); ++k)
       if (TCustomZVData* sub = item->SubZVData(k)) XmlApplyStyleTemplates(*sub);
+    // A note's document too: a style it adds after the sheet is written would be written nowhere.
+    if (auto* note = dynamic_cast<TCustomZVNoteItemInfo*>(item)) XmlApplyStyleTemplates(note->Document());
   }
 }
 

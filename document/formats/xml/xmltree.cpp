@@ -420,7 +420,8 @@ void TXMLTree::Parse(const QByteArray& aText) {
     if (s.sliced(lt).startsWith("<?")) {
       const qsizetype end = s.indexOf("?>", lt + 1);
       if (end < 0) return;
-      TXMLTag pi(s.sliced(lt + 2, end - lt - 2), utf8, this, nullptr);
+      // "<?>" is an empty instruction.
+      TXMLTag pi(s.sliced(lt + 2, qMax<qsizetype>(0, end - lt - 2)), utf8, this, nullptr);
       if (XMLLower(pi.Name) == "xml")
         if (const TXMLAttr* enc = pi.FindAttr("encoding")) {
           Encoding = enc->Value;

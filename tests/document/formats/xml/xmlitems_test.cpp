@@ -377,3 +377,22 @@ TEST(XmlComponent, RootMetaAndAppend) {
   EXPECT_FALSE(only.contains("<print"));
   EXPECT_FALSE(only.contains("<subdocuments"));
 }
+TEST(XmlItems, NotesWithStyleTemplatesReloadFromOurOwnOutput) {
+  // The template's text style a note's text takes at saving is in the saved sheet.
+  for (const char* note : {"<footnote>fn<document><utext>in a footnote</utext></document></footnote>",
+                           "<sidenote><document><utext>in a sidenote</utext></document></sidenote>"}) {
+    TXmlDocument doc;
+    doc.Data.RootProperties()->UseStyleTemplates = true;
+    doc.LoadBody(note, "<style><styletemplate name=\"Normal\" kind=\"para\"/><para name=\"Centered\"/></style>");
+    QByteArray file = doc.Save();
+    // The first round may normalise the sheet; from then on the file stays as it is.
+    for (int round = 0; round < 2; ++round) {
+      TXmlDocument back;
+      back.Data.RootProperties()->UseStyleTemplates = true;
+      ASSERT_NO_THROW(back.Load(file)) << note;
+      const QByteArray again = back.Save();
+      if (round == 1) EXPECT_EQ(again, file) << note;
+      file = again;
+    }
+  }
+}
