@@ -68,6 +68,14 @@ class IVlxRunningGenerator {
   // The HTML piece stored under a topic part key (topic id + "-C", "_Style"); empty when absent or
   // when the generator is no HTML script generator.
   virtual QString GetHtmlPieceFromTopicPart(const QString& aKey) const = 0;
+  // The plain text (generation's HTMLToText) of aHtml when the generator made it beforehand: a
+  // piece GetHtmlPieceFromTopicPart handed out, itself and not an equal copy. Each is handed out
+  // once; false for any other text.
+  virtual bool TakeHtmlPieceText(const QString& aHtml, QString& aText) {
+    (void)aHtml;
+    (void)aText;
+    return false;
+  }
 
   // The generator information's current topic: the topic being rendered. Setting it also makes
   // that topic the current topic of the topics business object.

@@ -32,6 +32,15 @@ QString TVlxGeneratorBaseScriptHtml::GetHtmlPieceFromTopicPart(const QString& aT
   return FHtmlPieces.value(aTopicPart);
 }
 
+bool TVlxGeneratorBaseScriptHtml::TakeHtmlPieceText(const QString& aHtml, QString& aText) {
+  const auto found = FPieceTexts.find(aHtml.constData());
+  // The same characters for as long: the same text.
+  if (found == FPieceTexts.end() || found->Piece.size() != aHtml.size()) return false;
+  aText = std::move(found->Text);
+  FPieceTexts.erase(found);
+  return true;
+}
+
 void TVlxGeneratorBaseScriptHtml::AddHtmlPiece(const QString& aKey, const QString& aText) {
   if (aKey.isEmpty()) return;
   FHtmlPieces[aKey].append(aText);
@@ -82,6 +91,7 @@ QString BodyHtml(editing::TVlxDocumentPipeline& aPipeline, const editing::TVlxHt
 bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
   if (!TVlxGeneratorBaseScript::DoBeforeCompile()) return false;
   FHtmlPieces.clear();
+  FPieceTexts.clear();
   const QString defaultTopic = Scope().Projects().GetProjectDefaultTopic();
   if (defaultTopic.isEmpty())
     Log(VlxTranslate("No default topic setup for this project: this could cause problems with the generated "
@@ -134,6 +144,8 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
     if (aWorker && aWorker->Cut) {
       // Cut by the worker as SplitHtml cuts it here.
       FHtmlPieces.insert(key, aWorker->Piece);
+      if (aWorker->HasText && !aWorker->Piece.isEmpty())
+        FPieceTexts.insert(aWorker->Piece.constData(), {aWorker->Piece, aWorker->Text});
     } else {
       const QString html = aWorker ? aWorker->Html : BodyHtml(pipeline, exported);
       // The piece is cut from the body: room for all of it at once, not a reallocation per token.
@@ -169,6 +181,7 @@ bool TVlxGeneratorBaseScriptHtml::DoBeforeCompile() {
       calls.Cut = [this](const QString& aTopicId, const QString& aHtml, QString& aPiece) {
         return CutTopicPiece(aTopicId + QStringLiteral("-C"), aHtml, aPiece);
       };
+    calls.TextOf = [](const QString& aPiece) { return HTMLToText(aPiece); };
     // The targets of links to the generated topics, read here for the workers.
     calls.LinkGenerator = editing::LinkGeneratorOf(editing::TVlxItemGenerator::Of(&Session()));
     if (const data::TVlxProjectScope* project = Session().FindProjectScope()) {
@@ -321,6 +334,7 @@ bool TVlxGeneratorBaseScriptHtml::CutTopicPiece(const QString& aKey, const QStri
 
 bool TVlxGeneratorBaseScriptHtml::DoAfterCompile() {
   FHtmlPieces.clear();
+  FPieceTexts.clear();
   return TVlxGeneratorBaseScript::DoAfterCompile();
 }
 

@@ -28,6 +28,8 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
   bool IsHtmlScriptGenerator() const override { return true; }
   // The piece stored under a key; empty when there is none.
   QString GetHtmlPieceFromTopicPart(const QString& aTopicPart) const override;
+  // The text the export's workers made of a piece, handed out once.
+  bool TakeHtmlPieceText(const QString& aHtml, QString& aText) override;
   // Appends a text to the piece of a key; nothing for an empty key.
   virtual void AddHtmlPiece(const QString& aKey, const QString& aText);
   // Where the export's pictures and library files go: the output folder.
@@ -91,6 +93,13 @@ class TVlxGeneratorBaseScriptHtml : public TVlxGeneratorBaseScript {
     return options;
   }
   QHash<QString, QString> FHtmlPieces;
+  // The plain text of pieces cut on the workers, by the piece's characters: the piece kept here
+  // shares them, so they stay in place and unchanged while it is kept.
+  struct TPieceText {
+    QString Piece;
+    QString Text;
+  };
+  QHash<const QChar*, TPieceText> FPieceTexts;
   QString FHtmlCurrentPiece;
   QString FLinkFormatTopic;
   QString FLinkFormatAnchor;

@@ -202,6 +202,10 @@ void TVlxParallelTopicExport::RunJob(TWorker& aWorker, TJob& aJob) {
       result.Html = FCalls.WriteHtml(pipeline);
       kept = !aWorker.Refused && SheetBytes(pipeline) == aJob.Snapshot->Bytes;
       if (kept && FCalls.Cut) result.Cut = FCalls.Cut(aJob.TopicId, result.Html, result.Piece);
+      if (result.Cut && FCalls.TextOf) {
+        result.Text = FCalls.TextOf(result.Piece);
+        result.HasText = true;
+      }
     }
   } catch (const rtl::EAssertionFailed&) {
     failure = std::current_exception();

@@ -49,12 +49,14 @@ int SiteExportThreadCount();
 class TVlxParallelTopicExport {
  public:
   // What a worker made of a topic: the body's HTML, the writer's progress (stage, percent) as it
-  // came, and the topic's piece when the worker cut it (Cut).
+  // came, the topic's piece when the worker cut it (Cut) and the piece's text (TextOf).
   struct TResult {
     QString Html;
     std::vector<std::pair<int, int>> Progress;
     QString Piece;
     bool Cut = false;
+    QString Text;
+    bool HasText = false;
   };
   struct TCalls {
     // A worker's pipeline, made as the single flow's (called on the caller's thread).
@@ -64,6 +66,8 @@ class TVlxParallelTopicExport {
     // The piece of topic aTopicId cut from its body's HTML, on a worker; false: the caller cuts it.
     // None: the caller cuts every piece.
     std::function<bool(const QString& aTopicId, const QString& aHtml, QString& aPiece)> Cut;
+    // The plain text of a piece a worker cut, on the worker; none: no text is made.
+    std::function<QString(const QString& aPiece)> TextOf;
     // The id and stored body of topic aIndex when a worker may take it; false: the single flow
     // exports it.
     std::function<bool(int aIndex, QString& aTopicId, QByteArray& aBody)> ReadBody;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "data/running_generator.h"
 #include "data/session/data_session.h"
 #include "generation/html_utils.h"
 #include "platform/rtl/exception.h"
@@ -76,7 +77,15 @@ void RegisterScriptHelperFunctions(pascal::TPascalRegistry& aRegistry, std::func
   r.RegisterRoutine(QStringLiteral("function HTMLEscape(S: string): string;"),
                     [](TCallArgs& a) { a.SetResult(HTMLEscape(a.Str(0))); });
   r.RegisterRoutine(QStringLiteral("function HTMLToText(HtmlInput: string): string;"),
-                    [](TCallArgs& a) { a.SetResult(HTMLToText(a.Str(0))); });
+                    [](TCallArgs& a) {
+                      // A topic's piece whose text the generator made beforehand (on its workers).
+                      const QString html = a.Str(0);
+                      const std::shared_ptr<data::TVlxDataSession> session = CurrentDataSession().lock();
+                      data::IVlxRunningGenerator* generator = session ? session->RunningGenerator() : nullptr;
+                      QString text;
+                      if (generator && generator->TakeHtmlPieceText(html, text)) a.SetResult(text);
+                      else a.SetResult(HTMLToText(html));
+                    });
   r.RegisterRoutine(QStringLiteral("function JSEncode(S: string): string;"),
                     [](TCallArgs& a) { a.SetResult(JSEncode(a.Str(0))); });
   r.RegisterRoutine(QStringLiteral("function JSEscapeQuote(S: string): string;"),
