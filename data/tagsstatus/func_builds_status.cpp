@@ -161,9 +161,10 @@ bool TVlxBuildsStatusEx::IsTopicIncludedInBuild(const QString& aTopicId, const Q
   if (aTopicId == QString::fromUtf16(RootTopicId)) return true;
   const QStringList statuses =
       Session().VlxBuildsStatus ? Session().VlxBuildsStatus->GetStatusAssociatedWithBuild(aBuildId) : QStringList();
+  // A build without statuses takes every topic: the topic's status is not read.
+  if (statuses.isEmpty()) return true;
   QString status = Session().VlxTopics ? Session().VlxTopics->GetTopicStatusId(aTopicId) : QString();
   if (status.isEmpty()) status = QString::fromUtf16(DefaultStatusId);
-  if (statuses.isEmpty()) return true;
   for (const QString& s : statuses)
     if (rtl::SameText(s, status)) return true;
   return false;

@@ -271,12 +271,13 @@ QStringList TVlxBuildsTags::GetBuildsAssociatedWithTag(const QString& aTagName) 
 
 bool TVlxBuildsTagsEx::IsTopicIncludedInBuild(const QString& aTopicId, const QString& aBuildId) {
   if (aTopicId == QString::fromUtf16(RootTopicId)) return true;
-  QStringList buildTags =
-      Session().VlxBuildsTags ? Session().VlxBuildsTags->GetTagsAssociatedWithBuild(aBuildId) : QStringList();
-  buildTags << (Session().VlxBuilds ? Session().VlxBuilds->GetBuildKind(aBuildId) : QString());
+  // A topic without tags is in every build: the build's tags are not read for it.
   const QStringList topicTags =
       Session().VlxTopicsTags ? Session().VlxTopicsTags->GetTagsAssociatedWithTopic(aTopicId) : QStringList();
   if (topicTags.isEmpty()) return true;
+  QStringList buildTags =
+      Session().VlxBuildsTags ? Session().VlxBuildsTags->GetTagsAssociatedWithBuild(aBuildId) : QStringList();
+  buildTags << (Session().VlxBuilds ? Session().VlxBuilds->GetBuildKind(aBuildId) : QString());
   for (const QString& t : topicTags)
     for (const QString& b : buildTags)
       if (rtl::SameText(t, b)) return true;

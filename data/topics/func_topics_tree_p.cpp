@@ -84,6 +84,8 @@ bool TVlxTopicTree::SnapshotText(const QString& aTopicId, int aField, QString& a
 
 bool TVlxTopicTree::Exists(const QString& aTopicId) {
   if (!Ready()) return false;
+  // The snapshot holds every row while the rows are as it saw them.
+  if (Unchanged()) return FSnapshot.ById.contains(aTopicId);
   if (const int row = ScannedRow(aTopicId); row >= 0) return row > 0;
   return !FReader->LookupAll(schema::topics_idtopics, TValue(aTopicId), schema::topics_idtopics).isEmpty();
 }
