@@ -91,7 +91,8 @@ std::shared_ptr<services::IVlxCliOptionsSettings> SettingsService() {
 // One output file of the pool: its path and, while open, its stream.
 struct TVlxGeneratorBase::TOutputFile {
   QString Path;
-  std::shared_ptr<QFile> File;  // the writer's once a write of it was queued
+  QString Name;                 // as the generator first wrote to it
+  std::shared_ptr<QFile> File;  // the writer's: made, opened and written on its thread
   std::list<TOutputFile*>::iterator OpenPosition;
 };
 
@@ -613,7 +614,9 @@ bool TVlxGeneratorBase::EnsureOpen(TOutputFile& aFile) {
   }
   if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) CloseOldestOutputFile();
   auto file = std::make_shared<QFile>(aFile.Path);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  // Opened in its turn on the writer's thread, after the writes and the closing queued before.
+  if (!FWriter) FWriter = std::make_unique<TVlxOutputWriter>();
+  FWriter->Reopen(file, aFile.Name);
   aFile.File = std::move(file);
   aFile.OpenPosition = FOpenFiles.insert(FOpenFiles.end(), &aFile);
   return true;
@@ -683,23 +686,22 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
       throw rtl::EInOutError(QStringLiteral("no folder"));
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
+    entry->Name = aFileName;
     if (main) FPartialMain = *resolved;
     // The same file made again under another name: its queued bytes go first, as they went before.
     if (FWriter && FMadePaths.contains(entry->Path)) DrainOutputWriter();
     FMadePaths.insert(entry->Path);
-    if ((entry->Path == *resolved ? target.Exists : QFileInfo(entry->Path).exists()) && !QFile::remove(entry->Path)) {
-      if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
-        debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {entry->Path});
-    }
+    const bool remove = entry->Path == *resolved ? target.Exists : QFileInfo(entry->Path).exists();
     if (int(FOpenFiles.size()) >= kMaxOpenOutputFiles) CloseOldestOutputFile();
-    auto file = std::make_shared<QFile>(entry->Path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw rtl::EInOutError(file->errorString());
+    QByteArray bom;
     if (FGeneratorInfo->BOMOutput) {
-      QByteArray bom;
       if (!FGeneratorInfo->ForceOutputEncoding || FCodePage == 65001) bom = QByteArrayLiteral("\xEF\xBB\xBF");
       else if (FCodePage == 1200) bom = QByteArrayLiteral("\xFF\xFE");
-      if (!bom.isEmpty() && file->write(bom) != bom.size()) throw rtl::EInOutError(file->errorString());
     }
+    // Removed and made on the writer's thread, in order with the writes queued before and after.
+    auto file = std::make_shared<QFile>(entry->Path);
+    if (!FWriter) FWriter = std::make_unique<TVlxOutputWriter>();
+    FWriter->Create(file, remove, bom, aFileName);
     entry->File = std::move(file);
     entry->OpenPosition = FOpenFiles.insert(FOpenFiles.end(), entry.get());
     FFilePool.insert(aFileName.toCaseFolded(), entry);
@@ -742,7 +744,11 @@ void TVlxGeneratorBase::CloseOldestOutputFile() {
 
 void TVlxGeneratorBase::DrainOutputWriter() {
   if (!FWriter) return;
-  for (const QString& name : FWriter->Drain())
+  const QStringList failed = FWriter->Drain();
+  for (const QString& path : FWriter->TakeUndeleted())
+    if (auto debug = di::FindService<services::IVlxCliServiceDebugLogging>())
+      debug->LogWarning(QStringLiteral("Cannot delete \"%s\""), {path});
+  for (const QString& name : failed)
     if (!FErrorFilePool.contains(name, Qt::CaseInsensitive)) FErrorFilePool << name;
 }
 

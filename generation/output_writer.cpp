@@ -4,20 +4,48 @@
 
 namespace vlx::generation {
 
+void TVlxOutputWriter::Create(std::shared_ptr<QFile> aFile, bool aRemove, const QByteArray& aBom,
+                              const QString& aName) {
+  FQueue.Post(
+      [this, file = std::move(aFile), aRemove, aBom, aName] {
+        if (aRemove && !QFile::remove(file->fileName())) FUndeleted << file->fileName();
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            (!aBom.isEmpty() && file->write(aBom) != aBom.size()))
+          FFailed << aName;
+      },
+      0);
+}
+
+void TVlxOutputWriter::Reopen(std::shared_ptr<QFile> aFile, const QString& aName) {
+  FQueue.Post(
+      [this, file = std::move(aFile), aName] {
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) FFailed << aName;
+      },
+      0);
+}
+
 void TVlxOutputWriter::Write(std::shared_ptr<QFile> aFile, const QString& aText, const QByteArray& aBytes,
                              const QString& aName) {
   const qsizetype size = aText.isNull() ? aBytes.size() : aText.size();
   FQueue.Post(
       [this, file = std::move(aFile), aText, aBytes, aName] {
         const QByteArray bytes = aText.isNull() ? aBytes : aText.toUtf8();
+        // A file that could not be made was named when it failed.
+        if (!file->isOpen()) return;
         if (file->write(bytes) != bytes.size()) FFailed << aName;
       },
       size);
 }
 
 void TVlxOutputWriter::Close(std::shared_ptr<QFile> aFile) {
-  // The last reference goes on the writer thread, after the file's queued writes.
-  FQueue.Post([file = std::move(aFile)]() mutable { file.reset(); }, 0);
+  // Closed in its turn, after the file's queued writes: its bytes are in the file before it is
+  // opened again. The last reference goes on the writer thread.
+  FQueue.Post(
+      [file = std::move(aFile)]() mutable {
+        file->close();
+        file.reset();
+      },
+      0);
 }
 
 QStringList TVlxOutputWriter::Drain() {
