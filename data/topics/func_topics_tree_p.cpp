@@ -58,6 +58,13 @@ bool TVlxTopicTree::AnyWhereExcept(const TFilter& aFilter, const QStringList& an
 
 TValue TVlxTopicTree::FieldOf(const QString& aTopicId, int aField) {
   if (!Ready()) return TValue();
+  // While the rows are as the snapshot saw them, its node is the reader's row of the same number.
+  if (Unchanged()) {
+    const int node = FSnapshot.ById.value(aTopicId, -1);
+    if (node < 0) return TValue();
+    FReader->SetRecNo(node + 1);
+    return FReader->Value(aField);
+  }
   if (const int row = ScannedRow(aTopicId); row >= 0) {
     if (row == 0) return TValue();
     FReader->SetRecNo(row);
