@@ -3,8 +3,11 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <future>
 #include <memory>
 
+#include "generation/generator_html_parallel_p.h"
 #include "generation/html_utils.h"
 #include "generation/ordered_queue_p.h"
 
@@ -134,11 +137,39 @@ QString LowerAsciiLetters(QStringView aWord) {
 
 }  // namespace
 
+struct TVlxJsSearchEngine::TTextWords {
+  std::vector<std::pair<QString, int>> Words;
+  std::promise<void> Counted;
+  std::future<void> Ready = Counted.get_future();
+
+  void Count(const QString& aText) {
+    QHash<QString, int> numbers;
+    const auto add = [&](const QString& aWord) {
+      const auto found = numbers.constFind(aWord);
+      if (found != numbers.constEnd()) {
+        ++Words[std::size_t(found.value())].second;
+        return;
+      }
+      numbers.insert(aWord, int(Words.size()));
+      Words.emplace_back(aWord, 1);
+    };
+    const qsizetype n = aText.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+      if (i < n && !IsWordSeparator(aText.at(i))) continue;
+      ForEachWord(QStringView(aText).mid(start, i - start), add);
+      start = i + 1;
+    }
+  }
+};
+
 TVlxJsSearchEngine::TVlxJsSearchEngine(TVlxSearchTopicSource aTopics) : FTopics(std::move(aTopics)) {}
 
 TVlxJsSearchEngine::~TVlxJsSearchEngine() = default;
 
 void TVlxJsSearchEngine::Settle() const {
+  // The counters first: the feed waits for their texts, and a counter only wakes for a batch.
+  for (const std::unique_ptr<TVlxOrderedQueue>& counter : FCounters) counter->Drain();
   if (FFeed) FFeed->Drain();
 }
 
@@ -162,7 +193,7 @@ int TVlxJsSearchEngine::TopicNumber(const QString& aTopicId) {
   return number;
 }
 
-void TVlxJsSearchEngine::CountWord(const QString& aWord, int aTopic) {
+void TVlxJsSearchEngine::CountWord(const QString& aWord, int aTopic, int aCount) {
   auto found = FWordNumbers.find(aWord);
   if (found == FWordNumbers.end()) {
     found = FWordNumbers.insert(aWord, int(FWords.size()));
@@ -171,23 +202,51 @@ void TVlxJsSearchEngine::CountWord(const QString& aWord, int aTopic) {
   TWordEntry& entry = FWords[std::size_t(found.value())];
   // Topics are mostly added in order: a number above the highest seen is a new pair.
   if (aTopic > entry.LastTopic) {
-    entry.Counts.emplace_back(aTopic, 1);
+    entry.Counts.emplace_back(aTopic, aCount);
     entry.LastTopic = aTopic;
     return;
   }
   for (auto it = entry.Counts.rbegin(); it != entry.Counts.rend(); ++it)
     if (it->first == aTopic) {
-      ++it->second;
+      it->second += aCount;
       return;
     }
-  entry.Counts.emplace_back(aTopic, 1);
+  entry.Counts.emplace_back(aTopic, aCount);
 }
 
 void TVlxJsSearchEngine::AddSearchData(const QString& aSearchData, const QString& aAssociatedTopicId) {
   if (aSearchData.isEmpty() || aAssociatedTopicId.isEmpty()) return;
-  if (!FFeed) FFeed = std::make_unique<TVlxOrderedQueue>();
-  // Only the feed's thread counts from here until the next Settle.
-  FFeed->Post([this, aSearchData, aAssociatedTopicId] { Count(aSearchData, aAssociatedTopicId); }, aSearchData.size());
+  if (!FFeed) {
+    FFeed = std::make_unique<TVlxOrderedQueue>();
+    // A counter for every four threads of the site export, at most three.
+    const int counters = std::clamp(SiteExportThreadCount() / 4, 0, 3);
+    for (int i = 0; i < counters; ++i) FCounters.push_back(std::make_unique<TVlxOrderedQueue>());
+  }
+  if (FCounters.empty()) {
+    // Only the feed's thread counts from here until the next Settle.
+    FFeed->Post([this, aSearchData, aAssociatedTopicId] { Count(aSearchData, aAssociatedTopicId); },
+                aSearchData.size());
+    return;
+  }
+  // Cut and counted apart on a counter, added to the index in order on the feed's thread.
+  auto words = std::make_shared<TTextWords>();
+  FCounters[FNextCounter++ % FCounters.size()]->Post(
+      [words, aSearchData] {
+        try {
+          words->Count(aSearchData);
+          words->Counted.set_value();
+        } catch (...) {
+          words->Counted.set_exception(std::current_exception());
+        }
+      },
+      aSearchData.size());
+  FFeed->Post(
+      [this, words, aAssociatedTopicId] {
+        words->Ready.get();
+        const int topic = TopicNumber(aAssociatedTopicId);
+        for (const auto& [word, count] : words->Words) CountWord(word, topic, count);
+      },
+      aSearchData.size());
 }
 
 void TVlxJsSearchEngine::Count(const QString& aSearchData, const QString& aAssociatedTopicId) {
@@ -196,12 +255,13 @@ void TVlxJsSearchEngine::Count(const QString& aSearchData, const QString& aAssoc
   qsizetype start = 0;
   for (qsizetype i = 0; i <= n; ++i) {
     if (i < n && !IsWordSeparator(aSearchData.at(i))) continue;
-    AddToken(QStringView(aSearchData).mid(start, i - start), topic);
+    ForEachWord(QStringView(aSearchData).mid(start, i - start), [&](const QString& aWord) { CountWord(aWord, topic); });
     start = i + 1;
   }
 }
 
-void TVlxJsSearchEngine::AddToken(QStringView aToken, int aTopic) {
+template <class F>
+void TVlxJsSearchEngine::ForEachWord(QStringView aToken, F aCount) {
   // Runs of other scripts are words of three characters or more; runs of CJK text are cut by ICU.
   qsizetype at = 0;
   while (at < aToken.size()) {
@@ -210,9 +270,9 @@ void TVlxJsSearchEngine::AddToken(QStringView aToken, int aTopic) {
     while (end < aToken.size() && IsCjk(CodePointAt(aToken, end, length)) == cjk) end += length;
     const QStringView run = aToken.mid(at, end - at);
     if (!cjk) {
-      if (run.size() >= 3) CountWord(LowerAsciiLetters(run), aTopic);
+      if (run.size() >= 3) aCount(LowerAsciiLetters(run));
     } else {
-      ForEachIcuWord(run, [&](QStringView aWord) { CountWord(aWord.toString(), aTopic); });
+      ForEachIcuWord(run, [&](QStringView aWord) { aCount(aWord.toString()); });
     }
     at = end;
   }
@@ -220,6 +280,7 @@ void TVlxJsSearchEngine::AddToken(QStringView aToken, int aTopic) {
 
 void TVlxJsSearchEngine::ClearSearchData() {
   Settle();
+  FNextCounter = 0;
   FTopicReferenceList.clear();
   FTopicNumbers.clear();
   FWords.clear();

@@ -5,7 +5,9 @@
 //
 // Topics and words keep the order in which they were first added, so the same run writes the same
 // file. The words of an added text are counted on a thread of the engine's own, in the order the
-// texts came, while the caller goes on; every other call waits for them first. Topic ids are
+// texts came, while the caller goes on; every other call waits for them first. With cores to
+// spare, the words of each text are first cut and counted apart on a few more threads in turn,
+// and the engine's thread only adds each text's counts to the index, in order. Topic ids are
 // compared without regard to letter case. What GetJsData writes about a topic (kind, caption, help
 // id, link) comes from the topic source given at construction; without one, or for an id the
 // source does not know, a topic is a normal topic with empty texts.
@@ -58,21 +60,30 @@ class TVlxJsSearchEngine {
     int LastTopic = -1;                       // the highest topic number in Counts
   };
 
+  // The words of one text with their occurrences, in the order first seen.
+  struct TTextWords;
+
   // Waits for the texts still being counted.
   void Settle() const;
   void Count(const QString& aSearchData, const QString& aAssociatedTopicId);
   int TopicNumber(const QString& aTopicId);
-  void CountWord(const QString& aWord, int aTopic);
-  // The words of one text between separators.
-  void AddToken(QStringView aToken, int aTopic);
+  // aCount occurrences of a word in a topic.
+  void CountWord(const QString& aWord, int aTopic, int aCount = 1);
+  // The words of one text between separators, each through aCount(word).
+  template <class F>
+  static void ForEachWord(QStringView aToken, F aCount);
 
   TVlxSearchTopicSource FTopics;
   QStringList FTopicReferenceList;
   QHash<QString, int> FTopicNumbers;  // case-folded id -> number
   std::vector<TWordEntry> FWords;
   QHash<QString, int> FWordNumbers;  // word -> index in FWords
-  // The texts being counted, from the first one on. Last: its thread ends before the rest goes.
+  // The texts being counted, from the first one on. Its thread ends before the rest goes.
   mutable std::unique_ptr<TVlxOrderedQueue> FFeed;
+  // The threads that cut and count the texts apart, in turn; none: the feed's thread counts. Last:
+  // they end (and finish what the feed waits for) before the feed does.
+  mutable std::vector<std::unique_ptr<TVlxOrderedQueue>> FCounters;
+  std::size_t FNextCounter = 0;
 };
 
 }  // namespace vlx::generation

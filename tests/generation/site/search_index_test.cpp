@@ -129,5 +129,31 @@ TEST(SearchIndexTest, RepeatsAddUpAndIdsIgnoreCase) {
   EXPECT_EQ(TVlxJsSearchEngine().GetJsData(), kEmpty);
 }
 
+// The texts' words counted apart on the counters (VLX_THREADS from 4 up) and added in order give
+// the index counted on the feed's thread alone, also across a settle in the middle and for a topic
+// added again after others.
+TEST(SearchIndexTest, CountingOnSeveralThreadsGivesTheIndexOfOne) {
+  const QByteArray saved = qgetenv("VLX_THREADS");
+  const auto build = [](const char* aThreads) {
+    qputenv("VLX_THREADS", aThreads);
+    TVlxJsSearchEngine engine;
+    QStringList words = {QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("gamma"),
+                         QStringLiteral(u"\u6771\u4eac\u90fd"), QStringLiteral("delta-epsilon"), QStringLiteral("ok")};
+    for (int i = 0; i < 300; ++i) {
+      QString text;
+      for (int k = 0; k <= i % 7; ++k) text += words[std::size_t((i * 3 + k * k) % words.size())] + u' ';
+      engine.AddSearchData(text + QString::number(i % 11), QStringLiteral("T%1").arg(i % 40));
+      if (i == 150) EXPECT_GT(engine.WordCount(), 0);
+    }
+    return engine.GetJsData();
+  };
+  const QString one = build("1");
+  const QString several = build("16");
+  if (saved.isNull()) qunsetenv("VLX_THREADS");
+  else qputenv("VLX_THREADS", saved);
+  EXPECT_EQ(several, one);
+  EXPECT_TRUE(one.contains(QStringLiteral("'alpha',[[0,")));
+}
+
 }  // namespace
 }  // namespace vlx::generation
