@@ -4,6 +4,8 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -128,36 +130,50 @@ void ForEachIcuWord(QStringView aRun, F aVisit) {
   }
 }
 
-QString LowerAsciiLetters(QStringView aWord) {
-  QString result = aWord.toString();
-  for (QChar& c : result)
-    if (c >= u'A' && c <= u'Z') c = QChar(char16_t(c.unicode() + 32));
-  return result;
+// aWord with A to Z lowered: aWord itself when it has none, else a view of aScratch.
+QStringView LowerAsciiLetters(QStringView aWord, QString& aScratch) {
+  const auto capital = std::find_if(aWord.begin(), aWord.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+  if (capital == aWord.end()) return aWord;
+  aScratch.resize(aWord.size());
+  QChar* out = aScratch.data();
+  for (qsizetype i = 0; i < aWord.size(); ++i) {
+    const QChar c = aWord[i];
+    out[i] = c >= u'A' && c <= u'Z' ? QChar(char16_t(c.unicode() + 32)) : c;
+  }
+  return aScratch;
 }
 
 }  // namespace
 
 struct TVlxJsSearchEngine::TTextWords {
-  std::vector<std::pair<QString, int>> Words;
+  QString Text;
+  std::deque<QString> Lowered;  // the words with capital letters, lowered; the others are views of Text
+  std::vector<std::pair<QStringView, int>> Words;
   std::promise<void> Counted;
   std::future<void> Ready = Counted.get_future();
 
-  void Count(const QString& aText) {
-    QHash<QString, int> numbers;
-    const auto add = [&](const QString& aWord) {
+  void Count() {
+    QHash<QStringView, int> numbers;
+    const std::less<const QChar*> before;
+    const QChar* const begin = Text.constData();
+    const QChar* const end = begin + Text.size();
+    const auto add = [&](QStringView aWord) {
       const auto found = numbers.constFind(aWord);
       if (found != numbers.constEnd()) {
         ++Words[std::size_t(found.value())].second;
         return;
       }
-      numbers.insert(aWord, int(Words.size()));
-      Words.emplace_back(aWord, 1);
+      QStringView kept = aWord;
+      if (before(aWord.data(), begin) || !before(aWord.data(), end)) kept = Lowered.emplace_back(aWord.toString());
+      numbers.insert(kept, int(Words.size()));
+      Words.emplace_back(kept, 1);
     };
-    const qsizetype n = aText.size();
+    QString scratch;
+    const qsizetype n = Text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i <= n; ++i) {
-      if (i < n && !IsWordSeparator(aText.at(i))) continue;
-      ForEachWord(QStringView(aText).mid(start, i - start), add);
+      if (i < n && !IsWordSeparator(Text.at(i))) continue;
+      ForEachWord(QStringView(Text).mid(start, i - start), scratch, add);
       start = i + 1;
     }
   }
@@ -193,11 +209,12 @@ int TVlxJsSearchEngine::TopicNumber(const QString& aTopicId) {
   return number;
 }
 
-void TVlxJsSearchEngine::CountWord(const QString& aWord, int aTopic, int aCount) {
+void TVlxJsSearchEngine::CountWord(QStringView aWord, int aTopic, int aCount) {
   auto found = FWordNumbers.find(aWord);
   if (found == FWordNumbers.end()) {
-    found = FWordNumbers.insert(aWord, int(FWords.size()));
-    FWords.push_back(TWordEntry{aWord, {}, -1});
+    // The key views the entry's own text, whose characters stay in place as the entries move.
+    FWords.push_back(TWordEntry{aWord.toString(), {}, -1});
+    found = FWordNumbers.insert(QStringView(FWords.back().Word), int(FWords.size()) - 1);
   }
   TWordEntry& entry = FWords[std::size_t(found.value())];
   // Topics are mostly added in order: a number above the highest seen is a new pair.
@@ -230,10 +247,11 @@ void TVlxJsSearchEngine::AddSearchData(const QString& aSearchData, const QString
   }
   // Cut and counted apart on a counter, added to the index in order on the feed's thread.
   auto words = std::make_shared<TTextWords>();
+  words->Text = aSearchData;
   FCounters[FNextCounter++ % FCounters.size()]->Post(
-      [words, aSearchData] {
+      [words] {
         try {
-          words->Count(aSearchData);
+          words->Count();
           words->Counted.set_value();
         } catch (...) {
           words->Counted.set_exception(std::current_exception());
@@ -251,17 +269,19 @@ void TVlxJsSearchEngine::AddSearchData(const QString& aSearchData, const QString
 
 void TVlxJsSearchEngine::Count(const QString& aSearchData, const QString& aAssociatedTopicId) {
   const int topic = TopicNumber(aAssociatedTopicId);
+  QString scratch;
   const qsizetype n = aSearchData.size();
   qsizetype start = 0;
   for (qsizetype i = 0; i <= n; ++i) {
     if (i < n && !IsWordSeparator(aSearchData.at(i))) continue;
-    ForEachWord(QStringView(aSearchData).mid(start, i - start), [&](const QString& aWord) { CountWord(aWord, topic); });
+    ForEachWord(QStringView(aSearchData).mid(start, i - start), scratch,
+                [&](QStringView aWord) { CountWord(aWord, topic); });
     start = i + 1;
   }
 }
 
 template <class F>
-void TVlxJsSearchEngine::ForEachWord(QStringView aToken, F aCount) {
+void TVlxJsSearchEngine::ForEachWord(QStringView aToken, QString& aScratch, F aCount) {
   // Runs of other scripts are words of three characters or more; runs of CJK text are cut by ICU.
   qsizetype at = 0;
   while (at < aToken.size()) {
@@ -270,9 +290,9 @@ void TVlxJsSearchEngine::ForEachWord(QStringView aToken, F aCount) {
     while (end < aToken.size() && IsCjk(CodePointAt(aToken, end, length)) == cjk) end += length;
     const QStringView run = aToken.mid(at, end - at);
     if (!cjk) {
-      if (run.size() >= 3) aCount(LowerAsciiLetters(run));
+      if (run.size() >= 3) aCount(LowerAsciiLetters(run, aScratch));
     } else {
-      ForEachIcuWord(run, [&](QStringView aWord) { aCount(aWord.toString()); });
+      ForEachIcuWord(run, [&](QStringView aWord) { aCount(aWord); });
     }
     at = end;
   }

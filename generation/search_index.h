@@ -68,16 +68,17 @@ class TVlxJsSearchEngine {
   void Count(const QString& aSearchData, const QString& aAssociatedTopicId);
   int TopicNumber(const QString& aTopicId);
   // aCount occurrences of a word in a topic.
-  void CountWord(const QString& aWord, int aTopic, int aCount = 1);
-  // The words of one text between separators, each through aCount(word).
+  void CountWord(QStringView aWord, int aTopic, int aCount = 1);
+  // The words of one text between separators, each through aCount(word): a view of aToken, or of
+  // aScratch (which it overwrites) for a word with capital letters, valid during the call.
   template <class F>
-  static void ForEachWord(QStringView aToken, F aCount);
+  static void ForEachWord(QStringView aToken, QString& aScratch, F aCount);
 
   TVlxSearchTopicSource FTopics;
   QStringList FTopicReferenceList;
   QHash<QString, int> FTopicNumbers;  // case-folded id -> number
   std::vector<TWordEntry> FWords;
-  QHash<QString, int> FWordNumbers;  // word -> index in FWords
+  QHash<QStringView, int> FWordNumbers;  // word (a view of its entry's Word) -> index in FWords
   // The texts being counted, from the first one on. Its thread ends before the rest goes.
   mutable std::unique_ptr<TVlxOrderedQueue> FFeed;
   // The threads that cut and count the texts apart, in turn; none: the feed's thread counts. Last:

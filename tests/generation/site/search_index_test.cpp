@@ -143,7 +143,9 @@ TEST(SearchIndexTest, CountingOnSeveralThreadsGivesTheIndexOfOne) {
       QString text;
       for (int k = 0; k <= i % 7; ++k) text += words[std::size_t((i * 3 + k * k) % words.size())] + u' ';
       engine.AddSearchData(text + QString::number(i % 11), QStringLiteral("T%1").arg(i % 40));
-      if (i == 150) EXPECT_GT(engine.WordCount(), 0);
+      if (i == 150) {
+        EXPECT_GT(engine.WordCount(), 0);
+      }
     }
     return engine.GetJsData();
   };
