@@ -681,8 +681,8 @@ TVlxGeneratorBase::TOutputFile* TVlxGeneratorBase::OpenOutputFile(const QString&
       IsSingleFileOutput() && !FPartialMain && *resolved == CanonicalFolder(FOutputPath) + FilePart(FFileName);
   NoteManifestEntry(main ? PartialOutputName(*resolved) : *resolved);
   try {
-    const QString folder = QFileInfo(*resolved).absolutePath();
-    if (!FResolvedFolders.contains(OutputFolderKey(aFileName)) && !QDir().mkpath(folder))
+    // A folder resolved for the run exists; another one is made.
+    if (!FResolvedFolders.contains(OutputFolderKey(aFileName)) && !QDir().mkpath(QFileInfo(*resolved).absolutePath()))
       throw rtl::EInOutError(QStringLiteral("no folder"));
     auto entry = std::make_shared<TOutputFile>();
     entry->Path = main ? PartialOutputName(*resolved) : *resolved;
