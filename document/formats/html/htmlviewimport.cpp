@@ -456,7 +456,7 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
     s.SetLineSpacing(100);
     paraNo = AddedPara(s);
   }
-  QString text = aSection.FBuff;
+  QStringView text = aSection.FBuff;
   if (text.endsWith(u' ')) text.chop(1);
   bool first = true;
   QString run;
@@ -479,21 +479,37 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
     run.clear();
     runFont = nullptr;
   };
-  for (int i = 0; i < text.size(); ++i) {
-    const hv::TFontObj* font = aSection.FontAt(i);
-    // Pictures and form controls stand at an object character.
-    const bool object = text[i] == QChar(0xFFFC);
-    const auto image = object ? aSection.Images.find(i) : aSection.Images.end();
+  // Pictures and form controls stand at an object character; the text between them and the font
+  // changes goes in whole pieces.
+  const auto& fonts = aSection.Fonts;
+  auto nextFont = fonts.begin();
+  const int size = static_cast<int>(text.size());
+  for (int i = 0; i < size;) {
+    while (nextFont != fonts.end() && nextFont->first <= i) ++nextFont;
+    const hv::TFontObj* font = nextFont == fonts.begin() ? nullptr : std::prev(nextFont)->second;
+    const int fontEnd = nextFont == fonts.end() ? size : std::min(size, nextFont->first);
+    const qsizetype objectAt = text.sliced(i, fontEnd - i).indexOf(QChar(0xFFFC));
+    const int end = objectAt < 0 ? fontEnd : i + static_cast<int>(objectAt);
+    if (end > i) {
+      if (font != runFont && (!run.isEmpty() || runFont)) flush();
+      runFont = font;
+      run += text.sliced(i, end - i);
+      i = end;
+      continue;
+    }
+    const auto image = aSection.Images.find(i);
     if (image != aSection.Images.end()) {
       flush();
       add([&](int aPara) { ImportPicture(aDoc, *image->second, aPara < 0 ? -1 : aPara, font); });
+      ++i;
       continue;
     }
     if (font != runFont && (!run.isEmpty() || runFont)) flush();
     runFont = font;
-    const auto control = object ? aSection.FormControls.find(i) : aSection.FormControls.end();
+    const auto control = aSection.FormControls.find(i);
     if (control != aSection.FormControls.end()) run += u'[' + control->second->FValue + u']';
     else run += text[i];
+    ++i;
   }
   flush();
 }
