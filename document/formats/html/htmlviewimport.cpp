@@ -811,7 +811,11 @@ void TZVHTMLImport::ImportChildren(TCustomZVData& aDoc, const hv::TSectionList& 
   for (const auto& child : aList) {
     const hv::TSectionBase* s = child.get();
     bool isText = false;
-    if (dynamic_cast<const hv::TTableBlock*>(s) || dynamic_cast<const hv::TTableAndCaptionBlock*>(s)) {
+    // Text sections, the most common children, are told apart first.
+    if (const auto* section = dynamic_cast<const hv::TSection*>(s)) {
+      ImportText(aDoc, *section, prevWasText, aParaNo);
+      isText = true;
+    } else if (dynamic_cast<const hv::TTableBlock*>(s) || dynamic_cast<const hv::TTableAndCaptionBlock*>(s)) {
       TListState fresh;
       ImportBlock(aDoc, static_cast<const hv::TBlock&>(*s), 0, fresh, aParaNo);
     } else if (const auto* table = dynamic_cast<const hv::THtmlTable*>(s)) {
@@ -834,9 +838,6 @@ void TZVHTMLImport::ImportChildren(TCustomZVData& aDoc, const hv::TSectionList& 
       ImportBlock(aDoc, *hr, aIndent, fresh, aParaNo);
     } else if (const auto* block = dynamic_cast<const hv::TBlock*>(s)) {
       ImportBlock(aDoc, *block, aIndent, aState, aParaNo);
-    } else if (const auto* section = dynamic_cast<const hv::TSection*>(s)) {
-      ImportText(aDoc, *section, prevWasText, aParaNo);
-      isText = true;
     } else if (const auto* line = dynamic_cast<const hv::THorzLine*>(s)) {
       ImportLine(aDoc, *line, aParaNo);
     }
