@@ -656,13 +656,21 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
         spans.push_back({r, c, colSpan, rowSpan});
       }
     }
+    // A place the page gives a cell for is filled below: its cell starts without the text line
+    // that would only be freed again.
     TZVTableRows& grid = table->Rows();
     for (int r = 0; r < rows; ++r) {
       TZVTableRow* row = grid.Get(r);
       row->InsertEmpty(0, cols);
-      for (int c = 0; c < cols; ++c)
-        if (!covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+      const hv::TCellObjRow* source =
+          r < static_cast<int>(aTable.Rows.size()) ? &aTable.Rows[static_cast<std::size_t>(r)] : nullptr;
+      for (int c = 0; c < cols; ++c) {
+        if (covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+        if (source && c < static_cast<int>(source->size()) && (*source)[static_cast<std::size_t>(c)])
+          row->Put(c, std::make_unique<TZVTableCellData>(row, TZVTableCellData::TWithoutLine{}));
+        else
           row->Put(c, std::make_unique<TZVTableCellData>(row));
+      }
     }
     for (const TSpan& span : spans) {
       TZVTableCellData* cell = grid.Get(span.Row)->Get(span.Col);
