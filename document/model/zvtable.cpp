@@ -257,6 +257,8 @@ TZVTableCellData::TZVTableCellData(TZVTableRow* aRow) : TZVItemFormattedData(aRo
   AddNLW(QString(), 0, 0, {}, false);
 }
 
+TZVTableCellData::TZVTableCellData(TZVTableRow* aRow, TWithoutLine) : TZVItemFormattedData(aRow) {}
+
 TZVTableCellData::~TZVTableCellData() {
   if (TZVTableItemInfo* t = GetTable())
     if (t->FLastCellMovedAbove == this) t->FLastCellMovedAbove = nullptr;

@@ -237,6 +237,10 @@ class TZVTableCellData : public TZVItemFormattedData {
  public:
   // All borders visible, spans 1, the defaults of ResetProperties, one empty text line.
   explicit TZVTableCellData(TZVTableRow* aRow);
+  // The same without the text line, for a reader that fills the cell at once and leaves none
+  // empty (EmptyToOneLine).
+  struct TWithoutLine {};
+  TZVTableCellData(TZVTableRow* aRow, TWithoutLine);
   ~TZVTableCellData() override;
   // Cells come from a pool of blocks of their size (zvtable.cpp); each keeps its block from its
   // construction to its deletion, as with the heap.

@@ -2,7 +2,8 @@
 // abort of clipboard data out of form), never a crash, a hang or a sanitizer report. The bytes go
 // through the viewer's decoding, parser and cascade, then the import into a document (with the
 // read-hyperlink event once), and as clipboard data (the CF_HTML header and the single-cell unwrap).
-// CTest replays corpus/html_import/ through replay_main.cpp; longer runs use libFuzzer.
+// CTest replays corpus/html_import/ through replay_main.cpp, each input in every form; longer runs
+// use libFuzzer, one form an input.
 #include <cstddef>
 #include <cstdint>
 
@@ -44,7 +45,15 @@ void Import(const QByteArray& aBytes, bool aClipboard, bool aProgram) {
   }
 }
 
+// Set by libFuzzer's start (LLVMFuzzerInitialize), which the corpus replay never calls.
+bool gOneFormAnInput = false;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gOneFormAnInput = true;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
   // Smaller caps than a real read's: each cut is still reached, and a span or a nesting that
@@ -63,12 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
   }();
   (void)limited;
   const QByteArray bytes(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
-  Import(bytes, false, aSize % 2 == 0);
-  Import(bytes, true, aSize % 2 == 1);
-  // The header form always, the same bytes as its HTML.
-  QByteArray cf = "Version:0.9\r\nStartHTML:" + QByteArray::number(aSize % 7) +
-                  "\r\nEndHTML:" + QByteArray::number(static_cast<qulonglong>(aSize) + 60) +
-                  "\r\nSourceURL:file:///none/x.html\r\n";
-  Import(cf + bytes, true, false);
+  // Each form builds the viewer's document again, so a libFuzzer run takes one of them an input,
+  // chosen by its size: the same bytes meet every form as the run grows and shrinks them.
+  const std::size_t form = aSize % 3;
+  if (!gOneFormAnInput || form == 0) Import(bytes, false, aSize % 2 == 0);
+  if (!gOneFormAnInput || form == 1) Import(bytes, true, aSize % 2 == 1);
+  if (!gOneFormAnInput || form == 2) {
+    // The header form, the same bytes as its HTML.
+    QByteArray cf = "Version:0.9\r\nStartHTML:" + QByteArray::number(aSize % 7) +
+                    "\r\nEndHTML:" + QByteArray::number(static_cast<qulonglong>(aSize) + 60) +
+                    "\r\nSourceURL:file:///none/x.html\r\n";
+    Import(cf + bytes, true, false);
+  }
   return 0;
 }

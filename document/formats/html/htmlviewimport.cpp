@@ -456,7 +456,7 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
     s.SetLineSpacing(100);
     paraNo = AddedPara(s);
   }
-  QString text = aSection.FBuff;
+  QStringView text = aSection.FBuff;
   if (text.endsWith(u' ')) text.chop(1);
   bool first = true;
   QString run;
@@ -479,21 +479,37 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
     run.clear();
     runFont = nullptr;
   };
-  for (int i = 0; i < text.size(); ++i) {
-    const hv::TFontObj* font = aSection.FontAt(i);
-    // Pictures and form controls stand at an object character.
-    const bool object = text[i] == QChar(0xFFFC);
-    const auto image = object ? aSection.Images.find(i) : aSection.Images.end();
+  // Pictures and form controls stand at an object character; the text between them and the font
+  // changes goes in whole pieces.
+  const auto& fonts = aSection.Fonts;
+  auto nextFont = fonts.begin();
+  const int size = static_cast<int>(text.size());
+  for (int i = 0; i < size;) {
+    while (nextFont != fonts.end() && nextFont->first <= i) ++nextFont;
+    const hv::TFontObj* font = nextFont == fonts.begin() ? nullptr : std::prev(nextFont)->second;
+    const int fontEnd = nextFont == fonts.end() ? size : std::min(size, nextFont->first);
+    const qsizetype objectAt = text.sliced(i, fontEnd - i).indexOf(QChar(0xFFFC));
+    const int end = objectAt < 0 ? fontEnd : i + static_cast<int>(objectAt);
+    if (end > i) {
+      if (font != runFont && (!run.isEmpty() || runFont)) flush();
+      runFont = font;
+      run += text.sliced(i, end - i);
+      i = end;
+      continue;
+    }
+    const auto image = aSection.Images.find(i);
     if (image != aSection.Images.end()) {
       flush();
       add([&](int aPara) { ImportPicture(aDoc, *image->second, aPara < 0 ? -1 : aPara, font); });
+      ++i;
       continue;
     }
     if (font != runFont && (!run.isEmpty() || runFont)) flush();
     runFont = font;
-    const auto control = object ? aSection.FormControls.find(i) : aSection.FormControls.end();
+    const auto control = aSection.FormControls.find(i);
     if (control != aSection.FormControls.end()) run += u'[' + control->second->FValue + u']';
     else run += text[i];
+    ++i;
   }
   flush();
 }
@@ -640,13 +656,21 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
         spans.push_back({r, c, colSpan, rowSpan});
       }
     }
+    // A place the page gives a cell for is filled below: its cell starts without the text line
+    // that would only be freed again.
     TZVTableRows& grid = table->Rows();
     for (int r = 0; r < rows; ++r) {
       TZVTableRow* row = grid.Get(r);
       row->InsertEmpty(0, cols);
-      for (int c = 0; c < cols; ++c)
-        if (!covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+      const hv::TCellObjRow* source =
+          r < static_cast<int>(aTable.Rows.size()) ? &aTable.Rows[static_cast<std::size_t>(r)] : nullptr;
+      for (int c = 0; c < cols; ++c) {
+        if (covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+        if (source && c < static_cast<int>(source->size()) && (*source)[static_cast<std::size_t>(c)])
+          row->Put(c, std::make_unique<TZVTableCellData>(row, TZVTableCellData::TWithoutLine{}));
+        else
           row->Put(c, std::make_unique<TZVTableCellData>(row));
+      }
     }
     for (const TSpan& span : spans) {
       TZVTableCellData* cell = grid.Get(span.Row)->Get(span.Col);
@@ -795,7 +819,11 @@ void TZVHTMLImport::ImportChildren(TCustomZVData& aDoc, const hv::TSectionList& 
   for (const auto& child : aList) {
     const hv::TSectionBase* s = child.get();
     bool isText = false;
-    if (dynamic_cast<const hv::TTableBlock*>(s) || dynamic_cast<const hv::TTableAndCaptionBlock*>(s)) {
+    // Text sections, the most common children, are told apart first.
+    if (const auto* section = dynamic_cast<const hv::TSection*>(s)) {
+      ImportText(aDoc, *section, prevWasText, aParaNo);
+      isText = true;
+    } else if (dynamic_cast<const hv::TTableBlock*>(s) || dynamic_cast<const hv::TTableAndCaptionBlock*>(s)) {
       TListState fresh;
       ImportBlock(aDoc, static_cast<const hv::TBlock&>(*s), 0, fresh, aParaNo);
     } else if (const auto* table = dynamic_cast<const hv::THtmlTable*>(s)) {
@@ -818,9 +846,6 @@ void TZVHTMLImport::ImportChildren(TCustomZVData& aDoc, const hv::TSectionList& 
       ImportBlock(aDoc, *hr, aIndent, fresh, aParaNo);
     } else if (const auto* block = dynamic_cast<const hv::TBlock*>(s)) {
       ImportBlock(aDoc, *block, aIndent, aState, aParaNo);
-    } else if (const auto* section = dynamic_cast<const hv::TSection*>(s)) {
-      ImportText(aDoc, *section, prevWasText, aParaNo);
-      isText = true;
     } else if (const auto* line = dynamic_cast<const hv::THorzLine*>(s)) {
       ImportLine(aDoc, *line, aParaNo);
     }
