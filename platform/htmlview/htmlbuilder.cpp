@@ -63,26 +63,24 @@ struct TStyle {
   QString BorderSpacing;
   bool ExplicitPadding = false;
 
-  void ResetNonInherited() {
-    static const TStyle fresh;
-    Display = fresh.Display;
-    Hidden = false;
-    Script = fresh.Script;
-    Background = fresh.Background;
-    BgImage.clear();
-    BgPos = {};
-    Margin = fresh.Margin;
-    Padding = fresh.Padding;
-    BorderWidth = {};
-    BorderStyle = fresh.BorderStyle;
-    BorderColor = fresh.BorderColor;
-    Width.clear();
-    Height.clear();
-    VAlign = fresh.VAlign;
-    Float = fresh.Float;
-    KeepIntact = false;
-    BorderSpacing.clear();
-    ExplicitPadding = false;
+  // A child's style before its own: the inherited properties of aParent, the others fresh.
+  static TStyle InheritedFrom(const TStyle& aParent) {
+    TStyle s;
+    s.FontName = aParent.FontName;
+    s.FontPx = aParent.FontPx;
+    s.Bold = aParent.Bold;
+    s.Italic = aParent.Italic;
+    s.Underline = aParent.Underline;
+    s.Strike = aParent.Strike;
+    s.Color = aParent.Color;
+    s.Align = aParent.Align;
+    s.AlignSet = aParent.AlignSet;
+    s.TextIndent = aParent.TextIndent;
+    s.ListStyle = aParent.ListStyle;
+    s.Pre = aParent.Pre;
+    s.NoWrap = aParent.NoWrap;
+    s.Dir = aParent.Dir;
+    return s;
   }
 };
 
@@ -567,8 +565,7 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
 
 TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle& aParent, const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
-  TStyle s = aParent;
-  s.ResetNonInherited();
+  TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
   // User-agent defaults.
   if (IsBlockTag(t) || IsListTag(t) || t == u"li" || t == u"hr" || t == u"table" || t == u"body")
@@ -1138,7 +1135,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       spec(cs.Width, cell->FSpecWd);
       spec(cs.Height, cell->FSpecHt);
       made[static_cast<std::size_t>(slot)] = cell;
-      tasks->push_back({src.Node, cell, cs});
+      tasks->push_back({src.Node, cell, std::move(cs)});
     }
     t->Rows.push_back(std::move(row));
   }
