@@ -94,7 +94,17 @@ bool HasAttr(const GumboElement& aElement, const char* aName) {
 
 QString TagName(const GumboNode* aNode) {
   const GumboElement& e = aNode->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN) return QString::fromUtf8(GumboApi().gumbo_normalized_tagname(e.tag));
+  if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST) {
+    // Each known name is made once: an element takes a shared copy.
+    static const std::vector<QString> known = [] {
+      std::vector<QString> names(GUMBO_TAG_LAST);
+      for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
+        names[static_cast<std::size_t>(tag)] =
+            QString::fromUtf8(GumboApi().gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
+      return names;
+    }();
+    return known[static_cast<std::size_t>(e.tag)];
+  }
   GumboStringPiece piece = e.original_tag;
   GumboApi().gumbo_tag_from_original_text(&piece);
   return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
