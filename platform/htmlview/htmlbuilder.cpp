@@ -63,26 +63,24 @@ struct TStyle {
   QString BorderSpacing;
   bool ExplicitPadding = false;
 
-  void ResetNonInherited() {
-    static const TStyle fresh;
-    Display = fresh.Display;
-    Hidden = false;
-    Script = fresh.Script;
-    Background = fresh.Background;
-    BgImage.clear();
-    BgPos = {};
-    Margin = fresh.Margin;
-    Padding = fresh.Padding;
-    BorderWidth = {};
-    BorderStyle = fresh.BorderStyle;
-    BorderColor = fresh.BorderColor;
-    Width.clear();
-    Height.clear();
-    VAlign = fresh.VAlign;
-    Float = fresh.Float;
-    KeepIntact = false;
-    BorderSpacing.clear();
-    ExplicitPadding = false;
+  // A child's style before its own: the inherited properties of aParent, the others fresh.
+  static TStyle InheritedFrom(const TStyle& aParent) {
+    TStyle s;
+    s.FontName = aParent.FontName;
+    s.FontPx = aParent.FontPx;
+    s.Bold = aParent.Bold;
+    s.Italic = aParent.Italic;
+    s.Underline = aParent.Underline;
+    s.Strike = aParent.Strike;
+    s.Color = aParent.Color;
+    s.Align = aParent.Align;
+    s.AlignSet = aParent.AlignSet;
+    s.TextIndent = aParent.TextIndent;
+    s.ListStyle = aParent.ListStyle;
+    s.Pre = aParent.Pre;
+    s.NoWrap = aParent.NoWrap;
+    s.Dir = aParent.Dir;
+    return s;
   }
 };
 
@@ -96,7 +94,17 @@ bool HasAttr(const GumboElement& aElement, const char* aName) {
 
 QString TagName(const GumboNode* aNode) {
   const GumboElement& e = aNode->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN) return QString::fromUtf8(GumboApi().gumbo_normalized_tagname(e.tag));
+  if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST) {
+    // Each known name is made once: an element takes a shared copy.
+    static const std::vector<QString> known = [] {
+      std::vector<QString> names(GUMBO_TAG_LAST);
+      for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
+        names[static_cast<std::size_t>(tag)] =
+            QString::fromUtf8(GumboApi().gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
+      return names;
+    }();
+    return known[static_cast<std::size_t>(e.tag)];
+  }
   GumboStringPiece piece = e.original_tag;
   GumboApi().gumbo_tag_from_original_text(&piece);
   return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
@@ -567,8 +575,7 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
 
 TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle& aParent, const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
-  TStyle s = aParent;
-  s.ResetNonInherited();
+  TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
   // User-agent defaults.
   if (IsBlockTag(t) || IsListTag(t) || t == u"li" || t == u"hr" || t == u"table" || t == u"body")
@@ -1138,7 +1145,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       spec(cs.Width, cell->FSpecWd);
       spec(cs.Height, cell->FSpecHt);
       made[static_cast<std::size_t>(slot)] = cell;
-      tasks->push_back({src.Node, cell, cs});
+      tasks->push_back({src.Node, cell, std::move(cs)});
     }
     t->Rows.push_back(std::move(row));
   }

@@ -58,15 +58,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
   // Smaller caps than a real read's: each cut is still reached, and a span or a nesting that
   // reaches the cap costs a fraction of what it costs at the program's limits, so the run tries
-  // many more inputs a second. Blocks nest 16 deep and tables 3 deep, more than pages use: most
-  // inputs the run grows are lists and tables nested to the cap, and each level costs every import.
+  // many more inputs a second. Blocks nest 8 deep and tables 2 deep; a table keeps 100 rows, 16
+  // columns and 1,024 places: most inputs the run grows are lists and tables grown to the caps, and
+  // each level and each place costs the import.
   static const bool limited = [] {
     vlx::rtl::TReadLimits limits = vlx::rtl::ReadLimits();
-    limits.MaxGridRows = 500;
-    limits.MaxGridColumns = 64;
-    limits.MaxGridCells = 4096;
-    limits.MaxHtmlBlockNesting = 16;
-    limits.MaxDocumentNesting = 4;
+    limits.MaxGridRows = 100;
+    limits.MaxGridColumns = 16;
+    limits.MaxGridCells = 1024;
+    limits.MaxHtmlBlockNesting = 8;
+    limits.MaxDocumentNesting = 3;
     vlx::rtl::SetReadLimits(limits);
     return true;
   }();
