@@ -133,6 +133,32 @@ TExpr* TCompiler::Factor() {
   }
 }
 
+namespace {
+// A character of a string variable at an index that reads nothing the string could change: read
+// in place, without a copy of the string.
+class TStrCharExpr final : public TExpr {
+ public:
+  TStrCharExpr(const TType* t, TExpr* s, TExpr* i) : TExpr(t), FS(s), FI(i) {}
+  std::int64_t EvalInt(TFrame& f) override {
+    const TValue* v = FS->Addr(f);
+    const std::int64_t k = FI->EvalInt(f);
+    if (!v->IsString()) return Char(f, StrOf(*v), k);
+    return Char(f, v->S(), k);
+  }
+  TValue Eval(TFrame& f) override { return TValue::Char(char16_t(EvalInt(f))); }
+  double EvalFloat(TFrame& f) override { return double(EvalInt(f)); }
+  bool EvalBool(TFrame& f) override { return EvalInt(f) != 0; }
+
+ private:
+  static std::int64_t Char(TFrame& f, const QString& v, std::int64_t k) {
+    if (k < 1 || k > v.size()) RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+    return v[qsizetype(k - 1)].unicode();
+  }
+  TExpr* FS;
+  TExpr* FI;
+};
+}  // namespace
+
 TExpr* TCompiler::DesigValue(TDesig& d) {
   switch (d.FKind) {
     case TDesig::TKind::dExpr: return d.FExpr;
@@ -143,6 +169,8 @@ TExpr* TCompiler::DesigValue(TDesig& d) {
     case TDesig::TKind::dStrChar: {
       TExpr* s = d.FExpr;
       TExpr* i = d.FIndex[0];
+      const bool plainString = dynamic_cast<TLocalVar*>(s) || dynamic_cast<TRefVar*>(s);
+      if (plainString && (i->FConst || dynamic_cast<TLocalVar*>(i))) return A.Own<TStrCharExpr>(T.Char, s, i);
       return A.Own<TIntFnExpr>(T.Char, [s, i](TFrame& f) -> std::int64_t {
         const QString v = s->EvalStr(f);
         const std::int64_t k = i->EvalInt(f);

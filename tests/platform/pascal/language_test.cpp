@@ -32,6 +32,13 @@ const TCase kCases[] = {
      "Pos('c', s), UpCase('q'), "
      "'it''s', #65#66); end.",
      "Xbcb3bc3Qit'sAB\r\n"},
+    {"StringAppendsReadTheirTarget",
+     "function Hex(const t: string): string; var i: Integer;\n"
+     "begin Result := ''; for i := 1 to Length(t) do Result := Result + Chr(Ord(t[i]) + 1) + '.'; end;\n"
+     "procedure Twice(var s: string); var k: Integer;\n"
+     "begin s := s + s + '|'; k := Length(s); s := s + s[1] + s[k]; end;\n"
+     "var s: string; begin s := 'ab'; Twice(s); s := s + Hex(s) + s; WriteLn(s); end.",
+     "abab|a|b.c.b.c.}.b.}.abab|a|\r\n"},
     {"StringCompare", "begin WriteLn('abc' < 'abd', ' ', 'B' > 'a', ' ', 'x' = 'x', ' ', 'a' + 'b' = 'ab'); end.",
      "TRUE FALSE TRUE TRUE\r\n"},
     {"CaseOrdinalAndString",
@@ -253,6 +260,8 @@ const TCase kCases[] = {
     {"RunUnhandled", "procedure Fail;\nbegin\n  raise EConvertError.Create('bad number');\nend;\nbegin\n  Fail;\nend.",
      nullptr, "EConvertError: bad number @3"},
     {"RunRange", "var a: array[1..3] of Integer; i: Integer;\nbegin\n  i := 4;\n  a[i] := 1;\nend.", nullptr,
+     "ERangeError: Range check error @4"},
+    {"RunStringIndex", "var s: string; i: Integer;\nbegin\n  s := 'ab'; i := 3;\n  WriteLn(s[i]);\nend.", nullptr,
      "ERangeError: Range check error @4"},
     {"RunNilObject", "type T = class X: Integer; end;\nvar t1: T;\nbegin\n  t1.X := 1;\nend.", nullptr,
      "EAccessViolation: Access violation: the object is nil @4"},
