@@ -133,6 +133,116 @@ TExpr* TCompiler::Factor() {
   }
 }
 
+namespace {
+// A character of a peekable string at an index that changes nothing: read in place, without a
+// copy of the string.
+class TStrCharExpr final : public TExpr {
+ public:
+  TStrCharExpr(const TType* t, TExpr* s, TExpr* i) : TExpr(t), FS(s), FI(i) {}
+  std::int64_t EvalInt(TFrame& f) override {
+    const TValue* v = FS->Peek(f);
+    const std::int64_t k = FI->EvalInt(f);
+    if (!v) return Char(f, StrOf(DefaultValue(FS->FType)), k);
+    if (!v->IsString()) return Char(f, StrOf(*v), k);
+    return Char(f, v->S(), k);
+  }
+  TValue Eval(TFrame& f) override { return TValue::Char(char16_t(EvalInt(f))); }
+  double EvalFloat(TFrame& f) override { return double(EvalInt(f)); }
+  bool EvalBool(TFrame& f) override { return EvalInt(f) != 0; }
+
+ private:
+  static std::int64_t Char(TFrame& f, const QString& v, std::int64_t k) {
+    if (k < 1 || k > v.size()) RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+    return v[qsizetype(k - 1)].unicode();
+  }
+  TExpr* FS;
+  TExpr* FI;
+};
+
+// Reads through a peekable base: an element of a dynamic or open array, a field of a record or
+// of an object, copied out of the storage itself (no copy of the array, record or reference).
+// Writes go as they go through TAddrExpr.
+class TPeekedExpr : public TExpr {
+ public:
+  explicit TPeekedExpr(const TType* t) : TExpr(t) { FPeekable = true; }
+  TValue Eval(TFrame& f) override {
+    const TValue* v = Peek(f);
+    return v ? *v : DefaultValue(FType);
+  }
+  std::int64_t EvalInt(TFrame& f) override {
+    const TValue* v = Peek(f);
+    return v ? v->I() : DefaultValue(FType).I();
+  }
+  double EvalFloat(TFrame& f) override {
+    const TValue* v = Peek(f);
+    return v ? v->F() : DefaultValue(FType).F();
+  }
+  QString EvalStr(TFrame& f) override {
+    const TValue* v = Peek(f);
+    return v ? StrOf(*v) : StrOf(DefaultValue(FType));
+  }
+  bool IsLValue() const override { return true; }
+};
+
+TValue* DynElement(TFrame& f, const TValue& arr, std::int64_t i) {
+  TAggregate* ag = AsAggregate(arr);
+  if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))
+    RaiseScript(*f.FRt, QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+  return &ag->FItems[size_t(i)];
+}
+
+class TPeekedDynIndex final : public TPeekedExpr {
+ public:
+  TPeekedDynIndex(const TType* t, TExpr* base, TExpr* index, int tmp)
+      : TPeekedExpr(t), FBase(base), FIndex(index), FTmp(tmp) {}
+  const TValue* Peek(TFrame& f) override {
+    const std::int64_t i = FIndex->EvalInt(f);
+    const TValue* arr = FBase->Peek(f);
+    return DynElement(f, arr ? *arr : TValue(), i);
+  }
+  TValue* Addr(TFrame& f) override {
+    const std::int64_t i = FIndex->EvalInt(f);
+    f.FSlots[FTmp] = FBase->Eval(f);
+    return DynElement(f, f.FSlots[FTmp], i);
+  }
+  TExpr* FBase;
+  TExpr* FIndex;
+  int FTmp;
+};
+
+class TPeekedRecordField final : public TPeekedExpr {
+ public:
+  TPeekedRecordField(const TType* t, TExpr* base, const TType* aRecord, int idx)
+      : TPeekedExpr(t), FBase(base), FRecord(aRecord), FIdx(idx) {}
+  const TValue* Peek(TFrame& f) override {
+    const TValue* rec = FBase->Peek(f);
+    const TAggregate* ag = rec ? AsAggregate(*rec) : nullptr;
+    return ag ? &ag->FItems[size_t(FIdx)] : nullptr;
+  }
+  TValue* Addr(TFrame& f) override { return &WritableAggregate(FBase->Addr(f), FRecord)->FItems[size_t(FIdx)]; }
+  TExpr* FBase;
+  const TType* FRecord;
+  int FIdx;
+};
+
+class TPeekedObjectField final : public TPeekedExpr {
+ public:
+  TPeekedObjectField(const TType* t, TExpr* base, int slot, int tmp)
+      : TPeekedExpr(t), FBase(base), FSlot(slot), FTmp(tmp) {}
+  const TValue* Peek(TFrame& f) override {
+    const TValue* obj = FBase->Peek(f);
+    return &CheckObject(*f.FRt, obj ? *obj : TValue())->FFields[size_t(FSlot)];
+  }
+  TValue* Addr(TFrame& f) override {
+    f.FSlots[FTmp] = FBase->Eval(f);
+    return &CheckObject(*f.FRt, f.FSlots[FTmp])->FFields[size_t(FSlot)];
+  }
+  TExpr* FBase;
+  int FSlot;
+  int FTmp;
+};
+}  // namespace
+
 TExpr* TCompiler::DesigValue(TDesig& d) {
   switch (d.FKind) {
     case TDesig::TKind::dExpr: return d.FExpr;
@@ -143,6 +253,7 @@ TExpr* TCompiler::DesigValue(TDesig& d) {
     case TDesig::TKind::dStrChar: {
       TExpr* s = d.FExpr;
       TExpr* i = d.FIndex[0];
+      if (s->FPeekable && (i->FConst || dynamic_cast<TLocalVar*>(i))) return A.Own<TStrCharExpr>(T.Char, s, i);
       return A.Own<TIntFnExpr>(T.Char, [s, i](TFrame& f) -> std::int64_t {
         const QString v = s->EvalStr(f);
         const std::int64_t k = i->EvalInt(f);
@@ -442,6 +553,7 @@ TExpr* TCompiler::MemberAccess(TExpr* base, const TType* bt, const QString& name
       if (Lower(fl.FName) != key) continue;
       const int idx = fl.FSlot;
       const TType* ft = fl.FType;
+      if (base->IsLValue() && base->FPeekable) return A.Own<TPeekedRecordField>(ft, base, bt, idx);
       if (base->IsLValue()) {
         return A.Own<TAddrExpr>(
             ft, [base, bt, idx](TFrame& f) { return &WritableAggregate(base->Addr(f), bt)->FItems[size_t(idx)]; },
@@ -474,6 +586,7 @@ TExpr* TCompiler::MemberAccess(TExpr* base, const TType* bt, const QString& name
       const int slot = m->FField.FSlot;
       const TType* ft = m->FField.FType;
       const int tmp = NewTemp();
+      if (base->FPeekable) return A.Own<TPeekedObjectField>(ft, base, slot, tmp);
       return A.Own<TAddrExpr>(
           ft,
           [base, slot, tmp](TFrame& f) {
@@ -554,6 +667,7 @@ TExpr* TCompiler::IndexExpr(TExpr* base, TExpr* index) {
           });
     }
     const int tmp = NewTemp();
+    if (base->FPeekable) return A.Own<TPeekedDynIndex>(et, base, index, tmp);
     auto at = [](TFrame& f, const TValue& arr, std::int64_t i) -> TValue* {
       TAggregate* ag = AsAggregate(arr);
       if (!ag || i < 0 || i >= std::int64_t(ag->FItems.size()))

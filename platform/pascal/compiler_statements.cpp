@@ -37,9 +37,11 @@ class TAppendStmt final : public TStmt {
       QString add = FParts[0]->EvalStr(f);
       FT->Addr(f)->StrForAppend() += add;
     } else {
-      // The parts first: they may read the target as it was.
-      const QString add = ConcatParts(f, FParts);
-      FT->Addr(f)->StrForAppend() += add;
+      // The parts first: they may read the target as it was. Then each goes straight onto it.
+      QVarLengthArray<QString, 8> parts;
+      for (TExpr* p : FParts) parts.push_back(p->EvalStr(f));
+      QString& target = FT->Addr(f)->StrForAppend();
+      for (const QString& part : parts) target += part;
     }
     return TFlow::fNormal;
   }

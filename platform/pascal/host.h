@@ -79,7 +79,8 @@ class TCallArgs {
   }
 
   void SetResult(TValue v) { FSlots[0] = std::move(v); }
-  void SetResult(const QString& s) { FSlots[0] = TValue::Str(s); }
+  void SetResult(const QString& s) { FSlots[0].SetStr(s); }
+  void SetResult(QString&& s) { FSlots[0].SetStr(std::move(s)); }
   void SetResult(std::int64_t v);
   void SetResult(int v) { SetResult(std::int64_t(v)); }
   void SetResult(long long v) { SetResult(std::int64_t(v)); }

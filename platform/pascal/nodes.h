@@ -46,8 +46,12 @@ class TExpr {
   // The storage of an lvalue; nullptr for expressions that have none.
   virtual TValue* Addr(TFrame&) { return nullptr; }
   virtual bool IsLValue() const { return false; }
+  // Where FPeekable: the storage read as Eval reads it, without a copy and without unsharing
+  // anything; nullptr stands for the default value of FType.
+  virtual const TValue* Peek(TFrame&) { return nullptr; }
   const TType* FType;
   bool FConst = false;  // no side effects and no variables: foldable at compile time
+  bool FPeekable = false;
 };
 
 class TStmt {
@@ -168,7 +172,8 @@ inline QString StrOf(const TValue& v) { return v.IsString() ? v.S() : (v.IsEmpty
 
 class TLocalVar final : public TExpr {
  public:
-  TLocalVar(const TType* t, int s) : TExpr(t), FSlot(s) {}
+  TLocalVar(const TType* t, int s) : TExpr(t), FSlot(s) { FPeekable = true; }
+  const TValue* Peek(TFrame& f) override { return &f.FSlots[FSlot]; }
   TValue Eval(TFrame& f) override { return f.FSlots[FSlot]; }
   std::int64_t EvalInt(TFrame& f) override { return f.FSlots[FSlot].I(); }
   double EvalFloat(TFrame& f) override {
@@ -185,7 +190,8 @@ class TLocalVar final : public TExpr {
 // A var/out parameter or a with-alias: the slot holds a reference to the storage.
 class TRefVar final : public TExpr {
  public:
-  TRefVar(const TType* t, int s, int hops) : TExpr(t), FSlot(s), FHops(hops) {}
+  TRefVar(const TType* t, int s, int hops) : TExpr(t), FSlot(s), FHops(hops) { FPeekable = true; }
+  const TValue* Peek(TFrame& f) override { return Target(f); }
   TValue* Target(TFrame& f) {
     TFrame* fr = &f;
     for (int i = 0; i < FHops; ++i) fr = fr->FParent;
@@ -205,7 +211,8 @@ class TRefVar final : public TExpr {
 
 class TOuterVar final : public TExpr {
  public:
-  TOuterVar(const TType* t, int s, int hops) : TExpr(t), FSlot(s), FHops(hops) {}
+  TOuterVar(const TType* t, int s, int hops) : TExpr(t), FSlot(s), FHops(hops) { FPeekable = true; }
+  const TValue* Peek(TFrame& f) override { return Target(f); }
   TValue* Target(TFrame& f) {
     TFrame* fr = &f;
     for (int i = 0; i < FHops; ++i) fr = fr->FParent;
@@ -225,7 +232,8 @@ class TOuterVar final : public TExpr {
 
 class TGlobalVar final : public TExpr {
  public:
-  TGlobalVar(const TType* t, TValue** g, int s) : TExpr(t), FGlobals(g), FSlot(s) {}
+  TGlobalVar(const TType* t, TValue** g, int s) : TExpr(t), FGlobals(g), FSlot(s) { FPeekable = true; }
+  const TValue* Peek(TFrame&) override { return &(*FGlobals)[FSlot]; }
   TValue Eval(TFrame&) override { return (*FGlobals)[FSlot]; }
   std::int64_t EvalInt(TFrame&) override { return (*FGlobals)[FSlot].I(); }
   double EvalFloat(TFrame&) override {

@@ -181,8 +181,9 @@ class TValue {
       FStr = v;
       return;
     }
+    QString t(v);  // v may live in what Clear releases
     Clear();
-    new (&FStr) QString(v);
+    new (&FStr) QString(std::move(t));
     FKind = TValueKind::vkString;
   }
   void SetStr(QString&& v) {
@@ -190,8 +191,9 @@ class TValue {
       FStr = std::move(v);
       return;
     }
+    QString t(std::move(v));
     Clear();
-    new (&FStr) QString(std::move(v));
+    new (&FStr) QString(std::move(t));
     FKind = TValueKind::vkString;
   }
   // Make this a string in place (empty when it was not one) and return it for appending.

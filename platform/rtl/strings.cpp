@@ -116,8 +116,19 @@ QString IntToStr(std::int64_t aValue) {
 }
 
 QString IntToHex(std::int64_t aValue, int aDigits) {
-  QString r = QString::number(static_cast<qulonglong>(aValue), 16).toUpper();
-  while (r.size() < aDigits) r.prepend(u'0');
+  // The digits right to left into a buffer, then one string of them and the leading zeros.
+  char16_t digits[16];
+  int n = 0;
+  auto v = static_cast<std::uint64_t>(aValue);
+  do {
+    digits[15 - n++] = u"0123456789ABCDEF"[v & 15];
+    v >>= 4;
+  } while (v);
+  const int zeros = std::max(aDigits - n, 0);
+  QString r(zeros + n, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(r.data());
+  std::fill_n(out, zeros, u'0');
+  std::copy_n(digits + 16 - n, n, out + zeros);
   return r;
 }
 

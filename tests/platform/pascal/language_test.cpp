@@ -32,6 +32,26 @@ const TCase kCases[] = {
      "Pos('c', s), UpCase('q'), "
      "'it''s', #65#66); end.",
      "Xbcb3bc3Qit'sAB\r\n"},
+    {"StringAppendsReadTheirTarget",
+     "function Hex(const t: string): string; var i: Integer;\n"
+     "begin Result := ''; for i := 1 to Length(t) do Result := Result + Chr(Ord(t[i]) + 1) + '.'; end;\n"
+     "procedure Twice(var s: string); var k: Integer;\n"
+     "begin s := s + s + '|'; k := Length(s); s := s + s[1] + s[k]; end;\n"
+     "var s: string; begin s := 'ab'; Twice(s); s := s + Hex(s) + s; WriteLn(s); end.",
+     "abab|a|b.c.b.c.}.b.}.abab|a|\r\n"},
+    {"ElementsAndFieldsReadInPlace",
+     "type TR = record Id: string; Kind: Integer; end;\n"
+     "     TC = class Name: string; end;\n"
+     "var a: array of TR; r: TR; c: TC; i, n: Integer; s: string;\n"
+     "begin\n"
+     "  SetLength(a, 3);\n"
+     "  for i := 0 to 2 do begin r.Id := Chr(65 + i); r.Kind := i * 2; a[i] := r; end;\n"
+     "  r.Id := 'Z'; n := 0; s := '';\n"
+     "  for i := 0 to High(a) do begin if a[i].Kind <> 2 then s := s + a[i].Id + a[i].Id[1]; n := n + a[i].Kind; end;\n"
+     "  c := TC.Create; c.Name := 'obj'; s := s + c.Name + c.Name[1]; c.Free;\n"
+     "  WriteLn(s, ' ', n, ' ', r.Id, a[2].Id);\n"
+     "end.",
+     "AACCobjo 6 ZC\r\n"},
     {"StringCompare", "begin WriteLn('abc' < 'abd', ' ', 'B' > 'a', ' ', 'x' = 'x', ' ', 'a' + 'b' = 'ab'); end.",
      "TRUE FALSE TRUE TRUE\r\n"},
     {"CaseOrdinalAndString",
@@ -254,6 +274,12 @@ const TCase kCases[] = {
      nullptr, "EConvertError: bad number @3"},
     {"RunRange", "var a: array[1..3] of Integer; i: Integer;\nbegin\n  i := 4;\n  a[i] := 1;\nend.", nullptr,
      "ERangeError: Range check error @4"},
+    {"RunStringIndex", "var s: string; i: Integer;\nbegin\n  s := 'ab'; i := 3;\n  WriteLn(s[i]);\nend.", nullptr,
+     "ERangeError: Range check error @4"},
+    {"RunDynIndexRead", "var a: array of Integer; i: Integer;\nbegin\n  SetLength(a, 2); i := 2;\n  WriteLn(a[i]);\nend.",
+     nullptr, "ERangeError: Range check error @4"},
+    {"RunNilObjectRead", "type T = class X: Integer; end;\nvar t1: T;\nbegin\n  WriteLn(t1.X);\nend.", nullptr,
+     "EAccessViolation: Access violation: the object is nil @4"},
     {"RunNilObject", "type T = class X: Integer; end;\nvar t1: T;\nbegin\n  t1.X := 1;\nend.", nullptr,
      "EAccessViolation: Access violation: the object is nil @4"},
     {"RunFreedObject",

@@ -83,6 +83,19 @@ TEST(Strings, IntegerConversions) {
   }
   EXPECT_EQ(IntToStr(-5), QStringLiteral("-5"));
   EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
+  const struct {
+    std::int64_t Value;
+    int Digits;
+    const char* Text;
+  } hex[] = {{0, 0, "0"},
+             {0, 3, "000"},
+             {0x1A2B, 2, "1A2B"},
+             {7, -3, "7"},
+             {5, 20, "00000000000000000005"},
+             {-1, 4, "FFFFFFFFFFFFFFFF"},
+             {-256, 2, "FFFFFFFFFFFFFF00"},
+             {INT64_MIN, 0, "8000000000000000"}};
+  for (const auto& c : hex) EXPECT_EQ(IntToHex(c.Value, c.Digits), QString::fromLatin1(c.Text)) << c.Value;
   EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
 }
 
