@@ -44,6 +44,11 @@ close_and_wait() {  # close_and_wait <window id> <pid> <name>
   wmctrl -i -c "$1"
   local waited=0
   while kill -0 "$2" 2>/dev/null && ((waited < 30)); do sleep 1; waited=$((waited + 1)); done
+  if kill -0 "$2" 2>/dev/null; then
+    # Still up: the screen shows what holds it; the run goes on without it.
+    import -window root "$out/$3-still-running.png" 2>/dev/null
+    kill -9 "$2" 2>/dev/null
+  fi
   wait "$2"
   check "$3 exits 0 after closing" test $? -eq 0
 }
@@ -107,9 +112,18 @@ if [[ -n $id ]]; then
     save=$(window_of '^Save')
     check "Ctrl+S asks for a file" test -n "$save"
     if [[ -n $save ]]; then
-      xdotool windowactivate --sync "$save" type --delay 20 "$home/new.vlx" 2>/dev/null
-      xdotool key Return 2>/dev/null
-      sleep 2
+      # The dialog takes keys only once it has filled itself; until the file is written it is
+      # typed into again, the name field cleared first.
+      for attempt in 1 2 3; do
+        sleep 1
+        xdotool search --onlyvisible --name '^Save' >/dev/null 2>&1 || break
+        xdotool windowactivate --sync "$save" key ctrl+a type --delay 20 "$home/new.vlx" 2>/dev/null
+        xdotool key Return 2>/dev/null
+        waited=0
+        while [[ ! -s $home/new.vlx ]] && ((waited < 10)); do sleep 1; waited=$((waited + 1)); done
+        [[ -s $home/new.vlx ]] && break
+      done
+      sleep 1
     fi
   fi
   close_and_wait "$id" $pid "vlx6 after a new project"
