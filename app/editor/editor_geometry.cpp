@@ -621,24 +621,34 @@ int AfterOffset(TCustomZVData& aData, int aItemNo) {
   return item->IsTextItem() ? int(item->ItemText.size()) + 1 : 1;
 }
 
-TZVCellPosition CellStart(TZVTableCellData* aCell) {
-  if (!aCell || aCell->ItemCount() == 0) return {};
-  return {aCell, 0, BeforeOffset(*aCell, 0)};
+// The first (last) item of aData from aItemNo on (back) that the view shows; -1 when none.
+int ShownItem(const TZVEditorLayout& aLayout, TCustomZVData& aData, int aItemNo, bool aForward) {
+  for (int i = aItemNo; i >= 0 && i < aData.ItemCount(); i += aForward ? 1 : -1)
+    if (!aLayout.LeftOut(aData, i)) return i;
+  return -1;
 }
 
-TZVCellPosition CellEnd(TZVTableCellData* aCell) {
+// A cell's first (last) position the view shows; Data nullptr when the cell is empty.
+TZVCellPosition CellStart(const TZVEditorLayout& aLayout, TZVTableCellData* aCell) {
+  if (!aCell || aCell->ItemCount() == 0) return {};
+  const int item = std::max(ShownItem(aLayout, *aCell, 0, true), 0);
+  return {aCell, item, BeforeOffset(*aCell, item)};
+}
+
+TZVCellPosition CellEnd(const TZVEditorLayout& aLayout, TZVTableCellData* aCell) {
   if (!aCell || aCell->ItemCount() == 0) return {};
   const int last = aCell->ItemCount() - 1;
-  return {aCell, last, AfterOffset(*aCell, last)};
+  const int item = std::max(ShownItem(aLayout, *aCell, last, false), 0);
+  return {aCell, item, AfterOffset(*aCell, item)};
 }
 
 // A table's first cell's start (aForward) or its last cell's end; Data nullptr when it has none.
-TZVCellPosition TableEdge(TZVTableItemInfo& aTable, bool aForward) {
+TZVCellPosition TableEdge(const TZVEditorLayout& aLayout, TZVTableItemInfo& aTable, bool aForward) {
   const int count = aTable.RowCount() * aTable.ColCount();
   for (int k = 0; k < count; ++k) {
     const int n = aForward ? k : count - 1 - k;
     TZVTableCellData* cell = aTable.Cells(n / aTable.ColCount(), n % aTable.ColCount());
-    const TZVCellPosition at = aForward ? CellStart(cell) : CellEnd(cell);
+    const TZVCellPosition at = aForward ? CellStart(aLayout, cell) : CellEnd(aLayout, cell);
     if (at.Data) return at;
   }
   return {};
@@ -646,7 +656,8 @@ TZVCellPosition TableEdge(TZVTableItemInfo& aTable, bool aForward) {
 
 // Past a cell's end (or before its start): the next cell's start (the previous one's end), else
 // the position after (before) the table in the document holding it.
-TZVCellPosition NeighbourCell(TCustomZVData& aCellData, bool aForward, const TZVCellPosition& aStay) {
+TZVCellPosition NeighbourCell(const TZVEditorLayout& aLayout, TCustomZVData& aCellData, bool aForward,
+                              const TZVCellPosition& aStay) {
   auto* cell = dynamic_cast<TZVTableCellData*>(&aCellData);
   TZVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
   TCustomZVData* parent = cell ? cell->GetParentData() : nullptr;
@@ -658,7 +669,7 @@ TZVCellPosition NeighbourCell(TCustomZVData& aCellData, bool aForward, const TZV
   if (at < 0) return aStay;
   for (int n = at + (aForward ? 1 : -1); n >= 0 && n < count; n += aForward ? 1 : -1) {
     TZVTableCellData* next = table->Cells(n / table->ColCount(), n % table->ColCount());
-    const TZVCellPosition to = aForward ? CellStart(next) : CellEnd(next);
+    const TZVCellPosition to = aForward ? CellStart(aLayout, next) : CellEnd(aLayout, next);
     if (to.Data) return to;
   }
   const int tableNo = parent->GetItemNo(table);
@@ -674,21 +685,22 @@ void ParagraphOf(TCustomZVData& aData, int aItemNo, int& aFirst, int& aEnd) {
   while (aEnd < aData.ItemCount() && aData.GetItem(aEnd)->SameAsPrev()) ++aEnd;
 }
 
-// A grapheme or word move in a cell's document, on to the neighbouring cell past its ends.
-TZVCellPosition MoveInCell(const TZVCellPosition& aFrom, bool aForward, bool aWord) {
+// A grapheme or word move in a cell's document over the text the view shows, on to the next
+// paragraph that shows any and past the cell's ends to the neighbouring cell.
+TZVCellPosition MoveInCell(const TZVEditorLayout& aLayout, const TZVCellPosition& aFrom, bool aForward, bool aWord) {
   TCustomZVData& data = *aFrom.Data;
   int first = 0, end = 0;
   ParagraphOf(data, aFrom.ItemNo, first, end);
-  const TParagraphText text = ParagraphText(data, first, end);
+  const TParagraphText text = ParagraphText(data, first, end, &aLayout);
   const int index = IndexOf(data, text, {aFrom.ItemNo, aFrom.Offset});
   const int next = NextBoundary(text.Text, index, aForward, aWord ? UBRK_WORD : UBRK_CHARACTER);
   if (next >= 0 && next != index) {
     const TZVViewPosition to = PositionOfIndex(data, text, next);
     return {&data, to.ItemNo, to.Offset};
   }
-  if (aForward && end < data.ItemCount()) return {&data, end, BeforeOffset(data, end)};
-  if (!aForward && first > 0) return {&data, first - 1, AfterOffset(data, first - 1)};
-  return NeighbourCell(data, aForward, aFrom);
+  const int item = aForward ? ShownItem(aLayout, data, end, true) : ShownItem(aLayout, data, first - 1, false);
+  if (item >= 0) return {&data, item, aForward ? BeforeOffset(data, item) : AfterOffset(data, item)};
+  return NeighbourCell(aLayout, data, aForward, aFrom);
 }
 
 }  // namespace
@@ -778,11 +790,11 @@ TZVCellPosition DeepMovedPosition(TZVEditorLayout& aLayout, const TZVCellPositio
     // Over a table's edge into its first or last cell.
     TCustomZVItemInfo* item = aFrom.Data->GetItem(aFrom.ItemNo);
     if (item->StyleNo == zvsTable && aFrom.Offset == (forward ? 0 : 1)) {
-      const TZVCellPosition edge = TableEdge(*static_cast<TZVTableItemInfo*>(item), forward);
+      const TZVCellPosition edge = TableEdge(aLayout, *static_cast<TZVTableItemInfo*>(item), forward);
       if (edge.Data) return edge;
     }
     if (inCell)
-      return MoveInCell(aFrom, forward, aMove == TZVCaretMove::cmWordLeft || aMove == TZVCaretMove::cmWordRight);
+      return MoveInCell(aLayout, aFrom, forward, aMove == TZVCaretMove::cmWordLeft || aMove == TZVCaretMove::cmWordRight);
   }
   if (!inCell && !vertical) {
     const TZVViewPosition to = MovedPosition(aLayout, {aFrom.ItemNo, aFrom.Offset}, aMove, aPageHeight, aDesiredX);

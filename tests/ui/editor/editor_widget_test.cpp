@@ -953,6 +953,45 @@ TEST(EditorWidgetCells, KeysMoveAndEditInsideCells) {
   }
 }
 
+// Hidden text in cells: left and right pass over it, over a paragraph of it alone and over it at
+// a cell's edges, as outside tables.
+TEST(EditorWidgetCells, KeysPassOverHiddenTextInCells) {
+  struct TCase {
+    const char* Name;
+    std::vector<int> Cell;
+    int ItemNo, Offset;
+    Qt::Key Key;
+    const char* Where;
+  };
+  const std::vector<TCase> cases = {
+      {"right over hidden text in a paragraph", {0, 0}, 0, 3, Qt::Key_Right, "0,0 2:2"},
+      {"left back over it", {0, 0}, 2, 2, Qt::Key_Left, "0,0 0:3"},
+      {"right over a hidden paragraph", {0, 1}, 0, 3, Qt::Key_Right, "0,1 2:1"},
+      {"left back over it", {0, 1}, 2, 1, Qt::Key_Left, "0,1 0:3"},
+      {"right past a hidden last paragraph and a hidden first item", {1, 0}, 0, 3, Qt::Key_Right, "1,1 1:1"},
+      {"left back to the shown end of the cell before", {1, 1}, 1, 1, Qt::Key_Left, "1,0 0:3"},
+  };
+  TTableWindow w;
+  TFontInfo& style = w.Style.TextStyles().Add();
+  style.SetOptions({TZVTextOption::zvteoHidden});
+  const int hidden = w.Style.TextStyles().Count() - 1;
+  auto fill = [&](const std::vector<int>& aCell, const std::vector<std::tuple<const char*, int, int>>& aItems) {
+    TZVTableCellData* cell = w.Cell(aCell);
+    cell->Clear();
+    for (const auto& [text, styleNo, para] : aItems) cell->AddNL(QString::fromUtf8(text), styleNo, para);
+  };
+  fill({0, 0}, {{"ab", 0, 0}, {"XY", hidden, -1}, {"cd", 0, -1}});
+  fill({0, 1}, {{"cd", 0, 0}, {"gone", hidden, 0}, {"ef", 0, 0}});
+  fill({1, 0}, {{"ef", 0, 0}, {"zz", hidden, 0}});
+  fill({1, 1}, {{"q", hidden, 0}, {"gh", 0, -1}});
+  w.View->DocumentChanged();
+  for (const TCase& c : cases) {
+    w.Start(c.Cell, c.ItemNo, c.Offset);
+    QTest::keyClick(w.View.get(), c.Key);
+    EXPECT_EQ(w.Where(), c.Where) << c.Name;
+  }
+}
+
 // A click in a nested table's cell, or the control's caret placement there, edits that cell; a
 // step taken back there puts the caret back in it, though the step made the tables anew.
 TEST(EditorWidgetCells, NestedCellsAreClickedAndTheirStepsUndone) {
