@@ -92,24 +92,6 @@ bool HasAttr(const GumboElement& aElement, const char* aName) {
   return GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
 }
 
-QString TagName(const GumboNode* aNode) {
-  const GumboElement& e = aNode->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST) {
-    // Each known name is made once: an element takes a shared copy.
-    static const std::vector<QString> known = [] {
-      std::vector<QString> names(GUMBO_TAG_LAST);
-      for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
-        names[static_cast<std::size_t>(tag)] =
-            QString::fromUtf8(GumboApi().gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
-      return names;
-    }();
-    return known[static_cast<std::size_t>(e.tag)];
-  }
-  GumboStringPiece piece = e.original_tag;
-  GumboApi().gumbo_tag_from_original_text(&piece);
-  return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
-}
-
 ThtBorderStyle BorderStyleOf(const QString& aValue, bool& aOk) {
   static const QHash<QString, ThtBorderStyle> styles{
       {QStringLiteral("none"), ThtBorderStyle::bssNone},     {QStringLiteral("hidden"), ThtBorderStyle::bssNone},
@@ -463,6 +445,61 @@ bool IsSkippedTag(const QString& t) {
   return tags.contains(t);
 }
 
+// The elements the cascade and the walk tell apart by name, in the order of kTagNames; every
+// other name is Other.
+// clang-format off
+enum class TTag : std::uint8_t {
+  Other,
+  A, Address, B, Big, Blockquote, Body, Br, Button, Caption, Center, Cite, Code, Dd, Del, Dfn, Dir, Dl, Dt, Em,
+  Figure, Font, H1, H2, H3, H4, H5, H6, Hr, Html, I, Img, Input, Ins, Kbd, Li, Listing, Menu, Ol, P, Plaintext, Pre,
+  S, Samp, Select, Small, Strike, Strong, Sub, Sup, Table, Td, Textarea, Th, Tt, U, Ul, Var, Xmp
+};
+constexpr const char16_t* kTagNames[] = {
+    u"a", u"address", u"b", u"big", u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"cite",
+    u"code", u"dd", u"del", u"dfn", u"dir", u"dl", u"dt", u"em", u"figure", u"font", u"h1", u"h2", u"h3", u"h4",
+    u"h5", u"h6", u"hr", u"html", u"i", u"img", u"input", u"ins", u"kbd", u"li", u"listing", u"menu", u"ol", u"p",
+    u"plaintext", u"pre", u"s", u"samp", u"select", u"small", u"strike", u"strong", u"sub", u"sup", u"table", u"td",
+    u"textarea", u"th", u"tt", u"u", u"ul", u"var", u"xmp"};
+// clang-format on
+static_assert(std::size(kTagNames) == static_cast<std::size_t>(TTag::Xmp));
+
+// An element's name with what the walk asks of it, worked out once for each name.
+struct TTagName {
+  QString Name;
+  TTag Tag = TTag::Other;
+  bool Block = false;    // a block by default
+  bool List = false;     // a list container
+  bool Skipped = false;  // left out with its content
+};
+
+TTagName NamedTag(const QString& aName) {
+  static const QHash<QString, TTag> tags = [] {
+    QHash<QString, TTag> map;
+    for (std::size_t i = 0; i < std::size(kTagNames); ++i)
+      map.insert(QString::fromUtf16(kTagNames[i]), static_cast<TTag>(i + 1));
+    return map;
+  }();
+  return {aName, tags.value(aName, TTag::Other), IsBlockTag(aName), IsListTag(aName), IsSkippedTag(aName)};
+}
+
+TTagName TagName(const GumboNode* aNode) {
+  const GumboElement& e = aNode->v.element;
+  if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST) {
+    // Each known name is made once: an element takes a shared copy.
+    static const std::vector<TTagName> known = [] {
+      std::vector<TTagName> names;
+      names.reserve(GUMBO_TAG_LAST);
+      for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
+        names.push_back(NamedTag(QString::fromUtf8(GumboApi().gumbo_normalized_tagname(static_cast<GumboTag>(tag)))));
+      return names;
+    }();
+    return known[static_cast<std::size_t>(e.tag)];
+  }
+  GumboStringPiece piece = e.original_tag;
+  GumboApi().gumbo_tag_from_original_text(&piece);
+  return NamedTag(QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower());
+}
+
 // A legacy "<font size>" to pixels.
 double LegacyFontSize(const QString& aValue, double aParentPx) {
   static const double sizes[] = {10, 13, 16, 18, 24, 32, 48};
@@ -510,7 +547,7 @@ class TBuilder {
 
  private:
   void CollectStyleSheets(const GumboNode* aRoot);
-  TStyle Compute(const GumboNode* aNode, const QString& aTag, const TStyle& aParent, const TFrame& aParentFrame);
+  TStyle Compute(const GumboNode* aNode, const TTagName& aTag, const TStyle& aParent, const TFrame& aParentFrame);
   void Enter(const GumboNode* aNode);
   void EnterElement(const GumboNode* aNode);
   void AddText(const QString& aText);
@@ -573,63 +610,69 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
   }
 }
 
-TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle& aParent, const TFrame& aParentFrame) {
+TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TStyle& aParent, const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
   TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
   // User-agent defaults.
-  if (IsBlockTag(t) || IsListTag(t) || t == u"li" || t == u"hr" || t == u"table" || t == u"body")
+  if (t.Block || t.List || t.Tag == TTag::Li || t.Tag == TTag::Hr || t.Tag == TTag::Table || t.Tag == TTag::Body)
     s.Display = TDisplay::Block;
   static const double headingEm[] = {2, 1.5, 1.17, 1, 0.83, 0.67};
   static const char* const headingMargin[] = {"0.67em", "0.83em", "1em", "1.33em", "1.67em", "2.33em"};
-  if (t.size() == 2 && t[0] == u'h' && t[1] >= u'1' && t[1] <= u'6') {
-    const int level = t[1].unicode() - u'1';
+  if (t.Tag >= TTag::H1 && t.Tag <= TTag::H6) {
+    const int level = static_cast<int>(t.Tag) - static_cast<int>(TTag::H1);
     s.FontPx = parentPx * headingEm[level];
     s.Bold = true;
     s.Margin[0] = s.Margin[2] = QString::fromLatin1(headingMargin[level]);
-  } else if (t == u"p" || t == u"dl" || t == u"pre" || t == u"xmp" || t == u"listing") {
+  } else if (t.Tag == TTag::P || t.Tag == TTag::Dl || t.Tag == TTag::Pre || t.Tag == TTag::Xmp ||
+             t.Tag == TTag::Listing) {
     s.Margin[0] = s.Margin[2] = AutoParagraphMargin;
-  } else if (t == u"blockquote" || t == u"figure") {
+  } else if (t.Tag == TTag::Blockquote || t.Tag == TTag::Figure) {
     s.Margin[0] = s.Margin[2] = AutoParagraphMargin;
     s.Margin[1] = s.Margin[3] = QStringLiteral("40px");
-  } else if (t == u"dd") {
+  } else if (t.Tag == TTag::Dd) {
     s.Margin[3] = QStringLiteral("40px");
-  } else if (IsListTag(t)) {
+  } else if (t.List) {
     if (aParentFrame.ListLevel == 0) s.Margin[0] = s.Margin[2] = AutoParagraphMargin;
     s.Padding[3] = QStringLiteral("40px");
-    if (t == u"ol") s.ListStyle = ThtBulletStyle::lbDecimal;
+    if (t.Tag == TTag::Ol) s.ListStyle = ThtBulletStyle::lbDecimal;
     else
       s.ListStyle = aParentFrame.ListLevel == 0   ? ThtBulletStyle::lbDisc
                     : aParentFrame.ListLevel == 1 ? ThtBulletStyle::lbCircle
                                                   : ThtBulletStyle::lbSquare;
-  } else if (t == u"hr") {
+  } else if (t.Tag == TTag::Hr) {
     s.Margin[0] = s.Margin[2] = QStringLiteral("0.5em");
-  } else if (t == u"body") {
+  } else if (t.Tag == TTag::Body) {
     s.Margin = {AutoMargin, AutoMargin, AutoMargin, AutoMargin};
   }
-  if (t == u"pre" || t == u"xmp" || t == u"listing" || t == u"plaintext" || t == u"textarea") s.Pre = true;
-  if (t == u"pre" || t == u"xmp" || t == u"listing" || t == u"plaintext") s.NoWrap = true;
-  if (t == u"pre" || t == u"code" || t == u"tt" || t == u"kbd" || t == u"samp" || t == u"xmp" || t == u"listing")
+  if (t.Tag == TTag::Pre || t.Tag == TTag::Xmp || t.Tag == TTag::Listing || t.Tag == TTag::Plaintext ||
+      t.Tag == TTag::Textarea)
+    s.Pre = true;
+  if (t.Tag == TTag::Pre || t.Tag == TTag::Xmp || t.Tag == TTag::Listing || t.Tag == TTag::Plaintext) s.NoWrap = true;
+  if (t.Tag == TTag::Pre || t.Tag == TTag::Code || t.Tag == TTag::Tt || t.Tag == TTag::Kbd || t.Tag == TTag::Samp ||
+      t.Tag == TTag::Xmp || t.Tag == TTag::Listing)
     s.FontName = QStringLiteral("Courier New");
-  if (t == u"b" || t == u"strong" || t == u"th" || t == u"dt") s.Bold = true;
-  if (t == u"i" || t == u"em" || t == u"cite" || t == u"var" || t == u"dfn" || t == u"address") s.Italic = true;
-  if (t == u"u" || t == u"ins") s.Underline = true;
-  if (t == u"s" || t == u"strike" || t == u"del") s.Strike = true;
-  if (t == u"big") s.FontPx = parentPx * 1.2;
-  if (t == u"small") s.FontPx = parentPx / 1.2;
-  if (t == u"sub" || t == u"sup") {
-    s.Script = t == u"sub" ? ThtScript::SubSc : ThtScript::SupSc;
+  if (t.Tag == TTag::B || t.Tag == TTag::Strong || t.Tag == TTag::Th || t.Tag == TTag::Dt) s.Bold = true;
+  if (t.Tag == TTag::I || t.Tag == TTag::Em || t.Tag == TTag::Cite || t.Tag == TTag::Var || t.Tag == TTag::Dfn ||
+      t.Tag == TTag::Address)
+    s.Italic = true;
+  if (t.Tag == TTag::U || t.Tag == TTag::Ins) s.Underline = true;
+  if (t.Tag == TTag::S || t.Tag == TTag::Strike || t.Tag == TTag::Del) s.Strike = true;
+  if (t.Tag == TTag::Big) s.FontPx = parentPx * 1.2;
+  if (t.Tag == TTag::Small) s.FontPx = parentPx / 1.2;
+  if (t.Tag == TTag::Sub || t.Tag == TTag::Sup) {
+    s.Script = t.Tag == TTag::Sub ? ThtScript::SubSc : ThtScript::SupSc;
     s.FontPx = parentPx * 2 / 3;
   }
-  if (t == u"center" || t == u"th" || t == u"caption") {
+  if (t.Tag == TTag::Center || t.Tag == TTag::Th || t.Tag == TTag::Caption) {
     s.Align = ThtJustify::Centered;
     s.AlignSet = true;
   }
-  if (t == u"a" && HasAttr(e, "href")) {
+  if (t.Tag == TTag::A && HasAttr(e, "href")) {
     s.Color = 0xEE0000;  // #0000EE
     s.Underline = true;
   }
-  if (t == u"td") {
+  if (t.Tag == TTag::Td) {
     s.Align = ThtJustify::Left;
     s.AlignSet = false;
   }
@@ -640,26 +683,27 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
   };
   if (HasAttr(e, "bgcolor") && ParseCssColor(Attr(e, "bgcolor"), c)) s.Background = c;
   if (HasAttr(e, "background")) s.BgImage = Attr(e, "background");
-  if (t == u"font") {
+  if (t.Tag == TTag::Font) {
     if (ParseCssColor(Attr(e, "color"), c) && c != htClNone) s.Color = c;
     if (HasAttr(e, "face")) s.FontName = FirstFamily(Attr(e, "face"));
     if (HasAttr(e, "size")) s.FontPx = LegacyFontSize(Attr(e, "size"), parentPx);
   }
-  if (t == u"body") {
+  if (t.Tag == TTag::Body) {
     if (ParseCssColor(Attr(e, "text"), c) && c != htClNone) s.Color = c;
     for (const char* name : {"leftmargin", "marginwidth"})
       if (HasAttr(e, name)) s.Margin[1] = s.Margin[3] = Attr(e, name).toInt();
     for (const char* name : {"topmargin", "marginheight"})
       if (HasAttr(e, name)) s.Margin[0] = s.Margin[2] = Attr(e, name).toInt();
   }
-  if (HasAttr(e, "align") && t != u"img" && t != u"table" && t != u"hr") attrDecl("text-align", Attr(e, "align"));
+  if (HasAttr(e, "align") && t.Tag != TTag::Img && t.Tag != TTag::Table && t.Tag != TTag::Hr)
+    attrDecl("text-align", Attr(e, "align"));
   if (HasAttr(e, "dir")) attrDecl("direction", Attr(e, "dir").trimmed().toLower());
   if (HasAttr(e, "valign")) s.VAlign = VAlignOf(Attr(e, "valign"));
-  if (t == u"img" || t == u"td" || t == u"th" || t == u"table" || t == u"hr") {
+  if (t.Tag == TTag::Img || t.Tag == TTag::Td || t.Tag == TTag::Th || t.Tag == TTag::Table || t.Tag == TTag::Hr) {
     attrDecl("width", Attr(e, "width"));
     attrDecl("height", Attr(e, "height"));
   }
-  if ((t == u"ul" || t == u"ol" || t == u"li") && HasAttr(e, "type")) {
+  if ((t.Tag == TTag::Ul || t.Tag == TTag::Ol || t.Tag == TTag::Li) && HasAttr(e, "type")) {
     const QString type = Attr(e, "type");
     if (type == u"1") s.ListStyle = ThtBulletStyle::lbDecimal;
     else if (type == u"a") s.ListStyle = ThtBulletStyle::lbLowerAlpha;
@@ -672,13 +716,13 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
   QStringList classes = Attr(e, "class").simplified().split(u' ', Qt::SkipEmptyParts);
   const QString id = Attr(e, "id");
   if (!FSheet.IsEmpty())
-    for (const TCssRule* rule : FSheet.Matching(t, classes, id))
+    for (const TCssRule* rule : FSheet.Matching(t.Name, classes, id))
       for (const TCssDecl& d : rule->Decls) ApplyDecl(s, d, parentPx);
   if (HasAttr(e, "style"))
     for (const TCssDecl& d : ParseCssDeclarations(Attr(e, "style"))) ApplyDecl(s, d, parentPx);
   for (auto& color : s.BorderColor)
     if (color == htClNone) color = s.Color;
-  if (t == u"body" || t == u"html") s.Display = TDisplay::Block;
+  if (t.Tag == TTag::Body || t.Tag == TTag::Html) s.Display = TDisplay::Block;
   return s;
 }
 
@@ -1099,7 +1143,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
   for (std::size_t r = 0; r < grid.size(); ++r) {
     TCellObjRow row;
     row.reserve(grid[r].size());
-    TStyle rowStyle = Compute(rows[r].first, QStringLiteral("tr"), s, frame);
+    static const TTagName tr = NamedTag(QStringLiteral("tr"));
+    TStyle rowStyle = Compute(rows[r].first, tr, s, frame);
     for (int slot : grid[r]) {
       // A place a span covers stays empty; one a short row leaves is an empty cell.
       if (slot <= -2) {
@@ -1109,7 +1154,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       TCellObj* cell = row.emplace_back(std::make_unique<TCellObj>()).get();
       if (slot == -1) continue;
       const TSrcCell& src = cells[static_cast<std::size_t>(slot)];
-      const QString tag = src.Node->v.element.tag == GUMBO_TAG_TH ? QStringLiteral("th") : QStringLiteral("td");
+      static const TTagName th = NamedTag(QStringLiteral("th")), td = NamedTag(QStringLiteral("td"));
+      const TTagName& tag = src.Node->v.element.tag == GUMBO_TAG_TH ? th : td;
       TStyle cs = Compute(src.Node, tag, rowStyle, frame);
       if (cs.Background == htClNone) cs.Background = rowStyle.Background;
       if (cs.VAlign == ThtAlignmentStyle::ANone) cs.VAlign = rowStyle.VAlign;
@@ -1121,7 +1167,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
             cs.BorderColor[i] = 0x808080;
           }
       TBlock tmp;
-      FillBlock(tmp, cs, tag, src.Node->v.element);
+      FillBlock(tmp, cs, tag.Name, src.Node->v.element);
       cell->MargArray = tmp.MargArray;
       if (!cs.ExplicitPadding)
         for (auto i : {PaddingTop, PaddingRight, PaddingBottom, PaddingLeft}) cell->MargArray[i] = t->FCellPadding;
@@ -1171,8 +1217,9 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       const auto extra = joinedTo.constFind(ordered.back().Cell);
       if (extra == joinedTo.constEnd()) continue;
       TCellObj* cell = ordered.back().Cell;
+      static const TTagName td = NamedTag(QStringLiteral("td"));
       for (const std::size_t k : *extra)
-        ordered.push_back(TCellTask{cells[k].Node, cell, Compute(cells[k].Node, QStringLiteral("td"), s, frame)});
+        ordered.push_back(TCellTask{cells[k].Node, cell, Compute(cells[k].Node, td, s, frame)});
       joinedTo.remove(cell);
     }
     *tasks = std::move(ordered);
@@ -1185,7 +1232,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
                           .arg(maxWidth));
   if (caption) {
     // The caption comes first, in the wrapper, before the table block.
-    TStyle captionStyle = Compute(caption, QStringLiteral("caption"), s, frame);
+    static const TTagName captionTag = NamedTag(QStringLiteral("caption"));
+    TStyle captionStyle = Compute(caption, captionTag, s, frame);
     auto block = std::make_unique<TBlock>();
     block->OwnerBlock = outer;
     FillBlock(*block, captionStyle, QStringLiteral("caption"), caption->v.element);
@@ -1199,8 +1247,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
 
 void TBuilder::EnterElement(const GumboNode* aNode) {
   const GumboElement& e = aNode->v.element;
-  const QString tag = TagName(aNode);
-  if (IsSkippedTag(tag)) return;
+  const TTagName tag = TagName(aNode);
+  if (tag.Skipped) return;
   TFrame& parent = Top();
   TFrame frame;
   frame.Node = aNode;
@@ -1216,7 +1264,8 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.BlockDir = parent.BlockDir;
   frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
-  if (!canNest && (frame.Style.Display == TDisplay::Block || tag == u"table" || tag == u"li" || IsListTag(tag))) {
+  if (!canNest &&
+      (frame.Style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
     if (!FFirstFlattened) FFirstFlattened = aNode;
     ++FFlattened;
   }
@@ -1229,11 +1278,11 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.BlockNoWrap = frame.Style.NoWrap;
     AddId(e, aBlock);
   };
-  if (tag == u"body" || tag == u"html") {
-    if (tag == u"body" && !FBodyDone) {
+  if (tag.Tag == TTag::Body || tag.Tag == TTag::Html) {
+    if (tag.Tag == TTag::Body && !FBodyDone) {
       FBodyDone = true;
       auto body = std::make_unique<TBodyBlock>();
-      FillBlock(*body, frame.Style, tag, e);
+      FillBlock(*body, frame.Style, tag.Name, e);
       FDoc.BackGround = frame.Style.Background;
       FDoc.BackgroundImageName = body->BGImage;
       FDoc.BackgroundImagePosition = frame.Style.BgPos;
@@ -1243,7 +1292,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
       enterBlock(raw);
       frame.Depth = 1;
     }
-  } else if (tag == u"br") {
+  } else if (tag.Tag == TTag::Br) {
     if (!FSection || FSectionContainer != parent.Container || FSection->FBuff.isEmpty()) {
       TSection* section = CurrentSection();
       section->Fonts.emplace_back(0, FontFor(parent));
@@ -1251,17 +1300,17 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     }
     CloseSection();
     return;
-  } else if (tag == u"img") {
+  } else if (tag.Tag == TTag::Img) {
     AddImage(e, frame.Style);
     return;
-  } else if (tag == u"input") {
+  } else if (tag.Tag == TTag::Input) {
     const QString type = Attr(e, "type").toLower();
     if (type != u"hidden") AddFormControl(Attr(e, "value"));
     return;
-  } else if (tag == u"textarea" || tag == u"button") {
+  } else if (tag.Tag == TTag::Textarea || tag.Tag == TTag::Button) {
     AddFormControl(TextContent(aNode).simplified());
     return;
-  } else if (tag == u"select") {
+  } else if (tag.Tag == TTag::Select) {
     QString value;
     std::vector<const GumboNode*> pending{aNode};
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -1278,9 +1327,9 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     }
     AddFormControl(value.isNull() ? QStringLiteral("") : value);
     return;
-  } else if (tag == u"hr") {
+  } else if (tag.Tag == TTag::Hr) {
     if (canNest) {
-      auto* block = NewBlock<THRBlock>(frame.Style, tag, e);
+      auto* block = NewBlock<THRBlock>(frame.Style, tag.Name, e);
       auto line = std::make_unique<THorzLine>();
       line->OwnerBlock = block;
       line->VSize = HasAttr(e, "size") ? std::clamp(Attr(e, "size").toInt(), 1, 100) : 2;
@@ -1293,13 +1342,13 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     }
     CloseSection();
     return;
-  } else if (tag == u"table" && canNest) {
+  } else if (tag.Tag == TTag::Table && canNest) {
     frame.ClosesSection = true;
     frame.Depth = parent.Depth + 1;
     FStack.push_back(std::move(frame));
     StartTable(aNode, Top());
     return;
-  } else if (IsListTag(tag)) {
+  } else if (tag.List) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
     frame.BlockNoWrap = frame.Style.NoWrap;
@@ -1307,7 +1356,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.ListCounter = std::max(-1000000, std::min(1000000, Attr(e, "start").toInt())) - 1;
     if (!HasAttr(e, "start")) frame.ListCounter = 0;
     if (canNest) {
-      auto* block = NewBlock<TListBlock>(frame.Style, tag, e);
+      auto* block = NewBlock<TListBlock>(frame.Style, tag.Name, e);
       // The list's own left margin and padding become its indent.
       block->FIndent = std::max(0, block->MargArray[MarginLeft] == AutoMargin ? 0 : block->MargArray[MarginLeft]) +
                        block->MargArray[PaddingLeft];
@@ -1319,15 +1368,15 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     FStack.push_back(std::move(frame));
     Top().ListFrame = static_cast<int>(FStack.size()) - 1;
     return;
-  } else if (tag == u"li" || frame.Style.Display == TDisplay::Block) {
+  } else if (tag.Tag == TTag::Li || frame.Style.Display == TDisplay::Block) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
     frame.BlockNoWrap = frame.Style.NoWrap;
     CloseSection();
     if (canNest) {
       TBlock* block;
-      if (tag == u"li" && parent.ListFrame >= 0) {
-        auto* li = NewBlock<TBlockLI>(frame.Style, tag, e);
+      if (tag.Tag == TTag::Li && parent.ListFrame >= 0) {
+        auto* li = NewBlock<TBlockLI>(frame.Style, tag.Name, e);
         TFrame& list = FStack[static_cast<std::size_t>(parent.ListFrame)];
         if (HasAttr(e, "value")) list.ListCounter = std::clamp(Attr(e, "value").toInt(), -1000000, 1000000);
         else ++list.ListCounter;
@@ -1337,7 +1386,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
         frame.Font = nullptr;
         block = li;
       } else {
-        block = NewBlock<TBlock>(frame.Style, tag, e);
+        block = NewBlock<TBlock>(frame.Style, tag.Name, e);
       }
       enterBlock(block);
     } else {
@@ -1346,7 +1395,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   } else {
     // Inline content.
     frame.Font = nullptr;
-    if (tag == u"a") {
+    if (tag.Tag == TTag::A) {
       if (HasAttr(e, "href")) frame.Url = WithServerRoot(Attr(e, "href").trimmed());
       if (HasAttr(e, "name")) AddAnchor(Attr(e, "name"));
     }
