@@ -797,20 +797,25 @@ void TBuilder::AddText(const QString& aText) {
     }
     return;
   }
-  QString collapsed;
-  collapsed.reserve(text.size());
+  // Written through the raw buffers: the text is neither copied nor checked for every character.
+  QString collapsed(text.size(), Qt::Uninitialized);
+  char16_t* to = reinterpret_cast<char16_t*>(collapsed.data());
+  qsizetype length = 0;
   bool space = FSection && FSectionContainer == f.Container
                    ? (FSection->FBuff.isEmpty() || FSection->FBuff.endsWith(u' '))
                    : true;
-  for (QChar ch : text) {
+  const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t ch = from[i];
     if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f') {
-      if (!space) collapsed += u' ';
+      if (!space) to[length++] = u' ';
       space = true;
     } else {
-      collapsed += ch == QChar(0xA0) ? ch : ch;
+      to[length++] = ch;
       space = false;
     }
   }
+  collapsed.truncate(length);
   if (collapsed.isEmpty()) return;
   TSection* section = CurrentSection();
   TFontObj* font = FontFor(f);
@@ -1483,20 +1488,44 @@ constexpr std::array<std::string_view, 6> kRawTextTags{"noscript", "script", "st
 static_assert(std::is_sorted(kCountedTags.begin(), kCountedTags.end()) &&
               std::is_sorted(kRawTextTags.begin(), kRawTextTags.end()));
 
-// The index in aTags of a tag name, ignoring ASCII case; -1 when it is not there.
+// A name of at most 16 letters as one number, its letters from the highest byte down: the numbers
+// of names in alphabetical order are in order too.
+using TTagKey = unsigned __int128;
+constexpr std::size_t kTagKeyLetters = sizeof(TTagKey);
+constexpr TTagKey TagKey(std::string_view aName) {
+  TTagKey key = 0;
+  for (std::size_t i = 0; i < kTagKeyLetters; ++i)
+    key = key << 8 | (i < aName.size() ? static_cast<unsigned char>(aName[i]) : 0u);
+  return key;
+}
 template <std::size_t N>
-int TagIndex(QStringView aName, const std::array<std::string_view, N>& aTags) {
-  char lower[16];
-  if (aName.size() >= static_cast<qsizetype>(sizeof lower)) return -1;
-  for (qsizetype i = 0; i < aName.size(); ++i) {
-    char16_t c = aName[i].unicode();
+constexpr std::array<TTagKey, N> TagKeys(const std::array<std::string_view, N>& aTags) {
+  std::array<TTagKey, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = TagKey(aTags[i]);
+  return keys;
+}
+constexpr auto kCountedTagKeys = TagKeys(kCountedTags);
+constexpr auto kRawTextTagKeys = TagKeys(kRawTextTags);
+static_assert(std::is_sorted(kCountedTagKeys.begin(), kCountedTagKeys.end()) &&
+              std::is_sorted(kRawTextTagKeys.begin(), kRawTextTagKeys.end()));
+
+// The index in aKeys of a tag name, ignoring ASCII case; -1 when it is not there. The names are
+// compared as numbers, not a letter at a time.
+template <std::size_t N>
+int TagIndex(QStringView aName, const std::array<TTagKey, N>& aKeys) {
+  const qsizetype size = aName.size();
+  if (size == 0 || size > static_cast<qsizetype>(kTagKeyLetters)) return -1;
+  const char16_t* name = aName.utf16();
+  TTagKey key = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    char16_t c = name[i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
     else if (c < u'a' || c > u'z') return -1;
-    lower[i] = static_cast<char>(c);
+    key = key << 8 | c;
   }
-  const std::string_view name(lower, static_cast<std::size_t>(aName.size()));
-  const auto hit = std::lower_bound(aTags.begin(), aTags.end(), name);
-  return hit != aTags.end() && *hit == name ? static_cast<int>(hit - aTags.begin()) : -1;
+  key <<= 8 * (static_cast<qsizetype>(kTagKeyLetters) - size);
+  const auto hit = std::lower_bound(aKeys.begin(), aKeys.end(), key);
+  return hit != aKeys.end() && *hit == key ? static_cast<int>(hit - aKeys.begin()) : -1;
 }
 
 // Elements whose end tag the page must give: their nesting is what the parser's scope checks
@@ -1512,15 +1541,15 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
   int depth = 0;
   qsizetype i = 0;
   auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  const char16_t* text = html.utf16();  // read by index without a check for every character
   // The end of a tag that starts at aFrom (after its '>'), quotes respected.
   auto tagEnd = [&](qsizetype aFrom) {
-    QChar quote;
     for (qsizetype j = aFrom; j < n; ++j) {
-      const QChar c = html[j];
-      if (!quote.isNull()) {
-        if (c == quote) quote = QChar();
-      } else if (c == u'"' || c == u'\'') {
-        quote = c;
+      const char16_t c = text[j];
+      if (c == u'"' || c == u'\'') {
+        // A quoted value runs to the same quote.
+        j = html.indexOf(QChar(c), j + 1);
+        if (j < 0) return n;
       } else if (c == u'>') {
         return j + 1;
       }
@@ -1541,7 +1570,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
       ++i;
       continue;
     }
-    if (html.sliced(i).startsWith(u"<!--")) {
+    if (i + 3 < n && text[i + 1] == u'!' && text[i + 2] == u'-' && text[i + 3] == u'-') {
       const qsizetype end = aHtml.indexOf(QLatin1String("-->"), i + 4);
       const qsizetype stop = end < 0 ? n : end + 3;
       out += html.sliced(i, stop - i);
@@ -1561,7 +1590,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
     const qsizetype end = tagEnd(nameEnd);
     const bool selfClosing = end >= 2 && html[end - 2] == u'/';
     bool keep = true;
-    const int counted = selfClosing ? -1 : TagIndex(name, kCountedTags);
+    const int counted = selfClosing ? -1 : TagIndex(name, kCountedTagKeys);
     if (counted >= 0) {
       if (endTag) {
         int& d = dropped[static_cast<std::size_t>(counted)];
@@ -1581,7 +1610,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
     }
     if (keep) out += html.sliced(i, end - i);
     i = end;
-    if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTags); raw >= 0) {
+    if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTagKeys); raw >= 0) {
       // Raw text runs to its end tag untouched.
       const std::string_view tag = kRawTextTags[static_cast<std::size_t>(raw)];
       const qsizetype close = aHtml.indexOf(
