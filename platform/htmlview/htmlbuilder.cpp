@@ -713,11 +713,11 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TStyle
     else BulletStyleOf(type, s.ListStyle);
   }
   // The page's rules, then the inline style.
-  QStringList classes = Attr(e, "class").simplified().split(u' ', Qt::SkipEmptyParts);
-  const QString id = Attr(e, "id");
-  if (!FSheet.IsEmpty())
-    for (const TCssRule* rule : FSheet.Matching(t.Name, classes, id))
+  if (!FSheet.IsEmpty()) {
+    const QStringList classes = Attr(e, "class").simplified().split(u' ', Qt::SkipEmptyParts);
+    for (const TCssRule* rule : FSheet.Matching(t.Name, classes, Attr(e, "id")))
       for (const TCssDecl& d : rule->Decls) ApplyDecl(s, d, parentPx);
+  }
   if (HasAttr(e, "style"))
     for (const TCssDecl& d : ParseCssDeclarations(Attr(e, "style"))) ApplyDecl(s, d, parentPx);
   for (auto& color : s.BorderColor)
@@ -1255,9 +1255,8 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   const TTagName tag = TagName(aNode);
   if (tag.Skipped) return;
   TFrame& parent = Top();
-  TFrame frame;
-  frame.Node = aNode;
-  frame.Style = Compute(aNode, tag, parent.Style, parent);
+  // The style is made in place, not made empty and then replaced.
+  TFrame frame{.Node = aNode, .Style = Compute(aNode, tag, parent.Style, parent)};
   if (frame.Style.Hidden) return;
   frame.Container = parent.Container;
   frame.Block = parent.Block;
@@ -1427,9 +1426,7 @@ void TBuilder::Build(const GumboNode* aRoot) {
         continue;
       }
       const TCellTask& task = (*f.Cells)[f.NextCell++];
-      TFrame cell;
-      cell.Node = task.Node;
-      cell.Style = task.Style;
+      TFrame cell{.Node = task.Node, .Style = task.Style};
       cell.Depth = f.Depth + 1;
       cell.ClosesSection = true;
       cell.ContentOnly = true;
