@@ -554,6 +554,7 @@ class TBuilder {
   TSection* CurrentSection();
   void CloseSection() { FSection = nullptr; }
   TFontObj* FontFor(TFrame& aFrame);
+  bool IsSymbolFont(const QString& aName);
   template <class T>
   T* NewBlock(const TStyle& s, const QString& aTag, const GumboElement& e);
   void FillBlock(TBlock& aBlock, const TStyle& s, const QString& aTag, const GumboElement& e);
@@ -579,6 +580,9 @@ class TBuilder {
   std::int64_t FSlackPlaces = 10000;
   std::int64_t FFlattened = 0;  // blocks joined to an ancestor at the nesting limit
   const GumboNode* FFirstFlattened = nullptr;
+  // The last font name asked about and whether it is a symbol font: most fonts of a page share a name.
+  QString FLastFontName;
+  bool FLastSymbolFont = false;
 };
 
 QString TBuilder::WithServerRoot(const QString& aUrl) const {
@@ -726,6 +730,15 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TStyle
   return s;
 }
 
+bool TBuilder::IsSymbolFont(const QString& aName) {
+  if (aName != FLastFontName) {
+    const QString lower = aName.toLower();
+    FLastSymbolFont = lower == u"symbol" || lower.startsWith(QLatin1String("wingdings")) || lower == u"webdings";
+    FLastFontName = aName;
+  }
+  return FLastSymbolFont;
+}
+
 TFontObj* TBuilder::FontFor(TFrame& aFrame) {
   if (aFrame.Font) return aFrame.Font;
   const TStyle& s = aFrame.Style;
@@ -737,9 +750,7 @@ TFontObj* TBuilder::FontFor(TFrame& aFrame) {
   font->TheFont.Color = s.Color;
   // An inline element's own background is its text's background.
   font->TheFont.BGColor = aFrame.ClosesSection ? htClNone : s.Background;
-  const QString lower = s.FontName.toLower();
-  if (lower == u"symbol" || lower.startsWith(QLatin1String("wingdings")) || lower == u"webdings")
-    font->TheFont.Charset = 2;
+  if (IsSymbolFont(s.FontName)) font->TheFont.Charset = 2;
   for (TFontInfo& info : font->FIArray) info = {font->TheFont.Color, font->TheFont.BGColor, s.Underline};
   font->SScript = s.Script;
   font->UrlTarget.URL = aFrame.Url;
@@ -842,7 +853,12 @@ void TBuilder::AddId(const GumboElement& e, TIDObject* aBlockOrNull) {
 }
 
 void TBuilder::FillBlock(TBlock& b, const TStyle& s, const QString& aTag, const GumboElement& e) {
-  b.TagClass = aTag + u'.' + Attr(e, "class").simplified() + u'#' + Attr(e, "id");
+  // Put together in one buffer.
+  const QString classes = Attr(e, "class").simplified(), id = Attr(e, "id");
+  QString tagClass;
+  tagClass.reserve(aTag.size() + classes.size() + id.size() + 2);
+  tagClass.append(aTag).append(u'.').append(classes).append(u'#').append(id);
+  b.TagClass = std::move(tagClass);
   b.FEmSize = std::max(1, static_cast<int>(std::lround(s.FontPx)));
   b.FExSize = std::max(1, b.FEmSize / 2);
   b.KeepIntact = s.KeepIntact;
