@@ -92,24 +92,6 @@ bool HasAttr(const GumboElement& aElement, const char* aName) {
   return GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
 }
 
-QString TagName(const GumboNode* aNode) {
-  const GumboElement& e = aNode->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST) {
-    // Each known name is made once: an element takes a shared copy.
-    static const std::vector<QString> known = [] {
-      std::vector<QString> names(GUMBO_TAG_LAST);
-      for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
-        names[static_cast<std::size_t>(tag)] =
-            QString::fromUtf8(GumboApi().gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
-      return names;
-    }();
-    return known[static_cast<std::size_t>(e.tag)];
-  }
-  GumboStringPiece piece = e.original_tag;
-  GumboApi().gumbo_tag_from_original_text(&piece);
-  return QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower();
-}
-
 ThtBorderStyle BorderStyleOf(const QString& aValue, bool& aOk) {
   static const QHash<QString, ThtBorderStyle> styles{
       {QStringLiteral("none"), ThtBorderStyle::bssNone},     {QStringLiteral("hidden"), ThtBorderStyle::bssNone},
@@ -463,6 +445,61 @@ bool IsSkippedTag(const QString& t) {
   return tags.contains(t);
 }
 
+// The elements the cascade and the walk tell apart by name, in the order of kTagNames; every
+// other name is Other.
+// clang-format off
+enum class TTag : std::uint8_t {
+  Other,
+  A, Address, B, Big, Blockquote, Body, Br, Button, Caption, Center, Cite, Code, Dd, Del, Dfn, Dir, Dl, Dt, Em,
+  Figure, Font, H1, H2, H3, H4, H5, H6, Hr, Html, I, Img, Input, Ins, Kbd, Li, Listing, Menu, Ol, P, Plaintext, Pre,
+  S, Samp, Select, Small, Strike, Strong, Sub, Sup, Table, Td, Textarea, Th, Tt, U, Ul, Var, Xmp
+};
+constexpr const char16_t* kTagNames[] = {
+    u"a", u"address", u"b", u"big", u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"cite",
+    u"code", u"dd", u"del", u"dfn", u"dir", u"dl", u"dt", u"em", u"figure", u"font", u"h1", u"h2", u"h3", u"h4",
+    u"h5", u"h6", u"hr", u"html", u"i", u"img", u"input", u"ins", u"kbd", u"li", u"listing", u"menu", u"ol", u"p",
+    u"plaintext", u"pre", u"s", u"samp", u"select", u"small", u"strike", u"strong", u"sub", u"sup", u"table", u"td",
+    u"textarea", u"th", u"tt", u"u", u"ul", u"var", u"xmp"};
+// clang-format on
+static_assert(std::size(kTagNames) == static_cast<std::size_t>(TTag::Xmp));
+
+// An element's name with what the walk asks of it, worked out once for each name.
+struct TTagName {
+  QString Name;
+  TTag Tag = TTag::Other;
+  bool Block = false;    // a block by default
+  bool List = false;     // a list container
+  bool Skipped = false;  // left out with its content
+};
+
+TTagName NamedTag(const QString& aName) {
+  static const QHash<QString, TTag> tags = [] {
+    QHash<QString, TTag> map;
+    for (std::size_t i = 0; i < std::size(kTagNames); ++i)
+      map.insert(QString::fromUtf16(kTagNames[i]), static_cast<TTag>(i + 1));
+    return map;
+  }();
+  return {aName, tags.value(aName, TTag::Other), IsBlockTag(aName), IsListTag(aName), IsSkippedTag(aName)};
+}
+
+TTagName TagName(const GumboNode* aNode) {
+  const GumboElement& e = aNode->v.element;
+  if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST) {
+    // Each known name is made once: an element takes a shared copy.
+    static const std::vector<TTagName> known = [] {
+      std::vector<TTagName> names;
+      names.reserve(GUMBO_TAG_LAST);
+      for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
+        names.push_back(NamedTag(QString::fromUtf8(GumboApi().gumbo_normalized_tagname(static_cast<GumboTag>(tag)))));
+      return names;
+    }();
+    return known[static_cast<std::size_t>(e.tag)];
+  }
+  GumboStringPiece piece = e.original_tag;
+  GumboApi().gumbo_tag_from_original_text(&piece);
+  return NamedTag(QString::fromUtf8(piece.data, static_cast<qsizetype>(piece.length)).toLower());
+}
+
 // A legacy "<font size>" to pixels.
 double LegacyFontSize(const QString& aValue, double aParentPx) {
   static const double sizes[] = {10, 13, 16, 18, 24, 32, 48};
@@ -510,13 +547,14 @@ class TBuilder {
 
  private:
   void CollectStyleSheets(const GumboNode* aRoot);
-  TStyle Compute(const GumboNode* aNode, const QString& aTag, const TStyle& aParent, const TFrame& aParentFrame);
+  TStyle Compute(const GumboNode* aNode, const TTagName& aTag, const TStyle& aParent, const TFrame& aParentFrame);
   void Enter(const GumboNode* aNode);
   void EnterElement(const GumboNode* aNode);
   void AddText(const QString& aText);
   TSection* CurrentSection();
   void CloseSection() { FSection = nullptr; }
   TFontObj* FontFor(TFrame& aFrame);
+  bool IsSymbolFont(const QString& aName);
   template <class T>
   T* NewBlock(const TStyle& s, const QString& aTag, const GumboElement& e);
   void FillBlock(TBlock& aBlock, const TStyle& s, const QString& aTag, const GumboElement& e);
@@ -542,6 +580,9 @@ class TBuilder {
   std::int64_t FSlackPlaces = 10000;
   std::int64_t FFlattened = 0;  // blocks joined to an ancestor at the nesting limit
   const GumboNode* FFirstFlattened = nullptr;
+  // The last font name asked about and whether it is a symbol font: most fonts of a page share a name.
+  QString FLastFontName;
+  bool FLastSymbolFont = false;
 };
 
 QString TBuilder::WithServerRoot(const QString& aUrl) const {
@@ -573,63 +614,69 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
   }
 }
 
-TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle& aParent, const TFrame& aParentFrame) {
+TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TStyle& aParent, const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
   TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
   // User-agent defaults.
-  if (IsBlockTag(t) || IsListTag(t) || t == u"li" || t == u"hr" || t == u"table" || t == u"body")
+  if (t.Block || t.List || t.Tag == TTag::Li || t.Tag == TTag::Hr || t.Tag == TTag::Table || t.Tag == TTag::Body)
     s.Display = TDisplay::Block;
   static const double headingEm[] = {2, 1.5, 1.17, 1, 0.83, 0.67};
   static const char* const headingMargin[] = {"0.67em", "0.83em", "1em", "1.33em", "1.67em", "2.33em"};
-  if (t.size() == 2 && t[0] == u'h' && t[1] >= u'1' && t[1] <= u'6') {
-    const int level = t[1].unicode() - u'1';
+  if (t.Tag >= TTag::H1 && t.Tag <= TTag::H6) {
+    const int level = static_cast<int>(t.Tag) - static_cast<int>(TTag::H1);
     s.FontPx = parentPx * headingEm[level];
     s.Bold = true;
     s.Margin[0] = s.Margin[2] = QString::fromLatin1(headingMargin[level]);
-  } else if (t == u"p" || t == u"dl" || t == u"pre" || t == u"xmp" || t == u"listing") {
+  } else if (t.Tag == TTag::P || t.Tag == TTag::Dl || t.Tag == TTag::Pre || t.Tag == TTag::Xmp ||
+             t.Tag == TTag::Listing) {
     s.Margin[0] = s.Margin[2] = AutoParagraphMargin;
-  } else if (t == u"blockquote" || t == u"figure") {
+  } else if (t.Tag == TTag::Blockquote || t.Tag == TTag::Figure) {
     s.Margin[0] = s.Margin[2] = AutoParagraphMargin;
     s.Margin[1] = s.Margin[3] = QStringLiteral("40px");
-  } else if (t == u"dd") {
+  } else if (t.Tag == TTag::Dd) {
     s.Margin[3] = QStringLiteral("40px");
-  } else if (IsListTag(t)) {
+  } else if (t.List) {
     if (aParentFrame.ListLevel == 0) s.Margin[0] = s.Margin[2] = AutoParagraphMargin;
     s.Padding[3] = QStringLiteral("40px");
-    if (t == u"ol") s.ListStyle = ThtBulletStyle::lbDecimal;
+    if (t.Tag == TTag::Ol) s.ListStyle = ThtBulletStyle::lbDecimal;
     else
       s.ListStyle = aParentFrame.ListLevel == 0   ? ThtBulletStyle::lbDisc
                     : aParentFrame.ListLevel == 1 ? ThtBulletStyle::lbCircle
                                                   : ThtBulletStyle::lbSquare;
-  } else if (t == u"hr") {
+  } else if (t.Tag == TTag::Hr) {
     s.Margin[0] = s.Margin[2] = QStringLiteral("0.5em");
-  } else if (t == u"body") {
+  } else if (t.Tag == TTag::Body) {
     s.Margin = {AutoMargin, AutoMargin, AutoMargin, AutoMargin};
   }
-  if (t == u"pre" || t == u"xmp" || t == u"listing" || t == u"plaintext" || t == u"textarea") s.Pre = true;
-  if (t == u"pre" || t == u"xmp" || t == u"listing" || t == u"plaintext") s.NoWrap = true;
-  if (t == u"pre" || t == u"code" || t == u"tt" || t == u"kbd" || t == u"samp" || t == u"xmp" || t == u"listing")
+  if (t.Tag == TTag::Pre || t.Tag == TTag::Xmp || t.Tag == TTag::Listing || t.Tag == TTag::Plaintext ||
+      t.Tag == TTag::Textarea)
+    s.Pre = true;
+  if (t.Tag == TTag::Pre || t.Tag == TTag::Xmp || t.Tag == TTag::Listing || t.Tag == TTag::Plaintext) s.NoWrap = true;
+  if (t.Tag == TTag::Pre || t.Tag == TTag::Code || t.Tag == TTag::Tt || t.Tag == TTag::Kbd || t.Tag == TTag::Samp ||
+      t.Tag == TTag::Xmp || t.Tag == TTag::Listing)
     s.FontName = QStringLiteral("Courier New");
-  if (t == u"b" || t == u"strong" || t == u"th" || t == u"dt") s.Bold = true;
-  if (t == u"i" || t == u"em" || t == u"cite" || t == u"var" || t == u"dfn" || t == u"address") s.Italic = true;
-  if (t == u"u" || t == u"ins") s.Underline = true;
-  if (t == u"s" || t == u"strike" || t == u"del") s.Strike = true;
-  if (t == u"big") s.FontPx = parentPx * 1.2;
-  if (t == u"small") s.FontPx = parentPx / 1.2;
-  if (t == u"sub" || t == u"sup") {
-    s.Script = t == u"sub" ? ThtScript::SubSc : ThtScript::SupSc;
+  if (t.Tag == TTag::B || t.Tag == TTag::Strong || t.Tag == TTag::Th || t.Tag == TTag::Dt) s.Bold = true;
+  if (t.Tag == TTag::I || t.Tag == TTag::Em || t.Tag == TTag::Cite || t.Tag == TTag::Var || t.Tag == TTag::Dfn ||
+      t.Tag == TTag::Address)
+    s.Italic = true;
+  if (t.Tag == TTag::U || t.Tag == TTag::Ins) s.Underline = true;
+  if (t.Tag == TTag::S || t.Tag == TTag::Strike || t.Tag == TTag::Del) s.Strike = true;
+  if (t.Tag == TTag::Big) s.FontPx = parentPx * 1.2;
+  if (t.Tag == TTag::Small) s.FontPx = parentPx / 1.2;
+  if (t.Tag == TTag::Sub || t.Tag == TTag::Sup) {
+    s.Script = t.Tag == TTag::Sub ? ThtScript::SubSc : ThtScript::SupSc;
     s.FontPx = parentPx * 2 / 3;
   }
-  if (t == u"center" || t == u"th" || t == u"caption") {
+  if (t.Tag == TTag::Center || t.Tag == TTag::Th || t.Tag == TTag::Caption) {
     s.Align = ThtJustify::Centered;
     s.AlignSet = true;
   }
-  if (t == u"a" && HasAttr(e, "href")) {
+  if (t.Tag == TTag::A && HasAttr(e, "href")) {
     s.Color = 0xEE0000;  // #0000EE
     s.Underline = true;
   }
-  if (t == u"td") {
+  if (t.Tag == TTag::Td) {
     s.Align = ThtJustify::Left;
     s.AlignSet = false;
   }
@@ -640,26 +687,27 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
   };
   if (HasAttr(e, "bgcolor") && ParseCssColor(Attr(e, "bgcolor"), c)) s.Background = c;
   if (HasAttr(e, "background")) s.BgImage = Attr(e, "background");
-  if (t == u"font") {
+  if (t.Tag == TTag::Font) {
     if (ParseCssColor(Attr(e, "color"), c) && c != htClNone) s.Color = c;
     if (HasAttr(e, "face")) s.FontName = FirstFamily(Attr(e, "face"));
     if (HasAttr(e, "size")) s.FontPx = LegacyFontSize(Attr(e, "size"), parentPx);
   }
-  if (t == u"body") {
+  if (t.Tag == TTag::Body) {
     if (ParseCssColor(Attr(e, "text"), c) && c != htClNone) s.Color = c;
     for (const char* name : {"leftmargin", "marginwidth"})
       if (HasAttr(e, name)) s.Margin[1] = s.Margin[3] = Attr(e, name).toInt();
     for (const char* name : {"topmargin", "marginheight"})
       if (HasAttr(e, name)) s.Margin[0] = s.Margin[2] = Attr(e, name).toInt();
   }
-  if (HasAttr(e, "align") && t != u"img" && t != u"table" && t != u"hr") attrDecl("text-align", Attr(e, "align"));
+  if (HasAttr(e, "align") && t.Tag != TTag::Img && t.Tag != TTag::Table && t.Tag != TTag::Hr)
+    attrDecl("text-align", Attr(e, "align"));
   if (HasAttr(e, "dir")) attrDecl("direction", Attr(e, "dir").trimmed().toLower());
   if (HasAttr(e, "valign")) s.VAlign = VAlignOf(Attr(e, "valign"));
-  if (t == u"img" || t == u"td" || t == u"th" || t == u"table" || t == u"hr") {
+  if (t.Tag == TTag::Img || t.Tag == TTag::Td || t.Tag == TTag::Th || t.Tag == TTag::Table || t.Tag == TTag::Hr) {
     attrDecl("width", Attr(e, "width"));
     attrDecl("height", Attr(e, "height"));
   }
-  if ((t == u"ul" || t == u"ol" || t == u"li") && HasAttr(e, "type")) {
+  if ((t.Tag == TTag::Ul || t.Tag == TTag::Ol || t.Tag == TTag::Li) && HasAttr(e, "type")) {
     const QString type = Attr(e, "type");
     if (type == u"1") s.ListStyle = ThtBulletStyle::lbDecimal;
     else if (type == u"a") s.ListStyle = ThtBulletStyle::lbLowerAlpha;
@@ -669,17 +717,26 @@ TStyle TBuilder::Compute(const GumboNode* aNode, const QString& t, const TStyle&
     else BulletStyleOf(type, s.ListStyle);
   }
   // The page's rules, then the inline style.
-  QStringList classes = Attr(e, "class").simplified().split(u' ', Qt::SkipEmptyParts);
-  const QString id = Attr(e, "id");
-  if (!FSheet.IsEmpty())
-    for (const TCssRule* rule : FSheet.Matching(t, classes, id))
+  if (!FSheet.IsEmpty()) {
+    const QStringList classes = Attr(e, "class").simplified().split(u' ', Qt::SkipEmptyParts);
+    for (const TCssRule* rule : FSheet.Matching(t.Name, classes, Attr(e, "id")))
       for (const TCssDecl& d : rule->Decls) ApplyDecl(s, d, parentPx);
+  }
   if (HasAttr(e, "style"))
     for (const TCssDecl& d : ParseCssDeclarations(Attr(e, "style"))) ApplyDecl(s, d, parentPx);
   for (auto& color : s.BorderColor)
     if (color == htClNone) color = s.Color;
-  if (t == u"body" || t == u"html") s.Display = TDisplay::Block;
+  if (t.Tag == TTag::Body || t.Tag == TTag::Html) s.Display = TDisplay::Block;
   return s;
+}
+
+bool TBuilder::IsSymbolFont(const QString& aName) {
+  if (aName != FLastFontName) {
+    const QString lower = aName.toLower();
+    FLastSymbolFont = lower == u"symbol" || lower.startsWith(QLatin1String("wingdings")) || lower == u"webdings";
+    FLastFontName = aName;
+  }
+  return FLastSymbolFont;
 }
 
 TFontObj* TBuilder::FontFor(TFrame& aFrame) {
@@ -693,9 +750,7 @@ TFontObj* TBuilder::FontFor(TFrame& aFrame) {
   font->TheFont.Color = s.Color;
   // An inline element's own background is its text's background.
   font->TheFont.BGColor = aFrame.ClosesSection ? htClNone : s.Background;
-  const QString lower = s.FontName.toLower();
-  if (lower == u"symbol" || lower.startsWith(QLatin1String("wingdings")) || lower == u"webdings")
-    font->TheFont.Charset = 2;
+  if (IsSymbolFont(s.FontName)) font->TheFont.Charset = 2;
   for (TFontInfo& info : font->FIArray) info = {font->TheFont.Color, font->TheFont.BGColor, s.Underline};
   font->SScript = s.Script;
   font->UrlTarget.URL = aFrame.Url;
@@ -753,20 +808,25 @@ void TBuilder::AddText(const QString& aText) {
     }
     return;
   }
-  QString collapsed;
-  collapsed.reserve(text.size());
+  // Written through the raw buffers: the text is neither copied nor checked for every character.
+  QString collapsed(text.size(), Qt::Uninitialized);
+  char16_t* to = reinterpret_cast<char16_t*>(collapsed.data());
+  qsizetype length = 0;
   bool space = FSection && FSectionContainer == f.Container
                    ? (FSection->FBuff.isEmpty() || FSection->FBuff.endsWith(u' '))
                    : true;
-  for (QChar ch : text) {
+  const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t ch = from[i];
     if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f') {
-      if (!space) collapsed += u' ';
+      if (!space) to[length++] = u' ';
       space = true;
     } else {
-      collapsed += ch == QChar(0xA0) ? ch : ch;
+      to[length++] = ch;
       space = false;
     }
   }
+  collapsed.truncate(length);
   if (collapsed.isEmpty()) return;
   TSection* section = CurrentSection();
   TFontObj* font = FontFor(f);
@@ -793,7 +853,12 @@ void TBuilder::AddId(const GumboElement& e, TIDObject* aBlockOrNull) {
 }
 
 void TBuilder::FillBlock(TBlock& b, const TStyle& s, const QString& aTag, const GumboElement& e) {
-  b.TagClass = aTag + u'.' + Attr(e, "class").simplified() + u'#' + Attr(e, "id");
+  // Put together in one buffer.
+  const QString classes = Attr(e, "class").simplified(), id = Attr(e, "id");
+  QString tagClass;
+  tagClass.reserve(aTag.size() + classes.size() + id.size() + 2);
+  tagClass.append(aTag).append(u'.').append(classes).append(u'#').append(id);
+  b.TagClass = std::move(tagClass);
   b.FEmSize = std::max(1, static_cast<int>(std::lround(s.FontPx)));
   b.FExSize = std::max(1, b.FEmSize / 2);
   b.KeepIntact = s.KeepIntact;
@@ -1099,7 +1164,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
   for (std::size_t r = 0; r < grid.size(); ++r) {
     TCellObjRow row;
     row.reserve(grid[r].size());
-    TStyle rowStyle = Compute(rows[r].first, QStringLiteral("tr"), s, frame);
+    static const TTagName tr = NamedTag(QStringLiteral("tr"));
+    TStyle rowStyle = Compute(rows[r].first, tr, s, frame);
     for (int slot : grid[r]) {
       // A place a span covers stays empty; one a short row leaves is an empty cell.
       if (slot <= -2) {
@@ -1109,7 +1175,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       TCellObj* cell = row.emplace_back(std::make_unique<TCellObj>()).get();
       if (slot == -1) continue;
       const TSrcCell& src = cells[static_cast<std::size_t>(slot)];
-      const QString tag = src.Node->v.element.tag == GUMBO_TAG_TH ? QStringLiteral("th") : QStringLiteral("td");
+      static const TTagName th = NamedTag(QStringLiteral("th")), td = NamedTag(QStringLiteral("td"));
+      const TTagName& tag = src.Node->v.element.tag == GUMBO_TAG_TH ? th : td;
       TStyle cs = Compute(src.Node, tag, rowStyle, frame);
       if (cs.Background == htClNone) cs.Background = rowStyle.Background;
       if (cs.VAlign == ThtAlignmentStyle::ANone) cs.VAlign = rowStyle.VAlign;
@@ -1121,7 +1188,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
             cs.BorderColor[i] = 0x808080;
           }
       TBlock tmp;
-      FillBlock(tmp, cs, tag, src.Node->v.element);
+      FillBlock(tmp, cs, tag.Name, src.Node->v.element);
       cell->MargArray = tmp.MargArray;
       if (!cs.ExplicitPadding)
         for (auto i : {PaddingTop, PaddingRight, PaddingBottom, PaddingLeft}) cell->MargArray[i] = t->FCellPadding;
@@ -1171,8 +1238,9 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       const auto extra = joinedTo.constFind(ordered.back().Cell);
       if (extra == joinedTo.constEnd()) continue;
       TCellObj* cell = ordered.back().Cell;
+      static const TTagName td = NamedTag(QStringLiteral("td"));
       for (const std::size_t k : *extra)
-        ordered.push_back(TCellTask{cells[k].Node, cell, Compute(cells[k].Node, QStringLiteral("td"), s, frame)});
+        ordered.push_back(TCellTask{cells[k].Node, cell, Compute(cells[k].Node, td, s, frame)});
       joinedTo.remove(cell);
     }
     *tasks = std::move(ordered);
@@ -1185,7 +1253,8 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
                           .arg(maxWidth));
   if (caption) {
     // The caption comes first, in the wrapper, before the table block.
-    TStyle captionStyle = Compute(caption, QStringLiteral("caption"), s, frame);
+    static const TTagName captionTag = NamedTag(QStringLiteral("caption"));
+    TStyle captionStyle = Compute(caption, captionTag, s, frame);
     auto block = std::make_unique<TBlock>();
     block->OwnerBlock = outer;
     FillBlock(*block, captionStyle, QStringLiteral("caption"), caption->v.element);
@@ -1199,12 +1268,11 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
 
 void TBuilder::EnterElement(const GumboNode* aNode) {
   const GumboElement& e = aNode->v.element;
-  const QString tag = TagName(aNode);
-  if (IsSkippedTag(tag)) return;
+  const TTagName tag = TagName(aNode);
+  if (tag.Skipped) return;
   TFrame& parent = Top();
-  TFrame frame;
-  frame.Node = aNode;
-  frame.Style = Compute(aNode, tag, parent.Style, parent);
+  // The style is made in place, not made empty and then replaced.
+  TFrame frame{.Node = aNode, .Style = Compute(aNode, tag, parent.Style, parent)};
   if (frame.Style.Hidden) return;
   frame.Container = parent.Container;
   frame.Block = parent.Block;
@@ -1216,7 +1284,8 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.BlockDir = parent.BlockDir;
   frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
-  if (!canNest && (frame.Style.Display == TDisplay::Block || tag == u"table" || tag == u"li" || IsListTag(tag))) {
+  if (!canNest &&
+      (frame.Style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
     if (!FFirstFlattened) FFirstFlattened = aNode;
     ++FFlattened;
   }
@@ -1229,11 +1298,11 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.BlockNoWrap = frame.Style.NoWrap;
     AddId(e, aBlock);
   };
-  if (tag == u"body" || tag == u"html") {
-    if (tag == u"body" && !FBodyDone) {
+  if (tag.Tag == TTag::Body || tag.Tag == TTag::Html) {
+    if (tag.Tag == TTag::Body && !FBodyDone) {
       FBodyDone = true;
       auto body = std::make_unique<TBodyBlock>();
-      FillBlock(*body, frame.Style, tag, e);
+      FillBlock(*body, frame.Style, tag.Name, e);
       FDoc.BackGround = frame.Style.Background;
       FDoc.BackgroundImageName = body->BGImage;
       FDoc.BackgroundImagePosition = frame.Style.BgPos;
@@ -1243,7 +1312,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
       enterBlock(raw);
       frame.Depth = 1;
     }
-  } else if (tag == u"br") {
+  } else if (tag.Tag == TTag::Br) {
     if (!FSection || FSectionContainer != parent.Container || FSection->FBuff.isEmpty()) {
       TSection* section = CurrentSection();
       section->Fonts.emplace_back(0, FontFor(parent));
@@ -1251,17 +1320,17 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     }
     CloseSection();
     return;
-  } else if (tag == u"img") {
+  } else if (tag.Tag == TTag::Img) {
     AddImage(e, frame.Style);
     return;
-  } else if (tag == u"input") {
+  } else if (tag.Tag == TTag::Input) {
     const QString type = Attr(e, "type").toLower();
     if (type != u"hidden") AddFormControl(Attr(e, "value"));
     return;
-  } else if (tag == u"textarea" || tag == u"button") {
+  } else if (tag.Tag == TTag::Textarea || tag.Tag == TTag::Button) {
     AddFormControl(TextContent(aNode).simplified());
     return;
-  } else if (tag == u"select") {
+  } else if (tag.Tag == TTag::Select) {
     QString value;
     std::vector<const GumboNode*> pending{aNode};
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -1278,9 +1347,9 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     }
     AddFormControl(value.isNull() ? QStringLiteral("") : value);
     return;
-  } else if (tag == u"hr") {
+  } else if (tag.Tag == TTag::Hr) {
     if (canNest) {
-      auto* block = NewBlock<THRBlock>(frame.Style, tag, e);
+      auto* block = NewBlock<THRBlock>(frame.Style, tag.Name, e);
       auto line = std::make_unique<THorzLine>();
       line->OwnerBlock = block;
       line->VSize = HasAttr(e, "size") ? std::clamp(Attr(e, "size").toInt(), 1, 100) : 2;
@@ -1293,13 +1362,13 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     }
     CloseSection();
     return;
-  } else if (tag == u"table" && canNest) {
+  } else if (tag.Tag == TTag::Table && canNest) {
     frame.ClosesSection = true;
     frame.Depth = parent.Depth + 1;
     FStack.push_back(std::move(frame));
     StartTable(aNode, Top());
     return;
-  } else if (IsListTag(tag)) {
+  } else if (tag.List) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
     frame.BlockNoWrap = frame.Style.NoWrap;
@@ -1307,7 +1376,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.ListCounter = std::max(-1000000, std::min(1000000, Attr(e, "start").toInt())) - 1;
     if (!HasAttr(e, "start")) frame.ListCounter = 0;
     if (canNest) {
-      auto* block = NewBlock<TListBlock>(frame.Style, tag, e);
+      auto* block = NewBlock<TListBlock>(frame.Style, tag.Name, e);
       // The list's own left margin and padding become its indent.
       block->FIndent = std::max(0, block->MargArray[MarginLeft] == AutoMargin ? 0 : block->MargArray[MarginLeft]) +
                        block->MargArray[PaddingLeft];
@@ -1319,15 +1388,15 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     FStack.push_back(std::move(frame));
     Top().ListFrame = static_cast<int>(FStack.size()) - 1;
     return;
-  } else if (tag == u"li" || frame.Style.Display == TDisplay::Block) {
+  } else if (tag.Tag == TTag::Li || frame.Style.Display == TDisplay::Block) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
     frame.BlockNoWrap = frame.Style.NoWrap;
     CloseSection();
     if (canNest) {
       TBlock* block;
-      if (tag == u"li" && parent.ListFrame >= 0) {
-        auto* li = NewBlock<TBlockLI>(frame.Style, tag, e);
+      if (tag.Tag == TTag::Li && parent.ListFrame >= 0) {
+        auto* li = NewBlock<TBlockLI>(frame.Style, tag.Name, e);
         TFrame& list = FStack[static_cast<std::size_t>(parent.ListFrame)];
         if (HasAttr(e, "value")) list.ListCounter = std::clamp(Attr(e, "value").toInt(), -1000000, 1000000);
         else ++list.ListCounter;
@@ -1337,7 +1406,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
         frame.Font = nullptr;
         block = li;
       } else {
-        block = NewBlock<TBlock>(frame.Style, tag, e);
+        block = NewBlock<TBlock>(frame.Style, tag.Name, e);
       }
       enterBlock(block);
     } else {
@@ -1346,7 +1415,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   } else {
     // Inline content.
     frame.Font = nullptr;
-    if (tag == u"a") {
+    if (tag.Tag == TTag::A) {
       if (HasAttr(e, "href")) frame.Url = WithServerRoot(Attr(e, "href").trimmed());
       if (HasAttr(e, "name")) AddAnchor(Attr(e, "name"));
     }
@@ -1373,9 +1442,7 @@ void TBuilder::Build(const GumboNode* aRoot) {
         continue;
       }
       const TCellTask& task = (*f.Cells)[f.NextCell++];
-      TFrame cell;
-      cell.Node = task.Node;
-      cell.Style = task.Style;
+      TFrame cell{.Node = task.Node, .Style = task.Style};
       cell.Depth = f.Depth + 1;
       cell.ClosesSection = true;
       cell.ContentOnly = true;
@@ -1434,20 +1501,44 @@ constexpr std::array<std::string_view, 6> kRawTextTags{"noscript", "script", "st
 static_assert(std::is_sorted(kCountedTags.begin(), kCountedTags.end()) &&
               std::is_sorted(kRawTextTags.begin(), kRawTextTags.end()));
 
-// The index in aTags of a tag name, ignoring ASCII case; -1 when it is not there.
+// A name of at most 16 letters as one number, its letters from the highest byte down: the numbers
+// of names in alphabetical order are in order too.
+using TTagKey = unsigned __int128;
+constexpr std::size_t kTagKeyLetters = sizeof(TTagKey);
+constexpr TTagKey TagKey(std::string_view aName) {
+  TTagKey key = 0;
+  for (std::size_t i = 0; i < kTagKeyLetters; ++i)
+    key = key << 8 | (i < aName.size() ? static_cast<unsigned char>(aName[i]) : 0u);
+  return key;
+}
 template <std::size_t N>
-int TagIndex(QStringView aName, const std::array<std::string_view, N>& aTags) {
-  char lower[16];
-  if (aName.size() >= static_cast<qsizetype>(sizeof lower)) return -1;
-  for (qsizetype i = 0; i < aName.size(); ++i) {
-    char16_t c = aName[i].unicode();
+constexpr std::array<TTagKey, N> TagKeys(const std::array<std::string_view, N>& aTags) {
+  std::array<TTagKey, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = TagKey(aTags[i]);
+  return keys;
+}
+constexpr auto kCountedTagKeys = TagKeys(kCountedTags);
+constexpr auto kRawTextTagKeys = TagKeys(kRawTextTags);
+static_assert(std::is_sorted(kCountedTagKeys.begin(), kCountedTagKeys.end()) &&
+              std::is_sorted(kRawTextTagKeys.begin(), kRawTextTagKeys.end()));
+
+// The index in aKeys of a tag name, ignoring ASCII case; -1 when it is not there. The names are
+// compared as numbers, not a letter at a time.
+template <std::size_t N>
+int TagIndex(QStringView aName, const std::array<TTagKey, N>& aKeys) {
+  const qsizetype size = aName.size();
+  if (size == 0 || size > static_cast<qsizetype>(kTagKeyLetters)) return -1;
+  const char16_t* name = aName.utf16();
+  TTagKey key = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    char16_t c = name[i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
     else if (c < u'a' || c > u'z') return -1;
-    lower[i] = static_cast<char>(c);
+    key = key << 8 | c;
   }
-  const std::string_view name(lower, static_cast<std::size_t>(aName.size()));
-  const auto hit = std::lower_bound(aTags.begin(), aTags.end(), name);
-  return hit != aTags.end() && *hit == name ? static_cast<int>(hit - aTags.begin()) : -1;
+  key <<= 8 * (static_cast<qsizetype>(kTagKeyLetters) - size);
+  const auto hit = std::lower_bound(aKeys.begin(), aKeys.end(), key);
+  return hit != aKeys.end() && *hit == key ? static_cast<int>(hit - aKeys.begin()) : -1;
 }
 
 // Elements whose end tag the page must give: their nesting is what the parser's scope checks
@@ -1463,15 +1554,15 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
   int depth = 0;
   qsizetype i = 0;
   auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  const char16_t* text = html.utf16();  // read by index without a check for every character
   // The end of a tag that starts at aFrom (after its '>'), quotes respected.
   auto tagEnd = [&](qsizetype aFrom) {
-    QChar quote;
     for (qsizetype j = aFrom; j < n; ++j) {
-      const QChar c = html[j];
-      if (!quote.isNull()) {
-        if (c == quote) quote = QChar();
-      } else if (c == u'"' || c == u'\'') {
-        quote = c;
+      const char16_t c = text[j];
+      if (c == u'"' || c == u'\'') {
+        // A quoted value runs to the same quote.
+        j = html.indexOf(QChar(c), j + 1);
+        if (j < 0) return n;
       } else if (c == u'>') {
         return j + 1;
       }
@@ -1492,7 +1583,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
       ++i;
       continue;
     }
-    if (html.sliced(i).startsWith(u"<!--")) {
+    if (i + 3 < n && text[i + 1] == u'!' && text[i + 2] == u'-' && text[i + 3] == u'-') {
       const qsizetype end = aHtml.indexOf(QLatin1String("-->"), i + 4);
       const qsizetype stop = end < 0 ? n : end + 3;
       out += html.sliced(i, stop - i);
@@ -1512,7 +1603,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
     const qsizetype end = tagEnd(nameEnd);
     const bool selfClosing = end >= 2 && html[end - 2] == u'/';
     bool keep = true;
-    const int counted = selfClosing ? -1 : TagIndex(name, kCountedTags);
+    const int counted = selfClosing ? -1 : TagIndex(name, kCountedTagKeys);
     if (counted >= 0) {
       if (endTag) {
         int& d = dropped[static_cast<std::size_t>(counted)];
@@ -1532,7 +1623,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
     }
     if (keep) out += html.sliced(i, end - i);
     i = end;
-    if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTags); raw >= 0) {
+    if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTagKeys); raw >= 0) {
       // Raw text runs to its end tag untouched.
       const std::string_view tag = kRawTextTags[static_cast<std::size_t>(raw)];
       const qsizetype close = aHtml.indexOf(

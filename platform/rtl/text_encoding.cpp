@@ -18,10 +18,14 @@ bool IsAscii(const QByteArray& aBytes) {
 }
 
 QString DecodeWindows1252(const QByteArray& aBytes) {
-  QString out(aBytes.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < aBytes.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(aBytes[i]);
-    out[i] = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+  const qsizetype n = aBytes.size();
+  QString out(n, Qt::Uninitialized);
+  // Through the raw buffers: no bounds or sharing checks for every byte.
+  const auto* in = reinterpret_cast<const unsigned char*>(aBytes.constData());
+  char16_t* to = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char b = in[i];
+    to[i] = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b);
   }
   return out;
 }
