@@ -23,12 +23,24 @@ TZVFormatOptions::TZVFormatOptions(std::initializer_list<std::pair<QString, QStr
   for (const auto& [key, value] : aValues) Set(key, value);
 }
 
-void TZVFormatOptions::Set(const QString& aKey, const QString& aValue) { FValues.insert(aKey.toLower(), aValue); }
+namespace {
 
-bool TZVFormatOptions::Has(const QString& aKey) const { return FValues.contains(aKey.toLower()); }
+// A key as the options keep it, in lower case; one given so (the writers' own names) is not copied.
+QString KeyOf(const QString& aKey) {
+  const bool lower = std::none_of(aKey.cbegin(), aKey.cend(), [](QChar aChar) {
+    return aChar.unicode() >= 0x80 || (aChar >= u'A' && aChar <= u'Z');
+  });
+  return lower ? aKey : aKey.toLower();
+}
+
+}  // namespace
+
+void TZVFormatOptions::Set(const QString& aKey, const QString& aValue) { FValues.insert(KeyOf(aKey), aValue); }
+
+bool TZVFormatOptions::Has(const QString& aKey) const { return FValues.contains(KeyOf(aKey)); }
 
 QString TZVFormatOptions::Str(const QString& aKey, const QString& aDefault) const {
-  return FValues.value(aKey.toLower(), aDefault);
+  return FValues.value(KeyOf(aKey), aDefault);
 }
 
 namespace {
