@@ -11,6 +11,7 @@
 #include "document/model/zvstyletemplates.h"
 #include "editing/document_pipeline.h"
 #include "editing/editor/zediveru.h"
+#include "generation/thread_heap_p.h"
 #include "platform/rtl/assertion.h"
 
 namespace vlx::generation {
@@ -159,6 +160,7 @@ void TVlxParallelTopicExport::Queue(std::vector<std::shared_ptr<TJob>>& aJobs) {
 }
 
 void TVlxParallelTopicExport::Work(TWorker& aWorker) {
+  GrowThreadHeap();
   std::unique_lock<std::mutex> held(FLock);
   for (;;) {
     while (FQueue.empty() && !FStop) {

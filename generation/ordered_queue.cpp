@@ -1,5 +1,7 @@
 #include "generation/ordered_queue_p.h"
 
+#include "generation/thread_heap_p.h"
+
 namespace vlx::generation {
 
 namespace {
@@ -49,6 +51,7 @@ void TVlxOrderedQueue::Drain() {
 }
 
 void TVlxOrderedQueue::Work() {
+  GrowThreadHeap();
   std::unique_lock<std::mutex> held(FLock);
   for (;;) {
     if (FQueue.empty()) {

@@ -56,6 +56,22 @@ bool IsWordSeparator(QChar c) {
   }
 }
 
+// The decimal digits of aValue (a sign first when negative) appended, as QString::number writes
+// them, without a string of their own.
+void AppendNumber(QString& aTarget, int aValue) {
+  char16_t digits[12];
+  char16_t* end = digits + 12;
+  char16_t* at = end;
+  // Negated as unsigned: the lowest int too.
+  unsigned value = aValue < 0 ? 0u - unsigned(aValue) : unsigned(aValue);
+  do {
+    *--at = char16_t(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (aValue < 0) *--at = u'-';
+  aTarget.append(QStringView(at, end - at));
+}
+
 // aText as the inside of a JavaScript string literal in either quote: backslash, both quotes, the
 // angle brackets, the controls and the two line separators escaped; the rest as it is.
 QString JsStringText(const QString& aText) {
@@ -341,9 +357,9 @@ QString TVlxJsSearchEngine::GetJsData() const {
       if (!firstPair) js += u',';
       firstPair = false;
       js += u'[';
-      js += QString::number(topic);
+      AppendNumber(js, topic);
       js += u',';
-      js += QString::number(count);
+      AppendNumber(js, count);
       js += u']';
     }
     js += u']';

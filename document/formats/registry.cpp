@@ -23,12 +23,48 @@ TZVFormatOptions::TZVFormatOptions(std::initializer_list<std::pair<QString, QStr
   for (const auto& [key, value] : aValues) Set(key, value);
 }
 
-void TZVFormatOptions::Set(const QString& aKey, const QString& aValue) { FValues.insert(aKey.toLower(), aValue); }
+namespace {
 
-bool TZVFormatOptions::Has(const QString& aKey) const { return FValues.contains(aKey.toLower()); }
+bool IsAscii(const QString& aText) {
+  return std::all_of(aText.cbegin(), aText.cend(), [](QChar aChar) { return aChar.unicode() < 0x80; });
+}
+
+char16_t AsciiLower(char16_t aChar) { return aChar >= u'A' && aChar <= u'Z' ? char16_t(aChar + 32) : aChar; }
+
+// A key as the options keep it, in lower case; one in ASCII is lowered here, without the tables.
+QString KeyOf(const QString& aKey) {
+  if (!IsAscii(aKey)) return aKey.toLower();
+  QString key = aKey;
+  for (QChar& c : key) c = QChar(AsciiLower(c.unicode()));
+  return key;
+}
+
+// The value of aKey in any case: a key in ASCII (the writers' own names) is compared as it is, without
+// a lower-case copy.
+const QString* FindValue(const QMap<QString, QString>& aValues, const QString& aKey) {
+  if (!IsAscii(aKey)) {
+    const auto found = aValues.constFind(aKey.toLower());
+    return found == aValues.cend() ? nullptr : &found.value();
+  }
+  for (auto it = aValues.cbegin(); it != aValues.cend(); ++it) {
+    const QString& stored = it.key();
+    if (stored.size() != aKey.size()) continue;
+    qsizetype i = 0;
+    while (i < stored.size() && stored[i].unicode() == AsciiLower(aKey[i].unicode())) ++i;
+    if (i == stored.size()) return &it.value();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TZVFormatOptions::Set(const QString& aKey, const QString& aValue) { FValues.insert(KeyOf(aKey), aValue); }
+
+bool TZVFormatOptions::Has(const QString& aKey) const { return FindValue(FValues, aKey) != nullptr; }
 
 QString TZVFormatOptions::Str(const QString& aKey, const QString& aDefault) const {
-  return FValues.value(aKey.toLower(), aDefault);
+  const QString* value = FindValue(FValues, aKey);
+  return value ? *value : aDefault;
 }
 
 namespace {

@@ -894,29 +894,69 @@ void TReader::AssignTemplates(TCustomZVInfos& aStyles, int aKind) {
   }
 }
 
+// The style collection of each kind last read on this thread, with its line and whether reading
+// it warned: bodies stored with the same sheet (the topics of one project) take a copy instead of
+// reading every property again. The copy is made before anything adapts the styles read.
+struct TLastStyles {
+  QByteArray Line;
+  std::unique_ptr<TCustomZVInfos> Styles;
+  bool Warned = false;
+};
+
+TLastStyles& LastStyles(int aKind) {
+  thread_local TLastStyles last[3];
+  return last[aKind == 1 ? 0 : aKind == 2 ? 1 : 2];
+}
+
+std::unique_ptr<TCustomZVInfos> NewStyles(int aKind) {
+  if (aKind == 1) return std::make_unique<TFontInfos>(nullptr);
+  if (aKind == 2) return std::make_unique<TParaInfos>(nullptr);
+  return std::make_unique<TZVListInfos>(nullptr);
+}
+
+// A copy of styles read, with the list identifiers they hold.
+std::unique_ptr<TCustomZVInfos> CopyStyles(int aKind, const TCustomZVInfos& aSource) {
+  std::unique_ptr<TCustomZVInfos> copy = NewStyles(aKind);
+  auto* lists = dynamic_cast<TZVListInfos*>(copy.get());
+  if (lists) lists->FZediVeruAllowAssignListID = true;
+  copy->AssignFrom(aSource);
+  if (lists) lists->FZediVeruAllowAssignListID = false;
+  return copy;
+}
+
 void TReader::ReadStyles(int aKind, const QByteArray& aLine) {
   if (!FStyle) return;
   if ((aKind == 1 || aKind == 2) && FLoading && FOptions.Contains(TZVFOption::zvfoCanChangeUnits) &&
       FGlobal.Units != FStyle->Units)
     FStyle->ConvertToDifferentUnits(FGlobal.Units);
-  std::unique_ptr<TCustomZVInfos> styles;
-  if (aKind == 1) styles = std::make_unique<TFontInfos>(nullptr);
-  else if (aKind == 2) styles = std::make_unique<TParaInfos>(nullptr);
-  else styles = std::make_unique<TZVListInfos>(nullptr);
   const TZVFReaderStyleMode mode = !FProps      ? TZVFReaderStyleMode::zvf_sInsertMerge
                                    : aKind == 1 ? FProps->ZVFTextStylesReadMode
                                                 : FProps->ZVFParaStylesReadMode;
   if (aLine.isEmpty() || mode == TZVFReaderStyleMode::zvf_sIgnore) return;
-  vlx::rtl::TBytesStream stream(DataBytes(aLine));
-  vlx::componentstream::TReader reader(stream);
-  reader.SetOnError([this](vlx::componentstream::TReader&, const QString&, bool& aHandled) {
-    Warn(TZVFWarning::zvfwUnknownStyleProperties);
-    aHandled = true;
-  });
-  if (reader.NextValue() != vlx::componentstream::TValueType::vaCollection) Fail();
-  const std::int32_t defUnicode = FStyle->DefUnicodeStyle;
-  ReadStyleCollection(reader, *styles);
-  FStyle->DefUnicodeStyle = defUnicode;
+  std::unique_ptr<TCustomZVInfos> styles;
+  TLastStyles& last = LastStyles(aKind);
+  if (last.Styles && last.Line == aLine) {
+    styles = CopyStyles(aKind, *last.Styles);
+    if (last.Warned) Warn(TZVFWarning::zvfwUnknownStyleProperties);
+  } else {
+    last.Styles.reset();
+    styles = NewStyles(aKind);
+    vlx::rtl::TBytesStream stream(DataBytes(aLine));
+    vlx::componentstream::TReader reader(stream);
+    bool warned = false;
+    reader.SetOnError([this, &warned](vlx::componentstream::TReader&, const QString&, bool& aHandled) {
+      Warn(TZVFWarning::zvfwUnknownStyleProperties);
+      warned = true;
+      aHandled = true;
+    });
+    if (reader.NextValue() != vlx::componentstream::TValueType::vaCollection) Fail();
+    const std::int32_t defUnicode = FStyle->DefUnicodeStyle;
+    ReadStyleCollection(reader, *styles);
+    FStyle->DefUnicodeStyle = defUnicode;
+    last.Styles = CopyStyles(aKind, *styles);
+    last.Line = aLine;
+    last.Warned = warned;
+  }
   if (FGlobal.Units != FStyle->Units) styles->ConvertToDifferentUnits(*FStyle, FGlobal.Units, FStyle->Units);
   if (!FLoading || !FTemplatesRead) AssignTemplates(*styles, aKind);
   std::unique_ptr<TZVIntegerList>& map = aKind == 1 ? FGlobal.TextMap : aKind == 2 ? FGlobal.ParaMap : FGlobal.ListMap;
@@ -1055,7 +1095,8 @@ bool InsertZVFFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, int a
 
 bool LoadZVFFromStream(TCustomZVData& aData, vlx::rtl::TStream& aStream, TColor& aColor, TZVFBackground* aBackground,
                        TZVLayoutInfo* aLayout, vlx::rtl::TReadWarnings& aWarnings,
-                       TZVStyleTemplateCollection* aReadStyleTemplates, TZVFStyleTemplateNames* aReadStyleTemplateNames) {
+                       TZVStyleTemplateCollection* aReadStyleTemplates,
+                       TZVFStyleTemplateNames* aReadStyleTemplateNames) {
   aData.Clear();
   TZVFReadResult result;
   return ReadZVFStream(aData, aStream, 0, -1, true, false, false, aColor, aBackground, aLayout, result, aWarnings,

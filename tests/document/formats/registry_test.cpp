@@ -119,8 +119,12 @@ TEST(FormatRegistry, OptionsParseOrRefuse) {
   const TZVFormatOptions options{{QStringLiteral("Width"), QStringLiteral(" 12 ")},
                                  {QStringLiteral("xhtml"), QStringLiteral("Yes")},
                                  {QStringLiteral("css"), QStringLiteral("off")},
-                                 {QStringLiteral("bad"), QStringLiteral("maybe")}};
+                                 {QStringLiteral("bad"), QStringLiteral("maybe")},
+                                 {QStringLiteral("\u00C4rger"), QStringLiteral("3")}};
   EXPECT_EQ(options.Int(QStringLiteral("width"), 0), 12);
+  // Keys in any case, letters beyond ASCII too.
+  EXPECT_EQ(options.Int(QStringLiteral("\u00E4RGER"), 0), 3);
+  EXPECT_EQ(options.Int(QStringLiteral("\u00E4rger"), 0), 3);
   EXPECT_EQ(options.Int(QStringLiteral("height"), 7), 7);
   EXPECT_TRUE(options.Bool(QStringLiteral("XHTML"), false));
   EXPECT_FALSE(options.Bool(QStringLiteral("css"), true));

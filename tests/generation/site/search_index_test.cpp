@@ -129,6 +129,16 @@ TEST(SearchIndexTest, RepeatsAddUpAndIdsIgnoreCase) {
   EXPECT_EQ(TVlxJsSearchEngine().GetJsData(), kEmpty);
 }
 
+// Topic numbers and counts of several digits are written whole.
+TEST(SearchIndexTest, NumbersOfSeveralDigitsAreWrittenWhole) {
+  TVlxJsSearchEngine engine;
+  for (int i = 0; i < 12; ++i) engine.AddSearchData(QStringLiteral("other"), QStringLiteral("T%1").arg(i));
+  engine.AddSearchData(QStringLiteral("word ").repeated(120), QStringLiteral("T11"));
+  const QString js = engine.GetJsData();
+  EXPECT_TRUE(js.contains(QStringLiteral("'word',[[11,120]]"))) << js.toStdString();
+  EXPECT_TRUE(js.contains(QStringLiteral("[10,1],[11,1]]"))) << js.toStdString();
+}
+
 // The texts' words counted apart on the counters (VLX_THREADS from 4 up) and added in order give
 // the index counted on the feed's thread alone, also across a settle in the middle and for a topic
 // added again after others.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <thread>
 
 #include "document/formats/zvf/zvfencoding.h"
 #include "document/formats/zvf/zvfreader.h"
@@ -462,6 +463,59 @@ TEST(ZvfStyles, TheTemplatesOfASubordinateSheetOnlyWhenAsked) {
     TZvfDocument back;
     ASSERT_TRUE(back.Load(bytes));
     EXPECT_EQ(back.Style.StyleTemplates().Count() > 0, c.templatesStored);
+  }
+}
+
+// The sheet of a body read again on the same thread (the topics of one project, one after the
+// other) comes out as its first reading gave it, with its warnings, alone and merged into another
+// sheet; merging the first reading changes nothing of the second.
+TEST(ZvfStyles, ASheetReadAgainOnTheSameThreadReadsAsTheFirstTime) {
+  TZvfDocument source;
+  vlx::testing::FillSampleSheet(source.Style);
+  source.Style.ListStyles().Add().Levels().AddItem();
+  source.Data.AddNLW(QStringLiteral("code"), 6, 2, {}, false);
+  source.Data.SetListMarkerInfo(0, 0, 1, 1, 2, false);
+  const QByteArray bytes = source.Save();
+  ASSERT_TRUE(source.ok);
+  // The same length, so the blocks' sizes still hold: every style's name is a property unknown.
+  QByteArray unknown = bytes;
+  unknown.replace("StyleName", "StyleNamX");
+  ASSERT_NE(unknown, bytes);
+  struct TCase {
+    const char* name;
+    QByteArray bytes;
+    bool insert;
+    bool warns;
+  };
+  for (const TCase& c : {TCase{"load", bytes, false, false}, TCase{"insert", bytes, true, false},
+                         TCase{"unknown property, load", unknown, false, true},
+                         TCase{"unknown property, insert", unknown, true, true}}) {
+    SCOPED_TRACE(c.name);
+    const auto read = [&c](QString& aDump, QStringList& aWarnings) {
+      TZvfDocument doc;
+      bool ok = false;
+      if (c.insert) {
+        doc.Props().UseStyleTemplates = false;
+        doc.Style.ParaStyles().Add().SetLeftIndent(12);
+        doc.Data.AddNLW(QStringLiteral("before"), 0, 0, {}, false);
+        ok = doc.Insert(c.bytes, 1);
+      } else ok = doc.Load(c.bytes);
+      aDump = ok ? Dump(doc) : QString();
+      aWarnings = doc.WarningTexts();
+    };
+    // First on a thread of its own, which read no sheet before.
+    QString first;
+    QStringList firstWarnings;
+    std::thread([&] { read(first, firstWarnings); }).join();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(firstWarnings.contains(QStringLiteral("Unknown style properties are ignored")), c.warns);
+    for (int round = 0; round < 2; ++round) {
+      QString again;
+      QStringList warnings;
+      read(again, warnings);
+      EXPECT_EQ(again, first) << "round " << round;
+      EXPECT_EQ(warnings, firstWarnings) << "round " << round;
+    }
   }
 }
 
