@@ -85,7 +85,10 @@ bool TVlxDictionaries::ReloadDictionaries() {
 void TVlxDictionaries::ScanDictionaryFolder(const QString& aFolder) {
   const QDir folder(aFolder);
   if (aFolder.isEmpty() || !folder.exists()) return;
-  for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.info")}, QDir::Files, QDir::Name)) {
+  // The files of the folder told apart by their extension (as the filter "*.info" would, without
+  // the pattern compiled for it).
+  for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+    if (!file.fileName().endsWith(QStringLiteral(".info"), Qt::CaseInsensitive)) continue;
     ini::TMemIniFile ini(file.absoluteFilePath());
     const QString section = QStringLiteral("dictionary");
     const QString base = file.absolutePath() + u'/' + file.completeBaseName();

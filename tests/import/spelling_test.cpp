@@ -73,6 +73,18 @@ TEST_F(Spelling, DescriptorsGiveOneDictionaryPerLocaleSortedByDisplayName) {
   EXPECT_EQ(FDictionaries->GetActiveDictionariesCount(), 0);
 }
 
+// A descriptor is a file ending ".info" in any case; other files, hidden ones and folders are not.
+TEST_F(Spelling, DescriptorsAreTheFilesEndingInfoInAnyCase) {
+  Write(U("dictionaries/fr-FR.INFO"), "[dictionary]\nlocale=1036\nname=fr\n");
+  Write(U("dictionaries/it.info.bak"), "[dictionary]\nlocale=1040\nname=it\n");
+  Write(U("dictionaries/.nl.info"), "[dictionary]\nlocale=1043\nname=nl\n");
+  QDir().mkpath(FUserFolder + U("es.info"));
+  FDictionaries->ReloadDictionaries();
+  EXPECT_EQ(Listed(),
+            (QStringList{U("2057|English (United Kingdom)|en.dic|off"), U("1033|English (United States)|en.dic|off"),
+                         U("1036|French (France)|fr-FR.dic|off"), U("1031|German (Germany)|de-DE.dic|off")}));
+}
+
 TEST_F(Spelling, AWordIsMisspelledOnlyWhenNoEnabledDictionaryTakesIt) {
   TVlxSpellChecker& checker = FDictionaries->SpellChecker();
   // Nothing enabled: nothing is misspelled, and the user dictionary stays off.
