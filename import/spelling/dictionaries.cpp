@@ -60,6 +60,7 @@ QList<quint32> TVlxDictionaries::ActiveIds() const {
 }
 
 bool TVlxDictionaries::ReloadDictionaries() {
+  FReloadPending = false;
   return Logged(QStringLiteral("TVlxDictionaries.ReloadDictionaries"), [&] {
     const QList<quint32> wasActive = ActiveIds();
     ClearDictionaries();
@@ -110,6 +111,7 @@ void TVlxDictionaries::ScanDictionaryFolder(const QString& aFolder) {
 }
 
 void TVlxDictionaries::ClearDictionaries() {
+  FReloadPending = false;
   try {
     PauseLiveSpell();
     FDictionaryList.clear();
@@ -125,6 +127,7 @@ void TVlxDictionaries::ClearDictionaries() {
 }
 
 bool TVlxDictionaries::EnableDictionaries(const QStringList& aLocalIdList, bool DisabledOthers) {
+  Loaded();
   return Logged(QStringLiteral("TVlxDictionaries.EnableDictionaries(LIST, %1)").arg(BoolText(DisabledOthers)), [&] {
     PauseLiveSpell();
     int activated = 0;
@@ -145,6 +148,7 @@ bool TVlxDictionaries::EnableDictionaries(const QStringList& aLocalIdList, bool 
 }
 
 bool TVlxDictionaries::EnableDictionary(int aLocaleId, bool DisabledOthers) {
+  Loaded();
   return Logged(
       QStringLiteral("TVlxDictionaries.EnableDictionary(%1, %2)").arg(aLocaleId).arg(BoolText(DisabledOthers)), [&] {
         PauseLiveSpell();
@@ -166,6 +170,7 @@ bool TVlxDictionaries::EnableDictionary(int aLocaleId, bool DisabledOthers) {
 }
 
 void TVlxDictionaries::SwitchDictionaryStatus(int aLocalId) {
+  Loaded();
   Logged(QStringLiteral("TVlxDictionaries.SwitchDictionaryStatus(%1)").arg(aLocalId), [&] {
     PauseLiveSpell();
     for (int i = 0; i < FSpellChecker.Count(); ++i) {
@@ -180,6 +185,7 @@ void TVlxDictionaries::SwitchDictionaryStatus(int aLocalId) {
 }
 
 void TVlxDictionaries::DisableAllDictionaries() {
+  Loaded();
   Logged(QStringLiteral("TVlxDictionaries.DisableAllDictionaries"), [&] {
     PauseLiveSpell();
     for (int i = 0; i < FSpellChecker.Count(); ++i) FSpellChecker.SetEnabled(i, false);
@@ -188,6 +194,7 @@ void TVlxDictionaries::DisableAllDictionaries() {
 }
 
 TVlxDictionaryInfoArray TVlxDictionaries::GetDictionariesList() const {
+  Loaded();
   TVlxDictionaryInfoArray result;
   const QList<quint32> active = ActiveIds();
   for (const TVlxDictionaryInfo& info : FDictionaryList) {
@@ -202,6 +209,7 @@ TVlxDictionaryInfoArray TVlxDictionaries::GetDictionariesList() const {
 }
 
 TVlxDictionaryInfoArray TVlxDictionaries::GetActiveDictionariesList() const {
+  Loaded();
   TVlxDictionaryInfoArray result;
   for (int i = 0; i < FSpellChecker.Count(); ++i) {
     const TVlxSpellChecker::TEntry& entry = FSpellChecker.Entry(i);
@@ -214,9 +222,13 @@ TVlxDictionaryInfoArray TVlxDictionaries::GetActiveDictionariesList() const {
   return result;
 }
 
-int TVlxDictionaries::GetDictionariesCount() const { return std::max(0, FSpellChecker.Count() - 1); }
+int TVlxDictionaries::GetDictionariesCount() const {
+  Loaded();
+  return std::max(0, FSpellChecker.Count() - 1);
+}
 
 int TVlxDictionaries::GetActiveDictionariesCount() const {
+  Loaded();
   // The user dictionary follows the others only after the change is told, so it is not counted.
   int count = 0;
   for (int i = 0; i < FSpellChecker.Count(); ++i)
@@ -225,6 +237,7 @@ int TVlxDictionaries::GetActiveDictionariesCount() const {
 }
 
 TVlxDictionaryInfo TVlxDictionaries::GetDictionaryInfo(int aLocalId) const {
+  Loaded();
   for (const TVlxDictionaryInfo& info : GetActiveDictionariesList())
     if (info.localeid == quint32(aLocalId)) return info;
   TVlxDictionaryInfo info = FDictionaryList.value(quint32(aLocalId));
@@ -244,12 +257,14 @@ void TVlxDictionaries::FixUserDictionary() {
 }
 
 void TVlxDictionaries::NotifyActiveDictionariesChange(bool SaveToProject) {
+  Loaded();
   FixUserDictionary();
   if (SaveToProject) SaveActiveDictionariesToProject();
   if (FSvcEvents) FSvcEvents->OnActiveDictionariesChange().Invoke();
 }
 
 void TVlxDictionaries::SaveActiveDictionariesToProject() {
+  Loaded();
   data::TVlxProjectScope* scope = FSession.FindProjectScope();
   if (!scope) return;
   Logged(QStringLiteral("TVlxDictionaries.SaveActiveDictionariesToProject"), [&] {
@@ -269,12 +284,14 @@ void TVlxDictionaries::SaveActiveDictionariesToProject() {
 }
 
 bool TVlxDictionaries::ApostrophesSeparateWords() const {
+  Loaded();
   static const QList<quint32> kFrench = {0x040C, 0x080C, 0x0C0C, 0x100C, 0x140C};
   const QList<quint32> active = ActiveIds();
   return std::any_of(kFrench.begin(), kFrench.end(), [&](quint32 aId) { return active.contains(aId); });
 }
 
 void TVlxDictionaries::PauseLiveSpell() {
+  Loaded();
   try {
     bool focused = false;
     if (editing::TCustomZediVeruEdit* editor = CurrentEditor ? CurrentEditor(focused) : nullptr)
@@ -285,6 +302,7 @@ void TVlxDictionaries::PauseLiveSpell() {
 }
 
 void TVlxDictionaries::UpdateLiveSpell() {
+  Loaded();
   if (FUpdatingLiveSpell) return;
   FUpdatingLiveSpell = true;
   try {
