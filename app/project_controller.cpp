@@ -76,6 +76,7 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
     };
     subscribe(FSvcEvents->OnAfterProjectOpen().Subscribe([this, refresh] {
       refresh();
+      FStyleTemplatesToReset = false;
       if (FSession.VlxStyles) FSession.VlxStyles->_LoadFromProject(FZVStyleTemplates.get());
       // Exactly the project's spelling dictionaries.
       if (EnableProjectDictionaries && FSession.VlxProjectsMeta && FSession.VlxProjects) {
@@ -85,9 +86,10 @@ TVlxProjectController::TVlxProjectController(data::TVlxDataSession& aSession)
       }
     }));
     subscribe(FSvcEvents->OnBeforeProjectSave().Subscribe([this] {
-      if (FSession.VlxStyles) FSession.VlxStyles->_SaveToProject(FZVStyleTemplates.get());
+      if (FSession.VlxStyles) FSession.VlxStyles->_SaveToProject(ZVStyleTemplates());
     }));
     subscribe(FSvcEvents->OnBeforeProjectNew().Subscribe([this] {
+      FStyleTemplatesToReset = false;
       if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), true);
     }));
     FSubscriptions.push_back(
@@ -109,13 +111,19 @@ IVlxProjectTrees* TVlxProjectController::ProjectTrees() const { return FCommands
 
 formats::TZVOfficeConverter& TVlxProjectController::ZVOfficeConverter() const { return formats::ProgramOfficeConverter(); }
 
-void TVlxProjectController::_DoFinishLoading() {
-  try {
-    if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
-  } catch (...) {
-    if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxProjectController._DoFinishLoading"));
-    throw;
+void TVlxProjectController::_DoFinishLoading() { FStyleTemplatesToReset = true; }
+
+model::TZVStyle* TVlxProjectController::ZVStyleTemplates() const {
+  if (FStyleTemplatesToReset) {
+    FStyleTemplatesToReset = false;
+    try {
+      if (FSession.VlxStyles) FSession.VlxStyles->_ResetStyleTemplates(FZVStyleTemplates.get(), false);
+    } catch (...) {
+      if (FSvcDebugLogging) FSvcDebugLogging->LogException(QStringLiteral("TVlxProjectController._DoFinishLoading"));
+      throw;
+    }
   }
+  return FZVStyleTemplates.get();
 }
 
 bool TVlxProjectController::CanCloseCurrentProject() {

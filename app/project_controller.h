@@ -120,6 +120,7 @@ class TVlxProjectController {
 
   static QString ClassName() { return QStringLiteral("TVlxProjectController"); }
 
+  // The end of the start-up loader: the style templates are to be the defaults.
   void _DoFinishLoading();
   // The languages caption after a change of the active dictionaries.
   void UpdateActiveDictionaryList();
@@ -186,8 +187,9 @@ class TVlxProjectController {
   std::function<void()> ExitApplication;
 
   // The project's style templates: loaded after a project opened, stored before it is saved,
-  // reset to the defaults before a new one is made.
-  model::TZVStyle* ZVStyleTemplates() const { return FZVStyleTemplates.get(); }
+  // reset to the defaults before a new one is made; before any project, the defaults, made when
+  // they are first asked for after the start-up loader finished (a command run may never ask).
+  model::TZVStyle* ZVStyleTemplates() const;
   // The Office text converters of the program (HTML converters excluded, extensions in filters).
   formats::TZVOfficeConverter& ZVOfficeConverter() const;
 
@@ -212,6 +214,7 @@ class TVlxProjectController {
   std::shared_ptr<services::IVlxCliServiceUserNotification> FSvcUserNotification;
   std::shared_ptr<services::IVlxCliOptionsSettings> FOptionsSettings;
   std::unique_ptr<model::TZVStyle> FZVStyleTemplates;
+  mutable bool FStyleTemplatesToReset = false;  // the start-up defaults are still to be made
   std::vector<std::unique_ptr<services::TVlxEventSubscription>> FSubscriptions;
   QString FLastOpenRefusal;
   QString FNextOpenFolder;

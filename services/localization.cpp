@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QTranslator>
+#include <optional>
 
 #include <unicode/uloc.h>
 
@@ -51,6 +53,18 @@ QSet<QString> FolderFiles(const QString& aFolder) {
   QSet<QString> names;
   if (aFolder.isEmpty()) return names;
   for (const QString& name : QDir(aFolder).entryList(QDir::Files | QDir::Hidden)) names.insert(name.toLower());
+  return names;
+}
+
+// The names of the files in a folder by their lower-cased form, the first in listing order for
+// names that differ only in case.
+QHash<QString, QString> FolderFileNames(const QString& aFolder) {
+  QHash<QString, QString> names;
+  if (aFolder.isEmpty()) return names;
+  for (const QString& name : QDir(aFolder).entryList(QDir::Files | QDir::Hidden)) {
+    const QString key = name.toLower();
+    if (!names.contains(key)) names.insert(key, name);
+  }
   return names;
 }
 
@@ -102,14 +116,13 @@ void TVlxCliServiceLocalization::SetLanguageFiles(const QString& aProgramPath, c
   FUserLanguageFolder = aUserFolder;
 }
 
-QString TVlxCliServiceLocalization::LanguageFile(const QString& aFolder, const QString& aCode) const {
+QString TVlxCliServiceLocalization::LanguageFile(const QString& aFolder, const QHash<QString, QString>& aFiles,
+                                                const QString& aCode) const {
   if (aCode.isEmpty()) return QString();
-  const QSet<QString> files = FolderFiles(aFolder);
   const QString name = (ExtractFileName(FProgramPath) + u'.' + aCode).toLower();
   for (const QString& candidate : {name + QStringLiteral(".qm"), name}) {
-    if (!files.contains(candidate)) continue;
-    for (const QString& real : QDir(aFolder).entryList(QDir::Files | QDir::Hidden))
-      if (real.toLower() == candidate) return IncludeTrailingPathDelimiter(aFolder) + real;
+    const auto real = aFiles.constFind(candidate);
+    if (real != aFiles.constEnd()) return IncludeTrailingPathDelimiter(aFolder) + *real;
   }
   return QString();
 }
@@ -192,9 +205,15 @@ void TVlxCliServiceLocalization::LoadLanguageFile() {
                  << QString::fromLatin1(row->Iso639);
     else if (!tag.isEmpty()) candidates << tag << tag.section(u'-', 0, 0);
   }
+  // Each folder is listed once, the user folder only when a code is not in the first.
+  const QHash<QString, QString> files = FolderFileNames(FLanguageFolder);
+  std::optional<QHash<QString, QString>> userFiles;
   for (const QString& code : candidates) {
-    QString file = LanguageFile(FLanguageFolder, code);
-    if (file.isEmpty()) file = LanguageFile(FUserLanguageFolder, code);
+    QString file = LanguageFile(FLanguageFolder, files, code);
+    if (file.isEmpty() && !code.isEmpty()) {
+      if (!userFiles) userFiles = FolderFileNames(FUserLanguageFolder);
+      file = LanguageFile(FUserLanguageFolder, *userFiles, code);
+    }
     if (file.isEmpty()) continue;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(file)) {

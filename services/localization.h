@@ -12,6 +12,7 @@
 // Singleton; main thread only; nothing here raises for missing keys or files.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -75,8 +76,9 @@ class TVlxCliServiceLocalization : public TVlxService, public IVlxCliServiceLoca
   QString LoadedLanguageCode() const { return FLoadedCode; }
 
  private:
-  // The file of a code in a folder; empty when there is none.
-  QString LanguageFile(const QString& aFolder, const QString& aCode) const;
+  // The file of a code in a folder whose files aFiles names by their lower-cased names; empty
+  // when there is none.
+  QString LanguageFile(const QString& aFolder, const QHash<QString, QString>& aFiles, const QString& aCode) const;
   void LoadLanguageFile();
   void SetupLocalizedLinks();
 

@@ -97,11 +97,11 @@ void CreateSearchIndex(TVlxRunSession& aSession) {
   aSession.VlxJsSearchEngine = new generation::TVlxJsSearchEngine(std::move(topics));
 }
 
-// The spelling dictionaries, read at once; they follow the user folder setting and each opened
-// project's list.
+// The spelling dictionaries, read at their first use; they follow the user folder setting and each
+// opened project's list.
 void CreateDictionaries(TVlxRunSession& aSession) {
   aSession.VlxDictionaries = new import::TVlxDictionaries(aSession);
-  aSession.VlxDictionaries->ReloadDictionaries();
+  aSession.VlxDictionaries->ReloadDictionariesAtFirstUse();
   import::TVlxImportSession* imports = &aSession;
   services::VlxCliOptionsSettingsHooks().ReloadDictionaries = [imports] {
     if (imports->VlxDictionaries) imports->VlxDictionaries->ReloadDictionaries();

@@ -60,6 +60,7 @@ QList<quint32> TVlxDictionaries::ActiveIds() const {
 }
 
 bool TVlxDictionaries::ReloadDictionaries() {
+  FReloadPending = false;
   return Logged(QStringLiteral("TVlxDictionaries.ReloadDictionaries"), [&] {
     const QList<quint32> wasActive = ActiveIds();
     ClearDictionaries();
@@ -85,7 +86,10 @@ bool TVlxDictionaries::ReloadDictionaries() {
 void TVlxDictionaries::ScanDictionaryFolder(const QString& aFolder) {
   const QDir folder(aFolder);
   if (aFolder.isEmpty() || !folder.exists()) return;
-  for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.info")}, QDir::Files, QDir::Name)) {
+  // The files of the folder told apart by their extension (as the filter "*.info" would, without
+  // the pattern compiled for it).
+  for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+    if (!file.fileName().endsWith(QStringLiteral(".info"), Qt::CaseInsensitive)) continue;
     ini::TMemIniFile ini(file.absoluteFilePath());
     const QString section = QStringLiteral("dictionary");
     const QString base = file.absolutePath() + u'/' + file.completeBaseName();
@@ -107,6 +111,7 @@ void TVlxDictionaries::ScanDictionaryFolder(const QString& aFolder) {
 }
 
 void TVlxDictionaries::ClearDictionaries() {
+  FReloadPending = false;
   try {
     PauseLiveSpell();
     FDictionaryList.clear();
@@ -122,6 +127,7 @@ void TVlxDictionaries::ClearDictionaries() {
 }
 
 bool TVlxDictionaries::EnableDictionaries(const QStringList& aLocalIdList, bool DisabledOthers) {
+  Loaded();
   return Logged(QStringLiteral("TVlxDictionaries.EnableDictionaries(LIST, %1)").arg(BoolText(DisabledOthers)), [&] {
     PauseLiveSpell();
     int activated = 0;
@@ -142,6 +148,7 @@ bool TVlxDictionaries::EnableDictionaries(const QStringList& aLocalIdList, bool 
 }
 
 bool TVlxDictionaries::EnableDictionary(int aLocaleId, bool DisabledOthers) {
+  Loaded();
   return Logged(
       QStringLiteral("TVlxDictionaries.EnableDictionary(%1, %2)").arg(aLocaleId).arg(BoolText(DisabledOthers)), [&] {
         PauseLiveSpell();
@@ -163,6 +170,7 @@ bool TVlxDictionaries::EnableDictionary(int aLocaleId, bool DisabledOthers) {
 }
 
 void TVlxDictionaries::SwitchDictionaryStatus(int aLocalId) {
+  Loaded();
   Logged(QStringLiteral("TVlxDictionaries.SwitchDictionaryStatus(%1)").arg(aLocalId), [&] {
     PauseLiveSpell();
     for (int i = 0; i < FSpellChecker.Count(); ++i) {
@@ -177,6 +185,7 @@ void TVlxDictionaries::SwitchDictionaryStatus(int aLocalId) {
 }
 
 void TVlxDictionaries::DisableAllDictionaries() {
+  Loaded();
   Logged(QStringLiteral("TVlxDictionaries.DisableAllDictionaries"), [&] {
     PauseLiveSpell();
     for (int i = 0; i < FSpellChecker.Count(); ++i) FSpellChecker.SetEnabled(i, false);
@@ -185,6 +194,7 @@ void TVlxDictionaries::DisableAllDictionaries() {
 }
 
 TVlxDictionaryInfoArray TVlxDictionaries::GetDictionariesList() const {
+  Loaded();
   TVlxDictionaryInfoArray result;
   const QList<quint32> active = ActiveIds();
   for (const TVlxDictionaryInfo& info : FDictionaryList) {
@@ -199,6 +209,7 @@ TVlxDictionaryInfoArray TVlxDictionaries::GetDictionariesList() const {
 }
 
 TVlxDictionaryInfoArray TVlxDictionaries::GetActiveDictionariesList() const {
+  Loaded();
   TVlxDictionaryInfoArray result;
   for (int i = 0; i < FSpellChecker.Count(); ++i) {
     const TVlxSpellChecker::TEntry& entry = FSpellChecker.Entry(i);
@@ -211,9 +222,13 @@ TVlxDictionaryInfoArray TVlxDictionaries::GetActiveDictionariesList() const {
   return result;
 }
 
-int TVlxDictionaries::GetDictionariesCount() const { return std::max(0, FSpellChecker.Count() - 1); }
+int TVlxDictionaries::GetDictionariesCount() const {
+  Loaded();
+  return std::max(0, FSpellChecker.Count() - 1);
+}
 
 int TVlxDictionaries::GetActiveDictionariesCount() const {
+  Loaded();
   // The user dictionary follows the others only after the change is told, so it is not counted.
   int count = 0;
   for (int i = 0; i < FSpellChecker.Count(); ++i)
@@ -222,6 +237,7 @@ int TVlxDictionaries::GetActiveDictionariesCount() const {
 }
 
 TVlxDictionaryInfo TVlxDictionaries::GetDictionaryInfo(int aLocalId) const {
+  Loaded();
   for (const TVlxDictionaryInfo& info : GetActiveDictionariesList())
     if (info.localeid == quint32(aLocalId)) return info;
   TVlxDictionaryInfo info = FDictionaryList.value(quint32(aLocalId));
@@ -241,12 +257,14 @@ void TVlxDictionaries::FixUserDictionary() {
 }
 
 void TVlxDictionaries::NotifyActiveDictionariesChange(bool SaveToProject) {
+  Loaded();
   FixUserDictionary();
   if (SaveToProject) SaveActiveDictionariesToProject();
   if (FSvcEvents) FSvcEvents->OnActiveDictionariesChange().Invoke();
 }
 
 void TVlxDictionaries::SaveActiveDictionariesToProject() {
+  Loaded();
   data::TVlxProjectScope* scope = FSession.FindProjectScope();
   if (!scope) return;
   Logged(QStringLiteral("TVlxDictionaries.SaveActiveDictionariesToProject"), [&] {
@@ -266,12 +284,14 @@ void TVlxDictionaries::SaveActiveDictionariesToProject() {
 }
 
 bool TVlxDictionaries::ApostrophesSeparateWords() const {
+  Loaded();
   static const QList<quint32> kFrench = {0x040C, 0x080C, 0x0C0C, 0x100C, 0x140C};
   const QList<quint32> active = ActiveIds();
   return std::any_of(kFrench.begin(), kFrench.end(), [&](quint32 aId) { return active.contains(aId); });
 }
 
 void TVlxDictionaries::PauseLiveSpell() {
+  Loaded();
   try {
     bool focused = false;
     if (editing::TCustomZediVeruEdit* editor = CurrentEditor ? CurrentEditor(focused) : nullptr)
@@ -282,6 +302,7 @@ void TVlxDictionaries::PauseLiveSpell() {
 }
 
 void TVlxDictionaries::UpdateLiveSpell() {
+  Loaded();
   if (FUpdatingLiveSpell) return;
   FUpdatingLiveSpell = true;
   try {

@@ -1,6 +1,7 @@
 // The spelling dictionaries of the program (TVlxDictionaries): the run's session holds one
-// (import_session.h: VlxDictionaries), made and freed by the start-up loader, which calls
-// ReloadDictionaries once.
+// (import_session.h: VlxDictionaries), made and freed by the start-up loader, which has the folders
+// read when the dictionaries are first used (ReloadDictionariesAtFirstUse): every member below but
+// ReloadDictionaries and ClearDictionaries reads them first then.
 //
 // Dictionaries are found through descriptor files ("*.info", an INI file with the section
 // "dictionary": "locale" a comma list of locale ids, "name", "description", "author", "updated"
@@ -62,6 +63,9 @@ class TVlxDictionaries {
   // Rebuilds the list from the folders; the dictionaries active before stay active when they are
   // still found. True.
   bool ReloadDictionaries();
+  // The folders are read by the first use of the dictionaries instead of now (a run that spells
+  // nothing never reads them).
+  void ReloadDictionariesAtFirstUse() { FReloadPending = true; }
   // Installs one extension package (".oxt"): its spelling files and descriptor are written into
   // the user folder under the package's name (each under a temporary name, then renamed), then the
   // dictionaries are reloaded. False after the refusal was shown.
@@ -96,10 +100,20 @@ class TVlxDictionaries {
   // An active dictionary is French: apostrophes then separate words.
   bool ApostrophesSeparateWords() const;
 
-  TVlxSpellChecker& SpellChecker() { return FSpellChecker; }
-  const TVlxSpellChecker& SpellChecker() const { return FSpellChecker; }
+  TVlxSpellChecker& SpellChecker() {
+    Loaded();
+    return FSpellChecker;
+  }
+  const TVlxSpellChecker& SpellChecker() const {
+    Loaded();
+    return FSpellChecker;
+  }
 
  private:
+  // Reads the folders when the first use was waited for.
+  void Loaded() const {
+    if (FReloadPending) const_cast<TVlxDictionaries*>(this)->ReloadDictionaries();
+  }
   void ScanDictionaryFolder(const QString& aFolder);
   void FixUserDictionary();
   QList<quint32> ActiveIds() const;
@@ -114,6 +128,7 @@ class TVlxDictionaries {
   QMap<quint32, TVlxDictionaryInfo> FDictionaryList;
   TVlxSpellChecker FSpellChecker;
   bool FUpdatingLiveSpell = false;
+  bool FReloadPending = false;
 };
 
 inline constexpr const char* ActiveDictionaryListKey = "ActiveDictionaryList";

@@ -1,9 +1,15 @@
 #include "platform/pascal/runtime.h"
 
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -12,6 +18,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/log_categories.h"
 #include "platform/rtl/strings.h"
+
+extern "C" void* __libc_stack_end;  // glibc: the stack pointer the program started with
 
 namespace vlx::pascal {
 
@@ -197,7 +205,10 @@ TScriptError ErrorFromHost(TRuntime& rt, const std::exception* e) {
   return err;
 }
 
-void InitStackLimit(TRuntime& rt) {
+namespace {
+
+// The bounds glibc gives: for the main thread it reads /proc/self/maps, a line per mapping.
+TStackBounds GlibcStackBounds() {
   pthread_attr_t attr;
   void* addr = nullptr;
   size_t size = 0;
@@ -205,12 +216,41 @@ void InitStackLimit(TRuntime& rt) {
     pthread_attr_getstack(&attr, &addr, &size);
     pthread_attr_destroy(&attr);
   }
-  if (!addr || size == 0) {
+  return {static_cast<const char*>(addr), size};
+}
+
+// The main thread's stack ends one pointer above the program's file name, which the kernel puts
+// at its top, and reaches down the stack size limit from there (as glibc counts it).
+TStackBounds MainThreadStackBounds() {
+  const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  rlimit limit{};
+  if (!name || getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return GlibcStackBounds();
+  const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t top = (std::uintptr_t(name) + std::strlen(name) + 1 + sizeof(void*) + page - 1) & ~(page - 1);
+  const std::uintptr_t here = std::uintptr_t(&limit);
+  if (here >= top || limit.rlim_cur > top || here < top - limit.rlim_cur) return GlibcStackBounds();
+  // glibc's size stops at the page above the start of the arguments and the environment.
+  const std::uintptr_t start = (std::uintptr_t(__libc_stack_end) & ~(page - 1)) + page;
+  if (start > top || top - start >= limit.rlim_cur) return GlibcStackBounds();
+  return {reinterpret_cast<const char*>(top - limit.rlim_cur), size_t(limit.rlim_cur - (top - start))};
+}
+
+}  // namespace
+
+TStackBounds ThreadStackBounds() {
+  thread_local const TStackBounds bounds = pid_t(syscall(SYS_gettid)) == getpid() ? MainThreadStackBounds()
+                                                                                  : GlibcStackBounds();
+  return bounds;
+}
+
+void InitStackLimit(TRuntime& rt) {
+  const TStackBounds bounds = ThreadStackBounds();
+  if (!bounds.FLow || bounds.FSize == 0) {
     rt.FStackLimit = nullptr;
     return;
   }
-  const size_t margin = size >= 4 * 1024 * 1024 ? 1024 * 1024 : size / 4;
-  rt.FStackLimit = static_cast<const char*>(addr) + margin;
+  const size_t margin = bounds.FSize >= 4 * 1024 * 1024 ? 1024 * 1024 : bounds.FSize / 4;
+  rt.FStackLimit = bounds.FLow + margin;
 }
 
 void RaiseStackOverflow(TRuntime& rt) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,6 +13,13 @@
 
 namespace vlx::pascal {
 
+// The calling thread's stack: its lowest address and its size (null and 0 when unknown); worked
+// out once per thread.
+struct TStackBounds {
+  const char* FLow = nullptr;
+  size_t FSize = 0;
+};
+TStackBounds ThreadStackBounds();
 // Sets FStackLimit from the bounds of the calling thread's stack.
 void InitStackLimit(TRuntime& rt);
 // The exception object for a C++ exception thrown by host code or by the run-time library.

@@ -1,6 +1,6 @@
 #include "platform/settings/settings_text.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 namespace vlx::settings {
 
@@ -121,6 +121,15 @@ QString FormatValue(const TRegValue& v) {
   }
 }
 
+// A sign or none, then ASCII digits only.
+bool IsIntegerText(QStringView aText) {
+  qsizetype i = !aText.isEmpty() && (aText[0] == u'+' || aText[0] == u'-') ? 1 : 0;
+  if (i == aText.size()) return false;
+  for (; i < aText.size(); ++i)
+    if (aText[i] < u'0' || aText[i] > u'9') return false;
+  return true;
+}
+
 bool ParseValue(const QString& aText, TRegValue& aValue, QString& aError) {
   if (aText.startsWith(u'"')) {
     qsizetype pos = 0;
@@ -150,8 +159,7 @@ bool ParseValue(const QString& aText, TRegValue& aValue, QString& aError) {
     aValue = TRegValue::FromBinary(bytes);
     return true;
   }
-  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-  if (integer.match(aText).hasMatch()) {
+  if (IsIntegerText(aText)) {
     bool ok = false;
     const int n = aText.toInt(&ok);
     if (ok) {

@@ -22,6 +22,8 @@
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects.h"
 #include "data/topics/func_topics.h"
+#include "document/model/zvstdtemplates.h"
+#include "document/model/zvstyle.h"
 #include "import/importers/help_toc.h"
 #include "services/messages.h"
 #include "shared/stringres/vlx_stringres.h"
@@ -187,6 +189,36 @@ TEST_F(GeneralModule, CanCloseAnswersTheSavesResult) {
   TRecordingNotification::Messages.clear();
   EXPECT_TRUE(FController->CanCloseCurrentProject()) << "not modified";
   EXPECT_TRUE(TRecordingNotification::Messages.isEmpty());
+}
+
+// The style templates: none until the loader finished, then the defaults when first asked for;
+// a project opened before that first request keeps its own.
+TEST_F(GeneralModule, StyleTemplatesAreTheDefaultsAfterTheLoaderAndAnOpenedProjectsOwn) {
+  auto names = [](const vlx::model::TZVStyle& aStyle) {
+    QStringList result;
+    for (int i = 0; i < aStyle.StyleTemplates().Count(); ++i) result << aStyle.StyleTemplates()[i].Name();
+    return result;
+  };
+  vlx::model::TZVStyle defaults;
+  vlx::model::AddStandardStyleTemplates(defaults.StyleTemplates(), &defaults);
+  ASSERT_FALSE(names(defaults).isEmpty());
+  EXPECT_EQ(FController->ZVStyleTemplates()->StyleTemplates().Count(), 0) << "before the loader finished";
+  FController->_DoFinishLoading();
+  EXPECT_EQ(names(*FController->ZVStyleTemplates()), names(defaults));
+
+  // A project stored with a template of its own.
+  const QString file = MakeProject(QStringLiteral("styles.vlx"));
+  ASSERT_TRUE(FController->OpenProject(file, true, false));
+  vlx::model::TZVStyleTemplate& own = FController->ZVStyleTemplates()->StyleTemplates().Add();
+  own.SetName(QStringLiteral("Own style"));
+  Projects().SetProjectModified(true);
+  ASSERT_TRUE(FController->SaveCurrentProject());
+  Projects().CloseProject();
+
+  // Opened, and made new, before the first request after the loader.
+  FController->_DoFinishLoading();
+  ASSERT_TRUE(FController->OpenProject(file, true, false));
+  EXPECT_TRUE(names(*FController->ZVStyleTemplates()).contains(QStringLiteral("Own style")));
 }
 
 TEST_F(GeneralModule, EveryRefusalOfAnOpenIsShownByItsRow) {

@@ -2,6 +2,8 @@
 // dictionary, ignored words, nothing enabled), the project's stored list across a reload, and the
 // word iterator.
 #include <QDir>
+#include <QFile>
+#include <functional>
 
 #include "data/connection/service_access.h"
 #include "data/projects/func_projects_meta.h"
@@ -71,6 +73,44 @@ TEST_F(Spelling, DescriptorsGiveOneDictionaryPerLocaleSortedByDisplayName) {
                          U("1031|German (Germany)|de-DE.dic|off")}));
   EXPECT_EQ(FDictionaries->GetDictionariesCount(), 3);
   EXPECT_EQ(FDictionaries->GetActiveDictionariesCount(), 0);
+}
+
+// A descriptor is a file ending ".info" in any case; other files, hidden ones and folders are not.
+TEST_F(Spelling, DescriptorsAreTheFilesEndingInfoInAnyCase) {
+  Write(U("dictionaries/fr-FR.INFO"), "[dictionary]\nlocale=1036\nname=fr\n");
+  Write(U("dictionaries/it.info.bak"), "[dictionary]\nlocale=1040\nname=it\n");
+  Write(U("dictionaries/.nl.info"), "[dictionary]\nlocale=1043\nname=nl\n");
+  QDir().mkpath(FUserFolder + U("es.info"));
+  FDictionaries->ReloadDictionaries();
+  EXPECT_EQ(Listed(),
+            (QStringList{U("2057|English (United Kingdom)|en.dic|off"), U("1033|English (United States)|en.dic|off"),
+                         U("1036|French (France)|fr-FR.dic|off"), U("1031|German (Germany)|de-DE.dic|off")}));
+}
+
+// Dictionaries whose folders are read at their first use: what the folders hold then, whichever
+// member comes first.
+TEST_F(Spelling, AFirstUseReadsTheFoldersWhenTheReadWasPutOff) {
+  const std::vector<std::pair<const char*, std::function<void(TVlxDictionaries&)>>> firstUses = {
+      {"list", [](TVlxDictionaries& d) { d.GetDictionariesList(); }},
+      {"count", [](TVlxDictionaries& d) { EXPECT_EQ(d.GetDictionariesCount(), 4); }},
+      {"enable", [](TVlxDictionaries& d) { EXPECT_TRUE(d.EnableDictionary(1036, false)); }},
+      {"spell checker", [](TVlxDictionaries& d) { EXPECT_EQ(d.SpellChecker().Count(), 5); }},
+  };
+  for (const auto& [name, use] : firstUses) {
+    SCOPED_TRACE(name);
+    FDictionaries = std::make_unique<TVlxDictionaries>(Session());
+    FDictionaries->ReloadDictionariesAtFirstUse();
+    WriteDictionary(U("fr-FR"), "1036", "SET UTF-8\n", "1\nbonjour\n");  // after the put-off, before the use
+    use(*FDictionaries);
+    EXPECT_EQ(Listed().size(), 4);
+    EXPECT_TRUE(Listed().contains(U("1036|French (France)|fr-FR.dic|") + (std::string(name) == "enable" ? U("on") : U("off"))));
+    for (const char* extension : {".info", ".aff", ".dic"}) QFile::remove(FUserFolder + U("fr-FR") + U(extension));
+  }
+  // Cleared before any use: nothing is read afterwards.
+  FDictionaries = std::make_unique<TVlxDictionaries>(Session());
+  FDictionaries->ReloadDictionariesAtFirstUse();
+  FDictionaries->ClearDictionaries();
+  EXPECT_EQ(Listed(), QStringList());
 }
 
 TEST_F(Spelling, AWordIsMisspelledOnlyWhenNoEnabledDictionaryTakesIt) {

@@ -31,6 +31,34 @@ class SettingsStoreTest : public ::testing::Test {
   QTemporaryDir FDir;
 };
 
+// A bare value of a hand-edited file: an integer when it is a sign or none and decimal digits that
+// fit 32 bits, else the text itself.
+TEST(SettingsText, ABareValueIsAnIntegerOnlyWhenItIsOne) {
+  const std::pair<const char*, TRegValue> cases[] = {
+      {"42", TRegValue::FromInteger(42)},
+      {"+7", TRegValue::FromInteger(7)},
+      {"-0012", TRegValue::FromInteger(-12)},
+      {"2147483647", TRegValue::FromInteger(2147483647)},
+      {"2147483648", TRegValue::FromString(QStringLiteral("2147483648"))},
+      {"+", TRegValue::FromString(QStringLiteral("+"))},
+      {"-x", TRegValue::FromString(QStringLiteral("-x"))},
+      {"4 2", TRegValue::FromString(QStringLiteral("4 2"))},
+      {"0x10", TRegValue::FromString(QStringLiteral("0x10"))},
+      {"1e3", TRegValue::FromString(QStringLiteral("1e3"))},
+      {"+-1", TRegValue::FromString(QStringLiteral("+-1"))},
+      {"\u0661\u0662", TRegValue::FromString(QStringLiteral(u"\u0661\u0662"))},  // digits of another script
+      {"", TRegValue::FromString(QString())},
+  };
+  for (const auto& [text, expected] : cases) {
+    TVlxSettingsNode root;
+    QString error;
+    ASSERT_TRUE(ParseSettingsText(QStringLiteral("[K]\nV=") + QString::fromUtf8(text) + u'\n', root, error)) << text;
+    const TVlxSettingsNode* key = root.FindChild(QStringLiteral("K"));
+    ASSERT_TRUE(key && key->FindValue(QStringLiteral("V")) == 0) << text;
+    EXPECT_EQ(key->Values[0].second, expected) << text;
+  }
+}
+
 TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndReadWithTheirTypesAndAwkwardNames) {
   const QString key = QStringLiteral("Software\\Maker\\App");
   const std::vector<std::pair<QString, TRegValue>> values = {
