@@ -609,7 +609,7 @@ QString TVlxTopics::GenerateUniqueHelpId(const QString& aBaseHelpId, const QStri
         [&](const QString& aCandidate) {
           return IsTaken(fld::topics_helpid, TValue(aCandidate), true, aFilteredTopics);
         },
-        &FHelpIdMemo.Reached, exceptHeld);
+        &FHelpIdMemo.Runs, exceptHeld);
   });
 }
 
@@ -652,11 +652,11 @@ bool IsValidHelpId(const QString& aHelpId) {
 }
 
 QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
-                     QHash<QString, int>* aReached, const QStringList& anExceptHeld) {
+                     THelpIdRuns* aRuns, const QStringList& anExceptHeld) {
   QString base = aFilteredBase;
   if (rtl::Trim(base).isEmpty()) base = VlxTranslate("Newtopic");
   base = base.left(HelpIdWidth);
-  QString candidate = base;
+  const QString candidate = base;
   int n = GetTrailingNumber(base);
   if (n < 0) n = 0;
   else base.chop(QString::number(n).size());
@@ -664,25 +664,41 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
     const QString number = QString::number(aNumber);
     return base.left(HelpIdWidth - number.size()) + number;
   };
-  // Every candidate from this start up to the number reached before was taken, unless by a
-  // topic excepted now: every candidate starts with the base's first 22 characters.
-  const QString key = dataset::FoldedCase(candidate);
+  // A base without a number is tried as it is first, then numbered from 1.
+  if (candidate != numbered(n)) {
+    if (!isTaken(candidate)) return candidate;
+    ++n;
+  }
+  // The runs of taken numbers are valid unless a topic excepted now holds one of them: every
+  // candidate starts with the base's first 22 characters.
   const QString prefix = dataset::FoldedCase(base.left(HelpIdWidth - 10));
   for (const QString& held : anExceptHeld)
-    if (dataset::FoldedCase(held).startsWith(prefix)) aReached = nullptr;
-  if (aReached) {
-    const auto reached = aReached->constFind(key);
-    if (reached != aReached->constEnd() && reached.value() > n) {
-      n = reached.value();
-      candidate = numbered(n);
+    if (dataset::FoldedCase(held).startsWith(prefix)) aRuns = nullptr;
+  std::map<int, int>* runs = aRuns ? &(*aRuns)[dataset::FoldedCase(base)] : nullptr;
+  // Past the run that holds aNumber, if one does.
+  auto skip = [&](int aNumber) {
+    if (!runs) return aNumber;
+    auto run = runs->upper_bound(aNumber);
+    if (run == runs->begin()) return aNumber;
+    --run;
+    return run->second > aNumber ? run->second : aNumber;
+  };
+  const int start = n;
+  for (n = skip(n); isTaken(numbered(n)); n = skip(n + 1)) {
+  }
+  if (runs && n > start) {
+    // [start, n) is taken: one run with every run it touches.
+    int first = start, end = n;
+    auto run = runs->upper_bound(first);
+    if (run != runs->begin() && std::prev(run)->second >= first) --run;
+    while (run != runs->end() && run->first <= end) {
+      first = std::min(first, run->first);
+      end = std::max(end, run->second);
+      run = runs->erase(run);
     }
+    runs->emplace(first, end);
   }
-  while (isTaken(candidate)) {
-    ++n;
-    candidate = numbered(n);
-  }
-  if (aReached) aReached->insert(key, n);
-  return candidate;
+  return numbered(n);
 }
 
 // ---- contents ----
