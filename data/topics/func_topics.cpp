@@ -65,6 +65,18 @@ bool TVlxTopics::EditTopic(const QString& aTopicId, const std::function<void(TMe
   return true;
 }
 
+bool TVlxTopics::EditTopicHelpId(const QString& aTopicId, const std::function<void(TMemDataTable&)>& anAssign) {
+  const std::uint64_t before = FDataTable->ValuesReplacedCount(fld::topics_helpid);
+  const bool current = FHelpIdMemo.Stamp == before;
+  const TValue held = current ? FTree->FieldOf(aTopicId, fld::topics_helpid) : TValue();
+  const bool edited = EditTopic(aTopicId, anAssign);
+  if (current && edited) {
+    if (!held.IsNull()) ForgetHelpId(FHelpIdMemo.Runs, held.Text());
+    FHelpIdMemo.Stamp = FDataTable->ValuesReplacedCount(fld::topics_helpid);
+  }
+  return edited;
+}
+
 bool TVlxTopics::TreeReady() { return FTree->Ready(); }
 
 QString TVlxTopics::TextField(const QString& aTopicId, int aField) {
@@ -513,10 +525,12 @@ void TVlxTopics::SetTopicCaption(const QString& aTopicId, const QString& sNewCap
         !Session().VlxProjectsMeta || Session().VlxProjectsMeta->GetItemMetaBoolValue(
                                           Session().CurrentProjectId(), QStringLiteral("SynchronizeHelpId"), true);
     const QString helpId = synchronize ? GenerateUniqueHelpId(sNewCaption, {aTopicId}) : QString();
-    EditTopic(aTopicId, [&](TMemDataTable& t) {
+    const auto assign = [&](TMemDataTable& t) {
       t.SetValue(fld::topics_caption, TValue(sNewCaption));
       if (synchronize) t.SetValue(fld::topics_helpid, TValue(helpId));
-    });
+    };
+    if (synchronize) EditTopicHelpId(aTopicId, assign);
+    else EditTopic(aTopicId, assign);
   });
 }
 
@@ -565,7 +579,7 @@ QString TVlxTopics::SetTopicHelpId(const QString& aTopicId, const QString& aHelp
   return Frame<QString>(FormatTitle("SetTopicHelpId(\"%s\", \"%s\")", {aTopicId, aHelpId}), QString(), [&] {
     if (!FTree->Exists(aTopicId)) return QString();
     const QString helpId = GenerateUniqueHelpId(aHelpId, {aTopicId});
-    EditTopic(aTopicId, [&](TMemDataTable& t) { t.SetValue(fld::topics_helpid, TValue(helpId)); });
+    EditTopicHelpId(aTopicId, [&](TMemDataTable& t) { t.SetValue(fld::topics_helpid, TValue(helpId)); });
     return helpId;
   });
 }
@@ -674,6 +688,9 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
   const QString prefix = dataset::FoldedCase(base.left(HelpIdWidth - 10));
   for (const QString& held : anExceptHeld)
     if (dataset::FoldedCase(held).startsWith(prefix)) aRuns = nullptr;
+  // Runs only of stems that every candidate's own digits give back (see ForgetHelpId).
+  if (base.size() >= HelpIdWidth - 10 || (!base.isEmpty() && base.back() >= u'1' && base.back() <= u'9'))
+    aRuns = nullptr;
   std::map<int, int>* runs = aRuns ? &(*aRuns)[dataset::FoldedCase(base)] : nullptr;
   // Past the run that holds aNumber, if one does.
   auto skip = [&](int aNumber) {
@@ -699,6 +716,30 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
     runs->emplace(first, end);
   }
   return numbered(n);
+}
+
+void ForgetHelpId(THelpIdRuns& aRuns, const QString& aHelpId) {
+  const int n = GetTrailingNumber(aHelpId);
+  if (n < 0) return;  // no number: in no run
+  QString stem = aHelpId;
+  while (!stem.isEmpty() && stem.back().isDigit()) stem.chop(1);
+  if (aHelpId.size() >= HelpIdWidth - 10 || aHelpId.size() - stem.size() >= 9) {
+    aRuns.clear();
+    return;
+  }
+  // The stem keeps the zeros in front of the number, as UniqueHelpId's base does.
+  stem = aHelpId.left(aHelpId.size() - QString::number(n).size());
+  const auto found = aRuns.find(dataset::FoldedCase(stem));
+  if (found == aRuns.end()) return;
+  std::map<int, int>& runs = found.value();
+  auto run = runs.upper_bound(n);
+  if (run == runs.begin()) return;
+  --run;
+  const int first = run->first, end = run->second;
+  if (end <= n) return;
+  runs.erase(run);
+  if (first < n) runs.emplace(first, n);
+  if (n + 1 < end) runs.emplace(n + 1, end);
 }
 
 // ---- contents ----

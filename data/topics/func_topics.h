@@ -212,6 +212,9 @@ class TVlxTopics : public TVlxTreeFuncBase {
   }
   bool TreeReady();
   bool EditTopic(const QString& aTopicId, const std::function<void(dataset::TMemDataTable&)>& anAssign);
+  // EditTopic for an edit that replaces the topic's help id: the memo of taken help ids, current
+  // before it, stays so, less the number of the help id the topic held.
+  bool EditTopicHelpId(const QString& aTopicId, const std::function<void(dataset::TMemDataTable&)>& anAssign);
   void SetSmallField(const char* anOperation, const QString& aTopicId, int aField, int aValue);
   void SetTextField(const char* anOperation, const QString& aTopicId, int aField, const QString& aValue);
   QString TextField(const QString& aTopicId, int aField);

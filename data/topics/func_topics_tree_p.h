@@ -64,6 +64,9 @@ std::shared_ptr<services::IVlxCliServiceStrings> ResolveStringsService();
 // isTaken lets pass (any of this stem turns the memo off for the search).
 QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
                      THelpIdRuns* aRuns = nullptr, const QStringList& anExceptHeld = {});
+// Takes the number of aHelpId, freed, out of the runs of its stem; with a help id whose stem is
+// not certain (long, or with many digits), every run goes.
+void ForgetHelpId(THelpIdRuns& aRuns, const QString& aHelpId);
 
 // The list entry of a node (Order left 0 unless withOrder).
 TVlxTopicsInfo TopicInfoOf(const TVlxTopicNode& aNode, bool withOrder);

@@ -154,7 +154,8 @@ TEST_F(TopicsFieldsTest, UniqueHelpIds) {
 
 // Searches that start at numbers inside runs found taken by earlier searches of the stem, as
 // captions such as "Topic 1.11" and "Topic 11.1" give: each finds what a search without the memo
-// finds, also after an exception of a held help id and with bases cut to the width.
+// finds, also after help ids were freed, with an exception of a held help id and with bases cut
+// to the width.
 TEST(UniqueHelpIdRuns, FindWhatAFullSearchFinds) {
   QSet<QString> taken;
   const auto isTaken = [&](const QString& aCandidate) { return taken.contains(aCandidate.toCaseFolded()); };
@@ -166,13 +167,31 @@ TEST(UniqueHelpIdRuns, FindWhatAFullSearchFinds) {
     bases << QStringLiteral("Topic") << QStringLiteral("TOPIC%1").arg(chapter * 7) << QStringLiteral("topic0%1").arg(chapter)
           << QString(29, u'x') + QString::number(chapter * 37);
   }
+  QStringList given;
   for (const QString& base : bases) {
     SCOPED_TRACE(qPrintable(base));
     const QString full = UniqueHelpId(base, isTaken);
     ASSERT_EQ(UniqueHelpId(base, isTaken, &runs), full);
     EXPECT_FALSE(taken.contains(full.toCaseFolded()));
     taken.insert(full.toCaseFolded());
+    given << full;
+    // Now and then a help id given before is replaced: its number is free again.
+    if (given.size() % 7 == 0) {
+      const QString freed = given[given.size() / 2];
+      taken.remove(freed.toCaseFolded());
+      ForgetHelpId(runs, freed);
+    }
   }
+  // A number freed inside a run is found again.
+  for (int k = 1; k <= 5; ++k) {
+    const QString id = UniqueHelpId(QStringLiteral("Sample1"), isTaken, &runs);
+    EXPECT_EQ(id, QStringLiteral("Sample%1").arg(k));
+    taken.insert(id.toCaseFolded());
+  }
+  taken.remove(QStringLiteral("sample3"));
+  ForgetHelpId(runs, QStringLiteral("Sample3"));
+  EXPECT_EQ(UniqueHelpId(QStringLiteral("Sample1"), isTaken, &runs), QStringLiteral("Sample3"));
+  EXPECT_EQ(UniqueHelpId(QStringLiteral("Sample4"), isTaken, &runs), QStringLiteral("Sample6"));
   // A held help id of the stem let pass turns the memo off: the number it holds is free.
   const QString held = UniqueHelpId(QStringLiteral("Topic111"), isTaken, &runs);
   taken.insert(held.toCaseFolded());
