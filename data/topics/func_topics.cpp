@@ -65,6 +65,18 @@ bool TVlxTopics::EditTopic(const QString& aTopicId, const std::function<void(TMe
   return true;
 }
 
+bool TVlxTopics::EditTopicHelpId(const QString& aTopicId, const std::function<void(TMemDataTable&)>& anAssign) {
+  const std::uint64_t before = FDataTable->ValuesReplacedCount(fld::topics_helpid);
+  const bool current = FHelpIdMemo.Stamp == before;
+  const TValue held = current ? FTree->FieldOf(aTopicId, fld::topics_helpid) : TValue();
+  const bool edited = EditTopic(aTopicId, anAssign);
+  if (current && edited) {
+    if (!held.IsNull()) ForgetHelpId(FHelpIdMemo.Runs, held.Text());
+    FHelpIdMemo.Stamp = FDataTable->ValuesReplacedCount(fld::topics_helpid);
+  }
+  return edited;
+}
+
 bool TVlxTopics::TreeReady() { return FTree->Ready(); }
 
 QString TVlxTopics::TextField(const QString& aTopicId, int aField) {
@@ -513,10 +525,12 @@ void TVlxTopics::SetTopicCaption(const QString& aTopicId, const QString& sNewCap
         !Session().VlxProjectsMeta || Session().VlxProjectsMeta->GetItemMetaBoolValue(
                                           Session().CurrentProjectId(), QStringLiteral("SynchronizeHelpId"), true);
     const QString helpId = synchronize ? GenerateUniqueHelpId(sNewCaption, {aTopicId}) : QString();
-    EditTopic(aTopicId, [&](TMemDataTable& t) {
+    const auto assign = [&](TMemDataTable& t) {
       t.SetValue(fld::topics_caption, TValue(sNewCaption));
       if (synchronize) t.SetValue(fld::topics_helpid, TValue(helpId));
-    });
+    };
+    if (synchronize) EditTopicHelpId(aTopicId, assign);
+    else EditTopic(aTopicId, assign);
   });
 }
 
@@ -565,7 +579,7 @@ QString TVlxTopics::SetTopicHelpId(const QString& aTopicId, const QString& aHelp
   return Frame<QString>(FormatTitle("SetTopicHelpId(\"%s\", \"%s\")", {aTopicId, aHelpId}), QString(), [&] {
     if (!FTree->Exists(aTopicId)) return QString();
     const QString helpId = GenerateUniqueHelpId(aHelpId, {aTopicId});
-    EditTopic(aTopicId, [&](TMemDataTable& t) { t.SetValue(fld::topics_helpid, TValue(helpId)); });
+    EditTopicHelpId(aTopicId, [&](TMemDataTable& t) { t.SetValue(fld::topics_helpid, TValue(helpId)); });
     return helpId;
   });
 }
@@ -609,7 +623,7 @@ QString TVlxTopics::GenerateUniqueHelpId(const QString& aBaseHelpId, const QStri
         [&](const QString& aCandidate) {
           return IsTaken(fld::topics_helpid, TValue(aCandidate), true, aFilteredTopics);
         },
-        &FHelpIdMemo.Reached, exceptHeld);
+        &FHelpIdMemo.Runs, exceptHeld);
   });
 }
 
@@ -652,11 +666,11 @@ bool IsValidHelpId(const QString& aHelpId) {
 }
 
 QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
-                     QHash<QString, int>* aReached, const QStringList& anExceptHeld) {
+                     THelpIdRuns* aRuns, const QStringList& anExceptHeld) {
   QString base = aFilteredBase;
   if (rtl::Trim(base).isEmpty()) base = VlxTranslate("Newtopic");
   base = base.left(HelpIdWidth);
-  QString candidate = base;
+  const QString candidate = base;
   int n = GetTrailingNumber(base);
   if (n < 0) n = 0;
   else base.chop(QString::number(n).size());
@@ -664,25 +678,68 @@ QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(cons
     const QString number = QString::number(aNumber);
     return base.left(HelpIdWidth - number.size()) + number;
   };
-  // Every candidate from this start up to the number reached before was taken, unless by a
-  // topic excepted now: every candidate starts with the base's first 22 characters.
-  const QString key = dataset::FoldedCase(candidate);
+  // A base without a number is tried as it is first, then numbered from 1.
+  if (candidate != numbered(n)) {
+    if (!isTaken(candidate)) return candidate;
+    ++n;
+  }
+  // The runs of taken numbers are valid unless a topic excepted now holds one of them: every
+  // candidate starts with the base's first 22 characters.
   const QString prefix = dataset::FoldedCase(base.left(HelpIdWidth - 10));
   for (const QString& held : anExceptHeld)
-    if (dataset::FoldedCase(held).startsWith(prefix)) aReached = nullptr;
-  if (aReached) {
-    const auto reached = aReached->constFind(key);
-    if (reached != aReached->constEnd() && reached.value() > n) {
-      n = reached.value();
-      candidate = numbered(n);
+    if (dataset::FoldedCase(held).startsWith(prefix)) aRuns = nullptr;
+  // Runs only of stems that every candidate's own digits give back (see ForgetHelpId).
+  if (base.size() >= HelpIdWidth - 10 || (!base.isEmpty() && base.back() >= u'1' && base.back() <= u'9'))
+    aRuns = nullptr;
+  std::map<int, int>* runs = aRuns ? &(*aRuns)[dataset::FoldedCase(base)] : nullptr;
+  // Past the run that holds aNumber, if one does.
+  auto skip = [&](int aNumber) {
+    if (!runs) return aNumber;
+    auto run = runs->upper_bound(aNumber);
+    if (run == runs->begin()) return aNumber;
+    --run;
+    return run->second > aNumber ? run->second : aNumber;
+  };
+  const int start = n;
+  for (n = skip(n); isTaken(numbered(n)); n = skip(n + 1)) {
+  }
+  if (runs && n > start) {
+    // [start, n) is taken: one run with every run it touches.
+    int first = start, end = n;
+    auto run = runs->upper_bound(first);
+    if (run != runs->begin() && std::prev(run)->second >= first) --run;
+    while (run != runs->end() && run->first <= end) {
+      first = std::min(first, run->first);
+      end = std::max(end, run->second);
+      run = runs->erase(run);
     }
+    runs->emplace(first, end);
   }
-  while (isTaken(candidate)) {
-    ++n;
-    candidate = numbered(n);
+  return numbered(n);
+}
+
+void ForgetHelpId(THelpIdRuns& aRuns, const QString& aHelpId) {
+  const int n = GetTrailingNumber(aHelpId);
+  if (n < 0) return;  // no number: in no run
+  QString stem = aHelpId;
+  while (!stem.isEmpty() && stem.back().isDigit()) stem.chop(1);
+  if (aHelpId.size() >= HelpIdWidth - 10 || aHelpId.size() - stem.size() >= 9) {
+    aRuns.clear();
+    return;
   }
-  if (aReached) aReached->insert(key, n);
-  return candidate;
+  // The stem keeps the zeros in front of the number, as UniqueHelpId's base does.
+  stem = aHelpId.left(aHelpId.size() - QString::number(n).size());
+  const auto found = aRuns.find(dataset::FoldedCase(stem));
+  if (found == aRuns.end()) return;
+  std::map<int, int>& runs = found.value();
+  auto run = runs.upper_bound(n);
+  if (run == runs.begin()) return;
+  --run;
+  const int first = run->first, end = run->second;
+  if (end <= n) return;
+  runs.erase(run);
+  if (first < n) runs.emplace(first, n);
+  if (n + 1 < end) runs.emplace(n + 1, end);
 }
 
 // ---- contents ----

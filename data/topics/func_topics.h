@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,10 @@ class IVlxCliServiceStrings;
 }
 
 namespace vlx::data {
+
+// Numbers known taken after a help id's stem: for each run, start -> end, every number of
+// [start, end) taken.
+using THelpIdRuns = QHash<QString, std::map<int, int>>;
 
 class TVlxTopicTree;
 
@@ -207,6 +212,9 @@ class TVlxTopics : public TVlxTreeFuncBase {
   }
   bool TreeReady();
   bool EditTopic(const QString& aTopicId, const std::function<void(dataset::TMemDataTable&)>& anAssign);
+  // EditTopic for an edit that replaces the topic's help id: the memo of taken help ids, current
+  // before it, stays so, less the number of the help id the topic held.
+  bool EditTopicHelpId(const QString& aTopicId, const std::function<void(dataset::TMemDataTable&)>& anAssign);
   void SetSmallField(const char* anOperation, const QString& aTopicId, int aField, int aValue);
   void SetTextField(const char* anOperation, const QString& aTopicId, int aField, const QString& aValue);
   QString TextField(const QString& aTopicId, int aField);
@@ -223,9 +231,11 @@ class TVlxTopics : public TVlxTreeFuncBase {
   struct TSearchMemo {
     std::uint64_t Stamp = ~0ull;
     QHash<QString, int> Reached;
+    THelpIdRuns Runs;  // the help ids' numbers, per stem (see UniqueHelpId)
     void Check(std::uint64_t aStamp) {
       if (aStamp == Stamp) return;
       Reached.clear();
+      Runs.clear();
       Stamp = aStamp;
     }
   };

@@ -58,12 +58,15 @@ std::shared_ptr<services::IVlxCliServiceStrings> ResolveStringsService();
 
 // The help-id rule on an already filtered base: "Newtopic" for a blank base, cut to 32, then
 // the trailing number (taken off the base) counted up while isTaken(candidate).
-// With aReached, the numbers an earlier search of the same start found taken are skipped, and
-// the number reached is kept there (the caller drops the memo when a help id was replaced);
-// anExceptHeld are the help ids of the topics isTaken lets pass (any of this stem turns the memo
-// off for the search).
+// With aRuns, the numbers earlier searches of the same stem found taken are skipped, whatever
+// number each started from, and the numbers this one found taken are added there (the caller
+// drops the memo when a help id was replaced); anExceptHeld are the help ids of the topics
+// isTaken lets pass (any of this stem turns the memo off for the search).
 QString UniqueHelpId(const QString& aFilteredBase, const std::function<bool(const QString&)>& isTaken,
-                     QHash<QString, int>* aReached = nullptr, const QStringList& anExceptHeld = {});
+                     THelpIdRuns* aRuns = nullptr, const QStringList& anExceptHeld = {});
+// Takes the number of aHelpId, freed, out of the runs of its stem; with a help id whose stem is
+// not certain (long, or with many digits), every run goes.
+void ForgetHelpId(THelpIdRuns& aRuns, const QString& aHelpId);
 
 // The list entry of a node (Order left 0 unless withOrder).
 TVlxTopicsInfo TopicInfoOf(const TVlxTopicNode& aNode, bool withOrder);

@@ -1,6 +1,7 @@
 #include "platform/rtl/strings.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/rtl/exception.h"
 
@@ -115,7 +116,26 @@ QString IntToStr(std::int64_t aValue) {
   return r;
 }
 
+namespace {
+
+// Two hexadecimal digits of every byte, made once: the most common call (a byte's two digits, as
+// a script hex-encodes a text) then shares a string instead of allocating one.
+const QString& ByteHex(unsigned aByte) {
+  static const auto* table = [] {
+    auto* t = new std::array<QString, 256>;
+    for (unsigned b = 0; b < 256; ++b) {
+      const char16_t digits[2] = {u"0123456789ABCDEF"[b >> 4], u"0123456789ABCDEF"[b & 15]};
+      (*t)[b] = QString(reinterpret_cast<const QChar*>(digits), 2);
+    }
+    return t;
+  }();
+  return (*table)[aByte];
+}
+
+}  // namespace
+
 QString IntToHex(std::int64_t aValue, int aDigits) {
+  if (aDigits == 2 && aValue >= 0 && aValue < 256) return ByteHex(unsigned(aValue));
   // The digits right to left into a buffer, then one string of them and the leading zeros.
   char16_t digits[16];
   int n = 0;

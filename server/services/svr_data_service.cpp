@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QXmlStreamWriter>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -117,7 +118,23 @@ void BindValue(TVlxSqliteStatement& aStatement, const QString& aName, TDataType 
   }
 }
 
-QString ParamName(char aPrefix, int aIndex) { return QStringLiteral(":%1%2").arg(QLatin1Char(aPrefix)).arg(aIndex); }
+QString MakeParamName(char aPrefix, int aIndex) { return QString(QLatin1Char(':')) + QLatin1Char(aPrefix) + QString::number(aIndex); }
+
+// ":p3", ":k0": the names of the first 64 of each kind are made once and shared.
+QString ParamName(char aPrefix, int aIndex) {
+  constexpr int Shared = 64;
+  static const auto* names = [] {
+    auto* n = new std::array<std::array<QString, Shared>, 2>;
+    for (int i = 0; i < Shared; ++i) {
+      (*n)[0][size_t(i)] = MakeParamName('p', i);
+      (*n)[1][size_t(i)] = MakeParamName('k', i);
+    }
+    return n;
+  }();
+  if (aIndex >= 0 && aIndex < Shared && (aPrefix == 'p' || aPrefix == 'k'))
+    return (*names)[aPrefix == 'p' ? 0 : 1][size_t(aIndex)];
+  return MakeParamName(aPrefix, aIndex);
+}
 
 // How the fields of one delta meet the columns of its table.
 struct TDeltaLayout {
@@ -179,13 +196,14 @@ struct TVlxSvrDataService::TImpl {
     return *slot;
   }
 
+  // aInsertSql: the delta's INSERT, made at its first insertion.
   void Execute(TVlxDbConnection& aConnection, const TDeltaLayout& aLayout, const TDelta& aDelta,
-               const TDeltaChange& aChange);
+               const TDeltaChange& aChange, QString& aInsertSql);
   void ApplyDelta(TVlxDbConnection& aConnection, TDelta& aDelta);
 };
 
 void TVlxSvrDataService::TImpl::Execute(TVlxDbConnection& aConnection, const TDeltaLayout& aLayout,
-                                        const TDelta& aDelta, const TDeltaChange& aChange) {
+                                        const TDelta& aDelta, const TDeltaChange& aChange, QString& aInsertSql) {
   const TTableSchema& fields = aDelta.Schema();
   const QString table = Quoted(aLayout.Info->Name);
   auto where = [&](QString& aSql) {
@@ -201,14 +219,16 @@ void TVlxSvrDataService::TImpl::Execute(TVlxDbConnection& aConnection, const TDe
   };
 
   if (aChange.ChangeType == dataset::ctInsert) {
-    QStringList columns, params;
-    for (int i = 0; i < fields.FieldCount(); ++i) {
-      columns << Quoted(fields.Field(i).Name);
-      params << ParamName('p', i);
+    if (aInsertSql.isEmpty()) {
+      QStringList columns, params;
+      for (int i = 0; i < fields.FieldCount(); ++i) {
+        columns << Quoted(fields.Field(i).Name);
+        params << ParamName('p', i);
+      }
+      aInsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
     }
-    TVlxSqliteStatement& insert =
-        Statement(aConnection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    TVlxSqliteStatement& insert = Statement(aConnection, aInsertSql);
     for (int i = 0; i < fields.FieldCount(); ++i)
       BindValue(insert, ParamName('p', i), fields.Field(i).DataType, aChange.NewValues[size_t(i)]);
     insert.Execute();
@@ -249,11 +269,12 @@ void TVlxSvrDataService::TImpl::ApplyDelta(TVlxDbConnection& aConnection, TDelta
     return;
   }
   TVlxSqliteDatabase& db = aConnection.Database();
+  QString insertSql;
   Processor(layout.Info->Name).ProcessDelta(aDelta, [&](const TDelta& aDeltaNow, const TDeltaChange& aChange) {
     if (Fatal) std::rethrow_exception(Fatal);
     db.Exec(QStringLiteral("SAVEPOINT vlx_change"));
     try {
-      Execute(aConnection, layout, aDeltaNow, aChange);
+      Execute(aConnection, layout, aDeltaNow, aChange, insertSql);
       db.Exec(QStringLiteral("RELEASE vlx_change"));
     } catch (...) {
       try {

@@ -1,5 +1,6 @@
 // Topic fields: getters of missing and null values, setters, the computed header and footer, and
 // the uniqueness rules of help ids and help contexts.
+#include <QSet>
 #include <limits>
 #include "data/projects/func_projects_meta.h"
 #include "data/session/data_session.h"
@@ -149,6 +150,58 @@ TEST_F(TopicsFieldsTest, UniqueHelpIds) {
   EXPECT_EQ(TopicsObject.SetTopicHelpId(QStringLiteral("T"), QStringLiteral("Intro")), QStringLiteral("Intro1"));
   EXPECT_EQ(TopicsObject.SetTopicHelpId(QStringLiteral("T"), QStringLiteral("Intro1")), QStringLiteral("Intro1"));
   EXPECT_EQ(TopicsObject.SetTopicHelpId(QStringLiteral("nope"), QStringLiteral("x")), QString());
+}
+
+// Searches that start at numbers inside runs found taken by earlier searches of the stem, as
+// captions such as "Topic 1.11" and "Topic 11.1" give: each finds what a search without the memo
+// finds, also after help ids were freed, with an exception of a held help id and with bases cut
+// to the width.
+TEST(UniqueHelpIdRuns, FindWhatAFullSearchFinds) {
+  QSet<QString> taken;
+  const auto isTaken = [&](const QString& aCandidate) { return taken.contains(aCandidate.toCaseFolded()); };
+  THelpIdRuns runs;
+  QStringList bases;
+  for (int chapter = 1; chapter <= 30; ++chapter) {
+    bases << QStringLiteral("Chapter%1").arg(chapter);
+    for (int topic = 1; topic <= 20; ++topic) bases << QStringLiteral("Topic%1%2").arg(chapter).arg(topic);
+    bases << QStringLiteral("Topic") << QStringLiteral("TOPIC%1").arg(chapter * 7) << QStringLiteral("topic0%1").arg(chapter)
+          << QString(29, u'x') + QString::number(chapter * 37);
+  }
+  QStringList given;
+  for (const QString& base : bases) {
+    SCOPED_TRACE(qPrintable(base));
+    const QString full = UniqueHelpId(base, isTaken);
+    ASSERT_EQ(UniqueHelpId(base, isTaken, &runs), full);
+    EXPECT_FALSE(taken.contains(full.toCaseFolded()));
+    taken.insert(full.toCaseFolded());
+    given << full;
+    // Now and then a help id given before is replaced: its number is free again.
+    if (given.size() % 7 == 0) {
+      const QString freed = given[given.size() / 2];
+      taken.remove(freed.toCaseFolded());
+      ForgetHelpId(runs, freed);
+    }
+  }
+  // A number freed inside a run is found again.
+  for (int k = 1; k <= 5; ++k) {
+    const QString id = UniqueHelpId(QStringLiteral("Sample1"), isTaken, &runs);
+    EXPECT_EQ(id, QStringLiteral("Sample%1").arg(k));
+    taken.insert(id.toCaseFolded());
+  }
+  taken.remove(QStringLiteral("sample3"));
+  ForgetHelpId(runs, QStringLiteral("Sample3"));
+  EXPECT_EQ(UniqueHelpId(QStringLiteral("Sample1"), isTaken, &runs), QStringLiteral("Sample3"));
+  EXPECT_EQ(UniqueHelpId(QStringLiteral("Sample4"), isTaken, &runs), QStringLiteral("Sample6"));
+  // A held help id of the stem let pass turns the memo off: the number it holds is free.
+  const QString held = UniqueHelpId(QStringLiteral("Topic111"), isTaken, &runs);
+  taken.insert(held.toCaseFolded());
+  const QString next = UniqueHelpId(QStringLiteral("Topic111"), isTaken, &runs);  // its run covers held
+  EXPECT_NE(next, held);
+  taken.insert(next.toCaseFolded());
+  const auto exceptHeld = [&](const QString& aCandidate) {
+    return aCandidate.toCaseFolded() != held.toCaseFolded() && isTaken(aCandidate);
+  };
+  EXPECT_EQ(UniqueHelpId(QStringLiteral("Topic111"), exceptHeld, &runs, {held}), held);
 }
 
 TEST_F(TopicsFieldsTest, UniqueHelpContexts) {

@@ -94,8 +94,18 @@ TEST(Strings, IntegerConversions) {
              {5, 20, "00000000000000000005"},
              {-1, 4, "FFFFFFFFFFFFFFFF"},
              {-256, 2, "FFFFFFFFFFFFFF00"},
-             {INT64_MIN, 0, "8000000000000000"}};
+             {INT64_MIN, 0, "8000000000000000"},
+             {0, 2, "00"},
+             {0xA, 2, "0A"},
+             {0xFF, 2, "FF"},
+             {0x100, 2, "100"},
+             {-1, 2, "FFFFFFFFFFFFFFFF"}};
   for (const auto& c : hex) EXPECT_EQ(IntToHex(c.Value, c.Digits), QString::fromLatin1(c.Text)) << c.Value;
+  // A result changed by its caller leaves the next call's result alone.
+  QString changed = IntToHex(0xAB, 2);
+  changed[0] = u'x';
+  changed += u'y';
+  EXPECT_EQ(IntToHex(0xAB, 2), QStringLiteral("AB"));
   EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
 }
 
