@@ -21,6 +21,28 @@ bool IsSpace(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); }
 TTextMeasure::TTextMeasure(int aPixelsPerInch)
     : FPixelsPerInch(aPixelsPerInch), FMapper(vlx::fonts::TFontLibrary::Default()) {}
 
+TTextMeasure::~TTextMeasure() = default;
+
+void TTextMeasure::TBreakIteratorClose::operator()(UBreakIterator* anIterator) const { ubrk_close(anIterator); }
+
+void TTextMeasure::LineBreaks(const QString& aText, std::vector<bool>& aCanBreak) {
+  const int32_t length = int32_t(aText.size());
+  aCanBreak.assign(size_t(length + 1), false);
+  if (length == 0) return;
+  UErrorCode status = U_ZERO_ERROR;
+  if (!FLineBreaker && !FLineBreakerFailed) {
+    FLineBreaker.reset(ubrk_open(UBRK_LINE, "en", nullptr, 0, &status));
+    if (U_FAILURE(status)) FLineBreaker.reset();
+    FLineBreakerFailed = !FLineBreaker;
+    status = U_ZERO_ERROR;
+  }
+  if (!FLineBreaker) return;
+  ubrk_setText(FLineBreaker.get(), reinterpret_cast<const UChar*>(aText.utf16()), length, &status);
+  if (U_FAILURE(status)) return;
+  for (int32_t b = ubrk_first(FLineBreaker.get()); b != UBRK_DONE; b = ubrk_next(FLineBreaker.get()))
+    aCanBreak[size_t(b)] = true;
+}
+
 double TTextMeasure::Em(const TZVCanvasFont& aFont) const {
   return vlx::fonts::PixelEm(int(std::lround(aFont.Size * 2)), FPixelsPerInch);
 }
@@ -122,15 +144,8 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
     for (int i = item.Start; i < item.End; ++i) levels[size_t(i)] = item.Level;
 
   // Line-break opportunities (offsets a line may start at).
-  std::vector<bool> canBreak(size_t(length + 1), false);
-  if (length > 0) {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(UBRK_LINE, "en", reinterpret_cast<const UChar*>(text.utf16()), length, &status);
-    if (U_SUCCESS(status)) {
-      for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) canBreak[size_t(b)] = true;
-      ubrk_close(it);
-    }
-  }
+  std::vector<bool> canBreak;
+  aMeasure.LineBreaks(text, canBreak);
 
   const double firstLeft = style.LeftIndent + style.FirstIndent + style.Border.Space(style.Border.Left);
   const double otherLeft = style.LeftIndent + style.Border.Space(style.Border.Left);

@@ -4,16 +4,23 @@
 
 #include <QHash>
 #include <memory>
+#include <vector>
 
 #include "platform/fonts/fontmapper.h"
 #include "platform/layout/layoutflow.h"
 
+struct UBreakIterator;
+
 namespace vlx::layout {
 
 // Advances and metrics of text at one resolution; one per layout, caching faces and characters.
+// One thread uses it at a time.
 class TTextMeasure {
  public:
   explicit TTextMeasure(int aPixelsPerInch);
+  ~TTextMeasure();
+  TTextMeasure(const TTextMeasure&) = delete;
+  TTextMeasure& operator=(const TTextMeasure&) = delete;
   int PixelsPerInch() const { return FPixelsPerInch; }
   double Em(const TZVCanvasFont& aFont) const;
   // One advance per UTF-16 unit (a cluster's width on its first unit, 0 on the others), shaped
@@ -21,10 +28,18 @@ class TTextMeasure {
   std::vector<double> Advances(const TZVCanvasFont& aFont, const QString& aText, bool aRightToLeft = false);
   double Width(const TZVCanvasFont& aFont, const QString& aText);
   vlx::fonts::TFontMetrics Metrics(const TZVCanvasFont& aFont);
+  // Per offset of aText (and its end): whether a line may start there. The line break iterator
+  // is opened once and given each text in turn.
+  void LineBreaks(const QString& aText, std::vector<bool>& aCanBreak);
 
  private:
+  struct TBreakIteratorClose {
+    void operator()(UBreakIterator* anIterator) const;
+  };
   int FPixelsPerInch;
   vlx::fonts::TFontMapper FMapper;
+  std::unique_ptr<UBreakIterator, TBreakIteratorClose> FLineBreaker;
+  bool FLineBreakerFailed = false;
 };
 
 struct TLinePiece {
