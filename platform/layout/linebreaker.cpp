@@ -47,7 +47,64 @@ double TTextMeasure::Em(const TZVCanvasFont& aFont) const {
   return vlx::fonts::PixelEm(int(std::lround(aFont.Size * 2)), FPixelsPerInch);
 }
 
+TTextMeasure::TFaceCache& TTextMeasure::SharedFace(const QString& aName, bool aBold, bool aItalic) {
+  const QString key = aName + QLatin1Char(aBold ? '1' : '0') + QLatin1Char(aItalic ? '1' : '0');
+  auto it = FSharedFaces.find(key);
+  if (it == FSharedFaces.end()) {
+    auto cache = std::make_shared<TFaceCache>();
+    {
+      std::lock_guard lock(*FFontsLock);
+      cache->Face = FMapper.Library().Face(aName, aBold, aItalic);
+    }
+    it = FSharedFaces.insert(key, std::move(cache));
+  }
+  return **it;
+}
+
+std::uint32_t TTextMeasure::SharedGlyph(TFaceCache& aFace, char32_t aCodePoint) {
+  auto it = aFace.Glyphs.find(aCodePoint);
+  if (it != aFace.Glyphs.end()) return it->second;
+  std::uint32_t glyph = 0;
+  {
+    std::lock_guard lock(*FFontsLock);
+    glyph = aFace.Face->GlyphIndex(aCodePoint);
+  }
+  aFace.Glyphs.emplace(aCodePoint, glyph);
+  return glyph;
+}
+
+double TTextMeasure::SharedAdvanceUnits(TFaceCache& aFace, std::uint32_t aGlyph) {
+  auto it = aFace.AdvanceUnits.find(aGlyph);
+  if (it != aFace.AdvanceUnits.end()) return it->second;
+  double units = 0;
+  {
+    std::lock_guard lock(*FFontsLock);
+    units = aFace.Face->GlyphAdvanceUnits(aGlyph);
+  }
+  aFace.AdvanceUnits.emplace(aGlyph, units);
+  return units;
+}
+
+// The simple path of Advances from the measure's own caches.
+std::vector<double> TTextMeasure::SharedAdvances(const TZVCanvasFont& aFont, const QString& aText) {
+  std::vector<double> advances(size_t(aText.size()), 0.0);
+  if (vlx::fonts::IsComplexScriptText(aText)) throw ETextNeedsAnalysis();
+  TFaceCache& face = SharedFace(aFont.Name, aFont.Style & vlx::canvas::fsBold, aFont.Style & vlx::canvas::fsItalic);
+  for (char32_t c : aText.toUcs4())
+    if (!vlx::fonts::IsInvisibleCodePoint(c) && SharedGlyph(face, c) == 0) throw ETextNeedsAnalysis();
+  const double em = Em(aFont);
+  for (int i = 0; i < aText.size(); ++i) {
+    char32_t c = aText.at(i).unicode();
+    if (aText.at(i).isHighSurrogate() && i + 1 < aText.size()) c = QChar::surrogateToUcs4(aText.at(i), aText.at(i + 1));
+    if (c == U'\t' || c < 0x20) continue;
+    advances[size_t(i)] = face.Face->DesignToPixels(SharedAdvanceUnits(face, SharedGlyph(face, c)), em);
+    if (c > 0xFFFF) ++i;
+  }
+  return advances;
+}
+
 std::vector<double> TTextMeasure::Advances(const TZVCanvasFont& aFont, const QString& aText, bool aRightToLeft) {
+  if (FFontsLock && !aText.isEmpty()) return SharedAdvances(aFont, aText);
   std::vector<double> advances(size_t(aText.size()), 0.0);
   if (aText.isEmpty()) return advances;
   const double em = Em(aFont);
@@ -91,6 +148,10 @@ double TTextMeasure::Width(const TZVCanvasFont& aFont, const QString& aText) {
 }
 
 vlx::fonts::TFontMetrics TTextMeasure::Metrics(const TZVCanvasFont& aFont) {
+  // The metrics are the face's fixed tables.
+  if (FFontsLock)
+    return SharedFace(aFont.Name, aFont.Style & vlx::canvas::fsBold, aFont.Style & vlx::canvas::fsItalic)
+        .Face->Metrics(Em(aFont));
   return FMapper.Library()
       .Face(aFont.Name, aFont.Style & vlx::canvas::fsBold, aFont.Style & vlx::canvas::fsItalic)
       ->Metrics(Em(aFont));

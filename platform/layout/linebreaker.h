@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QHash>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/fonts/fontmapper.h"
@@ -12,6 +15,12 @@
 struct UBreakIterator;
 
 namespace vlx::layout {
+
+// Raised by a shared measure for text it leaves to the caller's thread (see SetShared).
+class ETextNeedsAnalysis : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the text needs the full analysis"; }
+};
 
 // Advances and metrics of text at one resolution; one per layout, caching faces and characters.
 // One thread uses it at a time.
@@ -31,8 +40,23 @@ class TTextMeasure {
   // Per offset of aText (and its end): whether a line may start there. The line break iterator
   // is opened once and given each text in turn.
   void LineBreaks(const QString& aText, std::vector<bool>& aCanBreak);
+  // For a thread beside others (the fonts layer is not thread-safe): faces, glyphs and advances
+  // come from this measure's own caches, the fonts layer is asked only under aFontsLock, and text
+  // that needs the full analysis (a complex script, right to left, a character its face lacks)
+  // raises ETextNeedsAnalysis: its mapping of fonts depends on what was measured before it.
+  void SetShared(std::mutex* aFontsLock) { FFontsLock = aFontsLock; }
 
  private:
+  struct TFaceCache {
+    std::shared_ptr<vlx::fonts::TFontFace> Face;
+    std::unordered_map<char32_t, std::uint32_t> Glyphs;
+    std::unordered_map<std::uint32_t, double> AdvanceUnits;
+  };
+  TFaceCache& SharedFace(const QString& aName, bool aBold, bool aItalic);
+  std::uint32_t SharedGlyph(TFaceCache& aFace, char32_t aCodePoint);
+  double SharedAdvanceUnits(TFaceCache& aFace, std::uint32_t aGlyph);
+  std::vector<double> SharedAdvances(const TZVCanvasFont& aFont, const QString& aText);
+
   struct TBreakIteratorClose {
     void operator()(UBreakIterator* anIterator) const;
   };
@@ -40,6 +64,8 @@ class TTextMeasure {
   vlx::fonts::TFontMapper FMapper;
   std::unique_ptr<UBreakIterator, TBreakIteratorClose> FLineBreaker;
   bool FLineBreakerFailed = false;
+  std::mutex* FFontsLock = nullptr;
+  QHash<QString, std::shared_ptr<TFaceCache>> FSharedFaces;
 };
 
 struct TLinePiece {
