@@ -23,6 +23,7 @@
 #include "editing/library_insertion.h"
 #include "editing/stored_form.h"
 #include "editing/vlx_editor.h"
+#include "generation/generator_html_parallel_p.h"
 #include "generation/generator_info.h"
 #include "platform/di/container.h"
 #include "platform/rtl/ids.h"
@@ -136,6 +137,8 @@ TVlxGeneratorBaseReport::TVlxGeneratorBaseReport(const TVlxGenerationContext& aC
   FZVEditor->RootProperties().ZVFOptions.Include(vlx::model::TZVFOption::zvfoSavePicturesBody);
   FZVReport = FEditor->CreateTemporaryReportHelper();
   FZVReport->TransparentBackground = true;
+  // The report's layout runs ahead on the threads a site export would take.
+  FZVReport->LayoutThreads = SiteExportThreadCount();
   FZVReport->OnDrawHyperlink = [this](doclayout::TZVReportHelper& aSender, TCustomZVData& aData, int anItemNo,
                                       const QRect& aRect) { DoOnDrawHyperLinks(aSender, aData, anItemNo, aRect); };
   FZVReport->OnDrawCheckpoint = [this](doclayout::TZVReportHelper& aSender, TCustomZVData& aData, int anItemNo, int aX,

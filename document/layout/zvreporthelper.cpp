@@ -35,7 +35,8 @@ void TZVReportHelper::Init(vlx::canvas::IZVCanvas& aCanvas, int aPageWidth) {
   TZVStyle* style = FData->GetZVStyle();
   if (!style) return;
   auto flow = FAdapter->BuildFlow(*FData, *style);
-  FLayout = std::make_unique<vlx::layout::TLayoutDocument>(flow, std::max(1, aPageWidth), aCanvas.PixelsPerInch());
+  FLayout = std::make_unique<vlx::layout::TLayoutDocument>(flow, std::max(1, aPageWidth), aCanvas.PixelsPerInch(),
+                                                           LayoutThreads);
 }
 
 bool TZVReportHelper::FormatNextPage(int aMaxHeight) {

@@ -65,6 +65,8 @@ class TZVReportHelper {
   void DrawFooterAt(int aLeft, int aTop, int aPageNo, vlx::canvas::IZVCanvas& aCanvas, int aWidth, int aHeight);
 
   bool TransparentBackground = true;
+  // The threads Init lays a long document out on (TLayoutDocument); 1: the caller's alone.
+  int LayoutThreads = 1;
   std::function<void(TZVReportHelper& aSender, vlx::model::TCustomZVData& aData, int aItemNo, const QRect& aRect)>
       OnDrawHyperlink;
   std::function<void(TZVReportHelper& aSender, vlx::model::TCustomZVData& aData, int aItemNo, int aX, int aY)>

@@ -31,13 +31,12 @@ std::uint64_t NextFaceSerial() {
 
 FT_Face AsFace(void* aFace) { return static_cast<FT_Face>(aFace); }
 
-// Code points that draw nothing and need no glyph.
-bool IsInvisible(char32_t c) {
+}  // namespace
+
+bool IsInvisibleCodePoint(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF || c == 0x00AD;
 }
-
-}  // namespace
 
 int PixelEm(int aSizeHalfPoints, int aPixelsPerInch) {
   // MulDiv: rounded half away from zero.
@@ -177,7 +176,7 @@ std::uint32_t TFontFace::GlyphIndex(char32_t aCodePoint) const {
 
 bool TFontFace::Covers(const QString& aText) const {
   for (char32_t c : aText.toUcs4())
-    if (!IsInvisible(c) && !HasCodePoint(c)) return false;
+    if (!IsInvisibleCodePoint(c) && !HasCodePoint(c)) return false;
   return true;
 }
 
@@ -209,7 +208,7 @@ TGlyphABC TFontFace::GlyphABC(std::uint32_t aGlyph, double aEm) const {
 double TFontFace::SimpleTextWidth(const QString& aText, double aEm) const {
   double units = 0;
   for (char32_t c : aText.toUcs4()) {
-    if (IsInvisible(c)) continue;
+    if (IsInvisibleCodePoint(c)) continue;
     units += GlyphAdvanceUnits(GlyphIndex(c));
   }
   return units * aEm / FUnitsPerEm;

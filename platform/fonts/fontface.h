@@ -23,6 +23,9 @@ VLX_DECLARE_EXCEPTION(EFontError, vlx::rtl::Exception)
 // (a height of -MulDiv(size, ppi, 72)) with the half point kept: MulDiv(halfPoints, ppi, 144).
 int PixelEm(int aSizeHalfPoints, int aPixelsPerInch);
 
+// Code points that draw nothing and need no glyph (Covers and SimpleTextWidth pass over them).
+bool IsInvisibleCodePoint(char32_t aCodePoint);
+
 // Text metrics at one pixel em, as the platform's text metrics give them: ascent and descent from
 // the OS/2 win values, the internal leading is what they add to the em.
 struct TFontMetrics {

@@ -21,11 +21,90 @@ bool IsSpace(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); }
 TTextMeasure::TTextMeasure(int aPixelsPerInch)
     : FPixelsPerInch(aPixelsPerInch), FMapper(vlx::fonts::TFontLibrary::Default()) {}
 
+TTextMeasure::~TTextMeasure() = default;
+
+void TTextMeasure::TBreakIteratorClose::operator()(UBreakIterator* anIterator) const { ubrk_close(anIterator); }
+
+void TTextMeasure::LineBreaks(const QString& aText, std::vector<bool>& aCanBreak) {
+  const int32_t length = int32_t(aText.size());
+  aCanBreak.assign(size_t(length + 1), false);
+  if (length == 0) return;
+  UErrorCode status = U_ZERO_ERROR;
+  if (!FLineBreaker && !FLineBreakerFailed) {
+    FLineBreaker.reset(ubrk_open(UBRK_LINE, "en", nullptr, 0, &status));
+    if (U_FAILURE(status)) FLineBreaker.reset();
+    FLineBreakerFailed = !FLineBreaker;
+    status = U_ZERO_ERROR;
+  }
+  if (!FLineBreaker) return;
+  ubrk_setText(FLineBreaker.get(), reinterpret_cast<const UChar*>(aText.utf16()), length, &status);
+  if (U_FAILURE(status)) return;
+  for (int32_t b = ubrk_first(FLineBreaker.get()); b != UBRK_DONE; b = ubrk_next(FLineBreaker.get()))
+    aCanBreak[size_t(b)] = true;
+}
+
 double TTextMeasure::Em(const TZVCanvasFont& aFont) const {
   return vlx::fonts::PixelEm(int(std::lround(aFont.Size * 2)), FPixelsPerInch);
 }
 
+TTextMeasure::TFaceCache& TTextMeasure::SharedFace(const QString& aName, bool aBold, bool aItalic) {
+  const QString key = aName + QLatin1Char(aBold ? '1' : '0') + QLatin1Char(aItalic ? '1' : '0');
+  auto it = FSharedFaces.find(key);
+  if (it == FSharedFaces.end()) {
+    auto cache = std::make_shared<TFaceCache>();
+    {
+      std::lock_guard lock(*FFontsLock);
+      cache->Face = FMapper.Library().Face(aName, aBold, aItalic);
+    }
+    it = FSharedFaces.insert(key, std::move(cache));
+  }
+  return **it;
+}
+
+std::uint32_t TTextMeasure::SharedGlyph(TFaceCache& aFace, char32_t aCodePoint) {
+  auto it = aFace.Glyphs.find(aCodePoint);
+  if (it != aFace.Glyphs.end()) return it->second;
+  std::uint32_t glyph = 0;
+  {
+    std::lock_guard lock(*FFontsLock);
+    glyph = aFace.Face->GlyphIndex(aCodePoint);
+  }
+  aFace.Glyphs.emplace(aCodePoint, glyph);
+  return glyph;
+}
+
+double TTextMeasure::SharedAdvanceUnits(TFaceCache& aFace, std::uint32_t aGlyph) {
+  auto it = aFace.AdvanceUnits.find(aGlyph);
+  if (it != aFace.AdvanceUnits.end()) return it->second;
+  double units = 0;
+  {
+    std::lock_guard lock(*FFontsLock);
+    units = aFace.Face->GlyphAdvanceUnits(aGlyph);
+  }
+  aFace.AdvanceUnits.emplace(aGlyph, units);
+  return units;
+}
+
+// The simple path of Advances from the measure's own caches.
+std::vector<double> TTextMeasure::SharedAdvances(const TZVCanvasFont& aFont, const QString& aText) {
+  std::vector<double> advances(size_t(aText.size()), 0.0);
+  if (vlx::fonts::IsComplexScriptText(aText)) throw ETextNeedsAnalysis();
+  TFaceCache& face = SharedFace(aFont.Name, aFont.Style & vlx::canvas::fsBold, aFont.Style & vlx::canvas::fsItalic);
+  for (char32_t c : aText.toUcs4())
+    if (!vlx::fonts::IsInvisibleCodePoint(c) && SharedGlyph(face, c) == 0) throw ETextNeedsAnalysis();
+  const double em = Em(aFont);
+  for (int i = 0; i < aText.size(); ++i) {
+    char32_t c = aText.at(i).unicode();
+    if (aText.at(i).isHighSurrogate() && i + 1 < aText.size()) c = QChar::surrogateToUcs4(aText.at(i), aText.at(i + 1));
+    if (c == U'\t' || c < 0x20) continue;
+    advances[size_t(i)] = face.Face->DesignToPixels(SharedAdvanceUnits(face, SharedGlyph(face, c)), em);
+    if (c > 0xFFFF) ++i;
+  }
+  return advances;
+}
+
 std::vector<double> TTextMeasure::Advances(const TZVCanvasFont& aFont, const QString& aText, bool aRightToLeft) {
+  if (FFontsLock && !aText.isEmpty()) return SharedAdvances(aFont, aText);
   std::vector<double> advances(size_t(aText.size()), 0.0);
   if (aText.isEmpty()) return advances;
   const double em = Em(aFont);
@@ -69,6 +148,10 @@ double TTextMeasure::Width(const TZVCanvasFont& aFont, const QString& aText) {
 }
 
 vlx::fonts::TFontMetrics TTextMeasure::Metrics(const TZVCanvasFont& aFont) {
+  // The metrics are the face's fixed tables.
+  if (FFontsLock)
+    return SharedFace(aFont.Name, aFont.Style & vlx::canvas::fsBold, aFont.Style & vlx::canvas::fsItalic)
+        .Face->Metrics(Em(aFont));
   return FMapper.Library()
       .Face(aFont.Name, aFont.Style & vlx::canvas::fsBold, aFont.Style & vlx::canvas::fsItalic)
       ->Metrics(Em(aFont));
@@ -122,15 +205,8 @@ TFormattedParagraph FormatParagraph(const TLayoutBlock& aBlock, double aWidth, T
     for (int i = item.Start; i < item.End; ++i) levels[size_t(i)] = item.Level;
 
   // Line-break opportunities (offsets a line may start at).
-  std::vector<bool> canBreak(size_t(length + 1), false);
-  if (length > 0) {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(UBRK_LINE, "en", reinterpret_cast<const UChar*>(text.utf16()), length, &status);
-    if (U_SUCCESS(status)) {
-      for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) canBreak[size_t(b)] = true;
-      ubrk_close(it);
-    }
-  }
+  std::vector<bool> canBreak;
+  aMeasure.LineBreaks(text, canBreak);
 
   const double firstLeft = style.LeftIndent + style.FirstIndent + style.Border.Space(style.Border.Left);
   const double otherLeft = style.LeftIndent + style.Border.Space(style.Border.Left);

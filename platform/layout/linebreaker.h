@@ -3,17 +3,33 @@
 #pragma once
 
 #include <QHash>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/fonts/fontmapper.h"
 #include "platform/layout/layoutflow.h"
 
+struct UBreakIterator;
+
 namespace vlx::layout {
 
+// Raised by a shared measure for text it leaves to the caller's thread (see SetShared).
+class ETextNeedsAnalysis : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the text needs the full analysis"; }
+};
+
 // Advances and metrics of text at one resolution; one per layout, caching faces and characters.
+// One thread uses it at a time.
 class TTextMeasure {
  public:
   explicit TTextMeasure(int aPixelsPerInch);
+  ~TTextMeasure();
+  TTextMeasure(const TTextMeasure&) = delete;
+  TTextMeasure& operator=(const TTextMeasure&) = delete;
   int PixelsPerInch() const { return FPixelsPerInch; }
   double Em(const TZVCanvasFont& aFont) const;
   // One advance per UTF-16 unit (a cluster's width on its first unit, 0 on the others), shaped
@@ -21,10 +37,35 @@ class TTextMeasure {
   std::vector<double> Advances(const TZVCanvasFont& aFont, const QString& aText, bool aRightToLeft = false);
   double Width(const TZVCanvasFont& aFont, const QString& aText);
   vlx::fonts::TFontMetrics Metrics(const TZVCanvasFont& aFont);
+  // Per offset of aText (and its end): whether a line may start there. The line break iterator
+  // is opened once and given each text in turn.
+  void LineBreaks(const QString& aText, std::vector<bool>& aCanBreak);
+  // For a thread beside others (the fonts layer is not thread-safe): faces, glyphs and advances
+  // come from this measure's own caches, the fonts layer is asked only under aFontsLock, and text
+  // that needs the full analysis (a complex script, right to left, a character its face lacks)
+  // raises ETextNeedsAnalysis: its mapping of fonts depends on what was measured before it.
+  void SetShared(std::mutex* aFontsLock) { FFontsLock = aFontsLock; }
 
  private:
+  struct TFaceCache {
+    std::shared_ptr<vlx::fonts::TFontFace> Face;
+    std::unordered_map<char32_t, std::uint32_t> Glyphs;
+    std::unordered_map<std::uint32_t, double> AdvanceUnits;
+  };
+  TFaceCache& SharedFace(const QString& aName, bool aBold, bool aItalic);
+  std::uint32_t SharedGlyph(TFaceCache& aFace, char32_t aCodePoint);
+  double SharedAdvanceUnits(TFaceCache& aFace, std::uint32_t aGlyph);
+  std::vector<double> SharedAdvances(const TZVCanvasFont& aFont, const QString& aText);
+
+  struct TBreakIteratorClose {
+    void operator()(UBreakIterator* anIterator) const;
+  };
   int FPixelsPerInch;
   vlx::fonts::TFontMapper FMapper;
+  std::unique_ptr<UBreakIterator, TBreakIteratorClose> FLineBreaker;
+  bool FLineBreakerFailed = false;
+  std::mutex* FFontsLock = nullptr;
+  QHash<QString, std::shared_ptr<TFaceCache>> FSharedFaces;
 };
 
 struct TLinePiece {

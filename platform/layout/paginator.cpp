@@ -1,7 +1,10 @@
 #include "platform/layout/paginator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace vlx::layout {
 
@@ -37,10 +40,30 @@ void ForEachNestedLine(const TFormattedTable& aTable, const TLayoutTable& aLayou
     }
 }
 
+// Flows shorter than this are formatted on the caller's thread alone.
+constexpr size_t kMinBlocksAhead = 64;
+// Threads past this gain little: the caller's share and the joining dominate.
+constexpr int kMaxLayoutThreads = 4;
+
+// Whether a helper thread may format a block: it holds no inline object, at any depth of its
+// tables.
+bool HelperMayFormat(const TLayoutBlock& aBlock) {
+  for (const TLayoutRun& run : aBlock.Runs)
+    if (run.Kind == TLayoutRunKind::rkObject) return false;
+  if (aBlock.Kind != TLayoutBlock::bkTable || !aBlock.Table) return true;
+  for (const TLayoutRow& row : aBlock.Table->Rows)
+    for (const TLayoutCell& cell : row.Cells)
+      if (cell.Flow)
+        for (const TLayoutBlock& block : cell.Flow->Blocks)
+          if (!HelperMayFormat(block)) return false;
+  return true;
+}
+
 }  // namespace
 
-TLayoutDocument::TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch)
-    : FFlow(std::move(aFlow)), FPageWidth(aPageWidth), FMeasure(aPixelsPerInch) {
+TLayoutDocument::TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch,
+                                 int aThreads)
+    : FFlow(std::move(aFlow)), FPageWidth(aPageWidth), FThreads(std::max(1, aThreads)), FMeasure(aPixelsPerInch) {
   FormatBlocks();
 }
 
@@ -82,19 +105,87 @@ void TLayoutDocument::FitNoWrapRuns() {
   }
 }
 
+TLayoutDocument::TFormattedBlock TLayoutDocument::FormatBlock(const TLayoutBlock& aBlock, TTextMeasure& aMeasure) {
+  TFormattedBlock f;
+  if (aBlock.Kind == TLayoutBlock::bkTable && aBlock.Table) {
+    const double width = FPageWidth - aBlock.Style.LeftIndent - aBlock.Style.RightIndent;
+    f.Table = FormatTable(*aBlock.Table, width, aMeasure);
+    f.Left = aBlock.Style.LeftIndent;
+  } else {
+    f.Paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(aBlock, FPageWidth, aMeasure));
+  }
+  return f;
+}
+
 void TLayoutDocument::FormatBlocks() {
   FitNoWrapRuns();
   FBlocks.clear();
-  for (const TLayoutBlock& block : FFlow->Blocks) {
-    TFormattedBlock f;
-    if (block.Kind == TLayoutBlock::bkTable && block.Table) {
-      const double width = FPageWidth - block.Style.LeftIndent - block.Style.RightIndent;
-      f.Table = FormatTable(*block.Table, width);
-      f.Left = block.Style.LeftIndent;
-    } else {
-      f.Paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, FPageWidth, FMeasure));
+  if (FThreads > 1 && FFlow->Blocks.size() >= kMinBlocksAhead) {
+    FormatBlocksAhead();
+    return;
+  }
+  for (const TLayoutBlock& block : FFlow->Blocks) FBlocks.push_back(FormatBlock(block, FMeasure));
+}
+
+void TLayoutDocument::FormatBlocksAhead() {
+  const std::vector<TLayoutBlock>& blocks = FFlow->Blocks;
+  const int count = int(blocks.size());
+  FBlocks.resize(size_t(count));
+  enum : int { kFree, kHelper, kDone, kLeft, kCaller };
+  std::vector<std::atomic<int>> state(static_cast<size_t>(count));
+  std::vector<char> helpable(static_cast<size_t>(count));
+  for (int b = 0; b < count; ++b) helpable[size_t(b)] = HelperMayFormat(blocks[size_t(b)]);
+  std::atomic<int> next{0};
+  std::mutex fonts;
+  const int helpers = std::min(FThreads, kMaxLayoutThreads) - 1;
+  // Made here: a measure's mapper reads the fonts layer.
+  std::vector<std::unique_ptr<TTextMeasure>> measures;
+  for (int i = 0; i < helpers; ++i) {
+    measures.push_back(std::make_unique<TTextMeasure>(FMeasure.PixelsPerInch()));
+    measures.back()->SetShared(&fonts);
+  }
+  auto help = [&](TTextMeasure& aMeasure) {
+    for (;;) {
+      const int b = next.fetch_add(1);
+      if (b >= count) return;
+      int expected = kFree;
+      if (!helpable[size_t(b)] || !state[size_t(b)].compare_exchange_strong(expected, kHelper)) continue;
+      int outcome = kDone;
+      try {
+        FBlocks[size_t(b)] = FormatBlock(blocks[size_t(b)], aMeasure);
+      } catch (...) {
+        FBlocks[size_t(b)] = TFormattedBlock();
+        outcome = kLeft;
+      }
+      state[size_t(b)].store(outcome, std::memory_order_release);
+      state[size_t(b)].notify_one();
     }
-    FBlocks.push_back(std::move(f));
+  };
+  std::vector<std::thread> threads;
+  // Every helper stops at its next block and is joined, on every road out.
+  struct TJoin {
+    std::atomic<int>& Next;
+    int Count;
+    std::vector<std::thread>& Threads;
+    ~TJoin() {
+      Next.store(Count);
+      for (std::thread& t : Threads) t.join();
+    }
+  } join{next, count, threads};
+  for (int i = 0; i < helpers; ++i) threads.emplace_back(help, std::ref(*measures[size_t(i)]));
+  for (int b = 0; b < count; ++b) {
+    int expected = kFree;
+    if (!state[size_t(b)].compare_exchange_strong(expected, kCaller)) {
+      int now = state[size_t(b)].load(std::memory_order_acquire);
+      while (now == kHelper) {
+        state[size_t(b)].wait(kHelper, std::memory_order_acquire);
+        now = state[size_t(b)].load(std::memory_order_acquire);
+      }
+      if (now == kDone) continue;
+    }
+    // The caller's own code (an object's measure) may reach the fonts layer anywhere in the block.
+    std::lock_guard lock(fonts);
+    FBlocks[size_t(b)] = FormatBlock(blocks[size_t(b)], FMeasure);
   }
 }
 
@@ -136,7 +227,8 @@ double TLayoutDocument::NotesHeight(const std::vector<int>& aNotes) const {
   return h;
 }
 
-std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable& aTable, double aWidth, int aDepth) {
+std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable& aTable, double aWidth,
+                                                              TTextMeasure& aMeasure, int aDepth) {
   auto t = std::make_unique<TFormattedTable>();
   int columns = int(aTable.ColumnWidths.size());
   for (const TLayoutRow& row : aTable.Rows) {
@@ -189,7 +281,7 @@ std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable
           if (block.Kind == TLayoutBlock::bkTable) {
             if (!block.Table || aDepth >= kMaxTableNesting) continue;
             // A nested table is one line of its whole height.
-            std::unique_ptr<TFormattedTable> nested = FormatTable(*block.Table, cellWidth, aDepth + 1);
+            std::unique_ptr<TFormattedTable> nested = FormatTable(*block.Table, cellWidth, aMeasure, aDepth + 1);
             auto holder = std::make_unique<TFormattedParagraph>();
             TLayoutLine& line = holder->Lines.emplace_back();
             for (double h : nested->RowHeight) line.Height += h;
@@ -205,7 +297,7 @@ std::unique_ptr<TFormattedTable> TLayoutDocument::FormatTable(const TLayoutTable
             t->Nested.push_back(std::move(nested));
             continue;
           }
-          auto paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, cellWidth, FMeasure));
+          auto paragraph = std::make_unique<TFormattedParagraph>(FormatParagraph(block, cellWidth, aMeasure));
           y += b > 0 ? block.Style.SpaceBefore : 0;
           for (const TLayoutLine& line : paragraph->Lines) {
             lines.Lines.push_back(&line);

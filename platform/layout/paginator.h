@@ -87,8 +87,11 @@ class TLayoutDocument {
   using TLinkEvent = std::function<void(int aKey, const QRectF& aRect)>;
   using TCheckpointEvent = std::function<void(int aKey, const QString& aName, double aX, double aY)>;
 
-  // Formats every block at aPageWidth for a device of aPixelsPerInch.
-  TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch);
+  // Formats every block at aPageWidth for a device of aPixelsPerInch. With aThreads above 1 the
+  // blocks of a long flow are formatted ahead on that many threads less one beside the caller's,
+  // which formats in order what they leave to it (see FormatBlocksAhead); the result is the one
+  // of a single thread.
+  TLayoutDocument(std::shared_ptr<TLayoutFlow> aFlow, double aPageWidth, int aPixelsPerInch, int aThreads = 1);
 
   // Cuts the next page of at most aMaxHeight; false when every block is on a page. Each call
   // that returns true places at least one line or row slice: a box taller than the page is cut
@@ -124,6 +127,13 @@ class TLayoutDocument {
     double Left = 0;  // tables: the table's left edge
   };
   void FormatBlocks();
+  TFormattedBlock FormatBlock(const TLayoutBlock& aBlock, TTextMeasure& aMeasure);
+  // The helper threads take the blocks whose formatting reads nothing but the flow and the fonts
+  // (no inline object, whose measure runs the caller's code), each with a shared measure of its
+  // own; the caller's thread takes the others in order, every block a helper left to it (text that
+  // needs the full analysis, a failure) and any block no helper has begun, so that whatever
+  // depends on what was measured before (the font fallback's used fonts) happens in order.
+  void FormatBlocksAhead();
   // A run of no-wrap paragraphs (a code sample) with a line wider than the page is set smaller as
   // a whole, half a point at a time down to 4 points, so that none of its text runs off the page.
   void FitNoWrapRuns();
@@ -134,7 +144,8 @@ class TLayoutDocument {
   double NotesHeight(const std::vector<int>& aNotes) const;
   void DrawNotes(const TLayoutPage& aPage, IZVCanvas& aCanvas, double aLeft, double aTop,
                  const TLayoutDrawContext& aContext, const TLinkEvent& aOnLink) const;
-  std::unique_ptr<TFormattedTable> FormatTable(const TLayoutTable& aTable, double aWidth, int aDepth = 0);
+  std::unique_ptr<TFormattedTable> FormatTable(const TLayoutTable& aTable, double aWidth, TTextMeasure& aMeasure,
+                                               int aDepth = 0);
   // The cells of row aRow with lines [aFirst[c], aLast[c]), the row's top-left at aX, aTop.
   void DrawRow(const TFormattedTable& aTable, const TLayoutTable& aLayout, int aRow, const std::vector<int>& aFirst,
                const std::vector<int>& aLast, double aX, double aTop, double aHeight, IZVCanvas& aCanvas,
@@ -147,6 +158,7 @@ class TLayoutDocument {
 
   std::shared_ptr<TLayoutFlow> FFlow;
   double FPageWidth;
+  int FThreads = 1;
   mutable TTextMeasure FMeasure;
   std::vector<TFormattedBlock> FBlocks;
   std::vector<TLayoutPage> FPages;

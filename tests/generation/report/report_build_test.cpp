@@ -39,15 +39,18 @@ class TFixture {
   }
   QString Home() const { return FDir.path(); }
   QString Project() const { return FDir.filePath(QStringLiteral("report.vlx")); }
-  TProgramRun Vlx6(const QStringList& anArguments) const {
-    return RunTool(
-        QStringLiteral(VLX6_PATH), anArguments, Home(),
-        {QStringLiteral("HOME=") + Home(), QStringLiteral("XDG_CONFIG_HOME=") + Home() + QStringLiteral("/.config"),
-         QStringLiteral("FONTCONFIG_FILE=") + vlx::testing::PinnedFonts().ConfigFile});
+  TProgramRun Vlx6(const QStringList& anArguments, const QStringList& anEnvironment = {}) const {
+    return RunTool(QStringLiteral(VLX6_PATH), anArguments, Home(),
+                   QStringList{QStringLiteral("HOME=") + Home(),
+                               QStringLiteral("XDG_CONFIG_HOME=") + Home() + QStringLiteral("/.config"),
+                               QStringLiteral("FONTCONFIG_FILE=") + vlx::testing::PinnedFonts().ConfigFile} +
+                       anEnvironment);
   }
-  TProgramRun Build(const QString& aBuild, const QString& anOutput) const {
-    return Vlx6({Project(), QStringLiteral("--silent"), QStringLiteral("build"), QStringLiteral("--only=") + aBuild,
-                 QStringLiteral("--output=") + aBuild + u':' + anOutput});
+  TProgramRun Build(const QString& aBuild, const QString& anOutput, const QString& aProject = QString(),
+                    const QStringList& anEnvironment = {}) const {
+    return Vlx6({aProject.isEmpty() ? Project() : aProject, QStringLiteral("--silent"), QStringLiteral("build"),
+                 QStringLiteral("--only=") + aBuild, QStringLiteral("--output=") + aBuild + u':' + anOutput},
+                anEnvironment);
   }
   TProgramRun Made;
 
@@ -386,3 +389,65 @@ TEST_F(ReportBuild, AnOutputThatCannotBeCreatedFailsThePdfBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a file; a PDF's dates and file id, which come from the clock, blanked.
+QByteArray Bytes(const QString& aFile) {
+  QFile f(aFile);
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+  QByteArray bytes = f.readAll();
+  if (!bytes.startsWith("%PDF-")) return bytes;
+  QString text = QString::fromLatin1(bytes);
+  text.replace(QRegularExpression(QStringLiteral("/(CreationDate|ModDate) *(<[0-9A-Fa-f]*>|\\([^)]*\\))")),
+               QStringLiteral("/\\1 ()"));
+  text.replace(QRegularExpression(QStringLiteral("/ID *\\[<[0-9A-Fa-f]*> *<[0-9A-Fa-f]*>\\]")),
+               QStringLiteral("/ID []"));
+  return text.toLatin1();
+}
+
+}  // namespace
+
+// A project of many topics (tables, pictures, links, fallback fonts, right-to-left text) built
+// with its layout on one thread and on several: the same PDF (its dates and id aside), the same
+// RTF, the same DOCX entries.
+TEST_F(ReportBuild, LayoutOnSeveralThreadsWritesTheSingleThreadsFiles) {
+  const TFixture& f = TFixture::Get();
+  const QString project = FOut.filePath(QStringLiteral("many.vlx"));
+  const TProgramRun made = RunTool(QStringLiteral(VLX6_PATH),
+                                   {QStringLiteral("--silent"), QStringLiteral("script"),
+                                    QStringLiteral("--file=" VLX_REPORT_DIR "/many_topics.pas")},
+                                   FOut.path(),
+                                   {QStringLiteral("HOME=") + f.Home(),
+                                    QStringLiteral("FONTCONFIG_FILE=") + vlx::testing::PinnedFonts().ConfigFile});
+  ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+  ASSERT_TRUE(QFile::exists(project));
+  const QString unzip = Find("unzip");
+  const struct {
+    const char* Build;
+    const char* Extension;
+  } kBuilds[] = {
+      {"Build pdf documentation", "pdf"}, {"Build word documentation", "docx"}, {"Build rtf documentation", "rtf"}};
+  for (const auto& build : kBuilds) {
+    QByteArray single;
+    for (const char* threads : {"1", "4", "3"}) {
+      const QString file =
+          Out(QStringLiteral("%1-%2.%3")
+                  .arg(QLatin1String(build.Extension), QLatin1String(threads), QLatin1String(build.Extension)));
+      const TProgramRun run =
+          f.Build(QLatin1String(build.Build), file, project, {QStringLiteral("VLX_THREADS=") + QLatin1String(threads)});
+      ASSERT_EQ(run.exitCode, 0) << build.Build << ": " << run.output.toStdString();
+      QByteArray bytes = Bytes(file);
+      ASSERT_FALSE(bytes.isEmpty()) << file.toStdString();
+      if (QLatin1String(build.Extension) == QLatin1String("docx")) {
+        // The entries' times are the clock's: their names and contents are compared.
+        if (unzip.isEmpty()) GTEST_SKIP() << "unzip is not installed";
+        bytes = (RunTool(unzip, {QStringLiteral("-Z1"), file}, FOut.path()).output +
+                 RunTool(unzip, {QStringLiteral("-p"), file}, FOut.path()).output)
+                    .toUtf8();
+      }
+      if (single.isEmpty()) single = bytes;
+      else EXPECT_TRUE(bytes == single) << build.Build << " on " << threads << " threads differs";
+    }
+  }
+}

@@ -2,6 +2,9 @@
 // keep rules, widows and orphans, tables across pages, and progress on any input.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "platform/canvas/zvdisplaylist.h"
 #include "platform/layout/paginator.h"
 #include "tests/support/pinned_fonts.h"
@@ -390,6 +393,182 @@ TEST_F(LayoutTest, DrawingReportsLinksAndCheckpointsAlikeOnEveryCanvas) {
   vlx::canvas::TZVDisplayListCanvas again(96);
   draw(again);
   EXPECT_EQ(again.Dump(), recorder.Dump());
+}
+
+// The formatted blocks and the pages of a document as text, every number kept.
+QString LayoutDump(TLayoutDocument& aDoc, double aPageHeight) {
+  QString out;
+  const auto line = [&](const TLayoutLine& aLine) {
+    out +=
+        QStringLiteral(" L%1/%2/%3/%4:").arg(aLine.Ascent).arg(aLine.Descent).arg(aLine.Height).arg(aLine.ContentWidth);
+    for (const TLinePiece& p : aLine.Pieces) {
+      out += QStringLiteral(" %1,%2,%3-%4@%5+%6 l%7 %8")
+                 .arg(int(p.Kind))
+                 .arg(p.Run)
+                 .arg(p.Start)
+                 .arg(p.End)
+                 .arg(p.X)
+                 .arg(p.Width)
+                 .arg(p.Level)
+                 .arg(p.Leader);
+      for (double a : p.Advances) out += QStringLiteral(" %1").arg(a);
+    }
+  };
+  std::function<void(const TFormattedTable&)> table = [&](const TFormattedTable& aTable) {
+    for (double x : aTable.ColumnX) out += QStringLiteral(" x%1").arg(x);
+    for (size_t r = 0; r < aTable.Rows.size(); ++r) {
+      out += QStringLiteral("\n row %1 h%2").arg(r).arg(aTable.RowHeight[r]);
+      for (const TFormattedTable::TCellLines& cell : aTable.Rows[r]) {
+        out += QStringLiteral("\n  cell %1+%2 h%3").arg(cell.Column).arg(cell.Span).arg(cell.Height);
+        for (size_t l = 0; l < cell.Lines.size(); ++l) {
+          out += QStringLiteral("\n   t%1 b%2").arg(cell.LineTop[l]).arg(cell.LineBlock[l]);
+          if (cell.LineTable[l]) table(*cell.LineTable[l]);
+          else line(*cell.Lines[l]);
+        }
+      }
+    }
+  };
+  for (int b = 0; b < int(aDoc.Flow().Blocks.size()); ++b) {
+    out += QStringLiteral("\nblock %1").arg(b);
+    if (const TFormattedParagraph* p = aDoc.FormattedParagraph(b))
+      for (const TLayoutLine& l : p->Lines) line(l);
+    if (const TFormattedTable* t = aDoc.FormattedTable(b)) table(*t);
+  }
+  while (aDoc.FormatNextPage(aPageHeight)) {}
+  for (int n = 0; n < aDoc.PageCount(); ++n) {
+    out += QStringLiteral("\npage %1 h%2").arg(n).arg(aDoc.Page(n).Height);
+    for (const TPlacedBox& box : aDoc.Page(n).Boxes)
+      out += QStringLiteral(" [%1 %2-%3 r%4 y%5 h%6]")
+                 .arg(box.Block)
+                 .arg(box.First)
+                 .arg(box.Last)
+                 .arg(box.Row)
+                 .arg(box.Y)
+                 .arg(box.Height);
+  }
+  return out;
+}
+
+// A long flow of every kind of block: plain, bold, italic and larger text, tabs with a leader,
+// fields, justified and no-wrap paragraphs, right-to-left and complex text, characters only a
+// fallback font has (which depend on the fonts used before), inline objects and tables with
+// nested tables, one of them holding an object.
+std::shared_ptr<TLayoutFlow> MixedFlow(std::vector<int>& aMeasured) {
+  auto flow = std::make_shared<TLayoutFlow>();
+  const QString words = QStringLiteral("layout page table paragraph line break keep widow orphan column ");
+  const QString special[] = {QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc \u05E9\u05DC\u05D5\u05DD"),
+                             QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645"),
+                             QStringLiteral("snow \u2603 and \u4E2D\u6587 text"),
+                             QStringLiteral("e\u0301t\u00E9 \u2460\u2461"),
+                             QStringLiteral("\U0001F600 missing everywhere")};
+  const auto object = [&](int aKey, double aWidth) {
+    TLayoutRun run;
+    run.Kind = TLayoutRunKind::rkObject;
+    run.Key = aKey;
+    run.Measure = [&aMeasured, aKey, aWidth] {
+      aMeasured.push_back(aKey);
+      return TLayoutObjectSize{aWidth, 20, 16};
+    };
+    return run;
+  };
+  const auto cells = [&](int aKey, bool aObject) {
+    auto table = std::make_shared<TLayoutTable>();
+    table->ColumnWidths = {80, -30, 0};
+    for (int r = 0; r < 3; ++r) {
+      TLayoutRow row;
+      for (int c = 0; c < 3; ++c) {
+        auto cell = std::make_shared<TLayoutFlow>();
+        cell->Blocks.push_back(Para({Text(words.left(10 + 7 * (r + c)), aKey + 10 * r + c)}));
+        if (aObject && r == 1 && c == 1) cell->Blocks.push_back(Para({object(aKey + 99, 30)}));
+        row.Cells.push_back({cell});
+      }
+      table->Rows.push_back(row);
+    }
+    return table;
+  };
+  for (int i = 0; i < 150; ++i) {
+    const int key = 1000 * i;
+    TLayoutParaStyle style;
+    style.SpaceBefore = i % 3;
+    style.FirstIndent = i % 4 == 0 ? 12 : 0;
+    style.Align = TLayoutAlign(i % 4);
+    switch (i % 10) {
+      case 0: {
+        TLayoutRun bold = Text(words.repeated(2), key, 12);
+        bold.Font.Style = vlx::canvas::fsBold;
+        TLayoutRun italic = Text(words, key + 1);
+        italic.Font.Style = vlx::canvas::fsItalic;
+        italic.Font.Name = QStringLiteral("Times New Roman");
+        flow->Blocks.push_back(Para({bold, italic}, style));
+        break;
+      }
+      case 1: {
+        style.Tabs = {{200, TLayoutTabAlign::ltaRight, QStringLiteral(".")}};
+        TLayoutRun tab;
+        tab.Kind = TLayoutRunKind::rkTab;
+        TLayoutRun field = Text(QStringLiteral("12"), key + 2);
+        field.Kind = TLayoutRunKind::rkField;
+        flow->Blocks.push_back(Para({Text(QStringLiteral("Entry %1").arg(i), key), tab, field}, style));
+        break;
+      }
+      case 2:
+        style.RightToLeft = i % 20 == 2;
+        flow->Blocks.push_back(Para({Text(special[(i / 10) % 5] + u' ' + words, key)}, style));
+        break;
+      case 3:
+        flow->Blocks.push_back(Para({Text(words, key), object(key + 5, 40 + i % 7), Text(words, key + 6)}, style));
+        break;
+      case 4: {
+        TLayoutBlock block;
+        block.Kind = TLayoutBlock::bkTable;
+        block.Key = key;
+        block.Table = cells(key, i % 20 == 4);
+        // A table nested in a cell.
+        auto inner = std::make_shared<TLayoutFlow>();
+        TLayoutBlock nested;
+        nested.Kind = TLayoutBlock::bkTable;
+        nested.Table = cells(key + 500, false);
+        inner->Blocks.push_back(nested);
+        block.Table->Rows[2].Cells[2].Flow = inner;
+        flow->Blocks.push_back(block);
+        break;
+      }
+      case 5:
+        style.NoWrap = true;
+        flow->Blocks.push_back(Para({Text(QStringLiteral("no_wrap_code_sample_").repeated(1 + i % 3), key, 9)}, style));
+        break;
+      default: flow->Blocks.push_back(Para({Text(words.repeated(1 + i % 5), key, 8 + i % 6)}, style)); break;
+    }
+  }
+  return flow;
+}
+
+// The blocks formatted ahead on helper threads give the single thread's lines, tables and pages,
+// and every object is measured on the caller's thread in the single thread's order.
+TEST_F(LayoutTest, BlocksFormattedAheadOnThreadsGiveTheSingleThreadsLayout) {
+  std::vector<int> measuredAlone;
+  TLayoutDocument alone(MixedFlow(measuredAlone), 420, 96, 1);
+  const QString expected = LayoutDump(alone, 600);
+  ASSERT_GT(alone.PageCount(), 3);
+  ASSERT_FALSE(measuredAlone.empty());
+  for (int threads : {2, 3, 4, 8})
+    for (int round = 0; round < 3; ++round) {
+      std::vector<int> measured;
+      const std::thread::id caller = std::this_thread::get_id();
+      auto flow = MixedFlow(measured);
+      bool elsewhere = false;
+      for (TLayoutBlock& block : flow->Blocks)
+        for (TLayoutRun& run : block.Runs)
+          if (run.Measure)
+            run.Measure = [inner = run.Measure, caller, &elsewhere] {
+              elsewhere = elsewhere || std::this_thread::get_id() != caller;
+              return inner();
+            };
+      TLayoutDocument ahead(flow, 420, 96, threads);
+      EXPECT_EQ(LayoutDump(ahead, 600), expected) << threads << " threads";
+      EXPECT_EQ(measured, measuredAlone) << threads << " threads";
+      EXPECT_FALSE(elsewhere) << threads << " threads";
+    }
 }
 
 }  // namespace
