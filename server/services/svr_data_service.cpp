@@ -123,16 +123,17 @@ QString MakeParamName(char aPrefix, int aIndex) { return QString(QLatin1Char(':'
 // ":p3", ":k0": the names of the first 64 of each kind are made once and shared.
 QString ParamName(char aPrefix, int aIndex) {
   constexpr int Shared = 64;
-  static const auto* names = [] {
-    auto* n = new std::array<std::array<QString, Shared>, 2>;
+  // Held by value: the library may be unloaded, and its statics freed with it.
+  static const std::array<std::array<QString, Shared>, 2> names = [] {
+    std::array<std::array<QString, Shared>, 2> n;
     for (int i = 0; i < Shared; ++i) {
-      (*n)[0][size_t(i)] = MakeParamName('p', i);
-      (*n)[1][size_t(i)] = MakeParamName('k', i);
+      n[0][size_t(i)] = MakeParamName('p', i);
+      n[1][size_t(i)] = MakeParamName('k', i);
     }
     return n;
   }();
   if (aIndex >= 0 && aIndex < Shared && (aPrefix == 'p' || aPrefix == 'k'))
-    return (*names)[aPrefix == 'p' ? 0 : 1][size_t(aIndex)];
+    return names[aPrefix == 'p' ? 0 : 1][size_t(aIndex)];
   return MakeParamName(aPrefix, aIndex);
 }
 
