@@ -117,7 +117,7 @@ void TVlxCliServiceLocalization::SetLanguageFiles(const QString& aProgramPath, c
 }
 
 QString TVlxCliServiceLocalization::LanguageFile(const QString& aFolder, const QHash<QString, QString>& aFiles,
-                                                const QString& aCode) const {
+                                                 const QString& aCode) const {
   if (aCode.isEmpty()) return QString();
   const QString name = (ExtractFileName(FProgramPath) + u'.' + aCode).toLower();
   for (const QString& candidate : {name + QStringLiteral(".qm"), name}) {

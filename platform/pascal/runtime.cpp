@@ -238,8 +238,8 @@ TStackBounds MainThreadStackBounds() {
 }  // namespace
 
 TStackBounds ThreadStackBounds() {
-  thread_local const TStackBounds bounds = pid_t(syscall(SYS_gettid)) == getpid() ? MainThreadStackBounds()
-                                                                                  : GlibcStackBounds();
+  thread_local const TStackBounds bounds =
+      pid_t(syscall(SYS_gettid)) == getpid() ? MainThreadStackBounds() : GlibcStackBounds();
   return bounds;
 }
 

@@ -103,7 +103,8 @@ TEST_F(Spelling, AFirstUseReadsTheFoldersWhenTheReadWasPutOff) {
     WriteDictionary(U("fr-FR"), "1036", "SET UTF-8\n", "1\nbonjour\n");  // after the put-off, before the use
     use(*FDictionaries);
     EXPECT_EQ(Listed().size(), 4);
-    EXPECT_TRUE(Listed().contains(U("1036|French (France)|fr-FR.dic|") + (std::string(name) == "enable" ? U("on") : U("off"))));
+    EXPECT_TRUE(
+        Listed().contains(U("1036|French (France)|fr-FR.dic|") + (std::string(name) == "enable" ? U("on") : U("off"))));
     for (const char* extension : {".info", ".aff", ".dic"}) QFile::remove(FUserFolder + U("fr-FR") + U(extension));
   }
   // Cleared before any use: nothing is read afterwards.
