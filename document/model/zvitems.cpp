@@ -32,6 +32,81 @@ TZVStyleLength ConvertLength(const TZVStyle& aZVStyle, TZVStyleLength aValue, TZ
 
 // --- text ---
 
+namespace {
+
+// Sanitizer builds take text items from the heap, so that its checks see each of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolTextItems = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolTextItems = false;
+#else
+constexpr bool kPoolTextItems = true;
+#endif
+#else
+constexpr bool kPoolTextItems = true;
+#endif
+
+// Blocks of one text item's size carved from chunks of 512, with a free list per thread and no
+// lock. The general heap merges freed items into ever larger free blocks and then sweeps its
+// small-block lists on each further free, so freeing and loading a document of many thousand
+// items cost more per item the larger the document. A block freed on a thread serves that
+// thread's next item; the chunks are kept for the program's life.
+class TTextItemPool {
+ public:
+  static constexpr std::size_t BlockSize = (sizeof(TZVTextItemInfo) + alignof(std::max_align_t) - 1) /
+                                           alignof(std::max_align_t) * alignof(std::max_align_t);
+
+  void* Take() {
+    if (FFree) {
+      TFree* block = FFree;
+      FFree = block->Next;
+      return block;
+    }
+    if (FLeft == 0) {
+      constexpr std::size_t units = BlockSize * ChunkBlocks / sizeof(std::max_align_t);
+      FNext = reinterpret_cast<unsigned char*>(new std::max_align_t[units]);  // kept: see above
+      FLeft = ChunkBlocks;
+    }
+    void* block = FNext;
+    FNext += BlockSize;
+    --FLeft;
+    return block;
+  }
+
+  void Give(void* aBlock) {
+    auto* block = static_cast<TFree*>(aBlock);
+    block->Next = FFree;
+    FFree = block;
+  }
+
+ private:
+  struct TFree {
+    TFree* Next;
+  };
+  static constexpr std::size_t ChunkBlocks = 512;
+
+  TFree* FFree = nullptr;
+  unsigned char* FNext = nullptr;
+  std::size_t FLeft = 0;
+};
+
+// Trivially destroyed, so that items freed while a thread ends still find their pool.
+thread_local TTextItemPool tTextItemPool;
+
+}  // namespace
+
+void* TZVTextItemInfo::operator new(std::size_t aSize) {
+  if (!kPoolTextItems || aSize != sizeof(TZVTextItemInfo)) return ::operator new(aSize);
+  return tTextItemPool.Take();
+}
+
+void TZVTextItemInfo::operator delete(void* aBlock, std::size_t aSize) noexcept {
+  if (!aBlock) return;
+  if (!kPoolTextItems || aSize != sizeof(TZVTextItemInfo)) return ::operator delete(aBlock);
+  tTextItemPool.Give(aBlock);
+}
+
 std::unique_ptr<TCustomZVItemInfo> TZVTextItemInfo::NewInstance(TCustomZVData* aZVData) const {
   return std::make_unique<TZVTextItemInfo>(aZVData);
 }

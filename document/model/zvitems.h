@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <memory>
 
 #include "document/model/zvgraphics.h"
@@ -17,6 +18,9 @@ class IZVImageList;
 class TZVTextItemInfo : public TCustomZVItemInfo {
  public:
   using TCustomZVItemInfo::TCustomZVItemInfo;
+  // Text items come from blocks of their size kept per thread (zvitems.cpp).
+  static void* operator new(std::size_t aSize);
+  static void operator delete(void* aBlock, std::size_t aSize) noexcept;
   std::unique_ptr<TCustomZVItemInfo> NewInstance(TCustomZVData* aZVData) const override;
   QString ItemClassName() const override { return QStringLiteral("TZVTextItemInfo"); }
   bool GetBoolValueEx(TZVItemBoolPropertyEx aProp, const TZVStyle& aZVStyle) const override;

@@ -119,17 +119,18 @@ QString IntToStr(std::int64_t aValue) {
 namespace {
 
 // Two hexadecimal digits of every byte, made once: the most common call (a byte's two digits, as
-// a script hex-encodes a text) then shares a string instead of allocating one.
+// a script hex-encodes a text) then shares a string instead of allocating one. Held by value: a
+// library holding this code may be unloaded, and its statics freed with it (copies keep theirs).
 const QString& ByteHex(unsigned aByte) {
-  static const auto* table = [] {
-    auto* t = new std::array<QString, 256>;
+  static const std::array<QString, 256> table = [] {
+    std::array<QString, 256> t;
     for (unsigned b = 0; b < 256; ++b) {
       const char16_t digits[2] = {u"0123456789ABCDEF"[b >> 4], u"0123456789ABCDEF"[b & 15]};
-      (*t)[b] = QString(reinterpret_cast<const QChar*>(digits), 2);
+      t[b] = QString(reinterpret_cast<const QChar*>(digits), 2);
     }
     return t;
   }();
-  return (*table)[aByte];
+  return table[aByte];
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Item registry, option setters, the options byte, extra properties, copying and live spelling.
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <latch>
+#include <thread>
+
 #include "document/model/zvdata.h"
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
@@ -277,6 +281,54 @@ TEST(Items, MarkerWithoutListStyle) {
   TZVMarkerItemInfo m(nullptr, 5, 0, 1, false);
   EXPECT_FALSE(m.HasList(style));
   EXPECT_EQ(m.Marker.GetLevelInfo(style), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Text items made on one thread and freed on another, while two threads at once go on making and
+// freeing items: every item keeps its own text and place (each thread's blocks are its own).
+TEST(TextItems, MadeAndFreedOnDifferentThreadsKeepTheirTexts) {
+  using TItems = std::vector<std::unique_ptr<TZVTextItemInfo>>;
+  auto make = [](TItems& aItems, int aFirst, int aCount) {
+    for (int i = 0; i < aCount; ++i) {
+      aItems.push_back(std::make_unique<TZVTextItemInfo>(nullptr));
+      aItems.back()->ItemText = QString::number(aFirst + i);
+    }
+  };
+  auto intact = [](const TItems& aItems, int aFirst) {
+    for (size_t i = 0; i < aItems.size(); ++i)
+      if (aItems[i]->ItemText != QString::number(aFirst + int(i))) return false;
+    return true;
+  };
+  // Each thread frees the other's items of the round before while it makes its own.
+  constexpr int Rounds = 40, Count = 2000;
+  TItems handed[2];
+  bool ok[2] = {true, true};
+  std::latch start(2);
+  std::barrier round(2);
+  auto work = [&](int aSide) {
+    start.arrive_and_wait();
+    for (int r = 0; r < Rounds; ++r) {
+      TItems theirs = std::move(handed[1 - aSide]);
+      round.arrive_and_wait();
+      TItems mine;
+      make(mine, (2 * r + aSide) * Count, Count);
+      theirs.clear();
+      make(mine, (2 * r + aSide) * Count + Count, Count);
+      ok[aSide] = ok[aSide] && intact(mine, (2 * r + aSide) * Count);
+      handed[aSide] = std::move(mine);
+      round.arrive_and_wait();
+    }
+  };
+  std::thread other(work, 1);
+  work(0);
+  other.join();
+  EXPECT_TRUE(ok[0]);
+  EXPECT_TRUE(ok[1]);
+  EXPECT_TRUE(intact(handed[0], (2 * (Rounds - 1)) * Count));
+  EXPECT_TRUE(intact(handed[1], (2 * (Rounds - 1) + 1) * Count));
 }
 
 }  // namespace
