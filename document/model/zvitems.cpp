@@ -1,6 +1,7 @@
 #include "document/model/zvitems.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "document/model/zvdata.h"
 #include "document/model/zvliststyles.h"
@@ -47,26 +48,28 @@ constexpr bool kPoolTextItems = true;
 constexpr bool kPoolTextItems = true;
 #endif
 
+// Hands the thread's pool over when the thread ends.
+struct TPoolLeaving {
+  ~TPoolLeaving();
+};
+
 // Blocks of one text item's size carved from chunks of 512, with a free list per thread and no
 // lock. The general heap merges freed items into ever larger free blocks and then sweeps its
 // small-block lists on each further free, so freeing and loading a document of many thousand
 // items cost more per item the larger the document. A block freed on a thread serves that
-// thread's next item; the chunks are kept for the program's life.
+// thread's next item; the chunks are kept for the program's life. A thread that ends leaves its
+// free blocks to the threads after it, so pool threads that come and go do not lose them.
 class TTextItemPool {
  public:
   static constexpr std::size_t BlockSize = (sizeof(TZVTextItemInfo) + alignof(std::max_align_t) - 1) /
                                            alignof(std::max_align_t) * alignof(std::max_align_t);
 
   void* Take() {
+    if (!FFree && FLeft == 0) Refill();
     if (FFree) {
       TFree* block = FFree;
       FFree = block->Next;
       return block;
-    }
-    if (FLeft == 0) {
-      constexpr std::size_t units = BlockSize * ChunkBlocks / sizeof(std::max_align_t);
-      FNext = reinterpret_cast<unsigned char*>(new std::max_align_t[units]);  // kept: see above
-      FLeft = ChunkBlocks;
     }
     void* block = FNext;
     FNext += BlockSize;
@@ -80,11 +83,48 @@ class TTextItemPool {
     FFree = block;
   }
 
+  // At the thread's end: its free blocks, and those of its chunk not yet carved, to the others.
+  void Leave() {
+    for (; FLeft > 0; --FLeft, FNext += BlockSize) Give(FNext);
+    if (!FFree) return;
+    TFree* last = FFree;
+    while (last->Next) last = last->Next;
+    std::lock_guard lock(Left().Mutex);
+    last->Next = Left().Free;
+    Left().Free = FFree;
+    FFree = nullptr;
+  }
+
  private:
   struct TFree {
     TFree* Next;
   };
+  struct TLeft {
+    std::mutex Mutex;
+    TFree* Free = nullptr;
+  };
   static constexpr std::size_t ChunkBlocks = 512;
+
+  // Never destroyed: threads may end while the program ends.
+  static TLeft& Left() {
+    static TLeft* left = new TLeft;
+    return *left;
+  }
+
+  // The blocks ended threads left, else a new chunk.
+  void Refill() {
+    thread_local TPoolLeaving leaving;  // made once per thread, on its first refill
+    (void)leaving;
+    {
+      std::lock_guard lock(Left().Mutex);
+      FFree = Left().Free;
+      Left().Free = nullptr;
+    }
+    if (FFree) return;
+    constexpr std::size_t units = BlockSize * ChunkBlocks / sizeof(std::max_align_t);
+    FNext = reinterpret_cast<unsigned char*>(new std::max_align_t[units]);  // kept: see above
+    FLeft = ChunkBlocks;
+  }
 
   TFree* FFree = nullptr;
   unsigned char* FNext = nullptr;
@@ -93,6 +133,8 @@ class TTextItemPool {
 
 // Trivially destroyed, so that items freed while a thread ends still find their pool.
 thread_local TTextItemPool tTextItemPool;
+
+TPoolLeaving::~TPoolLeaving() { tTextItemPool.Leave(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <barrier>
 #include <latch>
+#include <set>
 #include <thread>
 
 #include "document/model/zvdata.h"
@@ -329,6 +330,37 @@ TEST(TextItems, MadeAndFreedOnDifferentThreadsKeepTheirTexts) {
   EXPECT_TRUE(ok[1]);
   EXPECT_TRUE(intact(handed[0], (2 * (Rounds - 1)) * Count));
   EXPECT_TRUE(intact(handed[1], (2 * (Rounds - 1) + 1) * Count));
+}
+
+}  // namespace
+
+namespace {
+
+// A thread that ends leaves the blocks of its freed text items to the threads after it, so pool
+// threads that come and go do not each keep memory of their own for ever.
+TEST(TextItems, AThreadThatEndsLeavesItsFreedBlocksToTheNext) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer builds take text items from the heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "sanitizer builds take text items from the heap";
+#endif
+#endif
+  constexpr int Count = 3000;
+  std::set<const void*> freed;
+  std::thread([&] {
+    std::vector<std::unique_ptr<TZVTextItemInfo>> items;
+    for (int i = 0; i < Count; ++i) items.push_back(std::make_unique<TZVTextItemInfo>(nullptr));
+    for (const auto& item : items) freed.insert(item.get());
+  }).join();
+  int reused = 0;
+  std::thread([&] {
+    std::vector<std::unique_ptr<TZVTextItemInfo>> items;
+    for (int i = 0; i < Count; ++i) items.push_back(std::make_unique<TZVTextItemInfo>(nullptr));
+    for (const auto& item : items) reused += int(freed.count(item.get()));
+  }).join();
+  // All but the blocks of the first thread's last chunk that it never used.
+  EXPECT_GE(reused, Count - 512);
 }
 
 }  // namespace
