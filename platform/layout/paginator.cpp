@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vlx::layout {
@@ -42,7 +43,8 @@ void ForEachNestedLine(const TFormattedTable& aTable, const TLayoutTable& aLayou
 
 // Flows shorter than this are formatted on the caller's thread alone.
 constexpr size_t kMinBlocksAhead = 64;
-// Threads past this gain little: the caller's share and the joining dominate.
+// At most this many threads: what the caller's thread formats itself (the blocks with objects,
+// text that needs the full analysis) bounds what more helpers could gain.
 constexpr int kMaxLayoutThreads = 4;
 
 // Whether a helper thread may format a block: it holds no inline object, at any depth of its
@@ -172,7 +174,14 @@ void TLayoutDocument::FormatBlocksAhead() {
       for (std::thread& t : Threads) t.join();
     }
   } join{next, count, threads};
-  for (int i = 0; i < helpers; ++i) threads.emplace_back(help, std::ref(*measures[size_t(i)]));
+  for (int i = 0; i < helpers; ++i) {
+    // Without a thread the caller takes its share.
+    try {
+      threads.emplace_back(help, std::ref(*measures[size_t(i)]));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   for (int b = 0; b < count; ++b) {
     int expected = kFree;
     if (!state[size_t(b)].compare_exchange_strong(expected, kCaller)) {
