@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vlx::layout {
@@ -42,7 +43,8 @@ void ForEachNestedLine(const TFormattedTable& aTable, const TLayoutTable& aLayou
 
 // Flows shorter than this are formatted on the caller's thread alone.
 constexpr size_t kMinBlocksAhead = 64;
-// Threads past this gain little: the caller's share and the joining dominate.
+// At most this many threads: what the caller's thread formats itself (the blocks with objects,
+// text that needs the full analysis) bounds what more helpers could gain.
 constexpr int kMaxLayoutThreads = 4;
 
 // Whether a helper thread may format a block: it holds no inline object, at any depth of its
@@ -138,12 +140,14 @@ void TLayoutDocument::FormatBlocksAhead() {
   std::atomic<int> next{0};
   std::mutex fonts;
   const int helpers = std::min(FThreads, kMaxLayoutThreads) - 1;
-  // Made here: a measure's mapper reads the fonts layer.
+  // Made here, before any helper starts: a measure's mapper reads the fonts layer.
   std::vector<std::unique_ptr<TTextMeasure>> measures;
   for (int i = 0; i < helpers; ++i) {
     measures.push_back(std::make_unique<TTextMeasure>(FMeasure.PixelsPerInch()));
     measures.back()->SetShared(&fonts);
   }
+  TTextMeasure stealing(FMeasure.PixelsPerInch());
+  stealing.SetShared(&fonts);
   auto help = [&](TTextMeasure& aMeasure) {
     for (;;) {
       const int b = next.fetch_add(1);
@@ -172,13 +176,40 @@ void TLayoutDocument::FormatBlocksAhead() {
       for (std::thread& t : Threads) t.join();
     }
   } join{next, count, threads};
-  for (int i = 0; i < helpers; ++i) threads.emplace_back(help, std::ref(*measures[size_t(i)]));
+  for (int i = 0; i < helpers; ++i) {
+    // Without a thread the caller takes its share.
+    try {
+      threads.emplace_back(help, std::ref(*measures[size_t(i)]));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  // While a helper formats the block it waits for, the caller's thread takes a block no helper has
+  // begun from the end, as a helper would.
+  int back = count - 1;
+  const auto steal = [&](int aAfter) {
+    for (; back > aAfter; --back) {
+      const int b = back;
+      int expected = kFree;
+      if (!helpable[size_t(b)] || !state[size_t(b)].compare_exchange_strong(expected, kCaller)) continue;
+      --back;
+      try {
+        FBlocks[size_t(b)] = FormatBlock(blocks[size_t(b)], stealing);
+        state[size_t(b)].store(kDone, std::memory_order_relaxed);
+      } catch (...) {
+        FBlocks[size_t(b)] = TFormattedBlock();
+        state[size_t(b)].store(kLeft, std::memory_order_relaxed);
+      }
+      return true;
+    }
+    return false;
+  };
   for (int b = 0; b < count; ++b) {
     int expected = kFree;
     if (!state[size_t(b)].compare_exchange_strong(expected, kCaller)) {
       int now = state[size_t(b)].load(std::memory_order_acquire);
       while (now == kHelper) {
-        state[size_t(b)].wait(kHelper, std::memory_order_acquire);
+        if (!steal(b)) state[size_t(b)].wait(kHelper, std::memory_order_acquire);
         now = state[size_t(b)].load(std::memory_order_acquire);
       }
       if (now == kDone) continue;

@@ -132,7 +132,8 @@ class TLayoutDocument {
   // (no inline object, whose measure runs the caller's code), each with a shared measure of its
   // own; the caller's thread takes the others in order, every block a helper left to it (text that
   // needs the full analysis, a failure) and any block no helper has begun, so that whatever
-  // depends on what was measured before (the font fallback's used fonts) happens in order.
+  // depends on what was measured before (the font fallback's used fonts) happens in order; while
+  // it waits for a helper it takes blocks from the end as a helper would.
   void FormatBlocksAhead();
   // A run of no-wrap paragraphs (a code sample) with a line wider than the page is set smaller as
   // a whole, half a point at a time down to 4 points, so that none of its text runs off the page.
