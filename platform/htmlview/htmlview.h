@@ -168,9 +168,24 @@ class TChPosObj : public TIDObject {
 
 class TBlock;
 
+// The class of a section, for a walk that tells them apart without a type check on each.
+enum class TSectionKind : std::uint8_t {
+  Section,
+  Block,
+  BodyBlock,
+  ListBlock,
+  BlockLI,
+  HRBlock,
+  TableBlock,
+  TableAndCaptionBlock,
+  HorzLine,
+  HtmlTable
+};
+
 class TSectionBase : public TIDObject {
  public:
   TBlock* OwnerBlock = nullptr;
+  virtual TSectionKind Kind() const = 0;
 };
 using TSectionList = std::vector<std::unique_ptr<TSectionBase>>;
 
@@ -208,10 +223,11 @@ class TSection : public TSectionBase {
   bool AnchorName = false;  // a named anchor lies in this section
   int StartCurs = 0;        // the document's character position of FBuff[0]
   ThtJustify Justify = ThtJustify::Left;
-  int FirstLineIndent = 0;  // pixels
+  int FirstLineIndent = 0;                             // pixels
   ThtDirection Direction = ThtDirection::Unspecified;  // of the block that holds the section
   bool NoWrap = false;  // that block does not wrap its lines (white-space pre or nowrap: "<pre>" code)
   TFontObj* FontAt(int aPos) const;
+  TSectionKind Kind() const override { return TSectionKind::Section; }
 };
 
 class TBlock : public TSectionBase {
@@ -227,18 +243,30 @@ class TBlock : public TSectionBase {
   QString BGImage;
   PtPositionRec PRec{};
   TBlock();
+  TSectionKind Kind() const override { return TSectionKind::Block; }
 };
-class TBodyBlock : public TBlock {};
-class TListBlock : public TBlock {};
+class TBodyBlock : public TBlock {
+ public:
+  TSectionKind Kind() const override { return TSectionKind::BodyBlock; }
+};
+class TListBlock : public TBlock {
+ public:
+  TSectionKind Kind() const override { return TSectionKind::ListBlock; }
+};
 class TBlockLI : public TBlock {
  public:
   int FListNumb = 1;
   ThtBulletStyle FListStyleType = ThtBulletStyle::lbDisc;
   THtFont FListFont;
+  TSectionKind Kind() const override { return TSectionKind::BlockLI; }
 };
-class THRBlock : public TBlock {};
+class THRBlock : public TBlock {
+ public:
+  TSectionKind Kind() const override { return TSectionKind::HRBlock; }
+};
 class TTableBlock : public TBlock {
  public:
+  TSectionKind Kind() const override { return TSectionKind::TableBlock; }
   double WidthAttr = 0;  // pixels, or tenths of a percent with AsPercent
   bool AsPercent = false;
   THtColor BkColor = htClNone;
@@ -247,11 +275,13 @@ class TTableBlock : public TBlock {
 };
 class TTableAndCaptionBlock : public TBlock {
  public:
+  TSectionKind Kind() const override { return TSectionKind::TableAndCaptionBlock; }
   ThtJustify Justify = ThtJustify::NoJustify;
 };
 
 class THorzLine : public TSectionBase {
  public:
+  TSectionKind Kind() const override { return TSectionKind::HorzLine; }
   int VSize = 2;
   THtColor Color = htClNone;
   bool NoShade = false;
@@ -285,6 +315,7 @@ using TCellObjRow = std::vector<std::unique_ptr<TCellObj>>;
 
 class THtmlTable : public TSectionBase {
  public:
+  TSectionKind Kind() const override { return TSectionKind::HtmlTable; }
   std::vector<TCellObjRow> Rows;
   int BorderWidth = 0;
   int FCellPadding = 1;

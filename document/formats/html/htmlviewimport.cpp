@@ -186,9 +186,9 @@ int TZVHTMLImport::BlockParaStyle(const hv::TBlock& aBlock, int aParaNo) {
   const TParaInfos& styles = FZVS.ParaStyles();
   if (aParaNo >= 0 && aParaNo < styles.Count()) s.Assign(styles[aParaNo]);
   else if (styles.Count() > 0) s.Assign(styles[0]);
-  const bool body = dynamic_cast<const hv::TBodyBlock*>(&aBlock) != nullptr;
-  const bool tableBlock =
-      dynamic_cast<const hv::TTableBlock*>(&aBlock) || dynamic_cast<const hv::TTableAndCaptionBlock*>(&aBlock);
+  const hv::TSectionKind kind = aBlock.Kind();
+  const bool body = kind == hv::TSectionKind::BodyBlock;
+  const bool tableBlock = kind == hv::TSectionKind::TableBlock || kind == hv::TSectionKind::TableAndCaptionBlock;
   const hv::TMarginArray& m = aBlock.MargArray;
   const TZVStyleLength padTop = Px(m[hv::PaddingTop]), padBottom = Px(m[hv::PaddingBottom]);
   const TZVStyleLength padLeft = Px(m[hv::PaddingLeft]), padRight = Px(m[hv::PaddingRight]);
@@ -237,9 +237,10 @@ int TZVHTMLImport::BlockParaStyle(const hv::TBlock& aBlock, int aParaNo) {
     options.Include(TZVParaOption::zvpaoKeepLinesTogether);
     s.SetOptions(options);
   }
-  if (const auto* tb = dynamic_cast<const hv::TTableBlock*>(&aBlock)) s.SetAlignment(AlignmentOf(tb->Justify));
-  else if (const auto* tcb = dynamic_cast<const hv::TTableAndCaptionBlock*>(&aBlock))
-    s.SetAlignment(AlignmentOf(tcb->Justify));
+  if (kind == hv::TSectionKind::TableBlock)
+    s.SetAlignment(AlignmentOf(static_cast<const hv::TTableBlock&>(aBlock).Justify));
+  else if (kind == hv::TSectionKind::TableAndCaptionBlock)
+    s.SetAlignment(AlignmentOf(static_cast<const hv::TTableAndCaptionBlock&>(aBlock).Justify));
   else s.SetAlignment(TZVAlignment::zvaLeft);
   if (!tableBlock && !body && m[hv::BackgroundColor] != hv::htClNone) {
     s.Background().SetColor(m[hv::BackgroundColor]);
@@ -668,8 +669,7 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
         if (covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
         if (source && c < static_cast<int>(source->size()) && (*source)[static_cast<std::size_t>(c)])
           row->Put(c, std::make_unique<TZVTableCellData>(row, TZVTableCellData::TWithoutLine{}));
-        else
-          row->Put(c, std::make_unique<TZVTableCellData>(row));
+        else row->Put(c, std::make_unique<TZVTableCellData>(row));
       }
     }
     for (const TSpan& span : spans) {
@@ -678,7 +678,8 @@ void TZVHTMLImport::ImportTable(TCustomZVData& aDoc, const hv::THtmlTable& aTabl
       cell->RowSpan = span.RowSpan;
     }
   }
-  const auto* ownerTable = dynamic_cast<const hv::TTableBlock*>(aOwner);
+  const auto* ownerTable =
+      aOwner && aOwner->Kind() == hv::TSectionKind::TableBlock ? static_cast<const hv::TTableBlock*>(aOwner) : nullptr;
   TColor color = clNone;
   if (aTable.FBkGnd) color = aTable.FBkColor;
   if (ownerTable && ownerTable->BkGnd) color = ownerTable->BkColor;
@@ -818,36 +819,49 @@ void TZVHTMLImport::ImportChildren(TCustomZVData& aDoc, const hv::TSectionList& 
   bool prevWasText = false;
   for (const auto& child : aList) {
     const hv::TSectionBase* s = child.get();
+    if (!s) continue;
     bool isText = false;
-    // Text sections, the most common children, are told apart first.
-    if (const auto* section = dynamic_cast<const hv::TSection*>(s)) {
-      ImportText(aDoc, *section, prevWasText, aParaNo);
-      isText = true;
-    } else if (dynamic_cast<const hv::TTableBlock*>(s) || dynamic_cast<const hv::TTableAndCaptionBlock*>(s)) {
-      TListState fresh;
-      ImportBlock(aDoc, static_cast<const hv::TBlock&>(*s), 0, fresh, aParaNo);
-    } else if (const auto* table = dynamic_cast<const hv::THtmlTable*>(s)) {
-      ImportTable(aDoc, *table, aParaNo, aOwner);
-    } else if (const auto* list = dynamic_cast<const hv::TListBlock*>(s)) {
-      const int level = aState.Level, counter = aState.Counter;
-      if (aState.Level < 0) {
-        aState.ListNo = -1;
-        aState.Used.reset();
+    // Told apart by their kind, not by a type check for each class.
+    switch (s->Kind()) {
+      case hv::TSectionKind::Section:
+        ImportText(aDoc, static_cast<const hv::TSection&>(*s), prevWasText, aParaNo);
+        isText = true;
+        break;
+      case hv::TSectionKind::TableBlock:
+      case hv::TSectionKind::TableAndCaptionBlock: {
+        TListState fresh;
+        ImportBlock(aDoc, static_cast<const hv::TBlock&>(*s), 0, fresh, aParaNo);
+        break;
       }
-      ++aState.Level;
-      aState.Counter = 0;
-      ImportBlock(aDoc, *list, aIndent, aState, aParaNo);
-      aState.Level = level;
-      aState.Counter = counter;
-    } else if (const auto* li = dynamic_cast<const hv::TBlockLI*>(s)) {
-      ImportListItem(aDoc, *li, aIndent, aState, aParaNo);
-    } else if (const auto* hr = dynamic_cast<const hv::THRBlock*>(s)) {
-      TListState fresh;
-      ImportBlock(aDoc, *hr, aIndent, fresh, aParaNo);
-    } else if (const auto* block = dynamic_cast<const hv::TBlock*>(s)) {
-      ImportBlock(aDoc, *block, aIndent, aState, aParaNo);
-    } else if (const auto* line = dynamic_cast<const hv::THorzLine*>(s)) {
-      ImportLine(aDoc, *line, aParaNo);
+      case hv::TSectionKind::HtmlTable:
+        ImportTable(aDoc, static_cast<const hv::THtmlTable&>(*s), aParaNo, aOwner);
+        break;
+      case hv::TSectionKind::ListBlock: {
+        const int level = aState.Level, counter = aState.Counter;
+        if (aState.Level < 0) {
+          aState.ListNo = -1;
+          aState.Used.reset();
+        }
+        ++aState.Level;
+        aState.Counter = 0;
+        ImportBlock(aDoc, static_cast<const hv::TListBlock&>(*s), aIndent, aState, aParaNo);
+        aState.Level = level;
+        aState.Counter = counter;
+        break;
+      }
+      case hv::TSectionKind::BlockLI:
+        ImportListItem(aDoc, static_cast<const hv::TBlockLI&>(*s), aIndent, aState, aParaNo);
+        break;
+      case hv::TSectionKind::HRBlock: {
+        TListState fresh;
+        ImportBlock(aDoc, static_cast<const hv::THRBlock&>(*s), aIndent, fresh, aParaNo);
+        break;
+      }
+      case hv::TSectionKind::Block:
+      case hv::TSectionKind::BodyBlock:
+        ImportBlock(aDoc, static_cast<const hv::TBlock&>(*s), aIndent, aState, aParaNo);
+        break;
+      case hv::TSectionKind::HorzLine: ImportLine(aDoc, static_cast<const hv::THorzLine&>(*s), aParaNo); break;
     }
     prevWasText = isText;
   }
@@ -933,8 +947,8 @@ void TZVHTMLImport::Run(const hv::ThtDocument& aDoc, bool aAppend) {
   }
   TZVMarkerRecountLock recount(FZVE);
   for (const auto& section : aDoc.Sections) {
-    const auto* body = dynamic_cast<const hv::TBodyBlock*>(section.get());
-    if (!body) continue;
+    if (section->Kind() != hv::TSectionKind::BodyBlock) continue;
+    const auto* body = static_cast<const hv::TBodyBlock*>(section.get());
     if (!aAppend) {
       const hv::TMarginArray& m = body->MargArray;
       auto margin = [&](hv::ThtPropIndices aIndex, int aDefault) {
