@@ -472,7 +472,7 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
   auto flush = [&]() {
     if (run.isEmpty() && !runFont) return;
     std::int32_t styleNo = TextStyleOf(runFont);
-    if (run == QString(QChar(8))) run.clear();
+    if (run.size() == 1 && run.at(0) == QChar(8)) run.clear();  // a line break's placeholder
     QString tag, name;
     if (runFont && !runFont->GetURL().isEmpty()) HyperlinkRule(aDoc, runFont->GetURL(), styleNo, name, tag);
     const QString value = run;
