@@ -6,7 +6,10 @@
 # Without targets it runs the document readers. Entropic scheduling is off: its bookkeeping costs
 # these targets more than half their speed, and the plain schedule covers as much in a run. Inputs
 # grow to MAX_LEN bytes (4096 unless set; 16384 for chm_container, whose compressed help files are
-# about 11 KB), not to the largest file of the corpus.
+# about 11 KB), not to the largest file of the corpus. A sanitizer build keeps 5 frames of the
+# stack of each allocation and release (ASAN_OPTIONS still wins): keeping 30 for every allocation
+# costs the document readers about a tenth of their speed, and a finding replayed by hand
+# (BUILD/tests/fuzz_<target> FILE) reports its full stacks.
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "usage: $0 BUILD SECONDS JOBS OUT [target...]" >&2
@@ -30,6 +33,7 @@ run_one() {
 }
 export -f run_one
 export build seconds out here max_len
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=5}
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
 for target in "${targets[@]}"; do

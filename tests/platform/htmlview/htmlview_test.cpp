@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include "platform/rtl/readlimits.h"
 
@@ -49,6 +51,11 @@ const TSection* SectionWith(const ThtDocument& aDoc, const QString& aText) {
   for (const TSection* s : All<TSection>(aDoc))
     if (s->FBuff.contains(aText)) return s;
   return nullptr;
+}
+
+template <class T>
+bool IsA(const TSectionBase* aSection) {
+  return dynamic_cast<const T*>(aSection) != nullptr;
 }
 
 struct TViewer {
@@ -230,6 +237,33 @@ TEST(HtmlViewBlocks, TablesWithSpansCaptionAndAttributes) {
   EXPECT_EQ(static_cast<ThtBorderStyle>(t.Rows[1][1]->MargArray[BorderTopStyle]), ThtBorderStyle::bssInset);
   EXPECT_EQ(t.Rows[2].size(), 1u);
   EXPECT_EQ(Texts(v.Doc()), QStringLiteral("cap|a|b|c|d|e"));
+}
+
+// The import walks the tree by the kind each section states: every class states its own.
+TEST(HtmlViewBlocks, EachSectionStatesTheKindOfItsClass) {
+  TViewer v(
+      QStringLiteral("<body><p>text</p><ul><li>item</li></ul><hr><div>block</div>"
+                     "<table><caption>cap</caption><tr><td>cell</td></tr></table></body>"));
+  // Most derived first: a class's entry comes before its base's.
+  const std::vector<std::pair<TSectionKind, bool (*)(const TSectionBase*)>> kinds{
+      {TSectionKind::Section, &IsA<TSection>},
+      {TSectionKind::BodyBlock, &IsA<TBodyBlock>},
+      {TSectionKind::ListBlock, &IsA<TListBlock>},
+      {TSectionKind::BlockLI, &IsA<TBlockLI>},
+      {TSectionKind::HRBlock, &IsA<THRBlock>},
+      {TSectionKind::TableBlock, &IsA<TTableBlock>},
+      {TSectionKind::TableAndCaptionBlock, &IsA<TTableAndCaptionBlock>},
+      {TSectionKind::Block, &IsA<TBlock>},
+      {TSectionKind::HorzLine, &IsA<THorzLine>},
+      {TSectionKind::HtmlTable, &IsA<THtmlTable>}};
+  std::set<TSectionKind> seen;
+  for (const TSectionBase* s : Flatten(v.Doc())) {
+    const auto expected = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.second(s); });
+    ASSERT_NE(expected, kinds.end());
+    EXPECT_EQ(s->Kind(), expected->first) << "entry " << (expected - kinds.begin());
+    seen.insert(s->Kind());
+  }
+  EXPECT_EQ(seen.size(), kinds.size());  // the page has every kind
 }
 
 TEST(HtmlViewBlocks, PicturesControlsLinesAndAnchors) {
