@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An HTML site of 1,000 and 10,000 topics built by vlx6 with the default template against hugo
 # building the same corpus with a comparable layout (breadcrumbs, previous and next, the list of
-# a chapter's pages, a search index of every page's text); the 10,000 on every core and on two.
+# a chapter's pages, a search index of every page's text); the 10,000 on every core and on two
+# (processors 0-1, or those VLX_BENCH_TWO_CPUS names).
 # Before it, the 10,000-topic project made by its script (make.pas) against sqlite3 loading the
 # made file's dump. Each pair interleaved, 5 rounds, in this run.
 # Also printed: time(10,000) / time(1,000) (goal <= 11) and the peak memory at 10,000 topics
@@ -42,7 +43,7 @@ for n in 1000 10000; do
   peer=(:: hugo "$corpus/hugo" "$hugo" --quiet -d "$corpus/hugo-out")
   interleave "site $label topics, $(nproc) cores" "${ours[@]}" "${peer[@]}"
   if [ "$n" = 10000 ]; then
-    interleave --cpus 0-1 "site $label topics, 2 cores" "${ours[@]}" "${peer[@]}"
+    interleave --cpus "${VLX_BENCH_TWO_CPUS:-0-1}" "site $label topics, 2 cores" "${ours[@]}" "${peer[@]}"
   fi
 done
 # Growth: the median of the larger site over that of the smaller, for each side.
