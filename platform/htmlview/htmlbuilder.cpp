@@ -505,10 +505,10 @@ double LegacyFontSize(const QString& aValue, double aParentPx) {
   static const double sizes[] = {10, 13, 16, 18, 24, 32, 48};
   const QString v = aValue.trimmed();
   bool ok = false;
-  int n = v.toInt(&ok);
+  const int n = v.toInt(&ok);
   if (!ok) return aParentPx;
-  if (v.startsWith(u'+') || v.startsWith(u'-')) n += 3;
-  return sizes[std::clamp(n, 1, 7) - 1];
+  const int step = std::clamp(n, -7, 7);  // "+2147483647" is as large as "+7"
+  return sizes[std::clamp(v.startsWith(u'+') || v.startsWith(u'-') ? step + 3 : step, 1, 7) - 1];
 }
 
 struct TCellTask;

@@ -152,6 +152,22 @@ TEST(HtmlViewCss, FontPropertiesInheritBoxPropertiesDoNot) {
   EXPECT_EQ(blocks[2]->MargArray[BackgroundColor], htClNone);
 }
 
+// "<font size>": 1 to 7, or steps from 3 with a sign; any number is held to the scale, however
+// large (points are three quarters of pixels).
+TEST(HtmlViewCss, LegacyFontSizesStayOnTheirScale) {
+  const struct {
+    const char* Size;
+    double Points;
+  } cases[] = {{"1", 7.5}, {"7", 36}, {"+1", 13.5}, {"-1", 9.75}, {"0", 7.5},
+               {"99", 36}, {"+2147483647", 36}, {"-2147483648", 7.5}, {"x", 12}};
+  for (const auto& c : cases) {
+    TViewer v(QStringLiteral("<font size='%1'>text</font>").arg(QString::fromLatin1(c.Size)));
+    const TSection* s = SectionWith(v.Doc(), QStringLiteral("text"));
+    ASSERT_TRUE(s) << c.Size;
+    EXPECT_DOUBLE_EQ(s->FontAt(0)->TheFont.Size, c.Points) << c.Size;
+  }
+}
+
 TEST(HtmlViewBlocks, BodyParagraphAndHeadingDefaults) {
   TViewer v(
       QStringLiteral("<body><h2 class=t>Title</h2><p>one  two\n three </p><p style='margin: 1.5em 4px'>x</p></body>"));
