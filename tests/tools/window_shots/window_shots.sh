@@ -47,6 +47,10 @@ close_and_wait() {  # close_and_wait <window id> <pid> <name>
   if kill -0 "$2" 2>/dev/null; then
     # Still up: the screen shows what holds it; the run goes on without it.
     import -window root "$out/$3-still-running.png" 2>/dev/null
+    # And what its threads are doing, where gdb is at hand.
+    if command -v gdb >/dev/null; then
+      gdb -p "$2" -batch -ex "thread apply all bt 30" >"$out/$3-still-running.txt" 2>&1
+    fi
     kill -9 "$2" 2>/dev/null
   fi
   wait "$2"
