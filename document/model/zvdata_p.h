@@ -8,6 +8,20 @@
 
 namespace vlx::model {
 
+// The model's pools of blocks (text items, table cells) are off in sanitizer builds, which take
+// every item from the heap so that their checks see each of them.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPoolModelBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kPoolModelBlocks = false;
+#else
+inline constexpr bool kPoolModelBlocks = true;
+#endif
+#else
+inline constexpr bool kPoolModelBlocks = true;
+#endif
+
 // A break item's length in characters; a negative length counts as the default of 2.
 inline int BreakLenOf(int aBreakLen) { return aBreakLen < 0 ? 2 : aBreakLen; }
 

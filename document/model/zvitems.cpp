@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "document/model/zvdata.h"
+#include "document/model/zvdata_p.h"
 #include "document/model/zvliststyles.h"
 #include "document/model/zvmath.h"
 #include "document/model/zvroot.h"
@@ -34,19 +35,6 @@ TZVStyleLength ConvertLength(const TZVStyle& aZVStyle, TZVStyleLength aValue, TZ
 // --- text ---
 
 namespace {
-
-// Sanitizer builds take text items from the heap, so that its checks see each of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolTextItems = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolTextItems = false;
-#else
-constexpr bool kPoolTextItems = true;
-#endif
-#else
-constexpr bool kPoolTextItems = true;
-#endif
 
 // Hands the thread's pool over when the thread ends.
 struct TPoolLeaving {
@@ -139,13 +127,13 @@ TPoolLeaving::~TPoolLeaving() { tTextItemPool.Leave(); }
 }  // namespace
 
 void* TZVTextItemInfo::operator new(std::size_t aSize) {
-  if (!kPoolTextItems || aSize != sizeof(TZVTextItemInfo)) return ::operator new(aSize);
+  if (!kPoolModelBlocks || aSize != sizeof(TZVTextItemInfo)) return ::operator new(aSize);
   return tTextItemPool.Take();
 }
 
 void TZVTextItemInfo::operator delete(void* aBlock, std::size_t aSize) noexcept {
   if (!aBlock) return;
-  if (!kPoolTextItems || aSize != sizeof(TZVTextItemInfo)) return ::operator delete(aBlock);
+  if (!kPoolModelBlocks || aSize != sizeof(TZVTextItemInfo)) return ::operator delete(aBlock);
   tTextItemPool.Give(aBlock);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "document/model/zvdata_p.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvparastyles.h"
 #include "document/model/zvroot.h"
@@ -174,19 +175,6 @@ int TZVTableStoreSubZVData::Compare(const TZVStoreSubZVData& aStoreSub) const {
 
 namespace {
 
-// Sanitizer builds take cells from the heap, so that its checks see each of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolCells = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolCells = false;
-#else
-constexpr bool kPoolCells = true;
-#endif
-#else
-constexpr bool kPoolCells = true;
-#endif
-
 // Blocks of one cell's size carved from chunks of 256, for every thread under one lock. A table
 // of 100,000 cells makes and frees that many on each load, which the general heap does at several
 // times the cost. A freed block serves the next cell; the chunks are kept for the program's life.
@@ -243,13 +231,13 @@ TCellPool& CellPool() {
 }  // namespace
 
 void* TZVTableCellData::operator new(std::size_t aSize) {
-  if (!kPoolCells || aSize != sizeof(TZVTableCellData)) return ::operator new(aSize);
+  if (!kPoolModelBlocks || aSize != sizeof(TZVTableCellData)) return ::operator new(aSize);
   return CellPool().Take();
 }
 
 void TZVTableCellData::operator delete(void* aBlock, std::size_t aSize) noexcept {
   if (!aBlock) return;
-  if (!kPoolCells || aSize != sizeof(TZVTableCellData)) return ::operator delete(aBlock);
+  if (!kPoolModelBlocks || aSize != sizeof(TZVTableCellData)) return ::operator delete(aBlock);
   CellPool().Give(aBlock);
 }
 
