@@ -32,8 +32,27 @@ check() {  # check <what> <condition...>
   shift
   if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failed=$((failed + 1)); fi
 }
-# The id of the first window whose title matches, waiting up to 60 s; empty when none.
-window_of() { timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# The id of the first window of process <pid> whose title matches, waiting up to 60 s; empty when
+# none. Asked again until found: a search fails as a whole when a window goes away during it, and
+# a window of another run must never be taken for this one's.
+window_of() {  # window_of <title pattern> <pid>
+  local until=$((SECONDS + 60)) found
+  while ((SECONDS < until)); do
+    found=$(xdotool search --all --onlyvisible --pid "$2" --name "$1" 2>/dev/null | head -1)
+    [[ -n $found ]] && { echo "$found"; return; }
+    sleep 0.5
+  done
+}
+gone() {  # gone <title pattern> <pid>: true once no visible window of <pid> matches, within 10 s
+  local until=$((SECONDS + 10)) misses=0
+  while ((SECONDS < until)); do
+    # Two misses in a row: one may be a search that failed.
+    if xdotool search --all --onlyvisible --pid "$2" --name "$1" >/dev/null 2>&1; then misses=0; else misses=$((misses + 1)); fi
+    ((misses >= 2)) && return 0
+    sleep 0.5
+  done
+  return 1
+}
 shot() {  # shot <name> <window id>: the window with its frame
   sleep 1
   import -window "$2" -frame "$out/$1.png" 2>/dev/null
@@ -60,7 +79,7 @@ close_and_wait() {  # close_and_wait <window id> <pid> <name>
 # 1. No project: "Vellarix" and the version.
 "$vlx6" >"$home/run1.log" 2>&1 &
 pid=$!
-id=$(window_of '^Vellarix [0-9.]+$')
+id=$(window_of '^Vellarix [0-9.]+$' $pid)
 check "main window titled Vellarix and the version" test -n "$id"
 [[ -n $id ]] && shot main-window "$id" && close_and_wait "$id" $pid "vlx6"
 check "closing writes Forms" test -n "$(setting Forms MainFrmHeight)"
@@ -71,7 +90,7 @@ height=$(setting Forms MainFrmHeight)
 # 2. A second run keeps the height.
 "$vlx6" >"$home/run2.log" 2>&1 &
 pid=$!
-id=$(window_of '^Vellarix [0-9.]+$')
+id=$(window_of '^Vellarix [0-9.]+$' $pid)
 [[ -n $id ]] && close_and_wait "$id" $pid "second vlx6"
 check "a second run keeps MainFrmHeight ($height)" test "$(setting Forms MainFrmHeight)" = "$height"
 
@@ -79,7 +98,7 @@ check "a second run keeps MainFrmHeight ($height)" test "$(setting Forms MainFrm
 "$vlx6" --silent script "--execute=begin VlxProjects.NewProject('$home/p.vlx'); VlxProjects.SaveProject; VlxProjects.CloseProject; end." >/dev/null 2>&1
 "$vlx6" "$home/p.vlx" >"$home/run3.log" 2>&1 &
 pid=$!
-id=$(window_of '^p\.vlx - Vellarix$')
+id=$(window_of '^p\.vlx - Vellarix$' $pid)
 check "main window titled p.vlx - Vellarix" test -n "$id"
 if [[ -n $id ]]; then
   shot main-window-project "$id"
@@ -88,14 +107,19 @@ if [[ -n $id ]]; then
   # 4. A second window on the open project shows the refusal as an error dialog.
   "$vlx6" "$home/p.vlx" >"$home/run4.log" 2>&1 &
   pid2=$!
-  dialog=$(window_of '^Error$')
+  dialog=$(window_of '^Error$' $pid2)
   check "a second window shows the refusal in an Error dialog" test -n "$dialog"
   if [[ -n $dialog ]]; then
     shot error-dialog "$dialog"
-    xdotool windowactivate --sync "$dialog" key Return 2>/dev/null
+    # Closing the window behind a modal dialog does nothing: Return until the dialog is gone.
+    for attempt in 1 2 3; do
+      xdotool windowactivate --sync "$dialog" key Return 2>/dev/null
+      gone '^Error$' $pid2 && break
+    done
   fi
-  id2=$(window_of '^Vellarix [0-9.]+$')
-  [[ -n $id2 ]] && close_and_wait "$id2" $pid2 "the second window"
+  id2=$(window_of '^Vellarix [0-9.]+$' $pid2)
+  check "the second window shows itself after the refusal" test -n "$id2"
+  if [[ -n $id2 ]]; then close_and_wait "$id2" $pid2 "the second window"; else kill -9 $pid2 2>/dev/null; fi
   close_and_wait "$id" $pid "vlx6 p.vlx"
 fi
 
@@ -103,24 +127,24 @@ fi
 # Ctrl+S saves it where the save dialog is told.
 "$vlx6" >"$home/run5.log" 2>&1 &
 pid=$!
-id=$(window_of '^Vellarix [0-9.]+$')
+id=$(window_of '^Vellarix [0-9.]+$' $pid)
 if [[ -n $id ]]; then
   xdotool windowactivate --sync "$id" key ctrl+n 2>/dev/null
-  dialog=$(window_of '^New project\.\.\.$')
+  dialog=$(window_of '^New project\.\.\.$' $pid)
   check "Ctrl+N shows New project..." test -n "$dialog"
   if [[ -n $dialog ]]; then
     shot new-project-dialog "$dialog"
     xdotool windowactivate --sync "$dialog" key Return 2>/dev/null
     sleep 2
     xdotool windowactivate --sync "$id" key ctrl+s 2>/dev/null
-    save=$(window_of '^Save')
+    save=$(window_of '^Save' $pid)
     check "Ctrl+S asks for a file" test -n "$save"
     if [[ -n $save ]]; then
       # The dialog takes keys only once it has filled itself; until the file is written it is
       # typed into again, the name field cleared first.
       for attempt in 1 2 3; do
         sleep 1
-        xdotool search --onlyvisible --name '^Save' >/dev/null 2>&1 || break
+        xdotool search --all --onlyvisible --pid $pid --name '^Save' >/dev/null 2>&1 || break
         xdotool windowactivate --sync "$save" key ctrl+a type --delay 20 "$home/new.vlx" 2>/dev/null
         xdotool key Return 2>/dev/null
         waited=0
@@ -143,7 +167,7 @@ fi
 "$vlx6" --silent script "--execute=var t: string; begin VlxProjects.NewProject('$home/t.vlx'); t := VlxTopics.CreateTopic; VlxTopics.SetTopicCaption(t, 'Typed here'); VlxTopics.MoveTopic(t, VlxTopics.GetProjectTopic, vtamAddChild); VlxProjects.SaveProject; VlxProjects.CloseProject; end." >/dev/null 2>&1
 "$vlx6" "$home/t.vlx" >"$home/run6.log" 2>&1 &
 pid=$!
-id=$(window_of '^t\.vlx - Vellarix$')
+id=$(window_of '^t\.vlx - Vellarix$' $pid)
 check "main window titled t.vlx - Vellarix" test -n "$id"
 if [[ -n $id ]]; then
   sleep 2
