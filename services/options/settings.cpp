@@ -532,6 +532,7 @@ const char* const RecentKeys[] = {"RecentHttpServerPaths", "RecentPlaces", "Rece
 }
 
 void TVlxCliOptionsSettings::LoadFromRegistry() {
+  const settings::TVlxSettingsStore::TBurst burst(FStore);
   TRegistry reg(FStore);
   const bool open = reg.OpenKeyReadOnly(RootKey);
 
@@ -570,6 +571,7 @@ void TVlxCliOptionsSettings::LoadFromRegistry() {
 }
 
 void TVlxCliOptionsSettings::SaveToRegistry() {
+  const settings::TVlxSettingsStore::TBurst burst(FStore);
   TRegistry reg(FStore);
   reg.OpenKey(RootKey, true);
   SaveGroup(reg, TSettingGroup::General);
