@@ -198,8 +198,12 @@ void TVlxCliServiceLocalization::LoadLanguageFile() {
     const QStringList languages = QLocale::system().uiLanguages();
     const QString tag = languages.isEmpty() ? QString() : languages.front();
     const TVlxWindowsLocale* row = nullptr;
+    // The first row of that tag; a row whose tag has another length is not spelt out.
     for (const TVlxWindowsLocale& r : VlxWindowsLocales())
-      if (rtl::SameText(r.Tag(), tag)) row = row ? row : &r;
+      if (qstrlen(r.Iso639) + 1 + qstrlen(r.Iso3166) == size_t(tag.size()) && rtl::SameText(r.Tag(), tag)) {
+        row = &r;
+        break;
+      }
     if (row)
       candidates << row->Tag() << QString::fromLatin1(row->AbbrevName) << ShortAbbrev(*row)
                  << QString::fromLatin1(row->Iso639);

@@ -216,7 +216,16 @@ QString IcuPatternToDelphi(const QString& anIcuPattern, QChar aDateSeparator, QC
   return out.trimmed();
 }
 
+rtl::TLocaleFormatSettings IcuLocaleFormatSettings(int aLcid) {
+  rtl::TLocaleFormatSettings settings;
+  if (!BuildSettings(aLcid, settings) && !BuildSettings(1033, settings)) settings = rtl::TLocaleFormatSettings();
+  return settings;
+}
+
 rtl::TLocaleFormatSettings GetLocaleFormatSettings(int aLcid) {
+  // United States English is the run-time library's own default, the same as ICU's (a test
+  // checks it): its first use in a run makes no ICU formatter.
+  if (aLcid == 1033) return rtl::TLocaleFormatSettings();
   static QMutex mutex;
   static QHash<int, rtl::TLocaleFormatSettings> cache;
   QMutexLocker lock(&mutex);

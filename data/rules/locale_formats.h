@@ -15,6 +15,8 @@
 namespace vlx::data {
 
 rtl::TLocaleFormatSettings GetLocaleFormatSettings(int aLcid);
+// The same built from ICU every time, 1033 included (exposed for tests).
+rtl::TLocaleFormatSettings IcuLocaleFormatSettings(int aLcid);
 
 // One ICU date-time pattern in the run-time library's letters (exposed for tests). Quoted ICU
 // text becomes double-quoted text; an unquoted literal equal to aDateSeparator becomes "/", one

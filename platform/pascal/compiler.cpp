@@ -62,6 +62,16 @@ void TScope::DeclarePending(const QString& aLower) {
   for (std::function<void()>& d : declare) d();
 }
 
+TSymbol* TScope::FindAfterMiss(const QString& aLower) {
+  // A name of an outer scope is found there, as it would be after the registrations. A nested
+  // type ("outer.inner") is looked up after its outer class was found, which ran them if needed.
+  if (aLower.contains(u'.') || (FParent && FParent->Find(aLower))) return nullptr;
+  std::function<void()> onMiss = std::move(FOnMiss);
+  FOnMiss = nullptr;
+  onMiss();
+  return FindLocal(aLower);
+}
+
 const TMember* TClassInfo::Find(const QString& aLowerName, const TClassInfo** aWhere) const {
   EnsureMembers();
   for (const TClassInfo* c = this; c; c = c->FParent) {

@@ -174,7 +174,20 @@ void TPascalRegistry::RegisterRoutine(const QString& aDecl, THostFn aFn) {
       [this, aDecl, fn = std::move(aFn)]() mutable { DeclareHostRoutine(*FArena, FScope, aDecl, std::move(fn)); });
 }
 
+void TPascalRegistry::RegisterOnFirstMiss(std::function<void()> aRegister) {
+  FDeferred.push_back(std::move(aRegister));
+  FScope->FOnMiss = [this] { RunDeferred(); };
+}
+
+void TPascalRegistry::RunDeferred() {
+  FScope->FOnMiss = nullptr;
+  std::vector<std::function<void()>> deferred = std::move(FDeferred);
+  FDeferred.clear();
+  for (std::function<void()>& d : deferred) d();
+}
+
 void TPascalRegistry::CompleteAll() {
+  if (FScope->FOnMiss) RunDeferred();
   const QStringList names = FScope->FPending.keys();
   for (const QString& name : names) FScope->FindLocal(name);
   for (TClassInfo* c : FHostClasses) c->EnsureMembers();

@@ -154,6 +154,13 @@ class TPascalRegistry {
   // the program holds at that moment (nil while it holds none).
   void RegisterObjectVariable(const QString& aName, const QString& aClassName, void* const* aAddress);
 
+  // Registrations made when a look-up first misses a name that neither the registry nor the
+  // system unit declares (or at CompleteAll), in the order given: a run whose script names
+  // none of them does not pay for them. The names they declare must not be system ones (those
+  // would be found in the system unit until then), and the nested types they declare belong to
+  // classes they declare.
+  void RegisterOnFirstMiss(std::function<void()> aRegister);
+
   // Parses every routine and class member declaration still pending (see the top).
   void CompleteAll();
 
@@ -166,11 +173,13 @@ class TPascalRegistry {
 
  private:
   void CompleteClass(TClassInfo* aClass, const THostClassDef& aDef);
+  void RunDeferred();
 
   std::unique_ptr<TArena> FArena;
   TScope* FScope;
   QStringList FTags;
   std::vector<TClassInfo*> FHostClasses;
+  std::vector<std::function<void()>> FDeferred;
 };
 
 // Registration helpers usable by any registry or engine scope.

@@ -213,12 +213,18 @@ struct TScope {
   // Names declared at their first lookup (a registry's host routines): lower-case name to the
   // declarations in the order they were registered.
   QHash<QString, std::vector<std::function<void()>>> FPending;
+  // Run once, when a look-up here first misses a name that no outer scope declares either (a
+  // registry's deferred registrations); that look-up then tries again.
+  std::function<void()> FOnMiss;
   TSymbol* FindLocal(const QString& aLower) const {
     if (!FPending.isEmpty()) const_cast<TScope*>(this)->DeclarePending(aLower);
-    return FNames.value(aLower, nullptr);
+    TSymbol* s = FNames.value(aLower, nullptr);
+    if (!s && FOnMiss) s = const_cast<TScope*>(this)->FindAfterMiss(aLower);
+    return s;
   }
   // Runs the pending declarations of a name, unless a later declaration of that name replaced them.
   void DeclarePending(const QString& aLower);
+  TSymbol* FindAfterMiss(const QString& aLower);
   TSymbol* Find(const QString& aLower) const {
     for (const TScope* s = this; s; s = s->FParent)
       if (TSymbol* sym = s->FindLocal(aLower)) return sym;

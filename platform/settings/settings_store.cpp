@@ -96,7 +96,15 @@ bool Apply(TVlxSettingsNode& aRoot, const TEdit& e) {
       TVlxSettingsNode* parent = FindNode(aRoot, e.Path.mid(0, e.Path.size() - 1));
       return parent && parent->DeleteChild(e.Path.back());
     }
-    case TEdit::TKind::SetValue: MakeNode(aRoot, e.Path)->SetValue(e.Name, e.Value); return true;
+    case TEdit::TKind::SetValue: {
+      // A value set to what it already is changes nothing: no edit to keep or write.
+      if (const TVlxSettingsNode* node = FindNode(aRoot, e.Path)) {
+        const qsizetype i = node->FindValue(e.Name);
+        if (i >= 0 && node->Values[size_t(i)].second == e.Value) return false;
+      }
+      MakeNode(aRoot, e.Path)->SetValue(e.Name, e.Value);
+      return true;
+    }
     case TEdit::TKind::DeleteValue: {
       TVlxSettingsNode* node = FindNode(aRoot, e.Path);
       return node && node->DeleteValue(e.Name);
@@ -114,6 +122,8 @@ struct TVlxSettingsStore::TImpl {
   std::vector<TEdit> Pending;
   TFileSignature Synced;  // the file version Root was read from or written as
   bool Loaded = false;
+  int Bursts = 0;            // TBurst objects alive
+  bool BurstChecked = false;  // the file was checked since the first of them began
   QString LastWarning;
 
   // Reads the file into Root (empty when missing; set aside when it does not parse).
@@ -148,6 +158,8 @@ struct TVlxSettingsStore::TImpl {
 
   // Brings Root up to date with the file and the pending edits.
   void Refresh() {
+    if (Loaded && Bursts > 0 && BurstChecked) return;
+    BurstChecked = Bursts > 0;
     if (Loaded && SignatureOf(FileName) == Synced) return;
     ReadFile();
     Loaded = true;
@@ -182,6 +194,16 @@ TVlxSettingsStore::TVlxSettingsStore(const QString& aFileName) : FImpl(std::make
 }
 
 TVlxSettingsStore::~TVlxSettingsStore() = default;
+
+TVlxSettingsStore::TBurst::TBurst(TVlxSettingsStore& aStore) : FStore(aStore) {
+  QMutexLocker guard(&FStore.FImpl->Lock);
+  ++FStore.FImpl->Bursts;
+}
+
+TVlxSettingsStore::TBurst::~TBurst() {
+  QMutexLocker guard(&FStore.FImpl->Lock);
+  if (--FStore.FImpl->Bursts == 0) FStore.FImpl->BurstChecked = false;
+}
 
 TVlxSettingsStore& TVlxSettingsStore::User() {
   static TVlxSettingsStore store(DefaultFileName());

@@ -50,6 +50,19 @@ class TVlxSettingsStore {
   TVlxSettingsStore(const TVlxSettingsStore&) = delete;
   TVlxSettingsStore& operator=(const TVlxSettingsStore&) = delete;
 
+  // While one lives, the store looks at the file once: a run of reads and writes (a whole group
+  // of settings) sees the file as it was when the first of them began. Flush reads it again.
+  class TBurst {
+   public:
+    explicit TBurst(TVlxSettingsStore& aStore);
+    ~TBurst();
+    TBurst(const TBurst&) = delete;
+    TBurst& operator=(const TBurst&) = delete;
+
+   private:
+    TVlxSettingsStore& FStore;
+  };
+
   // The process-wide store of the current user, over DefaultFileName() as it was at first use.
   static TVlxSettingsStore& User();
   // "<config>/vellarix/settings.ini", <config> being $XDG_CONFIG_HOME, else ~/.config (Qt's

@@ -532,6 +532,7 @@ const char* const RecentKeys[] = {"RecentHttpServerPaths", "RecentPlaces", "Rece
 }
 
 void TVlxCliOptionsSettings::LoadFromRegistry() {
+  const settings::TVlxSettingsStore::TBurst burst(FStore);
   TRegistry reg(FStore);
   const bool open = reg.OpenKeyReadOnly(RootKey);
 
@@ -569,7 +570,21 @@ void TVlxCliOptionsSettings::LoadFromRegistry() {
   }
 }
 
+namespace {
+
+void ReplaceValues(TRegistry& aReg, const QStringList& aNames, const QStringList& aTexts) {
+  // The same names in the same order are written in place, so a list that did not change makes
+  // no edit; any other list replaces every value of the key.
+  const QStringList stored = aReg.GetValueNames();
+  if (stored != aNames)
+    for (const QString& name : stored) aReg.DeleteValue(name);
+  for (qsizetype i = 0; i < aNames.size(); ++i) aReg.WriteString(aNames[i], aTexts[i]);
+}
+
+}  // namespace
+
 void TVlxCliOptionsSettings::SaveToRegistry() {
+  const settings::TVlxSettingsStore::TBurst burst(FStore);
   TRegistry reg(FStore);
   reg.OpenKey(RootKey, true);
   SaveGroup(reg, TSettingGroup::General);
@@ -580,8 +595,12 @@ void TVlxCliOptionsSettings::SaveToRegistry() {
   const TVlxCliOptionsSettingsRecentList* lists[] = {&FRecentHttpServerPaths, &FRecentPlaces, &FRecentProjects};
   for (int k = 0; k < 3; ++k) {
     reg.OpenKey(SubKey(RecentKeys[k]), true);
-    for (const QString& name : reg.GetValueNames()) reg.DeleteValue(name);
-    for (qsizetype i = 0; i < lists[k]->size(); ++i) reg.WriteString(QString::number(i), (*lists[k])[i].path);
+    QStringList names, texts;
+    for (qsizetype i = 0; i < lists[k]->size(); ++i) {
+      names << QString::number(i);
+      texts << (*lists[k])[i].path;
+    }
+    ReplaceValues(reg, names, texts);
   }
 
   reg.OpenKey(RootKey, true);
@@ -589,8 +608,12 @@ void TVlxCliOptionsSettings::SaveToRegistry() {
   SaveGroup(reg, TSettingGroup::CustomPaths);
 
   reg.OpenKey(SubKey("Shortcuts"), true);
-  for (const QString& name : reg.GetValueNames()) reg.DeleteValue(name);
-  for (const auto& [id, shortcut] : FShortcutList) reg.WriteString(id, shortcut.ShortCutText());
+  QStringList ids, texts;
+  for (const auto& [id, shortcut] : FShortcutList) {
+    ids << id;
+    texts << shortcut.ShortCutText();
+  }
+  ReplaceValues(reg, ids, texts);
   reg.CloseKey();
 }
 

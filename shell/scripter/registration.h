@@ -5,7 +5,9 @@
 //
 // Ownership: a singleton of the container. The registrations go into the process-wide symbol
 // table of the Pascal engine and are never removed. RegisterAll does its work on the first call
-// only; a failed step is logged to the debug log, raised again and not retried.
+// only: the generator information class at once, the rest when a script first names something
+// the language does not know (TPascalRegistry::RegisterOnFirstMiss). A failed step is logged to
+// the debug log of the newest service, raised again and not retried.
 #pragma once
 
 #include <memory>
@@ -50,11 +52,6 @@ class TVlxCliServiceScripter_Pax_Registration : public TVlxService, public IVlxC
   static QString TypeNameOf(int aTypeId);
 
  private:
-  void DoRegisterClasses();
-  void DoRegisterSysUtils();
-  void DoRegisterGraphics() {}
-  void DoRegisterCommon();
-  void Step(const QString& aTitle, void (TVlxCliServiceScripter_Pax_Registration::*aStep)());
 
   std::shared_ptr<services::IVlxCliServiceDebugLogging> FSvcDebugLogging;
   std::shared_ptr<services::IVlxCliServiceStrings> FSvcStrings;

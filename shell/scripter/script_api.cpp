@@ -105,12 +105,17 @@ void RegisterScriptHelperFunctions(pascal::TPascalRegistry& aRegistry, std::func
   r.RegisterDeclarations(QStringLiteral("type TVlxIntegerArray = array of Integer;"));
 }
 
-std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& aRegistry) {
+std::vector<TVlxScriptClassTable> ProjectClassTables(pascal::TPascalRegistry& aRegistry) {
   // Project classes of later subsystems take their place here, in the order scripts expect.
-  std::vector<TVlxScriptClassTable> tables{GeneratorInfoClassTable(aRegistry)};
-  for (TVlxScriptClassTable& t : DataClassTables(aRegistry)) tables.push_back(std::move(t));
+  std::vector<TVlxScriptClassTable> tables = DataClassTables(aRegistry);
   for (TVlxScriptClassTable& t : EditorClassTables(aRegistry)) tables.push_back(std::move(t));
   tables.push_back(SearchIndexClassTable());
+  return tables;
+}
+
+std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& aRegistry) {
+  std::vector<TVlxScriptClassTable> tables{GeneratorInfoClassTable(aRegistry)};
+  for (TVlxScriptClassTable& t : ProjectClassTables(aRegistry)) tables.push_back(std::move(t));
   return tables;
 }
 

@@ -35,8 +35,9 @@ struct TVlxScriptClassTable {
   TVlxScriptGlobalFn FGlobalObject = nullptr;
 };
 
-// Every project class in registration order.
+// Every project class in registration order: the generator information class, then the rest.
 std::vector<TVlxScriptClassTable> ScriptApiClassTables(pascal::TPascalRegistry& aRegistry);
+std::vector<TVlxScriptClassTable> ProjectClassTables(pascal::TPascalRegistry& aRegistry);
 
 // The class table of the generator information object (scripts reach it as VlxGeneratorInfo).
 TVlxScriptClassTable GeneratorInfoClassTable(pascal::TPascalRegistry& aRegistry);

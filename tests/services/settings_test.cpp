@@ -88,6 +88,43 @@ TEST_F(SettingsTest, AFreshUserGetsTheDefaultsAndTheEndOfTheRunWritesThemAll) {
     EXPECT_TRUE(text.contains(QString::fromLatin1(line) + u'\n')) << line;
 }
 
+// The end of a run writes again only the recent lists that changed: a list stored as it would be
+// written stays as it is (the file is not written at all), and one stored in another order or
+// under other names is written as 0, 1, ... in the order it was read, with nothing stale left.
+TEST_F(SettingsTest, TheEndOfARunRewritesOnlyTheRecentListsThatChanged) {
+  { TVlxCliOptionsSettings s; }
+  const QString header = QStringLiteral("[Software\\Orvane Software\\Vellarix\\V6\\RecentProjects]\n");
+  const struct {
+    const char* FStored;
+    const char* FSaved;
+  } cases[] = {
+      {"0=\"/c.vlx\"\n1=\"/b.vlx\"\n", "0=\"/c.vlx\"\n1=\"/b.vlx\"\n"},
+      {"1=\"/b.vlx\"\n0=\"/c.vlx\"\n", "0=\"/b.vlx\"\n1=\"/c.vlx\"\n"},
+      {"0=\"/c.vlx\"\nx=\"/b.vlx\"\n", "0=\"/c.vlx\"\n1=\"/b.vlx\"\n"},
+      {"0=\"/c.vlx\"\n1=\"/b.vlx\"\n2=\"/a.vlx\"\n", "0=\"/c.vlx\"\n1=\"/b.vlx\"\n2=\"/a.vlx\"\n"},
+  };
+  for (const auto& c : cases) {
+    QString text = SettingsText();
+    const qsizetype at = text.indexOf(header);
+    ASSERT_GE(at, 0);
+    const qsizetype end = text.indexOf(u'[', at + header.size());
+    text = text.left(at + header.size()) + QString::fromLatin1(c.FStored) + text.mid(end);
+    QFile::remove(SettingsFile());  // a new file, whatever its size and time
+    WriteSettings(text.toUtf8());
+    const bool asWritten = qstrcmp(c.FStored, c.FSaved) == 0;
+    const QDateTime old = QFileInfo(SettingsFile()).lastModified().addSecs(-60);
+    {
+      QFile f(SettingsFile());
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    { TVlxCliOptionsSettings s; }
+    const QString saved = SettingsText();
+    EXPECT_TRUE(saved.contains(header + QString::fromLatin1(c.FSaved) + u'[')) << c.FStored;
+    EXPECT_EQ(QFileInfo(SettingsFile()).lastModified() == old, asWritten) << c.FStored;
+  }
+}
+
 TEST_F(SettingsTest, StoredValuesAreReadLeniently) {
   WriteSettings(
       "[Software\\Orvane Software\\Vellarix\\V6]\n"

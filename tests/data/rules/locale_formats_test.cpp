@@ -50,6 +50,39 @@ TEST(LocaleFormatsTest, UnitedStatesEnglish) {
   EXPECT_EQ(rtl::FormatDateTime(QStringLiteral("c"), t, s), QStringLiteral("3/5/2024 2:07:09 PM"));
 }
 
+// United States English comes without ICU; ICU gives it the same in every field, and an id
+// nobody knows gets it too.
+TEST(LocaleFormatsTest, UnitedStatesEnglishIsTheBuiltInDefaultAsIcuBuildsIt) {
+  const rtl::TLocaleFormatSettings builtIn, icu = IcuLocaleFormatSettings(1033);
+  for (const auto& s : {icu, IcuLocaleFormatSettings(0x7FFF0000), GetLocaleFormatSettings(1033)}) {
+    EXPECT_EQ(s.DecimalSeparator, builtIn.DecimalSeparator);
+    EXPECT_EQ(s.ThousandSeparator, builtIn.ThousandSeparator);
+    EXPECT_EQ(s.CurrencyString, builtIn.CurrencyString);
+    EXPECT_EQ(s.CurrencyFormat, builtIn.CurrencyFormat);
+    EXPECT_EQ(s.NegCurrFormat, builtIn.NegCurrFormat);
+    EXPECT_EQ(s.CurrencyDecimals, builtIn.CurrencyDecimals);
+    EXPECT_EQ(s.DateSeparator, builtIn.DateSeparator);
+    EXPECT_EQ(s.TimeSeparator, builtIn.TimeSeparator);
+    EXPECT_EQ(s.ShortDateFormat, builtIn.ShortDateFormat);
+    EXPECT_EQ(s.LongDateFormat, builtIn.LongDateFormat);
+    EXPECT_EQ(s.ShortTimeFormat, builtIn.ShortTimeFormat);
+    EXPECT_EQ(s.LongTimeFormat, builtIn.LongTimeFormat);
+    EXPECT_EQ(s.TimeAMString, builtIn.TimeAMString);
+    EXPECT_EQ(s.TimePMString, builtIn.TimePMString);
+    for (int i = 0; i < 12; ++i) {
+      EXPECT_EQ(s.ShortMonthNames[i], builtIn.ShortMonthNames[i]) << i;
+      EXPECT_EQ(s.LongMonthNames[i], builtIn.LongMonthNames[i]) << i;
+    }
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(s.ShortDayNames[i], builtIn.ShortDayNames[i]) << i;
+      EXPECT_EQ(s.LongDayNames[i], builtIn.LongDayNames[i]) << i;
+    }
+  }
+  const rtl::TLocaleFormatSettings fr = IcuLocaleFormatSettings(1036);
+  EXPECT_EQ(fr.LongDateFormat, GetLocaleFormatSettings(1036).LongDateFormat);
+  EXPECT_NE(fr.LongDateFormat, builtIn.LongDateFormat);
+}
+
 TEST(LocaleFormatsTest, FrenchNamesAndPatterns) {
   const rtl::TLocaleFormatSettings s = GetLocaleFormatSettings(1036);
   EXPECT_EQ(s.ShortDateFormat, QStringLiteral("dd/mm/yyyy"));

@@ -277,6 +277,71 @@ TEST(PascalHost, DeclarationsParsedOnFirstUseBehaveAsParsedAtOnce) {
   EXPECT_NO_THROW(reg.CompleteAll());
 }
 
+// Registrations deferred to the first miss: a script naming only the language's own names never
+// runs them; any other name runs them once, before the name is looked up again, so every script
+// compiles, fails with the same messages at the same places, and prints as when they were made
+// at once.
+TEST(PascalHost, RegistrationsOnFirstMissBehaveAsMadeAtOnce) {
+  auto registerAll = [](TPascalRegistry& r) {
+    r.RegisterDeclarations(QStringLiteral("type TLateKind = (lkOne, lkTwo);"));
+    r.RegisterRoutine(QStringLiteral("function Late(X: Integer): Integer;"),
+                      [](TCallArgs& a) { a.SetResult(a.Int(0) * 10); });
+    THostClassDef def;
+    def.FName = QStringLiteral("TLate");
+    def.FMethods = {{QStringLiteral("function Twice(const S: string): string;"),
+                     [](TCallArgs& a) { a.SetResult(a.Str(0) + a.Str(0)); }}};
+    r.RegisterClass(def);
+    r.RegisterVariable(QStringLiteral("LateCount"), QStringLiteral("Integer"), [] { return TValue::Int(7); });
+  };
+  const struct {
+    const char* FScript;
+    bool FRegisters;
+  } cases[] = {
+      {"var i: Integer; s: string;\nbegin i := Length('abc'); s := Copy('xyz', 2, i); WriteLn(s, Ord(High(i) > 0)); end.",
+       false},
+      {"type TMine = class function Name: string; end;\nfunction TMine.Name: string; begin Result := 'm'; end;\n"
+       "var m: TMine; begin m := TMine.Create; WriteLn(m.Name); m.Free; end.",
+       false},
+      {"begin WriteLn(Late(2), ' ', Ord(lkTwo), ' ', LateCount); end.", true},
+      {"var t: TLate; begin t := nil; if t = nil then WriteLn(TLate.ClassName); end.", true},
+      {"var Late: Integer; begin Late := 5; WriteLn(Late); end.", false},
+      {"begin\n  WriteLn(Nowhere);\n  Late := 1;\nend.", true},
+      {"type TLateKind = Integer;\nvar x: TLateKind; begin x := 3; WriteLn(x, lkOne); end.", true},
+      {"procedure P; begin WriteLn(Missing.Field); end;\nbegin P; end.", true},
+  };
+  for (const auto& c : cases) {
+    const QString script = QString::fromLatin1(c.FScript);
+    TPascalRegistry atOnce;
+    registerAll(atOnce);
+    TPascalEngine eager(atOnce);
+    const TScriptResult expected = RunScript(script, &eager);
+
+    TPascalRegistry later;
+    int runs = 0;
+    later.RegisterOnFirstMiss([&] {
+      ++runs;
+      registerAll(later);
+    });
+    TPascalEngine lazy(later);
+    const TScriptResult r = RunScript(script, &lazy);
+    EXPECT_EQ(r.FCompiled, expected.FCompiled) << c.FScript;
+    EXPECT_EQ(r.FErrors, expected.FErrors) << c.FScript;
+    EXPECT_EQ(r.FOutput, expected.FOutput) << c.FScript;
+    EXPECT_EQ(r.FRan, expected.FRan) << c.FScript;
+    EXPECT_EQ(runs, c.FRegisters ? 1 : 0) << c.FScript;
+    // A second script over the same registry and CompleteAll never run them again.
+    TPascalEngine again(later);
+    EXPECT_EQ(RunScript(QStringLiteral("begin WriteLn(Late(1)); end."), &again).FOutput, QStringLiteral("10\r\n"));
+    later.CompleteAll();
+    EXPECT_EQ(runs, 1) << c.FScript;
+  }
+  TPascalRegistry completed;
+  int runs = 0;
+  completed.RegisterOnFirstMiss([&] { ++runs; });
+  completed.CompleteAll();
+  EXPECT_EQ(runs, 1);
+}
+
 TEST(PascalHost, RegistrationsLiveAcrossEnginesAndCompileNamesDoNot) {
   {
     TPascalEngine e(Registry());

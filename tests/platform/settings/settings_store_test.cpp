@@ -134,6 +134,37 @@ TEST_F(SettingsStoreTest, TwoProcessesDoNotUndoEachOthersEdits) {
             (QStringList{QStringLiteral("FromFirst"), QStringLiteral("FromSecond")}));
 }
 
+// A burst of reads and writes looks at the file once; a value set to what the store holds is no
+// edit, so another process's change of it survives the next write, which still merges.
+TEST_F(SettingsStoreTest, ABurstLooksAtTheFileOnceAndAFlushStillMerges) {
+  const QString k = QStringLiteral("K");
+  TVlxSettingsStore first(FileName());
+  TVlxSettingsStore other(FileName());
+  first.SetValue(k, QStringLiteral("X"), TRegValue::FromInteger(1));
+  first.Flush();
+  {
+    const TVlxSettingsStore::TBurst burst(first);
+    EXPECT_EQ(first.Value(k, QStringLiteral("X"))->Integer, 1);
+    other.SetValue(k, QStringLiteral("X"), TRegValue::FromInteger(2));
+    other.SetValue(k, QStringLiteral("Y"), TRegValue::FromInteger(3));
+    other.Flush();
+    EXPECT_EQ(first.Value(k, QStringLiteral("X"))->Integer, 1);
+    EXPECT_FALSE(first.Value(k, QStringLiteral("Y")));
+    first.SetValue(k, QStringLiteral("X"), TRegValue::FromInteger(1));
+    EXPECT_FALSE(first.HasPendingChanges());
+    first.SetValue(k, QStringLiteral("Z"), TRegValue::FromInteger(4));
+    first.Flush();
+  }
+  EXPECT_EQ(first.Value(k, QStringLiteral("Y"))->Integer, 3);
+  TVlxSettingsStore reread(FileName());
+  EXPECT_EQ(reread.ValueNames(k), (QStringList{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}));
+  EXPECT_EQ(reread.Value(k, QStringLiteral("X"))->Integer, 2);
+  // Once the burst is over, an outside write is seen at the next read.
+  other.SetValue(k, QStringLiteral("Y"), TRegValue::FromInteger(5));
+  other.Flush();
+  EXPECT_EQ(first.Value(k, QStringLiteral("Y"))->Integer, 5);
+}
+
 TEST_F(SettingsStoreTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
   WriteFile("[Software\\A]\nGood=1\nBad=\"unterminated\n");
   TVlxSettingsStore store(FileName());

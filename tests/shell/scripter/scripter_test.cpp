@@ -255,6 +255,20 @@ TEST_F(Scripter, EveryScriptApiDeclarationParses) {
   EXPECT_EQ(FPrinted, QStringList{QStringLiteral("&lt;")});
 }
 
+// Most of the script API is declared when a script first names something the language does not
+// know; until then the language's own names are found, so no name of the API may be one of them.
+TEST_F(Scripter, NoScriptApiNameHidesALanguageName) {
+  pascal::TPascalRegistry& reg = pascal::TPascalRegistry::Global();
+  reg.CompleteAll();
+  const pascal::TScope* language = reg.Scope()->FParent;
+  ASSERT_NE(language, nullptr);
+  QStringList hidden;
+  for (auto it = reg.Scope()->FNames.constBegin(); it != reg.Scope()->FNames.constEnd(); ++it)
+    if (language->Find(it.key())) hidden << it.key();
+  EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u' ').toStdString();
+  EXPECT_GT(reg.Scope()->FNames.size(), 100);
+}
+
 // The script globals read the session of the newest registration: here the test's own container.
 TEST_F(Scripter, GlobalsReadTheMembersOfTheRegistrationsRunSession) {
   auto& session = dynamic_cast<TVlxRunSession&>(*FContainer.Resolve<data::TVlxDataSession>());
