@@ -48,6 +48,16 @@ void TVlxOutputWriter::Close(std::shared_ptr<QFile> aFile) {
       0);
 }
 
+void TVlxOutputWriter::AppendLine(std::shared_ptr<QFile> aLog, const QByteArray& aLine) {
+  FQueue.Post(
+      [log = std::move(aLog), aLine]() mutable {
+        log->write(aLine);
+        log->flush();
+        log.reset();
+      },
+      aLine.size());
+}
+
 QStringList TVlxOutputWriter::Drain() {
   FQueue.Drain();
   return std::exchange(FFailed, {});
