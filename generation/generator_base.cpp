@@ -841,7 +841,7 @@ void TVlxGeneratorBase::RestartManifestLog(const QStringList& aCarried) {
   QByteArray text = kManifestIncomplete + '\n';
   for (const QString& entry : aCarried) text += entry.toUtf8() + '\n';
   if (!ReplaceManifest(*manifest, text + kManifestWritten + '\n')) return;
-  auto log = std::make_unique<QFile>(*manifest);
+  auto log = std::make_shared<QFile>(*manifest);
   if (!log->open(QIODevice::WriteOnly | QIODevice::Append)) return;
   FManifestRoot = CanonicalFolder(FOutputPath);
   FManifestLog = std::move(log);
@@ -872,7 +872,16 @@ void TVlxGeneratorBase::NoteWholeManifestEntry(const QString& aPath) {
   const QString relative = ManifestRelative(aPath);
   if (relative.isEmpty()) return;
   FManifestListed.insert(relative);
-  FManifestLog->write(kManifestWhole + relative.toUtf8() + '\n');
+  AppendManifestLine(kManifestWhole + relative.toUtf8() + '\n');
+}
+
+void TVlxGeneratorBase::AppendManifestLine(const QByteArray& aLine) {
+  // Queued before the making of the file it names: the writer makes it after the line is written.
+  if (FWriter) {
+    FWriter->AppendLine(FManifestLog, aLine);
+    return;
+  }
+  FManifestLog->write(aLine);
   FManifestLog->flush();
 }
 
@@ -893,8 +902,7 @@ void TVlxGeneratorBase::NoteManifestEntry(const QString& aPath) {
   const QString relative = ManifestRelative(aPath);
   if (relative.isEmpty() || FManifestListed.contains(relative)) return;
   FManifestListed.insert(relative);
-  FManifestLog->write(relative.toUtf8() + '\n');
-  FManifestLog->flush();
+  AppendManifestLine(relative.toUtf8() + '\n');
 }
 
 void TVlxGeneratorBase::WriteManifest() {

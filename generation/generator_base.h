@@ -261,7 +261,9 @@ class TVlxGeneratorBase : public data::IVlxRunningGenerator {
   bool FBeforeCompileStarted = false;
   bool FTemporaryOutputFallback = true;
   std::optional<QString> FPartialMain;             // the output itself, while written whole
-  std::unique_ptr<QFile> FManifestLog;             // the run's incomplete manifest, open
+  // The run's incomplete manifest, open; while the writer runs, its lines go through the writer.
+  std::shared_ptr<QFile> FManifestLog;
+  void AppendManifestLine(const QByteArray& aLine);
   QSet<QString> FManifestListed;                   // what it lists
   QString FManifestRoot;                           // the canonical output folder, with "/"
   std::optional<QStringList> FPreviousManifest;  // what the last finished run listed; none without one

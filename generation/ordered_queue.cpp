@@ -23,6 +23,7 @@ TVlxOrderedQueue::~TVlxOrderedQueue() {
 
 void TVlxOrderedQueue::Post(std::function<void()> aTask, qsizetype aWeight) {
   bool wake = false;
+  std::deque<TTask> ran;
   {
     std::unique_lock<std::mutex> held(FLock);
     if (!FThread.joinable()) FThread = std::thread([this] { Work(); });
@@ -31,6 +32,7 @@ void TVlxOrderedQueue::Post(std::function<void()> aTask, qsizetype aWeight) {
       FWork.notify_one();
       FDone.wait(held, [this, aWeight] { return FWeight == 0 || FWeight + aWeight <= kMaxWeight; });
     }
+    ran.swap(FRan);
     FQueue.push_back(TTask{std::move(aTask), aWeight});
     FWeight += aWeight;
     wake = FAsleep && (int(FQueue.size()) >= kWakeTasks || FWeight >= kWakeWeight);
@@ -41,12 +43,15 @@ void TVlxOrderedQueue::Post(std::function<void()> aTask, qsizetype aWeight) {
 }
 
 void TVlxOrderedQueue::Drain() {
+  std::deque<TTask> ran;
   std::unique_lock<std::mutex> held(FLock);
   if (!FThread.joinable()) return;
   FDraining = true;
   FWork.notify_one();
   FDone.wait(held, [this] { return FQueue.empty() && !FBusy; });
   FDraining = false;
+  // Destroyed once the lock is let go.
+  ran.swap(FRan);
   if (const std::exception_ptr failure = std::exchange(FFailure, nullptr)) std::rethrow_exception(failure);
 }
 
@@ -78,9 +83,10 @@ void TVlxOrderedQueue::Work() {
       }
       done += task.Weight;
     }
-    // What the tasks held goes here, on this thread.
-    taken.clear();
     held.lock();
+    if (FRan.empty()) FRan.swap(taken);
+    else
+      for (TTask& task : taken) FRan.push_back(std::move(task));
     if (failure && !FFailure) FFailure = failure;
     FWeight -= done;
     FDone.notify_all();

@@ -4,7 +4,9 @@
 // it for a batch (so many tasks, or so much weight: the characters or bytes they carry), not for
 // each task, and waits while too much weight is queued. Drain waits until every posted task ran:
 // whatever the tasks wrote is the poster's to read from then on; the first exception a task raised
-// since the last drain is raised again there. Only one thread posts and drains.
+// since the last drain is raised again there. Only one thread posts and drains. A task that ran is
+// destroyed on the posting thread, at its next post or drain: what it holds was mostly allocated
+// there, and freed there it holds up no heap lock the poster waits on.
 #pragma once
 
 #include <QtGlobal>
@@ -40,6 +42,7 @@ class TVlxOrderedQueue {
   std::condition_variable FWork;  // the thread waits for a batch
   std::condition_variable FDone;  // the poster waits for room or for the end of a drain
   std::deque<TTask> FQueue;
+  std::deque<TTask> FRan;  // run, to be destroyed by the poster
   qsizetype FWeight = 0;  // of the tasks posted and not yet run
   bool FBusy = false;     // the thread runs tasks taken from the queue
   bool FAsleep = false;   // and not yet woken

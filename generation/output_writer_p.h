@@ -7,7 +7,8 @@
 // queued text becomes UTF-8 there. A file's QFile is touched by the writer thread only, from its
 // making to its closing. Drain waits until everything queued is done and hands back the names of
 // the files that could not be made or written; the generator drains before it reports, closes or
-// reads its files.
+// reads its files. The lines of the run's list of written files go the same way, each before the
+// file it names is made.
 #pragma once
 
 #include <QByteArray>
@@ -34,6 +35,9 @@ class TVlxOutputWriter {
   void Write(std::shared_ptr<QFile> aFile, const QString& aText, const QByteArray& aBytes, const QString& aName);
   // Closes aFile once what was queued before is written.
   void Close(std::shared_ptr<QFile> aFile);
+  // Appends aLine to the open aLog and flushes it, in order with the rest: a file queued after it
+  // is made once the line is in aLog.
+  void AppendLine(std::shared_ptr<QFile> aLog, const QByteArray& aLine);
   // Waits until every queued operation is done; the names of the failed writes since the last
   // drain, in their order.
   QStringList Drain();

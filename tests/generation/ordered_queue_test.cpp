@@ -1,6 +1,8 @@
 // The ordered queue of the generators' background work: order, drains, failures, the end.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -55,6 +57,36 @@ TEST(OrderedQueueTest, TheFirstFailureIsRaisedByTheNextDrainOnceAndLaterTasksSti
   }
   EXPECT_EQ(after, 1);
   EXPECT_NO_THROW(queue.Drain());
+}
+
+TEST(OrderedQueueTest, WhatATaskHoldsIsFreedOnThePostersThread) {
+  // Each task holds a probe it alone keeps; the probe notes the thread that frees it.
+  struct TProbe {
+    TProbe(std::mutex* aLock, std::vector<std::thread::id>* aFreed) : Lock(aLock), Freed(aFreed) {}
+    TProbe(const TProbe&) = delete;
+    TProbe& operator=(const TProbe&) = delete;
+    std::mutex* Lock;
+    std::vector<std::thread::id>* Freed;
+    ~TProbe() {
+      const std::lock_guard<std::mutex> guard(*Lock);
+      Freed->push_back(std::this_thread::get_id());
+    }
+  };
+  std::mutex lock;
+  std::vector<std::thread::id> freed;
+  int ran = 0;
+  {
+    TVlxOrderedQueue queue;
+    // Past a wake-up's batch, so that tasks run while others are posted; then a drain; then the end.
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 200; ++i)
+        queue.Post([probe = std::make_shared<TProbe>(&lock, &freed), &ran] { ++ran; }, 1);
+      if (round == 0) queue.Drain();
+    }
+  }
+  EXPECT_EQ(ran, 400);
+  ASSERT_EQ(freed.size(), 400u);
+  for (const std::thread::id id : freed) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(OrderedQueueTest, WhatIsQueuedRunsBeforeTheQueueGoes) {

@@ -65,33 +65,32 @@ bool SpaceAsNbsp(bool& aPrevPlainSpace, bool aSpaces, bool aLastAndNextFromSpace
 QByteArray HtmlEscapeTextUTF8(const QString& s, bool aHTMLCode, bool aNextFromSpace, bool aQuotes, bool aSpaces) {
   if (aHTMLCode) return s.toUtf8();
   QByteArray result;
-  QString run;
+  result.reserve(s.size() + s.size() / 8);
   bool prevPlainSpace = true;
-  const auto flush = [&] {
-    result += run.toUtf8();
-    run.clear();
+  // The characters from here to the current one go unchanged; they are added as one run.
+  qsizetype start = 0;
+  const auto flush = [&](qsizetype anEnd) {
+    if (anEnd > start) result += QStringView(s).sliced(start, anEnd - start).toUtf8();
   };
   for (qsizetype i = 0; i < s.size(); ++i) {
     const QChar c = s[i];
     if (c == u' ') {
       if (SpaceAsNbsp(prevPlainSpace, aSpaces, i == s.size() - 1 && aNextFromSpace)) {
-        flush();
+        flush(i);
         result += "&nbsp;";
-      } else {
-        run += c;
+        start = i + 1;
       }
       continue;
     }
     prevPlainSpace = false;
     const QByteArray entity = EscapedEntity(c, aQuotes);
-    if (entity.isEmpty()) {
-      run += c;
-    } else {
-      flush();
+    if (!entity.isEmpty()) {
+      flush(i);
       result += entity;
+      start = i + 1;
     }
   }
-  flush();
+  flush(s.size());
   return result;
 }
 

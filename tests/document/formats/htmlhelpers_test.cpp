@@ -24,6 +24,11 @@ TEST(HtmlHelpers, EscapeUnicodeTextWithTheSpaceRule) {
   EXPECT_EQ(HtmlEscapeTextUTF8(QString::fromUtf8("\"é\xF0\x9F\x98\x80<"), false, false, true, false),
             "&quot;\xc3\xa9\xf0\x9f\x98\x80&lt;");
   EXPECT_EQ(HtmlEscapeTextUTF8(QStringLiteral("'<"), false, false, false, false), "'&lt;");
+  // Plain runs between entities and kept spaces, at either end and between neighbours.
+  EXPECT_EQ(HtmlEscapeTextUTF8(QString::fromUtf8("<a b&>\u00a0c  d é>"), false, false, false, true),
+            "&lt;a b&amp;&gt;&nbsp;c &nbsp;d \xc3\xa9&gt;");
+  EXPECT_EQ(HtmlEscapeTextUTF8(QStringLiteral("  "), false, true, false, true), "&nbsp;&nbsp;");
+  EXPECT_EQ(HtmlEscapeTextUTF8(QString(), false, false, false, true), "");
   EXPECT_EQ(HtmlEscapeTextUTF8(QStringLiteral("<b>"), true, false, false, false), "<b>");
   EXPECT_EQ(HtmlEscapeTextCP(QString::fromUtf8("é\xF0\x9F\x98\x80\t\u00a0&"), false, false, false, true),
             "&#233;&#128512;?&nbsp;&amp;");
