@@ -28,9 +28,11 @@ TReadPosition PositionOf(const GumboNode* aNode) {
 
 enum class TDisplay { Inline, Block, None };
 
-// What an element computes to; font properties, colour, alignment, indent, white-space and list
-// style are inherited.
-struct TStyle {
+// What the walk keeps of an element for its content: the inherited properties (font, colour,
+// alignment, indent, white-space, list style, direction) and the element's own script and
+// background, which its text takes. A frame of the walk holds only this part, so entering and
+// leaving an element moves no box properties.
+struct TRunStyle {
   // inherited
   QString FontName = QStringLiteral("Times New Roman");
   double FontPx = 16;
@@ -44,10 +46,15 @@ struct TStyle {
   bool NoWrap = false;  // lines not wrapped
   ThtDirection Dir = ThtDirection::Unspecified;
   // not inherited
-  TDisplay Display = TDisplay::Inline;
-  bool Hidden = false;
   ThtScript Script = ThtScript::NoScript;
   THtColor Background = htClNone;
+};
+
+// What an element computes to: its run style and its box (display, margins, paddings, borders,
+// sizes, background picture), none of which is inherited.
+struct TStyle : TRunStyle {
+  TDisplay Display = TDisplay::Inline;
+  bool Hidden = false;
   QString BgImage;
   PtPositionRec BgPos{};
   std::array<TMargVariant, 4> Margin{IntNull, IntNull, IntNull, IntNull};  // top, right, bottom, left
@@ -64,7 +71,7 @@ struct TStyle {
   bool ExplicitPadding = false;
 
   // A child's style before its own: the inherited properties of aParent, the others fresh.
-  static TStyle InheritedFrom(const TStyle& aParent) {
+  static TStyle InheritedFrom(const TRunStyle& aParent) {
     TStyle s;
     s.FontName = aParent.FontName;
     s.FontPx = aParent.FontPx;
@@ -517,7 +524,7 @@ struct TCellTask;
 struct TFrame {
   const GumboNode* Node = nullptr;
   unsigned Next = 0;
-  TStyle Style;
+  TRunStyle Style;
   TSectionList* Container = nullptr;
   TBlock* Block = nullptr;
   int Depth = 0;                                      // blocks above the content
@@ -537,7 +544,7 @@ struct TFrame {
 struct TCellTask {
   const GumboNode* Node;
   TCellObj* Cell;
-  TStyle Style;
+  TRunStyle Style;
 };
 
 class TBuilder {
@@ -547,7 +554,7 @@ class TBuilder {
 
  private:
   void CollectStyleSheets(const GumboNode* aRoot);
-  TStyle Compute(const GumboNode* aNode, const TTagName& aTag, const TStyle& aParent, const TFrame& aParentFrame);
+  TStyle Compute(const GumboNode* aNode, const TTagName& aTag, const TRunStyle& aParent, const TFrame& aParentFrame);
   void Enter(const GumboNode* aNode);
   void EnterElement(const GumboNode* aNode);
   void AddText(const QString& aText);
@@ -560,7 +567,7 @@ class TBuilder {
   void FillBlock(TBlock& aBlock, const TStyle& s, const QString& aTag, const GumboElement& e);
   void AddId(const GumboElement& e, TIDObject* aBlockOrNull);
   void AddAnchor(const QString& aName);
-  void StartTable(const GumboNode* aNode, TFrame& aFrame);
+  void StartTable(const GumboNode* aNode, TFrame& aFrame, const TStyle& s);
   void AddImage(const GumboElement& e, const TStyle& s);
   void AddFormControl(const QString& aValue);
   QString WithServerRoot(const QString& aUrl) const;
@@ -614,7 +621,8 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
   }
 }
 
-TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TStyle& aParent, const TFrame& aParentFrame) {
+TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TRunStyle& aParent,
+                        const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
   TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
@@ -741,7 +749,7 @@ bool TBuilder::IsSymbolFont(const QString& aName) {
 
 TFontObj* TBuilder::FontFor(TFrame& aFrame) {
   if (aFrame.Font) return aFrame.Font;
-  const TStyle& s = aFrame.Style;
+  const TRunStyle& s = aFrame.Style;
   auto font = std::make_unique<TFontObj>();
   font->TheFont.Name = s.FontName;
   font->TheFont.Size = s.FontPx * 72.0 / ScreenPixelsPerInch;
@@ -972,12 +980,11 @@ QString TextContent(const GumboNode* aNode) {
   return text;
 }
 
-void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
+void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame, const TStyle& s) {
   const GumboElement& e = aNode->v.element;
-  const TStyle& s = aFrame.Style;
   // The caption, the rows and their cells, in order.
   const GumboNode* caption = nullptr;
-  std::vector<std::pair<const GumboNode*, TStyle>> rows;
+  std::vector<const GumboNode*> rows;
   std::vector<const GumboNode*> groups{aNode};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const GumboVector& children = groups[g]->v.element.children;
@@ -987,7 +994,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       const GumboTag tag = child->v.element.tag;
       if (tag == GUMBO_TAG_CAPTION && !caption) caption = child;
       else if (tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_TFOOT) groups.push_back(child);
-      else if (tag == GUMBO_TAG_TR) rows.emplace_back(child, TStyle{});
+      else if (tag == GUMBO_TAG_TR) rows.push_back(child);
     }
   }
   TBlock* outer = nullptr;
@@ -1064,7 +1071,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
   std::int64_t cutSpans = 0;
   const GumboNode* firstCut = nullptr;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const GumboVector& children = rows[r].first->v.element.children;
+    const GumboVector& children = rows[r]->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
       const auto* child = static_cast<const GumboNode*>(children.data[i]);
       if (child->type != GUMBO_NODE_ELEMENT ||
@@ -1165,7 +1172,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
     TCellObjRow row;
     row.reserve(grid[r].size());
     static const TTagName tr = NamedTag(QStringLiteral("tr"));
-    TStyle rowStyle = Compute(rows[r].first, tr, s, frame);
+    TStyle rowStyle = Compute(rows[r], tr, s, frame);
     for (int slot : grid[r]) {
       // A place a span covers stays empty; one a short row leaves is an empty cell.
       if (slot <= -2) {
@@ -1271,9 +1278,9 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   const TTagName tag = TagName(aNode);
   if (tag.Skipped) return;
   TFrame& parent = Top();
-  // The style is made in place, not made empty and then replaced.
-  TFrame frame{.Node = aNode, .Style = Compute(aNode, tag, parent.Style, parent)};
-  if (frame.Style.Hidden) return;
+  const TStyle style = Compute(aNode, tag, parent.Style, parent);
+  if (style.Hidden) return;
+  TFrame frame{.Node = aNode, .Style = style};
   frame.Container = parent.Container;
   frame.Block = parent.Block;
   frame.Depth = parent.Depth;
@@ -1285,7 +1292,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
   if (!canNest &&
-      (frame.Style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
+      (style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
     if (!FFirstFlattened) FFirstFlattened = aNode;
     ++FFlattened;
   }
@@ -1302,10 +1309,10 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     if (tag.Tag == TTag::Body && !FBodyDone) {
       FBodyDone = true;
       auto body = std::make_unique<TBodyBlock>();
-      FillBlock(*body, frame.Style, tag.Name, e);
-      FDoc.BackGround = frame.Style.Background;
+      FillBlock(*body, style, tag.Name, e);
+      FDoc.BackGround = style.Background;
       FDoc.BackgroundImageName = body->BGImage;
-      FDoc.BackgroundImagePosition = frame.Style.BgPos;
+      FDoc.BackgroundImagePosition = style.BgPos;
       TBodyBlock* raw = body.get();
       FDoc.Sections.push_back(std::move(body));
       frame.ClosesSection = true;
@@ -1321,7 +1328,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     CloseSection();
     return;
   } else if (tag.Tag == TTag::Img) {
-    AddImage(e, frame.Style);
+    AddImage(e, style);
     return;
   } else if (tag.Tag == TTag::Input) {
     const QString type = Attr(e, "type").toLower();
@@ -1349,13 +1356,13 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     return;
   } else if (tag.Tag == TTag::Hr) {
     if (canNest) {
-      auto* block = NewBlock<THRBlock>(frame.Style, tag.Name, e);
+      auto* block = NewBlock<THRBlock>(style, tag.Name, e);
       auto line = std::make_unique<THorzLine>();
       line->OwnerBlock = block;
       line->VSize = HasAttr(e, "size") ? std::clamp(Attr(e, "size").toInt(), 1, 100) : 2;
       THtColor c;
       if (ParseCssColor(Attr(e, "color"), c)) line->Color = c;
-      else if (frame.Style.Background != htClNone) line->Color = frame.Style.Background;
+      else if (style.Background != htClNone) line->Color = style.Background;
       line->NoShade = HasAttr(e, "noshade");
       block->DrawList.push_back(std::move(line));
       AddId(e, block);
@@ -1366,7 +1373,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.ClosesSection = true;
     frame.Depth = parent.Depth + 1;
     FStack.push_back(std::move(frame));
-    StartTable(aNode, Top());
+    StartTable(aNode, Top(), style);
     return;
   } else if (tag.List) {
     frame.ClosesSection = true;
@@ -1376,7 +1383,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.ListCounter = std::max(-1000000, std::min(1000000, Attr(e, "start").toInt())) - 1;
     if (!HasAttr(e, "start")) frame.ListCounter = 0;
     if (canNest) {
-      auto* block = NewBlock<TListBlock>(frame.Style, tag.Name, e);
+      auto* block = NewBlock<TListBlock>(style, tag.Name, e);
       // The list's own left margin and padding become its indent.
       block->FIndent = std::max(0, block->MargArray[MarginLeft] == AutoMargin ? 0 : block->MargArray[MarginLeft]) +
                        block->MargArray[PaddingLeft];
@@ -1388,7 +1395,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     FStack.push_back(std::move(frame));
     Top().ListFrame = static_cast<int>(FStack.size()) - 1;
     return;
-  } else if (tag.Tag == TTag::Li || frame.Style.Display == TDisplay::Block) {
+  } else if (tag.Tag == TTag::Li || style.Display == TDisplay::Block) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
     frame.BlockNoWrap = frame.Style.NoWrap;
@@ -1396,7 +1403,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     if (canNest) {
       TBlock* block;
       if (tag.Tag == TTag::Li && parent.ListFrame >= 0) {
-        auto* li = NewBlock<TBlockLI>(frame.Style, tag.Name, e);
+        auto* li = NewBlock<TBlockLI>(style, tag.Name, e);
         TFrame& list = FStack[static_cast<std::size_t>(parent.ListFrame)];
         if (HasAttr(e, "value")) list.ListCounter = std::clamp(Attr(e, "value").toInt(), -1000000, 1000000);
         else ++list.ListCounter;
@@ -1406,7 +1413,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
         frame.Font = nullptr;
         block = li;
       } else {
-        block = NewBlock<TBlock>(frame.Style, tag.Name, e);
+        block = NewBlock<TBlock>(style, tag.Name, e);
       }
       enterBlock(block);
     } else {
