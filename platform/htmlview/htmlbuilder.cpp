@@ -622,7 +622,7 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
 }
 
 TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TRunStyle& aParent,
-                        const TFrame& aParentFrame) {
+                         const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
   TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
@@ -1291,8 +1291,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.BlockDir = parent.BlockDir;
   frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
-  if (!canNest &&
-      (style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
+  if (!canNest && (style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
     if (!FFirstFlattened) FFirstFlattened = aNode;
     ++FFlattened;
   }
