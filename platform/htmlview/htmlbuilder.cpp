@@ -1,6 +1,7 @@
 // The block tree from gumbo's element tree: computed styles (user-agent defaults, presentational
 // attributes, the page's rules, inline style) and one iterative walk.
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -558,6 +559,10 @@ class TBuilder {
   void Enter(const GumboNode* aNode);
   void EnterElement(const GumboNode* aNode);
   void AddText(const QString& aText);
+  // A text node's UTF-8 text.
+  void AddText(const char* aUtf8);
+  // Text outside preformatted content, its white space collapsed.
+  void AddCollapsed(const char16_t* aText, qsizetype aSize);
   TSection* CurrentSection();
   void CloseSection() { FSection = nullptr; }
   TFontObj* FontFor(TFrame& aFrame);
@@ -590,6 +595,8 @@ class TBuilder {
   // The last font name asked about and whether it is a symbol font: most fonts of a page share a name.
   QString FLastFontName;
   bool FLastSymbolFont = false;
+  // Buffers of AddText, kept from text to text.
+  QString FDecoded, FCollapsed;
 };
 
 QString TBuilder::WithServerRoot(const QString& aUrl) const {
@@ -816,16 +823,36 @@ void TBuilder::AddText(const QString& aText) {
     }
     return;
   }
+  AddCollapsed(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+void TBuilder::AddText(const char* aUtf8) {
+  if (Top().Style.Pre) {
+    AddText(QString::fromUtf8(aUtf8));
+    return;
+  }
+  // Decoded into a buffer kept from text to text: a text node costs no string of its own.
+  static const QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+  QStringDecoder decoder(QStringDecoder::Utf8, flags);
+  const QByteArrayView bytes(aUtf8);
+  const qsizetype need = decoder.requiredSpace(bytes.size());
+  if (FDecoded.size() < need) FDecoded.resize(std::max(need, 2 * FDecoded.size()));
+  QChar* const start = FDecoded.data();
+  const qsizetype size = decoder.appendToBuffer(start, bytes) - start;
+  AddCollapsed(reinterpret_cast<const char16_t*>(start), size);
+}
+
+void TBuilder::AddCollapsed(const char16_t* aText, qsizetype aSize) {
+  TFrame& f = Top();
   // Written through the raw buffers: the text is neither copied nor checked for every character.
-  QString collapsed(text.size(), Qt::Uninitialized);
-  char16_t* to = reinterpret_cast<char16_t*>(collapsed.data());
+  if (FCollapsed.size() < aSize) FCollapsed.resize(std::max(aSize, 2 * FCollapsed.size()));
+  char16_t* to = reinterpret_cast<char16_t*>(FCollapsed.data());
   qsizetype length = 0;
   bool space = FSection && FSectionContainer == f.Container
                    ? (FSection->FBuff.isEmpty() || FSection->FBuff.endsWith(u' '))
                    : true;
-  const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t ch = from[i];
+  for (qsizetype i = 0; i < aSize; ++i) {
+    const char16_t ch = aText[i];
     if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f') {
       if (!space) to[length++] = u' ';
       space = true;
@@ -834,14 +861,13 @@ void TBuilder::AddText(const QString& aText) {
       space = false;
     }
   }
-  collapsed.truncate(length);
-  if (collapsed.isEmpty()) return;
+  if (length == 0) return;
   TSection* section = CurrentSection();
   TFontObj* font = FontFor(f);
   if (section->Fonts.empty() || section->Fonts.back().second != font)
     section->Fonts.emplace_back(static_cast<int>(section->FBuff.size()), font);
-  section->FBuff += collapsed;
-  FChPos += static_cast<int>(collapsed.size());
+  section->FBuff.append(FCollapsed.constData(), length);
+  FChPos += static_cast<int>(length);
 }
 
 void TBuilder::AddAnchor(const QString& aName) {
@@ -1483,7 +1509,7 @@ void TBuilder::Build(const GumboNode* aRoot) {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
-        if (FBodyDone) AddText(QString::fromUtf8(child->v.text.text));
+        if (FBodyDone) AddText(child->v.text.text);
         break;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: EnterElement(child); break;
