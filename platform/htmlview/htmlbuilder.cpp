@@ -92,12 +92,14 @@ struct TStyle : TRunStyle {
   }
 };
 
+// Most elements have no attributes: they are not looked through for each name asked about.
 QString Attr(const GumboElement& aElement, const char* aName) {
+  if (aElement.attributes.length == 0) return {};
   const GumboAttribute* a = GumboApi().gumbo_get_attribute(&aElement.attributes, aName);
   return a ? QString::fromUtf8(a->value) : QString();
 }
 bool HasAttr(const GumboElement& aElement, const char* aName) {
-  return GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
+  return aElement.attributes.length > 0 && GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
 }
 
 ThtBorderStyle BorderStyleOf(const QString& aValue, bool& aOk) {
