@@ -1589,19 +1589,27 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
   qsizetype i = 0;
   auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
   const char16_t* text = html.utf16();  // read by index without a check for every character
+  // The next '"', '\'' and '>' at or after a place (n when there is none), each found by one search
+  // from where the last one was: the page is read forward only, so a place found stays the next
+  // one until the reading passes it. -2: not searched yet; -1: none left.
+  qsizetype nextDouble = -2, nextSingle = -2, nextClose = -2;
+  auto next = [&](qsizetype& aFound, char16_t aChar, qsizetype aFrom) {
+    if (aFound != -1 && aFound < aFrom) aFound = html.indexOf(QChar(aChar), aFrom);
+    return aFound < 0 ? n : aFound;
+  };
   // The end of a tag that starts at aFrom (after its '>'), quotes respected.
   auto tagEnd = [&](qsizetype aFrom) {
-    for (qsizetype j = aFrom; j < n; ++j) {
-      const char16_t c = text[j];
-      if (c == u'"' || c == u'\'') {
-        // A quoted value runs to the same quote.
-        j = html.indexOf(QChar(c), j + 1);
-        if (j < 0) return n;
-      } else if (c == u'>') {
-        return j + 1;
-      }
+    for (qsizetype j = aFrom;;) {
+      const qsizetype close = next(nextClose, u'>', j);
+      const qsizetype quote = std::min(next(nextDouble, u'"', j), next(nextSingle, u'\'', j));
+      if (close < quote) return close + 1;
+      if (quote >= n) return n;
+      // A quoted value runs to the same quote.
+      const qsizetype end =
+          text[quote] == u'"' ? next(nextDouble, u'"', quote + 1) : next(nextSingle, u'\'', quote + 1);
+      if (end >= n) return n;
+      j = end + 1;
     }
-    return n;
   };
   while (i < n) {
     // Text up to the next "<" goes as it stands.

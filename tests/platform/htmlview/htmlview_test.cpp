@@ -420,6 +420,22 @@ TEST(HtmlViewLimits, CutsAtTheLimitsAreWarnings) {
   }
 }
 
+// Elements left out for their depth end where their tag ends: a '>' or the other quote inside a
+// quoted value does not end it, so no part of a tag becomes text.
+TEST(HtmlViewLimits, ElementsLeftOutEndAfterTheirQuotedValues) {
+  TLowLimits low;
+  const TViewer plain(Repeat(QStringLiteral("<span>%1 "), 40) + QStringLiteral("end"));
+  ASSERT_TRUE(plain.Doc().Warnings.ToLines().join(u'\n').contains(QStringLiteral("32 levels were left out")));
+  for (const QString& tag :
+       {QStringLiteral("<span title=\"a>b\">"), QStringLiteral("<span title='a\">b' alt=\"c'>d\">"),
+        QStringLiteral("<span\ttitle=\"\" alt='' lang=\">\">")}) {
+    SCOPED_TRACE(tag.toStdString());
+    const TViewer v(Repeat(tag + QStringLiteral("%1 "), 40) + QStringLiteral("end"));
+    EXPECT_EQ(Texts(v.Doc()), Texts(plain.Doc()));
+    EXPECT_EQ(v.Doc().Warnings.ToLines(), plain.Doc().Warnings.ToLines());
+  }
+}
+
 // Every text of a too wide row and of the rows past the limit stays, in the page's order.
 TEST(HtmlViewLimits, JoinedCellsKeepTheirOrder) {
   TLowLimits low;
