@@ -855,7 +855,7 @@ void TBuilder::AddCollapsed(const char16_t* aText, qsizetype aSize) {
                    : true;
   for (qsizetype i = 0; i < aSize; ++i) {
     const char16_t ch = aText[i];
-    if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f') {
+    if (ch <= u' ' && (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f')) {
       if (!space) to[length++] = u' ';
       space = true;
     } else {
@@ -1556,23 +1556,26 @@ constexpr auto kRawTextTagKeys = TagKeys(kRawTextTags);
 static_assert(std::is_sorted(kCountedTagKeys.begin(), kCountedTagKeys.end()) &&
               std::is_sorted(kRawTextTagKeys.begin(), kRawTextTagKeys.end()));
 
-// The index in aKeys of a tag name, ignoring ASCII case; -1 when it is not there. The names are
-// compared as numbers, not a letter at a time.
-template <std::size_t N>
-int TagIndex(QStringView aName, const std::array<TTagKey, N>& aKeys) {
-  const qsizetype size = aName.size();
-  if (size == 0 || size > static_cast<qsizetype>(kTagKeyLetters)) return -1;
-  const char16_t* name = aName.utf16();
+// The number of a tag name, ignoring ASCII case; 0 for a name that is not at most 16 ASCII letters.
+TTagKey TagKeyOf(const char16_t* aName, qsizetype aSize) {
+  if (aSize == 0 || aSize > static_cast<qsizetype>(kTagKeyLetters)) return 0;
   TTagKey key = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    else if (c < u'a' || c > u'z') return -1;
+  for (qsizetype i = 0; i < aSize; ++i) {
+    // A letter of either case, made lower case.
+    const char16_t c = aName[i] | 0x20;
+    if (c < u'a' || c > u'z') return 0;
     key = key << 8 | c;
   }
-  key <<= 8 * (static_cast<qsizetype>(kTagKeyLetters) - size);
-  const auto hit = std::lower_bound(aKeys.begin(), aKeys.end(), key);
-  return hit != aKeys.end() && *hit == key ? static_cast<int>(hit - aKeys.begin()) : -1;
+  return key << 8 * (static_cast<qsizetype>(kTagKeyLetters) - aSize);
+}
+
+// The index in aKeys of a tag name's number; -1 when it is not there. The names are compared as
+// numbers, not a letter at a time.
+template <std::size_t N>
+int TagIndex(TTagKey aKey, const std::array<TTagKey, N>& aKeys) {
+  if (aKey == 0) return -1;
+  const auto hit = std::lower_bound(aKeys.begin(), aKeys.end(), aKey);
+  return hit != aKeys.end() && *hit == aKey ? static_cast<int>(hit - aKeys.begin()) : -1;
 }
 
 // Elements whose end tag the page must give: their nesting is what the parser's scope checks
@@ -1587,8 +1590,12 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
   std::int64_t left = 0;
   int depth = 0;
   qsizetype i = 0;
-  auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  const char16_t* text = html.utf16();  // read by index without a check for every character
+  auto isAlpha = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
+  // Read by index and copied in pieces through the raw buffer, without a check for every character.
+  const char16_t* text = html.utf16();
+  auto copy = [&](qsizetype aFrom, qsizetype aTo) {
+    out.append(reinterpret_cast<const QChar*>(text + aFrom), aTo - aFrom);
+  };
   // The next '"', '\'' and '>' at or after a place (n when there is none), each found by one search
   // from where the last one was: the page is read forward only, so a place found stays the next
   // one until the reading passes it. -2: not searched yet; -1: none left.
@@ -1615,35 +1622,35 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
     // Text up to the next "<" goes as it stands.
     const qsizetype lt = html.indexOf(u'<', i);
     if (lt < 0) {
-      out += html.sliced(i);
+      copy(i, n);
       break;
     }
-    out += html.sliced(i, lt - i);
+    copy(i, lt);
     i = lt;
     if (i + 1 >= n) {
-      out += html[i];
+      copy(i, i + 1);
       ++i;
       continue;
     }
     if (i + 3 < n && text[i + 1] == u'!' && text[i + 2] == u'-' && text[i + 3] == u'-') {
       const qsizetype end = aHtml.indexOf(QLatin1String("-->"), i + 4);
       const qsizetype stop = end < 0 ? n : end + 3;
-      out += html.sliced(i, stop - i);
+      copy(i, stop);
       i = stop;
       continue;
     }
-    const bool endTag = html[i + 1] == u'/';
+    const bool endTag = text[i + 1] == u'/';
     qsizetype nameStart = i + (endTag ? 2 : 1);
-    if (nameStart >= n || !isAlpha(html[nameStart])) {
-      out += html[i];
+    if (nameStart >= n || !isAlpha(text[nameStart])) {
+      copy(i, i + 1);
       ++i;
       continue;
     }
     qsizetype nameEnd = nameStart;
-    while (nameEnd < n && (isAlpha(html[nameEnd]) || html[nameEnd].isDigit())) ++nameEnd;
-    const QStringView name = html.sliced(nameStart, nameEnd - nameStart);
+    while (nameEnd < n && (isAlpha(text[nameEnd]) || QChar::isDigit(text[nameEnd]))) ++nameEnd;
+    const TTagKey name = TagKeyOf(text + nameStart, nameEnd - nameStart);
     const qsizetype end = tagEnd(nameEnd);
-    const bool selfClosing = end >= 2 && html[end - 2] == u'/';
+    const bool selfClosing = end >= 2 && text[end - 2] == u'/';
     bool keep = true;
     const int counted = selfClosing ? -1 : TagIndex(name, kCountedTagKeys);
     if (counted >= 0) {
@@ -1663,7 +1670,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
         ++depth;
       }
     }
-    if (keep) out += html.sliced(i, end - i);
+    if (keep) copy(i, end);
     i = end;
     if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTagKeys); raw >= 0) {
       // Raw text runs to its end tag untouched.
@@ -1671,7 +1678,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
       const qsizetype close = aHtml.indexOf(
           QStringLiteral("</") + QLatin1String(tag.data(), static_cast<qsizetype>(tag.size())), i, Qt::CaseInsensitive);
       const qsizetype stop = close < 0 ? n : close;
-      out += html.sliced(i, stop - i);
+      copy(i, stop);
       i = stop;
     }
   }
