@@ -572,6 +572,8 @@ class TBuilder {
   template <class T>
   T* NewBlock(const TStyle& s, const QString& aTag, const GumboElement& e);
   void FillBlock(TBlock& aBlock, const TStyle& s, const QString& aTag, const GumboElement& e);
+  // The block's box: margins, paddings, borders, background; not its name.
+  void FillBox(TBlock& aBlock, const TStyle& s);
   void AddId(const GumboElement& e, TIDObject* aBlockOrNull);
   void AddAnchor(const QString& aName);
   void StartTable(const GumboNode* aNode, TFrame& aFrame, const TStyle& s);
@@ -895,6 +897,10 @@ void TBuilder::FillBlock(TBlock& b, const TStyle& s, const QString& aTag, const 
   tagClass.reserve(aTag.size() + classes.size() + id.size() + 2);
   tagClass.append(aTag).append(u'.').append(classes).append(u'#').append(id);
   b.TagClass = std::move(tagClass);
+  FillBox(b, s);
+}
+
+void TBuilder::FillBox(TBlock& b, const TStyle& s) {
   b.FEmSize = std::max(1, static_cast<int>(std::lround(s.FontPx)));
   b.FExSize = std::max(1, b.FEmSize / 2);
   b.KeepIntact = s.KeepIntact;
@@ -1223,7 +1229,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame, const TStyle& 
             cs.BorderColor[i] = 0x808080;
           }
       TBlock tmp;
-      FillBlock(tmp, cs, tag.Name, src.Node->v.element);
+      FillBox(tmp, cs);
       cell->MargArray = tmp.MargArray;
       if (!cs.ExplicitPadding)
         for (auto i : {PaddingTop, PaddingRight, PaddingBottom, PaddingLeft}) cell->MargArray[i] = t->FCellPadding;
