@@ -733,6 +733,8 @@ void TCustomZVData::AddPrintFieldInList(int aItemNo) {
 }
 
 void TCustomZVData::DeletePrintFieldFromList(TCustomZVItemInfo* aItem) {
+  // A text item is never a print field: the list, which is the root document's, is not looked for.
+  if (IsPlainTextItem(aItem)) return;
   auto* list = GetPrintFieldList(false);
   if (!list) return;
   std::erase(*list, aItem);

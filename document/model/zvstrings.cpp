@@ -348,6 +348,8 @@ void AppendWithSpaceA(QByteArray& s, const QByteArray& aAdd) { AppendWithSeparat
 void AppendWithSpaceW(QString& s, const QString& aAdd) { AppendWithSeparatorW(s, aAdd, QStringLiteral(" ")); }
 
 QString ReplaceTabsW(const QString& s, int aSpaces) {
+  // Most texts hold no tab: they are given back shared, not copied.
+  if (!s.isEmpty() && !s.contains(u'\t')) return s;
   QString result;
   result.reserve(s.size());
   for (QChar c : s) {

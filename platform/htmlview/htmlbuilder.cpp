@@ -1,6 +1,7 @@
 // The block tree from gumbo's element tree: computed styles (user-agent defaults, presentational
 // attributes, the page's rules, inline style) and one iterative walk.
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,9 +29,11 @@ TReadPosition PositionOf(const GumboNode* aNode) {
 
 enum class TDisplay { Inline, Block, None };
 
-// What an element computes to; font properties, colour, alignment, indent, white-space and list
-// style are inherited.
-struct TStyle {
+// What the walk keeps of an element for its content: the inherited properties (font, colour,
+// alignment, indent, white-space, list style, direction) and the element's own script and
+// background, which its text takes. A frame of the walk holds only this part, so entering and
+// leaving an element moves no box properties.
+struct TRunStyle {
   // inherited
   QString FontName = QStringLiteral("Times New Roman");
   double FontPx = 16;
@@ -44,10 +47,15 @@ struct TStyle {
   bool NoWrap = false;  // lines not wrapped
   ThtDirection Dir = ThtDirection::Unspecified;
   // not inherited
-  TDisplay Display = TDisplay::Inline;
-  bool Hidden = false;
   ThtScript Script = ThtScript::NoScript;
   THtColor Background = htClNone;
+};
+
+// What an element computes to: its run style and its box (display, margins, paddings, borders,
+// sizes, background picture), none of which is inherited.
+struct TStyle : TRunStyle {
+  TDisplay Display = TDisplay::Inline;
+  bool Hidden = false;
   QString BgImage;
   PtPositionRec BgPos{};
   std::array<TMargVariant, 4> Margin{IntNull, IntNull, IntNull, IntNull};  // top, right, bottom, left
@@ -64,7 +72,7 @@ struct TStyle {
   bool ExplicitPadding = false;
 
   // A child's style before its own: the inherited properties of aParent, the others fresh.
-  static TStyle InheritedFrom(const TStyle& aParent) {
+  static TStyle InheritedFrom(const TRunStyle& aParent) {
     TStyle s;
     s.FontName = aParent.FontName;
     s.FontPx = aParent.FontPx;
@@ -84,12 +92,14 @@ struct TStyle {
   }
 };
 
+// Most elements have no attributes: they are not looked through for each name asked about.
 QString Attr(const GumboElement& aElement, const char* aName) {
+  if (aElement.attributes.length == 0) return {};
   const GumboAttribute* a = GumboApi().gumbo_get_attribute(&aElement.attributes, aName);
   return a ? QString::fromUtf8(a->value) : QString();
 }
 bool HasAttr(const GumboElement& aElement, const char* aName) {
-  return GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
+  return aElement.attributes.length > 0 && GumboApi().gumbo_get_attribute(&aElement.attributes, aName) != nullptr;
 }
 
 ThtBorderStyle BorderStyleOf(const QString& aValue, bool& aOk) {
@@ -517,7 +527,7 @@ struct TCellTask;
 struct TFrame {
   const GumboNode* Node = nullptr;
   unsigned Next = 0;
-  TStyle Style;
+  TRunStyle Style;
   TSectionList* Container = nullptr;
   TBlock* Block = nullptr;
   int Depth = 0;                                      // blocks above the content
@@ -537,7 +547,7 @@ struct TFrame {
 struct TCellTask {
   const GumboNode* Node;
   TCellObj* Cell;
-  TStyle Style;
+  TRunStyle Style;
 };
 
 class TBuilder {
@@ -547,10 +557,14 @@ class TBuilder {
 
  private:
   void CollectStyleSheets(const GumboNode* aRoot);
-  TStyle Compute(const GumboNode* aNode, const TTagName& aTag, const TStyle& aParent, const TFrame& aParentFrame);
+  TStyle Compute(const GumboNode* aNode, const TTagName& aTag, const TRunStyle& aParent, const TFrame& aParentFrame);
   void Enter(const GumboNode* aNode);
   void EnterElement(const GumboNode* aNode);
   void AddText(const QString& aText);
+  // A text node's UTF-8 text.
+  void AddText(const char* aUtf8);
+  // Text outside preformatted content, its white space collapsed.
+  void AddCollapsed(const char16_t* aText, qsizetype aSize);
   TSection* CurrentSection();
   void CloseSection() { FSection = nullptr; }
   TFontObj* FontFor(TFrame& aFrame);
@@ -558,9 +572,11 @@ class TBuilder {
   template <class T>
   T* NewBlock(const TStyle& s, const QString& aTag, const GumboElement& e);
   void FillBlock(TBlock& aBlock, const TStyle& s, const QString& aTag, const GumboElement& e);
+  // The block's box: margins, paddings, borders, background; not its name.
+  void FillBox(TBlock& aBlock, const TStyle& s);
   void AddId(const GumboElement& e, TIDObject* aBlockOrNull);
   void AddAnchor(const QString& aName);
-  void StartTable(const GumboNode* aNode, TFrame& aFrame);
+  void StartTable(const GumboNode* aNode, TFrame& aFrame, const TStyle& s);
   void AddImage(const GumboElement& e, const TStyle& s);
   void AddFormControl(const QString& aValue);
   QString WithServerRoot(const QString& aUrl) const;
@@ -583,6 +599,8 @@ class TBuilder {
   // The last font name asked about and whether it is a symbol font: most fonts of a page share a name.
   QString FLastFontName;
   bool FLastSymbolFont = false;
+  // Buffers of AddText, kept from text to text.
+  QString FDecoded, FCollapsed;
 };
 
 QString TBuilder::WithServerRoot(const QString& aUrl) const {
@@ -614,7 +632,8 @@ void TBuilder::CollectStyleSheets(const GumboNode* aRoot) {
   }
 }
 
-TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TStyle& aParent, const TFrame& aParentFrame) {
+TStyle TBuilder::Compute(const GumboNode* aNode, const TTagName& t, const TRunStyle& aParent,
+                         const TFrame& aParentFrame) {
   const GumboElement& e = aNode->v.element;
   TStyle s = TStyle::InheritedFrom(aParent);
   const double parentPx = aParent.FontPx;
@@ -741,7 +760,7 @@ bool TBuilder::IsSymbolFont(const QString& aName) {
 
 TFontObj* TBuilder::FontFor(TFrame& aFrame) {
   if (aFrame.Font) return aFrame.Font;
-  const TStyle& s = aFrame.Style;
+  const TRunStyle& s = aFrame.Style;
   auto font = std::make_unique<TFontObj>();
   font->TheFont.Name = s.FontName;
   font->TheFont.Size = s.FontPx * 72.0 / ScreenPixelsPerInch;
@@ -808,17 +827,37 @@ void TBuilder::AddText(const QString& aText) {
     }
     return;
   }
+  AddCollapsed(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+void TBuilder::AddText(const char* aUtf8) {
+  if (Top().Style.Pre) {
+    AddText(QString::fromUtf8(aUtf8));
+    return;
+  }
+  // Decoded into a buffer kept from text to text: a text node costs no string of its own.
+  static const QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+  QStringDecoder decoder(QStringDecoder::Utf8, flags);
+  const QByteArrayView bytes(aUtf8);
+  const qsizetype need = decoder.requiredSpace(bytes.size());
+  if (FDecoded.size() < need) FDecoded.resize(std::max(need, 2 * FDecoded.size()));
+  QChar* const start = FDecoded.data();
+  const qsizetype size = decoder.appendToBuffer(start, bytes) - start;
+  AddCollapsed(reinterpret_cast<const char16_t*>(start), size);
+}
+
+void TBuilder::AddCollapsed(const char16_t* aText, qsizetype aSize) {
+  TFrame& f = Top();
   // Written through the raw buffers: the text is neither copied nor checked for every character.
-  QString collapsed(text.size(), Qt::Uninitialized);
-  char16_t* to = reinterpret_cast<char16_t*>(collapsed.data());
+  if (FCollapsed.size() < aSize) FCollapsed.resize(std::max(aSize, 2 * FCollapsed.size()));
+  char16_t* to = reinterpret_cast<char16_t*>(FCollapsed.data());
   qsizetype length = 0;
   bool space = FSection && FSectionContainer == f.Container
                    ? (FSection->FBuff.isEmpty() || FSection->FBuff.endsWith(u' '))
                    : true;
-  const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t ch = from[i];
-    if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f') {
+  for (qsizetype i = 0; i < aSize; ++i) {
+    const char16_t ch = aText[i];
+    if (ch <= u' ' && (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f')) {
       if (!space) to[length++] = u' ';
       space = true;
     } else {
@@ -826,14 +865,13 @@ void TBuilder::AddText(const QString& aText) {
       space = false;
     }
   }
-  collapsed.truncate(length);
-  if (collapsed.isEmpty()) return;
+  if (length == 0) return;
   TSection* section = CurrentSection();
   TFontObj* font = FontFor(f);
   if (section->Fonts.empty() || section->Fonts.back().second != font)
     section->Fonts.emplace_back(static_cast<int>(section->FBuff.size()), font);
-  section->FBuff += collapsed;
-  FChPos += static_cast<int>(collapsed.size());
+  section->FBuff.append(FCollapsed.constData(), length);
+  FChPos += static_cast<int>(length);
 }
 
 void TBuilder::AddAnchor(const QString& aName) {
@@ -859,6 +897,10 @@ void TBuilder::FillBlock(TBlock& b, const TStyle& s, const QString& aTag, const 
   tagClass.reserve(aTag.size() + classes.size() + id.size() + 2);
   tagClass.append(aTag).append(u'.').append(classes).append(u'#').append(id);
   b.TagClass = std::move(tagClass);
+  FillBox(b, s);
+}
+
+void TBuilder::FillBox(TBlock& b, const TStyle& s) {
   b.FEmSize = std::max(1, static_cast<int>(std::lround(s.FontPx)));
   b.FExSize = std::max(1, b.FEmSize / 2);
   b.KeepIntact = s.KeepIntact;
@@ -972,12 +1014,11 @@ QString TextContent(const GumboNode* aNode) {
   return text;
 }
 
-void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
+void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame, const TStyle& s) {
   const GumboElement& e = aNode->v.element;
-  const TStyle& s = aFrame.Style;
   // The caption, the rows and their cells, in order.
   const GumboNode* caption = nullptr;
-  std::vector<std::pair<const GumboNode*, TStyle>> rows;
+  std::vector<const GumboNode*> rows;
   std::vector<const GumboNode*> groups{aNode};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const GumboVector& children = groups[g]->v.element.children;
@@ -987,7 +1028,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
       const GumboTag tag = child->v.element.tag;
       if (tag == GUMBO_TAG_CAPTION && !caption) caption = child;
       else if (tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_TFOOT) groups.push_back(child);
-      else if (tag == GUMBO_TAG_TR) rows.emplace_back(child, TStyle{});
+      else if (tag == GUMBO_TAG_TR) rows.push_back(child);
     }
   }
   TBlock* outer = nullptr;
@@ -1064,7 +1105,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
   std::int64_t cutSpans = 0;
   const GumboNode* firstCut = nullptr;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const GumboVector& children = rows[r].first->v.element.children;
+    const GumboVector& children = rows[r]->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
       const auto* child = static_cast<const GumboNode*>(children.data[i]);
       if (child->type != GUMBO_NODE_ELEMENT ||
@@ -1165,7 +1206,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
     TCellObjRow row;
     row.reserve(grid[r].size());
     static const TTagName tr = NamedTag(QStringLiteral("tr"));
-    TStyle rowStyle = Compute(rows[r].first, tr, s, frame);
+    TStyle rowStyle = Compute(rows[r], tr, s, frame);
     for (int slot : grid[r]) {
       // A place a span covers stays empty; one a short row leaves is an empty cell.
       if (slot <= -2) {
@@ -1188,7 +1229,7 @@ void TBuilder::StartTable(const GumboNode* aNode, TFrame& aFrame) {
             cs.BorderColor[i] = 0x808080;
           }
       TBlock tmp;
-      FillBlock(tmp, cs, tag.Name, src.Node->v.element);
+      FillBox(tmp, cs);
       cell->MargArray = tmp.MargArray;
       if (!cs.ExplicitPadding)
         for (auto i : {PaddingTop, PaddingRight, PaddingBottom, PaddingLeft}) cell->MargArray[i] = t->FCellPadding;
@@ -1271,9 +1312,9 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   const TTagName tag = TagName(aNode);
   if (tag.Skipped) return;
   TFrame& parent = Top();
-  // The style is made in place, not made empty and then replaced.
-  TFrame frame{.Node = aNode, .Style = Compute(aNode, tag, parent.Style, parent)};
-  if (frame.Style.Hidden) return;
+  const TStyle style = Compute(aNode, tag, parent.Style, parent);
+  if (style.Hidden) return;
+  TFrame frame{.Node = aNode, .Style = style};
   frame.Container = parent.Container;
   frame.Block = parent.Block;
   frame.Depth = parent.Depth;
@@ -1284,8 +1325,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
   frame.BlockDir = parent.BlockDir;
   frame.BlockNoWrap = parent.BlockNoWrap;
   const bool canNest = parent.Depth < FMaxDepth;
-  if (!canNest &&
-      (frame.Style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
+  if (!canNest && (style.Display == TDisplay::Block || tag.Tag == TTag::Table || tag.Tag == TTag::Li || tag.List)) {
     if (!FFirstFlattened) FFirstFlattened = aNode;
     ++FFlattened;
   }
@@ -1302,10 +1342,10 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     if (tag.Tag == TTag::Body && !FBodyDone) {
       FBodyDone = true;
       auto body = std::make_unique<TBodyBlock>();
-      FillBlock(*body, frame.Style, tag.Name, e);
-      FDoc.BackGround = frame.Style.Background;
+      FillBlock(*body, style, tag.Name, e);
+      FDoc.BackGround = style.Background;
       FDoc.BackgroundImageName = body->BGImage;
-      FDoc.BackgroundImagePosition = frame.Style.BgPos;
+      FDoc.BackgroundImagePosition = style.BgPos;
       TBodyBlock* raw = body.get();
       FDoc.Sections.push_back(std::move(body));
       frame.ClosesSection = true;
@@ -1321,7 +1361,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     CloseSection();
     return;
   } else if (tag.Tag == TTag::Img) {
-    AddImage(e, frame.Style);
+    AddImage(e, style);
     return;
   } else if (tag.Tag == TTag::Input) {
     const QString type = Attr(e, "type").toLower();
@@ -1349,13 +1389,13 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     return;
   } else if (tag.Tag == TTag::Hr) {
     if (canNest) {
-      auto* block = NewBlock<THRBlock>(frame.Style, tag.Name, e);
+      auto* block = NewBlock<THRBlock>(style, tag.Name, e);
       auto line = std::make_unique<THorzLine>();
       line->OwnerBlock = block;
       line->VSize = HasAttr(e, "size") ? std::clamp(Attr(e, "size").toInt(), 1, 100) : 2;
       THtColor c;
       if (ParseCssColor(Attr(e, "color"), c)) line->Color = c;
-      else if (frame.Style.Background != htClNone) line->Color = frame.Style.Background;
+      else if (style.Background != htClNone) line->Color = style.Background;
       line->NoShade = HasAttr(e, "noshade");
       block->DrawList.push_back(std::move(line));
       AddId(e, block);
@@ -1366,7 +1406,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.ClosesSection = true;
     frame.Depth = parent.Depth + 1;
     FStack.push_back(std::move(frame));
-    StartTable(aNode, Top());
+    StartTable(aNode, Top(), style);
     return;
   } else if (tag.List) {
     frame.ClosesSection = true;
@@ -1376,7 +1416,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     frame.ListCounter = std::max(-1000000, std::min(1000000, Attr(e, "start").toInt())) - 1;
     if (!HasAttr(e, "start")) frame.ListCounter = 0;
     if (canNest) {
-      auto* block = NewBlock<TListBlock>(frame.Style, tag.Name, e);
+      auto* block = NewBlock<TListBlock>(style, tag.Name, e);
       // The list's own left margin and padding become its indent.
       block->FIndent = std::max(0, block->MargArray[MarginLeft] == AutoMargin ? 0 : block->MargArray[MarginLeft]) +
                        block->MargArray[PaddingLeft];
@@ -1388,7 +1428,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     FStack.push_back(std::move(frame));
     Top().ListFrame = static_cast<int>(FStack.size()) - 1;
     return;
-  } else if (tag.Tag == TTag::Li || frame.Style.Display == TDisplay::Block) {
+  } else if (tag.Tag == TTag::Li || style.Display == TDisplay::Block) {
     frame.ClosesSection = true;
     frame.BlockDir = frame.Style.Dir;
     frame.BlockNoWrap = frame.Style.NoWrap;
@@ -1396,7 +1436,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
     if (canNest) {
       TBlock* block;
       if (tag.Tag == TTag::Li && parent.ListFrame >= 0) {
-        auto* li = NewBlock<TBlockLI>(frame.Style, tag.Name, e);
+        auto* li = NewBlock<TBlockLI>(style, tag.Name, e);
         TFrame& list = FStack[static_cast<std::size_t>(parent.ListFrame)];
         if (HasAttr(e, "value")) list.ListCounter = std::clamp(Attr(e, "value").toInt(), -1000000, 1000000);
         else ++list.ListCounter;
@@ -1406,7 +1446,7 @@ void TBuilder::EnterElement(const GumboNode* aNode) {
         frame.Font = nullptr;
         block = li;
       } else {
-        block = NewBlock<TBlock>(frame.Style, tag.Name, e);
+        block = NewBlock<TBlock>(style, tag.Name, e);
       }
       enterBlock(block);
     } else {
@@ -1477,7 +1517,7 @@ void TBuilder::Build(const GumboNode* aRoot) {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
-        if (FBodyDone) AddText(QString::fromUtf8(child->v.text.text));
+        if (FBodyDone) AddText(child->v.text.text);
         break;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: EnterElement(child); break;
@@ -1522,23 +1562,26 @@ constexpr auto kRawTextTagKeys = TagKeys(kRawTextTags);
 static_assert(std::is_sorted(kCountedTagKeys.begin(), kCountedTagKeys.end()) &&
               std::is_sorted(kRawTextTagKeys.begin(), kRawTextTagKeys.end()));
 
-// The index in aKeys of a tag name, ignoring ASCII case; -1 when it is not there. The names are
-// compared as numbers, not a letter at a time.
-template <std::size_t N>
-int TagIndex(QStringView aName, const std::array<TTagKey, N>& aKeys) {
-  const qsizetype size = aName.size();
-  if (size == 0 || size > static_cast<qsizetype>(kTagKeyLetters)) return -1;
-  const char16_t* name = aName.utf16();
+// The number of a tag name, ignoring ASCII case; 0 for a name that is not at most 16 ASCII letters.
+TTagKey TagKeyOf(const char16_t* aName, qsizetype aSize) {
+  if (aSize == 0 || aSize > static_cast<qsizetype>(kTagKeyLetters)) return 0;
   TTagKey key = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    else if (c < u'a' || c > u'z') return -1;
+  for (qsizetype i = 0; i < aSize; ++i) {
+    // A letter of either case, made lower case.
+    const char16_t c = aName[i] | 0x20;
+    if (c < u'a' || c > u'z') return 0;
     key = key << 8 | c;
   }
-  key <<= 8 * (static_cast<qsizetype>(kTagKeyLetters) - size);
-  const auto hit = std::lower_bound(aKeys.begin(), aKeys.end(), key);
-  return hit != aKeys.end() && *hit == key ? static_cast<int>(hit - aKeys.begin()) : -1;
+  return key << 8 * (static_cast<qsizetype>(kTagKeyLetters) - aSize);
+}
+
+// The index in aKeys of a tag name's number; -1 when it is not there. The names are compared as
+// numbers, not a letter at a time.
+template <std::size_t N>
+int TagIndex(TTagKey aKey, const std::array<TTagKey, N>& aKeys) {
+  if (aKey == 0) return -1;
+  const auto hit = std::lower_bound(aKeys.begin(), aKeys.end(), aKey);
+  return hit != aKeys.end() && *hit == aKey ? static_cast<int>(hit - aKeys.begin()) : -1;
 }
 
 // Elements whose end tag the page must give: their nesting is what the parser's scope checks
@@ -1553,55 +1596,67 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
   std::int64_t left = 0;
   int depth = 0;
   qsizetype i = 0;
-  auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  const char16_t* text = html.utf16();  // read by index without a check for every character
+  auto isAlpha = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
+  // Read by index and copied in pieces through the raw buffer, without a check for every character.
+  const char16_t* text = html.utf16();
+  auto copy = [&](qsizetype aFrom, qsizetype aTo) {
+    out.append(reinterpret_cast<const QChar*>(text + aFrom), aTo - aFrom);
+  };
+  // The next '"', '\'' and '>' at or after a place (n when there is none), each found by one search
+  // from where the last one was: the page is read forward only, so a place found stays the next
+  // one until the reading passes it. -2: not searched yet; -1: none left.
+  qsizetype nextDouble = -2, nextSingle = -2, nextClose = -2;
+  auto next = [&](qsizetype& aFound, char16_t aChar, qsizetype aFrom) {
+    if (aFound != -1 && aFound < aFrom) aFound = html.indexOf(QChar(aChar), aFrom);
+    return aFound < 0 ? n : aFound;
+  };
   // The end of a tag that starts at aFrom (after its '>'), quotes respected.
   auto tagEnd = [&](qsizetype aFrom) {
-    for (qsizetype j = aFrom; j < n; ++j) {
-      const char16_t c = text[j];
-      if (c == u'"' || c == u'\'') {
-        // A quoted value runs to the same quote.
-        j = html.indexOf(QChar(c), j + 1);
-        if (j < 0) return n;
-      } else if (c == u'>') {
-        return j + 1;
-      }
+    for (qsizetype j = aFrom;;) {
+      const qsizetype close = next(nextClose, u'>', j);
+      const qsizetype quote = std::min(next(nextDouble, u'"', j), next(nextSingle, u'\'', j));
+      if (close < quote) return close + 1;
+      if (quote >= n) return n;
+      // A quoted value runs to the same quote.
+      const qsizetype end =
+          text[quote] == u'"' ? next(nextDouble, u'"', quote + 1) : next(nextSingle, u'\'', quote + 1);
+      if (end >= n) return n;
+      j = end + 1;
     }
-    return n;
   };
   while (i < n) {
     // Text up to the next "<" goes as it stands.
     const qsizetype lt = html.indexOf(u'<', i);
     if (lt < 0) {
-      out += html.sliced(i);
+      copy(i, n);
       break;
     }
-    out += html.sliced(i, lt - i);
+    copy(i, lt);
     i = lt;
     if (i + 1 >= n) {
-      out += html[i];
+      copy(i, i + 1);
       ++i;
       continue;
     }
     if (i + 3 < n && text[i + 1] == u'!' && text[i + 2] == u'-' && text[i + 3] == u'-') {
       const qsizetype end = aHtml.indexOf(QLatin1String("-->"), i + 4);
       const qsizetype stop = end < 0 ? n : end + 3;
-      out += html.sliced(i, stop - i);
+      copy(i, stop);
       i = stop;
       continue;
     }
-    const bool endTag = html[i + 1] == u'/';
+    const bool endTag = text[i + 1] == u'/';
     qsizetype nameStart = i + (endTag ? 2 : 1);
-    if (nameStart >= n || !isAlpha(html[nameStart])) {
-      out += html[i];
+    if (nameStart >= n || !isAlpha(text[nameStart])) {
+      copy(i, i + 1);
       ++i;
       continue;
     }
     qsizetype nameEnd = nameStart;
-    while (nameEnd < n && (isAlpha(html[nameEnd]) || html[nameEnd].isDigit())) ++nameEnd;
-    const QStringView name = html.sliced(nameStart, nameEnd - nameStart);
+    while (nameEnd < n && (isAlpha(text[nameEnd]) || QChar::isDigit(text[nameEnd]))) ++nameEnd;
+    const TTagKey name = TagKeyOf(text + nameStart, nameEnd - nameStart);
     const qsizetype end = tagEnd(nameEnd);
-    const bool selfClosing = end >= 2 && html[end - 2] == u'/';
+    const bool selfClosing = end >= 2 && text[end - 2] == u'/';
     bool keep = true;
     const int counted = selfClosing ? -1 : TagIndex(name, kCountedTagKeys);
     if (counted >= 0) {
@@ -1621,7 +1676,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
         ++depth;
       }
     }
-    if (keep) out += html.sliced(i, end - i);
+    if (keep) copy(i, end);
     i = end;
     if (const int raw = endTag ? -1 : TagIndex(name, kRawTextTagKeys); raw >= 0) {
       // Raw text runs to its end tag untouched.
@@ -1629,7 +1684,7 @@ QString CapNesting(const QString& aHtml, int aMaxDepth, vlx::rtl::TReadWarnings&
       const qsizetype close = aHtml.indexOf(
           QStringLiteral("</") + QLatin1String(tag.data(), static_cast<qsizetype>(tag.size())), i, Qt::CaseInsensitive);
       const qsizetype stop = close < 0 ? n : close;
-      out += html.sliced(i, stop - i);
+      copy(i, stop);
       i = stop;
     }
   }

@@ -10,18 +10,21 @@ namespace detail {
 namespace {
 
 QString StripCssComments(const QString& aText) {
+  // The text between comments goes in whole pieces.
+  qsizetype open = aText.indexOf(QLatin1String("/*"));
+  if (open < 0) return aText;
   QString out;
   out.reserve(aText.size());
-  for (qsizetype i = 0; i < aText.size(); ++i) {
-    if (aText[i] == u'/' && i + 1 < aText.size() && aText[i + 1] == u'*') {
-      const qsizetype end = aText.indexOf(QLatin1String("*/"), i + 2);
-      if (end < 0) break;
-      i = end + 1;
-      out += u' ';
-      continue;
-    }
-    out += aText[i];
+  qsizetype from = 0;
+  while (open >= 0) {
+    out += QStringView(aText).sliced(from, open - from);
+    const qsizetype end = aText.indexOf(QLatin1String("*/"), open + 2);
+    if (end < 0) return out;
+    out += u' ';
+    from = end + 2;
+    open = aText.indexOf(QLatin1String("/*"), from);
   }
+  out += QStringView(aText).sliced(from);
   return out;
 }
 

@@ -49,6 +49,71 @@ struct TListState {
   std::bitset<256> Used;
 };
 
+// What the text style of a font object is made from: fonts equal in these get the same style.
+struct TFontKey {
+  QString Name;
+  int Charset = 0;
+  double Size = 0;
+  unsigned Style = 0;
+  hv::THtColor Color = 0, BGColor = 0, HoverColor = 0, HoverBGColor = 0;
+  bool HoverUnderline = false, Link = false;
+  hv::ThtScript Script = hv::ThtScript::NoScript;
+  explicit TFontKey(const hv::TFontObj& aFont)
+      : Name(aFont.TheFont.Name),
+        Charset(aFont.TheFont.Charset),
+        Size(aFont.TheFont.Size),
+        Style(aFont.TheFont.Style),
+        Color(aFont.TheFont.Color),
+        BGColor(aFont.TheFont.BGColor),
+        HoverColor(aFont.FIArray[hv::HLFont].Color),
+        HoverBGColor(aFont.FIArray[hv::HLFont].BGColor),
+        HoverUnderline(aFont.FIArray[hv::HLFont].Underline),
+        Link(!aFont.GetURL().isEmpty()),
+        Script(aFont.SScript) {}
+  bool operator==(const TFontKey&) const = default;
+};
+size_t qHash(const TFontKey& aKey, size_t aSeed = 0) {
+  return qHashMulti(aSeed, aKey.Name, aKey.Charset, aKey.Size, aKey.Style, aKey.Color, aKey.BGColor, aKey.HoverColor,
+                    aKey.HoverBGColor, aKey.HoverUnderline, aKey.Link, static_cast<int>(aKey.Script));
+}
+
+// What the paragraph style of a block is made from, with the style it starts from: blocks equal
+// in these get the same style.
+struct TBlockKey {
+  int Base = 0;
+  hv::TSectionKind Kind = hv::TSectionKind::Block;
+  hv::ThtJustify Justify = hv::ThtJustify::NoJustify;  // of a table block
+  hv::TMarginArray Margins{};
+  std::array<hv::TMargVariant, 4> Stated;  // the margins as the page states them
+  int EmSize = 0, ExSize = 0;
+  int OutlineLevel = 0;
+  bool HasBorderStyle = false, KeepIntact = false;
+  bool operator==(const TBlockKey&) const = default;
+};
+size_t qHash(const TBlockKey& aKey, size_t aSeed = 0) {
+  aSeed = qHashRange(aKey.Margins.begin(), aKey.Margins.end(), aSeed);
+  for (const hv::TMargVariant& stated : aKey.Stated) {
+    if (const int* i = std::get_if<int>(&stated)) aSeed = qHashMulti(aSeed, 0, *i);
+    else aSeed = qHashMulti(aSeed, 1, std::get<QString>(stated));
+  }
+  return qHashMulti(aSeed, aKey.Base, static_cast<int>(aKey.Kind), static_cast<int>(aKey.Justify), aKey.EmSize,
+                    aKey.ExSize, aKey.OutlineLevel, aKey.HasBorderStyle, aKey.KeepIntact);
+}
+
+// What a paragraph of text changes in the style of its block.
+struct TParaKey {
+  int Base = 0;
+  TZVAlignment Alignment = TZVAlignment::zvaLeft;
+  TZVStyleLength FirstIndent = 0;
+  TZVBiDiMode Direction = TZVBiDiMode::zvbdUnspecified;
+  bool NoWrap = false;
+  bool operator==(const TParaKey&) const = default;
+};
+size_t qHash(const TParaKey& aKey, size_t aSeed = 0) {
+  return qHashMulti(aSeed, aKey.Base, static_cast<int>(aKey.Alignment), aKey.FirstIndent,
+                    static_cast<int>(aKey.Direction), aKey.NoWrap);
+}
+
 TZVAlignment AlignmentOf(hv::ThtJustify aJustify) {
   switch (aJustify) {
     case hv::ThtJustify::Centered: return TZVAlignment::zvaCenter;
@@ -150,7 +215,13 @@ class TZVHTMLImport {
   QHash<const void*, QString> FTargetBlockList;
   std::size_t FAnchorIndex = 0;
   QHash<const hv::TFontObj*, int> FTextStyles;  // the text style of each font object
-  int FDocDepth = 0;                            // documents inside table cells
+  // The text style of each kind of font: styles are only added during an import, so the style
+  // found for a font stays the one an equal font finds, and no probe style is made for it again.
+  QHash<TFontKey, int> FFontStyles;
+  // The same for the paragraph styles of blocks and of paragraphs of text.
+  QHash<TBlockKey, int> FBlockStyles;
+  QHash<TParaKey, int> FParaStyles;
+  int FDocDepth = 0;  // documents inside table cells
   bool FWarnedDeepTables = false;
 };
 
@@ -182,11 +253,28 @@ int TZVHTMLImport::AddedText(TFontInfo& aProbe) {
 }
 
 int TZVHTMLImport::BlockParaStyle(const hv::TBlock& aBlock, int aParaNo) {
-  TParaInfo s(nullptr);
   const TParaInfos& styles = FZVS.ParaStyles();
+  const hv::TSectionKind kind = aBlock.Kind();
+  const QString& tc = aBlock.TagClass;
+  const int outlineLevel =
+      tc.size() >= 3 && tc[0] == u'h' && tc[1] >= u'1' && tc[1] <= u'6' ? tc[1].unicode() - u'0' : 0;
+  TBlockKey key{.Base = aParaNo >= 0 && aParaNo < styles.Count() ? aParaNo : 0,
+                .Kind = kind,
+                .Margins = aBlock.MargArray,
+                .Stated = {aBlock.MargArrayO[hv::MarginTop], aBlock.MargArrayO[hv::MarginRight],
+                           aBlock.MargArrayO[hv::MarginBottom], aBlock.MargArrayO[hv::MarginLeft]},
+                .EmSize = aBlock.FEmSize,
+                .ExSize = aBlock.FExSize,
+                .OutlineLevel = outlineLevel,
+                .HasBorderStyle = aBlock.HasBorderStyle,
+                .KeepIntact = aBlock.KeepIntact};
+  if (kind == hv::TSectionKind::TableBlock) key.Justify = static_cast<const hv::TTableBlock&>(aBlock).Justify;
+  else if (kind == hv::TSectionKind::TableAndCaptionBlock)
+    key.Justify = static_cast<const hv::TTableAndCaptionBlock&>(aBlock).Justify;
+  if (const auto same = FBlockStyles.constFind(key); same != FBlockStyles.constEnd()) return *same;
+  TParaInfo s(nullptr);
   if (aParaNo >= 0 && aParaNo < styles.Count()) s.Assign(styles[aParaNo]);
   else if (styles.Count() > 0) s.Assign(styles[0]);
-  const hv::TSectionKind kind = aBlock.Kind();
   const bool body = kind == hv::TSectionKind::BodyBlock;
   const bool tableBlock = kind == hv::TSectionKind::TableBlock || kind == hv::TSectionKind::TableAndCaptionBlock;
   const hv::TMarginArray& m = aBlock.MargArray;
@@ -198,8 +286,7 @@ int TZVHTMLImport::BlockParaStyle(const hv::TBlock& aBlock, int aParaNo) {
     s.SetLeftIndent(MarginOf(aBlock, hv::MarginLeft) + padLeft);
     s.SetRightIndent(MarginOf(aBlock, hv::MarginRight) + padRight);
   }
-  const QString& tc = aBlock.TagClass;
-  if (tc.size() >= 3 && tc[0] == u'h' && tc[1] >= u'1' && tc[1] <= u'6') s.SetOutlineLevel(tc[1].unicode() - u'0');
+  if (outlineLevel > 0) s.SetOutlineLevel(outlineLevel);
   if (aBlock.HasBorderStyle && !tableBlock && !body) {
     hv::ThtBorderStyle style = hv::ThtBorderStyle::bssNone;
     for (int side : {0, 1, 2, 3})
@@ -249,7 +336,9 @@ int TZVHTMLImport::BlockParaStyle(const hv::TBlock& aBlock, int aParaNo) {
     s.Background().BorderOffsets().SetRight(padRight);
     s.Background().BorderOffsets().SetBottom(padBottom);
   }
-  return AddedPara(s);
+  const int index = AddedPara(s);
+  FBlockStyles.insert(std::move(key), index);
+  return index;
 }
 
 void TZVHTMLImport::HyperlinkRule(TCustomZVData& aDoc, const QString& aURL, std::int32_t& aStyleNo, QString& aItemName,
@@ -268,6 +357,11 @@ int TZVHTMLImport::TextStyleOf(const hv::TFontObj* aFont) {
   if (!aFont) return 0;
   const auto found = FTextStyles.constFind(aFont);
   if (found != FTextStyles.constEnd()) return *found;
+  TFontKey key(*aFont);
+  if (const auto same = FFontStyles.constFind(key); same != FFontStyles.constEnd()) {
+    FTextStyles.insert(aFont, *same);
+    return *same;
+  }
   TFontInfos probes(nullptr);
   TFontInfo& s = probes.Add();
   const TFontInfos& styles = FZVS.TextStyles();
@@ -308,6 +402,7 @@ int TZVHTMLImport::TextStyleOf(const hv::TFontObj* aFont) {
   }
   const int index = AddedText(s);
   FTextStyles.insert(aFont, index);
+  FFontStyles.insert(std::move(key), index);
   return index;
 }
 
@@ -444,19 +539,25 @@ void TZVHTMLImport::ImportText(TCustomZVData& aDoc, const hv::TSection& aSection
   if (base.Alignment() != alignment || base.FirstIndent() != firstIndent || base.LineSpacing() != 100 ||
       base.LineSpacingType() != TZVLineSpacingType::zvlsPercent || base.BiDiMode() != direction ||
       base.Options().Contains(TZVParaOption::zvpaoNoWrap) != aSection.NoWrap) {
-    TParaInfo s(nullptr);
-    s.Assign(base);
-    s.SetAlignment(alignment);
-    s.SetFirstIndent(firstIndent);
-    s.SetBiDiMode(direction);
-    // Code ("<pre>"): the model keeps every space and line break; the paragraph does not wrap.
-    TZVParaOptions options = s.Options();
-    if (aSection.NoWrap) options.Include(TZVParaOption::zvpaoNoWrap);
-    else options.Exclude(TZVParaOption::zvpaoNoWrap);
-    s.SetOptions(options);
-    s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
-    s.SetLineSpacing(100);
-    paraNo = AddedPara(s);
+    const TParaKey key{paraNo, alignment, firstIndent, direction, aSection.NoWrap};
+    if (const auto same = FParaStyles.constFind(key); same != FParaStyles.constEnd()) {
+      paraNo = *same;
+    } else {
+      TParaInfo s(nullptr);
+      s.Assign(base);
+      s.SetAlignment(alignment);
+      s.SetFirstIndent(firstIndent);
+      s.SetBiDiMode(direction);
+      // Code ("<pre>"): the model keeps every space and line break; the paragraph does not wrap.
+      TZVParaOptions options = s.Options();
+      if (aSection.NoWrap) options.Include(TZVParaOption::zvpaoNoWrap);
+      else options.Exclude(TZVParaOption::zvpaoNoWrap);
+      s.SetOptions(options);
+      s.SetLineSpacingType(TZVLineSpacingType::zvlsPercent);
+      s.SetLineSpacing(100);
+      paraNo = AddedPara(s);
+      FParaStyles.insert(key, paraNo);
+    }
   }
   QStringView text = aSection.FBuff;
   if (text.endsWith(u' ')) text.chop(1);

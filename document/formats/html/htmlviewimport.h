@@ -50,7 +50,8 @@ class IZVHTMLImportTarget {
   virtual void SetHTMLImportMargins(int aLeft, int aRight, int aTop, int aBottom) = 0;
   // Takes the bitmap (nullptr: none).
   virtual void SetHTMLImportBackground(TZVBackgroundStyle aStyle, std::unique_ptr<vlx::model::TZVGraphic> aBitmap) = 0;
-  // The control's OnAddStyle: a style the import added to the sheet.
+  // The control's OnAddStyle: a style the import added to the sheet. The target leaves it as it is:
+  // the import gives it again to what would make an equal style.
   virtual void HTMLImportStyleAdded(vlx::model::TCustomZVInfo& aStyle) {}
 };
 

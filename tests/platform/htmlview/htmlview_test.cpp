@@ -106,6 +106,28 @@ TEST(HtmlViewCss, LengthUnits) {
   EXPECT_EQ(CssLength(QStringLiteral("1in"), false, 0, 16, 8, 0, 1440), 1440);
 }
 
+// Comments of a style sheet are left out wherever they stand; one left open ends the sheet.
+TEST(HtmlViewCss, CommentsOfAStyleSheetAreLeftOut) {
+  struct TCase {
+    const char* Sheet;
+    THtColor Color;  // of the paragraph
+  } cases[] = {
+      {"/* first */p { color: red }", 0x0000FF},
+      {"p { /* a } */ color: red }", 0x0000FF},
+      {"p { color: red } /*/ p { color: blue } */", 0x0000FF},
+      {"p { color: red }/**/p { color: lime }", 0x00FF00},
+      {"p { color: red } /* left open p { color: blue }", 0x0000FF},
+      {"/* only a comment */", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sheet);
+    const TViewer v(QStringLiteral("<style>%1</style><p>text</p>").arg(QString::fromLatin1(c.Sheet)));
+    const TSection* s = SectionWith(v.Doc(), QStringLiteral("text"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->FontAt(0)->TheFont.Color, c.Color);
+  }
+}
+
 TEST(HtmlViewCss, CascadeBySpecificityThenOrderInlineWinsAttributesLose) {
   TViewer v(QStringLiteral(
       "<style>p { color: red } .a { color: green } p.a { color: blue } #x { color: yellow }"
@@ -417,6 +439,22 @@ TEST(HtmlViewLimits, CutsAtTheLimitsAreWarnings) {
     for (const auto& item : t.Rows[0][0]->FCell.Items)
       if (const auto* s = dynamic_cast<const TSection*>(item.get())) texts << s->FBuff;
     EXPECT_EQ(texts.join(u'|'), c.Cell00);
+  }
+}
+
+// Elements left out for their depth end where their tag ends: a '>' or the other quote inside a
+// quoted value does not end it, so no part of a tag becomes text.
+TEST(HtmlViewLimits, ElementsLeftOutEndAfterTheirQuotedValues) {
+  TLowLimits low;
+  const TViewer plain(Repeat(QStringLiteral("<span>%1 "), 40) + QStringLiteral("end"));
+  ASSERT_TRUE(plain.Doc().Warnings.ToLines().join(u'\n').contains(QStringLiteral("32 levels were left out")));
+  for (const QString& tag :
+       {QStringLiteral("<span title=\"a>b\">"), QStringLiteral("<span title='a\">b' alt=\"c'>d\">"),
+        QStringLiteral("<span\ttitle=\"\" alt='' lang=\">\">")}) {
+    SCOPED_TRACE(tag.toStdString());
+    const TViewer v(Repeat(tag + QStringLiteral("%1 "), 40) + QStringLiteral("end"));
+    EXPECT_EQ(Texts(v.Doc()), Texts(plain.Doc()));
+    EXPECT_EQ(v.Doc().Warnings.ToLines(), plain.Doc().Warnings.ToLines());
   }
 }
 

@@ -140,4 +140,13 @@ TEST(Strings, Utf8ValidityWithAndWithoutHighBytes) {
     EXPECT_EQ(IsValidUtf8(c.Bytes), c.Utf8) << c.Bytes.toHex().constData();
   }
   EXPECT_EQ(DecodeTextBytes("caf\xE9"), QString::fromUtf16(u"caf\u00E9"));
+  // Windows-1252: the bytes 0x80..0x9F are its own characters (five of them are not assigned and
+  // stay as they are), every other byte is the code point of its value.
+  const struct {
+    unsigned char Byte;
+    char16_t Char;
+  } bytes[] = {{0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160},
+               {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+  for (const auto& b : bytes)
+    EXPECT_EQ(DecodeWindows1252(QByteArray(1, static_cast<char>(b.Byte))), QString(QChar(b.Char))) << int(b.Byte);
 }
