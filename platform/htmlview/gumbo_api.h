@@ -11,7 +11,6 @@ namespace vlx::htmlview {
 struct TGumboApi {
   const GumboOptions* kGumboDefaultOptions;
   decltype(&::gumbo_parse_with_options) gumbo_parse_with_options;
-  decltype(&::gumbo_destroy_output) gumbo_destroy_output;
   decltype(&::gumbo_get_attribute) gumbo_get_attribute;
   decltype(&::gumbo_normalized_tagname) gumbo_normalized_tagname;
   decltype(&::gumbo_tag_from_original_text) gumbo_tag_from_original_text;

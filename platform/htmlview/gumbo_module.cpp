@@ -3,8 +3,8 @@
 
 extern "C" __attribute__((visibility("default"))) const vlx::htmlview::TGumboApi* VlxGumboApi() {
   static const vlx::htmlview::TGumboApi api{
-      &::kGumboDefaultOptions, &::gumbo_parse_with_options, &::gumbo_destroy_output,
-      &::gumbo_get_attribute,  &::gumbo_normalized_tagname, &::gumbo_tag_from_original_text,
+      &::kGumboDefaultOptions,     &::gumbo_parse_with_options,     &::gumbo_get_attribute,
+      &::gumbo_normalized_tagname, &::gumbo_tag_from_original_text,
   };
   return &api;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/htmlview/gumbo_api.h"
+#include "platform/htmlview/gumbo_arena.h"
 #include "platform/htmlview/htmlcss_p.h"
 #include "platform/htmlview/htmlview.h"
 #include "platform/rtl/readlimits.h"
@@ -1705,13 +1706,11 @@ void BuildDocument(const QString& aHtml, const QString& aServerRoot, ThtDocument
   // The parser's errors are not read; each one would keep a copy of the open elements, so a page
   // of many stray end tags deep in the tree would take memory in the product of the two.
   options.max_errors = 0;
+  // The parse's tree lives in the arena and goes with it.
+  TGumboArena arena;
+  arena.Use(options);
   GumboOutput* output =
       GumboApi().gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
-  struct TFree {
-    GumboOptions* Options;
-    GumboOutput* Output;
-    ~TFree() { GumboApi().gumbo_destroy_output(Options, Output); }
-  } freeOutput{&options, output};
   TBuilder builder(aDocument, aServerRoot);
   builder.Build(output->document);
 }
