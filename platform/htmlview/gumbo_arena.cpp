@@ -1,5 +1,6 @@
 #include "platform/htmlview/gumbo_arena.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -30,6 +31,21 @@ namespace {
 // stay 16-aligned.
 constexpr std::size_t kHeader = 16;
 constexpr std::size_t kSmallest = 32;
+// Blocks, header included, of 32 to 512 bytes in steps of 16, then of these sizes.
+constexpr std::size_t kFine = 512;
+constexpr std::size_t kFineClasses = (kFine - kSmallest) / 16 + 1;
+constexpr std::array<std::size_t, 4> kCoarse = {768, 1024, 1536, 2048};
+
+constexpr std::size_t BlockBytes(std::size_t aClass) {
+  return aClass < kFineClasses ? kSmallest + 16 * aClass : kCoarse[aClass - kFineClasses];
+}
+
+std::size_t ClassOf(std::size_t aBytes) {
+  if (aBytes <= kFine) return aBytes <= kSmallest ? 0 : (aBytes - kSmallest + 15) / 16;
+  std::size_t klass = kFineClasses;
+  while (kCoarse[klass - kFineClasses] < aBytes) ++klass;
+  return klass;
+}
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint64_t kLargeTag = ~std::uint64_t{0};
 
@@ -106,7 +122,7 @@ char* TGumboArena::Cut(std::size_t aBytes) {
 
 void* TGumboArena::Allocate(std::size_t aSize) {
   const std::size_t size = aSize ? aSize : 1;
-  if (size > (kSmallest << (kClasses - 1)) - kHeader) {
+  if (size > kCoarse.back() - kHeader) {
     if (size > SIZE_MAX - kLargeHeader) throw std::bad_alloc();
     auto* header = static_cast<char*>(std::malloc(kLargeHeader + size));
     if (!header) throw std::bad_alloc();
@@ -118,14 +134,14 @@ void* TGumboArena::Allocate(std::size_t aSize) {
     SetTag(block, kLargeTag);
     return block;
   }
-  std::size_t klass = 0;
-  while ((kSmallest << klass) - kHeader < size) ++klass;
+  static_assert(kFineClasses + kCoarse.size() == kClasses);
+  const std::size_t klass = ClassOf(size + kHeader);
   void* block;
   if (FReuse && FFree[klass]) {
     block = FFree[klass];
     FFree[klass] = FreeLinkOf(block);
   } else {
-    block = Cut(kSmallest << klass) + kHeader;
+    block = Cut(BlockBytes(klass)) + kHeader;
     SetTag(block, klass);
   }
   ASAN_UNPOISON_MEMORY_REGION(block, size);
@@ -146,7 +162,7 @@ void TGumboArena::Deallocate(void* aBlock) {
     std::free(header);
     return;
   }
-  ASAN_POISON_MEMORY_REGION(aBlock, (kSmallest << tag) - kHeader);
+  ASAN_POISON_MEMORY_REGION(aBlock, BlockBytes(tag) - kHeader);
   if (FReuse) {
     SetFreeLink(aBlock, FFree[tag]);
     FFree[tag] = aBlock;

@@ -29,7 +29,7 @@ class TGumboArena {
 
  private:
   static const bool kReuseByDefault;
-  static constexpr int kClasses = 7;  // blocks of 32 .. 2048 bytes, header included
+  static constexpr int kClasses = 35;  // blocks of 32 .. 2048 bytes, header included
   char* Cut(std::size_t aBytes);
 
   bool FReuse;

@@ -49,7 +49,7 @@ TEST(GumboArena, BlocksOfEverySizeKeepTheirBytesThroughFreesAndReuse) {
   for (bool reuse : {true, false}) {
     SCOPED_TRACE(reuse ? "freed blocks reused" : "freed blocks kept");
     // Around each size class's edge, zero, and blocks large enough to come from the heap.
-    const std::size_t sizes[] = {0, 1, 15, 16, 17, 31, 48, 49, 100, 240, 496, 1008, 2032, 2033, 5000, 1 << 16};
+    const std::size_t sizes[] = {0, 1, 15, 16, 17, 31, 48, 49, 100, 240, 496, 497, 1008, 2032, 2033, 5000, 1 << 16};
     TGumboArena arena(reuse);
     std::map<unsigned char*, TLive> live;
     unsigned char fill = 1;
