@@ -139,6 +139,9 @@ function(vlx_add_layer target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
     vlx_use_unity(${target} "${ARG_SOURCES}")
     vlx_use_pch(${target} vlx_pch)
+    if(VLX_LIBFUZZER AND target IN_LIST VLX_FUZZ_UNTRACED)
+      target_compile_options(${target} PRIVATE -fno-sanitize-coverage=trace-cmp)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -272,8 +275,13 @@ endfunction()
 option(VLX_LIBFUZZER "Build the fuzz targets for libFuzzer (needs clang) instead of the corpus replayer" OFF)
 if(VLX_LIBFUZZER)
   # The libraries get the fuzzer's coverage too, so that it follows the branches of the code under test.
-  # Optimised a little (assertions stay on): unoptimised code runs several times fewer inputs a second.
-  add_compile_options(-fsanitize=fuzzer-no-link -O1)
+  # Optimised (assertions stay on): unoptimised code runs several times fewer inputs a second, -O1
+  # about a twentieth fewer than -O2.
+  add_compile_options(-fsanitize=fuzzer-no-link -O2)
+  # The document model keeps its branch coverage but not the tracing of its comparisons, which guide
+  # the fuzzer to the constants a reader compares its input with: the model compares sizes and
+  # indexes, not input, and the tracing of its loops cost the HTML import a tenth of its inputs.
+  set(VLX_FUZZ_UNTRACED vlx_document_model)
 endif()
 
 # vlx_add_fuzz_target(<reader> DEPENDS ...): tests/fuzz/<reader>_fuzzer.cpp defines

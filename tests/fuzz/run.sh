@@ -4,7 +4,8 @@
 # files of its findings (crash-, leak-, timeout-, oom-, slow-unit- inputs in OUT/<target>/).
 #   tests/fuzz/run.sh BUILD SECONDS JOBS OUT [target...]
 # Without targets it runs the document readers. Entropic scheduling is off: its bookkeeping costs
-# these targets more than half their speed, and the plain schedule covers as much in a run. Inputs
+# these targets more than half their speed, and the plain schedule covers as much in a run. Each
+# target has its corpus to itself, so the run never reads it again for other jobs' inputs. Inputs
 # grow to MAX_LEN bytes (4096 unless set; 16384 for chm_container, whose compressed help files are
 # about 11 KB), not to the largest file of the corpus. A sanitizer build keeps 5 frames of the
 # stack of each allocation and release (ASAN_OPTIONS still wins): keeping 30 for every allocation
@@ -28,7 +29,7 @@ run_one() {
   [ -n "$max_len" ] || [ "$target" != chm_container ] || len=16384
   rm -rf "$dir" && mkdir -p "$dir/corpus"
   cp "$here/corpus/$target/"* "$dir/corpus/"
-  "$build/tests/fuzz_$target" -entropic=0 -max_len="$len" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  "$build/tests/fuzz_$target" -entropic=0 -reload=0 -max_len="$len" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log.txt" 2>&1 || true
 }
 export -f run_one
