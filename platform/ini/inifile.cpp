@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <array>
 
 #include <unordered_map>
 #include <vector>
@@ -68,33 +70,46 @@ struct TEntry {
   QString Value;
 };
 
-// Names compare by their case-folded forms. A name of ASCII letters folds to its lower case, which
-// the hash and the comparison take a letter at a time, so a lookup makes no folded copy.
-bool IsAscii(QStringView aName) {
-  for (QChar c : aName)
-    if (c.unicode() >= 0x80) return false;
-  return true;
-}
+// Names compare by their case-folded forms. An ASCII name folds a character at a time, through a
+// table, in one pass with the check that it is ASCII, so a lookup makes no folded copy.
+constexpr std::array<char16_t, 128> kAsciiFold = [] {
+  std::array<char16_t, 128> fold{};
+  for (char16_t c = 0; c < 128; ++c) fold[c] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return fold;
+}();
 
-std::size_t FoldedAsciiHash(QStringView aFolded) {
-  std::size_t h = 1469598103934665603ull;
-  for (QChar c : aFolded) {
-    char16_t u = c.unicode();
-    if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
-    h = (h ^ u) * 1099511628211ull;
-  }
-  return h;
-}
+constexpr std::size_t kHashStart = 1469598103934665603ull;
+inline std::size_t HashMix(std::size_t aHash, char16_t aChar) { return (aHash ^ aChar) * 1099511628211ull; }
 
 struct TFoldedHash {
   std::size_t operator()(const QString& aName) const {
-    return IsAscii(aName) ? FoldedAsciiHash(aName) : FoldedAsciiHash(aName.toCaseFolded());
+    std::size_t h = kHashStart;
+    for (QChar c : aName) {
+      const char16_t u = c.unicode();
+      if (u >= 0x80) {
+        h = kHashStart;
+        for (QChar f : aName.toCaseFolded()) h = HashMix(h, f.unicode() < 0x80 ? kAsciiFold[f.unicode()] : f.unicode());
+        return h;
+      }
+      h = HashMix(h, kAsciiFold[u]);
+    }
+    return h;
   }
 };
 
 struct TFoldedEqual {
   bool operator()(const QString& a, const QString& b) const {
-    if (IsAscii(a) && IsAscii(b)) return a.compare(b, Qt::CaseInsensitive) == 0;
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
+    qsizetype i = 0;
+    // Up to the first character outside ASCII in either, the folded forms are the names' own
+    // characters folded one by one.
+    for (; i < n && (pa[i] | pb[i]) < 0x80; ++i)
+      if (kAsciiFold[pa[i]] != kAsciiFold[pb[i]]) return false;
+    // Matching ASCII to the end of the shorter: equal only at the same length, as no character
+    // folds to nothing.
+    if (i == n) return a.size() == b.size();
     return a.toCaseFolded() == b.toCaseFolded();
   }
 };

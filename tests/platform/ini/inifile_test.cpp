@@ -34,6 +34,32 @@ TEST(IniFile, SectionsAndKeysAreCaseInsensitiveAndKeepTheirOrder) {
   EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("Other")), QStringList{QStringLiteral("k=v")});
 }
 
+TEST(IniFile, KeysMatchOnlyWhenTheirFoldedFormsAreEqual) {
+  const struct {
+    const char16_t* Written;
+    const char16_t* Asked;
+    bool Found;
+  } cases[] = {
+      {u"FontName", u"FONTNAME", true},
+      {u"Font", u"FontName", false},
+      {u"FontName", u"Font", false},
+      {u"a@", u"a`", false},
+      {u"a[", u"a{", false},
+      {u"Z", u"z", true},
+      {u"x\u00C9", u"X\u00E9", true},
+      {u"ab", u"ab\u00E9", false},
+      {u"ab\u00E9", u"ab", false},
+      {u"\u00E9a", u"\u00C9A", true},
+      {u"k\u00E9", u"\u212A\u00C9", true},
+  };
+  for (const auto& c : cases) {
+    TMemIniFile ini;
+    ini.WriteString(QStringLiteral("S"), QString::fromUtf16(c.Written), QStringLiteral("v"));
+    EXPECT_EQ(ini.ValueExists(QStringLiteral("S"), QString::fromUtf16(c.Asked)), c.Found)
+        << QString::fromUtf16(c.Written).toStdString() << " / " << QString::fromUtf16(c.Asked).toStdString();
+  }
+}
+
 TEST(IniFile, NumbersReadLenientlyWithTheirDefaults) {
   TMemIniFile ini;
   ini.SetText(QStringLiteral("[S]\nA= 42 \nB=0x1F\nC=$10\nD=12abc\nE=\nF=-16777208\nG=1.5e3\nH=1,5\nI=99999999999\n"));
