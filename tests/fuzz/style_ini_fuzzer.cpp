@@ -8,11 +8,22 @@
 #include "document/model/zvstyle.h"
 #include "document/model/zvstyletemplates.h"
 #include "platform/ini/inifile.h"
+#include "platform/rtl/readlimits.h"
 #include "platform/rtl/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
   using namespace vlx::model;
   using namespace vlx::formats;
+  // A smaller cap than a real read's: a stored count is cut at 32 entries (a real read cuts at 64
+  // beyond the keys of its section), which each input still reaches, and each entry reads all its
+  // keys, so a run grown to the cuts tries several times more inputs a second.
+  static const bool limited = [] {
+    vlx::rtl::TReadLimits limits = vlx::rtl::ReadLimits();
+    limits.MaxListCount = 32;
+    vlx::rtl::SetReadLimits(limits);
+    return true;
+  }();
+  (void)limited;
   const QByteArray bytes(reinterpret_cast<const char*>(aData), qsizetype(aSize));
   vlx::ini::TMemIniFile ini;
   ini.SetText(vlx::rtl::DecodeTextBytes(bytes));
