@@ -1,5 +1,6 @@
 #include "platform/htmlview/gumbo_arena.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -107,7 +108,8 @@ void TGumboArena::Use(GumboOptions& aOptions) {
 
 char* TGumboArena::Cut(std::size_t aBytes) {
   if (static_cast<std::size_t>(FEnd - FNext) < aBytes) {
-    FChunks.reserve(FChunks.size() + 1);
+    // Room for the chunk's entry first, so that no chunk is lost if growing the list throws.
+    if (FChunks.size() == FChunks.capacity()) FChunks.reserve(std::max<std::size_t>(16, 2 * FChunks.size()));
     auto* chunk = static_cast<char*>(std::malloc(kChunk));
     if (!chunk) throw std::bad_alloc();
     ASAN_POISON_MEMORY_REGION(chunk, kChunk);
