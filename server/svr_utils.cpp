@@ -11,15 +11,7 @@
 #include <cerrno>
 
 #include "platform/rtl/exception.h"
-
-// g++ says so with __SANITIZE_ADDRESS__, clang with __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VLX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VLX_ASAN 1
-#endif
-#endif
+#include "platform/rtl/sanitizer.h"
 
 #if defined(VLX_ASAN)
 // The sanitizer's allocator replaces malloc's, so its own count is the one to ask.

@@ -5,19 +5,14 @@
 
 #include "document/model/zvitem.h"
 #include "document/model/zvitems.h"
+#include "platform/rtl/sanitizer.h"
 
 namespace vlx::model {
 
 // The model's pools of blocks (text items, table cells) are off in sanitizer builds, which take
 // every item from the heap so that their checks see each of them.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VLX_ASAN)
 inline constexpr bool kPoolModelBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kPoolModelBlocks = false;
-#else
-inline constexpr bool kPoolModelBlocks = true;
-#endif
 #else
 inline constexpr bool kPoolModelBlocks = true;
 #endif

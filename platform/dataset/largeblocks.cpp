@@ -7,15 +7,9 @@
 #include <sys/mman.h>
 #endif
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VLX_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VLX_LEAK_CHECKED 1
-#endif
-#if defined(VLX_LEAK_CHECKED)
+#include "platform/rtl/sanitizer.h"
+
+#if defined(VLX_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -47,7 +41,7 @@ void* AllocateBlock(std::size_t aBytes) {
     if (tail > 0) munmap(reinterpret_cast<void*>(start + size), tail);
     void* block = reinterpret_cast<void*>(start);
     madvise(block, size, MADV_HUGEPAGE);  // advice only: without huge pages the block still works
-#if defined(VLX_LEAK_CHECKED)
+#if defined(VLX_ASAN)
     __lsan_register_root_region(block, size);  // the leak check looks for the texts cells hold here
 #endif
     return block;
@@ -61,7 +55,7 @@ void FreeBlock(void* aBlock, std::size_t aBytes) noexcept {
   if (!aBlock) return;
 #if defined(__linux__)
   if (aBytes >= LargeBlockBytes) {
-#if defined(VLX_LEAK_CHECKED)
+#if defined(VLX_ASAN)
     __lsan_unregister_root_region(aBlock, MappedBytes(aBytes));
 #endif
     munmap(aBlock, MappedBytes(aBytes));

@@ -6,16 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VLX_ARENA_POISON 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VLX_ARENA_POISON 1
-#endif
+#include "platform/rtl/sanitizer.h"
 
-#if defined(VLX_ARENA_POISON)
+#if defined(VLX_ASAN)
 #include <sanitizer/asan_interface.h>
 #define VLX_ARENA_UNCHECKED __attribute__((no_sanitize("address")))
 #else
@@ -31,6 +24,8 @@ namespace {
 // A small block: 16 bytes of header (its class in the last 8), then the caller's bytes; blocks
 // stay 16-aligned.
 constexpr std::size_t kHeader = 16;
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint64_t kLargeTag = ~std::uint64_t{0};
 constexpr std::size_t kSmallest = 32;
 // Blocks, header included, of 32 to 512 bytes in steps of 16, then of these sizes.
 constexpr std::size_t kFine = 512;
@@ -47,8 +42,6 @@ std::size_t ClassOf(std::size_t aBytes) {
   while (kCoarse[klass - kFineClasses] < aBytes) ++klass;
   return klass;
 }
-constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::uint64_t kLargeTag = ~std::uint64_t{0};
 
 // Headers are poisoned in a sanitizer build: only these touch them.
 VLX_ARENA_UNCHECKED std::uint64_t TagOf(const void* aBlock) {
@@ -79,7 +72,7 @@ VLX_ARENA_UNCHECKED void SetNext(void* aHeader, void* aNext) { static_cast<void*
 
 }  // namespace
 
-#if defined(VLX_ARENA_POISON)
+#if defined(VLX_ASAN)
 const bool TGumboArena::kReuseByDefault = false;
 #else
 const bool TGumboArena::kReuseByDefault = true;

@@ -10,6 +10,7 @@
 #include "document/model/zvitemregistry.h"
 #include "document/model/zvitems.h"
 #include "document/model/zvstyle.h"
+#include "platform/rtl/sanitizer.h"
 
 using namespace vlx::model;
 using O = TZVItemOption;
@@ -339,12 +340,8 @@ namespace {
 // A thread that ends leaves the blocks of its freed text items to the threads after it, so pool
 // threads that come and go do not each keep memory of their own for ever.
 TEST(TextItems, AThreadThatEndsLeavesItsFreedBlocksToTheNext) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VLX_ASAN)
   GTEST_SKIP() << "sanitizer builds take text items from the heap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "sanitizer builds take text items from the heap";
-#endif
 #endif
   constexpr int Count = 3000;
   std::set<const void*> freed;

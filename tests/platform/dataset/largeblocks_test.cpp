@@ -6,12 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VLX_TEST_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(VLX_TEST_LEAK_CHECKED)
+#include "platform/rtl/sanitizer.h"
+
+#if defined(VLX_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -20,13 +17,8 @@ using namespace vlx::dataset;
 // Every byte of a block is the caller's, around the size where blocks leave the heap, and a
 // large block starts on a 2 MiB boundary so that the kernel can give it huge pages.
 TEST(LargeBlocks, EveryByteIsUsableAndLargeBlocksAreAligned) {
-  const std::size_t sizes[] = {0,
-                               1,
-                               LargeBlockBytes - 1,
-                               LargeBlockBytes,
-                               LargeBlockBytes + 1,
-                               3 * LargeBlockBytes + 4095,
-                               5 * LargeBlockBytes};
+  const std::size_t sizes[] = {
+      0, 1, LargeBlockBytes - 1, LargeBlockBytes, LargeBlockBytes + 1, 3 * LargeBlockBytes + 4095, 5 * LargeBlockBytes};
   std::vector<std::pair<char*, std::size_t>> blocks;
   for (std::size_t size : sizes) {
     char* b = static_cast<char*>(AllocateBlock(size));
@@ -54,7 +46,7 @@ TEST(LargeBlocks, EveryByteIsUsableAndLargeBlocksAreAligned) {
   FreeBlock(nullptr, LargeBlockBytes);
 }
 
-#if defined(VLX_TEST_LEAK_CHECKED)
+#if defined(VLX_ASAN)
 namespace {
 // Out of line, so that no pointer is left in the test's own frame.
 [[gnu::noinline]] void FillWithHeapPointers(int** aBlock) {

@@ -7,17 +7,13 @@
 #include <cstring>
 #include <map>
 
+#include "platform/rtl/sanitizer.h"
+
 using vlx::htmlview::TGumboArena;
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoisoned = true;
-#else
-constexpr bool kPoisoned = false;
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
+#if defined(VLX_ASAN)
 constexpr bool kPoisoned = true;
 #else
 constexpr bool kPoisoned = false;
